@@ -1,0 +1,157 @@
+#include "runtime/scmemory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/errors.h"
+
+namespace qel {
+
+namespace {
+
+void* reserveBlock = nullptr;
+
+}  // namespace
+
+void sc_reservememory() {
+    if (reserveBlock) return;
+    reserveBlock = std::malloc(64000);
+    if (!reserveBlock) reserveBlock = std::malloc(32000);
+    if (!reserveBlock) errNumber(910);
+}
+
+void sc_releasereserve() {
+    std::free(reserveBlock);
+    reserveBlock = nullptr;
+}
+
+bool sc_reserveheld() { return reserveBlock != nullptr; }
+
+void sc_outofmemory() {
+    sc_releasereserve();
+    errNumber(910);
+}
+
+void* sc_malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* block = std::malloc(size);
+    if (!block) sc_outofmemory();
+    return block;
+}
+
+void* sc_calloc(std::size_t count, std::size_t size) {
+    if (count == 0 || size == 0) return nullptr;
+    void* block = std::calloc(count, size);
+    if (!block) sc_outofmemory();
+    return block;
+}
+
+void* sc_realloc(void* block, std::size_t size) {
+    if (!block) return sc_malloc(size);
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    void* moved = std::realloc(block, size);
+    if (!moved) sc_outofmemory();
+    return moved;
+}
+
+void* sc_recalloc(void* block, std::size_t oldSize, std::size_t newSize) {
+    if (!block) return sc_calloc(newSize, 1);
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize <= oldSize) {
+        std::memset(static_cast<char*>(block) + newSize, 0, oldSize - newSize);
+        return block;
+    }
+    void* moved = sc_realloc(block, newSize);
+    std::memset(static_cast<char*>(moved) + oldSize, 0, newSize - oldSize);
+    return moved;
+}
+
+void* sc_free(void* block) {
+    std::free(block);
+    return nullptr;
+}
+
+void* sc_rawmalloc(std::size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+
+void* sc_rawcalloc(std::size_t count, std::size_t size) {
+    return count == 0 || size == 0 ? nullptr : std::calloc(count, size);
+}
+
+void* sc_rawrealloc(void* block, std::size_t size) {
+    if (!block) return sc_rawmalloc(size);
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+void* sc_memmove(void* dst, const void* src, std::ptrdiff_t n) {
+    if (n > 0 && dst != src) std::memmove(dst, src, static_cast<std::size_t>(n));
+    return dst;
+}
+
+void* sc_memcpy(void* dst, const void* src, std::size_t n) { return std::memcpy(dst, src, n); }
+
+void* sc_memset(void* dst, int c, std::size_t n) { return std::memset(dst, c, n); }
+
+std::uint16_t sc_swap16(void* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap16(v);
+    std::memcpy(p, &v, sizeof v);
+    return v;
+}
+
+std::uint32_t sc_swap32(void* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof v);
+    return v;
+}
+
+std::uint64_t sc_swap64(void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+    return v;
+}
+
+void sc_swap4(void* p) { sc_swap32(p); }
+
+std::size_t sc_fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+    return std::fread(buffer, size, count, stream);
+}
+
+std::size_t sc_fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+    return std::fwrite(buffer, size, count, stream);
+}
+
+int sc_fgetslen(char* buffer, int size, std::FILE* stream) {
+    if (size <= 0) return 0;
+    if (!std::fgets(buffer, size, stream)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<int>(std::strlen(buffer));
+}
+
+long sc_heapsize() { return 0; }
+
+long sc_heapsizeexact() { return 0; }
+
+}  // namespace qel
+
+void* qelMalloc(std::size_t size) { return qel::sc_malloc(size); }
+
+void* qelRealloc(void* block, std::size_t size) { return qel::sc_realloc(block, size); }
+
+void qelFree(void* block) { qel::sc_free(block); }
