@@ -1,0 +1,29 @@
+# The two commands of the README. Both install what is missing, configure and build.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build-dev build-release bench clean
+
+deps:
+	scripts/install-deps
+
+build-dev: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+test: build-dev
+	ctest --preset dev -j $(JOBS)
+
+run: build-release
+	build/release/tools/qelpp examples/sample.qel
+
+bench: build-release
+	scripts/run-benchmarks build/release
+
+clean:
+	rm -rf build

@@ -1,0 +1,59 @@
+#include "runtime/classrecord.h"
+
+#include <cstdio>
+
+namespace qel {
+
+ClassRecord::ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ivarTypes,
+                         std::size_t instanceSize, ClassOps ops, std::initializer_list<Method> methods)
+    : superclass_(superclass),
+      name_(name),
+      ivarTypes_(ivarTypes ? ivarTypes : superclass ? superclass->ivarTypes_ : "#"),
+      instanceSize_(instanceSize),
+      flags_(IsClass),
+      ops_(ops) {
+    std::snprintf(metaclass.metaName_, sizeof metaclass.metaName_, "_%s", name);
+    metaclass.name_ = metaclass.metaName_;
+    metaclass.flags_ = IsMetaclass;
+    metaclass.instanceClass_ = this;
+    metaclass.instanceSize_ = sizeof(ClassRecord);
+    if (superclass) {
+        metaclass.isa_ = superclass->metaclass()->isa_;  // the root metaclass
+        metaclass.superclass_ = superclass->metaclass();
+    } else {
+        metaclass.isa_ = &metaclass;
+        metaclass.superclass_ = this;
+    }
+    isa_ = &metaclass;
+    for (const Method& m : methods)
+        (m.classSide ? metaclass.methods_ : methods_).push_back(MethodEntry{m.name, 0, m.imp});
+}
+
+bool ClassRecord::inheritsFrom(const ClassRecord* cls) const {
+    for (const ClassRecord* c = this; c; c = c->superclass_)
+        if (c == cls) return true;
+    return false;
+}
+
+Object* ClassRecord::new_() {
+    Object* obj = newNoInit();
+    obj->initialize();
+    return obj;
+}
+
+Object* ClassRecord::newNoInit() {
+    Object* obj = ops_.create();
+    obj->isa_ = this;
+    return obj;
+}
+
+std::vector<ModuleDescriptor*>& registeredModules() {
+    static std::vector<ModuleDescriptor*> modules;
+    return modules;
+}
+
+ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
+    registeredModules().push_back(new ModuleDescriptor{sourceName, classRecord, 0});
+}
+
+}  // namespace qel

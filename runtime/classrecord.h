@@ -1,0 +1,139 @@
+#pragma once
+
+// The record of one class or metaclass, and the registration of classes with the
+// message runtime.
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/invoker.h"
+#include "runtime/object.h"
+
+namespace qel {
+
+struct ModuleDescriptor;
+
+struct MethodEntry {
+    const char* name;  // the selector's name in static data
+    SelectorId id;     // set when the method list is bound
+    Imp imp;
+};
+
+// What the runtime needs to make and reshape instances of one C++ class.
+struct ClassOps {
+    Object* (*create)();                            // zeroed instance, not initialised
+    Object* (*clone)(const Object*);                // field-by-field copy; null when not copyable
+    void (*assign)(Object* dst, const Object* src); // copies this class's part of src into dst
+    void (*reset)(Object* obj);                     // this class's part back to a fresh instance
+};
+
+template <class X>
+ClassOps classOpsFor() {
+    ClassOps ops{&Instantiator::create<X>, nullptr, nullptr, nullptr};
+    if constexpr (std::is_copy_constructible_v<X>)
+        ops.clone = [](const Object* src) -> Object* { return new X(static_cast<const X&>(*src)); };
+    if constexpr (std::is_copy_assignable_v<X> && std::is_default_constructible_v<X>) {
+        ops.assign = [](Object* dst, const Object* src) {
+            static_cast<X&>(*dst) = static_cast<const X&>(*src);
+        };
+        ops.reset = [](Object* obj) { static_cast<X&>(*obj) = X(); };
+    }
+    return ops;
+}
+
+class ClassRecord : public Object {
+public:
+    enum Flags : std::int32_t { IsClass = 1, IsMetaclass = 2, Initialized = 4, Bound = 16 };
+
+    struct Method {
+        const char* name;
+        Imp imp;
+        bool classSide;
+    };
+
+    // A metaclass: filled in by the constructor of its class.
+    ClassRecord() = default;
+    // A class; superclass null only for Object. ivarTypes null: the superclass's layout.
+    ClassRecord(ClassRecord& metaclass, const char* name, ClassRecord* superclass, const char* ivarTypes,
+                std::size_t instanceSize, ClassOps ops, std::initializer_list<Method> methods);
+    ClassRecord(const ClassRecord&) = delete;
+    ClassRecord& operator=(const ClassRecord&) = delete;
+
+    ClassRecord* superclass() const { return superclass_; }
+    ClassRecord* metaclass() const { return class_(); }
+    ClassRecord* instanceClass() const { return instanceClass_; }
+    const char* className() const { return name_; }
+    const char* ivarTypes() const { return ivarTypes_; }
+    std::size_t instanceSize() const { return instanceSize_; }
+    std::int32_t flags() const { return flags_; }
+    void addFlags(std::int32_t f) { flags_ |= f; }
+    std::vector<MethodEntry>& methods() { return methods_; }
+    const std::vector<MethodEntry>& methods() const { return methods_; }
+    const ClassOps& ops() const { return ops_; }
+    ModuleDescriptor* module() const { return module_; }
+    void setModule(ModuleDescriptor* m) { module_ = m; }
+    bool isMetaclass() const { return flags_ & IsMetaclass; }
+    bool inheritsFrom(const ClassRecord* cls) const;
+
+    // Class side of `new` and `newNoInit`, for classes known only by their record.
+    Object* new_();
+    Object* newNoInit();
+
+    // A class is never freed.
+    Object* free() override { return nullptr; }
+    const char* name() const override { return name_; }
+    std::size_t allocatedSize() const override { return instanceSize_; }
+
+    void errorBeep() override {}
+
+    // The console reporter.
+    void reportError() override;
+    void reportCautionIn(const char* text, Object* source) override;
+    bool isInteractive() override { return false; }
+
+private:
+    friend class Object;
+    ClassRecord* superclass_ = nullptr;
+    ClassRecord* instanceClass_ = nullptr;  // a metaclass's class
+    const char* name_ = nullptr;
+    const char* ivarTypes_ = nullptr;
+    std::size_t instanceSize_ = 0;
+    std::vector<MethodEntry> methods_;
+    std::int32_t flags_ = 0;
+    ModuleDescriptor* module_ = nullptr;
+    ClassOps ops_{};
+    char metaName_[64] = {};
+};
+
+// One source module: the runtime binds its class at start-up.
+struct ModuleDescriptor {
+    const char* sourceName;
+    ClassRecord* (*classRecord)();
+    std::int32_t flags;
+};
+
+// Registers a module with the runtime; made once per class by QEL_DEFINE_CLASS.
+struct ModuleRegistration {
+    ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)());
+};
+
+std::vector<ModuleDescriptor*>& registeredModules();
+
+}  // namespace qel
+
+// Methods that can be sent by selector value.
+#define QEL_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, false}
+#define QEL_CLASS_METHOD(sel, fn) ::qel::ClassRecord::Method{sel, &::qel::detail::Invoker<fn>::call, true}
+
+// Defines the class record of X (declared with QEL_CLASS) and registers its module.
+// IVARS: the instance-variable type codes, or nullptr when X adds no fields.
+#define QEL_DEFINE_CLASS(X, IVARS, ...)                                                            \
+    ::qel::ClassRecord* X::classRecord() {                                                         \
+        static ::qel::ClassRecord meta;                                                            \
+        static ::qel::ClassRecord record(meta, #X, X::super::classRecord(), IVARS, sizeof(X),      \
+                                         ::qel::classOpsFor<X>(), {__VA_ARGS__});                  \
+        return &record;                                                                            \
+    }                                                                                              \
+    static const ::qel::ModuleRegistration qelModule##X(__FILE__, &X::classRecord)

@@ -1,0 +1,179 @@
+#include "runtime/errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "runtime/classrecord.h"
+#include "runtime/errortexttable.h"
+#include "runtime/escapeframe.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+
+namespace qel {
+
+char errorMessageBuffer[errorMessageSize] = "Unexpected error";
+Object* errorSource = nullptr;
+char errorSourceClassName[errorSourceNameSize] = "nil";
+StrArray* errorInfo = nullptr;
+StrArray* cautionInfo = nullptr;
+signed char debugLevel = 0;
+char errorHelpFile[errorHelpFileSize + 1] = "";
+std::int32_t errorHelpContext = 0;
+bool mathErrorsSuppressed = false;
+
+ClassRecord* errorReporter = Object::classRecord();
+char cautionBuffer[cautionBufferSize] = "";
+bool cautionDisplay = true;
+bool cautionCancel = true;
+bool resetCautionCancel = true;
+bool cautionAsNotify = false;
+
+namespace {
+
+std::map<int, std::string>& languageTexts() {
+    static std::map<int, std::string> texts;
+    return texts;
+}
+
+// A translated text is used only when it holds nothing but text conversions: it comes
+// from outside and must not steer the formatter.
+bool isTextTemplate(const char* t) {
+    int conversions = 0;
+    for (const char* p = std::strchr(t, '%'); p; p = std::strchr(p + 1, '%')) {
+        ++p;
+        if (*p == '%') continue;
+        if (*p == '.')
+            for (++p; *p >= '0' && *p <= '9'; ++p) {}
+        if (*p != 's' || ++conversions > 3) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void errAppendLine(StrArray*& lines, const char* text) {
+    if (!lines) lines = StrArray::new_();
+    lines->addStr(text);
+}
+
+void errReleaseLines(StrArray*& lines) {
+    if (lines) lines->free();
+    lines = nullptr;
+}
+
+std::vector<std::string> errorInfoLines() {
+    std::vector<std::string> lines;
+    if (errorInfo)
+        for (int i = 0; i < errorInfo->size(); ++i) lines.emplace_back(errorInfo->strAt(i));
+    return lines;
+}
+
+void errSetLanguageTexts(std::vector<std::pair<int, std::string>> texts) {
+    languageTexts().clear();
+    for (auto& [n, text] : texts) languageTexts()[n] = std::move(text);
+}
+
+const char* errLoadText(int n) {
+    static char buffer[256];
+    auto it = languageTexts().find(n);
+    if (it == languageTexts().end()) return nullptr;
+    sc_strncpytobuf(buffer, it->second.c_str(), sizeof buffer);
+    return buffer;
+}
+
+int errErrnoToNumber(int e) {
+    static const std::map<int, int> table = {
+        {EPERM, 702},  {ENOENT, 700}, {EIO, 811},     {ENXIO, 800},   {E2BIG, 620},   {ENOEXEC, 716},
+        {EBADF, 727},  {EAGAIN, 912}, {ENOMEM, 910},  {EACCES, 702},  {EFAULT, 971},  {EBUSY, 721},
+        {EEXIST, 712}, {EXDEV, 722},  {ENODEV, 800},  {ENOTDIR, 713}, {EISDIR, 714},  {EINVAL, 630},
+        {ENFILE, 723}, {EMFILE, 723}, {ENOTTY, 802},  {EFBIG, 724},   {ENOSPC, 725},  {ESPIPE, 726},
+        {EROFS, 702},  {EMLINK, 728}, {EDOM, 500},    {ERANGE, 500},  {ENAMETOOLONG, 620},
+        {ENOTEMPTY, 715}};
+    auto it = table.find(e);
+    return it == table.end() ? -e : it->second;
+}
+
+const char* errMessageFor(int n) {
+    static char fallback[errorMessageSize];
+    if (n >= -255 && n <= -1) n = errErrnoToNumber(-n);
+    const ErrorText* row = errorTextTable;
+    for (; row->number != -1; ++row)
+        if (row->number == n) break;
+    if (row->number == -1) {
+        std::snprintf(fallback, sizeof fallback, row->text, std::to_string(n).c_str());
+        return fallback;
+    }
+    const char* translated = errLoadText(n);
+    return translated && isTextTemplate(translated) ? translated : row->text;
+}
+
+bool errHasHelpTopic(int n) {
+    switch (n) {
+    case 300: case 811: case 601: case 906: case 810: case 910: case 851: case 935:
+    case 937: case 938: case 939: case 940: case 941: case 553: case 557:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool errSeriousError(int n) {
+    return (n >= 971 && n <= 975) || (n >= 978 && n <= 980) || (n >= 990 && n <= 995) || n == 998 || n == 999;
+}
+
+bool errIsFatalError(int n) { return errIsSignalError(n) || n == 950 || n == 951; }
+
+void errStartupHook() {}
+void* errBreakHook() { return nullptr; }
+
+void errNumber(int n) { Object::classRecord()->errorNumber(n); }
+void errNumberWithStr(int n, const char* s) { Object::classRecord()->errorNumberWithStr(n, s); }
+void errNumberWithStrStr(int n, const char* s1, const char* s2) {
+    Object::classRecord()->errorNumberWithStrWithStr(n, s1, s2);
+}
+void errNumberWithStrStrStr(int n, const char* s1, const char* s2, const char* s3) {
+    Object::classRecord()->errorNumberWithStrWithStrWithStr(n, s1, s2, s3);
+}
+void errNumberWithIntIntInt(int n, long i1, long i2, long i3) {
+    Object::classRecord()->errorNumberWithIntWithIntWithInt(n, i1, i2, i3);
+}
+void errFromSignal(int signal) { Object::classRecord()->errorNumberWithInt(errSignalToNumber(signal), signal); }
+
+void errAddInfo(const char* text) { Object::classRecord()->addErrorInfo(text); }
+void errAddSystemInfo(long code) { Object::classRecord()->addSystemErrorInfo(code); }
+void errClear() { Object::classRecord()->clearError(); }
+void errClearOnlyInfo() { Object::classRecord()->clearOnlyErrorInfo(); }
+void errSetHelpFile(const char* path) { sc_strncpytobuf(errorHelpFile, path, sizeof errorHelpFile); }
+void errSetHelpContext(std::int32_t context) { errorHelpContext = context; }
+
+void errCaution(const char* text) { Object::classRecord()->caution(text); }
+void errAddCautionInfo(const char* text) { Object::classRecord()->addCautionInfo(text); }
+void errDisableCautionCancel() { Object::classRecord()->disableCautionCancel(); }
+
+void escRaiseUserError(int code, const char* text) {
+    if (!text || !*text) text = "User Generated Error";
+    sc_strncpytobuf(errorMessageBuffer, text, errorMessageSize);
+    escRaise(code);
+}
+
+int errMathError(MathErrorKind kind, const char* function) {
+    if (mathErrorsSuppressed) return 1;
+    Object* object = Object::classRecord();
+    switch (kind) {
+    case MathErrorKind::Domain:
+    case MathErrorKind::Singularity: object->errorNumberWithStr(500, function);
+    case MathErrorKind::Overflow: object->errorNumberWithStr(514, function);
+    case MathErrorKind::Underflow: object->errorNumberWithStr(515, function);
+    case MathErrorKind::TotalLoss:
+        object->addErrorInfo("Total loss of precision in calculation");
+        object->errorNumberWithStr(403, function);
+    case MathErrorKind::PartialLoss:
+        object->cautionWithStr("Partial loss of precision in %s", function);
+        return 1;
+    }
+    object->errorNumberWithStr(510, function);
+}
+
+}  // namespace qel

@@ -1,0 +1,59 @@
+#pragma once
+
+// Escape frames: the chain of guarded blocks to which a raise unwinds, and the turning
+// of interrupt and termination signals into errors at the next poll point.
+
+#include <utility>
+
+#include "runtime/errors.h"
+
+namespace qel {
+
+// One guarded block. Open it inside a try block; a raise unlinks the innermost frame
+// and throws RaisedError, and leaving the block by any path unlinks it too.
+class EscapeFrame {
+public:
+    EscapeFrame();
+    ~EscapeFrame();
+    EscapeFrame(const EscapeFrame&) = delete;
+    EscapeFrame& operator=(const EscapeFrame&) = delete;
+
+    EscapeFrame* previous() const { return previous_; }
+
+private:
+    EscapeFrame* previous_;
+};
+
+extern EscapeFrame* escTop;
+
+int escNoteCode(int code);
+int escGetCode();
+void escSetCode(int code);
+
+// The raise: note the code, unlink the innermost frame and unwind to it; with no frame
+// open, print "Program aborted with escapecode: N." and end the process with N.
+[[noreturn]] void escRaise(int code);
+
+// Runs body inside a guarded block; on a raise, runs handler with the escape code.
+template <class Body, class Handler>
+void escGuard(Body&& body, Handler&& handler) {
+    try {
+        EscapeFrame frame;
+        std::forward<Body>(body)();
+    } catch (const RaisedError& e) {
+        std::forward<Handler>(handler)(e.code());
+    }
+}
+
+// Signals. Action 0 restores the default, 1 installs escSignalHandler, 2 ignores.
+int escSetSignalAction(int signal, int action);
+void escSignalHandler(int signal);
+// Raises the error of a signal that arrived since the last poll (913 for an interrupt,
+// 982 for a termination request); does nothing when none did.
+void escPollSignals();
+bool escSignalPending();
+
+int errSignalToNumber(int signal);
+bool errIsSignalError(int n);
+
+}  // namespace qel

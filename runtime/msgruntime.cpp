@@ -1,0 +1,223 @@
+#include "runtime/msgruntime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/methodcache.h"
+
+namespace qel {
+
+SelectorId msgLastSelectorId = 0;
+
+namespace {
+
+constexpr unsigned bucketCount = 1021;
+
+SelectorEntry* buckets[bucketCount];
+std::deque<SelectorEntry> entryPool;  // entries never move once made
+bool started = false;
+bool cacheEnabled = false;
+
+unsigned hashName(const char* name) {
+    std::uint32_t h = 0;
+    for (int k = 0; name[k]; ++k) {
+        const auto byte = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(name[k])));
+        h ^= byte << (8 * (k % 4));
+    }
+    return h % bucketCount;
+}
+
+SelectorId knownId(const char* name) {
+    const SelectorEntry* e = msgFindSelector(name);
+    return e ? e->id : 0;
+}
+
+void bindMethodList(ClassRecord* cls) {
+    if (cls->flags() & ClassRecord::Bound) return;
+    for (MethodEntry& m : cls->methods()) m.id = msgInternSelector(m.name)->id;
+    cls->addFlags(ClassRecord::Bound);
+}
+
+void msgBindMethodLists(ClassRecord* cls) {
+    bindMethodList(cls);
+    if (cls->flags() & ClassRecord::IsClass) bindMethodList(cls->metaclass());
+}
+
+// The class whose first use initialises: for a metaclass, the class it describes.
+ClassRecord* classOfRecord(const ClassRecord* cls) {
+    return const_cast<ClassRecord*>(cls->isMetaclass() ? cls->instanceClass() : cls);
+}
+
+Imp searchChain(const ClassRecord* start, SelectorId sel) {
+    for (ClassRecord* c = const_cast<ClassRecord*>(start); c; c = c->superclass()) {
+        if (!(c->flags() & ClassRecord::Bound)) msgBindMethodLists(classOfRecord(c));
+        for (const MethodEntry& m : c->methods())
+            if (m.id == sel) return m.imp;
+    }
+    return nullptr;
+}
+
+// Module graph: the root refers to every module in class-name order; a module uses
+// the module of its superclass, which therefore lands behind it in the order.
+void orderModules(ModuleDescriptor* m, std::map<const ClassRecord*, ModuleDescriptor*>& byClass,
+                  std::map<ModuleDescriptor*, bool>& visited, std::deque<ModuleDescriptor*>& order) {
+    visited[m] = true;
+    if (ClassRecord* super = m->classRecord()->superclass()) {
+        auto it = byClass.find(super);
+        if (it != byClass.end() && !visited[it->second]) orderModules(it->second, byClass, visited, order);
+    }
+    order.push_front(m);
+}
+
+}  // namespace
+
+MethodCache& msgMethodCache() {
+    static MethodCache cache;
+    return cache;
+}
+
+bool msgRuntimeStarted() { return started; }
+
+SelectorId msgStartRuntime(int, int) {
+    if (started) return msgLastSelectorId;
+    std::vector<ModuleDescriptor*> modules = registeredModules();
+    std::sort(modules.begin(), modules.end(), [](const ModuleDescriptor* a, const ModuleDescriptor* b) {
+        return std::strcmp(a->classRecord()->className(), b->classRecord()->className()) < 0;
+    });
+    std::map<const ClassRecord*, ModuleDescriptor*> byClass;
+    for (ModuleDescriptor* m : modules) {
+        m->classRecord()->setModule(m);
+        byClass[m->classRecord()] = m;
+    }
+    std::map<ModuleDescriptor*, bool> visited;
+    std::deque<ModuleDescriptor*> order;
+    for (ModuleDescriptor* m : modules)
+        if (!visited[m]) orderModules(m, byClass, visited, order);
+    for (ModuleDescriptor* m : order) {
+        msgBindMethodLists(m->classRecord());
+        m->flags |= 2;
+    }
+    started = true;
+    msgMethodCache().clear();
+    cacheEnabled = true;
+    return msgLastSelectorId;
+}
+
+SelectorEntry* msgFindSelector(const char* name) {
+    if (!name) return nullptr;
+    for (SelectorEntry* e = buckets[hashName(name)]; e; e = e->next)
+        if (e->name[0] == name[0] && std::strcmp(e->name, name) == 0) return e;
+    return nullptr;
+}
+
+SelectorEntry* msgInternSelector(const char* name) {
+    if (!name) return nullptr;
+    if (SelectorEntry* e = msgFindSelector(name)) return e;
+    SelectorEntry*& head = buckets[hashName(name)];
+    head = &entryPool.emplace_back(SelectorEntry{head, name, ++msgLastSelectorId});
+    return head;
+}
+
+bool msgIsSelectorId(Word value) {
+    const auto v = static_cast<std::uintptr_t>(value);
+    return v >= msgFirstSelectorId && v <= msgLastSelectorId;
+}
+
+SelectorId msgSelectorIdForName(Selector sel) {
+    if (sel.value == 0 || msgIsSelectorId(sel.value)) return 0;
+    const SelectorEntry* e = msgFindSelector(reinterpret_cast<const char*>(sel.value));
+    return e ? e->id : 0;
+}
+
+Word msgSelectorName(Selector sel) {
+    if (!msgIsSelectorId(sel.value)) return sel.value;
+    for (SelectorEntry* chain : buckets)
+        for (SelectorEntry* e = chain; e; e = e->next)
+            if (e->id == static_cast<SelectorId>(sel.value)) return reinterpret_cast<Word>(e->name);
+    return sel.value;
+}
+
+const char* msgSelectorText(Selector sel) {
+    if (sel.value == 0) return "nil";
+    const Word name = msgSelectorName(sel);
+    return msgIsSelectorId(name) ? "?" : reinterpret_cast<const char*>(name);
+}
+
+Imp msgFindMethod(const ClassRecord* cls, SelectorId sel) {
+    if (!cls) return msgFreedImp;
+    const ClassRecord* meta = cls->isMetaclass() ? cls : cls->metaclass();
+    if (!(meta->flags() & ClassRecord::Initialized)) msgInitializeClass(classOfRecord(cls));
+    if (Imp imp = searchChain(cls, sel)) {
+        if (cacheEnabled) msgMethodCache().store(cls, sel, imp);
+        return imp;
+    }
+    return msgNotRecognizedImp;
+}
+
+Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel) {
+    if (cls && cacheEnabled)
+        if (Imp imp = msgMethodCache().probe(cls, sel)) return imp;
+    return msgFindMethod(cls, sel);
+}
+
+Imp msgLookup(const Object* receiver, SelectorId sel) {
+    if (!receiver) return msgNilImp;
+    return msgLookupSuper(receiver->class_(), sel);
+}
+
+bool msgRespondsTo(const Object* obj, Selector sel) {
+    SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
+    if (!id || !obj || !obj->class_()) return false;
+    return searchChain(obj->class_(), id) != nullptr;
+}
+
+void msgInitializeClass(ClassRecord* cls) {
+    ClassRecord* super = cls->superclass();
+    if (super && !(super->metaclass()->flags() & ClassRecord::Initialized)) msgInitializeClass(super);
+    ClassRecord* meta = cls->metaclass();
+    if (meta->flags() & ClassRecord::Initialized) return;
+    meta->addFlags(ClassRecord::Initialized);
+    bindMethodList(meta);
+    const SelectorId init = knownId("initialize");
+    for (const MethodEntry& m : meta->methods()) {
+        if (m.id == init) {
+            m.imp(cls, init, 0, 0, 0);
+            return;
+        }
+    }
+}
+
+Word msgNilImp(Object*, SelectorId, Word, Word, Word) { return 0; }
+
+Word msgFreedImp(Object*, SelectorId sel, Word, Word, Word) {
+    Object::classRecord()->errorNumberWithStrWithStrWithStr(999, "Message '", msgSelectorText(sel),
+                                                            "' sent to freed object");
+}
+
+Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
+    const SelectorId dnr = knownId("doesNotRecognize:");
+    if (sel != dnr) return msgLookup(receiver, dnr)(receiver, dnr, static_cast<Word>(sel), 0, 0);
+    if (receiver == Object::classRecord()) {
+        std::fflush(stdout);
+        std::fputs("FATAL INTERNAL MESSAGING ERROR\n", stderr);
+        std::fflush(stderr);
+        errBreakHook();
+        std::exit(1);
+    }
+    Object::classRecord()->errorNumberWithStrWithStrWithStr(999, "Class '", objectClassName(receiver),
+                                                            "' does not recognize selector 'doesNotRecognize:'");
+}
+
+Word msgSend(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {
+    const SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
+    return msgLookup(receiver, id)(receiver, id, a1, a2, a3);
+}
+
+}  // namespace qel

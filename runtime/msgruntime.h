@@ -1,0 +1,50 @@
+#pragma once
+
+// The message runtime: selector interning, start-up binding of the registered
+// classes, cached method lookup, first-use class initialisation and the fallbacks
+// for nil, freed objects and unknown selectors.
+
+#include "runtime/selector.h"
+
+namespace qel {
+
+class ClassRecord;
+class MethodCache;
+
+struct SelectorEntry {
+    SelectorEntry* next;
+    const char* name;
+    SelectorId id;
+};
+
+inline constexpr SelectorId msgFirstSelectorId = 1;
+extern SelectorId msgLastSelectorId;
+
+SelectorId msgStartRuntime(int, int);
+bool msgRuntimeStarted();
+
+Imp msgLookup(const Object* receiver, SelectorId sel);
+Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel);
+Imp msgFindMethod(const ClassRecord* cls, SelectorId sel);
+
+SelectorEntry* msgInternSelector(const char* name);
+SelectorEntry* msgFindSelector(const char* name);
+SelectorId msgSelectorIdForName(Selector sel);
+Word msgSelectorName(Selector sel);
+bool msgIsSelectorId(Word value);
+bool msgRespondsTo(const Object* obj, Selector sel);
+void msgInitializeClass(ClassRecord* cls);
+
+// A selector's name for messages: its text, or "?" for an id no entry carries.
+const char* msgSelectorText(Selector sel);
+
+Word msgNilImp(Object* receiver, SelectorId sel, Word, Word, Word);
+Word msgFreedImp(Object* receiver, SelectorId sel, Word, Word, Word);
+Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word);
+
+// Sends a selector (id or name) with up to three word arguments.
+Word msgSend(Object* receiver, Selector sel, Word a1 = 0, Word a2 = 0, Word a3 = 0);
+
+MethodCache& msgMethodCache();
+
+}  // namespace qel

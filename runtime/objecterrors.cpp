@@ -1,0 +1,97 @@
+// Object's numbered-error protocol: building messages, raising, the information lines.
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+
+namespace qel {
+
+char* Object::argText(const char* s) { return sc_strdup(s); }
+char* Object::argText(long i) { return sc_inttostr(static_cast<std::int32_t>(i)); }
+char* Object::argText(double r) { return sc_realtostr(r); }
+
+void Object::raiseWithTexts(int n, char* t1, char* t2, char* t3) const {
+    buildMessageNumberWithStrs(n, t1, t2, t3);
+    Object::classRecord()->errorNumberIn(n, this);
+}
+
+void Object::errorNumberWithHex(int n, long h) const {
+    raiseWithTexts(n, sc_hextostr(static_cast<std::int32_t>(h)), nullptr, nullptr);
+}
+
+void Object::errorNumberWithHexWithStr(int n, long h, const char* s) const {
+    raiseWithTexts(n, sc_hextostr(static_cast<std::int32_t>(h)), argText(s), nullptr);
+}
+
+void Object::buildMessageNumberWithStrs(int n, char* t1, char* t2, char* t3) const {
+    std::snprintf(errorMessageBuffer, errorMessageSize, errorMessageFor(n), t1 ? t1 : "", t2 ? t2 : "", t3 ? t3 : "");
+    sc_free(t1);
+    sc_free(t2);
+    sc_free(t3);
+}
+
+void Object::errorNumberIn(int n, const Object* source) const {
+    errorSource = const_cast<Object*>(source);
+    sc_strncpytobuf(errorSourceClassName, objectClassName(source), errorSourceNameSize);
+    if (errSeriousError(n) && debugLevel > 2) std::raise(SIGTRAP);
+    if (debugLevel > 0) errBreakHook();
+    escRaise(n);
+}
+
+void Object::propagateError() const { escRaise(escGetCode()); }
+
+bool Object::seriousError(int n) const { return errSeriousError(n); }
+bool Object::isFatalError(int n) const { return errIsFatalError(n); }
+const char* Object::errorMessageFor(int n) const { return errMessageFor(n); }
+const char* Object::errorMessage() const { return errorMessageBuffer; }
+
+void Object::addErrorInfo(const char* text) const {
+    if (!text) return;
+    char* copy = sc_strdup(text);
+    try {
+        for (char* line = copy;;) {
+            char* next = sc_nextline(line);
+            errAppendLine(errorInfo, line);
+            if (!*next) break;
+            line = next;
+        }
+    } catch (const RaisedError&) {
+    }
+    sc_free(copy);
+}
+
+void Object::appendErrorInfo(const StrArray* lines) const {
+    for (int i = 0; lines && i < lines->size(); ++i) errAppendLine(errorInfo, lines->strAt(i));
+}
+
+void Object::addSystemErrorInfo(long code) const {
+    char line[errorMessageSize];
+    std::snprintf(line, sizeof line, "System error code: 0x%1lx (%ld)", code, code);
+    errAppendLine(errorInfo, line);
+    if (const char* message = strerrordesc_np(static_cast<int>(code))) {
+        std::snprintf(line, sizeof line, "System error message: %s", message);
+        errAppendLine(errorInfo, line);
+    }
+    errAppendLine(errorInfo, "");
+}
+
+void Object::clearError() const {
+    errReleaseLines(cautionInfo);
+    clearOnlyErrorInfo();
+}
+
+void Object::clearOnlyErrorInfo() const {
+    errReleaseLines(errorInfo);
+    escSetCode(0);
+    sc_strncpytobuf(errorMessageBuffer, "Unexpected error", errorMessageSize);
+}
+
+}  // namespace qel

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+
+namespace qel {
+namespace {
+
+// Reports what it is given instead of printing it.
+class RecordingReporter : public ClassRecord {
+public:
+    void reportError() override { errors.emplace_back(errorMessageBuffer); }
+    void reportCautionIn(const char* text, Object* source) override {
+        cautions.emplace_back(text);
+        cancel.push_back(cautionCancel);
+        ::testing::internal::CaptureStderr();
+        ClassRecord::reportCautionIn(text, source);  // the console's flag and state handling
+        ::testing::internal::GetCapturedStderr();
+    }
+    std::vector<std::string> errors, cautions;
+    std::vector<bool> cancel;
+};
+
+class Cautions : public ::testing::Test {
+protected:
+    void SetUp() override { errorReporter = &recorder; }
+    void TearDown() override {
+        errorReporter = Object::classRecord();
+        errClear();
+        debugLevel = 0;
+        cautionCancel = resetCautionCancel = true;
+    }
+    Object* object() { return Object::classRecord(); }
+    RecordingReporter recorder;
+};
+
+TEST_F(Cautions, TemplatesAndTextsAreCut) {
+    const std::string tmpl = std::string(140, 'T') + "%s";
+    object()->cautionWithStr(tmpl.c_str(), "x");
+    object()->cautionWithStr("<%s>", std::string(120, 'a').c_str());
+    object()->cautionWithStrWithStr("%s|%s", std::string(70, 'b').c_str(), "c");
+    object()->cautionWithIntWithReal("%d and %g", 3, 2.5);
+    object()->caution("100% literal");
+    ASSERT_EQ(recorder.cautions.size(), 5u);
+    EXPECT_EQ(recorder.cautions[0], std::string(100, 'T'));
+    EXPECT_EQ(recorder.cautions[1], "<" + std::string(99, 'a') + ">");
+    EXPECT_EQ(recorder.cautions[2], std::string(60, 'b') + "|c");
+    EXPECT_EQ(recorder.cautions[3], "3 and 2.5");
+    EXPECT_EQ(recorder.cautions[4], "100% literal");
+}
+
+TEST_F(Cautions, ConsoleCautionClearsThePendingError) {
+    escGuard([] { errNumber(401); }, [](int) {});
+    errorReporter = Object::classRecord();
+    object()->addCautionInfo("first line");
+    ::testing::internal::CaptureStderr();
+    object()->cautionWithStr("ignoring unknown keyword '%s'", "zoom");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Caution:  ignoring unknown keyword 'zoom'\n          first line\n");
+    EXPECT_STREQ(object()->errorMessage(), "Unexpected error");
+    EXPECT_EQ(escGetCode(), 0);
+    EXPECT_EQ(cautionInfo, nullptr);
+}
+
+TEST_F(Cautions, ConsoleErrorReportInDebugMode) {
+    errorReporter = Object::classRecord();
+    escGuard(
+        [] {
+            errAddInfo("extra");
+            errNumberWithStr(700, "x.qel");
+        },
+        [](int) {});
+    debugLevel = 2;
+    ::testing::internal::CaptureStderr();
+    errorReporter->reportError();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind("Error:  File 'x.qel' was not found\nClass _Object (Obj=0x", 0), 0u) << out;
+    EXPECT_NE(out.find(")\nextra\n"), std::string::npos);
+    EXPECT_EQ(errorInfo, nullptr);
+}
+
+TEST_F(Cautions, ResetCautionCancelLastsForOneCaution) {
+    object()->disableCautionCancel();
+    object()->caution("one");
+    object()->caution("two");
+    EXPECT_EQ(recorder.cancel, (std::vector<bool>{false, true}));
+}
+
+TEST_F(Cautions, NilReporterDropsReportsAndKeepsInfo) {
+    errorReporter = nullptr;
+    object()->addCautionInfo("kept");
+    object()->caution("dropped");
+    EXPECT_NE(cautionInfo, nullptr);
+}
+
+TEST_F(Cautions, TestErrorReportsWithoutUnwinding) {
+    bool after = false;
+    object()->testError("This is a Test Error");
+    after = true;
+    EXPECT_TRUE(after);
+    EXPECT_EQ(recorder.errors, std::vector<std::string>{"This is a Test Error"});
+    EXPECT_EQ(escGetCode(), 0);
+}
+
+}  // namespace
+}  // namespace qel

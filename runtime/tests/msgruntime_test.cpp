@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/methodcache.h"
+#include "runtime/msgruntime.h"
+
+namespace qel {
+namespace {
+
+std::vector<std::string> initOrder;
+
+class InitBase : public Object {
+    QEL_CLASS(InitBase, Object)
+public:
+    static void initializeClass() { initOrder.push_back("InitBase"); }
+    int answer() { return 42; }
+};
+QEL_DEFINE_CLASS(InitBase, nullptr, QEL_METHOD("answer", &InitBase::answer),
+                 QEL_CLASS_METHOD("initialize", &InitBase::initializeClass));
+
+class InitDerived : public InitBase {
+    QEL_CLASS(InitDerived, InitBase)
+public:
+    static void initializeClass() { initOrder.push_back("InitDerived"); }
+};
+QEL_DEFINE_CLASS(InitDerived, nullptr, QEL_CLASS_METHOD("initialize", &InitDerived::initializeClass));
+
+class InitInheriting : public InitBase {
+    QEL_CLASS(InitInheriting, InitBase)
+};
+QEL_DEFINE_CLASS(InitInheriting, nullptr);
+
+class Counter : public Object {
+    QEL_CLASS(Counter, Object)
+public:
+    Counter* addTo(long a, long b) {
+        total += a + b;
+        return this;
+    }
+    long total = 0;
+};
+QEL_DEFINE_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
+
+int raisedCode(auto&& body) {
+    int code = -1;
+    escGuard(body, [&](int c) { code = c; });
+    return code;
+}
+
+TEST(MsgRuntime, FirstUseInitialisesSuperclassFirstAndOnlyOnce) {
+    initOrder.clear();
+    InitDerived* obj = InitDerived::new_();
+    EXPECT_EQ(msgSend(obj, "answer"), 42);
+    EXPECT_EQ(initOrder, (std::vector<std::string>{"InitBase", "InitDerived"}));
+    msgSend(obj, "answer");
+    msgSend(InitDerived::classRecord(), "name");
+    EXPECT_EQ(initOrder.size(), 2u);
+    obj->free();
+}
+
+TEST(MsgRuntime, InheritedClassInitializeIsNotRunAgain) {
+    msgSend(InitBase::classRecord(), "name");
+    initOrder.clear();
+    InitInheriting* obj = InitInheriting::new_();
+    msgSend(obj, "answer");
+    EXPECT_TRUE(initOrder.empty());
+    EXPECT_TRUE(InitInheriting::classRecord()->metaclass()->flags() & ClassRecord::Initialized);
+    obj->free();
+}
+
+TEST(MsgRuntime, SelectorIdsFollowInterningOrder) {
+    const SelectorId last = msgLastSelectorId;
+    SelectorEntry* a = msgInternSelector("freshSelectorA:");
+    SelectorEntry* b = msgInternSelector("freshSelectorB");
+    EXPECT_EQ(a->id, last + 1);
+    EXPECT_EQ(b->id, last + 2);
+    EXPECT_EQ(msgInternSelector("freshSelectorA:"), a);
+    EXPECT_EQ(msgFindSelector("noSuchSelectorEver"), nullptr);
+    EXPECT_EQ(msgSelectorIdForName("freshSelectorB"), b->id);
+    EXPECT_EQ(msgSelectorIdForName(Selector(b->id)), 0u);
+    EXPECT_EQ(msgSelectorIdForName("noSuchSelectorEver"), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(msgSelectorName(Selector(a->id))), "freshSelectorA:");
+    EXPECT_EQ(msgSelectorName(Selector::ofWord(msgLastSelectorId + 1)), Word(msgLastSelectorId + 1));
+    EXPECT_TRUE(msgIsSelectorId(msgLastSelectorId));
+    EXPECT_FALSE(msgIsSelectorId(msgLastSelectorId + 1));
+}
+
+TEST(MsgRuntime, SendsByNameAndIdWithWordArguments) {
+    Counter* c = Counter::new_();
+    EXPECT_EQ(msgSend(c, "add:to:", 2, 3), reinterpret_cast<Word>(c));
+    const SelectorId id = msgSelectorIdForName("add:to:");
+    msgSend(c, id, 10, 20);
+    EXPECT_EQ(c->total, 35);
+    EXPECT_EQ(c->performWith("add:to:", 1), reinterpret_cast<Word>(c));
+    EXPECT_EQ(c->total, 36);
+    c->free();
+}
+
+TEST(MsgRuntime, NilFreedAndUnknownReceivers) {
+    EXPECT_EQ(msgSend(nullptr, "add:to:", 1, 2), 0);
+
+    Counter unbound;  // an object whose class word is 0 counts as freed
+    EXPECT_EQ(raisedCode([&] { msgSend(&unbound, "add:to:"); }), 999);
+    EXPECT_STREQ(errorMessageBuffer, "Internal Error:  Message 'add:to:' sent to freed object");
+
+    Counter* c = Counter::new_();
+    EXPECT_EQ(raisedCode([&] { msgSend(c, "answer"); }), 995);
+    EXPECT_STREQ(errorMessageBuffer, "Internal Error: Class Counter Does not recognize selector answer");
+    c->free();
+    errClear();
+}
+
+TEST(MsgRuntime, RespondsToSearchesTheSuperclassChain) {
+    InitInheriting* obj = InitInheriting::new_();
+    EXPECT_TRUE(msgRespondsTo(obj, "answer"));
+    EXPECT_TRUE(msgRespondsTo(obj, "free"));
+    EXPECT_FALSE(msgRespondsTo(obj, "add:to:"));
+    EXPECT_FALSE(msgRespondsTo(obj, "noSuchSelectorEver"));
+    EXPECT_TRUE(msgRespondsTo(InitInheriting::classRecord(), "new"));
+    obj->free();
+}
+
+TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {
+    Word made = msgSend(Counter::classRecord(), "new");
+    auto* c = reinterpret_cast<Object*>(made);
+    EXPECT_EQ(c->class_(), Counter::classRecord());
+    EXPECT_STREQ(reinterpret_cast<const char*>(msgSend(Counter::classRecord(), "name")), "Counter");
+    EXPECT_EQ(raisedCode([&] { msgSend(c, "new"); }), 995);
+    c->free();
+    errClear();
+}
+
+TEST(MethodCache, FifthPairReplacesWayThreeAndClimbsToTheFront) {
+    MethodCache cache;
+    // Class records 8 KiB apart fall into the same set for the same selector.
+    auto cls = [](int k) { return reinterpret_cast<const ClassRecord*>(std::uintptr_t(0x100000) + k * 8192); };
+    const SelectorId sel = 7;
+    const int set = MethodCache::setIndex(cls(0), sel);
+    auto imp = [](int k) { return reinterpret_cast<Imp>(std::uintptr_t(0x1000 + k)); };
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(MethodCache::setIndex(cls(k), sel), set);
+        cache.store(cls(k), sel, imp(k));
+        for (int hits = 0; hits < 3 - k; ++hits) EXPECT_EQ(cache.probe(cls(k), sel), imp(k));
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(cache.way(set, k).cls, cls(k));
+
+    cache.store(cls(4), sel, imp(4));
+    EXPECT_EQ(cache.way(set, 3).cls, cls(4));
+    EXPECT_EQ(cache.probe(cls(3), sel), nullptr);
+    for (int way = 2; way >= 0; --way) {
+        EXPECT_EQ(cache.probe(cls(4), sel), imp(4));
+        EXPECT_EQ(cache.way(set, way).cls, cls(4));
+    }
+}
+
+}  // namespace
+}  // namespace qel
