@@ -11,6 +11,16 @@ namespace {
 
 void* reserveBlock = nullptr;
 
+// Reverses a value in place; p need not be aligned.
+template <class T, class Swap>
+T swapInPlace(void* p, Swap swap) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    v = swap(v);
+    std::memcpy(p, &v, sizeof v);
+    return v;
+}
+
 }  // namespace
 
 void sc_reservememory() {
@@ -102,27 +112,15 @@ void* sc_memcpy(void* dst, const void* src, std::size_t n) { return std::memcpy(
 void* sc_memset(void* dst, int c, std::size_t n) { return std::memset(dst, c, n); }
 
 std::uint16_t sc_swap16(void* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    v = __builtin_bswap16(v);
-    std::memcpy(p, &v, sizeof v);
-    return v;
+    return swapInPlace<std::uint16_t>(p, [](std::uint16_t v) { return __builtin_bswap16(v); });
 }
 
 std::uint32_t sc_swap32(void* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, sizeof v);
-    return v;
+    return swapInPlace<std::uint32_t>(p, [](std::uint32_t v) { return __builtin_bswap32(v); });
 }
 
 std::uint64_t sc_swap64(void* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-    return v;
+    return swapInPlace<std::uint64_t>(p, [](std::uint64_t v) { return __builtin_bswap64(v); });
 }
 
 void sc_swap4(void* p) { sc_swap32(p); }

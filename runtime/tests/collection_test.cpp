@@ -16,6 +16,7 @@
 #include "runtime/idqueue.h"
 #include "runtime/idsort.h"
 #include "runtime/idstack.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 
@@ -52,17 +53,6 @@ QEL_DEFINE_CLASS(SortKey, nullptr, QEL_METHOD("compareDescending:", &SortKey::co
                  QEL_METHOD("mark:with:with:", &SortKey::markWithWith));
 
 namespace {
-
-struct Raised {
-    int code = -1;
-    std::string message;
-};
-
-Raised raised(const std::function<void()>& body) {
-    Raised r;
-    escGuard(body, [&](int code) { r = {code, errorMessageBuffer}; });
-    return r;
-}
 
 class Collections : public ::testing::Test {
 protected:

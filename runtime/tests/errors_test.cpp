@@ -8,15 +8,10 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 namespace {
-
-int raisedCode(auto&& body) {
-    int code = -1;
-    escGuard(body, [&](int c) { code = c; });
-    return code;
-}
 
 class Errors : public ::testing::Test {
 protected:

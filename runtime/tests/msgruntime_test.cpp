@@ -8,6 +8,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/methodcache.h"
 #include "runtime/msgruntime.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 namespace {
@@ -45,12 +46,6 @@ public:
     long total = 0;
 };
 QEL_DEFINE_CLASS(Counter, "#l", QEL_METHOD("add:to:", &Counter::addTo));
-
-int raisedCode(auto&& body) {
-    int code = -1;
-    escGuard(body, [&](int c) { code = c; });
-    return code;
-}
 
 TEST(MsgRuntime, FirstUseInitialisesSuperclassFirstAndOnlyOnce) {
     initOrder.clear();

@@ -6,6 +6,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 namespace {
@@ -38,12 +39,6 @@ public:
     double size = 0;
 };
 QEL_DEFINE_CLASS(Label, "#d");
-
-int raisedCode(auto&& body) {
-    int code = -1;
-    escGuard(body, [&](int c) { code = c; });
-    return code;
-}
 
 TEST(Object, NewAnswersTheInstanceAndRunsInitializeOnce) {
     Point::initCount = 0;

@@ -11,19 +11,10 @@
 
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 namespace {
-
-// Runs action in a guarded block and answers the code it raised (0 for none).
-int raisedCode(auto action) {
-    int code = 0;
-    escGuard(action, [&](int raised) {
-        code = raised;
-        errClear();
-    });
-    return code;
-}
 
 // An allocator that answers null for an impossible request; under AddressSanitizer
 // that needs allocator_may_return_null=1.

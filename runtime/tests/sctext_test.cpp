@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/scmemory.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 namespace {
@@ -27,16 +28,6 @@ std::string edited(const std::string& text, Edit edit) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     return edit(buffer.data());
-}
-
-// Runs action in a guarded block and answers the code it raised (0 for none).
-int raisedCode(auto action) {
-    int code = 0;
-    escGuard(action, [&](int raised) {
-        code = raised;
-        errClear();
-    });
-    return code;
 }
 
 const char* const nil = nullptr;

@@ -17,6 +17,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/strfifo.h"
+#include "runtime/testsupport/raised.h"
 
 namespace qel {
 
@@ -33,17 +34,6 @@ QEL_DEFINE_CLASS(TextWatcher, nullptr);
 namespace {
 
 using Texts = std::vector<std::string>;
-
-struct Raised {
-    int code = -1;
-    std::string message;
-};
-
-Raised raised(const std::function<void()>& body) {
-    Raised r;
-    escGuard(body, [&](int code) { r = {code, errorMessageBuffer}; });
-    return r;
-}
 
 class TextArrays : public ::testing::Test {
 protected:
