@@ -1,0 +1,247 @@
+#pragma once
+
+// The abstract drawing device and the root of the view tree: its sub-views are the main
+// window's client view, dialog boxes and pop-up panels. Every view draws only through
+// the driver held in currentDispDriver; off-screen and printer drivers are put there
+// for a moment while a view draws itself into them.
+
+#include <cstdint>
+
+#include "toolkit/drawingtypes.h"
+#include "toolkit/view.h"
+
+namespace qel {
+
+class ColorTable;
+class FontTable;
+class DispDriver;
+
+// The driver all drawing goes to, and the main window object (the client view of the
+// screen driver), both set by start-up.
+extern DispDriver* currentDispDriver;
+extern View* mainFrame;
+
+// A cursor or image of a concrete driver; the driver alone knows what it points to.
+using CursorHandle = void*;
+using ImageHandle = void*;
+
+struct FontExtent {
+    std::int16_t ascent;
+    std::int16_t descent;
+    std::int16_t internalLeading;
+};
+
+// Sum of the squared differences of the three byte components of two 24-bit colours.
+long colorDistSquared(std::uint32_t c1, std::uint32_t c2);
+
+class DispDriver : public View {
+    QEL_CLASS(DispDriver, View)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    // Raises 630 for a line type outside 0 to 9; answers false for 0 (nothing drawn).
+    static bool lineTypeDraws(int lineType);
+
+    // Drawing primitives.
+    virtual void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
+                                                      std::uint8_t rule);
+    virtual void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule);
+    virtual void textWriteLengthAtFontForegroundBackgroundRule(const char* text, int length, PackedPoint p,
+                                                               FontIndex font, ColorIndex fg, ColorIndex bg,
+                                                               std::uint8_t rule);
+    virtual void drawTraceCountColorIndexLineTypeRule(const PackedPoint* points, int count, ColorIndex c,
+                                                      int lineType, std::uint8_t rule);
+    virtual void fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t rule);
+    virtual int maxNumFillTracePoints() { return 32767; }
+    virtual void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,
+                                                                    double sweep, ColorIndex c, int lineType,
+                                                                    std::uint8_t rule, int width);
+    virtual void fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,
+                                                                    double sweep, ColorIndex c, int lineType,
+                                                                    std::uint8_t rule, int width);
+    virtual void setClipRegion(Region* region);
+    View* flush() override { return this; }
+    ViewGraphics* lockSize(PackedPoint, PackedPoint) override { return this; }
+    ViewGraphics* unlock() override { return this; }
+    virtual void clearLocks() {}
+    virtual void clear();
+
+    // The same with the clip region set first.
+    void drawLineFromToColorIndexLineTypeRuleClipBy(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
+                                                    std::uint8_t rule, Region* clip);
+    void fillColorIndexAtSizeRuleClipBy(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule, Region* clip);
+    void textWriteLengthAtFontForegroundBackgroundRuleClipBy(const char* text, int length, PackedPoint p,
+                                                             FontIndex font, ColorIndex fg, ColorIndex bg,
+                                                             std::uint8_t rule, Region* clip);
+    void drawTraceCountColorIndexLineTypeRuleClipBy(const PackedPoint* points, int count, ColorIndex c, int lineType,
+                                                    std::uint8_t rule, Region* clip);
+    void fillTraceCountColorIndexRuleClipBy(const PackedPoint* points, int count, ColorIndex c, std::uint8_t rule,
+                                            Region* clip);
+    void drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(PackedPoint centre, int radius, double start,
+                                                                  double sweep, ColorIndex c, int lineType,
+                                                                  std::uint8_t rule, int width, Region* clip);
+    void fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(PackedPoint centre, int radius, double start,
+                                                                  double sweep, ColorIndex c, int lineType,
+                                                                  std::uint8_t rule, int width, Region* clip);
+    void drawImageAtSizeFromAtRuleClipByMask(PackedPoint dest, PackedPoint size, ImageHandle image, PackedPoint src,
+                                             std::uint8_t rule, Region* clip, ImageHandle mask);
+
+    // Images.
+    virtual ImageHandle createImageDepthSizeRevBitsUnitColors(const std::uint8_t* bits, int depth, PackedPoint size,
+                                                              bool revBits, int unit, ColorIndex c1, ColorIndex c2);
+    virtual ImageHandle createImageDepthSizeRowlenCmapNumColors(const std::uint8_t* pixels, int depth,
+                                                                PackedPoint size, int rowlen,
+                                                                const std::uint8_t* cmap, int numColors);
+    virtual void drawImageAtSizeFromAtRuleMask(PackedPoint dest, PackedPoint size, ImageHandle image,
+                                               PackedPoint src, std::uint8_t rule, ImageHandle mask);
+    virtual ImageHandle readImageAtSizeIntoAt(PackedPoint o, PackedPoint s, ImageHandle into, PackedPoint at);
+    virtual void freeImage(ImageHandle image);
+    virtual ImageHandle getImage(View* v);
+    virtual void copyImageAtSizeToRule(PackedPoint o, PackedPoint s, PackedPoint dest, std::uint8_t rule);
+    virtual void freeInternalImage(ImageHandle image);
+    virtual ImageHandle saveBackgroundAtSize(PackedPoint, PackedPoint) { return nullptr; }
+    virtual void restoreBackgroundAtSize(ImageHandle saved, PackedPoint o, PackedPoint s);
+    virtual void freeBackground(ImageHandle) {}
+
+    // Text measurement.
+    virtual int widthOfStringLengthInFont(const char* text, int length, FontIndex font);
+    int widthOfStringInFont(const char* text, FontIndex font);
+    virtual int heightOf(FontIndex font);
+    virtual bool fontExtentOfPFONTEXTENT(FontIndex font, FontExtent* extent);
+    int computeEditCharMpEpCfontPos(const char* text, int x, int start, FontIndex font, bool round);
+    std::uint32_t computeCharPosCposCfont(const char* text, int offset, FontIndex font);
+
+    // Caret: an exclusive-or line in the generic driver.
+    virtual void caretCreateForFont(View* owner, FontIndex font);
+    virtual void caretDestroy();
+    virtual void caretShow();
+    virtual void caretHide();
+    virtual void caretPos(PackedPoint p);
+    PackedPoint caretPos() const { return caretPosition_; }
+    View* caretOwner() const { return caretOwner_; }
+    int caretCounter() const { return caretShowCount_; }
+    int caretHeight() const { return caretHeight_; }
+    virtual void drawCaret();
+    virtual void updateCaretClipList() {}
+
+    // Cursors.
+    virtual void createDefaultCursors();
+    virtual CursorHandle createCursorMaskSizeHotspotRule(const std::uint8_t* bits, const std::uint8_t* mask,
+                                                         PackedPoint size, PackedPoint hotspot, std::uint8_t rule);
+    virtual void setCursor(CursorHandle) {}
+    virtual CursorHandle currentCursor() { return nullptr; }
+    virtual void setCursorReally(CursorHandle) {}
+    virtual void moveCursor(PackedPoint) {}
+    virtual void cursorOn() {}
+    virtual void cursorOff() {}
+    virtual void clipCursorAtLeftTopRightBottom(int left, int top, int right, int bottom);
+    virtual void unClipCursor();
+    void pushCursor(CursorHandle c);
+    void popCursor();
+    void clearCursorStack();
+    static int cursorStackDepth();
+
+    // Device colours and fonts are rebuilt by the concrete driver from the tables.
+    virtual void updateHwColorTable();
+    virtual void updateHwFontTable();
+    virtual void updateHwFontTableAndRepaint();
+    int numColors() const { return numColors_; }
+    ColorTable* colorTable() const { return colorTable_; }
+    FontTable* fontTable() const { return fontTable_; }
+    double magnification() const { return magnification_; }
+    DispDriver* magnification(double m);
+    virtual bool isRunningJapaneseWindows() { return false; }
+    bool isJapaneseVersion() const { return false; }
+
+    // View and geometry.
+    using View::origin;
+    using View::extent;
+    Rectangle* origin(PackedPoint p) override;
+    Rectangle* extent(PackedPoint e) override;
+    ViewGraphics* outsideOrigin(PackedPoint p) override;
+    ViewGraphics* outsideExtent(PackedPoint e) override;
+    using ViewGraphics::outsideOrigin;
+    using ViewGraphics::outsideExtent;
+    View* moveToSize(PackedPoint p, PackedPoint e) override;
+    View* addSubView(View* v) override;
+    View* removeSubView(View* v) override;
+    View* clientView() override { return clientView_; }
+    DispDriver* clientView(View* v);
+    DispDriver* clientViewOrigin(PackedPoint p);
+    DispDriver* clientViewExtent(PackedPoint e);
+    View* displayDriver() override { return this; }
+    bool running() const { return running_; }
+
+    // Focus: the view that takes all mouse events, and the keyboard focus.
+    DispDriver* setMouseFocus(View* v);
+    View* getMouseFocus() const { return mouseFocus_; }
+    using View::setFocus;
+    virtual DispDriver* setFocus(View* v);
+    virtual View* getFocus() { return keyboardFocus_; }
+
+    // Clip list and damage.
+    Region* clipList() override;
+    void computeClipList() override;
+    using View::computeClipList;
+    DispDriver* recordDamagedOriginSize(PackedPoint o, PackedPoint s);
+    DispDriver* repairDamagedArea();
+    Region* damageRegion() const { return damageRegion_; }
+
+    // Clipboard.
+    virtual bool isClipboardTextAvailable();
+    virtual char* getClipboardText();
+    virtual void setClipboardTextLength(const char* text, int length);
+    virtual bool areClipboardObjectsAvailable();
+    virtual char* getClipboardObjects();
+    virtual void setClipboardObjectsLength(const char* text, int length);
+    virtual void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle image);
+
+    // Platform queries and services.
+    virtual void hideWindow();
+    virtual void restoreWindow();
+    virtual bool isWindowMaximized();
+    virtual bool openURL(const char* url);
+    virtual void title(const char*) {}
+    View* toFront() override { return this; }
+    View* toBack() override { return this; }
+    void beep();
+    virtual void beepFrequencyDuration(int sound, int frequency, int duration);
+    char* getFileTitle(const char* path);
+    virtual void owner(Object*) {}
+    virtual void cannotQuitDialog() {}
+    virtual int confirmQuitDialog(const char*) { return 0; }
+    virtual Object* defaultValueFor(const char* key);
+    bool isPrinter() const { return isPrinter_; }
+    bool isBitmap() const { return isBitmap_; }
+    static bool toolTipsEnabled();
+    static void toolTipsEnabled(bool flag);
+    static void messageBoxLevel(const char* text, int level);
+
+    // Event-loop hooks of a concrete driver: moving and sizing the main window itself.
+    virtual bool moveFromUser() { return true; }
+    virtual void sizeFromUser() {}
+    virtual bool fromUser() { return true; }
+
+protected:
+    bool running_ = false;
+    Region* damageRegion_ = nullptr;
+    Region* cachedClipList_ = nullptr;
+    std::int32_t numColors_ = 0;
+    View* clientView_ = nullptr;
+    ColorTable* colorTable_ = nullptr;
+    FontTable* fontTable_ = nullptr;
+    double magnification_ = 0;
+    View* mouseFocus_ = nullptr;
+    View* keyboardFocus_ = nullptr;
+    Collection* funcKeyFocus_ = nullptr;
+    std::int32_t modalCount_ = 0;
+    std::int16_t caretHeight_ = 0;
+    PackedPoint caretPosition_;
+    View* caretOwner_ = nullptr;
+    std::int16_t caretShowCount_ = 0;
+    bool isPrinter_ = false;
+    bool isBitmap_ = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,157 @@
+#pragma once
+
+// The view tree. A view's origin is an absolute position in the main window's client
+// area; moving a view moves its sub-views by the same offset. The whole tree is drawn
+// by the toolkit's own clipping (the off-screen algorithm), so views need no native
+// windows.
+
+#include <cstdint>
+
+#include "toolkit/viewgraphics.h"
+
+namespace qel {
+
+class Collection;
+class Region;
+
+// Set whenever a view's geometry or visibility changes; the driver rebuilds its cached
+// clip list only while it is set.
+extern bool clipListsDirty;
+// Nesting count of displayDisable; while positive, drawing is recorded as damage.
+extern std::int32_t displayDisableCount;
+
+class View : public ViewGraphics {
+    QEL_CLASS(View, ViewGraphics)
+public:
+    Object* initialize() override;
+    Object* copy() const override;
+    Object* copyFrom(const Object* other) override;
+    Object* free() override;
+    virtual Object* delete_();
+    Object* awake() override;
+
+    // Tree.
+    virtual View* attachTo(View* v);
+    View* removeFromSuperView();
+    View* removeAllSubViews();
+    virtual View* addSubView(View* v);
+    virtual View* removeSubView(View* v);
+    Collection* subViews() const { return subViews_; }
+    View* subViews(Collection* list);
+    View* superView() const { return superView_; }
+    View* superView(View* v);
+    View* subViewContaining(PackedPoint p) const;
+    View* frontViewContaining(PackedPoint p);
+    bool isDescendentOf(const View* v) const;
+    bool isAttachedToDisplay() const;
+    bool containsFocus() const;
+    virtual View* moveToFront(View* v);
+    virtual View* moveToBack(View* v);
+    View* stackAt(int a, int b);
+    View* moveToFront();
+    View* moveToBack();
+    virtual View* toFront();
+    virtual View* toBack();
+    virtual View* displayDriver();
+    virtual View* controlStart();
+    virtual View* controlTerminate();
+
+    // Geometry (outside values unless named otherwise).
+    using ViewGraphics::origin;
+    using ViewGraphics::extent;
+    Rectangle* origin(PackedPoint p) override;
+    Rectangle* extent(PackedPoint e) override;
+    PackedPoint offset() const;
+    View* offset(PackedPoint d);
+    PackedPoint relativeOrigin() const;
+    View* relativeOrigin(PackedPoint r);
+    bool isRelativeOriginSet() const { return relativeOrigin_ != relativeOriginNotSet; }
+    View* forgetRelativeOrigin();
+    virtual PackedPoint defaultExtent();
+    View* setDefaultExtent();
+    View* resize(PackedPoint e);
+    View* moveTo(PackedPoint p);
+    virtual View* moveToSize(PackedPoint p, PackedPoint e);
+    bool covers(PackedPoint o, PackedPoint s);
+    bool displayBoxContains(PackedPoint p) const;
+    bool containsPt(PackedPoint p) const override;
+    PackedPoint screenOrigin() const;
+    PackedPoint screenCorner() const;
+    virtual bool isOpaque() { return false; }
+    virtual PackedPoint visualOrigin() { return origin_; }
+    virtual PackedPoint visualExtent() { return extent_; }
+    virtual View* clientView() { return nullptr; }
+    virtual View* titleBar() { return nullptr; }
+
+    // Visibility and drawing.
+    virtual View* show();
+    virtual View* erase();
+    View* hide() { return erase(); }
+    View* setErasedFlag();
+    View* clearErasedFlag();
+    View* setErased(bool flag);
+    bool erased() const { return erased_; }
+    bool isErased() const { return erased_; }
+    DispObject* display() override;
+    View* displayRect(const Rectangle* r);
+    DispObject* displayAtSize(PackedPoint o, PackedPoint s) override;
+    virtual View* displayHierarchyAtSize(PackedPoint o, PackedPoint s);
+    virtual View* displayViewsInFrontOfAtSize(View* v, PackedPoint o, PackedPoint s);
+    virtual View* repaint();
+    virtual View* repaintRegion(Region* region);
+    View* displayThenRepairSize(PackedPoint o, PackedPoint s);
+    View* repaintWithSubViews();
+    // The drawing hooks: background, border, content. The region is the paint's clip.
+    virtual void paintBackground(Region* region);
+    virtual void paintViewport(Region* region);
+    virtual void displayView(Region* region);
+    virtual Region* clipList() { return nullptr; }
+    virtual void computeClipList() {}
+    virtual bool computeClipList(Region*) { return false; }
+    Region* createRegion() const;
+    Region* clipRegion() const { return clipRegion_; }
+    virtual View* flush();
+    View* updateView();
+    View* displayDisable();
+    View* displayEnable();
+
+    // Focus hooks, told by the driver when the focus moves.
+    virtual void setFocus() {}
+    virtual void killFocus() {}
+    virtual void killMouseFocus() {}
+
+    // Model and name.
+    virtual View* model(Object* m);
+    View* privateModel(Object* m);
+    Object* model() const { return model_; }
+    bool ownsModel() const { return ownsModel_; }
+    View* name(const char* s);
+    const char* name() const override;
+
+    View* param(std::int32_t p);
+    std::int32_t param() const { return param_; }
+    View* redrawOnResize(bool flag);
+    bool redrawOnResize() const { return redrawOnResize_; }
+    View* hideWhenAttached(bool flag);
+    bool hideWhenAttached() const { return hideWhenAttached_; }
+    bool movingSubViews() const { return movingSubViews_; }
+
+private:
+    // Area (o, s) with its visible part, empty when nothing is left.
+    bool visiblePart(PackedPoint& o, PackedPoint& s) const;
+    void freeClipRegion();
+
+    Object* model_ = nullptr;
+    Region* clipRegion_ = nullptr;
+    View* superView_ = nullptr;
+    Collection* subViews_ = nullptr;
+    std::int32_t param_ = 0;
+    bool erased_ = false;
+    bool ownsModel_ = false;
+    bool redrawOnResize_ = false;
+    bool hideWhenAttached_ = false;
+    bool movingSubViews_ = false;
+    PackedPoint relativeOrigin_;
+};
+
+}  // namespace qel
