@@ -142,13 +142,43 @@ public:
     void clearCursorStack();
     static int cursorStackDepth();
 
+    // The named colour and font tables, created by the screen driver and shared by all.
+    DispDriver* initializeScreenDriver();
+    DispDriver* colorTable(ColorTable* t);
+    DispDriver* fontTable(FontTable* t);
+    ColorTable* colorTable() const { return colorTable_; }
+    FontTable* fontTable() const { return fontTable_; }
+    int numColors() const { return numColors_; }
+
+    // Colours, forwarded to the table; R G B components are masked to 8 bits.
+    ColorIndex allocColorByName(const char* name);
+    ColorIndex alloc3dColorsByIndexTsBs(ColorIndex i, ColorIndex* ts, ColorIndex* bs);
+    ColorIndex alloc3dColorsByNameTsBs(const char* name, ColorIndex* ts, ColorIndex* bs);
+    ColorIndex allocColorByRGB(int r, int g, int b);
+    ColorIndex alloc3dColorsByRGBTsBs(int r, int g, int b, ColorIndex* ts, ColorIndex* bs);
+    const char* nameOfColor(ColorIndex i) const;
+    void freeColor(ColorIndex i);
+    // The components of a colour on this device; false (nothing stored) for a free slot.
+    bool mapColorIndexToRGB(ColorIndex i, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
+
+    // Fonts, forwarded to the table.
+    FontIndex allocFontByPropertyName(const char* name);
+    FontIndex allocFontByNamePointSizeBoldItalic(const char* face, int pointSize, bool bold, bool italic);
+    const char* nameOfFont(FontIndex i) const;
+    void freeFont(FontIndex i);
+    virtual bool isFontTranslated(FontIndex) { return false; }
+    virtual FontIndex translateFontIndexScalableNewPointSize(FontIndex, bool, int) { return -1; }
+    virtual const char* fontFamilyName(FontIndex font);
+    virtual bool fontProportional(FontIndex font);
+    virtual const char* fontWeightName(FontIndex font);
+    virtual int fontWeight(FontIndex font);
+    virtual int fontSlant(FontIndex font);
+    virtual int fontAscent(FontIndex font);
+
     // Device colours and fonts are rebuilt by the concrete driver from the tables.
     virtual void updateHwColorTable();
     virtual void updateHwFontTable();
     virtual void updateHwFontTableAndRepaint();
-    int numColors() const { return numColors_; }
-    ColorTable* colorTable() const { return colorTable_; }
-    FontTable* fontTable() const { return fontTable_; }
     double magnification() const { return magnification_; }
     DispDriver* magnification(double m);
     virtual bool isRunningJapaneseWindows() { return false; }
@@ -170,7 +200,7 @@ public:
     DispDriver* clientView(View* v);
     DispDriver* clientViewOrigin(PackedPoint p);
     DispDriver* clientViewExtent(PackedPoint e);
-    View* displayDriver() override { return this; }
+    DispDriver* displayDriver() override { return this; }
     bool running() const { return running_; }
 
     // Focus: the view that takes all mouse events, and the keyboard focus.
@@ -211,7 +241,8 @@ public:
     virtual void owner(Object*) {}
     virtual void cannotQuitDialog() {}
     virtual int confirmQuitDialog(const char*) { return 0; }
-    virtual Object* defaultValueFor(const char* key);
+    const char* defaultValueFor(const char* key);
+    virtual const char* defaultValueForClass(const char*, const char*) { return nullptr; }
     bool isPrinter() const { return isPrinter_; }
     bool isBitmap() const { return isBitmap_; }
     static bool toolTipsEnabled();

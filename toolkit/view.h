@@ -12,6 +12,7 @@
 namespace qel {
 
 class Collection;
+class DispDriver;
 class Region;
 
 // Set whenever a view's geometry or visibility changes; the driver rebuilds its cached
@@ -47,12 +48,12 @@ public:
     bool containsFocus() const;
     virtual View* moveToFront(View* v);
     virtual View* moveToBack(View* v);
-    View* stackAt(int a, int b);
+    View* stackAt(View* a, int b);
     View* moveToFront();
     View* moveToBack();
     virtual View* toFront();
     virtual View* toBack();
-    virtual View* displayDriver();
+    virtual DispDriver* displayDriver();
     virtual View* controlStart();
     virtual View* controlTerminate();
 
@@ -137,9 +138,11 @@ public:
     bool movingSubViews() const { return movingSubViews_; }
 
 private:
-    // Area (o, s) with its visible part, empty when nothing is left.
-    bool visiblePart(PackedPoint& o, PackedPoint& s) const;
-    void freeClipRegion();
+    // Where a native window system would repaint by itself: the area goes into the
+    // damage of the tree's driver, repaired before the next event.
+    void damage(PackedPoint o, PackedPoint s);
+    bool shownOnDriver() const;
+    void releaseModel();
 
     Object* model_ = nullptr;
     Region* clipRegion_ = nullptr;

@@ -1,0 +1,87 @@
+#include "toolkit/tests/recordingdriver.h"
+
+#include "runtime/classrecord.h"
+#include "toolkit/region.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(RecordingDriver, nullptr);
+
+RecordingDriver* RecordingDriver::open(PackedPoint extent) {
+    auto* d = RecordingDriver::new_();
+    d->cursors_.reserve(64);
+    d->previous_ = currentDispDriver;
+    currentDispDriver = d;
+    d->extent(extent);
+    d->clearErasedFlag();
+    return d;
+}
+
+Object* RecordingDriver::free() {
+    DispDriver* previous = previous_;
+    const bool wasCurrent = currentDispDriver == this;
+    super::free();
+    if (wasCurrent) currentDispDriver = previous;
+    return nullptr;
+}
+
+std::vector<std::string> RecordingDriver::takeLog() {
+    std::vector<std::string> taken;
+    taken.swap(log);
+    return taken;
+}
+
+std::string RecordingDriver::text(PackedPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+std::string RecordingDriver::text(const Region* r) {
+    if (!r) return "nil";
+    std::string s;
+    for (int i = 0; i < r->size(); ++i) {
+        const RegionRect& e = r->rectList()[i];
+        s += (i ? " " : "") + text(e.origin()) + "+" + text(e.extent());
+    }
+    return "[" + s + "]";
+}
+
+void RecordingDriver::drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c,
+                                                           int lineType, std::uint8_t rule) {
+    if (!lineTypeDraws(lineType)) return;
+    log.push_back("line " + text(p1) + " " + text(p2) + " c" + std::to_string(c) + " t" + std::to_string(lineType) +
+                  " r" + std::to_string(rule));
+}
+
+void RecordingDriver::fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) {
+    log.push_back("fill c" + std::to_string(c) + " " + text(o) + "+" + text(s) + " r" + std::to_string(rule));
+}
+
+void RecordingDriver::textWriteLengthAtFontForegroundBackgroundRule(const char* t, int length, PackedPoint p,
+                                                                    FontIndex font, ColorIndex fg, ColorIndex bg,
+                                                                    std::uint8_t rule) {
+    log.push_back("text '" + std::string(t, length) + "' " + text(p) + " f" + std::to_string(font) + " c" +
+                  std::to_string(fg) + "/" + std::to_string(bg) + " r" + std::to_string(rule));
+}
+
+void RecordingDriver::setClipRegion(Region* region) { log.push_back("clip " + text(region)); }
+
+ViewGraphics* RecordingDriver::lockSize(PackedPoint o, PackedPoint e) {
+    log.push_back("lock " + text(o) + "+" + text(e));
+    return this;
+}
+
+ViewGraphics* RecordingDriver::unlock() {
+    log.emplace_back("unlock");
+    return this;
+}
+
+int RecordingDriver::widthOfStringLengthInFont(const char*, int length, FontIndex) { return 8 * length; }
+
+int RecordingDriver::heightOf(FontIndex) { return 13; }
+
+// The handles point into a vector reserved at opening, so they stay put.
+CursorHandle RecordingDriver::createCursorMaskSizeHotspotRule(const std::uint8_t*, const std::uint8_t* mask,
+                                                              PackedPoint size, PackedPoint hotspot, std::uint8_t) {
+    cursors_.push_back({size, hotspot, mask != nullptr});
+    return &cursors_.back();
+}
+
+}  // namespace qel

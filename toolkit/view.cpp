@@ -1,0 +1,423 @@
+#include "toolkit/view.h"
+
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/msgruntime.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/region.h"
+
+namespace qel {
+
+bool clipListsDirty = true;
+std::int32_t displayDisableCount = 0;
+
+QEL_DEFINE_CLASS(View, "#@ii@@@@iCCCCCi", QEL_METHOD("delete", &View::delete_),
+                 QEL_METHOD("attachTo:", &View::attachTo),
+                 QEL_METHOD("removeFromSuperView", &View::removeFromSuperView),
+                 QEL_METHOD("removeAllSubViews", &View::removeAllSubViews),
+                 QEL_METHOD("addSubView:", &View::addSubView), QEL_METHOD("removeSubView:", &View::removeSubView),
+                 QEL_METHOD("superView", static_cast<View* (View::*)() const>(&View::superView)),
+                 QEL_METHOD("subViews", static_cast<Collection* (View::*)() const>(&View::subViews)),
+                 QEL_METHOD("toFront", &View::toFront), QEL_METHOD("toBack", &View::toBack),
+                 QEL_METHOD("displayDriver", &View::displayDriver),
+                 QEL_METHOD("controlStart", &View::controlStart),
+                 QEL_METHOD("controlTerminate", &View::controlTerminate), QEL_METHOD("show", &View::show),
+                 QEL_METHOD("erase", &View::erase), QEL_METHOD("hide", &View::hide),
+                 QEL_METHOD("repaint", &View::repaint), QEL_METHOD("repaintRegion:", &View::repaintRegion),
+                 QEL_METHOD("repaintWithSubViews", &View::repaintWithSubViews),
+                 QEL_METHOD("updateView", &View::updateView), QEL_METHOD("flush", &View::flush),
+                 QEL_METHOD("displayDisable", &View::displayDisable),
+                 QEL_METHOD("displayEnable", &View::displayEnable),
+                 QEL_METHOD("model:", static_cast<View* (View::*)(Object*)>(&View::model)),
+                 QEL_METHOD("model", static_cast<Object* (View::*)() const>(&View::model)),
+                 QEL_METHOD("privateModel:", &View::privateModel),
+                 QEL_METHOD("name:", static_cast<View* (View::*)(const char*)>(&View::name)),
+                 QEL_METHOD("param:", static_cast<View* (View::*)(std::int32_t)>(&View::param)),
+                 QEL_METHOD("param", static_cast<std::int32_t (View::*)() const>(&View::param)));
+
+namespace {
+
+DepObject* asDepObject(Object* o) {
+    return o && o->isKindOf(DepObject::classRecord()) ? static_cast<DepObject*>(o) : nullptr;
+}
+
+}  // namespace
+
+Object* View::initialize() {
+    super::initialize();
+    erased_ = true;
+    model_ = nullptr;
+    clipRegion_ = nullptr;
+    superView_ = nullptr;
+    subViews_ = nullptr;
+    param_ = 0;
+    ownsModel_ = false;
+    redrawOnResize_ = true;
+    hideWhenAttached_ = false;
+    relativeOrigin_ = relativeOriginNotSet;
+    return this;
+}
+
+Object* View::copy() const {
+    auto* twin = static_cast<View*>(super::copy());
+    twin->superView_ = nullptr;
+    twin->subViews_ = nullptr;
+    twin->clipRegion_ = nullptr;
+    twin->movingSubViews_ = false;
+    // Detached, so not on screen.
+    twin->erased_ = true;
+    twin->ownsModel_ = false;
+    if (ownsModel_ && model_) {
+        twin->model_ = model_->copy();
+        twin->ownsModel_ = true;
+    }
+    if (DepObject* m = asDepObject(twin->model_)) m->addDependent(twin);
+    return twin;
+}
+
+Object* View::copyFrom(const Object* other) {
+    const auto* v = static_cast<const View*>(other);
+    removeFromSuperView();
+    if (subViews_) subViews_->free();
+    subViews_ = nullptr;
+    releaseModel();
+    const bool keepErased = erased_;
+    super::copyFrom(other);
+    erased_ = keepErased;
+    superView_ = nullptr;
+    subViews_ = nullptr;
+    clipRegion_ = nullptr;
+    movingSubViews_ = false;
+    clipListsDirty = true;
+    if (v->ownsModel_ && v->model_) model_ = v->model_->copy();
+    if (DepObject* m = asDepObject(model_)) m->addDependent(this);
+    return this;
+}
+
+Object* View::free() {
+    if (DispDriver* d = currentDispDriver) {
+        if (d->getMouseFocus() == this) d->setMouseFocus(nullptr);
+        if (d->getFocus() == this) d->setFocus(nullptr);
+        if (d->caretOwner() == this) d->caretDestroy();
+    }
+    if (subViews_ && subViews_->size() > 0) {
+        disableCautionCancel();
+        for (int i = subViews_->size() - 1; i >= 0; --i) {
+            auto* sub = static_cast<View*>(subViews_->at(i));
+            sub->superView_ = nullptr;
+            sub->setErasedFlag();
+            addCautionInfo(sub->class_()->className());
+        }
+        cautionWithStr("Subviews of class %s were not freed!", class_()->className());
+    }
+    if (subViews_) subViews_ = static_cast<Collection*>(subViews_->free());
+    removeFromSuperView();
+    releaseModel();
+    return super::free();
+}
+
+Object* View::delete_() { return free(); }
+
+Object* View::awake() {
+    super::awake();
+    if (DepObject* m = asDepObject(model_)) m->addDependent(this);
+    return this;
+}
+
+void View::releaseModel() {
+    if (DepObject* m = asDepObject(model_)) m->removeDependent(this);
+    if (ownsModel_ && model_) model_->free();
+    model_ = nullptr;
+    ownsModel_ = false;
+}
+
+// Tree.
+
+View* View::attachTo(View* v) {
+    if (v == superView_) return this;
+    if (v && (v == this || v->isDescendentOf(this))) errorNumberWithStr(999, "View recursion");
+    const bool wasShown = shownOnDriver();
+    if (superView_) {
+        if (!v && containsFocus()) currentDispDriver->setFocus(nullptr);
+        View* old = superView_;
+        if (wasShown) damage(origin_, extent_);
+        old->removeSubView(this);
+        relativeOrigin_ = origin_ - old->origin();
+        superView_ = nullptr;
+        erased_ = true;
+    }
+    if (v) {
+        v->addSubView(this);
+        superView_ = v;
+        erased_ = v->erased_;
+        if (isRelativeOriginSet()) outsideOrigin(v->origin() + relativeOrigin_);
+    }
+    if (subViews_)
+        for (int i = 0; i < subViews_->size(); ++i) {
+            auto* sub = static_cast<View*>(subViews_->at(i));
+            erased_ ? sub->setErasedFlag() : sub->clearErasedFlag();
+        }
+    if (wasShown != shownOnDriver()) clipListsDirty = true;
+    if (v && shownOnDriver()) damage(origin_, extent_);
+    return this;
+}
+
+View* View::removeFromSuperView() { return attachTo(nullptr); }
+
+View* View::removeAllSubViews() {
+    if (subViews_)
+        for (int i = subViews_->size() - 1; i >= 0; --i) static_cast<View*>(subViews_->at(i))->removeFromSuperView();
+    return this;
+}
+
+View* View::addSubView(View* v) {
+    if (v == this || v == superView_) errorNumberWithStr(999, "View recursion");
+    if (!subViews_) subViews_ = Collection::new_();
+    subViews_->addIfAbsent(v);
+    return this;
+}
+
+View* View::removeSubView(View* v) {
+    if (subViews_) subViews_->remove(v);
+    return this;
+}
+
+View* View::subViews(Collection* list) {
+    if (subViews_ && subViews_ != list) subViews_->free();
+    subViews_ = list;
+    return this;
+}
+
+View* View::superView(View* v) {
+    superView_ = v;
+    return this;
+}
+
+View* View::subViewContaining(PackedPoint p) const {
+    if (!subViews_) return nullptr;
+    for (int i = subViews_->size() - 1; i >= 0; --i) {
+        auto* sub = static_cast<View*>(subViews_->at(i));
+        if (sub->displayBoxContains(p)) return sub;
+    }
+    return nullptr;
+}
+
+View* View::frontViewContaining(PackedPoint p) {
+    if (!displayBoxContains(p)) return nullptr;
+    View* hit = this;
+    while (View* deeper = hit->subViewContaining(p)) hit = deeper;
+    return hit;
+}
+
+bool View::isDescendentOf(const View* v) const {
+    for (const View* s = superView_; s; s = s->superView_)
+        if (s == v) return true;
+    return false;
+}
+
+bool View::isAttachedToDisplay() const { return currentDispDriver && isDescendentOf(currentDispDriver); }
+
+bool View::containsFocus() const {
+    if (!currentDispDriver) return false;
+    for (const View* f = currentDispDriver->getFocus(); f && f != currentDispDriver; f = f->superView_)
+        if (f == this) return true;
+    return false;
+}
+
+View* View::moveToFront(View* v) {
+    if (!subViews_) return this;
+    subViews_->moveToLast(v);
+    clipListsDirty = true;
+    return this;
+}
+
+View* View::moveToBack(View* v) {
+    if (!subViews_) return this;
+    subViews_->moveToFirst(v);
+    clipListsDirty = true;
+    return this;
+}
+
+View* View::stackAt(View* a, int b) {
+    if (!subViews_) return this;
+    subViews_->moveTo(a, b);
+    clipListsDirty = true;
+    return this;
+}
+
+View* View::moveToFront() { return superView_ ? superView_->moveToFront(this) : nullptr; }
+View* View::moveToBack() { return superView_ ? superView_->moveToBack(this) : nullptr; }
+
+View* View::toFront() {
+    moveToFront();
+    return this;
+}
+
+View* View::toBack() {
+    moveToBack();
+    return this;
+}
+
+DispDriver* View::displayDriver() { return superView_ ? superView_->displayDriver() : nullptr; }
+
+View* View::controlStart() {
+    if (superView_) superView_->controlStart();
+    return this;
+}
+
+View* View::controlTerminate() {
+    if (superView_) superView_->controlTerminate();
+    return this;
+}
+
+// Geometry.
+
+Rectangle* View::origin(PackedPoint p) {
+    if (p != origin_) {
+        const PackedPoint d = p - origin_;
+        // A native child moves with its parent: only the view that moves by itself repaints.
+        const bool repaints = shownOnDriver() && !superView_->movingSubViews_;
+        if (repaints) damage(origin_, extent_);
+        origin_ = p;
+        clipListsDirty = true;
+        if (subViews_ && subViews_->size() > 0) {
+            movingSubViews_ = true;
+            for (int i = subViews_->size() - 1; i >= 0; --i) static_cast<View*>(subViews_->at(i))->moveBy(d);
+            movingSubViews_ = false;
+        }
+        if (repaints) damage(origin_, extent_);
+    }
+    relativeOrigin_ = relativeOriginNotSet;
+    return this;
+}
+
+Rectangle* View::extent(PackedPoint e) {
+    if (e == extent_) return this;
+    if (shownOnDriver()) damage(origin_, PackedPoint::max(extent_, e));
+    extent_ = e;
+    clipListsDirty = true;
+    return this;
+}
+
+PackedPoint View::offset() const { return origin() - (superView_ ? superView_->origin() : PackedPoint()); }
+
+View* View::offset(PackedPoint d) {
+    origin((superView_ ? superView_->origin() : PackedPoint()) + d);
+    return this;
+}
+
+PackedPoint View::relativeOrigin() const {
+    if (superView_) return origin_ - superView_->origin();
+    return isRelativeOriginSet() ? relativeOrigin_ : origin_;
+}
+
+View* View::relativeOrigin(PackedPoint r) {
+    outsideOrigin(superView_ ? superView_->origin() + r : PackedPoint());
+    relativeOrigin_ = r;
+    return this;
+}
+
+View* View::forgetRelativeOrigin() {
+    relativeOrigin_ = relativeOriginNotSet;
+    return this;
+}
+
+PackedPoint View::defaultExtent() { return {}; }
+
+View* View::setDefaultExtent() {
+    outsideExtent(defaultExtent());
+    return this;
+}
+
+View* View::resize(PackedPoint e) { return moveToSize(origin_, e); }
+View* View::moveTo(PackedPoint p) { return moveToSize(p, extent_); }
+
+// The content of a frame moves and sizes its frame instead; the frame may adjust the
+// size it is given, so a second try follows.
+View* View::moveToSize(PackedPoint p, PackedPoint e) {
+    View* frame = superView_;
+    if (frame && frame->clientView() == this) {
+        for (int tries = 0; tries < 2 && (tries == 0 || extent_ != e); ++tries)
+            frame->moveToSize(p + (frame->origin_ - origin_), frame->extent_ + (e - extent_));
+        return this;
+    }
+    outsideOrigin(p);
+    outsideExtent(e);
+    if (superView_) superView_->moveToFront(this);
+    return this;
+}
+
+bool View::covers(PackedPoint o, PackedPoint s) {
+    return origin_.bothLessEqual(o) && (o + s).bothLessEqual(origin_ + extent_) && !erased_ && isOpaque();
+}
+
+bool View::displayBoxContains(PackedPoint p) const {
+    return !erased_ && origin_.bothLessEqual(p) && p.bothLess(origin_ + extent_);
+}
+
+bool View::containsPt(PackedPoint p) const { return !erased_ && Rectangle::containsPt(p); }
+
+PackedPoint View::screenOrigin() const {
+    if (erased_) return erasedScreenOrigin;
+    PackedPoint r = origin_;
+    for (const View* a = superView_; a; a = a->superView_) {
+        if (a->erased_) return erasedScreenOrigin;
+        r = PackedPoint::max(r, a->origin());
+    }
+    return r;
+}
+
+PackedPoint View::screenCorner() const {
+    if (erased_) return erasedScreenCorner;
+    PackedPoint r = outsideCorner();
+    for (const View* a = superView_; a; a = a->superView_) {
+        if (a->erased_) return erasedScreenCorner;
+        r = PackedPoint::min(r, a->corner());
+    }
+    return r;
+}
+
+// Model and name.
+
+View* View::model(Object* m) {
+    if (m != model_) {
+        releaseModel();
+        model_ = m;
+        if (DepObject* d = asDepObject(m)) d->addDependent(this);
+        updateBecauseChangedAt(m, 14, 0);
+    }
+    ownsModel_ = false;
+    return this;
+}
+
+View* View::privateModel(Object* m) {
+    model(m);
+    ownsModel_ = true;
+    return this;
+}
+
+View* View::name(const char* s) {
+    if (!model_) return this;
+    msgSend(model_, "name:", reinterpret_cast<Word>(s));
+    if (DepObject* m = asDepObject(model_)) m->changedAt(11, 0);
+    return this;
+}
+
+const char* View::name() const { return model_ ? model_->name() : super::name(); }
+
+View* View::param(std::int32_t p) {
+    param_ = p;
+    return this;
+}
+
+View* View::redrawOnResize(bool flag) {
+    redrawOnResize_ = flag;
+    return this;
+}
+
+View* View::hideWhenAttached(bool flag) {
+    hideWhenAttached_ = flag;
+    return this;
+}
+
+}  // namespace qel
