@@ -1,15 +1,819 @@
 #include "runtime/stream.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Stream, nullptr,
-                 QEL_METHOD("nextKey", &Stream::nextKey),
-                 QEL_METHOD("findClosure", &Stream::findClosure));
+QEL_DEFINE_CLASS(
+    Stream, "#@*iiiiCCCCCiC",
+    QEL_METHOD("compactFormat:", &Stream::compactFormat),
+    QEL_METHOD("securedSave:", static_cast<Stream* (Stream::*)(bool)>(&Stream::securedSave)),
+    QEL_METHOD("securedSave", static_cast<bool (Stream::*)() const>(&Stream::securedSave)),
+    QEL_METHOD("cloneSave:", static_cast<Stream* (Stream::*)(bool)>(&Stream::cloneSave)),
+    QEL_METHOD("cloneSave", static_cast<bool (Stream::*)() const>(&Stream::cloneSave)),
+    QEL_METHOD("saveObjectsSave:", static_cast<Stream* (Stream::*)(bool)>(&Stream::saveObjectsSave)),
+    QEL_METHOD("saveObjectsSave", static_cast<bool (Stream::*)() const>(&Stream::saveObjectsSave)),
+    QEL_METHOD("searchObjectDescriptions", &Stream::searchObjectDescriptions),
+    QEL_METHOD("searchObjectTitles", &Stream::searchObjectTitles),
+    QEL_METHOD("completeDocumentation", &Stream::completeDocumentation),
+    QEL_METHOD("readBuffer", &Stream::readBuffer),
+    QEL_METHOD("putToken:", &Stream::putToken),
+    QEL_METHOD("putOpenParen", &Stream::putOpenParen),
+    QEL_METHOD("putCloseParen", &Stream::putCloseParen),
+    QEL_METHOD("putChars:", &Stream::putChars),
+    QEL_METHOD("writeData:length:", &Stream::writeDataLength),
+    QEL_METHOD("readChars", &Stream::readChars),
+    QEL_METHOD("getChar", &Stream::getChar),
+    QEL_METHOD("unGetChar:", &Stream::unGetChar),
+    QEL_METHOD("getBytesInto:count:", &Stream::getBytesIntoCount),
+    QEL_METHOD("close", &Stream::close),
+    QEL_METHOD("fileName", &Stream::fileName),
+    QEL_METHOD("maxLineLength:", &Stream::maxLineLength),
+    QEL_METHOD("consumeFieldTerminators:", &Stream::consumeFieldTerminators),
+    QEL_METHOD("lineNumber", static_cast<int (Stream::*)() const>(&Stream::lineNumber)),
+    QEL_METHOD("lineNumber:", static_cast<Stream* (Stream::*)(int)>(&Stream::lineNumber)),
+    QEL_METHOD("nextLine", &Stream::nextLine),
+    QEL_METHOD("more", &Stream::more),
+    QEL_METHOD("findNextText", &Stream::findNextText),
+    QEL_METHOD("readLine", &Stream::readLine),
+    QEL_METHOD("peekAhead", &Stream::peekAhead),
+    QEL_METHOD("findChar:", &Stream::findChar),
+    QEL_METHOD("findClosure", &Stream::findClosure),
+    QEL_METHOD("openBlock", &Stream::openBlock),
+    QEL_METHOD("openBlockAt:", &Stream::openBlockAt),
+    QEL_METHOD("closeBlockAt:", &Stream::closeBlockAt),
+    QEL_METHOD("closeBlock", &Stream::closeBlock),
+    QEL_METHOD("nextKey", &Stream::nextKey),
+    QEL_METHOD("nextArg", &Stream::nextArg),
+    QEL_METHOD("nextString:", &Stream::nextString),
+    QEL_METHOD("optionalArg", &Stream::optionalArg),
+    QEL_METHOD("nextChar", &Stream::nextChar),
+    QEL_METHOD("nextBool", &Stream::nextBool),
+    QEL_METHOD("nextInt16", &Stream::nextInt16),
+    QEL_METHOD("nextInt32", &Stream::nextInt32),
+    QEL_METHOD("nextOctal", &Stream::nextOctal),
+    QEL_METHOD("nextHex", &Stream::nextHex),
+    QEL_METHOD("putBytes:count:encoding:", &Stream::putBytesCountEncoding),
+    QEL_METHOD("getBytes:", &Stream::getBytes),
+    QEL_METHOD("getQuotedBytes:", &Stream::getQuotedBytes),
+    QEL_METHOD("at:writeLine:", &Stream::atWriteLine),
+    QEL_METHOD("at:putName:value:", &Stream::atPutNameValue),
+    QEL_METHOD("at:putName:str:", &Stream::atPutNameStr),
+    QEL_METHOD("at:putName:", &Stream::atPutName),
+    QEL_METHOD("at:putStr:", &Stream::atPutStr),
+    QEL_METHOD("at:putValue:", &Stream::atPutValue),
+    QEL_METHOD("at:putChar:", &Stream::atPutChar),
+    QEL_METHOD("at:put:", &Stream::atPut),
+    QEL_METHOD("put:", &Stream::put),
+    QEL_METHOD("putValue:", &Stream::putValue),
+    QEL_METHOD("putStr:", &Stream::putStr),
+    QEL_METHOD("putChar:", &Stream::putChar),
+    QEL_METHOD("putBool:", &Stream::putBool),
+    QEL_METHOD("putInt:", &Stream::putInt),
+    QEL_METHOD("putShort:", &Stream::putShort),
+    QEL_METHOD("putLong:", &Stream::putLong),
+    QEL_METHOD("putOctal:", &Stream::putOctal),
+    QEL_METHOD("putHex:", &Stream::putHex),
+    QEL_METHOD("indent:", &Stream::indent),
+    QEL_METHOD("newLine", &Stream::newLine),
+    QEL_METHOD("newLineReally", &Stream::newLineReally),
+    QEL_METHOD("putBlock:", &Stream::putBlock),
+    QEL_METHOD("eatWhiteSpace", &Stream::eatWhiteSpace),
+    QEL_METHOD("rememberBlock", &Stream::rememberBlock),
+    QEL_METHOD("skipBlock", &Stream::skipBlock),
+    QEL_METHOD("consumeToEndOfFile", &Stream::consumeToEndOfFile));
 
-const char* Stream::nextKey() { subclassResponsibility("nextKey"); }
+namespace {
 
-void Stream::findClosure() { subclassResponsibility("findClosure"); }
+constexpr int lineWidth = 80;
+constexpr int putBackBufferSize = 1024;
+
+// Shared by every stream: the last word read and the last line or byte run read.
+char* tokenBuffer = nullptr;
+int tokenCapacity = 0;
+char* lineBuffer = nullptr;
+int lineCapacity = 256;
+
+void growToken() {
+    const int wanted = tokenBuffer ? 2 * tokenCapacity + 1 : 128;
+    tokenBuffer = static_cast<char*>(sc_realloc(tokenBuffer, static_cast<std::size_t>(wanted) + 1));
+    tokenCapacity = wanted;
+}
+
+char* lineText() {
+    if (!lineBuffer) lineBuffer = static_cast<char*>(sc_calloc(static_cast<std::size_t>(lineCapacity) + 1, 1));
+    return lineBuffer;
+}
+
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Writes the indentation of level n and its terminator.
+void fillIndent(char* out, int n) {
+    int i = 0;
+    while (i < n / 4) out[i++] = '\t';
+    for (int k = 0; k < n % 4; ++k) out[i++] = ' ';
+    out[i] = '\0';
+}
+
+}  // namespace
+
+const char* indentString(std::int16_t level) {
+    constexpr int kept = 64;
+    using Text = std::array<char, kept / 4 + 4>;
+    static const std::array<Text, kept + 1> levels = [] {
+        std::array<Text, kept + 1> texts{};
+        for (int n = 0; n <= kept; ++n) fillIndent(texts[static_cast<std::size_t>(n)].data(), n);
+        return texts;
+    }();
+    static char* deep = nullptr;
+    static int deepSize = 0;
+    const int n = std::max<int>(level, 0);
+    if (n <= kept) return levels[static_cast<std::size_t>(n)].data();
+    if (n >= deepSize) {
+        deepSize = 2 * n + 1;
+        deep = static_cast<char*>(sc_realloc(deep, static_cast<std::size_t>(deepSize)));
+    }
+    fillIndent(deep, n);
+    return deep;
+}
+
+Object* Stream::initialize() {
+    DepObject::initialize();
+    lineNumber_ = 1;
+    sharedBuffer_ = securedSave_ = cloneSave_ = saveObjects_ = compactFormat_ = spacePending_ = false;
+    column_ = 0;
+    return this;
+}
+
+Object* Stream::free() {
+    // The stream is freed even when closing fails; the failure is raised afterwards.
+    bool closeFailed = false;
+    escGuard([&] { close(); }, [&](int) { closeFailed = true; });
+    if (!sharedBuffer_) sc_free(buffer_);
+    buffer_ = nullptr;
+    DepObject::free();
+    if (closeFailed) Object::classRecord()->propagateError();
+    return nullptr;
+}
+
+Stream* Stream::compactFormat(bool on) {
+    compactFormat_ = on;
+    return this;
+}
+
+Stream* Stream::securedSave(bool on) {
+    securedSave_ = on;
+    return this;
+}
+
+Stream* Stream::cloneSave(bool on) {
+    cloneSave_ = on;
+    return this;
+}
+
+Stream* Stream::saveObjectsSave(bool on) {
+    saveObjects_ = on;
+    return this;
+}
+
+// ---- the character source
+
+void Stream::ownBuffer(int n) {
+    if (!sharedBuffer_ && n <= capacity_ && buffer_) return;
+    const int keep = std::min(limit_, n);
+    char* owned = static_cast<char*>(sc_calloc(static_cast<std::size_t>(n) + 1, 1));
+    if (keep > 0) std::memcpy(owned, buffer_, static_cast<std::size_t>(keep));
+    if (!sharedBuffer_) sc_free(buffer_);
+    buffer_ = owned;
+    capacity_ = n;
+    sharedBuffer_ = false;
+}
+
+int Stream::readChars() { return -1; }
+
+Stream* Stream::unGetChar(int c) {
+    if (c < 0) return this;
+    if (!buffer_ || capacity_ == 0) ownBuffer(putBackBufferSize);
+    if (position_ > 0) --position_;
+    // A text lent by its owner is copied before it is changed.
+    if (sharedBuffer_ && buffer_[position_] != static_cast<char>(c)) ownBuffer(std::max(capacity_, limit_));
+    buffer_[position_] = static_cast<char>(c);
+    if (position_ >= limit_) limit_ = position_ + 1;
+    return this;
+}
+
+int Stream::getBytesIntoCount(void*, int) { subclassResponsibility("getBytesInto:count:"); }
+
+Stream* Stream::writeDataLength(const void*, int) { subclassResponsibility("writeData:length:"); }
+
+Stream* Stream::close() {
+    if (compactFormat_ && column_ != 0) newLineReally();
+    return this;
+}
+
+Stream* Stream::maxLineLength(int n) {
+    n = std::max(n, 0);
+    lineText();
+    lineBuffer = static_cast<char*>(sc_realloc(lineBuffer, static_cast<std::size_t>(n) + 1));
+    lineBuffer[n] = '\0';
+    lineCapacity = n;
+    return this;
+}
+
+Stream* Stream::consumeFieldTerminators(int flag) {
+    if (flag == 1) errorNumberWithStr(999, "should not get here");
+    return this;
+}
+
+Stream* Stream::lineNumber(int n) {
+    lineNumber_ = n;
+    return this;
+}
+
+// ---- errors
+
+const char* Stream::where() const {
+    static char text[errorMessageSize];
+    if (const char* name = fileName())
+        std::snprintf(text, sizeof text, "(file=%s, line=%ld)", name, static_cast<long>(lineNumber_));
+    else
+        std::snprintf(text, sizeof text, "(line=%ld)", static_cast<long>(lineNumber_));
+    return text;
+}
+
+void Stream::endOfData(const char* info) {
+    addErrorInfo(info);
+    errorNumberWithStr(701, where());
+}
+
+void Stream::raiseHere(int n, const char* s1, const char* s2) {
+    addErrorInfo(where());
+    errorNumberWithStrWithStr(n, s1, s2);
+}
+
+// ---- reading
+
+Stream* Stream::nextLine() {
+    for (int c = take(); c >= 0; c = take()) {
+        if (c == '\n') {
+            ++lineNumber_;
+            break;
+        }
+    }
+    return this;
+}
+
+int Stream::findNextText() {
+    int c = take();
+    for (; isBlank(c); c = take())
+        if (c == '\n') ++lineNumber_;
+    putBack(c);
+    return c;
+}
+
+bool Stream::more() { return findNextText() >= 0; }
+
+const char* Stream::readLine() {
+    int c = take();
+    if (c < 0) return nullptr;
+    int n = 0;
+    char* line = lineText();
+    for (; c >= 0 && c != '\n'; c = take()) {
+        if (n >= lineCapacity) {
+            maxLineLength(std::max(2 * lineCapacity, 16));
+            line = lineBuffer;
+        }
+        if (c != '\r') line[n++] = static_cast<char>(c);
+    }
+    if (c == '\n') ++lineNumber_;
+    line[n] = '\0';
+    return line;
+}
+
+unsigned char Stream::peekAhead() {
+    const int c = take();
+    putBack(c);
+    return c < 0 ? 0 : static_cast<unsigned char>(c);
+}
+
+Stream* Stream::findChar(int wanted) {
+    for (int c = take(); c >= 0; c = take()) {
+        if (c == '\n') ++lineNumber_;
+        if (c == wanted) break;
+    }
+    return this;
+}
+
+void Stream::findClosure() {
+    for (int depth = 1; depth > 0;) {
+        const int c = take();
+        switch (c) {
+        case -1: endOfData("while searching for block closure");
+        case '(': ++depth; break;
+        case ')': --depth; break;
+        case '\n': ++lineNumber_; break;
+        case '"':
+            putBack(c);
+            nextString(1);
+            break;
+        default: break;
+        }
+    }
+}
+
+const char* Stream::nextKey() {
+    for (;;) {
+        const int c = take();
+        switch (c) {
+        case -1: return nullptr;
+        case '(': return nextString(1);
+        case ')': putBack(c); return nullptr;
+        case '\n': ++lineNumber_; break;
+        case '"': nextString(1); break;
+        default: break;
+        }
+    }
+}
+
+const char* Stream::nextArg() {
+    const char* value = nextString(1);
+    if (!value) errorNumberWithStrWithStr(405, "Argument", where());
+    return value;
+}
+
+const char* Stream::nextString(std::int16_t quotedAllowed) {
+    bool commaSkipped = false;
+    for (;;) {
+        const int c = take();
+        switch (c) {
+        case -1: return nullptr;
+        case ' ': case '\t': case '\r': break;
+        case '\n': ++lineNumber_; break;
+        case '(': case ')': putBack(c); return nullptr;
+        case ',':
+            if (commaSkipped) {
+                putBack(c);
+                return nullptr;
+            }
+            commaSkipped = true;
+            break;
+        case '"':
+            if (quotedAllowed) return readQuoted();
+            break;
+        default: return readWord(c);
+        }
+    }
+}
+
+const char* Stream::readQuoted() {
+    if (!tokenBuffer) growToken();
+    int n = 0;
+    tokenBuffer[n++] = '"';
+    for (;;) {
+        if (tokenCapacity - n < 4) growToken();
+        int c = take();
+        if (c < 0) endOfData(nullptr);
+        tokenBuffer[n++] = static_cast<char>(c);
+        if (c == '"') break;
+        if (c == '\\') {
+            c = take();
+            if (c < 0) endOfData(nullptr);
+            tokenBuffer[n++] = static_cast<char>(c);
+        }
+        if (c == '\n') ++lineNumber_;
+    }
+    tokenBuffer[n] = '\0';
+    const char* value = nullptr;
+    escGuard([&] { value = sc_strunescape(tokenBuffer); },
+             [&](int) {
+                 addErrorInfo(where());
+                 propagateError();
+             });
+    return value;
+}
+
+const char* Stream::readWord(int c) {
+    if (!tokenBuffer) growToken();
+    int n = 0;
+    for (;;) {
+        if (n >= tokenCapacity) growToken();
+        if (c != '\r') tokenBuffer[n++] = static_cast<char>(c);
+        c = take();
+        if (c < 0 || c == ' ' || c == '\t' || c == ',') break;
+        if (c == '\n') {
+            ++lineNumber_;
+            break;
+        }
+        if (c == '(' || c == ')') {
+            putBack(c);
+            break;
+        }
+    }
+    tokenBuffer[n] = '\0';
+    return tokenBuffer;
+}
+
+int Stream::nextChar() {
+    const int c = take();
+    if (c == '\n') ++lineNumber_;
+    return c;
+}
+
+std::int64_t Stream::nextInteger(int base) { return std::strtoll(nextArg(), nullptr, base); }
+
+std::int16_t Stream::nextInt16() { return static_cast<std::int16_t>(nextInteger(10)); }
+
+std::int32_t Stream::nextInt32() { return static_cast<std::int32_t>(nextInteger(10)); }
+
+std::int32_t Stream::nextOctal() { return static_cast<std::int32_t>(nextInteger(8)); }
+
+std::int32_t Stream::nextHex() { return static_cast<std::int32_t>(nextInteger(16)); }
+
+double Stream::nextReal() {
+    const char* value = nextArg();
+    const char* start = value + std::strcspn(value, "+-.0123456789");
+    const bool signed_ = *start == '+' || *start == '-';
+    // The writer's forms of the non-finite values: INF, -INF, NAN.
+    const char* word = signed_ ? start + 1 : *start ? nullptr : value;
+    if (word && (sc_strnicmp(word, "inf", 3) == 0 || sc_strnicmp(word, "nan", 3) == 0)) {
+        const double special = sc_strnicmp(word, "inf", 3) == 0 ? HUGE_VAL : std::nan("");
+        return *start == '-' ? -special : special;
+    }
+    return sc_strtoreal(start, nullptr);
+}
+
+int Stream::skipToVisible() {
+    int c = take();
+    for (; c >= 0 && c <= ' '; c = take())
+        if (c == '\n') ++lineNumber_;
+    return c;
+}
+
+const char* Stream::getBytes(int count) {
+    if (count < 1) return nullptr;
+    if (count > lineCapacity) maxLineLength(count);
+    int c = skipToVisible();
+    if (c == '"') {
+        putBack(c);
+        return getQuotedBytes(count);
+    }
+    if (c < 0) endOfData(nullptr);
+    const char found[2] = {static_cast<char>(c), '\0'};
+    if (c != '#') raiseHere(640, "#", found);
+    c = take();
+    if (c < 0) endOfData(nullptr);
+    const int digits = c == 'Q' ? 3 : c == 'H' ? 2 : c == 'B' ? 8 : 0;
+    if (!digits) {
+        const char letter[3] = {'#', static_cast<char>(c), '\0'};
+        raiseHere(641, "encoding ", letter);
+    }
+    putBack(skipToVisible());
+    char* bytes = lineText();
+    for (int i = 0; i < count; ++i) {
+        char group[8];
+        do {
+            c = take();
+            if (c < 0) endOfData(nullptr);
+            if (c == '\n') ++lineNumber_;
+        } while (c < 32 || c > 127);
+        group[0] = static_cast<char>(c);
+        if (getBytesIntoCount(group + 1, digits - 1) < digits - 1) endOfData(nullptr);
+        int value = 0;
+        for (int k = 0; k < digits; ++k) {
+            const int d = static_cast<unsigned char>(group[k]);
+            if (digits == 3)
+                value = value * 8 + (d - '0');
+            else if (digits == 2)
+                value = value * 16 + (d >= 64 ? d - 55 : d - '0');
+            else
+                value = value * 2 + (d == '1');
+        }
+        bytes[i] = static_cast<char>(value);
+    }
+    bytes[count] = '\0';
+    return bytes;
+}
+
+const char* Stream::getQuotedBytes(int count) {
+    count = std::max(count, 0);
+    if (count > lineCapacity) maxLineLength(count);
+    findChar('"');
+    char* bytes = lineText();
+    const int got = getBytesIntoCount(bytes, count);
+    if (got == count) take();
+    bytes[got] = '\0';
+    return bytes;
+}
+
+Stream* Stream::eatWhiteSpace() {
+    int c = take();
+    while (c == ' ' || c == '\t') c = take();
+    putBack(c);
+    return this;
+}
+
+char* Stream::rememberBlock() {
+    eatWhiteSpace();
+    int size = 64;
+    int n = 0;
+    // Freed here if the source raises; handed to the caller at the end.
+    std::unique_ptr<char, void* (*)(void*)> text(static_cast<char*>(sc_malloc(static_cast<std::size_t>(size))),
+                                                   &sc_free);
+    auto store = [&](int c) {
+        if (size - n < 4) {
+            size *= 2;
+            char* grown = static_cast<char*>(sc_realloc(text.get(), static_cast<std::size_t>(size)));
+            text.release();
+            text.reset(grown);
+        }
+        text.get()[n++] = static_cast<char>(c);
+    };
+    auto next = [&] {
+        const int c = take();
+        if (c < 0) endOfData("while searching for block closure");
+        return c;
+    };
+    for (int depth = 1; depth > 0;) {
+        int c = next();
+        switch (c) {
+        case '\n': {
+            ++lineNumber_;
+            eatWhiteSpace();
+            const int ahead = peekAhead();
+            if (ahead != '(' && ahead != ')') store('\n');
+            break;
+        }
+        case '\r': break;
+        case '"':
+            store(c);
+            do {
+                c = next();
+                store(c);
+                if (c == '\n') ++lineNumber_;
+                if (c == '\\') {
+                    c = next();
+                    store(c);
+                    if (c == '\n') ++lineNumber_;
+                    c = 0;
+                }
+            } while (c != '"');
+            break;
+        case '(':
+            store('\n');
+            store(c);
+            ++depth;
+            break;
+        case ')':
+            store(c);
+            --depth;
+            break;
+        default: store(c); break;
+        }
+    }
+    text.get()[n - 1] = '\0';
+    unGetChar(')');
+    return text.release();
+}
+
+Stream* Stream::skipBlock() {
+    for (int depth = 1;;) {
+        int c = take();
+        switch (c) {
+        case -1: endOfData("while searching for block closure");
+        case '(': ++depth; break;
+        case ')':
+            if (--depth == 0) {
+                putBack(c);
+                return this;
+            }
+            break;
+        case '\n': ++lineNumber_; break;
+        case '"':
+            do {
+                c = take();
+                if (c == '\\') {
+                    c = take();
+                    if (c == '\n') ++lineNumber_;
+                    if (c >= 0) c = 0;
+                }
+                if (c < 0) endOfData(nullptr);
+                if (c == '\n') ++lineNumber_;
+            } while (c != '"');
+            break;
+        default: break;
+        }
+    }
+}
+
+Stream* Stream::consumeToEndOfFile() {
+    if (position_ >= limit_) {
+        // Nothing buffered: fetch the next character so that there is one to replace.
+        if (readChars() < 0) return this;
+        --position_;
+    }
+    if (sharedBuffer_) ownBuffer(std::max(capacity_, limit_));
+    buffer_[position_] = ')';
+    return this;
+}
+
+// ---- writing
+
+Stream* Stream::putChars(const char* text) { return writeDataLength(text, static_cast<int>(sc_strlen(text))); }
+
+Stream* Stream::putToken(const char* text) {
+    if (!compactFormat_) return putChars(text);
+    if (text && *text == ' ') ++text;
+    const int n = static_cast<int>(sc_strlen(text));
+    if ((spacePending_ ? 1 : 0) + column_ + n > lineWidth) newLineReally();
+    if (spacePending_) {
+        writeDataLength(" ", 1);
+        ++column_;
+    }
+    writeDataLength(text, n);
+    spacePending_ = true;
+    column_ += n;
+    return this;
+}
+
+Stream* Stream::putOpenParen() {
+    if (compactFormat_) {
+        if (column_ != 0 || lineNumber_ != 1) {
+            writeDataLength("\n", 1);
+            ++lineNumber_;
+            column_ = 0;
+        }
+        spacePending_ = false;
+        ++column_;
+    }
+    return writeDataLength("(", 1);
+}
+
+Stream* Stream::putCloseParen() {
+    if (compactFormat_) {
+        if (column_ + 1 > lineWidth) newLineReally();
+        spacePending_ = false;
+        ++column_;
+    }
+    return writeDataLength(")", 1);
+}
+
+Stream* Stream::newLine() {
+    if (compactFormat_) return this;
+    writeDataLength("\n", 1);
+    ++lineNumber_;
+    return this;
+}
+
+Stream* Stream::newLineReally() {
+    writeDataLength("\n", 1);
+    ++lineNumber_;
+    column_ = 0;
+    spacePending_ = false;
+    return this;
+}
+
+Stream* Stream::indent(std::int16_t level) { return compactFormat_ ? this : putChars(indentString(level)); }
+
+Stream* Stream::separator() { return compactFormat_ ? this : writeDataLength(" ", 1); }
+
+Stream* Stream::writeQuoted(const char* text) { return putToken(sc_strescapeex(text, false, true, true, true)); }
+
+Stream* Stream::openBlock() { return putOpenParen(); }
+
+Stream* Stream::openBlockAt(std::int16_t level) { return indent(level)->putOpenParen(); }
+
+Stream* Stream::closeBlockAt(std::int16_t level) { return indent(level)->putCloseParen()->newLine(); }
+
+Stream* Stream::closeBlock() { return putCloseParen()->newLine(); }
+
+Stream* Stream::atWriteLine(std::int16_t level, const char* text) { return indent(level)->putToken(text)->newLine(); }
+
+Stream* Stream::atPutNameValue(std::int16_t level, const char* name, const char* value) {
+    return openBlockAt(level)->putToken(name)->separator()->putToken(value)->closeBlock();
+}
+
+Stream* Stream::atPutNameStr(std::int16_t level, const char* name, const char* text) {
+    return openBlockAt(level)->putToken(name)->putStr(text)->closeBlock();
+}
+
+Stream* Stream::atPutName(std::int16_t level, const char* name) { return openBlockAt(level)->putToken(name); }
+
+Stream* Stream::atPutStr(std::int16_t level, const char* text) { return indent(level)->writeQuoted(text); }
+
+Stream* Stream::atPutValue(std::int16_t level, const char* text) { return indent(level)->putToken(text); }
+
+Stream* Stream::atPutChar(std::int16_t level, char c) { return indent(level)->putChar(c); }
+
+Stream* Stream::atPut(std::int16_t level, const Object* obj) { return indent(level)->putToken(obj ? obj->str() : nullptr); }
+
+Stream* Stream::put(const Object* obj) { return separator()->putToken(obj ? obj->str() : nullptr); }
+
+Stream* Stream::putValue(const char* text) { return separator()->putToken(text); }
+
+Stream* Stream::putStr(const char* text) { return separator()->writeQuoted(text); }
+
+Stream* Stream::putChar(char c) {
+    const char text[2] = {c, '\0'};
+    return putToken(text);
+}
+
+Stream* Stream::putBool(bool value) { return putToken(value ? " 1" : " 0"); }
+
+namespace {
+
+template <class... T>
+const char* format(const char* pattern, T... values) {
+    static char text[80];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+}  // namespace
+
+Stream* Stream::putInt(std::int32_t value) { return putToken(format(" %ld", static_cast<long>(value))); }
+
+Stream* Stream::putShort(std::int16_t value) { return putToken(format(" %hd", value)); }
+
+Stream* Stream::putLong(std::int32_t value) { return putInt(value); }
+
+Stream* Stream::putOctal(std::int32_t value) { return putToken(format(" %#o", static_cast<unsigned>(value))); }
+
+Stream* Stream::putHex(std::int32_t value) { return putToken(format(" %#x", static_cast<unsigned>(value))); }
+
+Stream* Stream::putReal(double value) { return putToken(format(" %.16G", value)); }
+
+Stream* Stream::putComplex(double re, double im) { return putToken(format(" (%.16G,%.16G)", re, im)); }
+
+Stream* Stream::putBlock(const char* text) {
+    if (!compactFormat_) return putChars(text);
+    if (!text || !*text) return this;
+    if (*text == '(') {
+        openBlock();
+        ++text;
+    }
+    if (*text != '\n') {
+        writeDataLength("\n", 1);
+        ++lineNumber_;
+        column_ = 0;
+    }
+    putChars(text);
+    column_ = 10;
+    return this;
+}
+
+Stream* Stream::putBytesCountEncoding(const void* bytes, int count, int encoding) {
+    struct Encoding {
+        char letter;
+        int digits;
+        int perLine;
+        int headerBreak;
+    };
+    Encoding e{};
+    switch (encoding) {
+    case 12: e = {'Q', 3, 25, 20}; break;
+    case 13: e = {'H', 2, 40, 32}; break;
+    case 14: e = {'B', 8, 10, 8}; break;
+    default: errorNumberWithStrWithInt(999, "unknown encoding ", encoding);
+    }
+    const char header[] = {' ', '#', e.letter, count > e.headerBreak ? '\n' : '\0', '\0'};
+    if (encoding == 14)
+        putToken(header);
+    else
+        putChars(header);
+    static const char hexDigits[] = "0123456789ABCDEF";
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    char line[82];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = in[i];
+        if (e.digits == 3) {
+            line[n++] = static_cast<char>('0' + (b >> 6));
+            line[n++] = static_cast<char>('0' + ((b >> 3) & 7));
+            line[n++] = static_cast<char>('0' + (b & 7));
+        } else if (e.digits == 2) {
+            line[n++] = hexDigits[b >> 4];
+            line[n++] = hexDigits[b & 15];
+        } else {
+            for (int bit = 7; bit >= 0; --bit) line[n++] = static_cast<char>('0' + ((b >> bit) & 1));
+        }
+        if ((i + 1) % e.perLine == 0 || i + 1 == count) {
+            line[n++] = '\n';
+            writeDataLength(line, n);
+            n = 0;
+        }
+    }
+    return this;
+}
 
 }  // namespace qel

@@ -1,20 +1,161 @@
 #pragma once
 
-// Reader and writer of parenthesised keyword-block text. The block-text reader
-// implements the reading side; what DepObject's keyword protocol relies on is here.
+// Reader and writer of parenthesised keyword-block text over a character buffer.
+// Subclasses supply the source (readChars, getBytesInto:count:) and the sink
+// (writeData:length:). Texts answered by the readers live in buffers shared by every
+// stream of the process: copy an answer before the next read on any stream.
+
+#include <cstdint>
 
 #include "runtime/depobject.h"
 
 namespace qel {
 
+// Indentation for a nesting level: level/4 tabs, then level%4 blanks. Levels up to 64
+// are kept for good; a deeper one is valid until the next call.
+const char* indentString(std::int16_t level);
+
 class Stream : public DepObject {
     QEL_CLASS(Stream, DepObject)
 public:
-    // The next block's keyword, the reader standing after it; nil at the end of the
-    // enclosing block or of the text.
-    virtual const char* nextKey();
-    // Moves past the closing parenthesis of the current block, skipping what is left.
+    Object* initialize() override;
+    Object* free() override;
+
+    // Save flags, read by the savers.
+    Stream* compactFormat(bool on);
+    Stream* securedSave(bool on);
+    bool securedSave() const { return securedSave_; }
+    Stream* cloneSave(bool on);
+    bool cloneSave() const { return cloneSave_; }
+    Stream* saveObjectsSave(bool on);
+    bool saveObjectsSave() const { return saveObjects_; }
+    bool searchObjectDescriptions() const { return true; }
+    bool searchObjectTitles() const { return true; }
+    bool completeDocumentation() const { return false; }
+
+    const char* readBuffer() const { return buffer_; }
+
+    // Writing primitives.
+    Stream* putToken(const char* text);
+    Stream* putOpenParen();
+    Stream* putCloseParen();
+    Stream* putChars(const char* text);
+    virtual Stream* writeDataLength(const void* bytes, int count);
+
+    // Character source.
+    virtual int readChars();
+    int getChar() { return take(); }
+    Stream* unGetChar(int c);
+    virtual int getBytesIntoCount(void* destination, int count);
+    virtual Stream* close();
+    virtual const char* fileName() const { return nullptr; }
+    Stream* maxLineLength(int n);
+    Stream* consumeFieldTerminators(int flag);
+    int lineNumber() const { return lineNumber_; }
+    Stream* lineNumber(int n);
+
+    // Reading.
+    Stream* nextLine();
+    bool more();
+    int findNextText();
+    const char* readLine();
+    unsigned char peekAhead();
+    Stream* findChar(int c);
     virtual void findClosure();
+
+    // Block structure of the writer.
+    Stream* openBlock();
+    Stream* openBlockAt(std::int16_t level);
+    Stream* closeBlockAt(std::int16_t level);
+    Stream* closeBlock();
+
+    virtual const char* nextKey();
+    const char* nextArg();
+    const char* nextString(std::int16_t quotedAllowed);
+    const char* optionalArg() { return nextString(1); }
+    int nextChar();
+    bool nextBool() { return nextInt32() != 0; }
+    std::int16_t nextInt16();
+    std::int32_t nextInt32();
+    std::int32_t nextOctal();
+    std::int32_t nextHex();
+    double nextReal();
+
+    // Byte runs: encoding 12 octal (#Q), 13 hexadecimal (#H), 14 binary (#B).
+    Stream* putBytesCountEncoding(const void* bytes, int count, int encoding);
+    const char* getBytes(int count);
+    const char* getQuotedBytes(int count);
+
+    // Writing values.
+    Stream* atWriteLine(std::int16_t level, const char* text);
+    Stream* atPutNameValue(std::int16_t level, const char* name, const char* value);
+    Stream* atPutNameStr(std::int16_t level, const char* name, const char* text);
+    Stream* atPutName(std::int16_t level, const char* name);
+    Stream* atPutStr(std::int16_t level, const char* text);
+    Stream* atPutValue(std::int16_t level, const char* text);
+    Stream* atPutChar(std::int16_t level, char c);
+    Stream* atPut(std::int16_t level, const Object* obj);
+    Stream* put(const Object* obj);
+    Stream* putValue(const char* text);
+    Stream* putStr(const char* text);
+    Stream* putChar(char c);
+    Stream* putBool(bool value);
+    Stream* putInt(std::int32_t value);
+    Stream* putShort(std::int16_t value);
+    Stream* putLong(std::int32_t value);
+    Stream* putOctal(std::int32_t value);
+    Stream* putHex(std::int32_t value);
+    Stream* putReal(double value);
+    Stream* putComplex(double re, double im);
+    Stream* indent(std::int16_t level);
+    Stream* newLine();
+    Stream* newLineReally();
+    Stream* putBlock(const char* text);
+
+    Stream* eatWhiteSpace();
+    char* rememberBlock();
+    Stream* skipBlock();
+    Stream* consumeToEndOfFile();
+
+protected:
+    // Next character, -1 at the end of the data: the buffer inline, else the source.
+    int take() { return position_ < limit_ ? static_cast<unsigned char>(buffer_[position_++]) : readChars(); }
+    // Puts back the character just taken.
+    void putBack(int c) {
+        if (position_ > 0 && c >= 0 && buffer_[position_ - 1] == static_cast<char>(c))
+            --position_;
+        else
+            unGetChar(c);
+    }
+    // Makes the buffer owned and able to hold n characters and a terminator, keeping
+    // its valid characters.
+    void ownBuffer(int n);
+
+    char* buffer_ = nullptr;
+    std::int32_t position_ = 0;
+    std::int32_t limit_ = 0;
+    std::int32_t capacity_ = 0;
+    std::int32_t lineNumber_ = 1;
+    bool sharedBuffer_ = false;
+
+private:
+    const char* readQuoted();
+    const char* readWord(int first);
+    int skipToVisible();
+    std::int64_t nextInteger(int base);
+    // "(file=..., line=...)" or "(line=...)" for error texts.
+    const char* where() const;
+    [[noreturn]] void endOfData(const char* info);
+    [[noreturn]] void raiseHere(int n, const char* s1, const char* s2);
+    Stream* writeQuoted(const char* text);
+    Stream* separator();
+
+    bool securedSave_ = false;
+    bool cloneSave_ = false;
+    bool saveObjects_ = false;
+    bool compactFormat_ = false;
+    std::int32_t column_ = 0;
+    bool spacePending_ = false;
 };
 
 }  // namespace qel
