@@ -20,15 +20,6 @@ QEL_DEFINE_CLASS(Color, "#*iCCCiiiiiiCCiiic",
                  QEL_METHOD("uxOnly", static_cast<bool (Color::*)() const>(&Color::uxOnly)),
                  QEL_METHOD("prev", &Color::prev), QEL_METHOD("next", &Color::next));
 
-Object* Color::initialize() {
-    Object::initialize();
-    baseColor_ = defaultColor_ = -1;
-    prev_ = next_ = -1;
-    list_ = -1;
-    grayScale_ = defaultGrayScale_ = noGrayScale;
-    return this;
-}
-
 Object* Color::free() {
     name_ = static_cast<char*>(sc_free(name_));
     return Object::free();

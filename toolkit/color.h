@@ -27,7 +27,6 @@ inline constexpr std::uint8_t noGrayScale = 255;
 class Color : public Object {
     QEL_CLASS(Color, Object)
 public:
-    Object* initialize() override;
     Object* free() override;
     Object* copy() const override;
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/stream.h"
 #include "toolkit/listingline.h"
 #include "toolkit/stdcolors.h"
 
@@ -28,6 +30,10 @@ QEL_DEFINE_CLASS(ColorTable, "#@i$i[4i][4i]cc",
                  QEL_METHOD("freeColorList:size:", &ColorTable::freeColorListSize),
                  QEL_METHOD("atProperty:changeToColor:mono:", &ColorTable::atPropertyChangeToColorMono),
                  QEL_METHOD("revertToDefaults", &ColorTable::revertToDefaults),
+                 QEL_METHOD("saveTo:level:allColors:", &ColorTable::saveToLevelAllColors),
+                 QEL_METHOD("getFrom:", static_cast<ColorTable* (ColorTable::*)(Stream*)>(&ColorTable::getFrom)),
+                 QEL_METHOD("saveColor:to:", &ColorTable::saveColorTo),
+                 QEL_METHOD("getColorFrom:", &ColorTable::getColorFrom),
                  QEL_METHOD("showColorTableOn:", &ColorTable::showColorTableOn),
                  QEL_METHOD("addDriver:", &ColorTable::addDriver),
                  QEL_METHOD("removeDriver:", &ColorTable::removeDriver),
@@ -67,15 +73,6 @@ std::uint8_t grayComponent(std::uint8_t level) {
 }
 
 }  // namespace
-
-Object* ColorTable::initialize() {
-    Collection::initialize();
-    std::fill(std::begin(heads_), std::end(heads_), -1);
-    std::fill(std::begin(tails_), std::end(tails_), -1);
-    freeSlots_ = false;
-    repaintNeeded_ = false;
-    return this;
-}
 
 Object* ColorTable::free() {
     freeContents();
@@ -279,6 +276,86 @@ void ColorTable::revertToDefaults() {
         c->grayScale(c->defaultGrayScale());
     }
     updateDisplayDriverTableRepaint(false);
+}
+
+void ColorTable::saveToLevel(Stream* writer, int level) { saveToLevelAllColors(writer, level, true); }
+
+void ColorTable::saveToLevelAllColors(Stream* writer, int level, bool all) const {
+    const auto at = static_cast<std::int16_t>(level);
+    for (int i = 0; i < size(); ++i) {
+        const Color* c = colorAt(i);
+        if (c->type() != colorCustom) continue;
+        writer->atPutName(at, "Custom")->putStr(c->name());
+        writer->putShort(c->r())->putShort(c->g())->putShort(c->b())->closeBlock();
+    }
+    for (int i = 0; i < size(); ++i) {
+        const Color* c = colorAt(i);
+        if (c->type() != colorProperty) continue;
+        if (!all && c->baseColor() == c->defaultColor() && c->grayScale() == c->defaultGrayScale()) continue;
+        writer->atPutName(at, "Property")->putStr(c->name())->putStr(nameOfColor(c->baseColor()));
+        if (c->grayScale() != noGrayScale)
+            writer->putValue("bwGrayScale")->putShort(static_cast<std::int8_t>(c->grayScale()));
+        writer->closeBlock();
+    }
+}
+
+ColorTable* ColorTable::getFrom(Stream* reader) {
+    while (const char* key = reader->nextKey()) {
+        if (std::strcmp(key, "Property") == 0)
+            readProperty(reader);
+        else if (std::strcmp(key, "Custom") == 0)
+            readCustom(reader);
+        else
+            errorNumberWithStrWithStr(640, "Property", key);
+        reader->findClosure();
+    }
+    updateDisplayDriverTableRepaint(false);
+    return this;
+}
+
+void ColorTable::readProperty(Stream* reader) {
+    const ColorIndex property = searchForColorNamed(reader->nextArg());
+    if (property < 0) return;
+    const char* name = reader->nextArg();
+    const ColorIndex base = searchForColorNamed(name);
+    if (base < 0) {
+        cautionWithStr("Color Value '%s' not found", name);
+        return;
+    }
+    Color* c = colorAt(property);
+    if (base != c->baseColor()) {
+        c->baseColor(base);
+        queueWithShadows(property);
+    }
+    const char* word = reader->optionalArg();
+    const bool gray = word && std::strcmp(word, "bwGrayScale") == 0;
+    c->grayScale(gray ? static_cast<std::uint8_t>(reader->nextInt16()) : noGrayScale);
+}
+
+void ColorTable::readCustom(Stream* reader) {
+    const std::string name = reader->nextArg();
+    const auto r = static_cast<std::uint8_t>(reader->nextInt16());
+    const auto g = static_cast<std::uint8_t>(reader->nextInt16());
+    const auto b = static_cast<std::uint8_t>(reader->nextInt16());
+    const ColorIndex i = searchForColorNamed(name.c_str());
+    if (i >= 0)
+        colorAt(i)->setRGB(r, g, b);
+    else
+        addCustomColorNamedRGB(name.c_str(), r, g, b);
+}
+
+void ColorTable::saveColorTo(ColorIndex i, Stream* writer) const {
+    // A visible property is never written by its name.
+    const Color* c = colorAt(i);
+    writer->putStr(c->type() == colorProperty ? "Light Blue Gray" : c->name())->closeBlock();
+}
+
+ColorIndex ColorTable::getColorFrom(Stream* reader) const {
+    const char* name = reader->nextArg();
+    const ColorIndex i = searchForColorNamed(name);
+    if (i >= 0) return i;
+    cautionWithStrWithStr("Color %s%s", name, " not found.");
+    return 0;
 }
 
 void ColorTable::queueWithShadows(ColorIndex i) {

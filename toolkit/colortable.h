@@ -21,7 +21,6 @@ public:
     static constexpr int installedList = 2;  // known to the drivers
     static constexpr int numColorLists = 4;
 
-    Object* initialize() override;
     Object* free() override;
 
     Color* colorAt(ColorIndex i) const { return static_cast<Color*>(at(i)); }
@@ -63,6 +62,15 @@ public:
     // Properties, preferences and files.
     bool atPropertyChangeToColorMono(ColorIndex property, ColorIndex color, std::uint8_t grayScale);
     void revertToDefaults();
+    // The Custom and Property blocks of a Colors block; all = false (preferences)
+    // writes only the properties that differ from their defaults.
+    void saveToLevel(Stream* writer, int level) override;
+    void saveToLevelAllColors(Stream* writer, int level, bool all) const;
+    using Collection::getFrom;
+    ColorTable* getFrom(Stream* reader);
+    // One colour reference, ending a block that the caller opened with its key.
+    void saveColorTo(ColorIndex i, Stream* writer) const;
+    ColorIndex getColorFrom(Stream* reader) const;
     // sink answers print: with each line.
     void showColorTableOn(Object* sink) const;
 
@@ -83,6 +91,8 @@ public:
 private:
     // Queues an entry and its shadows for the drivers after its base colour changed.
     void queueWithShadows(ColorIndex i);
+    void readProperty(Stream* reader);
+    void readCustom(Stream* reader);
     bool mapRGB(ColorIndex i, bool grayLevels, int depth, std::uint8_t* r, std::uint8_t* g,
                 std::uint8_t* b) const;
 

@@ -25,15 +25,6 @@ QEL_DEFINE_CLASS(Fonts, "#*iiisccic",
                  QEL_METHOD("dirty", static_cast<bool (Fonts::*)() const>(&Fonts::dirty)),
                  QEL_METHOD("dirty:", static_cast<Fonts* (Fonts::*)(bool)>(&Fonts::dirty)));
 
-Object* Fonts::initialize() {
-    Object::initialize();
-    fontType_ = fontUnused;
-    baseFont_ = defaultFont_ = -1;
-    charSet_ = charSetUnknown;
-    dirty_ = true;
-    return this;
-}
-
 Object* Fonts::free() {
     name_ = static_cast<char*>(sc_free(name_));
     return Object::free();

@@ -27,7 +27,6 @@ enum FontCharSet : int {
 class Fonts : public Object {
     QEL_CLASS(Fonts, Object)
 public:
-    Object* initialize() override;
     Object* free() override;
     Object* copy() const override;
 

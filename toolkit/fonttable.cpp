@@ -1,7 +1,10 @@
 #include "toolkit/fonttable.h"
 
+#include <string>
+
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/stream.h"
 #include "runtime/sctext.h"
 #include "toolkit/listingline.h"
 #include "toolkit/stdfonts.h"
@@ -20,6 +23,11 @@ QEL_DEFINE_CLASS(FontTable, nullptr,
                  QEL_METHOD("freeFontList:size:", &FontTable::freeFontListSize),
                  QEL_METHOD("atProperty:changeToFont:", &FontTable::atPropertyChangeToFont),
                  QEL_METHOD("revertToDefaults", &FontTable::revertToDefaults),
+                 QEL_METHOD("saveTo:level:allFonts:", &FontTable::saveToLevelAllFonts),
+                 QEL_METHOD("getFrom:", static_cast<FontTable* (FontTable::*)(Stream*)>(&FontTable::getFrom)),
+                 QEL_METHOD("saveFont:to:", &FontTable::saveFontTo),
+                 QEL_METHOD("getFontFrom:", &FontTable::getFontFrom),
+                 QEL_METHOD("saveGutsOfFont:to:", &FontTable::saveGutsOfFontTo),
                  QEL_METHOD("showFontTableOn:", &FontTable::showFontTableOn),
                  QEL_METHOD("addDriver:", &FontTable::addDriver),
                  QEL_METHOD("removeDriver:", &FontTable::removeDriver),
@@ -158,6 +166,85 @@ void FontTable::revertToDefaults() {
         if (f->isProperty() && f->baseFont() != f->defaultFont()) f->baseFont(f->defaultFont());
     }
     updateDisplayDriverTable();
+}
+
+void FontTable::saveToLevel(Stream* writer, int level) { saveToLevelAllFonts(writer, level, true); }
+
+void FontTable::saveToLevelAllFonts(Stream* writer, int level, bool all) const {
+    for (int i = 0; i < size(); ++i) {
+        const Fonts* f = fontAt(i);
+        if (f->fontType() != fontProperty || (!all && f->baseFont() == f->defaultFont())) continue;
+        writer->atPutName(static_cast<std::int16_t>(level), "Property")->putStr(f->name());
+        saveGutsOfFontTo(f->baseFont(), writer);
+        writer->closeBlock();
+    }
+}
+
+void FontTable::saveGutsOfFontTo(FontIndex i, Stream* writer) const {
+    const Fonts* f = fontAt(i);
+    const char* setWord = nullptr;
+    switch (f->charSet()) {
+    case charSetAscii: break;
+    case charSetKanji: setWord = "kanji"; break;
+    case charSetSymbol: setWord = "symbol"; break;
+    default: errorNumberWithStr(999, "Unknown font charSet");
+    }
+    writer->putStr(f->name())->putShort(f->pointSize());
+    if (f->bold()) writer->putValue("bold");
+    if (f->italic()) writer->putValue("italic");
+    if (setWord) writer->putValue(setWord);
+}
+
+void FontTable::saveFontTo(FontIndex i, Stream* writer) const {
+    const Fonts* f = fontAt(i);
+    if (f->fontType() == fontProperty)
+        errorNumberWithStrWithStr(999, "calling save of property font illegal: ", f->name());
+    saveGutsOfFontTo(i, writer);
+    writer->closeBlock();
+}
+
+FontTable* FontTable::getFrom(Stream* reader) {
+    bool changed = false;
+    while (const char* key = reader->nextKey()) {
+        if (sc_strcmp(key, "Property") != 0) errorNumberWithStrWithStr(640, "Property", key);
+        changed |= readProperty(reader);
+        reader->findClosure();
+    }
+    if (changed) updateDisplayDriverTable();
+    return this;
+}
+
+bool FontTable::readProperty(Stream* reader) {
+    const FontIndex property = searchForFontPropertyNamed(reader->nextArg());
+    if (property < 0) return false;
+    const int count = size();
+    const FontIndex font = readFontBody(reader);
+    return atPropertyChangeToFont(property, font) || size() != count;
+}
+
+FontIndex FontTable::getFontFrom(Stream* reader) {
+    const int count = size();
+    const FontIndex font = readFontBody(reader);
+    if (size() != count) updateDisplayDriverTable();
+    return font;
+}
+
+FontIndex FontTable::readFontBody(Stream* reader) {
+    const std::string face = reader->nextArg();
+    const std::int16_t pointSize = reader->nextInt16();
+    bool bold = false, italic = false;
+    int charSet = charSetAscii;
+    while (const char* word = reader->optionalArg()) {
+        if (sc_strcmp(word, "bold") == 0)
+            bold = true;
+        else if (sc_strcmp(word, "italic") == 0)
+            italic = true;
+        else if (sc_strcmp(word, "kanji") == 0)
+            charSet = charSetKanji;
+        else if (sc_strcmp(word, "symbol") == 0)
+            charSet = charSetSymbol;
+    }
+    return allocFontByNamePointSizeBoldItalicCharSet(face.c_str(), pointSize, bold, italic, charSet);
 }
 
 void FontTable::showFontTableOn(Object* sink) const {

@@ -48,6 +48,16 @@ public:
     // Properties, preferences and files.
     bool atPropertyChangeToFont(FontIndex property, FontIndex font);
     void revertToDefaults();
+    // The Property blocks of a Fonts block; all = false (preferences) writes only the
+    // properties that differ from their defaults.
+    void saveToLevel(Stream* writer, int level) override;
+    void saveToLevelAllFonts(Stream* writer, int level, bool all) const;
+    using Collection::getFrom;
+    FontTable* getFrom(Stream* reader);
+    // One font reference, ending a block that the caller opened with its key.
+    void saveFontTo(FontIndex i, Stream* writer) const;
+    FontIndex getFontFrom(Stream* reader);
+    void saveGutsOfFontTo(FontIndex i, Stream* writer) const;
     // sink answers print: with each line.
     void showFontTableOn(Object* sink) const;
 
@@ -61,6 +71,10 @@ public:
 
 private:
     FontIndex addProperty(const char* name, FontIndex base, int type);
+    // Reads a font body and answers the equal entry, adding it when there is none.
+    FontIndex readFontBody(Stream* reader);
+    // Answers whether a font was added or the property re-pointed.
+    bool readProperty(Stream* reader);
 };
 
 }  // namespace qel

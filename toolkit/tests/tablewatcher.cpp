@@ -1,6 +1,8 @@
 #include "toolkit/tests/tablewatcher.h"
 
-#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/memstream.h"
+#include "runtime/sctext.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
 
@@ -26,5 +28,25 @@ void TableWatcher::recordFonts(bool repaint) {
         if (fonts->fontAt(i)->dirty()) u.dirty.push_back(i);
     fontUpdates.push_back(u);
 }
+
+CautionRecorder::CautionRecorder() : previous_(errorReporter) { errorReporter = this; }
+
+CautionRecorder::~CautionRecorder() { errorReporter = previous_; }
+
+void CautionRecorder::reportCautionIn(const char* text, Object*) { cautions.emplace_back(text); }
+
+std::string savedText(const std::function<void(Stream*)>& save) {
+    struct Owned {
+        MemStream* stream;
+        ~Owned() { stream->free(); }
+    } writer{MemStream::new_()};
+    save(writer.stream);
+    return writer.stream->readBuffer() ? writer.stream->readBuffer() : "";
+}
+
+TextReader::TextReader(const std::string& text)
+    : stream_(MemStream::new_()->readFromMemory(sc_strdup(text.c_str()))) {}
+
+TextReader::~TextReader() { stream_->free(); }
 
 }  // namespace qel

@@ -1,17 +1,21 @@
 #pragma once
 
 // Test doubles for the colour and font tables: a driver that records what each table
-// update shows it, and a text sink for the diagnostic listings.
+// update shows it, a text sink for the diagnostic listings, a caution recorder, and
+// block text in memory.
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "runtime/object.h"
+#include "runtime/classrecord.h"
 
 namespace qel {
 
 class ColorTable;
 class FontTable;
+class MemStream;
+class Stream;
 
 class TableWatcher : public Object {
     QEL_CLASS(TableWatcher, Object)
@@ -44,6 +48,35 @@ class ListingSink : public Object {
 public:
     void print(const char* text) { lines.emplace_back(text); }
     std::vector<std::string> lines;
+};
+
+// Collects cautions instead of showing them while it lives.
+class CautionRecorder : public ClassRecord {
+public:
+    CautionRecorder();
+    ~CautionRecorder() override;
+    void reportCautionIn(const char* text, Object* source) override;
+    std::vector<std::string> cautions;
+
+private:
+    ClassRecord* previous_;
+};
+
+// The text that save writes into a memory stream.
+std::string savedText(const std::function<void(Stream*)>& save);
+// A memory stream reading a copy of a text, freed with its holder also when a read
+// raises.
+class TextReader {
+public:
+    explicit TextReader(const std::string& text);
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    MemStream* operator->() const { return stream_; }
+    MemStream* get() const { return stream_; }
+
+private:
+    MemStream* stream_;
 };
 
 }  // namespace qel
