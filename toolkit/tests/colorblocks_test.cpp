@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/colortable.h"
 #include "toolkit/tests/tablewatcher.h"
@@ -36,12 +35,7 @@ protected:
     std::string saved(bool all) const {
         return savedText([&](Stream* s) { table->saveToLevelAllColors(s, 2, all); });
     }
-    // Reads the blocks of text as the body of a Colors block.
-    void read(const std::string& text) {
-        TextReader reader("(Colors\n" + text + ")\n");
-        ASSERT_STREQ(reader->nextKey(), "Colors");
-        msgSend(table, "getFrom:", reinterpret_cast<Word>(reader.get()));  // reaches the table's own reader
-    }
+    void read(const std::string& text) { readBlock(table, "Colors", text); }
     ColorIndex named(const char* name) const { return table->searchForColorNamed(name); }
 
     ColorTable* table = ColorTable::new_();
@@ -49,10 +43,7 @@ protected:
 };
 
 TEST_F(ColorBlocks, AProgramFileSavesEveryVisibleProperty) {
-    const std::string text = saved(true);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
+    const std::vector<std::string> lines = linesOf(saved(true));
     ASSERT_EQ(lines.size(), 47u);
     EXPECT_EQ(lines[0], "  (Property \"Detail View\" \"Lightest Gray\" bwGrayScale 10)");
     EXPECT_EQ(lines[2], "  (Property \"Workspace\" \"Dark Gray\")");
@@ -68,9 +59,7 @@ TEST_F(ColorBlocks, PreferencesReadAndSaveToTheSameBytes) {
 
     ColorTable* again = ColorTable::new_();
     again->createDefaultColors(256);
-    TextReader reader("(Colors\n" + saved(true) + ")\n");
-    reader->nextKey();
-    again->getFrom(reader.get());
+    readBlock(again, "Colors", saved(true));
     EXPECT_EQ(savedText([&](Stream* s) { again->saveToLevelAllColors(s, 2, true); }), saved(true));
     again->free();
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/fonttable.h"
 #include "toolkit/tests/tablewatcher.h"
@@ -36,11 +35,7 @@ protected:
     std::string saved(bool all) const {
         return savedText([&](Stream* s) { table->saveToLevelAllFonts(s, 2, all); });
     }
-    void read(const std::string& text) {
-        TextReader reader("(Fonts\n" + text + ")\n");
-        ASSERT_STREQ(reader->nextKey(), "Fonts");
-        msgSend(table, "getFrom:", reinterpret_cast<Word>(reader.get()));  // reaches the table's own reader
-    }
+    void read(const std::string& text) { readBlock(table, "Fonts", text); }
     FontIndex property(const char* name) const { return table->searchForFontPropertyNamed(name); }
 
     FontTable* table = FontTable::new_();
@@ -48,10 +43,7 @@ protected:
 };
 
 TEST_F(FontBlocks, AProgramFileSavesEveryVisibleProperty) {
-    const std::string text = saved(true);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
+    const std::vector<std::string> lines = linesOf(saved(true));
     ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[0], "  (Property \"Menu Text\" \"Arial\" 14)");
     EXPECT_EQ(lines[3], "  (Property \"Object Description Text\" \"Courier New\" 12)");
@@ -80,9 +72,7 @@ TEST_F(FontBlocks, PreferencesReadAndSaveToTheSameBytes) {
 
     FontTable* again = FontTable::new_();
     again->createDefaultFontsKanji(false);
-    TextReader reader("(Fonts\n" + saved(true) + ")\n");
-    reader->nextKey();
-    again->getFrom(reader.get());
+    readBlock(again, "Fonts", saved(true));
     EXPECT_EQ(savedText([&](Stream* s) { again->saveToLevelAllFonts(s, 2, true); }), saved(true));
     again->free();
 }

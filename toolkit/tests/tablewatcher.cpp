@@ -1,7 +1,10 @@
 #include "toolkit/tests/tablewatcher.h"
 
+#include <gtest/gtest.h>
+
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
+#include "runtime/msgruntime.h"
 #include "runtime/sctext.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
@@ -42,6 +45,19 @@ std::string savedText(const std::function<void(Stream*)>& save) {
     } writer{MemStream::new_()};
     save(writer.stream);
     return writer.stream->readBuffer() ? writer.stream->readBuffer() : "";
+}
+
+void readBlock(Object* table, const char* key, const std::string& body) {
+    TextReader reader("(" + std::string(key) + "\n" + body + ")\n");
+    ASSERT_STREQ(reader->nextKey(), key);
+    msgSend(table, "getFrom:", reinterpret_cast<Word>(reader.get()));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
 }
 
 TextReader::TextReader(const std::string& text)

@@ -64,6 +64,10 @@ private:
 
 // The text that save writes into a memory stream.
 std::string savedText(const std::function<void(Stream*)>& save);
+// Sends table getFrom: over the block "(key" body ")", as a program file holds it.
+void readBlock(Object* table, const char* key, const std::string& body);
+// The lines of a text, without their line breaks.
+std::vector<std::string> linesOf(const std::string& text);
 // A memory stream reading a copy of a text, freed with its holder also when a read
 // raises.
 class TextReader {
