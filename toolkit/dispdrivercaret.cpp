@@ -17,7 +17,9 @@ int DispDriver::widthOfStringInFont(const char* text, FontIndex font) {
 
 int DispDriver::heightOf(FontIndex) { subclassResponsibility("heightOf:"); }
 
-bool DispDriver::fontExtentOfPFONTEXTENT(FontIndex, FontExtent*) { subclassResponsibility("fontExtentOf:pFONTEXTENT:"); }
+bool DispDriver::fontExtentOfPFONTEXTENT(FontIndex, FontExtent*) {
+    subclassResponsibility("fontExtentOf:pFONTEXTENT:");
+}
 
 // The byte offset of the character under pointer x, the text starting at start; with
 // round set, the right half of a character counts for the offset after it.

@@ -129,6 +129,13 @@ public:
     View* name(const char* s);
     const char* name() const override;
 
+    // Saved keys: (geometry X Y WIDTH HEIGHT), (extent W H), (relativeOrigin X Y).
+    void saveToLevel(Stream* writer, int level) override;
+    void saveExtentToLevel(Stream* writer, int level);
+    void saveRelativeOriginToLevel(Stream* writer, int level);
+    using ViewGraphics::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
     View* param(std::int32_t p);
     std::int32_t param() const { return param_; }
     View* redrawOnResize(bool flag);

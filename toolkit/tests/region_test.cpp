@@ -85,17 +85,32 @@ TEST_F(RegionTest, AddAnswersNilForEmptyOrHeldRectangles) {
 }
 
 TEST_F(RegionTest, ManyOverlappingAddsKeepEveryPixelOnce) {
-    for (int i = 0; i < 40; ++i) region->add((i * 7) % 23, (i * 11) % 19, (i * 7) % 23 + 3 + i % 5, (i * 11) % 19 + 2 + i % 3);
+    auto left = [](int i) { return (i * 7) % 23; };
+    auto top = [](int i) { return (i * 11) % 19; };
+    for (int i = 0; i < 40; ++i) region->add(left(i), top(i), left(i) + 3 + i % 5, top(i) + 2 + i % 3);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 35; ++x) {
             bool inAny = false;
-            for (int i = 0; i < 40; ++i) {
-                const int l = (i * 7) % 23, t = (i * 11) % 19;
-                inAny |= x >= l && x <= l + 3 + i % 5 && y >= t && y <= t + 2 + i % 3;
-            }
+            for (int i = 0; i < 40; ++i)
+                inAny |= x >= left(i) && x <= left(i) + 3 + i % 5 && y >= top(i) && y <= top(i) + 2 + i % 3;
             ASSERT_EQ(coverage(region, x, y), inAny ? 1 : 0) << x << "," << y;
         }
     EXPECT_GE(region->capacity(), region->size());
+}
+
+TEST_F(RegionTest, SubtractingLeavesExactlyThePixelsNotCut) {
+    region->add(0, 0, 29, 19);
+    region->add(10, 15, 39, 29);
+    auto left = [](int i) { return (i * 13) % 37; };
+    auto top = [](int i) { return (i * 5) % 27; };
+    for (int i = 0; i < 12; ++i) region->subtract(left(i), top(i), left(i) + i % 4, top(i) + 1 + i % 6);
+    for (int y = -1; y < 32; ++y)
+        for (int x = -1; x < 42; ++x) {
+            bool in = (x <= 29 && y <= 19 && x >= 0 && y >= 0) || (x >= 10 && x <= 39 && y >= 15 && y <= 29);
+            for (int i = 0; i < 12; ++i)
+                in &= !(x >= left(i) && x <= left(i) + i % 4 && y >= top(i) && y <= top(i) + 1 + i % 6);
+            ASSERT_EQ(coverage(region, x, y), in ? 1 : 0) << x << "," << y;
+        }
 }
 
 TEST_F(RegionTest, SubtractCutsOutTheRectangle) {
