@@ -158,6 +158,11 @@ public:
     ColorIndex alloc3dColorsByRGBTsBs(int r, int g, int b, ColorIndex* ts, ColorIndex* bs);
     const char* nameOfColor(ColorIndex i) const;
     void freeColor(ColorIndex i);
+    // One colour or font reference, ending a block that the caller opened with its key.
+    void saveColorTo(ColorIndex i, Stream* writer) const;
+    ColorIndex getColorFrom(Stream* reader) const;
+    void saveFontTo(FontIndex i, Stream* writer) const;
+    FontIndex getFontFrom(Stream* reader);
     // The components of a colour on this device; false (nothing stored) for a free slot.
     bool mapColorIndexToRGB(ColorIndex i, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 

@@ -52,6 +52,10 @@ const char* DispDriver::nameOfColor(ColorIndex i) const { return colorTable_->na
 
 void DispDriver::freeColor(ColorIndex i) { colorTable_->freeColor(i); }
 
+void DispDriver::saveColorTo(ColorIndex i, Stream* writer) const { colorTable_->saveColorTo(i, writer); }
+
+ColorIndex DispDriver::getColorFrom(Stream* reader) const { return colorTable_->getColorFrom(reader); }
+
 // Grey levels apply on printers and plotters of at most two colours.
 bool DispDriver::mapColorIndexToRGB(ColorIndex i, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
     return colorTable_->mapColorIndexToRGB(i, isPrinter_ && numColors_ <= 2, r, g, b);
@@ -66,6 +70,10 @@ FontIndex DispDriver::allocFontByNamePointSizeBoldItalic(const char* face, int p
 const char* DispDriver::nameOfFont(FontIndex i) const { return fontTable_->nameOfFont(i); }
 
 void DispDriver::freeFont(FontIndex i) { fontTable_->freeFont(i); }
+
+void DispDriver::saveFontTo(FontIndex i, Stream* writer) const { fontTable_->saveFontTo(i, writer); }
+
+FontIndex DispDriver::getFontFrom(Stream* reader) { return fontTable_->getFontFrom(reader); }
 
 const char* DispDriver::fontFamilyName(FontIndex) { subclassResponsibility("fontFamilyName:"); }
 bool DispDriver::fontProportional(FontIndex) { subclassResponsibility("fontProportional:"); }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runtime/collection.h"
+#include "runtime/memstream.h"
+#include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/colortable.h"
 #include "toolkit/region.h"
@@ -248,6 +250,25 @@ TEST_F(DriverTest, TablesAreSharedAndLeftOnFree) {
     const FontIndex f = driver->allocFontByPropertyName("Object Text");
     EXPECT_GE(f, 0);
     EXPECT_NE(driver->nameOfFont(f), nullptr);
+}
+
+TEST_F(DriverTest, ColourAndFontReferencesReadBackThroughTheDriver) {
+    driver->initializeScreenDriver();
+    const ColorIndex color = driver->allocColorByName("Dark Green");
+    const FontIndex font = driver->allocFontByNamePointSizeBoldItalic("Arial", 11, true, false);
+    MemStream* out = MemStream::new_();
+    out->atPutName(0, "color");
+    driver->saveColorTo(color, out);
+    out->atPutName(0, "font");
+    driver->saveFontTo(font, out);
+    MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(out->readBuffer()));
+    EXPECT_STREQ(in->nextKey(), "color");
+    EXPECT_EQ(driver->getColorFrom(in), color);
+    in->findClosure();
+    EXPECT_STREQ(in->nextKey(), "font");
+    EXPECT_EQ(driver->getFontFrom(in), font);
+    in->free();
+    out->free();
 }
 
 // The client view follows the driver's rectangle; removing it ends the event loop.
