@@ -1,0 +1,19 @@
+#pragma once
+
+// First-in first-out list with a cheap insertion at the front: it keeps up to eight
+// free slots before its first element for pushes, and reclaims the slots that pops
+// leave at the next add that finds the array full. The engines build threads on it.
+
+#include "runtime/list.h"
+
+namespace qel {
+
+class Queue : public List {
+    QEL_CLASS(Queue, List)
+public:
+    List* add(Object* x) override;
+    Queue* push(Object* x);
+    Object* pop();
+};
+
+}  // namespace qel
