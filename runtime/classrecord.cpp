@@ -48,8 +48,10 @@ Object* ClassRecord::newNoInit() {
 }
 
 std::vector<ModuleDescriptor*>& registeredModules() {
-    static std::vector<ModuleDescriptor*> modules;
-    return modules;
+    // Never destroyed: the descriptors live as long as the process, also where no
+    // class record refers to them yet (the runtime not started in a loaded library).
+    static auto* modules = new std::vector<ModuleDescriptor*>;
+    return *modules;
 }
 
 ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {

@@ -1,0 +1,381 @@
+#include "runtime/qdcrecord.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/qdcconform.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdcentry.h"
+#include "runtime/qdchandle.h"
+#include "runtime/qdclayout.h"
+#include "runtime/qdctext.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+
+using namespace qel;
+
+namespace {
+
+// The Record of a record scalar or of the elements of a record array; null otherwise.
+VS* recordOf(const VS* vs) {
+    const VS* record = vs && vs->kind == QEL_ARRAY ? vs->element : vs;
+    return record && record->kind == QEL_RECORD ? const_cast<VS*>(record) : nullptr;
+}
+
+VS* requireRecord(const QDC* qdc, const char* text) {
+    VS* record = recordOf(qdcRequire(qdc)->vs);
+    if (!record) qdcInternal(text);
+    return record;
+}
+
+// Records a container holds: 1 for a scalar.
+std::int32_t recordCount(const QDC* qdc) { return qdcCurNumElements(qdc); }
+
+unsigned char* recordAt(const QDC* qdc, std::int32_t i, const VS* record) {
+    return qdcBytes(qdc->data) + static_cast<std::int64_t>(i) * record->numBytesRequired;
+}
+
+void checkNames(int16_t count, const char* const* names, int duplicateError) {
+    for (int i = 0; i < count; ++i)
+        if (!names || !names[i] || !*names[i]) errNumberWithStr(628, "''");
+    if (const int16_t repeated = qdcFindDuplicateName(count, names)) errNumberWithStr(duplicateError, names[repeated - 1]);
+}
+
+// A value that may become a field: its data must be a value that can be copied.
+const QDC* fieldValue(const QDC* value) {
+    switch (qdcType(qdcRequire(value))) {
+    case QEL_OBJECT: errNumberWithStr(313, "Records with fields that are Objects");
+    case QEL_LIBRARY: errNumberWithStr(313, "Records with fields that are Libraries");
+    default: return value;
+    }
+}
+
+void ensureFieldRoom(VS* record, std::int32_t needed) {
+    if (needed <= record->capacity) return;
+    const int16_t capacity = qdcGrownCapacity(record->capacity, needed);
+    record->fields = static_cast<QdcField*>(sc_realloc(record->fields, capacity * sizeof(QdcField)));
+    std::fill(record->fields + record->capacity, record->fields + capacity, QdcField{});
+    record->capacity = capacity;
+}
+
+// Appends a field with a copy of the name and of the descriptor.
+void appendField(VS* record, const char* name, const VS* vs) {
+    ensureFieldRoom(record, record->curNumPairs + 1);
+    QdcField& f = record->fields[record->curNumPairs];
+    f = QdcField{sc_strdup(name), nullptr, 0};
+    ++record->curNumPairs;
+    f.vs = qdcCopyDesc(vs);
+}
+
+// The descriptor of one record's part of an array value: an element, or a slice
+// without the first dimension.
+VS* sliceDesc(const VS* array) {
+    if (array->numDims == 1) return qdcCopyDesc(array->element);
+    VS* slice = qdcCopyDesc(array);
+    --slice->numDims;
+    std::copy(slice->dimSizes + 1, slice->dimSizes + array->numDims, slice->dimSizes);
+    if (slice->mappings) std::copy(slice->mappings + 1, slice->mappings + array->numDims, slice->mappings);
+    qdcComputeLayout(slice);
+    return slice;
+}
+
+// Number of records of a record array built from these values.
+std::int32_t recordsFor(int16_t count, QDC* const* values, const char* const* names) {
+    std::int32_t n = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!qdcIsArrayDesc(values[i]->vs)) continue;
+        const std::int32_t size = values[i]->vs->dimSizes[0];
+        if (n < 0) {
+            if (size == 0) errNumberWithStr(400, names[i]);
+            n = size;
+        } else if (size != n) {
+            errNumber(416);
+        }
+    }
+    return n < 0 ? 1 : n;
+}
+
+}  // namespace
+
+int16_t qdcFindDuplicateName(int16_t count, const char* const* names) {
+    for (int i = 1; names && i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (sc_strieq(names[i], names[j])) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+QDC* qdcCreateRecord(int16_t count, QDC* const* values, const char* const* names) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        count = std::max<int16_t>(count, 0);
+        checkNames(count, names, 626);
+        QdcPtr qdc = qdcNewBare(qdcNewRecordDesc(count));
+        if (count == 0) return qdc.release();
+        VS* record = qdc->vs;
+        for (int i = 0; i < count; ++i) appendField(record, names[i], fieldValue(values ? values[i] : nullptr)->vs);
+        qdcLayoutRecord(record);
+        qdc->data = sc_calloc(1, record->numBytesRequired);
+        qdc->bytesMalloced = record->numBytesRequired;
+        for (int i = 0; i < count; ++i)
+            qdcCopyValue(qdcBytes(qdc->data) + record->fields[i].offset, values[i]->data, record->fields[i].vs);
+        return qdc.release();
+    });
+}
+
+QDC* qdcCreateRecordArray(int16_t count, QDC* const* values, const char* const* names) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        count = std::max<int16_t>(count, 0);
+        checkNames(count, names, 621);
+        for (int i = 0; i < count; ++i) fieldValue(values ? values[i] : nullptr);
+        const std::int32_t n = recordsFor(count, values, names);
+        QdcPtr qdc = qdcNewBare(qdcNewArrayDesc(QEL_ARRAY, 1, qdcNewRecordDesc(count)));
+        VS* array = qdc->vs;
+        VS* record = array->element;
+        for (int i = 0; i < count; ++i) {
+            const VS* vs = values[i]->vs;
+            ensureFieldRoom(record, i + 1);
+            record->fields[i].name = sc_strdup(names[i]);
+            record->curNumPairs = static_cast<int16_t>(i + 1);
+            record->fields[i].vs = qdcIsArrayDesc(vs) ? sliceDesc(vs) : qdcCopyDesc(vs);
+        }
+        array->dimSizes[0] = n;
+        array->curNumElements = n;
+        qdcLayoutRecord(array);
+        qdc->data = sc_calloc(1, array->numBytesRequired);
+        qdc->bytesMalloced = array->numBytesRequired;
+        for (std::int32_t r = 0; r < n; ++r) {
+            for (int i = 0; i < count; ++i) {
+                const QdcField& f = record->fields[i];
+                const std::int64_t from = qdcIsArrayDesc(values[i]->vs) ? std::int64_t{r} * f.vs->numBytesRequired : 0;
+                qdcCopyValue(recordAt(qdc.get(), r, record) + f.offset, qdcBytes(values[i]->data) + from, f.vs);
+            }
+        }
+        return qdc.release();
+    });
+}
+
+int16_t qdcNumFields(const QDC* qdc) {
+    const VS* record = qdc ? recordOf(qdc->vs) : nullptr;
+    return record ? record->curNumPairs : 0;
+}
+
+int16_t qdcFieldIndex(const VS* vs, const char* name) {
+    const VS* record = recordOf(vs);
+    for (int16_t i = 0; record && i < record->curNumPairs; ++i)
+        if (sc_strieq(record->fields[i].name, name)) return i;
+    return -1;
+}
+
+int32_t qdcFieldOffset(const VS* vs, const char* name) {
+    const int16_t i = qdcFieldIndex(vs, name);
+    return i < 0 ? -1 : recordOf(vs)->fields[i].offset;
+}
+
+bool qdcRecordsConform(const VS* vs1, const VS* vs2, int16_t level) {
+    return qdcEntry(false, [&] {
+        for (const VS* side : {vs1, vs2})
+            if (!recordOf(side)) errNumberWithStrStr(640, "a Record", side ? qdcTypeName(side) : "nil");
+        const VS* r1 = recordOf(vs1);
+        const VS* r2 = recordOf(vs2);
+        if (r1->curNumPairs != r2->curNumPairs) return false;
+        for (int i = 0; i < r1->curNumPairs; ++i) {
+            const QdcField& f1 = r1->fields[i];
+            const int16_t j = qdcFieldIndex(r2, f1.name);
+            if (j < 0) return false;
+            if (level >= QDC_SAME_SIZES && !sc_strieq(r2->fields[i].name, f1.name)) return false;
+            const VS* d1 = f1.vs;
+            const VS* d2 = r2->fields[j].vs;
+            if (d1->kind != d2->kind) return false;
+            if (d1->kind == QEL_RECORD && !qdcRecordsConform(d1, d2, level)) return false;
+            if (!qdcConforms(d1, d2, level)) return false;
+        }
+        return true;
+    });
+}
+
+QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        const VS* record = requireRecord(qdc, "not of type Record");
+        if (field < 0 || field >= record->curNumPairs) errNumber(431);
+        if (element < 0 || element >= recordCount(qdc)) errNumber(431);
+        const QdcField& f = record->fields[field];
+        QdcPtr result = qdcNewBare(qdcCopyDesc(f.vs));
+        result->data = qdcCopyValue(nullptr, recordAt(qdc, element, record) + f.offset, f.vs);
+        result->bytesMalloced = f.vs->numBytesRequired;
+        return result.release();
+    });
+}
+
+QDC* qdcGetField(const QDC* qdc, int16_t field) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        const VS* record = requireRecord(qdc, "not of type Record");
+        if (field < 0 || field >= record->curNumPairs) errNumber(431);
+        if (qdc->vs->kind == QEL_RECORD) return qdcGetFieldOfElement(qdc, field, 0);
+        const VS* fd = record->fields[field].vs;
+        const bool arrayField = qdcIsArrayDesc(fd);
+        const int16_t numDims = static_cast<int16_t>(1 + (arrayField ? fd->numDims : 0));
+        const int16_t most = qdcMaxNumDims(fd);
+        if (numDims > most) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%d", most);
+            errNumberWithStr(433, text);
+        }
+        const std::int32_t n = recordCount(qdc);
+        QdcPtr result = qdcNewValue(qdcCopyDesc(arrayField ? fd->element : fd));
+        std::int32_t sizes[QDC_MAX_DIMS] = {n};
+        for (int k = 1; k < numDims; ++k) sizes[k] = fd->dimSizes[k - 1];
+        qdcSetNumDims(result.get(), numDims);
+        qdcSetDimSizes(result.get(), sizes);
+        for (int k = 1; arrayField && fd->mappings && k < numDims; ++k)
+            *qdcMappingAt(result.get(), static_cast<int16_t>(k + 1)) = fd->mappings[k - 1];
+        for (std::int32_t r = 0; r < n; ++r)
+            qdcCopyValue(qdcBytes(result->data) + std::int64_t{r} * fd->numBytesRequired,
+                         recordAt(qdc, r, record) + record->fields[field].offset, fd);
+        return result.release();
+    });
+}
+
+int32_t qdcMergeRecordDesc(VS* vs, const VS* other) {
+    return qdcStatus([&] {
+        VS* record = recordOf(vs);
+        const VS* more = recordOf(other);
+        if (!record || !more) qdcInternal("not a record");
+        for (int i = 0; i < more->curNumPairs; ++i) {
+            if (qdcFieldIndex(record, more->fields[i].name) >= 0) {
+                char text[100];
+                std::snprintf(text, sizeof text, "-- duplicate field found: '%s'", more->fields[i].name);
+                errNumberWithStr(418, text);
+            }
+        }
+        ensureFieldRoom(record, record->curNumPairs + more->curNumPairs);
+        const int16_t count = more->curNumPairs;
+        for (int i = 0; i < count; ++i) appendField(record, more->fields[i].name, more->fields[i].vs);
+        return qdcLayoutRecord(vs);
+    });
+}
+
+int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t position) {
+    return qdcStatus([&] {
+        if (!name || !*name) errNumberWithStr(628, "''");
+        const VS* old = requireRecord(qdc, "not a record");
+        const int16_t count = old->curNumPairs;
+        if (position < 0 || position > count) errNumberWithIntIntInt(401, position, 0, count);
+        if (qdcFieldIndex(old, name) >= 0)
+            errNumberWithStrStr(621, "-- addition of existing record name not allowed: ", name);
+        fieldValue(value);
+        qdcDropPendingValue(qdc);
+
+        VS* desc = qdcCopyDesc(qdc->vs);
+        void* block = nullptr;
+        try {
+            VS* record = recordOf(desc);
+            appendField(record, name, value->vs);
+            std::rotate(record->fields + position, record->fields + count, record->fields + count + 1);
+            qdcLayoutRecord(desc);
+            block = sc_calloc(1, desc->numBytesRequired);
+            const QdcField& added = record->fields[position];
+            for (std::int32_t r = 0; r < recordCount(qdc); ++r) {
+                const unsigned char* from = recordAt(qdc, r, old);
+                unsigned char* to = qdcBytes(block) + std::int64_t{r} * record->numBytesRequired;
+                if (position == count) {
+                    if (old->numBytesRequired > 0) std::memcpy(to, from, old->numBytesRequired);
+                } else {
+                    for (int k = 0; k < count; ++k) {
+                        const QdcField& f = old->fields[k];
+                        const QdcField& moved = record->fields[k < position ? k : k + 1];
+                        if (f.vs->numBytesRequired > 0)
+                            std::memcpy(to + moved.offset, from + f.offset, f.vs->numBytesRequired);
+                    }
+                }
+                // Only the added field's texts are the new block's own until it replaces the old one.
+                try {
+                    qdcCopyValue(to + added.offset, value->data, added.vs);
+                } catch (...) {
+                    for (std::int32_t done = 0; done <= r; ++done)
+                        qdcFreeValueTexts(added.vs, qdcBytes(block) + std::int64_t{done} * record->numBytesRequired + added.offset);
+                    throw;
+                }
+            }
+        } catch (...) {
+            sc_free(block);
+            qdcReleaseDesc(desc);
+            throw;
+        }
+        if (qdc->bytesMalloced > 0) sc_free(qdc->data);
+        qdcReleaseDesc(qdc->vs);
+        qdc->vs = desc;
+        qdc->data = block;
+        qdc->bytesMalloced = desc->numBytesRequired;
+        return 0;
+    });
+}
+
+int32_t qdcDeleteField(QDC* qdc, const char* name) {
+    return qdcStatus([&] {
+        if (!name || !*name) errNumberWithStr(628, "''");
+        const VS* old = requireRecord(qdc, "not a record");
+        const int16_t index = qdcFieldIndex(old, name);
+        if (index < 0) errNumberWithStrStrStr(999, "Trying to delete record field:", name, ", but does not exist.");
+        qdcDropPendingValue(qdc);
+
+        VS* desc = qdcCopyDesc(qdc->vs);
+        VS* record = recordOf(desc);
+        const QdcField removed = record->fields[index];
+        std::copy(record->fields + index + 1, record->fields + record->curNumPairs, record->fields + index);
+        --record->curNumPairs;
+        record->fields[record->curNumPairs] = QdcField{};
+        sc_free(removed.name);
+        qdcLayoutRecord(desc);
+        // Records only shrink and fields only move down: moving in order never overwrites
+        // what is still to be moved.
+        for (std::int32_t r = 0; r < recordCount(qdc); ++r) {
+            unsigned char* from = recordAt(qdc, r, old);
+            unsigned char* to = qdcBytes(qdc->data) + std::int64_t{r} * record->numBytesRequired;
+            qdcFreeValueTexts(removed.vs, from + old->fields[index].offset);
+            for (int k = 0; k < old->curNumPairs; ++k) {
+                if (k == index) continue;
+                const QdcField& f = old->fields[k];
+                if (f.vs->numBytesRequired > 0)
+                    std::memmove(to + record->fields[k < index ? k : k - 1].offset, from + f.offset, f.vs->numBytesRequired);
+            }
+        }
+        if (qdc->bytesMalloced > desc->numBytesRequired)
+            std::memset(qdcBytes(qdc->data) + desc->numBytesRequired, 0, qdc->bytesMalloced - desc->numBytesRequired);
+        qdcReleaseDesc(qdc->vs);
+        qdc->vs = desc;
+        qdcReleaseDesc(removed.vs);
+        return 0;
+    });
+}
+
+QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count) {
+    return qdcEntry<QDC*>(nullptr, [&] {
+        const VS* source = requireRecord(qdc, "not a record");
+        count = std::max<int16_t>(count, 0);
+        QdcPtr result = qdcNewBare(qdcNewRecordDesc(8));
+        VS* record = result->vs;
+        std::vector<int16_t> picked;
+        for (int i = 0; i < count; ++i) {
+            const char* name = names ? names[i] : nullptr;
+            const int16_t index = qdcFieldIndex(source, name);
+            if (index < 0) errNumberWithStr(628, name ? name : "''");
+            if (qdcFieldIndex(record, name) >= 0) errNumberWithStr(626, name);
+            appendField(record, source->fields[index].name, source->fields[index].vs);
+            picked.push_back(index);
+        }
+        qdcLayoutRecord(record);
+        result->data = sc_calloc(1, record->numBytesRequired);
+        result->bytesMalloced = record->numBytesRequired;
+        if (qdcIsArrayDesc(qdc->vs)) {
+            qdcSetNumDims(result.get(), qdc->vs->numDims);
+            qdcSetDimSizes(result.get(), qdc->vs->dimSizes);
+        }
+        for (std::int32_t r = 0; r < recordCount(qdc); ++r)
+            for (int i = 0; i < count; ++i)
+                qdcCopyValue(recordAt(result.get(), r, record) + record->fields[i].offset,
+                             recordAt(qdc, r, source) + source->fields[picked[i]].offset, record->fields[i].vs);
+        return result.release();
+    });
+}

@@ -1,0 +1,39 @@
+#ifndef QEL_RUNTIME_QDCRECORD_H
+#define QEL_RUNTIME_QDCRECORD_H
+
+/*
+ * Records: building them from field values, finding, extracting, adding, deleting,
+ * merging and selecting fields, and comparing record layouts. Field names compare
+ * without regard to case and are unique within a record.
+ */
+
+#include <stdbool.h>
+
+#include "runtime/qdc.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Index (from 1) of the first name that repeats an earlier one; 0 when none. */
+int16_t qdcFindDuplicateName(int16_t count, const char* const* names);
+QDC* qdcCreateRecord(int16_t count, QDC* const* values, const char* const* names);
+/* One record per element of the array values (their first dimension). */
+QDC* qdcCreateRecordArray(int16_t count, QDC* const* values, const char* const* names);
+int16_t qdcNumFields(const QDC* qdc);
+int16_t qdcFieldIndex(const VS* vs, const char* name);
+int32_t qdcFieldOffset(const VS* vs, const char* name);
+bool qdcRecordsConform(const VS* vs1, const VS* vs2, int16_t level);
+QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element);
+QDC* qdcGetField(const QDC* qdc, int16_t field);
+/* Appends the other's fields to the descriptor, in place. */
+int32_t qdcMergeRecordDesc(VS* vs, const VS* other);
+int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t position);
+int32_t qdcDeleteField(QDC* qdc, const char* name);
+QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
