@@ -148,6 +148,8 @@ private:
     // Where a native window system would repaint by itself: the area goes into the
     // damage of the tree's driver, repaired before the next event.
     void damage(PackedPoint o, PackedPoint s);
+    // While drawing is disabled the area is only recorded as the driver's damage.
+    static bool deferred(PackedPoint o, PackedPoint s);
     bool shownOnDriver() const;
     void releaseModel();
 

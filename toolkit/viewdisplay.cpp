@@ -27,6 +27,12 @@ void intersect(PackedPoint& o, PackedPoint& s, PackedPoint ro, PackedPoint rs) {
 
 bool View::shownOnDriver() const { return !erased_ && superView_ && const_cast<View*>(this)->displayDriver(); }
 
+bool View::deferred(PackedPoint o, PackedPoint s) {
+    if (displayDisableCount <= 0) return false;
+    currentDispDriver->recordDamagedOriginSize(o, s);
+    return true;
+}
+
 void View::damage(PackedPoint o, PackedPoint s) {
     if (DispDriver* d = displayDriver()) d->recordDamagedOriginSize(o, s);
 }
@@ -80,11 +86,7 @@ View* View::displayRect(const Rectangle* r) {
 }
 
 DispObject* View::displayAtSize(PackedPoint o, PackedPoint s) {
-    if (erased_) return this;
-    if (displayDisableCount > 0) {
-        currentDispDriver->recordDamagedOriginSize(o, s);
-        return this;
-    }
+    if (erased_ || deferred(o, s)) return this;
     intersect(o, s, screenOrigin(), screenCorner() + onePoint - screenOrigin());
     if (isEmpty(s)) return this;
     View* cover = nullptr;
@@ -103,11 +105,7 @@ DispObject* View::displayAtSize(PackedPoint o, PackedPoint s) {
 }
 
 View* View::displayHierarchyAtSize(PackedPoint o, PackedPoint s) {
-    if (erased_) return this;
-    if (displayDisableCount > 0) {
-        currentDispDriver->recordDamagedOriginSize(o, s);
-        return this;
-    }
+    if (erased_ || deferred(o, s)) return this;
     intersect(o, s, origin_, extent_);
     if (isEmpty(s)) return this;
 
@@ -153,10 +151,7 @@ View* View::displayHierarchyAtSize(PackedPoint o, PackedPoint s) {
 }
 
 View* View::displayViewsInFrontOfAtSize(View* v, PackedPoint o, PackedPoint s) {
-    if (displayDisableCount > 0) {
-        currentDispDriver->recordDamagedOriginSize(o, s);
-        return this;
-    }
+    if (deferred(o, s)) return this;
     if (subViews_)
         for (int i = subViews_->offsetOf(v) + 1; i < subViews_->size(); ++i)
             static_cast<View*>(subViews_->at(i))->displayHierarchyAtSize(o, s);

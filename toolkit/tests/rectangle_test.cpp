@@ -3,6 +3,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/rectangle.h"
+#include "toolkit/tests/logview.h"
 #include "toolkit/viewgraphics.h"
 
 namespace qel {
@@ -157,21 +158,11 @@ TEST(Rectangle, RectsIntersectCountsSharedEdgePixels) {
     EXPECT_TRUE(rectsIntersect({5, 5}, {1, 1}, {0, 0}, {10, 10}));
 }
 
-// Inside is the outside less a border of 2 left and top, 3 right and bottom.
-class Bordered : public ViewGraphics {
-    QEL_CLASS(Bordered, ViewGraphics)
-public:
-    using ViewGraphics::extent;
-    using ViewGraphics::origin;
-    P origin() const override { return outsideOrigin() + P(2, 2); }
-    P extent() const override { return outsideExtent() - P(5, 5); }
-    Rectangle* origin(P p) override { return ViewGraphics::origin(p - P(2, 2)); }
-    Rectangle* extent(P e) override { return ViewGraphics::extent(e + P(5, 5)); }
-};
-QEL_DEFINE_CLASS(Bordered, nullptr);
-
+// A border of 2 left and top, 3 right and bottom.
 TEST(ViewGraphics, OutsideAndInsideRectangles) {
-    auto* v = Bordered::new_();
+    LogView* v = LogView::make("v", {}, {});
+    v->nearBorder = {2, 2};
+    v->farBorder = {3, 3};
     v->outsideOrigin({10, 10});
     v->outsideExtent({50, 30});
     EXPECT_EQ(v->outsideOrigin(), P(10, 10));

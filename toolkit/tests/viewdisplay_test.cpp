@@ -91,21 +91,9 @@ TEST_F(Display, TheAreaIsClippedToWhatTheAncestorsShow) {
 
 // A border of 5 all round: the hooks of the border see the outside, the content the
 // inside, and the sub-views only the inside.
-class Boxed : public LogView {
-    QEL_CLASS(Boxed, LogView)
-public:
-    using View::extent;
-    using View::origin;
-    P origin() const override { return outsideOrigin() + P(5, 5); }
-    P extent() const override { return outsideExtent() - P(10, 10); }
-    Rectangle* origin(P p) override { return View::origin(p - P(5, 5)); }
-    Rectangle* extent(P e) override { return View::extent(e + P(10, 10)); }
-};
-QEL_DEFINE_CLASS(Boxed, nullptr);
-
 TEST_F(Display, ContentAndSubViewsGetTheInsideOnly) {
-    auto* box = Boxed::new_();
-    box->label = "X";
+    LogView* box = LogView::make("X", {}, {});
+    box->nearBorder = box->farBorder = {5, 5};
     box->outsideOrigin({120, 10});
     box->outsideExtent({40, 40});
     auto* child = LogView::make("Y", {110, 10}, {30, 30});
