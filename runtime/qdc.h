@@ -91,7 +91,7 @@ typedef struct QdcField {
 } QdcField;
 
 struct VS {
-    qelType kind;
+    int32_t kind; /* a qelType */
     unsigned char hasIndirect;
     int32_t refCount;
     int32_t numBytesRequired;

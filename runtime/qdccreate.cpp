@@ -28,6 +28,14 @@ QdcPtr newHeapScalar(VS* vs) {
     return qdc;
 }
 
+// A scalar of two doubles in the value area.
+QDC* pairScalar(VS* vs, double first, double second) {
+    QdcPtr qdc = qdcNewValue(vs);
+    qdc->value.pair[0] = first;
+    qdc->value.pair[1] = second;
+    return qdc.release();
+}
+
 QdcPtr newCoord(int16_t numFields, const double* values) {
     QdcPtr qdc = newHeapScalar(qdcCoordDesc(numFields));
     if (values) std::memcpy(qdc->data, values, qdc->bytesMalloced);
@@ -83,30 +91,15 @@ QDC* qdcCreateStringScalar(const char* text) {
 }
 
 QDC* qdcCreateComplexScalar(double real, double imaginary) {
-    return qdcEntry<QDC*>(nullptr, [&] {
-        QdcPtr qdc = qdcNewValue(qdcComplexDesc());
-        qdc->value.pair[0] = real;
-        qdc->value.pair[1] = imaginary;
-        return qdc.release();
-    });
+    return qdcEntry<QDC*>(nullptr, [&] { return pairScalar(qdcComplexDesc(), real, imaginary); });
 }
 
 QDC* qdcCreatePComplexScalar(double magnitude, double phase) {
-    return qdcEntry<QDC*>(nullptr, [&] {
-        QdcPtr qdc = qdcNewValue(qdcPComplexDesc());
-        qdc->value.pair[0] = magnitude;
-        qdc->value.pair[1] = phase;
-        return qdc.release();
-    });
+    return qdcEntry<QDC*>(nullptr, [&] { return pairScalar(qdcPComplexDesc(), magnitude, phase); });
 }
 
 QDC* qdcCreate2DCoordScalar(double x, double y) {
-    return qdcEntry<QDC*>(nullptr, [&] {
-        QdcPtr qdc = qdcNewValue(qdcCoord2DDesc());
-        qdc->value.pair[0] = x;
-        qdc->value.pair[1] = y;
-        return qdc.release();
-    });
+    return qdcEntry<QDC*>(nullptr, [&] { return pairScalar(qdcCoord2DDesc(), x, y); });
 }
 
 QDC* qdcCreate3DCoordScalar(double x, double y, double z) {

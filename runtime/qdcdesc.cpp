@@ -20,7 +20,7 @@ static_assert(offsetof(VS, numCoordDims) == 16 && offsetof(VS, capacity) == 16 &
 static_assert(offsetof(VS, curNumElements) == 24 && offsetof(VS, strings) == 24 && offsetof(VS, fields) == 24);
 static_assert(offsetof(VS, dimSizes) == 32 && offsetof(VS, ordinals) == 32 && offsetof(VS, dimOffsets) == 40);
 static_assert(offsetof(VS, mappings) == 48 && offsetof(VS, element) == 56 && sizeof(VS) == 64);
-static_assert(sizeof(qelType) == 4);
+static_assert(sizeof(VS::kind) == 4);
 static_assert(offsetof(QdcField, name) == 0 && offsetof(QdcField, vs) == 8 && offsetof(QdcField, offset) == 16);
 static_assert(sizeof(QdcField) == 24);
 static_assert(offsetof(QdcMapping, lowerLimit) == 0 && offsetof(QdcMapping, upperLimit) == 8);

@@ -98,6 +98,17 @@ QdcMapping& changeableMapping(QDC* qdc, int32_t dim) {
     return *qdcMappingAt(qdc, static_cast<int16_t>(dim));
 }
 
+// Sets the limits given; an unmapped dimension becomes LINEAR.
+int32_t putLimits(QDC* qdc, int32_t dim, const double* lower, const double* upper) {
+    return qdcStatus([&] {
+        QdcMapping& m = changeableMapping(qdc, dim);
+        if (lower) m.lowerLimit = *lower;
+        if (upper) m.upperLimit = *upper;
+        if (m.type == QDC_NOT_MAPPED) m.type = QDC_LINEAR;
+        return 0;
+    });
+}
+
 }  // namespace
 
 int32_t qdcSetNumDims(QDC* qdc, int16_t numDims) {
@@ -150,32 +161,12 @@ int32_t qdcAtDimPutMapping(QDC* qdc, int32_t dim, int32_t type) {
     });
 }
 
-int32_t qdcAtDimPutLowerLimit(QDC* qdc, int32_t dim, double v) {
-    return qdcStatus([&] {
-        QdcMapping& m = changeableMapping(qdc, dim);
-        m.lowerLimit = v;
-        if (m.type == QDC_NOT_MAPPED) m.type = QDC_LINEAR;
-        return 0;
-    });
-}
+int32_t qdcAtDimPutLowerLimit(QDC* qdc, int32_t dim, double v) { return putLimits(qdc, dim, &v, nullptr); }
 
-int32_t qdcAtDimPutUpperLimit(QDC* qdc, int32_t dim, double v) {
-    return qdcStatus([&] {
-        QdcMapping& m = changeableMapping(qdc, dim);
-        m.upperLimit = v;
-        if (m.type == QDC_NOT_MAPPED) m.type = QDC_LINEAR;
-        return 0;
-    });
-}
+int32_t qdcAtDimPutUpperLimit(QDC* qdc, int32_t dim, double v) { return putLimits(qdc, dim, nullptr, &v); }
 
 int32_t qdcAtDimPutRange(QDC* qdc, int32_t dim, double lower, double upper) {
-    return qdcStatus([&] {
-        QdcMapping& m = changeableMapping(qdc, dim);
-        m.lowerLimit = lower;
-        m.upperLimit = upper;
-        if (m.type == QDC_NOT_MAPPED) m.type = QDC_LINEAR;
-        return 0;
-    });
+    return putLimits(qdc, dim, &lower, &upper);
 }
 
 int32_t qdcMakeMappingsSame(QDC* dst, const QDC* src) {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "runtime/errors.h"
@@ -27,6 +28,10 @@ struct QdcFailure {
     int code = 0;
     std::string message;
 };
+
+inline void PrintTo(const QdcFailure& failure, std::ostream* os) {
+    *os << failure.code << " \"" << failure.message << "\"";
+}
 
 // Runs body, which must fail; in the record build it must answer `answer`.
 template <class R, class Body>

@@ -1,0 +1,253 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "runtime/qdccheck.h"
+#include "runtime/qdcconform.h"
+#include "runtime/qdccreate.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdcrecord.h"
+#include "runtime/tests/qdc/qdcexpect.h"
+#include "runtime/tests/qdc/qdcfixture.h"
+
+namespace qel {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Records : public QdcTest {
+protected:
+    // A record (array) of the values, which it frees.
+    QDC* make(std::vector<QDC*> values, std::vector<const char*> names, bool array = false) {
+        const auto count = static_cast<int16_t>(values.size());
+        QDC* r = own(array ? qdcCreateRecordArray(count, values.data(), names.data())
+                           : qdcCreateRecord(count, values.data(), names.data()));
+        for (QDC* v : values) qdcFree(v);
+        return r;
+    }
+    static std::vector<std::string> fieldNames(const QDC* r) {
+        std::vector<std::string> names;
+        for (int i = 0; i < qdcNumFields(r); ++i) names.emplace_back(r->vs->kind == QEL_RECORD
+                                                                         ? r->vs->fields[i].name
+                                                                         : r->vs->element->fields[i].name);
+        return names;
+    }
+    static int32_t longField(const QDC* r, int16_t field, int32_t element = 0) {
+        QDC* value = qdcGetFieldOfElement(r, field, element);
+        int32_t v = -1;
+        qdcGetLongScalarValue(value, &v);
+        qdcFree(value);
+        return v;
+    }
+    static std::string textField(const QDC* r, int16_t field, int32_t element = 0) {
+        QDC* value = qdcGetFieldOfElement(r, field, element);
+        const char* text = qdcGetStringScalarValue(value);
+        std::string copy = text ? text : "<nil>";
+        qdcFree(value);
+        return copy;
+    }
+};
+
+TEST_F(Records, MadeFromFieldValues) {
+    QDC* r = make({qdcCreateLongScalar(7), qdcCreateStringScalar("seven"), qdcCreateDouble1DArray(3, nullptr)},
+                  {"n", "Name", "v"});
+    EXPECT_EQ(qdcType(r), QEL_RECORD);
+    EXPECT_EQ(qdcNumFields(r), 3);
+    EXPECT_EQ(qdcFieldIndex(r->vs, "NAME"), 1);
+    EXPECT_EQ(qdcFieldIndex(r->vs, "none"), -1);
+    EXPECT_EQ(qdcFieldOffset(r->vs, "v"), 16);
+    EXPECT_EQ(qdcFieldOffset(r->vs, "none"), -1);
+    EXPECT_EQ(longField(r, 0), 7);
+    EXPECT_EQ(textField(r, 1), "seven");
+    QDC* v = own(qdcGetField(r, 2));
+    EXPECT_EQ(qdcCurNumElements(v), 3);
+    EXPECT_EQ(qdcCheck(r), 0);
+    EXPECT_EQ(qdcCheck(v), 0);
+
+    QDC* empty = own(qdcCreateRecord(0, nullptr, nullptr));
+    EXPECT_EQ(qdcNumFields(empty), 0);
+    EXPECT_EQ(empty->data, nullptr);
+    EXPECT_EQ(qdcCheck(empty), 0);
+}
+
+TEST_F(Records, MalformedSchemasAreRefused) {
+    QDC* one = own(qdcCreateLongScalar(1));
+    QDC* object = own(qdcCreateObjectScalar());
+    QDC* two[] = {one, one};
+    QDC* withObject[] = {one, object};
+    const char* sameName[] = {"x", "X"};
+    const char* names[] = {"a", "b"};
+    const char* blank[] = {"a", ""};
+    QDC* withNil[] = {one, nullptr};
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecord(2, two, sameName); }),
+                Fails(626, "Duplicate record field name X"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecordArray(2, two, sameName); }),
+                Fails(621, "Duplicate symbol name X"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecord(2, withObject, names); }),
+                Fails(313, "Records with fields that are Objects is not supported"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecordArray(2, withObject, names); }),
+                Fails(313, "Records with fields that are Objects"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecord(2, two, blank); }),
+                Fails(628, "Invalid record field name ''"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecord(2, withNil, names); }), Fails(630, "QDC is nil"));
+    EXPECT_EQ(qdcFindDuplicateName(2, names), 0);
+    EXPECT_EQ(qdcFindDuplicateName(2, sameName), 2);
+}
+
+TEST_F(Records, RecordArraysTakeOneElementOfEachArrayPerRecord) {
+    const int32_t b[3] = {4, 5, 6};
+    QDC* r = make({qdcCreateDoubleScalar(1.5), qdcCreateLong1DArray(3, b)}, {"a", "b"}, true);
+    EXPECT_EQ(qdcCurNumElements(r), 3);
+    EXPECT_EQ(qdcNumFields(r), 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        QDC* a = qdcGetFieldOfElement(r, 0, i);
+        double v = 0;
+        qdcGetDoubleScalarValue(a, &v);
+        EXPECT_EQ(v, 1.5);
+        qdcFree(a);
+        EXPECT_EQ(longField(r, 1, i), b[i]);
+    }
+    EXPECT_EQ(qdcCheck(r), 0);
+
+    // A matrix value gives each record one row.
+    QDC* rows = own(qdcCreateLong1DArray(6, std::vector<int32_t>{1, 2, 3, 4, 5, 6}.data()));
+    const int32_t twoByThree[2] = {2, 3};
+    qdcSetNumDims(rows, 2);
+    qdcSetDimSizes(rows, twoByThree);
+    QDC* values[] = {rows};
+    const char* names[] = {"row"};
+    QDC* byRow = own(qdcCreateRecordArray(1, values, names));
+    EXPECT_EQ(qdcCurNumElements(byRow), 2);
+    EXPECT_THAT(longs(own(qdcGetFieldOfElement(byRow, 0, 1))), ElementsAre(4, 5, 6));
+    QDC* column = own(qdcGetField(byRow, 0));
+    EXPECT_EQ(qdcGetNumDims(column), 2);
+    EXPECT_THAT(longs(column), ElementsAre(1, 2, 3, 4, 5, 6));
+
+    QDC* three = own(qdcCreateLong1DArray(3, nullptr));
+    QDC* four = own(qdcCreateLong1DArray(4, nullptr));
+    QDC* none = own(qdcCreateLong1DArray(0, nullptr));
+    QDC* unequal[] = {three, four};
+    QDC* empty[] = {none};
+    const char* two[] = {"x", "y"};
+    const char* emptyName[] = {"nothing"};
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecordArray(2, unequal, two); }),
+                Fails(416, "must have same size and shape"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecordArray(1, empty, emptyName); }),
+                Fails(400, "Value nothing is nil or empty"));
+}
+
+TEST_F(Records, FieldsOfRecordArrays) {
+    const char* words[5] = {"a", "b", "c", "d", "e"};
+    QDC* enums = own(qdcCreateEnumScalar(0));
+    QDC* r = make({qdcCreateString1DArray(5, words), qdcCopy(enums)}, {"word", "choice"}, true);
+    QDC* field = own(qdcGetField(r, 0));
+    EXPECT_EQ(qdcType(field), QEL_STRING);
+    EXPECT_THAT(texts(field), ElementsAre("a", "b", "c", "d", "e"));
+    EXPECT_NE(qdcGetString1DArray(field, nullptr)[0], words[0]);
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcGetField(r, 1); }),
+                Fails(433, "Too many array dimensions given (maximum = 0)"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcGetField(r, 2); }), Fails(431, "array index"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcGetFieldOfElement(r, 0, 5); }), Fails(431, "array index"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcGetFieldOfElement(r, 0, -1); }), Fails(431, "array index"));
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcGetField(enums, 0); }), Fails(999, "not of type Record"));
+}
+
+TEST_F(Records, AddingFields) {
+    QDC* r = make({qdcCreateLongScalar(1), qdcCreateStringScalar("b")}, {"a", "b"});
+    QDC* c = own(qdcCreateDoubleScalar(3));
+    EXPECT_EQ(qdcAddFieldAt(r, c, "c", 2), 0);
+    EXPECT_THAT(fieldNames(r), ElementsAre("a", "b", "c"));
+    QDC* z = own(qdcCreateStringScalar("zero"));
+    EXPECT_EQ(qdcAddFieldAt(r, z, "z", 0), 0);
+    EXPECT_THAT(fieldNames(r), ElementsAre("z", "a", "b", "c"));
+    EXPECT_EQ(textField(r, 0), "zero");
+    EXPECT_EQ(longField(r, 1), 1);
+    EXPECT_EQ(textField(r, 2), "b");
+    EXPECT_EQ(qdcCheck(r), 0);
+
+    EXPECT_THAT(failureOf(401, [&] { return qdcAddFieldAt(r, c, "d", 5); }),
+                Fails(401, "Value 5 out of bounds (valid range = [0..4])"));
+    EXPECT_THAT(failureOf(621, [&] { return qdcAddFieldAt(r, c, "A", 1); }),
+                Fails(621, "-- addition of existing record name not allowed: A"));
+    EXPECT_THAT(failureOf(628, [&] { return qdcAddFieldAt(r, c, "", 1); }), Fails(628, "''"));
+    EXPECT_THAT(failureOf(999, [&] { return qdcAddFieldAt(c, c, "x", 0); }), Fails(999, "not a record"));
+    EXPECT_THAT(failureOf(313, [&] { return qdcAddFieldAt(r, own(qdcCreateObjectScalar()), "o", 0); }),
+                Fails(313, "Objects"));
+    EXPECT_EQ(qdcNumFields(r), 4);
+
+    QDC* many = make({qdcCreateLong1DArray(3, std::vector<int32_t>{1, 2, 3}.data())}, {"n"}, true);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(qdcAddFieldAt(many, z, ("t" + std::to_string(i)).c_str(), 1), 0);
+    EXPECT_EQ(qdcNumFields(many), 10);
+    EXPECT_EQ(longField(many, 0, 2), 3);
+    EXPECT_EQ(textField(many, 9, 2), "zero");
+    EXPECT_EQ(qdcCheck(many), 0);
+}
+
+TEST_F(Records, DeletingFields) {
+    const char* words[2] = {"x", "y"};
+    QDC* r = make({qdcCreateShortScalar(1), qdcCreateString1DArray(2, words), qdcCreateDouble1DArray(2, nullptr),
+                   qdcCreateLong1DArray(2, std::vector<int32_t>{8, 9}.data())},
+                  {"s", "t", "d", "n"}, true);
+    EXPECT_EQ(qdcDeleteField(r, "T"), 0);
+    EXPECT_THAT(fieldNames(r), ElementsAre("s", "d", "n"));
+    EXPECT_EQ(longField(r, 2, 1), 9);
+    EXPECT_EQ(r->vs->element->fields[1].offset, 8);
+    EXPECT_EQ(qdcCheck(r), 0);
+    EXPECT_THAT(failureOf(999, [&] { return qdcDeleteField(r, "t"); }),
+                Fails(999, "Trying to delete record field:t, but does not exist."));
+    EXPECT_THAT(failureOf(628, [&] { return qdcDeleteField(r, nullptr); }), Fails(628, "''"));
+}
+
+TEST_F(Records, SelectingFields) {
+    QDC* r = make({qdcCreateLong1DArray(2, std::vector<int32_t>{1, 2}.data()),
+                   qdcCreateString1DArray(2, std::vector<const char*>{"p", "q"}.data()), qdcCreateDoubleScalar(3)},
+                  {"a", "b", "c"}, true);
+    const char* picked[] = {"C", "b"};
+    QDC* s = own(qdcSelectFields(r, picked, 2));
+    EXPECT_THAT(fieldNames(s), ElementsAre("c", "b"));
+    EXPECT_EQ(qdcCurNumElements(s), 2);
+    EXPECT_EQ(textField(s, 1, 1), "q");
+    EXPECT_EQ(qdcCheck(s), 0);
+    const char* unknown[] = {"a", "zz"};
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcSelectFields(r, unknown, 2); }),
+                Fails(628, "Invalid record field name zz"));
+    const char* twice[] = {"a", "A"};
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcSelectFields(r, twice, 2); }), Fails(626, "A"));
+}
+
+TEST_F(Records, MergingDescriptors) {
+    QDC* r = make({qdcCreateLongScalar(1)}, {"a"});
+    QDC* other = make({qdcCreateStringScalar("x"), qdcCreateDoubleScalar(2)}, {"t", "d"});
+    VS* merged = qdcCopyDesc(r->vs);
+    EXPECT_EQ(qdcMergeRecordDesc(merged, other->vs), 0);
+    EXPECT_EQ(merged->curNumPairs, 3);
+    EXPECT_EQ(merged->fields[2].offset, 16);
+    EXPECT_EQ(merged->numBytesRequired, 24);
+    EXPECT_EQ(merged->hasIndirect, 1);
+    EXPECT_EQ(qdcCheckDesc(merged), 0);
+    EXPECT_THAT(failureOf(418, [&] { return qdcMergeRecordDesc(merged, other->vs); }),
+                Fails(418, "Records cannot be merged -- duplicate field found: 't'"));
+    EXPECT_EQ(merged->curNumPairs, 3);
+    EXPECT_THAT(failureOf(999, [&] { return qdcMergeRecordDesc(merged, own(qdcCreateLongScalar(1))->vs); }),
+                Fails(999, "not a record"));
+    qdcReleaseDesc(merged);
+}
+
+TEST_F(Records, Conformance) {
+    QDC* ab = make({qdcCreateLongScalar(1), qdcCreateDoubleScalar(2)}, {"a", "b"});
+    QDC* ba = make({qdcCreateDoubleScalar(2), qdcCreateLongScalar(1)}, {"B", "A"});
+    QDC* abText = make({qdcCreateLongScalar(1), qdcCreateStringScalar("2")}, {"a", "b"});
+    QDC* nested = make({qdcCopy(ab)}, {"inner"});
+    QDC* nestedOther = make({qdcCopy(ba)}, {"inner"});
+    EXPECT_TRUE(qdcRecordsConform(ab->vs, ba->vs, QDC_SAME_DIMS));
+    EXPECT_FALSE(qdcRecordsConform(ab->vs, ba->vs, QDC_SAME_SIZES));
+    EXPECT_FALSE(qdcRecordsConform(ab->vs, abText->vs, QDC_SAME_DIMS));
+    EXPECT_TRUE(qdcRecordsConform(nested->vs, nestedOther->vs, QDC_SAME_DIMS));
+    EXPECT_FALSE(qdcRecordsConform(nested->vs, nestedOther->vs, QDC_SAME_SIZES));
+    EXPECT_FALSE(qdcRecordsConform(ab->vs, nested->vs, QDC_SAME_DIMS));
+    QDC* real = own(qdcCreateDoubleScalar(1));
+    EXPECT_THAT(failureOf(false, [&] { return qdcRecordsConform(ab->vs, real->vs, QDC_SAME_DIMS); }),
+                Fails(640, "Mismatch error:  Expected a Record, got Real"));
+}
+
+}  // namespace
+}  // namespace qel
