@@ -1,9 +1,14 @@
 #include "runtime/escapeframe.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace qel {
 
@@ -14,6 +19,7 @@ namespace {
 int escapeCode = 0;
 // Set by the signal handler, read by the poll; one slot per signal number.
 std::atomic<int> pendingSignal{0};
+std::atomic<int> wakeFd{-1};
 
 }  // namespace
 
@@ -80,6 +86,23 @@ void escSignalHandler(int signal) {
     if (signal == SIGUSR1 || signal == SIGUSR2) return;
     // Raising from a handler is unsound: note the signal, the next poll raises it.
     pendingSignal.store(signal, std::memory_order_relaxed);
+    if (const int fd = wakeFd.load(std::memory_order_relaxed); fd >= 0) {
+        const int savedErrno = errno;
+        const std::uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+        errno = savedErrno;
+    }
+}
+
+int escSignalWakeFd() {
+    int fd = wakeFd.load(std::memory_order_acquire);
+    if (fd >= 0) return fd;
+    const int created = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (!wakeFd.compare_exchange_strong(fd, created)) {
+        close(created);
+        return fd;
+    }
+    return created;
 }
 
 int escSetSignalAction(int signal, int action) {
@@ -96,11 +119,17 @@ int escSetSignalAction(int signal, int action) {
     case 2: sa.sa_handler = SIG_IGN; break;
     default: return 0;
     }
+    if (action == 1) escSignalWakeFd();
     sigaction(signal, &sa, nullptr);
     return signal;
 }
 
 bool escSignalPending() { return pendingSignal.load(std::memory_order_relaxed) != 0; }
+
+void escDrainSignalWakeFd() {
+    std::uint64_t count;
+    if (const int fd = wakeFd.load(std::memory_order_relaxed); fd >= 0) (void)!read(fd, &count, sizeof count);
+}
 
 void escPollSignals() {
     const int signal = pendingSignal.exchange(0, std::memory_order_relaxed);

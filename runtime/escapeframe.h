@@ -52,6 +52,12 @@ void escSignalHandler(int signal);
 // 982 for a termination request); does nothing when none did.
 void escPollSignals();
 bool escSignalPending();
+// Turns readable whenever a signal is noted, so that a loop blocked in poll() wakes
+// and polls. The waiter drains it when it wakes for it; the pending flag, not the
+// descriptor, tells whether a signal waits. Opened by the first call or by installing
+// the handler, never closed.
+int escSignalWakeFd();
+void escDrainSignalWakeFd();
 
 int errSignalToNumber(int signal);
 bool errIsSignalError(int n);

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <poll.h>
+
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -67,6 +69,23 @@ TEST(EscapeFrame, SignalsBecomeErrorsAtThePollPoint) {
     EXPECT_EQ(escSetSignalAction(SIGINT, 7), 0);
     escSetSignalAction(SIGINT, 0);
     escSetSignalAction(SIGUSR1, 0);
+    errClear();
+}
+
+// A noted signal wakes a loop blocked in poll(); the flag, not the descriptor, raises.
+TEST(EscapeFrame, ANotedSignalMakesTheWakeUpReadable) {
+    ASSERT_EQ(escSetSignalAction(SIGINT, 1), SIGINT);
+    pollfd wake{escSignalWakeFd(), POLLIN, 0};
+    escDrainSignalWakeFd();
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    raise(SIGINT);
+    EXPECT_EQ(poll(&wake, 1, 0), 1);
+    escDrainSignalWakeFd();
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    int code = 0;
+    escGuard([] { escPollSignals(); }, [&](int c) { code = c; });
+    EXPECT_EQ(code, 913);
+    escSetSignalAction(SIGINT, 0);
     errClear();
 }
 
