@@ -1,0 +1,243 @@
+#pragma once
+
+// The object face of one data container and the base of every value class: name,
+// shape and dimensions, mappings, element access, text forms, conformance, type and
+// shape names, conversions and alternates (cached converted copies).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "values/contmath.h"
+
+namespace qel {
+
+class ClassRecord;
+class Collection;
+class Formatter;
+class Stream;
+
+// Evaluation types: which value class a value is.
+enum EvalType : std::int16_t {
+    EVAL_ANY = 0,
+    EVAL_TEXT = 1,
+    EVAL_ENUM = 2,
+    EVAL_INT16 = 14,
+    EVAL_INT32 = 15,
+    EVAL_REAL = 21,
+    EVAL_COMPLEX = 31,
+    EVAL_PCOMPLEX = 33,
+    EVAL_COORD = 40,
+    EVAL_WAVEFORM = 50,
+    EVAL_SPECTRUM = 51,
+    EVAL_RECORD = 60,
+    EVAL_OBJECT = 200,
+    EVAL_LIBRARY = 201,
+    EVAL_QDC = 997,
+    EVAL_QELDATA = 998,
+    EVAL_NIL = 999
+};
+
+// Shapes: scalar or array of how many dimensions.
+enum Shape : std::int16_t {
+    SHAPE_SCALAR = 0,
+    SHAPE_ARRAY_1D = 1,
+    SHAPE_ARRAY_2D = 2,
+    SHAPE_ARRAY_3D = 3,
+    SHAPE_ARRAY = 4,
+    SHAPE_ANY = 5
+};
+
+class Container : public ContMath {
+    QEL_CLASS(Container, ContMath)
+public:
+    // Creation, copying, freeing.
+    static Container* ofType(std::int16_t evaltype);
+    static Container* ofTypeStr(const char* text);
+    static Container* makeContainerWrapperFor(QDC* qdc);
+    static ClassRecord* ClassFor(const VS* vs);
+    // The value class of an evaluation type; nil for none.
+    static ClassRecord* classForType(std::int16_t evaltype);
+    // The evaluation type of a value class (of its nearest ancestor that has one).
+    static std::int16_t evaltypeOfClass(const ClassRecord* cls);
+    Container* newScalar() const;
+    Object* copy() const override;
+    Object* copyFrom(const Object* other) override;
+    Object* free() override;
+    std::size_t allocatedSize() const override;
+    virtual Container* checkQD();
+
+    // Access to the data container.
+    QDC* qdp() const { return handle_; }
+    Container* qdp(QDC* qdc);
+    VS* vsp() const;
+    void* rawBits() const;
+    std::int32_t rawBitsSize() const;
+    void* copyRawbits() const;
+    std::int32_t elementSize() const;
+    const char* name() const override;
+    Container* name(const char* text);
+
+    // Type tests; each value class answers true for its own.
+    bool isContainer() const { return true; }
+    bool isHetero() const { return false; }
+    int isIndirect() const { return 0; }
+    virtual bool isNumeric() const { return false; }
+    virtual bool isCString() const { return false; }
+    virtual bool isShortInt() const { return false; }
+    virtual bool isLongInt() const { return false; }
+    virtual bool isReal() const { return false; }
+    virtual bool isComplex() const { return false; }
+    virtual bool isPComplex() const { return false; }
+    virtual bool isRecord() const { return false; }
+    virtual bool isComObject() const { return false; }
+    virtual bool isLibCont() const { return false; }
+    virtual bool isWaveform() const { return false; }
+    virtual bool isSpectrum() const { return false; }
+    virtual bool isCoord() const { return false; }
+    virtual bool isEnum() const { return false; }
+    virtual bool isLibrary() const { return false; }
+    virtual bool isUserFunction() const { return false; }
+    virtual bool isBuiltInFunc() const { return false; }
+    bool isScalar() const;
+    bool isArray() const;
+    bool isVector() const;
+    bool isMatrix() const;
+    bool isMapped() const;
+
+    // Dimensions and sizes; dimension numbers count from 1.
+    std::int16_t numDims() const;
+    Container* numDims(std::int16_t n);
+    std::int16_t maxNumDims() const;
+    std::int16_t minNumDims() const;
+    std::int32_t curNumElements() const;
+    std::int32_t size() const { return curNumElements(); }
+    Container* curNumElements(std::int32_t n);
+    Container* curNumElements(std::int32_t a, std::int32_t b);
+    Container* dimSizes(const std::int32_t* sizes);
+    std::int32_t dimSizeAt(std::int16_t n) const;
+    const std::int32_t* dimOffsets() const;
+    std::int32_t arrayOffsetAt(const std::int32_t* indices) const;
+    [[noreturn]] void maxNumElements() const;
+    [[noreturn]] void capacity() const;
+    [[noreturn]] void capacity(std::int32_t n) const;
+    [[noreturn]] void capacity(std::int32_t a, std::int32_t b) const;
+    virtual std::int16_t numExplicitFields() const { return 1; }
+    virtual Container* numExplicitFields(std::int16_t n);
+    std::int16_t numImplicitFields() const { return numDims(); }
+    std::int16_t numFields() const { return numImplicitFields() + numExplicitFields(); }
+
+    // Mappings.
+    std::int32_t mappingAtDim(std::int16_t dim) const;
+    double lowerLimitAtDim(std::int16_t dim) const;
+    double upperLimitAtDim(std::int16_t dim) const;
+    const double* rangeAtDim(std::int16_t dim) const;  // static pair, valid until the next call
+    Container* atDimPutMapping(std::int16_t dim, std::int16_t type);
+    Container* atDimPutLowerLimit(std::int16_t dim, double v);
+    Container* atDimPutUpperLimit(std::int16_t dim, double v);
+    Container* atDimPutRange(std::int16_t dim, double lower, double upper);
+    Container* unMap();
+    Container* makeMappingsSame(const Container* other);
+    bool areMappingsSame(const Container* other) const;
+    bool areMappingsSameWith(const Container* a, const Container* b) const;
+
+    // Values; indices are one per dimension.
+    void* scalarValue() const;
+    virtual Container* scalarValue(const void* value);
+    void* scalarValueAt(const std::int32_t* indices) const;
+    void* scalarValueAtOffset(std::int32_t i) const;
+    Container* scalarValueAt(const void* value, const std::int32_t* indices);
+    Container* scalarValueAtOffset(const void* value, std::int32_t i);
+    Container* put(Container* other);
+    Container* reset() { return zeroDataBlock(); }
+    Container* zeroDataBlock();
+
+    // Element editing of one-dimensional containers.
+    Container* shift(std::int32_t n);
+    Container* rotate(std::int32_t n);
+    Container* deleteFirstValues(std::int32_t n);
+    Container* appendScalarValue(const void* value);
+    Container* insertScalarValueAt(const void* value, std::int32_t index);
+    Container* removeValueAt(std::int32_t index);
+    Container* removeValuesAt(Container* indices);
+
+    // Conformance.
+    bool conformsToDegree(const Container* other, std::int16_t level) const;
+    Container* conformTo(const Container* other);
+
+    // Text forms.
+    const char* str() const override;
+    Container* str(const char* text);
+    const char* strAt(const std::int32_t* indices) const;
+    Container* strAt(const char* text, const std::int32_t* indices);
+    virtual const char* convertToStr(const void* value) const;
+    virtual const char* convertToStrUsing(const void* value, const char* format, int length) const;
+    const char* convertToStrUsing(const void* value, const char* format, int length, int unused) const;
+    virtual void* revertFromStr(const char* text);
+    virtual int formattedWidthUsing(Formatter* format) const;
+    virtual const char* formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const;
+    Container* appendValueTo(const void* value, Stream* writer) const;
+    const char* conciseString() const;
+
+    // What each value class supplies.
+    virtual std::int16_t evaltype() const;
+    virtual const char* defaultFormatStr() const;
+    virtual int maxStrWidth() const;
+    virtual Container* updateAlternate(Container* alternate);
+    virtual Container* initWith(Container* source);
+    virtual Container* executeWithResult(std::int16_t op, Container* right, Container* result);
+    virtual Container* sort(int descending);
+
+    // Type and shape names.
+    static const char* strForType(std::int16_t evaltype);
+    static std::int16_t typeForStr(const char* text);
+    const char* typeStr() const { return strForType(evaltype()); }
+    static const char* typeStrClass(const ClassRecord* cls) { return strForType(evaltypeOfClass(cls)); }
+    static const char* strForShape(std::int16_t shape);
+    static const char* shapeStrClass(std::int16_t numDims);
+    const char* shapeStr() const { return shapeStrClass(numDims()); }
+    static std::int16_t shapeForStr(const char* text);
+    static std::int16_t numDimsForShape(std::int16_t shape);
+    std::int16_t shape() const;
+
+    // Type tests and groups.
+    bool isType(std::int16_t evaltype) const;
+    bool is(const Container* other) const;
+    static int evaltypeGroupFor(std::int16_t evaltype);
+    int evaltypeGroup() const { return evaltypeGroupFor(evaltype()); }
+    bool isSuperiorTo(const Container* other) const;
+
+    // Conversions: a value of the class (nil when there is none); the answer may be an
+    // alternate that the receiver owns, or the receiver itself.
+    virtual Container* as(ClassRecord* cls);
+    Container* asIndependent(ClassRecord* cls) { return as(cls); }
+    virtual bool canBe(ClassRecord* cls) const;
+    Container* asType(std::int16_t evaltype);
+    virtual std::int16_t shortValue();
+    virtual std::int32_t longValue();
+    virtual double realValue();
+    virtual const double* complexValue();
+    virtual const double* pcomplexValue();
+    virtual const double* coordValue();
+
+    // Alternates.
+    Container* alternateFor(ClassRecord* cls);
+    Container* independentAltFor(ClassRecord* cls);
+    Container* addAlternate(Container* alternate);
+    Container* updateAlternates();
+    Container* freeAlternates();
+    Container* updateAltFrom(const Container* owner);
+    bool isAlternate() const { return isAlternate_ != 0; }
+    Container* isAlternate(bool flag);
+    Collection* alternates() const { return alternates_; }
+
+protected:
+    // Raises 999 "invalid operation -- container is alternate" on an alternate.
+    void refuseAlternate() const;
+
+private:
+    unsigned char isAlternate_ = 0;
+    Collection* alternates_ = nullptr;
+    char* name_ = nullptr;
+};
+
+}  // namespace qel

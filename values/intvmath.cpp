@@ -1,0 +1,9 @@
+#include "values/intvmath.h"
+
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(IntVMath, nullptr);
+
+}  // namespace qel
