@@ -103,11 +103,6 @@ void DispDriver::fillTraceCountColorIndexRule(const PackedPoint* points, int cou
     drawTraceCountColorIndexLineTypeRule(points, count, c, lineSolid, rule);
 }
 
-void DispDriver::drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint, int, double, double, ColorIndex, int,
-                                                                    std::uint8_t, int) {
-    subclassResponsibility("drawArc:radius:start:sweep:colorIndex:lineType:rule:width:");
-}
-
 void DispDriver::fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint, int, double, double, ColorIndex, int,
                                                                     std::uint8_t, int) {
     subclassResponsibility("fillArc:radius:start:sweep:colorIndex:lineType:rule:width:");

@@ -87,6 +87,45 @@ public:
     void drawImageAtSizeFromAtRuleClipByMask(PackedPoint dest, PackedPoint size, ImageHandle image, PackedPoint src,
                                              std::uint8_t rule, Region* clip, ImageHandle mask);
 
+    // Derived drawing: the chrome of the widgets built from the primitives above, pixel
+    // exact so that widgets line up. A clip of nil leaves the clipping unchanged.
+    void drawMarqueeAtCornerColorClipBy(PackedPoint o, PackedPoint corner, ColorIndex c, Region* clip);
+    void drawMarqueeAtCornerClipBy(PackedPoint o, PackedPoint corner, Region* clip);
+    void viewMarqueeClipBy(View* v, Region* clip);
+    void textOutlineAtColorFontClipBy(const char* text, PackedPoint p, ColorIndex c, FontIndex font, Region* clip);
+    void drawBoxAtSizeWidthColorIndexRule(PackedPoint o, PackedPoint s, int width, ColorIndex c, std::uint8_t rule,
+                                          Region* clip = nullptr);
+    // False (nothing drawn) when n, W or H is below 1.
+    bool draw3dBoxAtSizeWidthTopIndexBottomIndex(PackedPoint o, PackedPoint s, int n, ColorIndex top,
+                                                 ColorIndex bottom, Region* clip = nullptr);
+    bool draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(PackedPoint o, PackedPoint s,
+                                                                            ColorIndex topBorder, ColorIndex top,
+                                                                            ColorIndex bottom,
+                                                                            ColorIndex bottomBorder,
+                                                                            Region* clip = nullptr);
+    void drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+        PackedPoint o, PackedPoint s, ColorIndex topBorder, ColorIndex top, ColorIndex bottom, ColorIndex bottomBorder,
+        ColorIndex inside, ColorIndex mark, bool checked, Region* clip = nullptr);
+    // The square of a check box: the side is odd unless stretched to the height.
+    void checkBoxOriginExtentForExtStretchYFont(PackedPoint o, PackedPoint s, bool stretchY, FontIndex font,
+                                                PackedPoint* boxOrigin, PackedPoint* boxExtent);
+    void drawArrowAtSizeColorIndexVerticalUpLeftPushed(PackedPoint o, PackedPoint s, ColorIndex c, bool vertical,
+                                                       bool upLeft, bool pushed, Region* clip = nullptr);
+    enum TitleBarButton { titleBarClose = 0, titleBarMaximize = 1, titleBarMinimize = 2, titleBarRestore = 3 };
+    void drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
+        PackedPoint o, PackedPoint s, ColorIndex topBorder, ColorIndex top, ColorIndex bottom, ColorIndex bottomBorder,
+        ColorIndex glyph, int type, bool pushed, bool enabled, Region* clip = nullptr);
+    // A point of a scaled outline, in units of the size (0 to 1); flag picks colour 1.
+    struct PolyPoint {
+        double x, y;
+        std::uint8_t flag;
+    };
+    void drawPolyNumPointsAtSizeColorsClipBy(const PolyPoint* points, int count, PackedPoint o, PackedPoint s,
+                                             ColorIndex c1, ColorIndex c2, Region* clip);
+    // Copies an area of this driver onto another one, when this driver can read images.
+    DispObject* displayAtSizeRuleClipByOnOffsetBy(PackedPoint dest, PackedPoint size, std::uint8_t rule, Region* clip,
+                                                  DispDriver* other, PackedPoint source) override;
+
     // Images.
     virtual ImageHandle createImageDepthSizeRevBitsUnitColors(const std::uint8_t* bits, int depth, PackedPoint size,
                                                               bool revBits, int unit, ColorIndex c1, ColorIndex c2);

@@ -1,0 +1,214 @@
+#pragma once
+
+// The screen driver: the main window of the environment and the drawing on it. It keeps
+// the driver's own logic (geometry strings, the settings file, window states, the
+// window procedure's handling of messages) and puts the window system behind it: one
+// top-level window whose backing image all drawing goes to, flushed to the screen as it
+// is damaged. The off-screen bitmap and printer drivers are subclasses that draw the
+// same way into an image or onto printer pages.
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/dispdriver.h"
+
+class QFont;
+class QWidget;
+
+namespace qel {
+
+class DeviceContext;
+struct NativeFont;
+
+// The colours a colour index draws with: plain, and for the exclusive-or rules.
+struct HwColor {
+    std::uint32_t color = 0;  // 0xRRGGBB
+    std::uint32_t xorColor = 0;
+};
+
+class MSWindow : public DispDriver {
+    QEL_CLASS(MSWindow, DispDriver)
+public:
+    // Start-up options that bear on opening, set by the main routine.
+    struct StartOptions {
+        bool iconic = false;
+        bool maximize = false;
+        bool serviceMode = false;  // answered hidden, for remote services
+        bool debug = false;        // prints the screen measurements
+    };
+    static StartOptions startOptions;
+
+    // Opens the screen driver; nil when the window system or the window cannot be had.
+    // The display argument is not used.
+    static MSWindow* openGeometry(const char* display, const char* geometry);
+
+    Object* initialize() override;
+    Object* free() override;
+    // Device kind and colour count from the device context.
+    void initializeWithDC();
+
+    QWidget* windowHandle() const { return windowHandle_; }
+    // Views have no windows of their own: the main window stands for the dummy view's.
+    QWidget* dummyWindowHandle() const { return windowHandle_; }
+    DeviceContext* getDC() const { return deviceContext_; }
+    // Colours are shown as they are: there is no palette.
+    void* colorPalette() const { return nullptr; }
+    void owner(Object* o) override { owner_ = o; }
+    Object* owner() const { return owner_; }
+    void pushDC(DeviceContext* dc);
+    DeviceContext* popDC();
+    void setWindowOrigin(PackedPoint p);
+
+    // Window states.
+    bool isWindowMaximized() override;
+    bool isWindowMinimized();
+    void hideWindow() override;
+    void restoreWindow() override;
+    // With a window: the client size; a size that nearly fills the screen maximises it.
+    using DispDriver::extent;
+    Rectangle* extent(PackedPoint size) override;
+    // The window's client size changed.
+    void mswExtent(PackedPoint size);
+    void title(const char* text) override;
+    void forgetDlgBackgrounds();
+    bool destroying() const { return destroying_; }
+    int hideCount() const { return hideCount_; }
+
+    // The operating system: its kernel's version; the Windows families never.
+    int majorVersion() const;
+    int minorVersion() const;
+    bool isWindowsNT() const { return true; }
+    bool isWindows95() const { return false; }
+    bool isWindows32s() const { return false; }
+
+    // The settings file: "/q.ini" below the install directory, section "qel". The
+    // answer is a shared buffer that the next call overwrites; nil when the key is missing.
+    const char* defaultValueForClass(const char* key, const char* className) override;
+    static const char* settingsFile();
+    double printExpansion() const { return printExpansion_; }
+    MSWindow* printExpansion(double e);
+
+    // Screen measurements taken at opening.
+    static int screenWidth();
+    static int screenHeight();
+    static int menuLineHeight();
+    static int menuSeparatorHeight();
+
+    // The window system's messages: waits for at least one and dispatches what came;
+    // dispatches what waits, answering whether anything did.
+    void dispatchNextMessage();
+    bool dispatchWaitingMessage();
+
+    void beepFrequencyDuration(int sound, int frequency, int duration) override;
+
+    // Colours.
+    void updateHwColorTable() override;
+    int numHWColors() const { return static_cast<int>(hwColorTable_->size()); }
+    const HwColor* hwColorTable() const { return hwColorTable_->data(); }
+    // -1 for an index beyond the table.
+    std::int32_t colorRefAtIndex(ColorIndex i) const;
+    std::uint32_t colorValueAtPixel(std::uint32_t v) const { return v; }
+
+    // Fonts.
+    static void createAvailableFontList();
+    FontIndex translateFontIndexScalableNewPointSize(FontIndex i, bool scalable, int pointSize) override;
+    void updateHwFontTable() override;
+    void updateHwFontTableAndRepaint() override;
+    int numHwFonts() const { return static_cast<int>(hwFontTable_->size()); }
+    NativeFont* fontHandleFromIndex(FontIndex i) const;
+    bool isRunningJapaneseWindows() override;
+
+    // Primitives.
+    void setClipRegion(Region* region) override;
+    void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
+                                              std::uint8_t rule) override;
+    void drawTraceCountColorIndexLineTypeRule(const PackedPoint* points, int count, ColorIndex c, int lineType,
+                                              std::uint8_t rule) override;
+    void fillTraceCountColorIndexRule(const PackedPoint* points, int count, ColorIndex c, std::uint8_t rule) override;
+    void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,
+                                                            double sweep, ColorIndex c, int lineType,
+                                                            std::uint8_t rule, int width) override;
+    void fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start,
+                                                            double sweep, ColorIndex c, int lineType,
+                                                            std::uint8_t rule, int width) override;
+    void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override;
+    void textWriteLengthAtFontForegroundBackgroundRule(const char* text, int length, PackedPoint p, FontIndex font,
+                                                       ColorIndex fg, ColorIndex bg, std::uint8_t rule) override;
+    View* flush() override;
+    void copyImageAtSizeToRule(PackedPoint o, PackedPoint s, PackedPoint dest, std::uint8_t rule) override;
+    // Polylines of at most this many points, each starting at the last of the one before.
+    static constexpr int traceChunkPoints = 1000;
+    struct TraceChunk {
+        int first, count;
+    };
+    static std::vector<TraceChunk> traceChunks(int count);
+
+    // Text measurement.
+    int widthOfStringLengthInFont(const char* text, int length, FontIndex font) override;
+    int heightOf(FontIndex font) override;
+    bool fontExtentOfPFONTEXTENT(FontIndex font, FontExtent* extent) override;
+
+    // Images: DeviceImage records; pictures of views are images of the window system.
+    ImageHandle createImageDepthSizeRevBitsUnitColors(const std::uint8_t* bits, int depth, PackedPoint size,
+                                                      bool revBits, int unit, ColorIndex c1, ColorIndex c2) override;
+    ImageHandle createImageDepthSizeRowlenCmapNumColors(const std::uint8_t* pixels, int depth, PackedPoint size,
+                                                        int rowlen, const std::uint8_t* cmap, int numColors) override;
+    void drawImageAtSizeFromAtRuleMask(PackedPoint dest, PackedPoint size, ImageHandle image, PackedPoint src,
+                                       std::uint8_t rule, ImageHandle mask) override;
+    ImageHandle readImageAtSizeIntoAt(PackedPoint, PackedPoint, ImageHandle, PackedPoint) override { return nullptr; }
+    void freeImage(ImageHandle image) override;
+    void freeInternalImage(ImageHandle image) override;
+    ImageHandle getImage(View* v) override;
+    void restoreBackgroundAtSize(ImageHandle, PackedPoint, PackedPoint) override {}
+
+    // Caret: two pixels wide, the height of its font, drawn exclusive-or.
+    void caretCreateForFont(View* owner, FontIndex font) override;
+    void drawCaret() override;
+
+    // Cursors.
+    CursorHandle createCursorMaskSizeHotspotRule(const std::uint8_t* bits, const std::uint8_t* mask, PackedPoint size,
+                                                 PackedPoint hotspot, std::uint8_t rule) override;
+    void setCursor(CursorHandle c) override;
+    CursorHandle currentCursor() override;
+    void setCursorReally(CursorHandle c) override;
+    void clipCursorAtLeftTopRightBottom(int left, int top, int right, int bottom) override;
+    void unClipCursor() override;
+
+protected:
+    // The window system; started by the first driver.
+    static void startWindowSystem();
+    // Draws into another device from now on; the old context is deleted.
+    void replaceDC(DeviceContext* dc);
+    std::uint32_t colorFor(ColorIndex c, std::uint8_t rule) const;
+    // The display driver's tables, used by reference: the borrower drops them before
+    // it is freed, so that they are freed only with their owner.
+    void borrowTablesOf(MSWindow* display);
+    void borrowHwFontTableOf(MSWindow* display);
+
+    QWidget* windowHandle_ = nullptr;
+    DeviceContext* deviceContext_ = nullptr;
+    std::vector<DeviceContext*>* dcStack_ = nullptr;
+    View* dummyView_ = nullptr;
+    Object* owner_ = nullptr;
+    bool isPlotter_ = false;
+    bool destroying_ = false;
+    std::vector<HwColor>* hwColorTable_ = nullptr;
+    std::vector<NativeFont*>* hwFontTable_ = nullptr;
+    std::int32_t hideCount_ = 0;
+    double printExpansion_ = 1.0;
+
+private:
+    // The main window and its procedure.
+    class MainWindow;
+    void createMainWindow(const char* geometry);
+    void destroyMainWindow();
+    void openScreen(const char* geometry);
+    void freeHwFonts();
+    void buildHwFont(FontIndex i);
+    const QFont& deviceFont(FontIndex i);
+    static CursorHandle systemCursor(int shape);
+    static void freeCursors();
+    void drawPolyline(const std::vector<PackedPoint>& points, ColorIndex c, int lineType, std::uint8_t rule);
+};
+
+}  // namespace qel

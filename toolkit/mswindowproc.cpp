@@ -1,0 +1,190 @@
+// MSWindow: the main window and its procedure. Input becomes queued events; size,
+// activation, closing and painting are handled here. All drawing goes to the window's
+// backing image, which painting copies to the screen.
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include "toolkit/devicecontext.h"
+#include "toolkit/geometrystring.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/mswindow.h"
+
+namespace qel {
+
+namespace {
+
+// Posted when the user closes the window; it becomes the quit event.
+const QEvent::Type closeRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+int keyState(Qt::KeyboardModifiers m) {
+    return ((m & Qt::ShiftModifier) ? mkShift : 0) | ((m & Qt::ControlModifier) ? mkControl : 0);
+}
+
+int modifierBits(Qt::KeyboardModifiers m) {
+    return ((m & Qt::ShiftModifier) ? modifierShift : 0) | ((m & Qt::ControlModifier) ? modifierControl : 0);
+}
+
+int virtualKey(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return vkTab;
+    case Qt::Key_Shift: return vkShift;
+    case Qt::Key_Control: return vkControl;
+    case Qt::Key_PageUp: return vkPrior;
+    case Qt::Key_PageDown: return vkNext;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Insert: return vkInsert;
+    case Qt::Key_Delete: return vkDelete;
+    default: return key >= Qt::Key_F1 && key <= Qt::Key_F12 ? vkF1 + (key - Qt::Key_F1) : vkOther;
+    }
+}
+
+PackedPoint pointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+
+}  // namespace
+
+class MSWindow::MainWindow final : public QWidget {
+public:
+    explicit MainWindow(MSWindow* driver) : driver_(driver) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // The window's device context is fetched again for the new image; what was drawn stays.
+    void makeBacking(QSize size) {
+        driver_->replaceDC(nullptr);
+        QImage image(size.expandedTo({1, 1}), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        if (!backing_.isNull()) QPainter(&image).drawImage(0, 0, backing_);
+        backing_ = image;
+        driver_->replaceDC(new DeviceContext(&backing_, DeviceContext::rasterDisplay, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        for (const QRect& r : e->region()) p.drawImage(r, backing_, r);
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        makeBacking(e->size());
+        if (isMinimized()) return;
+        driver_->mswExtent({e->size().width(), e->size().height()});
+        driver_->forgetDlgBackgrounds();
+        driver_->recordDamagedOriginSize(PackedPoint(), {e->size().width(), e->size().height()});
+    }
+
+    void moveEvent(QMoveEvent*) override { driver_->forgetDlgBackgrounds(); }
+
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange) {
+            inputLatches.windowActive = isActiveWindow();
+            if (inputLatches.windowActive && !isMinimized()) {
+                setFocus();
+                update();
+                driver_->forgetDlgBackgrounds();
+            }
+        }
+        QWidget::changeEvent(e);
+    }
+
+    // The window is never closed by the window system: the request becomes the quit event.
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (driver_->modalCount_ > 0)
+            driver_->beep();
+        else
+            QCoreApplication::postEvent(this, new QEvent(closeRequest));
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() != closeRequest) return QWidget::event(e);
+        windowInputMessage(driver_, InputMessage::closeRequest, {});
+        return true;
+    }
+
+    // Tab is a key of the views, not a move between native widgets.
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void mouseMoveEvent(QMouseEvent* e) override { mouse(InputMessage::mouseMove, e); }
+    void leaveEvent(QEvent*) override { input(InputMessage::nonClientMouseMove, {}); }
+
+    void mousePressEvent(QMouseEvent* e) override { button(e, true); }
+    void mouseReleaseEvent(QMouseEvent* e) override { button(e, false); }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            mouse(InputMessage::leftButtonDoubleClick, e);
+        else
+            mousePressEvent(e);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        const int modifiers = modifierBits(e->modifiers());
+        input(InputMessage::keyDown, {.modifiers = modifiers, .virtualKey = virtualKey(e->key())});
+        // Delete types no character; Shift+Tab types a Tab.
+        QByteArray text = e->key() == Qt::Key_Backtab ? QByteArray("\t") : e->text().toUtf8();
+        if (text.isEmpty() || e->key() == Qt::Key_Delete) return;
+        input(InputMessage::character, {.modifiers = modifiers, .text = text.constData()});
+    }
+
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (e->isAutoRepeat()) return;
+        input(InputMessage::keyUp, {.modifiers = modifierBits(e->modifiers()), .virtualKey = virtualKey(e->key())});
+    }
+
+private:
+    void input(InputMessage m, const InputMessageArgs& a) { windowInputMessage(driver_, m, a); }
+
+    void button(const QMouseEvent* e, bool down) {
+        switch (e->button()) {
+        case Qt::LeftButton: mouse(down ? InputMessage::leftButtonDown : InputMessage::leftButtonUp, e); break;
+        case Qt::RightButton: mouse(down ? InputMessage::rightButtonDown : InputMessage::rightButtonUp, e); break;
+        case Qt::MiddleButton: mouse(down ? InputMessage::middleButtonDown : InputMessage::middleButtonUp, e); break;
+        default: break;
+        }
+    }
+
+    void mouse(InputMessage m, const QMouseEvent* e) {
+        input(m, {.point = pointOf(e->position()), .keyState = keyState(e->modifiers()), .minimized = isMinimized()});
+    }
+
+    MSWindow* driver_;
+    QImage backing_;
+};
+
+// The geometry text places the window as it is created.
+void MSWindow::createMainWindow(const char* geometry) {
+    auto* w = new MainWindow(this);
+    windowHandle_ = w;
+    if (geometry) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect now = w->geometry();
+        const WindowRect r = applyGeometryString(geometry, {now.x(), now.y(), now.width(), now.height()},
+                                                 screen.width(), screen.height());
+        w->resize(r.width, r.height);
+        w->move(r.x, r.y);
+    }
+    w->makeBacking(w->size());
+}
+
+void MSWindow::destroyMainWindow() {
+    delete windowHandle_;
+    windowHandle_ = nullptr;
+}
+
+}  // namespace qel
