@@ -1,0 +1,114 @@
+#include "values/intarith.h"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "runtime/errors.h"
+#include "runtime/object.h"
+
+namespace qel {
+
+namespace {
+
+template <class T>
+struct Element {
+    static constexpr std::int64_t low = std::numeric_limits<T>::min();
+    static constexpr std::int64_t high = std::numeric_limits<T>::max();
+    static constexpr int bits = std::numeric_limits<T>::digits + 1;
+
+    const Object* source;
+
+    T checked(std::int64_t wide, const char* symbol) const {
+        if (wide < low || wide > high) source->errorNumberWithStr(514, symbol);
+        return static_cast<T>(wide);
+    }
+    void nonZero(T v) const {
+        if (v == 0) source->errorNumber(511);
+    }
+
+    T add(T x, T v) const { return checked(std::int64_t{x} + v, "+"); }
+    T subtract(T x, T v) const { return checked(std::int64_t{x} - v, "-"); }
+    T multiply(T x, T v) const { return checked(std::int64_t{x} * v, "*"); }
+    // The one quotient that does not fit, the most negative element over -1, is an overflow.
+    T divide(T x, T v) const {
+        nonZero(v);
+        return checked(std::int64_t{x} / v, "/");
+    }
+    T modulo(T x, T v) const {
+        nonZero(v);
+        return static_cast<T>(std::int64_t{x} % v);
+    }
+    T power(T x, T e) const {
+        if (x == 0 && e < 0) source->errorNumberWithInt(513, e);
+        const double p = std::pow(static_cast<double>(x), static_cast<double>(e));
+        if (std::isinf(p)) errMathError(MathErrorKind::Overflow, "pow");
+        if constexpr (bits == 32) {
+            if (!(p < 2147483647.5 && p >= -2147483648.5)) source->errorNumberWithStr(403, "Int32");
+            return static_cast<T>(std::round(p));
+        } else {
+            if (!(p <= high && p >= low)) source->errorNumberWithStr(514, "^");
+            return static_cast<T>(std::trunc(p));
+        }
+    }
+    T leftShift(T x, T v) const {
+        shiftCount(v);
+        if (v >= bits) return 0;
+        using U = std::make_unsigned_t<T>;
+        return static_cast<T>(static_cast<U>(static_cast<U>(x) << v));
+    }
+    T rightShift(T x, T v) const {
+        shiftCount(v);
+        return static_cast<T>(x >> (v >= bits ? bits - 1 : v));
+    }
+    void shiftCount(T v) const {
+        if (v < 0) {
+            source->addErrorInfo("Shift value must be positive");
+            source->errorNumber(404);
+        }
+    }
+};
+
+template <class T, class R, class F>
+void each(const T* x, const T* operand, int step, R* result, std::int32_t n, F f) {
+    for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
+}
+
+}  // namespace
+
+template <class T>
+void intCombine(IntOp op, const T* x, const T* operand, int step, void* result, std::int32_t n,
+                const Object* source) {
+    const Element<T> e{source};
+    T* r = static_cast<T*>(result);
+    auto* truth = static_cast<std::int32_t*>(result);
+    switch (op) {
+    case IntOp::Add: each(x, operand, step, r, n, [&](T a, T b) { return e.add(a, b); }); break;
+    case IntOp::Subtract: each(x, operand, step, r, n, [&](T a, T b) { return e.subtract(a, b); }); break;
+    case IntOp::Multiply: each(x, operand, step, r, n, [&](T a, T b) { return e.multiply(a, b); }); break;
+    case IntOp::Divide: each(x, operand, step, r, n, [&](T a, T b) { return e.divide(a, b); }); break;
+    case IntOp::Modulo: each(x, operand, step, r, n, [&](T a, T b) { return e.modulo(a, b); }); break;
+    case IntOp::Power: each(x, operand, step, r, n, [&](T a, T b) { return e.power(a, b); }); break;
+    case IntOp::LogicalAnd:
+        each(x, operand, step, truth, n, [](T a, T b) { return std::int32_t{a != 0 && b != 0}; });
+        break;
+    case IntOp::LogicalOr:
+        each(x, operand, step, truth, n, [](T a, T b) { return std::int32_t{a != 0 || b != 0}; });
+        break;
+    case IntOp::LogicalXor:
+        each(x, operand, step, truth, n, [](T a, T b) { return std::int32_t{(a != 0) != (b != 0)}; });
+        break;
+    case IntOp::BitAnd: each(x, operand, step, r, n, [](T a, T b) { return static_cast<T>(a & b); }); break;
+    case IntOp::BitInOr: each(x, operand, step, r, n, [](T a, T b) { return static_cast<T>(a | b); }); break;
+    case IntOp::BitExOr: each(x, operand, step, r, n, [](T a, T b) { return static_cast<T>(a ^ b); }); break;
+    case IntOp::LeftShift: each(x, operand, step, r, n, [&](T a, T b) { return e.leftShift(a, b); }); break;
+    case IntOp::RightShift: each(x, operand, step, r, n, [&](T a, T b) { return e.rightShift(a, b); }); break;
+    }
+}
+
+template void intCombine<std::int16_t>(IntOp, const std::int16_t*, const std::int16_t*, int, void*, std::int32_t,
+                                       const Object*);
+template void intCombine<std::int32_t>(IntOp, const std::int32_t*, const std::int32_t*, int, void*, std::int32_t,
+                                       const Object*);
+
+}  // namespace qel
