@@ -5,6 +5,7 @@
 // the driver held in currentDispDriver; off-screen and printer drivers are put there
 // for a moment while a view draws itself into them.
 
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/drawingtypes.h"
@@ -15,11 +16,15 @@ namespace qel {
 class ColorTable;
 class FontTable;
 class DispDriver;
+class EventPump;
 
 // The driver all drawing goes to, and the main window object (the client view of the
 // screen driver), both set by start-up.
 extern DispDriver* currentDispDriver;
 extern View* mainFrame;
+// The main program's edit window and its model, set by the main window.
+extern View* rootCarrier;
+extern Object* rootContext;
 
 // A cursor or image of a concrete driver; the driver alone knows what it points to.
 using CursorHandle = void*;
@@ -253,6 +258,67 @@ public:
     using View::setFocus;
     virtual DispDriver* setFocus(View* v);
     virtual View* getFocus() { return keyboardFocus_; }
+    // Views offered the function keys, in the order they were added.
+    DispDriver* addFuncKeyFocus(View* v);
+    DispDriver* removeFuncKeyFocus(View* v);
+
+    // The event loop (dispdriverloop.cpp). Each event is read and processed in its own
+    // escape frame, so an error is reported and the next event read.
+    View* controlStart() override;
+    View* controlTerminate() override;
+    // True when the loop ended because an error was raised.
+    bool serviceControlStart();
+    // The service calls of long computations; fatal errors go back to the caller.
+    void serviceUser();
+    void serviceUserNoTimeCheck();
+    void serviceUserWait();
+    // With an event pump: the oldest pending event, waiting for one. Without: no event.
+    virtual void readEvent();
+    virtual bool eventReady();
+    void yield();
+    bool processEvent() override;
+    bool keyboardEvent() override;
+    bool doubleClick() override;
+    // The object that performs a menu command; error 999 when nobody answers it.
+    Object* findCmdTargetReceiverForSelector(Selector s);
+    // The window system behind readEvent; not owned. Nil for drivers without input.
+    static void eventPump(EventPump* pump);
+    static EventPump* eventPump();
+    // Seconds on the pump's clock.
+    static double eventSeconds();
+
+    // Modal and modeless bookkeeping (dispdrivermodal.cpp).
+    DispDriver* setModalBehavior();
+    DispDriver* clearModalBehavior();
+    int getModalBehavior() const { return modalCount_; }
+    DispDriver* addingModalView(View* v);
+    DispDriver* removingModalView(View* v);
+    DispDriver* addingModelessView(View* v);
+    DispDriver* removingModelessView(View* v);
+    DispDriver* windowActivated();
+    DispDriver* windowDeactivated();
+    DispDriver* deactivateModelessViews();
+    DispDriver* activateModelessViews();
+    // The innermost modal view, nil without one.
+    static View* topModalView();
+
+    // Timers, system-command observers and the heartbeat (dispdrivertimers.cpp). Timers
+    // fire on the main thread whenever the loop dispatches window-system messages.
+    std::int16_t setITimerMessageReceiver(int milliseconds, Selector s, Object* receiver);
+    DispDriver* killTimer(int id);
+    std::int16_t setTimerMessageReceiver(int milliseconds, Selector s, Object* receiver);
+    DispDriver* killTimer();
+    DispDriver* notifyOnSysCommandSelector(Object* receiver, Selector s);
+    DispDriver* cancelNotifyOnSysCommand(Object* receiver);
+    DispDriver* sysCommandNotify();
+    const std::atomic<std::uint32_t>* setHeartBeatEvery(int milliseconds);
+    const std::atomic<std::uint32_t>* getHeartBeatCount();
+    DispDriver* stopHeartBeat();
+
+    // Moving and sizing a sub-view of the driver, or the main window itself.
+    View* interactiveMove(View* v) override;
+    View* interactiveSize(View* v) override;
+    View* interactiveShape(View* v) override;
 
     // Clip list and damage.
     Region* clipList() override;
@@ -283,6 +349,8 @@ public:
     virtual void beepFrequencyDuration(int sound, int frequency, int duration);
     char* getFileTitle(const char* path);
     virtual void owner(Object*) {}
+    // The application object that the event loop calls back.
+    virtual Object* owner() const { return nullptr; }
     virtual void cannotQuitDialog() {}
     virtual int confirmQuitDialog(const char*) { return 0; }
     const char* defaultValueFor(const char* key);
@@ -317,6 +385,9 @@ protected:
     std::int16_t caretShowCount_ = 0;
     bool isPrinter_ = false;
     bool isBitmap_ = false;
+
+private:
+    void showHelp();
 };
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "toolkit/drawingtypes.h"
 #include "toolkit/viewgraphics.h"
 
 namespace qel {
@@ -20,6 +21,20 @@ class Region;
 extern bool clipListsDirty;
 // Nesting count of displayDisable; while positive, drawing is recorded as damage.
 extern std::int32_t displayDisableCount;
+// Views follow the mouse while moved, instead of a rubber outline; off at start.
+extern bool opaqueMove;
+
+// Zones of a view's sizing frame, answered by hitTest:.
+enum FrameZone : std::int16_t {
+    zoneTopLeft = 0,
+    zoneTop = 1,
+    zoneTopRight = 2,
+    zoneLeft = 3,
+    zoneRight = 4,
+    zoneBottomLeft = 5,
+    zoneBottom = 6,
+    zoneBottomRight = 7,
+};
 
 class View : public ViewGraphics {
     QEL_CLASS(View, ViewGraphics)
@@ -120,6 +135,100 @@ public:
     virtual void setFocus() {}
     virtual void killFocus() {}
     virtual void killMouseFocus() {}
+
+    // Events (viewevents.cpp). processEvent carries currentEvent to the front-most view
+    // under its position; a handler answers whether it took the event.
+    virtual bool processEvent();
+    virtual bool unknownEvent() { return false; }
+    virtual bool leftButtonDown() { return false; }
+    virtual bool leftButtonUp() { return false; }
+    virtual bool middleButtonDown() { return false; }
+    virtual bool middleButtonUp() { return false; }
+    virtual bool rightButtonDown() { return false; }
+    virtual bool rightButtonUp() { return false; }
+    virtual bool cursorMove();
+    virtual bool keyboardEvent() { return false; }
+    virtual bool keyboardUp() { return false; }
+    virtual bool enterWindowEvent() { return false; }
+    virtual bool leaveWindowEvent() { return false; }
+    virtual bool doubleClick() { return false; }
+    // Mouse events on the border, outside the inside rectangle.
+    virtual bool nonClientLeftButtonDown() { return leftButtonDown(); }
+    virtual bool nonClientLeftButtonUp() { return leftButtonUp(); }
+    virtual bool nonClientRightButtonDown() { return rightButtonDown(); }
+    virtual bool nonClientRightButtonUp() { return rightButtonUp(); }
+    virtual bool nonClientDoubleClick() { return doubleClick(); }
+    virtual bool nonClientCursorMove() { return cursorMove(); }
+
+    // Focus and dialog questions.
+    virtual bool couldTakeFocus() { return false; }
+    virtual bool canTakeFocus() { return false; }
+    virtual bool cancel() { return false; }
+    virtual View* superViewNotifyCode(View* sender, std::int16_t code);
+    virtual bool canBeDefaultPushButton() { return false; }
+    virtual bool isPopUpPanel() { return false; }
+    virtual bool titleBarCanBeDeactivated() { return false; }
+    virtual bool isStringView() { return false; }
+    virtual bool idPanelKludgeNotVisible() { return false; }
+    virtual bool captureEventsSentToNonQelSubViews() { return false; }
+
+    // Editing and appearance hooks of widgets.
+    virtual View* enableEditing() { return this; }
+    virtual View* disableEditing() { return this; }
+    View* disableEditingAsStatus() { return disableEditing(); }
+    View* disableEditingAsGrayed() { return disableEditing(); }
+    virtual View* forgetBackground() { return this; }
+    virtual View* foregroundColorIndex(ColorIndex) { return this; }
+    virtual View* backgroundColorIndex(ColorIndex, ColorIndex, ColorIndex) { return this; }
+    // The main window's workspace background.
+    virtual ColorIndex backgroundColorIndex();
+    virtual View* font(FontIndex) { return this; }
+
+    // Scrolling (viewscroll.cpp): the sub-views are the scrolled content.
+    virtual View* scroll(int dx, int dy);
+    View* scrollAtSizeBy(PackedPoint o, PackedPoint s, int dx, int dy);
+    virtual int unitWidth() { return 1; }
+    virtual int unitHeight() { return 1; }
+    View* scrollUp(int n);
+    View* scrollDown(int n);
+    View* scrollLeft(int n);
+    View* scrollRight(int n);
+    View* scrollPageUp();
+    View* scrollPageDown();
+    View* scrollPageLeft();
+    View* scrollPageRight();
+    View* scrollHomeUp();
+    View* scrollHomeDown();
+    View* scrollHomeLeft();
+    View* scrollHomeRight();
+    // Bounds of the scrolled content; a view without content beyond its inside has none.
+    virtual int dataTop() { return top(); }
+    virtual int dataBottom() { return bottom(); }
+    virtual int dataLeft() { return left(); }
+    virtual int dataRight() { return right(); }
+    virtual View* scrollComplete() { return this; }
+
+    // Interactive move and size (viewinteraction.cpp). The user operations ask the
+    // container, which receives the interactive messages with the view to change.
+    bool moveFromUser();
+    View* sizeFromUser();
+    View* modernSizeFromUser();
+    bool fromUser();
+    virtual int frameWidth() { return 4; }
+    virtual int cornerPad() { return 8; }
+    virtual bool canStretchX() { return true; }
+    virtual bool canStretchY() { return true; }
+    bool opaqueMoveEnabled() const;
+    View* toggleOpaqueMove();
+    View* interactiveMoveToggle() { return toggleOpaqueMove(); }
+    // The zone of v's sizing frame under the event position (see FrameZone), -1 outside it.
+    std::int16_t hitTest(View* v);
+    virtual View* interactiveMove(View* v);
+    View* interactiveOpaqueMove(View* v);
+    View* interactiveOutlineMove(View* v);
+    virtual View* interactiveSize(View* v);
+    View* modernInteractiveSize(View* v);
+    virtual View* interactiveShape(View* v);
 
     // Model and name.
     virtual View* model(Object* m);

@@ -7,14 +7,15 @@ namespace qel {
 
 QEL_DEFINE_CLASS(RecordingDriver, nullptr);
 
-RecordingDriver* RecordingDriver::open(PackedPoint extent) {
-    auto* d = RecordingDriver::new_();
-    d->cursors_.reserve(64);
-    d->previous_ = currentDispDriver;
-    currentDispDriver = d;
-    d->extent(extent);
-    d->clearErasedFlag();
-    return d;
+RecordingDriver* RecordingDriver::open(PackedPoint extent) { return RecordingDriver::new_()->install(extent); }
+
+RecordingDriver* RecordingDriver::install(PackedPoint extent) {
+    cursors_.reserve(64);
+    previous_ = currentDispDriver;
+    currentDispDriver = this;
+    this->extent(extent);
+    clearErasedFlag();
+    return this;
 }
 
 Object* RecordingDriver::free() {

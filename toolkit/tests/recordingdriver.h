@@ -23,6 +23,8 @@ public:
     // A driver of the given size, shown, in currentDispDriver; free() puts back the
     // driver that was there.
     static RecordingDriver* open(PackedPoint extent);
+    // The same for a driver of a subclass.
+    RecordingDriver* install(PackedPoint extent);
     Object* free() override;
 
     std::vector<std::string> log;
