@@ -1,14 +1,15 @@
 // MSWindow: opening the screen driver, its window states, the settings file and the
-// window system's messages.
+// pump of the window system's messages.
 
 #include "toolkit/mswindow.h"
 
 #include <sys/utsname.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,10 +19,12 @@
 #include <string>
 
 #include "platform/profile.h"
-#include "runtime/collection.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/escapeframe.h"
 #include "runtime/scinstall.h"
 #include "toolkit/devicecontext.h"
+#include "toolkit/eventpump.h"
 #include "toolkit/geometrystring.h"
 #include "toolkit/stdcursors.h"
 
@@ -58,6 +61,33 @@ void measureScreen() {
     }
 }
 
+// The window system's messages for the event loop: the window procedure queues input
+// events while they are dispatched.
+class WindowSystemPump final : public EventPump {
+public:
+    void dispatchWaiting() override {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    // Qt cannot tell without dispatching.
+    bool messageWaiting() override { return true; }
+    void waitAndDispatch(int timeoutMs) override {
+        QSocketNotifier wake(escSignalWakeFd(), QSocketNotifier::Read);
+        bool woke = false;
+        QObject::connect(&wake, &QSocketNotifier::activated, [&] {
+            woke = true;
+            wake.setEnabled(false);
+        });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        if (timeoutMs >= 0) timeout.start(timeoutMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (woke) escDrainSignalWakeFd();
+    }
+};
+
+WindowSystemPump windowSystemPump;
+
 int kernelVersion(int part) {
     struct utsname name {};
     if (::uname(&name) != 0) return 0;
@@ -68,7 +98,6 @@ int kernelVersion(int part) {
 
 }  // namespace
 
-// Without a display to connect to, the window system would end the process.
 void MSWindow::startWindowSystem() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
@@ -77,6 +106,7 @@ void MSWindow::startWindowSystem() {
     new QApplication(argc, argv);
 }
 
+// Without a display to connect to, the window system would end the process.
 MSWindow* MSWindow::openGeometry(const char*, const char* geometry) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!QCoreApplication::instance() && !(platform && *platform) && !std::getenv("DISPLAY") &&
@@ -93,9 +123,11 @@ void MSWindow::openScreen(const char* geometry) {
     createMainWindow(geometry && *geometry ? geometry : nullptr);
     createAvailableFontList();
     measureScreen();
+    eventPump(&windowSystemPump);
     initializeWithDC();
     printExpansion(0.75);
     initializeScreenDriver();
+    setHeartBeatEvery(100);
 
     settingsPath = std::string(installDir ? installDir : "") + "/q.ini";
     const char* maximized = runOnly ? nullptr : defaultValueFor("Maximized");
@@ -103,14 +135,14 @@ void MSWindow::openScreen(const char* geometry) {
 
     createDefaultCursors();
     setCursor(stdCursors[runCursor]);
-    const auto system = [](Qt::CursorShape shape) { return systemCursor(shape); };
-    stdCursors[waitCursor] = stdCursors[readFileCursor] = stdCursors[writeFileCursor] = system(Qt::WaitCursor);
-    stdCursors[runCursor] = system(Qt::ArrowCursor);
-    stdCursors[textCursor] = system(Qt::IBeamCursor);
-    stdCursors[sizeNWSECursor] = system(Qt::SizeFDiagCursor);
-    stdCursors[sizeNESWCursor] = system(Qt::SizeBDiagCursor);
-    stdCursors[sizeNSCursor] = system(Qt::SizeVerCursor);
-    stdCursors[sizeWECursor] = system(Qt::SizeHorCursor);
+    stdCursors[waitCursor] = stdCursors[readFileCursor] = stdCursors[writeFileCursor] =
+        systemCursor(Qt::WaitCursor);
+    stdCursors[runCursor] = systemCursor(Qt::ArrowCursor);
+    stdCursors[textCursor] = systemCursor(Qt::IBeamCursor);
+    stdCursors[sizeNWSECursor] = systemCursor(Qt::SizeFDiagCursor);
+    stdCursors[sizeNESWCursor] = systemCursor(Qt::SizeBDiagCursor);
+    stdCursors[sizeNSCursor] = systemCursor(Qt::SizeVerCursor);
+    stdCursors[sizeWECursor] = systemCursor(Qt::SizeHorCursor);
 
     dummyView_ = View::new_();
     dummyView_->extent(PackedPoint());
@@ -119,8 +151,7 @@ void MSWindow::openScreen(const char* geometry) {
     if (!geometry) {
         if (const char* saved = defaultValueFor("Geometry")) {
             const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-            const WindowRect r = savedGeometryPlacement(saved, desktop.width(), desktop.height());
-            windowHandle_->setGeometry(r.x, r.y, r.width, r.height);
+            placeWindow(savedGeometryPlacement(saved, desktop.width(), desktop.height()));
         }
     }
     if (startOptions.serviceMode) return;
@@ -159,6 +190,7 @@ void MSWindow::initializeWithDC() {
 }
 
 Object* MSWindow::free() {
+    if (windowHandle_) stopHeartBeat();
     freeHwFonts();
     delete hwFontTable_;
     hwFontTable_ = nullptr;
@@ -169,6 +201,7 @@ Object* MSWindow::free() {
         destroying_ = true;
         destroyMainWindow();
         freeCursors();
+        if (eventPump() == &windowSystemPump) eventPump(nullptr);
     } else {
         replaceDC(nullptr);
     }
@@ -295,15 +328,6 @@ int MSWindow::screenWidth() { return screenW; }
 int MSWindow::screenHeight() { return screenH; }
 int MSWindow::menuLineHeight() { return menuLine; }
 int MSWindow::menuSeparatorHeight() { return menuSeparator; }
-
-// Messages.
-
-void MSWindow::dispatchNextMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-
-bool MSWindow::dispatchWaitingMessage() {
-    QCoreApplication::sendPostedEvents();
-    return QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
-}
 
 void MSWindow::beepFrequencyDuration(int, int, int) { QApplication::beep(); }
 

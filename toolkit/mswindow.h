@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/dispdriver.h"
+#include "toolkit/geometrystring.h"
 
 class QFont;
 class QWidget;
@@ -54,7 +55,7 @@ public:
     // Colours are shown as they are: there is no palette.
     void* colorPalette() const { return nullptr; }
     void owner(Object* o) override { owner_ = o; }
-    Object* owner() const { return owner_; }
+    Object* owner() const override { return owner_; }
     void pushDC(DeviceContext* dc);
     DeviceContext* popDC();
     void setWindowOrigin(PackedPoint p);
@@ -93,11 +94,6 @@ public:
     static int screenHeight();
     static int menuLineHeight();
     static int menuSeparatorHeight();
-
-    // The window system's messages: waits for at least one and dispatches what came;
-    // dispatches what waits, answering whether anything did.
-    void dispatchNextMessage();
-    bool dispatchWaitingMessage();
 
     void beepFrequencyDuration(int sound, int frequency, int duration) override;
 
@@ -201,6 +197,7 @@ private:
     // The main window and its procedure.
     class MainWindow;
     void createMainWindow(const char* geometry);
+    void placeWindow(const WindowRect& r);
     void destroyMainWindow();
     void openScreen(const char* geometry);
     void freeHwFonts();

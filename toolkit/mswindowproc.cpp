@@ -10,8 +10,13 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QWidget>
 
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/msgruntime.h"
 #include "toolkit/devicecontext.h"
 #include "toolkit/geometrystring.h"
 #include "toolkit/inputevent.h"
@@ -54,6 +59,16 @@ int virtualKey(int key) {
 
 PackedPoint pointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
 
+// Errors do not unwind through the window system: each message is guarded as each event
+// of the loop is, and what it raised is reported.
+template <class Body>
+void guarded(Body&& body) {
+    escGuard(body, [](int code) {
+        if (code != 0 && errorReporter) errorReporter->reportError();
+        errClear();
+    });
+}
+
 }  // namespace
 
 class MSWindow::MainWindow final : public QWidget {
@@ -91,30 +106,39 @@ protected:
     void moveEvent(QMoveEvent*) override { driver_->forgetDlgBackgrounds(); }
 
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::ActivationChange) {
-            inputLatches.windowActive = isActiveWindow();
-            if (inputLatches.windowActive && !isMinimized()) {
-                setFocus();
-                update();
-                driver_->forgetDlgBackgrounds();
-            }
-        }
+        if (e->type() == QEvent::ActivationChange) activation(isActiveWindow());
+        if (e->type() == QEvent::WindowStateChange) driver_->sysCommandNotify();
         QWidget::changeEvent(e);
+    }
+
+    void activation(bool active) {
+        if (!active) {
+            driver_->sysCommandNotify();
+            driver_->windowDeactivated();
+            inputLatches.windowActive = false;
+            return;
+        }
+        driver_->windowActivated();
+        inputLatches.windowActive = true;
+        if (isMinimized()) return;
+        setFocus();
+        update();
+        driver_->forgetDlgBackgrounds();
     }
 
     // The window is never closed by the window system: the request becomes the quit event.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (driver_->modalCount_ > 0)
+        if (driver_->getModalBehavior() > 0)
             driver_->beep();
         else
             QCoreApplication::postEvent(this, new QEvent(closeRequest));
     }
 
     bool event(QEvent* e) override {
-        if (e->type() != closeRequest) return QWidget::event(e);
-        windowInputMessage(driver_, InputMessage::closeRequest, {});
-        return true;
+        bool handled = true;
+        guarded([&] { handled = dispatch(e); });
+        return handled;
     }
 
     // Tab is a key of the views, not a move between native widgets.
@@ -148,6 +172,12 @@ protected:
     }
 
 private:
+    bool dispatch(QEvent* e) {
+        if (e->type() != closeRequest) return QWidget::event(e);
+        windowInputMessage(driver_, InputMessage::closeRequest, {});
+        return true;
+    }
+
     void input(InputMessage m, const InputMessageArgs& a) { windowInputMessage(driver_, m, a); }
 
     void button(const QMouseEvent* e, bool down) {
@@ -171,15 +201,25 @@ private:
 void MSWindow::createMainWindow(const char* geometry) {
     auto* w = new MainWindow(this);
     windowHandle_ = w;
+    // The session may end only when the owner agrees.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, w, [this](QSessionManager& session) {
+        guarded([&] {
+            if (owner_ && !(msgSend(owner_, "confirmQuit") & 0xFF)) session.cancel();
+        });
+    });
     if (geometry) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QRect now = w->geometry();
-        const WindowRect r = applyGeometryString(geometry, {now.x(), now.y(), now.width(), now.height()},
-                                                 screen.width(), screen.height());
-        w->resize(r.width, r.height);
-        w->move(r.x, r.y);
+        placeWindow(applyGeometryString(geometry, {now.x(), now.y(), now.width(), now.height()}, screen.width(),
+                                        screen.height()));
     }
     w->makeBacking(w->size());
+}
+
+// The frame's corner goes to x, y.
+void MSWindow::placeWindow(const WindowRect& r) {
+    windowHandle_->resize(r.width, r.height);
+    windowHandle_->move(r.x, r.y);
 }
 
 void MSWindow::destroyMainWindow() {

@@ -8,6 +8,7 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/region.h"
 #include "toolkit/tests/qt/screenfixture.h"
+#include "toolkit/tests/qt/testviews.h"
 
 namespace qel {
 namespace {
@@ -204,6 +205,21 @@ TEST_F(Drawing, MovedContentsLeaveTheUncoveredStripToTheCaller) {
     EXPECT_EQ(ink(screen(), 20, 0, 40), std::string(15, '.') + std::string(20, '#') + std::string(5, '.'));
     EXPECT_EQ(ink(screen(), 12, 0, 40), std::string(40, '.'));
     EXPECT_EQ(ink(screen(), 13, 0, 40), std::string(15, '.') + std::string(20, '#') + std::string(5, '.'));
+}
+
+TEST_F(Drawing, PartsMovedInFromBeyondTheWindowAreDrawnAgain) {
+    Swatch* backdrop = Swatch::new_();
+    backdrop->color = driver->allocColorByRGB(0, 0, 255);
+    backdrop->outsideExtent(driver->extent());
+    driver->clientView(backdrop);
+    driver->setErased(false);  // as the event loop does when it starts
+    clear();
+    driver->copyImageAtSizeToRule({300, 0}, {40, 20}, {290, 0}, ruleCopy);
+    // 300 to 309 came from 310 to 319; 310 to 319 had nothing to come from.
+    std::string row;
+    for (int x = 296; x < 320; ++x) row += screen().pixel(x, 5) == 0xFF0000FFu ? 'B' : '.';
+    EXPECT_EQ(row, std::string(14, '.') + std::string(10, 'B'));
+    driver->clientView(nullptr);
 }
 
 }  // namespace

@@ -1,22 +1,55 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "platform/profile.h"
+#include "runtime/classrecord.h"
 #include "runtime/collection.h"
-#include "toolkit/region.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "toolkit/eventpump.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/region.h"
 #include "toolkit/tests/qt/screenfixture.h"
 
 namespace qel {
 
-// The nesting of modal dialogs, which the event loop keeps.
-struct ModalCount : MSWindow {
-    static void set(MSWindow* d, int n) { d->*(&ModalCount::modalCount_) = n; }
+// The application object of the loop: quitting ends the loop.
+class QuitOwner : public Object {
+    QEL_CLASS(QuitOwner, Object)
+public:
+    void quit() {
+        ++quits;
+        currentDispDriver->controlTerminate();
+    }
+    bool onIdle(int) { return false; }
+    void mdiWindows() {}
+    int quits = 0;
 };
+
+QEL_DEFINE_CLASS(QuitOwner, nullptr, QEL_METHOD("quit", &QuitOwner::quit), QEL_METHOD("onIdle:", &QuitOwner::onIdle),
+                 QEL_METHOD("activateMDIWindows", &QuitOwner::mdiWindows),
+                 QEL_METHOD("deactivateMDIWindows", &QuitOwner::mdiWindows));
+
+// A client view that cannot take a new size.
+class StiffView : public View {
+    QEL_CLASS(StiffView, View)
+public:
+    ViewGraphics* outsideExtent(PackedPoint e) override {
+        if (e.x() != 320) errorNumberWithStr(999, "cannot resize");
+        return View::outsideExtent(e);
+    }
+    using View::outsideExtent;
+};
+
+QEL_DEFINE_CLASS(StiffView, nullptr);
 
 namespace {
 
@@ -31,10 +64,7 @@ protected:
         clearPendingEvents();
         ScreenDriverTest::TearDown();
     }
-    void settle() {
-        while (driver->dispatchWaitingMessage()) {
-        }
-    }
+    void settle() { DispDriver::eventPump()->dispatchWaiting(); }
 };
 
 TEST_F(MainWindowTest, OpensShownWithTheTablesAndTheDummyView) {
@@ -53,12 +83,12 @@ TEST_F(MainWindowTest, OpensShownWithTheTablesAndTheDummyView) {
 }
 
 TEST_F(MainWindowTest, ClosingBecomesTheQuitEventUnlessAModalDialogIsUp) {
-    ModalCount::set(driver, 1);
+    driver->setModalBehavior();
     driver->windowHandle()->close();
     settle();
     EXPECT_EQ(pendingEventCount(), 0);
     EXPECT_TRUE(driver->windowHandle()->isVisible());
-    ModalCount::set(driver, 0);
+    driver->clearModalBehavior();
     driver->windowHandle()->close();
     settle();
     PendingEvent e;
@@ -66,6 +96,64 @@ TEST_F(MainWindowTest, ClosingBecomesTheQuitEventUnlessAModalDialogIsUp) {
     EXPECT_EQ(e.kind, keyboardEvent);
     EXPECT_EQ(e.keyCode, keyQuit);
     EXPECT_TRUE(driver->windowHandle()->isVisible());
+}
+
+TEST_F(MainWindowTest, TheEventLoopWaitsOnTheWindowSystemWhileTheDriverLives) {
+    EventPump* pump = DispDriver::eventPump();
+    ASSERT_NE(pump, nullptr);
+    driver->windowHandle()->close();
+    pump->waitAndDispatch(-1);
+    EXPECT_EQ(pendingEventCount(), 1);
+    close();
+    EXPECT_EQ(DispDriver::eventPump(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoopThroughTheOwnersQuit) {
+    QuitOwner* owner = QuitOwner::new_();
+    driver->owner(owner);
+    driver->windowHandle()->close();
+    driver->controlStart();
+    EXPECT_EQ(owner->quits, 1);
+    driver->owner(nullptr);
+    owner->free();
+}
+
+TEST_F(MainWindowTest, ErrorsInTheWindowProcedureStayInsideIt) {
+    StiffView* view = StiffView::new_();
+    driver->clientView(view);
+    ClassRecord* reporter = errorReporter;
+    errorReporter = nullptr;
+    driver->windowHandle()->resize(200, 150);
+    errorReporter = reporter;
+    EXPECT_EQ(driver->windowHandle()->size(), QSize(200, 150));
+    EXPECT_EQ(escGetCode(), 0);
+    driver->clientView(nullptr);
+}
+
+TEST_F(MainWindowTest, InputOfTheWindowIsQueuedAsEvents) {
+    QWidget* w = driver->windowHandle();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), w->mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(w, &key);
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(w, &backTab);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &f5);
+    std::vector<PendingEvent> events;
+    for (PendingEvent e; takePendingEvent(e);) events.push_back(e);
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].kind, leftButtonDown);
+    EXPECT_EQ(events[0].position, PackedPoint(30, 40));
+    EXPECT_EQ(events[0].modifiers, modifierControl);
+    EXPECT_TRUE(events[0].leftDown);
+    EXPECT_EQ(events[2].kind, keyboardEvent);  // the key, then what it typed
+    EXPECT_EQ(std::string(events[2].text), "a");
+    EXPECT_EQ(events[2].position, PackedPoint(30, 40));
+    EXPECT_EQ(events[4].keyCode, keyBackTab);
+    EXPECT_EQ(std::string(events[4].text), "");
+    EXPECT_EQ(events[5].keyCode, keyF1 + 4);
 }
 
 TEST_F(MainWindowTest, SettingsAreReadFromTheSettingsFile) {
@@ -81,12 +169,12 @@ TEST_F(MainWindowTest, SavedGeometryPlacesTheWindowWhenNoneIsGiven) {
     ASSERT_TRUE(profileWriteText(MSWindow::settingsFile(), "qel", "Geometry", "300x200+40+30"));
     open(nullptr);
     ASSERT_NE(driver, nullptr);
-    EXPECT_EQ(driver->windowHandle()->geometry(), QRect(40, 30, 300, 200));
+    EXPECT_EQ(driver->windowHandle()->frameGeometry().topLeft(), QPoint(40, 30));
     EXPECT_EQ(driver->extent(), PackedPoint(300, 200));
     close();
     open("");  // an empty text is a geometry argument: the saved one is passed over
     ASSERT_NE(driver, nullptr);
-    EXPECT_NE(driver->windowHandle()->geometry(), QRect(40, 30, 300, 200));
+    EXPECT_NE(driver->windowHandle()->frameGeometry().topLeft(), QPoint(40, 30));
 }
 
 TEST_F(MainWindowTest, ResizingFollowsTheClientSizeAndKeepsTheDrawing) {
@@ -97,6 +185,16 @@ TEST_F(MainWindowTest, ResizingFollowsTheClientSizeAndKeepsTheDrawing) {
     EXPECT_EQ(driver->extent(), PackedPoint(200, 150));
     EXPECT_EQ(screen().size(), QSize(200, 150));
     EXPECT_EQ(screen().pixel(5, 5), 0xFFFF0000u);
+}
+
+TEST_F(MainWindowTest, ASizeThatNearlyFillsTheScreenMaximises) {
+    QWidget* w = driver->windowHandle();
+    const QSize full = w->screen()->availableGeometry().size() - (w->frameGeometry().size() - w->size());
+    driver->extent({full.width() - 2, full.height() + 2});
+    EXPECT_TRUE(driver->isWindowMaximized());
+    driver->extent({full.width() - 3, full.height()});
+    EXPECT_FALSE(driver->isWindowMaximized());
+    EXPECT_EQ(w->size(), QSize(full.width() - 3, full.height()));
 }
 
 TEST_F(MainWindowTest, HideAndRestoreNest) {

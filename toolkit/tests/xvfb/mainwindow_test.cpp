@@ -12,6 +12,7 @@
 
 #include "platform/profile.h"
 #include "runtime/scinstall.h"
+#include "toolkit/eventpump.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/tests/qt/testviews.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
@@ -26,8 +27,7 @@ protected:
     template <class Condition>
     bool settleUntil(Condition&& condition) {
         for (int i = 0; i < 500; ++i) {
-            while (driver->dispatchWaitingMessage()) {
-            }
+            DispDriver::eventPump()->dispatchWaiting();
             if (condition()) return true;
             ::usleep(10000);
         }
