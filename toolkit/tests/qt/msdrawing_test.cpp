@@ -179,6 +179,16 @@ TEST_F(Drawing, ClipRegionsConfineDrawing) {
     r->free();
 }
 
+TEST_F(Drawing, TheWindowOriginIsTheLogicalPointAtTheCorner) {
+    driver->setWindowOrigin({10, 20});
+    driver->fillColorIndexAtSizeRule(black, {10, 20}, {3, 1}, ruleCopy);
+    driver->setWindowOrigin({0, 0});
+    driver->fillColorIndexAtSizeRule(black, {0, 2}, {2, 1}, ruleCopy);
+    EXPECT_EQ(ink(screen(), 0, 0, 5), "###..");
+    EXPECT_EQ(ink(screen(), 2, 0, 5), "##...");
+    EXPECT_EQ(ink(screen(), 20, 10, 5), ".....");
+}
+
 TEST_F(Drawing, NegativeSweepsDrawTheSameArc) {
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({100, 100}, 40, 0.5, -1.0, black, lineSolid, ruleCopy,
                                                                1);
