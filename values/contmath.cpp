@@ -3,10 +3,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
 #include "runtime/qdcconform.h"
+#include "app/workspace.h"
+#include "engine/lasttrappederror.h"
+#include "expr/functable.h"
+#include "runtime/clock.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdchandle.h"
+#include "runtime/qdcrecord.h"
+#include "runtime/scinstall.h"
 #include "values/container.h"
+#include "values/conutils.h"
+#include "values/longint.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -120,12 +136,256 @@ ContMath* ContMath::concatResult(Container* other, Container* result) {
     return this;
 }
 
-Container* ContMath::applyArgsCount(int, Container**, int) {
-    errorNumberWithStr(440, asContainer()->typeStr());
+namespace {
+
+// A new scalar text value; 440 while no value class holds texts.
+Container* newText(Container* self, const char* text) {
+    Container* value = Container::ofType(EVAL_TEXT);
+    if (!value) self->errorNumberWithStr(440, self->typeStr());
+    qdcSetStringScalar(value->qdp(), text);
+    return value;
 }
 
-Container* ContMath::buildArrayFreeCollectionOnError(Collection*, bool) {
-    classRecord()->subclassResponsibility("buildArray:freeCollectionOnError:");
+Container* newReal(double v) {
+    Container* value = Real::new_();
+    qdcSetDoubleScalar(value->qdp(), v);
+    return value;
+}
+
+Container* newLong(std::int32_t v) {
+    Container* value = LongInt::new_();
+    qdcSetLongScalar(value->qdp(), v);
+    return value;
+}
+
+// The receiver of a function converted for it; 464 naming its type and the target.
+Container* convertedArgument(Container* self, std::int16_t evaltype, const char* target) {
+    Container* converted = self->as(Container::classForType(evaltype));
+    if (!converted) self->errorNumberWithStrWithStr(464, self->typeStr(), target);
+    return converted;
+}
+
+Container* initValue(Container* self, Container** args, int count) {
+    Container* source = nullptr;
+    if (count >= 1 && args[0]) {
+        source = args[0]->as(self->class_());
+        if (!source) self->errorNumberWithStrWithStrWithStr(464, "Init value", "type ", self->typeStr());
+    }
+    return self->initWith(source);
+}
+
+Container* rotateValue(Container* self, Container** args, int count) {
+    const char* name = funcNameForCode(FUNC_ROTATE);
+    if (!self->isArray()) {
+        char line[120];
+        std::snprintf(line, sizeof line, "For first argument for function %s", name);
+        self->addErrorInfo(line);
+        self->errorNumber(411);
+    }
+    Container* by = count >= 1 && args[0] ? args[0]->as(LongInt::classRecord()) : nullptr;
+    if (!by) self->errorNumberWithStrWithStr(502, name, "integer");
+    if (!by->isScalar()) self->errorNumber(410);
+    std::int32_t n;
+    std::memcpy(&n, by->rawBits(), sizeof n);
+    if (self->curNumElements() <= 0) self->errorNumber(400);
+    return self->rotate(n);
+}
+
+Container* concatValue(Container* self, Container** args, int count) {
+    Container* result = self->isAlternate() ? static_cast<Container*>(self->copy()) : self;
+    const std::int32_t n = result->curNumElements();
+    result->numDims(1);
+    result->curNumElements(n);
+    result->concatResult(count >= 1 ? args[0] : nullptr, result);
+    return result;
+}
+
+Container* transposeValue(Container* self) {
+    if (self->numDims() != 2) self->errorNumberWithInt(413, 2);
+    const std::int32_t rows = self->dimSizeAt(1), columns = self->dimSizeAt(2);
+    conTranspose2D(self->qdp());
+    qdcTransposeMappings(self->qdp());
+    if (rows != columns) {
+        const std::int32_t sizes[QDC_MAX_DIMS] = {columns, rows};
+        self->dimSizes(sizes);
+    }
+    return self;
+}
+
+Container* randomValue(Container* self, Container** args, int count) {
+    double low = 0.0, high = 1.0;
+    if (count >= 1) {
+        low = self->realValue();
+        high = args[0]->realValue();
+    }
+    return newReal(low + numRandomUnit() * (high - low));
+}
+
+Container* intToChar(Container* self) {
+    Container* codes = convertedArgument(self, EVAL_INT32, "Int");
+    Container* texts = newText(self, "");
+    texts->conformTo(codes);
+    const auto* ints = static_cast<const std::int32_t*>(codes->rawBits());
+    for (std::int32_t i = 0; i < codes->curNumElements(); ++i) {
+        char one[2] = {static_cast<char>(ints[i] & 0xFF), 0};
+        const char* text = one;
+        qdcSetElement(texts->qdp(), &text, i);
+    }
+    return texts;
+}
+
+Container* charToInt(Container* self) {
+    Container* texts = convertedArgument(self, EVAL_TEXT, "CString");
+    Container* codes = LongInt::new_();
+    codes->conformTo(texts);
+    auto* ints = static_cast<std::int32_t*>(codes->rawBits());
+    for (std::int32_t i = 0; i < texts->curNumElements(); ++i) {
+        const char* text = qdcLoadText(texts->scalarValueAtOffset(i));
+        ints[i] = text ? static_cast<unsigned char>(text[0]) : 0;
+    }
+    return codes;
+}
+
+Container* hostName(Container* self) {
+    char name[108] = {};
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = 0;
+    return newText(self, name);
+}
+
+Container* execMode(Container* self) {
+    const char* mode = "compatible";
+    if (theWorkspace && theWorkspace->is50CompatMode())
+        mode = "ole";
+    else if (theWorkspace && theWorkspace->is4xCompatMode())
+        mode = "compiled";
+    return newText(self, mode);
+}
+
+Container* rampValue(Container* self, int code, Container** args, int count) {
+    const char* name = funcNameForCode(code);
+    const std::int32_t n = self->longValue();
+    if (n < 1) {
+        self->addErrorInfo("First parameter value must be > 0");
+        self->errorNumberWithStr(500, name);
+    }
+    double from = 0.0, to = 1.0;
+    if (count >= 2) {
+        from = args[0]->realValue();
+        to = args[1]->realValue();
+    }
+    Real* ramp = Real::new_();
+    ramp->numDims(1);
+    ramp->curNumElements(n);
+    switch (code) {
+    case FUNC_RAMP: ramp->rampFromTo(from, to); break;
+    case FUNC_LOGRAMP: ramp->logRampFromTo(from, to); break;
+    case FUNC_XRAMP: ramp->xrampFromTo(from, to); break;
+    default: ramp->logXRampFromTo(from, to); break;
+    }
+    return ramp;
+}
+
+}  // namespace
+
+Container* ContMath::applyArgsCount(int code, Container** args, int count) {
+    Container* self = asContainer();
+    switch (code) {
+    case FUNC_INIT: return initValue(self, args, count);
+    case FUNC_ROTATE: return rotateValue(self, args, count);
+    case FUNC_CONCAT: return concatValue(self, args, count);
+    case FUNC_TRANSPOSE: return transposeValue(self);
+    case FUNC_RANDOM: return randomValue(self, args, count);
+    case FUNC_RANDOMSEED: numSeedRandom(self->longValue()); return self;
+    case FUNC_TOTSIZE: return newLong(self->curNumElements());
+    case FUNC_STRUP: case FUNC_STRDOWN: case FUNC_STRFROMTHRU: case FUNC_STRFROMLEN: case FUNC_STRPOSSTR:
+    case FUNC_STRPOSCHAR: case FUNC_STRLEN: case FUNC_STRREV: case FUNC_STRTRIM: {
+        Container* text = convertedArgument(self, EVAL_TEXT, "Text");
+        if (text == self) break;  // a text class that leaves the function to us has none
+        return text->applyArgsCount(code, args, count);
+    }
+    case FUNC_INTTOCHAR: return intToChar(self);
+    case FUNC_CHARTOINT: return charToInt(self);
+    case FUNC_WHICHPLATFORM: return newText(self, "PC");
+    case FUNC_WHICHVERSION: return newText(self, "5.0");
+    case FUNC_WHICHEXECMODE: return execMode(self);
+    case FUNC_INSTALLDIR: return newText(self, installDir ? installDir : "");
+    case FUNC_GETHOSTNAME: return hostName(self);
+    case FUNC_ERRORINFO:
+        return lastTrappedErrorRecord ? static_cast<Container*>(lastTrappedErrorRecord->copy()) : nullptr;
+    case FUNC_NOW: return newReal(clockEpochSeconds());
+    case FUNC_RAMP: case FUNC_LOGRAMP: case FUNC_XRAMP: case FUNC_XLOGRAMP:
+        return rampValue(self, code, args, count);
+    default: break;
+    }
+    self->errorNumberWithStr(440, self->typeStr());
+}
+
+namespace {
+
+[[noreturn]] void shapeMismatch(Collection* elements, bool freeCollection, bool records) {
+    if (freeCollection) {
+        elements->freeContents();
+        elements->free();
+    }
+    if (records) {
+        errAddInfo("Values that are Records must have the same number and type of fields");
+        errAddInfo("and each field must match exactly in size/shape, mappings and field names");
+    }
+    Container::classRecord()->errorNumberWithStr(416, "in build array [a b] syntax ");
+}
+
+// Copies the data of one element of the bracket into its slot of the result.
+void appendElement(Container* result, Container* element, std::int32_t slot) {
+    const std::int32_t count = element->curNumElements();
+    const std::int32_t first = slot * count;
+    if (element->isRecord() || qdcHoldsText(element->vsp())) {
+        if (element->isRecord() && !qdcRecordsConform(element->vsp(), result->vsp(), QDC_SAME_SIZES))
+            result->errorNumberWithStr(417, "in array build");
+        for (std::int32_t j = 0; j < count; ++j)
+            qdcSetElement(result->qdp(), element->scalarValueAtOffset(j), first + j);
+        return;
+    }
+    const std::size_t size = static_cast<std::size_t>(element->elementSize());
+    std::memcpy(static_cast<unsigned char*>(result->rawBits()) + first * size, element->rawBits(), size * count);
+}
+
+}  // namespace
+
+Container* ContMath::buildArrayFreeCollectionOnError(Collection* elements, bool freeCollection) {
+    const int n = elements->size();
+    auto at = [&](int i) { return static_cast<Container*>(elements->at(i)); };
+    Container* pattern = at(0);
+    Container* leader = pattern;
+    for (int i = n - 1; i >= 0; --i) {
+        Container* element = at(i);
+        const bool record = element->isRecord();
+        if (!element->conformsToDegree(pattern, record ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES))
+            shapeMismatch(elements, freeCollection, record);
+        if (element->isSuperiorTo(leader)) leader = element;
+    }
+    if (leader->isEnum()) {
+        leader = pattern->as(Container::classForType(EVAL_TEXT));
+        if (!leader) classRecord()->errorNumberWithStrWithStr(464, "ENUM", "String");
+    }
+    std::int32_t sizes[QDC_MAX_DIMS] = {n};
+    const std::int16_t dims = static_cast<std::int16_t>(pattern->numDims() + 1);
+    for (std::int16_t k = 1; k < dims && k < QDC_MAX_DIMS; ++k) sizes[k] = pattern->dimSizeAt(k);
+    auto* result = static_cast<Container*>(leader->copy());
+    escGuard(
+        [&] {
+            result->numDims(dims);
+            result->dimSizes(sizes);
+            for (int i = 0; i < n; ++i) {
+                Container* converted = at(i)->asType(leader->evaltype());
+                if (!converted) result->errorNumberWithStrWithStr(464, at(i)->typeStr(), leader->typeStr());
+                appendElement(result, converted, i);
+            }
+        },
+        [&](int) {
+            result->free();
+            classRecord()->propagateError();
+        });
+    return result;
 }
 
 const char* dyadicOperatorText(long code) {

@@ -1,0 +1,87 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "expr/exprnode.h"
+#include "runtime/msgruntime.h"
+#include "runtime/qdc.h"
+#include "values/container.h"
+#include "values/hal.h"
+
+namespace {
+
+using namespace qel;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t count = 1'000'000;
+
+struct Operands {
+    Operands() {
+        msgStartRuntime(0, 0);
+        std::vector<double> a(count), b(count), inverse(count);
+        for (std::int32_t i = 0; i < count; ++i) {
+            a[i] = 1.0 + i % 1000;
+            b[i] = 0.5 + (i % 7) * 0.25;
+            inverse[i] = 1.0 / b[i];
+        }
+        left = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, a.data()));
+        right = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, b.data()));
+        back = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, inverse.data()));
+        plainLeft = a;
+        plainRight = b;
+        plainBack = inverse;
+    }
+    Container* left;
+    Container* right;
+    Container* back;
+    std::vector<double> plainLeft, plainRight, plainBack;
+};
+
+Operands& operands() {
+    static Operands o;
+    return o;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Element-wise through the dispatcher, which computes into the left operand; the same
+// pair of operations as a plain loop over the same data, timed in the same run.
+void run(benchmark::State& state, std::int16_t op, std::int16_t undo) {
+    Operands& o = operands();
+    Container* second = op == MULTIPLY ? o.back : o.right;
+    double hal = 0, loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Hal::executeWith(op, o.left, o.right);
+        Hal::executeWith(undo, o.left, second);
+        const auto middle = Clock::now();
+        double* a = o.plainLeft.data();
+        const double* b = o.plainRight.data();
+        const double* c = op == MULTIPLY ? o.plainBack.data() : b;
+        if (op == MULTIPLY) {
+            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * b[i];
+            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * c[i];
+        } else {
+            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] + b[i];
+            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] - c[i];
+        }
+        benchmark::DoNotOptimize(a);
+        benchmark::ClobberMemory();
+        hal += seconds(middle - start);
+        loop += seconds(Clock::now() - middle);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * count);
+    state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
+    state.counters["loop_ms"] = benchmark::Counter(loop * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(loop > 0 ? hal / loop : 0);
+}
+
+void BM_HalAdd(benchmark::State& state) { run(state, ADD, SUBTRACT); }
+BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond);
+
+void BM_HalMultiply(benchmark::State& state) { run(state, MULTIPLY, MULTIPLY); }
+BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond);
+
+}  // namespace

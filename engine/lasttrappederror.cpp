@@ -1,0 +1,7 @@
+#include "engine/lasttrappederror.h"
+
+namespace qel {
+
+Container* lastTrappedErrorRecord = nullptr;
+
+}  // namespace qel

@@ -1,0 +1,309 @@
+#include "values/hal.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "app/workspace.h"
+#include "expr/exprnode.h"
+#include "expr/functable.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/qdcconform.h"
+#include "values/container.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Hal, nullptr);
+
+namespace {
+
+// Values the dispatcher made; freed when it is done, except the answer.
+class Intermediates {
+public:
+    Intermediates() = default;
+    Intermediates(const Intermediates&) = delete;
+    Intermediates& operator=(const Intermediates&) = delete;
+    ~Intermediates() {
+        for (Container* value : made_)
+            if (value != kept_) value->free();
+    }
+    Container* add(Container* value) {
+        made_.push_back(value);
+        return value;
+    }
+    bool holds(const Container* value) const {
+        for (const Container* v : made_)
+            if (v == value) return true;
+        return false;
+    }
+    void keep(Container* value) { kept_ = value; }
+
+private:
+    std::vector<Container*> made_;
+    Container* kept_ = nullptr;
+};
+
+Container* copyOf(const Container* value) { return static_cast<Container*>(value->copy()); }
+
+Container* zeroedCopyOf(const Container* value) { return copyOf(value)->zeroDataBlock(); }
+
+ClassRecord* classOf(std::int16_t evaltype) { return Container::classForType(evaltype); }
+
+[[noreturn]] void cannotConvert(const char* role, const char* target) {
+    Hal::classRecord()->errorNumberWithStrWithStr(464, role, target);
+}
+
+// The value converted to the class of the evaluation type; 464 with the role and the
+// type name when it has no such form.
+Container* convertedTo(Container* value, std::int16_t evaltype, const char* role) {
+    Container* converted = value->as(classOf(evaltype));
+    if (!converted) cannotConvert(role, Container::strForType(evaltype));
+    return converted;
+}
+
+// Expands a scalar to the model's shape and fills it with its former value.
+void expand(Container* scalar, const Container* model) {
+    Container* kept = copyOf(scalar);
+    scalar->conformTo(model);
+    scalar->initWith(kept);
+    kept->free();
+}
+
+// A left or right operand of a Spectrum or Waveform operation that has no form of
+// that class but converts element by element: a copy of the other operand filled
+// with it as a value of the element class.
+Container* filledLike(Container* value, Container* model, std::int16_t elementType) {
+    Container* elements = value->as(classOf(elementType));
+    Container* filled = copyOf(model);
+    if (value->isScalar()) return filled->initWith(elements);
+    const std::int16_t degree = value->isMapped() ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES;
+    if (!value->conformsToDegree(model, degree)) {
+        filled->free();
+        value->errorNumber(416);
+    }
+    std::memcpy(filled->rawBits(), elements->rawBits(),
+                static_cast<std::size_t>(model->elementSize()) * model->curNumElements());
+    return filled;
+}
+
+// Rules for Spectrum (element type PComplex) and Waveform (element type Real); one of
+// the operands is of the type.
+void promoteToMapped(Container** left, Container** right, std::int16_t type, std::int16_t elementType,
+                     const char* leftTarget, const char* rightTarget) {
+    if ((*left)->evaltype() != type) {
+        if (Container* converted = (*left)->as(classOf(type)))
+            *left = converted;
+        else if ((*left)->canBe(classOf(elementType)))
+            *left = filledLike(*left, *right, elementType);
+        else
+            cannotConvert("left arg", leftTarget);
+    }
+    if ((*right)->evaltype() != type) {
+        Container* converted = (*right)->as(classOf(type));
+        if (!converted) converted = (*right)->as(classOf(elementType));
+        if (!converted) cannotConvert("right operand", rightTarget);
+        *right = converted;
+    }
+}
+
+// The Coord rule for one operand against the Coord operand.
+Container* promoteToCoord(Container* value, Container* coord, const char* role) {
+    if (value->evaltype() == EVAL_COORD) return value;
+    if (!value->canBe(Real::classRecord())) cannotConvert(role, "coord or real");
+    if (value->isScalar()) return copyOf(coord)->initWith(value->as(Real::classRecord()));
+    if (value->numFields() != coord->numFields()) value->errorNumber(435);
+    if (value->curNumElements() != coord->curNumElements()) value->errorNumber(416);
+    if (value->isMapped()) return convertedTo(value, EVAL_COORD, role);
+    return copyOf(coord)->initWith(value->as(Real::classRecord()));
+}
+
+bool is50Mode() { return theWorkspace && theWorkspace->is50CompatMode(); }
+
+bool relation(std::int16_t op, Container* left, Container* right) {
+    switch (op) {
+    case NE: return !left->isEqualTo(right);
+    case EQ: return left->isEqualTo(right);
+    case LT: return left->isLessThan(right);
+    case GT: return left->isGreaterThan(right);
+    case LE: return left->isLessThanOrEqual(right);
+    case GE: return left->isGreaterThanOrEqual(right);
+    default: return left->almostEqualTo(right);
+    }
+}
+
+Container* newLong(std::int32_t v) {
+    Container* value = LongInt::new_();
+    qdcSetLongScalar(value->qdp(), v);
+    return value;
+}
+
+}  // namespace
+
+void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
+    for (Container* operand : {*left, *right}) {
+        if (operand->evaltype() == EVAL_LIBRARY)
+            classRecord()->errorNumberWithStrWithStr(440, "Library for operation", ExprNode::strForOp(op));
+    }
+    for (Container* operand : {*left, *right}) {
+        if (operand->evaltype() == EVAL_OBJECT)
+            classRecord()->errorNumberWithStrWithStr(440, "Object for operation", ExprNode::strForOp(op));
+    }
+    if ((*left)->evaltype() == EVAL_ENUM) *left = convertedTo(*left, EVAL_TEXT, "operand");
+    if ((*right)->evaltype() == EVAL_ENUM) *right = convertedTo(*right, EVAL_TEXT, "operand");
+    const std::int16_t l = (*left)->evaltype(), r = (*right)->evaltype();
+    auto either = [&](std::int16_t type) { return l == type || r == type; };
+    if (either(EVAL_RECORD)) return;
+    if (either(EVAL_TEXT)) {
+        if (op == MULTIPLY) {
+            if (l == EVAL_TEXT && r == EVAL_TEXT) {
+                errAddInfo("Cannot multiply two strings");
+                classRecord()->errorNumberWithStr(440, (*left)->typeStr());
+            }
+            if (r == EVAL_TEXT) std::swap(*left, *right);
+            return;
+        }
+        if (l != EVAL_TEXT) *left = convertedTo(*left, EVAL_TEXT, "operand");
+        if (r != EVAL_TEXT) *right = convertedTo(*right, EVAL_TEXT, "operand");
+        return;
+    }
+    if (either(EVAL_SPECTRUM)) {
+        promoteToMapped(left, right, EVAL_SPECTRUM, EVAL_PCOMPLEX, "Spectrum", "spectrum or pcomplex");
+        return;
+    }
+    if (either(EVAL_COORD)) {
+        Container* coord = l == EVAL_COORD ? *left : *right;
+        *left = promoteToCoord(*left, coord, "left operand");
+        *right = promoteToCoord(*right, coord, "right operand");
+        return;
+    }
+    for (std::int16_t type : {EVAL_PCOMPLEX, EVAL_COMPLEX}) {
+        if (either(type)) {
+            if (l != type) *left = convertedTo(*left, type, "operand");
+            if (r != type) *right = convertedTo(*right, type, "operand");
+            return;
+        }
+    }
+    if (either(EVAL_WAVEFORM)) {
+        promoteToMapped(left, right, EVAL_WAVEFORM, EVAL_REAL, "Waveform", "waveform or real");
+        return;
+    }
+    if (either(EVAL_REAL)) {
+        if (l != EVAL_REAL) *left = convertedTo(*left, EVAL_REAL, "operand");
+        if (r != EVAL_REAL) *right = convertedTo(*right, EVAL_REAL, "operand");
+        return;
+    }
+    if (either(EVAL_INT32)) {
+        if (l == EVAL_INT32 && r == EVAL_INT32 && op == DIVIDE && is50Mode()) {
+            *left = convertedTo(*left, EVAL_REAL, "operand");
+            *right = convertedTo(*right, EVAL_REAL, "operand");
+            return;
+        }
+        if (l != EVAL_INT32) *left = convertedTo(*left, EVAL_INT32, "operand");
+        if (r != EVAL_INT32) *right = convertedTo(*right, EVAL_INT32, "operand");
+    }
+}
+
+Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) {
+    Intermediates made;
+    if (!left) left = made.add(right ? zeroedCopyOf(right) : Real::new_());
+    if (!right) right = made.add(zeroedCopyOf(left));
+    Container* const heldLeft = left;
+    Container* const heldRight = right;
+    autoPromoteFor(&left, &right, op);
+    // Alternates stay with their owners.
+    for (Container* promoted : {left, right})
+        if (promoted != heldLeft && promoted != heldRight && !promoted->isAlternate() && !made.holds(promoted))
+            made.add(promoted);
+    if (left->isScalar() && right->isArray() && !left->isRecord() && !right->isRecord()) {
+        if (left->isAlternate()) left = made.add(copyOf(left));
+        expand(left, right);
+    }
+    Container* result;
+    switch (op) {
+    case NE: case EQ: case LT: case GT: case LE: case GE: case AEQ:
+        result = made.add(newLong(relation(op, left, right) ? 1 : 0));
+        break;
+    case LNOT: case OR: case XOR: case AND:
+        result = made.add(LongInt::new_());
+        result->conformTo(left);
+        left->executeWithResult(op, op == LNOT ? nullptr : right, result);
+        break;
+    case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case EXPON: case MODULO: case DIV:
+        result = right->isRecord() && !left->isRecord() ? right : left;
+        if (result->isAlternate()) result = made.add(copyOf(result));
+        left->executeWithResult(op, right, result);
+        if (!result->isMapped()) {
+            if (left->isMapped())
+                result->makeMappingsSame(left);
+            else if (right->isMapped())
+                result->makeMappingsSame(right);
+        }
+        break;
+    default: classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", op);
+    }
+    made.keep(result);
+    return result;
+}
+
+void Hal::autoPromoteCountForResult(Container** values, int n, int code, Container** result) {
+    int leader = 0;
+    for (int i = 1; i < n; ++i)
+        if (values[i]->evaltypeGroup() > values[leader]->evaltypeGroup()) leader = i;
+    std::int16_t target = values[leader]->evaltype();
+    if (target == EVAL_ENUM) target = EVAL_TEXT;
+    if (target == EVAL_RECORD && code != FUNC_INIT && code != FUNC_CONCAT && code != FUNC_TOTSIZE &&
+        code != FUNC_SORT)
+        classRecord()->errorNumberWithStrWithStr(313, "Function", "yet for type Records");
+    for (int i = 0; i < n; ++i) {
+        result[i] = values[i];
+        if (values[i]->evaltype() == target) continue;
+        Container* left = values[leader];
+        autoPromoteFor(&left, &result[i], static_cast<std::int16_t>(code));
+    }
+}
+
+void Hal::makeConformalCount(Container** values, int n) {
+    Container* pattern = nullptr;
+    for (int i = 0; i < n && !pattern; ++i)
+        if (!values[i]->isScalar()) pattern = values[i];
+    if (!pattern) return;
+    for (int i = 0; i < n; ++i)
+        if (!values[i]->isScalar() && !values[i]->conformsToDegree(pattern, QDC_SAME_SIZES))
+            values[i]->errorNumber(416);
+    for (int i = 0; i < n; ++i)
+        if (values[i]->isScalar()) expand(values[i], pattern);
+}
+
+Container* Hal::applyToCount(int code, Container** args, int n) {
+    Container* slot = nullptr;
+    Container** first = n > 0 ? args : &slot;
+    Intermediates made;
+    const bool making = n == 0 || !*first;
+    if (making) *first = made.add(Real::new_());
+    Container* result = (*first)->applyArgsCount(code, n > 0 ? args + 1 : nullptr, n - 1);
+    if (!making) return result;
+    if (result == *first) {
+        made.keep(result);
+        return result;
+    }
+    if (result && result->isAlternate()) result = copyOf(result);
+    *first = nullptr;
+    return result;
+}
+
+Container* Hal::applyTo(int code, Container* value) {
+    Intermediates made;
+    Container* receiver = value ? value : made.add(Real::new_());
+    Container* result = receiver->applyArgsCount(code, nullptr, 0);
+    if (result == receiver) {
+        made.keep(result);
+        return result;
+    }
+    if (!value && result && result->isAlternate()) result = copyOf(result);
+    return result;
+}
+
+}  // namespace qel

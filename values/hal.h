@@ -1,0 +1,34 @@
+#pragma once
+
+// The operator dispatcher: combines two values by operator code after bringing them
+// to a common type and shape, and prepares the arguments of built-in functions for
+// the first argument's apply:args:count:. Class side only; no instance is made.
+
+#include <cstdint>
+
+#include "runtime/depobject.h"
+
+namespace qel {
+
+class Container;
+
+class Hal : public DepObject {
+    QEL_CLASS(Hal, DepObject)
+public:
+    // The caller owns both operands (either may be nil) and frees each one that is not
+    // the answer: a new Int32 scalar for relational and logical codes, else one of the
+    // operands holding the result.
+    static Container* executeWith(std::int16_t op, Container* left, Container* right);
+
+    // The slots receive the promoted values: the same, new, alternates or swapped.
+    static void autoPromoteFor(Container** left, Container** right, std::int16_t op);
+    static void autoPromoteCountForResult(Container** values, int n, int code, Container** result);
+    // Expands the scalars among the values in place to the shape of the first array.
+    static void makeConformalCount(Container** values, int n);
+
+    // Built-in functions, carried out by the first argument.
+    static Container* applyTo(int code, Container* value);
+    static Container* applyToCount(int code, Container** args, int n);
+};
+
+}  // namespace qel

@@ -1,0 +1,229 @@
+#include "values/hal.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/workspace.h"
+#include "expr/exprnode.h"
+#include "expr/functable.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/testsupport/raised.h"
+#include "values/int.h"
+#include "values/longint.h"
+#include "values/real.h"
+#include "values/tests/plainreal.h"
+#include "values/tests/valuetesting.h"
+
+namespace qel {
+
+// Values that may not take part in an operation.
+class LibraryProbe : public PlainReal {
+    QEL_CLASS(LibraryProbe, PlainReal)
+public:
+    std::int16_t evaltype() const override { return EVAL_LIBRARY; }
+};
+class ObjectProbe : public PlainReal {
+    QEL_CLASS(ObjectProbe, PlainReal)
+public:
+    std::int16_t evaltype() const override { return EVAL_OBJECT; }
+};
+QEL_DEFINE_CLASS(LibraryProbe, nullptr);
+QEL_DEFINE_CLASS(ObjectProbe, nullptr);
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class HalTest : public ::testing::Test {
+protected:
+    void SetUp() override { theWorkspace = Workspace::new_(); }
+    void TearDown() override {
+        theWorkspace->free();
+        theWorkspace = nullptr;
+        errClear();
+    }
+    // Runs the operator and frees the operands that are not the answer.
+    static Value run(std::int16_t op, Container* left, Container* right) {
+        Container* result = Hal::executeWith(op, left, right);
+        if (left && left != result) left->free();
+        if (right && right != result) right->free();
+        return Value(result);
+    }
+    static Container* shortScalar(std::int16_t v) {
+        Container* s = Int::new_();
+        *static_cast<std::int16_t*>(s->rawBits()) = v;
+        return s;
+    }
+};
+
+TEST_F(HalTest, DivisionOfInt32sIsRealInThe50Mode) {
+    Value q = run(DIVIDE, longScalar(7), longScalar(2));
+    EXPECT_EQ(q->class_(), Real::classRecord());
+    EXPECT_THAT(reals(q.get()), ElementsAre(3.5));
+    for (std::int16_t mode : {COMPAT_3X, COMPAT_4X}) {
+        theWorkspace->compatMode(mode);
+        Value old = run(DIVIDE, longScalar(7), longScalar(2));
+        EXPECT_EQ(old->class_(), LongInt::classRecord());
+        EXPECT_THAT(longs(old.get()), ElementsAre(3));
+    }
+}
+
+TEST_F(HalTest, AnInt16MeetingAnInt32BecomesInt32) {
+    Value q = run(DIVIDE, shortScalar(7), longScalar(2));
+    EXPECT_EQ(q->class_(), LongInt::classRecord());
+    EXPECT_THAT(longs(q.get()), ElementsAre(3));
+    Value m = run(MULTIPLY, longScalar(7), realScalar(0.5));
+    EXPECT_EQ(m->class_(), Real::classRecord());
+    EXPECT_THAT(reals(m.get()), ElementsAre(3.5));
+}
+
+TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
+    Value sum = run(ADD, nullptr, nullptr);
+    EXPECT_EQ(sum->class_(), Real::classRecord());
+    EXPECT_TRUE(sum->isScalar());
+    EXPECT_THAT(reals(sum.get()), ElementsAre(0.0));
+}
+
+TEST_F(HalTest, ANilOperandIsAZeroedCopyOfTheOther) {
+    Container* right = realArray({1, 2});
+    Value difference(Hal::executeWith(SUBTRACT, nullptr, right));
+    EXPECT_NE(difference.get(), right);
+    EXPECT_THAT(reals(difference.get()), ElementsAre(-1, -2));
+    right->free();
+}
+
+TEST_F(HalTest, AScalarOnTheLeftIsExpandedToTheArray) {
+    Container* left = realScalar(10);
+    Value result = run(SUBTRACT, left, realArray({1, 2, 3}));
+    EXPECT_EQ(result.get(), left);
+    EXPECT_THAT(reals(result.get()), ElementsAre(9, 8, 7));
+    Container* array = realArray({1, 2, 3});
+    Value other = run(SUBTRACT, array, realScalar(1));
+    EXPECT_EQ(other.get(), array);
+    EXPECT_THAT(reals(other.get()), ElementsAre(0, 1, 2));
+}
+
+TEST_F(HalTest, AnAlternateOnTheLeftIsExpandedAsACopy) {
+    Value owner(longScalar(4));
+    Container* alternate = owner->as(Real::classRecord());
+    ASSERT_TRUE(alternate->isAlternate());
+    Container* right = realArray({1, 2});
+    Value result(Hal::executeWith(ADD, alternate, right));
+    right->free();
+    EXPECT_NE(result.get(), alternate);
+    EXPECT_FALSE(result->isAlternate());
+    EXPECT_THAT(reals(result.get()), ElementsAre(5, 6));
+    EXPECT_TRUE(alternate->isScalar());
+}
+
+TEST_F(HalTest, RelationalOperatorsAnswerOneInt32Scalar) {
+    const struct {
+        std::int16_t op;
+        std::int32_t answer;
+    } cases[] = {{EQ, 1}, {NE, 0}, {LT, 0}, {LE, 1}, {GT, 0}, {GE, 1}, {AEQ, 1}};
+    for (const auto& c : cases) {
+        Value r = run(c.op, realArray({1, 2, 3}), realArray({1, 2, 3}));
+        EXPECT_EQ(r->class_(), LongInt::classRecord()) << c.op;
+        EXPECT_TRUE(r->isScalar());
+        EXPECT_THAT(longs(r.get()), ElementsAre(c.answer)) << c.op;
+    }
+    Value less = run(LT, realScalar(0), realArray({1, 2}));
+    EXPECT_THAT(longs(less.get()), ElementsAre(1));
+}
+
+TEST_F(HalTest, LogicalOperatorsAnswerANewInt32OfTheLeftShape) {
+    Container* left = realArray({0, 2});
+    Value n(Hal::executeWith(LNOT, left, nullptr));
+    EXPECT_NE(n.get(), left);
+    EXPECT_EQ(n->class_(), LongInt::classRecord());
+    EXPECT_THAT(longs(n.get()), ElementsAre(1, 0));
+    left->free();
+    Value a = run(AND, realArray({0, 2, 3}), realScalar(1));
+    EXPECT_THAT(longs(a.get()), ElementsAre(0, 1, 1));
+}
+
+TEST_F(HalTest, ObjectAndLibraryOperandsAreRefused) {
+    Value library(LibraryProbe::new_());
+    Value object(ObjectProbe::new_());
+    Value one(realScalar(1));
+    Raised r = raised([&] { Hal::executeWith(ADD, one.get(), library.get()); });
+    EXPECT_EQ(r.code, 440);
+    EXPECT_THAT(r.message, HasSubstr("Library for operation+"));
+    r = raised([&] { Hal::executeWith(LT, object.get(), one.get()); });
+    EXPECT_EQ(r.code, 440);
+    EXPECT_THAT(r.message, HasSubstr("Object for operation<"));
+    EXPECT_THAT(raised([&] { Hal::executeWith(ADD, object.get(), library.get()); }).message,
+                HasSubstr("Library for operation"));
+}
+
+TEST_F(HalTest, CodesNotHandledHere) {
+    for (std::int16_t op : {90, 91, 107, 108, 109}) {
+        Value a(realScalar(1)), b(realScalar(2));
+        Raised r = raised([&] { Hal::executeWith(op, a.get(), b.get()); });
+        EXPECT_EQ(r.code, 999);
+        EXPECT_THAT(r.message, HasSubstr("Unsupprted function " + std::to_string(op)));
+    }
+}
+
+TEST_F(HalTest, TheResultTakesAMappingOfAnOperand) {
+    Container* right = realArray({1, 2});
+    right->atDimPutRange(1, 0, 4);
+    Container* left = realArray({1, 1});
+    Value sum(Hal::executeWith(ADD, left, right));
+    right->free();
+    EXPECT_EQ(sum.get(), left);
+    EXPECT_TRUE(sum->isMapped());
+    EXPECT_EQ(sum->upperLimitAtDim(1), 4.0);
+}
+
+TEST_F(HalTest, ApplyWithoutArgumentsGivesTheFunctionARealReceiver) {
+    Value size(Hal::applyToCount(FUNC_TOTSIZE, nullptr, 0));
+    EXPECT_THAT(longs(size.get()), ElementsAre(1));
+    Value seed(Hal::applyTo(FUNC_RANDOMSEED, nullptr));
+    EXPECT_EQ(seed->class_(), Real::classRecord());
+    Value v(realArray({1, 2, 3}));
+    Value n(Hal::applyTo(FUNC_TOTSIZE, v.get()));
+    EXPECT_THAT(longs(n.get()), ElementsAre(3));
+}
+
+TEST_F(HalTest, ApplyPassesTheFurtherArguments) {
+    Value v(realArray({1, 2, 3}));
+    Value by(longScalar(1));
+    Container* args[] = {v.get(), by.get()};
+    EXPECT_EQ(Hal::applyToCount(FUNC_ROTATE, args, 2), v.get());
+    EXPECT_THAT(reals(v.get()), ElementsAre(3, 1, 2));
+    Container* nilFirst[] = {nullptr, by.get()};
+    EXPECT_EQ(raisedCode([&] { Hal::applyToCount(FUNC_ROTATE, nilFirst, 2); }), 411);
+}
+
+TEST_F(HalTest, MakeConformalExpandsScalarsToTheFirstArray) {
+    Value s(realScalar(5));
+    Value a(realArray({1, 2}));
+    Value b(realArray({3, 4}));
+    Container* values[] = {s.get(), a.get(), b.get()};
+    Hal::makeConformalCount(values, 3);
+    EXPECT_THAT(reals(s.get()), ElementsAre(5, 5));
+    Value c(realArray({1, 2, 3}));
+    Container* mismatch[] = {a.get(), c.get()};
+    EXPECT_EQ(raisedCode([&] { Hal::makeConformalCount(mismatch, 2); }), 416);
+}
+
+TEST_F(HalTest, FunctionArgumentsArePromotedToTheLeader) {
+    Value i(longScalar(2));
+    Value r(realScalar(0.5));
+    Container* values[] = {i.get(), r.get()};
+    Container* promoted[2] = {};
+    Hal::autoPromoteCountForResult(values, 2, FUNC_MIN, promoted);
+    EXPECT_EQ(promoted[1], r.get());
+    ASSERT_NE(promoted[0], nullptr);
+    EXPECT_EQ(promoted[0]->class_(), Real::classRecord());
+    EXPECT_THAT(reals(promoted[0]), ElementsAre(2.0));
+}
+
+}  // namespace
+}  // namespace qel
