@@ -1,9 +1,323 @@
 #include "values/realmath.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "expr/exprnode.h"
 #include "runtime/classrecord.h"
+#include "runtime/num.h"
+#include "values/real.h"
+#include "values/valueconcat.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RealMath, nullptr);
+QEL_DEFINE_CLASS(RealMath, nullptr, QEL_METHOD("isNonZero", &RealMath::isNonZero),
+                 QEL_METHOD("initWith:", &RealMath::initWith),
+                 QEL_METHOD("initWithScalarValue:", &RealMath::initWithScalarValue),
+                 QEL_METHOD("sum", &RealMath::sum), QEL_METHOD("product", &RealMath::product),
+                 QEL_METHOD("execute:with:result:", &RealMath::executeWithResult),
+                 QEL_METHOD("add:result:", &RealMath::addResult),
+                 QEL_METHOD("subtract:result:", &RealMath::subtractResult),
+                 QEL_METHOD("multiplyBy:result:", &RealMath::multiplyByResult),
+                 QEL_METHOD("divideBy:result:", &RealMath::divideByResult),
+                 QEL_METHOD("modulo:result:", &RealMath::moduloResult), QEL_METHOD("div:result:", &RealMath::divResult),
+                 QEL_METHOD("expon:result:", &RealMath::exponResult),
+                 QEL_METHOD("logicalAnd:result:", &RealMath::logicalAndResult),
+                 QEL_METHOD("logicalOr:result:", &RealMath::logicalOrResult),
+                 QEL_METHOD("logicalXor:result:", &RealMath::logicalXorResult),
+                 QEL_METHOD("logicalNotInto:", &RealMath::logicalNotInto),
+                 QEL_METHOD("concat:result:", &RealMath::concatResult));
+
+namespace {
+
+constexpr double tolerance = 1.0e-7;
+
+// Raises 999 unless the result is of the operation's family: Real for arithmetic,
+// Int32 for the logical operations.
+void requireFamily(const RealMath* self, bool logical, const Container* result) {
+    if (logical) {
+        if (!result || !result->isLongInt()) self->errorNumberWithStr(999, "target is not integer ... unable to coerce");
+    } else if (!result || !result->isReal()) {
+        self->errorNumberWithStr(999, "target is not real ... unable to coerce");
+    }
+}
+
+double* doublesOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
+
+}  // namespace
+
+// Comparisons
+
+int RealMath::compareNumExplicitFields(const void* a, const void* b, std::int16_t) const {
+    if (!a) return b ? -1 : 0;
+    if (!b) return 1;
+    const double x = *static_cast<const double*>(a);
+    const double y = *static_cast<const double*>(b);
+    if (x > y) return 1;
+    if (x < y) return -1;
+    return 0;
+}
+
+bool RealMath::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const {
+    if (!a) return !b;
+    if (!b) return false;
+    const auto* x = static_cast<const double*>(a);
+    const auto* y = static_cast<const double*>(b);
+    for (std::int16_t i = 0; i < numFields; ++i)
+        if (!numAlmostEqual(x[i], y[i], tolerance)) return false;
+    return true;
+}
+
+Container* RealMath::asReal(Container* other, const char* name) {
+    Container* converted = other->as(Real::classRecord());
+    if (!converted) errorNumberWithStrWithStr(464, name, typeStr());
+    return converted;
+}
+
+namespace {
+
+// The other value of a relation as a Real; a missing one stays missing for the common
+// relation to refuse.
+Container* relationOperand(Container* self, Container* other) {
+    if (!other) return nullptr;
+    Container* converted = other->as(Real::classRecord());
+    if (!converted) self->errorNumberWithStrWithStr(464, other->typeStr(), self->typeStr());
+    return converted;
+}
+
+}  // namespace
+
+bool RealMath::isEqualTo(Container* other) { return super::isEqualTo(relationOperand(this, other)); }
+bool RealMath::almostEqualTo(Container* other) { return super::almostEqualTo(relationOperand(this, other)); }
+bool RealMath::isLessThan(Container* other) { return super::isLessThan(relationOperand(this, other)); }
+bool RealMath::isGreaterThan(Container* other) { return super::isGreaterThan(relationOperand(this, other)); }
+
+bool RealMath::isLessThanOrEqual(Container* other) {
+    return super::isLessThanOrEqual(relationOperand(this, other));
+}
+
+bool RealMath::isGreaterThanOrEqual(Container* other) {
+    return super::isGreaterThanOrEqual(relationOperand(this, other));
+}
+
+bool RealMath::isZero() {
+    const double* x = elements();
+    return std::all_of(x, x + curNumElements(), [](double v) { return v == 0; });
+}
+
+bool RealMath::isNonZero() {
+    const double* x = elements();
+    return std::none_of(x, x + curNumElements(), [](double v) { return v == 0; });
+}
+
+// Copies and fills
+
+Container* RealMath::initWith(Container* source) {
+    Container* converted = source ? source->as(Real::classRecord()) : nullptr;
+    if (!converted) errorNumberWithStrWithStr(402, "Init", typeStr());
+    if (converted->isScalar()) return initWithRealValue(*doublesOf(converted));
+    conformTo(converted);
+    if (converted != this)
+        std::memcpy(rawBits(), converted->rawBits(), sizeof(double) * static_cast<std::size_t>(curNumElements()));
+    return this;
+}
+
+RealMath* RealMath::initWithScalarValue(const void* value) {
+    double v = 0;
+    std::memcpy(&v, value, sizeof v);
+    return initWithRealValue(v);
+}
+
+RealMath* RealMath::initWithRealValue(double value) {
+    std::fill_n(doublesOf(this), curNumElements(), value);
+    return this;
+}
+
+Container* RealMath::sum() {
+    const double total = realSum(elements(), curNumElements(), this);
+    Container* answer = Real::new_();
+    *doublesOf(answer) = total;
+    return answer;
+}
+
+Container* RealMath::product() {
+    const double total = realProduct(elements(), curNumElements(), this);
+    Container* answer = Real::new_();
+    *doublesOf(answer) = total;
+    return answer;
+}
+
+// Operators
+
+Container* RealMath::executeWithResult(std::int16_t op, Container* operand, Container* result) {
+    if (curNumElements() == 0) errorNumber(400);
+    if (result) result->conformTo(this);
+    switch (op) {
+    case LNOT: return logicalNotInto(result);
+    case OR: return logicalOrResult(operand, result);
+    case XOR: return logicalXorResult(operand, result);
+    case AND: return logicalAndResult(operand, result);
+    case ADD: return addResult(operand, result);
+    case SUBTRACT: return subtractResult(operand, result);
+    case MULTIPLY: return multiplyByResult(operand, result);
+    case DIVIDE: return divideByResult(operand, result);
+    case EXPON: return exponResult(operand, result);
+    case MODULO: return moduloResult(operand, result);
+    case DIV: return divResult(operand, result);
+    default: errorNumberWithStrWithInt(999, "unsupported function ", op);
+    }
+}
+
+RealMath* RealMath::scalarForm(RealOp op, double v, Container* result) {
+    if (curNumElements() == 0) errorNumber(400);
+    requireFamily(this, realOpIsLogical(op), result);
+    result->conformTo(this);
+    const std::int32_t n = curNumElements();
+    const auto copied = [&] {
+        if (result != this) std::memcpy(result->rawBits(), rawBits(), sizeof(double) * static_cast<std::size_t>(n));
+        return this;
+    };
+    // Neutral operands skip the element loop.
+    switch (op) {
+    case RealOp::Add:
+    case RealOp::Subtract:
+        if (v == 0) return copied();
+        break;
+    case RealOp::Multiply:
+    case RealOp::Divide:
+        if (v == 1) return copied();
+        break;
+    case RealOp::Power:
+        if (v == 0) {
+            std::fill_n(doublesOf(result), n, 1.0);
+            return this;
+        }
+        if (v == 1) return copied();
+        break;
+    default: break;
+    }
+    realCombine(op, elements(), &v, 0, result->rawBits(), n, this);
+    return this;
+}
+
+void RealMath::withoutOperand(RealOp op, Container* result) {
+    const std::int32_t n = curNumElements();
+    const double* x = elements();
+    switch (op) {
+    case RealOp::Add:
+    case RealOp::Subtract:
+    case RealOp::Multiply:
+        if (result != this) std::copy_n(x, n, doublesOf(result));
+        break;
+    case RealOp::Divide:
+    case RealOp::Modulo:
+    case RealOp::Div: errorNumber(511);
+    case RealOp::Power: std::fill_n(doublesOf(result), n, 1.0); break;
+    case RealOp::LogicalAnd: std::fill_n(longsOf(result), n, 0); break;
+    case RealOp::LogicalOr:
+    case RealOp::LogicalXor:
+        std::transform(x, x + n, longsOf(result), [](double v) { return std::int32_t{v != 0}; });
+        break;
+    }
+}
+
+RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result) {
+    const bool logical = realOpIsLogical(op);
+    requireFamily(this, logical, result);
+    if (operand && operand->isScalar()) return scalarForm(op, *doublesOf(asReal(operand, "operand")), result);
+    result->conformTo(this);
+    if (!operand) {
+        withoutOperand(op, result);
+        return this;
+    }
+    Container* converted = asReal(operand, "operand");
+    if (!conformsToDegree(converted, logical ? 2 : 3)) errorNumber(416);
+    realCombine(op, elements(), doublesOf(converted), 1, result->rawBits(), curNumElements(), this);
+    return this;
+}
+
+RealMath* RealMath::logicalNotInto(Container* result) {
+    requireFamily(this, true, result);
+    result->conformTo(this);
+    const double* x = elements();
+    std::transform(x, x + curNumElements(), longsOf(result), [](double v) { return std::int32_t{v == 0}; });
+    return this;
+}
+
+ContMath* RealMath::concatResult(Container* operand, Container* result) {
+    conConcatValues(this, operand, result);
+    return this;
+}
+
+RealMath* RealMath::addResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Add, operand, result);
+}
+
+RealMath* RealMath::subtractResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Subtract, operand, result);
+}
+
+RealMath* RealMath::multiplyByResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Multiply, operand, result);
+}
+
+RealMath* RealMath::divideByResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Divide, operand, result);
+}
+
+RealMath* RealMath::moduloResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Modulo, operand, result);
+}
+
+RealMath* RealMath::divResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Div, operand, result);
+}
+
+RealMath* RealMath::exponResult(Container* operand, Container* result) {
+    return generalForm(RealOp::Power, operand, result);
+}
+
+RealMath* RealMath::logicalAndResult(Container* operand, Container* result) {
+    return generalForm(RealOp::LogicalAnd, operand, result);
+}
+
+RealMath* RealMath::logicalOrResult(Container* operand, Container* result) {
+    return generalForm(RealOp::LogicalOr, operand, result);
+}
+
+RealMath* RealMath::logicalXorResult(Container* operand, Container* result) {
+    return generalForm(RealOp::LogicalXor, operand, result);
+}
+
+RealMath* RealMath::addRealResult(double v, Container* result) { return scalarForm(RealOp::Add, v, result); }
+
+RealMath* RealMath::subtractRealResult(double v, Container* result) {
+    return scalarForm(RealOp::Subtract, v, result);
+}
+
+RealMath* RealMath::multiplyByRealResult(double v, Container* result) {
+    return scalarForm(RealOp::Multiply, v, result);
+}
+
+RealMath* RealMath::divideByRealResult(double v, Container* result) { return scalarForm(RealOp::Divide, v, result); }
+
+RealMath* RealMath::moduloByRealResult(double v, Container* result) { return scalarForm(RealOp::Modulo, v, result); }
+
+RealMath* RealMath::divByValueResult(double v, Container* result) { return scalarForm(RealOp::Div, v, result); }
+
+RealMath* RealMath::exponByRealResult(double v, Container* result) { return scalarForm(RealOp::Power, v, result); }
+
+RealMath* RealMath::logicalAndRealResult(double v, Container* result) {
+    return scalarForm(RealOp::LogicalAnd, v, result);
+}
+
+RealMath* RealMath::logicalOrRealResult(double v, Container* result) {
+    return scalarForm(RealOp::LogicalOr, v, result);
+}
+
+RealMath* RealMath::logicalXorRealResult(double v, Container* result) {
+    return scalarForm(RealOp::LogicalXor, v, result);
+}
 
 }  // namespace qel

@@ -1,0 +1,106 @@
+#include "values/realarith.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "runtime/errors.h"
+#include "runtime/object.h"
+
+namespace qel {
+
+namespace {
+
+// The flags of a reported fault must not raise it a second time at the next check.
+void clearFaultFlags() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO); }
+
+struct Element {
+    const Object* source;
+
+    double checked(double r, double x, double v) const {
+        if (std::isinf(r) && std::isfinite(x) && std::isfinite(v)) {
+            clearFaultFlags();
+            source->errorNumber(911);
+        }
+        return r;
+    }
+    void nonZero(double v) const {
+        if (v == 0) source->errorNumber(511);
+    }
+
+    double divide(double x, double v) const {
+        nonZero(v);
+        return checked(x / v, x, v);
+    }
+    double modulo(double x, double v) const {
+        nonZero(v);
+        if (std::isinf(x)) errMathError(MathErrorKind::Domain, "fmod");
+        return std::fmod(x, v);
+    }
+    double div(double x, double v) const {
+        nonZero(v);
+        return std::trunc(checked(x / v, x, v));
+    }
+    double power(double x, double e) const {
+        if (e == 0) return 1.0;
+        if (x < 0 && std::floor(e) != e) source->errorNumberWithReal(512, e);
+        if (x == 0 && e < 0) source->errorNumberWithReal(513, e);
+        const double p = std::pow(x, e);
+        if (std::isinf(p) && std::isfinite(x) && std::isfinite(e)) {
+            clearFaultFlags();
+            errMathError(MathErrorKind::Overflow, "pow");
+        }
+        return p;
+    }
+};
+
+template <class R, class F>
+void each(const double* x, const double* operand, int step, R* result, std::int32_t n, F f) {
+    for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
+}
+
+}  // namespace
+
+void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
+                 const Object* source) {
+    const Element e{source};
+    auto* r = static_cast<double*>(result);
+    auto* truth = static_cast<std::int32_t*>(result);
+    switch (op) {
+    case RealOp::Add: each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a + b, a, b); }); break;
+    case RealOp::Subtract:
+        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a - b, a, b); });
+        break;
+    case RealOp::Multiply:
+        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a * b, a, b); });
+        break;
+    case RealOp::Divide: each(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
+    case RealOp::Modulo: each(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
+    case RealOp::Div: each(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;
+    case RealOp::Power: each(x, operand, step, r, n, [&](double a, double b) { return e.power(a, b); }); break;
+    case RealOp::LogicalAnd:
+        each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 && b != 0}; });
+        break;
+    case RealOp::LogicalOr:
+        each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{a != 0 || b != 0}; });
+        break;
+    case RealOp::LogicalXor:
+        each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
+        break;
+    }
+}
+
+double realSum(const double* x, std::int32_t n, const Object* source) {
+    const Element e{source};
+    double total = 0;
+    for (std::int32_t i = 0; i < n; ++i) total = e.checked(total + x[i], total, x[i]);
+    return total;
+}
+
+double realProduct(const double* x, std::int32_t n, const Object* source) {
+    const Element e{source};
+    double total = 1;
+    for (std::int32_t i = 0; i < n; ++i) total = e.checked(total * x[i], total, x[i]);
+    return total;
+}
+
+}  // namespace qel

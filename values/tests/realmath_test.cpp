@@ -1,0 +1,398 @@
+#include "values/realmath.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expr/exprnode.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/qdccreate.h"
+#include "runtime/testsupport/raised.h"
+#include "values/longint.h"
+#include "values/real.h"
+#include "values/tests/valuetesting.h"
+
+namespace qel {
+
+// An Int32 value without any conversion to Real.
+class Inconvertible : public LongInt {
+    QEL_CLASS(Inconvertible, LongInt)
+public:
+    Container* as(ClassRecord*) override { return nullptr; }
+};
+QEL_DEFINE_CLASS(Inconvertible, nullptr);
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+RealMath* math(Container* value) { return static_cast<RealMath*>(value); }
+
+Container* emptyReals() {
+    Container* v = realArray({1});
+    v->curNumElements(0);
+    return v;
+}
+
+class RealMathTest : public ::testing::Test {
+protected:
+    void TearDown() override { errClear(); }
+};
+
+TEST_F(RealMathTest, ElementComparison) {
+    Value r(Real::new_());
+    const double one = 1, two = 2;
+    EXPECT_EQ(r->compareNumExplicitFields(nullptr, nullptr, 1), 0);
+    EXPECT_EQ(r->compareNumExplicitFields(nullptr, &one, 1), -1);
+    EXPECT_EQ(r->compareNumExplicitFields(&one, nullptr, 1), 1);
+    EXPECT_EQ(r->compareNumExplicitFields(&one, &two, 1), -1);
+    EXPECT_EQ(r->compareNumExplicitFields(&two, &one, 1), 1);
+    EXPECT_EQ(r->compareNumExplicitFields(&two, &two, 0), 0);
+    EXPECT_EQ(r->compareNumExplicitFields(&nan, &one, 1), 0);  // unordered counts as equal
+}
+
+TEST_F(RealMathTest, AlmostEqualIsRelativeToTheFirstElement) {
+    struct Case {
+        std::vector<double> a, b;
+        bool equal;
+    } cases[] = {
+        {{1000}, {1000.00005}, true},  {{1000}, {1000.001}, false},     {{1}, {1.0000001}, false},
+        {{0}, {-0.0}, true},           {{0}, {1e-300}, false},          {{1e-300}, {0}, false},
+        {{1, 2}, {1, 2.0000001}, true}, {{1, 2}, {1.0000001, 2}, false}, {{-5}, {-5.0000002}, true},
+    };
+    Value r(Real::new_());
+    for (const Case& c : cases) {
+        const auto n = static_cast<std::int16_t>(c.a.size());
+        EXPECT_EQ(r->almostEqualNumExplicitFields(c.a.data(), c.b.data(), n), c.equal) << c.a[0] << " " << c.b[0];
+    }
+    const double one = 1, two = 2;
+    EXPECT_TRUE(r->almostEqualNumExplicitFields(&one, &two, 0));
+    EXPECT_TRUE(r->almostEqualNumExplicitFields(nullptr, nullptr, 1));
+    EXPECT_FALSE(r->almostEqualNumExplicitFields(nullptr, &one, 1));
+    EXPECT_FALSE(r->almostEqualNumExplicitFields(&one, nullptr, 1));
+}
+
+TEST_F(RealMathTest, WholeValueRelations) {
+    Value a(realArray({1, 2, 3})), b(realArray({1, 5})), four(realScalar(4));
+    EXPECT_TRUE(a->isLessThan(four.get()));
+    EXPECT_FALSE(b->isLessThan(four.get()));
+    EXPECT_FALSE(b->isGreaterThanOrEqual(four.get()));
+    EXPECT_TRUE(four->isGreaterThan(a.get()));
+    EXPECT_TRUE(a->isLessThanOrEqual(a.get()));
+    EXPECT_TRUE(a->isEqualTo(a.get()));
+    Value near(realArray({1000, 2000})), nearer(realArray({1000.00005, 2000}));
+    EXPECT_TRUE(near->almostEqualTo(nearer.get()));
+    EXPECT_FALSE(near->isEqualTo(nearer.get()));
+
+    Value int32(longArray({1, 2, 3})), int32Four(longScalar(4));
+    EXPECT_TRUE(a->isEqualTo(int32.get()));
+    EXPECT_TRUE(a->isLessThan(int32Four.get()));
+
+    const Raised shapes = raised([&] { b->isEqualTo(a.get()); });
+    EXPECT_EQ(shapes.code, 416);
+    const Raised nil = raised([&] { a->isEqualTo(nullptr); });
+    EXPECT_EQ(nil.code, 999);
+    EXPECT_THAT(nil.message, HasSubstr(" other is nil"));
+}
+
+TEST_F(RealMathTest, AnOperandWithoutConversionIsNamedFirst) {
+    Value a(realScalar(1));
+    Value other(Inconvertible::new_());
+    const auto relations = {&RealMath::isEqualTo,   &RealMath::almostEqualTo,        &RealMath::isLessThan,
+                            &RealMath::isGreaterThan, &RealMath::isLessThanOrEqual, &RealMath::isGreaterThanOrEqual};
+    for (auto relation : relations) {
+        const Raised r = raised([&] { (math(a.get())->*relation)(other.get()); });
+        EXPECT_EQ(r.code, 464);
+        EXPECT_THAT(r.message, HasSubstr("Unable to convert Int32 to Real"));
+    }
+}
+
+TEST_F(RealMathTest, ZeroTests) {
+    struct Case {
+        Container* value;
+        bool zero, nonZero;
+    } cases[] = {{realArray({0, 5}), false, false},
+                 {realArray({0, -0.0}), true, false},
+                 {realArray({1, -2}), false, true},
+                 {emptyReals(), true, true},
+                 {realArray({nan}), false, true}};
+    for (const Case& c : cases) {
+        Value v(c.value);
+        EXPECT_EQ(math(v.get())->isZero(), c.zero);
+        EXPECT_EQ(math(v.get())->isNonZero(), c.nonZero);
+    }
+}
+
+TEST_F(RealMathTest, InitWithFillsOrTakesTheShape) {
+    Value target(realArray({1, 2, 3}));
+    Value seven(realScalar(7));
+    target->initWith(seven.get());
+    EXPECT_THAT(reals(target.get()), ElementsAre(7, 7, 7));
+
+    Value scalar(Real::new_());
+    Value pair(realArray({2.5, -2.5}));
+    pair->atDimPutRange(1, 0, 4);
+    scalar->initWith(pair.get());
+    EXPECT_TRUE(scalar->isVector());
+    EXPECT_TRUE(scalar->isMapped());
+    EXPECT_THAT(reals(scalar.get()), ElementsAre(2.5, -2.5));
+
+    Value other(Inconvertible::new_());
+    const Raised r = raised([&] { target->initWith(other.get()); });
+    EXPECT_EQ(r.code, 402);
+    EXPECT_THAT(r.message, HasSubstr("Init value must be Real"));
+    EXPECT_THAT(reals(target.get()), ElementsAre(7, 7, 7));
+
+    const double nine = 9;
+    math(target.get())->initWithScalarValue(&nine);
+    EXPECT_THAT(reals(target.get()), ElementsAre(9, 9, 9));
+    math(target.get())->initWithRealValue(-1);
+    EXPECT_THAT(reals(target.get()), ElementsAre(-1, -1, -1));
+}
+
+TEST_F(RealMathTest, SumAndProduct) {
+    struct Case {
+        Container* value;
+        double sum, product;
+    } cases[] = {{realArray({1, 2, 3.5}), 6.5, 7}, {emptyReals(), 0, 1}, {realScalar(-4), -4, -4}};
+    for (const Case& c : cases) {
+        Value v(c.value);
+        Value s(math(v.get())->sum()), p(math(v.get())->product());
+        EXPECT_EQ(s->class_(), Real::classRecord());
+        EXPECT_TRUE(s->isScalar());
+        EXPECT_EQ(s->realValue(), c.sum);
+        EXPECT_EQ(p->realValue(), c.product);
+    }
+    Value big(realArray({1e308, 1e308, -1e308}));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(raisedCode([&] { math(big.get())->sum(); }), 911);
+    EXPECT_EQ(raisedCode([&] { math(big.get())->product(); }), 911);
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
+    EXPECT_THAT(reals(big.get()), ElementsAre(1e308, 1e308, -1e308));
+}
+
+// One operator applied in place, the result being the receiver.
+struct OpCase {
+    std::int16_t op;
+    std::vector<double> left;
+    std::optional<std::vector<double>> right;  // nullopt: absent; one element: a scalar
+    std::vector<double> after;
+    int code = 0;
+    const char* message = "";
+};
+
+Container* valueOf(const std::vector<double>& v) {
+    if (v.size() == 1) return realScalar(v[0]);
+    Container* c = realArray({0});
+    c->curNumElements(static_cast<std::int32_t>(v.size()));
+    std::copy(v.begin(), v.end(), static_cast<double*>(c->rawBits()));
+    return c;
+}
+
+TEST_F(RealMathTest, ArithmeticInPlace) {
+    const OpCase cases[] = {
+        {ADD, {1, 2}, {{0}}, {1, 2}},
+        {ADD, {1, 2}, {{0.5, -1}}, {1.5, 1}},
+        {SUBTRACT, {1, 2}, {{0}}, {1, 2}},
+        {SUBTRACT, {1, 2}, {{0.5}}, {0.5, 1.5}},
+        {MULTIPLY, {1, 2}, {{0}}, {0, 0}},
+        {MULTIPLY, {1, 2}, {{1}}, {1, 2}},
+        {MULTIPLY, {1e-200}, {{1e-200}}, {0}},
+        {MULTIPLY, {1e200}, {{1e200}}, {1e200}, 911, "Floating-point exception"},
+        {MULTIPLY, {3, 1e200, 5}, {{2, 1e200, 2}}, {6, 1e200, 5}, 911},
+        {ADD, {1.7e308}, {{1.7e308}}, {1.7e308}, 911},
+        {DIVIDE, {7.5}, {{0}}, {7.5}, 511, "Division/Modulo by zero"},
+        {DIVIDE, {7.5}, {{-0.0}}, {7.5}, 511},
+        {DIVIDE, {3, 2}, {{1.5, 0}}, {2, 2}, 511},
+        {DIVIDE, {7, 2}, {{2}}, {3.5, 1}},
+        {DIVIDE, {1e300}, {{1e-300}}, {1e300}, 911},
+        {MODULO, {7.5}, {{2}}, {1.5}},
+        {MODULO, {-7.5}, {{2}}, {-1.5}},
+        {MODULO, {7.5}, {{-2}}, {1.5}},
+        {MODULO, {7.5}, {{0}}, {7.5}, 511},
+        {DIV, {7.5}, {{2}}, {3}},
+        {DIV, {-7.5}, {{2}}, {-3}},
+        {DIV, {7.5, 9}, {{2, 0}}, {3, 9}, 511},
+        {EXPON, {-8}, {{3}}, {-512}},
+        {EXPON, {-8}, {{0.5}}, {-8}, 512, "non-integer power (0.5)"},
+        {EXPON, {0}, {{-2}}, {0}, 513, "non-positive power (-2)"},
+        {EXPON, {0}, {{0}}, {1}},
+        {EXPON, {4}, {{0.5}}, {2}},
+        {EXPON, {2, 3}, {{3, 2}}, {8, 9}},
+        {EXPON, {2, -8, 3}, {{2, 0.5, 2}}, {4, -8, 3}, 512},
+        {EXPON, {2, 0}, {{0, 0}}, {1, 1}},
+        {EXPON, {10}, {{400}}, {10}, 514, "overflow in function pow"},
+        {EXPON, {10}, {{-400}}, {0}},
+        {EXPON, {5, 6}, {{1}}, {5, 6}},
+        // absent operands
+        {ADD, {1, 2}, std::nullopt, {1, 2}},
+        {MULTIPLY, {1, 2}, std::nullopt, {1, 2}},
+        {EXPON, {0, 2}, std::nullopt, {1, 1}},
+        {DIVIDE, {1, 2}, std::nullopt, {1, 2}, 511},
+        {MODULO, {1, 2}, std::nullopt, {1, 2}, 511},
+        {DIV, {1, 2}, std::nullopt, {1, 2}, 511},
+    };
+    for (const OpCase& c : cases) {
+        Value left(valueOf(c.left));
+        Value right(c.right ? valueOf(*c.right) : nullptr);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const Raised r = raised([&] { left->executeWithResult(c.op, right.get(), left.get()); });
+        const std::string label = std::string(dyadicOperatorText(c.op)) + " of " + std::to_string(c.left[0]);
+        EXPECT_EQ(r.code, c.code) << label << ": " << r.message;
+        EXPECT_THAT(r.message, HasSubstr(c.message)) << label;
+        EXPECT_THAT(reals(left.get()), ElementsAreArray(c.after)) << label;
+        EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO)) << label;
+        errClear();
+    }
+}
+
+TEST_F(RealMathTest, LogicalOperatorsAnswerInt32) {
+    struct Case {
+        std::int16_t op;
+        std::vector<double> left;
+        std::optional<std::vector<double>> right;
+        std::vector<std::int32_t> after;
+    } cases[] = {
+        {AND, {0.5}, {{2}}, {1}},         {AND, {0.5, 0}, {{2, 3}}, {1, 0}}, {OR, {0}, {{-0.0}}, {0}},
+        {OR, {0, 0}, {{0, 4}}, {0, 1}},   {XOR, {3}, {{0}}, {1}},            {XOR, {3, 3}, {{2, 0}}, {0, 1}},
+        {AND, {1, 2}, std::nullopt, {0, 0}}, {OR, {0, 2}, std::nullopt, {0, 1}}, {XOR, {0, 2}, std::nullopt, {0, 1}},
+        {LNOT, {0, 0.25, -0.0}, std::nullopt, {1, 0, 1}},
+        {OR, {nan}, {{0}}, {1}},
+    };
+    for (const auto& c : cases) {
+        Value left(valueOf(c.left));
+        Value right(c.right ? valueOf(*c.right) : nullptr);
+        Value result(LongInt::new_());
+        left->executeWithResult(c.op, right.get(), result.get());
+        EXPECT_THAT(longs(result.get()), ElementsAreArray(c.after)) << dyadicOperatorText(c.op);
+        EXPECT_EQ(result->numDims(), left->numDims());
+    }
+}
+
+TEST_F(RealMathTest, ScalarFormsTakeADouble) {
+    Value x(realArray({1, 2, 4}));
+    Value out(Real::new_());
+    math(x.get())->addRealResult(1, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(2, 3, 5));
+    math(x.get())->subtractRealResult(0, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(1, 2, 4));
+    math(x.get())->multiplyByRealResult(3, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(3, 6, 12));
+    math(x.get())->divideByRealResult(4, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(0.25, 0.5, 1));
+    math(x.get())->moduloByRealResult(3, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(1, 2, 1));
+    math(x.get())->divByValueResult(3, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(0, 0, 1));
+    math(x.get())->exponByRealResult(0, out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(1, 1, 1));
+    EXPECT_THAT(reals(x.get()), ElementsAre(1, 2, 4));
+
+    Value truth(LongInt::new_());
+    math(x.get())->logicalAndRealResult(0, truth.get());
+    EXPECT_THAT(longs(truth.get()), ElementsAre(0, 0, 0));
+    math(x.get())->logicalOrRealResult(0, truth.get());
+    EXPECT_THAT(longs(truth.get()), ElementsAre(1, 1, 1));
+    math(x.get())->logicalXorRealResult(1, truth.get());
+    EXPECT_THAT(longs(truth.get()), ElementsAre(0, 0, 0));
+}
+
+TEST_F(RealMathTest, ResultsOfTheWrongFamilyAreRefused) {
+    Value x(realArray({1, 2}));
+    Value real(Real::new_()), int32(LongInt::new_());
+    const auto refused = [](auto body, const char* text) {
+        const Raised r = raised(body);
+        EXPECT_EQ(r.code, 999);
+        EXPECT_THAT(r.message, HasSubstr(text));
+    };
+    refused([&] { x->executeWithResult(AND, x.get(), real.get()); }, "target is not integer ... unable to coerce");
+    refused([&] { x->executeWithResult(LNOT, nullptr, real.get()); }, "target is not integer ... unable to coerce");
+    refused([&] { math(x.get())->logicalOrRealResult(1, real.get()); }, "target is not integer");
+    refused([&] { x->executeWithResult(ADD, x.get(), int32.get()); }, "target is not real ... unable to coerce");
+    refused([&] { math(x.get())->addRealResult(1, int32.get()); }, "target is not real ... unable to coerce");
+    refused([&] { math(x.get())->exponResult(nullptr, nullptr); }, "target is not real");
+    refused([&] { x->executeWithResult(EQ, x.get(), x.get()); }, "unsupported function 11");
+    EXPECT_THAT(reals(x.get()), ElementsAre(1, 2));
+}
+
+TEST_F(RealMathTest, OperandShapesAndConversions) {
+    Value x(realArray({1, 2})), three(realArray({1, 2, 3}));
+    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ADD, three.get(), x.get()); }), 416);
+
+    // Arithmetic also compares mappings, the logical operations only sizes.
+    Value mapped(realArray({1, 1}));
+    mapped->atDimPutRange(1, 0, 10);
+    x->atDimPutRange(1, 0, 20);
+    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ADD, mapped.get(), x.get()); }), 416);
+    Value truth(LongInt::new_());
+    x->executeWithResult(AND, mapped.get(), truth.get());
+    EXPECT_THAT(longs(truth.get()), ElementsAre(1, 1));
+
+    Value other(Inconvertible::new_());
+    const Raised r = raised([&] { x->executeWithResult(SUBTRACT, other.get(), x.get()); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(r.message, HasSubstr("Unable to convert operand to Real"));
+
+    Value empty(emptyReals());
+    EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ADD, x.get(), empty.get()); }), 400);
+    EXPECT_EQ(raisedCode([&] { math(empty.get())->addRealResult(1, empty.get()); }), 400);
+    EXPECT_THAT(reals(x.get()), ElementsAre(1, 2));
+}
+
+TEST_F(RealMathTest, AResultOfItsOwnIsShapedLikeTheReceiver) {
+    Value x(realArray({1, 2, 3}));
+    x->atDimPutRange(1, 0, 3);
+    Value y(realArray({1, 1, 1}));
+    y->atDimPutRange(1, 0, 3);
+    Value out(Real::new_());
+    x->executeWithResult(SUBTRACT, y.get(), out.get());
+    EXPECT_THAT(reals(out.get()), ElementsAre(0, 1, 2));
+    EXPECT_TRUE(out->isMapped());
+    EXPECT_THAT(reals(x.get()), ElementsAre(1, 2, 3));
+}
+
+TEST_F(RealMathTest, Concatenation) {
+    Value a(realArray({1, 2})), three(realScalar(3));
+    math(a.get())->concatResult(three.get(), a.get());
+    EXPECT_THAT(reals(a.get()), ElementsAre(1, 2, 3));
+
+    Value empty(emptyReals()), four(realArray({4, 5}));
+    math(empty.get())->concatResult(four.get(), empty.get());
+    EXPECT_THAT(reals(empty.get()), ElementsAre(4, 5));
+
+    Value twice(realArray({6, 7}));
+    math(twice.get())->concatResult(twice.get(), twice.get());
+    EXPECT_THAT(reals(twice.get()), ElementsAre(6, 7, 6, 7));
+
+    Value apart(realArray({0}));
+    math(a.get())->concatResult(nullptr, apart.get());
+    EXPECT_THAT(reals(apart.get()), ElementsAre(1, 2, 3));
+    math(a.get())->concatResult(a.get(), apart.get());
+    EXPECT_THAT(reals(apart.get()), ElementsAre(1, 2, 3, 1, 2, 3));
+    EXPECT_THAT(reals(a.get()), ElementsAre(1, 2, 3));
+
+    Value int32(longArray({1}));
+    Raised r = raised([&] { math(a.get())->concatResult(three.get(), int32.get()); });
+    EXPECT_EQ(r.code, 999);
+    EXPECT_THAT(r.message, HasSubstr("source and target not same. "));
+    r = raised([&] { math(a.get())->concatResult(three.get(), three.get()); });
+    EXPECT_EQ(r.code, 413);
+    Value other(Inconvertible::new_());
+    r = raised([&] { math(a.get())->concatResult(other.get(), a.get()); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(reals(a.get()), ElementsAre(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace qel
