@@ -1,5 +1,6 @@
 #include "values/intarith.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -42,7 +43,11 @@ struct Element {
     T power(T x, T e) const {
         if (x == 0 && e < 0) source->errorNumberWithInt(513, e);
         const double p = std::pow(static_cast<double>(x), static_cast<double>(e));
-        if (std::isinf(p)) errMathError(MathErrorKind::Overflow, "pow");
+        if (std::isinf(p)) {
+            // Reported here: the flag must not reach a later floating-point check.
+            std::feclearexcept(FE_OVERFLOW);
+            errMathError(MathErrorKind::Overflow, "pow");
+        }
         if constexpr (bits == 32) {
             if (!(p < 2147483647.5 && p >= -2147483648.5)) source->errorNumberWithStr(403, "Int32");
             return static_cast<T>(std::round(p));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -128,6 +129,16 @@ TEST_F(IntArith, Int16Rules) {
         {IntOp::LeftShift, 1, -1, 0, 404, "Numeric value must be positive"},
         {IntOp::RightShift, 1, -1, 0, 404, "Numeric value must be positive"},
     });
+}
+
+TEST_F(IntArith, PowerOverflowLeavesNoFloatingPointFlag) {
+    const std::int32_t x = 10;
+    const std::int32_t e = 400;
+    std::int32_t out = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(raisedCode([&] { intCombine<std::int32_t>(IntOp::Power, &x, &e, 0, &out, 1, Object::classRecord()); }),
+              514);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
 }
 
 TEST_F(IntArith, NegativeShiftExplainsItself) {
