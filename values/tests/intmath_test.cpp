@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "expr/exprnode.h"
+#include "expr/functable.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
+#include "values/hal.h"
 #include "values/intmath.h"
 #include "values/longintmath.h"
 #include "values/real.h"
@@ -250,6 +252,35 @@ TEST_F(IntOperators, ArrayOperandsMustHaveTheReceiversShape) {
     Value truth(LongInt::new_());
     EXPECT_EQ(raisedCode([&] { p->executeWithResult(AND, q.get(), truth.get()); }), 0);
     EXPECT_THAT(intsOf(truth.get()), ElementsAre(1, 0));
+}
+
+// The rules hold for values combined the way formulas combine them.
+TEST_F(IntOperators, ThroughTheDispatcher) {
+    struct Case {
+        std::int16_t op;
+        Container* left;
+        Container* right;
+        int code;
+        const char* message;
+    } cases[] = {
+        {ADD, intValue<LongInt>({2147483647}), intValue<LongInt>({1}), 514, plusOverflow},
+        {MULTIPLY, intValue<Int>({2}), shortVector({1, 20000}), 514, timesOverflow},
+        {SUBTRACT, intValue<Int>({-32768}), intValue<LongInt>({1}), 0, ""},
+        {MODULO, longVector({5, 6}), intValue<Int>({0}), 511, byZero},
+    };
+    for (const Case& c : cases) {
+        Container* answer = nullptr;
+        const Raised r = raised([&] { answer = Hal::executeWith(c.op, c.left, c.right); });
+        EXPECT_EQ(r.code, c.code) << c.op;
+        EXPECT_EQ(r.message, c.message) << c.op;
+        for (Container* v : {c.left, c.right}) v->free();
+        if (answer && answer != c.left && answer != c.right) answer->free();
+        errClear();
+    }
+    Value most(intValue<Int>({-32768}));
+    const Raised r = raised([&] { Hal::applyTo(FUNC_NEGATE, most.get()); });
+    EXPECT_EQ(r.code, 514);
+    EXPECT_EQ(r.message, minusOverflow);
 }
 
 class IntConcat : public ::testing::Test {
