@@ -114,12 +114,6 @@ Real* Real::appendRealValue(double v) {
     return this;
 }
 
-Real* Real::randomizeHighValue(double low, double high) {
-    double* x = elements();
-    for (std::int32_t i = 0; i < curNumElements(); ++i) x[i] = low + numRandomUnit() * (high - low);
-    return this;
-}
-
 Container* Real::sort(int descending) {
     if (curNumElements() >= 2) sortReals(elements(), curNumElements(), descending);
     return this;
@@ -243,6 +237,14 @@ void refill(Real* self, double* x, Container* source, Read read) {
     self->changed();
 }
 
+// One element of type T as a double.
+template <class T>
+double loaded(const void* at) {
+    T v{};
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<double>(v);
+}
+
 }  // namespace
 
 Real* Real::updateFromCString(Container* source) {
@@ -254,29 +256,17 @@ Real* Real::updateFromCString(Container* source) {
 }
 
 Real* Real::updateFromShortInt(Container* source) {
-    refill(this, elements(), source, [](const void* at) {
-        std::int16_t v = 0;
-        std::memcpy(&v, at, sizeof v);
-        return static_cast<double>(v);
-    });
+    refill(this, elements(), source, loaded<std::int16_t>);
     return this;
 }
 
 Real* Real::updateFromLongInt(Container* source) {
-    refill(this, elements(), source, [](const void* at) {
-        std::int32_t v = 0;
-        std::memcpy(&v, at, sizeof v);
-        return static_cast<double>(v);
-    });
+    refill(this, elements(), source, loaded<std::int32_t>);
     return this;
 }
 
 Real* Real::updateFromReal(Container* source) {
-    refill(this, elements(), source, [](const void* at) {
-        double v = 0;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    });
+    refill(this, elements(), source, loaded<double>);
     return this;
 }
 

@@ -52,7 +52,6 @@ public:
     Real* realValueAt(double v, std::int32_t i, std::int32_t j);
     Real* appendRealValue(double v);
 
-    Real* randomizeHighValue(double low, double high);
     Container* sort(int descending) override;
     // Angle units: 1 radians, 2 degrees, 3 gradians.
     Real* convertToUnits(int unit);

@@ -40,16 +40,20 @@ struct Element {
         nonZero(v);
         return std::trunc(checked(x / v, x, v));
     }
-    double power(double x, double e) const {
-        if (e == 0) return 1.0;
-        if (x < 0 && std::floor(e) != e) source->errorNumberWithReal(512, e);
-        if (x == 0 && e < 0) source->errorNumberWithReal(513, e);
+    // The C library's pow, whose overflow the maths error hook reports.
+    static double pow(double x, double e) {
         const double p = std::pow(x, e);
         if (std::isinf(p) && std::isfinite(x) && std::isfinite(e)) {
             clearFaultFlags();
             errMathError(MathErrorKind::Overflow, "pow");
         }
         return p;
+    }
+    double power(double x, double e) const {
+        if (e == 0) return 1.0;
+        if (x < 0 && std::floor(e) != e) source->errorNumberWithReal(512, e);
+        if (x == 0 && e < 0) source->errorNumberWithReal(513, e);
+        return pow(x, e);
     }
 };
 
@@ -86,6 +90,31 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     case RealOp::LogicalXor:
         each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
         break;
+    }
+}
+
+void realToDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
+              const Object* source) {
+    const Element e{source};
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double r = ref[i * refStep];
+        e.nonZero(r);
+        const double ratio = e.checked(x[i] / r, x[i], r);
+        if (!(ratio > 0)) source->errorNumber(404);
+        x[i] = prefix[i * prefixStep] * std::log10(ratio);
+    }
+}
+
+void realFromDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
+                const Object* source) {
+    const Element e{source};
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double p = prefix[i * prefixStep];
+        e.nonZero(p);
+        const double exponent = e.checked(x[i] / p, x[i], p);
+        const double r = ref[i * refStep];
+        const double scale = Element::pow(10, exponent);
+        x[i] = e.checked(r * scale, r, scale);
     }
 }
 

@@ -37,6 +37,14 @@ inline bool realOpIsLogical(RealOp op) {
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
                  const Object* source);
 
+// In place: x[i] = prefix * log10(x[i] / ref) (toDb), ref * 10^(x[i] / prefix) (fromDb),
+// taking ref[i * refStep] and prefix[i * prefixStep]. A zero ref (toDb) or prefix
+// (fromDb) raises 511, a ratio x / ref not above 0 raises 404.
+void realToDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
+              const Object* source);
+void realFromDb(double* x, std::int32_t n, const double* ref, int refStep, const double* prefix, int prefixStep,
+                const Object* source);
+
 // The running sum (from 0) or product (from 1) of n elements, checked at every step.
 double realSum(const double* x, std::int32_t n, const Object* source);
 double realProduct(const double* x, std::int32_t n, const Object* source);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "expr/exprnode.h"
+#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
 #include "values/real.h"
@@ -12,6 +13,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(RealMath, nullptr, QEL_METHOD("isNonZero", &RealMath::isNonZero),
+                 QEL_METHOD("apply:args:count:", &RealMath::applyArgsCount),
                  QEL_METHOD("initWith:", &RealMath::initWith),
                  QEL_METHOD("initWithScalarValue:", &RealMath::initWithScalarValue),
                  QEL_METHOD("sum", &RealMath::sum), QEL_METHOD("product", &RealMath::product),
@@ -146,6 +148,63 @@ Container* RealMath::product() {
     Container* answer = Real::new_();
     *doublesOf(answer) = total;
     return answer;
+}
+
+RealMath* RealMath::randomizeHighValue(double low, double high) {
+    double* x = doublesOf(this);
+    for (std::int32_t i = 0; i < curNumElements(); ++i) x[i] = low + numRandomUnit() * (high - low);
+    return this;
+}
+
+// Built-in functions
+
+Container* RealMath::applyArgsCount(int code, Container** args, int count) {
+    switch (code) {
+    case FUNC_TODB: return decibels(true, args, count);
+    case FUNC_FROMDB: return decibels(false, args, count);
+    case FUNC_SUM: return sum();
+    case FUNC_PRODUCT: return product();
+    case FUNC_RANDOMIZE: return randomizeWith(args, count);
+    case FUNC_NEGATE:
+        std::for_each(doublesOf(this), doublesOf(this) + curNumElements(), [](double& x) { x = -x; });
+        return this;
+    // A direction of zero asks for descending order; none, or any other, ascending.
+    case FUNC_SORT: return sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
+    default: return super::applyArgsCount(code, args, count);
+    }
+}
+
+const double* RealMath::argumentElements(Container** args, int count, int i, const char* role, int* step) {
+    Container* argument = args && i < count ? args[i] : nullptr;
+    Container* converted = argument ? argument->as(Real::classRecord()) : nullptr;
+    if (!converted) errorNumberWithStrWithStr(464, role, typeStr());
+    *step = converted->isScalar() ? 0 : 1;
+    if (*step && converted->curNumElements() < curNumElements()) errorNumber(416);
+    return doublesOf(converted);
+}
+
+Container* RealMath::decibels(bool toDb, Container** args, int count) {
+    int refStep = 0, prefixStep = 0;
+    const double* ref = argumentElements(args, count, 0, "Ref Value", &refStep);
+    const double* prefix = argumentElements(args, count, 1, "Prefix", &prefixStep);
+    if (toDb)
+        realToDb(doublesOf(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
+    else
+        realFromDb(doublesOf(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
+    return this;
+}
+
+Container* RealMath::randomizeWith(Container** args, int count) {
+    double limits[2] = {0, 1};
+    if (count == 2) {
+        for (int i = 0; i < 2; ++i) {
+            Container* limit = args[i] ? args[i]->as(Real::classRecord()) : nullptr;
+            if (!limit) errorNumberWithStrWithStr(464, args[i] ? args[i]->typeStr() : "NIL", "Real");
+            if (!limit->isScalar()) errorNumber(410);
+            limits[i] = *doublesOf(limit);
+        }
+    }
+    return randomizeHighValue(limits[0], limits[1]);
 }
 
 // Operators

@@ -46,6 +46,13 @@ public:
     Container* sum();
     Container* product();
 
+    // Every element becomes low + u (high - low), u drawn per element in index order.
+    RealMath* randomizeHighValue(double low, double high);
+
+    // The built-in functions of this layer: toDb, fromDb, sum, product, randomize, sort
+    // and negation (the unary minus); other codes go to the superclass.
+    Container* applyArgsCount(int code, Container** args, int count) override;
+
     Container* executeWithResult(std::int16_t op, Container* operand, Container* result) override;
 
     // General forms: a scalar operand goes to the scalar form; an absent one (nil)
@@ -84,6 +91,11 @@ private:
     RealMath* generalForm(RealOp op, Container* operand, Container* result);
     // What an absent operand gives.
     void withoutOperand(RealOp op, Container* result);
+    // Argument i as a Real (464 naming the role and the receiver's type) and the step
+    // through its elements: 0 for a scalar, 1 for an array as long as the receiver.
+    const double* argumentElements(Container** args, int count, int i, const char* role, int* step);
+    Container* decibels(bool toDb, Container** args, int count);
+    Container* randomizeWith(Container** args, int count);
 };
 
 }  // namespace qel

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "expr/exprnode.h"
+#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/num.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
@@ -392,6 +394,96 @@ TEST_F(RealMathTest, Concatenation) {
     r = raised([&] { math(a.get())->concatResult(other.get(), a.get()); });
     EXPECT_EQ(r.code, 464);
     EXPECT_THAT(reals(a.get()), ElementsAre(1, 2, 3));
+}
+
+TEST_F(RealMathTest, BuiltInFunctionsOfTheLayer) {
+    Value x(realArray({3, -1, 2}));
+    Value total(x->applyArgsCount(FUNC_SUM, nullptr, -1));
+    EXPECT_EQ(total->realValue(), 4);
+    Value product(x->applyArgsCount(FUNC_PRODUCT, nullptr, -1));
+    EXPECT_EQ(product->realValue(), -6);
+    EXPECT_EQ(x->applyArgsCount(FUNC_NEGATE, nullptr, -1), x.get());
+    EXPECT_THAT(reals(x.get()), ElementsAre(-3, 1, -2));
+
+    // A direction of zero sorts descending; none, or any other, ascending.
+    Value zero(longScalar(0)), one(realScalar(1));
+    Container* descending[] = {zero.get()};
+    Container* ascending[] = {one.get()};
+    x->applyArgsCount(FUNC_SORT, descending, 1);
+    EXPECT_THAT(reals(x.get()), ElementsAre(1, -2, -3));
+    x->applyArgsCount(FUNC_SORT, nullptr, -1);
+    EXPECT_THAT(reals(x.get()), ElementsAre(-3, -2, 1));
+    x->applyArgsCount(FUNC_SORT, descending, 1);
+    x->applyArgsCount(FUNC_SORT, ascending, 1);
+    EXPECT_THAT(reals(x.get()), ElementsAre(-3, -2, 1));
+
+    Value total3(x->applyArgsCount(FUNC_TOTSIZE, nullptr, -1));  // left to the common layer
+    EXPECT_THAT(longs(total3.get()), ElementsAre(3));
+    const Raised r = raised([&] { x->applyArgsCount(FUNC_FFT, nullptr, -1); });
+    EXPECT_EQ(r.code, 440);
+    EXPECT_THAT(r.message, HasSubstr("Real"));
+}
+
+TEST_F(RealMathTest, RandomizeBetweenTheGivenLimits) {
+    Value x(realArray({0, 0, 0}));
+    numSeedRandom(3);
+    x->applyArgsCount(FUNC_RANDOMIZE, nullptr, -1);
+    numSeedRandom(3);
+    for (double v : reals(x.get())) EXPECT_EQ(v, numRandomUnit());
+
+    Value low(longScalar(-5)), high(realScalar(5));
+    Container* limits[] = {low.get(), high.get()};
+    numSeedRandom(3);
+    x->applyArgsCount(FUNC_RANDOMIZE, limits, 2);
+    numSeedRandom(3);
+    for (double v : reals(x.get())) EXPECT_EQ(v, -5 + numRandomUnit() * 10);
+
+    Value pair(realArray({1, 2}));
+    Container* notScalar[] = {pair.get(), high.get()};
+    EXPECT_EQ(raisedCode([&] { x->applyArgsCount(FUNC_RANDOMIZE, notScalar, 2); }), 410);
+    Value other(Inconvertible::new_());
+    Container* inconvertible[] = {low.get(), other.get()};
+    const Raised r = raised([&] { x->applyArgsCount(FUNC_RANDOMIZE, inconvertible, 2); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(r.message, HasSubstr("Unable to convert Int32 to Real"));
+}
+
+TEST_F(RealMathTest, Decibels) {
+    struct Case {
+        int code;
+        std::vector<double> x, ref, prefix, after;
+        int error = 0;
+    } cases[] = {
+        {FUNC_TODB, {100, 1000}, {1}, {10}, {20, 30}},
+        {FUNC_TODB, {100, 1000}, {1, 10}, {20, 10}, {40, 20}},
+        {FUNC_TODB, {100, 1000}, {0}, {10}, {100, 1000}, 511},
+        {FUNC_TODB, {100, -1}, {1}, {10}, {20, -1}, 404},
+        {FUNC_TODB, {0}, {1}, {10}, {0}, 404},
+        {FUNC_FROMDB, {20, 30}, {1}, {10}, {100, 1000}},
+        {FUNC_FROMDB, {20, 30}, {2, 1}, {20, 10}, {20, 1000}},
+        {FUNC_FROMDB, {20}, {1}, {0}, {20}, 511},
+        {FUNC_FROMDB, {4000}, {1}, {10}, {4000}, 514},
+    };
+    for (const Case& c : cases) {
+        Value x(valueOf(c.x)), ref(valueOf(c.ref)), prefix(valueOf(c.prefix));
+        Container* args[] = {ref.get(), prefix.get()};
+        const Raised r = raised([&] { x->applyArgsCount(c.code, args, 2); });
+        EXPECT_EQ(r.code, c.error) << c.x[0] << ": " << r.message;
+        const std::vector<double> after = reals(x.get());
+        ASSERT_EQ(after.size(), c.after.size());
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_DOUBLE_EQ(after[i], c.after[i]) << c.x[0];
+        errClear();
+    }
+    Value x(realArray({1, 2})), ref(realScalar(1)), other(Inconvertible::new_());
+    Container* noPrefix[] = {ref.get(), other.get()};
+    Raised r = raised([&] { x->applyArgsCount(FUNC_TODB, noPrefix, 2); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(r.message, HasSubstr("Unable to convert Prefix to Real"));
+    r = raised([&] { x->applyArgsCount(FUNC_FROMDB, noPrefix, 1); });
+    EXPECT_EQ(r.code, 464);
+    Value three(realArray({1, 2, 3}));
+    Container* tooFew[] = {ref.get(), x.get()};
+    EXPECT_EQ(raisedCode([&] { three->applyArgsCount(FUNC_TODB, tooFew, 2); }), 416);
 }
 
 }  // namespace
