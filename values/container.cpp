@@ -84,7 +84,9 @@ struct Sizes {
     std::int32_t v[QDC_MAX_DIMS] = {};
 };
 
-[[noreturn]] void unknownType(long n) { Container::classRecord()->errorNumberWithStrWithInt(999, "unknown data type: ", n); }
+[[noreturn]] void unknownType(long n) {
+    Container::classRecord()->errorNumberWithStrWithInt(999, "unknown data type: ", n);
+}
 
 }  // namespace
 
@@ -707,6 +709,9 @@ Container* Container::updateAltFrom(const Container* owner) {
     if (!owner) return this;
     name_ = sc_strassign(name_, owner->name_);
     conCopyShape(handle_, owner->handle_);
+    // The shape copy adds mappings but never removes them: an owner unmapped since the
+    // last refresh would leave its alternate mapped.
+    if (isArray() && !owner->vsp()->mappings) qdcUnMap(handle_);
     return this;
 }
 

@@ -146,18 +146,6 @@ Container* newText(Container* self, const char* text) {
     return value;
 }
 
-Container* newReal(double v) {
-    Container* value = Real::new_();
-    qdcSetDoubleScalar(value->qdp(), v);
-    return value;
-}
-
-Container* newLong(std::int32_t v) {
-    Container* value = LongInt::new_();
-    qdcSetLongScalar(value->qdp(), v);
-    return value;
-}
-
 // The receiver of a function converted for it; 464 naming its type and the target.
 Container* convertedArgument(Container* self, std::int16_t evaltype, const char* target) {
     Container* converted = self->as(Container::classForType(evaltype));
@@ -218,7 +206,7 @@ Container* randomValue(Container* self, Container** args, int count) {
         low = self->realValue();
         high = args[0]->realValue();
     }
-    return newReal(low + numRandomUnit() * (high - low));
+    return Real::new_()->realValue(low + numRandomUnit() * (high - low));
 }
 
 Container* intToChar(Container* self) {
@@ -296,7 +284,7 @@ Container* ContMath::applyArgsCount(int code, Container** args, int count) {
     case FUNC_TRANSPOSE: return transposeValue(self);
     case FUNC_RANDOM: return randomValue(self, args, count);
     case FUNC_RANDOMSEED: numSeedRandom(self->longValue()); return self;
-    case FUNC_TOTSIZE: return newLong(self->curNumElements());
+    case FUNC_TOTSIZE: return LongInt::new_()->longValue(self->curNumElements());
     case FUNC_STRUP: case FUNC_STRDOWN: case FUNC_STRFROMTHRU: case FUNC_STRFROMLEN: case FUNC_STRPOSSTR:
     case FUNC_STRPOSCHAR: case FUNC_STRLEN: case FUNC_STRREV: case FUNC_STRTRIM: {
         Container* text = convertedArgument(self, EVAL_TEXT, "Text");
@@ -312,7 +300,7 @@ Container* ContMath::applyArgsCount(int code, Container** args, int count) {
     case FUNC_GETHOSTNAME: return hostName(self);
     case FUNC_ERRORINFO:
         return lastTrappedErrorRecord ? static_cast<Container*>(lastTrappedErrorRecord->copy()) : nullptr;
-    case FUNC_NOW: return newReal(clockEpochSeconds());
+    case FUNC_NOW: return Real::new_()->realValue(clockEpochSeconds());
     case FUNC_RAMP: case FUNC_LOGRAMP: case FUNC_XRAMP: case FUNC_XLOGRAMP:
         return rampValue(self, code, args, count);
     default: break;

@@ -1,6 +1,7 @@
 #include "values/hal.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -72,18 +73,26 @@ void expand(Container* scalar, const Container* model) {
     kept->free();
 }
 
+struct FreeValue {
+    void operator()(Container* value) const { value->free(); }
+};
+
+// A copy of the model filled from the source (initWith:), freed when that fails.
+Container* filledCopy(const Container* model, Container* source) {
+    std::unique_ptr<Container, FreeValue> filled(copyOf(model));
+    filled->initWith(source);
+    return filled.release();
+}
+
 // A left or right operand of a Spectrum or Waveform operation that has no form of
 // that class but converts element by element: a copy of the other operand filled
 // with it as a value of the element class.
 Container* filledLike(Container* value, Container* model, std::int16_t elementType) {
     Container* elements = value->as(classOf(elementType));
-    Container* filled = copyOf(model);
-    if (value->isScalar()) return filled->initWith(elements);
+    if (value->isScalar()) return filledCopy(model, elements);
     const std::int16_t degree = value->isMapped() ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES;
-    if (!value->conformsToDegree(model, degree)) {
-        filled->free();
-        value->errorNumber(416);
-    }
+    if (!value->conformsToDegree(model, degree)) value->errorNumber(416);
+    Container* filled = copyOf(model);
     std::memcpy(filled->rawBits(), elements->rawBits(),
                 static_cast<std::size_t>(model->elementSize()) * model->curNumElements());
     return filled;
@@ -93,11 +102,12 @@ Container* filledLike(Container* value, Container* model, std::int16_t elementTy
 // the operands is of the type.
 void promoteToMapped(Container** left, Container** right, std::int16_t type, std::int16_t elementType,
                      const char* leftTarget, const char* rightTarget) {
+    std::unique_ptr<Container, FreeValue> madeLeft;  // freed when the right operand fails
     if ((*left)->evaltype() != type) {
         if (Container* converted = (*left)->as(classOf(type)))
             *left = converted;
         else if ((*left)->canBe(classOf(elementType)))
-            *left = filledLike(*left, *right, elementType);
+            madeLeft.reset(*left = filledLike(*left, *right, elementType));
         else
             cannotConvert("left arg", leftTarget);
     }
@@ -107,17 +117,18 @@ void promoteToMapped(Container** left, Container** right, std::int16_t type, std
         if (!converted) cannotConvert("right operand", rightTarget);
         *right = converted;
     }
+    madeLeft.release();
 }
 
 // The Coord rule for one operand against the Coord operand.
 Container* promoteToCoord(Container* value, Container* coord, const char* role) {
     if (value->evaltype() == EVAL_COORD) return value;
     if (!value->canBe(Real::classRecord())) cannotConvert(role, "coord or real");
-    if (value->isScalar()) return copyOf(coord)->initWith(value->as(Real::classRecord()));
+    if (value->isScalar()) return filledCopy(coord, value->as(Real::classRecord()));
     if (value->numFields() != coord->numFields()) value->errorNumber(435);
     if (value->curNumElements() != coord->curNumElements()) value->errorNumber(416);
     if (value->isMapped()) return convertedTo(value, EVAL_COORD, role);
-    return copyOf(coord)->initWith(value->as(Real::classRecord()));
+    return filledCopy(coord, value->as(Real::classRecord()));
 }
 
 bool is50Mode() { return theWorkspace && theWorkspace->is50CompatMode(); }
@@ -134,76 +145,52 @@ bool relation(std::int16_t op, Container* left, Container* right) {
     }
 }
 
-Container* newLong(std::int32_t v) {
-    Container* value = LongInt::new_();
-    qdcSetLongScalar(value->qdp(), v);
-    return value;
-}
-
 }  // namespace
 
 void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
-    for (Container* operand : {*left, *right}) {
-        if (operand->evaltype() == EVAL_LIBRARY)
-            classRecord()->errorNumberWithStrWithStr(440, "Library for operation", ExprNode::strForOp(op));
-    }
-    for (Container* operand : {*left, *right}) {
-        if (operand->evaltype() == EVAL_OBJECT)
-            classRecord()->errorNumberWithStrWithStr(440, "Object for operation", ExprNode::strForOp(op));
-    }
-    if ((*left)->evaltype() == EVAL_ENUM) *left = convertedTo(*left, EVAL_TEXT, "operand");
-    if ((*right)->evaltype() == EVAL_ENUM) *right = convertedTo(*right, EVAL_TEXT, "operand");
+    const std::pair<std::int16_t, const char*> refused[] = {{EVAL_LIBRARY, "Library for operation"},
+                                                            {EVAL_OBJECT, "Object for operation"}};
+    for (const auto& [type, text] : refused)
+        if ((*left)->evaltype() == type || (*right)->evaltype() == type)
+            classRecord()->errorNumberWithStrWithStr(440, text, ExprNode::strForOp(op));
+    for (Container** operand : {left, right})
+        if ((*operand)->evaltype() == EVAL_ENUM) *operand = convertedTo(*operand, EVAL_TEXT, "operand");
     const std::int16_t l = (*left)->evaltype(), r = (*right)->evaltype();
     auto either = [&](std::int16_t type) { return l == type || r == type; };
+    // Converts the operands that are not of the type.
+    auto bothAs = [&](std::int16_t type) {
+        if (l != type) *left = convertedTo(*left, type, "operand");
+        if (r != type) *right = convertedTo(*right, type, "operand");
+    };
     if (either(EVAL_RECORD)) return;
     if (either(EVAL_TEXT)) {
-        if (op == MULTIPLY) {
-            if (l == EVAL_TEXT && r == EVAL_TEXT) {
-                errAddInfo("Cannot multiply two strings");
-                classRecord()->errorNumberWithStr(440, (*left)->typeStr());
-            }
-            if (r == EVAL_TEXT) std::swap(*left, *right);
-            return;
+        if (op != MULTIPLY) return bothAs(EVAL_TEXT);
+        if (l == EVAL_TEXT && r == EVAL_TEXT) {
+            errAddInfo("Cannot multiply two strings");
+            classRecord()->errorNumberWithStr(440, (*left)->typeStr());
         }
-        if (l != EVAL_TEXT) *left = convertedTo(*left, EVAL_TEXT, "operand");
-        if (r != EVAL_TEXT) *right = convertedTo(*right, EVAL_TEXT, "operand");
+        if (r == EVAL_TEXT) std::swap(*left, *right);
         return;
     }
-    if (either(EVAL_SPECTRUM)) {
-        promoteToMapped(left, right, EVAL_SPECTRUM, EVAL_PCOMPLEX, "Spectrum", "spectrum or pcomplex");
-        return;
-    }
+    if (either(EVAL_SPECTRUM))
+        return promoteToMapped(left, right, EVAL_SPECTRUM, EVAL_PCOMPLEX, "Spectrum", "spectrum or pcomplex");
     if (either(EVAL_COORD)) {
         Container* coord = l == EVAL_COORD ? *left : *right;
-        *left = promoteToCoord(*left, coord, "left operand");
+        Container* promoted = promoteToCoord(*left, coord, "left operand");
+        const bool made = promoted != *left && !promoted->isAlternate();
+        std::unique_ptr<Container, FreeValue> madeLeft(made ? promoted : nullptr);
         *right = promoteToCoord(*right, coord, "right operand");
+        *left = promoted;
+        madeLeft.release();
         return;
     }
-    for (std::int16_t type : {EVAL_PCOMPLEX, EVAL_COMPLEX}) {
-        if (either(type)) {
-            if (l != type) *left = convertedTo(*left, type, "operand");
-            if (r != type) *right = convertedTo(*right, type, "operand");
-            return;
-        }
-    }
-    if (either(EVAL_WAVEFORM)) {
-        promoteToMapped(left, right, EVAL_WAVEFORM, EVAL_REAL, "Waveform", "waveform or real");
-        return;
-    }
-    if (either(EVAL_REAL)) {
-        if (l != EVAL_REAL) *left = convertedTo(*left, EVAL_REAL, "operand");
-        if (r != EVAL_REAL) *right = convertedTo(*right, EVAL_REAL, "operand");
-        return;
-    }
-    if (either(EVAL_INT32)) {
-        if (l == EVAL_INT32 && r == EVAL_INT32 && op == DIVIDE && is50Mode()) {
-            *left = convertedTo(*left, EVAL_REAL, "operand");
-            *right = convertedTo(*right, EVAL_REAL, "operand");
-            return;
-        }
-        if (l != EVAL_INT32) *left = convertedTo(*left, EVAL_INT32, "operand");
-        if (r != EVAL_INT32) *right = convertedTo(*right, EVAL_INT32, "operand");
-    }
+    if (either(EVAL_PCOMPLEX)) return bothAs(EVAL_PCOMPLEX);
+    if (either(EVAL_COMPLEX)) return bothAs(EVAL_COMPLEX);
+    if (either(EVAL_WAVEFORM))
+        return promoteToMapped(left, right, EVAL_WAVEFORM, EVAL_REAL, "Waveform", "waveform or real");
+    if (either(EVAL_REAL)) return bothAs(EVAL_REAL);
+    if (l == EVAL_INT32 && r == EVAL_INT32 && op == DIVIDE && is50Mode()) return bothAs(EVAL_REAL);
+    if (either(EVAL_INT32)) bothAs(EVAL_INT32);
 }
 
 Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) {
@@ -224,7 +211,7 @@ Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) 
     Container* result;
     switch (op) {
     case NE: case EQ: case LT: case GT: case LE: case GE: case AEQ:
-        result = made.add(newLong(relation(op, left, right) ? 1 : 0));
+        result = made.add(LongInt::new_()->longValue(relation(op, left, right) ? 1 : 0));
         break;
     case LNOT: case OR: case XOR: case AND:
         result = made.add(LongInt::new_());

@@ -49,6 +49,15 @@ TEST_F(Alternates, TheSameAlternateIsReusedAndRefreshed) {
     EXPECT_EQ(PlainReal::refreshes, 2);
 }
 
+TEST_F(Alternates, TheAlternateFollowsTheMappingsOfItsOwner) {
+    owner->atDimPutRange(1, 0, 3);
+    Container* alternate = owner->alternateFor(Real::classRecord());
+    EXPECT_TRUE(alternate->isMapped());
+    owner->unMap();
+    owner->alternateFor(Real::classRecord());
+    EXPECT_FALSE(alternate->isMapped());
+}
+
 TEST_F(Alternates, FreeLeavesAnAlternateAlive) {
     Container* alternate = owner->alternateFor(Real::classRecord());
     EXPECT_EQ(alternate->free(), alternate);

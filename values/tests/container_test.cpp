@@ -208,6 +208,29 @@ TEST_F(ContainerTest, ElementEditingOfVectors) {
     EXPECT_THAT(raised([&] { scalar->rotate(1); }).message, HasSubstr("num dims not yet defined"));
 }
 
+TEST_F(ContainerTest, RemovingAtSeveralIndicesSortsThem) {
+    Value v(realArray({0, 1, 2, 3, 4, 5}));
+    Value at(longArray({4, 1}));
+    v->removeValuesAt(at.get());
+    EXPECT_THAT(reals(v.get()), ElementsAre(0, 2, 3, 5));
+    EXPECT_THAT(longs(at.get()), ElementsAre(1, 4));
+    Value none(longArray({}));
+    v->removeValuesAt(none.get());
+    EXPECT_EQ(v->curNumElements(), 4);
+}
+
+TEST_F(ContainerTest, TextFormsGoThroughTheValueClass) {
+    Value v(realArray({1.5, 2}));
+    const std::int32_t second[QDC_MAX_DIMS] = {1};
+    EXPECT_STREQ(v->strAt(second), "2");
+    v->strAt("7.25", second);
+    EXPECT_THAT(reals(v.get()), ElementsAre(1.5, 7.25));
+    Value s(realScalar(0));
+    s->str("-3");
+    EXPECT_STREQ(s->str(), "-3");
+    EXPECT_STREQ(s->conciseString(), "-3");
+}
+
 TEST_F(ContainerTest, MappingsAndTheirComparison) {
     Value a(realArray({1, 2, 3, 4}));
     Value b(realArray({1, 2, 3, 4}));

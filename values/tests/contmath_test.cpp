@@ -15,6 +15,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/tests/plainreal.h"
@@ -177,6 +178,44 @@ TEST_F(ContMathTest, RotateByTheCountArgument) {
     EXPECT_EQ(raisedCode([&] { apply(empty.get(), FUNC_ROTATE, {by.get()}); }), 400);
 }
 
+TEST_F(ContMathTest, InitFillsWithTheConvertedArgument) {
+    Value v(realArray({1, 2, 3}));
+    Value five(longScalar(5));
+    EXPECT_EQ(apply(v.get(), FUNC_INIT, {five.get()}), v.get());
+    EXPECT_THAT(reals(v.get()), ElementsAre(5, 5, 5));
+    Value integers(longArray({1, 2}));
+    Value huge(realScalar(3e10));
+    Raised r = raised([&] { apply(integers.get(), FUNC_INIT, {huge.get()}); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(r.message, HasSubstr("Unable to convert Init value to type Int32"));
+    EXPECT_THAT(longs(integers.get()), ElementsAre(1, 2));
+}
+
+TEST_F(ContMathTest, ConcatJoinsIntoAVectorAndExtendsItsMapping) {
+    Value wave(realArray({0, 1, 2, 3}));
+    wave->atDimPutRange(1, 0.0, 4.0);
+    Value nine(realScalar(9));
+    EXPECT_EQ(apply(wave.get(), FUNC_CONCAT, {nine.get()}), wave.get());
+    EXPECT_THAT(reals(wave.get()), ElementsAre(0, 1, 2, 3, 9));
+    EXPECT_EQ(wave->upperLimitAtDim(1), 5.0);
+    Value matrix(realArray({1, 2, 3, 4}));
+    matrix->numDims(2);
+    matrix->curNumElements(2, 2);
+    apply(matrix.get(), FUNC_CONCAT, {nine.get()});
+    EXPECT_EQ(matrix->numDims(), 1);
+    EXPECT_THAT(reals(matrix.get()), ElementsAre(1, 2, 3, 4, 9));
+}
+
+TEST_F(ContMathTest, ConcatOfAnAlternateWorksOnACopy) {
+    Value owner(longArray({1, 2}));
+    Container* alternate = owner->as(Real::classRecord());
+    Value nine(realScalar(9));
+    Value joined(apply(alternate, FUNC_CONCAT, {nine.get()}));
+    EXPECT_NE(joined.get(), alternate);
+    EXPECT_THAT(reals(joined.get()), ElementsAre(1, 2, 9));
+    EXPECT_EQ(alternate->curNumElements(), 2);
+}
+
 TEST_F(ContMathTest, RandomBetweenZeroAndOneWithoutArguments) {
     Value receiver(realScalar(0));
     numSeedRandom(7);
@@ -238,7 +277,7 @@ TEST_F(ContMathTest, RandomSeedAnswersTheReceiver) {
 TEST_F(ContMathTest, UnhandledCodesNameTheType) {
     Value v(realScalar(1));
     for (int code : {2, 128, 176}) {
-        Raised r = raised([&] { v->applyArgsCount(code, nullptr, 0); });
+        Raised r = raised([&] { v->ContMath::applyArgsCount(code, nullptr, 0); });
         EXPECT_EQ(r.code, 440);
         EXPECT_THAT(r.message, HasSubstr("Invalid operation for data type Real"));
     }
@@ -272,6 +311,26 @@ TEST_F(BuildArray, VectorsBecomeTheRowsOfAMatrix) {
     EXPECT_EQ(m->dimSizeAt(1), 2);
     EXPECT_EQ(m->dimSizeAt(2), 3);
     EXPECT_THAT(reals(m.get()), ElementsAre(1, 2, 3, 4, 5, 6));
+}
+
+TEST_F(BuildArray, TheHighestTypeLeads) {
+    elements->add(longScalar(1));
+    elements->add(realScalar(2.5));
+    elements->add(longScalar(3));
+    Value v(ContMath::buildArrayFreeCollectionOnError(elements, false));
+    EXPECT_EQ(v->class_(), Real::classRecord());
+    EXPECT_THAT(reals(v.get()), ElementsAre(1, 2.5, 3));
+}
+
+TEST_F(BuildArray, OnEqualGroupsTheFirstLeads) {
+    Container* small = Int::new_();
+    *static_cast<std::int16_t*>(small->rawBits()) = 1;
+    elements->add(small);
+    elements->add(longScalar(70000));
+    Raised r = raised([&] { ContMath::buildArrayFreeCollectionOnError(elements, true); });
+    EXPECT_EQ(r.code, 464);
+    EXPECT_THAT(r.message, HasSubstr("Unable to convert Int32 to Int16"));
+    EXPECT_EQ(elements->size(), 2);
 }
 
 TEST_F(BuildArray, ShapesMustMatch) {

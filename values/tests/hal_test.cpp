@@ -20,7 +20,8 @@
 
 namespace qel {
 
-// Values that may not take part in an operation.
+// Values that may not take part in an operation, and ones that count as a Record, a
+// Waveform and a Coord of two fields.
 class LibraryProbe : public PlainReal {
     QEL_CLASS(LibraryProbe, PlainReal)
 public:
@@ -31,7 +32,26 @@ class ObjectProbe : public PlainReal {
 public:
     std::int16_t evaltype() const override { return EVAL_OBJECT; }
 };
+class RecordProbe : public PlainReal {
+    QEL_CLASS(RecordProbe, PlainReal)
+public:
+    std::int16_t evaltype() const override { return EVAL_RECORD; }
+};
+class WaveformProbe : public PlainReal {
+    QEL_CLASS(WaveformProbe, PlainReal)
+public:
+    std::int16_t evaltype() const override { return EVAL_WAVEFORM; }
+};
+class CoordProbe : public PlainReal {
+    QEL_CLASS(CoordProbe, PlainReal)
+public:
+    std::int16_t evaltype() const override { return EVAL_COORD; }
+    std::int16_t numExplicitFields() const override { return 2; }
+};
 QEL_DEFINE_CLASS(LibraryProbe, nullptr);
+QEL_DEFINE_CLASS(WaveformProbe, nullptr);
+QEL_DEFINE_CLASS(CoordProbe, nullptr);
+QEL_DEFINE_CLASS(RecordProbe, nullptr);
 QEL_DEFINE_CLASS(ObjectProbe, nullptr);
 
 namespace {
@@ -80,6 +100,12 @@ TEST_F(HalTest, AnInt16MeetingAnInt32BecomesInt32) {
     Value m = run(MULTIPLY, longScalar(7), realScalar(0.5));
     EXPECT_EQ(m->class_(), Real::classRecord());
     EXPECT_THAT(reals(m.get()), ElementsAre(3.5));
+}
+
+TEST_F(HalTest, Int16sStayInt16) {
+    Value sum = run(ADD, shortScalar(2), shortScalar(3));
+    EXPECT_EQ(sum->class_(), Int::classRecord());
+    EXPECT_EQ(*static_cast<std::int16_t*>(sum->rawBits()), 5);
 }
 
 TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
@@ -223,6 +249,57 @@ TEST_F(HalTest, FunctionArgumentsArePromotedToTheLeader) {
     ASSERT_NE(promoted[0], nullptr);
     EXPECT_EQ(promoted[0]->class_(), Real::classRecord());
     EXPECT_THAT(reals(promoted[0]), ElementsAre(2.0));
+}
+
+TEST_F(HalTest, AScalarMeetingAWaveformBecomesACopyOfIt) {
+    Container* wave = WaveformProbe::new_();
+    wave->numDims(1);
+    wave->curNumElements(3);
+    wave->atDimPutRange(1, 0, 3);
+    Value sum = run(ADD, realScalar(2), wave);
+    EXPECT_EQ(sum->class_(), WaveformProbe::classRecord());
+    EXPECT_THAT(reals(sum.get()), ElementsAre(2, 2, 2));
+    EXPECT_TRUE(sum->isMapped());
+}
+
+TEST_F(HalTest, AnArrayMeetingAWaveformMustHaveItsShape) {
+    Value wave(WaveformProbe::new_());
+    wave->numDims(1);
+    wave->curNumElements(3);
+    Value shorter(realArray({1, 2}));
+    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ADD, shorter.get(), wave.get()); }), 416);
+    Container* same = realArray({1, 2, 3});
+    Value sum = run(SUBTRACT, same, wave.release());
+    EXPECT_EQ(sum->class_(), WaveformProbe::classRecord());
+    EXPECT_THAT(reals(sum.get()), ElementsAre(1, 2, 3));
+}
+
+TEST_F(HalTest, AnArrayMeetingACoordMustHaveItsFields) {
+    Value coord(CoordProbe::new_());
+    coord->numDims(1);
+    coord->curNumElements(2);
+    Value array(realArray({1, 2}));
+    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ADD, array.get(), coord.get()); }), 435);
+    Value one(realScalar(1));
+    Container* left = one.get();
+    Container* right = coord.get();
+    Hal::autoPromoteFor(&left, &right, ADD);
+    Value promoted(left);
+    EXPECT_EQ(promoted->class_(), CoordProbe::classRecord());
+    EXPECT_THAT(reals(promoted.get()), ElementsAre(1, 1));
+}
+
+TEST_F(HalTest, RecordsTakeOnlySomeFunctions) {
+    Value record(RecordProbe::new_());
+    Value one(realScalar(1));
+    Container* values[] = {one.get(), record.get()};
+    Container* promoted[2] = {};
+    Raised r = raised([&] { Hal::autoPromoteCountForResult(values, 2, FUNC_SUM, promoted); });
+    EXPECT_EQ(r.code, 313);
+    EXPECT_THAT(r.message, HasSubstr("Function is not supported yet for type Records"));
+    Hal::autoPromoteCountForResult(values, 2, FUNC_CONCAT, promoted);
+    EXPECT_EQ(promoted[0], one.get());
+    EXPECT_EQ(promoted[1], record.get());
 }
 
 }  // namespace
