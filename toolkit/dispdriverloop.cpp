@@ -14,6 +14,7 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/timerblocks.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -146,7 +147,7 @@ void DispDriver::readEvent() {
     e.kind = EventKind::keyboardEvent;
     while (pendingEventCount() == 0 && !eventReady()) {
         for (int i = 0; modalCount_ == 0; ++i)
-            if (!msgSend(owner(), "onIdle:", i) || installedPump->messageWaiting()) break;
+            if (!toolkitHost().onIdle(i) || installedPump->messageWaiting()) break;
         if (pendingEventCount() > 0) break;
         installedPump->waitAndDispatch(TimerBlocks::instance().millisecondsToNext(eventSeconds()));
     }
@@ -181,19 +182,22 @@ bool DispDriver::processEvent() {
     if (key && e.keyCode == keyQuit) {
         if (!quitInProgress) {
             QuitGuard guard;
-            msgSend(owner(), "quit");
+            toolkitHost().quit();
         }
         return true;
     }
     if (key && control) {
         const bool next = e.keyCode == keyTab || (e.keyCode == keyF6 && !shift);
         const bool previous = e.keyCode == keyBackTab || (e.keyCode == keyF6 && shift);
-        if ((next || previous) && msgSend(owner(), "windowsActive")) {
-            msgSend(owner(), next ? "nextWindow" : "prevWindow");
+        if ((next || previous) && toolkitHost().windowsActive()) {
+            if (next)
+                toolkitHost().nextWindow();
+            else
+                toolkitHost().prevWindow();
             return true;
         }
     }
-    if (key && e.keyCode == keyF1 && !msgSend(owner(), "isRunning")) showHelp();
+    if (key && e.keyCode == keyF1 && !toolkitHost().isRunning()) showHelp();
     if (key && e.keyCode >= keyF1 && e.keyCode <= keyF12 && !control) {
         std::vector<View*> views;
         for (int i = 0; funcKeyFocus_ && i < funcKeyFocus_->size(); ++i)
@@ -229,7 +233,7 @@ void DispDriver::showHelp() {
         }
     }
     if (sent) return;
-    if (auto* window = reinterpret_cast<Object*>(msgSend(owner(), "activeWindow"))) {
+    if (View* window = toolkitHost().activeWindow()) {
         auto* selection = reinterpret_cast<Collection*>(msgSend(window, "selectList"));
         Object* last = selection && !selection->isEmpty() ? selection->lastElement() : nullptr;
         if (last && last->respondsTo("help")) {
@@ -265,7 +269,7 @@ bool DispDriver::doubleClick() {
 }
 
 Object* DispDriver::findCmdTargetReceiverForSelector(Selector s) {
-    auto* w = reinterpret_cast<Object*>(msgSend(owner(), "activeWindow"));
+    View* w = toolkitHost().activeWindow();
     if (!w || !msgSend(w, "wantMenuItemMessages")) w = rootCarrier;
     if (w && w->respondsTo(s)) return w;
     if (w) {

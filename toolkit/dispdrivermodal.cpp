@@ -7,6 +7,7 @@
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -95,7 +96,7 @@ DispDriver* DispDriver::addingModalView(View* v) {
     setModalBehavior();
     ModalEntry entry{v, {}};
     if (modalStack.empty()) {
-        msgSend(owner(), "deactivateMDIWindows");
+        toolkitHost().deactivateMDIWindows();
         deactivateModelessViews();
     } else {
         entry.below = deactivateTitle(this, modalStack.back().view->titleBar());
@@ -111,7 +112,7 @@ DispDriver* DispDriver::removingModalView(View*) {
     const ModalEntry popped = modalStack.back();
     modalStack.pop_back();
     if (modalStack.empty()) {
-        msgSend(owner(), "activateMDIWindows");
+        toolkitHost().activateMDIWindows();
         activateModelessViews();
     } else {
         restoreTitle(modalStack.back().view->titleBar(), popped.below);
@@ -122,7 +123,7 @@ DispDriver* DispDriver::removingModalView(View*) {
 DispDriver* DispDriver::addingModelessView(View* v) {
     const bool listed = std::any_of(modelessViews.begin(), modelessViews.end(),
                                     [v](const ModelessEntry& e) { return e.view == v; });
-    if (!listed && v->titleBarCanBeDeactivated() && !msgSend(owner(), "isInMDIWindowList:", reinterpret_cast<Word>(v)))
+    if (!listed && v->titleBarCanBeDeactivated() && !toolkitHost().isInMDIWindowList(v))
         modelessViews.push_back({v, {}});
     if (v->couldTakeFocus()) setFocus(v);
     return this;
@@ -151,7 +152,7 @@ DispDriver* DispDriver::windowActivated() {
         if (!modalStack.empty()) restoreTitle(modalStack.back().view->titleBar(), savedModalTitle);
         savedModalTitle = {};
     } else {
-        msgSend(owner(), "activateMDIWindows");
+        toolkitHost().activateMDIWindows();
         activateModelessViews();
     }
     driverActive = true;
@@ -165,7 +166,7 @@ DispDriver* DispDriver::windowDeactivated() {
     if (modalCount_ > 0 && !modalStack.empty()) {
         savedModalTitle = deactivateTitle(this, modalStack.back().view->titleBar());
     } else {
-        msgSend(owner(), "deactivateMDIWindows");
+        toolkitHost().deactivateMDIWindows();
         deactivateModelessViews();
     }
     driverActive = false;

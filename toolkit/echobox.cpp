@@ -4,12 +4,12 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/region.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -34,8 +34,7 @@ Object* EchoBox::initialize() {
     super::initialize();
     width_ = 2;
     color_ = 0;
-    if (mainFrame && mainFrame->respondsTo("mdiClientView"))
-        clipListView_ = reinterpret_cast<View*>(msgSend(mainFrame, "mdiClientView"));
+    clipListView_ = toolkitHost().mdiClientView();
     return this;
 }
 

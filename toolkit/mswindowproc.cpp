@@ -16,11 +16,11 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/devicecontext.h"
 #include "toolkit/geometrystring.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/mswindow.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -204,7 +204,7 @@ void MSWindow::createMainWindow(const char* geometry) {
     // The session may end only when the owner agrees.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, w, [this](QSessionManager& session) {
         guarded([&] {
-            if (owner_ && !(msgSend(owner_, "confirmQuit") & 0xFF)) session.cancel();
+            if (!toolkitHost().confirmQuit()) session.cancel();
         });
     });
     if (geometry) {

@@ -4,6 +4,7 @@
 #include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -55,7 +56,7 @@ View* View::superViewNotifyCode(View* sender, std::int16_t code) {
 }
 
 ColorIndex View::backgroundColorIndex() {
-    return static_cast<ColorIndex>(msgSend(mainFrame, "defaultWorkspaceBgIndex"));
+    return toolkitHost().defaultWorkspaceBgIndex();
 }
 
 }  // namespace qel

@@ -2,29 +2,18 @@
 
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
 bool opaqueMove = false;
 
 namespace {
-
-// The main window's status bar, when there is one.
-void showStatus(const char* text) {
-    if (mainFrame && mainFrame->respondsTo("statusBar"))
-        msgSend(reinterpret_cast<Object*>(msgSend(mainFrame, "statusBar")), "displayStr:", reinterpret_cast<Word>(text));
-}
-
-void showStatusReady() {
-    if (mainFrame && mainFrame->respondsTo("statusBar"))
-        msgSend(reinterpret_cast<Object*>(msgSend(mainFrame, "statusBar")), "displayReady");
-}
 
 // Confines the pointer while the echo follows it: to the driver when it is the
 // container, else to the main window's client area.
@@ -33,8 +22,8 @@ void confinePointer(View* container, EchoBox* echo) {
     View* area = d;
     if (container == d)
         echo->clipListView(d);
-    else if (mainFrame && mainFrame->respondsTo("mdiClientView"))
-        area = reinterpret_cast<View*>(msgSend(mainFrame, "mdiClientView"));
+    else if (View* client = toolkitHost().mdiClientView())
+        area = client;
     d->clipCursorAtLeftTopRightBottom(area->left(), area->top(), area->right(), area->bottom());
 }
 
@@ -114,11 +103,12 @@ std::int16_t View::hitTest(View* v) {
 }
 
 View* View::interactiveMove(View* v) {
-    showStatus("Click left mouse button on the object and drag mouse (Click anywhere else to cancel)");
+    ToolkitHost& host = toolkitHost();
+    host.displayStatus("Click left mouse button on the object and drag mouse (Click anywhere else to cancel)");
     Sensor::waitButton();
-    showStatusReady();
+    host.displayStatusReady();
     if (!v->entireRectContainsPt(currentEvent.position)) {
-        showStatus("Move cancelled");
+        host.displayStatus("Move cancelled");
         return this;
     }
     return opaqueMove ? interactiveOpaqueMove(v) : interactiveOutlineMove(v);

@@ -114,7 +114,7 @@ protected:
         functionKeyViews[1]->takes = {"keyboardEvent"};
         window->takes = {"keyboardEvent"};
         driver->setFocus(field);
-        owner->cycling = true;
+        host.cycling = true;
         takeLog();
     }
     void TearDown() override {
@@ -148,7 +148,7 @@ TEST_F(Routing, ControlTabAndControlF6CycleWindowsWhenTheOwnerAllows) {
         press(c.key, c.modifiers);
         EXPECT_EQ(route(), L{c.expected}) << c.key << " " << c.modifiers;
     }
-    owner->cycling = false;
+    host.cycling = false;
     press(vkTab, ctrl);
     EXPECT_EQ(route(), (L{"field keyboardEvent 0,0", "window keyboardEvent 0,0"}));
 }
@@ -214,11 +214,11 @@ TEST_F(F1Help, ThenTheLastSelectedObjectThenTheContents) {
     EventView* plain = EventView::make("plain", {0, 0}, {1, 1}, nullptr);
     HelpView* selected = HelpView::make("selected", {0, 0}, {1, 1}, nullptr);
     active->selection->add(plain)->add(selected);
-    owner->active = active;
+    host.active = active;
     EXPECT_EQ(pressF1(), (L{"selected help", "fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
     active->selection->remove(selected);
     EXPECT_EQ(pressF1(), (L{"Help qel-contents", "fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
-    owner->active = nullptr;
+    host.active = nullptr;
     active->selection->free();
     active->free();
     plain->free();
@@ -226,7 +226,7 @@ TEST_F(F1Help, ThenTheLastSelectedObjectThenTheContents) {
 }
 
 TEST_F(F1Help, NotWhileAProgramRuns) {
-    owner->running = true;
+    host.running = true;
     EXPECT_EQ(pressF1(), (L{"fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(LoopTest, CommandsAreRoutedAlongTheWindowChain) {
     active->model(model);
     rootCarrier = root;
     rootContext = context;
-    owner->active = active;
+    host.active = active;
     struct Case {
         const char* selector;
         bool wants;
@@ -265,7 +265,7 @@ TEST_F(LoopTest, CommandsAreRoutedAlongTheWindowChain) {
     active->wants = false;
     EXPECT_EQ(raised([&] { driver->findCmdTargetReceiverForSelector("contextCommand"); }).message,
               "Internal Error:  Menu item 'contextCommand' cannot be routed");
-    owner->active = nullptr;
+    host.active = nullptr;
     rootCarrier = nullptr;
     rootContext = nullptr;
     active->model(nullptr);
@@ -376,7 +376,7 @@ TEST_F(LoopTest, ServiceCallsReportErrorsAndPassFatalOnesBack) {
 // While idle the owner gets onIdle: until it has nothing more to do; then the loop waits,
 // here until a timer brings input.
 TEST_F(LoopTest, IdleWorkRunsUntilTheOwnerIsDoneThenTheLoopSleeps) {
-    owner->idleAnswers = 2;
+    host.idleAnswers = 2;
     const std::int16_t timer = driver->setITimerMessageReceiver(50, "wake", owner);
     pump.steps.push_back([] {});
     Sensor::readEvent();

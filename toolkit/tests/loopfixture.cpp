@@ -12,15 +12,8 @@ namespace qel {
 std::vector<std::string> eventLog;
 
 QEL_DEFINE_CLASS(LoopDriver, nullptr);
-QEL_DEFINE_CLASS(LoopOwner, nullptr, QEL_METHOD("onIdle:", &LoopOwner::onIdle), QEL_METHOD("quit", &LoopOwner::quit),
-                 QEL_METHOD("activeWindow", &LoopOwner::activeWindow),
-                 QEL_METHOD("windowsActive", &LoopOwner::windowsActive),
-                 QEL_METHOD("nextWindow", &LoopOwner::nextWindow), QEL_METHOD("prevWindow", &LoopOwner::prevWindow),
-                 QEL_METHOD("isRunning", &LoopOwner::isRunning),
-                 QEL_METHOD("isInMDIWindowList:", &LoopOwner::isInMDIWindowList),
-                 QEL_METHOD("activateMDIWindows", &LoopOwner::activateMDIWindows),
-                 QEL_METHOD("deactivateMDIWindows", &LoopOwner::deactivateMDIWindows),
-                 QEL_METHOD("ownerCommand", &LoopOwner::ownerCommand), QEL_METHOD("wake", &LoopOwner::wake));
+QEL_DEFINE_CLASS(LoopOwner, nullptr, QEL_METHOD("ownerCommand", &LoopOwner::ownerCommand),
+                 QEL_METHOD("wake", &LoopOwner::wake));
 QEL_DEFINE_CLASS(EventView, nullptr);
 QEL_DEFINE_CLASS(HelpView, nullptr, QEL_METHOD("help", &HelpView::help));
 QEL_DEFINE_CLASS(TitleBarStub, nullptr,
@@ -53,7 +46,7 @@ void ScriptedPump::waitAndDispatch(int timeoutMs) {
     now += timeoutMs / 1000.0;
 }
 
-bool LoopOwner::onIdle(int count) {
+bool LoopHost::onIdle(int count) {
     eventLog.push_back("owner onIdle " + std::to_string(count));
     return count < idleAnswers;
 }
@@ -133,6 +126,7 @@ void LoopTest::SetUp() {
     driver = static_cast<LoopDriver*>(LoopDriver::new_()->install({640, 480}));
     owner = LoopOwner::new_();
     driver->owner(owner);
+    toolkitHost(&host);
     DispDriver::eventPump(&pump);
     errorReporter = &reporter;
 }
@@ -142,6 +136,7 @@ void LoopTest::TearDown() {
     errorReporter = Object::classRecord();
     errClear();
     DispDriver::eventPump(nullptr);
+    toolkitHost(nullptr);
     clearPendingEvents();
     if (driver->subViews())
         while (driver->subViews()->size() > 0) freeTree(static_cast<View*>(driver->subViews()->lastElement()));

@@ -1,8 +1,9 @@
 #pragma once
 
 // The event loop under test: a recording driver with an owner, an event pump whose clock
-// moves only when told or when the loop waits and whose input comes from a script, an
-// owner and views that log what they are sent, and an error reporter that keeps reports.
+// moves only when told or when the loop waits and whose input comes from a script, a
+// host, an owner and views that log what they are sent, and an error reporter that
+// keeps reports.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "toolkit/eventpump.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/tests/recordingdriver.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -55,29 +57,42 @@ public:
     std::vector<int> timeouts;
 };
 
-// The application object: logs every call; its answers are set by the test.
-class LoopOwner : public Object {
-    QEL_CLASS(LoopOwner, Object)
+// The application as the toolkit asks it: logs every call; its answers are set by the
+// test.
+class LoopHost : public DefaultToolkitHost {
 public:
-    bool onIdle(int count);
-    void quit() { eventLog.push_back("owner quit"); }
-    Object* activeWindow() { return active; }
-    bool windowsActive() { return cycling; }
-    void nextWindow() { eventLog.push_back("owner nextWindow"); }
-    void prevWindow() { eventLog.push_back("owner prevWindow"); }
-    bool isRunning() { return running; }
-    bool isInMDIWindowList(View* v) { return mdiWindows.count(v) > 0; }
-    void activateMDIWindows() { eventLog.push_back("owner activateMDIWindows"); }
-    void deactivateMDIWindows() { eventLog.push_back("owner deactivateMDIWindows"); }
-    void ownerCommand() { eventLog.push_back("owner ownerCommand"); }
-    // Queues a quit request, as a timer would bring input.
-    void wake();
+    bool onIdle(int count) override;
+    void quit() override { eventLog.push_back("owner quit"); }
+    View* activeWindow() override { return active; }
+    bool windowsActive() override { return cycling; }
+    void nextWindow() override { eventLog.push_back("owner nextWindow"); }
+    void prevWindow() override { eventLog.push_back("owner prevWindow"); }
+    bool isRunning() override { return running; }
+    bool isInMDIWindowList(View* v) override { return mdiWindows.count(v) > 0; }
+    void activateMDIWindows() override { eventLog.push_back("owner activateMDIWindows"); }
+    void deactivateMDIWindows() override { eventLog.push_back("owner deactivateMDIWindows"); }
+    View* mdiClientView() override { return client; }
+    ColorIndex defaultWorkspaceBgIndex() override { return workspace; }
+    void displayStatus(const char* text) override { statuses.emplace_back(text); }
+    void displayStatusReady() override { statuses.emplace_back("ready"); }
 
     int idleAnswers = 0;  // onIdle: answers true this many times
-    Object* active = nullptr;
+    View* active = nullptr;
     bool cycling = false;
     bool running = false;
     std::set<View*> mdiWindows;
+    View* client = nullptr;
+    ColorIndex workspace = 0;
+    std::vector<std::string> statuses;  // the status bar's texts, in order
+};
+
+// The owner object, to which menu commands and timers are sent by name.
+class LoopOwner : public Object {
+    QEL_CLASS(LoopOwner, Object)
+public:
+    void ownerCommand() { eventLog.push_back("owner ownerCommand"); }
+    // Queues a quit request, as a timer would bring input.
+    void wake();
 };
 
 // A view that logs the handlers it is sent as "label handler x,y" and answers true to
@@ -168,6 +183,7 @@ protected:
 
     LoopDriver* driver = nullptr;
     LoopOwner* owner = nullptr;
+    LoopHost host;
     ScriptedPump pump;
     ReportRecorder reporter;
 };

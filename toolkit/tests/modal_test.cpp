@@ -72,7 +72,7 @@ TEST_F(Modal, LeavingTheMainWindowDimsTheTopDialogOrElseTheModelessOnes) {
     EventView* first = dialog("first", 30, 31);
     EventView* second = dialog("second", 40, 41);
     EventView* mdi = dialog("mdi", 50, 51);
-    owner->mdiWindows.insert(mdi);
+    host.mdiWindows.insert(mdi);
     for (EventView* v : {first, second, mdi}) driver->addingModelessView(v);
     takeLog();
     driver->windowDeactivated();

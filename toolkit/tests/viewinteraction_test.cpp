@@ -87,6 +87,35 @@ TEST_F(Interaction, APressOutsideTheViewOrEscCancelsTheMove) {
     EXPECT_EQ(takeLog(), (L{"clip 0,0,639,479", "unClip"}));
 }
 
+// Inside a window the pointer keeps to the application's client area, the outline is
+// drawn in the workspace colour and the status bar guides the user.
+TEST_F(Interaction, AMoveInsideAWindowKeepsToTheClientAreaAndTellsTheStatusBar) {
+    EventView* client = EventView::make("client", {50, 60}, {300, 200}, driver);
+    EventView* window = EventView::make("window", {60, 70}, {200, 150}, client);
+    EventView* inner = EventView::make("inner", {100, 100}, {50, 40}, window);
+    host.client = client;
+    host.workspace = 7;
+    takeLog();
+    driver->takeLog();
+    drag({{110, 110}, {120, 115}, {130, 130}});
+    inner->moveFromUser();
+    EXPECT_EQ(inner->outsideOrigin(), PackedPoint(120, 120));
+    EXPECT_EQ(takeLog(), (L{"clip 50,60,349,259", "unClip"}));
+    const L drawn = driver->takeLog();
+    EXPECT_TRUE(outlinesErased(drawn));
+    for (const std::string& line : drawn) {
+        if (line.rfind("fill", 0) == 0) {
+            EXPECT_EQ(line.rfind("fill c7 ", 0), 0u) << line;
+        }
+    }
+    const std::string prompt = "Click left mouse button on the object and drag mouse (Click anywhere else to cancel)";
+    EXPECT_EQ(host.statuses, (L{prompt, "ready"}));
+    host.statuses.clear();
+    drag({{10, 10}, {10, 10}});
+    inner->moveFromUser();
+    EXPECT_EQ(host.statuses, (L{prompt, "ready", "Move cancelled"}));
+}
+
 TEST_F(Interaction, SizingSetsTheCornerWhereTheButtonIsReleased) {
     drag({{149, 139}, {180, 170}, {180, 170}});
     v->sizeFromUser();

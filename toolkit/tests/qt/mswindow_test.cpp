@@ -18,25 +18,19 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/region.h"
 #include "toolkit/tests/qt/screenfixture.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
-// The application object of the loop: quitting ends the loop.
-class QuitOwner : public Object {
-    QEL_CLASS(QuitOwner, Object)
+// The application of the loop: quitting ends the loop.
+class QuitHost : public DefaultToolkitHost {
 public:
-    void quit() {
+    void quit() override {
         ++quits;
         currentDispDriver->controlTerminate();
     }
-    bool onIdle(int) { return false; }
-    void mdiWindows() {}
     int quits = 0;
 };
-
-QEL_DEFINE_CLASS(QuitOwner, nullptr, QEL_METHOD("quit", &QuitOwner::quit), QEL_METHOD("onIdle:", &QuitOwner::onIdle),
-                 QEL_METHOD("activateMDIWindows", &QuitOwner::mdiWindows),
-                 QEL_METHOD("deactivateMDIWindows", &QuitOwner::mdiWindows));
 
 // A client view that cannot take a new size.
 class StiffView : public View {
@@ -109,13 +103,12 @@ TEST_F(MainWindowTest, TheEventLoopWaitsOnTheWindowSystemWhileTheDriverLives) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoopThroughTheOwnersQuit) {
-    QuitOwner* owner = QuitOwner::new_();
-    driver->owner(owner);
+    QuitHost host;
+    toolkitHost(&host);
     driver->windowHandle()->close();
     driver->controlStart();
-    EXPECT_EQ(owner->quits, 1);
-    driver->owner(nullptr);
-    owner->free();
+    toolkitHost(nullptr);
+    EXPECT_EQ(host.quits, 1);
 }
 
 TEST_F(MainWindowTest, ErrorsInTheWindowProcedureStayInsideIt) {
