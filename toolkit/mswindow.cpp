@@ -44,6 +44,14 @@ std::string settingsPath;
 int screenW = 0, screenH = 0;
 int menuLine = 0, menuSeparator = 0;
 
+// Qt runs on the off-screen platform because no display could be reached.
+bool displayless = false;
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 // The maximised state a window would show with: the minimised flag hides it.
 bool maximizedState(const QWidget* w) { return w && (w->windowState() & Qt::WindowMaximized); }
 
@@ -98,22 +106,32 @@ int kernelVersion(int part) {
 
 }  // namespace
 
+// Qt's platform is the one QT_QPA_PLATFORM names, else the display the environment
+// names with the off-screen platform behind it, else the off-screen platform: pictures
+// and printouts need no display, and Qt ends the process when its platform fails.
 void MSWindow::startWindowSystem() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
     static char name[] = "qel";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char platforms[32] = "offscreen";
+    static char* argv[] = {name, option, platforms, nullptr};
+    static int argc = 3;
+    const bool chosen = isSet("QT_QPA_PLATFORM");
+    if (chosen)
+        argc = 1;
+    else if (isSet("DISPLAY"))
+        std::strcpy(platforms, "xcb;offscreen");
+    else if (isSet("WAYLAND_DISPLAY"))
+        std::strcpy(platforms, "wayland;offscreen");
     new QApplication(argc, argv);
+    displayless = !chosen && QGuiApplication::platformName() == "offscreen";
 }
 
-// Without a display to connect to, the window system would end the process.
+// Without a display only a service, whose window stays hidden, opens; otherwise the
+// answer is nil and the main routine ends.
 MSWindow* MSWindow::openGeometry(const char*, const char* geometry) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!QCoreApplication::instance() && !(platform && *platform) && !std::getenv("DISPLAY") &&
-        !std::getenv("WAYLAND_DISPLAY"))
-        return nullptr;
     startWindowSystem();
-    if (!QGuiApplication::primaryScreen()) return nullptr;
+    if ((displayless && !startOptions.serviceMode) || !QGuiApplication::primaryScreen()) return nullptr;
     MSWindow* d = MSWindow::new_();
     d->openScreen(geometry);
     return d;

@@ -39,8 +39,9 @@ public:
     };
     static StartOptions startOptions;
 
-    // Opens the screen driver; nil when the window system or the window cannot be had.
-    // The display argument is not used.
+    // Opens the screen driver; nil when the window system or the window cannot be had,
+    // and when no display can be reached, except in service mode, whose window stays
+    // hidden. The display argument is not used.
     static MSWindow* openGeometry(const char* display, const char* geometry);
 
     Object* initialize() override;
@@ -171,7 +172,8 @@ public:
     void unClipCursor() override;
 
 protected:
-    // The window system; started by the first driver.
+    // The window system; started by the first driver, on the off-screen platform when
+    // no display can be reached.
     static void startWindowSystem();
     // Draws into another device from now on; the old context is deleted.
     void replaceDC(DeviceContext* dc);
