@@ -285,11 +285,23 @@ TEST_F(ColorTableTest, AnEntryChangedTwiceBeforeAnUpdateStaysOnOneList) {
     expectAllInstalled();
 }
 
-TEST_F(ColorTableTest, APropertyPointedAtItselfStillMaps) {
-    const ColorIndex object = named("Object");
-    table->atPropertyChangeToColorMono(object, object, noGrayScale);
-    map(object);
-    map(186);
+// A cycle of base colours ends at the entry's own components, which a property leaves
+// black; its shadows step from there.
+TEST_F(ColorTableTest, APropertyInACycleMapsToItsOwnComponents) {
+    const ColorIndex object = named("Object"), workspace = named("Workspace");
+    struct Case {
+        const char* cycle;
+        ColorIndex objectBase, workspaceBase;
+    };
+    for (const Case& c : {Case{"itself", object, named("White")}, Case{"each other", workspace, object}}) {
+        SCOPED_TRACE(c.cycle);
+        table->atPropertyChangeToColorMono(object, c.objectBase, noGrayScale);
+        table->atPropertyChangeToColorMono(workspace, c.workspaceBase, noGrayScale);
+        EXPECT_EQ(map(object), (Rgb{0, 0, 0}));
+        EXPECT_EQ(map(186), (Rgb{64, 64, 64}));
+        EXPECT_EQ(map(187), (Rgb{0, 0, 0}));
+    }
+    EXPECT_EQ(map(workspace), (Rgb{0, 0, 0}));
 }
 
 TEST_F(ColorTableTest, ANewDriverIsShownTheInstalledEntriesOnly) {

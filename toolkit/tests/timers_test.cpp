@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,14 +103,21 @@ TEST_F(LoopTest, SystemCommandObserversRunUntilCancelled) {
     b->free();
 }
 
-// The heartbeat only counts, and stopping it waits for its thread.
+// The heartbeat only counts, and stopping it waits for its thread: the count stands
+// still from then on. The deadline only keeps a heartbeat that never counts from
+// hanging the test.
 TEST(HeartBeat, CountsUntilStopped) {
     DispDriver* d = DispDriver::new_();
     const std::atomic<std::uint32_t>* count = d->setHeartBeatEvery(1);
     EXPECT_EQ(count, d->getHeartBeatCount());
     const std::uint32_t start = count->load();
-    while (count->load() - start < 3) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (count->load() - start < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_GE(count->load() - start, 3u) << "the heartbeat did not count";
     d->stopHeartBeat()->stopHeartBeat();
+    const std::uint32_t stopped = count->load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // twenty beats, were it still counting
+    EXPECT_EQ(count->load(), stopped);
     d->free();
 }
 
