@@ -11,6 +11,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "runtime/msgruntime.h"
+
 namespace qel {
 
 EscapeFrame* escTop = nullptr;
@@ -44,6 +46,7 @@ int escGetCode() { return escapeCode; }
 void escSetCode(int code) { escapeCode = code; }
 
 void escRaise(int code) {
+    msgCheckRuntimeThread("raise");
     escNoteCode(code);
     EscapeFrame* frame = escTop;
     if (!frame) {
@@ -53,7 +56,7 @@ void escRaise(int code) {
         std::exit(code);
     }
     escTop = frame->previous();
-    throw RaisedError(code, errorMessageBuffer, errorInfoLines());
+    throw RaisedError(code, errorState.errorMessageBuffer, errorInfoLines());
 }
 
 int errSignalToNumber(int signal) {

@@ -23,6 +23,17 @@ extern SelectorId msgLastSelectorId;
 SelectorId msgStartRuntime(int, int);
 bool msgRuntimeStarted();
 
+// The runtime serves one thread, the one that started it: its objects, caches, error
+// state and escape frames are not shared. Dev builds check the rule at every send and
+// raise and abort with a message naming the entry; other threads hand work over to it.
+bool msgOnRuntimeThread();
+[[noreturn]] void msgWrongThread(const char* entry);
+inline void msgCheckRuntimeThread([[maybe_unused]] const char* entry) {
+#ifndef NDEBUG
+    if (!msgOnRuntimeThread()) msgWrongThread(entry);
+#endif
+}
+
 Imp msgLookup(const Object* receiver, SelectorId sel);
 Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel);
 Imp msgFindMethod(const ClassRecord* cls, SelectorId sel);

@@ -69,7 +69,7 @@ TEST(EscapeFrame, SignalsBecomeErrorsAtThePollPoint) {
     int code = 0;
     escGuard([] { escPollSignals(); }, [&](int c) { code = c; });
     EXPECT_EQ(code, 913);
-    EXPECT_STREQ(errorMessageBuffer, "Reset or Break encountered");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Reset or Break encountered");
     EXPECT_FALSE(escSignalPending());
     escGuard([] { escPollSignals(); }, [&](int c) { code = c; });  // nothing pending: no raise
     EXPECT_EQ(code, 913);

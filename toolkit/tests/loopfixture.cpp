@@ -121,7 +121,7 @@ View* TitleBarStub::repaint() {
 }
 
 void ReportRecorder::reportError() {
-    reports.push_back(std::to_string(escGetCode()) + " " + errorMessageBuffer);
+    reports.push_back(std::to_string(escGetCode()) + " " + errorState.errorMessageBuffer);
 }
 
 void LoopTest::SetUp() {
@@ -134,12 +134,12 @@ void LoopTest::SetUp() {
     owner = LoopOwner::new_();
     driver->owner(owner);
     DispDriver::eventPump(&pump);
-    errorReporter = &reporter;
+    errorState.errorReporter = &reporter;
 }
 
 void LoopTest::TearDown() {
     driver->clearCursorStack();
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     errClear();
     DispDriver::eventPump(nullptr);
     clearPendingEvents();
