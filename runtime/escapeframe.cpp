@@ -85,9 +85,8 @@ bool errIsSignalError(int n) {
 }
 
 void escSignalHandler(int signal) {
-    if (signal == SIGUSR1 || signal == SIGUSR2) return;
+    if (signal == SIGUSR1 || signal == SIGUSR2 || signal < 1 || signal > 64) return;
     // Raising from a handler is unsound: note the signal, the next poll raises it.
-    if (signal < 1 || signal > 64) return;
     pendingSignals.fetch_or(std::uint64_t{1} << (signal - 1), std::memory_order_relaxed);
     if (const int fd = wakeFd.load(std::memory_order_relaxed); fd >= 0) {
         const int savedErrno = errno;

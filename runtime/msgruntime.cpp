@@ -94,9 +94,9 @@ bool msgOnRuntimeThread() {
     return owner == std::thread::id() || owner == std::this_thread::get_id();
 }
 
-void msgWrongThread(const char* entry) {
+void msgWrongThread(const char* what) {
     std::fflush(stdout);
-    std::fprintf(stderr, "FATAL: %s called on a thread other than the runtime thread\n", entry);
+    std::fprintf(stderr, "FATAL: %s on a thread other than the runtime thread\n", what);
     std::fflush(stderr);
     std::abort();
 }
@@ -185,6 +185,7 @@ Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel) {
 }
 
 Imp msgLookup(const Object* receiver, SelectorId sel) {
+    msgCheckRuntimeThread("message send");
     if (!receiver) return msgNilImp;
     return msgLookupSuper(receiver->class_(), sel);
 }
@@ -233,7 +234,6 @@ Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
 }
 
 Word msgSend(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {
-    msgCheckRuntimeThread("msgSend");
     const SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
     return msgLookup(receiver, id)(receiver, id, a1, a2, a3);
 }

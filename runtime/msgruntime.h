@@ -24,13 +24,14 @@ SelectorId msgStartRuntime(int, int);
 bool msgRuntimeStarted();
 
 // The runtime serves one thread, the one that started it: its objects, caches, error
-// state and escape frames are not shared. Dev builds check the rule at every send and
-// raise and abort with a message naming the entry; other threads hand work over to it.
+// state and escape frames are not shared. Dev builds check the rule at every send
+// (msgSend, perform:) and raise and abort with a message saying which it was; other
+// threads hand their work over to the runtime thread.
 bool msgOnRuntimeThread();
-[[noreturn]] void msgWrongThread(const char* entry);
-inline void msgCheckRuntimeThread([[maybe_unused]] const char* entry) {
+[[noreturn]] void msgWrongThread(const char* what);
+inline void msgCheckRuntimeThread([[maybe_unused]] const char* what) {
 #ifndef NDEBUG
-    if (!msgOnRuntimeThread()) msgWrongThread(entry);
+    if (!msgOnRuntimeThread()) msgWrongThread(what);
 #endif
 }
 

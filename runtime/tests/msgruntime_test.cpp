@@ -159,11 +159,12 @@ TEST(MsgRuntimeDeathTest, SendsAndRaisesFromAnotherThreadAbort) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Counter* c = Counter::new_();
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"msgSend", [c] { msgSend(c, "add:to:", 1, 2); }},
+        {"message send", [c] { msgSend(c, "add:to:", 1, 2); }},
+        {"message send", [c] { c->performWithWith("add:to:", 1, 2); }},
         {"raise", [] { errNumber(401); }},
     };
-    for (const auto& [entry, action] : cases)
-        EXPECT_DEATH(std::thread(action).join(), std::string(entry) + " called on a thread other than the runtime thread");
+    for (const auto& [what, action] : cases)
+        EXPECT_DEATH(std::thread(action).join(), std::string(what) + " on a thread other than the runtime thread");
     EXPECT_EQ(c->total, 0);
     c->free();
 }
