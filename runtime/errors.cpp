@@ -13,22 +13,7 @@
 
 namespace qel {
 
-char errorMessageBuffer[errorMessageSize] = "Unexpected error";
-Object* errorSource = nullptr;
-char errorSourceClassName[errorSourceNameSize] = "nil";
-StrArray* errorInfo = nullptr;
-StrArray* cautionInfo = nullptr;
-signed char debugLevel = 0;
-char errorHelpFile[errorHelpFileSize + 1] = "";
-std::int32_t errorHelpContext = 0;
-bool mathErrorsSuppressed = false;
-
-ClassRecord* errorReporter = Object::classRecord();
-char cautionBuffer[cautionBufferSize] = "";
-bool cautionDisplay = true;
-bool cautionCancel = true;
-bool resetCautionCancel = true;
-bool cautionAsNotify = false;
+ErrorState errorState{.errorReporter = Object::classRecord()};
 
 namespace {
 
@@ -65,8 +50,8 @@ void errReleaseLines(StrArray*& lines) {
 
 std::vector<std::string> errorInfoLines() {
     std::vector<std::string> lines;
-    if (errorInfo)
-        for (int i = 0; i < errorInfo->size(); ++i) lines.emplace_back(errorInfo->strAt(i));
+    if (errorState.errorInfo)
+        for (int i = 0; i < errorState.errorInfo->size(); ++i) lines.emplace_back(errorState.errorInfo->strAt(i));
     return lines;
 }
 
@@ -145,8 +130,10 @@ void errAddInfo(const char* text) { Object::classRecord()->addErrorInfo(text); }
 void errAddSystemInfo(long code) { Object::classRecord()->addSystemErrorInfo(code); }
 void errClear() { Object::classRecord()->clearError(); }
 void errClearOnlyInfo() { Object::classRecord()->clearOnlyErrorInfo(); }
-void errSetHelpFile(const char* path) { sc_strncpytobuf(errorHelpFile, path, sizeof errorHelpFile); }
-void errSetHelpContext(std::int32_t context) { errorHelpContext = context; }
+void errSetHelpFile(const char* path) {
+    sc_strncpytobuf(errorState.errorHelpFile, path, sizeof errorState.errorHelpFile);
+}
+void errSetHelpContext(std::int32_t context) { errorState.errorHelpContext = context; }
 
 void errCaution(const char* text) { Object::classRecord()->caution(text); }
 void errAddCautionInfo(const char* text) { Object::classRecord()->addCautionInfo(text); }
@@ -154,12 +141,12 @@ void errDisableCautionCancel() { Object::classRecord()->disableCautionCancel(); 
 
 void escRaiseUserError(int code, const char* text) {
     if (!text || !*text) text = "User Generated Error";
-    sc_strncpytobuf(errorMessageBuffer, text, errorMessageSize);
+    sc_strncpytobuf(errorState.errorMessageBuffer, text, errorMessageSize);
     escRaise(code);
 }
 
 int errMathError(MathErrorKind kind, const char* function) {
-    if (mathErrorsSuppressed) return 1;
+    if (errorState.mathErrorsSuppressed) return 1;
     Object* object = Object::classRecord();
     switch (kind) {
     case MathErrorKind::Domain:

@@ -23,8 +23,9 @@ std::string cut(const char* text, std::size_t width) {
 template <class... A>
 void reportCaution(const Object* source, const char* fmt, std::size_t width, A... args) {
     const std::string format = cut(fmt, width);
-    std::snprintf(cautionBuffer, cautionBufferSize, format.c_str(), args...);
-    if (errorReporter) errorReporter->reportCautionIn(cautionBuffer, const_cast<Object*>(source));
+    std::snprintf(errorState.cautionBuffer, cautionBufferSize, format.c_str(), args...);
+    if (ClassRecord* reporter = errorState.errorReporter)
+        reporter->reportCautionIn(errorState.cautionBuffer, const_cast<Object*>(source));
 }
 
 void printAndRelease(StrArray*& lines, const char* format) {
@@ -37,8 +38,9 @@ void printAndRelease(StrArray*& lines, const char* format) {
 }  // namespace
 
 void Object::caution(const char* text) const {
-    sc_strncpytobuf(cautionBuffer, text, cautionBufferSize);
-    if (errorReporter) errorReporter->reportCautionIn(cautionBuffer, const_cast<Object*>(this));
+    sc_strncpytobuf(errorState.cautionBuffer, text, cautionBufferSize);
+    if (ClassRecord* reporter = errorState.errorReporter)
+        reporter->reportCautionIn(errorState.cautionBuffer, const_cast<Object*>(this));
 }
 
 void Object::cautionWithInt(const char* fmt, int i) const { reportCaution(this, fmt, 150, i); }
@@ -68,43 +70,44 @@ void Object::cautionWithStrWithStr(const char* fmt, const char* s1, const char* 
     reportCaution(this, fmt, 79, cut(s1, 60).c_str(), cut(s2, 60).c_str());
 }
 
-void Object::addCautionInfo(const char* text) const { errAppendLine(cautionInfo, text); }
+void Object::addCautionInfo(const char* text) const { errAppendLine(errorState.cautionInfo, text); }
 
 void Object::appendCautionInfo(const StrArray* lines) const {
-    for (int i = 0; lines && i < lines->size(); ++i) errAppendLine(cautionInfo, lines->strAt(i));
+    for (int i = 0; lines && i < lines->size(); ++i) errAppendLine(errorState.cautionInfo, lines->strAt(i));
 }
 
-void Object::copyErrorInfoToCautionInfo() const { appendCautionInfo(errorInfo); }
+void Object::copyErrorInfoToCautionInfo() const { appendCautionInfo(errorState.errorInfo); }
 
-void Object::enableCautionDisplay() const { cautionDisplay = true; }
-void Object::disableCautionDisplay() const { cautionDisplay = false; }
-void Object::enableCautionCancel() const { cautionCancel = true; }
-void Object::disableCautionCancel() const { cautionCancel = false; }
-void Object::enableResetCautionCancel() const { resetCautionCancel = true; }
-void Object::disableResetCautionCancel() const { resetCautionCancel = false; }
-void Object::reportCautionAsNotify() const { cautionAsNotify = true; }
+void Object::enableCautionDisplay() const { errorState.cautionDisplay = true; }
+void Object::disableCautionDisplay() const { errorState.cautionDisplay = false; }
+void Object::enableCautionCancel() const { errorState.cautionCancel = true; }
+void Object::disableCautionCancel() const { errorState.cautionCancel = false; }
+void Object::enableResetCautionCancel() const { errorState.resetCautionCancel = true; }
+void Object::disableResetCautionCancel() const { errorState.resetCautionCancel = false; }
+void Object::reportCautionAsNotify() const { errorState.cautionAsNotify = true; }
 
 void Object::testError(const char* text) const {
-    sc_strncpytobuf(errorMessageBuffer, text, errorMessageSize);
+    sc_strncpytobuf(errorState.errorMessageBuffer, text, errorMessageSize);
     escNoteCode(0);
-    if (errorReporter) errorReporter->reportError();
+    if (errorState.errorReporter) errorState.errorReporter->reportError();
 }
 
 void ClassRecord::reportError() {
-    std::fprintf(stderr, "Error:  %s\n", errorMessageBuffer);
-    if (debugLevel > 1)
-        std::fprintf(stderr, "Class %s (Obj=0x%lx)\n", errorSourceClassName, reinterpret_cast<unsigned long>(errorSource));
-    printAndRelease(errorInfo, "%s\n");
+    std::fprintf(stderr, "Error:  %s\n", errorState.errorMessageBuffer);
+    if (errorState.debugLevel > 1)
+        std::fprintf(stderr, "Class %s (Obj=0x%lx)\n", errorState.errorSourceClassName,
+                     reinterpret_cast<unsigned long>(errorState.errorSource));
+    printAndRelease(errorState.errorInfo, "%s\n");
 }
 
 void ClassRecord::reportCautionIn(const char* text, Object* source) {
     std::fprintf(stderr, "Caution:  %s\n", text);
-    printAndRelease(cautionInfo, "          %s\n");
-    if (debugLevel > 1)
+    printAndRelease(errorState.cautionInfo, "          %s\n");
+    if (errorState.debugLevel > 1)
         std::fprintf(stderr, "          source:  %s (0x%lx)\n", objectClassName(source),
                      reinterpret_cast<unsigned long>(source));
-    if (resetCautionCancel) cautionCancel = true;
-    cautionAsNotify = false;
+    if (errorState.resetCautionCancel) errorState.cautionCancel = true;
+    errorState.cautionAsNotify = false;
     clearError();
 }
 

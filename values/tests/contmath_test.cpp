@@ -169,8 +169,8 @@ TEST_F(ContMathTest, RotateByTheCountArgument) {
     Value scalar(realScalar(1));
     Raised r = raised([&] { apply(scalar.get(), FUNC_ROTATE, {by.get()}); });
     EXPECT_EQ(r.code, 411);
-    ASSERT_NE(errorInfo, nullptr);
-    EXPECT_STREQ(errorInfo->strAt(0), "For first argument for function rotate");
+    ASSERT_NE(errorState.errorInfo, nullptr);
+    EXPECT_STREQ(errorState.errorInfo->strAt(0), "For first argument for function rotate");
     errClear();
     Value counts(longArray({1, 2}));
     EXPECT_EQ(raisedCode([&] { apply(v.get(), FUNC_ROTATE, {counts.get()}); }), 410);
@@ -242,7 +242,7 @@ TEST_F(ContMathTest, RampsOfTheRequestedLength) {
     Raised r = raised([&] { zero->applyArgsCount(FUNC_RAMP, nullptr, 0); });
     EXPECT_EQ(r.code, 500);
     EXPECT_THAT(r.message, HasSubstr("ramp"));
-    EXPECT_STREQ(errorInfo->strAt(0), "First parameter value must be > 0");
+    EXPECT_STREQ(errorState.errorInfo->strAt(0), "First parameter value must be > 0");
 }
 
 TEST_F(ContMathTest, RampWithEqualEndsFillsTheStart) {

@@ -245,7 +245,7 @@ TEST_F(RealTest, TheObsoleteScalingKeywordIsSkipped) {
     errClear();
     v->getFrom(in);
     in->free();
-    EXPECT_THAT(std::string(cautionBuffer), HasSubstr("ignoring unknown keyword 'other'"));
+    EXPECT_THAT(std::string(errorState.cautionBuffer), HasSubstr("ignoring unknown keyword 'other'"));
 }
 
 TEST_F(RealTest, ConversionsItOffers) {
