@@ -1,13 +1,12 @@
 #include "runtime/errors.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "runtime/classrecord.h"
 #include "runtime/errortexttable.h"
 #include "runtime/escapeframe.h"
+#include "runtime/printfformat.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 
@@ -20,20 +19,6 @@ namespace {
 std::map<int, std::string>& languageTexts() {
     static std::map<int, std::string> texts;
     return texts;
-}
-
-// A translated text is used only when it holds nothing but text conversions: it comes
-// from outside and must not steer the formatter.
-bool isTextTemplate(const char* t) {
-    int conversions = 0;
-    for (const char* p = std::strchr(t, '%'); p; p = std::strchr(p + 1, '%')) {
-        ++p;
-        if (*p == '%') continue;
-        if (*p == '.')
-            for (++p; *p >= '0' && *p <= '9'; ++p) {}
-        if (*p != 's' || ++conversions > 3) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -87,11 +72,15 @@ const char* errMessageFor(int n) {
     for (; row->number != -1; ++row)
         if (row->number == n) break;
     if (row->number == -1) {
-        std::snprintf(fallback, sizeof fallback, row->text, std::to_string(n).c_str());
+        sc_strncpytobuf(fallback, printfText(row->text, {std::to_string(n).c_str()}).value_or(row->text).c_str(),
+                        sizeof fallback);
         return fallback;
     }
     const char* translated = errLoadText(n);
-    return translated && isTextTemplate(translated) ? translated : row->text;
+    // A translation comes from outside and must not steer the formatter.
+    const bool usable = translated && printfAccepts(translated, {PrintfKind::text, PrintfKind::text, PrintfKind::text},
+                                                     PrintfUse::leading);
+    return usable ? translated : row->text;
 }
 
 bool errHasHelpTopic(int n) {

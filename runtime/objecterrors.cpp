@@ -3,11 +3,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/printfformat.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -32,8 +34,10 @@ void Object::errorNumberWithHexWithStr(int n, long h, const char* s) const {
 }
 
 void Object::buildMessageNumberWithStrs(int n, char* t1, char* t2, char* t3) const {
-    std::snprintf(errorState.errorMessageBuffer, errorMessageSize, errorMessageFor(n), t1 ? t1 : "", t2 ? t2 : "",
-                  t3 ? t3 : "");
+    // The template may be a translation from outside; one that does not take texts is shown as it is.
+    const char* format = errorMessageFor(n);
+    const std::optional<std::string> text = printfText(format, {t1, t2, t3}, PrintfUse::leading);
+    sc_strncpytobuf(errorState.errorMessageBuffer, text ? text->c_str() : format, errorMessageSize);
     sc_free(t1);
     sc_free(t2);
     sc_free(t3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -728,10 +729,12 @@ Stream* Stream::putBool(bool value) { return putToken(value ? " 1" : " 0"); }
 
 namespace {
 
-template <class... T>
-const char* format(const char* pattern, T... values) {
+[[gnu::format(printf, 1, 2)]] const char* format(const char* pattern, ...) {
     static char text[80];
-    std::snprintf(text, sizeof text, pattern, values...);
+    va_list values;
+    va_start(values, pattern);
+    std::vsnprintf(text, sizeof text, pattern, values);
+    va_end(values);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -50,6 +51,21 @@ TEST_F(Cautions, TemplatesAndTextsAreCut) {
     EXPECT_EQ(recorder.cautions[2], std::string(60, 'b') + "|c");
     EXPECT_EQ(recorder.cautions[3], "3 and 2.5");
     EXPECT_EQ(recorder.cautions[4], "100% literal");
+}
+
+// A template that does not take the arguments it comes with, or that the cut has split,
+// is shown as it is rather than handed to the formatter.
+TEST_F(Cautions, TemplatesThatDoNotTakeTheirArgumentsAreShownAsTheyAre) {
+    const std::string split = std::string(98, 'T') + "%.50s";
+    object()->cautionWithInt("%s", 5);
+    object()->cautionWithStr("%d items", "many");
+    object()->cautionWithReal("%n%f", 1.5);
+    object()->cautionWithStrWithInt("%d %s", "x", 1);
+    object()->cautionWithStr(split.c_str(), "x");
+    object()->cautionWithIntWithStr("line %ld: ignoring unknown keyword '%s'", 12, "zoom");
+    object()->cautionWithStrWithStr("%s only", "first", "second");
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"%s", "%d items", "%n%f", "%d %s", std::string(98, 'T') + "%.",
+                                                           "line 12: ignoring unknown keyword 'zoom'", "first only"}));
 }
 
 TEST_F(Cautions, ConsoleCautionClearsThePendingError) {

@@ -227,6 +227,8 @@ TEST_F(IntValues, ElementTextsWithCConversions) {
         {intValue<LongInt>({7}), "%d %d", 13, "7"},
         {intValue<Int>({9}), "%5.1f", 6, "9"},
         {intValue<Int>({3}), "100%% %hd", 10, "100% 3"},
+        {intValue<LongInt>({42}), "%1000ld", 13, "42"},
+        {intValue<LongInt>({42}), "%lld", 13, "42"},
     };
     for (const Case& c : cases) {
         Value v(c.value);
