@@ -52,7 +52,7 @@ void BlockTokenizer::checkEscapes() {
     std::string refusal;
     escGuard([&] { sc_strunescape(token_.c_str()); },
              [&](int) {
-                 refusal = errorMessageBuffer;
+                 refusal = errorState.errorMessageBuffer;
                  errClear();
              });
     if (!refusal.empty()) throw BlockTextError(refusal, tokenLine_);

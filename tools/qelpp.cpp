@@ -17,8 +17,8 @@
 
 namespace {
 
-int fail(const char* format, const std::string& name) {
-    std::fprintf(stderr, format, name.c_str());
+int fail(const char* action, const std::string& name) {
+    std::fprintf(stderr, "Couldn't %s %s\n", action, name.c_str());
     return 1;
 }
 
@@ -69,14 +69,14 @@ int main(int argc, char** argv) {
     qel::msgStartRuntime(0, 0);
 
     int in = STDIN_FILENO;
-    if (options->input && (in = openInput(*options->input)) < 0) return fail("Couldn't open %s\n", *options->input);
+    if (options->input && (in = openInput(*options->input)) < 0) return fail("open", *options->input);
     qel::OutputFile outFile;
-    if (options->output && !outFile.open(*options->output)) return fail("Couldn't open %s\n", *options->output);
+    if (options->output && !outFile.open(*options->output)) return fail("open", *options->output);
 
     std::string text;
     const bool read = readAll(in, text);
     if (options->input) ::close(in);
-    if (!read) return fail("Couldn't read %s\n", options->input.value_or("standard input"));
+    if (!read) return fail("read", options->input.value_or("standard input"));
 
     std::string laidOut;
     try {
@@ -90,6 +90,6 @@ int main(int argc, char** argv) {
     }
 
     const bool written = options->output ? outFile.commit(laidOut) : qel::writeAll(STDOUT_FILENO, laidOut);
-    if (!written) return fail("Couldn't write %s\n", options->output.value_or("standard output"));
+    if (!written) return fail("write", options->output.value_or("standard output"));
     return 0;
 }
