@@ -25,10 +25,31 @@ struct BlockTokenizer::Chars {
     void countLine() { ++t.line_; }
 };
 
+namespace {
+
+// A number sign that starts a token comments out the rest of its line, line end included;
+// program files may carry such notes, which the reader itself would take for words.
+template <class Source>
+void skipComment(Source& in) {
+    for (int c = in.take(); c >= 0; c = in.take()) {
+        if (c == '\r') return;
+        if (c == '\n') {
+            in.countLine();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 BlockTokenizer::Kind BlockTokenizer::next() {
     Chars in{*this};
     int c = 0;
-    const BlockToken token = nextBlockToken(in, c);
+    BlockToken token = nextBlockToken(in, c);
+    while (token == BlockToken::Word && c == '#') {
+        skipComment(in);
+        token = nextBlockToken(in, c);
+    }
     tokenLine_ = line_;
     token_.clear();
     TokenText text{token_};

@@ -20,7 +20,8 @@ private:
 // Splits block text into tokens by the token rules of the program reader
 // (runtime/blocktoken.h), keeping everything that tells the reader where one value ends
 // and the next begins: a word keeps the comma that ended it, and a comma that stands
-// between values is a token of its own. Blank space is dropped.
+// between values is a token of its own. Blank space is dropped, and so are comments: a
+// number sign that starts a token hides the rest of its line.
 class BlockTokenizer {
 public:
     enum class Kind { Open, Close, Word, Quoted, Comma, End };

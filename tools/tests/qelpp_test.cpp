@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const char kUsage[] = "Usage: qelpp input.qel output.qel\n  or   qelpp <input.qel >output.qel\n";
 const char kSample[] = "(a (b c) d) # end\n";
-const char kLaidOut[] = "(a\n  (b c)d)# end\n";
+const char kLaidOut[] = "(a\n  (b c)d)\n";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,7 +123,7 @@ TEST_F(QelppTest, NoIndentOptionSharesArgumentWithInputName) {
     writeFile(file("in.qel"), kSample);
     const Outcome r = runQelpp({"-p " + file("in.qel").string(), file("out.qel")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(readFile(file("out.qel")), "(a\n(b c)d)# end\n");
+    EXPECT_EQ(readFile(file("out.qel")), "(a\n(b c)d)\n");
 }
 
 TEST_F(QelppTest, UsageErrors) {
