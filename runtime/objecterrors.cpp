@@ -61,15 +61,17 @@ const char* Object::errorMessage() const { return errorState.errorMessageBuffer;
 void Object::addErrorInfo(const char* text) const {
     if (!text) return;
     char* copy = sc_strdup(text);
-    try {
-        for (char* line = copy;;) {
-            char* next = sc_nextline(line);
-            errAppendLine(errorState.errorInfo, line);
-            if (!*next) break;
-            line = next;
-        }
-    } catch (const RaisedError&) {
-    }
+    // Lines that cannot be added are dropped: the error being built is what matters.
+    escGuard(
+        [&] {
+            for (char* line = copy;;) {
+                char* next = sc_nextline(line);
+                errAppendLine(errorState.errorInfo, line);
+                if (!*next) break;
+                line = next;
+            }
+        },
+        [](int) {});
     sc_free(copy);
 }
 
