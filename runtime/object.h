@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "runtime/owned.h"
 #include "runtime/selector.h"
 
 namespace qel {
@@ -147,12 +148,14 @@ private:
 
 // Where the runtime makes instances: every `new` of the class tree comes through here.
 struct Instantiator {
+    // An initialize that raises frees the half-made object.
     template <class X>
     static X* make(bool init) {
-        X* obj = new X();
-        obj->isa_ = X::classRecord();
+        ClassRecord* cls = X::classRecord();
+        Owned<X> obj(new X());
+        obj->isa_ = cls;
         if (init) obj->initialize();
-        return obj;
+        return obj.release();
     }
     template <class X>
     static Object* create() {
