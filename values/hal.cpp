@@ -1,7 +1,6 @@
 #include "values/hal.h"
 
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "values/container.h"
 #include "values/longint.h"
@@ -73,13 +73,9 @@ void expand(Container* scalar, const Container* model) {
     kept->free();
 }
 
-struct FreeValue {
-    void operator()(Container* value) const { value->free(); }
-};
-
 // A copy of the model filled from the source (initWith:), freed when that fails.
 Container* filledCopy(const Container* model, Container* source) {
-    std::unique_ptr<Container, FreeValue> filled(copyOf(model));
+    Owned<Container> filled(copyOf(model));
     filled->initWith(source);
     return filled.release();
 }
@@ -102,7 +98,7 @@ Container* filledLike(Container* value, Container* model, std::int16_t elementTy
 // the operands is of the type.
 void promoteToMapped(Container** left, Container** right, std::int16_t type, std::int16_t elementType,
                      const char* leftTarget, const char* rightTarget) {
-    std::unique_ptr<Container, FreeValue> madeLeft;  // freed when the right operand fails
+    Owned<Container> madeLeft;  // freed when the right operand fails
     if ((*left)->evaltype() != type) {
         if (Container* converted = (*left)->as(classOf(type)))
             *left = converted;
@@ -178,7 +174,7 @@ void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
         Container* coord = l == EVAL_COORD ? *left : *right;
         Container* promoted = promoteToCoord(*left, coord, "left operand");
         const bool made = promoted != *left && !promoted->isAlternate();
-        std::unique_ptr<Container, FreeValue> madeLeft(made ? promoted : nullptr);
+        Owned<Container> madeLeft(made ? promoted : nullptr);
         *right = promoteToCoord(*right, coord, "right operand");
         *left = promoted;
         madeLeft.release();
