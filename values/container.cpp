@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "runtime/classrecord.h"
@@ -130,13 +131,14 @@ Container* Container::makeContainerWrapperFor(QDC* qdc) {
 Container* Container::newScalar() const { return static_cast<Container*>(class_()->new_()); }
 
 Object* Container::copy() const {
+    // Whatever can raise comes before the copy exists.
     QdcPtr handle(qdcCopy(handle_));
+    std::unique_ptr<char, void* (*)(void*)> name(sc_strdup(name_), sc_free);
     auto* value = static_cast<Container*>(super::copy());
     value->handle_ = handle.release();
+    value->name_ = name.release();
     value->isAlternate_ = 0;
     value->alternates_ = nullptr;
-    value->name_ = nullptr;
-    value->name_ = name_ ? sc_strdup(name_) : nullptr;
     return value;
 }
 
