@@ -1,9 +1,12 @@
 #pragma once
 
-// An owning handle for objects of the class tree: a new object held here is freed if
-// a raise unwinds past it before it is handed on. release() hands it on.
+// Owning handles for what a raise must not leak: an object of the class tree, or a
+// block of the system heap, held here is freed if a raise unwinds past it before it
+// is handed on. release() hands it on.
 
 #include <memory>
+
+#include "runtime/scmemory.h"
 
 namespace qel {
 
@@ -17,5 +20,13 @@ struct ObjectFree {
 
 template <class T>
 using Owned = std::unique_ptr<T, ObjectFree>;
+
+struct BlockFree {
+    void operator()(void* block) const noexcept { sc_free(block); }
+};
+
+// A block from sc_malloc and its kin (texts from sc_strdup too).
+template <class T>
+using OwnedBlock = std::unique_ptr<T, BlockFree>;
 
 }  // namespace qel

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
@@ -133,7 +133,7 @@ Container* Container::newScalar() const { return static_cast<Container*>(class_(
 Object* Container::copy() const {
     // Whatever can raise comes before the copy exists.
     QdcPtr handle(qdcCopy(handle_));
-    std::unique_ptr<char, void* (*)(void*)> name(sc_strdup(name_), sc_free);
+    OwnedBlock<char> name(sc_strdup(name_));
     auto* value = static_cast<Container*>(super::copy());
     value->handle_ = handle.release();
     value->name_ = name.release();
