@@ -22,6 +22,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "toolkit/devicecontext.h"
 #include "toolkit/eventpump.h"
@@ -114,9 +115,9 @@ MSWindow* MSWindow::openGeometry(const char*, const char* geometry) {
         return nullptr;
     startWindowSystem();
     if (!QGuiApplication::primaryScreen()) return nullptr;
-    MSWindow* d = MSWindow::new_();
+    Owned<MSWindow> d(MSWindow::new_());
     d->openScreen(geometry);
-    return d;
+    return d.release();
 }
 
 void MSWindow::openScreen(const char* geometry) {
