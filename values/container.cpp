@@ -657,27 +657,26 @@ Container* Container::alternateFor(ClassRecord* cls) {
                 return alternate;
             }
         }
-    auto* alternate = static_cast<Container*>(cls->new_());
+    Owned<Container> alternate(static_cast<Container*>(cls->new_()));
     alternate->isAlternate_ = 1;
     bool failed = false;
-    escGuard([&] { updateAlternate(alternate); }, [&](int) { failed = true; });
+    escGuard([&] { updateAlternate(alternate.get()); }, [&](int) { failed = true; });
+    alternate->isAlternate_ = 0;  // free frees it until this holds it
     if (failed) {
-        alternate->isAlternate_ = 0;
-        alternate->free();
         clearError();
         return nullptr;
     }
-    addAlternate(alternate);
-    return alternate;
+    addAlternate(alternate.get());
+    alternate->isAlternate_ = 1;
+    return alternate.release();
 }
 
 Container* Container::independentAltFor(ClassRecord* cls) {
     if (!cls) return nullptr;
-    auto* value = static_cast<Container*>(cls->new_());
+    Owned<Container> value(static_cast<Container*>(cls->new_()));
     bool failed = false;
-    escGuard([&] { updateAlternate(value); }, [&](int) { failed = true; });
-    if (!failed) return value;
-    value->free();
+    escGuard([&] { updateAlternate(value.get()); }, [&](int) { failed = true; });
+    if (!failed) return value.release();
     clearError();
     return nullptr;
 }
