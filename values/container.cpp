@@ -123,8 +123,9 @@ Container* Container::makeContainerWrapperFor(QDC* qdc) {
     if (!qdc) return nullptr;
     ClassRecord* cls = ClassFor(qdc->vs);
     if (!cls) return nullptr;  // no value class: the handle stays the caller's
+    QdcPtr handle(qdc);        // taken: freed when no wrapper can be made
     auto* value = static_cast<Container*>(cls->newNoInit());
-    value->handle_ = qdc;
+    value->handle_ = handle.release();
     return value;
 }
 

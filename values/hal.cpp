@@ -67,10 +67,9 @@ Container* convertedTo(Container* value, std::int16_t evaltype, const char* role
 
 // Expands a scalar to the model's shape and fills it with its former value.
 void expand(Container* scalar, const Container* model) {
-    Container* kept = copyOf(scalar);
+    Owned<Container> kept(copyOf(scalar));
     scalar->conformTo(model);
-    scalar->initWith(kept);
-    kept->free();
+    scalar->initWith(kept.get());
 }
 
 // A copy of the model filled from the source (initWith:), freed when that fails.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/int.h"
 #include "values/longint.h"
@@ -132,6 +134,30 @@ TEST_F(HalTest, AScalarOnTheLeftIsExpandedToTheArray) {
     Value other = run(SUBTRACT, array, realScalar(1));
     EXPECT_EQ(other.get(), array);
     EXPECT_THAT(reals(other.get()), ElementsAre(0, 1, 2));
+}
+
+TEST_F(HalTest, RunningOutOfMemoryInAnOperationLeavesNothing) {
+    const struct {
+        const char* name;
+        std::int16_t op;
+        std::function<Container*()> left, right;
+    } cases[] = {
+        {"scalar left expanded", SUBTRACT, [] { return realScalar(10); }, [] { return realArray({1, 2, 3}); }},
+        {"Int16 promoted", ADD, [] { return shortScalar(2); }, [] { return longArray({1, 2}); }},
+        {"relation", LT, [] { return realArray({1, 2}); }, [] { return realScalar(2); }},
+        {"logical", AND, [] { return longArray({1, 0}); }, [] { return longArray({1, 1}); }},
+        {"nil left", ADD, [] { return nullptr; }, [] { return realArray({1, 2}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(expectEachAllocationFailureRaises([&] {
+                      Value left(c.left());
+                      Value right(c.right());
+                      Container* result = Hal::executeWith(c.op, left.get(), right.get());
+                      if (result != left.get() && result != right.get()) result->free();
+                  }),
+                  0);
+    }
 }
 
 TEST_F(HalTest, AnAlternateOnTheLeftIsExpandedAsACopy) {
