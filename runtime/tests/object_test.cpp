@@ -9,6 +9,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -88,6 +89,21 @@ TEST(Object, AnInitializeThatRaisesFreesTheHalfMadeInstance) {
         EXPECT_EQ(HalfMade::freed, 1) << name;
     }
     errClear();
+}
+
+TEST(Object, RunningOutOfMemoryForTheTextsOfARaiseLeavesNothing) {
+    Point* p = Point::new_();
+    const std::pair<const char*, std::function<void()>> raises[] = {
+        {"two texts", [&] { p->errorNumberWithStrWithStr(464, "first", "second"); }},
+        {"three texts", [&] { p->errorNumberWithStrWithStrWithStr(464, "first", "second", "third"); }},
+        {"number and text", [&] { p->errorNumberWithIntWithStr(464, 12, "second"); }},
+        {"hex and text", [&] { p->errorNumberWithHexWithStr(464, 0x1f, "second"); }},
+    };
+    for (const auto& [name, raise] : raises) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(expectEachAllocationFailureRaises(raise, 464), 0);
+    }
+    p->free();
 }
 
 TEST(Object, CopyIsFieldByFieldWithoutInitialize) {
