@@ -1,6 +1,7 @@
 #include "runtime/charstring.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -19,8 +20,10 @@ CharString* CharString::str(const char* text) {
 }
 
 Object* CharString::copy() const {
+    // The text comes first: a twin without its own would free the receiver's.
+    OwnedBlock<char> text(sc_strdup(text_));
     auto* twin = static_cast<CharString*>(Object::copy());
-    twin->text_ = sc_strdup(text_);
+    twin->text_ = text.release();
     return twin;
 }
 

@@ -36,9 +36,9 @@ bool ClassRecord::inheritsFrom(const ClassRecord* cls) const {
 }
 
 Object* ClassRecord::new_() {
-    Object* obj = newNoInit();
+    Owned<Object> obj(newNoInit());
     obj->initialize();
-    return obj;
+    return obj.release();
 }
 
 Object* ClassRecord::newNoInit() {

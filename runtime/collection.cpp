@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -199,10 +200,16 @@ Collection* Collection::elementsPerformWithStrTo(Selector sel, const char* a, Wo
 }
 
 Collection* Collection::copyWithContents() const {
-    auto* twin = static_cast<Collection*>(copy());
-    for (int i = 0; i < twin->count_; ++i)
-        if (Object* x = twin->elements_[i]) twin->elements_[i] = x->copy();
-    return twin;
+    Owned<Collection> twin(static_cast<Collection*>(copy()));
+    std::fill_n(twin->elements_, count_, nullptr);
+    try {
+        for (int i = 0; i < count_; ++i)
+            if (elements_[i]) twin->elements_[i] = elements_[i]->copy();
+    } catch (...) {
+        twin->freeContents();  // the copies made so far
+        throw;
+    }
+    return twin.release();
 }
 
 IdList* Collection::freeContents() {

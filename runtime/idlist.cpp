@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/idsort.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -100,12 +101,14 @@ IdList* IdList::elementsPerformWithWithWith(Selector sel, Word a, Word b, Word c
 }
 
 Object* IdList::copy() const {
-    auto* twin = static_cast<IdList*>(DepObject::copy());
-    twin->elements_ = nullptr;
+    // The table comes first: a twin without one would free the receiver's.
+    OwnedBlock<Object*> table;
     if (length_ > 0) {
-        twin->elements_ = static_cast<Object**>(sc_malloc(sizeof(Object*) * length_));
-        std::memcpy(twin->elements_, elements_, sizeof(Object*) * length_);
+        table.reset(static_cast<Object**>(sc_malloc(sizeof(Object*) * length_)));
+        std::memcpy(table.get(), elements_, sizeof(Object*) * length_);
     }
+    auto* twin = static_cast<IdList*>(DepObject::copy());
+    twin->elements_ = table.release();
     return twin;
 }
 

@@ -42,9 +42,9 @@ public:
 protected:
     template <class X>
     static X* withCapacity(int n) {
-        X* list = X::new_();
+        Owned<X> list(X::new_());
         list->capacity(n);
-        return list;
+        return list.release();
     }
     // The selector's id; an unknown name raises 994.
     SelectorId selectorIdFor(Selector sel) const;

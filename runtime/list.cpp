@@ -7,6 +7,7 @@
 #include "runtime/charstring.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -73,20 +74,28 @@ List* List::flush() {
 List* List::clear() { return flush(); }
 
 Object* List::copy() const {
-    auto* twin = static_cast<List*>(DepObject::copy());
-    twin->elements_ = nullptr;
+    // The table comes first: a twin without one would free the receiver's.
+    OwnedBlock<Object*> table;
     if (capacity_ > 0) {
-        twin->elements_ = static_cast<Object**>(sc_malloc(sizeof(Object*) * capacity_));
-        std::memcpy(twin->elements_, elements_, sizeof(Object*) * capacity_);
+        table.reset(static_cast<Object**>(sc_malloc(sizeof(Object*) * capacity_)));
+        std::memcpy(table.get(), elements_, sizeof(Object*) * capacity_);
     }
+    auto* twin = static_cast<List*>(DepObject::copy());
+    twin->elements_ = table.release();
     return twin;
 }
 
 List* List::copyWithContents() const {
-    auto* twin = static_cast<List*>(copy());
-    for (int i = twin->start_; i < twin->end_; ++i)
-        if (Object* x = twin->elements_[i]) twin->elements_[i] = x->copy();
-    return twin;
+    Owned<List> twin(static_cast<List*>(copy()));
+    std::fill(twin->elements_ + start_, twin->elements_ + end_, nullptr);
+    try {
+        for (int i = start_; i < end_; ++i)
+            if (elements_[i]) twin->elements_[i] = elements_[i]->copy();
+    } catch (...) {
+        twin->freeContents();  // the copies made so far
+        throw;
+    }
+    return twin.release();
 }
 
 Object* List::free() {
@@ -222,7 +231,13 @@ int List::offsetOf(Object* x) const {
     return -1;
 }
 
-List* List::addStr(const char* text) { return add(CharString::new_()->str(text)); }
+List* List::addStr(const char* text) {
+    Owned<CharString> entry(CharString::new_());
+    entry->str(text);
+    add(entry.get());
+    entry.release();
+    return this;
+}
 
 const char* List::strAt(int i) const {
     Object* x = at(i);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -61,13 +62,15 @@ Memory* Memory::freeContents() {
 }
 
 Object* Memory::copy() const {
-    auto* twin = static_cast<Memory*>(DepObject::copy());
-    twin->data_ = nullptr;
+    // The block comes first: a twin without one would free the receiver's.
+    OwnedBlock<void> data;
     if (data_) {
         const std::size_t bytes = bytesFor(capacity_, elementSize_);
-        twin->data_ = sc_malloc(bytes);
-        sc_memcpy(twin->data_, data_, bytes);
+        data.reset(sc_malloc(bytes));
+        sc_memcpy(data.get(), data_, bytes);
     }
+    auto* twin = static_cast<Memory*>(DepObject::copy());
+    twin->data_ = data.release();
     return twin;
 }
 

@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -165,20 +166,31 @@ NVList* NVList::elementsPerformWithInt(Selector sel, int n) {
 }
 
 Object* NVList::copy() const {
-    auto* twin = static_cast<NVList*>(DepObject::copy());
+    Owned<NVList> twin(static_cast<NVList*>(DepObject::copy()));
+    // Empty before anything can raise: it holds the receiver's pairs until then.
     twin->pairs_ = nullptr;
+    twin->count_ = 0;
+    twin->capacity_ = 0;
     if (capacity_ > 0) {
         twin->pairs_ = static_cast<Pair*>(sc_calloc(capacity_, sizeof(Pair)));
+        twin->capacity_ = capacity_;
+        twin->count_ = count_;  // pairs not yet filled are zero, which frees as nothing
         for (int i = 0; i < count_; ++i) twin->pairs_[i] = {sc_strdup(pairs_[i].name), pairs_[i].value};
     }
-    return twin;
+    return twin.release();
 }
 
 NVList* NVList::copyWithContents() const {
-    auto* twin = static_cast<NVList*>(copy());
-    for (int i = 0; i < twin->count_; ++i)
-        if (Object* x = twin->pairs_[i].value) twin->pairs_[i].value = x->copy();
-    return twin;
+    Owned<NVList> twin(static_cast<NVList*>(copy()));
+    for (int i = 0; i < count_; ++i) twin->pairs_[i].value = nullptr;
+    try {
+        for (int i = 0; i < count_; ++i)
+            if (pairs_[i].value) twin->pairs_[i].value = pairs_[i].value->copy();
+    } catch (...) {
+        twin->freeContents();  // the copies made so far
+        throw;
+    }
+    return twin.release();
 }
 
 NVList* NVList::clear() {

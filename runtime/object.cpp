@@ -63,6 +63,8 @@ Object* Object::free() {
     return nullptr;
 }
 
+void ObjectFree::operator()(Object* obj) const noexcept { obj->free(); }
+
 Object* Object::awake() { return this; }
 
 Object* Object::newInstanceRefused() {

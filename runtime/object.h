@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "runtime/owned.h"
 #include "runtime/selector.h"
 
 namespace qel {
@@ -136,23 +137,26 @@ private:
     friend class ClassRecord;
     friend struct Instantiator;
 
-    // Argument texts of a raise: new texts that buildMessageNumberWithStrs frees.
-    static char* argText(const char* s);
-    static char* argText(long i);
-    static char* argText(double r);
-    [[noreturn]] void raiseWithTexts(int n, char* t1, char* t2, char* t3) const;
+    // Argument texts of a raise, held so that running out while making a later one
+    // frees those made; buildMessageNumberWithStrs frees them after use.
+    static OwnedBlock<char> argText(const char* s);
+    static OwnedBlock<char> argText(long i);
+    static OwnedBlock<char> argText(double r);
+    [[noreturn]] void raiseWithTexts(int n, OwnedBlock<char> t1, OwnedBlock<char> t2, OwnedBlock<char> t3) const;
 
     ClassRecord* isa_ = nullptr;
 };
 
 // Where the runtime makes instances: every `new` of the class tree comes through here.
 struct Instantiator {
+    // An initialize that raises frees the half-made object.
     template <class X>
     static X* make(bool init) {
-        X* obj = new X();
-        obj->isa_ = X::classRecord();
+        ClassRecord* cls = X::classRecord();
+        Owned<X> obj(new X());
+        obj->isa_ = cls;
         if (init) obj->initialize();
-        return obj;
+        return obj.release();
     }
     template <class X>
     static Object* create() {

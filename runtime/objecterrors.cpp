@@ -16,21 +16,21 @@
 
 namespace qel {
 
-char* Object::argText(const char* s) { return sc_strdup(s); }
-char* Object::argText(long i) { return sc_inttostr(static_cast<std::int32_t>(i)); }
-char* Object::argText(double r) { return sc_realtostr(r); }
+OwnedBlock<char> Object::argText(const char* s) { return OwnedBlock<char>(sc_strdup(s)); }
+OwnedBlock<char> Object::argText(long i) { return OwnedBlock<char>(sc_inttostr(static_cast<std::int32_t>(i))); }
+OwnedBlock<char> Object::argText(double r) { return OwnedBlock<char>(sc_realtostr(r)); }
 
-void Object::raiseWithTexts(int n, char* t1, char* t2, char* t3) const {
-    buildMessageNumberWithStrs(n, t1, t2, t3);
+void Object::raiseWithTexts(int n, OwnedBlock<char> t1, OwnedBlock<char> t2, OwnedBlock<char> t3) const {
+    buildMessageNumberWithStrs(n, t1.release(), t2.release(), t3.release());
     Object::classRecord()->errorNumberIn(n, this);
 }
 
 void Object::errorNumberWithHex(int n, long h) const {
-    raiseWithTexts(n, sc_hextostr(static_cast<std::int32_t>(h)), nullptr, nullptr);
+    raiseWithTexts(n, OwnedBlock<char>(sc_hextostr(static_cast<std::int32_t>(h))), nullptr, nullptr);
 }
 
 void Object::errorNumberWithHexWithStr(int n, long h, const char* s) const {
-    raiseWithTexts(n, sc_hextostr(static_cast<std::int32_t>(h)), argText(s), nullptr);
+    raiseWithTexts(n, OwnedBlock<char>(sc_hextostr(static_cast<std::int32_t>(h))), argText(s), nullptr);
 }
 
 void Object::buildMessageNumberWithStrs(int n, char* t1, char* t2, char* t3) const {

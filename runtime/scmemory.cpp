@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runtime/errors.h"
 
@@ -10,6 +11,9 @@ namespace qel {
 namespace {
 
 void* reserveBlock = nullptr;
+long allocationsBeforeFailure = -1;
+
+bool failureDue() { return allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0; }
 
 // Reverses a value in place; p need not be aligned.
 template <class T, class Swap>
@@ -37,6 +41,8 @@ void sc_releasereserve() {
 
 bool sc_reserveheld() { return reserveBlock != nullptr; }
 
+long sc_failallocationafter(long n) { return std::exchange(allocationsBeforeFailure, n); }
+
 void sc_outofmemory() {
     sc_releasereserve();
     errNumber(910);
@@ -44,14 +50,14 @@ void sc_outofmemory() {
 
 void* sc_malloc(std::size_t size) {
     if (size == 0) return nullptr;
-    void* block = std::malloc(size);
+    void* block = sc_rawmalloc(size);
     if (!block) sc_outofmemory();
     return block;
 }
 
 void* sc_calloc(std::size_t count, std::size_t size) {
     if (count == 0 || size == 0) return nullptr;
-    void* block = std::calloc(count, size);
+    void* block = sc_rawcalloc(count, size);
     if (!block) sc_outofmemory();
     return block;
 }
@@ -62,7 +68,7 @@ void* sc_realloc(void* block, std::size_t size) {
         std::free(block);
         return nullptr;
     }
-    void* moved = std::realloc(block, size);
+    void* moved = sc_rawrealloc(block, size);
     if (!moved) sc_outofmemory();
     return moved;
 }
@@ -87,10 +93,10 @@ void* sc_free(void* block) {
     return nullptr;
 }
 
-void* sc_rawmalloc(std::size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+void* sc_rawmalloc(std::size_t size) { return size == 0 || failureDue() ? nullptr : std::malloc(size); }
 
 void* sc_rawcalloc(std::size_t count, std::size_t size) {
-    return count == 0 || size == 0 ? nullptr : std::calloc(count, size);
+    return count == 0 || size == 0 || failureDue() ? nullptr : std::calloc(count, size);
 }
 
 void* sc_rawrealloc(void* block, std::size_t size) {
@@ -99,7 +105,7 @@ void* sc_rawrealloc(void* block, std::size_t size) {
         std::free(block);
         return nullptr;
     }
-    return std::realloc(block, size);
+    return failureDue() ? nullptr : std::realloc(block, size);
 }
 
 void* sc_memmove(void* dst, const void* src, std::ptrdiff_t n) {

@@ -25,6 +25,11 @@ void* sc_rawmalloc(std::size_t size);
 void* sc_rawcalloc(std::size_t count, std::size_t size);
 void* sc_rawrealloc(void* block, std::size_t size);
 
+// For tests of clean-up after running out: the allocation (ordinary or raw) after the
+// next n fails once as if memory had run out; a negative n fails none. Answers the
+// count it replaces: negative when the failure set before has happened or none was set.
+long sc_failallocationafter(long n);
+
 void* sc_memmove(void* dst, const void* src, std::ptrdiff_t n);
 void* sc_memcpy(void* dst, const void* src, std::size_t n);
 void* sc_memset(void* dst, int c, std::size_t n);

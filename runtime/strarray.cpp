@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -68,9 +69,10 @@ void StrArray::checkIndex(int i, int high) const {
 }
 
 StrArray* StrArray::addStrPtr(char* text) {
+    OwnedBlock<char> held(text);  // until the array holds it
     growForAdd();
     sc_free(texts_[count_]);
-    texts_[count_++] = text;
+    texts_[count_++] = held.release();
     maxWidth_ = std::max(maxWidth_, textLength(text));
     return this;
 }
@@ -208,13 +210,13 @@ StrArray* StrArray::clear() {
 }
 
 Object* StrArray::copy() const {
-    auto* twin = static_cast<StrArray*>(DepObject::copy());
+    Owned<StrArray> twin(static_cast<StrArray*>(DepObject::copy()));
     twin->texts_ = nullptr;
     twin->capacity_ = 0;
     twin->count_ = 0;
     twin->maxWidth_ = 0;
     for (int i = 0; i < count_; ++i) twin->addStr(texts_[i]);
-    return twin;
+    return twin.release();
 }
 
 StrArray* StrArray::freeContents() {

@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "toolkit/listingline.h"
 #include "toolkit/stdcolors.h"
@@ -94,11 +95,15 @@ ColorTable* ColorTable::createDefaultColors(int numColors) {
 }
 
 ColorIndex ColorTable::addStdColorNamedRGB(const char* name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return addColor(Color::new_()->name(name)->type(colorStandard)->setRGB(r, g, b));
+    Owned<Color> c(Color::new_());
+    c->name(name)->type(colorStandard)->setRGB(r, g, b);
+    return addColor(c.release());
 }
 
 ColorIndex ColorTable::addCustomColorNamedRGB(const char* name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return addColor(Color::new_()->name(name)->type(colorCustom)->setRGB(r, g, b));
+    Owned<Color> c(Color::new_());
+    c->name(name)->type(colorCustom)->setRGB(r, g, b);
+    return addColor(c.release());
 }
 
 ColorIndex ColorTable::addBitmapColorByRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -108,13 +113,15 @@ ColorIndex ColorTable::addBitmapColorByRGB(std::uint8_t r, std::uint8_t g, std::
 ColorIndex ColorTable::addPropertyNamedRefersToMonoHiddenUxOnly(const char* name, const char* base,
                                                                 std::uint8_t grayScale, bool hidden, bool uxOnly) {
     const ColorIndex baseIndex = std::max(searchForColorNamed(base), 0);
-    Color* c = Color::new_()->name(name)->type(hidden ? colorHiddenProperty : colorProperty);
+    Owned<Color> c(Color::new_());
+    c->name(name)->type(hidden ? colorHiddenProperty : colorProperty);
     c->grayScale(grayScale)->defaultGrayScale(grayScale)->uxOnly(uxOnly);
     c->baseColor(baseIndex)->defaultColor(baseIndex);
-    return addColor(c);
+    return addColor(c.release());
 }
 
 ColorIndex ColorTable::addColor(Color* entry) {
+    Owned<Color> held(entry);  // until the table holds it
     ColorIndex slot = -1;
     if (freeSlots_) {
         for (int i = 0; i < size() && slot < 0; ++i)
@@ -123,9 +130,10 @@ ColorIndex ColorTable::addColor(Color* entry) {
     }
     if (slot >= 0) {
         colorAt(slot)->free();
-        atPut(slot, entry);
+        atPut(slot, held.release());
     } else {
         add(entry);
+        held.release();
         slot = size() - 1;
     }
     appendColorToList(slot, pendingList);

@@ -1,5 +1,6 @@
 // DispDriver: the colour and font tables and the forwarders to them.
 
+#include "runtime/owned.h"
 #include "toolkit/colortable.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/fonttable.h"
@@ -11,8 +12,12 @@ std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 }  // namespace
 
 DispDriver* DispDriver::initializeScreenDriver() {
-    colorTable(ColorTable::new_()->createDefaultColors(numColors_));
-    fontTable(FontTable::new_()->createDefaultFontsKanji(isRunningJapaneseWindows()));
+    Owned<ColorTable> colors(ColorTable::new_());
+    colors->createDefaultColors(numColors_);
+    colorTable(colors.release());
+    Owned<FontTable> fonts(FontTable::new_());
+    fonts->createDefaultFontsKanji(isRunningJapaneseWindows());
+    fontTable(fonts.release());
     return this;
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/fonts.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -31,8 +32,10 @@ Object* Fonts::free() {
 }
 
 Object* Fonts::copy() const {
+    // The name comes first: a twin without its own would free the receiver's.
+    OwnedBlock<char> name(sc_strdup(name_));
     auto* twin = static_cast<Fonts*>(Object::copy());
-    twin->name_ = sc_strdup(name_);
+    twin->name_ = name.release();
     return twin;
 }
 

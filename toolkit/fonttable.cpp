@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/sctext.h"
 #include "toolkit/listingline.h"
@@ -82,8 +83,9 @@ FontTable* FontTable::createDefaultFontsKanji(bool kanji) {
 
 FontIndex FontTable::addStdFontNamedPointSizeBoldItalicCharSet(const char* face, std::int16_t pointSize, bool bold,
                                                                bool italic, int charSet) {
-    Fonts* f = Fonts::new_()->name(face)->fontType(fontStandard)->pointSize(pointSize);
-    return addFont(f->bold(bold)->italic(italic)->charSet(charSet));
+    Owned<Fonts> f(Fonts::new_());
+    f->name(face)->fontType(fontStandard)->pointSize(pointSize)->bold(bold)->italic(italic)->charSet(charSet);
+    return addFont(f.release());
 }
 
 FontIndex FontTable::addStdFontNamedPointSizeBoldItalic(const char* face, std::int16_t pointSize, bool bold,
@@ -100,12 +102,15 @@ FontIndex FontTable::addHiddenPropertyNamedIndex(const char* name, FontIndex bas
 }
 
 FontIndex FontTable::addProperty(const char* name, FontIndex base, int type) {
-    Fonts* f = Fonts::new_()->name(name)->fontType(type)->pointSize(-1)->charSet(charSetUnknown);
-    return addFont(f->baseFont(base)->defaultFont(base));
+    Owned<Fonts> f(Fonts::new_());
+    f->name(name)->fontType(type)->pointSize(-1)->charSet(charSetUnknown)->baseFont(base)->defaultFont(base);
+    return addFont(f.release());
 }
 
 FontIndex FontTable::addFont(Fonts* entry) {
+    Owned<Fonts> held(entry);  // until the table holds it
     add(entry);
+    held.release();
     return size() - 1;
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "toolkit/devicecontext.h"
 #include "toolkit/eventpump.h"
@@ -132,9 +133,9 @@ void MSWindow::startWindowSystem() {
 MSWindow* MSWindow::openGeometry(const char*, const char* geometry) {
     startWindowSystem();
     if ((displayless && !startOptions.serviceMode) || !QGuiApplication::primaryScreen()) return nullptr;
-    MSWindow* d = MSWindow::new_();
+    Owned<MSWindow> d(MSWindow::new_());
     d->openScreen(geometry);
-    return d;
+    return d.release();
 }
 
 void MSWindow::openScreen(const char* geometry) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/owned.h"
 #include "toolkit/colortable.h"
 #include "toolkit/devicecontext.h"
 #include "toolkit/deviceimage.h"
@@ -139,10 +140,8 @@ void MSWindow::freeImage(ImageHandle image) {
 void MSWindow::freeInternalImage(ImageHandle image) { delete static_cast<QImage*>(image); }
 
 ImageHandle MSWindow::getImage(View* v) {
-    MSBitmap* bitmap = MSBitmap::new_();
-    ImageHandle picture = bitmap->getImageOf(v);
-    bitmap->free();
-    return picture;
+    Owned<MSBitmap> bitmap(MSBitmap::new_());
+    return bitmap->getImageOf(v);
 }
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -120,27 +121,24 @@ Region* Region::offset(PackedPoint d) {
 }
 
 Region* Region::copyAreaWithin(PackedPoint origin, PackedPoint corner) const {
-    Region* area = Region::new_();
+    Owned<Region> area(Region::new_());
     for (int i = 0; i < size_; ++i) {
         const PackedPoint o = PackedPoint::max(rectList_[i].origin(), origin);
         const PackedPoint c = PackedPoint::min(rectList_[i].corner(), corner);
         area->add(o, c);
     }
-    if (area->size_ == 0) {
-        area->free();
-        return nullptr;
-    }
-    return area;
+    return area->size_ == 0 ? nullptr : area.release();
 }
 
 Object* Region::copy() const {
-    auto* twin = static_cast<Region*>(DepObject::copy());
-    twin->rectList_ = nullptr;
-    twin->capacity_ = 0;
+    // The list comes first: a twin without one would free the receiver's.
+    OwnedBlock<RegionRect> rects;
     if (capacity_ > 0) {
-        twin->capacity(capacity_);
-        std::memcpy(twin->rectList_, rectList_, sizeof(RegionRect) * size_);
+        rects.reset(static_cast<RegionRect*>(sc_malloc(sizeof(RegionRect) * capacity_)));
+        std::memcpy(rects.get(), rectList_, sizeof(RegionRect) * size_);
     }
+    auto* twin = static_cast<Region*>(DepObject::copy());
+    twin->rectList_ = rects.release();
     return twin;
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/region.h"
 
@@ -113,7 +114,7 @@ Object* View::initialize() {
 }
 
 Object* View::copy() const {
-    auto* twin = static_cast<View*>(super::copy());
+    Owned<View> twin(static_cast<View*>(super::copy()));
     twin->superView_ = nullptr;
     twin->subViews_ = nullptr;
     twin->clipRegion_ = nullptr;
@@ -125,8 +126,8 @@ Object* View::copy() const {
         twin->model_ = model_->copy();
         twin->ownsModel_ = true;
     }
-    if (DepObject* m = asDepObject(twin->model_)) m->addDependent(twin);
-    return twin;
+    if (DepObject* m = asDepObject(twin->model_)) m->addDependent(twin.get());
+    return twin.release();
 }
 
 Object* View::copyFrom(const Object* other) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/region.h"
 #include "toolkit/view.h"
@@ -216,9 +217,9 @@ void View::paintViewport(Region*) {}
 void View::displayView(Region*) {}
 
 Region* View::createRegion() const {
-    Region* r = Region::new_();
+    Owned<Region> r(Region::new_());
     r->add(origin(), corner());
-    return r;
+    return r.release();
 }
 
 // Drawing that the window system would have done by itself is the driver's damage.

@@ -2,6 +2,7 @@
 
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/inputevent.h"
@@ -36,11 +37,11 @@ PackedPoint echoSize(const EchoBox* echo) {
 // Runs the echo's loop inside an escape frame; cleanup and freeing the echo happen
 // either way, then an error goes on.
 template <class Loop, class Cleanup>
-void runEcho(View* container, EchoBox* echo, Loop&& loop, Cleanup&& cleanup) {
+void runEcho(View* container, Owned<EchoBox>& echo, Loop&& loop, Cleanup&& cleanup) {
     bool failed = false;
     escGuard(loop, [&](int) { failed = true; });
     cleanup();
-    echo->free();
+    echo.release()->free();
     if (failed) container->propagateError();
 }
 
@@ -144,12 +145,12 @@ View* View::interactiveOpaqueMove(View* v) {
 // A rubber outline follows the mouse; the view moves once at the end.
 View* View::interactiveOutlineMove(View* v) {
     DispDriver* d = currentDispDriver;
-    auto* echo = EchoBox::new_();
+    Owned<EchoBox> echo(EchoBox::new_());
     echo->backgroundColorIndex(backgroundColorIndex())->origin(v->outsideOrigin())->extent(v->outsideExtent());
-    confinePointer(this, echo);
+    confinePointer(this, echo.get());
     // Esc puts the echo at its reference point; the view then stays where it was.
     runEcho(this, echo, [&] {
-        if (echo->moveFromUser()) applyToView(this, v, echoTopLeft(echo), v->outsideExtent());
+        if (echo->moveFromUser()) applyToView(this, v, echoTopLeft(echo.get()), v->outsideExtent());
     }, [&] { d->unClipCursor(); });
     return this;
 }
@@ -158,11 +159,11 @@ View* View::interactiveSize(View* v) {
     DispDriver* d = currentDispDriver;
     d->pushCursor(stdCursors[sizeCursor]);
     Sensor::waitButton();
-    auto* echo = EchoBox::new_();
+    Owned<EchoBox> echo(EchoBox::new_());
     echo->backgroundColorIndex(backgroundColorIndex())->origin(v->visualOrigin());
     runEcho(this, echo, [&] {
         echo->sizeFromUser();
-        applyToView(this, v, echoTopLeft(echo), echoSize(echo));
+        applyToView(this, v, echoTopLeft(echo.get()), echoSize(echo.get()));
     }, [&] { d->popCursor(); });
     return this;
 }
@@ -173,14 +174,14 @@ View* View::modernInteractiveSize(View* v) {
                                           sizeWECursor,   sizeNESWCursor, sizeNSCursor, sizeNWSECursor};
     const int zone = hitTest(v);
     DispDriver* d = currentDispDriver;
-    auto* echo = EchoBox::new_();
+    Owned<EchoBox> echo(EchoBox::new_());
     echo->backgroundColorIndex(backgroundColorIndex())->origin(v->outsideOrigin())->extent(v->outsideExtent());
-    confinePointer(this, echo);
+    confinePointer(this, echo.get());
     d->pushCursor(stdCursors[zone >= 0 ? zoneCursors[zone] : sizeCursor]);
-    Sensor::waitButton();
     runEcho(this, echo, [&] {
+        Sensor::waitButton();  // guarded too: an interrupt while waiting undoes the clip and cursor
         echo->modernSizeFromUser(zone);
-        applyToView(this, v, echoTopLeft(echo), echoSize(echo));
+        applyToView(this, v, echoTopLeft(echo.get()), echoSize(echo.get()));
     }, [&] {
         d->unClipCursor();
         d->popCursor();
@@ -191,12 +192,12 @@ View* View::modernInteractiveSize(View* v) {
 // The user draws the rectangle of a new view; the view takes its inside.
 View* View::interactiveShape(View* v) {
     v->setDefaultExtent();
-    auto* echo = EchoBox::new_();
+    Owned<EchoBox> echo(EchoBox::new_());
     echo->extent(v->outsideExtent() + PackedPoint(2, 2));
     runEcho(this, echo, [&] {
         echo->fromUser();
         currentDispDriver->setCursor(stdCursors[waitCursor]);
-        applyToView(this, v, echoTopLeft(echo) + onePoint, echoSize(echo) - PackedPoint(2, 2));
+        applyToView(this, v, echoTopLeft(echo.get()) + onePoint, echoSize(echo.get()) - PackedPoint(2, 2));
     }, [] {});
     return this;
 }

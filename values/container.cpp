@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
@@ -122,21 +123,23 @@ Container* Container::makeContainerWrapperFor(QDC* qdc) {
     if (!qdc) return nullptr;
     ClassRecord* cls = ClassFor(qdc->vs);
     if (!cls) return nullptr;  // no value class: the handle stays the caller's
+    QdcPtr handle(qdc);        // taken: freed when no wrapper can be made
     auto* value = static_cast<Container*>(cls->newNoInit());
-    value->handle_ = qdc;
+    value->handle_ = handle.release();
     return value;
 }
 
 Container* Container::newScalar() const { return static_cast<Container*>(class_()->new_()); }
 
 Object* Container::copy() const {
+    // Whatever can raise comes before the copy exists.
     QdcPtr handle(qdcCopy(handle_));
+    OwnedBlock<char> name(sc_strdup(name_));
     auto* value = static_cast<Container*>(super::copy());
     value->handle_ = handle.release();
+    value->name_ = name.release();
     value->isAlternate_ = 0;
     value->alternates_ = nullptr;
-    value->name_ = nullptr;
-    value->name_ = name_ ? sc_strdup(name_) : nullptr;
     return value;
 }
 
@@ -655,27 +658,26 @@ Container* Container::alternateFor(ClassRecord* cls) {
                 return alternate;
             }
         }
-    auto* alternate = static_cast<Container*>(cls->new_());
+    Owned<Container> alternate(static_cast<Container*>(cls->new_()));
     alternate->isAlternate_ = 1;
     bool failed = false;
-    escGuard([&] { updateAlternate(alternate); }, [&](int) { failed = true; });
+    escGuard([&] { updateAlternate(alternate.get()); }, [&](int) { failed = true; });
+    alternate->isAlternate_ = 0;  // free frees it until this holds it
     if (failed) {
-        alternate->isAlternate_ = 0;
-        alternate->free();
         clearError();
         return nullptr;
     }
-    addAlternate(alternate);
-    return alternate;
+    addAlternate(alternate.get());
+    alternate->isAlternate_ = 1;
+    return alternate.release();
 }
 
 Container* Container::independentAltFor(ClassRecord* cls) {
     if (!cls) return nullptr;
-    auto* value = static_cast<Container*>(cls->new_());
+    Owned<Container> value(static_cast<Container*>(cls->new_()));
     bool failed = false;
-    escGuard([&] { updateAlternate(value); }, [&](int) { failed = true; });
-    if (!failed) return value;
-    value->free();
+    escGuard([&] { updateAlternate(value.get()); }, [&](int) { failed = true; });
+    if (!failed) return value.release();
     clearError();
     return nullptr;
 }

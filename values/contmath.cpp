@@ -9,8 +9,8 @@
 #include "runtime/clock.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/num.h"
+#include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
@@ -140,10 +140,10 @@ namespace {
 
 // A new scalar text value; 440 while no value class holds texts.
 Container* newText(Container* self, const char* text) {
-    Container* value = Container::ofType(EVAL_TEXT);
+    Owned<Container> value(Container::ofType(EVAL_TEXT));
     if (!value) self->errorNumberWithStr(440, self->typeStr());
     qdcSetStringScalar(value->qdp(), text);
-    return value;
+    return value.release();
 }
 
 // The receiver of a function converted for it; 464 naming its type and the target.
@@ -180,11 +180,13 @@ Container* rotateValue(Container* self, Container** args, int count) {
 }
 
 Container* concatValue(Container* self, Container** args, int count) {
-    Container* result = self->isAlternate() ? static_cast<Container*>(self->copy()) : self;
+    Owned<Container> copy(self->isAlternate() ? static_cast<Container*>(self->copy()) : nullptr);
+    Container* result = copy ? copy.get() : self;
     const std::int32_t n = result->curNumElements();
     result->numDims(1);
     result->curNumElements(n);
     result->concatResult(count >= 1 ? args[0] : nullptr, result);
+    copy.release();
     return result;
 }
 
@@ -211,7 +213,7 @@ Container* randomValue(Container* self, Container** args, int count) {
 
 Container* intToChar(Container* self) {
     Container* codes = convertedArgument(self, EVAL_INT32, "Int");
-    Container* texts = newText(self, "");
+    Owned<Container> texts(newText(self, ""));
     texts->conformTo(codes);
     const auto* ints = static_cast<const std::int32_t*>(codes->rawBits());
     for (std::int32_t i = 0; i < codes->curNumElements(); ++i) {
@@ -219,19 +221,19 @@ Container* intToChar(Container* self) {
         const char* text = one;
         qdcSetElement(texts->qdp(), &text, i);
     }
-    return texts;
+    return texts.release();
 }
 
 Container* charToInt(Container* self) {
     Container* texts = convertedArgument(self, EVAL_TEXT, "CString");
-    Container* codes = LongInt::new_();
+    Owned<Container> codes(LongInt::new_());
     codes->conformTo(texts);
     auto* ints = static_cast<std::int32_t*>(codes->rawBits());
     for (std::int32_t i = 0; i < texts->curNumElements(); ++i) {
         const char* text = qdcLoadText(texts->scalarValueAtOffset(i));
         ints[i] = text ? static_cast<unsigned char>(text[0]) : 0;
     }
-    return codes;
+    return codes.release();
 }
 
 Container* hostName(Container* self) {
@@ -261,7 +263,7 @@ Container* rampValue(Container* self, FuncCode code, Container** args, int count
         from = args[0]->realValue();
         to = args[1]->realValue();
     }
-    Real* ramp = Real::new_();
+    Owned<Real> ramp(Real::new_());
     ramp->numDims(1);
     ramp->curNumElements(n);
     switch (code) {
@@ -270,7 +272,7 @@ Container* rampValue(Container* self, FuncCode code, Container** args, int count
     case FuncCode::XRAMP: ramp->xrampFromTo(from, to); break;
     default: ramp->logXRampFromTo(from, to); break;
     }
-    return ramp;
+    return ramp.release();
 }
 
 }  // namespace
@@ -359,22 +361,15 @@ Container* ContMath::buildArrayFreeCollectionOnError(Collection* elements, bool 
     std::int32_t sizes[QDC_MAX_DIMS] = {n};
     const std::int16_t dims = static_cast<std::int16_t>(pattern->numDims() + 1);
     for (std::int16_t k = 1; k < dims && k < QDC_MAX_DIMS; ++k) sizes[k] = pattern->dimSizeAt(k);
-    auto* result = static_cast<Container*>(leader->copy());
-    escGuard(
-        [&] {
-            result->numDims(dims);
-            result->dimSizes(sizes);
-            for (int i = 0; i < n; ++i) {
-                Container* converted = at(i)->asType(leader->evaltype());
-                if (!converted) result->errorNumberWithStrWithStr(464, at(i)->typeStr(), leader->typeStr());
-                appendElement(result, converted, i);
-            }
-        },
-        [&](int) {
-            result->free();
-            classRecord()->propagateError();
-        });
-    return result;
+    Owned<Container> result(static_cast<Container*>(leader->copy()));
+    result->numDims(dims);
+    result->dimSizes(sizes);
+    for (int i = 0; i < n; ++i) {
+        Container* converted = at(i)->asType(leader->evaltype());
+        if (!converted) result->errorNumberWithStrWithStr(464, at(i)->typeStr(), leader->typeStr());
+        appendElement(result.get(), converted, i);
+    }
+    return result.release();
 }
 
 const char* dyadicOperatorText(long code) {

@@ -1,12 +1,12 @@
 #include "values/hal.h"
 
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -67,19 +67,14 @@ Container* convertedTo(Container* value, std::int16_t evaltype, const char* role
 
 // Expands a scalar to the model's shape and fills it with its former value.
 void expand(Container* scalar, const Container* model) {
-    Container* kept = copyOf(scalar);
+    Owned<Container> kept(copyOf(scalar));
     scalar->conformTo(model);
-    scalar->initWith(kept);
-    kept->free();
+    scalar->initWith(kept.get());
 }
-
-struct FreeValue {
-    void operator()(Container* value) const { value->free(); }
-};
 
 // A copy of the model filled from the source (initWith:), freed when that fails.
 Container* filledCopy(const Container* model, Container* source) {
-    std::unique_ptr<Container, FreeValue> filled(copyOf(model));
+    Owned<Container> filled(copyOf(model));
     filled->initWith(source);
     return filled.release();
 }
@@ -102,7 +97,7 @@ Container* filledLike(Container* value, Container* model, std::int16_t elementTy
 // the operands is of the type.
 void promoteToMapped(Container** left, Container** right, std::int16_t type, std::int16_t elementType,
                      const char* leftTarget, const char* rightTarget) {
-    std::unique_ptr<Container, FreeValue> madeLeft;  // freed when the right operand fails
+    Owned<Container> madeLeft;  // freed when the right operand fails
     if ((*left)->evaltype() != type) {
         if (Container* converted = (*left)->as(classOf(type)))
             *left = converted;
@@ -176,7 +171,7 @@ void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
         Container* coord = l == EVAL_COORD ? *left : *right;
         Container* promoted = promoteToCoord(*left, coord, "left operand");
         const bool made = promoted != *left && !promoted->isAlternate();
-        std::unique_ptr<Container, FreeValue> madeLeft(made ? promoted : nullptr);
+        Owned<Container> madeLeft(made ? promoted : nullptr);
         *right = promoteToCoord(*right, coord, "right operand");
         *left = promoted;
         madeLeft.release();

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
+#include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "values/functable.h"
 #include "values/int.h"
@@ -33,10 +33,6 @@ ClassRecord* valueClass() {
 }
 
 std::int32_t* truthOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
-
-struct FreeValue {
-    void operator()(Container* value) const { value->free(); }
-};
 
 bool isArithmetic(IntOp op) { return op <= IntOp::Power; }
 
@@ -175,7 +171,7 @@ void IntLayer<T>::initWith(Container* source) const {
     // A conversion that exists but failed on the values (a real out of range) tells
     // why: it is run again outside the guard of the alternate.
     if (!value && source && source->canBe(operandClass())) {
-        std::unique_ptr<Container, FreeValue> probe(static_cast<Container*>(operandClass()->new_()));
+        Owned<Container> probe(static_cast<Container*>(operandClass()->new_()));
         source->updateAlternate(probe.get());
     }
     if (!value) self_->errorNumberWithStrWithStr(402, "Init", self_->typeStr());

@@ -1,6 +1,7 @@
 #pragma once
 
-// Statistics of Int16 values.
+// The statistics layer of Int (Int16), the class just above it (Int < IntStats <
+// IntVMath). It adds nothing yet: its functions come with their issue.
 
 #include "values/intvmath.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Int16 vector maths layer: ramps, convolution and correlation.
+// The vector layer of Int (Int16), between its statistics layer and IntMath. It adds
+// nothing yet: its functions come with their issue.
 
 #include "values/intmath.h"
 

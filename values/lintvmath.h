@@ -1,6 +1,7 @@
 #pragma once
 
-// Int32 vector maths layer: ramps, convolution and correlation.
+// The vector layer of LongInt (Int32), between its statistics layer and LongIntMath.
+// It adds nothing yet: its functions come with their issue.
 
 #include "values/longintmath.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Statistics of Int32 values.
+// The statistics layer of LongInt (Int32), the class just above it (LongInt <
+// LongIntStats < LIntVMath). It adds nothing yet: its functions come with their issue.
 
 #include "values/lintvmath.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Real matrix maths layer: identity, products, minors, determinants and inverses.
+// The matrix layer of Real, between its statistics and vector layers. It adds nothing
+// yet: its functions come with their issue.
 
 #include "values/realvmath.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Statistics of Real values.
+// The statistics layer of Real, the class just above it (Real < RealStats < RealMMath).
+// It adds nothing yet: its functions come with their issue.
 
 #include "values/realmmath.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Real vector maths layer: ramps, transforms, windows, filters, derivatives and integrals.
+// The vector layer of Real, between its matrix layer and RealMath. Only the ramps are
+// here so far; its other functions come with their issue.
 
 #include "values/realmath.h"
 

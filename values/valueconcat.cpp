@@ -1,25 +1,17 @@
 #include "values/valueconcat.h"
 
 #include <cstring>
-#include <memory>
 
+#include "runtime/owned.h"
 #include "values/container.h"
 
 namespace qel {
-
-namespace {
-
-struct FreeValue {
-    void operator()(Container* value) const { value->free(); }
-};
-
-}  // namespace
 
 void conConcatValues(Container* self, Container* operand, Container* result) {
     if (!result || result->class_() != self->class_()) self->errorNumberWithStr(999, "source and target not same. ");
     if (!result->isVector()) self->errorNumberWithInt(413, 1);
     Container* joined = operand;
-    std::unique_ptr<Container, FreeValue> copy;
+    Owned<Container> copy;
     if (operand) {
         joined = operand->as(self->class_());
         if (!joined) self->errorNumberWithStrWithStr(464, "operand", self->typeStr());

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -40,6 +44,25 @@ public:
 };
 QEL_DEFINE_CLASS(Label, "#d");
 
+// Takes a part in initialize, then fails.
+class HalfMade : public Object {
+    QEL_CLASS(HalfMade, Object)
+public:
+    Object* initialize() override {
+        super::initialize();
+        part = sc_strdup("taken before the failure");
+        errorNumberWithStr(700, "half.qel");
+    }
+    Object* free() override {
+        part = static_cast<char*>(sc_free(part));
+        ++freed;
+        return super::free();
+    }
+    static inline int freed = 0;
+    char* part = nullptr;
+};
+QEL_DEFINE_CLASS(HalfMade, "#*");
+
 TEST(Object, NewAnswersTheInstanceAndRunsInitializeOnce) {
     Point::initCount = 0;
     Point* p = Point::new_();
@@ -53,6 +76,34 @@ TEST(Object, NewAnswersTheInstanceAndRunsInitializeOnce) {
     p->free();
     q->free();
     viaRecord->free();
+}
+
+TEST(Object, AnInitializeThatRaisesFreesTheHalfMadeInstance) {
+    const std::pair<const char*, std::function<void()>> makers[] = {
+        {"new", [] { HalfMade::new_(); }},
+        {"new through the class record", [] { HalfMade::classRecord()->new_(); }},
+    };
+    for (const auto& [name, make] : makers) {
+        HalfMade::freed = 0;
+        EXPECT_EQ(raisedCode(make), 700) << name;
+        EXPECT_EQ(HalfMade::freed, 1) << name;
+    }
+    errClear();
+}
+
+TEST(Object, RunningOutOfMemoryForTheTextsOfARaiseLeavesNothing) {
+    Point* p = Point::new_();
+    const std::pair<const char*, std::function<void()>> raises[] = {
+        {"two texts", [&] { p->errorNumberWithStrWithStr(464, "first", "second"); }},
+        {"three texts", [&] { p->errorNumberWithStrWithStrWithStr(464, "first", "second", "third"); }},
+        {"number and text", [&] { p->errorNumberWithIntWithStr(464, 12, "second"); }},
+        {"hex and text", [&] { p->errorNumberWithHexWithStr(464, 0x1f, "second"); }},
+    };
+    for (const auto& [name, raise] : raises) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(expectEachAllocationFailureRaises(raise, 464), 0);
+    }
+    p->free();
 }
 
 TEST(Object, CopyIsFieldByFieldWithoutInitialize) {

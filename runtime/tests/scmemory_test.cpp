@@ -80,6 +80,25 @@ TEST(ScMemory, CallocAndRecallocZeroFill) {
     sc_free(fresh);
 }
 
+TEST(ScMemory, AChosenAllocationFailsOnce) {
+    EXPECT_LT(sc_failallocationafter(2), 0);
+    char* first = static_cast<char*>(sc_malloc(8));
+    std::memcpy(first, "abcdefg", 8);
+    void* second = sc_calloc(2, 4);
+    EXPECT_EQ(raisedCode([&] { sc_realloc(first, 64); }), 910);
+    EXPECT_STREQ(first, "abcdefg");  // the failed resize kept the block
+    EXPECT_LT(sc_failallocationafter(-1), 0) << "the failure has happened";
+    void* third = sc_malloc(8);  // once only
+    EXPECT_NE(third, nullptr);
+
+    EXPECT_LT(sc_failallocationafter(0), 0);
+    EXPECT_EQ(sc_rawmalloc(8), nullptr);
+    EXPECT_LT(sc_failallocationafter(5), 0);
+    EXPECT_EQ(sc_failallocationafter(-1), 5) << "not reached: it stays pending until replaced";
+    for (void* p : {static_cast<void*>(first), second, third}) sc_free(p);
+    errClear();
+}
+
 TEST(ScMemory, OutOfMemoryReleasesReserveAndRaises910) {
     if (!hugeRequestsFail()) GTEST_SKIP() << "needs ASAN_OPTIONS=allocator_may_return_null=1";
     auto* block = static_cast<char*>(sc_malloc(8));

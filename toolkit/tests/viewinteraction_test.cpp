@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/escapeframe.h"
+#include "runtime/testsupport/raised.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/sensor.h"
@@ -131,6 +134,14 @@ TEST_F(Interaction, SizingByTheLeftEdgeMovesThatEdgeOnly) {
     v->modernSizeFromUser();
     EXPECT_EQ(v->outsideOrigin(), PackedPoint(80, 100));
     EXPECT_EQ(v->outsideExtent(), PackedPoint(70, 40));
+    EXPECT_EQ(takeLog(), (L{"clip 0,0,639,479", "unClip"}));
+}
+
+TEST_F(Interaction, AnInterruptBeforeTheButtonEndsEdgeSizingAndUndoesItsSetUp) {
+    pump.steps.push_back([] { escSignalHandler(SIGINT); });
+    EXPECT_EQ(raisedCode([&] { v->modernSizeFromUser(); }), 913);
+    EXPECT_EQ(v->outsideExtent(), PackedPoint(50, 40));
+    EXPECT_EQ(DispDriver::cursorStackDepth(), 0);
     EXPECT_EQ(takeLog(), (L{"clip 0,0,639,479", "unClip"}));
 }
 

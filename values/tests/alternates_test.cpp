@@ -7,6 +7,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
 #include "values/tests/plainreal.h"
 #include "values/tests/valuetesting.h"
@@ -107,6 +108,27 @@ TEST_F(Alternates, AFailedConversionAnswersNilAndLeavesNoError) {
     EXPECT_EQ(owner->alternates(), nullptr);
     EXPECT_EQ(errorState.errorInfo, nullptr);
     EXPECT_EQ(owner->independentAltFor(Real::classRecord()), nullptr);
+}
+
+TEST_F(Alternates, RunningOutOfMemoryForANewAlternateLeavesNothing) {
+    // At each allocation in turn: failing to convert answers nil, failing to keep the
+    // alternate raises, and neither leaves a half-made alternate.
+    for (long n = 0;; ++n) {
+        Value fresh(PlainReal::of({1, 2, 3}));
+        sc_failallocationafter(n);
+        Container* alt = nullptr;
+        const int code = raisedCode([&] { alt = fresh->alternateFor(Real::classRecord()); });
+        const bool failed = sc_failallocationafter(-1) < 0;
+        errClear();
+        if (!failed) {
+            ASSERT_NE(alt, nullptr);
+            EXPECT_THAT(reals(alt), ElementsAre(1, 2, 3));
+            break;
+        }
+        EXPECT_EQ(alt, nullptr) << n;
+        EXPECT_TRUE(code == 0 || code == 910) << n << ": " << code;
+        EXPECT_TRUE(!fresh->alternates() || fresh->alternates()->size() == 0) << n;
+    }
 }
 
 TEST_F(Alternates, AFailedRefreshOfAnExistingAlternateIsRaised) {

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdccreate.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/int.h"
 #include "values/longint.h"
@@ -79,6 +81,18 @@ TEST_F(ContainerTest, CopyDuplicatesHandleAndNameButNoAlternates) {
     EXPECT_EQ(reals(b.get())[0], 1);
     EXPECT_FALSE(b->isAlternate());
     EXPECT_EQ(b->alternates(), nullptr);
+}
+
+TEST_F(ContainerTest, CopyThatRunsOutOfMemoryLeavesNothingAndTheOriginalWhole) {
+    Value a(realArray({1, 2, 3}));
+    a->name("volts");
+    ASSERT_NE(a->as(LongInt::classRecord()), nullptr);  // an alternate the copy must not share
+    const long failures = expectEachAllocationFailureRaises([&] { Value(static_cast<Container*>(a->copy())); });
+    EXPECT_GT(failures, 0);
+    EXPECT_STREQ(a->name(), "volts");
+    EXPECT_THAT(reals(a.get()), ElementsAre(1, 2, 3));
+    ASSERT_NE(a->alternates(), nullptr);
+    EXPECT_EQ(a->alternates()->size(), 1);
 }
 
 TEST_F(ContainerTest, CopyFromReplacesTheHandleKeepingTheName) {

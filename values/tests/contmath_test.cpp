@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/num.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -216,6 +217,14 @@ TEST_F(ContMathTest, ConcatOfAnAlternateWorksOnACopy) {
     EXPECT_EQ(alternate->curNumElements(), 2);
 }
 
+TEST_F(ContMathTest, AConcatOfAnAlternateThatRunsOutOfMemoryFreesItsCopy) {
+    Value owner(longArray({1, 2}));
+    Container* alternate = owner->as(Real::classRecord());
+    Value nine(realScalar(9));
+    expectEachAllocationFailureRaises([&] { Value(apply(alternate, FuncCode::CONCAT, {nine.get()})); });
+    EXPECT_EQ(alternate->curNumElements(), 2);
+}
+
 TEST_F(ContMathTest, RandomBetweenZeroAndOneWithoutArguments) {
     Value receiver(realScalar(0));
     numSeedRandom(7);
@@ -243,6 +252,17 @@ TEST_F(ContMathTest, RampsOfTheRequestedLength) {
     EXPECT_EQ(r.code, 500);
     EXPECT_THAT(r.message, HasSubstr("ramp"));
     EXPECT_STREQ(errorState.errorInfo->strAt(0), "First parameter value must be > 0");
+}
+
+TEST_F(ContMathTest, ARampThatCannotBeMadeLeavesNothing) {
+    Value tooMany(longScalar(300000000));
+    Raised r = raised([&] { tooMany->applyArgsCount(FuncCode::RAMP, nullptr, 0); });
+    EXPECT_EQ(r.code, 403);
+    EXPECT_THAT(r.message, HasSubstr("number of bytes to allocate"));
+
+    Value five(longScalar(5)), one(realScalar(1)), thousand(realScalar(1000));
+    for (const FuncCode code : {FuncCode::RAMP, FuncCode::LOGRAMP, FuncCode::XRAMP, FuncCode::XLOGRAMP})
+        expectEachAllocationFailureRaises([&] { Value(apply(five.get(), code, {one.get(), thousand.get()})); });
 }
 
 TEST_F(ContMathTest, RampWithEqualEndsFillsTheStart) {

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/exprop.h"
@@ -130,6 +132,30 @@ TEST_F(HalTest, AScalarOnTheLeftIsExpandedToTheArray) {
     Value other = run(ExprOp::SUBTRACT, array, realScalar(1));
     EXPECT_EQ(other.get(), array);
     EXPECT_THAT(reals(other.get()), ElementsAre(0, 1, 2));
+}
+
+TEST_F(HalTest, RunningOutOfMemoryInAnOperationLeavesNothing) {
+    const struct {
+        const char* name;
+        ExprOp op;
+        std::function<Container*()> left, right;
+    } cases[] = {
+        {"scalar left expanded", ExprOp::SUBTRACT, [] { return realScalar(10); }, [] { return realArray({1, 2, 3}); }},
+        {"Int16 promoted", ExprOp::ADD, [] { return shortScalar(2); }, [] { return longArray({1, 2}); }},
+        {"relation", ExprOp::LT, [] { return realArray({1, 2}); }, [] { return realScalar(2); }},
+        {"logical", ExprOp::AND, [] { return longArray({1, 0}); }, [] { return longArray({1, 1}); }},
+        {"nil left", ExprOp::ADD, [] { return nullptr; }, [] { return realArray({1, 2}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(expectEachAllocationFailureRaises([&] {
+                      Value left(c.left());
+                      Value right(c.right());
+                      Container* result = Hal::executeWith(c.op, left.get(), right.get());
+                      if (result != left.get() && result != right.get()) result->free();
+                  }),
+                  0);
+    }
 }
 
 TEST_F(HalTest, AnAlternateOnTheLeftIsExpandedAsACopy) {

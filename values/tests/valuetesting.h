@@ -5,20 +5,15 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
 
 namespace qel {
 
-struct ValueFree {
-    void operator()(Container* value) const {
-        if (value) value->free();
-    }
-};
-using Value = std::unique_ptr<Container, ValueFree>;
+using Value = Owned<Container>;
 
 inline Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
 
