@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/scmemory.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 
@@ -68,6 +69,22 @@ TEST_F(Errors, AddErrorInfoSplitsLines) {
     object()->addErrorInfo("single\n");
     object()->addErrorInfo("x\n\ny");
     EXPECT_EQ(errorInfoLines(), (std::vector<std::string>{"a", "", "b", "single", "x", "", "y"}));
+}
+
+// Running out of memory for an information line drops the line; the guarded block
+// around it stays open, so the error raised next still reaches it.
+TEST_F(Errors, AnInfoLineWithoutMemoryLeavesTheOpenFrameInPlace) {
+    for (long n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(raisedCode([&] {
+                      sc_failallocationafter(n);
+                      object()->addErrorInfo("a\nb");
+                      sc_failallocationafter(-1);
+                      errNumber(401);
+                  }),
+                  401);
+        errClear();
+    }
 }
 
 TEST_F(Errors, ClearErrorResetsTheState) {
