@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/writeall.h"
+
 namespace qel {
 
 namespace {
@@ -188,16 +190,6 @@ Load loadFile(const std::string& path, std::string& text) {
     }
     ::close(fd);
     return result;
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Readers see either the old file or the new one, never a part.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/writeall.h"
+
 namespace qel {
 
 namespace {
@@ -28,16 +30,6 @@ mode_t currentUmask() {
 }
 
 }  // namespace
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 OutputFile::~OutputFile() { discard(); }
 

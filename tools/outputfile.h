@@ -31,7 +31,4 @@ private:
     std::string temporary_;  // empty when writing in place
 };
 
-// Writes all of text to fd; false on any failure (a full disk, a closed pipe).
-bool writeAll(int fd, std::string_view text);
-
 }  // namespace qel

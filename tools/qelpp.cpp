@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/writeall.h"
 #include "runtime/msgruntime.h"
 #include "tools/blocktokenizer.h"
 #include "tools/outputfile.h"
