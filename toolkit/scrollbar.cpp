@@ -256,11 +256,11 @@ void VScrollBar::dragThumb(int pointer0) {
     const int unit = std::max(isVertical() ? m->unitHeight() : m->unitWidth(), 1);
     const int low0 = modelDataLow(), high0 = modelDataHigh();
     repaintBar();
-    const double ratio = double(high0 - low0) / double(std::max(troughHigh_ - troughLow_, 1));
+    const double range = double(high0 - low0), span = double(std::max(troughHigh_ - troughLow_, 1));
     while (Sensor::leftButtonDown()) {
         const PackedPoint p = currentEvent.position;
         const int moved = (isVertical() ? p.y() : p.x()) - pointer0;
-        const int d = low0 - static_cast<int>(moved * ratio) - modelDataLow();
+        const int d = low0 - static_cast<int>(moved * range / span) - modelDataLow();
         if (std::abs(d) >= unit) isVertical() ? m->scroll(0, d) : m->scroll(d, 0);
     }
     repaintBar();
