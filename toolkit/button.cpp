@@ -306,7 +306,12 @@ bool Button::leftButtonDown() {
         do {
             setState(containsPt(currentEvent.position) ? !s : s);
         } while (Sensor::anyButtonDown());
-        if (state_ != s) state_ ? activate() : deactivate();
+        // The switch runs from the state before the press, so that an error in the
+        // action puts that state back.
+        if (const bool now = state_; now != s) {
+            setState(s);
+            now ? activate() : deactivate();
+        }
         return true;
     }
     if (state_) {
