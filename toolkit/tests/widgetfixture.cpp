@@ -1,11 +1,17 @@
 #include "toolkit/tests/widgetfixture.h"
 
+#include "runtime/classrecord.h"
 #include "toolkit/sensor.h"
 
 namespace qel {
 
+QEL_DEFINE_CLASS(WidgetDriver, nullptr);
+
 void WidgetTest::SetUp() {
     LoopTest::SetUp();
+    driver->free();
+    driver = static_cast<LoopDriver*>(WidgetDriver::new_()->install({640, 480}));
+    driver->owner(owner);
     driver->initializeScreenDriver();
 }
 

@@ -10,6 +10,17 @@
 
 namespace qel {
 
+// The loop's driver with the font metrics a screen driver answers: ascent 10 of the
+// recording driver's 13-pixel text.
+class WidgetDriver : public LoopDriver {
+    QEL_CLASS(WidgetDriver, LoopDriver)
+public:
+    bool fontExtentOfPFONTEXTENT(FontIndex, FontExtent* e) override {
+        *e = {10, 3, 2};
+        return true;
+    }
+};
+
 class WidgetTest : public LoopTest {
 protected:
     void SetUp() override;
