@@ -19,6 +19,16 @@ public:
         *e = {10, 3, 2};
         return true;
     }
+    // Images are the screen driver's records; drawing one is logged as
+    // "image WxH at X,Y+W,H".
+    ImageHandle createImageDepthSizeRevBitsUnitColors(const std::uint8_t* bits, int depth, PackedPoint size,
+                                                      bool revBits, int unit, ColorIndex c1, ColorIndex c2) override;
+    ImageHandle createImageDepthSizeRowlenCmapNumColors(const std::uint8_t* pixels, int depth, PackedPoint size,
+                                                        int rowlen, const std::uint8_t* cmap, int numColors) override;
+    void drawImageAtSizeFromAtRuleMask(PackedPoint dest, PackedPoint size, ImageHandle image, PackedPoint src,
+                                       std::uint8_t rule, ImageHandle mask) override;
+    void freeImage(ImageHandle image) override;
+    int imagesAlive = 0;
 };
 
 class WidgetTest : public LoopTest {
