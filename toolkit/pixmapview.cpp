@@ -172,10 +172,17 @@ PixmapView* PixmapView::fileNameNoCaution(const char* name) {
     return fileNameWithStyleWithCaution(name, styleNormal, false);
 }
 
-PixmapView* PixmapView::fileNameWithStyleWithCaution(const char* name, int style, bool caution) {
+PixmapView* PixmapView::fileNameWithStyleWithCaution(const char* given, int style, bool caution) {
+    if (!given) {
+        clearPixmap();
+        style_ = std::uint8_t(style);
+        return this;
+    }
+    // The name may be this view's own, which clearing frees.
+    const std::string kept = given;
+    const char* name = kept.c_str();
     clearPixmap();
     style_ = std::uint8_t(style);
-    if (!name) return this;
     if (findImageAndLoad(name)) return this;
     if (caution) cautionWithStr("Bitmap file '%s' was not found", name);
     return nullptr;

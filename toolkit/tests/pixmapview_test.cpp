@@ -141,6 +141,14 @@ TEST_F(PixmapTest, BuiltinImagesAreSharedAndFreedWithTheirLastView) {
     EXPECT_EQ(images->imagesAlive, before);
 }
 
+TEST_F(PixmapTest, ReloadingItsOwnNameKeepsThePicture) {
+    PixmapView* v = view();
+    v->fileName("run_intBmp");
+    ASSERT_EQ(v->fileNameWithStyleWithCaution(v->fileName(), styleNormal, true), v);
+    EXPECT_STREQ(v->fileName(), "run_intBmp");
+    EXPECT_EQ(v->width(), 16);
+}
+
 TEST_F(PixmapTest, UnavailableStyleIsCachedApartAndOnePixelLarger) {
     PixmapView* normal = view();
     PixmapView* grey = view();
