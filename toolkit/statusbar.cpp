@@ -9,6 +9,7 @@
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/region.h"
 #include "toolkit/tooltip.h"
 
@@ -99,6 +100,10 @@ Object* StatusBar::initialize() {
     borderWidth(0);
     messageDisplayEnabled_ = true;
     compatShown_ = 3;
+    xyImage_ = PixmapView::new_();
+    xyImage_->fileName("xy_intBmp");
+    whImage_ = PixmapView::new_();
+    whImage_->fileName("wh_intBmp");
     tip_ = ToolTip::new_();
     tip_->eventOriginOffset({0, -16});
     font(res.font);
@@ -111,6 +116,8 @@ Object* StatusBar::free() {
     displayStr_ = static_cast<char*>(sc_free(displayStr_));
     delayedStr_ = static_cast<char*>(sc_free(delayedStr_));
     if (tip_) tip_ = static_cast<ToolTip*>(tip_->free());
+    if (xyImage_) xyImage_ = static_cast<PixmapView*>(xyImage_->free());
+    if (whImage_) whImage_ = static_cast<PixmapView*>(whImage_->free());
     return super::free();
 }
 
@@ -383,9 +390,12 @@ void StatusBar::drawPaneAtSizeWithStrEnabled(PackedPoint p, PackedPoint s, const
                                                          enabled ? barColor_ : shadow_);
 }
 
-void StatusBar::drawValuePane(PackedPoint at, bool shown, int a, int b) {
-    currentDispDriver->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(
-        at, xyPaneSize_, shadow_, background_, background_, highlight_);
+void StatusBar::drawValuePane(PackedPoint at, PixmapView* image, bool shown, int a, int b) {
+    DispDriver* d = currentDispDriver;
+    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(at, xyPaneSize_, shadow_, background_,
+                                                                          background_, highlight_);
+    if (image && image->image())
+        d->drawImageAtSizeFromAtRuleMask(at + PackedPoint(3, 2), {13, 13}, image->image(), {}, ruleCopy, nullptr);
     if (shown) writeValues(at, a, b);
 }
 
@@ -415,8 +425,8 @@ void StatusBar::displayView(Region*) {
         drawPaneAtSizeWithStrEnabled(webPaneOrigin_, webPaneSize_, "WEB", webRunningShown_);
     messageArea_ = {compatPaneOrigin_.x() - X - 4, messageArea_.y()};
     if (xyShown_ || whShown_) {
-        drawValuePane(xyPaneOrigin_, xyShown_, xValue_, yValue_);
-        drawValuePane(whPaneOrigin_, whShown_, wValue_, hValue_);
+        drawValuePane(xyPaneOrigin_, xyImage_, xyShown_, xValue_, yValue_);
+        drawValuePane(whPaneOrigin_, whImage_, whShown_, wValue_, hValue_);
         messageArea_ = {xyPaneOrigin_.x() - X - 4, messageArea_.y()};
     }
     clip->subtract({X + messageArea_.x(), Y}, corner());

@@ -12,6 +12,7 @@
 
 namespace qel {
 
+class PixmapView;
 class ToolTip;
 
 // The application's states that the indicator panes show; the defaults answer for a
@@ -115,7 +116,7 @@ private:
     void drawPaneAtSizeWithStrEnabled(PackedPoint p, PackedPoint s, const char* text, bool enabled);
     void drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(PackedPoint p, PackedPoint s, const char* text,
                                                               bool enabled, ColorIndex bg, ColorIndex fg);
-    void drawValuePane(PackedPoint at, bool shown, int a, int b);
+    void drawValuePane(PackedPoint at, PixmapView* image, bool shown, int a, int b);
     void writeValues(PackedPoint at, int a, int b);
     void redrawMessageArea();
     void redrawPaneInside(PackedPoint o, PackedPoint s);
@@ -127,6 +128,8 @@ private:
     std::int16_t percent_ = 0;
     std::int16_t xValue_ = 0, yValue_ = 0, wValue_ = 0, hValue_ = 0;
     std::int16_t delayTimer_ = 0;
+    PixmapView* xyImage_ = nullptr;
+    PixmapView* whImage_ = nullptr;
     ToolTip* tip_ = nullptr;
     PackedPoint messageArea_;
     PackedPoint xyPaneOrigin_, whPaneOrigin_, xyPaneSize_;

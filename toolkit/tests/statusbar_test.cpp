@@ -137,6 +137,11 @@ TEST_F(StatusBarTest, PositionPanesNarrowTheMessage) {
     StatusBar::displayXY(12, 34);
     bar->display();
     EXPECT_TRUE(bar->xyShown());
+    const Log shown = driver->takeLog();
+    const std::string xyImage = "image 13x13 at " + RecordingDriver::text(bar->xyPaneOrigin() + PackedPoint(3, 2)) + "+13,13";
+    const std::string whImage = "image 13x13 at " + RecordingDriver::text(bar->whPaneOrigin() + PackedPoint(3, 2)) + "+13,13";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), xyImage), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), whImage), shown.end());
     EXPECT_EQ(bar->messageArea().x(), bar->xyPaneOrigin().x() - 4);
     driver->takeLog();
     StatusBar::displayXY(56, 78);
