@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,48 @@ Bytes gif87a(int w, int h, const std::vector<int>& pixels, bool interlaced = fal
     if (bits) data.push_back(std::uint8_t(buffer));
     out.push_back(std::uint8_t(data.size()));
     out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), {0, ';'});
+    return out;
+}
+
+// The same picture compressed as GIF encoders do: the table grows with every code and
+// the codes widen as it fills.
+Bytes gif87aCompressed(int w, int h, const std::vector<int>& pixels) {
+    Bytes out = {'G', 'I', 'F', '8', '7', 'a', std::uint8_t(w), 0, std::uint8_t(h), 0, 0x81, 0, 0};
+    for (int i = 0; i < 4; ++i) out.insert(out.end(), {std::uint8_t(60 * i), std::uint8_t(10 * i), 0});
+    out.insert(out.end(), {',', 0, 0, 0, 0, std::uint8_t(w), 0, std::uint8_t(h), 0, 0, 2});
+    const int clear = 4, end = 5;
+    int codeSize = 3, next = end + 1;
+    std::map<std::pair<int, int>, int> table;
+    Bytes data;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    auto emit = [&](int code) {
+        buffer |= std::uint32_t(code) << bits;
+        bits += codeSize;
+        while (bits >= 8) data.push_back(std::uint8_t(buffer)), buffer >>= 8, bits -= 8;
+    };
+    emit(clear);
+    int w0 = pixels[0];
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const int k = pixels[i];
+        if (auto it = table.find({w0, k}); it != table.end()) {
+            w0 = it->second;
+            continue;
+        }
+        emit(w0);
+        table[{w0, k}] = next++;
+        if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
+        w0 = k;
+    }
+    emit(w0);
+    emit(end);
+    if (bits) data.push_back(std::uint8_t(buffer));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(std::uint8_t(n));
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n));
+    }
     out.insert(out.end(), {0, ';'});
     return out;
 }
@@ -260,6 +303,18 @@ TEST_F(PixmapTest, GifFramesDecode) {
         EXPECT_EQ(got, pixels) << name;
         EXPECT_EQ(im->header.colors[3], 0xB41E00u);
     }
+}
+
+TEST_F(PixmapTest, CompressedGifDecodesWithGrowingCodes) {
+    // Runs and repeats make long table entries and codes up to 7 bits wide.
+    std::vector<int> pixels;
+    for (int i = 0; i < 40 * 30; ++i) pixels.push_back((i / 7 + i / 40) % 4);
+    write(dir / "bitmaps" / "big.gif", gif87aCompressed(40, 30, pixels));
+    PixmapView* v = view();
+    ASSERT_EQ(v->fileName("big.gif"), v);
+    DeviceImage* im = imageOf(v);
+    ASSERT_EQ(im->rowLength, 40);
+    EXPECT_EQ(std::vector<int>(im->pixels.begin(), im->pixels.end()), pixels);
 }
 
 TEST_F(PixmapTest, DrawingFollowsThePictureMode) {
