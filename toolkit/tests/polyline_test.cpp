@@ -5,6 +5,7 @@
 
 #include "toolkit/polyline.h"
 #include "toolkit/region.h"
+#include "toolkit/rubberline.h"
 #include "toolkit/tests/recordingdriver.h"
 
 namespace qel {
@@ -175,6 +176,26 @@ TEST_F(PolyLineTest, CopyOwnsItsPoints) {
     EXPECT_EQ(RecordingDriver::text(twin->endPt()), "10,10");
     EXPECT_EQ(twin->numPoints(), 3);
     twin->free();
+}
+
+// Drawn by exclusive-or: every change while shown is an erase and a redraw.
+TEST_F(PolyLineTest, RubberLineRedrawsOnlyWhileShown) {
+    RubberLine* rubber = RubberLine::new_();
+    rubber->colorIndex(4)->startPt({1, 1});
+    rubber->endPt({5, 5});
+    driver->takeLog();
+    rubber->show()->show();
+    rubber->endPt({9, 9})->endPt({9, 9});
+    rubber->moveBy({1, 0});
+    rubber->erase()->erase();
+    rubber->startPt({0, 0});
+    std::vector<std::string> lines;
+    for (const std::string& l : driver->takeLog())
+        if (l.rfind("line", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, (Log{"line 1,1 5,5 c4 t1 r6", "line 1,1 5,5 c4 t1 r6", "line 1,1 9,9 c4 t1 r6",
+                          "line 1,1 9,9 c4 t1 r6", "line 2,1 10,9 c4 t1 r6", "line 2,1 10,9 c4 t1 r6"}));
+    EXPECT_FALSE(rubber->shown());
+    rubber->free();
 }
 
 }  // namespace
