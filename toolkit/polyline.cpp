@@ -7,6 +7,7 @@
 
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/echobox.h"
 #include "toolkit/region.h"
 
 namespace qel {
@@ -19,6 +20,8 @@ namespace {
 
 ColorIndex lineColor = -1;
 int rate = 6;
+// The end boxes of the one highlighted line.
+EchoBox* endMarkers[2] = {nullptr, nullptr};
 
 int manhattan(PackedPoint a, PackedPoint b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()); }
 
@@ -246,6 +249,44 @@ int PolyLine::compareYPosition(const PolyLine* l) const {
     if (startPt().y() != l->startPt().y()) return startPt().y() < l->startPt().y() ? -1 : 1;
     if (endPt().y() != l->endPt().y()) return endPt().y() < l->endPt().y() ? -1 : 1;
     return 0;
+}
+
+bool PolyLine::anyHighlighted() { return endMarkers[0] != nullptr; }
+
+// A copy, so that drawing cannot change the view's own list.
+void PolyLine::setRealClipRegion(View* v) {
+    Region* list = v ? v->clipList() : nullptr;
+    if (!list) list = currentDispDriver->clipList();
+    auto* copy = static_cast<Region*>(list->copy());
+    currentDispDriver->setClipRegion(copy);
+    copy->free();
+}
+
+PolyLine* PolyLine::highlight(View* v) {
+    if (anyHighlighted()) return this;
+    const PackedPoint ends[2] = {startPt(), endPt()};
+    for (int i = 0; i < 2; ++i) {
+        EchoBox* box = EchoBox::new_();
+        box->clipListView(v)->backgroundColorIndex(background_);
+        box->extent({11, 11});
+        box->origin(ends[i] - PackedPoint(5, 5));
+        box->show();
+        endMarkers[i] = box;
+    }
+    setRealClipRegion(v);
+    displayOffsetColorIndexRuleOn(onePoint, background_, ruleXor, currentDispDriver);
+    return this;
+}
+
+PolyLine* PolyLine::unHighlight(View* v) {
+    if (!anyHighlighted()) return this;
+    setRealClipRegion(v);
+    displayOffsetColorIndexRuleOn(onePoint, background_, ruleXor, currentDispDriver);
+    for (EchoBox*& box : endMarkers) {
+        box->erase();
+        box = static_cast<EchoBox*>(box->free());
+    }
+    return this;
 }
 
 void PolyLine::torpedoRate(int n) { rate = std::clamp(n, 1, 10); }

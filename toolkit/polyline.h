@@ -17,6 +17,8 @@ std::int32_t pointDistSquared(PackedPoint a, PackedPoint b);
 // Distance from p to the segment a-b, truncated toward zero.
 std::int32_t pointToSegmentDist(PackedPoint a, PackedPoint b, PackedPoint p);
 
+class View;
+
 class PolyLine : public DispObject {
     QEL_CLASS(PolyLine, DispObject)
 public:
@@ -62,6 +64,13 @@ public:
     int compareLength(const PolyLine* l) const;
     int compare(Object* other) override;
     int compareYPosition(const PolyLine* l) const;
+
+    // Highlighting in the detail view v: an exclusive-or double of the line and boxes
+    // on its ends. One line at a time is highlighted.
+    PolyLine* highlight(View* v);
+    PolyLine* unHighlight(View* v);
+    static bool anyHighlighted();
+    void setRealClipRegion(View* v);
 
     // Speed of the box that travels along a line, 1 to 10.
     static void torpedoRate(int n);

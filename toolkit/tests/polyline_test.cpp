@@ -178,6 +178,31 @@ TEST_F(PolyLineTest, CopyOwnsItsPoints) {
     twin->free();
 }
 
+TEST_F(PolyLineTest, OneHighlightedLineAtATime) {
+    make({{10, 10}, {40, 10}})->backgroundColorIndex(7);
+    PolyLine* other = PolyLine::new_();
+    other->addPoint({0, 50});
+    other->addPoint({30, 50});
+    driver->takeLog();
+    line->highlight(nullptr);
+    EXPECT_TRUE(PolyLine::anyHighlighted());
+    Log drawn;
+    for (const std::string& l : driver->takeLog())
+        if (l.find(" c7 t1 r6") != std::string::npos && l.rfind("line 11,11", 0) == 0) drawn.push_back(l);
+    EXPECT_EQ(drawn, (Log{"line 11,11 41,11 c7 t1 r6"}));
+    other->highlight(nullptr);  // ignored while the first is highlighted
+    EXPECT_TRUE(driver->takeLog().empty());
+    line->unHighlight(nullptr);
+    bool redrawn = false;
+    for (const std::string& l : driver->takeLog()) redrawn |= l == "line 11,11 41,11 c7 t1 r6";
+    EXPECT_TRUE(redrawn);
+    EXPECT_FALSE(PolyLine::anyHighlighted());
+    other->highlight(nullptr);
+    EXPECT_TRUE(PolyLine::anyHighlighted());
+    other->unHighlight(nullptr);
+    other->free();
+}
+
 // Drawn by exclusive-or: every change while shown is an erase and a redraw.
 TEST_F(PolyLineTest, RubberLineRedrawsOnlyWhileShown) {
     RubberLine* rubber = RubberLine::new_();
