@@ -9,6 +9,7 @@
 #include "toolkit/statusbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/timerblocks.h"
+#include "toolkit/tooltip.h"
 
 namespace qel {
 namespace {
@@ -177,6 +178,41 @@ TEST_F(StatusBarTest, CompatibilityPaneAndIndicators) {
     escGuard([&] { bar->updateState(); }, [&](int c) { code = c; });
     EXPECT_EQ(code, 999);
     errClear();
+}
+
+TEST_F(StatusBarTest, IndicatorPanesExplainThemselves) {
+    DispDriver::toolTipsEnabled(true);
+    auto moveTo = [&](PackedPoint p) {
+        send(InputMessage::mouseMove, {.point = p});
+        dispatchNext();
+    };
+    // Entering a pane names it; the wait starts with the moves inside it.
+    moveTo(bar->compatPaneOrigin() + PackedPoint(3, 3));
+    EXPECT_EQ(driver->getMouseFocus(), bar);
+    moveTo(bar->compatPaneOrigin() + PackedPoint(4, 3));
+    wait(500);
+    EXPECT_STREQ(bar->tip()->str(), "Compatibility mode is Standard");
+    EXPECT_EQ(bar->tip()->superView(), driver);
+    // Off the panes the tip goes; back on one soon after, it shows at once; later, it
+    // waits again.
+    moveTo({10, 470});
+    EXPECT_EQ(bar->tip()->superView(), nullptr);
+    moveTo(bar->compatPaneOrigin() + PackedPoint(3, 3));
+    EXPECT_EQ(bar->tip()->superView(), driver);
+    moveTo({10, 470});
+    wait(200);
+    indicators.compat = 2;
+    moveTo(bar->compatPaneOrigin() + PackedPoint(3, 3));
+    moveTo(bar->compatPaneOrigin() + PackedPoint(4, 3));
+    wait(499);
+    EXPECT_EQ(bar->tip()->superView(), nullptr);
+    wait(1);
+    EXPECT_STREQ(bar->tip()->str(), "Compatibility mode is QEL 4");
+    // Leaving the bar gives the mouse back.
+    moveTo({100, 100});
+    EXPECT_EQ(driver->getMouseFocus(), nullptr);
+    EXPECT_EQ(bar->tip()->superView(), nullptr);
+    DispDriver::toolTipsEnabled(false);
 }
 
 TEST_F(StatusBarTest, PaneLayoutFromTheRight) {
