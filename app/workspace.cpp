@@ -4,12 +4,12 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Workspace, "#@s");
+QEL_DEFINE_CLASS(Workspace, nullptr);
 
 Workspace* theWorkspace = nullptr;
 
 Workspace* Workspace::compatMode(std::int16_t mode) {
-    compatMode_ = mode;
+    setCompatMode(mode);
     return this;
 }
 

@@ -1,28 +1,24 @@
 #pragma once
 
-// The main window and application object: one instance, theWorkspace. Holds the
-// compatibility mode in which programs run.
+// The main window and application object: one instance, theWorkspace. Sets and answers
+// the compatibility mode in which programs run (kept in values/compatmode.h, where the
+// value classes read it).
 
 #include <cstdint>
 
 #include "runtime/depobject.h"
+#include "values/compatmode.h"
 
 namespace qel {
-
-// Compatibility modes.
-enum CompatMode : std::int16_t { COMPAT_3X = 1, COMPAT_4X = 2, COMPAT_50 = 3 };
 
 class Workspace : public DepObject {
     QEL_CLASS(Workspace, DepObject)
 public:
-    std::int16_t compatMode() const { return compatMode_; }
+    std::int16_t compatMode() const { return currentCompatMode(); }
     Workspace* compatMode(std::int16_t mode);
-    bool is3xCompatMode() const { return compatMode_ == COMPAT_3X; }
-    bool is4xCompatMode() const { return compatMode_ == COMPAT_4X; }
-    bool is50CompatMode() const { return compatMode_ == COMPAT_50; }
-
-private:
-    std::int16_t compatMode_ = COMPAT_50;
+    bool is3xCompatMode() const { return qel::is3xCompatMode(); }
+    bool is4xCompatMode() const { return qel::is4xCompatMode(); }
+    bool is50CompatMode() const { return qel::is50CompatMode(); }
 };
 
 // The one workspace; nil until start-up makes it.

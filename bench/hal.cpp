@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "expr/exprnode.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
+#include "values/exprop.h"
 #include "values/hal.h"
 
 namespace {
@@ -48,9 +48,9 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // Element-wise through the dispatcher, which computes into the left operand; the same
 // pair of operations as a plain loop over the same data, timed in the same run.
-void run(benchmark::State& state, std::int16_t op, std::int16_t undo) {
+void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Operands& o = operands();
-    Container* second = op == MULTIPLY ? o.back : o.right;
+    Container* second = op == ExprOp::MULTIPLY ? o.back : o.right;
     double hal = 0, loop = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -59,8 +59,8 @@ void run(benchmark::State& state, std::int16_t op, std::int16_t undo) {
         const auto middle = Clock::now();
         double* a = o.plainLeft.data();
         const double* b = o.plainRight.data();
-        const double* c = op == MULTIPLY ? o.plainBack.data() : b;
-        if (op == MULTIPLY) {
+        const double* c = op == ExprOp::MULTIPLY ? o.plainBack.data() : b;
+        if (op == ExprOp::MULTIPLY) {
             for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * b[i];
             for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * c[i];
         } else {
@@ -78,10 +78,10 @@ void run(benchmark::State& state, std::int16_t op, std::int16_t undo) {
     state.counters["ratio"] = benchmark::Counter(loop > 0 ? hal / loop : 0);
 }
 
-void BM_HalAdd(benchmark::State& state) { run(state, ADD, SUBTRACT); }
+void BM_HalAdd(benchmark::State& state) { run(state, ExprOp::ADD, ExprOp::SUBTRACT); }
 BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond);
 
-void BM_HalMultiply(benchmark::State& state) { run(state, MULTIPLY, MULTIPLY); }
+void BM_HalMultiply(benchmark::State& state) { run(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
 BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 
 #include "tools/prettyprinter.h"
 
 namespace {
 
-// About 1 MB of program text in the compact form the program writer produces, with comments.
+// About 1 MB of program text in the compact form the program writer produces, with
+// debug lines between the objects.
 std::string programText() {
     std::string text = "(saveFormat \"2.3\")\n(date \"Fri 06/Mar/2026 09:41:17\")\n"
                        "(device 0 ROOTCONTEXT\n(properties\n(name \"Main\"))\n(deviceList\n";
@@ -26,10 +26,7 @@ std::string programText() {
 void BM_LayOutProgram(benchmark::State& state) {
     const std::string text = programText();
     for (auto _ : state) {
-        std::istringstream in(text);
-        std::ostringstream out;
-        qel::PrettyPrinter().run(in, out);
-        benchmark::DoNotOptimize(out.str().size());
+        benchmark::DoNotOptimize(qel::PrettyPrinter().run(text).size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/objectrecord.h"
 #include "runtime/scmemory.h"
 
 namespace {
@@ -39,4 +40,10 @@ void comObjFreeData(QDC* qdc) {
     qel::sc_free(rec->declaredObjectType);
     qel::sc_free(rec);
     qdc->data = nullptr;
+}
+
+void comObjInstallHooks(void) {
+    static constexpr qel::ObjectRecordHooks hooks{[]() -> void* { return comObjNew(); }, comObjCopyData,
+                                                  comObjFreeData};
+    qel::installObjectRecordHooks(&hooks);
 }

@@ -5,7 +5,8 @@
  * The record behind an Object data container: one ActiveX object and its
  * declaration. Here only making, copying and freeing it; the automation itself
  * (interfaces, events, calls) is added with the rest of the ActiveX layer, and
- * until then the interface pointers stay null.
+ * until then the interface pointers stay null. The data-container core reaches
+ * these through the hooks that comObjInstallHooks installs at start-up.
  */
 
 #include <stdint.h>
@@ -40,6 +41,8 @@ ComObjRec* comObjNew(void);
 void comObjCopyData(QDC* dst, const QDC* src);
 /* Frees the record of an Object container and clears its data pointer. */
 void comObjFreeData(QDC* qdc);
+/* Makes the data-container core make, copy and free Object records with the above. */
+void comObjInstallHooks(void);
 
 #ifdef __cplusplus
 }

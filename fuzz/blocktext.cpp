@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool started = [] {
         qel::msgStartRuntime(0, 0);
         // Cautions about unknown keywords are expected here, by the thousand.
-        qel::errorReporter = nullptr;
+        qel::errorState.errorReporter = nullptr;
         return true;
     }();
     (void)started;

@@ -343,7 +343,7 @@ int AsciiStream::readChars() {
     int got;
     if (compressedFile_) {
         got = compressedFile_->read(buffer_ + limit_, static_cast<unsigned>(room));
-        if (debugLevel > 3) copyForDiagnosis(buffer_ + limit_, got);
+        if (errorState.debugLevel > 3) copyForDiagnosis(buffer_ + limit_, got);
     } else {
         while ((got = static_cast<int>(::read(::fileno(file_), buffer_ + limit_, static_cast<std::size_t>(room)))) < 0 &&
                errno == EINTR) {}

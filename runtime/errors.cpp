@@ -1,54 +1,24 @@
 #include "runtime/errors.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "runtime/classrecord.h"
 #include "runtime/errortexttable.h"
 #include "runtime/escapeframe.h"
+#include "runtime/printfformat.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 
 namespace qel {
 
-char errorMessageBuffer[errorMessageSize] = "Unexpected error";
-Object* errorSource = nullptr;
-char errorSourceClassName[errorSourceNameSize] = "nil";
-StrArray* errorInfo = nullptr;
-StrArray* cautionInfo = nullptr;
-signed char debugLevel = 0;
-char errorHelpFile[errorHelpFileSize + 1] = "";
-std::int32_t errorHelpContext = 0;
-bool mathErrorsSuppressed = false;
-
-ClassRecord* errorReporter = Object::classRecord();
-char cautionBuffer[cautionBufferSize] = "";
-bool cautionDisplay = true;
-bool cautionCancel = true;
-bool resetCautionCancel = true;
-bool cautionAsNotify = false;
+ErrorState errorState{.errorReporter = Object::classRecord()};
 
 namespace {
 
 std::map<int, std::string>& languageTexts() {
     static std::map<int, std::string> texts;
     return texts;
-}
-
-// A translated text is used only when it holds nothing but text conversions: it comes
-// from outside and must not steer the formatter.
-bool isTextTemplate(const char* t) {
-    int conversions = 0;
-    for (const char* p = std::strchr(t, '%'); p; p = std::strchr(p + 1, '%')) {
-        ++p;
-        if (*p == '%') continue;
-        if (*p == '.')
-            for (++p; *p >= '0' && *p <= '9'; ++p) {}
-        if (*p != 's' || ++conversions > 3) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,8 +35,8 @@ void errReleaseLines(StrArray*& lines) {
 
 std::vector<std::string> errorInfoLines() {
     std::vector<std::string> lines;
-    if (errorInfo)
-        for (int i = 0; i < errorInfo->size(); ++i) lines.emplace_back(errorInfo->strAt(i));
+    if (errorState.errorInfo)
+        for (int i = 0; i < errorState.errorInfo->size(); ++i) lines.emplace_back(errorState.errorInfo->strAt(i));
     return lines;
 }
 
@@ -102,11 +72,15 @@ const char* errMessageFor(int n) {
     for (; row->number != -1; ++row)
         if (row->number == n) break;
     if (row->number == -1) {
-        std::snprintf(fallback, sizeof fallback, row->text, std::to_string(n).c_str());
+        sc_strncpytobuf(fallback, printfText(row->text, {std::to_string(n).c_str()}).value_or(row->text).c_str(),
+                        sizeof fallback);
         return fallback;
     }
     const char* translated = errLoadText(n);
-    return translated && isTextTemplate(translated) ? translated : row->text;
+    // A translation comes from outside and must not steer the formatter.
+    const bool usable = translated && printfAccepts(translated, {PrintfKind::text, PrintfKind::text, PrintfKind::text},
+                                                     PrintfUse::leading);
+    return usable ? translated : row->text;
 }
 
 bool errHasHelpTopic(int n) {
@@ -145,8 +119,10 @@ void errAddInfo(const char* text) { Object::classRecord()->addErrorInfo(text); }
 void errAddSystemInfo(long code) { Object::classRecord()->addSystemErrorInfo(code); }
 void errClear() { Object::classRecord()->clearError(); }
 void errClearOnlyInfo() { Object::classRecord()->clearOnlyErrorInfo(); }
-void errSetHelpFile(const char* path) { sc_strncpytobuf(errorHelpFile, path, sizeof errorHelpFile); }
-void errSetHelpContext(std::int32_t context) { errorHelpContext = context; }
+void errSetHelpFile(const char* path) {
+    sc_strncpytobuf(errorState.errorHelpFile, path, sizeof errorState.errorHelpFile);
+}
+void errSetHelpContext(std::int32_t context) { errorState.errorHelpContext = context; }
 
 void errCaution(const char* text) { Object::classRecord()->caution(text); }
 void errAddCautionInfo(const char* text) { Object::classRecord()->addCautionInfo(text); }
@@ -154,12 +130,12 @@ void errDisableCautionCancel() { Object::classRecord()->disableCautionCancel(); 
 
 void escRaiseUserError(int code, const char* text) {
     if (!text || !*text) text = "User Generated Error";
-    sc_strncpytobuf(errorMessageBuffer, text, errorMessageSize);
+    sc_strncpytobuf(errorState.errorMessageBuffer, text, errorMessageSize);
     escRaise(code);
 }
 
 int errMathError(MathErrorKind kind, const char* function) {
-    if (mathErrorsSuppressed) return 1;
+    if (errorState.mathErrorsSuppressed) return 1;
     Object* object = Object::classRecord();
     switch (kind) {
     case MathErrorKind::Domain:

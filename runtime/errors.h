@@ -35,17 +35,33 @@ private:
 inline constexpr int errorMessageSize = 200;
 inline constexpr int errorSourceNameSize = 100;
 inline constexpr int errorHelpFileSize = 259;
+inline constexpr int cautionBufferSize = 200;
 
-// ErrorState.
-extern char errorMessageBuffer[errorMessageSize];
-extern Object* errorSource;
-extern char errorSourceClassName[errorSourceNameSize];
-extern StrArray* errorInfo;
-extern StrArray* cautionInfo;
-extern signed char debugLevel;
-extern char errorHelpFile[errorHelpFileSize + 1];
-extern std::int32_t errorHelpContext;
-extern bool mathErrorsSuppressed;
+class ClassRecord;
+
+// The program-wide error state: what the last raise and the pending cautions left for
+// the reporters. Like every object of the runtime it belongs to the runtime thread.
+struct ErrorState {
+    char errorMessageBuffer[errorMessageSize] = "Unexpected error";
+    Object* errorSource = nullptr;
+    char errorSourceClassName[errorSourceNameSize] = "nil";
+    StrArray* errorInfo = nullptr;
+    StrArray* cautionInfo = nullptr;
+    signed char debugLevel = 0;
+    char errorHelpFile[errorHelpFileSize + 1] = "";
+    std::int32_t errorHelpContext = 0;
+    bool mathErrorsSuppressed = false;
+    // The class that receives reportError, reportCaution:in: and isInteractive; nil
+    // drops reports. Starts as the console reporter of Object.
+    ClassRecord* errorReporter = nullptr;
+    char cautionBuffer[cautionBufferSize] = "";
+    bool cautionDisplay = true;
+    bool cautionCancel = true;
+    bool resetCautionCancel = true;
+    bool cautionAsNotify = false;
+};
+
+extern ErrorState errorState;
 
 // Adds a line to errorInfo or cautionInfo, creating the array on first use; releasing
 // frees it and leaves nil.
@@ -54,17 +70,6 @@ void errReleaseLines(StrArray*& lines);
 
 // The errorInfo lines as texts, for the exception that a raise throws.
 std::vector<std::string> errorInfoLines();
-
-class ClassRecord;
-// The class that receives reportError, reportCaution:in: and isInteractive; nil drops
-// reports. Starts as the console reporter of Object.
-extern ClassRecord* errorReporter;
-inline constexpr int cautionBufferSize = 200;
-extern char cautionBuffer[cautionBufferSize];
-extern bool cautionDisplay;
-extern bool cautionCancel;
-extern bool resetCautionCancel;
-extern bool cautionAsNotify;
 
 // Template lookup.
 const char* errMessageFor(int n);

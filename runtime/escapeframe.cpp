@@ -1,6 +1,7 @@
 #include "runtime/escapeframe.h"
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "runtime/msgruntime.h"
+
 namespace qel {
 
 EscapeFrame* escTop = nullptr;
@@ -17,8 +20,11 @@ EscapeFrame* escTop = nullptr;
 namespace {
 
 int escapeCode = 0;
-// Set by the signal handler, read by the poll; one slot per signal number.
-std::atomic<int> pendingSignal{0};
+// Set by the signal handler, cleared by the poll: bit n - 1 for signal n, so that
+// signals arriving together are all kept. Lock-free, hence safe in a handler.
+std::atomic<std::uint64_t> pendingSignals{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(NSIG - 1 <= 64);
 std::atomic<int> wakeFd{-1};
 
 }  // namespace
@@ -26,14 +32,9 @@ std::atomic<int> wakeFd{-1};
 EscapeFrame::EscapeFrame() : previous_(escTop) { escTop = this; }
 
 EscapeFrame::~EscapeFrame() {
-    // A raise has already unlinked this frame; leaving normally or early unlinks it
-    // here, together with any inner frame that was not closed.
-    for (EscapeFrame* f = escTop; f; f = f->previous_) {
-        if (f == this) {
-            escTop = previous_;
-            return;
-        }
-    }
+    // Frames nest strictly, so the chain goes on at the previous frame whether a raise
+    // has already unlinked this one or the block is left by another path.
+    escTop = previous_;
 }
 
 int escNoteCode(int code) {
@@ -45,6 +46,7 @@ int escGetCode() { return escapeCode; }
 void escSetCode(int code) { escapeCode = code; }
 
 void escRaise(int code) {
+    msgCheckRuntimeThread("raise");
     escNoteCode(code);
     EscapeFrame* frame = escTop;
     if (!frame) {
@@ -54,7 +56,7 @@ void escRaise(int code) {
         std::exit(code);
     }
     escTop = frame->previous();
-    throw RaisedError(code, errorMessageBuffer, errorInfoLines());
+    throw RaisedError(code, errorState.errorMessageBuffer, errorInfoLines());
 }
 
 int errSignalToNumber(int signal) {
@@ -83,9 +85,9 @@ bool errIsSignalError(int n) {
 }
 
 void escSignalHandler(int signal) {
-    if (signal == SIGUSR1 || signal == SIGUSR2) return;
+    if (signal == SIGUSR1 || signal == SIGUSR2 || signal < 1 || signal > 64) return;
     // Raising from a handler is unsound: note the signal, the next poll raises it.
-    pendingSignal.store(signal, std::memory_order_relaxed);
+    pendingSignals.fetch_or(std::uint64_t{1} << (signal - 1), std::memory_order_relaxed);
     if (const int fd = wakeFd.load(std::memory_order_relaxed); fd >= 0) {
         const int savedErrno = errno;
         const std::uint64_t one = 1;
@@ -124,7 +126,7 @@ int escSetSignalAction(int signal, int action) {
     return signal;
 }
 
-bool escSignalPending() { return pendingSignal.load(std::memory_order_relaxed) != 0; }
+bool escSignalPending() { return pendingSignals.load(std::memory_order_relaxed) != 0; }
 
 void escDrainSignalWakeFd() {
     std::uint64_t count;
@@ -132,8 +134,12 @@ void escDrainSignalWakeFd() {
 }
 
 void escPollSignals() {
-    const int signal = pendingSignal.exchange(0, std::memory_order_relaxed);
-    if (signal) errFromSignal(signal);
+    const std::uint64_t pending = pendingSignals.load(std::memory_order_relaxed);
+    if (!pending) return;
+    // Only the handler sets bits, so the lowest one stays set until cleared here.
+    const std::uint64_t lowest = pending & -pending;
+    pendingSignals.fetch_and(~lowest, std::memory_order_relaxed);
+    errFromSignal(std::countr_zero(lowest) + 1);
 }
 
 }  // namespace qel

@@ -9,11 +9,14 @@
 
 namespace qel {
 
-// One guarded block. Open it inside a try block; a raise unlinks the innermost frame
-// and throws RaisedError, and leaving the block by any path unlinks it too.
+template <class Body, class Handler>
+void escGuard(Body&& body, Handler&& handler);
+
+// One guarded block. Only escGuard opens one, inside its try block: a frame open
+// outside a try would let a raise end the process. A raise unlinks the innermost
+// frame and throws RaisedError; leaving the block by any other path unlinks it too.
 class EscapeFrame {
 public:
-    EscapeFrame();
     ~EscapeFrame();
     EscapeFrame(const EscapeFrame&) = delete;
     EscapeFrame& operator=(const EscapeFrame&) = delete;
@@ -21,6 +24,11 @@ public:
     EscapeFrame* previous() const { return previous_; }
 
 private:
+    template <class Body, class Handler>
+    friend void escGuard(Body&& body, Handler&& handler);
+
+    EscapeFrame();
+
     EscapeFrame* previous_;
 };
 
@@ -49,7 +57,9 @@ void escGuard(Body&& body, Handler&& handler) {
 int escSetSignalAction(int signal, int action);
 void escSignalHandler(int signal);
 // Raises the error of a signal that arrived since the last poll (913 for an interrupt,
-// 982 for a termination request); does nothing when none did.
+// 982 for a termination request); does nothing when none did. Each signal is noted
+// once however often it arrives; with several noted, a poll raises the lowest signal
+// number and leaves the others to the next polls.
 void escPollSignals();
 bool escSignalPending();
 // Turns readable whenever a signal is noted, so that a loop blocked in poll() wakes

@@ -1,11 +1,13 @@
 #include "runtime/msgruntime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "runtime/classrecord.h"
@@ -23,6 +25,8 @@ constexpr unsigned bucketCount = 1021;
 SelectorEntry* buckets[bucketCount];
 std::deque<SelectorEntry> entryPool;  // entries never move once made
 bool started = false;
+// No id until the runtime starts: before that any thread may use it.
+std::atomic<std::thread::id> runtimeThread;
 bool cacheEnabled = false;
 
 unsigned hashName(const char* name) {
@@ -85,6 +89,18 @@ MethodCache& msgMethodCache() {
 
 bool msgRuntimeStarted() { return started; }
 
+bool msgOnRuntimeThread() {
+    const std::thread::id owner = runtimeThread.load(std::memory_order_relaxed);
+    return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
+
+void msgWrongThread(const char* what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "FATAL: %s on a thread other than the runtime thread\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
 SelectorId msgStartRuntime(int, int) {
     if (started) return msgLastSelectorId;
     std::vector<ModuleDescriptor*> modules = registeredModules();
@@ -105,6 +121,7 @@ SelectorId msgStartRuntime(int, int) {
         m->flags |= 2;
     }
     started = true;
+    runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     msgMethodCache().clear();
     cacheEnabled = true;
     return msgLastSelectorId;
@@ -168,6 +185,7 @@ Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel) {
 }
 
 Imp msgLookup(const Object* receiver, SelectorId sel) {
+    msgCheckRuntimeThread("message send");
     if (!receiver) return msgNilImp;
     return msgLookupSuper(receiver->class_(), sel);
 }

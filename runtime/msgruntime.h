@@ -23,6 +23,18 @@ extern SelectorId msgLastSelectorId;
 SelectorId msgStartRuntime(int, int);
 bool msgRuntimeStarted();
 
+// The runtime serves one thread, the one that started it: its objects, caches, error
+// state and escape frames are not shared. Dev builds check the rule at every send
+// (msgSend, perform:) and raise and abort with a message saying which it was; other
+// threads hand their work over to the runtime thread.
+bool msgOnRuntimeThread();
+[[noreturn]] void msgWrongThread(const char* what);
+inline void msgCheckRuntimeThread([[maybe_unused]] const char* what) {
+#ifndef NDEBUG
+    if (!msgOnRuntimeThread()) msgWrongThread(what);
+#endif
+}
+
 Imp msgLookup(const Object* receiver, SelectorId sel);
 Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel);
 Imp msgFindMethod(const ClassRecord* cls, SelectorId sel);

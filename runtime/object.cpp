@@ -159,11 +159,11 @@ void Object::notImplementedYet(const char* text) const {
 }
 
 Object* Object::toggleDebugMode() {
-    debugLevel = debugLevel <= 0 ? 1 : 0;
+    errorState.debugLevel = errorState.debugLevel <= 0 ? 1 : 0;
     return this;
 }
 
-bool Object::debugModeEnabled() const { return debugLevel > 0; }
+bool Object::debugModeEnabled() const { return errorState.debugLevel > 0; }
 
 void Object::errorBeep() {
     if (isa_) isa_->errorBeep();

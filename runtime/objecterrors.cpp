@@ -3,11 +3,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/printfformat.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -32,17 +34,20 @@ void Object::errorNumberWithHexWithStr(int n, long h, const char* s) const {
 }
 
 void Object::buildMessageNumberWithStrs(int n, char* t1, char* t2, char* t3) const {
-    std::snprintf(errorMessageBuffer, errorMessageSize, errorMessageFor(n), t1 ? t1 : "", t2 ? t2 : "", t3 ? t3 : "");
+    // The template may be a translation from outside; one that does not take texts is shown as it is.
+    const char* format = errorMessageFor(n);
+    const std::optional<std::string> text = printfText(format, {t1, t2, t3}, PrintfUse::leading);
+    sc_strncpytobuf(errorState.errorMessageBuffer, text ? text->c_str() : format, errorMessageSize);
     sc_free(t1);
     sc_free(t2);
     sc_free(t3);
 }
 
 void Object::errorNumberIn(int n, const Object* source) const {
-    errorSource = const_cast<Object*>(source);
-    sc_strncpytobuf(errorSourceClassName, objectClassName(source), errorSourceNameSize);
-    if (errSeriousError(n) && debugLevel > 2) std::raise(SIGTRAP);
-    if (debugLevel > 0) errBreakHook();
+    errorState.errorSource = const_cast<Object*>(source);
+    sc_strncpytobuf(errorState.errorSourceClassName, objectClassName(source), errorSourceNameSize);
+    if (errSeriousError(n) && errorState.debugLevel > 2) std::raise(SIGTRAP);
+    if (errorState.debugLevel > 0) errBreakHook();
     escRaise(n);
 }
 
@@ -51,7 +56,7 @@ void Object::propagateError() const { escRaise(escGetCode()); }
 bool Object::seriousError(int n) const { return errSeriousError(n); }
 bool Object::isFatalError(int n) const { return errIsFatalError(n); }
 const char* Object::errorMessageFor(int n) const { return errMessageFor(n); }
-const char* Object::errorMessage() const { return errorMessageBuffer; }
+const char* Object::errorMessage() const { return errorState.errorMessageBuffer; }
 
 void Object::addErrorInfo(const char* text) const {
     if (!text) return;
@@ -59,7 +64,7 @@ void Object::addErrorInfo(const char* text) const {
     try {
         for (char* line = copy;;) {
             char* next = sc_nextline(line);
-            errAppendLine(errorInfo, line);
+            errAppendLine(errorState.errorInfo, line);
             if (!*next) break;
             line = next;
         }
@@ -69,29 +74,29 @@ void Object::addErrorInfo(const char* text) const {
 }
 
 void Object::appendErrorInfo(const StrArray* lines) const {
-    for (int i = 0; lines && i < lines->size(); ++i) errAppendLine(errorInfo, lines->strAt(i));
+    for (int i = 0; lines && i < lines->size(); ++i) errAppendLine(errorState.errorInfo, lines->strAt(i));
 }
 
 void Object::addSystemErrorInfo(long code) const {
     char line[errorMessageSize];
     std::snprintf(line, sizeof line, "System error code: 0x%1lx (%ld)", code, code);
-    errAppendLine(errorInfo, line);
+    errAppendLine(errorState.errorInfo, line);
     if (const char* message = strerrordesc_np(static_cast<int>(code))) {
         std::snprintf(line, sizeof line, "System error message: %s", message);
-        errAppendLine(errorInfo, line);
+        errAppendLine(errorState.errorInfo, line);
     }
-    errAppendLine(errorInfo, "");
+    errAppendLine(errorState.errorInfo, "");
 }
 
 void Object::clearError() const {
-    errReleaseLines(cautionInfo);
+    errReleaseLines(errorState.cautionInfo);
     clearOnlyErrorInfo();
 }
 
 void Object::clearOnlyErrorInfo() const {
-    errReleaseLines(errorInfo);
+    errReleaseLines(errorState.errorInfo);
     escSetCode(0);
-    sc_strncpytobuf(errorMessageBuffer, "Unexpected error", errorMessageSize);
+    sc_strncpytobuf(errorState.errorMessageBuffer, "Unexpected error", errorMessageSize);
 }
 
 }  // namespace qel

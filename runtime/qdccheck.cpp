@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "runtime/errors.h"
@@ -15,9 +16,12 @@ using namespace qel;
 
 namespace {
 
-[[noreturn]] void finding(const char* format, long a = 0, long b = 0) {
+[[noreturn, gnu::format(printf, 1, 2)]] void finding(const char* format, ...) {
     char text[100];
-    std::snprintf(text, sizeof text, format, a, b);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     qdcInternal(text);
 }
 
@@ -28,7 +32,7 @@ void checkRecord(const VS* vs) {
     std::int64_t end = 0;
     for (int i = 0; i < vs->curNumPairs; ++i) {
         const QdcField& f = vs->fields[i];
-        if (!f.name || !*f.name) finding("name for field number '%ld' is invalid", i);
+        if (!f.name || !*f.name) finding("name for field number '%d' is invalid", i);
         qdcCheckDesc(f.vs);
         if (i == 0) {
             if (f.offset != 0) errNumberWithStrStrStr(999, "offset for first field: ", f.name, " is invalid");
@@ -40,9 +44,9 @@ void checkRecord(const VS* vs) {
         end = static_cast<std::int64_t>(f.offset) + f.vs->numBytesRequired;
     }
     if (vs->curNumPairs > 0 && vs->numBytesRequired % 8 != 0)
-        finding("numBytesRequired = %ld, not a multiple of 8", vs->numBytesRequired);
+        finding("numBytesRequired = %d, not a multiple of 8", vs->numBytesRequired);
     if (vs->curNumPairs == 0 && vs->numBytesRequired != 0)
-        finding("no fields defined, but numBytesRequired = %ld", vs->numBytesRequired);
+        finding("no fields defined, but numBytesRequired = %d", vs->numBytesRequired);
 }
 
 void checkArray(const VS* vs) {
@@ -54,7 +58,7 @@ void checkArray(const VS* vs) {
     }
     if (count != vs->curNumElements) qdcInternal("dimSizes and curNumElements not in sync");
     if (vs->curNumElements > 0) {
-        if (vs->numBytesRequired <= 0) finding("numBytesRequired = %ld -- an illegal value", vs->numBytesRequired);
+        if (vs->numBytesRequired <= 0) finding("numBytesRequired = %d -- an illegal value", vs->numBytesRequired);
         if (vs->numBytesRequired != static_cast<std::int64_t>(vs->curNumElements) * qdcElementSize(vs))
             qdcInternal("numBytesRequired and numElem*elemSize not in sync");
     }
@@ -103,9 +107,9 @@ int32_t qdcCheck(const QDC* qdc) {
         const VS* vs = qdcRequire(qdc)->vs;
         const std::int32_t required = vs->numBytesRequired;
         if ((required > 16 && qdc->bytesMalloced < required) || (qdc->bytesMalloced > 0 && qdc->bytesMalloced < required))
-            finding("bytes malloced (%ld) != bytes req (%ld)", qdc->bytesMalloced, required);
+            finding("bytes malloced (%d) != bytes req (%d)", qdc->bytesMalloced, required);
         if (qdcDescKind(vs) == QEL_RECORD && qdc->bytesMalloced < required)
-            finding("Record bytes malloced (%ld) != bytes req (%ld)", qdc->bytesMalloced, required);
+            finding("Record bytes malloced (%d) != bytes req (%d)", qdc->bytesMalloced, required);
         return qdcCheckDesc(vs);
     });
 }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "extcall/comobjrec.h"
 #include "runtime/errors.h"
+#include "runtime/objectrecord.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
 #include "runtime/qdchandle.h"
@@ -136,7 +136,7 @@ QDC* qdcCreateFloatScalar(float v) {
 QDC* qdcCreateObjectScalar(void) {
     return qdcEntry<QDC*>(nullptr, [&] {
         QdcPtr qdc = qdcNewValue(qdcObjectDesc());
-        qdc->data = comObjNew();
+        qdc->data = objectRecordHooks().make();
         return qdc.release();
     });
 }
@@ -228,9 +228,9 @@ QDC* qdcCopy(const QDC* qdc) {
             break;
         case QEL_OBJECT:
             copy = qdcNewBare(qdcCopyDesc(vs));
-            copy->data = comObjNew();
+            copy->data = objectRecordHooks().make();
             copy->bytesMalloced = sizeof(void*);
-            comObjCopyData(copy.get(), qdc);
+            objectRecordHooks().copyData(copy.get(), qdc);
             break;
         case QEL_LIBRARY:
             copy = qdcNewBare(qdcCopyDesc(vs));
@@ -258,7 +258,7 @@ QDC* qdcFree(QDC* qdc) {
         }
         if (VS* vs = qdc->vs) {
             switch (vs->kind) {
-            case QEL_OBJECT: comObjFreeData(qdc); break;
+            case QEL_OBJECT: objectRecordHooks().freeData(qdc); break;
             case QEL_LIBRARY: break;
             case QEL_STRING:
                 if (qdc->data) sc_free(qdcLoadText(qdc->data));

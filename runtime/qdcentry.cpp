@@ -25,7 +25,7 @@ bool anyRecorded = false;
 
 void qdcRecordError(int code) {
     lastNumber = static_cast<std::int16_t>(code);
-    sc_strncpytobuf(lastText, errorMessageBuffer, sizeof lastText);
+    sc_strncpytobuf(lastText, errorState.errorMessageBuffer, sizeof lastText);
     anyRecorded = true;
     errClear();
 }

@@ -1,5 +1,6 @@
 #include "runtime/sctext.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,9 +68,12 @@ char* concat(std::initializer_list<const char*> parts) {
     return result;
 }
 
-char* formatted(const char* format, auto value) {
+[[gnu::format(printf, 1, 2)]] char* formatted(const char* format, ...) {
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    va_list values;
+    va_start(values, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, values);
+    va_end(values);
     char* result = newText(static_cast<std::size_t>(n));
     std::memcpy(result, buffer, static_cast<std::size_t>(n) + 1);
     return result;

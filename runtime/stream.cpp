@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "runtime/blocktoken.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/scmemory.h"
@@ -116,7 +118,31 @@ char* lineText() {
     return lineBuffer;
 }
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Collects a token in the shared token buffer. The buffer and its size are kept here
+// because every character stored could, as far as the compiler knows, change them.
+struct TokenSink {
+    char* buffer = tokenBuffer;
+    int capacity = tokenCapacity;
+    int n = 0;
+    void push(char c) {
+        if (n >= capacity) grow();
+        buffer[n++] = c;
+    }
+    char* text() {
+        if (!buffer) grow();
+        buffer[n] = '\0';
+        return buffer;
+    }
+    void grow() {
+        growToken();
+        buffer = tokenBuffer;
+        capacity = tokenCapacity;
+    }
+};
+
+struct NoSink {
+    void push(char) {}
+};
 
 // Writes the indentation of level n and its terminator.
 void fillIndent(char* out, int n) {
@@ -147,6 +173,13 @@ const char* indentString(std::int16_t level) {
     fillIndent(deep, n);
     return deep;
 }
+
+struct Stream::Chars {
+    Stream& s;
+    int take() { return s.take(); }
+    void putBack(int c) { s.putBack(c); }
+    void countLine() { ++s.lineNumber_; }
+};
 
 Object* Stream::initialize() {
     DepObject::initialize();
@@ -275,9 +308,9 @@ Stream* Stream::nextLine() {
 }
 
 int Stream::findNextText() {
-    int c = take();
-    for (; isBlank(c); c = take())
-        if (c == '\n') ++lineNumber_;
+    Chars in{*this};
+    int c = 0;
+    nextBlockToken(in, c);
     putBack(c);
     return c;
 }
@@ -353,49 +386,37 @@ const char* Stream::nextArg() {
 }
 
 const char* Stream::nextString(std::int16_t quotedAllowed) {
+    Chars in{*this};
     bool commaSkipped = false;
     for (;;) {
-        const int c = take();
-        switch (c) {
-        case -1: return nullptr;
-        case ' ': case '\t': case '\r': break;
-        case '\n': ++lineNumber_; break;
-        case '(': case ')': putBack(c); return nullptr;
-        case ',':
+        int c = 0;
+        switch (nextBlockToken(in, c)) {
+        case BlockToken::Open:
+        case BlockToken::Close: putBack(c); return nullptr;
+        case BlockToken::Comma:
+            // One comma may separate two values; a second one stands for a missing value.
             if (commaSkipped) {
                 putBack(c);
                 return nullptr;
             }
             commaSkipped = true;
             break;
-        case '"':
+        case BlockToken::Quoted:
             if (quotedAllowed) return readQuoted();
             break;
-        default: return readWord(c);
+        case BlockToken::Word: return readWord(c);
+        case BlockToken::End: return nullptr;
         }
     }
 }
 
 const char* Stream::readQuoted() {
-    if (!tokenBuffer) growToken();
-    int n = 0;
-    tokenBuffer[n++] = '"';
-    for (;;) {
-        if (tokenCapacity - n < 4) growToken();
-        int c = take();
-        if (c < 0) endOfData(nullptr);
-        tokenBuffer[n++] = static_cast<char>(c);
-        if (c == '"') break;
-        if (c == '\\') {
-            c = take();
-            if (c < 0) endOfData(nullptr);
-            tokenBuffer[n++] = static_cast<char>(c);
-        }
-        if (c == '\n') ++lineNumber_;
-    }
-    tokenBuffer[n] = '\0';
+    Chars in{*this};
+    TokenSink token;
+    if (!readBlockQuoted(in, token)) endOfData(nullptr);
+    const char* quoted = token.text();
     const char* value = nullptr;
-    escGuard([&] { value = sc_strunescape(tokenBuffer); },
+    escGuard([&] { value = sc_strunescape(quoted); },
              [&](int) {
                  addErrorInfo(where());
                  propagateError();
@@ -403,25 +424,11 @@ const char* Stream::readQuoted() {
     return value;
 }
 
-const char* Stream::readWord(int c) {
-    if (!tokenBuffer) growToken();
-    int n = 0;
-    for (;;) {
-        if (n >= tokenCapacity) growToken();
-        if (c != '\r') tokenBuffer[n++] = static_cast<char>(c);
-        c = take();
-        if (c < 0 || c == ' ' || c == '\t' || c == ',') break;
-        if (c == '\n') {
-            ++lineNumber_;
-            break;
-        }
-        if (c == '(' || c == ')') {
-            putBack(c);
-            break;
-        }
-    }
-    tokenBuffer[n] = '\0';
-    return tokenBuffer;
+const char* Stream::readWord(int first) {
+    Chars in{*this};
+    TokenSink token;
+    readBlockWord(in, first, token);
+    return token.text();
 }
 
 int Stream::nextChar() {
@@ -539,13 +546,17 @@ char* Stream::rememberBlock() {
         }
         text.get()[n++] = static_cast<char>(c);
     };
+    struct Stored {
+        decltype(store)& into;
+        void push(char c) { into(static_cast<unsigned char>(c)); }
+    };
     auto next = [&] {
         const int c = take();
         if (c < 0) endOfData("while searching for block closure");
         return c;
     };
     for (int depth = 1; depth > 0;) {
-        int c = next();
+        const int c = next();
         switch (c) {
         case '\n': {
             ++lineNumber_;
@@ -555,20 +566,12 @@ char* Stream::rememberBlock() {
             break;
         }
         case '\r': break;
-        case '"':
-            store(c);
-            do {
-                c = next();
-                store(c);
-                if (c == '\n') ++lineNumber_;
-                if (c == '\\') {
-                    c = next();
-                    store(c);
-                    if (c == '\n') ++lineNumber_;
-                    c = 0;
-                }
-            } while (c != '"');
+        case '"': {
+            Chars in{*this};
+            Stored quoted{store};
+            if (!readBlockQuoted(in, quoted)) endOfData("while searching for block closure");
             break;
+        }
         case '(':
             store('\n');
             store(c);
@@ -588,7 +591,7 @@ char* Stream::rememberBlock() {
 
 Stream* Stream::skipBlock() {
     for (int depth = 1;;) {
-        int c = take();
+        const int c = take();
         switch (c) {
         case -1: endOfData("while searching for block closure");
         case '(': ++depth; break;
@@ -599,18 +602,12 @@ Stream* Stream::skipBlock() {
             }
             break;
         case '\n': ++lineNumber_; break;
-        case '"':
-            do {
-                c = take();
-                if (c == '\\') {
-                    c = take();
-                    if (c == '\n') ++lineNumber_;
-                    if (c >= 0) c = 0;
-                }
-                if (c < 0) endOfData(nullptr);
-                if (c == '\n') ++lineNumber_;
-            } while (c != '"');
+        case '"': {
+            Chars in{*this};
+            NoSink skipped;
+            if (!readBlockQuoted(in, skipped)) endOfData(nullptr);
             break;
+        }
         default: break;
         }
     }
@@ -732,10 +729,12 @@ Stream* Stream::putBool(bool value) { return putToken(value ? " 1" : " 0"); }
 
 namespace {
 
-template <class... T>
-const char* format(const char* pattern, T... values) {
+[[gnu::format(printf, 1, 2)]] const char* format(const char* pattern, ...) {
     static char text[80];
-    std::snprintf(text, sizeof text, pattern, values...);
+    va_list values;
+    va_start(values, pattern);
+    std::vsnprintf(text, sizeof text, pattern, values);
+    va_end(values);
     return text;
 }
 

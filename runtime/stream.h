@@ -139,6 +139,9 @@ protected:
     bool sharedBuffer_ = false;
 
 private:
+    // The stream as a source of the token rules (runtime/blocktoken.h).
+    struct Chars;
+
     const char* readQuoted();
     const char* readWord(int first);
     int skipToVisible();

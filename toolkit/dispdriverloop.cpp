@@ -49,7 +49,7 @@ bool guardedStep(DispDriver* d, bool wait, int& code) {
 }
 
 void reportError() {
-    if (errorReporter) errorReporter->reportError();
+    if (errorState.errorReporter) errorState.errorReporter->reportError();
 }
 
 // After an error in the main loop: terminate requests end the loop, anything but a

@@ -48,15 +48,15 @@ ImageHandle MSBitmap::getImageOf(View* v) {
     v->attachTo(this);
     DispDriver* previous = currentDispDriver;
     currentDispDriver = this;
-    ClassRecord* reporter = errorReporter;
-    errorReporter = nullptr;
+    ClassRecord* reporter = errorState.errorReporter;
+    errorState.errorReporter = nullptr;
     bool drawn = true;
     escGuard([&] { display(); },
              [&](int) {
                  drawn = false;
                  errClear();
              });
-    errorReporter = reporter;
+    errorState.errorReporter = reporter;
     v->attachTo(nullptr);
     currentDispDriver = previous;
     replaceDC(nullptr);

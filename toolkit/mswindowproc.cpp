@@ -64,7 +64,7 @@ PackedPoint pointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_
 template <class Body>
 void guarded(Body&& body) {
     escGuard(body, [](int code) {
-        if (code != 0 && errorReporter) errorReporter->reportError();
+        if (code != 0 && errorState.errorReporter) errorState.errorReporter->reportError();
         errClear();
     });
 }

@@ -1,87 +1,82 @@
 #include "tools/blocktokenizer.h"
 
+#include "runtime/blocktoken.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/sctext.h"
+
 namespace qel {
 
 namespace {
 
-using Traits = std::streambuf::traits_type;
+struct TokenText {
+    std::string& text;
+    void push(char c) { text.push_back(c); }
+};
 
-bool endsWord(int c) {
-    switch (c) {
-    case Traits::eof():
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case '(':
-    case ')':
-        return true;
-    default:
-        return false;
+}  // namespace
+
+struct BlockTokenizer::Chars {
+    BlockTokenizer& t;
+    int take() { return t.position_ < t.text_.size() ? static_cast<unsigned char>(t.text_[t.position_++]) : -1; }
+    void putBack(int c) {
+        if (c >= 0) --t.position_;
+    }
+    void countLine() { ++t.line_; }
+};
+
+namespace {
+
+// A number sign that starts a token comments out the rest of its line, line end included;
+// program files may carry such notes, which the reader itself would take for words.
+template <class Source>
+void skipComment(Source& in) {
+    for (int c = in.take(); c >= 0; c = in.take()) {
+        if (c == '\r') return;
+        if (c == '\n') {
+            in.countLine();
+            return;
+        }
     }
 }
 
 }  // namespace
 
 BlockTokenizer::Kind BlockTokenizer::next() {
-    for (;;) {
-        const int c = in_.sbumpc();
-        switch (c) {
-        case Traits::eof():
-            return Kind::End;
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-            break;
-        case '#':
-            skipComment();
-            break;
-        case '(':
-            return Kind::Open;
-        case ')':
-            return Kind::Close;
-        case '"':
-            readString();
-            return Kind::Text;
-        default:
-            readWord(Traits::to_char_type(c));
-            return Kind::Text;
-        }
+    Chars in{*this};
+    int c = 0;
+    BlockToken token = nextBlockToken(in, c);
+    while (token == BlockToken::Word && c == '#') {
+        skipComment(in);
+        token = nextBlockToken(in, c);
     }
+    tokenLine_ = line_;
+    token_.clear();
+    TokenText text{token_};
+    switch (token) {
+    case BlockToken::End: return Kind::End;
+    case BlockToken::Open: return Kind::Open;
+    case BlockToken::Close: return Kind::Close;
+    case BlockToken::Comma: token_ = ","; return Kind::Comma;
+    case BlockToken::Quoted:
+        if (!readBlockQuoted(in, text)) throw BlockTextError("Quoted text is not closed", tokenLine_);
+        checkEscapes();
+        return Kind::Quoted;
+    case BlockToken::Word:
+        if (readBlockWord(in, c, text) == ',') token_.push_back(',');
+        return Kind::Word;
+    }
+    return Kind::End;
 }
 
-void BlockTokenizer::skipComment() {
-    for (;;) {
-        const int c = in_.sbumpc();
-        if (c == Traits::eof() || c == '\n' || c == '\r')
-            return;
-    }
-}
-
-void BlockTokenizer::readString() {
-    text_.assign(1, '"');
-    for (;;) {
-        int c = in_.sbumpc();
-        if (c == Traits::eof())
-            return;
-        text_.push_back(Traits::to_char_type(c));
-        if (c == '"')
-            return;
-        if (c == '\\') {
-            // The escaped character is copied whatever it is, so \" does not end the string.
-            c = in_.sbumpc();
-            if (c == Traits::eof())
-                return;
-            text_.push_back(Traits::to_char_type(c));
-        }
-    }
-}
-
-void BlockTokenizer::readWord(char first) {
-    text_.assign(1, first);
-    for (int c = in_.sgetc(); !endsWord(c); c = in_.snextc())
-        text_.push_back(Traits::to_char_type(c));
+void BlockTokenizer::checkEscapes() {
+    std::string refusal;
+    escGuard([&] { sc_strunescape(token_.c_str()); },
+             [&](int) {
+                 refusal = errorState.errorMessageBuffer;
+                 errClear();
+             });
+    if (!refusal.empty()) throw BlockTextError(refusal, tokenLine_);
 }
 
 }  // namespace qel

@@ -1,30 +1,54 @@
 #pragma once
 
-#include <streambuf>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qel {
 
-// Splits parenthesised block text into parentheses, words and quoted strings.
-// Comments ('#' to the end of the line) and blank space between tokens are dropped.
-class BlockTokenizer {
+// Block text that cannot be read as the program reader reads it, with the line where
+// the fault starts.
+class BlockTextError : public std::runtime_error {
 public:
-    enum class Kind { Open, Close, Text, End };
-
-    explicit BlockTokenizer(std::streambuf& in) : in_(in) {}
-
-    Kind next();
-
-    // The characters of the last Text token; valid until the next call of next().
-    const std::string& text() const { return text_; }
+    BlockTextError(const std::string& problem, int line) : std::runtime_error(problem), line_(line) {}
+    int line() const { return line_; }
 
 private:
-    void skipComment();
-    void readString();
-    void readWord(char first);
+    int line_;
+};
 
-    std::streambuf& in_;
-    std::string text_;
+// Splits block text into tokens by the token rules of the program reader
+// (runtime/blocktoken.h), keeping everything that tells the reader where one value ends
+// and the next begins: a word keeps the comma that ended it, and a comma that stands
+// between values is a token of its own. Blank space is dropped, and so are comments: a
+// number sign that starts a token hides the rest of its line.
+class BlockTokenizer {
+public:
+    enum class Kind { Open, Close, Word, Quoted, Comma, End };
+
+    explicit BlockTokenizer(std::string_view text) : text_(text) {}
+
+    // Throws BlockTextError for a quoted text that is not closed or holds an escape
+    // that the reader refuses.
+    Kind next();
+
+    // The characters of the last word, quoted text or comma as written; valid until the
+    // next call of next().
+    const std::string& text() const { return token_; }
+    // The line on which the last token starts, counted from 1.
+    int line() const { return tokenLine_; }
+
+private:
+    // The text as a source of the token rules.
+    struct Chars;
+
+    void checkEscapes();
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+    int line_ = 1;
+    int tokenLine_ = 1;
+    std::string token_;
 };
 
 }  // namespace qel

@@ -1,9 +1,9 @@
 #include "tools/prettyprinter.h"
 
-#include <algorithm>
-#include <istream>
-#include <ostream>
+#include <string>
+#include <utility>
 
+#include "runtime/blocktoken.h"
 #include "tools/blocktokenizer.h"
 
 namespace qel {
@@ -14,46 +14,59 @@ constexpr std::size_t kLineLimit = 80;
 
 }  // namespace
 
-void PrettyPrinter::run(std::istream& in, std::ostream& out) {
-    out_ = out.rdbuf();
+std::string PrettyPrinter::run(std::string_view text) {
+    out_.clear();
+    out_.reserve(text.size() + text.size() / 4 + 1);
     column_ = 0;
-    depth_ = 0;
+    openLines_.clear();
     spacePending_ = false;
     seenOpen_ = false;
+    wordOpen_ = false;
 
-    BlockTokenizer tokens(*in.rdbuf());
+    BlockTokenizer tokens(text);
     for (auto kind = tokens.next(); kind != BlockTokenizer::Kind::End; kind = tokens.next()) {
         switch (kind) {
         case BlockTokenizer::Kind::Open:
+            if (openLines_.size() == maxBlockDepth)
+                throw BlockTextError("Lists are nested deeper than " + std::to_string(maxBlockDepth), tokens.line());
             openList();
+            openLines_.push_back(tokens.line());
             break;
         case BlockTokenizer::Kind::Close:
+            if (openLines_.empty()) throw BlockTextError("Closing parenthesis without an opening one", tokens.line());
+            openLines_.pop_back();
             closeList();
+            break;
+        case BlockTokenizer::Kind::Comma:
+            // A comma right after a word would end the word instead of standing alone.
+            if (!wordOpen_) spacePending_ = false;
+            put(tokens.text(), true);
             break;
         default:
             put(tokens.text(), true);
             break;
         }
+        wordOpen_ = kind == BlockTokenizer::Kind::Word && tokens.text().back() != ',';
     }
-    out_->sputc('\n');
+    if (!openLines_.empty()) throw BlockTextError("Opening parenthesis is never closed", openLines_.back());
+    out_.push_back('\n');
+    return std::move(out_);
 }
 
 void PrettyPrinter::openList() {
     if (seenOpen_) {
-        out_->sputc('\n');
+        out_.push_back('\n');
         startLine();
     } else {
         // Whatever precedes the first list is left on its line; the list counts from column 0.
         seenOpen_ = true;
         column_ = 0;
     }
-    ++depth_;
     spacePending_ = false;
     put("(", false);
 }
 
 void PrettyPrinter::closeList() {
-    --depth_;
     spacePending_ = false;
     put(")", false);
 }
@@ -61,27 +74,22 @@ void PrettyPrinter::closeList() {
 void PrettyPrinter::put(std::string_view token, bool isText) {
     const std::size_t space = spacePending_ ? 1 : 0;
     if (column_ > 0 && column_ + token.size() + space >= kLineLimit) {
-        out_->sputc('\n');
+        out_.push_back('\n');
         startLine();
         spacePending_ = false;
     }
     if (spacePending_) {
-        out_->sputc(' ');
+        out_.push_back(' ');
         ++column_;
     }
-    out_->sputn(token.data(), static_cast<std::streamsize>(token.size()));
+    out_.append(token);
     column_ += token.size();
     spacePending_ = isText;
 }
 
 void PrettyPrinter::startLine() {
-    static constexpr std::string_view kBlanks = "                                                                ";
-    const std::size_t width = indent_ && depth_ > 0 ? 2 * static_cast<std::size_t>(depth_) : 0;
-    for (std::size_t left = width; left > 0;) {
-        const std::size_t n = std::min(left, kBlanks.size());
-        out_->sputn(kBlanks.data(), static_cast<std::streamsize>(n));
-        left -= n;
-    }
+    const std::size_t width = indent_ ? 2 * openLines_.size() : 0;
+    out_.append(width, ' ');
     column_ = width;
 }
 

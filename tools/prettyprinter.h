@@ -1,20 +1,24 @@
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
 // Re-lays out block text: every list starts on a line of its own, indented two columns per
-// nesting depth, and lines are wrapped before they reach 80 columns. Comments are dropped;
-// the content of words and strings is never changed.
+// nesting depth, and lines are wrapped before they reach 80 columns. Only blank space
+// changes: the program reader reads the result exactly as it reads the text.
 class PrettyPrinter {
 public:
     explicit PrettyPrinter(bool indent = true) : indent_(indent) {}
 
-    // Writes the whole of in, laid out, to out, ending with one line end.
-    void run(std::istream& in, std::ostream& out);
+    // The whole text laid out, ending with one line end. Throws BlockTextError, before
+    // anything is answered, for text the program reader would refuse or read other than
+    // written: a quoted text not closed or with an illegal escape, parentheses that do not
+    // pair, lists nested deeper than maxBlockDepth.
+    std::string run(std::string_view text);
 
 private:
     void openList();
@@ -23,11 +27,12 @@ private:
     void startLine();
 
     bool indent_;
-    std::streambuf* out_ = nullptr;
+    std::string out_;
     std::size_t column_ = 0;
-    long depth_ = 0;
+    std::vector<int> openLines_;  // where each list not yet closed starts
     bool spacePending_ = false;
     bool seenOpen_ = false;
+    bool wordOpen_ = false;  // the last token is a word that a character put after it would lengthen
 };
 
 }  // namespace qel

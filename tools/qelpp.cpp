@@ -1,23 +1,58 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "runtime/msgruntime.h"
+#include "tools/blocktokenizer.h"
+#include "tools/outputfile.h"
 #include "tools/prettyprinter.h"
 #include "tools/qelppoptions.h"
 
 namespace {
 
-int couldntOpen(const std::string& name) {
-    std::fprintf(stderr, "Couldn't open %s\n", name.c_str());
+int fail(const char* action, const std::string& name) {
+    std::fprintf(stderr, "Couldn't %s %s\n", action, name.c_str());
     return 1;
+}
+
+bool readAll(int fd, std::string& text) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// A directory opens for reading but cannot be read: it counts as not opened.
+int openInput(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The same file under two names (a link, a path through another folder) counts too.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto options = qel::parseQelppArguments(args);
     if (!options) {
@@ -25,26 +60,36 @@ int main(int argc, char** argv) {
         std::fputs("  or   qelpp <input.qel >output.qel\n", stderr);
         return 1;
     }
-    // Checked before anything is opened: opening the output would truncate the input.
-    if (options->input && options->output && *options->input == *options->output) {
+    // Checked before anything is opened: the input must never be written over.
+    if (options->input && options->output && sameFile(*options->input, *options->output)) {
         std::fputs("Can't use same input and output file\n", stderr);
         return 1;
     }
+    // Quoted texts are checked by the runtime's own unescaping, which raises its errors.
+    qel::msgStartRuntime(0, 0);
 
-    std::ifstream inFile;
-    if (options->input) {
-        inFile.open(*options->input);
-        if (!inFile)
-            return couldntOpen(*options->input);
-    }
-    std::ofstream outFile;
-    if (options->output) {
-        outFile.open(*options->output);
-        if (!outFile)
-            return couldntOpen(*options->output);
+    int in = STDIN_FILENO;
+    if (options->input && (in = openInput(*options->input)) < 0) return fail("open", *options->input);
+    qel::OutputFile outFile;
+    if (options->output && !outFile.open(*options->output)) return fail("open", *options->output);
+
+    std::string text;
+    const bool read = readAll(in, text);
+    if (options->input) ::close(in);
+    if (!read) return fail("read", options->input.value_or("standard input"));
+
+    std::string laidOut;
+    try {
+        laidOut = qel::PrettyPrinter(options->indent).run(text);
+    } catch (const qel::BlockTextError& e) {
+        if (options->input)
+            std::fprintf(stderr, "%s (file=%s, line=%d)\n", e.what(), options->input->c_str(), e.line());
+        else
+            std::fprintf(stderr, "%s (line=%d)\n", e.what(), e.line());
+        return 1;
     }
 
-    qel::PrettyPrinter(options->indent)
-        .run(options->input ? inFile : std::cin, options->output ? outFile : std::cout);
+    const bool written = options->output ? outFile.commit(laidOut) : qel::writeAll(STDOUT_FILENO, laidOut);
+    if (!written) return fail("write", options->output.value_or("standard output"));
     return 0;
 }

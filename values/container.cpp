@@ -506,7 +506,7 @@ const char* Container::defaultFormatStr() const { subclassResponsibility("defaul
 int Container::maxStrWidth() const { subclassResponsibility("maxStrWidth"); }
 Container* Container::updateAlternate(Container*) { subclassResponsibility("updateAlternate:"); }
 Container* Container::initWith(Container*) { subclassResponsibility("initWith:"); }
-Container* Container::executeWithResult(std::int16_t, Container*, Container*) {
+Container* Container::executeWithResult(ExprOp, Container*, Container*) {
     subclassResponsibility("execute:with:result:");
 }
 Container* Container::sort(int) { subclassResponsibility("sort:"); }

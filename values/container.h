@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "values/contmath.h"
+#include "values/exprop.h"
 
 namespace qel {
 
@@ -184,7 +185,7 @@ public:
     virtual int maxStrWidth() const;
     virtual Container* updateAlternate(Container* alternate);
     virtual Container* initWith(Container* source);
-    virtual Container* executeWithResult(std::int16_t op, Container* right, Container* result);
+    virtual Container* executeWithResult(ExprOp op, Container* right, Container* result);
     virtual Container* sort(int descending);
 
     // Type and shape names.

@@ -6,21 +6,21 @@
 #include <unistd.h>
 
 #include "runtime/classrecord.h"
-#include "runtime/num.h"
-#include "runtime/qdcconform.h"
-#include "app/workspace.h"
-#include "engine/lasttrappederror.h"
-#include "expr/functable.h"
 #include "runtime/clock.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/num.h"
+#include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
 #include "runtime/qdcrecord.h"
 #include "runtime/scinstall.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/conutils.h"
+#include "values/functable.h"
+#include "values/lasttrappederror.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -163,7 +163,7 @@ Container* initValue(Container* self, Container** args, int count) {
 }
 
 Container* rotateValue(Container* self, Container** args, int count) {
-    const char* name = funcNameForCode(FUNC_ROTATE);
+    const char* name = funcNameForCode(FuncCode::ROTATE);
     if (!self->isArray()) {
         char line[120];
         std::snprintf(line, sizeof line, "For first argument for function %s", name);
@@ -242,14 +242,14 @@ Container* hostName(Container* self) {
 
 Container* execMode(Container* self) {
     const char* mode = "compatible";
-    if (theWorkspace && theWorkspace->is50CompatMode())
+    if (is50CompatMode())
         mode = "ole";
-    else if (theWorkspace && theWorkspace->is4xCompatMode())
+    else if (is4xCompatMode())
         mode = "compiled";
     return newText(self, mode);
 }
 
-Container* rampValue(Container* self, int code, Container** args, int count) {
+Container* rampValue(Container* self, FuncCode code, Container** args, int count) {
     const char* name = funcNameForCode(code);
     const std::int32_t n = self->longValue();
     if (n < 1) {
@@ -265,9 +265,9 @@ Container* rampValue(Container* self, int code, Container** args, int count) {
     ramp->numDims(1);
     ramp->curNumElements(n);
     switch (code) {
-    case FUNC_RAMP: ramp->rampFromTo(from, to); break;
-    case FUNC_LOGRAMP: ramp->logRampFromTo(from, to); break;
-    case FUNC_XRAMP: ramp->xrampFromTo(from, to); break;
+    case FuncCode::RAMP: ramp->rampFromTo(from, to); break;
+    case FuncCode::LOGRAMP: ramp->logRampFromTo(from, to); break;
+    case FuncCode::XRAMP: ramp->xrampFromTo(from, to); break;
     default: ramp->logXRampFromTo(from, to); break;
     }
     return ramp;
@@ -275,33 +275,34 @@ Container* rampValue(Container* self, int code, Container** args, int count) {
 
 }  // namespace
 
-Container* ContMath::applyArgsCount(int code, Container** args, int count) {
+Container* ContMath::applyArgsCount(FuncCode code, Container** args, int count) {
     Container* self = asContainer();
     switch (code) {
-    case FUNC_INIT: return initValue(self, args, count);
-    case FUNC_ROTATE: return rotateValue(self, args, count);
-    case FUNC_CONCAT: return concatValue(self, args, count);
-    case FUNC_TRANSPOSE: return transposeValue(self);
-    case FUNC_RANDOM: return randomValue(self, args, count);
-    case FUNC_RANDOMSEED: numSeedRandom(self->longValue()); return self;
-    case FUNC_TOTSIZE: return LongInt::new_()->longValue(self->curNumElements());
-    case FUNC_STRUP: case FUNC_STRDOWN: case FUNC_STRFROMTHRU: case FUNC_STRFROMLEN: case FUNC_STRPOSSTR:
-    case FUNC_STRPOSCHAR: case FUNC_STRLEN: case FUNC_STRREV: case FUNC_STRTRIM: {
+    case FuncCode::INIT: return initValue(self, args, count);
+    case FuncCode::ROTATE: return rotateValue(self, args, count);
+    case FuncCode::CONCAT: return concatValue(self, args, count);
+    case FuncCode::TRANSPOSE: return transposeValue(self);
+    case FuncCode::RANDOM: return randomValue(self, args, count);
+    case FuncCode::RANDOMSEED: numSeedRandom(self->longValue()); return self;
+    case FuncCode::TOTSIZE: return LongInt::new_()->longValue(self->curNumElements());
+    case FuncCode::STRUP: case FuncCode::STRDOWN: case FuncCode::STRFROMTHRU: case FuncCode::STRFROMLEN:
+    case FuncCode::STRPOSSTR: case FuncCode::STRPOSCHAR: case FuncCode::STRLEN: case FuncCode::STRREV:
+    case FuncCode::STRTRIM: {
         Container* text = convertedArgument(self, EVAL_TEXT, "Text");
         if (text == self) break;  // a text class that leaves the function to us has none
         return text->applyArgsCount(code, args, count);
     }
-    case FUNC_INTTOCHAR: return intToChar(self);
-    case FUNC_CHARTOINT: return charToInt(self);
-    case FUNC_WHICHPLATFORM: return newText(self, "PC");
-    case FUNC_WHICHVERSION: return newText(self, "5.0");
-    case FUNC_WHICHEXECMODE: return execMode(self);
-    case FUNC_INSTALLDIR: return newText(self, installDir ? installDir : "");
-    case FUNC_GETHOSTNAME: return hostName(self);
-    case FUNC_ERRORINFO:
+    case FuncCode::INTTOCHAR: return intToChar(self);
+    case FuncCode::CHARTOINT: return charToInt(self);
+    case FuncCode::WHICHPLATFORM: return newText(self, "PC");
+    case FuncCode::WHICHVERSION: return newText(self, "5.0");
+    case FuncCode::WHICHEXECMODE: return execMode(self);
+    case FuncCode::INSTALLDIR: return newText(self, installDir ? installDir : "");
+    case FuncCode::GETHOSTNAME: return hostName(self);
+    case FuncCode::ERRORINFO:
         return lastTrappedErrorRecord ? static_cast<Container*>(lastTrappedErrorRecord->copy()) : nullptr;
-    case FUNC_NOW: return Real::new_()->realValue(clockEpochSeconds());
-    case FUNC_RAMP: case FUNC_LOGRAMP: case FUNC_XRAMP: case FUNC_XLOGRAMP:
+    case FuncCode::NOW: return Real::new_()->realValue(clockEpochSeconds());
+    case FuncCode::RAMP: case FuncCode::LOGRAMP: case FuncCode::XRAMP: case FuncCode::XLOGRAMP:
         return rampValue(self, code, args, count);
     default: break;
     }

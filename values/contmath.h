@@ -8,6 +8,7 @@
 
 #include "runtime/depobject.h"
 #include "runtime/qdc.h"
+#include "values/functable.h"
 
 namespace qel {
 
@@ -31,7 +32,7 @@ public:
 
     // Built-in function by code; args holds the further arguments, count their number
     // (-1 for a call without any argument).
-    virtual Container* applyArgsCount(int code, Container** args, int count);
+    virtual Container* applyArgsCount(FuncCode code, Container** args, int count);
 
     // Callee binding: a value is a leaf that calls nothing.
     Object* findAndBindToSymFunc(Object* x) { return x; }

@@ -105,11 +105,13 @@ const void* roomForOne(QDC* qdc, const void* element, std::int32_t count, std::i
     errNumberWithIntIntInt(431, value, 0, high);
 }
 
-// Checks the subscripts against the array before anything is copied.
-void checkSubscripts(const SubArraySpec* spec, const VS* vs, const char* format, int error) {
+// Checks the subscripts against the array (named "data" or "target data" in the error)
+// before anything is copied.
+void checkSubscripts(const SubArraySpec* spec, const VS* vs, const char* data, int error) {
     if (!spec || !qdcIsArrayDesc(vs) || spec->numDims != vs->numDims) {
         char line[100];
-        std::snprintf(line, sizeof line, format, spec ? spec->numDims : 0, qdcIsArrayDesc(vs) ? vs->numDims : 0);
+        std::snprintf(line, sizeof line, "Requested sub-array specifies %hd dims, %s has %hd dims",
+                      spec ? spec->numDims : 0, data, qdcIsArrayDesc(vs) ? vs->numDims : 0);
         errAddInfo(line);
         errNumber(error);
     }
@@ -130,7 +132,7 @@ void checkSubscripts(const SubArraySpec* spec, const VS* vs, const char* format,
 }
 
 void checkSpec(const SubArraySpec* spec, const QDC* qdc) {
-    checkSubscripts(spec, qdcRequire(qdc)->vs, "Requested sub-array specifies %hd dims, data has %hd dims", 432);
+    checkSubscripts(spec, qdcRequire(qdc)->vs, "data", 432);
 }
 
 // Walks the selected elements of data from dimension i; transfer(selected, count)
@@ -176,7 +178,7 @@ const void* subscriptStepIn(const AccessPathElement* path, int16_t count, const 
                             int16_t i, const VS* vs) {
     const SubArraySpec& spec = path[p].spec;
     if (i == 0)
-        checkSubscripts(&spec, vs, "Requested sub-array specifies %hd dims, target data has %hd dims", 416);
+        checkSubscripts(&spec, vs, "target data", 416);
     const VS* element = vs->element;
     const std::int32_t size = sizeOf(element);
     const std::int32_t first = spec.first[i];

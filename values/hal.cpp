@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/workspace.h"
-#include "expr/exprnode.h"
-#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdcconform.h"
+#include "values/compatmode.h"
 #include "values/container.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -131,28 +131,26 @@ Container* promoteToCoord(Container* value, Container* coord, const char* role) 
     return filledCopy(coord, value->as(Real::classRecord()));
 }
 
-bool is50Mode() { return theWorkspace && theWorkspace->is50CompatMode(); }
-
-bool relation(std::int16_t op, Container* left, Container* right) {
+bool relation(ExprOp op, Container* left, Container* right) {
     switch (op) {
-    case NE: return !left->isEqualTo(right);
-    case EQ: return left->isEqualTo(right);
-    case LT: return left->isLessThan(right);
-    case GT: return left->isGreaterThan(right);
-    case LE: return left->isLessThanOrEqual(right);
-    case GE: return left->isGreaterThanOrEqual(right);
+    case ExprOp::NE: return !left->isEqualTo(right);
+    case ExprOp::EQ: return left->isEqualTo(right);
+    case ExprOp::LT: return left->isLessThan(right);
+    case ExprOp::GT: return left->isGreaterThan(right);
+    case ExprOp::LE: return left->isLessThanOrEqual(right);
+    case ExprOp::GE: return left->isGreaterThanOrEqual(right);
     default: return left->almostEqualTo(right);
     }
 }
 
 }  // namespace
 
-void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
+void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
     const std::pair<std::int16_t, const char*> refused[] = {{EVAL_LIBRARY, "Library for operation"},
                                                             {EVAL_OBJECT, "Object for operation"}};
     for (const auto& [type, text] : refused)
         if ((*left)->evaltype() == type || (*right)->evaltype() == type)
-            classRecord()->errorNumberWithStrWithStr(440, text, ExprNode::strForOp(op));
+            classRecord()->errorNumberWithStrWithStr(440, text, exprOpText(op));
     for (Container** operand : {left, right})
         if ((*operand)->evaltype() == EVAL_ENUM) *operand = convertedTo(*operand, EVAL_TEXT, "operand");
     const std::int16_t l = (*left)->evaltype(), r = (*right)->evaltype();
@@ -164,7 +162,7 @@ void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
     };
     if (either(EVAL_RECORD)) return;
     if (either(EVAL_TEXT)) {
-        if (op != MULTIPLY) return bothAs(EVAL_TEXT);
+        if (op != ExprOp::MULTIPLY) return bothAs(EVAL_TEXT);
         if (l == EVAL_TEXT && r == EVAL_TEXT) {
             errAddInfo("Cannot multiply two strings");
             classRecord()->errorNumberWithStr(440, (*left)->typeStr());
@@ -189,11 +187,11 @@ void Hal::autoPromoteFor(Container** left, Container** right, std::int16_t op) {
     if (either(EVAL_WAVEFORM))
         return promoteToMapped(left, right, EVAL_WAVEFORM, EVAL_REAL, "Waveform", "waveform or real");
     if (either(EVAL_REAL)) return bothAs(EVAL_REAL);
-    if (l == EVAL_INT32 && r == EVAL_INT32 && op == DIVIDE && is50Mode()) return bothAs(EVAL_REAL);
+    if (l == EVAL_INT32 && r == EVAL_INT32 && op == ExprOp::DIVIDE && is50CompatMode()) return bothAs(EVAL_REAL);
     if (either(EVAL_INT32)) bothAs(EVAL_INT32);
 }
 
-Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) {
+Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     Intermediates made;
     if (!left) left = made.add(right ? zeroedCopyOf(right) : Real::new_());
     if (!right) right = made.add(zeroedCopyOf(left));
@@ -210,15 +208,17 @@ Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) 
     }
     Container* result;
     switch (op) {
-    case NE: case EQ: case LT: case GT: case LE: case GE: case AEQ:
+    case ExprOp::NE: case ExprOp::EQ: case ExprOp::LT: case ExprOp::GT: case ExprOp::LE: case ExprOp::GE:
+    case ExprOp::AEQ:
         result = made.add(LongInt::new_()->longValue(relation(op, left, right) ? 1 : 0));
         break;
-    case LNOT: case OR: case XOR: case AND:
+    case ExprOp::LNOT: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND:
         result = made.add(LongInt::new_());
         result->conformTo(left);
-        left->executeWithResult(op, op == LNOT ? nullptr : right, result);
+        left->executeWithResult(op, op == ExprOp::LNOT ? nullptr : right, result);
         break;
-    case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case EXPON: case MODULO: case DIV:
+    case ExprOp::ADD: case ExprOp::SUBTRACT: case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON:
+    case ExprOp::MODULO: case ExprOp::DIV:
         result = right->isRecord() && !left->isRecord() ? right : left;
         if (result->isAlternate()) result = made.add(copyOf(result));
         left->executeWithResult(op, right, result);
@@ -229,26 +229,28 @@ Container* Hal::executeWith(std::int16_t op, Container* left, Container* right) 
                 result->makeMappingsSame(right);
         }
         break;
-    default: classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", op);
+    default: classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", static_cast<long>(op));
     }
     made.keep(result);
     return result;
 }
 
-void Hal::autoPromoteCountForResult(Container** values, int n, int code, Container** result) {
+void Hal::autoPromoteCountForResult(Container** values, int n, FuncCode code, Container** result) {
     int leader = 0;
     for (int i = 1; i < n; ++i)
         if (values[i]->evaltypeGroup() > values[leader]->evaltypeGroup()) leader = i;
     std::int16_t target = values[leader]->evaltype();
     if (target == EVAL_ENUM) target = EVAL_TEXT;
-    if (target == EVAL_RECORD && code != FUNC_INIT && code != FUNC_CONCAT && code != FUNC_TOTSIZE &&
-        code != FUNC_SORT)
+    if (target == EVAL_RECORD && code != FuncCode::INIT && code != FuncCode::CONCAT && code != FuncCode::TOTSIZE &&
+        code != FuncCode::SORT)
         classRecord()->errorNumberWithStrWithStr(313, "Function", "yet for type Records");
     for (int i = 0; i < n; ++i) {
         result[i] = values[i];
         if (values[i]->evaltype() == target) continue;
         Container* left = values[leader];
-        autoPromoteFor(&left, &result[i], static_cast<std::int16_t>(code));
+        // The function code stands in for the operator code: the pairwise rules that test
+        // MULTIPLY and DIVIDE meet the functions of those numbers.
+        autoPromoteFor(&left, &result[i], static_cast<ExprOp>(code));
     }
 }
 
@@ -264,7 +266,7 @@ void Hal::makeConformalCount(Container** values, int n) {
         if (values[i]->isScalar()) expand(values[i], pattern);
 }
 
-Container* Hal::applyToCount(int code, Container** args, int n) {
+Container* Hal::applyToCount(FuncCode code, Container** args, int n) {
     Container* slot = nullptr;
     Container** first = n > 0 ? args : &slot;
     Intermediates made;
@@ -281,7 +283,7 @@ Container* Hal::applyToCount(int code, Container** args, int n) {
     return result;
 }
 
-Container* Hal::applyTo(int code, Container* value) {
+Container* Hal::applyTo(FuncCode code, Container* value) {
     Intermediates made;
     Container* receiver = value ? value : made.add(Real::new_());
     Container* result = receiver->applyArgsCount(code, nullptr, 0);

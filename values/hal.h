@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "runtime/depobject.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 
 namespace qel {
 
@@ -18,17 +20,17 @@ public:
     // The caller owns both operands (either may be nil) and frees each one that is not
     // the answer: a new Int32 scalar for relational and logical codes, else one of the
     // operands holding the result.
-    static Container* executeWith(std::int16_t op, Container* left, Container* right);
+    static Container* executeWith(ExprOp op, Container* left, Container* right);
 
     // The slots receive the promoted values: the same, new, alternates or swapped.
-    static void autoPromoteFor(Container** left, Container** right, std::int16_t op);
-    static void autoPromoteCountForResult(Container** values, int n, int code, Container** result);
+    static void autoPromoteFor(Container** left, Container** right, ExprOp op);
+    static void autoPromoteCountForResult(Container** values, int n, FuncCode code, Container** result);
     // Expands the scalars among the values in place to the shape of the first array.
     static void makeConformalCount(Container** values, int n);
 
     // Built-in functions, carried out by the first argument.
-    static Container* applyTo(int code, Container* value);
-    static Container* applyToCount(int code, Container** args, int n);
+    static Container* applyTo(FuncCode code, Container* value);
+    static Container* applyToCount(FuncCode code, Container** args, int n);
 };
 
 }  // namespace qel

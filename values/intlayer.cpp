@@ -6,10 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
 #include "runtime/qdcconform.h"
+#include "values/functable.h"
 #include "values/int.h"
 #include "values/intrange.h"
 #include "values/longint.h"
@@ -43,17 +43,21 @@ bool isArithmetic(IntOp op) { return op <= IntOp::Power; }
 // Codes carried out on the receiver converted to Real. Int16 leaves the decibel and
 // magnitude-distribution functions to its superclass.
 template <class T>
-bool isPromoted(int code) {
-    if (code >= 19 && code <= 50) return true;
-    switch (code) {
-    case FUNC_DET: case FUNC_INVERSE: case FUNC_IDENTITY: case FUNC_MINOR: case FUNC_COFACTOR:
-    case FUNC_MATMULTIPLY: case FUNC_MATDIVIDE: case FUNC_INTEGRAL: case FUNC_DERIV: case FUNC_DEFINTEGRAL:
-    case FUNC_DERIVAT: case FUNC_POLYSMOOTH: case FUNC_MEANSMOOTH: case FUNC_MOVINGAVG: case FUNC_FFT:
-    case FUNC_BARTLET: case FUNC_HAMMING: case FUNC_HANNING: case FUNC_BLACKMAN: case FUNC_RECT:
-    case FUNC_MEAN: case FUNC_SDEV: case FUNC_VARI: case FUNC_RMS:
+bool isPromoted(FuncCode code) {
+    auto within = [code](FuncCode first, FuncCode last) { return code >= first && code <= last; };
+    if (within(FuncCode::SQRT, FuncCode::HMSTOHOUR) || within(FuncCode::PERM, FuncCode::ERF) ||
+        within(FuncCode::J0, FuncCode::K1))
         return true;
-    case FUNC_TODB: case FUNC_FROMDB: case FUNC_MAGDIST: case FUNC_LOGMAGDIST: return isInt32<T>;
-    default: return (code >= 98 && code <= 105) || (code >= 116 && code <= 127);
+    switch (code) {
+    case FuncCode::DET: case FuncCode::INVERSE: case FuncCode::IDENTITY: case FuncCode::MINOR:
+    case FuncCode::COFACTOR: case FuncCode::MATMULTIPLY: case FuncCode::MATDIVIDE: case FuncCode::INTEGRAL:
+    case FuncCode::DERIV: case FuncCode::DEFINTEGRAL: case FuncCode::DERIVAT: case FuncCode::POLYSMOOTH:
+    case FuncCode::MEANSMOOTH: case FuncCode::MOVINGAVG: case FuncCode::FFT: case FuncCode::BARTLET:
+    case FuncCode::HAMMING: case FuncCode::HANNING: case FuncCode::BLACKMAN: case FuncCode::RECT:
+    case FuncCode::MEAN: case FuncCode::SDEV: case FuncCode::VARI: case FuncCode::RMS:
+        return true;
+    case FuncCode::TODB: case FuncCode::FROMDB: case FuncCode::MAGDIST: case FuncCode::LOGMAGDIST: return isInt32<T>;
+    default: return false;
     }
 }
 
@@ -281,26 +285,26 @@ Container* IntLayer<T>::randomizeWith(Container** args, int count) const {
 }
 
 template <class T>
-Container* IntLayer<T>::promoted(int code, Container** args, int count) const {
+Container* IntLayer<T>::promoted(FuncCode code, Container** args, int count) const {
     if (!isPromoted<T>(code)) return nullptr;
     Container* real = self_->as(Real::classRecord());
     if (!real) self_->errorNumberWithStrWithStr(464, self_->typeStr(), "Real");
     Container* answer = real->applyArgsCount(code, args, count);
     // Int16 matrices made by these come back as Int32 values.
-    const bool matrixMade = code == FUNC_IDENTITY || code == FUNC_MINOR || code == FUNC_COFACTOR;
+    const bool matrixMade = code == FuncCode::IDENTITY || code == FuncCode::MINOR || code == FuncCode::COFACTOR;
     if (!isInt32<T> && matrixMade && answer) return answer->as(LongInt::classRecord());
     return answer;
 }
 
 template <class T>
-Container* IntLayer<T>::apply(int code, Container** args, int count) const {
+Container* IntLayer<T>::apply(FuncCode code, Container** args, int count) const {
     switch (code) {
-    case FUNC_SUM: return sum();
-    case FUNC_PRODUCT: return product();
-    case FUNC_RANDOMIZE: return randomizeWith(args, count);
-    case FUNC_NEGATE: negate(); return self_;
+    case FuncCode::SUM: return sum();
+    case FuncCode::PRODUCT: return product();
+    case FuncCode::RANDOMIZE: return randomizeWith(args, count);
+    case FuncCode::NEGATE: negate(); return self_;
     // A direction of zero asks for descending order; none, or any other, ascending.
-    case FUNC_SORT: return self_->sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
+    case FuncCode::SORT: return self_->sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
     default: return promoted(code, args, count);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "values/functable.h"
 #include "values/intarith.h"
 
 namespace qel {
@@ -49,7 +50,7 @@ public:
     static int compare(const void* a, const void* b);
 
     // The built-in functions of the layer; nil for a code it leaves to its superclass.
-    Container* apply(int code, Container** args, int count) const;
+    Container* apply(FuncCode code, Container** args, int count) const;
 
 private:
     T* elements(const Container* value) const;
@@ -60,7 +61,7 @@ private:
     void withoutOperand(IntOp op, Container* result) const;
     void copyInto(Container* result) const;
     void negate() const;
-    Container* promoted(int code, Container** args, int count) const;
+    Container* promoted(FuncCode code, Container** args, int count) const;
     Container* randomizeWith(Container** args, int count) const;
 
     Container* self_;

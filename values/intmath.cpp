@@ -1,7 +1,7 @@
 #include "values/intmath.h"
 
-#include "expr/exprnode.h"
 #include "runtime/classrecord.h"
+#include "values/exprop.h"
 #include "values/valueconcat.h"
 
 namespace qel {
@@ -41,22 +41,22 @@ IntMath* IntMath::initWithScalarValue(const void* value) {
 Container* IntMath::sum() { return layer().sum(); }
 Container* IntMath::product() { return layer().product(); }
 
-Container* IntMath::applyArgsCount(int code, Container** args, int count) {
+Container* IntMath::applyArgsCount(FuncCode code, Container** args, int count) {
     if (Container* answer = layer().apply(code, args, count)) return answer;
     return super::applyArgsCount(code, args, count);
 }
 
-Container* IntMath::executeWithResult(std::int16_t op, Container* operand, Container* result) {
+Container* IntMath::executeWithResult(ExprOp op, Container* operand, Container* result) {
     layer().prepare(result);
     switch (op) {
-    case ADD: return addResult(operand, result);
-    case SUBTRACT: return subtractResult(operand, result);
-    case MULTIPLY: return multiplyByResult(operand, result);
-    case DIVIDE:
-    case DIV: return divideByResult(operand, result);
-    case EXPON: return exponResult(operand, result);
-    case MODULO: return moduloResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", op);
+    case ExprOp::ADD: return addResult(operand, result);
+    case ExprOp::SUBTRACT: return subtractResult(operand, result);
+    case ExprOp::MULTIPLY: return multiplyByResult(operand, result);
+    case ExprOp::DIVIDE:
+    case ExprOp::DIV: return divideByResult(operand, result);
+    case ExprOp::EXPON: return exponResult(operand, result);
+    case ExprOp::MODULO: return moduloResult(operand, result);
+    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
     }
 }
 

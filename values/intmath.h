@@ -31,8 +31,8 @@ public:
     Container* sum();
     Container* product();
 
-    Container* applyArgsCount(int code, Container** args, int count) override;
-    Container* executeWithResult(std::int16_t op, Container* operand, Container* result) override;
+    Container* applyArgsCount(FuncCode code, Container** args, int count) override;
+    Container* executeWithResult(ExprOp op, Container* operand, Container* result) override;
 
     // General forms: a scalar operand goes to the scalar form; an absent one (nil)
     // copies, fills 1 (power) or raises 511 (division); an array must have the

@@ -1,11 +1,12 @@
 #include "values/intvalue.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/printfformat.h"
 #include "runtime/qdchandle.h"
 #include "values/container.h"
 #include "values/int.h"
@@ -44,29 +45,6 @@ V load(const void* at) {
     V v;
     std::memcpy(&v, at, sizeof v);
     return v;
-}
-
-// The letter of the format's one integer conversion and whether a long modifier
-// precedes it; letter 0 when the format has no such conversion, or more than one.
-struct Conversion {
-    char letter = 0;
-    bool wide = false;
-};
-
-Conversion integerConversion(const char* format) {
-    Conversion found;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        if (*++p == '%') continue;
-        const std::size_t flags = std::strspn(p, "-+ #0123456789.");
-        const std::size_t modifiers = std::strspn(p + flags, "hlzjt");
-        const char letter = p[flags + modifiers];
-        if (found.letter || !letter || !std::strchr("diouxX", letter)) return {};
-        found.letter = letter;
-        for (std::size_t k = flags; k < flags + modifiers; ++k) found.wide |= p[k] != 'h';
-        p += flags + modifiers;
-    }
-    return found;
 }
 
 }  // namespace
@@ -133,22 +111,12 @@ T IntValue<T>::fromText(const char* text, const ClassRecord* source) {
 template <class T>
 const char* IntValue<T>::text(const void* element, const char* format, int length) const {
     static std::string buffer;
-    const Conversion conversion = integerConversion(format ? format : "");
-    if (!conversion.letter) return text(element, self_->defaultFormatStr(), length);
     const std::int32_t v = load<T>(element);
-    const bool isUnsigned = std::strchr("ouxX", conversion.letter) != nullptr;
-    buffer.resize(static_cast<std::size_t>(std::max(length, 0)) + 1);
-    // A long is 32 bits wide where these formats come from: unsigned conversions show
-    // the 32-bit pattern.
-    if (conversion.wide && isUnsigned) {
-        std::snprintf(buffer.data(), buffer.size(), format, static_cast<unsigned long>(static_cast<std::uint32_t>(v)));
-    } else if (conversion.wide) {
-        std::snprintf(buffer.data(), buffer.size(), format, static_cast<long>(v));
-    } else if (isUnsigned) {
-        std::snprintf(buffer.data(), buffer.size(), format, static_cast<unsigned>(v));
-    } else {
-        std::snprintf(buffer.data(), buffer.size(), format, v);
-    }
+    std::optional<std::string> printed = printfText(format, {v});
+    if (!printed) printed = printfText(self_->defaultFormatStr(), {v});
+    buffer = printed.value_or("");
+    const auto most = static_cast<std::size_t>(std::max(length, 0));
+    if (buffer.size() > most) buffer.resize(most);
     return buffer.c_str();
 }
 

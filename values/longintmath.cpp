@@ -1,9 +1,9 @@
 #include "values/longintmath.h"
 
-#include "expr/exprnode.h"
 #include "runtime/classrecord.h"
-#include "values/valueconcat.h"
+#include "values/exprop.h"
 #include "values/longint.h"
+#include "values/valueconcat.h"
 
 namespace qel {
 
@@ -60,26 +60,26 @@ LongIntMath* LongIntMath::initWithScalarValue(const void* value) {
 Container* LongIntMath::sum() { return layer().sum(); }
 Container* LongIntMath::product() { return layer().product(); }
 
-Container* LongIntMath::applyArgsCount(int code, Container** args, int count) {
+Container* LongIntMath::applyArgsCount(FuncCode code, Container** args, int count) {
     if (Container* answer = layer().apply(code, args, count)) return answer;
     return super::applyArgsCount(code, args, count);
 }
 
-Container* LongIntMath::executeWithResult(std::int16_t op, Container* operand, Container* result) {
+Container* LongIntMath::executeWithResult(ExprOp op, Container* operand, Container* result) {
     layer().prepare(result);
     switch (op) {
-    case LNOT: return logicalNotInto(result);
-    case OR: return logicalOrResult(operand, result);
-    case XOR: return logicalXorResult(operand, result);
-    case AND: return logicalAndResult(operand, result);
-    case ADD: return addResult(operand, result);
-    case SUBTRACT: return subtractResult(operand, result);
-    case MULTIPLY: return multiplyByResult(operand, result);
-    case DIVIDE:
-    case DIV: return divideByResult(operand, result);
-    case EXPON: return exponResult(operand, result);
-    case MODULO: return moduloResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", op);
+    case ExprOp::LNOT: return logicalNotInto(result);
+    case ExprOp::OR: return logicalOrResult(operand, result);
+    case ExprOp::XOR: return logicalXorResult(operand, result);
+    case ExprOp::AND: return logicalAndResult(operand, result);
+    case ExprOp::ADD: return addResult(operand, result);
+    case ExprOp::SUBTRACT: return subtractResult(operand, result);
+    case ExprOp::MULTIPLY: return multiplyByResult(operand, result);
+    case ExprOp::DIVIDE:
+    case ExprOp::DIV: return divideByResult(operand, result);
+    case ExprOp::EXPON: return exponResult(operand, result);
+    case ExprOp::MODULO: return moduloResult(operand, result);
+    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
     }
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
 #include "runtime/num.h"
+#include "runtime/printfformat.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdchandle.h"
@@ -180,9 +182,11 @@ const char* Real::convertToStrUsing(const void* value, const char* format, int l
     room = std::max({room, static_cast<std::size_t>(length) + 1, std::size_t{513}});
     double x = 0;
     std::memcpy(&x, value, sizeof x);
-    const int n = std::snprintf(nullptr, 0, format, x);
-    text.assign(static_cast<std::size_t>(std::max(n, 0)), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, x);
+    // The format is the caller's: one that is not a single real conversion gives way to
+    // the class's own.
+    std::optional<std::string> printed = printfText(format, {x});
+    if (!printed) printed = printfText(defaultFormatStr(), {x});
+    text = printed.value_or("");
     conWidenExponents(text);
     if (text.size() >= room) text.resize(room - 1);
     return text.c_str();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "expr/exprnode.h"
-#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 #include "values/real.h"
 #include "values/valueconcat.h"
 
@@ -158,18 +158,18 @@ RealMath* RealMath::randomizeHighValue(double low, double high) {
 
 // Built-in functions
 
-Container* RealMath::applyArgsCount(int code, Container** args, int count) {
+Container* RealMath::applyArgsCount(FuncCode code, Container** args, int count) {
     switch (code) {
-    case FUNC_TODB: return decibels(true, args, count);
-    case FUNC_FROMDB: return decibels(false, args, count);
-    case FUNC_SUM: return sum();
-    case FUNC_PRODUCT: return product();
-    case FUNC_RANDOMIZE: return randomizeWith(args, count);
-    case FUNC_NEGATE:
+    case FuncCode::TODB: return decibels(true, args, count);
+    case FuncCode::FROMDB: return decibels(false, args, count);
+    case FuncCode::SUM: return sum();
+    case FuncCode::PRODUCT: return product();
+    case FuncCode::RANDOMIZE: return randomizeWith(args, count);
+    case FuncCode::NEGATE:
         std::for_each(doublesOf(this), doublesOf(this) + curNumElements(), [](double& x) { x = -x; });
         return this;
     // A direction of zero asks for descending order; none, or any other, ascending.
-    case FUNC_SORT: return sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
+    case FuncCode::SORT: return sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
     default: return super::applyArgsCount(code, args, count);
     }
 }
@@ -209,22 +209,22 @@ Container* RealMath::randomizeWith(Container** args, int count) {
 
 // Operators
 
-Container* RealMath::executeWithResult(std::int16_t op, Container* operand, Container* result) {
+Container* RealMath::executeWithResult(ExprOp op, Container* operand, Container* result) {
     if (curNumElements() == 0) errorNumber(400);
     if (result) result->conformTo(this);
     switch (op) {
-    case LNOT: return logicalNotInto(result);
-    case OR: return logicalOrResult(operand, result);
-    case XOR: return logicalXorResult(operand, result);
-    case AND: return logicalAndResult(operand, result);
-    case ADD: return addResult(operand, result);
-    case SUBTRACT: return subtractResult(operand, result);
-    case MULTIPLY: return multiplyByResult(operand, result);
-    case DIVIDE: return divideByResult(operand, result);
-    case EXPON: return exponResult(operand, result);
-    case MODULO: return moduloResult(operand, result);
-    case DIV: return divResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", op);
+    case ExprOp::LNOT: return logicalNotInto(result);
+    case ExprOp::OR: return logicalOrResult(operand, result);
+    case ExprOp::XOR: return logicalXorResult(operand, result);
+    case ExprOp::AND: return logicalAndResult(operand, result);
+    case ExprOp::ADD: return addResult(operand, result);
+    case ExprOp::SUBTRACT: return subtractResult(operand, result);
+    case ExprOp::MULTIPLY: return multiplyByResult(operand, result);
+    case ExprOp::DIVIDE: return divideByResult(operand, result);
+    case ExprOp::EXPON: return exponResult(operand, result);
+    case ExprOp::MODULO: return moduloResult(operand, result);
+    case ExprOp::DIV: return divResult(operand, result);
+    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
     }
 }
 

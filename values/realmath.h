@@ -51,9 +51,9 @@ public:
 
     // The built-in functions of this layer: toDb, fromDb, sum, product, randomize, sort
     // and negation (the unary minus); other codes go to the superclass.
-    Container* applyArgsCount(int code, Container** args, int count) override;
+    Container* applyArgsCount(FuncCode code, Container** args, int count) override;
 
-    Container* executeWithResult(std::int16_t op, Container* operand, Container* result) override;
+    Container* executeWithResult(ExprOp op, Container* operand, Container* result) override;
 
     // General forms: a scalar operand goes to the scalar form; an absent one (nil)
     // copies, fills or raises 511 as the operation says; an array must have the

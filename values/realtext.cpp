@@ -35,16 +35,14 @@ private:
     std::fexcept_t saved_;
 };
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string printed(const char* format, ...) {
+[[gnu::format(printf, 1, 2)]] std::string printed(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::string text(static_cast<std::size_t>(n), '\0');
+    std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
     return text;
@@ -76,8 +74,9 @@ std::string standardText(double x, const Formatter* format, int width) {
 
 // Notations 1 to 5, before the width test.
 std::string notationText(double x, const Formatter* format, int width, const Object* source) {
-    // A negative count of digits cannot be printed; it shows none.
-    const int d = std::max<int>(format->realRadixSpec(), 0);
+    // A negative count of digits goes to printf as it is: a negative precision counts as
+    // none given, so six decimals.
+    const int d = format->realRadixSpec();
     switch (format->realNotation()) {
     case Formatter::fixed: return printed("%.*f", std::min(d, 15), x);
     case Formatter::scientific: {

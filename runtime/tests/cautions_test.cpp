@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -12,10 +13,10 @@ namespace {
 // Reports what it is given instead of printing it.
 class RecordingReporter : public ClassRecord {
 public:
-    void reportError() override { errors.emplace_back(errorMessageBuffer); }
+    void reportError() override { errors.emplace_back(errorState.errorMessageBuffer); }
     void reportCautionIn(const char* text, Object* source) override {
         cautions.emplace_back(text);
-        cancel.push_back(cautionCancel);
+        cancel.push_back(errorState.cautionCancel);
         ::testing::internal::CaptureStderr();
         ClassRecord::reportCautionIn(text, source);  // the console's flag and state handling
         ::testing::internal::GetCapturedStderr();
@@ -26,12 +27,12 @@ public:
 
 class Cautions : public ::testing::Test {
 protected:
-    void SetUp() override { errorReporter = &recorder; }
+    void SetUp() override { errorState.errorReporter = &recorder; }
     void TearDown() override {
-        errorReporter = Object::classRecord();
+        errorState.errorReporter = Object::classRecord();
         errClear();
-        debugLevel = 0;
-        cautionCancel = resetCautionCancel = true;
+        errorState.debugLevel = 0;
+        errorState.cautionCancel = errorState.resetCautionCancel = true;
     }
     Object* object() { return Object::classRecord(); }
     RecordingReporter recorder;
@@ -52,9 +53,24 @@ TEST_F(Cautions, TemplatesAndTextsAreCut) {
     EXPECT_EQ(recorder.cautions[4], "100% literal");
 }
 
+// A template that does not take the arguments it comes with, or that the cut has split,
+// is shown as it is rather than handed to the formatter.
+TEST_F(Cautions, TemplatesThatDoNotTakeTheirArgumentsAreShownAsTheyAre) {
+    const std::string split = std::string(98, 'T') + "%.50s";
+    object()->cautionWithInt("%s", 5);
+    object()->cautionWithStr("%d items", "many");
+    object()->cautionWithReal("%n%f", 1.5);
+    object()->cautionWithStrWithInt("%d %s", "x", 1);
+    object()->cautionWithStr(split.c_str(), "x");
+    object()->cautionWithIntWithStr("line %ld: ignoring unknown keyword '%s'", 12, "zoom");
+    object()->cautionWithStrWithStr("%s only", "first", "second");
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"%s", "%d items", "%n%f", "%d %s", std::string(98, 'T') + "%.",
+                                                           "line 12: ignoring unknown keyword 'zoom'", "first only"}));
+}
+
 TEST_F(Cautions, ConsoleCautionClearsThePendingError) {
     escGuard([] { errNumber(401); }, [](int) {});
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     object()->addCautionInfo("first line");
     ::testing::internal::CaptureStderr();
     object()->cautionWithStr("ignoring unknown keyword '%s'", "zoom");
@@ -62,24 +78,24 @@ TEST_F(Cautions, ConsoleCautionClearsThePendingError) {
               "Caution:  ignoring unknown keyword 'zoom'\n          first line\n");
     EXPECT_STREQ(object()->errorMessage(), "Unexpected error");
     EXPECT_EQ(escGetCode(), 0);
-    EXPECT_EQ(cautionInfo, nullptr);
+    EXPECT_EQ(errorState.cautionInfo, nullptr);
 }
 
 TEST_F(Cautions, ConsoleErrorReportInDebugMode) {
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     escGuard(
         [] {
             errAddInfo("extra");
             errNumberWithStr(700, "x.qel");
         },
         [](int) {});
-    debugLevel = 2;
+    errorState.debugLevel = 2;
     ::testing::internal::CaptureStderr();
-    errorReporter->reportError();
+    errorState.errorReporter->reportError();
     const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.rfind("Error:  File 'x.qel' was not found\nClass _Object (Obj=0x", 0), 0u) << out;
     EXPECT_NE(out.find(")\nextra\n"), std::string::npos);
-    EXPECT_EQ(errorInfo, nullptr);
+    EXPECT_EQ(errorState.errorInfo, nullptr);
 }
 
 TEST_F(Cautions, ResetCautionCancelLastsForOneCaution) {
@@ -90,10 +106,10 @@ TEST_F(Cautions, ResetCautionCancelLastsForOneCaution) {
 }
 
 TEST_F(Cautions, NilReporterDropsReportsAndKeepsInfo) {
-    errorReporter = nullptr;
+    errorState.errorReporter = nullptr;
     object()->addCautionInfo("kept");
     object()->caution("dropped");
-    EXPECT_NE(cautionInfo, nullptr);
+    EXPECT_NE(errorState.cautionInfo, nullptr);
 }
 
 TEST_F(Cautions, TestErrorReportsWithoutUnwinding) {

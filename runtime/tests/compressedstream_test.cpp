@@ -222,10 +222,10 @@ TEST_F(CompressedFiles, AnEmptyCompressedSaveIsAValidMember) {
 TEST_F(CompressedFiles, DebuggingKeepsAPrivateCopyOfTheDecompressedText) {
     const TempFolder scratch;
     const ScopedEnv tmp("TMPDIR", scratch.path().c_str());
-    const signed char level = debugLevel;
-    debugLevel = 4;
+    const signed char level = errorState.debugLevel;
+    errorState.debugLevel = 4;
     EXPECT_EQ(readBack(ours(gzipMember("(secret 1)", false))), "(secret 1)");
-    debugLevel = level;
+    errorState.debugLevel = level;
     std::vector<std::filesystem::path> copies;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) copies.push_back(entry.path());
     ASSERT_EQ(copies.size(), 1u);

@@ -248,10 +248,10 @@ class KeywordProtocol : public Dependents {
 protected:
     void SetUp() override {
         Dependents::SetUp();
-        errorReporter = &recorder;
+        errorState.errorReporter = &recorder;
     }
     void TearDown() override {
-        errorReporter = Object::classRecord();
+        errorState.errorReporter = Object::classRecord();
         Dependents::TearDown();
     }
     RecordingReporter recorder;

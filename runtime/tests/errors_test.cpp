@@ -18,7 +18,7 @@ protected:
     void TearDown() override {
         errClear();
         errSetLanguageTexts({});
-        debugLevel = 0;
+        errorState.debugLevel = 0;
     }
     Object* object() { return Object::classRecord(); }
 };
@@ -40,7 +40,7 @@ TEST_F(Errors, MessagesAreBuiltFromTemplates) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(raisedCode(c.raise), c.code);
-        EXPECT_STREQ(errorMessageBuffer, c.message);
+        EXPECT_STREQ(errorState.errorMessageBuffer, c.message);
         EXPECT_EQ(escGetCode(), c.code);
     }
 }
@@ -48,9 +48,9 @@ TEST_F(Errors, MessagesAreBuiltFromTemplates) {
 TEST_F(Errors, MessageIsCutTo199Characters) {
     const std::string longText(300, 'x');
     raisedCode([&] { errNumberWithStrStrStr(801, longText.c_str(), longText.c_str(), longText.c_str()); });
-    EXPECT_EQ(std::string(errorMessageBuffer), "Configuration error:  " + std::string(199 - 22, 'x'));
+    EXPECT_EQ(std::string(errorState.errorMessageBuffer), "Configuration error:  " + std::string(199 - 22, 'x'));
     raisedCode([&] { errNumberWithStr(320, longText.c_str()); });
-    EXPECT_EQ(std::string(errorMessageBuffer), "Child process " + std::string(100, 'x') + " failed to run");
+    EXPECT_EQ(std::string(errorState.errorMessageBuffer), "Child process " + std::string(100, 'x') + " failed to run");
 }
 
 TEST_F(Errors, TemplateLookupTranslatesErrnoAndFallsBack) {
@@ -75,12 +75,12 @@ TEST_F(Errors, ClearErrorResetsTheState) {
     object()->addCautionInfo("caution info");
     raisedCode([&] { errNumber(401); });
     object()->clearOnlyErrorInfo();
-    EXPECT_NE(cautionInfo, nullptr);
+    EXPECT_NE(errorState.cautionInfo, nullptr);
     errClear();
     EXPECT_EQ(escGetCode(), 0);
     EXPECT_STREQ(object()->errorMessage(), "Unexpected error");
-    EXPECT_EQ(errorInfo, nullptr);
-    EXPECT_EQ(cautionInfo, nullptr);
+    EXPECT_EQ(errorState.errorInfo, nullptr);
+    EXPECT_EQ(errorState.cautionInfo, nullptr);
 }
 
 TEST_F(Errors, SystemErrorInfo) {
@@ -99,29 +99,29 @@ TEST_F(Errors, SeriousAndFatalNumbers) {
 TEST_F(Errors, RaiseRecordsTheSource) {
     StrArray* source = StrArray::new_();
     raisedCode([&] { source->errorNumber(923); });
-    EXPECT_EQ(errorSource, source);
-    EXPECT_STREQ(errorSourceClassName, "StrArray");
+    EXPECT_EQ(errorState.errorSource, source);
+    EXPECT_STREQ(errorState.errorSourceClassName, "StrArray");
     source->free();
     raisedCode([&] { errNumber(923); });
-    EXPECT_STREQ(errorSourceClassName, "_Object");  // a class raises in its own name
+    EXPECT_STREQ(errorState.errorSourceClassName, "_Object");  // a class raises in its own name
 }
 
 TEST_F(Errors, UserErrorUsesTheTextAsItIs) {
     EXPECT_EQ(raisedCode([] { escRaiseUserError(1234, "custom %s text"); }), 1234);
-    EXPECT_STREQ(errorMessageBuffer, "custom %s text");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "custom %s text");
     EXPECT_EQ(raisedCode([] { escRaiseUserError(1, ""); }), 1);
-    EXPECT_STREQ(errorMessageBuffer, "User Generated Error");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "User Generated Error");
 }
 
 TEST_F(Errors, MathErrorHook) {
     EXPECT_EQ(raisedCode([] { errMathError(MathErrorKind::Domain, "sqrt"); }), 500);
-    EXPECT_STREQ(errorMessageBuffer, "Illegal values for argument(s) in function sqrt");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Illegal values for argument(s) in function sqrt");
     EXPECT_EQ(raisedCode([] { errMathError(MathErrorKind::Overflow, "exp"); }), 514);
     EXPECT_EQ(raisedCode([] { errMathError(MathErrorKind::TotalLoss, "sin"); }), 403);
     EXPECT_EQ(errorInfoLines(), std::vector<std::string>{"Total loss of precision in calculation"});
-    mathErrorsSuppressed = true;
+    errorState.mathErrorsSuppressed = true;
     EXPECT_EQ(errMathError(MathErrorKind::Overflow, "exp"), 1);
-    mathErrorsSuppressed = false;
+    errorState.mathErrorsSuppressed = false;
 }
 
 TEST_F(Errors, RaiseWithNoOpenFrameEndsTheProcess) {

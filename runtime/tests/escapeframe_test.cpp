@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 #include <poll.h>
 
@@ -10,6 +13,8 @@
 
 namespace qel {
 namespace {
+
+static_assert(!std::is_default_constructible_v<EscapeFrame>, "a frame opened outside escGuard may lack its try");
 
 TEST(EscapeFrame, NestedBlocksAndPropagate) {
     std::vector<std::string> trail;
@@ -28,15 +33,25 @@ TEST(EscapeFrame, NestedBlocksAndPropagate) {
     errClear();
 }
 
-TEST(EscapeFrame, LeavingEarlyUnlinksEveryInnerFrame) {
-    EscapeFrame outer;
-    auto leaveFromTwoBlocks = [] {
-        EscapeFrame a;
-        EscapeFrame b;
-        return escTop == &b;
-    };
-    EXPECT_TRUE(leaveFromTwoBlocks());
-    EXPECT_EQ(escTop, &outer);
+TEST(EscapeFrame, LeavingABlockWithoutARaiseRestoresTheOuterFrame) {
+    const EscapeFrame* outer = nullptr;
+    const EscapeFrame* afterReturn = nullptr;
+    escGuard(
+        [&] {
+            outer = escTop;
+            escGuard([] { return; }, [](int) {});
+            afterReturn = escTop;
+            // An exception that is not a raise passes through two blocks.
+            try {
+                escGuard([] { escGuard([] { throw std::runtime_error("foreign"); }, [](int) {}); }, [](int) {});
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(escTop, outer);
+        },
+        [](int) { ADD_FAILURE() << "nothing raised"; });
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(afterReturn, outer);
+    EXPECT_EQ(escTop, nullptr);
 }
 
 TEST(EscapeFrame, RaiseInsideAHandlerGoesToTheNextOuterBlock) {
@@ -54,7 +69,7 @@ TEST(EscapeFrame, SignalsBecomeErrorsAtThePollPoint) {
     int code = 0;
     escGuard([] { escPollSignals(); }, [&](int c) { code = c; });
     EXPECT_EQ(code, 913);
-    EXPECT_STREQ(errorMessageBuffer, "Reset or Break encountered");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Reset or Break encountered");
     EXPECT_FALSE(escSignalPending());
     escGuard([] { escPollSignals(); }, [&](int c) { code = c; });  // nothing pending: no raise
     EXPECT_EQ(code, 913);
@@ -69,6 +84,23 @@ TEST(EscapeFrame, SignalsBecomeErrorsAtThePollPoint) {
     EXPECT_EQ(escSetSignalAction(SIGINT, 7), 0);
     escSetSignalAction(SIGINT, 0);
     escSetSignalAction(SIGUSR1, 0);
+    errClear();
+}
+
+// Signals noted before a poll all come out, lowest number first, one per poll; a signal
+// noted twice comes out once.
+TEST(EscapeFrame, SignalsNotedBeforeAPollAllComeOut) {
+    const std::vector<int> raisedOrder[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGHUP, SIGTERM}};
+    const std::vector<int> expected[] = {{913, 982}, {913, 982}, {972, 982}};
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) ASSERT_EQ(escSetSignalAction(s, 1), s);
+    for (std::size_t k = 0; k < std::size(raisedOrder); ++k) {
+        for (int s : raisedOrder[k]) std::raise(s);
+        std::vector<int> codes;
+        while (escSignalPending()) escGuard([] { escPollSignals(); }, [&](int c) { codes.push_back(c); });
+        EXPECT_EQ(codes, expected[k]) << k;
+    }
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) escSetSignalAction(s, 0);
+    escDrainSignalWakeFd();
     errClear();
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/classrecord.h"
@@ -96,16 +99,37 @@ TEST(MsgRuntime, SendsByNameAndIdWithWordArguments) {
     c->free();
 }
 
-TEST(MsgRuntime, NilFreedAndUnknownReceivers) {
-    EXPECT_EQ(msgSend(nullptr, "add:to:", 1, 2), 0);
+// Sends to itself while it is being freed, when free has already cleared its class word.
+class SelfSender : public Object {
+    QEL_CLASS(SelfSender, Object)
+public:
+    ~SelfSender() override {
+        whileFreed = raised([&] { msgSend(this, "add:to:"); });
+    }
+    static inline Raised whileFreed;
+};
+QEL_DEFINE_CLASS(SelfSender, nullptr);
 
-    Counter unbound;  // an object whose class word is 0 counts as freed
-    EXPECT_EQ(raisedCode([&] { msgSend(&unbound, "add:to:"); }), 999);
-    EXPECT_STREQ(errorMessageBuffer, "Internal Error:  Message 'add:to:' sent to freed object");
+// The check sees the class word only: objects never bound and objects whose free has
+// begun. A send to memory already given back is for the sanitizer builds to catch.
+TEST(MsgRuntime, ObjectsWithoutAClassWordRaise999) {
+    Counter unbound;
+    const Raised neverBound = raised([&] { msgSend(&unbound, "add:to:"); });
+    SelfSender::whileFreed = {};
+    SelfSender::new_()->free();
+    for (const Raised& r : {neverBound, SelfSender::whileFreed}) {
+        EXPECT_EQ(r.code, 999);
+        EXPECT_EQ(r.message, "Internal Error:  Message 'add:to:' sent to freed object");
+    }
+    errClear();
+}
+
+TEST(MsgRuntime, NilAndUnknownReceivers) {
+    EXPECT_EQ(msgSend(nullptr, "add:to:", 1, 2), 0);
 
     Counter* c = Counter::new_();
     EXPECT_EQ(raisedCode([&] { msgSend(c, "answer"); }), 995);
-    EXPECT_STREQ(errorMessageBuffer, "Internal Error: Class Counter Does not recognize selector answer");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error: Class Counter Does not recognize selector answer");
     c->free();
     errClear();
 }
@@ -129,6 +153,22 @@ TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {
     c->free();
     errClear();
 }
+
+#ifndef NDEBUG
+TEST(MsgRuntimeDeathTest, SendsAndRaisesFromAnotherThreadAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Counter* c = Counter::new_();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"message send", [c] { msgSend(c, "add:to:", 1, 2); }},
+        {"message send", [c] { c->performWithWith("add:to:", 1, 2); }},
+        {"raise", [] { errNumber(401); }},
+    };
+    for (const auto& [what, action] : cases)
+        EXPECT_DEATH(std::thread(action).join(), std::string(what) + " on a thread other than the runtime thread");
+    EXPECT_EQ(c->total, 0);
+    c->free();
+}
+#endif
 
 TEST(MethodCache, FifthPairReplacesWayThreeAndClimbsToTheFront) {
     MethodCache cache;

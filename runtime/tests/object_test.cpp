@@ -90,7 +90,7 @@ TEST(Object, TransformIntoMismatchedLayoutIsRefused) {
     p->x = 1;
     EXPECT_EQ(raisedCode([&] { p->transformInto(Label::classRecord()); }), 999);
     // The general template takes 50 characters of each text.
-    EXPECT_STREQ(errorMessageBuffer, "Internal Error:  transformInto: requires that instance variables mu");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error:  transformInto: requires that instance variables mu");
     EXPECT_EQ(p->class_(), Point::classRecord());
     EXPECT_EQ(p->x, 1);
     p->free();
@@ -132,7 +132,7 @@ TEST(Object, PerformPassesZerosAndRefusesUnknownNames) {
     EXPECT_EQ(p->perform("self"), reinterpret_cast<Word>(p));
     EXPECT_EQ(p->performWith("isKindOf:", reinterpret_cast<Word>(Object::classRecord())), 1);
     EXPECT_EQ(raisedCode([&] { p->perform("noSuchSelectorEver"); }), 999);
-    EXPECT_STREQ(errorMessageBuffer, "Internal Error:  Invalid selector in Object -perform:with:with:with");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error:  Invalid selector in Object -perform:with:with:with");
     p->free();
     errClear();
 }
@@ -153,9 +153,9 @@ TEST(Object, AbstractAndMissingMethodsRaiseTheirNumbers) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(raisedCode(c.raise), c.code);
-        EXPECT_STREQ(errorMessageBuffer, c.message);
+        EXPECT_STREQ(errorState.errorMessageBuffer, c.message);
     }
-    EXPECT_EQ(errorSource, Point::classRecord());  // notImplementedYet raises in the class's name
+    EXPECT_EQ(errorState.errorSource, Point::classRecord());  // notImplementedYet raises in the class's name
     ASSERT_EQ(errorInfoLines().size(), 1u);
     EXPECT_NE(errorInfoLines()[0].find(" to plotting.   :-)"), std::string::npos);
     p->free();
@@ -165,19 +165,19 @@ TEST(Object, AbstractAndMissingMethodsRaiseTheirNumbers) {
 TEST(Object, FreeOfAnUnboundObjectIsRefused) {
     Point unbound;
     EXPECT_EQ(raisedCode([&] { unbound.free(); }), 999);
-    EXPECT_STREQ(errorMessageBuffer, "Internal Error:  Attempt to free nil or freed object");
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error:  Attempt to free nil or freed object");
     errClear();
 }
 
 TEST(Object, DebugModeToggles) {
     Point* p = Point::new_();
-    debugLevel = 3;
+    errorState.debugLevel = 3;
     p->toggleDebugMode();
     EXPECT_FALSE(p->debugModeEnabled());
     p->toggleDebugMode();
-    EXPECT_EQ(debugLevel, 1);
+    EXPECT_EQ(errorState.debugLevel, 1);
     EXPECT_TRUE(p->debugModeEnabled());
-    debugLevel = 0;
+    errorState.debugLevel = 0;
     p->free();
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
 
@@ -193,15 +192,10 @@ TEST(ScText, CopiesIntoNilRaise999) {
         {"sc_strncpytobuf into NULL pointer", [] { sc_strncpytobuf(nullptr, "a", 4); }},
     };
     for (const auto& [text, action] : cases) {
-        try {
-            EscapeFrame frame;
-            action();
-            ADD_FAILURE() << text << " did not raise";
-        } catch (const RaisedError& e) {
-            EXPECT_EQ(e.code(), 999);
-            EXPECT_NE(e.message().find(text), std::string::npos) << e.message();
-            errClear();
-        }
+        const Raised r = raised(action);
+        EXPECT_EQ(r.code, 999) << text;
+        EXPECT_NE(r.message.find(text), std::string::npos) << r.message;
+        errClear();
     }
 }
 

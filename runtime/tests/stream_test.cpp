@@ -390,13 +390,13 @@ public:
 
 TEST(BlockTextKeywords, AnUnknownKeywordGivesOneCautionAndItsBlockIsSkipped) {
     CautionRecorder recorder;
-    errorReporter = &recorder;
+    errorState.errorReporter = &recorder;
     MemStream* in = reading("(obj (other 2 (name \"inner\") \")\") (name \"x y\" extra))");
     auto* obj = NameReader::new_();
     in->nextKey();
     obj->getFrom(in);
     in->findClosure();
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"ignoring unknown keyword 'other'"}));
     EXPECT_EQ(obj->name, "x y");
     EXPECT_FALSE(in->more());

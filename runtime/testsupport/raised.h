@@ -17,7 +17,7 @@ struct Raised {
 template <class Body>
 Raised raised(Body&& body) {
     Raised r;
-    escGuard(body, [&](int code) { r = {code, errorMessageBuffer}; });
+    escGuard(body, [&](int code) { r = {code, errorState.errorMessageBuffer}; });
     return r;
 }
 

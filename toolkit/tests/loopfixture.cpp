@@ -114,7 +114,7 @@ View* TitleBarStub::repaint() {
 }
 
 void ReportRecorder::reportError() {
-    reports.push_back(std::to_string(escGetCode()) + " " + errorMessageBuffer);
+    reports.push_back(std::to_string(escGetCode()) + " " + errorState.errorMessageBuffer);
 }
 
 void LoopTest::SetUp() {
@@ -128,12 +128,12 @@ void LoopTest::SetUp() {
     driver->owner(owner);
     toolkitHost(&host);
     DispDriver::eventPump(&pump);
-    errorReporter = &reporter;
+    errorState.errorReporter = &reporter;
 }
 
 void LoopTest::TearDown() {
     driver->clearCursorStack();
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     errClear();
     DispDriver::eventPump(nullptr);
     toolkitHost(nullptr);

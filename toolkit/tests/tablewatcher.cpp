@@ -32,9 +32,9 @@ void TableWatcher::recordFonts(bool repaint) {
     fontUpdates.push_back(u);
 }
 
-CautionRecorder::CautionRecorder() : previous_(errorReporter) { errorReporter = this; }
+CautionRecorder::CautionRecorder() : previous_(errorState.errorReporter) { errorState.errorReporter = this; }
 
-CautionRecorder::~CautionRecorder() { errorReporter = previous_; }
+CautionRecorder::~CautionRecorder() { errorState.errorReporter = previous_; }
 
 void CautionRecorder::reportCautionIn(const char* text, Object*) { cautions.emplace_back(text); }
 

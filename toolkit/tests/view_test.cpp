@@ -28,8 +28,9 @@ class CautionRecorder : public ClassRecord {
 public:
     void reportCautionIn(const char* text, Object*) override {
         std::string s = text;
-        for (int i = 0; cautionInfo && i < cautionInfo->size(); ++i) s += std::string("|") + cautionInfo->strAt(i);
-        errReleaseLines(cautionInfo);
+        StrArray*& info = errorState.cautionInfo;
+        for (int i = 0; info && i < info->size(); ++i) s += std::string("|") + info->strAt(i);
+        errReleaseLines(info);
         cautions.push_back(s);
     }
     std::vector<std::string> cautions;
@@ -37,10 +38,10 @@ public:
 
 class ViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { errorReporter = &recorder; }
+    void SetUp() override { errorState.errorReporter = &recorder; }
     void TearDown() override {
-        errorReporter = Object::classRecord();
-        cautionCancel = true;
+        errorState.errorReporter = Object::classRecord();
+        errorState.cautionCancel = true;
         errClear();
     }
     CautionRecorder recorder;
@@ -273,7 +274,7 @@ TEST_F(ViewTest, FreeingWithAttachedSubViewsCautionsOnce) {
     top->free();
     ASSERT_EQ(recorder.cautions.size(), 1u);
     EXPECT_EQ(recorder.cautions[0], "Subviews of class View were not freed!|LogView|View");
-    EXPECT_FALSE(cautionCancel);
+    EXPECT_FALSE(errorState.cautionCancel);
     EXPECT_EQ(a->superView(), nullptr);
     EXPECT_EQ(b->superView(), nullptr);
     a->free();

@@ -55,7 +55,7 @@ TEST(ViewKeys, WrittenKeys) {
 
 TEST(ViewKeys, ReadKeys) {
     CautionRecorder recorder;
-    errorReporter = &recorder;
+    errorState.errorReporter = &recorder;
     View* v = View::new_();
     read(v, "(geometry 1 2 70000 4)");
     EXPECT_EQ(v->outsideOrigin(), P(1, 2));
@@ -69,7 +69,7 @@ TEST(ViewKeys, ReadKeys) {
     EXPECT_EQ(v->relativeOrigin(), P(3, 4));
     EXPECT_EQ(recorder.cautions, std::vector<std::string>{"ignoring unknown keyword 'zoom'"});
     v->free();
-    errorReporter = Object::classRecord();
+    errorState.errorReporter = Object::classRecord();
     errClear();
 }
 

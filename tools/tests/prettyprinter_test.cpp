@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "runtime/blocktoken.h"
+#include "runtime/memstream.h"
+#include "tools/blocktokenizer.h"
+#include "tools/testsupport/programreading.h"
 
 namespace qel {
 namespace {
@@ -13,11 +17,8 @@ std::string word(std::size_t length, char c = 'w') {
     return std::string(length, c);
 }
 
-std::string layOut(const std::string& text, bool indent) {
-    std::istringstream in(text);
-    std::ostringstream out;
-    PrettyPrinter(indent).run(in, out);
-    return out.str();
+std::string layOut(const std::string& text, bool indent = true) {
+    return PrettyPrinter(indent).run(text);
 }
 
 struct LayoutCase {
@@ -39,6 +40,11 @@ std::vector<LayoutCase> layoutCases() {
         {"FormFeedIsPartOfWord", "(a\fb)", "(a\fb)\n"},
         {"CommentLineBetweenLists", "(a)\n# note (x) \"y\n(b)", "(a)\n(b)\n"},
         {"CommentAfterToken", "(a #x y)\n b)", "(a b)\n"},
+        {"CommaEndingWordStaysWithIt", "(pos 1.5,2)", "(pos 1.5, 2)\n"},
+        {"CommaBetweenValuesStandsAlone", "(a , b \"x\",\"y\")", "(a , b \"x\", \"y\")\n"},
+        {"SecondCommaKeepsMissingValue", "(a,,b , , c)", "(a,, b ,, c)\n"},
+        {"CommaAfterParenthesis", "((a),(b))", "(\n  (a),\n  (b))\n"},
+        {"CarriageReturnInsideWordIsDropped", "(a x\rb)", "(a xb)\n"},
         {"CommentEndsAtCarriageReturn", "(a #x\rb)", "(a b)\n"},
         {"CommentRightAfterParenthesis", "(a)#x\n(b)", "(a)\n(b)\n"},
         {"HashInsideWord", "(a b# c)", "(a b# c)\n"},
@@ -46,17 +52,12 @@ std::vector<LayoutCase> layoutCases() {
         {"EscapedQuoteDoesNotEndString", "(s \"a\\\" (b\" c)", "(s \"a\\\" (b\" c)\n"},
         {"EscapedBackslashThenQuote", "(s \"a\\\\\" c)", "(s \"a\\\\\" c)\n"},
         {"StringKeepsLineEnd", "(s \"a\n  b\")", "(s \"a\n  b\")\n"},
-        {"UnterminatedStringEndsAtEnd", "(s \"ab (c", "(s \"ab (c\n"},
-        {"BackslashAtEndOfString", "(s \"ab\\", "(s \"ab\\\n"},
         {"WordAfterStringIsSeparate", "(\"a\"b)", "(\"a\" b)\n"},
         {"QuoteInsideWord", "(a\"b c\")", "(a\"b c\")\n"},
         {"WordsAroundParentheses", "a(b)c", "a(b)c\n"},
         {"WordsBeforeFirstList", "x y (a (b))", "x y(a\n  (b))\n"},
         {"FirstListCountsFromColumnZero", word(75) + " (" + word(70, 'v') + ")",
          word(75) + "(" + word(70, 'v') + ")\n"},
-        {"ExtraCloseParentheses", ") ) (a (b))", "))(a\n(b))\n"},
-        {"NegativeDepthIsNotIndented", "(a)) (b (c))", "(a))\n(b\n(c))\n"},
-        {"MissingCloseParentheses", "(a (b", "(a\n  (b\n"},
         {"LineOf79Fits", "(" + word(76) + " x)", "(" + word(76) + " x\n)\n"},
         {"LineOf80Wraps", "(" + word(77) + " x)", "(" + word(77) + "\n  x)\n"},
         {"WrapIndentsAtDepth", "(a (b " + word(73) + " x))",
@@ -96,15 +97,99 @@ TEST(PrettyPrinter, LayoutIsStable) {
     EXPECT_EQ(layOut(once, true), once);
 }
 
-TEST(PrettyPrinter, RunStartsFresh) {
+TEST(PrettyPrinter, RunStartsFreshAfterRefusal) {
     PrettyPrinter printer;
-    for (int i = 0; i < 2; ++i) {
-        std::istringstream in("(a (b");
-        std::ostringstream out;
-        printer.run(in, out);
-        EXPECT_EQ(out.str(), "(a\n  (b\n");
+    EXPECT_THROW(printer.run("x (a (b"), BlockTextError);
+    EXPECT_EQ(printer.run("x (a (b))"), "x(a\n  (b))\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string input;
+    std::string problem;
+    int line;
+};
+
+std::vector<RefusalCase> refusalCases() {
+    return {
+        {"UnterminatedString", "(s \"ab (c", "Quoted text is not closed", 1},
+        {"BackslashAtEndOfString", "(s\n\"ab\\", "Quoted text is not closed", 2},
+        {"IllegalEscape", "(s\n \"a\\qb\")", "Illegal escape sequence \\qb", 2},
+        {"CommentHidesParenthesis", "(a #x (y\n b))", "Closing parenthesis without an opening one", 2},
+        {"ExtraCloseParentheses", ") ) (a (b))", "Closing parenthesis without an opening one", 1},
+        {"CloseAfterBalancedList", "(a))\n(b (c))", "Closing parenthesis without an opening one", 1},
+        {"MissingCloseParentheses", "(a (b", "Opening parenthesis is never closed", 1},
+        {"MissingCloseNamesInnermost", "(a\n (b\n c", "Opening parenthesis is never closed", 2},
+        {"NestedTooDeep", "(a\n" + std::string(maxBlockDepth, '(') + std::string(maxBlockDepth + 1, ')'),
+         "Lists are nested deeper than " + std::to_string(maxBlockDepth), 2},
+    };
+}
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, NamesProblemAndLine) {
+    const RefusalCase& c = GetParam();
+    try {
+        const std::string out = layOut(c.input);
+        ADD_FAILURE() << "laid out as " << out;
+    } catch (const BlockTextError& e) {
+        EXPECT_EQ(e.what(), c.problem);
+        EXPECT_EQ(e.line(), c.line);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PrettyPrinter, RefusalTest, ::testing::ValuesIn(refusalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> readAsProgram(std::string text) {
+    MemStream* s = MemStream::new_()->readFromSharedMemory(text.data());
+    auto seen = programReading(s);
+    s->free();
+    return seen;
+}
+
+struct ReadingCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> reading;
+};
+
+std::vector<ReadingCase> readingCases() {
+    std::vector<std::string> deepest(maxBlockDepth, "(");
+    deepest.emplace_back("=x");
+    deepest.insert(deepest.end(), maxBlockDepth, ")");
+    return {
+        {"Commas", "(a b,c , , d)", {"(", "=a", "=b", "=c", ",", "=d", ")"}},
+        {"CommasBetweenQuotedTexts", "(\"x\",\"y\",,\"z\")", {"(", "=x", "=y", ",", "=z", ")"}},
+        {"QuotedTextsWithEscapes", "(t \"a\\\"b\\n\\101\" \"\")", {"(", "=t", "=a\"b\nA", "=", ")"}},
+        {"HashInsideWordIsText", "(a b#c d#)", {"(", "=a", "=b#c", "=d#", ")"}},
+        {"EmptyLists", "(k () ( ) (()))", {"(", "=k", "(", ")", "(", ")", "(", "(", ")", ")", ")"}},
+        {"CarriageReturns", "(a\rb c\r\n)", {"(", "=ab", "=c", ")"}},
+        {"WordsAgainstQuotesAndParentheses", "(a\"b\" \"c\"d)e", {"(", "=a\"b\"", "=c", "=d", ")", "=e"}},
+        {"NestingToTheLimit", std::string(maxBlockDepth, '(') + "x" + std::string(maxBlockDepth, ')'), deepest},
+    };
+}
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+// The program reader reads the laid-out text exactly as it reads the text itself.
+TEST_P(ReadingTest, ReaderReadsLayoutAsText) {
+    const ReadingCase& c = GetParam();
+    EXPECT_EQ(readAsProgram(c.input), c.reading);
+    EXPECT_EQ(readAsProgram(layOut(c.input)), c.reading);
+    EXPECT_EQ(readAsProgram(layOut(c.input, false)), c.reading);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrettyPrinter, ReadingTest, ::testing::ValuesIn(readingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qel

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,13 +53,26 @@ protected:
 
     fs::path file(const std::string& name) const { return dir_ / name; }
 
-    Outcome runQelpp(const std::vector<std::string>& args, const std::string& input = {}) {
+    // The names in the scratch directory other than the test's own standard streams:
+    // shows that no temporary file was left behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdin" && name != "stdout" && name != "stderr") found.push_back(name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    Outcome runQelpp(const std::vector<std::string>& args, const std::string& input = {},
+                     const std::string& standardOutput = {}) {
         writeFile(file("stdin"), input);
+        const std::string outPath = standardOutput.empty() ? file("stdout").string() : standardOutput;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, file("stdin").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, file("stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv{const_cast<char*>(QELPP_PATH)};
@@ -73,7 +88,7 @@ protected:
         int status = 0;
         if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             result.status = WEXITSTATUS(status);
-        result.out = readFile(file("stdout"));
+        if (standardOutput.empty()) result.out = readFile(file("stdout"));
         result.err = readFile(file("stderr"));
         return result;
     }
@@ -151,6 +166,92 @@ TEST_F(QelppTest, SameInputAndOutputRefusedUntouched) {
     EXPECT_EQ(r.err, "Can't use same input and output file\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(file("in.qel")), kSample);
+}
+
+TEST_F(QelppTest, DirectoryAsInputCannotBeOpened) {
+    const Outcome r = runQelpp({dir_.string(), file("out.qel")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open " + dir_.string() + "\n");
+    EXPECT_FALSE(fs::exists(file("out.qel")));
+}
+
+TEST_F(QelppTest, SameFileUnderAnotherNameRefusedUntouched) {
+    writeFile(file("in.qel"), kSample);
+    fs::create_symlink(file("in.qel"), file("symbolic.qel"));
+    fs::create_hard_link(file("in.qel"), file("hard.qel"));
+    const std::vector<fs::path> otherNames = {dir_ / "." / "in.qel", file("symbolic.qel"), file("hard.qel")};
+    for (const fs::path& output : otherNames) {
+        const Outcome r = runQelpp({file("in.qel"), output});
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_EQ(r.err, "Can't use same input and output file\n") << output;
+        EXPECT_EQ(readFile(file("in.qel")), kSample) << output;
+    }
+}
+
+// Bad input is refused with its line, and neither an existing output nor standard output
+// receives anything.
+TEST_F(QelppTest, BadInputNamesLineAndLosesNothing) {
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"(a\n (b \"c)\n", "Quoted text is not closed"},
+        {"(a)\n)", "Closing parenthesis without an opening one"},
+        {"(a)\n(b (c)", "Opening parenthesis is never closed"},
+    };
+    writeFile(file("out.qel"), "kept");
+    for (const Case& c : cases) {
+        writeFile(file("in.qel"), c.input);
+        Outcome r = runQelpp({file("in.qel"), file("out.qel")});
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err, c.message + " (file=" + file("in.qel").string() + ", line=2)\n");
+        EXPECT_EQ(readFile(file("out.qel")), "kept");
+        EXPECT_EQ(names(), (std::vector<std::string>{"in.qel", "out.qel"}));
+
+        r = runQelpp({}, c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err, c.message + " (line=2)\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(QelppTest, WriteErrorsAreReported) {
+    writeFile(file("in.qel"), kSample);
+    Outcome r = runQelpp({file("in.qel"), "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't write /dev/full\n");
+
+    r = runQelpp({file("in.qel")}, {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't write standard output\n");
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// The output replaces the file a name stands for, with that file's mode; a new file gets
+// the mode that the umask allows.
+TEST_F(QelppTest, OutputReplacesFileKeepingModeAndLinks) {
+    writeFile(file("in.qel"), kSample);
+    writeFile(file("old.qel"), "old");
+    ::chmod(file("old.qel").c_str(), 0640);
+    fs::create_symlink(file("old.qel"), file("link.qel"));
+
+    const Outcome r = runQelpp({file("in.qel"), file("link.qel")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_symlink(file("link.qel")));
+    EXPECT_EQ(readFile(file("old.qel")), kLaidOut);
+    EXPECT_EQ(modeOf(file("old.qel")), 0640u);
+
+    EXPECT_EQ(runQelpp({file("in.qel"), file("new.qel")}).status, 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(file("new.qel")), 0666u & ~mask);
+    EXPECT_EQ(names(), (std::vector<std::string>{"in.qel", "link.qel", "new.qel", "old.qel"}));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(Alternates, AFailedConversionAnswersNilAndLeavesNoError) {
     PlainReal::failing = true;
     EXPECT_EQ(owner->alternateFor(Real::classRecord()), nullptr);
     EXPECT_EQ(owner->alternates(), nullptr);
-    EXPECT_EQ(errorInfo, nullptr);
+    EXPECT_EQ(errorState.errorInfo, nullptr);
     EXPECT_EQ(owner->independentAltFor(Real::classRecord()), nullptr);
 }
 

@@ -1,7 +1,6 @@
 /* The environment's own C interface of the data-container core (records,
    conformance, element access) and of the array element functions, used from C. */
 
-#include "extcall/comobjrec.h"
 #include "runtime/qdc.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"

@@ -118,8 +118,8 @@ TEST_F(ContainerTest, TooManyDimensionsNameTheTypeAndTheLimit) {
     Raised r = raised([&] { v->numDims(11); });
     EXPECT_EQ(r.code, 433);
     EXPECT_THAT(r.message, HasSubstr("maximum = 10"));
-    ASSERT_NE(errorInfo, nullptr);
-    EXPECT_STREQ(errorInfo->strAt(0), "Type 'Real' does not support arrays of 11 dimensions");
+    ASSERT_NE(errorState.errorInfo, nullptr);
+    EXPECT_STREQ(errorState.errorInfo->strAt(0), "Type 'Real' does not support arrays of 11 dimensions");
     EXPECT_TRUE(v->isScalar());
 }
 

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <string>
 
-#include "app/workspace.h"
-#include "engine/lasttrappederror.h"
-#include "expr/functable.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/num.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
 #include "values/container.h"
+#include "values/functable.h"
 #include "values/int.h"
+#include "values/lasttrappederror.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/tests/plainreal.h"
@@ -32,7 +32,7 @@ using ::testing::Pointwise;
 class ContMathTest : public ::testing::Test {
 protected:
     void TearDown() override { errClear(); }
-    static Container* apply(Container* receiver, int code, std::vector<Container*> args = {}) {
+    static Container* apply(Container* receiver, FuncCode code, std::vector<Container*> args = {}) {
         return receiver->applyArgsCount(code, args.data(), static_cast<int>(args.size()));
     }
 };
@@ -139,7 +139,7 @@ TEST_F(ContMathTest, OperatorTexts) {
 TEST_F(ContMathTest, TotSizeAnswersANewInt32) {
     Value m(realArray({1, 2, 3, 4, 5, 6}));
     m->numDims(2);
-    Value n(apply(m.get(), FUNC_TOTSIZE));
+    Value n(apply(m.get(), FuncCode::TOTSIZE));
     EXPECT_EQ(n->class_(), LongInt::classRecord());
     EXPECT_THAT(longs(n.get()), ElementsAre(6));
 }
@@ -149,14 +149,14 @@ TEST_F(ContMathTest, TransposeMovesElementsMappingsAndSizes) {
     m->numDims(2);
     m->curNumElements(2, 3);
     m->atDimPutRange(1, 0, 2);
-    EXPECT_EQ(apply(m.get(), FUNC_TRANSPOSE), m.get());
+    EXPECT_EQ(apply(m.get(), FuncCode::TRANSPOSE), m.get());
     EXPECT_EQ(m->dimSizeAt(1), 3);
     EXPECT_EQ(m->dimSizeAt(2), 2);
     EXPECT_THAT(reals(m.get()), ElementsAre(1, 4, 2, 5, 3, 6));
     EXPECT_EQ(m->mappingAtDim(2), QDC_LINEAR);
     EXPECT_EQ(m->upperLimitAtDim(2), 2.0);
     Value v(realArray({1, 2}));
-    Raised r = raised([&] { apply(v.get(), FUNC_TRANSPOSE); });
+    Raised r = raised([&] { apply(v.get(), FuncCode::TRANSPOSE); });
     EXPECT_EQ(r.code, 413);
     EXPECT_THAT(r.message, HasSubstr("must be a 2 dimensional"));
 }
@@ -164,28 +164,28 @@ TEST_F(ContMathTest, TransposeMovesElementsMappingsAndSizes) {
 TEST_F(ContMathTest, RotateByTheCountArgument) {
     Value v(realArray({1, 2, 3, 4, 5}));
     Value by(longScalar(-7));
-    EXPECT_EQ(apply(v.get(), FUNC_ROTATE, {by.get()}), v.get());
+    EXPECT_EQ(apply(v.get(), FuncCode::ROTATE, {by.get()}), v.get());
     EXPECT_THAT(reals(v.get()), ElementsAre(3, 4, 5, 1, 2));
     Value scalar(realScalar(1));
-    Raised r = raised([&] { apply(scalar.get(), FUNC_ROTATE, {by.get()}); });
+    Raised r = raised([&] { apply(scalar.get(), FuncCode::ROTATE, {by.get()}); });
     EXPECT_EQ(r.code, 411);
-    ASSERT_NE(errorInfo, nullptr);
-    EXPECT_STREQ(errorInfo->strAt(0), "For first argument for function rotate");
+    ASSERT_NE(errorState.errorInfo, nullptr);
+    EXPECT_STREQ(errorState.errorInfo->strAt(0), "For first argument for function rotate");
     errClear();
     Value counts(longArray({1, 2}));
-    EXPECT_EQ(raisedCode([&] { apply(v.get(), FUNC_ROTATE, {counts.get()}); }), 410);
+    EXPECT_EQ(raisedCode([&] { apply(v.get(), FuncCode::ROTATE, {counts.get()}); }), 410);
     Value empty(realArray({}));
-    EXPECT_EQ(raisedCode([&] { apply(empty.get(), FUNC_ROTATE, {by.get()}); }), 400);
+    EXPECT_EQ(raisedCode([&] { apply(empty.get(), FuncCode::ROTATE, {by.get()}); }), 400);
 }
 
 TEST_F(ContMathTest, InitFillsWithTheConvertedArgument) {
     Value v(realArray({1, 2, 3}));
     Value five(longScalar(5));
-    EXPECT_EQ(apply(v.get(), FUNC_INIT, {five.get()}), v.get());
+    EXPECT_EQ(apply(v.get(), FuncCode::INIT, {five.get()}), v.get());
     EXPECT_THAT(reals(v.get()), ElementsAre(5, 5, 5));
     Value integers(longArray({1, 2}));
     Value huge(realScalar(3e10));
-    Raised r = raised([&] { apply(integers.get(), FUNC_INIT, {huge.get()}); });
+    Raised r = raised([&] { apply(integers.get(), FuncCode::INIT, {huge.get()}); });
     EXPECT_EQ(r.code, 464);
     EXPECT_THAT(r.message, HasSubstr("Unable to convert Init value to type Int32"));
     EXPECT_THAT(longs(integers.get()), ElementsAre(1, 2));
@@ -195,13 +195,13 @@ TEST_F(ContMathTest, ConcatJoinsIntoAVectorAndExtendsItsMapping) {
     Value wave(realArray({0, 1, 2, 3}));
     wave->atDimPutRange(1, 0.0, 4.0);
     Value nine(realScalar(9));
-    EXPECT_EQ(apply(wave.get(), FUNC_CONCAT, {nine.get()}), wave.get());
+    EXPECT_EQ(apply(wave.get(), FuncCode::CONCAT, {nine.get()}), wave.get());
     EXPECT_THAT(reals(wave.get()), ElementsAre(0, 1, 2, 3, 9));
     EXPECT_EQ(wave->upperLimitAtDim(1), 5.0);
     Value matrix(realArray({1, 2, 3, 4}));
     matrix->numDims(2);
     matrix->curNumElements(2, 2);
-    apply(matrix.get(), FUNC_CONCAT, {nine.get()});
+    apply(matrix.get(), FuncCode::CONCAT, {nine.get()});
     EXPECT_EQ(matrix->numDims(), 1);
     EXPECT_THAT(reals(matrix.get()), ElementsAre(1, 2, 3, 4, 9));
 }
@@ -210,7 +210,7 @@ TEST_F(ContMathTest, ConcatOfAnAlternateWorksOnACopy) {
     Value owner(longArray({1, 2}));
     Container* alternate = owner->as(Real::classRecord());
     Value nine(realScalar(9));
-    Value joined(apply(alternate, FUNC_CONCAT, {nine.get()}));
+    Value joined(apply(alternate, FuncCode::CONCAT, {nine.get()}));
     EXPECT_NE(joined.get(), alternate);
     EXPECT_THAT(reals(joined.get()), ElementsAre(1, 2, 9));
     EXPECT_EQ(alternate->curNumElements(), 2);
@@ -219,7 +219,7 @@ TEST_F(ContMathTest, ConcatOfAnAlternateWorksOnACopy) {
 TEST_F(ContMathTest, RandomBetweenZeroAndOneWithoutArguments) {
     Value receiver(realScalar(0));
     numSeedRandom(7);
-    Value u(receiver->applyArgsCount(FUNC_RANDOM, nullptr, -1));
+    Value u(receiver->applyArgsCount(FuncCode::RANDOM, nullptr, -1));
     numSeedRandom(7);
     EXPECT_EQ(reals(u.get())[0], numRandomUnit());
     EXPECT_EQ(u->class_(), Real::classRecord());
@@ -227,22 +227,22 @@ TEST_F(ContMathTest, RandomBetweenZeroAndOneWithoutArguments) {
 
 TEST_F(ContMathTest, RampsOfTheRequestedLength) {
     Value five(longScalar(5));
-    Value ramp(five->applyArgsCount(FUNC_RAMP, nullptr, 0));
+    Value ramp(five->applyArgsCount(FuncCode::RAMP, nullptr, 0));
     EXPECT_THAT(reals(ramp.get()), ElementsAre(0, 0.25, 0.5, 0.75, 1));
     Value from(realScalar(0)), to(realScalar(10));
-    Value xramp(apply(five.get(), FUNC_XRAMP, {from.get(), to.get()}));
+    Value xramp(apply(five.get(), FuncCode::XRAMP, {from.get(), to.get()}));
     EXPECT_THAT(reals(xramp.get()), ElementsAre(0, 2, 4, 6, 8));
     Value one(realScalar(1)), thousand(realScalar(1000));
     Value four(longScalar(4));
-    Value logRamp(apply(four.get(), FUNC_LOGRAMP, {one.get(), thousand.get()}));
+    Value logRamp(apply(four.get(), FuncCode::LOGRAMP, {one.get(), thousand.get()}));
     EXPECT_THAT(reals(logRamp.get()), Pointwise(DoubleEq(), std::vector<double>{1, 10, 100, 1000}));
-    Value xlog(apply(four.get(), FUNC_XLOGRAMP, {one.get(), thousand.get()}));
+    Value xlog(apply(four.get(), FuncCode::XLOGRAMP, {one.get(), thousand.get()}));
     EXPECT_NEAR(reals(xlog.get())[3], std::pow(10.0, 2.25), 1e-9);
     Value zero(longScalar(0));
-    Raised r = raised([&] { zero->applyArgsCount(FUNC_RAMP, nullptr, 0); });
+    Raised r = raised([&] { zero->applyArgsCount(FuncCode::RAMP, nullptr, 0); });
     EXPECT_EQ(r.code, 500);
     EXPECT_THAT(r.message, HasSubstr("ramp"));
-    EXPECT_STREQ(errorInfo->strAt(0), "First parameter value must be > 0");
+    EXPECT_STREQ(errorState.errorInfo->strAt(0), "First parameter value must be > 0");
 }
 
 TEST_F(ContMathTest, RampWithEqualEndsFillsTheStart) {
@@ -253,10 +253,10 @@ TEST_F(ContMathTest, RampWithEqualEndsFillsTheStart) {
 
 TEST_F(ContMathTest, ErrorInfoCopiesTheLastTrappedRecord) {
     Value v(realScalar(0));
-    EXPECT_EQ(v->applyArgsCount(FUNC_ERRORINFO, nullptr, -1), nullptr);
+    EXPECT_EQ(v->applyArgsCount(FuncCode::ERRORINFO, nullptr, -1), nullptr);
     Value trapped(realScalar(42));
     lastTrappedErrorRecord = trapped.get();
-    Value copy(v->applyArgsCount(FUNC_ERRORINFO, nullptr, -1));
+    Value copy(v->applyArgsCount(FuncCode::ERRORINFO, nullptr, -1));
     lastTrappedErrorRecord = nullptr;
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), trapped.get());
@@ -265,18 +265,18 @@ TEST_F(ContMathTest, ErrorInfoCopiesTheLastTrappedRecord) {
 
 TEST_F(ContMathTest, NowIsOnTheDateTimeScale) {
     Value v(realScalar(0));
-    Value now(v->applyArgsCount(FUNC_NOW, nullptr, -1));
+    Value now(v->applyArgsCount(FuncCode::NOW, nullptr, -1));
     EXPECT_GT(reals(now.get())[0], 62135769600.0);
 }
 
 TEST_F(ContMathTest, RandomSeedAnswersTheReceiver) {
     Value seed(longScalar(3));
-    EXPECT_EQ(seed->applyArgsCount(FUNC_RANDOMSEED, nullptr, 0), seed.get());
+    EXPECT_EQ(seed->applyArgsCount(FuncCode::RANDOMSEED, nullptr, 0), seed.get());
 }
 
 TEST_F(ContMathTest, UnhandledCodesNameTheType) {
     Value v(realScalar(1));
-    for (int code : {2, 128, 176}) {
+    for (FuncCode code : {FuncCode::ABS, FuncCode::NEGATE, FuncCode{176}}) {
         Raised r = raised([&] { v->ContMath::applyArgsCount(code, nullptr, 0); });
         EXPECT_EQ(r.code, 440);
         EXPECT_THAT(r.message, HasSubstr("Invalid operation for data type Real"));

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace.h"
-#include "expr/exprnode.h"
-#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -61,14 +61,12 @@ using ::testing::HasSubstr;
 
 class HalTest : public ::testing::Test {
 protected:
-    void SetUp() override { theWorkspace = Workspace::new_(); }
     void TearDown() override {
-        theWorkspace->free();
-        theWorkspace = nullptr;
+        setCompatMode(COMPAT_50);
         errClear();
     }
     // Runs the operator and frees the operands that are not the answer.
-    static Value run(std::int16_t op, Container* left, Container* right) {
+    static Value run(ExprOp op, Container* left, Container* right) {
         Container* result = Hal::executeWith(op, left, right);
         if (left && left != result) left->free();
         if (right && right != result) right->free();
@@ -82,34 +80,34 @@ protected:
 };
 
 TEST_F(HalTest, DivisionOfInt32sIsRealInThe50Mode) {
-    Value q = run(DIVIDE, longScalar(7), longScalar(2));
+    Value q = run(ExprOp::DIVIDE, longScalar(7), longScalar(2));
     EXPECT_EQ(q->class_(), Real::classRecord());
     EXPECT_THAT(reals(q.get()), ElementsAre(3.5));
     for (std::int16_t mode : {COMPAT_3X, COMPAT_4X}) {
-        theWorkspace->compatMode(mode);
-        Value old = run(DIVIDE, longScalar(7), longScalar(2));
+        setCompatMode(mode);
+        Value old = run(ExprOp::DIVIDE, longScalar(7), longScalar(2));
         EXPECT_EQ(old->class_(), LongInt::classRecord());
         EXPECT_THAT(longs(old.get()), ElementsAre(3));
     }
 }
 
 TEST_F(HalTest, AnInt16MeetingAnInt32BecomesInt32) {
-    Value q = run(DIVIDE, shortScalar(7), longScalar(2));
+    Value q = run(ExprOp::DIVIDE, shortScalar(7), longScalar(2));
     EXPECT_EQ(q->class_(), LongInt::classRecord());
     EXPECT_THAT(longs(q.get()), ElementsAre(3));
-    Value m = run(MULTIPLY, longScalar(7), realScalar(0.5));
+    Value m = run(ExprOp::MULTIPLY, longScalar(7), realScalar(0.5));
     EXPECT_EQ(m->class_(), Real::classRecord());
     EXPECT_THAT(reals(m.get()), ElementsAre(3.5));
 }
 
 TEST_F(HalTest, Int16sStayInt16) {
-    Value sum = run(ADD, shortScalar(2), shortScalar(3));
+    Value sum = run(ExprOp::ADD, shortScalar(2), shortScalar(3));
     EXPECT_EQ(sum->class_(), Int::classRecord());
     EXPECT_EQ(*static_cast<std::int16_t*>(sum->rawBits()), 5);
 }
 
 TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
-    Value sum = run(ADD, nullptr, nullptr);
+    Value sum = run(ExprOp::ADD, nullptr, nullptr);
     EXPECT_EQ(sum->class_(), Real::classRecord());
     EXPECT_TRUE(sum->isScalar());
     EXPECT_THAT(reals(sum.get()), ElementsAre(0.0));
@@ -117,7 +115,7 @@ TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
 
 TEST_F(HalTest, ANilOperandIsAZeroedCopyOfTheOther) {
     Container* right = realArray({1, 2});
-    Value difference(Hal::executeWith(SUBTRACT, nullptr, right));
+    Value difference(Hal::executeWith(ExprOp::SUBTRACT, nullptr, right));
     EXPECT_NE(difference.get(), right);
     EXPECT_THAT(reals(difference.get()), ElementsAre(-1, -2));
     right->free();
@@ -125,11 +123,11 @@ TEST_F(HalTest, ANilOperandIsAZeroedCopyOfTheOther) {
 
 TEST_F(HalTest, AScalarOnTheLeftIsExpandedToTheArray) {
     Container* left = realScalar(10);
-    Value result = run(SUBTRACT, left, realArray({1, 2, 3}));
+    Value result = run(ExprOp::SUBTRACT, left, realArray({1, 2, 3}));
     EXPECT_EQ(result.get(), left);
     EXPECT_THAT(reals(result.get()), ElementsAre(9, 8, 7));
     Container* array = realArray({1, 2, 3});
-    Value other = run(SUBTRACT, array, realScalar(1));
+    Value other = run(ExprOp::SUBTRACT, array, realScalar(1));
     EXPECT_EQ(other.get(), array);
     EXPECT_THAT(reals(other.get()), ElementsAre(0, 1, 2));
 }
@@ -139,7 +137,7 @@ TEST_F(HalTest, AnAlternateOnTheLeftIsExpandedAsACopy) {
     Container* alternate = owner->as(Real::classRecord());
     ASSERT_TRUE(alternate->isAlternate());
     Container* right = realArray({1, 2});
-    Value result(Hal::executeWith(ADD, alternate, right));
+    Value result(Hal::executeWith(ExprOp::ADD, alternate, right));
     right->free();
     EXPECT_NE(result.get(), alternate);
     EXPECT_FALSE(result->isAlternate());
@@ -149,27 +147,28 @@ TEST_F(HalTest, AnAlternateOnTheLeftIsExpandedAsACopy) {
 
 TEST_F(HalTest, RelationalOperatorsAnswerOneInt32Scalar) {
     const struct {
-        std::int16_t op;
+        ExprOp op;
         std::int32_t answer;
-    } cases[] = {{EQ, 1}, {NE, 0}, {LT, 0}, {LE, 1}, {GT, 0}, {GE, 1}, {AEQ, 1}};
+    } cases[] = {{ExprOp::EQ, 1}, {ExprOp::NE, 0}, {ExprOp::LT, 0}, {ExprOp::LE, 1},
+                 {ExprOp::GT, 0}, {ExprOp::GE, 1}, {ExprOp::AEQ, 1}};
     for (const auto& c : cases) {
         Value r = run(c.op, realArray({1, 2, 3}), realArray({1, 2, 3}));
-        EXPECT_EQ(r->class_(), LongInt::classRecord()) << c.op;
+        EXPECT_EQ(r->class_(), LongInt::classRecord()) << exprOpText(c.op);
         EXPECT_TRUE(r->isScalar());
-        EXPECT_THAT(longs(r.get()), ElementsAre(c.answer)) << c.op;
+        EXPECT_THAT(longs(r.get()), ElementsAre(c.answer)) << exprOpText(c.op);
     }
-    Value less = run(LT, realScalar(0), realArray({1, 2}));
+    Value less = run(ExprOp::LT, realScalar(0), realArray({1, 2}));
     EXPECT_THAT(longs(less.get()), ElementsAre(1));
 }
 
 TEST_F(HalTest, LogicalOperatorsAnswerANewInt32OfTheLeftShape) {
     Container* left = realArray({0, 2});
-    Value n(Hal::executeWith(LNOT, left, nullptr));
+    Value n(Hal::executeWith(ExprOp::LNOT, left, nullptr));
     EXPECT_NE(n.get(), left);
     EXPECT_EQ(n->class_(), LongInt::classRecord());
     EXPECT_THAT(longs(n.get()), ElementsAre(1, 0));
     left->free();
-    Value a = run(AND, realArray({0, 2, 3}), realScalar(1));
+    Value a = run(ExprOp::AND, realArray({0, 2, 3}), realScalar(1));
     EXPECT_THAT(longs(a.get()), ElementsAre(0, 1, 1));
 }
 
@@ -177,20 +176,20 @@ TEST_F(HalTest, ObjectAndLibraryOperandsAreRefused) {
     Value library(LibraryProbe::new_());
     Value object(ObjectProbe::new_());
     Value one(realScalar(1));
-    Raised r = raised([&] { Hal::executeWith(ADD, one.get(), library.get()); });
+    Raised r = raised([&] { Hal::executeWith(ExprOp::ADD, one.get(), library.get()); });
     EXPECT_EQ(r.code, 440);
     EXPECT_THAT(r.message, HasSubstr("Library for operation+"));
-    r = raised([&] { Hal::executeWith(LT, object.get(), one.get()); });
+    r = raised([&] { Hal::executeWith(ExprOp::LT, object.get(), one.get()); });
     EXPECT_EQ(r.code, 440);
     EXPECT_THAT(r.message, HasSubstr("Object for operation<"));
-    EXPECT_THAT(raised([&] { Hal::executeWith(ADD, object.get(), library.get()); }).message,
+    EXPECT_THAT(raised([&] { Hal::executeWith(ExprOp::ADD, object.get(), library.get()); }).message,
                 HasSubstr("Library for operation"));
 }
 
 TEST_F(HalTest, CodesNotHandledHere) {
-    for (std::int16_t op : {90, 91, 107, 108, 109}) {
+    for (int op : {90, 91, 107, 108, 109}) {
         Value a(realScalar(1)), b(realScalar(2));
-        Raised r = raised([&] { Hal::executeWith(op, a.get(), b.get()); });
+        Raised r = raised([&] { Hal::executeWith(static_cast<ExprOp>(op), a.get(), b.get()); });
         EXPECT_EQ(r.code, 999);
         EXPECT_THAT(r.message, HasSubstr("Unsupprted function " + std::to_string(op)));
     }
@@ -200,7 +199,7 @@ TEST_F(HalTest, TheResultTakesAMappingOfAnOperand) {
     Container* right = realArray({1, 2});
     right->atDimPutRange(1, 0, 4);
     Container* left = realArray({1, 1});
-    Value sum(Hal::executeWith(ADD, left, right));
+    Value sum(Hal::executeWith(ExprOp::ADD, left, right));
     right->free();
     EXPECT_EQ(sum.get(), left);
     EXPECT_TRUE(sum->isMapped());
@@ -208,12 +207,12 @@ TEST_F(HalTest, TheResultTakesAMappingOfAnOperand) {
 }
 
 TEST_F(HalTest, ApplyWithoutArgumentsGivesTheFunctionARealReceiver) {
-    Value size(Hal::applyToCount(FUNC_TOTSIZE, nullptr, 0));
+    Value size(Hal::applyToCount(FuncCode::TOTSIZE, nullptr, 0));
     EXPECT_THAT(longs(size.get()), ElementsAre(1));
-    Value seed(Hal::applyTo(FUNC_RANDOMSEED, nullptr));
+    Value seed(Hal::applyTo(FuncCode::RANDOMSEED, nullptr));
     EXPECT_EQ(seed->class_(), Real::classRecord());
     Value v(realArray({1, 2, 3}));
-    Value n(Hal::applyTo(FUNC_TOTSIZE, v.get()));
+    Value n(Hal::applyTo(FuncCode::TOTSIZE, v.get()));
     EXPECT_THAT(longs(n.get()), ElementsAre(3));
 }
 
@@ -221,10 +220,10 @@ TEST_F(HalTest, ApplyPassesTheFurtherArguments) {
     Value v(realArray({1, 2, 3}));
     Value by(longScalar(1));
     Container* args[] = {v.get(), by.get()};
-    EXPECT_EQ(Hal::applyToCount(FUNC_ROTATE, args, 2), v.get());
+    EXPECT_EQ(Hal::applyToCount(FuncCode::ROTATE, args, 2), v.get());
     EXPECT_THAT(reals(v.get()), ElementsAre(3, 1, 2));
     Container* nilFirst[] = {nullptr, by.get()};
-    EXPECT_EQ(raisedCode([&] { Hal::applyToCount(FUNC_ROTATE, nilFirst, 2); }), 411);
+    EXPECT_EQ(raisedCode([&] { Hal::applyToCount(FuncCode::ROTATE, nilFirst, 2); }), 411);
 }
 
 TEST_F(HalTest, MakeConformalExpandsScalarsToTheFirstArray) {
@@ -244,7 +243,7 @@ TEST_F(HalTest, FunctionArgumentsArePromotedToTheLeader) {
     Value r(realScalar(0.5));
     Container* values[] = {i.get(), r.get()};
     Container* promoted[2] = {};
-    Hal::autoPromoteCountForResult(values, 2, FUNC_MIN, promoted);
+    Hal::autoPromoteCountForResult(values, 2, FuncCode::MIN, promoted);
     EXPECT_EQ(promoted[1], r.get());
     ASSERT_NE(promoted[0], nullptr);
     EXPECT_EQ(promoted[0]->class_(), Real::classRecord());
@@ -256,7 +255,7 @@ TEST_F(HalTest, AScalarMeetingAWaveformBecomesACopyOfIt) {
     wave->numDims(1);
     wave->curNumElements(3);
     wave->atDimPutRange(1, 0, 3);
-    Value sum = run(ADD, realScalar(2), wave);
+    Value sum = run(ExprOp::ADD, realScalar(2), wave);
     EXPECT_EQ(sum->class_(), WaveformProbe::classRecord());
     EXPECT_THAT(reals(sum.get()), ElementsAre(2, 2, 2));
     EXPECT_TRUE(sum->isMapped());
@@ -267,9 +266,9 @@ TEST_F(HalTest, AnArrayMeetingAWaveformMustHaveItsShape) {
     wave->numDims(1);
     wave->curNumElements(3);
     Value shorter(realArray({1, 2}));
-    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ADD, shorter.get(), wave.get()); }), 416);
+    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ExprOp::ADD, shorter.get(), wave.get()); }), 416);
     Container* same = realArray({1, 2, 3});
-    Value sum = run(SUBTRACT, same, wave.release());
+    Value sum = run(ExprOp::SUBTRACT, same, wave.release());
     EXPECT_EQ(sum->class_(), WaveformProbe::classRecord());
     EXPECT_THAT(reals(sum.get()), ElementsAre(1, 2, 3));
 }
@@ -279,11 +278,11 @@ TEST_F(HalTest, AnArrayMeetingACoordMustHaveItsFields) {
     coord->numDims(1);
     coord->curNumElements(2);
     Value array(realArray({1, 2}));
-    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ADD, array.get(), coord.get()); }), 435);
+    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ExprOp::ADD, array.get(), coord.get()); }), 435);
     Value one(realScalar(1));
     Container* left = one.get();
     Container* right = coord.get();
-    Hal::autoPromoteFor(&left, &right, ADD);
+    Hal::autoPromoteFor(&left, &right, ExprOp::ADD);
     Value promoted(left);
     EXPECT_EQ(promoted->class_(), CoordProbe::classRecord());
     EXPECT_THAT(reals(promoted.get()), ElementsAre(1, 1));
@@ -294,10 +293,10 @@ TEST_F(HalTest, RecordsTakeOnlySomeFunctions) {
     Value one(realScalar(1));
     Container* values[] = {one.get(), record.get()};
     Container* promoted[2] = {};
-    Raised r = raised([&] { Hal::autoPromoteCountForResult(values, 2, FUNC_SUM, promoted); });
+    Raised r = raised([&] { Hal::autoPromoteCountForResult(values, 2, FuncCode::SUM, promoted); });
     EXPECT_EQ(r.code, 313);
     EXPECT_THAT(r.message, HasSubstr("Function is not supported yet for type Records"));
-    Hal::autoPromoteCountForResult(values, 2, FUNC_CONCAT, promoted);
+    Hal::autoPromoteCountForResult(values, 2, FuncCode::CONCAT, promoted);
     EXPECT_EQ(promoted[0], one.get());
     EXPECT_EQ(promoted[1], record.get());
 }

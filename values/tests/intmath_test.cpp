@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "expr/exprnode.h"
-#include "expr/functable.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 #include "values/hal.h"
 #include "values/intmath.h"
 #include "values/longintmath.h"
@@ -40,7 +40,7 @@ Container* make(bool shorts, const Operand& o) {
 // logical operators into a new Int32 value.
 struct OpCase {
     bool shorts;
-    std::int16_t op;
+    ExprOp op;
     Operand left;
     std::optional<Operand> right;
     Ints expected;  // the result's elements afterwards
@@ -61,11 +61,11 @@ protected:
         for (const OpCase& c : cases) {
             Value left(make(c.shorts, c.left));
             Value right(c.right ? make(c.shorts, *c.right) : nullptr);
-            const bool logical = c.op >= LNOT && c.op <= AND;
+            const bool logical = c.op >= ExprOp::LNOT && c.op <= ExprOp::AND;
             Value fresh(logical ? LongInt::new_() : nullptr);
             Container* result = logical ? fresh.get() : left.get();
             const Raised r = raised([&] { left->executeWithResult(c.op, right.get(), result); });
-            const std::string what = (c.shorts ? "Int16 op " : "Int32 op ") + std::to_string(c.op) + " on " +
+            const std::string what = std::string(c.shorts ? "Int16 op " : "Int32 op ") + exprOpText(c.op) + " on " +
                                      std::to_string(c.left.elements[0]);
             EXPECT_EQ(r.code, c.code) << what;
             EXPECT_EQ(r.message, c.message) << what;
@@ -77,89 +77,90 @@ protected:
 
 TEST_F(IntOperators, Int32Rules) {
     run({
-        {false, ADD, scalar(2147483647), scalar(1), {2147483647}, 514, plusOverflow},
-        {false, SUBTRACT, scalar(-2147483647 - 1), scalar(1), {-2147483647 - 1}, 514, minusOverflow},
-        {false, MULTIPLY, scalar(65536), scalar(65536), {65536}, 514, timesOverflow},
-        {false, ADD, vec({1, 2147483647}), vec({1, 1}), {2, 2147483647}, 514, plusOverflow},
-        {false, MULTIPLY, vec({1, 2, 3}), scalar(2), {2, 4, 6}},
-        {false, DIVIDE, scalar(-7), scalar(2), {-3}},
-        {false, DIVIDE, scalar(7), scalar(-2), {-3}},
-        {false, DIV, scalar(7), scalar(2), {3}},
-        {false, MODULO, scalar(-7), scalar(2), {-1}},
-        {false, MODULO, scalar(7), scalar(-2), {1}},
-        {false, DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
-        {false, MODULO, scalar(5), scalar(0), {5}, 511, byZero},
-        {false, DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
-        {false, EXPON, scalar(0), scalar(0), {1}},
-        {false, EXPON, scalar(0), scalar(-1), {0}, 513, "Zero cannot be raised to a non-positive power (-1)"},
-        {false, EXPON, scalar(2), scalar(-1), {1}},
-        {false, EXPON, scalar(-2), scalar(-1), {-1}},
-        {false, EXPON, scalar(10), scalar(10), {10}, 403, "Int32 value is out of range "},
-        {false, EXPON, scalar(-3), scalar(3), {-27}},
-        {false, EXPON, vec({2, 3}), vec({3, 2}), {8, 9}},
-        {false, AND, scalar(5), scalar(0), {0}},
-        {false, OR, scalar(5), scalar(0), {1}},
-        {false, XOR, scalar(5), scalar(7), {0}},
-        {false, AND, vec({0, 2, 3}), vec({1, 0, -4}), {0, 0, 1}},
-        {false, XOR, vec({0, 2, 3}), scalar(1), {1, 0, 0}},
-        {false, LNOT, vec({0, 3}), std::nullopt, {1, 0}},
-        {false, SUBTRACT, scalar(3), scalar(7), {-4}},
+        {false, ExprOp::ADD, scalar(2147483647), scalar(1), {2147483647}, 514, plusOverflow},
+        {false, ExprOp::SUBTRACT, scalar(-2147483647 - 1), scalar(1), {-2147483647 - 1}, 514, minusOverflow},
+        {false, ExprOp::MULTIPLY, scalar(65536), scalar(65536), {65536}, 514, timesOverflow},
+        {false, ExprOp::ADD, vec({1, 2147483647}), vec({1, 1}), {2, 2147483647}, 514, plusOverflow},
+        {false, ExprOp::MULTIPLY, vec({1, 2, 3}), scalar(2), {2, 4, 6}},
+        {false, ExprOp::DIVIDE, scalar(-7), scalar(2), {-3}},
+        {false, ExprOp::DIVIDE, scalar(7), scalar(-2), {-3}},
+        {false, ExprOp::DIV, scalar(7), scalar(2), {3}},
+        {false, ExprOp::MODULO, scalar(-7), scalar(2), {-1}},
+        {false, ExprOp::MODULO, scalar(7), scalar(-2), {1}},
+        {false, ExprOp::DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
+        {false, ExprOp::MODULO, scalar(5), scalar(0), {5}, 511, byZero},
+        {false, ExprOp::DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
+        {false, ExprOp::EXPON, scalar(0), scalar(0), {1}},
+        {false, ExprOp::EXPON, scalar(0), scalar(-1), {0}, 513, "Zero cannot be raised to a non-positive power (-1)"},
+        {false, ExprOp::EXPON, scalar(2), scalar(-1), {1}},
+        {false, ExprOp::EXPON, scalar(-2), scalar(-1), {-1}},
+        {false, ExprOp::EXPON, scalar(10), scalar(10), {10}, 403, "Int32 value is out of range "},
+        {false, ExprOp::EXPON, scalar(-3), scalar(3), {-27}},
+        {false, ExprOp::EXPON, vec({2, 3}), vec({3, 2}), {8, 9}},
+        {false, ExprOp::AND, scalar(5), scalar(0), {0}},
+        {false, ExprOp::OR, scalar(5), scalar(0), {1}},
+        {false, ExprOp::XOR, scalar(5), scalar(7), {0}},
+        {false, ExprOp::AND, vec({0, 2, 3}), vec({1, 0, -4}), {0, 0, 1}},
+        {false, ExprOp::XOR, vec({0, 2, 3}), scalar(1), {1, 0, 0}},
+        {false, ExprOp::LNOT, vec({0, 3}), std::nullopt, {1, 0}},
+        {false, ExprOp::SUBTRACT, scalar(3), scalar(7), {-4}},
     });
 }
 
 TEST_F(IntOperators, Int16Rules) {
     run({
-        {true, ADD, scalar(32767), scalar(1), {32767}, 514, plusOverflow},
-        {true, MULTIPLY, scalar(200), scalar(200), {200}, 514, timesOverflow},
-        {true, SUBTRACT, scalar(-32768), scalar(1), {-32768}, 514, minusOverflow},
-        {true, ADD, vec({30000, -5}), vec({-30000, 5}), {0, 0}},
-        {true, DIVIDE, scalar(-7), scalar(2), {-3}},
-        {true, DIV, scalar(7), scalar(2), {3}},
-        {true, MODULO, scalar(-7), scalar(2), {-1}},
-        {true, DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
-        {true, MODULO, scalar(5), scalar(0), {5}, 511, byZero},
-        {true, DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
-        {true, EXPON, scalar(2), scalar(-1), {0}},
-        {true, EXPON, scalar(-2), scalar(-1), {0}},
-        {true, EXPON, scalar(2), scalar(14), {16384}},
-        {true, EXPON, scalar(2), scalar(15), {2}, 514, "Numeric data overflow in function ^"},
-        {true, EXPON, scalar(0), scalar(-1), {0}, 513, "Zero cannot be raised to a non-positive power (-1)"},
+        {true, ExprOp::ADD, scalar(32767), scalar(1), {32767}, 514, plusOverflow},
+        {true, ExprOp::MULTIPLY, scalar(200), scalar(200), {200}, 514, timesOverflow},
+        {true, ExprOp::SUBTRACT, scalar(-32768), scalar(1), {-32768}, 514, minusOverflow},
+        {true, ExprOp::ADD, vec({30000, -5}), vec({-30000, 5}), {0, 0}},
+        {true, ExprOp::DIVIDE, scalar(-7), scalar(2), {-3}},
+        {true, ExprOp::DIV, scalar(7), scalar(2), {3}},
+        {true, ExprOp::MODULO, scalar(-7), scalar(2), {-1}},
+        {true, ExprOp::DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
+        {true, ExprOp::MODULO, scalar(5), scalar(0), {5}, 511, byZero},
+        {true, ExprOp::DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
+        {true, ExprOp::EXPON, scalar(2), scalar(-1), {0}},
+        {true, ExprOp::EXPON, scalar(-2), scalar(-1), {0}},
+        {true, ExprOp::EXPON, scalar(2), scalar(14), {16384}},
+        {true, ExprOp::EXPON, scalar(2), scalar(15), {2}, 514, "Numeric data overflow in function ^"},
+        {true, ExprOp::EXPON, scalar(0), scalar(-1), {0}, 513, "Zero cannot be raised to a non-positive power (-1)"},
     });
 }
 
 TEST_F(IntOperators, AnAbsentOperandCopiesFillsOrRefuses) {
     run({
-        {false, ADD, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, SUBTRACT, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, MULTIPLY, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, DIVIDE, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
-        {false, MODULO, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
-        {false, EXPON, vec({0, -2}), std::nullopt, {1, 1}},
-        {false, AND, vec({1, 0}), std::nullopt, {0, 0}},
-        {false, OR, vec({5, 0}), std::nullopt, {1, 0}},
-        {false, XOR, vec({-5, 0}), std::nullopt, {1, 0}},
-        {true, ADD, vec({1, -2}), std::nullopt, {1, -2}},
-        {true, EXPON, vec({7, 0}), std::nullopt, {1, 1}},
-        {true, DIV, vec({7, 0}), std::nullopt, {7, 0}, 511, byZero},
+        {false, ExprOp::ADD, vec({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::SUBTRACT, vec({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::MULTIPLY, vec({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::DIVIDE, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
+        {false, ExprOp::MODULO, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
+        {false, ExprOp::EXPON, vec({0, -2}), std::nullopt, {1, 1}},
+        {false, ExprOp::AND, vec({1, 0}), std::nullopt, {0, 0}},
+        {false, ExprOp::OR, vec({5, 0}), std::nullopt, {1, 0}},
+        {false, ExprOp::XOR, vec({-5, 0}), std::nullopt, {1, 0}},
+        {true, ExprOp::ADD, vec({1, -2}), std::nullopt, {1, -2}},
+        {true, ExprOp::EXPON, vec({7, 0}), std::nullopt, {1, 1}},
+        {true, ExprOp::DIV, vec({7, 0}), std::nullopt, {7, 0}, 511, byZero},
     });
 }
 
 TEST_F(IntOperators, DispatchRefusals) {
     run({
-        {true, AND, scalar(5), scalar(0), {0}, 999, "Internal Error:  target is not integer ... unable to coerce"},
-        {false, EQ, scalar(5), scalar(0), {5}, 999, "Internal Error:  unsupported function 11"},
-        {false, UMINUS, scalar(5), std::nullopt, {5}, 999, "Internal Error:  unsupported function 108"},
+        {true, ExprOp::AND, scalar(5), scalar(0), {0}, 999,
+         "Internal Error:  target is not integer ... unable to coerce"},
+        {false, ExprOp::EQ, scalar(5), scalar(0), {5}, 999, "Internal Error:  unsupported function 11"},
+        {false, ExprOp::UMINUS, scalar(5), std::nullopt, {5}, 999, "Internal Error:  unsupported function 108"},
     });
     Value shorts(intValue<Int>({5}));
     Value other(intValue<Int>({0}));
-    const Raised r = raised([&] { shorts->executeWithResult(AND, other.get(), shorts.get()); });
+    const Raised r = raised([&] { shorts->executeWithResult(ExprOp::AND, other.get(), shorts.get()); });
     EXPECT_EQ(r.code, 999);
     EXPECT_EQ(r.message, "Internal Error:  unsupported function 23");
 
     for (bool isShort : {false, true}) {
         Value empty(isShort ? intValue<Int>({}, {0}) : intValue<LongInt>({}, {0}));
         Value one(isShort ? intValue<Int>({1}) : intValue<LongInt>({1}));
-        EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ADD, one.get(), empty.get()); }), 400);
+        EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ExprOp::ADD, one.get(), empty.get()); }), 400);
         errClear();
     }
 }
@@ -238,7 +239,7 @@ TEST_F(IntOperators, OperandsConvertToTheLayer) {
 TEST_F(IntOperators, ArrayOperandsMustHaveTheReceiversShape) {
     Value a(intValue<LongInt>({1, 2, 3, 4, 5, 6}, {2, 3}));
     Value b(intValue<LongInt>({1, 2, 3, 4, 5, 6}, {3, 2}));
-    EXPECT_EQ(raisedCode([&] { a->executeWithResult(ADD, b.get(), a.get()); }), 416);
+    EXPECT_EQ(raisedCode([&] { a->executeWithResult(ExprOp::ADD, b.get(), a.get()); }), 416);
     errClear();
 
     // Mappings count for arithmetic, not for the logical operators.
@@ -247,38 +248,38 @@ TEST_F(IntOperators, ArrayOperandsMustHaveTheReceiversShape) {
     for (Container* v : {p.get(), q.get()}) v->atDimPutMapping(1, QDC_LINEAR);
     p->atDimPutRange(1, 0, 10);
     q->atDimPutRange(1, 0, 20);
-    EXPECT_EQ(raisedCode([&] { p->executeWithResult(ADD, q.get(), p.get()); }), 416);
+    EXPECT_EQ(raisedCode([&] { p->executeWithResult(ExprOp::ADD, q.get(), p.get()); }), 416);
     errClear();
     Value truth(LongInt::new_());
-    EXPECT_EQ(raisedCode([&] { p->executeWithResult(AND, q.get(), truth.get()); }), 0);
+    EXPECT_EQ(raisedCode([&] { p->executeWithResult(ExprOp::AND, q.get(), truth.get()); }), 0);
     EXPECT_THAT(intsOf(truth.get()), ElementsAre(1, 0));
 }
 
 // The rules hold for values combined the way formulas combine them.
 TEST_F(IntOperators, ThroughTheDispatcher) {
     struct Case {
-        std::int16_t op;
+        ExprOp op;
         Container* left;
         Container* right;
         int code;
         const char* message;
     } cases[] = {
-        {ADD, intValue<LongInt>({2147483647}), intValue<LongInt>({1}), 514, plusOverflow},
-        {MULTIPLY, intValue<Int>({2}), shortVector({1, 20000}), 514, timesOverflow},
-        {SUBTRACT, intValue<Int>({-32768}), intValue<LongInt>({1}), 0, ""},
-        {MODULO, longVector({5, 6}), intValue<Int>({0}), 511, byZero},
+        {ExprOp::ADD, intValue<LongInt>({2147483647}), intValue<LongInt>({1}), 514, plusOverflow},
+        {ExprOp::MULTIPLY, intValue<Int>({2}), shortVector({1, 20000}), 514, timesOverflow},
+        {ExprOp::SUBTRACT, intValue<Int>({-32768}), intValue<LongInt>({1}), 0, ""},
+        {ExprOp::MODULO, longVector({5, 6}), intValue<Int>({0}), 511, byZero},
     };
     for (const Case& c : cases) {
         Container* answer = nullptr;
         const Raised r = raised([&] { answer = Hal::executeWith(c.op, c.left, c.right); });
-        EXPECT_EQ(r.code, c.code) << c.op;
-        EXPECT_EQ(r.message, c.message) << c.op;
+        EXPECT_EQ(r.code, c.code) << exprOpText(c.op);
+        EXPECT_EQ(r.message, c.message) << exprOpText(c.op);
         for (Container* v : {c.left, c.right}) v->free();
         if (answer && answer != c.left && answer != c.right) answer->free();
         errClear();
     }
     Value most(intValue<Int>({-32768}));
-    const Raised r = raised([&] { Hal::applyTo(FUNC_NEGATE, most.get()); });
+    const Raised r = raised([&] { Hal::applyTo(FuncCode::NEGATE, most.get()); });
     EXPECT_EQ(r.code, 514);
     EXPECT_EQ(r.message, minusOverflow);
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "expr/functable.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
 #include "values/formatter.h"
+#include "values/functable.h"
 #include "values/real.h"
 #include "values/tests/intvalues.h"
 
@@ -227,6 +227,8 @@ TEST_F(IntValues, ElementTextsWithCConversions) {
         {intValue<LongInt>({7}), "%d %d", 13, "7"},
         {intValue<Int>({9}), "%5.1f", 6, "9"},
         {intValue<Int>({3}), "100%% %hd", 10, "100% 3"},
+        {intValue<LongInt>({42}), "%1000ld", 13, "42"},
+        {intValue<LongInt>({42}), "%lld", 13, "42"},
     };
     for (const Case& c : cases) {
         Value v(c.value);
@@ -321,23 +323,24 @@ TEST_F(IntValues, BuiltInFunctionsTheLayersAnswer) {
     struct Case {
         const char* what;
         Container* value;
-        int code;
+        FuncCode code;
         std::vector<Container*> args;
         int count;
         Ints expected;  // of the answer
         int error = 0;
     } cases[] = {
-        {"sort without a direction", longVector({3, 1, 2}), FUNC_SORT, {}, -1, {1, 2, 3}},
-        {"sort with direction 0", longVector({3, 1, 2}), FUNC_SORT, {intValue<LongInt>({0})}, 1, {3, 2, 1}},
-        {"sort with direction 5", shortVector({3, 1, 2}), FUNC_SORT, {intValue<LongInt>({5})}, 1, {1, 2, 3}},
-        {"sort with direction 0.0", shortVector({3, 1, 2}), FUNC_SORT, {realScalar(0)}, 1, {3, 2, 1}},
-        {"sum", longVector({3, 1, 2}), FUNC_SUM, {}, -1, {6}},
-        {"product", shortVector({3, -1, 2}), FUNC_PRODUCT, {}, -1, {-6}},
-        {"negation", longVector({3, -1}), FUNC_NEGATE, {}, 0, {-3, 1}},
-        {"negation of the most negative Int32", longVector({3, -2147483647 - 1}), FUNC_NEGATE, {}, 0, {-3, 0}, 514},
-        {"negation of the most negative Int16", shortVector({-32768}), FUNC_NEGATE, {}, 0, {}, 514},
-        {"a code for the superclass", longVector({3, 1, 2}), FUNC_TOTSIZE, {}, -1, {3}},
-        {"a code nobody answers", shortVector({1}), FUNC_CONJ, {}, -1, {}, 440},
+        {"sort without a direction", longVector({3, 1, 2}), FuncCode::SORT, {}, -1, {1, 2, 3}},
+        {"sort with direction 0", longVector({3, 1, 2}), FuncCode::SORT, {intValue<LongInt>({0})}, 1, {3, 2, 1}},
+        {"sort with direction 5", shortVector({3, 1, 2}), FuncCode::SORT, {intValue<LongInt>({5})}, 1, {1, 2, 3}},
+        {"sort with direction 0.0", shortVector({3, 1, 2}), FuncCode::SORT, {realScalar(0)}, 1, {3, 2, 1}},
+        {"sum", longVector({3, 1, 2}), FuncCode::SUM, {}, -1, {6}},
+        {"product", shortVector({3, -1, 2}), FuncCode::PRODUCT, {}, -1, {-6}},
+        {"negation", longVector({3, -1}), FuncCode::NEGATE, {}, 0, {-3, 1}},
+        {"negation of the most negative Int32", longVector({3, -2147483647 - 1}), FuncCode::NEGATE, {}, 0, {-3, 0},
+         514},
+        {"negation of the most negative Int16", shortVector({-32768}), FuncCode::NEGATE, {}, 0, {}, 514},
+        {"a code for the superclass", longVector({3, 1, 2}), FuncCode::TOTSIZE, {}, -1, {3}},
+        {"a code nobody answers", shortVector({1}), FuncCode::CONJ, {}, -1, {}, 440},
     };
     for (Case& c : cases) {
         Value v(c.value);
@@ -363,7 +366,7 @@ TEST_F(IntValues, RealFunctionsRunOnTheValueAsReal) {
     auto release = [](Container* answer, Container* receiver) {
         if (answer && answer != receiver && !answer->isAlternate()) answer->free();
     };
-    for (int code : std::initializer_list<int>{FUNC_MEAN, FUNC_RMS, FUNC_FFT, FUNC_HANNING, 19}) {
+    for (FuncCode code : {FuncCode::MEAN, FuncCode::RMS, FuncCode::FFT, FuncCode::HANNING, FuncCode::SQRT}) {
         Value real(realArray({1, 2, 4}));
         Container* realAnswer = nullptr;
         const int realCode = raisedCode([&] { realAnswer = real->applyArgsCount(code, nullptr, -1); });
@@ -371,11 +374,12 @@ TEST_F(IntValues, RealFunctionsRunOnTheValueAsReal) {
         for (Container* integers : {longVector({1, 2, 4}), shortVector({1, 2, 4})}) {
             Value v(integers);
             Container* answer = nullptr;
-            EXPECT_EQ(raisedCode([&] { answer = v->applyArgsCount(code, nullptr, -1); }), realCode) << code;
+            EXPECT_EQ(raisedCode([&] { answer = v->applyArgsCount(code, nullptr, -1); }), realCode)
+                << static_cast<int>(code);
             errClear();
-            EXPECT_THAT(intsOf(v.get()), ElementsAre(1, 2, 4)) << code;
+            EXPECT_THAT(intsOf(v.get()), ElementsAre(1, 2, 4)) << static_cast<int>(code);
             if (realAnswer && answer) {
-                EXPECT_EQ(elementsOf<double>(answer), elementsOf<double>(realAnswer)) << code;
+                EXPECT_EQ(elementsOf<double>(answer), elementsOf<double>(realAnswer)) << static_cast<int>(code);
             }
             release(answer, v.get());
         }
@@ -385,21 +389,21 @@ TEST_F(IntValues, RealFunctionsRunOnTheValueAsReal) {
 
 TEST_F(IntValues, RandomizeByFunction) {
     Value longs(intValue<LongInt>({}, {50}));
-    longs->applyArgsCount(FUNC_RANDOMIZE, nullptr, -1);
+    longs->applyArgsCount(FuncCode::RANDOMIZE, nullptr, -1);
     for (std::int32_t x : intsOf(longs.get())) EXPECT_TRUE(x >= 0 && x < 1000) << x;
     Value shorts(intValue<Int>({}, {50}));
-    shorts->applyArgsCount(FUNC_RANDOMIZE, nullptr, -1);
+    shorts->applyArgsCount(FuncCode::RANDOMIZE, nullptr, -1);
     for (std::int32_t x : intsOf(shorts.get())) EXPECT_TRUE(x >= 0 && x < 100) << x;
 
     Value low(intValue<LongInt>({5}));
     Value high(intValue<LongInt>({7}));
     Container* limits[] = {low.get(), high.get()};
-    longs->applyArgsCount(FUNC_RANDOMIZE, limits, 2);
+    longs->applyArgsCount(FuncCode::RANDOMIZE, limits, 2);
     for (std::int32_t x : intsOf(longs.get())) EXPECT_TRUE(x == 5 || x == 6) << x;
 
     Value pair(longVector({1, 2}));
     Container* notScalar[] = {low.get(), pair.get()};
-    expectRaise([&] { longs->applyArgsCount(FUNC_RANDOMIZE, notScalar, 2); }, 410, "Value must be a scalar ",
+    expectRaise([&] { longs->applyArgsCount(FuncCode::RANDOMIZE, notScalar, 2); }, 410, "Value must be a scalar ",
                 "array limit");
 }
 

@@ -238,6 +238,13 @@ TEST_F(RealTest, TextsOfElements) {
     EXPECT_EQ(Real::deformatReal("4M"), 4e6);
 }
 
+TEST_F(RealTest, AFormatThatIsNotOneRealConversionGivesWayToTheDefault) {
+    Value v(realArray({1.5}));
+    const double x = 12346.5;
+    for (const char* format : {"%s", "%d", "%n", "%.*f", "%1$f", "%Lf", "%f and %f", "%1000f", "no conversion", "%"})
+        EXPECT_STREQ(v->convertToStrUsing(&x, format, 30), "12346.5") << format;
+}
+
 TEST_F(RealTest, TheObsoleteScalingKeywordIsSkipped) {
     Value v(Real::new_());
     MemStream* in = MemStream::new_()->readFromMemory(sc_strdup("(value (scaling 3) (other 1))"));
@@ -245,7 +252,7 @@ TEST_F(RealTest, TheObsoleteScalingKeywordIsSkipped) {
     errClear();
     v->getFrom(in);
     in->free();
-    EXPECT_THAT(std::string(cautionBuffer), HasSubstr("ignoring unknown keyword 'other'"));
+    EXPECT_THAT(std::string(errorState.cautionBuffer), HasSubstr("ignoring unknown keyword 'other'"));
 }
 
 TEST_F(RealTest, ConversionsItOffers) {

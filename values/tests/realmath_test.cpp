@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "expr/exprnode.h"
-#include "expr/functable.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/num.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
+#include "values/exprop.h"
+#include "values/functable.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/tests/valuetesting.h"
@@ -186,7 +186,7 @@ TEST_F(RealMathTest, SumAndProduct) {
 
 // One operator applied in place, the result being the receiver.
 struct OpCase {
-    std::int16_t op;
+    ExprOp op;
     std::vector<double> left;
     std::optional<std::vector<double>> right;  // nullopt: absent; one element: a scalar
     std::vector<double> after;
@@ -204,53 +204,53 @@ Container* valueOf(const std::vector<double>& v) {
 
 TEST_F(RealMathTest, ArithmeticInPlace) {
     const OpCase cases[] = {
-        {ADD, {1, 2}, {{0}}, {1, 2}},
-        {ADD, {1, 2}, {{0.5, -1}}, {1.5, 1}},
-        {SUBTRACT, {1, 2}, {{0}}, {1, 2}},
-        {SUBTRACT, {1, 2}, {{0.5}}, {0.5, 1.5}},
-        {MULTIPLY, {1, 2}, {{0}}, {0, 0}},
-        {MULTIPLY, {1, 2}, {{1}}, {1, 2}},
-        {MULTIPLY, {1e-200}, {{1e-200}}, {0}},
-        {MULTIPLY, {1e200}, {{1e200}}, {1e200}, 911, "Floating-point exception"},
-        {MULTIPLY, {3, 1e200, 5}, {{2, 1e200, 2}}, {6, 1e200, 5}, 911},
-        {ADD, {1.7e308}, {{1.7e308}}, {1.7e308}, 911},
-        {DIVIDE, {7.5}, {{0}}, {7.5}, 511, "Division/Modulo by zero"},
-        {DIVIDE, {7.5}, {{-0.0}}, {7.5}, 511},
-        {DIVIDE, {3, 2}, {{1.5, 0}}, {2, 2}, 511},
-        {DIVIDE, {7, 2}, {{2}}, {3.5, 1}},
-        {DIVIDE, {1e300}, {{1e-300}}, {1e300}, 911},
-        {MODULO, {7.5}, {{2}}, {1.5}},
-        {MODULO, {-7.5}, {{2}}, {-1.5}},
-        {MODULO, {7.5}, {{-2}}, {1.5}},
-        {MODULO, {7.5}, {{0}}, {7.5}, 511},
-        {DIV, {7.5}, {{2}}, {3}},
-        {DIV, {-7.5}, {{2}}, {-3}},
-        {DIV, {7.5, 9}, {{2, 0}}, {3, 9}, 511},
-        {EXPON, {-8}, {{3}}, {-512}},
-        {EXPON, {-8}, {{0.5}}, {-8}, 512, "non-integer power (0.5)"},
-        {EXPON, {0}, {{-2}}, {0}, 513, "non-positive power (-2)"},
-        {EXPON, {0}, {{0}}, {1}},
-        {EXPON, {4}, {{0.5}}, {2}},
-        {EXPON, {2, 3}, {{3, 2}}, {8, 9}},
-        {EXPON, {2, -8, 3}, {{2, 0.5, 2}}, {4, -8, 3}, 512},
-        {EXPON, {2, 0}, {{0, 0}}, {1, 1}},
-        {EXPON, {10}, {{400}}, {10}, 514, "overflow in function pow"},
-        {EXPON, {10}, {{-400}}, {0}},
-        {EXPON, {5, 6}, {{1}}, {5, 6}},
+        {ExprOp::ADD, {1, 2}, {{0}}, {1, 2}},
+        {ExprOp::ADD, {1, 2}, {{0.5, -1}}, {1.5, 1}},
+        {ExprOp::SUBTRACT, {1, 2}, {{0}}, {1, 2}},
+        {ExprOp::SUBTRACT, {1, 2}, {{0.5}}, {0.5, 1.5}},
+        {ExprOp::MULTIPLY, {1, 2}, {{0}}, {0, 0}},
+        {ExprOp::MULTIPLY, {1, 2}, {{1}}, {1, 2}},
+        {ExprOp::MULTIPLY, {1e-200}, {{1e-200}}, {0}},
+        {ExprOp::MULTIPLY, {1e200}, {{1e200}}, {1e200}, 911, "Floating-point exception"},
+        {ExprOp::MULTIPLY, {3, 1e200, 5}, {{2, 1e200, 2}}, {6, 1e200, 5}, 911},
+        {ExprOp::ADD, {1.7e308}, {{1.7e308}}, {1.7e308}, 911},
+        {ExprOp::DIVIDE, {7.5}, {{0}}, {7.5}, 511, "Division/Modulo by zero"},
+        {ExprOp::DIVIDE, {7.5}, {{-0.0}}, {7.5}, 511},
+        {ExprOp::DIVIDE, {3, 2}, {{1.5, 0}}, {2, 2}, 511},
+        {ExprOp::DIVIDE, {7, 2}, {{2}}, {3.5, 1}},
+        {ExprOp::DIVIDE, {1e300}, {{1e-300}}, {1e300}, 911},
+        {ExprOp::MODULO, {7.5}, {{2}}, {1.5}},
+        {ExprOp::MODULO, {-7.5}, {{2}}, {-1.5}},
+        {ExprOp::MODULO, {7.5}, {{-2}}, {1.5}},
+        {ExprOp::MODULO, {7.5}, {{0}}, {7.5}, 511},
+        {ExprOp::DIV, {7.5}, {{2}}, {3}},
+        {ExprOp::DIV, {-7.5}, {{2}}, {-3}},
+        {ExprOp::DIV, {7.5, 9}, {{2, 0}}, {3, 9}, 511},
+        {ExprOp::EXPON, {-8}, {{3}}, {-512}},
+        {ExprOp::EXPON, {-8}, {{0.5}}, {-8}, 512, "non-integer power (0.5)"},
+        {ExprOp::EXPON, {0}, {{-2}}, {0}, 513, "non-positive power (-2)"},
+        {ExprOp::EXPON, {0}, {{0}}, {1}},
+        {ExprOp::EXPON, {4}, {{0.5}}, {2}},
+        {ExprOp::EXPON, {2, 3}, {{3, 2}}, {8, 9}},
+        {ExprOp::EXPON, {2, -8, 3}, {{2, 0.5, 2}}, {4, -8, 3}, 512},
+        {ExprOp::EXPON, {2, 0}, {{0, 0}}, {1, 1}},
+        {ExprOp::EXPON, {10}, {{400}}, {10}, 514, "overflow in function pow"},
+        {ExprOp::EXPON, {10}, {{-400}}, {0}},
+        {ExprOp::EXPON, {5, 6}, {{1}}, {5, 6}},
         // absent operands
-        {ADD, {1, 2}, std::nullopt, {1, 2}},
-        {MULTIPLY, {1, 2}, std::nullopt, {1, 2}},
-        {EXPON, {0, 2}, std::nullopt, {1, 1}},
-        {DIVIDE, {1, 2}, std::nullopt, {1, 2}, 511},
-        {MODULO, {1, 2}, std::nullopt, {1, 2}, 511},
-        {DIV, {1, 2}, std::nullopt, {1, 2}, 511},
+        {ExprOp::ADD, {1, 2}, std::nullopt, {1, 2}},
+        {ExprOp::MULTIPLY, {1, 2}, std::nullopt, {1, 2}},
+        {ExprOp::EXPON, {0, 2}, std::nullopt, {1, 1}},
+        {ExprOp::DIVIDE, {1, 2}, std::nullopt, {1, 2}, 511},
+        {ExprOp::MODULO, {1, 2}, std::nullopt, {1, 2}, 511},
+        {ExprOp::DIV, {1, 2}, std::nullopt, {1, 2}, 511},
     };
     for (const OpCase& c : cases) {
         Value left(valueOf(c.left));
         Value right(c.right ? valueOf(*c.right) : nullptr);
         std::feclearexcept(FE_ALL_EXCEPT);
         const Raised r = raised([&] { left->executeWithResult(c.op, right.get(), left.get()); });
-        const std::string label = std::string(dyadicOperatorText(c.op)) + " of " + std::to_string(c.left[0]);
+        const std::string label = std::string(exprOpText(c.op)) + " of " + std::to_string(c.left[0]);
         EXPECT_EQ(r.code, c.code) << label << ": " << r.message;
         EXPECT_THAT(r.message, HasSubstr(c.message)) << label;
         EXPECT_THAT(reals(left.get()), ElementsAreArray(c.after)) << label;
@@ -261,23 +261,29 @@ TEST_F(RealMathTest, ArithmeticInPlace) {
 
 TEST_F(RealMathTest, LogicalOperatorsAnswerInt32) {
     struct Case {
-        std::int16_t op;
+        ExprOp op;
         std::vector<double> left;
         std::optional<std::vector<double>> right;
         std::vector<std::int32_t> after;
     } cases[] = {
-        {AND, {0.5}, {{2}}, {1}},         {AND, {0.5, 0}, {{2, 3}}, {1, 0}}, {OR, {0}, {{-0.0}}, {0}},
-        {OR, {0, 0}, {{0, 4}}, {0, 1}},   {XOR, {3}, {{0}}, {1}},            {XOR, {3, 3}, {{2, 0}}, {0, 1}},
-        {AND, {1, 2}, std::nullopt, {0, 0}}, {OR, {0, 2}, std::nullopt, {0, 1}}, {XOR, {0, 2}, std::nullopt, {0, 1}},
-        {LNOT, {0, 0.25, -0.0}, std::nullopt, {1, 0, 1}},
-        {OR, {nan}, {{0}}, {1}},
+        {ExprOp::AND, {0.5}, {{2}}, {1}},
+        {ExprOp::AND, {0.5, 0}, {{2, 3}}, {1, 0}},
+        {ExprOp::OR, {0}, {{-0.0}}, {0}},
+        {ExprOp::OR, {0, 0}, {{0, 4}}, {0, 1}},
+        {ExprOp::XOR, {3}, {{0}}, {1}},
+        {ExprOp::XOR, {3, 3}, {{2, 0}}, {0, 1}},
+        {ExprOp::AND, {1, 2}, std::nullopt, {0, 0}},
+        {ExprOp::OR, {0, 2}, std::nullopt, {0, 1}},
+        {ExprOp::XOR, {0, 2}, std::nullopt, {0, 1}},
+        {ExprOp::LNOT, {0, 0.25, -0.0}, std::nullopt, {1, 0, 1}},
+        {ExprOp::OR, {nan}, {{0}}, {1}},
     };
     for (const auto& c : cases) {
         Value left(valueOf(c.left));
         Value right(c.right ? valueOf(*c.right) : nullptr);
         Value result(LongInt::new_());
         left->executeWithResult(c.op, right.get(), result.get());
-        EXPECT_THAT(longs(result.get()), ElementsAreArray(c.after)) << dyadicOperatorText(c.op);
+        EXPECT_THAT(longs(result.get()), ElementsAreArray(c.after)) << exprOpText(c.op);
         EXPECT_EQ(result->numDims(), left->numDims());
     }
 }
@@ -318,36 +324,39 @@ TEST_F(RealMathTest, ResultsOfTheWrongFamilyAreRefused) {
         EXPECT_EQ(r.code, 999);
         EXPECT_THAT(r.message, HasSubstr(text));
     };
-    refused([&] { x->executeWithResult(AND, x.get(), real.get()); }, "target is not integer ... unable to coerce");
-    refused([&] { x->executeWithResult(LNOT, nullptr, real.get()); }, "target is not integer ... unable to coerce");
+    refused([&] { x->executeWithResult(ExprOp::AND, x.get(), real.get()); },
+            "target is not integer ... unable to coerce");
+    refused([&] { x->executeWithResult(ExprOp::LNOT, nullptr, real.get()); },
+            "target is not integer ... unable to coerce");
     refused([&] { math(x.get())->logicalOrRealResult(1, real.get()); }, "target is not integer");
-    refused([&] { x->executeWithResult(ADD, x.get(), int32.get()); }, "target is not real ... unable to coerce");
+    refused([&] { x->executeWithResult(ExprOp::ADD, x.get(), int32.get()); },
+            "target is not real ... unable to coerce");
     refused([&] { math(x.get())->addRealResult(1, int32.get()); }, "target is not real ... unable to coerce");
     refused([&] { math(x.get())->exponResult(nullptr, nullptr); }, "target is not real");
-    refused([&] { x->executeWithResult(EQ, x.get(), x.get()); }, "unsupported function 11");
+    refused([&] { x->executeWithResult(ExprOp::EQ, x.get(), x.get()); }, "unsupported function 11");
     EXPECT_THAT(reals(x.get()), ElementsAre(1, 2));
 }
 
 TEST_F(RealMathTest, OperandShapesAndConversions) {
     Value x(realArray({1, 2})), three(realArray({1, 2, 3}));
-    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ADD, three.get(), x.get()); }), 416);
+    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ExprOp::ADD, three.get(), x.get()); }), 416);
 
     // Arithmetic also compares mappings, the logical operations only sizes.
     Value mapped(realArray({1, 1}));
     mapped->atDimPutRange(1, 0, 10);
     x->atDimPutRange(1, 0, 20);
-    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ADD, mapped.get(), x.get()); }), 416);
+    EXPECT_EQ(raisedCode([&] { x->executeWithResult(ExprOp::ADD, mapped.get(), x.get()); }), 416);
     Value truth(LongInt::new_());
-    x->executeWithResult(AND, mapped.get(), truth.get());
+    x->executeWithResult(ExprOp::AND, mapped.get(), truth.get());
     EXPECT_THAT(longs(truth.get()), ElementsAre(1, 1));
 
     Value other(Inconvertible::new_());
-    const Raised r = raised([&] { x->executeWithResult(SUBTRACT, other.get(), x.get()); });
+    const Raised r = raised([&] { x->executeWithResult(ExprOp::SUBTRACT, other.get(), x.get()); });
     EXPECT_EQ(r.code, 464);
     EXPECT_THAT(r.message, HasSubstr("Unable to convert operand to Real"));
 
     Value empty(emptyReals());
-    EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ADD, x.get(), empty.get()); }), 400);
+    EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ExprOp::ADD, x.get(), empty.get()); }), 400);
     EXPECT_EQ(raisedCode([&] { math(empty.get())->addRealResult(1, empty.get()); }), 400);
     EXPECT_THAT(reals(x.get()), ElementsAre(1, 2));
 }
@@ -358,7 +367,7 @@ TEST_F(RealMathTest, AResultOfItsOwnIsShapedLikeTheReceiver) {
     Value y(realArray({1, 1, 1}));
     y->atDimPutRange(1, 0, 3);
     Value out(Real::new_());
-    x->executeWithResult(SUBTRACT, y.get(), out.get());
+    x->executeWithResult(ExprOp::SUBTRACT, y.get(), out.get());
     EXPECT_THAT(reals(out.get()), ElementsAre(0, 1, 2));
     EXPECT_TRUE(out->isMapped());
     EXPECT_THAT(reals(x.get()), ElementsAre(1, 2, 3));
@@ -398,28 +407,28 @@ TEST_F(RealMathTest, Concatenation) {
 
 TEST_F(RealMathTest, BuiltInFunctionsOfTheLayer) {
     Value x(realArray({3, -1, 2}));
-    Value total(x->applyArgsCount(FUNC_SUM, nullptr, -1));
+    Value total(x->applyArgsCount(FuncCode::SUM, nullptr, -1));
     EXPECT_EQ(total->realValue(), 4);
-    Value product(x->applyArgsCount(FUNC_PRODUCT, nullptr, -1));
+    Value product(x->applyArgsCount(FuncCode::PRODUCT, nullptr, -1));
     EXPECT_EQ(product->realValue(), -6);
-    EXPECT_EQ(x->applyArgsCount(FUNC_NEGATE, nullptr, -1), x.get());
+    EXPECT_EQ(x->applyArgsCount(FuncCode::NEGATE, nullptr, -1), x.get());
     EXPECT_THAT(reals(x.get()), ElementsAre(-3, 1, -2));
 
     // A direction of zero sorts descending; none, or any other, ascending.
     Value zero(longScalar(0)), one(realScalar(1));
     Container* descending[] = {zero.get()};
     Container* ascending[] = {one.get()};
-    x->applyArgsCount(FUNC_SORT, descending, 1);
+    x->applyArgsCount(FuncCode::SORT, descending, 1);
     EXPECT_THAT(reals(x.get()), ElementsAre(1, -2, -3));
-    x->applyArgsCount(FUNC_SORT, nullptr, -1);
+    x->applyArgsCount(FuncCode::SORT, nullptr, -1);
     EXPECT_THAT(reals(x.get()), ElementsAre(-3, -2, 1));
-    x->applyArgsCount(FUNC_SORT, descending, 1);
-    x->applyArgsCount(FUNC_SORT, ascending, 1);
+    x->applyArgsCount(FuncCode::SORT, descending, 1);
+    x->applyArgsCount(FuncCode::SORT, ascending, 1);
     EXPECT_THAT(reals(x.get()), ElementsAre(-3, -2, 1));
 
-    Value total3(x->applyArgsCount(FUNC_TOTSIZE, nullptr, -1));  // left to the common layer
+    Value total3(x->applyArgsCount(FuncCode::TOTSIZE, nullptr, -1));  // left to the common layer
     EXPECT_THAT(longs(total3.get()), ElementsAre(3));
-    const Raised r = raised([&] { x->applyArgsCount(FUNC_FFT, nullptr, -1); });
+    const Raised r = raised([&] { x->applyArgsCount(FuncCode::FFT, nullptr, -1); });
     EXPECT_EQ(r.code, 440);
     EXPECT_THAT(r.message, HasSubstr("Real"));
 }
@@ -427,42 +436,42 @@ TEST_F(RealMathTest, BuiltInFunctionsOfTheLayer) {
 TEST_F(RealMathTest, RandomizeBetweenTheGivenLimits) {
     Value x(realArray({0, 0, 0}));
     numSeedRandom(3);
-    x->applyArgsCount(FUNC_RANDOMIZE, nullptr, -1);
+    x->applyArgsCount(FuncCode::RANDOMIZE, nullptr, -1);
     numSeedRandom(3);
     for (double v : reals(x.get())) EXPECT_EQ(v, numRandomUnit());
 
     Value low(longScalar(-5)), high(realScalar(5));
     Container* limits[] = {low.get(), high.get()};
     numSeedRandom(3);
-    x->applyArgsCount(FUNC_RANDOMIZE, limits, 2);
+    x->applyArgsCount(FuncCode::RANDOMIZE, limits, 2);
     numSeedRandom(3);
     for (double v : reals(x.get())) EXPECT_EQ(v, -5 + numRandomUnit() * 10);
 
     Value pair(realArray({1, 2}));
     Container* notScalar[] = {pair.get(), high.get()};
-    EXPECT_EQ(raisedCode([&] { x->applyArgsCount(FUNC_RANDOMIZE, notScalar, 2); }), 410);
+    EXPECT_EQ(raisedCode([&] { x->applyArgsCount(FuncCode::RANDOMIZE, notScalar, 2); }), 410);
     Value other(Inconvertible::new_());
     Container* inconvertible[] = {low.get(), other.get()};
-    const Raised r = raised([&] { x->applyArgsCount(FUNC_RANDOMIZE, inconvertible, 2); });
+    const Raised r = raised([&] { x->applyArgsCount(FuncCode::RANDOMIZE, inconvertible, 2); });
     EXPECT_EQ(r.code, 464);
     EXPECT_THAT(r.message, HasSubstr("Unable to convert Int32 to Real"));
 }
 
 TEST_F(RealMathTest, Decibels) {
     struct Case {
-        int code;
+        FuncCode code;
         std::vector<double> x, ref, prefix, after;
         int error = 0;
     } cases[] = {
-        {FUNC_TODB, {100, 1000}, {1}, {10}, {20, 30}},
-        {FUNC_TODB, {100, 1000}, {1, 10}, {20, 10}, {40, 20}},
-        {FUNC_TODB, {100, 1000}, {0}, {10}, {100, 1000}, 511},
-        {FUNC_TODB, {100, -1}, {1}, {10}, {20, -1}, 404},
-        {FUNC_TODB, {0}, {1}, {10}, {0}, 404},
-        {FUNC_FROMDB, {20, 30}, {1}, {10}, {100, 1000}},
-        {FUNC_FROMDB, {20, 30}, {2, 1}, {20, 10}, {20, 1000}},
-        {FUNC_FROMDB, {20}, {1}, {0}, {20}, 511},
-        {FUNC_FROMDB, {4000}, {1}, {10}, {4000}, 514},
+        {FuncCode::TODB, {100, 1000}, {1}, {10}, {20, 30}},
+        {FuncCode::TODB, {100, 1000}, {1, 10}, {20, 10}, {40, 20}},
+        {FuncCode::TODB, {100, 1000}, {0}, {10}, {100, 1000}, 511},
+        {FuncCode::TODB, {100, -1}, {1}, {10}, {20, -1}, 404},
+        {FuncCode::TODB, {0}, {1}, {10}, {0}, 404},
+        {FuncCode::FROMDB, {20, 30}, {1}, {10}, {100, 1000}},
+        {FuncCode::FROMDB, {20, 30}, {2, 1}, {20, 10}, {20, 1000}},
+        {FuncCode::FROMDB, {20}, {1}, {0}, {20}, 511},
+        {FuncCode::FROMDB, {4000}, {1}, {10}, {4000}, 514},
     };
     for (const Case& c : cases) {
         Value x(valueOf(c.x)), ref(valueOf(c.ref)), prefix(valueOf(c.prefix));
@@ -476,14 +485,14 @@ TEST_F(RealMathTest, Decibels) {
     }
     Value x(realArray({1, 2})), ref(realScalar(1)), other(Inconvertible::new_());
     Container* noPrefix[] = {ref.get(), other.get()};
-    Raised r = raised([&] { x->applyArgsCount(FUNC_TODB, noPrefix, 2); });
+    Raised r = raised([&] { x->applyArgsCount(FuncCode::TODB, noPrefix, 2); });
     EXPECT_EQ(r.code, 464);
     EXPECT_THAT(r.message, HasSubstr("Unable to convert Prefix to Real"));
-    r = raised([&] { x->applyArgsCount(FUNC_FROMDB, noPrefix, 1); });
+    r = raised([&] { x->applyArgsCount(FuncCode::FROMDB, noPrefix, 1); });
     EXPECT_EQ(r.code, 464);
     Value three(realArray({1, 2, 3}));
     Container* tooFew[] = {ref.get(), x.get()};
-    EXPECT_EQ(raisedCode([&] { three->applyArgsCount(FUNC_TODB, tooFew, 2); }), 416);
+    EXPECT_EQ(raisedCode([&] { three->applyArgsCount(FuncCode::TODB, tooFew, 2); }), 416);
 }
 
 }  // namespace

@@ -47,12 +47,16 @@ TEST_F(RealText, FormatsInEveryNotation) {
         {-0.125, 1, 20, 1, 4, 0, "-0.1"},
         {123456.789, 1, 8, 2, 4, 0, "***"},
         {123456.789, 1, 9, 2, 4, 0, "123456.79"},
+        // a negative count of digits is printf's missing precision: six decimals
+        {3.14159, 1, 20, -1, 4, 0, "3.141590"},
+        {-2.5, 1, 20, -300, 4, 0, "-2.500000"},
         // scientific: exponents with a sign and three digits
         {12345.678, 2, 20, 3, 4, 0, "1.235E+004"},
         {0.00012, 2, 20, 2, 4, 0, "1.20E-004"},
         {-1e300, 2, 20, 1, 4, 0, "-1.0E+300"},
         {0, 2, 20, 3, 4, 0, "0.000E+000"},
         {12345.678, 2, 9, 3, 4, 0, "***"},
+        {12345.678, 2, 20, -1, 4, 0, "1.234568E+004"},
         // engineering: exponents that are multiples of three
         {0.5, 3, 20, 3, 4, 0, "500.000E-3"},
         {0, 3, 20, 3, 4, 0, "0.000E0"},
@@ -60,6 +64,7 @@ TEST_F(RealText, FormatsInEveryNotation) {
         {12346, 3, 20, 2, 4, 0, "12.35E3"},
         {-4.7e-8, 3, 20, 1, 4, 0, "-47.0E-9"},
         {1e-310, 3, 20, 3, 4, 0, "0.000E0"},
+        {0.5, 3, 20, -2, 4, 0, "500.000000E-3"},
         // standard: SI prefixes, digits from the width
         {0.05, 4, 10, 4, 4, 0, "50m"},
         {0.1, 4, 10, 4, 4, 0, "100m"},
@@ -83,6 +88,7 @@ TEST_F(RealText, FormatsInEveryNotation) {
         {12346, 5, 20, 2, 4, 3, "12.35E3"},
         {0.5, 5, 20, 2, 4, -2, "50.00E-2"},
         {1e300, 5, 20, 2, 4, -20, "***"},
+        {12346, 5, 20, -1, 4, 3, "12.346000E3"},
     };
     for (const FormatCase& c : cases)
         EXPECT_EQ(format(c.x, c.notation, c.width, c.radix, c.sigDigits, c.refExpon), c.text)

@@ -8,14 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "runtime/objectrecord.h"
 #include "runtime/qdc.h"
+#include "runtime/scmemory.h"
 
 namespace qel {
 
+// The record of an Object container as a test makes it: it remembers the record of the
+// container it was copied from.
+struct TestObjectRecord {
+    const void* copiedFrom;
+};
+
+inline constexpr ObjectRecordHooks testObjectRecords{
+    []() -> void* { return sc_calloc(1, sizeof(TestObjectRecord)); },
+    [](QDC* dst, const QDC* src) { static_cast<TestObjectRecord*>(dst->data)->copiedFrom = src->data; },
+    [](QDC* qdc) {
+        sc_free(qdc->data);
+        qdc->data = nullptr;
+    }};
+
 class QdcTest : public ::testing::Test {
 protected:
+    void SetUp() override { hooksBefore_ = installObjectRecordHooks(&testObjectRecords); }
     void TearDown() override {
         for (QDC* qdc : owned_) qdcFree(qdc);
+        installObjectRecordHooks(hooksBefore_);
     }
     QDC* own(QDC* qdc) {
         owned_.push_back(qdc);
@@ -41,6 +59,7 @@ protected:
 
 private:
     std::vector<QDC*> owned_;
+    const ObjectRecordHooks* hooksBefore_ = nullptr;
 };
 
 }  // namespace qel

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "extcall/comobjrec.h"
+#include "runtime/objectrecord.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
@@ -53,7 +53,7 @@ TEST_F(Functions, CreatesEveryScalarKindWithItsDescriptor) {
     EXPECT_EQ(static_cast<double*>(qdcGetValue(cases[9].qdc))[3], 4);
     EXPECT_EQ(cases[10].qdc->vs->capacity, 8);
     EXPECT_EQ(cases[11].qdc->data, nullptr);
-    EXPECT_EQ(static_cast<ComObjRec*>(cases[13].qdc->data)->declaredObjectKind, COM_DECLARED_ANY);
+    EXPECT_NE(cases[13].qdc->data, nullptr);
 }
 
 TEST_F(Functions, SharedScalarDescriptorsAreNeverFreed) {
@@ -109,26 +109,27 @@ TEST_F(Functions, CopiesAreIndependent) {
     EXPECT_EQ(qdcCheck(waveCopy), 0);
 }
 
-TEST_F(Functions, CopyingAnObjectStartsUndeclared) {
+// The record belongs to the layer that installed the hooks; the core only asks it.
+TEST_F(Functions, ObjectRecordsComeFromTheInstalledHooks) {
     QDC* object = own(qdcCreateObjectScalar());
-    auto* rec = static_cast<ComObjRec*>(object->data);
-    rec->objectKind = 2;
-    rec->isDeclared = 1;
-    rec->declaredObjectKind = COM_DECLARED_COM;
-    rec->declaredObjectType = sc_strdup("Lib.Class");
-    rec->clsid[3] = 9;
+    const auto* record = static_cast<const TestObjectRecord*>(object->data);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->copiedFrom, nullptr);
     QDC* copy = own(qdcCopy(object));
-    const auto* copied = static_cast<const ComObjRec*>(copy->data);
-    EXPECT_NE(copied, rec);
-    EXPECT_EQ(copied->objectKind, 2);
-    EXPECT_EQ(copied->clsid[3], 9);
-    EXPECT_EQ(copied->isDeclared, 0);
-    EXPECT_EQ(copied->declaredObjectKind, COM_DECLARED_ANY);
-    EXPECT_EQ(copied->declaredObjectType, nullptr);
+    const auto* copied = static_cast<const TestObjectRecord*>(copy->data);
+    EXPECT_NE(copied, record);
+    EXPECT_EQ(copied->copiedFrom, record);
+    EXPECT_EQ(qdcCheck(copy), 0);
 
     QDC* library = own(qdcCreateLibraryScalar());
     library->data = this;
     EXPECT_EQ(own(qdcCopy(library))->data, this);
+}
+
+TEST_F(Functions, WithoutHooksNoObjectIsMade) {
+    installObjectRecordHooks(nullptr);
+    EXPECT_THAT(failureOf<QDC*>(nullptr, [] { return qdcCreateObjectScalar(); }),
+                Fails(999, "Object values need the ActiveX layer"));
 }
 
 TEST_F(Functions, NilAndNoPingCannotBeCopied) {

@@ -72,9 +72,9 @@ TEST_F(Bitmap, SmallViewTreeMatchesItsGoldenPicture) {
 
 TEST_F(Bitmap, AnErrorWhileDrawingLeavesNoPictureAndShowsNothing) {
     panel->failing = true;
-    ClassRecord* reporter = errorReporter;
+    ClassRecord* reporter = errorState.errorReporter;
     EXPECT_EQ(driver->getImage(panel), nullptr);
-    EXPECT_EQ(errorReporter, reporter);
+    EXPECT_EQ(errorState.errorReporter, reporter);
     EXPECT_EQ(currentDispDriver, driver);
     EXPECT_EQ(panel->superView(), nullptr);
 }

@@ -114,10 +114,10 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoopThroughTheOwnersQuit) {
 TEST_F(MainWindowTest, ErrorsInTheWindowProcedureStayInsideIt) {
     StiffView* view = StiffView::new_();
     driver->clientView(view);
-    ClassRecord* reporter = errorReporter;
-    errorReporter = nullptr;
+    ClassRecord* reporter = errorState.errorReporter;
+    errorState.errorReporter = nullptr;
     driver->windowHandle()->resize(200, 150);
-    errorReporter = reporter;
+    errorState.errorReporter = reporter;
     EXPECT_EQ(driver->windowHandle()->size(), QSize(200, 150));
     EXPECT_EQ(escGetCode(), 0);
     driver->clientView(nullptr);

@@ -1,4 +1,4 @@
-#include "engine/lasttrappederror.h"
+#include "values/lasttrappederror.h"
 
 namespace qel {
 

@@ -1,0 +1,22 @@
+# Runs the layer check on the tree in layers/, whose breaches.txt lists every breach it
+# holds, and fails unless the check fails and reports exactly those; run with cmake -P.
+set(tree ${CMAKE_CURRENT_LIST_DIR}/layers)
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -P ${CMAKE_CURRENT_LIST_DIR}/../checklayers.cmake
+                RESULT_VARIABLE failed ERROR_VARIABLE reported OUTPUT_QUIET)
+if(NOT failed)
+  message(FATAL_ERROR "the check passed a tree with breaches")
+endif()
+string(REGEX MATCHALL "[^\n]+/[^\n]*: [^\n]+" found "${reported}")
+list(FILTER found EXCLUDE REGEX "^CMake Error")
+file(STRINGS ${tree}/breaches.txt expected)
+list(SORT found)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  set(missed ${expected})
+  list(REMOVE_ITEM missed ${found})
+  set(extra ${found})
+  list(REMOVE_ITEM extra ${expected})
+  list(JOIN missed "\n  " missed)
+  list(JOIN extra "\n  " extra)
+  message(FATAL_ERROR "not reported:\n  ${missed}\nreported, but no breach:\n  ${extra}")
+endif()

@@ -1,0 +1,2 @@
+#include "tools/prettyprinter.h"
+#include "app/workspace.h"

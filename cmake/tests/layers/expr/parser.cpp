@@ -1,0 +1,2 @@
+#include "textio/stream.h"
+#include "toolkit/view.h"

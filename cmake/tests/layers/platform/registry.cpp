@@ -1,0 +1,3 @@
+// A lower folder reaching up.
+#include "platform/registry.h"
+#include "runtime/errors.h"

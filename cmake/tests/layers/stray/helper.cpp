@@ -1,0 +1,1 @@
+#include "values/hal.h"

@@ -1,0 +1,2 @@
+#include "app/workspace.h"
+#include <stray/helper.h>

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "runtime/testsupport/raised.h"
+#include "values/tests/valuetesting.h"

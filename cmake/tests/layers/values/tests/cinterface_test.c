@@ -1,0 +1,2 @@
+#include "runtime/tests/craise.h"
+#include "extcall/comobjrec.h"

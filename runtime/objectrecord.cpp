@@ -1,0 +1,29 @@
+#include "runtime/objectrecord.h"
+
+#include "runtime/errors.h"
+
+namespace qel {
+
+namespace {
+
+void* refuseRecord() { errNumberWithStr(999, "Object values need the ActiveX layer"); }
+
+// Without hooks no record was ever made, so there is nothing to copy or free.
+void noCopy(QDC*, const QDC*) {}
+void noFree(QDC*) {}
+
+constexpr ObjectRecordHooks none{refuseRecord, noCopy, noFree};
+
+const ObjectRecordHooks* installed = nullptr;
+
+}  // namespace
+
+const ObjectRecordHooks* installObjectRecordHooks(const ObjectRecordHooks* hooks) {
+    const ObjectRecordHooks* before = installed;
+    installed = hooks;
+    return before;
+}
+
+const ObjectRecordHooks& objectRecordHooks() { return installed ? *installed : none; }
+
+}  // namespace qel

@@ -1,0 +1,21 @@
+#pragma once
+
+// The compatibility mode in which programs run. The main window owns the setting and
+// reads and sets it here, so that the value classes, which decide by it, need nothing
+// above them.
+
+#include <cstdint>
+
+namespace qel {
+
+enum CompatMode : std::int16_t { COMPAT_3X = 1, COMPAT_4X = 2, COMPAT_50 = 3 };
+
+// COMPAT_50 until set.
+std::int16_t currentCompatMode();
+void setCompatMode(std::int16_t mode);
+
+inline bool is3xCompatMode() { return currentCompatMode() == COMPAT_3X; }
+inline bool is4xCompatMode() { return currentCompatMode() == COMPAT_4X; }
+inline bool is50CompatMode() { return currentCompatMode() == COMPAT_50; }
+
+}  // namespace qel

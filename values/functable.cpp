@@ -1,0 +1,43 @@
+#include "values/functable.h"
+
+namespace qel {
+
+namespace {
+
+// The first row of a code, from which its aliases take their argument count and name.
+constexpr FuncTableRow firstRow(FuncCode code) {
+    switch (code) {
+#define FUNC(name, code, argCount, category, displayName) \
+    case FuncCode::name: return {#name, FuncCode::name, argCount, category, nullptr, displayName, nullptr};
+#define ALIAS(name, codeName)
+#define UNNAMED(name, code)
+#include "values/functable.inc"
+#undef FUNC
+#undef ALIAS
+#undef UNNAMED
+    default: return {};
+    }
+}
+
+}  // namespace
+
+constinit const FuncTableRow funcTable[] = {
+#define FUNC(name, code, argCount, category, displayName) firstRow(FuncCode::name),
+#define ALIAS(name, codeName) \
+    {#name, FuncCode::codeName, firstRow(FuncCode::codeName).argCount, 0, nullptr, \
+     firstRow(FuncCode::codeName).displayName, nullptr},
+#define UNNAMED(name, code)
+#include "values/functable.inc"
+#undef FUNC
+#undef ALIAS
+#undef UNNAMED
+    {nullptr, FuncCode{}, nullptr, 0, nullptr, nullptr, nullptr},
+};
+
+const char* funcNameForCode(FuncCode code) {
+    for (const FuncTableRow* row = funcTable; row->lookupName; ++row)
+        if (row->funcCode == code) return row->displayName;
+    return nullptr;
+}
+
+}  // namespace qel
