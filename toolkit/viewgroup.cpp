@@ -49,7 +49,7 @@ ViewGroup* ViewGroup::vertical() { return ViewGroup::new_()->makeVertical(); }
 Object* ViewGroup::initialize() {
     super::initialize();
     // Group borders show only while layouts are being debugged.
-    if (debugLevel >= 4)
+    if (errorState.debugLevel >= 4)
         makeFlat();
     else
         borderWidth(0);
