@@ -33,6 +33,11 @@ namespace {
 
 enum Format : std::uint8_t { formatUnknown = 0, formatXbm = 1, formatGif = 3, formatBmp = 9 };
 
+// Sizes fit a view's 16-bit geometry, and a file cannot ask for gigabytes of pixels.
+constexpr long maxPicturePixels = 1L << 26;
+
+bool sizeFits(long w, long h) { return w > 0 && h > 0 && w <= 32767 && h <= 32767 && w * h <= maxPicturePixels; }
+
 std::vector<PixmapView::ImageRecord*>& imageCache() {
     static std::vector<PixmapView::ImageRecord*> cache;
     return cache;
@@ -319,7 +324,7 @@ void PixmapView::readBmp(std::FILE* file, const std::uint8_t* memory, std::size_
         addErrorInfo("Qel cannot read 24 bit .bmp format files");
         errorNumberWithStr(729, fileName_);
     }
-    if ((depth_ != 1 && depth_ != 4 && depth_ != 8) || w <= 0 || h <= 0 || w > 32767 || h > 32767) {
+    if ((depth_ != 1 && depth_ != 4 && depth_ != 8) || !sizeFits(w, h)) {
         addErrorInfo("Unsupported BMP format");
         errorNumberWithStr(729, fileName_);
     }
@@ -358,6 +363,10 @@ void PixmapView::readXbm(std::FILE* file) {
             if (std::strncmp(p, "static ", 7) == 0) p += 7;
             if (std::strncmp(p, "unsigned ", 9) == 0) p += 9;
             const bool shorts = std::strncmp(p, "short", 5) == 0;
+            if (!sizeFits(w, h)) {
+                addErrorInfo("Picture too large");
+                errorNumberWithStr(729, fileName_);
+            }
             if (!shorts && std::strncmp(p, "char", 4) != 0) errorNumberWithStrWithStr(640, "int16 or char", p);
             const std::size_t count = shorts ? std::size_t((w + 15) / 16) * std::size_t(h) : std::size_t((w + 7) / 8) * std::size_t(h);
             std::vector<std::uint8_t> raw;
@@ -383,6 +392,10 @@ void PixmapView::readXbm(std::FILE* file) {
         }
     }
     if (w <= 0 || h <= 0 || !haveData) errorNumberWithStr(705, fileName_);
+    if (!sizeFits(w, h)) {
+        addErrorInfo("Picture too large");
+        errorNumberWithStr(729, fileName_);
+    }
     width_ = std::int16_t(w);
     height_ = std::int16_t(h);
     enter(fileName_, currentDispDriver->createImageDepthSizeRevBitsUnitColors(bytes.data(), 1, {w, h}, true, 8,
@@ -404,6 +417,10 @@ void PixmapView::readGif(std::FILE* file) {
     for (int i = 0; i < 6; ++i) byte();
     const int w = u16(), h = u16(), flags = byte();
     byte(), byte();
+    if (!sizeFits(w, h)) {
+        addErrorInfo("Picture too large");
+        errorNumberWithStr(729, fileName_);
+    }
     depth_ = std::int16_t((flags & 7) + 1);
     const int rowlen = depth_ == 1 ? (w + 15) / 16 * 16 : (w + 1) / 2 * 2;
     int colors = 1 << depth_;

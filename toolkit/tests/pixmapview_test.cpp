@@ -253,6 +253,9 @@ TEST_F(PixmapTest, UnreadableFormatsRaise) {
     Bytes gif89 = gif87a(1, 1, {0});
     gif89[4] = '9';
     write(dir / "bitmaps" / "new.gif", gif89);
+    Bytes huge = gif87a(1, 1, {0});
+    huge[7] = 0xA0;  // 40961 pixels wide
+    write(dir / "bitmaps" / "huge.gif", huge);
     writeText(dir / "bitmaps" / "bad.xbm", "#define bad_width 8\n#define bad_height 1\nstatic long bad_bits[] = {\n0x01 };\n");
     writeText(dir / "bitmaps" / "cut.xbm", "#define cut_width 8\n#define cut_height 4\nstatic char cut_bits[] = {\n0x01,\n");
     struct Case {
@@ -260,7 +263,7 @@ TEST_F(PixmapTest, UnreadableFormatsRaise) {
         int error;
     };
     for (const Case& c : std::vector<Case>{{"deep.bmp", 729}, {"packed.bmp", 729}, {"short.bmp", 701},
-                                           {"new.gif", 729}, {"bad.xbm", 640}, {"cut.xbm", 705}}) {
+                                           {"new.gif", 729}, {"huge.gif", 729}, {"bad.xbm", 640}, {"cut.xbm", 705}}) {
         PixmapView* v = view();
         EXPECT_EQ(loadError(v, c.name), c.error) << c.name;
         EXPECT_EQ(v->image(), nullptr) << c.name;
