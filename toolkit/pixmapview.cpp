@@ -468,7 +468,9 @@ void PixmapView::readGif(std::FILE* file) {
             }
         }
     };
+    // Codes are at most 12 bits wide, so the root size is at most 11; GIF writes 2 to 8.
     const int minCode = byte();
+    if (minCode < 1 || minCode > 11) errorNumberWithStr(640, "code size");
     const int clear = 1 << minCode, end = clear + 1;
     int codeSize = minCode + 1, next = end + 1, old = -1, first = 0;
     std::vector<int> prefix(4096, 0), suffix(4096, 0), stack;

@@ -253,6 +253,9 @@ TEST_F(PixmapTest, UnreadableFormatsRaise) {
     Bytes gif89 = gif87a(1, 1, {0});
     gif89[4] = '9';
     write(dir / "bitmaps" / "new.gif", gif89);
+    Bytes wideCodes = gif87a(1, 1, {0});
+    wideCodes[35] = 40;  // the root code size, after header, colours and descriptor
+    write(dir / "bitmaps" / "codes.gif", wideCodes);
     Bytes huge = gif87a(1, 1, {0});
     huge[7] = 0xA0;  // 40961 pixels wide
     write(dir / "bitmaps" / "huge.gif", huge);
@@ -263,7 +266,7 @@ TEST_F(PixmapTest, UnreadableFormatsRaise) {
         int error;
     };
     for (const Case& c : std::vector<Case>{{"deep.bmp", 729}, {"packed.bmp", 729}, {"short.bmp", 701},
-                                           {"new.gif", 729}, {"huge.gif", 729}, {"bad.xbm", 640}, {"cut.xbm", 705}}) {
+                                           {"new.gif", 729}, {"huge.gif", 729}, {"codes.gif", 640}, {"bad.xbm", 640}, {"cut.xbm", 705}}) {
         PixmapView* v = view();
         EXPECT_EQ(loadError(v, c.name), c.error) << c.name;
         EXPECT_EQ(v->image(), nullptr) << c.name;
