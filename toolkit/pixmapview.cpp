@@ -509,13 +509,17 @@ void PixmapView::readGif(std::FILE* file) {
             old = first = code;
             continue;
         }
+        // Only the next free code may be used before it is defined; a chain longer than
+        // the table loops through entries left from before a clear.
         const int in = code;
-        if (code >= next) {
+        if (code > next) errorNumberWithStr(640, "table entry");
+        if (code == next) {
             stack.push_back(first);
             code = old;
         }
         while (code >= clear) {
-            if (prefix[std::size_t(code)] == code) errorNumberWithStr(640, "table entry");
+            if (prefix[std::size_t(code)] == code || stack.size() > prefix.size())
+                errorNumberWithStr(640, "table entry");
             stack.push_back(suffix[std::size_t(code)]);
             code = prefix[std::size_t(code)];
         }
