@@ -351,7 +351,9 @@ void PixmapView::readXbm(std::FILE* file) {
     char line[100];
     std::vector<std::uint8_t> bytes;
     bool haveData = false;
-    while (std::fgets(line, sizeof line, file)) {
+    // Size lines after the data line change nothing: the data was read for the size
+    // before it.
+    while (!haveData && std::fgets(line, sizeof line, file)) {
         const char* mark = std::strrchr(line, '_');
         if (!mark) continue;
         if (std::strncmp(mark, "_width", 6) == 0) {
