@@ -13,27 +13,16 @@
 #include "platform/profile.h"
 #include "runtime/scinstall.h"
 #include "toolkit/eventpump.h"
-#include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/tests/qt/testviews.h"
+#include "toolkit/tests/xvfb/xscreenfixture.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
 
 namespace qel {
 namespace {
 
-class XMainWindow : public ScreenDriverTest {
+class XMainWindow : public XScreenTest {
 protected:
     void SetUp() override {}
-    // Lets the window system catch up until the condition holds; false after five seconds.
-    template <class Condition>
-    bool settleUntil(Condition&& condition) {
-        for (int i = 0; i < 500; ++i) {
-            DispDriver::eventPump()->dispatchWaiting();
-            if (condition()) return true;
-            ::usleep(10000);
-        }
-        return false;
-    }
-    bool exposed() { return settleUntil([this] { return driver->windowHandle()->windowHandle()->isExposed(); }); }
     std::string maximizedSetting() {
         return profileReadText(MSWindow::settingsFile(), "qel", "Maximized").value_or("none");
     }
@@ -93,19 +82,7 @@ TEST_F(XMainWindow, ScreenshotShowsWhatTheViewTreeDrew) {
     driver->repairDamagedArea();
     driver->flush();
     ASSERT_TRUE(exposed());
-    QImage shot;
-    const bool painted = settleUntil([&] {
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(driver->windowHandle()->winId())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-        return shot == screen();
-    });
-    if (!painted) {
-        const std::string saved = ::testing::TempDir() + "mainwindow.png";
-        ADD_FAILURE() << "the screen differs from what was drawn; screenshot saved as "
-                      << (shot.save(QString::fromStdString(saved)) ? saved : "(not saved)");
-    }
+    const QImage shot = expectScreenShowsBackingImage("mainwindow.png");
     // The panel's corner shows its bevel: white on the left, grey on the right.
     EXPECT_EQ(shot.pixel(4, 10), qRgb(255, 255, 255));
     EXPECT_EQ(shot.pixel(63, 10), qRgb(128, 128, 128));

@@ -21,7 +21,7 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/sensor.h"
 #include "toolkit/tabvg.h"
-#include "toolkit/tests/qt/screenfixture.h"
+#include "toolkit/tests/xvfb/xscreenfixture.h"
 #include "toolkit/tests/xvfb/xtestinput.h"
 #include "toolkit/viewgroup.h"
 
@@ -41,7 +41,7 @@ namespace {
 
 // A push button and a scrolled group with its vertical bar, on the main window of an X
 // server, driven by input that the XTest extension injects into the server.
-class WidgetInput : public ScreenDriverTest {
+class WidgetInput : public XScreenTest {
 protected:
     void SetUp() override {
         ASSERT_NE(open("320x240+0+0"), nullptr);
@@ -76,7 +76,7 @@ protected:
         driver->setErased(false);
         driver->repairDamagedArea();
         driver->flush();
-        ASSERT_TRUE(settleUntil([this] { return driver->windowHandle()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(exposed());
     }
     void TearDown() override {
         scrolled->free();
@@ -84,15 +84,6 @@ protected:
         driver->clientView(nullptr);  // frees the panel
         target->free();
         close();
-    }
-    template <class Condition>
-    bool settleUntil(Condition&& condition) {
-        for (int i = 0; i < 500; ++i) {
-            DispDriver::eventPump()->dispatchWaiting();
-            if (condition()) return true;
-            ::usleep(10000);
-        }
-        return false;
     }
     // The pointer goes to a point of the client area, as the user moves it.
     void moveTo(PackedPoint p) {
@@ -151,19 +142,7 @@ TEST_F(WidgetInput, DraggingTheThumbScrollsTheContent) {
 }
 
 TEST_F(WidgetInput, TheScreenShowsTheBackingImage) {
-    QImage shot;
-    const bool same = settleUntil([&] {
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(driver->windowHandle()->winId())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-        return shot == screen();
-    });
-    if (!same) {
-        const std::string saved = ::testing::TempDir() + "widgetinput.png";
-        ADD_FAILURE() << "the screen differs from what was drawn; screenshot saved as "
-                      << (shot.save(QString::fromStdString(saved)) ? saved : "(not saved)");
-    }
+    expectScreenShowsBackingImage("widgetinput.png");
 }
 
 }  // namespace
