@@ -96,6 +96,7 @@ Object* DispDriver::free() {
     if (cachedClipList_) cachedClipList_ = static_cast<Region*>(cachedClipList_->free());
     colorTable(nullptr);
     fontTable(nullptr);
+    freeMenus();
     // Views freed later must not draw on a freed driver.
     if (currentDispDriver == this) currentDispDriver = nullptr;
     return super::free();

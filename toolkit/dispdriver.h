@@ -17,6 +17,9 @@ class ColorTable;
 class FontTable;
 class DispDriver;
 class EventPump;
+class MenuMap;
+class MenuView;
+struct NativeMenu;
 
 // The driver all drawing goes to, and the main window object (the client view of the
 // screen driver), both set by start-up.
@@ -337,6 +340,30 @@ public:
     virtual void setClipboardObjectsLength(const char* text, int length);
     virtual void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle image);
 
+    // Menus (dispdrivermenus.cpp): the driver keeps a record of every menu object's
+    // entries, numbered in its menu map; command numbers are menu number x 64 + position.
+    MenuMap* menuMap();
+    // The new menu's number.
+    virtual int newMenuPopup(MenuView* menu, bool popup);
+    virtual void deleteMenu(int number);
+    virtual void setMainMenu(int number);
+    int mainMenu() const { return mainMenu_; }
+    // Types: 0 separator, 1 command, 2 sub-menu (opening menu).
+    virtual void addMenuItemOfTypeWithNameWithMenuIDToMenu(int type, const char* label, MenuView* menu, int number);
+    virtual void insertMenuItemOfTypeWithNameWithMenuIDInMenuAtIndex(int type, const char* label, MenuView* menu,
+                                                                     int number, int position);
+    virtual void deleteMenuItemFromAtIndex(int number, int position);
+    // Shows the menu at p (client coordinates) and tracks it until the user chooses or
+    // cancels; a chosen command arrives later as a menu-command event.
+    virtual void popupMenuAtSysMenuOwnerWithTitle(int number, PackedPoint p, View* owner, const char* title);
+    // The record of a menu; nil for an unknown number.
+    NativeMenu* nativeMenu(int number);
+    // Before a menu opens: its entries' enabling and check marks from its items.
+    void updateMenuStates(int number);
+    // A command chosen: queues the menu-command event of its item; false when the number
+    // names no item.
+    bool menuCommand(int id);
+
     // Platform queries and services.
     virtual void hideWindow();
     virtual void restoreWindow();
@@ -385,9 +412,12 @@ protected:
     std::int16_t caretShowCount_ = 0;
     bool isPrinter_ = false;
     bool isBitmap_ = false;
+    MenuMap* menuMap_ = nullptr;
+    int mainMenu_ = 0;
 
 private:
     void showHelp();
+    void freeMenus();
 };
 
 }  // namespace qel
