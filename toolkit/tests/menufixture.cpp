@@ -10,6 +10,8 @@ QEL_DEFINE_CLASS(FakeApp, nullptr, QEL_METHOD("notRunningOrUpdating", &FakeApp::
                  QEL_METHOD("statusBarVisible", &FakeApp::statusBarVisible),
                  QEL_METHOD("cutAllowed", &FakeApp::cutAllowed), QEL_METHOD("neverVisible", &FakeApp::neverVisible),
                  QEL_METHOD("isLoadable", &FakeApp::isLoadable), QEL_METHOD("saveAllowed", &FakeApp::saveAllowed),
+                 QEL_METHOD("notRunningAndIOAvailable", &FakeApp::notRunningAndIOAvailable),
+                 QEL_METHOD("notRunningAndCertainIOAvailable", &FakeApp::notRunningAndCertainIOAvailable),
                  QEL_METHOD("fileNew", &FakeApp::fileNew), QEL_METHOD("fileSave", &FakeApp::fileSave),
                  QEL_METHOD("toggleStatusBar", &FakeApp::toggleStatusBar),
                  QEL_METHOD("createObject:", &FakeApp::createObject), QEL_METHOD("help:", &FakeApp::help));

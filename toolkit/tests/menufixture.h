@@ -29,6 +29,8 @@ public:
     bool neverVisible() { return test("neverVisible"); }
     bool isLoadable() { return test("isLoadable"); }
     bool saveAllowed() { return test("saveAllowed"); }
+    bool notRunningAndIOAvailable() { return test("notRunningAndIOAvailable"); }
+    bool notRunningAndCertainIOAvailable() { return test("notRunningAndCertainIOAvailable"); }
     void fileNew() { command("fileNew"); }
     void fileSave() { command("fileSave"); }
     void toggleStatusBar() { command("toggleStatusBar"); }
