@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "toolkit/drawingtypes.h"
 #include "toolkit/view.h"
@@ -364,6 +365,14 @@ public:
     // names no item.
     bool menuCommand(int id);
 
+    // Print files (dispdriverprint.cpp): with printToFile set, "page1", "page2" ... in
+    // the folder the print command names; pipes are refused with 999.
+    std::FILE* openPrintFile();
+    void closePrintFile(std::FILE* file);
+    std::FILE* printFile() const { return printFile_; }
+    // Prepares a new print file for the printer driver's output.
+    virtual void initPrintFile(std::FILE* file);
+
     // Platform queries and services.
     virtual void hideWindow();
     virtual void restoreWindow();
@@ -413,6 +422,7 @@ protected:
     bool isPrinter_ = false;
     bool isBitmap_ = false;
     MenuMap* menuMap_ = nullptr;
+    std::FILE* printFile_ = nullptr;
     int mainMenu_ = 0;
 
 private:

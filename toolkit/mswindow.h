@@ -87,7 +87,8 @@ public:
     // answer is a shared buffer that the next call overwrites; nil when the key is missing.
     const char* defaultValueForClass(const char* key, const char* className) override;
     static const char* settingsFile();
-    double printExpansion() const { return printExpansion_; }
+    // The class-wide print expansion of the print settings.
+    double printExpansion() const;
     MSWindow* printExpansion(double e);
 
     // Screen measurements taken at opening.
@@ -193,7 +194,6 @@ protected:
     std::vector<HwColor>* hwColorTable_ = nullptr;
     std::vector<NativeFont*>* hwFontTable_ = nullptr;
     std::int32_t hideCount_ = 0;
-    double printExpansion_ = 1.0;
 
 private:
     // The main window and its procedure.
