@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/sctext.h"
+#include "toolkit/desktop.h"
 #include "toolkit/region.h"
 
 namespace qel {
@@ -382,7 +383,14 @@ void DispDriver::setClipboardObjectsLengthImage(const char*, int, ImageHandle) {
 void DispDriver::hideWindow() { subclassResponsibility("hideWindow"); }
 void DispDriver::restoreWindow() { subclassResponsibility("restoreWindow"); }
 bool DispDriver::isWindowMaximized() { subclassResponsibility("isWindowMaximized"); }
-bool DispDriver::openURL(const char*) { subclassResponsibility("openURL:"); }
+bool DispDriver::openURL(const char* url) {
+    if (!url) return false;
+    const pid_t pid = startDocumentOpener(url);
+    reapInBackground(pid);
+    return pid > 0;
+}
+StrFifo* DispDriver::getMRUFileList(int max) { return recentFileList(max); }
+void DispDriver::setMRUFileList(StrArray* list) { storeRecentFileList(list); }
 void DispDriver::beep() { beepFrequencyDuration(50, 400, 100); }
 void DispDriver::beepFrequencyDuration(int, int, int) { subclassResponsibility("beep:frequency:duration:"); }
 char* DispDriver::getFileTitle(const char* path) {

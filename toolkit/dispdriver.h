@@ -19,6 +19,8 @@ class FontTable;
 class DispDriver;
 class EventPump;
 class MenuMap;
+class StrArray;
+class StrFifo;
 class MenuView;
 struct NativeMenu;
 
@@ -377,7 +379,11 @@ public:
     virtual void hideWindow();
     virtual void restoreWindow();
     virtual bool isWindowMaximized();
+    // Opens a document or address with the desktop's associated program.
     virtual bool openURL(const char* url);
+    // The recent-file list of the user, at most max names; storing it replaces it.
+    StrFifo* getMRUFileList(int max);
+    void setMRUFileList(StrArray* list);
     virtual void title(const char*) {}
     View* toFront() override { return this; }
     View* toBack() override { return this; }
