@@ -99,6 +99,16 @@ public:
 
     void beepFrequencyDuration(int sound, int frequency, int duration) override;
 
+    // The clipboard (mswindowclipboard.cpp); answers are new texts the caller frees.
+    bool isClipboardTextAvailable() override;
+    char* getClipboardText() override;
+    void setClipboardTextLength(const char* text, int length) override;
+    bool areClipboardObjectsAvailable() override;
+    char* getClipboardObjects() override;
+    void setClipboardObjectsLength(const char* text, int length) override;
+    // The image is a picture of a view (getImage:).
+    void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle image) override;
+
     // Colours.
     void updateHwColorTable() override;
     int numHWColors() const { return static_cast<int>(hwColorTable_->size()); }
