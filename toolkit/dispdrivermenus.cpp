@@ -1,12 +1,15 @@
 #include <algorithm>
+#include <string>
 
 #include "runtime/collection.h"
+#include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menumap.h"
 #include "toolkit/menuview.h"
 #include "toolkit/nativemenu.h"
+#include "toolkit/popupmenu.h"
 
 namespace qel {
 
@@ -109,9 +112,36 @@ bool DispDriver::menuCommand(int id) {
     return true;
 }
 
-void DispDriver::popupMenuAtSysMenuOwnerWithTitle(int number, PackedPoint, View*, const char*) {
+// Tracks the menu on the driver itself; a title shows as a greyed first entry and a
+// separator while the menu is up.
+void DispDriver::popupMenuAtSysMenuOwnerWithTitle(int number, PackedPoint p, View* owner, const char* title) {
     clearPendingEvents();
+    NativeMenu* m = nativeMenu(number);
+    if (!m) return;
     updateMenuStates(number);
+    if (title) {
+        NativeMenuEntry heading = entryOf(NativeMenuEntry::command, ("*** " + std::string(title) + " ***").c_str(), nullptr);
+        heading.enabled = false;
+        m->entries.insert(m->entries.begin(), {heading, entryOf(NativeMenuEntry::separator, nullptr, nullptr)});
+    }
+    if (owner && owner->respondsTo("depressSysMenuButton")) msgSend(owner, "depressSysMenuButton");
+    inputLatches.menuActive = currentEvent.kind == EventKind::leftButtonDown;
+    PopUpMenu* shown = PopUpMenu::showOn(this, m, p);
+    auto restore = [&] {
+        inputLatches.menuActive = false;
+        shown->free();
+        if (owner && owner->respondsTo("releaseSysMenuButton")) msgSend(owner, "releaseSysMenuButton");
+        if (title) m->entries.erase(m->entries.begin(), m->entries.begin() + 2);
+    };
+    int chosen = 0;
+    try {
+        chosen = shown->track();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    if (chosen) menuCommand(chosen);
 }
 
 }  // namespace qel
