@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/eventpump.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/nativemenu.h"
 #include "toolkit/sensor.h"
@@ -112,6 +113,8 @@ void PopUpMenu::highlight(int entry) {
 }
 
 int PopUpMenu::track() {
+    // Without a window system or a script no input can come: the menu is cancelled.
+    if (!DispDriver::eventPump() && !Sensor::isPlayingBack()) return 0;
     bool pressed = false;
     for (;;) {
         Sensor::readEvent();
