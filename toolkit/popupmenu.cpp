@@ -7,8 +7,12 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/eventpump.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menumap.h"
+#include "toolkit/menuview.h"
 #include "toolkit/nativemenu.h"
 #include "toolkit/sensor.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
@@ -105,16 +109,29 @@ void PopUpMenu::paintViewport(Region*) {
     }
 }
 
+// The status bar shows the description of the highlighted item, nothing for a greyed
+// one; the title entries come before the items.
 void PopUpMenu::highlight(int entry) {
     if (entry == highlighted_) return;
     highlighted_ = entry;
     repaint();
     currentDispDriver->flush();
+    const MenuView* owner = driver_->menuMap()->idFromHandle(menu_);
+    const int item = entry - (static_cast<int>(menu_->entries.size()) - (owner ? owner->size() : 0));
+    if (entry < 0 || !owner || item < 0) return;
+    const char* text = menu_->entries[entry].enabled ? owner->itemAt(item)->descriptionStr() : nullptr;
+    toolkitHost().displayStatus(text ? text : "");
 }
 
 int PopUpMenu::track() {
     // Without a window system or a script no input can come: the menu is cancelled.
     if (!DispDriver::eventPump() && !Sensor::isPlayingBack()) return 0;
+    const int chosen = trackPointer();
+    toolkitHost().displayStatusReady();
+    return chosen;
+}
+
+int PopUpMenu::trackPointer() {
     bool pressed = false;
     for (;;) {
         Sensor::readEvent();

@@ -31,6 +31,7 @@ public:
     static constexpr int separatorHeight = 6;
 
 private:
+    int trackPointer();
     int rowHeight() const;
     bool inside(PackedPoint p) const;
     void highlight(int entry);

@@ -26,7 +26,9 @@ protected:
         LoopTest::SetUp();
         app = FakeApp::new_();
         menu = MenuView::new_();
-        menu->readFromString(R"(("&New" fileNew) ("&Save" [visibleWhen saveAllowed] fileSave) () ("&Help" help: "key"))");
+        menu->readFromString(
+            R"(("&New" [desc "Creates a new program"] fileNew) ("&Save" [visibleWhen saveAllowed] [desc "Saves"] fileSave)
+               () ("&Help" help: "key"))");
         menu->receiver(app);
     }
     void TearDown() override {
@@ -88,6 +90,17 @@ TEST_F(PopUpTest, ChosenEntryArrivesAsItsCommand) {
         EXPECT_EQ(commands, c.calls);
         EXPECT_TRUE(!driver->subViews() || driver->subViews()->size() == 0);
     }
+}
+
+TEST_F(PopUpTest, StatusBarDescribesTheHighlightedItem) {
+    app->answers["saveAllowed"] = false;
+    choose([this] {
+        send(M::mouseMove, {.point = row(0)});
+        send(M::mouseMove, {.point = row(1)});
+        send(M::mouseMove, {.point = row(3)});
+        type("\x1b");
+    });
+    EXPECT_EQ(host.statuses, (L{"Creates a new program", "", "", "ready"}));
 }
 
 TEST_F(PopUpTest, TitleComesFirstWhileTheMenuIsUp) {
