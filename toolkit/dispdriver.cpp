@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/sctext.h"
+#include "toolkit/desktop.h"
 #include "toolkit/region.h"
 
 namespace qel {
@@ -96,6 +97,7 @@ Object* DispDriver::free() {
     if (cachedClipList_) cachedClipList_ = static_cast<Region*>(cachedClipList_->free());
     colorTable(nullptr);
     fontTable(nullptr);
+    freeMenus();
     // Views freed later must not draw on a freed driver.
     if (currentDispDriver == this) currentDispDriver = nullptr;
     return super::free();
@@ -381,7 +383,14 @@ void DispDriver::setClipboardObjectsLengthImage(const char*, int, ImageHandle) {
 void DispDriver::hideWindow() { subclassResponsibility("hideWindow"); }
 void DispDriver::restoreWindow() { subclassResponsibility("restoreWindow"); }
 bool DispDriver::isWindowMaximized() { subclassResponsibility("isWindowMaximized"); }
-bool DispDriver::openURL(const char*) { subclassResponsibility("openURL:"); }
+bool DispDriver::openURL(const char* url) {
+    if (!url) return false;
+    const pid_t pid = startDocumentOpener(url);
+    reapInBackground(pid);
+    return pid > 0;
+}
+StrFifo* DispDriver::getMRUFileList(int max) { return recentFileList(max); }
+void DispDriver::setMRUFileList(StrArray* list) { storeRecentFileList(list); }
 void DispDriver::beep() { beepFrequencyDuration(50, 400, 100); }
 void DispDriver::beepFrequencyDuration(int, int, int) { subclassResponsibility("beep:frequency:duration:"); }
 char* DispDriver::getFileTitle(const char* path) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "toolkit/drawingtypes.h"
 #include "toolkit/view.h"
@@ -17,6 +18,11 @@ class ColorTable;
 class FontTable;
 class DispDriver;
 class EventPump;
+class MenuMap;
+class StrArray;
+class StrFifo;
+class MenuView;
+struct NativeMenu;
 
 // The driver all drawing goes to, and the main window object (the client view of the
 // screen driver), both set by start-up.
@@ -337,11 +343,47 @@ public:
     virtual void setClipboardObjectsLength(const char* text, int length);
     virtual void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle image);
 
+    // Menus (dispdrivermenus.cpp): the driver keeps a record of every menu object's
+    // entries, numbered in its menu map; command numbers are menu number x 64 + position.
+    MenuMap* menuMap();
+    // The new menu's number.
+    virtual int newMenuPopup(MenuView* menu, bool popup);
+    virtual void deleteMenu(int number);
+    virtual void setMainMenu(int number);
+    int mainMenu() const { return mainMenu_; }
+    // Types: 0 separator, 1 command, 2 sub-menu (opening menu).
+    virtual void addMenuItemOfTypeWithNameWithMenuIDToMenu(int type, const char* label, MenuView* menu, int number);
+    virtual void insertMenuItemOfTypeWithNameWithMenuIDInMenuAtIndex(int type, const char* label, MenuView* menu,
+                                                                     int number, int position);
+    virtual void deleteMenuItemFromAtIndex(int number, int position);
+    // Shows the menu at p (client coordinates) and tracks it until the user chooses or
+    // cancels; a chosen command arrives later as a menu-command event.
+    virtual void popupMenuAtSysMenuOwnerWithTitle(int number, PackedPoint p, View* owner, const char* title);
+    // The record of a menu; nil for an unknown number.
+    NativeMenu* nativeMenu(int number);
+    // Before a menu opens: its entries' enabling and check marks from its items.
+    void updateMenuStates(int number);
+    // A command chosen: queues the menu-command event of its item; false when the number
+    // names no item.
+    bool menuCommand(int id);
+
+    // Print files (dispdriverprint.cpp): with printToFile set, "page1", "page2" ... in
+    // the folder the print command names; pipes are refused with 999.
+    std::FILE* openPrintFile();
+    void closePrintFile(std::FILE* file);
+    std::FILE* printFile() const { return printFile_; }
+    // Prepares a new print file for the printer driver's output.
+    virtual void initPrintFile(std::FILE* file);
+
     // Platform queries and services.
     virtual void hideWindow();
     virtual void restoreWindow();
     virtual bool isWindowMaximized();
+    // Opens a document or address with the desktop's associated program.
     virtual bool openURL(const char* url);
+    // The recent-file list of the user, at most max names; storing it replaces it.
+    StrFifo* getMRUFileList(int max);
+    void setMRUFileList(StrArray* list);
     virtual void title(const char*) {}
     View* toFront() override { return this; }
     View* toBack() override { return this; }
@@ -385,9 +427,13 @@ protected:
     std::int16_t caretShowCount_ = 0;
     bool isPrinter_ = false;
     bool isBitmap_ = false;
+    MenuMap* menuMap_ = nullptr;
+    std::FILE* printFile_ = nullptr;
+    int mainMenu_ = 0;
 
 private:
     void showHelp();
+    void freeMenus();
 };
 
 }  // namespace qel

@@ -27,6 +27,7 @@
 #include "toolkit/devicecontext.h"
 #include "toolkit/eventpump.h"
 #include "toolkit/geometrystring.h"
+#include "toolkit/printsettings.h"
 #include "toolkit/stdcursors.h"
 
 namespace qel {
@@ -194,7 +195,6 @@ Object* MSWindow::initialize() {
     owner_ = nullptr;
     destroying_ = false;
     hideCount_ = 0;
-    printExpansion_ = 1.0;
     hwColorTable_ = new std::vector<HwColor>();
     hwFontTable_ = new std::vector<NativeFont*>();
     return this;
@@ -338,8 +338,10 @@ const char* MSWindow::defaultValueForClass(const char* key, const char*) {
 
 const char* MSWindow::settingsFile() { return settingsPath.c_str(); }
 
+double MSWindow::printExpansion() const { return printSettings().printExpansion; }
+
 MSWindow* MSWindow::printExpansion(double e) {
-    printExpansion_ = e;
+    printSettings().printExpansion = e;
     return this;
 }
 

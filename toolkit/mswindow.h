@@ -87,7 +87,8 @@ public:
     // answer is a shared buffer that the next call overwrites; nil when the key is missing.
     const char* defaultValueForClass(const char* key, const char* className) override;
     static const char* settingsFile();
-    double printExpansion() const { return printExpansion_; }
+    // The class-wide print expansion of the print settings.
+    double printExpansion() const;
     MSWindow* printExpansion(double e);
 
     // Screen measurements taken at opening.
@@ -97,6 +98,16 @@ public:
     static int menuSeparatorHeight();
 
     void beepFrequencyDuration(int sound, int frequency, int duration) override;
+
+    // The clipboard (mswindowclipboard.cpp); answers are new texts the caller frees.
+    bool isClipboardTextAvailable() override;
+    char* getClipboardText() override;
+    void setClipboardTextLength(const char* text, int length) override;
+    bool areClipboardObjectsAvailable() override;
+    char* getClipboardObjects() override;
+    void setClipboardObjectsLength(const char* text, int length) override;
+    // The image is a picture of a view (getImage:).
+    void setClipboardObjectsLengthImage(const char* text, int length, ImageHandle image) override;
 
     // Colours.
     void updateHwColorTable() override;
@@ -193,7 +204,6 @@ protected:
     std::vector<HwColor>* hwColorTable_ = nullptr;
     std::vector<NativeFont*>* hwFontTable_ = nullptr;
     std::int32_t hideCount_ = 0;
-    double printExpansion_ = 1.0;
 
 private:
     // The main window and its procedure.

@@ -4,7 +4,8 @@
 // keeps currentEvent filled from the current display driver, sets its dispatch
 // selector, and lets a reader look at an event and put it back. Each button question
 // consumes at most one pending event, so a loop that runs while anyButtonDown answers
-// true sees every motion in turn and ends with the release in currentEvent.
+// true sees every motion in turn and ends with the release in currentEvent. Input can
+// be recorded to an event script, or read from one in place of the driver.
 
 #include "runtime/object.h"
 #include "toolkit/packedpoint.h"
@@ -35,6 +36,18 @@ public:
     static bool anyButtonChanged();
     static void waitButton();
     static void waitNoButton();
+
+    // Recording and playback, chosen at start-up; at most one runs. The file is opened
+    // (a record file created or emptied) and the choice reported on the standard error
+    // stream; false, with the mode off, when it cannot be opened.
+    static bool startRecording(const char* path);
+    static bool startPlayback(const char* path);
+    // The same on a descriptor that the sensor then owns.
+    static void recordTo(int descriptor);
+    static void playBackFrom(int descriptor);
+    static void stopRecordingAndPlayback();
+    static bool isRecording();
+    static bool isPlayingBack();
 };
 
 }  // namespace qel

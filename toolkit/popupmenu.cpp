@@ -1,0 +1,158 @@
+#include "toolkit/popupmenu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/eventpump.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menumap.h"
+#include "toolkit/menuview.h"
+#include "toolkit/nativemenu.h"
+#include "toolkit/sensor.h"
+#include "toolkit/toolkithost.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PopUpMenu, nullptr);
+
+namespace {
+
+bool isPress(int kind) { return kind == EventKind::leftButtonDown || kind == EventKind::middleButtonDown || kind == EventKind::rightButtonDown; }
+bool isRelease(int kind) { return kind == EventKind::leftButtonUp || kind == EventKind::middleButtonUp || kind == EventKind::rightButtonUp; }
+
+}  // namespace
+
+int PopUpMenu::rowHeight() const { return currentDispDriver->heightOf(0) + 4; }
+
+PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedPoint p) {
+    auto* v = PopUpMenu::new_();
+    v->menu_ = menu;
+    if (driver->colorTable()) {
+        v->background_ = driver->allocColorByName("White");
+        v->text_ = driver->allocColorByName("Black");
+        v->grey_ = driver->allocColorByName("Gray");
+        v->marked_ = driver->allocColorByName("Gray");
+        v->ownColors_ = true;
+    }
+    int width = 0, y = 2;
+    for (const NativeMenuEntry& e : menu->entries) {
+        v->tops_.push_back(y);
+        y += e.type == NativeMenuEntry::separator ? separatorHeight : v->rowHeight();
+        width = std::max(width, driver->widthOfStringInFont(e.label.c_str(), 0));
+    }
+    const PackedPoint size(width + 2 * margin, y + 2);
+    const PackedPoint area = driver->extent();
+    const int x = std::clamp<int>(p.x(), 0, std::max(0, area.x() - size.x()));
+    const int top = std::clamp<int>(p.y(), 0, std::max(0, area.y() - size.y()));
+    v->outsideOrigin(PackedPoint(x, top));
+    v->outsideExtent(size);
+    v->driver_ = driver;
+    v->attachTo(driver);
+    v->repaint();
+    driver->flush();
+    return v;
+}
+
+Object* PopUpMenu::free() {
+    if (driver_) {
+        const PackedPoint o = outsideOrigin(), s = outsideExtent();
+        attachTo(nullptr);
+        driver_->recordDamagedOriginSize(o, s);
+        driver_->repairDamagedArea();
+        if (ownColors_)
+            for (ColorIndex c : {background_, text_, grey_, marked_}) driver_->freeColor(c);
+    }
+    return View::free();
+}
+
+bool PopUpMenu::inside(PackedPoint p) const {
+    const PackedPoint o = outsideOrigin(), s = outsideExtent();
+    return p.x() >= o.x() && p.y() >= o.y() && p.x() < o.x() + s.x() && p.y() < o.y() + s.y();
+}
+
+int PopUpMenu::entryAt(PackedPoint p) const {
+    if (!inside(p)) return -1;
+    const int y = p.y() - outsideOrigin().y();
+    for (std::size_t i = 0; i < tops_.size(); ++i) {
+        const bool separator = menu_->entries[i].type == NativeMenuEntry::separator;
+        const int bottom = tops_[i] + (separator ? separatorHeight : rowHeight());
+        if (y >= tops_[i] && y < bottom) return separator ? -1 : static_cast<int>(i);
+    }
+    return -1;
+}
+
+void PopUpMenu::paintViewport(Region*) {
+    DispDriver* d = currentDispDriver;
+    const PackedPoint o = outsideOrigin(), s = outsideExtent();
+    d->fillColorIndexAtSizeRule(background_, o, s, ruleCopy);
+    d->drawBoxAtSizeWidthColorIndexRule(o, s, 1, text_, ruleCopy);
+    for (std::size_t i = 0; i < tops_.size(); ++i) {
+        const NativeMenuEntry& e = menu_->entries[i];
+        const int y = o.y() + tops_[i];
+        if (e.type == NativeMenuEntry::separator) {
+            d->drawLineFromToColorIndexLineTypeRule(PackedPoint(o.x() + 2, y + separatorHeight / 2),
+                                                    PackedPoint(o.x() + s.x() - 3, y + separatorHeight / 2), grey_,
+                                                    lineSolid, ruleCopy);
+            continue;
+        }
+        if (static_cast<int>(i) == highlighted_ && e.enabled)
+            d->fillColorIndexAtSizeRule(marked_, PackedPoint(o.x() + 1, y), PackedPoint(s.x() - 2, rowHeight()),
+                                        ruleCopy);
+        if (e.checked) d->textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2), 0,
+                                                                        text_, background_, ruleCopy);
+        d->textWriteLengthAtFontForegroundBackgroundRule(e.label.c_str(), static_cast<int>(e.label.size()),
+                                                         PackedPoint(o.x() + margin, y + 2), 0,
+                                                         e.enabled ? text_ : grey_, background_, ruleCopy);
+    }
+}
+
+// The status bar shows the description of the highlighted item, nothing for a greyed
+// one; the title entries come before the items.
+void PopUpMenu::highlight(int entry) {
+    if (entry == highlighted_) return;
+    highlighted_ = entry;
+    repaint();
+    currentDispDriver->flush();
+    const MenuView* owner = driver_->menuMap()->idFromHandle(menu_);
+    const int item = entry - (static_cast<int>(menu_->entries.size()) - (owner ? owner->size() : 0));
+    if (entry < 0 || !owner || item < 0) return;
+    const char* text = menu_->entries[entry].enabled ? owner->itemAt(item)->descriptionStr() : nullptr;
+    toolkitHost().displayStatus(text ? text : "");
+}
+
+int PopUpMenu::track() {
+    // Without a window system or a script no input can come: the menu is cancelled.
+    if (!DispDriver::eventPump() && !Sensor::isPlayingBack()) return 0;
+    const int chosen = trackPointer();
+    toolkitHost().displayStatusReady();
+    return chosen;
+}
+
+int PopUpMenu::trackPointer() {
+    bool pressed = false;
+    for (;;) {
+        Sensor::readEvent();
+        const InputEvent& e = currentEvent;
+        const int entry = entryAt(e.position);
+        if (e.kind == EventKind::cursorMove || isPress(e.kind) || isRelease(e.kind)) highlight(entry);
+        if (isPress(e.kind)) {
+            if (entry < 0 && !inside(e.position)) return 0;
+            pressed = true;
+        }
+        if (isRelease(e.kind) && entry >= 0) {
+            const NativeMenuEntry& chosen = menu_->entries[entry];
+            if (chosen.type == NativeMenuEntry::command && chosen.enabled) return chosen.id;
+        }
+        if (isRelease(e.kind) && entry < 0 && pressed && !inside(e.position)) return 0;
+        if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && e.keyText[0] == 27) return 0;
+        if (e.kind == EventKind::keyboardEvent && e.keyCode == keyQuit) {
+            Sensor::putEventBack();
+            return 0;
+        }
+    }
+}
+
+}  // namespace qel

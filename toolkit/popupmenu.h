@@ -1,0 +1,47 @@
+#pragma once
+
+// A menu shown by the toolkit itself: a view on the driver that draws the entries of one
+// of the driver's menu records, greyed and checked as the record says, and tracks the
+// pointer until the user chooses an entry or cancels.
+
+#include <vector>
+
+#include "toolkit/view.h"
+
+namespace qel {
+
+struct NativeMenu;
+
+class PopUpMenu : public View {
+    QEL_CLASS(PopUpMenu, View)
+public:
+    // Placed at p, moved inside the driver's area; attached to the driver.
+    static PopUpMenu* showOn(DispDriver* driver, const NativeMenu* menu, PackedPoint p);
+    Object* free() override;
+
+    // The entry under a point of the driver, -1 outside or between entries.
+    int entryAt(PackedPoint p) const;
+    // Reads events until a choice: the command number of the chosen entry, 0 when the
+    // user cancelled. A release of the button that opened the menu does not cancel.
+    int track();
+
+    void paintViewport(Region* region) override;
+
+    static constexpr int margin = 12;
+    static constexpr int separatorHeight = 6;
+
+private:
+    int trackPointer();
+    int rowHeight() const;
+    bool inside(PackedPoint p) const;
+    void highlight(int entry);
+
+    DispDriver* driver_ = nullptr;
+    const NativeMenu* menu_ = nullptr;
+    std::vector<int> tops_;  // each entry's top, relative to the view
+    int highlighted_ = -1;
+    ColorIndex background_ = 0, text_ = 0, grey_ = 0, marked_ = 0;
+    bool ownColors_ = false;
+};
+
+}  // namespace qel
