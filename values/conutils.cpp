@@ -365,6 +365,27 @@ int32_t conRemoveValueAt(QDC* qdc, int32_t index) {
     });
 }
 
+int32_t conRemoveValuesAt(QDC* qdc, const int32_t* indices, int32_t n) {
+    return qdcStatus([&] {
+        VS* vs = oneDimensional(qdc);
+        const std::int32_t count = vs->curNumElements;
+        if (n <= 0) return 0;
+        if (indices[0] < 0 || indices[n - 1] >= count) errNumberWithIntIntInt(431, indices[0], 0, count - 1);
+        const std::int32_t size = sizeOf(vs->element);
+        std::int32_t kept = indices[0];
+        for (std::int32_t i = 0; i < n; ++i) {
+            qdcFreeElementTexts(vs, qdc->data, indices[i], indices[i]);
+            const std::int32_t next = i + 1 < n ? indices[i + 1] : count;
+            const std::int32_t run = next - indices[i] - 1;
+            std::memmove(at(qdc->data, kept, size), at(qdc->data, indices[i] + 1, size), std::size_t(run) * size);
+            kept += run;
+        }
+        std::memset(at(qdc->data, kept, size), 0, std::size_t(count - kept) * size);
+        setCount(vs, kept);
+        return 0;
+    });
+}
+
 void* conCopySubArrayOut(const SubArraySpec* spec, const void* src, void* dst, int16_t dim, const QDC* source) {
     return qdcEntry<void*>(nullptr, [&]() -> void* {
         checkSpec(spec, source);
