@@ -90,11 +90,13 @@ const void* roomForOne(QDC* qdc, const void* element, std::int32_t count, std::i
     const bool inside = qdc->bytesMalloced > 0 && where >= block && where < block + qdc->bytesMalloced;
     const std::uintptr_t offset = inside ? where - block : 0;
     if (count == 0) qdcDropPendingValue(qdc);
-    const std::int32_t capacity = qdcCapacity(qdc);
-    if (capacity <= 0)
+    // Compared in bytes: a division per append costs more than the copy of a number.
+    const std::int64_t size = sizeOf(qdc->vs->element);
+    const std::int64_t room = qdc->bytesMalloced;
+    if (size <= 0 || room < size)
         reserve(qdc, firstCapacity, count);
-    else if (capacity == count)
-        reserve(qdc, grownCapacity(capacity), count);
+    else if (room >= count * size && room < (count + 1) * size)
+        reserve(qdc, grownCapacity(count), count);
     return inside ? qdcBytes(qdc->data) + offset : element;
 }
 
