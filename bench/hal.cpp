@@ -29,6 +29,9 @@ struct Operands {
         left = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, a.data()));
         right = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, b.data()));
         back = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, inverse.data()));
+        std::vector<std::int32_t> whole(count);
+        for (std::int32_t i = 0; i < count; ++i) whole[i] = i % 1000;
+        longs = Container::makeContainerWrapperFor(qdcCreateLong1DArray(count, whole.data()));
         plainLeft = a;
         plainRight = b;
         plainBack = inverse;
@@ -36,6 +39,7 @@ struct Operands {
     Container* left;
     Container* right;
     Container* back;
+    Container* longs;
     std::vector<double> plainLeft, plainRight, plainBack;
 };
 
@@ -83,5 +87,27 @@ BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond);
 
 void BM_HalMultiply(benchmark::State& state) { run(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
 BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond);
+
+// Int32 + Real converts the left operand first; against Real + Real on the same data.
+void BM_Int32PlusReal(benchmark::State& state) {
+    Operands& o = operands();
+    double mixed = 0, reals = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Container* sum = Hal::executeWith(ExprOp::ADD, o.longs, o.right);
+        const auto middle = Clock::now();
+        Hal::executeWith(ExprOp::ADD, o.left, o.right);
+        const auto end = Clock::now();
+        Hal::executeWith(ExprOp::SUBTRACT, o.left, o.right);
+        if (sum != o.longs) sum->free();
+        mixed += seconds(middle - start);
+        reals += seconds(end - middle);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["int32_real_ms"] = benchmark::Counter(mixed * 1e3 / state.iterations());
+    state.counters["real_real_ms"] = benchmark::Counter(reals * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(reals > 0 ? mixed / reals : 0);
+}
+BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
