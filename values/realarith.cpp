@@ -62,6 +62,43 @@ void each(const double* x, const double* operand, int step, R* result, std::int3
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
+// Add, subtract and multiply on whole groups: a group is computed into a local block
+// with one range test, which the compiler vectorises; a group with a result outside the
+// finite range is redone element by element, so the failing element raises as it would
+// alone, with the elements before it written and none after it.
+template <class F>
+void grouped(const double* x, const double* operand, int step, double* result, std::int32_t n, F f,
+             const Element& e) {
+    std::int32_t i = 0;
+    for (; i + realGroupSize <= n; i += realGroupSize) {
+        double out[realGroupSize];
+        if (step == 0) {
+            const double v = *operand;
+            for (std::int32_t k = 0; k < realGroupSize; ++k) out[k] = f(x[i + k], v);
+        } else {
+            for (std::int32_t k = 0; k < realGroupSize; ++k) out[k] = f(x[i + k], operand[i + k]);
+        }
+        // x * 0 is 0 for a finite x and NaN otherwise (only the invalid flag, which no
+        // check reads, records it); four lanes let it vectorise.
+        static_assert(realGroupSize % 4 == 0);
+        double probe[4] = {};
+        for (std::int32_t k = 0; k < realGroupSize; k += 4)
+            for (std::int32_t j = 0; j < 4; ++j) probe[j] += out[k + j] * 0.0;
+        if (probe[0] + probe[1] + probe[2] + probe[3] == 0) {
+            for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = out[k];
+            continue;
+        }
+        for (std::int32_t k = i; k < i + realGroupSize; ++k) {
+            const double v = operand[k * step];
+            result[k] = e.checked(f(x[k], v), x[k], v);
+        }
+    }
+    for (; i < n; ++i) {
+        const double v = operand[i * step];
+        result[i] = e.checked(f(x[i], v), x[i], v);
+    }
+}
+
 }  // namespace
 
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
@@ -70,13 +107,9 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     auto* r = static_cast<double*>(result);
     auto* truth = static_cast<std::int32_t*>(result);
     switch (op) {
-    case RealOp::Add: each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a + b, a, b); }); break;
-    case RealOp::Subtract:
-        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a - b, a, b); });
-        break;
-    case RealOp::Multiply:
-        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a * b, a, b); });
-        break;
+    case RealOp::Add: grouped(x, operand, step, r, n, [](double a, double b) { return a + b; }, e); break;
+    case RealOp::Subtract: grouped(x, operand, step, r, n, [](double a, double b) { return a - b; }, e); break;
+    case RealOp::Multiply: grouped(x, operand, step, r, n, [](double a, double b) { return a * b; }, e); break;
     case RealOp::Divide: each(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
     case RealOp::Modulo: each(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
     case RealOp::Div: each(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;
