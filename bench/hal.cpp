@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/msgruntime.h"
@@ -50,36 +51,59 @@ Operands& operands() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Element-wise through the dispatcher, which computes into the left operand; the same
-// pair of operations as a plain loop over the same data, timed in the same run.
+// The same pair of operations as plain loops: one kept scalar, one the compiler may
+// vectorise.
+template <class Op, class Undo>
+[[gnu::noinline, gnu::optimize("no-tree-vectorize")]] void scalarLoop(double* a, const double* b, const double* c,
+                                                                     Op op, Undo undo) {
+    for (std::int32_t i = 0; i < count; ++i) a[i] = op(a[i], b[i]);
+    for (std::int32_t i = 0; i < count; ++i) a[i] = undo(a[i], c[i]);
+}
+
+template <class Op, class Undo>
+[[gnu::noinline]] void vectorLoop(double* a, const double* b, const double* c, Op op, Undo undo) {
+#pragma GCC ivdep
+    for (std::int32_t i = 0; i < count; ++i) a[i] = op(a[i], b[i]);
+#pragma GCC ivdep
+    for (std::int32_t i = 0; i < count; ++i) a[i] = undo(a[i], c[i]);
+}
+
+// Element-wise through the dispatcher, which computes into the left operand, against
+// both plain loops over the same data, timed in the same run.
 void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Operands& o = operands();
-    Container* second = op == ExprOp::MULTIPLY ? o.back : o.right;
-    double hal = 0, loop = 0;
+    const bool times = op == ExprOp::MULTIPLY;
+    Container* second = times ? o.back : o.right;
+    double hal = 0, scalar = 0, vector = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         Hal::executeWith(op, o.left, o.right);
         Hal::executeWith(undo, o.left, second);
-        const auto middle = Clock::now();
+        const auto afterHal = Clock::now();
         double* a = o.plainLeft.data();
         const double* b = o.plainRight.data();
-        const double* c = op == ExprOp::MULTIPLY ? o.plainBack.data() : b;
-        if (op == ExprOp::MULTIPLY) {
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * b[i];
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * c[i];
-        } else {
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] + b[i];
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] - c[i];
-        }
+        const double* c = times ? o.plainBack.data() : b;
+        if (times)
+            scalarLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+        else
+            scalarLoop(a, b, c, std::plus<>(), std::minus<>());
+        const auto afterScalar = Clock::now();
+        if (times)
+            vectorLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+        else
+            vectorLoop(a, b, c, std::plus<>(), std::minus<>());
         benchmark::DoNotOptimize(a);
         benchmark::ClobberMemory();
-        hal += seconds(middle - start);
-        loop += seconds(Clock::now() - middle);
+        hal += seconds(afterHal - start);
+        scalar += seconds(afterScalar - afterHal);
+        vector += seconds(Clock::now() - afterScalar);
     }
     state.SetItemsProcessed(state.iterations() * 2 * count);
     state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
-    state.counters["loop_ms"] = benchmark::Counter(loop * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(loop > 0 ? hal / loop : 0);
+    state.counters["scalar_ms"] = benchmark::Counter(scalar * 1e3 / state.iterations());
+    state.counters["vector_ms"] = benchmark::Counter(vector * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(scalar > 0 ? hal / scalar : 0);
+    state.counters["ratio_vector"] = benchmark::Counter(vector > 0 ? hal / vector : 0);
 }
 
 void BM_HalAdd(benchmark::State& state) { run(state, ExprOp::ADD, ExprOp::SUBTRACT); }

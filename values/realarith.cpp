@@ -1,5 +1,6 @@
 #include "values/realarith.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -62,40 +63,41 @@ void each(const double* x, const double* operand, int step, R* result, std::int3
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
-// Add, subtract and multiply on whole groups: a group is computed into a local block
-// with one range test, which the compiler vectorises; a group with a result outside the
-// finite range is redone element by element, so the failing element raises as it would
-// alone, with the elements before it written and none after it.
+// Add, subtract and multiply on whole groups: a group's results are first tested
+// against the finite range at once, then computed again and stored, both loops plain
+// enough for the compiler to vectorise; a flagged group is redone element by element,
+// so the failing element raises as it would alone, with the elements before it written
+// and none after it.
+template <int Step, class F>
+std::int32_t groupedRun(const double* x, const double* operand, double* result, std::int32_t n, F f) {
+    static_assert(realGroupSize % 4 == 0);
+    std::int32_t i = 0;
+    for (; i + realGroupSize <= n; i += realGroupSize) {
+        // x * 0 is 0 for a finite x and NaN otherwise (only the invalid flag, which no
+        // check reads, records it); four lanes let it vectorise.
+        double probe[4] = {};
+        for (std::int32_t k = 0; k < realGroupSize; k += 4)
+            for (std::int32_t j = 0; j < 4; ++j) probe[j] += f(x[i + k + j], operand[(i + k + j) * Step]) * 0.0;
+        if (probe[0] + probe[1] + probe[2] + probe[3] != 0) break;
+        // The result is the receiver's block or apart from it: no element feeds a later one.
+#pragma GCC ivdep
+        for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = f(x[i + k], operand[(i + k) * Step]);
+    }
+    return i;
+}
+
 template <class F>
 void grouped(const double* x, const double* operand, int step, double* result, std::int32_t n, F f,
              const Element& e) {
     std::int32_t i = 0;
-    for (; i + realGroupSize <= n; i += realGroupSize) {
-        double out[realGroupSize];
-        if (step == 0) {
-            const double v = *operand;
-            for (std::int32_t k = 0; k < realGroupSize; ++k) out[k] = f(x[i + k], v);
-        } else {
-            for (std::int32_t k = 0; k < realGroupSize; ++k) out[k] = f(x[i + k], operand[i + k]);
+    while (i < n) {
+        i += step == 0 ? groupedRun<0>(x + i, operand, result + i, n - i, f)
+                       : groupedRun<1>(x + i, operand + i, result + i, n - i, f);
+        const std::int32_t exactEnd = std::min(n, i + realGroupSize);
+        for (; i < exactEnd; ++i) {
+            const double v = operand[i * step];
+            result[i] = e.checked(f(x[i], v), x[i], v);
         }
-        // x * 0 is 0 for a finite x and NaN otherwise (only the invalid flag, which no
-        // check reads, records it); four lanes let it vectorise.
-        static_assert(realGroupSize % 4 == 0);
-        double probe[4] = {};
-        for (std::int32_t k = 0; k < realGroupSize; k += 4)
-            for (std::int32_t j = 0; j < 4; ++j) probe[j] += out[k + j] * 0.0;
-        if (probe[0] + probe[1] + probe[2] + probe[3] == 0) {
-            for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = out[k];
-            continue;
-        }
-        for (std::int32_t k = i; k < i + realGroupSize; ++k) {
-            const double v = operand[k * step];
-            result[k] = e.checked(f(x[k], v), x[k], v);
-        }
-    }
-    for (; i < n; ++i) {
-        const double v = operand[i * step];
-        result[i] = e.checked(f(x[i], v), x[i], v);
     }
 }
 
