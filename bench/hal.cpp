@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/msgruntime.h"
@@ -29,6 +30,9 @@ struct Operands {
         left = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, a.data()));
         right = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, b.data()));
         back = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, inverse.data()));
+        std::vector<std::int32_t> whole(count);
+        for (std::int32_t i = 0; i < count; ++i) whole[i] = i % 1000;
+        longs = Container::makeContainerWrapperFor(qdcCreateLong1DArray(count, whole.data()));
         plainLeft = a;
         plainRight = b;
         plainBack = inverse;
@@ -36,6 +40,7 @@ struct Operands {
     Container* left;
     Container* right;
     Container* back;
+    Container* longs;
     std::vector<double> plainLeft, plainRight, plainBack;
 };
 
@@ -46,36 +51,59 @@ Operands& operands() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Element-wise through the dispatcher, which computes into the left operand; the same
-// pair of operations as a plain loop over the same data, timed in the same run.
+// The same pair of operations as plain loops: one kept scalar, one the compiler may
+// vectorise.
+template <class Op, class Undo>
+[[gnu::noinline, gnu::optimize("no-tree-vectorize")]] void scalarLoop(double* a, const double* b, const double* c,
+                                                                     Op op, Undo undo) {
+    for (std::int32_t i = 0; i < count; ++i) a[i] = op(a[i], b[i]);
+    for (std::int32_t i = 0; i < count; ++i) a[i] = undo(a[i], c[i]);
+}
+
+template <class Op, class Undo>
+[[gnu::noinline]] void vectorLoop(double* a, const double* b, const double* c, Op op, Undo undo) {
+#pragma GCC ivdep
+    for (std::int32_t i = 0; i < count; ++i) a[i] = op(a[i], b[i]);
+#pragma GCC ivdep
+    for (std::int32_t i = 0; i < count; ++i) a[i] = undo(a[i], c[i]);
+}
+
+// Element-wise through the dispatcher, which computes into the left operand, against
+// both plain loops over the same data, timed in the same run.
 void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Operands& o = operands();
-    Container* second = op == ExprOp::MULTIPLY ? o.back : o.right;
-    double hal = 0, loop = 0;
+    const bool times = op == ExprOp::MULTIPLY;
+    Container* second = times ? o.back : o.right;
+    double hal = 0, scalar = 0, vector = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         Hal::executeWith(op, o.left, o.right);
         Hal::executeWith(undo, o.left, second);
-        const auto middle = Clock::now();
+        const auto afterHal = Clock::now();
         double* a = o.plainLeft.data();
         const double* b = o.plainRight.data();
-        const double* c = op == ExprOp::MULTIPLY ? o.plainBack.data() : b;
-        if (op == ExprOp::MULTIPLY) {
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * b[i];
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] * c[i];
-        } else {
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] + b[i];
-            for (std::int32_t i = 0; i < count; ++i) a[i] = a[i] - c[i];
-        }
+        const double* c = times ? o.plainBack.data() : b;
+        if (times)
+            scalarLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+        else
+            scalarLoop(a, b, c, std::plus<>(), std::minus<>());
+        const auto afterScalar = Clock::now();
+        if (times)
+            vectorLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+        else
+            vectorLoop(a, b, c, std::plus<>(), std::minus<>());
         benchmark::DoNotOptimize(a);
         benchmark::ClobberMemory();
-        hal += seconds(middle - start);
-        loop += seconds(Clock::now() - middle);
+        hal += seconds(afterHal - start);
+        scalar += seconds(afterScalar - afterHal);
+        vector += seconds(Clock::now() - afterScalar);
     }
     state.SetItemsProcessed(state.iterations() * 2 * count);
     state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
-    state.counters["loop_ms"] = benchmark::Counter(loop * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(loop > 0 ? hal / loop : 0);
+    state.counters["scalar_ms"] = benchmark::Counter(scalar * 1e3 / state.iterations());
+    state.counters["vector_ms"] = benchmark::Counter(vector * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(scalar > 0 ? hal / scalar : 0);
+    state.counters["ratio_vector"] = benchmark::Counter(vector > 0 ? hal / vector : 0);
 }
 
 void BM_HalAdd(benchmark::State& state) { run(state, ExprOp::ADD, ExprOp::SUBTRACT); }
@@ -83,5 +111,27 @@ BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond);
 
 void BM_HalMultiply(benchmark::State& state) { run(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
 BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond);
+
+// Int32 + Real converts the left operand first; against Real + Real on the same data.
+void BM_Int32PlusReal(benchmark::State& state) {
+    Operands& o = operands();
+    double mixed = 0, reals = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Container* sum = Hal::executeWith(ExprOp::ADD, o.longs, o.right);
+        const auto middle = Clock::now();
+        Hal::executeWith(ExprOp::ADD, o.left, o.right);
+        const auto end = Clock::now();
+        Hal::executeWith(ExprOp::SUBTRACT, o.left, o.right);
+        if (sum != o.longs) sum->free();
+        mixed += seconds(middle - start);
+        reals += seconds(end - middle);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["int32_real_ms"] = benchmark::Counter(mixed * 1e3 / state.iterations());
+    state.counters["real_real_ms"] = benchmark::Counter(reals * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(reals > 0 ? mixed / reals : 0);
+}
+BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond);
 
 }  // namespace

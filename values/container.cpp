@@ -419,11 +419,16 @@ Container* Container::removeValuesAt(Container* indices) {
     indices->sort(0);
     Container* positions = indices->as(LongInt::classRecord());
     if (!positions) errorNumberWithStrWithStr(464, indices->typeStr(), "Int32");
-    for (std::int32_t i = 0; i < n; ++i) {
-        std::int32_t at;
-        std::memcpy(&at, positions->scalarValueAtOffset(i), sizeof at);
-        removeValueAt(at - i);
+    const auto* at = static_cast<const std::int32_t*>(positions->rawBits());
+    // Repeated or outside indices keep the one-at-a-time removal and its errors.
+    bool distinct = positions != this && at[0] >= 0 && at[n - 1] < curNumElements();
+    for (std::int32_t i = 1; distinct && i < n; ++i) distinct = at[i - 1] < at[i];
+    if (distinct) {
+        refuseAlternate();
+        conRemoveValuesAt(handle_, at, n);
+        return this;
     }
+    for (std::int32_t i = 0; i < n; ++i) removeValueAt(at[i] - i);
     return this;
 }
 

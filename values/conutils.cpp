@@ -90,11 +90,13 @@ const void* roomForOne(QDC* qdc, const void* element, std::int32_t count, std::i
     const bool inside = qdc->bytesMalloced > 0 && where >= block && where < block + qdc->bytesMalloced;
     const std::uintptr_t offset = inside ? where - block : 0;
     if (count == 0) qdcDropPendingValue(qdc);
-    const std::int32_t capacity = qdcCapacity(qdc);
-    if (capacity <= 0)
+    // Compared in bytes: a division per append costs more than the copy of a number.
+    const std::int64_t size = sizeOf(qdc->vs->element);
+    const std::int64_t room = qdc->bytesMalloced;
+    if (size <= 0 || room < size)
         reserve(qdc, firstCapacity, count);
-    else if (capacity == count)
-        reserve(qdc, grownCapacity(capacity), count);
+    else if (room >= count * size && room < (count + 1) * size)
+        reserve(qdc, grownCapacity(count), count);
     return inside ? qdcBytes(qdc->data) + offset : element;
 }
 
@@ -361,6 +363,27 @@ int32_t conRemoveValueAt(QDC* qdc, int32_t index) {
         std::memmove(at(qdc->data, index, size), at(qdc->data, index + 1, size), std::size_t(count - index - 1) * size);
         std::memset(at(qdc->data, count - 1, size), 0, size);
         setCount(vs, count - 1);
+        return 0;
+    });
+}
+
+int32_t conRemoveValuesAt(QDC* qdc, const int32_t* indices, int32_t n) {
+    return qdcStatus([&] {
+        VS* vs = oneDimensional(qdc);
+        const std::int32_t count = vs->curNumElements;
+        if (n <= 0) return 0;
+        if (indices[0] < 0 || indices[n - 1] >= count) errNumberWithIntIntInt(431, indices[0], 0, count - 1);
+        const std::int32_t size = sizeOf(vs->element);
+        std::int32_t kept = indices[0];
+        for (std::int32_t i = 0; i < n; ++i) {
+            qdcFreeElementTexts(vs, qdc->data, indices[i], indices[i]);
+            const std::int32_t next = i + 1 < n ? indices[i + 1] : count;
+            const std::int32_t run = next - indices[i] - 1;
+            std::memmove(at(qdc->data, kept, size), at(qdc->data, indices[i] + 1, size), std::size_t(run) * size);
+            kept += run;
+        }
+        std::memset(at(qdc->data, kept, size), 0, std::size_t(count - kept) * size);
+        setCount(vs, kept);
         return 0;
     });
 }

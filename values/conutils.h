@@ -46,6 +46,9 @@ int32_t conDeleteFirstValues(QDC* qdc, int32_t n);
 int32_t conAppendScalarValue(QDC* qdc, const void* element);
 int32_t conInsertScalarValue(QDC* qdc, const void* element, int32_t index);
 int32_t conRemoveValueAt(QDC* qdc, int32_t index);
+/* Removes the elements at n strictly increasing indices, all inside the array, moving
+   each kept element once. */
+int32_t conRemoveValuesAt(QDC* qdc, const int32_t* indices, int32_t n);
 
 /* Copies the selected elements of src, in row-major order, to consecutive elements
    at dst; answers the address after the last one written (null for a bad kind). */

@@ -77,7 +77,9 @@ template <class Read>
 void IntValue<T>::refill(Container* source, Read read) const {
     const std::int32_t n = std::min(self_->curNumElements(), source->curNumElements());
     T* x = elements();
-    for (std::int32_t i = 0; i < n; ++i) x[i] = read(source->scalarValueAtOffset(i));
+    const auto* from = static_cast<const unsigned char*>(source->rawBits());
+    const std::int64_t size = source->elementSize();
+    for (std::int32_t i = 0; i < n; ++i) x[i] = read(from + i * size);
     self_->changed();
 }
 

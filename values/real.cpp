@@ -237,7 +237,9 @@ namespace {
 template <class Read>
 void refill(Real* self, double* x, Container* source, Read read) {
     const std::int32_t n = std::min(self->curNumElements(), source->curNumElements());
-    for (std::int32_t i = 0; i < n; ++i) x[i] = read(source->scalarValueAtOffset(i));
+    const auto* from = static_cast<const unsigned char*>(source->rawBits());
+    const std::int64_t size = source->elementSize();
+    for (std::int32_t i = 0; i < n; ++i) x[i] = read(from + i * size);
     self->changed();
 }
 

@@ -1,5 +1,6 @@
 #include "values/realarith.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -62,6 +63,44 @@ void each(const double* x, const double* operand, int step, R* result, std::int3
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
+// Add, subtract and multiply on whole groups: a group's results are first tested
+// against the finite range at once, then computed again and stored, both loops plain
+// enough for the compiler to vectorise; a flagged group is redone element by element,
+// so the failing element raises as it would alone, with the elements before it written
+// and none after it.
+template <int Step, class F>
+std::int32_t groupedRun(const double* x, const double* operand, double* result, std::int32_t n, F f) {
+    static_assert(realGroupSize % 4 == 0);
+    std::int32_t i = 0;
+    for (; i + realGroupSize <= n; i += realGroupSize) {
+        // x * 0 is 0 for a finite x and NaN otherwise (only the invalid flag, which no
+        // check reads, records it); four lanes let it vectorise.
+        double probe[4] = {};
+        for (std::int32_t k = 0; k < realGroupSize; k += 4)
+            for (std::int32_t j = 0; j < 4; ++j) probe[j] += f(x[i + k + j], operand[(i + k + j) * Step]) * 0.0;
+        if (probe[0] + probe[1] + probe[2] + probe[3] != 0) break;
+        // The result is the receiver's block or apart from it: no element feeds a later one.
+#pragma GCC ivdep
+        for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = f(x[i + k], operand[(i + k) * Step]);
+    }
+    return i;
+}
+
+template <class F>
+void grouped(const double* x, const double* operand, int step, double* result, std::int32_t n, F f,
+             const Element& e) {
+    std::int32_t i = 0;
+    while (i < n) {
+        i += step == 0 ? groupedRun<0>(x + i, operand, result + i, n - i, f)
+                       : groupedRun<1>(x + i, operand + i, result + i, n - i, f);
+        const std::int32_t exactEnd = std::min(n, i + realGroupSize);
+        for (; i < exactEnd; ++i) {
+            const double v = operand[i * step];
+            result[i] = e.checked(f(x[i], v), x[i], v);
+        }
+    }
+}
+
 }  // namespace
 
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
@@ -70,13 +109,9 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     auto* r = static_cast<double*>(result);
     auto* truth = static_cast<std::int32_t*>(result);
     switch (op) {
-    case RealOp::Add: each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a + b, a, b); }); break;
-    case RealOp::Subtract:
-        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a - b, a, b); });
-        break;
-    case RealOp::Multiply:
-        each(x, operand, step, r, n, [&](double a, double b) { return e.checked(a * b, a, b); });
-        break;
+    case RealOp::Add: grouped(x, operand, step, r, n, [](double a, double b) { return a + b; }, e); break;
+    case RealOp::Subtract: grouped(x, operand, step, r, n, [](double a, double b) { return a - b; }, e); break;
+    case RealOp::Multiply: grouped(x, operand, step, r, n, [](double a, double b) { return a * b; }, e); break;
     case RealOp::Divide: each(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
     case RealOp::Modulo: each(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
     case RealOp::Div: each(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;

@@ -4,9 +4,10 @@
 // each element is checked instead: a finite pair whose result leaves the double range
 // raises 911 (pow: 514 "pow" through the maths error hook); underflow passes as 0 or a
 // denormal, and invalid operations give a NaN. Element i of the result is written
-// before element i + 1 is read, so the result block may be the receiver's; a raise
-// leaves the elements before the failing one written. Errors are raised in the
-// source's name.
+// before element i + 1 is read (add, subtract and multiply compute a group of
+// realGroupSize elements before writing it), so the result block may be the
+// receiver's; a raise leaves the elements before the failing one written and none
+// after it. Errors are raised in the source's name.
 
 #include <cstdint>
 
@@ -26,6 +27,9 @@ enum class RealOp {
     LogicalOr,
     LogicalXor,
 };
+
+// Elements that add, subtract and multiply test for overflow at once.
+constexpr std::int32_t realGroupSize = 64;
 
 inline bool realOpIsLogical(RealOp op) {
     return op == RealOp::LogicalAnd || op == RealOp::LogicalOr || op == RealOp::LogicalXor;

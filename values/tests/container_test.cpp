@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -231,6 +232,23 @@ TEST_F(ContainerTest, RemovingAtSeveralIndicesSortsThem) {
     Value none(longArray({}));
     v->removeValuesAt(none.get());
     EXPECT_EQ(v->curNumElements(), 4);
+}
+
+TEST_F(ContainerTest, RemovingAtSeveralIndicesRemovesOneAtATimeInSortedOrder) {
+    // Each index is taken after the removals before it, so a repeated index removes the
+    // element below it and an index past the shrunken end raises after the earlier ones.
+    const struct {
+        std::vector<std::int32_t> at;
+        std::vector<double> left;
+        int error;
+    } cases[] = {{{0, 5}, {1, 2, 3, 4}, 0},    {{5, 0, 3}, {1, 2, 4}, 0}, {{2, 2}, {0, 3, 4, 5}, 0},
+                 {{0, 1, 2, 3, 4, 5}, {}, 0}, {{-1}, {0, 1, 2, 3, 4, 5}, 431}, {{1, 6}, {0, 2, 3, 4, 5}, 431}};
+    for (const auto& c : cases) {
+        Value v(realArray({0, 1, 2, 3, 4, 5}));
+        Value at(wrap(qdcCreateLong1DArray(static_cast<std::int32_t>(c.at.size()), c.at.data())));
+        EXPECT_EQ(raised([&] { v->removeValuesAt(at.get()); }).code, c.error);
+        EXPECT_THAT(reals(v.get()), ::testing::ElementsAreArray(c.left));
+    }
 }
 
 TEST_F(ContainerTest, TextFormsGoThroughTheValueClass) {

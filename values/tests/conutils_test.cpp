@@ -209,6 +209,27 @@ TEST_F(ConUtils, Remove) {
     EXPECT_EQ(qdcCheck(q), 0);
 }
 
+TEST_F(ConUtils, RemovingAtSeveralIndicesKeepsTheRestInOrder) {
+    const struct {
+        std::vector<int32_t> at;
+        std::vector<std::string> left;
+    } cases[] = {{{0}, {"b", "c", "d", "e"}},    {{4}, {"a", "b", "c", "d"}}, {{0, 4}, {"b", "c", "d"}},
+                 {{1, 2, 3}, {"a", "e"}},       {{1, 3}, {"a", "c", "e"}},   {{0, 1, 2, 3, 4}, {}},
+                 {{2, 3, 4}, {"a", "b"}}};
+    for (const auto& c : cases) {
+        QDC* words = textArray({"a", "b", "c", "d", "e"});
+        EXPECT_EQ(conRemoveValuesAt(words, c.at.data(), static_cast<int32_t>(c.at.size())), 0);
+        EXPECT_THAT(texts(words), ElementsAreArray(c.left));
+        char** all = qdcGetString1DArray(words, nullptr);
+        for (size_t k = c.left.size(); k < 5; ++k) EXPECT_EQ(all[k], nullptr) << "vacated element " << k;
+        EXPECT_EQ(qdcCheck(words), 0);
+    }
+    const int32_t outside[] = {1, 3};
+    QDC* q = longArray({1, 2, 3});
+    EXPECT_EQ(raised([&] { conRemoveValuesAt(q, outside, 2); }).code, 431);
+    EXPECT_THAT(longs(q), ElementsAre(1, 2, 3));
+}
+
 SubArraySpec specOf(std::vector<std::array<int32_t, 3>> subscripts) {
     SubArraySpec spec{};
     spec.numDims = static_cast<int16_t>(subscripts.size());
