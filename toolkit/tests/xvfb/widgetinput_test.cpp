@@ -129,12 +129,22 @@ TEST_F(WidgetInput, DraggingTheThumbScrollsTheContent) {
     // The bar follows the pointer in a loop of its own until the button comes up; the
     // rest of the drag reaches the server while that loop runs, one step after the
     // other as the window system dispatches them, so that no motion is merged away.
+    // The steps wait until the press has been read, however slowly a loaded machine
+    // delivers it.
     moveTo({barX, thumbTop});
     button1(true);
     const std::vector<std::function<void()>> steps = {[&] { moveTo({barX, thumbTop + 15}); },
                                                       [&] { moveTo({barX, thumbTop + 30}); },
                                                       [&] { button1(false); }};
-    for (std::size_t i = 0; i < steps.size(); ++i) QTimer::singleShot(int(50 * (i + 1)), steps[i]);
+    std::function<void(std::size_t)> step = [&](std::size_t i) {
+        if (!inputLatches.left) {
+            QTimer::singleShot(20, [&step, i] { step(i); });
+            return;
+        }
+        steps[i]();
+        if (i + 1 < steps.size()) QTimer::singleShot(50, [&step, i] { step(i + 1); });
+    };
+    QTimer::singleShot(50, [&step] { step(0); });
     EXPECT_TRUE(runUntil([this] { return !inputLatches.left && scrolled->yScrollOffset() < 0; }));
     // The trough of 116 pixels stands for 400 pixels of content.
     EXPECT_LE(scrolled->yScrollOffset(), -90);
