@@ -372,6 +372,9 @@ public:
     std::FILE* openPrintFile();
     void closePrintFile(std::FILE* file);
     std::FILE* printFile() const { return printFile_; }
+    // The driver that prints for this one; nil when there is none.
+    virtual DispDriver* createPrintDriver() { return nullptr; }
+    virtual void screenDump() {}
     // Prepares a new print file for the printer driver's output.
     virtual void initPrintFile(std::FILE* file);
 

@@ -92,6 +92,12 @@ public:
     void cannotQuitDialog() override;
     // 0 for Cancel, 1 for Yes, 2 for No.
     int confirmQuitDialog(const char* name) override;
+    // A printer driver drawing with this driver's colours and fonts; the caller frees it.
+    DispDriver* createPrintDriver() override;
+    // Everything the driver shows, printed on a page of its own; saved as a PNG file
+    // by screenDumpToFile. The view tree is given back even when the picture fails.
+    void screenDump() override;
+    bool screenDumpToFile(const char* pngPath);
     static const char* settingsFile();
     // The class-wide print expansion of the print settings.
     double printExpansion() const;
