@@ -402,9 +402,20 @@ const char* DispDriver::defaultValueFor(const char* key) { return defaultValueFo
 bool DispDriver::toolTipsEnabled() { return toolTipsOn; }
 void DispDriver::toolTipsEnabled(bool flag) { toolTipsOn = flag; }
 
-void DispDriver::messageBoxLevel(const char* text, int level) {
+namespace {
+DispDriver::MessageBoxShower shower = nullptr;
+}
+
+void DispDriver::messageBoxShower(MessageBoxShower s) { shower = s; }
+
+int DispDriver::messageBoxLevel(const char* text, int level) {
+    return shower ? shower(text, level) : consoleMessageBox(text, level);
+}
+
+int DispDriver::consoleMessageBox(const char* text, int level) {
     std::fputs(level == 1 ? "Caution: " : "Error: ", stderr);
-    std::fprintf(stderr, "%s\n\n", text);
+    std::fprintf(stderr, "%s\n\n", text ? text : "");
+    return boxOk;
 }
 
 }  // namespace qel

@@ -372,6 +372,9 @@ public:
     std::FILE* openPrintFile();
     void closePrintFile(std::FILE* file);
     std::FILE* printFile() const { return printFile_; }
+    // The driver that prints for this one; nil when there is none.
+    virtual DispDriver* createPrintDriver() { return nullptr; }
+    virtual void screenDump() {}
     // Prepares a new print file for the printer driver's output.
     virtual void initPrintFile(std::FILE* file);
 
@@ -393,6 +396,8 @@ public:
     virtual void owner(Object*) {}
     // The application object that the event loop calls back.
     virtual Object* owner() const { return nullptr; }
+    // Buttons a message box answers with.
+    enum MessageBoxButton { boxOk = 1, boxCancel = 2, boxYes = 6, boxNo = 7 };
     virtual void cannotQuitDialog() {}
     virtual int confirmQuitDialog(const char*) { return 0; }
     const char* defaultValueFor(const char* key);
@@ -401,7 +406,13 @@ public:
     bool isBitmap() const { return isBitmap_; }
     static bool toolTipsEnabled();
     static void toolTipsEnabled(bool flag);
-    static void messageBoxLevel(const char* text, int level);
+    // A message box without owner: "Caution" for level 1, "Error" otherwise; answers
+    // the button pressed. Without a screen driver to show it, the console form.
+    static int messageBoxLevel(const char* text, int level);
+    static int consoleMessageBox(const char* text, int level);
+    // The screen driver shows the boxes once it reaches a display.
+    using MessageBoxShower = int (*)(const char* text, int level);
+    static void messageBoxShower(MessageBoxShower shower);
 
     // Event-loop hooks of a concrete driver: moving and sizing the main window itself.
     virtual bool moveFromUser() { return true; }

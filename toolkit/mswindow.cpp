@@ -127,6 +127,7 @@ void MSWindow::startWindowSystem() {
         std::strcpy(platforms, "wayland;offscreen");
     new QApplication(argc, argv);
     displayless = !chosen && QGuiApplication::platformName() == "offscreen";
+    if (!displayless) messageBoxShower(&MSWindow::messageBox);
 }
 
 // Without a display only a service, whose window stays hidden, opens; otherwise the

@@ -36,6 +36,7 @@ public:
         bool maximize = false;
         bool serviceMode = false;  // answered hidden, for remote services
         bool debug = false;        // prints the screen measurements
+        const char* applicationTitle = "Qel";  // title of the quit dialogs
     };
     static StartOptions startOptions;
 
@@ -86,6 +87,17 @@ public:
     // The settings file: "/q.ini" below the install directory, section "qel". The
     // answer is a shared buffer that the next call overwrites; nil when the key is missing.
     const char* defaultValueForClass(const char* key, const char* className) override;
+    // Qt message boxes on a display; the console form in service mode.
+    static int messageBox(const char* text, int level);
+    void cannotQuitDialog() override;
+    // 0 for Cancel, 1 for Yes, 2 for No.
+    int confirmQuitDialog(const char* name) override;
+    // A printer driver drawing with this driver's colours and fonts; the caller frees it.
+    DispDriver* createPrintDriver() override;
+    // Everything the driver shows, printed on a page of its own; saved as a PNG file
+    // by screenDumpToFile. The view tree is given back even when the picture fails.
+    void screenDump() override;
+    bool screenDumpToFile(const char* pngPath);
     static const char* settingsFile();
     // The class-wide print expansion of the print settings.
     double printExpansion() const;
