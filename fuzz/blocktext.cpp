@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/quietruntime.h"
 #include "runtime/classrecord.h"
 #include "runtime/compressedstreamfile.h"
 #include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -109,13 +109,7 @@ void decompress(const std::uint8_t* data, std::size_t size) {
 }  // namespace qel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool started = [] {
-        qel::msgStartRuntime(0, 0);
-        // Cautions about unknown keywords are expected here, by the thousand.
-        qel::errorState.errorReporter = nullptr;
-        return true;
-    }();
-    (void)started;
+    qel::startQuietRuntime();
     qel::decompress(data, size);
     qel::readText(data, size);
     return 0;

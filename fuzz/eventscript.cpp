@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/eventscript.h"
 #include "toolkit/inputevent.h"
 
@@ -52,12 +52,7 @@ void play(const std::uint8_t* data, std::size_t size) {
 }  // namespace qel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool started = [] {
-        qel::msgStartRuntime(0, 0);
-        qel::errorState.errorReporter = nullptr;
-        return true;
-    }();
-    (void)started;
+    qel::startQuietRuntime();
     qel::play(data, size);
     return 0;
 }

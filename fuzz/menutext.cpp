@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/menubar.h"
@@ -55,8 +55,7 @@ void readFiles(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = [] {
-        qel::msgStartRuntime(0, 0);
-        qel::errorState.errorReporter = nullptr;
+        qel::startQuietRuntime();
         qel::currentDispDriver = qel::DispDriver::new_();
         return true;
     }();

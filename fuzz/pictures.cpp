@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/quietruntime.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/deviceimage.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/pixmapview.h"
@@ -64,8 +64,7 @@ void load(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = [] {
-        qel::msgStartRuntime(0, 0);
-        qel::errorState.errorReporter = nullptr;
+        qel::startQuietRuntime();
         qel::currentDispDriver = qel::ImageDriver::new_();
         return true;
     }();
