@@ -1,0 +1,56 @@
+#pragma once
+
+// Program-wide state of the program model: the switches and run flags of the main
+// window that objects read, the shared modified flag, the angular unit in force and
+// the look-ups into the object-kind table. One instance; reset() gives a fresh one, so
+// a test or a newly opened program starts clean.
+
+#include <cstdint>
+
+namespace qel {
+
+class ClassRecord;
+class NPortDevice;
+struct QDC;
+
+// The object-kind table, filled in when it is built: a kind's row by its class, and
+// the menu and help names of a row. Unset look-ups answer -1 and nil.
+struct KindTableHooks {
+    int (*indexFor)(const ClassRecord* cls) = nullptr;
+    const char* (*menuNameAt)(int index) = nullptr;
+    const char* (*helpNameAt)(int index) = nullptr;
+};
+
+struct ModelSession {
+    // The main window's state and switches (it sets them; objects read them).
+    bool compilerEnabled = true;  // NO in the 3.x compatibility mode
+    bool running = false;
+    bool paused = false;
+    bool errorOccurred = false;
+    bool dataFlowEnabled = false;
+    bool execFlowEnabled = false;
+    // Requests that the engine takes at its next check.
+    bool stopRequested = false;
+    bool pauseRequested = false;
+
+    // Any object changed since the flag was last cleared.
+    bool modified = false;
+    // True while a program file is being read.
+    bool loadingProgram = false;
+
+    // The angular unit and the context whose environment is in force.
+    std::int16_t currentTrigMode = 0;
+    NPortDevice* environmentContext = nullptr;
+
+    KindTableHooks kindTable;
+    // The compiled program's container in a register of a context's code, filled in by
+    // the compiler; nil until then.
+    QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;
+
+    // Forgets everything, the error source included.
+    void reset();
+};
+
+ModelSession& modelSession();
+
+}  // namespace qel

@@ -1,0 +1,321 @@
+// The object base: life cycle, identity, the messages to the context, flags and
+// highlights.
+
+#include "model/nportdev.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
+                 QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
+                 QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
+                 QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile));
+
+// Life cycle
+
+Object* NPortDevice::initialize() {
+    DepObject::initialize();
+    addSequencePins();
+    return this;
+}
+
+Object* NPortDevice::free() {
+    if (errorState.errorSource == this) errorNumberWithStr(999, "Attempt to free 'errorSource'");
+    sendOnFreeNotifications();
+    name_.reset();
+    if (description_) description_ = static_cast<StrArray*>(description_->free());
+    if (context_) context_->removeDevice(this);
+    for (InputTerm* pin : inputs_)
+        if (pin) pin->free();
+    for (OutputTerm* pin : outputs_)
+        if (pin) pin->free();
+    inputs_.clear();
+    outputs_.clear();
+    inputCount_ = outputCount_ = 0;
+    helpLink_.reset();
+    return DepObject::free();
+}
+
+Object* NPortDevice::copy() const { notImplemented("copy"); }
+
+void NPortDevice::sendOnFreeNotifications() {
+    std::vector<OnFree> entries;
+    entries.swap(onFree_);
+    for (const OnFree& e : entries) e.receiver->performWith(e.selector, reinterpret_cast<Word>(this));
+}
+
+Object* NPortDevice::transformInto(ClassRecord* target) {
+    sendOnFreeNotifications();
+    const NPortDevice* former = this;
+    auto* result = static_cast<NPortDevice*>(Object::transformInto(target));
+    result->devTypeIndex_ = -1;
+    // The pins move over with the fields; their host is the new object now.
+    for (std::int16_t i = 0; i < result->inputCount_; ++i)
+        if (result->inputs_[i] && result->inputs_[i]->hostDevice() == former) result->inputs_[i]->hostDevice(result);
+    for (std::int16_t i = 0; i < result->outputCount_; ++i)
+        if (result->outputs_[i] && result->outputs_[i]->hostDevice() == former) result->outputs_[i]->hostDevice(result);
+    return result;
+}
+
+NPortDevice* NPortDevice::notifyOnFree(Object* receiver, Selector sel) {
+    for (const OnFree& e : onFree_)
+        if (e.receiver == receiver) return this;
+    onFree_.push_back({receiver, selectorFor(sel)});
+    return this;
+}
+
+NPortDevice* NPortDevice::cancelNotifyOnFree(Object* receiver) {
+    std::erase_if(onFree_, [&](const OnFree& e) { return e.receiver == receiver; });
+    if (onFree_.empty()) std::vector<OnFree>().swap(onFree_);
+    return this;
+}
+
+// Identity
+
+const char* NPortDevice::name() const { return name_ ? name_->c_str() : defaultName(); }
+
+NPortDevice* NPortDevice::name(const char* text) {
+    if (text)
+        name_ = text;
+    else
+        name_.reset();
+    return setModified();
+}
+
+const char* NPortDevice::defaultName() const {
+    const KindTableHooks& kinds = modelSession().kindTable;
+    const int index = devTypeIndex_ >= 0 ? devTypeIndex_ : kinds.indexFor ? kinds.indexFor(class_()) : -1;
+    const char* menuName = index >= 0 && kinds.menuNameAt ? kinds.menuNameAt(index) : nullptr;
+    return menuName ? menuName : DepObject::name();
+}
+
+NPortDevice* NPortDevice::setTitle(const char* text) {
+    name(text);
+    changed(11);
+    return this;
+}
+
+NPortDevice* NPortDevice::description(StrArray* lines) {
+    if (description_ && description_ != lines) description_->free();
+    description_ = lines;
+    return this;
+}
+
+NPortDevice* NPortDevice::helpLink(const char* text) {
+    if (text)
+        helpLink_ = text;
+    else
+        helpLink_.reset();
+    return setModified();
+}
+
+const char* NPortDevice::helpLinkName() const {
+    if (helpLink_) return helpLink_->c_str();
+    const KindTableHooks& kinds = modelSession().kindTable;
+    const int index = devTypeIndex_ >= 0 ? devTypeIndex_ : kinds.indexFor ? kinds.indexFor(class_()) : -1;
+    return index >= 0 && kinds.helpNameAt ? kinds.helpNameAt(index) : nullptr;
+}
+
+NPortDevice* NPortDevice::IDNumber(std::int32_t id) {
+    idNumber_ = id;
+    return this;
+}
+
+char* NPortDevice::IDNumberStr() const {
+    if (isRootContext()) return sc_strdup("M");
+    const std::string id = std::to_string(idNumber_);
+    if (!context_) return sc_strdup(id.c_str());
+    if (context_->isRootContext()) return sc_strconcat2(isUserFunction() ? "F" : "M.", id.c_str());
+    OwnedBlock<char> outer(context_->IDNumberStr());
+    if (!outer) return sc_strdup(id.c_str());
+    return sc_strconcat3(outer.get(), ".", id.c_str());
+}
+
+const char* NPortDevice::indexNumber() const {
+    static std::string shared;
+    OwnedBlock<char> text(IDNumberStr());
+    shared = text ? text.get() : "";
+    return shared.c_str();
+}
+
+std::int32_t NPortDevice::devTypeIndex() {
+    if (devTypeIndex_ < 0) {
+        const KindTableHooks& kinds = modelSession().kindTable;
+        if (kinds.indexFor) devTypeIndex_ = kinds.indexFor(class_());
+    }
+    return devTypeIndex_;
+}
+
+NPortDevice* NPortDevice::devTypeIndex(std::int32_t index) {
+    devTypeIndex_ = index;
+    return this;
+}
+
+NPortDevice* NPortDevice::optMask(std::uint32_t mask) {
+    optMask_ = mask;
+    return this;
+}
+
+NPortDevice* NPortDevice::deviceNo(std::int32_t n) {
+    deviceNo_ = n;
+    return this;
+}
+
+int NPortDevice::nameIMatch(const NPortDevice* other) const { return sc_stricmp(name(), other->name()); }
+
+char* NPortDevice::contextPath() const {
+    std::vector<const char*> names;
+    for (const NPortDevice* d = this; d && !d->isRootContext(); d = d->context_)
+        if (d->isUserObject() || d->isUserFunction()) names.push_back(d->name());
+    if (names.empty()) return sc_strdup("Main");
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += *it;
+    }
+    return sc_strdup(path.c_str());
+}
+
+char* NPortDevice::objectLocation() const {
+    OwnedBlock<char> path(contextPath());
+    if (isUserObject() || isUserFunction()) return path.release();
+    return sc_strconcat3(path.get(), "/", name());
+}
+
+NPortDevice* NPortDevice::context(NPortDevice* newContext) {
+    context_ = newContext;
+    return this;
+}
+
+NPortDevice* NPortDevice::rootContext() const {
+    if (isRootContext()) return const_cast<NPortDevice*>(this);
+    return context_ ? context_->rootContext() : nullptr;
+}
+
+NPortDevice* NPortDevice::callingDevice() const { return context_; }
+
+bool NPortDevice::isOnCallStackOf(const NPortDevice* other) const {
+    for (const NPortDevice* d = other; d; d = d->callingDevice())
+        if (d == this) return true;
+    return false;
+}
+
+Object* NPortDevice::view(Object* frame) {
+    Object* former = carrier_;
+    carrier_ = frame;
+    return former;
+}
+
+bool NPortDevice::isImported() const { return context_ && context_->isImported(); }
+std::int16_t NPortDevice::trigMode() const { return context_ ? context_->trigMode() : 0; }
+
+void NPortDevice::unblockDevice(NPortDevice* device) {
+    if (context_) context_->unblockDevice(device);
+}
+
+void NPortDevice::uncompile() {
+    if (context_) context_->uncompile();
+}
+
+// Flags, breakpoints and highlights
+
+NPortDevice* NPortDevice::breakpoint(bool flag) {
+    breakpoint_ = flag;
+    return this;
+}
+
+NPortDevice* NPortDevice::clearBreakpoints() {
+    if (!breakpoint_) return this;
+    breakpoint_ = false;
+    changed(39);
+    return this;
+}
+
+NPortDevice* NPortDevice::specialBreakpoint(bool flag) {
+    specialBreakpoint_ = flag;
+    return this;
+}
+
+NPortDevice* NPortDevice::setErrorHighlight(bool flag) {
+    if (errorHighlight_ == flag) return this;
+    errorHighlight_ = flag;
+    changed(39);
+    return this;
+}
+
+NPortDevice* NPortDevice::setHasExecutedFlag(bool flag) {
+    if (hasExecuted_ == flag) return this;
+    hasExecuted_ = flag;
+    if (modelSession().execFlowEnabled) changed(39);
+    return this;
+}
+
+NPortDevice* NPortDevice::setExecHighlight(std::uint8_t value) {
+    if (execHighlight_ == value) return this;
+    execHighlight_ = value;
+    changed(39);
+    return this;
+}
+
+NPortDevice* NPortDevice::setExecHighlightNoRepaint(std::uint8_t value) {
+    execHighlight_ = value;
+    return this;
+}
+
+NPortDevice* NPortDevice::setExecutionHighlight(bool flag) { return setExecHighlight(flag ? 3 : 1); }
+NPortDevice* NPortDevice::setNextToExecuteHighlight(bool flag) { return setExecHighlight(flag ? 2 : 1); }
+
+NPortDevice* NPortDevice::haveExecutionHighlight(bool flag) {
+    execHighlight_ = flag ? 3 : 1;
+    return this;
+}
+
+NPortDevice* NPortDevice::updateExecutedHighlight() {
+    if (hasExecuted_) changed(39);
+    return this;
+}
+
+NPortDevice* NPortDevice::updateAllExecutedHighlight() { return updateExecutedHighlight(); }
+
+NPortDevice* NPortDevice::clearExecutedHighlight() { return setHasExecutedFlag(false); }
+
+NPortDevice* NPortDevice::clearCurrentHilight() {
+    for (NPortDevice* d = this; d; d = d->callingDevice()) {
+        if (d->haveNextToExecuteHighlight())
+            d->setExecHighlight(0);
+        else if (d->haveExecutionHighlight())
+            d->setHasExecutedFlag(true);
+    }
+    return this;
+}
+
+NPortDevice* NPortDevice::clearHilight() {
+    for (NPortDevice* d = this; d; d = d->callingDevice()) d->clearExecutedHighlight();
+    return clearExecutedHighlight();
+}
+
+bool NPortDevice::isModified() const { return modelSession().modified; }
+
+NPortDevice* NPortDevice::setModified() {
+    modelSession().modified = true;
+    return this;
+}
+
+NPortDevice* NPortDevice::clearModified() {
+    modelSession().modified = false;
+    return this;
+}
+
+}  // namespace qel
