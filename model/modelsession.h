@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
+struct QDC;
+
 namespace qel {
 
 class ClassRecord;
 class NPortDevice;
-struct QDC;
 
 // The object-kind table, filled in when it is built: a kind's row by its class, and
 // the menu and help names of a row. Unset look-ups answer -1 and nil.

@@ -10,11 +10,12 @@
 
 #include "runtime/depobject.h"
 
+struct QDC;
+
 namespace qel {
 
 class Container;
 class NPortDevice;
-struct QDC;
 
 enum PinType : std::int16_t { PIN_DATA = 0, PIN_CONTROL = 1, PIN_TRIGGER = 2, PIN_EXCEPTION = 3 };
 

@@ -1,0 +1,125 @@
+#pragma once
+
+// Helpers of the model tests: a fake object kind, fake contexts, a thread that records
+// what it is handed, values, and a fixture that frees what a test made and starts each
+// test with a fresh session.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/inputterm.h"
+#include "model/interpthread.h"
+#include "model/modelsession.h"
+#include "model/nportdev.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/qdc.h"
+#include "values/container.h"
+
+namespace qel {
+
+// An object kind that counts what is done to it. It offers one component, "Level",
+// and binds control inputs to its method hit.
+class FakeKind : public NPortDevice {
+    QEL_CLASS(FakeKind, NPortDevice)
+public:
+    void execute() override { ++executed; }
+    Container* componentNamed(const char* name) override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    void updateInputTerminal(InputTerm* pin) override { updated.push_back(pin); }
+    FakeKind* hit() {
+        ++hits;
+        return this;
+    }
+    Object* free() override;
+
+    int executed = 0;
+    int hits = 0;
+    Container* level = nullptr;
+    std::vector<InputTerm*> updated;
+};
+
+// A context of the main program (root) or a user object or function inside it.
+class FakeContext : public NPortDevice {
+    QEL_CLASS(FakeContext, NPortDevice)
+public:
+    bool isRootContext() const override { return root; }
+    bool isUserObject() const override { return userObject; }
+    bool isUserFunction() const override { return userFunction; }
+    void uncompile() override { ++uncompiles; }
+    void removeDevice(NPortDevice* d) override { removed.push_back(d); }
+    void unblockDevice(NPortDevice* d) override { unblocked.push_back(d); }
+    void run(NPortDevice* d) override { started.push_back(d); }
+    std::int16_t trigMode() const override { return 2; }
+
+    bool root = false;
+    bool userObject = false;
+    bool userFunction = false;
+    int uncompiles = 0;
+    std::vector<NPortDevice*> removed, unblocked, started;
+};
+
+// Records every change its models announce.
+class ChangeLog : public DepObject {
+    QEL_CLASS(ChangeLog, DepObject)
+public:
+    FakeKind* gone(NPortDevice* d) {
+        freed.push_back(d);
+        return nullptr;
+    }
+    void updateBecauseChangedAt(Object*, int aspect, int index) override { changes.emplace_back(aspect, index); }
+    std::vector<std::pair<int, int>> changes;
+    std::vector<NPortDevice*> freed;
+};
+
+struct RecordingThread : InterpThread {
+    void addPingedInput(NPortDevice* device, std::int16_t input) override { handed.emplace_back(device, input); }
+    std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
+};
+
+inline Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
+inline Container* realScalar(double v) { return wrap(qdcCreateDoubleScalar(v)); }
+inline Container* longScalar(std::int32_t v) { return wrap(qdcCreateLongScalar(v)); }
+inline Container* realArray(std::vector<double> v) {
+    return wrap(qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data()));
+}
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { modelSession().reset(); }
+    void TearDown() override {
+        errorState.errorSource = nullptr;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
+        modelSession().reset();
+        errClear();
+    }
+    // Freed at the end of the test, last made first.
+    template <class X>
+    X* make() {
+        X* obj = X::new_();
+        made.push_back(obj);
+        return obj;
+    }
+    Container* value(Container* v) {
+        made.push_back(v);
+        return v;
+    }
+    FakeKind* kindWithInputs(int n) {
+        FakeKind* d = make<FakeKind>();
+        for (int i = 0; i < n; ++i) d->addInput()->name(d->nextInputName());
+        return d;
+    }
+    FakeKind* kindWithOutputs(int n) {
+        FakeKind* d = make<FakeKind>();
+        for (int i = 0; i < n; ++i) d->addOutput()->name(d->nextOutputName());
+        return d;
+    }
+    std::vector<Object*> made;
+};
+
+}  // namespace qel
