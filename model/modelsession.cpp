@@ -10,7 +10,11 @@ ModelSession& modelSession() {
 }
 
 void ModelSession::reset() {
+    const KindTableHooks kinds = kindTable;
+    const auto registers = compiledRegisterValue;
     *this = ModelSession{};
+    kindTable = kinds;
+    compiledRegisterValue = registers;
     errorState.errorSource = nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 // Program-wide state of the program model: the switches and run flags of the main
 // window that objects read, the shared modified flag, the angular unit in force and
-// the look-ups into the object-kind table. One instance; reset() gives a fresh one, so
+// the look-ups into the object-kind table. One instance; reset() clears the state, so
 // a test or a newly opened program starts clean.
 
 #include <cstdint>
@@ -48,7 +48,7 @@ struct ModelSession {
     // the compiler; nil until then.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;
 
-    // Forgets everything, the error source included.
+    // Forgets the state, the error source included; the look-ups stay, they are wiring.
     void reset();
 };
 

@@ -10,6 +10,7 @@
 // (uncompile, removeDevice:, unblockDevice:, run:, ...) are virtual here, do nothing
 // or forward outward, and contexts override them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@ public:
     // Objects own their pins: they are cloned through their saved block, never copied.
     Object* copy() const override;
     Object* transformInto(ClassRecord* target);
+    std::size_t allocatedSize() const override;
     NPortDevice* notifyOnFree(Object* receiver, Selector sel);
     NPortDevice* cancelNotifyOnFree(Object* receiver);
 
@@ -80,6 +82,14 @@ public:
     // The object's frame (its views); the editor makes it.
     Object* viewIfExists() const { return carrier_; }
     Object* view(Object* frame);
+
+    // The object menu's choices.
+    virtual bool wantCloneMenuSelection() const { return true; }
+    virtual bool wantReplaceMenuSelection() const { return true; }
+    virtual bool wantAddTerminalMenuSelection() const { return true; }
+    virtual bool wantDeleteTerminalMenuSelection() const { return true; }
+    virtual bool wantCutMenuSelection() const { return true; }
+    virtual bool wantCloseMenuSelection() const { return false; }
 
     // What a context answers; an object forwards outward or does nothing.
     virtual bool isRootContext() const { return false; }
@@ -182,6 +192,7 @@ public:
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
     NPortDevice* disconnectInput(std::int16_t n);
+    NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
     virtual void updateInputTerminal(InputTerm*) {}
     virtual void verifyInputTerminal(InputTerm*) {}
 

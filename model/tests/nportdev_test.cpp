@@ -41,6 +41,7 @@ TEST_F(Objects, ANewObjectHasOnlyItsSequencePinsAndTheKindsMenuName) {
     EXPECT_STREQ(d->name(), "Mine");
     d->name(nullptr);
     EXPECT_STREQ(d->name(), "Fake Kind");
+    modelSession().kindTable = {};
 }
 
 TEST_F(Objects, InsertingAnInputMovesTheLaterPinsAndKeepsTheirLines) {

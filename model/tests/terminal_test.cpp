@@ -220,6 +220,7 @@ TEST_F(Pins, TheProbeShowsThePinsValueOrTheCompiledRegister) {
     d->inputAt(1)->qdcReg(4);
     EXPECT_EQ(d->inputAt(1)->probeSignal(), registerValue);
     d->outputAt(1)->sharedSignal(nullptr);
+    modelSession().compiledRegisterValue = nullptr;
 }
 
 }  // namespace
