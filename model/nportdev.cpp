@@ -4,6 +4,7 @@
 #include "model/nportdev.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "model/inputterm.h"
@@ -32,7 +33,14 @@ Object* NPortDevice::initialize() {
 }
 
 Object* NPortDevice::free() {
-    if (errorState.errorSource == this) errorNumberWithStr(999, "Attempt to free 'errorSource'");
+    if (errorState.errorSource == this) {
+        // A raise in this object's name that frees it on the way out (a kind's initialize
+        // that fails) cannot be refused: the report loses its source instead.
+        if (std::uncaught_exceptions() > 0)
+            errorState.errorSource = nullptr;
+        else
+            errorNumberWithStr(999, "Attempt to free 'errorSource'");
+    }
     sendOnFreeNotifications();
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());

@@ -9,10 +9,26 @@
 #include "model/tests/modeltesting.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
 
 namespace qel {
+
+// A kind whose set-up fails in its own name once its pins exist.
+class FailingKind : public FakeKind {
+    QEL_CLASS(FailingKind, FakeKind)
+public:
+    Object* initialize() override {
+        FakeKind::initialize();
+        addInput();
+        addExceptionHandler();
+        errorNumberWithStr(999, "cannot set up");
+    }
+};
+
+QEL_DEFINE_CLASS(FailingKind, nullptr);
+
 namespace {
 
 using Objects = ModelTest;
@@ -298,6 +314,21 @@ TEST_F(Objects, FreeingTheErrorSourceIsRefusedAndLeavesItIntact) {
     EXPECT_EQ(raisedCode([&] { d->free(); }), 999);
     EXPECT_EQ(d->numInputs(), 1);
     EXPECT_EQ(d->inputAt(1)->hostDevice(), d);
+}
+
+TEST_F(Objects, AKindThatFailsToSetUpIsFreedWithItsPins) {
+    const Raised r = raised([] { FailingKind::new_(); });
+    EXPECT_EQ(r.code, 999);
+    EXPECT_EQ(errorState.errorSource, nullptr);
+}
+
+TEST_F(Objects, BuildingAnObjectLeavesNothingWhenMemoryRunsOut) {
+    expectEachAllocationFailureRaises([] {
+        Owned<FakeKind> d(FakeKind::new_());
+        for (int i = 0; i < 5; ++i) d->addInput();
+        d->addExceptionHandler();
+        d->addDataInputAt("Level", 2)->verify(nullptr);
+    });
 }
 
 TEST_F(Objects, FreeingTellsTheContext) {
