@@ -42,6 +42,7 @@ Object* NPortDevice::free() {
             errorNumberWithStr(999, "Attempt to free 'errorSource'");
     }
     sendOnFreeNotifications();
+    undeclareVariableContainer();
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());
     if (context_) context_->removeDevice(this);
@@ -213,7 +214,48 @@ char* NPortDevice::objectLocation() const {
 }
 
 NPortDevice* NPortDevice::context(NPortDevice* newContext) {
+    if (isInNamespace() && varDeclared_ && context_ && context_ != newContext) {
+        context_->removeDeclaredVariableScope(variableName(), true);
+        varDeclared_ = false;
+        if (!isRunning()) context_->uncompileAll();
+    }
     context_ = newContext;
+    if (!isInNamespace() || varDeclared_ || !newContext) return this;
+    // A name the new context already has, or none, becomes the next free one.
+    const std::string current = variableName();
+    std::string chosen = current;
+    if (current.empty())
+        chosen = newContext->nextUndeclaredName(defaultVariableName());
+    else if (newContext->declaredVarEvenNotSet(current.c_str()))
+        chosen = newContext->nextUndeclaredName(current.c_str());
+    Container* variable = variableContainer();
+    variable->name(chosen.c_str());
+    newContext->declareVariableByRefScope(variable, true, true);
+    if (chosen != current) setTitle((std::string(defaultVariableName()) + ": " + chosen).c_str());
+    if (!isRunning()) newContext->uncompileAll();
+    varDeclared_ = true;
+    return this;
+}
+
+const char* NPortDevice::variableName() const {
+    const Container* variable = variableContainer();
+    return variable ? variable->name() : nullptr;
+}
+
+NPortDevice* NPortDevice::variableName(const char* text) {
+    if (!context_ || sc_strieq(text, variableName())) return this;
+    if (const char* current = variableName()) context_->removeDeclaredVariableScope(std::string(current).c_str(), true);
+    Container* variable = variableContainer() ? variableContainer() : defaultVariableContainer();
+    if (variable) variable->name(text);
+    if (text) context_->declareVariableByRefScope(variable, true, true);
+    if (!isRunning()) context_->uncompileAll();
+    return this;
+}
+
+NPortDevice* NPortDevice::undeclareVariableContainer() {
+    if (!isInNamespace() || !varDeclared_ || !context_) return this;
+    context_->removeDeclaredVariableScope(variableName(), true);
+    varDeclared_ = false;
     return this;
 }
 

@@ -73,7 +73,21 @@ public:
     char* objectLocation() const;
 
     NPortDevice* context() const { return context_; }
+    // Moves the object; the variable it declares moves with it.
     virtual NPortDevice* context(NPortDevice* newContext);
+
+    // The variable an object declares in its context (variable kinds override these;
+    // the base declares none).
+    virtual Container* variableContainer() const { return nullptr; }
+    virtual Container* defaultVariableContainer() const { return nullptr; }
+    virtual const char* defaultVariableName() const { return defaultName(); }
+    const char* variableName() const;
+    bool isInNamespace() const { return canBeInNamespace() && variableName(); }
+    bool varDeclared() const { return varDeclared_; }
+    NPortDevice* variableName(const char* text);
+    NPortDevice* undeclareVariableContainer();
+    virtual Object* declareVar() { return nullptr; }
+    virtual Object* undeclareVar() { return nullptr; }
     virtual NPortDevice* rootContext() const;
     virtual void renumberContext() {}
     NPortDevice* callingDevice() const;
@@ -99,6 +113,11 @@ public:
     virtual void removeDevice(NPortDevice*) {}
     virtual void unblockDevice(NPortDevice* device);
     virtual void run(NPortDevice*) {}
+    virtual void removeDeclaredVariableScope(const char*, bool) {}
+    virtual void declareVariableByRefScope(Container*, bool, bool) {}
+    virtual bool declaredVarEvenNotSet(const char*) const { return false; }
+    virtual std::string nextUndeclaredName(const char* base) const { return base ? base : ""; }
+    virtual void uncompileAll() {}
 
     // Kind characteristics.
     virtual bool isAtomic() const { return true; }

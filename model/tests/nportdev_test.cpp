@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/tests/modeltesting.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/sctext.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
@@ -28,6 +31,50 @@ public:
 };
 
 QEL_DEFINE_CLASS(FailingKind, nullptr);
+
+// A kind that declares a variable in its context.
+class FakeVariable : public FakeKind {
+    QEL_CLASS(FakeVariable, FakeKind)
+public:
+    Object* initialize() override {
+        FakeKind::initialize();
+        variable = realScalar(0);
+        return this;
+    }
+    bool canBeInNamespace() const override { return true; }
+    Container* variableContainer() const override { return variable; }
+    const char* defaultVariableName() const override { return "Variable"; }
+    Object* free() override {
+        undeclareVariableContainer();
+        if (variable) variable->free();
+        variable = nullptr;
+        return FakeKind::free();
+    }
+    Container* variable = nullptr;
+};
+
+// A context that keeps the names declared in it.
+class DeclaringContext : public FakeContext {
+    QEL_CLASS(DeclaringContext, FakeContext)
+public:
+    void removeDeclaredVariableScope(const char* name, bool) override {
+        std::erase_if(names, [&](const std::string& n) { return sc_strieq(n.c_str(), name); });
+    }
+    void declareVariableByRefScope(Container* value, bool, bool) override { names.emplace_back(value->name()); }
+    bool declaredVarEvenNotSet(const char* name) const override {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return sc_strieq(n.c_str(), name); });
+    }
+    std::string nextUndeclaredName(const char* base) const override {
+        for (int i = 1;; ++i)
+            if (!declaredVarEvenNotSet((base + std::to_string(i)).c_str())) return base + std::to_string(i);
+    }
+    void uncompileAll() override { ++uncompiledAll; }
+    std::vector<std::string> names;
+    int uncompiledAll = 0;
+};
+
+QEL_DEFINE_CLASS(FakeVariable, nullptr);
+QEL_DEFINE_CLASS(DeclaringContext, nullptr);
 
 namespace {
 
@@ -329,6 +376,44 @@ TEST_F(Objects, BuildingAnObjectLeavesNothingWhenMemoryRunsOut) {
         d->addExceptionHandler();
         d->addDataInputAt("Level", 2)->verify(nullptr);
     });
+}
+
+TEST_F(Objects, AnObjectsVariableMovesWithItBetweenContexts) {
+    auto* first = make<DeclaringContext>();
+    auto* second = make<DeclaringContext>();
+    second->names = {"level"};
+    auto* v = make<FakeVariable>();
+    v->variable->name("Level");
+    v->context(first);
+    EXPECT_EQ(first->names, std::vector<std::string>{"Level"});
+    EXPECT_TRUE(v->varDeclared());
+    EXPECT_STREQ(v->name(), "FakeVariable");  // kept its name
+
+    modelSession().running = true;
+    v->context(second);
+    EXPECT_TRUE(first->names.empty());
+    EXPECT_EQ(second->names, (std::vector<std::string>{"level", "Level1"}));
+    EXPECT_STREQ(v->name(), "Variable: Level1");
+    EXPECT_EQ(first->uncompiledAll + second->uncompiledAll, 1);  // only before the run began
+
+    v->variableName("LEVEL1");  // the same name
+    v->variableName("Gain");
+    EXPECT_EQ(second->names, (std::vector<std::string>{"level", "Gain"}));
+    v->undeclareVariableContainer();
+    EXPECT_EQ(second->names, std::vector<std::string>{"level"});
+    EXPECT_FALSE(v->varDeclared());
+    v->context(nullptr);
+}
+
+TEST_F(Objects, AnUnnamedVariableTakesTheNextFreeDefaultName) {
+    auto* context = make<DeclaringContext>();
+    context->names = {"Variable1"};
+    auto* v = FakeVariable::new_();
+    v->variable->name("");
+    v->context(context);
+    EXPECT_STREQ(v->variableName(), "Variable2");
+    v->free();
+    EXPECT_EQ(context->names, std::vector<std::string>{"Variable1"});
 }
 
 TEST_F(Objects, FreeingTellsTheContext) {
