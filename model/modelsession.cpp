@@ -12,9 +12,11 @@ ModelSession& modelSession() {
 void ModelSession::reset() {
     const KindTableHooks kinds = kindTable;
     const auto registers = compiledRegisterValue;
+    const auto origin = frameOrigin;
     *this = ModelSession{};
     kindTable = kinds;
     compiledRegisterValue = registers;
+    frameOrigin = origin;
     errorState.errorSource = nullptr;
 }
 

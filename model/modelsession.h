@@ -13,6 +13,7 @@ namespace qel {
 
 class ClassRecord;
 class NPortDevice;
+class Object;
 
 // The object-kind table, filled in when it is built: a kind's row by its class, and
 // the menu and help names of a row. Unset look-ups answer -1 and nil.
@@ -43,7 +44,15 @@ struct ModelSession {
     std::int16_t currentTrigMode = 0;
     NPortDevice* environmentContext = nullptr;
 
+    // How contexts renumber their objects: 1 distance from (0,0), 2 x then y, 3 y then x,
+    // in bands of the grid size.
+    int reorderCriterion = 1;
+    int reorderGrid = 50;
+
     KindTableHooks kindTable;
+    // Where an object's frame stands on its work area, filled in by the editor; objects
+    // without one stand at (0,0).
+    void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
     // The compiled program's container in a register of a context's code, filled in by
     // the compiler; nil until then.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;

@@ -4,6 +4,7 @@
 #include "model/nportdev.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -211,6 +212,33 @@ char* NPortDevice::objectLocation() const {
     OwnedBlock<char> path(contextPath());
     if (isUserObject() || isUserFunction()) return path.release();
     return sc_strconcat3(path.get(), "/", name());
+}
+
+int NPortDevice::xyPosn(const NPortDevice* other) const {
+    const ModelSession& session = modelSession();
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (session.frameOrigin) {
+        if (carrier_) session.frameOrigin(carrier_, x1, y1);
+        if (other->carrier_) session.frameOrigin(other->carrier_, x2, y2);
+    }
+    // A grid below one would divide by zero: every position is then its own band.
+    const int grid = std::max(session.reorderGrid, 1);
+    switch (session.reorderCriterion) {
+        case 1: {
+            const auto d1 = static_cast<long>(std::sqrt(double(x1) * x1 + double(y1) * y1));
+            const auto d2 = static_cast<long>(std::sqrt(double(x2) * x2 + double(y2) * y2));
+            if (d1 != d2) return d1 < d2 ? -1 : 1;
+            return y2 >= y1 ? -1 : 1;
+        }
+        case 2:
+            if (x1 / grid != x2 / grid) return x2 >= x1 ? -1 : 1;
+            return y2 > y1 ? -1 : 1;
+        case 3:
+            if (y1 / grid != y2 / grid) return y2 >= y1 ? -1 : 1;
+            return x2 > x1 ? -1 : 1;
+        default:
+            return 0;
+    }
 }
 
 NPortDevice* NPortDevice::context(NPortDevice* newContext) {

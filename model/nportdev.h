@@ -89,6 +89,8 @@ public:
     virtual Object* declareVar() { return nullptr; }
     virtual Object* undeclareVar() { return nullptr; }
     virtual NPortDevice* rootContext() const;
+    // -1 when the receiver comes first in the renumbering order, 1 when second.
+    int xyPosn(const NPortDevice* other) const;
     virtual void renumberContext() {}
     NPortDevice* callingDevice() const;
     bool isOnCallStackOf(const NPortDevice* other) const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/tests/modeltesting.h"
@@ -458,6 +459,41 @@ TEST_F(Objects, IdentifiersAndLocationsFollowTheEnclosingContexts) {
     for (NPortDevice* d : {static_cast<NPortDevice*>(uo), static_cast<NPortDevice*>(uf),
                            static_cast<NPortDevice*>(inner), static_cast<NPortDevice*>(top)})
         d->context(nullptr);
+}
+
+// Frames are stood in for by plain objects whose place is looked up here.
+std::vector<std::pair<const Object*, std::pair<int, int>>> framePlaces;
+
+TEST_F(Objects, RenumberingOrderFollowsTheCriterion) {
+    modelSession().frameOrigin = [](const Object* frame, int& x, int& y) {
+        for (const auto& [f, at] : framePlaces)
+            if (f == frame) std::tie(x, y) = at;
+    };
+    FakeKind* a = make<FakeKind>();
+    FakeKind* b = make<FakeKind>();
+    a->view(make<ChangeLog>());
+    b->view(make<ChangeLog>());
+    const struct {
+        int criterion, grid;
+        std::pair<int, int> at1, at2;
+        int order;
+    } cases[] = {
+        {1, 50, {60, 80}, {80, 60}, 1},    // both at distance 100: the higher first
+        {1, 50, {80, 60}, {60, 80}, -1},
+        {1, 50, {0, 200}, {100, 0}, 1},
+        {2, 50, {10, 90}, {40, 20}, 1},    // one band of x: by y
+        {2, 50, {10, 90}, {60, 20}, -1},
+        {3, 50, {90, 10}, {20, 40}, 1},
+        {2, 0, {10, 0}, {11, 0}, -1},      // no grid: no division by zero
+        {7, 50, {0, 0}, {1, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        modelSession().reorderCriterion = c.criterion;
+        modelSession().reorderGrid = c.grid;
+        framePlaces = {{a->viewIfExists(), c.at1}, {b->viewIfExists(), c.at2}};
+        EXPECT_EQ(a->xyPosn(b), c.order) << c.criterion << " " << c.at1.first << "," << c.at1.second;
+    }
+    modelSession().frameOrigin = nullptr;
 }
 
 TEST_F(Objects, HighlightsTellTheViewsOnlyOfChanges) {
