@@ -329,6 +329,15 @@ TEST_F(CStringTest, SortAndRandomize) {
     EXPECT_EQ(after[2], "<nil>");
 }
 
+TEST_F(CStringTest, CallerFormatsPrintOneText) {
+    Value t(textScalar("abc"));
+    const struct {
+        const char* format;
+        const char* answer;
+    } cases[] = {{"%5s|", "  abc|"}, {"<%-4s>", "<abc >"}, {"%d", "abc"}, {"%s%s", "abc"}, {"%n", "abc"}};
+    for (const auto& c : cases) EXPECT_STREQ(t->convertToStrUsing(t->rawBits(), c.format, 10), c.answer) << c.format;
+}
+
 TEST_F(CStringTest, QuotedTexts) {
     EXPECT_STREQ(CString::convertToQStr("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
     EXPECT_STREQ(CString::revertFromQStr("\"a\\tb\\101\""), "a\tbA");
