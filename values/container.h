@@ -15,6 +15,7 @@ namespace qel {
 class ClassRecord;
 class Collection;
 class Formatter;
+class NetMsg;
 class Stream;
 
 // Evaluation types: which value class a value is.
@@ -178,6 +179,20 @@ public:
     virtual const char* formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const;
     Container* appendValueTo(const void* value, Stream* writer) const;
     const char* conciseString() const;
+
+    // Saved text: definition blocks, then the "data" block; the owner has opened the
+    // block and wrote the type name.
+    void saveToLevel(Stream* writer, int level) override;
+    Container* saveDefinitionToLevel(Stream* writer, std::int16_t level);
+    Container* saveDataToLevel(Stream* writer, std::int16_t level);
+    using super::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Container* getDataFrom(Stream* reader);
+
+    // The wire form inside a remote-call message.
+    Container* serialize(NetMsg* msg);
+    // A new value, or nil for a Nil value, for a Library and for an absent message.
+    static Container* deserialize(NetMsg* msg);
 
     // What each value class supplies.
     virtual std::int16_t evaltype() const;
