@@ -215,7 +215,7 @@ std::int64_t minWireBytes(const VS* e) {
 
 void writeData(NetMsg* msg, const unsigned char* data, const VS* vs) {
     const VS* e = elementOf(vs);
-    if (!e) return;
+    if (!e || (e->kind != QEL_OBJECT && minWireBytes(e) == 0)) return;
     const std::int32_t n = qdcDescCurNumElements(vs);
     switch (e->kind) {
     case QEL_SHORT: case QEL_ENUM: msg->appendInt16Count(data, n); break;
@@ -238,7 +238,8 @@ void writeData(NetMsg* msg, const unsigned char* data, const VS* vs) {
 
 void readData(NetMsg* msg, unsigned char* data, const VS* vs) {
     const VS* e = elementOf(vs);
-    if (!e) return;
+    // Nothing travels for these: however many elements, there is nothing to read.
+    if (!e || (e->kind != QEL_OBJECT && minWireBytes(e) == 0)) return;
     const std::int32_t n = qdcDescCurNumElements(vs);
     switch (e->kind) {
     case QEL_SHORT: msg->nextInt16Count(data, n); break;
