@@ -10,6 +10,8 @@
 #include "values/contmath.h"
 #include "values/exprop.h"
 
+struct qeldata;
+
 namespace qel {
 
 class ClassRecord;
@@ -219,6 +221,16 @@ public:
     virtual const double* complexValue();
     virtual const double* pcomplexValue();
     virtual const double* coordValue();
+
+    // Records for compiled functions (values/qeldata.h). Packing without copying shares
+    // the value's data; such a record is never given to freeDTQeldata.
+    static qeldata* allocDTQeldataStruct();
+    qeldata* packDTQeldataCopyRawbits(Container* value, std::int16_t copy);
+    // A new value, nil for a null record or one of no type.
+    static Container* unpackDTQeldata(const qeldata* record);
+    static void freeDTQeldata(qeldata* record);
+    static std::int16_t externalTypeToInternalType(std::int16_t type);
+    static std::int16_t internalTypeToExternalType(std::int16_t evaltype);
 
     // Alternates.
     Container* alternateFor(ClassRecord* cls);
