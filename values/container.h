@@ -10,6 +10,8 @@
 #include "values/contmath.h"
 #include "values/exprop.h"
 
+struct qeldata;
+
 namespace qel {
 
 class ClassRecord;
@@ -150,7 +152,7 @@ public:
     Container* scalarValueAt(const void* value, const std::int32_t* indices);
     Container* scalarValueAtOffset(const void* value, std::int32_t i);
     Container* put(Container* other);
-    Container* reset() { return zeroDataBlock(); }
+    virtual Container* reset() { return zeroDataBlock(); }
     Container* zeroDataBlock();
 
     // Element editing of one-dimensional containers.
@@ -234,6 +236,16 @@ public:
     virtual const double* complexValue();
     virtual const double* pcomplexValue();
     virtual const double* coordValue();
+
+    // Records for compiled functions (values/qeldata.h). Packing without copying shares
+    // the value's data; such a record is never given to freeDTQeldata.
+    static qeldata* allocDTQeldataStruct();
+    qeldata* packDTQeldataCopyRawbits(Container* value, std::int16_t copy);
+    // A new value, nil for a null record or one of no type.
+    static Container* unpackDTQeldata(const qeldata* record);
+    static void freeDTQeldata(qeldata* record);
+    static std::int16_t externalTypeToInternalType(std::int16_t type);
+    static std::int16_t internalTypeToExternalType(std::int16_t evaltype);
 
     // Alternates.
     Container* alternateFor(ClassRecord* cls);
