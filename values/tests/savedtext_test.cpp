@@ -81,6 +81,8 @@ TEST_F(SavedText, ValuesAreWrittenByteExact) {
     shorts->scalarValueAtOffset(&minus, 1);
     Value empty(longArray({}));
     Value special(realArray({INFINITY, -INFINITY}));
+    Value quoted(wrap(qdcCreateStringScalar("say \"hi\"\\ \xc3\xa9")));
+    Value words(wrap(qdcCreateString1DArray(2, std::vector<const char*>{"a b", ""}.data())));
     struct Case {
         Container* value;
         int level;
@@ -97,6 +99,8 @@ TEST_F(SavedText, ValuesAreWrittenByteExact) {
         {shorts.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ 0 -32768 ]\n)\n"},
         {empty.get(), 0, "(numDims 1)\n(size 0)\n(data \n  [ ]\n)\n"},
         {special.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ INF -INF ]\n)\n"},
+        {quoted.get(), 1, " (data  \"say \\\"hi\\\"\\\\ \xc3\xa9\")\n"},
+        {words.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ \"a b\" \"\" ]\n)\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(savedAt(c.value, c.level), c.text) << c.text;
 }
@@ -114,6 +118,10 @@ TEST_F(SavedText, ValuesReadBackEqual) {
     shortScalar->scalarValue(&v);
     Value longScalar(qel::longScalar(-2147483647 - 1));
     Value empty(realArray({}));
+    Value texts(wrap(qdcCreateString1DArray(3, std::vector<const char*>{"(x)", "\"\\", "line\nnext\ttab"}.data())));
+    texts->numDims(2);
+    const std::int32_t column[2] = {3, 1};
+    texts->dimSizes(column);
     for (Container* value : {matrix.get(), mapped.get(), cube.get(), shortScalar.get(), longScalar.get(), empty.get()}) {
         const std::string text = savedAt(value, 1);
         Value back(readValue(value->typeStr(), text));
@@ -123,6 +131,10 @@ TEST_F(SavedText, ValuesReadBackEqual) {
             << text;
         EXPECT_EQ(qdcCheck(back->qdp()), 0);
     }
+    Value textsBack(readValue("Text", savedAt(texts.get(), 0)));
+    EXPECT_EQ(textsBack->dimSizeAt(1), 3);
+    for (std::int32_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(qdcLoadText(textsBack->scalarValueAtOffset(i)), qdcLoadText(texts->scalarValueAtOffset(i)));
 }
 
 // How many elements are read comes from the "size" block alone.

@@ -189,7 +189,9 @@ TEST_F(WireForm, ValuesRoundTripThroughAMessage) {
     mapped->atDimPutMapping(1, QDC_LOG)->atDimPutRange(1, 1, 1000);
     Value shorts(wrap(qdcNewValue(qdcNewArrayDesc(QEL_ARRAY, 1, qdcInt16Desc())).release()));
     Value scalar(realScalar(-1e300));
-    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get()}) {
+    Value texts(wrap(qdcCreateString1DArray(3, std::vector<const char*>{"", "two words", "\xc3\xa9"}.data())));
+    Value text(wrap(qdcCreateStringScalar("alone")));
+    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get(), texts.get(), text.get()}) {
         Msg out(NetMsg::new_());
         out->appendValue(value);
         const Bytes sent = payloadOf(out.get());
