@@ -41,17 +41,7 @@ QDC* readBare(NetMsg* in) {
     QDC* result = nullptr;
     escGuard([&] {
         if (in->nextInt32() != 1) return;
-        VS* vs = conDeserializeType(in);
-        if (!vs) return;
-        try {
-            conCheckWireRoom(in, vs);
-        } catch (...) {
-            qdcReleaseDesc(vs);
-            throw;
-        }
-        QdcPtr qdc = qdcNewValue(vs);
-        conDeserializeData(in, qdc->data, vs);
-        result = qdc.release();
+        result = conDeserializeHandle(in);
     }, [](int) { errClear(); });
     return result;
 }

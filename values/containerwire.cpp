@@ -27,22 +27,14 @@ Container* Container::deserialize(NetMsg* msg) {
         self->errorNumberWithStrWithStr(999, "bad version number ", "NEED TO FIX THIS");
     if (msg->version() > NetMsg::currentVersion) self->errorNumberWithStr(999, "Should have crashed in NetMsg");
     if (msg->nextInt32() != 1) self->errorNumberWithStr(999, "unknown object type");
-    VS* vs = conDeserializeType(msg);
-    if (!vs) return nullptr;
-    try {
-        if (!ClassFor(vs)) {
-            char line[80];
-            std::snprintf(line, sizeof line, "No value class for %s values", qdcTypeName(vs));
-            errAddInfo(line);
-            self->errorNumberWithStr(997, "Sorry, feature is under construction");
-        }
-        conCheckWireRoom(msg, vs);
-    } catch (...) {
-        qdcReleaseDesc(vs);
-        throw;
+    QdcPtr handle(conDeserializeHandle(msg));
+    if (!handle) return nullptr;
+    if (!ClassFor(handle->vs)) {
+        char line[80];
+        std::snprintf(line, sizeof line, "No value class for %s values", qdcTypeName(handle->vs));
+        errAddInfo(line);
+        self->errorNumberWithStr(997, "Sorry, feature is under construction");
     }
-    QdcPtr handle = qdcNewValue(vs);
-    conDeserializeData(msg, handle->data, vs);
     return makeContainerWrapperFor(handle.release());
 }
 

@@ -275,6 +275,16 @@ void readData(NetMsg* msg, unsigned char* data, const VS* vs) {
     }
 }
 
+void checkWireRoom(const NetMsg* msg, const VS* vs) {
+    const VS* e = elementOf(vs);
+    if (!e) return;
+    const std::int64_t left = msg->remaining();
+    const std::int64_t wire = qdcDescCurNumElements(vs) * minWireBytes(e);
+    // Elements that carry nothing on the wire still take memory: keep them in proportion.
+    const std::int64_t memoryAllowed = (std::int64_t{1} << 20) + 64 * left;
+    if (wire > left || vs->numBytesRequired > memoryAllowed) outOfBufferSpace();
+}
+
 }  // namespace
 
 void conSerializeType(NetMsg* msg, const VS* vs) {
@@ -298,14 +308,21 @@ void conDeserializeData(NetMsg* msg, void* data, const VS* vs) {
     if (vs) readData(msg, static_cast<unsigned char*>(data), vs);
 }
 
-void conCheckWireRoom(const NetMsg* msg, const VS* vs) {
-    const VS* e = elementOf(vs);
-    if (!e) return;
-    const std::int64_t left = msg->remaining();
-    const std::int64_t wire = qdcDescCurNumElements(vs) * minWireBytes(e);
-    // Elements that carry nothing on the wire still take memory: keep them in proportion.
-    const std::int64_t memoryAllowed = (std::int64_t{1} << 20) + 64 * left;
-    if (wire > left || vs->numBytesRequired > memoryAllowed) outOfBufferSpace();
+QDC* conDeserializeHandle(NetMsg* msg) {
+    VS* vs = conDeserializeType(msg);
+    if (!vs) return nullptr;
+    QdcPtr qdc = qdcNewBare(vs);
+    checkWireRoom(msg, vs);
+    // Arrays and records keep their elements in a block of their own, as the core makes
+    // them; a small scalar lives in the handle; objects and libraries have no value here.
+    if (isArrayKind(vs->kind) || vs->kind == QEL_RECORD || vs->numBytesRequired > std::int32_t{sizeof qdc->value}) {
+        qdc->data = sc_calloc(1, static_cast<std::size_t>(vs->numBytesRequired));
+        qdc->bytesMalloced = vs->numBytesRequired;
+    } else if (vs->kind != QEL_OBJECT && vs->kind != QEL_LIBRARY && vs->kind != QEL_NOPING) {
+        qdc->data = &qdc->value;
+    }
+    readData(msg, static_cast<unsigned char*>(qdc->data), vs);
+    return qdc.release();
 }
 
 }  // namespace qel

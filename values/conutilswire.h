@@ -21,7 +21,9 @@ void conSerializeData(NetMsg* msg, const void* data, const VS* vs);
 VS* conDeserializeType(NetMsg* msg);
 // Reads into a block laid out by vs; a text slot's former text is freed.
 void conDeserializeData(NetMsg* msg, void* data, const VS* vs);
-// Refuses, before the block is made, data that the bytes left in the message cannot hold.
-void conCheckWireRoom(const NetMsg* msg, const VS* vs);
+// The type tree and data of one value: a new handle, or null for a Nil tree and for the
+// kinds that carry no value. Data that the bytes left in the message cannot hold is
+// refused before its block is made.
+QDC* conDeserializeHandle(NetMsg* msg);
 
 }  // namespace qel
