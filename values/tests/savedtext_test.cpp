@@ -178,6 +178,8 @@ TEST_F(SavedText, ReadErrors) {
         {"Real", "(data )", 405, "Argument"},
         {"Int32", "(numDims 1)(size 3)(data [ 1 2 ])", 405, "Argument"},
         {"Int16", "(numDims 11)", 433, "10"},
+        {"Real", "(schema (numFields 1) (fieldName \"a\" (type Real)))", 997, "under construction"},
+        {"Real", "(numCoordDims 3)", 997, "under construction"},
     };
     for (const Case& c : cases) {
         Value v(Container::ofTypeStr(c.type));
