@@ -17,6 +17,7 @@
 #include "runtime/tests/qdc/qdcfixture.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -226,6 +227,28 @@ TEST_F(SavedText, TextAndEnumElements) {
     EXPECT_EQ(qdcGetEnumOrdinal(choice), 9);
     EXPECT_EQ(raisedCode([&] { conReadValueData(in, choice->vs, choice->data); }), 405);
     in->free();
+}
+
+TEST_F(SavedText, AnEnumSavesItsPairsAndItsChoice) {
+    Owned<Enum> choice(static_cast<Enum*>(Container::ofTypeStr("Enum")));
+    choice->addEnumStrValue("Low", 5)->addEnumStrValue("High \"x\"", 9)->enumValue(9);
+    const std::string text = savedAt(choice.get(), 1);
+    EXPECT_EQ(text, " (values\n  ( \"Low\" 5)\n  ( \"High \\\"x\\\"\" 9)\n )\n (data  \"High \\\"x\\\"\")\n");
+    Owned<Enum> back(static_cast<Enum*>(readValue("Enum", "(shared 1)\n" + text)));
+    EXPECT_EQ(back->numEnumPairs(), 2);
+    EXPECT_STREQ(back->enumStrAt(1), "High \"x\"");
+    EXPECT_EQ(back->enumValue(), 9);
+    EXPECT_EQ(savedAt(back.get(), 1), text);
+
+    Owned<Enum> none(static_cast<Enum*>(Container::ofTypeStr("Enum")));
+    EXPECT_EQ(savedAt(none.get(), 0), "(data  \"\")\n");
+    Owned<Enum> noneBack(static_cast<Enum*>(readValue("Enum", savedAt(none.get(), 0))));
+    EXPECT_EQ(noneBack->numEnumPairs(), 0);
+
+    const Raised r = readFailure(back.get(), "(data \"Middle\")");
+    EXPECT_EQ(r.code, 405);
+    EXPECT_THAT(r.message, HasSubstr("Middle"));
+    EXPECT_EQ(back->enumValue(), 9);
 }
 
 TEST_F(SavedText, KindsThatCannotBeWrittenOrRead) {

@@ -18,6 +18,7 @@
 #include "runtime/tests/qdc/qdcfixture.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/netmsg.h"
 #include "values/tests/valuetesting.h"
 
@@ -135,9 +136,14 @@ TEST_F(WireForm, AnEnumCarriesItsPairsInTheTreeAndThePairIndexAsData) {
     const Bytes expected =
         cat({le32(1), {11, 0}, le16(0), le16(2), zeros(2), le32(5), text("Low"), le32(9), text("High"), {0}, le16(1)});
     ASSERT_EQ(wireOf(choice), expected);
-    QDC* back = own(readBack(expected));
-    EXPECT_STREQ(qdcGetEnumString(back), "High");
-    EXPECT_EQ(qdcGetEnumOrdinal(back), 9);
+    Msg in(received(expected));
+    Value back(in->nextValue());
+    ASSERT_TRUE(back->isEnum());
+    EXPECT_STREQ(back->str(), "High");
+    EXPECT_EQ(back->longValue(), 9);
+    Msg again(NetMsg::new_());
+    again->appendValue(back.get());
+    EXPECT_EQ(payloadOf(again.get()), expected);
 }
 
 TEST_F(WireForm, ARecordSendsItsSchemaThenEachFieldsData) {
