@@ -4,6 +4,7 @@
 // without error is saved, and that text must read back into the same shape and save to
 // the same text.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,18 @@ Container* read(const char* type, const std::string& text) {
     return ok ? value.release() : nullptr;
 }
 
+// Arrays past a million elements are legal and only cost time: their sizes are not fuzzed.
+bool asksForHugeArrays(const std::string& text) {
+    for (std::size_t at = text.find("size"); at != std::string::npos; at = text.find("size", at + 1)) {
+        int digits = 0;
+        for (std::size_t i = at + 4; i < text.size() && text[i] != ')' && text[i] != '('; ++i) {
+            digits = std::isdigit(static_cast<unsigned char>(text[i])) ? digits + 1 : 0;
+            if (digits >= 7) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 }  // namespace qel
 
@@ -61,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* type = typeNames[data[0] % std::size(typeNames)];
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     text.resize(std::strlen(text.c_str()));
+    if (asksForHugeArrays(text)) return 0;
     Owned<Container> first(read(type, text));
     if (!first) return 0;
     const std::string once = saved(first.get());

@@ -1,5 +1,6 @@
 #include "values/conutilswire.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -192,6 +193,20 @@ VS* readType(NetMsg* msg, int depth) {
     return readArrayType(msg, kind, numDims, depth);
 }
 
+// Elements the core visits one at a time for this descriptor (saturating).
+std::int64_t elementVisits(const VS* vs) {
+    constexpr std::int64_t most = std::int64_t{1} << 40;
+    std::int64_t visits = 1;
+    if (vs->kind == QEL_RECORD) {
+        for (int i = 0; i < vs->curNumPairs && visits < most; ++i) visits += elementVisits(vs->fields[i].vs);
+    } else if (isArrayKind(vs->kind) && vs->element->kind == QEL_RECORD) {
+        const std::int64_t each = elementVisits(vs->element);
+        const std::int64_t n = vs->curNumElements;
+        visits += n > 0 && each > most / n ? most : n * each;
+    }
+    return std::min(visits, most);
+}
+
 // Data
 
 // Bytes the data of one element takes on the wire at least.
@@ -301,7 +316,14 @@ void conSerializeData(NetMsg* msg, const void* data, const VS* vs) {
     if (vs) writeData(msg, static_cast<const unsigned char*>(data), vs);
 }
 
-VS* conDeserializeType(NetMsg* msg) { return readType(requireMsg(msg), 0); }
+VS* conDeserializeType(NetMsg* msg) {
+    DescPtr vs(readType(requireMsg(msg), 0));
+    // Copying and freeing visit records inside arrays one by one, whether or not they hold
+    // data: a tree may not ask for more visits than the rest of the message could fill.
+    if (vs && elementVisits(vs.get()) > (std::int64_t{1} << 20) + 16 * std::int64_t{msg->remaining()})
+        outOfBufferSpace();
+    return vs.release();
+}
 
 void conDeserializeData(NetMsg* msg, void* data, const VS* vs) {
     requireMsg(msg);

@@ -302,6 +302,12 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
         {"an Object", cat({le32(1), {16, 0}, le16(0)}), 997},
         {"200,000,000 reals in a short message", cat({le32(1), {13, 0}, le16(1), le32(200000000), {0}, {4, 0}, le16(0)}),
          999},
+        {"838,860,800 empty records",
+         cat({le32(1), {13, 0}, le16(1), le32(838860800), {0}, {12}, le16(0), le16(0)}), 999},
+        {"records holding 100,000 empty records each",
+         cat({le32(1), {13, 0}, le16(1), le32(1000), {0}, {12}, le16(0), le16(1), text("e"), {13, 0}, le16(1),
+              le32(100000), {0}, {12}, le16(0), le16(0), le16(7)}),
+         999},
         {"an array too large to hold", cat({le32(1), {13, 0}, le16(2), le32(65536), le32(65536), {0}, {4, 0}, le16(0)}),
          403},
     };
