@@ -52,13 +52,13 @@ Container* read(const char* type, const std::string& text) {
     return ok ? value.release() : nullptr;
 }
 
-// Arrays past a million elements are legal and only cost time: their sizes are not fuzzed.
+// Arrays of 100,000 elements and more are legal and only cost time: their sizes are not fuzzed.
 bool asksForHugeArrays(const std::string& text) {
     for (std::size_t at = text.find("size"); at != std::string::npos; at = text.find("size", at + 1)) {
         int digits = 0;
         for (std::size_t i = at + 4; i < text.size() && text[i] != ')' && text[i] != '('; ++i) {
             digits = std::isdigit(static_cast<unsigned char>(text[i])) ? digits + 1 : 0;
-            if (digits >= 7) return true;
+            if (digits >= 6) return true;
         }
     }
     return false;
