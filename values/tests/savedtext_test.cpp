@@ -26,8 +26,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string savedAt(Container* value, int level) {
+std::string savedAt(Container* value, int level, bool compact = false) {
     MemStream* out = MemStream::new_();
+    out->compactFormat(compact);
     value->saveToLevel(out, level);
     std::string text = out->readBuffer() ? out->readBuffer() : "";
     out->free();
@@ -131,6 +132,9 @@ TEST_F(SavedText, ValuesReadBackEqual) {
         EXPECT_EQ(std::memcmp(back->rawBits(), value->rawBits(), static_cast<std::size_t>(value->rawBitsSize())), 0)
             << text;
         EXPECT_EQ(qdcCheck(back->qdp()), 0);
+        // Program files use the compact layout.
+        Value compact(readValue(value->typeStr(), savedAt(value, 1, true)));
+        EXPECT_EQ(savedAt(compact.get(), 1), text);
     }
     Value textsBack(readValue("Text", savedAt(texts.get(), 0)));
     EXPECT_EQ(textsBack->dimSizeAt(1), 3);

@@ -101,6 +101,24 @@ TEST_F(WireForm, ItemsAreAlignedFromTheMessageStartAndPaddedWithZeros) {
     EXPECT_EQ(payloadOf(msg.get()), cat({text("x"), {0}, text("yz")}));
 }
 
+TEST_F(WireForm, AHeaderWrittenForSendingIsReadBackByTheReceiver) {
+    Msg out(NetMsg::new_());
+    out->msgCode(-27)->msgStatus(257)->appendInt16(3)->appendText("name")->appendReal(-0.5)->writeHeader();
+    const unsigned char* header = out->rawBits();
+    EXPECT_EQ(Bytes(header, header + 24),
+              cat({{1, 0, 0, 0}, le32(out->payloadLength()), le32(-27), le32(257), le32(0), le32(10002)}));
+    Msg in(NetMsg::new_()->takeReceived(header, header + 32, out->payloadLength()));
+    EXPECT_EQ(in->msgCode(), -27);
+    EXPECT_EQ(in->msgStatus(), 257);
+    EXPECT_FALSE(in->requiresSwap());
+    EXPECT_EQ(in->nextInt16(), 3);
+    OwnedBlock<char> name(in->nextText());
+    EXPECT_STREQ(name.get(), "name");
+    EXPECT_EQ(in->nextReal(), -0.5);
+    EXPECT_EQ(in->remaining(), 0);
+    EXPECT_THAT(raised([&] { in->nextByte(); }).message, HasSubstr("out of buffer space"));
+}
+
 TEST_F(WireForm, ScalarsAndArraysAreByteExact) {
     const double wave[4] = {1, 2, 3, 4};
     const std::int32_t sizes[1] = {3};
