@@ -10,11 +10,14 @@
 #include "values/contmath.h"
 #include "values/exprop.h"
 
+struct qeldata;
+
 namespace qel {
 
 class ClassRecord;
 class Collection;
 class Formatter;
+class NetMsg;
 class Stream;
 
 // Evaluation types: which value class a value is.
@@ -179,6 +182,20 @@ public:
     Container* appendValueTo(const void* value, Stream* writer) const;
     const char* conciseString() const;
 
+    // Saved text: definition blocks, then the "data" block; the owner has opened the
+    // block and wrote the type name.
+    void saveToLevel(Stream* writer, int level) override;
+    Container* saveDefinitionToLevel(Stream* writer, std::int16_t level);
+    Container* saveDataToLevel(Stream* writer, std::int16_t level);
+    using super::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Container* getDataFrom(Stream* reader);
+
+    // The wire form inside a remote-call message.
+    Container* serialize(NetMsg* msg);
+    // A new value, or nil for a Nil value, for a Library and for an absent message.
+    static Container* deserialize(NetMsg* msg);
+
     // What each value class supplies.
     virtual std::int16_t evaltype() const;
     virtual const char* defaultFormatStr() const;
@@ -219,6 +236,16 @@ public:
     virtual const double* complexValue();
     virtual const double* pcomplexValue();
     virtual const double* coordValue();
+
+    // Records for compiled functions (values/qeldata.h). Packing without copying shares
+    // the value's data; such a record is never given to freeDTQeldata.
+    static qeldata* allocDTQeldataStruct();
+    qeldata* packDTQeldataCopyRawbits(Container* value, std::int16_t copy);
+    // A new value, nil for a null record or one of no type.
+    static Container* unpackDTQeldata(const qeldata* record);
+    static void freeDTQeldata(qeldata* record);
+    static std::int16_t externalTypeToInternalType(std::int16_t type);
+    static std::int16_t internalTypeToExternalType(std::int16_t evaltype);
 
     // Alternates.
     Container* alternateFor(ClassRecord* cls);

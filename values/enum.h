@@ -97,6 +97,10 @@ public:
     // ordinal gives the elements' ordinals; other functions go to the Text alternate.
     Container* applyArgsCount(FuncCode code, Container** args, int count) override;
 
+    // Saved text: the "values" block of pairs; "shared" is skipped.
+    using Container::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
 private:
     VS* pairs() const;
     std::int16_t indexAt(std::int32_t i) const;

@@ -1,5 +1,7 @@
 #include "values/functable.h"
 
+#include "runtime/sctext.h"
+
 namespace qel {
 
 namespace {
@@ -33,6 +35,13 @@ constinit const FuncTableRow funcTable[] = {
 #undef UNNAMED
     {nullptr, FuncCode{}, nullptr, 0, nullptr, nullptr, nullptr},
 };
+
+const FuncTableRow* funcTableLookup(const char* name) {
+    if (!name) return nullptr;
+    for (const FuncTableRow* row = funcTable; row->lookupName; ++row)
+        if (sc_strieq(row->lookupName, name)) return row;
+    return nullptr;
+}
 
 const char* funcNameForCode(FuncCode code) {
     for (const FuncTableRow* row = funcTable; row->lookupName; ++row)

@@ -1,0 +1,88 @@
+// Fuzz target of the saved-text value reader: the first byte picks the value's type, the
+// rest is read as the blocks of the value inside its owner's block. Bad input may raise
+// numbered errors; it must never crash, hang, leak or evaluate anything. A value read
+// without error is saved, and that text must read back into the same shape and save to
+// the same text.
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "fuzz/quietruntime.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "values/container.h"
+
+namespace qel {
+namespace {
+
+const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum"};
+
+// The value's saved text, or empty when saving raised.
+std::string saved(Container* value) {
+    std::string text;
+    MemStream* out = MemStream::new_();
+    escGuard([&] { value->saveToLevel(out, 1); }, [](int) { errClear(); });
+    if (out->readBuffer()) text = out->readBuffer();
+    out->free();
+    return text;
+}
+
+// A new value of the type read from text; null when reading raised.
+Container* read(const char* type, const std::string& text) {
+    Owned<Container> value(Container::ofTypeStr(type));
+    if (!value) return nullptr;
+    MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(("(value\n" + text + ")").c_str()));
+    bool ok = true;
+    escGuard([&] {
+        in->nextKey();
+        value->getFrom(in);
+    }, [&](int) {
+        errClear();
+        ok = false;
+    });
+    in->free();
+    return ok ? value.release() : nullptr;
+}
+
+// Arrays of 100,000 elements and more are legal and only cost time: their sizes are not fuzzed.
+bool asksForHugeArrays(const std::string& text) {
+    for (std::size_t at = text.find("size"); at != std::string::npos; at = text.find("size", at + 1)) {
+        int digits = 0;
+        for (std::size_t i = at + 4; i < text.size() && text[i] != ')' && text[i] != '('; ++i) {
+            digits = std::isdigit(static_cast<unsigned char>(text[i])) ? digits + 1 : 0;
+            if (digits >= 6) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace qel
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace qel;
+    startQuietRuntime();
+    if (size < 1) return 0;
+    const char* type = typeNames[data[0] % std::size(typeNames)];
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    text.resize(std::strlen(text.c_str()));
+    if (asksForHugeArrays(text)) return 0;
+    Owned<Container> first(read(type, text));
+    if (!first) return 0;
+    const std::string once = saved(first.get());
+    if (once.empty()) return 0;
+    Owned<Container> second(read(type, once));
+    if (!second || second->numDims() != first->numDims() || second->curNumElements() != first->curNumElements())
+        std::abort();
+    Owned<Container> third(read(type, saved(second.get())));
+    if (!third || saved(third.get()) != saved(second.get())) std::abort();
+    return 0;
+}

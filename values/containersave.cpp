@@ -1,0 +1,87 @@
+// Saved text of a value inside its owner's block.
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/qdcdesc.h"
+#include "runtime/stream.h"
+#include "values/container.h"
+#include "values/conutilstext.h"
+
+namespace qel {
+
+void Container::saveToLevel(Stream* writer, int level) {
+    const auto at = static_cast<std::int16_t>(level);
+    saveDefinitionToLevel(writer, at);
+    writer->atPutName(at, "data ");
+    saveDataToLevel(writer, static_cast<std::int16_t>(at + 1));
+    if (isArray())
+        writer->closeBlockAt(at);
+    else
+        writer->closeBlock();
+}
+
+Container* Container::saveDefinitionToLevel(Stream* writer, std::int16_t level) {
+    conWriteDefinition(writer, level, vsp());
+    return this;
+}
+
+Container* Container::saveDataToLevel(Stream* writer, std::int16_t level) {
+    conWriteValueData(writer, level, vsp(), rawBits());
+    return this;
+}
+
+void Container::getFrom(const char* keyword, Stream* reader) {
+    if (std::strcmp(keyword, "numDims") == 0) {
+        numDims(reader->nextInt16());
+    } else if (std::strcmp(keyword, "size") == 0) {
+        std::int32_t sizes[QDC_MAX_DIMS] = {};
+        const std::int16_t n = numDims();
+        for (int k = 0; k < n; ++k) sizes[k] = reader->nextInt32();
+        dimSizes(sizes);
+    } else if (std::strcmp(keyword, "dim") == 0) {
+        const auto dim = static_cast<std::int16_t>(reader->nextInt32());
+        while (const char* key = reader->nextKey()) {
+            if (std::strcmp(key, "mapping") == 0) {
+                const char* word = reader->nextArg();
+                if (std::strcmp(word, "lin") == 0)
+                    atDimPutMapping(dim, QDC_LINEAR);
+                else if (std::strcmp(word, "log") == 0)
+                    atDimPutMapping(dim, QDC_LOG);
+                else
+                    errorNumberWithStrWithStr(640, "LIN or LOG", word);
+            } else if (std::strcmp(key, "extent") == 0) {
+                const double lower = reader->nextReal();
+                atDimPutRange(dim, lower, reader->nextReal());
+            }
+            reader->findClosure();
+        }
+    } else if (std::strcmp(keyword, "data") == 0 || std::strcmp(keyword, "datum") == 0) {
+        getDataFrom(reader);
+    } else if (std::strcmp(keyword, "expr") == 0) {
+        // Reading a file never evaluates anything.
+        char line[40];
+        std::snprintf(line, sizeof line, " (line %d)", reader->lineNumber());
+        errorNumberWithStrWithStrWithStr(640, "a value", "the keyword 'expr'", line);
+    } else if (std::strcmp(keyword, "schema") == 0 || std::strcmp(keyword, "numCoordDims") == 0) {
+        // Record and Coord values come with their own classes; until then their blocks
+        // are refused rather than skipped.
+        char line[80];
+        std::snprintf(line, sizeof line, "No saved text for %s values", *keyword == 's' ? "Record" : "Coord");
+        addErrorInfo(line);
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    } else if (std::strcmp(keyword, "name") == 0) {
+        reader->nextArg();
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+Container* Container::getDataFrom(Stream* reader) {
+    refuseAlternate();
+    checkQD();
+    conReadValueData(reader, vsp(), rawBits());
+    return this;
+}
+
+}  // namespace qel

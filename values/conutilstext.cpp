@@ -1,0 +1,197 @@
+#include "values/conutilstext.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/errors.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdchandle.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+namespace {
+
+bool isArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
+
+// Kinds whose values come with their own issues: refused plainly rather than half-written.
+[[noreturn]] void noSavedText(const VS* vs) {
+    char line[80];
+    std::snprintf(line, sizeof line, "No saved text for %s values", qdcTypeName(vs));
+    errAddInfo(line);
+    errNumberWithStr(997, "Sorry, feature is under construction");
+}
+
+std::int16_t enumIndexOf(const void* element) {
+    std::int16_t index;
+    std::memcpy(&index, element, sizeof index);
+    return index;
+}
+
+const unsigned char* bytes(const void* p) { return static_cast<const unsigned char*>(p); }
+unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
+
+}  // namespace
+
+void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
+    if (!vs) return;
+    const auto next = static_cast<std::int16_t>(level + 1);
+    if (isArrayKind(vs->kind) && vs->numDims > 0) {
+        s->atPutName(level, "numDims")->putShort(vs->numDims)->closeBlock();
+        s->atPutName(level, "size");
+        for (int k = 0; k < vs->numDims; ++k) s->putLong(vs->dimSizes[k]);
+        s->closeBlock();
+    }
+    if (isArrayKind(vs->kind) && vs->mappings) {
+        for (int k = 0; k < vs->numDims; ++k) {
+            const QdcMapping& m = vs->mappings[k];
+            // NaN limits count as equal: such a dimension is not mapped.
+            if (m.lowerLimit == m.upperLimit || std::isnan(m.lowerLimit) || std::isnan(m.upperLimit)) continue;
+            if (m.type != QDC_LINEAR && m.type != QDC_LOG) errNumberWithStr(999, "unknown mapping");
+            s->atPutName(level, "dim")->putShort(static_cast<std::int16_t>(k + 1))->newLine();
+            if (m.type == QDC_LOG) s->atPutNameValue(next, "mapping", "log");
+            s->atPutName(next, "extent")->putReal(m.lowerLimit)->putReal(m.upperLimit)->closeBlock();
+            s->closeBlockAt(level);
+        }
+    }
+    const VS* e = vs->kind == QEL_ARRAY ? vs->element : vs;
+    if (!e) return;
+    switch (e->kind) {
+    case QEL_ENUM:
+        if (e->curNumPairs < 1) break;
+        s->atPutName(level, "values")->newLine();
+        for (int i = 0; i < e->curNumPairs; ++i)
+            s->openBlockAt(next)->putStr(e->strings[i])->putInt(e->ordinals[i])->closeBlock();
+        s->closeBlockAt(level);
+        break;
+    case QEL_COORD: case QEL_RECORD: noSavedText(e);
+    default: break;
+    }
+}
+
+const char* conElementText(const VS* vs, const void* element) {
+    static char text[40];
+    switch (vs->kind) {
+    case QEL_SHORT: {
+        std::int16_t v;
+        std::memcpy(&v, element, sizeof v);
+        std::snprintf(text, sizeof text, "%hd", v);
+        return text;
+    }
+    case QEL_LONG: {
+        std::int32_t v;
+        std::memcpy(&v, element, sizeof v);
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(v));
+        return text;
+    }
+    case QEL_DOUBLE: {
+        double v;
+        std::memcpy(&v, element, sizeof v);
+        std::snprintf(text, sizeof text, "%.16G", v);
+        return text;
+    }
+    case QEL_STRING: return sc_strquote(qdcLoadText(element));
+    case QEL_ENUM: {
+        const std::int16_t index = enumIndexOf(element);
+        // An enumeration without pairs has only the index 0, saved as an empty text.
+        if (vs->curNumPairs == 0 && index == 0) return sc_strquote("");
+        if (index < 0 || index >= vs->curNumPairs) errNumberWithIntIntInt(401, index, 0, vs->curNumPairs - 1);
+        return sc_strquote(vs->strings[index]);
+    }
+    case QEL_LIBRARY: return "Library";
+    case QEL_FLOAT: case QEL_NIL: case QEL_NOPING: errNumberWithStr(999, "can't call convertToStr on this type");
+    default: noSavedText(vs);
+    }
+}
+
+void conWriteValueData(Stream* s, std::int16_t level, const VS* vs, const void* data) {
+    if (!vs) return;
+    const VS* e = isArrayKind(vs->kind) ? vs->element : vs;
+    if (e && e->kind == QEL_RECORD) noSavedText(e);
+    if (!isArrayKind(vs->kind)) {
+        s->putValue(conElementText(vs, data));
+        return;
+    }
+    s->newLine();
+    conWriteArrayData(s, static_cast<std::int16_t>(level + 1), vs, data, 0);
+}
+
+void conWriteArrayData(Stream* s, std::int16_t level, const VS* vs, const void* data, std::int16_t dim) {
+    const VS* e = vs->element;
+    const std::int32_t size = e->numBytesRequired;
+    const unsigned char* p = bytes(data);
+    if (dim + 1 < vs->numDims) {
+        s->indent(level)->putToken("[")->newLine();
+        const std::int64_t step = std::int64_t{size} * vs->dimOffsets[dim];
+        for (std::int32_t i = 0; i < vs->dimSizes[dim]; ++i, p += step)
+            conWriteArrayData(s, static_cast<std::int16_t>(level + 1), vs, p, static_cast<std::int16_t>(dim + 1));
+        s->indent(level)->putToken("]")->newLine();
+        return;
+    }
+    s->indent(level)->putToken("[");
+    for (std::int32_t i = 0; i < vs->dimSizes[dim]; ++i, p += size) s->putValue(conElementText(e, p));
+    s->putToken(" ]")->newLine();
+}
+
+void conReadValueData(Stream* s, const VS* vs, void* data) {
+    if (!vs) return;
+    if (isArrayKind(vs->kind)) {
+        if (vs->element && vs->element->kind == QEL_RECORD) noSavedText(vs->element);
+        conReadArrayData(s, 0, vs, data);
+        return;
+    }
+    switch (vs->kind) {
+    case QEL_SHORT: {
+        const std::int16_t v = s->nextInt16();
+        std::memcpy(data, &v, sizeof v);
+        return;
+    }
+    case QEL_LONG: {
+        const std::int32_t v = s->nextInt32();
+        std::memcpy(data, &v, sizeof v);
+        return;
+    }
+    case QEL_DOUBLE: {
+        const double v = s->nextReal();
+        std::memcpy(data, &v, sizeof v);
+        return;
+    }
+    case QEL_STRING: {
+        char* text = sc_strdup(s->nextArg());
+        sc_free(qdcLoadText(data));
+        qdcStoreText(data, text);
+        return;
+    }
+    case QEL_ENUM: {
+        const char* text = s->nextArg();
+        std::int16_t index = 0;
+        while (index < vs->curNumPairs && std::strcmp(vs->strings[index], text) != 0) ++index;
+        if (index == vs->curNumPairs && !(index == 0 && *text == '\0')) errNumberWithStr(405, text);
+        std::memcpy(data, &index, sizeof index);
+        return;
+    }
+    case QEL_COMPLEX: case QEL_PCOMPLEX: case QEL_COORD: case QEL_RECORD: case QEL_OBJECT: noSavedText(vs);
+    default: errNumberWithStr(999, "Dunno what type this is.");
+    }
+}
+
+void conReadArrayData(Stream* s, std::int16_t dim, const VS* vs, void* data) {
+    const bool bracketed = s->findNextText() == '[';
+    if (bracketed) s->nextArg();
+    const VS* e = vs->element;
+    const std::int32_t size = e->numBytesRequired;
+    unsigned char* p = bytes(data);
+    if (dim + 1 < vs->numDims) {
+        const std::int64_t step = std::int64_t{size} * vs->dimOffsets[dim];
+        for (std::int32_t i = 0; i < vs->dimSizes[dim]; ++i, p += step)
+            conReadArrayData(s, static_cast<std::int16_t>(dim + 1), vs, p);
+    } else {
+        for (std::int32_t i = 0; i < vs->dimSizes[dim]; ++i, p += size) conReadValueData(s, e, p);
+    }
+    if (bracketed) s->nextArg();
+}
+
+}  // namespace qel
