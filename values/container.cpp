@@ -18,6 +18,7 @@
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "values/conutils.h"
+#include "values/cstring.h"
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -48,7 +49,7 @@ struct TypeRow {
 
 constexpr TypeRow typeRows[] = {
     {EVAL_ANY, "Any", 0, 0, nullptr},
-    {EVAL_TEXT, "Text", 80, QEL_STRING, nullptr},
+    {EVAL_TEXT, "Text", 80, QEL_STRING, &CString::classRecord},
     {EVAL_ENUM, "Enum", 90, QEL_ENUM, nullptr},
     {EVAL_INT16, "Int16", 10, QEL_SHORT, &Int::classRecord},
     {EVAL_INT32, "Int32", 10, QEL_LONG, &LongInt::classRecord},

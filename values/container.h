@@ -149,7 +149,7 @@ public:
     Container* scalarValueAt(const void* value, const std::int32_t* indices);
     Container* scalarValueAtOffset(const void* value, std::int32_t i);
     Container* put(Container* other);
-    Container* reset() { return zeroDataBlock(); }
+    virtual Container* reset() { return zeroDataBlock(); }
     Container* zeroDataBlock();
 
     // Element editing of one-dimensional containers.
