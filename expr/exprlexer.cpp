@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "expr/keywordtable.h"
-#include "expr/quotedtext.h"
 #include "runtime/errors.h"
 #include "values/compatmode.h"
+#include "values/cstring.h"
 
 namespace qel {
 
@@ -164,7 +164,7 @@ void ExprLexer::lexString() {
             collected += input_[position++];
         }
     }
-    value_.text = unquoteText(collected);
+    value_.text = CString::revertFromQStr(collected.c_str());
 }
 
 int ExprLexer::lexNumber() {

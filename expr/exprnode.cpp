@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "expr/funcnametable.h"
-#include "expr/quotedtext.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "values/cstring.h"
 
 namespace qel {
 
@@ -197,7 +197,7 @@ void ExprNode::appendOwnText(std::string& out) const {
         break;
     case ExprOp::OP_SEQUENCE: appendItems(out, x, ", "); break;
     case ExprOp::STATEMENT_LIST: appendItems(out, x, "; "); break;
-    case ExprOp::STRCONST: out += quoteText(own); break;
+    case ExprOp::STRCONST: out += CString::convertToQStr(own); break;
     case ExprOp::REALCONST: case ExprOp::INTCONST: case ExprOp::ERROR_NODE: out += own; break;
     case ExprOp::NAMECONST:
         if (opVal_ == byRefArgument) out += "ByRef ";

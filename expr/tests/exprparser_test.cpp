@@ -128,7 +128,7 @@ TEST(ExprParser, SyntaxErrors) {
         {v50, "1e400", "Real value is out of range ", "Maximum Real is 1.797693134862316E+308|"},
         {v50, "1e-400", "Real value is out of range ", "Minimum Real is 2.225073858507201E-308|"},
         {v50, "\"abc", "Closing quote for the string was not found", ""},
-        {v50, "\"a\\qb\"", "Illegal escape sequence \\q", ""},
+        {v50, "\"a\\qb\"", "Illegal escape sequence \\qb", ""},
     };
     for (const Row& row : rows) check(row);
 }
