@@ -141,12 +141,15 @@ int ExprLexer::lex() {
 }
 
 void ExprLexer::lexString() {
+    // The limit holds for the text the literal stands for: a literal printed back spells
+    // quotes and control bytes as escapes (up to four bytes for one) and must read back.
+    constexpr std::size_t maxSpelled = 4 * maxTextBytes;
     std::string collected;
     ++position;
     for (;;) {
         const unsigned char c = at(position);
         const bool closing = c == '"' && at(position + 1) != '"';
-        if (collected.size() >= maxTextBytes && !closing) tooLong();
+        if (collected.size() >= maxSpelled && !closing) tooLong();
         if (position >= input_.size()) errNumber(623);
         if (closing) {
             ++position;
@@ -165,6 +168,7 @@ void ExprLexer::lexString() {
         }
     }
     value_.text = CString::revertFromQStr(collected.c_str());
+    if (value_.text.size() > maxTextBytes) tooLong();
 }
 
 int ExprLexer::lexNumber() {

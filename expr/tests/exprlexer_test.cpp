@@ -8,6 +8,7 @@
 #include "expr/keywordtable.h"
 #include "expr/tests/parsecase.h"
 #include "runtime/testsupport/raised.h"
+#include "values/cstring.h"
 
 namespace qel {
 namespace {
@@ -91,6 +92,12 @@ TEST(ExprLexer, TextLimits) {
         EXPECT_EQ(r.message, "Name or string constant is too long (>256 chars)");
         errClear();
     }
+    // Escapes count as the bytes they stand for: 256 tabs print back as 512 bytes and
+    // still read back.
+    const std::string tabs(256, '\t');
+    lexer.setInput(CString::convertToQStr(tabs.c_str()));
+    EXPECT_EQ(raisedCode([&] { lexer.lex(); }), 0);
+    EXPECT_EQ(lexer.value().text, tabs);
     lexer.setInput("\"abc\\");
     EXPECT_EQ(raisedCode([&] { lexer.lex(); }), 623);
     errClear();
