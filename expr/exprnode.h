@@ -75,6 +75,14 @@ public:
     // Help topic of the construct; nil for constants and names.
     const char* helpLink() const;
 
+    // Pin set-up from an example formula (exprnodepins.cpp): the inputs it reads and
+    // the outputs it writes. Kinds without a rule raise 999. An absent name is "".
+    int numFuncParams() const;
+    std::string nameOfFuncParamAt(int i) const;
+    bool wantsResultOutput() const;
+    int numOutputsWanted() const;
+    std::string nameOfOutputWantedAt(int n) const;
+
     // Copies the whole subtree and the later siblings; the copy is bound to nothing.
     Object* copy() const override;
     // Frees the subtree, the later siblings and the constants' values.
