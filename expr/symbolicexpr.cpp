@@ -72,7 +72,10 @@ Object* SymbolicExpr::parseIsIOAllowGuzinta(const char* text, bool isIO, bool al
             if (settings.attempt(commas.c_str(), result)) return result;
         }
     }
-    if (ask(hooks.programLoading) || ask(hooks.programRunning) || ask(hooks.modalDialogUp))
+    // Running out of memory is no fault of the text: it is never answered as an error node.
+    constexpr int outOfMemory = 910;
+    if (ask(hooks.programLoading) || ask(hooks.programRunning) || ask(hooks.modalDialogUp) ||
+        escGetCode() == outOfMemory)
         classRecord()->propagateError();
     if (hooks.showParseError) hooks.showParseError();
     errClear();

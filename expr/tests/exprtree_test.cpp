@@ -8,7 +8,9 @@
 #include "expr/transactionfactory.h"
 #include "expr/tests/parsecase.h"
 #include "runtime/collection.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
+#include "expr/symbolicexpr.h"
 
 namespace qel {
 namespace {
@@ -180,6 +182,35 @@ TEST(ExprTree, TransactionLines) {
     EXPECT_EQ(parseWith(io, "WRITE a b").message, "Invalid expression: Syntax error on or before line 1, col 9");
     EXPECT_EQ(parseWith({COMPAT_50, false, false}, "/ERR/ READ x").code, 601);
     setTransactionFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// Every allocation of a parse, a copy or a formula text failing in turn raises 910 and
+// leaks nothing.
+TEST(ExprTree, AllocationFailures) {
+    const char* text = "f(a, [1, 2.5]) + (b ? \"s\" : c.d[1:*]); x = -y; coord(1, pi)";
+    ModeScope mode(COMPAT_50);
+    exprLexer().assignmentAllowed = true;
+    EXPECT_GT(expectEachAllocationFailureRaises([&] {
+                  parserSetInput(text);
+                  ioParse()->free();
+              }),
+              20);
+    parserSetInput(text);
+    Object* tree = ioParse();
+    exprLexer().assignmentAllowed = false;
+    expectEachAllocationFailureRaises([&] { tree->copy()->free(); });
+    tree->free();
+    expectEachAllocationFailureRaises([] {
+        Owned<SymbolicExpr> formula(SymbolicExpr::new_());
+        formula->allowGuzinta(true)->text("a = b * 2");
+        EXPECT_STREQ(formula->textAt(0), "a = b*2");
+    });
 }
 
 }  // namespace
