@@ -2,7 +2,8 @@
 // compatibility mode, with and without transaction mode and assignments, and as a
 // formula text. Bad input may raise numbered errors; it must never crash, hang or leak.
 // Every line that parses must print a text that parses again to the same text and the
-// same constants.
+// same constants. Transaction lines go through the transaction grammar into stand-in
+// objects.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "expr/exprnode.h"
 #include "expr/exprparser.h"
 #include "expr/symbolicexpr.h"
+#include "expr/transactiongrammar.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -40,6 +42,19 @@ void spell(const ExprNode* n, std::string& out, int depth) {
     }
 }
 
+// Stand-in transactions: plain objects; expressions given to them are freed.
+class StandInBuilder : public TransactionBuilder {
+public:
+    Object* newTransaction(Kind) override { return Object::new_(); }
+    void setInt(Object*, TransInt, int) override {}
+    void setExpr(Object*, TransExpr, ExprNode* tree) override {
+        if (tree) tree->free();
+    }
+    void setText(Object*, TransText, const char*) override {}
+    void setBogus(Object*) override {}
+    void setDisabled(Object*) override {}
+};
+
 Object* parseLine(const char* text, bool isIO, bool assignment) {
     ExprLexer& lexer = exprLexer();
     Object* tree = nullptr;
@@ -53,8 +68,12 @@ Object* parseLine(const char* text, bool isIO, bool assignment) {
 
 // Deep left chains are spelt through their printed form only: that walk is iterative.
 void checkRoundTrip(const char* text, bool isIO, bool assignment) {
-    auto* tree = static_cast<ExprNode*>(parseLine(text, isIO, assignment));
-    if (!tree) return;
+    Object* line = parseLine(text, isIO, assignment);
+    auto* tree = dynamic_cast<ExprNode*>(line);
+    if (!tree) {
+        if (line) line->free();
+        return;
+    }
     const std::string printed = tree->text();
     auto* again = static_cast<ExprNode*>(parseLine(printed.c_str(), isIO, assignment));
     if (!again || again->text() != printed) std::abort();
@@ -76,6 +95,9 @@ void checkRoundTrip(const char* text, bool isIO, bool assignment) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qel::startQuietRuntime();
+    static qel::StandInBuilder builder;
+    static qel::TransactionGrammar grammar(builder);
+    qel::setTransactionFactory(&grammar);
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (std::int16_t mode : {qel::COMPAT_3X, qel::COMPAT_4X, qel::COMPAT_50}) {
         qel::setCompatMode(mode);
