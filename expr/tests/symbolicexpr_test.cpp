@@ -9,6 +9,7 @@
 #include "expr/tests/parsecase.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/raised.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -175,6 +176,24 @@ TEST_F(SymbolicExprTest, SimpleEvaluationOwnsItsValue) {
     e->text("(2+3)*4");
     e->simpleEvalWithResult(nullptr, &v);
     EXPECT_EQ(v.d, 20);
+    // An array answer stays the expression's until the next evaluation, which frees it.
+    static Real* ramp = nullptr;
+    ramp = Real::new_();
+    ramp->numDims(1);
+    ramp->curNumElements(2);
+    setSimpleNameResolver([](Object*, const char*, bool* found) -> Container* {
+        *found = true;
+        return ramp;
+    });
+    e->text("ramp+1");
+    for (int i = 0; i < 2; ++i) {
+        e->simpleEvalWithResult(nullptr, &v);
+        ASSERT_EQ(v.kind, SimpleValue::Value);
+        EXPECT_NE(v.value, ramp);
+        EXPECT_EQ(v.value->curNumElements(), 2);
+    }
+    setSimpleNameResolver(nullptr);
+    ramp->free();
 }
 
 }  // namespace
