@@ -17,6 +17,15 @@ QEL_DEFINE_CLASS(ExprNode, nullptr);
 
 namespace {
 
+Object* (*rootContextHook)() = nullptr;
+bool (*isRunningHook)() = nullptr;
+
+// The answer of a message the owner may not know; nil when it does not.
+Object* ask(Object* receiver, const char* selector) {
+    if (!receiver || !receiver->respondsTo(selector)) return nullptr;
+    return reinterpret_cast<Object*>(receiver->perform(selector));
+}
+
 // Text between the operands of a kind printed as left, text, right; nil for the
 // other kinds.
 const char* infixText(ExprOp op) {
@@ -92,10 +101,23 @@ ExprNode* ExprNode::opStr(const char* text) {
 
 ExprNode* ExprNode::childNode() const { return dynamic_cast<ExprNode*>(child_); }
 
+void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) {
+    rootContextHook = rootContext;
+    isRunningHook = isRunning;
+}
+
+Object* ExprNode::closestContext() const {
+    if (owningNPort_) return ask(owningNPort_, "context");
+    return rootContextHook ? rootContextHook() : nullptr;
+}
+
+Object* ExprNode::devCarrier() const { return ask(owningNPort_, "devCarrier"); }
+
 ExprNode* ExprNode::unbind() {
     Object* function = symFunc_;
     symFunc_ = nullptr;
     if (function && function->respondsTo("unbind:")) function->performWith("unbind:", reinterpret_cast<Word>(this));
+    if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, "uncompile");
     return this;
 }
 

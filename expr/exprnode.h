@@ -38,9 +38,19 @@ public:
     // The child when it is a node (constants hold a value there).
     ExprNode* childNode() const;
 
+    // What the program's workspace tells the nodes: its root context and whether a
+    // program runs. Both may be nil (no root context; not running).
+    static void setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)());
+    // The owner's context, or the root context for a node without owner.
+    Object* closestContext() const;
+    Object* context() const { return closestContext(); }
+    // The owner's frame to highlight; nil without owner.
+    Object* devCarrier() const;
+
     Object* symFunc() const { return symFunc_; }
     ExprNode* bind(Object* function) { symFunc_ = function; return this; }
-    // Tells the bound function and forgets it.
+    // Tells the bound function and forgets it; unless a program runs, the owner's code
+    // is compiled again.
     ExprNode* unbind();
     ExprNode* unbindFromSymFunc() { symFunc_ = nullptr; return this; }
     const FuncNameEntry* funcRow() const { return funcRow_; }

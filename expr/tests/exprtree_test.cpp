@@ -7,6 +7,7 @@
 #include "expr/exprparser.h"
 #include "expr/transactionfactory.h"
 #include "expr/tests/parsecase.h"
+#include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
@@ -211,6 +212,67 @@ TEST(ExprTree, AllocationFailures) {
         formula->allowGuzinta(true)->text("a = b * 2");
         EXPECT_STREQ(formula->textAt(0), "a = b*2");
     });
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+
+// An owner that counts what its formula asks of it.
+class FormulaOwner : public Object {
+    QEL_CLASS(FormulaOwner, Object)
+public:
+    Object* context() { return this; }
+    Object* uncompile() {
+        ++uncompiled;
+        return this;
+    }
+    int uncompiled = 0;
+};
+
+// A function object that hears of its callers going.
+class BoundFunction : public Object {
+    QEL_CLASS(BoundFunction, Object)
+public:
+    Object* unbind(Object*) {
+        ++unbound;
+        return this;
+    }
+    int unbound = 0;
+};
+
+QEL_DEFINE_CLASS(FormulaOwner, nullptr, QEL_METHOD("context", &FormulaOwner::context),
+                 QEL_METHOD("uncompile", &FormulaOwner::uncompile));
+QEL_DEFINE_CLASS(BoundFunction, nullptr, QEL_METHOD("unbind:", &BoundFunction::unbind));
+
+namespace {
+
+Object* rootContext = nullptr;
+bool running = false;
+
+TEST(ExprTree, ContextsAndBinding) {
+    rootContext = Object::new_();
+    ExprNode::setWorkspaceHooks([] { return rootContext; }, [] { return running; });
+    ExprNode* call = ExprNode::new_()->op(ExprOp::FUNCTION)->opStr("uf");
+    EXPECT_EQ(call->closestContext(), rootContext);
+    FormulaOwner* owner = FormulaOwner::new_();
+    BoundFunction* function = BoundFunction::new_();
+    call->owningNPort(owner);
+    EXPECT_EQ(call->context(), owner);
+    EXPECT_EQ(call->devCarrier(), nullptr);
+    call->bind(function)->unbind();
+    running = true;
+    call->bind(function)->unbind();
+    running = false;
+    call->bind(function);
+    call->free();  // unbinds too
+    EXPECT_EQ(function->unbound, 3);
+    EXPECT_EQ(owner->uncompiled, 1);
+    ExprNode::setWorkspaceHooks(nullptr, nullptr);
+    function->free();
+    owner->free();
+    rootContext->free();
 }
 
 }  // namespace
