@@ -30,10 +30,43 @@ enum class ExprOp : std::int16_t {
     MODULO = 105,
     DIV = 106,
     UPLUS = 107,
-    UMINUS = 108
+    UMINUS = 108,
+    // Kinds of tree nodes.
+    LIN = 1,
+    LOG = 2,
+    STRCONST = 3000,
+    REALCONST = 3002,
+    INTCONST = 3003,
+    COMPLEXCONST = 3004,
+    PCOMPLEXCONST = 3005,
+    NAMECONST = 3006,
+    COMMENT = 3007,
+    FUNCTION = 3010,
+    CAST = 3012,
+    ASSIGN = 3013,
+    QUERY = 3014,
+    PAREN = 3020,
+    TOT_SIZE = 3023,
+    BUILDCOORD = 3025,
+    SET_ASSIGN = 3048,
+    ARRAY_SLICE = 3080,
+    ARRAY_BUILD = 3081,
+    ARRAY_RANGE = 3083,
+    ARRAY_SPLAT = 3084,
+    ARRAY_LIST = 3085,
+    RECORD_SLICE = 3090,
+    ERROR_NODE = 3100,
+    MAX_INT16_OP = 4001,
+    MIN_INT16_OP = 4002,
+    MAX_INT32_OP = 4003,
+    MIN_INT32_OP = 4004,
+    MAX_REAL_OP = 4005,
+    MIN_REAL_OP = 4006,
+    EPSILON_OP = 4007
 };
 
-// Print text of an operator code (a static text); "unknown op" for any other code.
+// Print text of an operator code (a static text); "unknown op" for any other code and
+// for the kinds that print as their own text (constants and names).
 const char* exprOpText(ExprOp op);
 
 }  // namespace qel

@@ -6,11 +6,28 @@ namespace qel {
 
 namespace {
 
+struct FuncDoc {
+    const char* prototype;
+    const char* description;
+};
+
+constexpr FuncDoc docFor(FuncCode code) {
+    switch (code) {
+#define DOC(name, prototype, description) \
+    case FuncCode::name: return {prototype, description};
+#include "values/funcdoc.inc"
+#undef DOC
+    default: return {nullptr, nullptr};
+    }
+}
+
 // The first row of a code, from which its aliases take their argument count and name.
 constexpr FuncTableRow firstRow(FuncCode code) {
     switch (code) {
 #define FUNC(name, code, argCount, category, displayName) \
-    case FuncCode::name: return {#name, FuncCode::name, argCount, category, nullptr, displayName, nullptr};
+    case FuncCode::name: \
+        return {#name, FuncCode::name, argCount, category, docFor(FuncCode::name).prototype, displayName, \
+                docFor(FuncCode::name).description};
 #define ALIAS(name, codeName)
 #define UNNAMED(name, code)
 #include "values/functable.inc"

@@ -1,0 +1,181 @@
+#include "expr/smplnode.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+#include "values/hal.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(SmplNode, nullptr);
+
+namespace {
+
+SimpleNameResolver nameResolver = nullptr;
+
+void dropValue(SimpleValue* v, bool freeIt) {
+    if (freeIt && v->value) v->value->free();
+    v->value = nullptr;
+}
+
+// The kind a record counts as: a scalar Int32 or Real value as the number it holds.
+std::int16_t effectiveKind(const SimpleValue& v) {
+    if (v.kind != SimpleValue::Value || !v.value || !v.value->isScalar()) return v.kind;
+    const std::int16_t type = v.value->evaltype();
+    return type == SimpleValue::Int32 || type == SimpleValue::Double ? type : v.kind;
+}
+
+// Frees the value a record still holds when a raise leaves before it is handed on.
+class HeldValue {
+public:
+    explicit HeldValue(SimpleValue& v) : v_(v) {}
+    ~HeldValue() {
+        if (v_.value) v_.value->free();
+    }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+
+private:
+    SimpleValue& v_;
+};
+
+bool isBinary(ExprOp op) {
+    return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
+}
+
+}  // namespace
+
+void setSimpleNameResolver(SimpleNameResolver resolver) { nameResolver = resolver; }
+
+void SmplNode::coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped) {
+    const std::int16_t kind = std::max(effectiveKind(*a), effectiveKind(*b));
+    for (SimpleValue* v : {a, b}) {
+        if (kind == SimpleValue::Int32) {
+            if (v->kind == SimpleValue::Double) v->i = static_cast<std::int32_t>(std::trunc(v->d));
+            if (v->kind == SimpleValue::Value) {
+                v->i = v->value->longValue();
+                dropValue(v, freeIfDropped);
+            }
+        } else if (kind == SimpleValue::Double) {
+            if (v->kind == SimpleValue::Int32) v->d = v->i;
+            if (v->kind == SimpleValue::Value) {
+                v->d = v->value->realValue();
+                dropValue(v, freeIfDropped);
+            }
+        } else if (v->kind == SimpleValue::Int32) {
+            v->value = LongInt::new_()->longValue(v->i);
+        } else if (v->kind == SimpleValue::Double) {
+            v->value = Real::new_()->realValue(v->d);
+        }
+        v->kind = kind;
+    }
+}
+
+SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
+    // Long chains such as 1+2+...+n nest along the left operands: evaluate that spine in
+    // a loop, from the innermost operator outwards.
+    std::vector<SmplNode*> spine;
+    SmplNode* n = this;
+    while (isBinary(n->op())) {
+        spine.push_back(n);
+        auto* left = dynamic_cast<SmplNode*>(n->child());
+        if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
+        n = left;
+    }
+    *result = SimpleValue{};
+    switch (n->op()) {
+    case ExprOp::REALCONST:
+        result->kind = SimpleValue::Double;
+        result->d = static_cast<Container*>(n->child())->realValue();
+        break;
+    case ExprOp::INTCONST:
+        result->kind = SimpleValue::Int32;
+        result->i = static_cast<Container*>(n->child())->longValue();
+        break;
+    case ExprOp::PAREN: {
+        auto* inner = dynamic_cast<SmplNode*>(n->child());
+        if (!inner) errorNumberWithStr(999, "unknown type in SmplNode");
+        inner->simpleEvalWithResult(symTab, result);
+        break;
+    }
+    case ExprOp::NAMECONST: {
+        bool found = false;
+        Container* value = nameResolver ? nameResolver(symTab, n->opStr(), &found) : nullptr;
+        if (!found) errorNumberWithStr(603, n->opStr());
+        if (!value) {
+            result->kind = SimpleValue::Double;
+        } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
+            result->kind = SimpleValue::Double;
+            result->d = value->realValue();
+        } else if (value->isScalar() && value->evaltype() == SimpleValue::Int32) {
+            result->kind = SimpleValue::Int32;
+            result->i = value->longValue();
+        } else {
+            result->kind = SimpleValue::Value;
+            result->value = static_cast<Container*>(value->copy());
+        }
+        break;
+    }
+    default: errorNumberWithStr(999, "unknown type in SmplNode");
+    }
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        SmplNode* node = *it;
+        auto* right = dynamic_cast<SmplNode*>(static_cast<ExprNode*>(node->child())->sibling());
+        if (!right) errorNumberWithStr(999, "unknown type in SmplNode");
+        SimpleValue other;
+        HeldValue holdOther(other);
+        right->simpleEvalWithResult(symTab, &other);
+        coerceTypes(result, &other, true);
+        const ExprOp op = node->op();
+        if (result->kind == SimpleValue::Value) {
+            Container* answer = Hal::executeWith(op, result->value, other.value);
+            if (result->value != answer) result->value->free();
+            if (other.value != answer) other.value->free();
+            other.value = nullptr;
+            result->value = answer;
+            continue;
+        }
+        const bool integral = result->kind == SimpleValue::Int32;
+        const double a = integral ? result->i : result->d, b = integral ? other.i : other.d;
+        double r = 0;
+        switch (op) {
+        case ExprOp::ADD: r = a + b; break;
+        case ExprOp::SUBTRACT: r = a - b; break;
+        case ExprOp::MULTIPLY: r = a * b; break;
+        default:
+            if (b == 0) node->errorNumber(511);
+            r = a / b;
+            break;
+        }
+        if (integral && op == ExprOp::DIVIDE && is50CompatMode()) {
+            result->kind = SimpleValue::Double;
+        } else if (integral) {
+            if (r > 2147483647.0 || r < -2147483648.0) node->errorNumberWithStr(514, exprOpText(op));
+            result->i = static_cast<std::int32_t>(std::trunc(r));
+            continue;
+        }
+        result->d = r;
+    }
+    return this;
+}
+
+Container* SmplNode::evalWith(Object* symTab) {
+    SimpleValue v;
+    HeldValue hold(v);
+    simpleEvalWithResult(symTab, &v);
+    switch (v.kind) {
+    case SimpleValue::Int32: return LongInt::new_()->longValue(v.i);
+    case SimpleValue::Double: return Real::new_()->realValue(v.d);
+    case SimpleValue::Value: return std::exchange(v.value, nullptr);
+    default: errorNumberWithStr(999, "unknown type in SmplNode");
+    }
+}
+
+}  // namespace qel

@@ -1,0 +1,38 @@
+#pragma once
+
+// Nodes that compute without value objects when their operands are plain numbers:
+// names, numeric constants, parentheses and + - * /.
+
+#include <cstdint>
+
+#include "expr/exprnode.h"
+
+namespace qel {
+
+class Container;
+
+// What the fast path computes: an Int32, a double, or a value its holder owns.
+struct SimpleValue {
+    enum Kind : std::int16_t { Int32 = 15, Double = 21, Value = 100 };
+    std::int16_t kind = Double;
+    std::int32_t i = 0;
+    double d = 0;
+    Container* value = nullptr;
+};
+
+// Finds the value of a name for the fast path. found false: no such name; a nil answer
+// with found true: a name without value. The answer stays its holder's.
+using SimpleNameResolver = Container* (*)(Object* symTab, const char* name, bool* found);
+void setSimpleNameResolver(SimpleNameResolver resolver);
+
+class SmplNode : public ExprNode {
+    QEL_CLASS(SmplNode, ExprNode)
+public:
+    SmplNode* simpleEvalWithResult(Object* symTab, SimpleValue* result);
+    // The fast path's answer as a new value the caller owns.
+    Container* evalWith(Object* symTab);
+    // Brings both to one kind; an object given up for a number is freed when asked.
+    static void coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped);
+};
+
+}  // namespace qel

@@ -1,0 +1,136 @@
+#include "expr/smplnode.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "expr/tests/parsecase.h"
+#include "runtime/testsupport/raised.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+namespace {
+
+// Names of the tests' formulas; values stay owned here.
+std::map<std::string, Container*>& variables() {
+    static std::map<std::string, Container*> vars;
+    return vars;
+}
+
+Container* lookUp(Object*, const char* name, bool* found) {
+    const auto it = variables().find(name);
+    *found = it != variables().end();
+    return *found ? it->second : nullptr;
+}
+
+class SmplNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setSimpleNameResolver(lookUp);
+        variables()["big"] = LongInt::new_()->longValue(2147483647);
+        variables()["m7"] = LongInt::new_()->longValue(-7);
+        variables()["two"] = LongInt::new_()->longValue(2);
+        variables()["half"] = Real::new_()->realValue(0.5);
+        variables()["none"] = nullptr;
+        Real* ramp = Real::new_();
+        ramp->numDims(1);
+        ramp->curNumElements(3);
+        for (int i = 0; i < 3; ++i) ramp->realValueAt(i + 1.0, i);
+        variables()["ramp"] = ramp;
+    }
+    void TearDown() override {
+        for (auto& [name, value] : variables())
+            if (value) value->free();
+        variables().clear();
+        setSimpleNameResolver(nullptr);
+    }
+
+    // Parses in the mode and runs the fast path; kind and number, or the error.
+    static std::string eval(std::int16_t mode, const char* text) {
+        ParseOutcome parsed = parseWith({mode, false, false}, text);
+        auto* node = dynamic_cast<SmplNode*>(parsed.tree);
+        if (!node) {
+            if (parsed.tree) parsed.tree->free();
+            return "not simple";
+        }
+        ModeScope scope(mode);
+        SimpleValue v;
+        const Raised r = raised([&] { node->simpleEvalWithResult(nullptr, &v); });
+        node->free();
+        errClear();
+        if (r.code) return r.message;
+        char out[80];
+        if (v.kind == SimpleValue::Int32) std::snprintf(out, sizeof out, "int %d", v.i);
+        else if (v.kind == SimpleValue::Double) std::snprintf(out, sizeof out, "real %.17g", v.d);
+        else std::snprintf(out, sizeof out, "value %s[%d] sum %g", v.value->typeStr(), v.value->curNumElements(),
+                           static_cast<Real*>(v.value)->realValueAt(0) + static_cast<Real*>(v.value)->realValueAt(2));
+        if (v.value) v.value->free();
+        return out;
+    }
+};
+
+TEST_F(SmplNodeTest, FastPath) {
+    const struct {
+        std::int16_t mode;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {COMPAT_50, "2+3", "int 5"},
+        {COMPAT_50, "2+3.5", "real 5.5"},
+        {COMPAT_50, "7/2", "real 3.5"},
+        // Literals are reals outside 5.0 mode; Int32 operands divide as integers there.
+        {COMPAT_4X, "7/2", "real 3.5"},
+        {COMPAT_50, "m7/two", "real -3.5"},
+        {COMPAT_4X, "m7/two", "int -3"},
+        {COMPAT_3X, "m7/(two)", "int -3"},
+        {COMPAT_50, "asInt32(7)/2", "Internal Error:  unknown type in SmplNode"},
+        {COMPAT_50, "(2+3)*4-1", "int 19"},
+        {COMPAT_50, "half*4", "real 2"},
+        {COMPAT_50, "none+1", "real 1"},
+        {COMPAT_50, "big+1", "Numeric data overflow in function +"},
+        {COMPAT_50, "big*2", "Numeric data overflow in function *"},
+        {COMPAT_50, "m7-big-big", "Numeric data overflow in function -"},
+        {COMPAT_50, "big-1+1", "int 2147483647"},
+        {COMPAT_50, "7/0", "Division/Modulo by zero"},
+        {COMPAT_50, "7.0/0", "Division/Modulo by zero"},
+        {COMPAT_50, "7/-0.0", "Division/Modulo by zero"},
+        {COMPAT_50, "nothere+1", "Variable was not found: nothere"},
+        {COMPAT_50, "ramp+ramp", "value Real[3] sum 8"},
+        {COMPAT_50, "2*ramp", "value Real[3] sum 8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.mode, c.text), c.result) << c.mode << " " << c.text;
+}
+
+TEST_F(SmplNodeTest, EvalAnswersAValue) {
+    ParseOutcome parsed = parseWith({COMPAT_50, false, false}, "5");
+    ModeScope scope(COMPAT_50);
+    Container* five = static_cast<SmplNode*>(parsed.tree)->evalWith(nullptr);
+    EXPECT_STREQ(five->typeStr(), "Int32");
+    EXPECT_EQ(five->longValue(), 5);
+    five->free();
+    parsed.tree->free();
+}
+
+// A chain of a hundred thousand additions neither overflows the stack when it is
+// evaluated, printed, copied or freed.
+TEST_F(SmplNodeTest, LongChains) {
+    std::string text = "1";
+    for (int i = 0; i < 100000; ++i) text += "+1";
+    ParseOutcome parsed = parseWith({COMPAT_50, false, false}, text.c_str());
+    ASSERT_EQ(parsed.code, 0) << parsed.message;
+    auto* tree = static_cast<SmplNode*>(parsed.tree);
+    SimpleValue v;
+    tree->simpleEvalWithResult(nullptr, &v);
+    EXPECT_EQ(v.i, 100001);
+    EXPECT_EQ(tree->text(), text);
+    Object* twin = tree->copy();
+    EXPECT_EQ(static_cast<ExprNode*>(twin)->text(), text);
+    EXPECT_STREQ(tree->helpLink(), "add");
+    twin->free();
+    tree->free();
+}
+
+}  // namespace
+}  // namespace qel
