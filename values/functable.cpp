@@ -53,7 +53,7 @@ constinit const FuncTableRow funcTable[] = {
     {nullptr, FuncCode{}, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
-const FuncTableRow* funcTableLookup(const char* name) {
+const FuncTableRow* funcRowNamed(const char* name) {
     if (!name) return nullptr;
     for (const FuncTableRow* row = funcTable; row->lookupName; ++row)
         if (sc_strieq(row->lookupName, name)) return row;

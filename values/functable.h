@@ -30,8 +30,9 @@ struct FuncTableRow {
 // Ends with a row of zeros.
 extern const FuncTableRow funcTable[];
 
-// The first row of that name, in any case; nil when no row has it.
-const FuncTableRow* funcTableLookup(const char* name);
+// The first row of that name, in any case; nil when no row has it. (The expression
+// layer keeps its own hashed name table with the argument-count rules.)
+const FuncTableRow* funcRowNamed(const char* name);
 
 // The display name of the first row with the code; nil when no row has it.
 const char* funcNameForCode(FuncCode code);

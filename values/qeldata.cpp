@@ -200,7 +200,7 @@ QDC* qeldataToQDC(const qeldata* record) {
 }
 
 qeldata* applyFunctionToQeldata(qeldata* const* records, int count, const char* name) {
-    const qel::FuncTableRow* row = qel::funcTableLookup(name);
+    const qel::FuncTableRow* row = qel::funcRowNamed(name);
     if (!row || !records || count < 1) return nullptr;
     qel::Owned<Container> v(Container::unpackDTQeldata(records[0]));
     if (!v) return nullptr;

@@ -191,9 +191,9 @@ TEST_F(QeldataTest, BuiltInFunctionsApplyToARecord) {
     EXPECT_EQ(static_cast<const double*>(arg->value)[0], -1.5);
     EXPECT_EQ(applyFunctionToQeldata(args, 1, "noSuchFunction"), nullptr);
     EXPECT_EQ(applyFunctionToQeldata(args, 0, "sum"), nullptr);
-    ASSERT_NE(funcTableLookup("aBs"), nullptr);
-    EXPECT_EQ(funcTableLookup("aBs"), funcTableLookup("ABS"));
-    EXPECT_EQ(funcTableLookup("aBs")->funcCode, FuncCode::ABS);
+    ASSERT_NE(funcRowNamed("aBs"), nullptr);
+    EXPECT_EQ(funcRowNamed("aBs"), funcRowNamed("ABS"));
+    EXPECT_EQ(funcRowNamed("aBs")->funcCode, FuncCode::ABS);
 }
 
 }  // namespace
