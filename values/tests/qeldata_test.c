@@ -61,6 +61,25 @@ static void roundTrip(void) {
     qeldataFree(NULL);
 }
 
+/* Texts of user code stay the user's: the value keeps copies. */
+static void texts(void) {
+    const char* words[2] = {"alpha", "beta"};
+    int32_t two = 2;
+    qeldata array = {QELDATA_TEXT, 1, &two, 0, NULL, 0, 0, NULL, (void*)words};
+    QDC* q = qeldataToQDC(&array);
+    char** kept = q ? (char**)qdcGetValue(q) : NULL;
+    CHECK(kept && strcmp(kept[1], "beta") == 0 && kept[1] != words[1]);
+    qdcFree(q);
+
+    qeldata scalar = {QELDATA_TEXT, 0, NULL, 0, NULL, 0, 0, NULL, (void*)"gamma"};
+    QDC* s = qeldataToQDC(&scalar);
+    CHECK(s && strcmp(qdcGetStringScalarValue(s), "gamma") == 0);
+    qeldata* packed = qeldataFromQDC(s);
+    CHECK(packed && packed->type == QELDATA_TEXT && strcmp((const char*)packed->value, "gamma") == 0);
+    qeldataFree(packed);
+    qdcFree(s);
+}
+
 static void elevenDimensions(void) {
     qeldata* r = realMatrix();
     r->numDims = 11;
@@ -77,6 +96,7 @@ static void noValue(void) {
 int main(void) {
     layout();
     roundTrip();
+    texts();
     CHECK(raises(elevenDimensions, 999));
     CHECK(raises(noValue, 999));
     if (failures) fprintf(stderr, "%d checks failed\n", failures);

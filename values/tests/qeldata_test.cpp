@@ -120,6 +120,35 @@ TEST_F(QeldataTest, ScalarsAndValuesWithoutAType) {
     Container::freeDTQeldata(nullptr);
 }
 
+TEST_F(QeldataTest, TextsAreCopiedBothWays) {
+    Value t(textScalar("volts"));
+    char* own = *static_cast<char**>(t->rawBits());
+    {
+        Record r(t->packDTQeldataCopyRawbits(t.get(), 1));
+        EXPECT_EQ(r->type, QELDATA_TEXT);
+        ASSERT_NE(r->value, own);
+        EXPECT_STREQ(static_cast<const char*>(r->value), "volts");
+        Value back(Container::unpackDTQeldata(r.get()));
+        EXPECT_TRUE(back->isCString());
+        EXPECT_STREQ(back->str(), "volts");
+        EXPECT_NE(*static_cast<char**>(back->rawBits()), r->value);
+    }
+    EXPECT_STREQ(own, "volts");
+    qeldata* shared = t->packDTQeldataCopyRawbits(t.get(), 0);
+    EXPECT_EQ(shared->value, own);
+    sc_free(shared);
+
+    Value a(textArray({"a", nullptr, "ccc"}));
+    Record r(a->packDTQeldataCopyRawbits(a.get(), 1));
+    auto* texts = static_cast<char**>(r->value);
+    EXPECT_STREQ(texts[2], "ccc");
+    EXPECT_NE(texts[2], elementsOf<char*>(a.get())[2]);
+    Value back(Container::unpackDTQeldata(r.get()));
+    EXPECT_THAT(textsOf(back.get()), ElementsAre("a", "<nil>", "ccc"));
+    // The value keeps copies: the record's texts are still its own to free.
+    EXPECT_NE(elementsOf<char*>(back.get())[0], texts[0]);
+}
+
 TEST_F(QeldataTest, RecordsFromUserCodeAreCheckedBeforeUse) {
     std::int32_t sizes[2] = {2, 3};
     double six[6] = {};
