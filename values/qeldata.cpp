@@ -72,6 +72,9 @@ void checkRecord(const qeldata* r, const Container* source) {
     if (r->numDims > 0 && !r->dimSizes) source->errorNumberWithStr(999, "qeldata record: no dimension sizes");
     if (r->numDims > 0 && elementsOf(r) < 0) source->errorNumberWithStr(999, "qeldata record: bad dimension sizes");
     if (r->mapped && r->numDims > 0 && !r->mappings) source->errorNumberWithStr(999, "qeldata record: no mappings");
+    for (int i = 0; r->mapped && i < r->numDims; ++i)
+        if (r->mappings[i].type != QDC_LINEAR && r->mappings[i].type != QDC_LOG)
+            source->errorNumberWithStrWithInt(999, "qeldata record: bad mapping type ", r->mappings[i].type);
     if (r->numEnumStrings < 0 || (r->numEnumStrings > 0 && !r->enumStrings))
         source->errorNumberWithStr(999, "qeldata record: bad enumeration texts");
     for (int i = 0; i < r->numEnumStrings; ++i)

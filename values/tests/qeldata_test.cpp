@@ -184,6 +184,16 @@ TEST_F(QeldataTest, RecordsFromUserCodeAreCheckedBeforeUse) {
         r.value = six;
         EXPECT_THAT(raised([&] { Container::unpackDTQeldata(&r); }).message, HasSubstr("bad dimension sizes"));
     }
+    QeldataMapping lines[1] = {{0, 1, 7, {}}};
+    std::int32_t three[1] = {3};
+    qeldata badMapping{};
+    badMapping.type = QELDATA_REAL;
+    badMapping.numDims = 1;
+    badMapping.dimSizes = three;
+    badMapping.value = six;
+    badMapping.mapped = 1;
+    badMapping.mappings = lines;
+    EXPECT_THAT(raised([&] { Container::unpackDTQeldata(&badMapping); }).message, HasSubstr("bad mapping type 7"));
     // An empty array needs no data.
     std::int32_t none[1] = {0};
     qeldata empty{};
