@@ -165,7 +165,7 @@ public:
 
     // Conformance.
     bool conformsToDegree(const Container* other, std::int16_t level) const;
-    Container* conformTo(const Container* other);
+    virtual Container* conformTo(const Container* other);
 
     // Text forms.
     const char* str() const override;

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
+#include "values/functable.h"
 #include "values/hal.h"
 #include "values/int.h"
 #include "values/longint.h"
@@ -222,6 +223,21 @@ TEST_F(CStringTest, RepeatingMakesNothingItDoesNotHandOn) {
         Value times(longScalar(3));
         // The product is the left operand, repeated in place.
         EXPECT_EQ(Hal::executeWith(ExprOp::MULTIPLY, text.get(), times.get()), text.get());
+    });
+}
+
+TEST_F(CStringTest, JoiningAndConcatenatingLeakNothingWhenMemoryRunsOut) {
+    expectEachAllocationFailureRaises([] {
+        Value text(textArray({"ab", nullptr}));
+        Value tail(textScalar("+"));
+        EXPECT_EQ(Hal::executeWith(ExprOp::ADD, text.get(), tail.get()), text.get());
+    });
+    expectEachAllocationFailureRaises([] {
+        Value text(textArray({"ab", "c"}));
+        Value more(textArray({"d", "e"}));
+        Container* args[] = {text.get(), more.get()};
+        EXPECT_EQ(Hal::applyToCount(FuncCode::CONCAT, args, 2), text.get());
+        Value sum(Hal::applyTo(FuncCode::SUM, text.get()));
     });
 }
 
