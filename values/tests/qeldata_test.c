@@ -80,6 +80,19 @@ static void texts(void) {
     qdcFree(s);
 }
 
+static void choices(void) {
+    const char* words[2] = {"low", "high"};
+    int16_t chosen = 1;
+    qeldata e = {QELDATA_ENUM, 0, NULL, 0, NULL, 0, 2, (char**)words, &chosen};
+    QDC* q = qeldataToQDC(&e);
+    CHECK(q && qdcType(q) == QEL_ENUM && *(int16_t*)qdcGetValue(q) == 1);
+    qeldata* back = qeldataFromQDC(q);
+    CHECK(back && back->numEnumStrings == 2 && strcmp(back->enumStrings[1], "high") == 0);
+    CHECK(back && back->enumStrings[1] != words[1] && *(int16_t*)back->value == 1);
+    qeldataFree(back);
+    qdcFree(q);
+}
+
 static void elevenDimensions(void) {
     qeldata* r = realMatrix();
     r->numDims = 11;
@@ -97,6 +110,7 @@ int main(void) {
     layout();
     roundTrip();
     texts();
+    choices();
     CHECK(raises(elevenDimensions, 999));
     CHECK(raises(noValue, 999));
     if (failures) fprintf(stderr, "%d checks failed\n", failures);

@@ -11,6 +11,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/tests/valuetesting.h"
 
@@ -147,6 +148,26 @@ TEST_F(QeldataTest, TextsAreCopiedBothWays) {
     EXPECT_THAT(textsOf(back.get()), ElementsAre("a", "<nil>", "ccc"));
     // The value keeps copies: the record's texts are still its own to free.
     EXPECT_NE(elementsOf<char*>(back.get())[0], texts[0]);
+}
+
+TEST_F(QeldataTest, EnumsPassTheirTextsAndKeepTheirChoice) {
+    Owned<Enum> e(Enum::new_());
+    e->addEnumStrValue("low", 10)->addEnumStrValue("high", 20)->strValue("high");
+    Record r(e->packDTQeldataCopyRawbits(e.get(), 1));
+    EXPECT_EQ(r->type, QELDATA_ENUM);
+    ASSERT_EQ(r->numEnumStrings, 2);
+    EXPECT_STREQ(r->enumStrings[1], "high");
+    EXPECT_NE(r->enumStrings[1], e->enumStrAt(1));
+    Owned<Container> back(Container::unpackDTQeldata(r.get()));
+    ASSERT_TRUE(back->isEnum());
+    auto* b = static_cast<Enum*>(back.get());
+    ASSERT_EQ(b->numEnumPairs(), 2);
+    EXPECT_STREQ(b->enumStrAt(0), "low");
+    EXPECT_EQ(b->enumOrdinalAt(0), 0);
+    EXPECT_EQ(b->enumOrdinalAt(1), 1);
+    EXPECT_EQ(b->offsetOfEnum(), 1);
+    EXPECT_STREQ(b->str(), "high");
+    EXPECT_NE(b->enumStrAt(0), r->enumStrings[0]);
 }
 
 TEST_F(QeldataTest, RecordsFromUserCodeAreCheckedBeforeUse) {
