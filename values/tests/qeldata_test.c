@@ -1,5 +1,6 @@
-/* The record of compiled functions as user C code sees it: built by hand, read into
-   data containers, packed back and handed to a built-in function. */
+/* The record of compiled functions as user C code sees it, through the exports of the
+   shared library: built by hand, read into data containers, packed back and handed to a
+   built-in function. */
 
 #include <stddef.h>
 #include <stdlib.h>
