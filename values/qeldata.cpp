@@ -6,11 +6,11 @@
 
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
-#include "runtime/qdcenum.h"
 #include "runtime/qdctext.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/functable.h"
 #include "values/hal.h"
 
@@ -55,14 +55,13 @@ std::int64_t elementsOf(const qeldata* r) {
     return n;
 }
 
-const VS* pairsOf(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
-
-void packEnumTexts(qeldata* r, const VS* vs) {
-    const VS* pairs = pairsOf(vs);
-    if (!pairs || pairs->curNumPairs <= 0) return;
-    r->enumStrings = static_cast<char**>(sc_calloc(pairs->curNumPairs, sizeof(char*)));
-    r->numEnumStrings = pairs->curNumPairs;
-    for (int i = 0; i < pairs->curNumPairs; ++i) r->enumStrings[i] = sc_strdup(pairs->strings[i]);
+// The ordinals stay behind: user code sees the texts in pair order.
+void packEnumTexts(qeldata* r, const Enum* value) {
+    const std::int16_t n = value->numEnumPairs();
+    if (n <= 0) return;
+    r->enumStrings = static_cast<char**>(sc_calloc(n, sizeof(char*)));
+    r->numEnumStrings = n;
+    for (std::int16_t i = 0; i < n; ++i) r->enumStrings[i] = sc_strdup(value->enumStrAt(i));
 }
 
 // What user code hands back is checked before anything is read through it.
@@ -72,6 +71,9 @@ void checkRecord(const qeldata* r, const Container* source) {
     if (r->numDims > 0 && !r->dimSizes) source->errorNumberWithStr(999, "qeldata record: no dimension sizes");
     if (r->numDims > 0 && elementsOf(r) < 0) source->errorNumberWithStr(999, "qeldata record: bad dimension sizes");
     if (r->mapped && r->numDims > 0 && !r->mappings) source->errorNumberWithStr(999, "qeldata record: no mappings");
+    for (int i = 0; r->mapped && i < r->numDims; ++i)
+        if (r->mappings[i].type != QDC_LINEAR && r->mappings[i].type != QDC_LOG)
+            source->errorNumberWithStrWithInt(999, "qeldata record: bad mapping type ", r->mappings[i].type);
     if (r->numEnumStrings < 0 || (r->numEnumStrings > 0 && !r->enumStrings))
         source->errorNumberWithStr(999, "qeldata record: bad enumeration texts");
     for (int i = 0; i < r->numEnumStrings; ++i)
@@ -117,7 +119,7 @@ qeldata* Container::packDTQeldataCopyRawbits(Container* value, std::int16_t copy
         }
     }
     if (value->isCoord()) r->numExplicitFields = value->numExplicitFields();
-    if (r->type == QELDATA_ENUM) packEnumTexts(r.get(), vs);
+    if (value->isEnum()) packEnumTexts(r.get(), static_cast<const Enum*>(value));
 
     const bool textScalar = r->type == QELDATA_TEXT && dims == 0;
     if (copy != 1) {
@@ -140,8 +142,9 @@ Container* Container::unpackDTQeldata(const qeldata* record) {
     checkRecord(record, v.get());
     v->numDims(record->numDims);
     if (evaltype == EVAL_COORD) v->numExplicitFields(record->numExplicitFields);
+    // Pairs are numbered afresh, so ordinal i is the i-th text.
     for (int i = 0; i < record->numEnumStrings && evaltype == EVAL_ENUM; ++i)
-        if (qdcEnumAddStr(v->qdp(), record->enumStrings[i]) != 0) v->propagateError();
+        static_cast<Enum*>(v.get())->addEnumStrValue(record->enumStrings[i], i);
     if (record->numDims > 0) {
         v->dimSizes(record->dimSizes);
         for (std::int16_t i = 0; i < record->numDims && record->mapped; ++i) {

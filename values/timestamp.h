@@ -33,7 +33,7 @@ public:
     static std::int32_t offsetFromGMT();
 
     // Every element becomes the current time.
-    TimeStamp* reset();
+    TimeStamp* reset() override;
     // 00:00 of the day on this scale, no zone applied; the calendar is not used.
     TimeStamp* dateCalendar(int day, int month, int year, int calendar);
     TimeStamp* dateCalendarAt(int day, int month, int year, int calendar, const std::int32_t* indices);

@@ -1,5 +1,6 @@
-/* The record of compiled functions as user C code sees it: built by hand, read into
-   data containers, packed back and handed to a built-in function. */
+/* The record of compiled functions as user C code sees it, through the exports of the
+   shared library: built by hand, read into data containers, packed back and handed to a
+   built-in function. */
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -61,6 +62,38 @@ static void roundTrip(void) {
     qeldataFree(NULL);
 }
 
+/* Texts of user code stay the user's: the value keeps copies. */
+static void texts(void) {
+    const char* words[2] = {"alpha", "beta"};
+    int32_t two = 2;
+    qeldata array = {QELDATA_TEXT, 1, &two, 0, NULL, 0, 0, NULL, (void*)words};
+    QDC* q = qeldataToQDC(&array);
+    char** kept = q ? (char**)qdcGetValue(q) : NULL;
+    CHECK(kept && strcmp(kept[1], "beta") == 0 && kept[1] != words[1]);
+    qdcFree(q);
+
+    qeldata scalar = {QELDATA_TEXT, 0, NULL, 0, NULL, 0, 0, NULL, (void*)"gamma"};
+    QDC* s = qeldataToQDC(&scalar);
+    CHECK(s && strcmp(qdcGetStringScalarValue(s), "gamma") == 0);
+    qeldata* packed = qeldataFromQDC(s);
+    CHECK(packed && packed->type == QELDATA_TEXT && strcmp((const char*)packed->value, "gamma") == 0);
+    qeldataFree(packed);
+    qdcFree(s);
+}
+
+static void choices(void) {
+    const char* words[2] = {"low", "high"};
+    int16_t chosen = 1;
+    qeldata e = {QELDATA_ENUM, 0, NULL, 0, NULL, 0, 2, (char**)words, &chosen};
+    QDC* q = qeldataToQDC(&e);
+    CHECK(q && qdcType(q) == QEL_ENUM && *(int16_t*)qdcGetValue(q) == 1);
+    qeldata* back = qeldataFromQDC(q);
+    CHECK(back && back->numEnumStrings == 2 && strcmp(back->enumStrings[1], "high") == 0);
+    CHECK(back && back->enumStrings[1] != words[1] && *(int16_t*)back->value == 1);
+    qeldataFree(back);
+    qdcFree(q);
+}
+
 static void elevenDimensions(void) {
     qeldata* r = realMatrix();
     r->numDims = 11;
@@ -77,6 +110,8 @@ static void noValue(void) {
 int main(void) {
     layout();
     roundTrip();
+    texts();
+    choices();
     CHECK(raises(elevenDimensions, 999));
     CHECK(raises(noValue, 999));
     if (failures) fprintf(stderr, "%d checks failed\n", failures);

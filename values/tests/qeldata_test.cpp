@@ -11,6 +11,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/tests/valuetesting.h"
 
@@ -120,6 +121,55 @@ TEST_F(QeldataTest, ScalarsAndValuesWithoutAType) {
     Container::freeDTQeldata(nullptr);
 }
 
+TEST_F(QeldataTest, TextsAreCopiedBothWays) {
+    Value t(textScalar("volts"));
+    char* own = *static_cast<char**>(t->rawBits());
+    {
+        Record r(t->packDTQeldataCopyRawbits(t.get(), 1));
+        EXPECT_EQ(r->type, QELDATA_TEXT);
+        ASSERT_NE(r->value, own);
+        EXPECT_STREQ(static_cast<const char*>(r->value), "volts");
+        Value back(Container::unpackDTQeldata(r.get()));
+        EXPECT_TRUE(back->isCString());
+        EXPECT_STREQ(back->str(), "volts");
+        EXPECT_NE(*static_cast<char**>(back->rawBits()), r->value);
+    }
+    EXPECT_STREQ(own, "volts");
+    qeldata* shared = t->packDTQeldataCopyRawbits(t.get(), 0);
+    EXPECT_EQ(shared->value, own);
+    sc_free(shared);
+
+    Value a(textArray({"a", nullptr, "ccc"}));
+    Record r(a->packDTQeldataCopyRawbits(a.get(), 1));
+    auto* texts = static_cast<char**>(r->value);
+    EXPECT_STREQ(texts[2], "ccc");
+    EXPECT_NE(texts[2], elementsOf<char*>(a.get())[2]);
+    Value back(Container::unpackDTQeldata(r.get()));
+    EXPECT_THAT(textsOf(back.get()), ElementsAre("a", "<nil>", "ccc"));
+    // The value keeps copies: the record's texts are still its own to free.
+    EXPECT_NE(elementsOf<char*>(back.get())[0], texts[0]);
+}
+
+TEST_F(QeldataTest, EnumsPassTheirTextsAndKeepTheirChoice) {
+    Owned<Enum> e(Enum::new_());
+    e->addEnumStrValue("low", 10)->addEnumStrValue("high", 20)->strValue("high");
+    Record r(e->packDTQeldataCopyRawbits(e.get(), 1));
+    EXPECT_EQ(r->type, QELDATA_ENUM);
+    ASSERT_EQ(r->numEnumStrings, 2);
+    EXPECT_STREQ(r->enumStrings[1], "high");
+    EXPECT_NE(r->enumStrings[1], e->enumStrAt(1));
+    Owned<Container> back(Container::unpackDTQeldata(r.get()));
+    ASSERT_TRUE(back->isEnum());
+    auto* b = static_cast<Enum*>(back.get());
+    ASSERT_EQ(b->numEnumPairs(), 2);
+    EXPECT_STREQ(b->enumStrAt(0), "low");
+    EXPECT_EQ(b->enumOrdinalAt(0), 0);
+    EXPECT_EQ(b->enumOrdinalAt(1), 1);
+    EXPECT_EQ(b->offsetOfEnum(), 1);
+    EXPECT_STREQ(b->str(), "high");
+    EXPECT_NE(b->enumStrAt(0), r->enumStrings[0]);
+}
+
 TEST_F(QeldataTest, RecordsFromUserCodeAreCheckedBeforeUse) {
     std::int32_t sizes[2] = {2, 3};
     double six[6] = {};
@@ -155,6 +205,16 @@ TEST_F(QeldataTest, RecordsFromUserCodeAreCheckedBeforeUse) {
         r.value = six;
         EXPECT_THAT(raised([&] { Container::unpackDTQeldata(&r); }).message, HasSubstr("bad dimension sizes"));
     }
+    QeldataMapping lines[1] = {{0, 1, 7, {}}};
+    std::int32_t three[1] = {3};
+    qeldata badMapping{};
+    badMapping.type = QELDATA_REAL;
+    badMapping.numDims = 1;
+    badMapping.dimSizes = three;
+    badMapping.value = six;
+    badMapping.mapped = 1;
+    badMapping.mappings = lines;
+    EXPECT_THAT(raised([&] { Container::unpackDTQeldata(&badMapping); }).message, HasSubstr("bad mapping type 7"));
     // An empty array needs no data.
     std::int32_t none[1] = {0};
     qeldata empty{};
