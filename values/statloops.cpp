@@ -23,11 +23,29 @@ std::vector<T> sortedCopy(const T* x, std::int32_t n) {
     return copy;
 }
 
-// s + term, refusing a finite pair whose sum is not finite.
-double checkedAdd(double s, double term, const Object* source, const char* name) {
-    const double r = s + term;
-    if (name && !std::isfinite(r) && std::isfinite(s) && std::isfinite(term)) source->errorNumberWithStr(516, name);
-    return r;
+// A term of a sum and whether what it was formed from is finite.
+struct Term {
+    double value;
+    bool finiteInputs;
+};
+
+// The running sum of term(0) ... term(n - 1). With a name, a sum that ends beyond the
+// double range is summed again testing each step: a term or a running sum of finite
+// inputs that leaves the range raises 516, while infinities and NaNs among the inputs
+// pass as IEEE arithmetic has them.
+template <class TermAt>
+double checkedSum(std::int32_t n, TermAt term, const Object* source, const char* name) {
+    double s = 0;
+    for (std::int32_t i = 0; i < n; ++i) s += term(i).value;
+    if (!name || std::isfinite(s)) return s;
+    s = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Term t = term(i);
+        const double r = s + t.value;
+        if (t.finiteInputs && std::isfinite(s) && !std::isfinite(r)) source->errorNumberWithStr(516, name);
+        s = r;
+    }
+    return s;
 }
 
 template <class T>
@@ -81,34 +99,36 @@ T statMode(const T* x, std::int32_t n) {
 
 template <class T>
 double statSum(const T* x, std::int32_t n, const Object* source, const char* name) {
-    double s = 0;
-    for (std::int32_t i = 0; i < n; ++i) s = checkedAdd(s, static_cast<double>(x[i]), source, name);
-    return s;
+    return checkedSum(
+        n,
+        [x](std::int32_t i) {
+            const auto v = static_cast<double>(x[i]);
+            return Term{v, std::isfinite(v)};
+        },
+        source, name);
 }
 
 template <class T>
 double statSumOfSquares(const T* x, std::int32_t n, const Object* source, const char* name) {
-    double q = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const auto v = static_cast<double>(x[i]);
-        const double square = v * v;
-        if (name && !std::isfinite(square) && std::isfinite(v)) source->errorNumberWithStr(516, name);
-        q = checkedAdd(q, square, source, name);
-    }
-    return q;
+    return checkedSum(
+        n,
+        [x](std::int32_t i) {
+            const auto v = static_cast<double>(x[i]);
+            return Term{v * v, std::isfinite(v)};
+        },
+        source, name);
 }
 
 double statRealVariance(const double* x, std::int32_t n, const Object* source) {
     if (n == 1) return 0;
     const double mean = statSum(x, n, source, "variance") / n;
-    double q = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double d = x[i] - mean;
-        const double square = d * d;
-        if (!std::isfinite(square) && std::isfinite(x[i]) && std::isfinite(mean))
-            source->errorNumberWithStr(516, "variance");
-        q = checkedAdd(q, square, source, "variance");
-    }
+    const double q = checkedSum(
+        n,
+        [x, mean](std::int32_t i) {
+            const double d = x[i] - mean;
+            return Term{d * d, std::isfinite(x[i]) && std::isfinite(mean)};
+        },
+        source, "variance");
     return q / (n - 1);
 }
 
