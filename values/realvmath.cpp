@@ -18,6 +18,8 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(RealVMath, nullptr, QEL_METHOD("reverse", &RealVMath::reverse),
+                 QEL_METHOD("fft:", &RealVMath::fftInto), QEL_METHOD("fftz:", &RealVMath::fftz),
+                 QEL_METHOD("fftp:", &RealVMath::fftp), QEL_METHOD("fft", &RealVMath::fft),
                  QEL_METHOD("convolveWith:result:", &RealVMath::convolveWithResult),
                  QEL_METHOD("correlateWith:result:", &RealVMath::correlateWithResult),
                  QEL_METHOD("applyRectWin", &RealVMath::applyRectWin),
@@ -162,6 +164,44 @@ RealVMath* RealVMath::logXRampFromTo(double start, double stop) {
 RealVMath* RealVMath::reverse() {
     if (isArray()) std::reverse(elements(), elements() + curNumElements());
     return this;
+}
+
+// Fourier transform
+
+RealVMath* RealVMath::fftInto(Container* target) {
+    if (target && target->isComplex()) return fftz(target);
+    if (target && target->isPComplex()) return fftp(target);
+    errorNumberWithStr(999, "unknown datatype");
+}
+
+RealVMath* RealVMath::fftz(Container* target) { return transformInto(target, false); }
+
+RealVMath* RealVMath::fftp(Container* target) { return transformInto(target, true); }
+
+RealVMath* RealVMath::transformInto(Container* target, bool polar) {
+    vecRequireVector(this);
+    if (!target || !target->isVector()) errorNumberWithInt(413, 1);
+    if (polar ? !target->isPComplex() : !target->isComplex())
+        errorNumberWithStr(999, polar ? "target is not pcomplex, unable to coerce" : "target is not complex, unable to coerce");
+    const std::int32_t n = curNumElements();
+    if (n <= 2) return this;
+    target->curNumElements(fftBinCount(n));
+    if (polar)
+        fftRealToPolar(n, elements(), doublesOf(target));
+    else
+        fftRealToComplex(n, elements(), doublesOf(target));
+    return this;
+}
+
+Container* RealVMath::fft() {
+    ClassRecord* complex = classForType(EVAL_COMPLEX);
+    if (!complex) errorNumberWithStr(440, typeStr());
+    vecRequireVector(this);
+    if (curNumElements() <= 2) return nullptr;
+    Owned<Container> spectrum(static_cast<Container*>(complex->new_()));
+    spectrum->numDims(1);
+    fftz(spectrum.get());
+    return spectrum.release();
 }
 
 // Convolution and correlation
@@ -537,6 +577,7 @@ Container* RealVMath::vectorProdOfCrossedWithResult(Container* a, Container* b, 
 
 Container* RealVMath::applyArgsCount(FuncCode code, Container** args, int count) {
     switch (code) {
+    case FuncCode::FFT: return fft();
     case FuncCode::INTEGRAL: return integral();
     case FuncCode::DERIV: return derivative(argument(this, args, count, 0)->shortValue());
     case FuncCode::DEFINTEGRAL:

@@ -22,6 +22,15 @@ public:
     RealVMath* logXRampFromTo(double start, double stop);
     RealVMath* reverse();
 
+    // The real FFT of the n samples into a target vector of n / 2 + 1 bins, unscaled:
+    // rectangular bins into a Complex target, magnitude and phase into a PComplex one.
+    // A vector of two or fewer samples leaves the target alone.
+    RealVMath* fftInto(Container* target);
+    RealVMath* fftz(Container* target);
+    RealVMath* fftp(Container* target);
+    // A new Complex vector of the spectrum; nil for two or fewer samples.
+    Container* fft();
+
     // The result (a Real) becomes the receiver convolved with the filter, or
     // correlated with it (the filter is left as it was), through power-of-two FFTs.
     // Both must be vectors (413), the filter no longer than the receiver (500), neither
@@ -73,7 +82,7 @@ public:
     // The result vector becomes a x b; both have exactly 3 elements (402).
     Container* vectorProdOfCrossedWithResult(Container* a, Container* b, Container* result);
 
-    // integral, deriv, defIntegral, derivAt, polySmooth, meanSmooth, movingAvg,
+    // fft, integral, deriv, defIntegral, derivAt, polySmooth, meanSmooth, movingAvg,
     // convolve, xcorrelate and the windows; other codes go to the superclass.
     Container* applyArgsCount(FuncCode code, Container** args, int count) override;
 
@@ -81,6 +90,7 @@ private:
     double* elements() const { return static_cast<double*>(rawBits()); }
     RealVMath* window(double (*weight)(double t, std::int32_t i, std::int32_t n));
     RealVMath* convolve(Container* filter, Container* result, bool correlate);
+    RealVMath* transformInto(Container* target, bool polar);
     void applyTable(const double (*table)[5], double scale, Container* result);
     double mappedStepOrOne() const;
 };

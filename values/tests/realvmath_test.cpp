@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/qdc.h"
 #include "runtime/testsupport/raised.h"
 #include "values/functable.h"
 #include "values/real.h"
@@ -16,6 +19,27 @@
 #include "values/tests/mathtesting.h"
 
 namespace qel {
+
+// Complex and polar vectors of (re, im) or (magnitude, phase) pairs, standing in for
+// the value classes of those types.
+class PairVector : public Container {
+    QEL_CLASS(PairVector, Container)
+public:
+    static PairVector* of(bool polar) {
+        PairVector* v = new_();
+        v->polar_ = polar;
+        const double zero[2] = {0, 0};
+        v->qdp(polar ? qdcCreatePComplex1DArray(1, zero) : qdcCreateComplex1DArray(1, zero));
+        return v;
+    }
+    bool isComplex() const override { return !polar_; }
+    bool isPComplex() const override { return polar_; }
+
+private:
+    bool polar_ = false;
+};
+QEL_DEFINE_CLASS(PairVector, nullptr);
+
 namespace {
 
 using ::testing::DoubleNear;
@@ -39,6 +63,42 @@ class RealVectorMaths : public ::testing::Test {
 protected:
     void TearDown() override { errClear(); }
 };
+
+TEST_F(RealVectorMaths, FourierTransformIntoComplexAndPolarTargets) {
+    const Reals samples = {1, 2, 0, -1, 3, 5, -2, 0.5};
+    // The bins by their defining sums.
+    Reals rectangular, polar;
+    for (int k = 0; k <= 4; ++k) {
+        std::complex<double> s;
+        for (int j = 0; j < 8; ++j) s += samples[j] * std::polar(1.0, -6.283185307179586 * j * k / 8);
+        rectangular.insert(rectangular.end(), {s.real(), s.imag()});
+        polar.insert(polar.end(), {std::abs(s), std::arg(s)});
+    }
+    Value x(realVector(samples));
+    Value z(PairVector::of(false)), p(PairVector::of(true));
+    EXPECT_EQ(vmath(x.get())->fftInto(z.get()), x.get());
+    vmath(x.get())->fftInto(p.get());
+    EXPECT_EQ(z->curNumElements(), 5);
+    std::vector<double> zs(static_cast<double*>(z->rawBits()), static_cast<double*>(z->rawBits()) + 10);
+    std::vector<double> ps(static_cast<double*>(p->rawBits()), static_cast<double*>(p->rawBits()) + 10);
+    EXPECT_THAT(zs, Pointwise(DoubleNear(1e-12), rectangular));
+    EXPECT_EQ(zs[1], 0);  // DC and Nyquist bins are real
+    EXPECT_EQ(zs[9], 0);
+    EXPECT_NEAR(ps[0], polar[0], 1e-12);
+    EXPECT_NEAR(ps[2], polar[2], 1e-12);
+    EXPECT_NEAR(ps[3], polar[3], 1e-12);
+    EXPECT_EQ(reals(x.get()), samples);
+
+    Value pair(realVector({1, 2}));
+    vmath(pair.get())->fftz(z.get());
+    EXPECT_EQ(z->curNumElements(), 5);
+    EXPECT_EQ(raisedCode([&] { vmath(x.get())->fftz(p.get()); }), 999);
+    errClear();
+    EXPECT_EQ(raisedCode([&] { vmath(x.get())->fftInto(x.get()); }), 999);
+    errClear();
+    Value scalar(realScalar(1));
+    EXPECT_EQ(raisedCode([&] { vmath(scalar.get())->fftz(z.get()); }), 413);
+}
 
 TEST_F(RealVectorMaths, Windows) {
     struct Case {
