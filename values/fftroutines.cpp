@@ -56,10 +56,27 @@ public:
         oldest->release();
         build(*oldest, n);
         oldest->lastUse = clock_;
+        trimAround(*oldest);
         return *oldest;
     }
 
 private:
+    // Large sizes keep their buffers only while they are recent: beyond the budget the
+    // least recently used others give theirs back.
+    void trimAround(const SizePlans& current) {
+        constexpr long budget = 1L << 22;  // samples across all sizes
+        for (;;) {
+            long total = 0;
+            SizePlans* oldest = nullptr;
+            for (SizePlans& p : slots_) {
+                total += p.n;
+                if (p.n && &p != &current && (!oldest || p.lastUse < oldest->lastUse)) oldest = &p;
+            }
+            if (total <= budget || !oldest) return;
+            oldest->release();
+        }
+    }
+
     static void build(SizePlans& p, int n) {
         const int bins = fftBinCount(n);
         p.samples = fftw_alloc_real(static_cast<std::size_t>(n));

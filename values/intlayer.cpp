@@ -301,7 +301,9 @@ Container* IntLayer<T>::apply(FuncCode code, Container** args, int count) const 
     case FuncCode::NEGATE: negate(); return self_;
     // A direction of zero asks for descending order; none, or any other, ascending.
     case FuncCode::SORT: return self_->sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
-    default: return promoted(code, args, count);
+    default:
+        if (Container* answer = ownFunction(code, args, count)) return answer;
+        return promoted(code, args, count);
     }
 }
 

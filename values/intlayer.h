@@ -62,6 +62,15 @@ private:
     void copyInto(Container* result) const;
     void negate() const;
     Container* promoted(FuncCode code, Container** args, int count) const;
+    // The functions computed on the integers themselves (intlayerfuncs.cpp); nil for
+    // the others.
+    Container* ownFunction(FuncCode code, Container** args, int count) const;
+    Container* absolute(FuncCode code) const;
+    Container* bitFunction(FuncCode code, Container** args, int count) const;
+    Container* clipped(FuncCode code, Container** args, int count) const;
+    Container* extremeAt(FuncCode code) const;
+    // Argument i converted to the class, its elements read in step with the receiver.
+    const void* steppedArgument(Container** args, int count, int i, ClassRecord* cls, int* step) const;
     Container* randomizeWith(Container** args, int count) const;
 
     Container* self_;

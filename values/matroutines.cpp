@@ -9,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "values/cpxparts.h"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -128,5 +129,30 @@ std::complex<double> cpxMatDeterminant(const std::complex<double>* matrix, int n
 }
 
 void cpxMatInverse(std::complex<double>* matrix, int n) { inverse(matrix, n, zgetrf_, zgetri_); }
+
+namespace {
+
+OwnedBlock<std::complex<double>> rectangular(const PolarPair* matrix, int n) {
+    OwnedBlock<std::complex<double>> rect = allocate<std::complex<double>>(squared(n));
+    for (std::size_t i = 0; i < squared(n); ++i)
+        rect.get()[i] = {pcxRealPart(matrix[i].mag, matrix[i].phase), pcxImagPart(matrix[i].mag, matrix[i].phase)};
+    return rect;
+}
+
+PolarPair polar(std::complex<double> z) { return {cpxMagnitude(z.real(), z.imag()), cpxPhase(z.real(), z.imag())}; }
+
+}  // namespace
+
+PolarPair pcxMatDeterminant(const PolarPair* matrix, int n) {
+    if (n <= 0) return {1, 0};
+    return polar(cpxMatDeterminant(rectangular(matrix, n).get(), n));
+}
+
+void pcxMatInverse(PolarPair* matrix, int n) {
+    if (n <= 0) return;
+    OwnedBlock<std::complex<double>> rect = rectangular(matrix, n);
+    cpxMatInverse(rect.get(), n);
+    for (std::size_t i = 0; i < squared(n); ++i) matrix[i] = polar(rect.get()[i]);
+}
 
 }  // namespace qel

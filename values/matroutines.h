@@ -17,4 +17,12 @@ void realMatInverse(double* matrix, int n);
 std::complex<double> cpxMatDeterminant(const std::complex<double>* matrix, int n);
 void cpxMatInverse(std::complex<double>* matrix, int n);
 
+// Polar elements (magnitude, phase in radians), computed in rectangular form.
+struct PolarPair {
+    double mag;
+    double phase;
+};
+PolarPair pcxMatDeterminant(const PolarPair* matrix, int n);
+void pcxMatInverse(PolarPair* matrix, int n);
+
 }  // namespace qel

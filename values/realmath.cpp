@@ -8,12 +8,14 @@
 #include "values/exprop.h"
 #include "values/functable.h"
 #include "values/real.h"
+#include "values/realfuncs.h"
 #include "values/valueconcat.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(RealMath, nullptr, QEL_METHOD("isNonZero", &RealMath::isNonZero),
                  QEL_METHOD("apply:args:count:", &RealMath::applyArgsCount),
+                 QEL_METHOD("poly:", &RealMath::poly),
                  QEL_METHOD("initWith:", &RealMath::initWith),
                  QEL_METHOD("initWithScalarValue:", &RealMath::initWithScalarValue),
                  QEL_METHOD("sum", &RealMath::sum), QEL_METHOD("product", &RealMath::product),
@@ -158,6 +160,8 @@ RealMath* RealMath::randomizeHighValue(double low, double high) {
 
 // Built-in functions
 
+RealMath* RealMath::poly(Container* coeffs) { return realPoly(this, coeffs); }
+
 Container* RealMath::applyArgsCount(FuncCode code, Container** args, int count) {
     switch (code) {
     case FuncCode::TODB: return decibels(true, args, count);
@@ -170,7 +174,9 @@ Container* RealMath::applyArgsCount(FuncCode code, Container** args, int count) 
         return this;
     // A direction of zero asks for descending order; none, or any other, ascending.
     case FuncCode::SORT: return sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
-    default: return super::applyArgsCount(code, args, count);
+    default:
+        if (Container* answer = realApplyFunction(this, code, args, count)) return answer;
+        return super::applyArgsCount(code, args, count);
     }
 }
 

@@ -49,9 +49,13 @@ public:
     // Every element becomes low + u (high - low), u drawn per element in index order.
     RealMath* randomizeHighValue(double low, double high);
 
-    // The built-in functions of this layer: toDb, fromDb, sum, product, randomize, sort
-    // and negation (the unary minus); other codes go to the superclass.
+    // The built-in functions of this layer: the element functions (realfuncs.h), toDb,
+    // fromDb, sum, product, randomize, sort and negation (the unary minus); other codes
+    // go to the superclass.
     Container* applyArgsCount(FuncCode code, Container** args, int count) override;
+    // Every element x becomes c0 + c1 x + c2 x^2 + ... (400 without elements or
+    // coefficients, 464 for coefficients that are not real).
+    RealMath* poly(Container* coeffs);
 
     Container* executeWithResult(ExprOp op, Container* operand, Container* result) override;
 

@@ -40,8 +40,9 @@ long positiveModulo(long a, long b) { return ((a % b) + b) % b; }
 
 }  // namespace
 
-std::int32_t tsDayNumber(int day, int month, int year) {
-    std::int32_t n = daysBefore[month] + 365 * year + year / 4 - year / 100 + year / 400 + day - 364;
+std::int64_t tsDayNumber(int day, int month, int year) {
+    const std::int64_t y = year;
+    std::int64_t n = daysBefore[month] + 365 * y + y / 4 - y / 100 + y / 400 + day - 364;
     if (month <= 2 && tsIsLeapYear(year)) --n;
     return n;
 }
@@ -54,7 +55,7 @@ void tsDateOfDayNumber(std::int32_t n, int* day, int* month, int* year) {
     while (tsDayNumber(1, m, y) > n) --m;
     *year = y;
     *month = m;
-    *day = n - tsDayNumber(1, m, y) + 1;
+    *day = static_cast<int>(n - tsDayNumber(1, m, y) + 1);
 }
 
 int tsDayOfWeek(std::int32_t n) { return static_cast<int>(positiveModulo(n + 6L, 7)); }

@@ -12,7 +12,9 @@ namespace qel {
 
 class Object;
 
-std::int32_t tsDayNumber(int day, int month, int year);
+// Wide enough for any year, so that the last years of the Int32 day range and the
+// years beyond it do not wrap.
+std::int64_t tsDayNumber(int day, int month, int year);
 // The inverse of tsDayNumber for every date from year 1 on.
 void tsDateOfDayNumber(std::int32_t n, int* day, int* month, int* year);
 // 0 (Sunday) to 6.

@@ -82,6 +82,12 @@ TEST(FftRoutines, AlternatingSizesAndUnalignedArraysGiveTheSameBins) {
     forward(x1024);
     for (int size = 9; size < 30; ++size) forward(samples(size));
     EXPECT_EQ(forward(x512), first);
+    // Two large sizes exceed the buffer budget: the older gives its buffers back.
+    for (int size : {1 << 21, 9 << 18}) {
+        std::vector<double> ones(size, 1.0);
+        EXPECT_EQ(forward(ones)[0], size);
+    }
+    EXPECT_EQ(forward(x512), first);
 
     std::vector<double> shiftedIn(513), shiftedOut(2 * 257 + 1);
     std::copy(x512.begin(), x512.end(), shiftedIn.begin() + 1);

@@ -109,5 +109,23 @@ TEST_F(MatRoutines, ComplexDeterminantAndInverse) {
         }
 }
 
+TEST_F(MatRoutines, PolarDeterminantAndInverse) {
+    constexpr double pi = 3.141592653589793;
+    // diag(2 @ pi/2, 3 @ pi): the determinant 6 @ -pi/2, the inverse diag(0.5 @ -pi/2, 1/3 @ pi).
+    std::vector<PolarPair> m = {{2, pi / 2}, {0, 0}, {0, 0}, {3, pi}};
+    const PolarPair det = pcxMatDeterminant(m.data(), 2);
+    EXPECT_NEAR(det.mag, 6, 1e-14);
+    EXPECT_NEAR(det.phase, -pi / 2, 1e-14);
+    pcxMatInverse(m.data(), 2);
+    EXPECT_NEAR(m[0].mag, 0.5, 1e-15);
+    EXPECT_NEAR(m[0].phase, -pi / 2, 1e-15);
+    EXPECT_NEAR(m[3].mag, 1.0 / 3, 1e-15);
+    EXPECT_NEAR(m[3].phase, pi, 1e-15);
+    EXPECT_EQ(m[1].mag, 0);
+    std::vector<PolarPair> singular = {{1, 0}, {2, 0}, {1, pi}, {2, pi}};
+    EXPECT_EQ(pcxMatDeterminant(singular.data(), 2).mag, 0);
+    EXPECT_EQ(raisedCode([&] { pcxMatInverse(singular.data(), 2); }), 911);
+}
+
 }  // namespace
 }  // namespace qel
