@@ -78,7 +78,8 @@ Container* RealMMath::matrixProdOfMultByResult(Container* a, Container* b, Conta
     for (std::int32_t i = 0; i < rows; ++i)
         for (std::int32_t j = 0; j < columns; ++j) {
             double s = 0;
-            for (std::int32_t k = 0; k < inner; ++k) s += p[std::int64_t{i} * inner + k] * q[std::int64_t{k} * columns + j];
+            for (std::int32_t k = 0; k < inner; ++k)
+                s += p[std::int64_t{i} * inner + k] * q[std::int64_t{k} * columns + j];
             product[static_cast<std::size_t>(i) * columns + j] = s;
         }
     if (rowsOf(result) != rows || columnsOf(result) != columns) {

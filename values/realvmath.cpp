@@ -182,7 +182,8 @@ RealVMath* RealVMath::transformInto(Container* target, bool polar) {
     vecRequireVector(this);
     if (!target || !target->isVector()) errorNumberWithInt(413, 1);
     if (polar ? !target->isPComplex() : !target->isComplex())
-        errorNumberWithStr(999, polar ? "target is not pcomplex, unable to coerce" : "target is not complex, unable to coerce");
+        errorNumberWithStr(999, polar ? "target is not pcomplex, unable to coerce"
+                                      : "target is not complex, unable to coerce");
     const std::int32_t n = curNumElements();
     if (n <= 2) return this;
     target->curNumElements(fftBinCount(n));

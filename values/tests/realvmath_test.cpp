@@ -145,7 +145,8 @@ TEST_F(RealVectorMaths, ConvolutionAndCorrelationAgainstDirectSums) {
             Container* args[] = {bv.get()};
             Value r(xv->applyArgsCount(code, args, 1));
             EXPECT_EQ(r->class_(), Real::classRecord());
-            EXPECT_THAT(reals(r.get()), Pointwise(DoubleNear(1e-9), code == FuncCode::CONVOLVE ? convolved : correlated))
+            const Reals& expected = code == FuncCode::CONVOLVE ? convolved : correlated;
+            EXPECT_THAT(reals(r.get()), Pointwise(DoubleNear(1e-9), expected))
                 << funcNameForCode(code) << " " << n1 << " " << n2;
             EXPECT_EQ(reals(bv.get()), b);
             EXPECT_EQ(reals(xv.get()), x);
