@@ -300,16 +300,30 @@ RealVMath* RealVMath::applyBartWin() {
 
 namespace {
 
-// Prefix sums of the samples, so that a window's mean reads two of them.
-std::vector<long double> prefixSums(const double* x, std::int32_t n) {
-    std::vector<long double> sums(static_cast<std::size_t>(n) + 1);
-    for (std::int32_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + x[i];
-    return sums;
-}
+// Means of windows of the samples. Prefix sums read each window in two steps; an
+// infinity or NaN would spoil every later difference of them, so samples holding one
+// are summed window by window instead.
+class WindowMeans {
+public:
+    WindowMeans(const double* x, std::int32_t n) : x_(x, x + n) {
+        direct_ = !std::all_of(x, x + n, [](double v) { return std::isfinite(v); });
+        if (direct_) return;
+        sums_.resize(static_cast<std::size_t>(n) + 1);
+        for (std::int32_t i = 0; i < n; ++i) sums_[i + 1] = sums_[i] + x[i];
+    }
+    double operator()(std::int32_t first, std::int32_t last) const {
+        const std::int32_t count = last - first + 1;
+        if (!direct_) return static_cast<double>((sums_[last + 1] - sums_[first]) / count);
+        double s = 0;
+        for (std::int32_t i = first; i <= last; ++i) s += x_[i];
+        return s / count;
+    }
 
-double meanOf(const std::vector<long double>& sums, std::int32_t first, std::int32_t last) {
-    return static_cast<double>((sums[last + 1] - sums[first]) / (last - first + 1));
-}
+private:
+    std::vector<double> x_;
+    std::vector<long double> sums_;
+    bool direct_;
+};
 
 }  // namespace
 
@@ -318,9 +332,9 @@ RealVMath* RealVMath::movingAvgResult(int points, Container* result) {
     prepareResult(this, result);
     const std::int32_t n = curNumElements();
     const std::int32_t p = std::clamp<std::int32_t>(points, 1, std::max(n, 1));
-    const std::vector<long double> sums = prefixSums(elements(), n);
+    const WindowMeans mean(elements(), n);
     double* out = doublesOf(result);
-    for (std::int32_t i = n - 1; i >= 0; --i) out[i] = meanOf(sums, std::max(0, i - p + 1), i);
+    for (std::int32_t i = n - 1; i >= 0; --i) out[i] = mean(std::max(0, i - p + 1), i);
     return this;
 }
 
@@ -334,17 +348,17 @@ RealVMath* RealVMath::meanSmoothResult(int points, Container* result) {
     }
     prepareResult(this, result);
     const std::int32_t c = (p - 1) / 2;
-    const std::vector<long double> sums = prefixSums(elements(), n);
+    const WindowMeans mean(elements(), n);
     double* out = doublesOf(result);
     // The rows of a p x p averaging filter: k + 2 samples at the start, p inside,
     // likewise at the end (a filter of one point copies).
     for (std::int32_t i = 0; i < n; ++i) {
         if (i < c)
-            out[i] = meanOf(sums, 0, i + 1);
+            out[i] = mean(0, i + 1);
         else if (i < n - c)
-            out[i] = meanOf(sums, i - c, i + c);
+            out[i] = mean(i - c, i + c);
         else
-            out[i] = meanOf(sums, i - 1, n - 1);
+            out[i] = mean(i - 1, n - 1);
     }
     return this;
 }

@@ -200,12 +200,22 @@ TEST_F(RealVectorMaths, MovingAverageAndMeanSmoothing) {
         {FuncCode::MEANSMOOTH, {1, 2, 4, 8, 16}, 2, {1.5, 7.0 / 3, 14.0 / 3, 28.0 / 3, 12}},
         {FuncCode::MEANSMOOTH, {1, 2, 4, 8, 16, 32}, 5, {1.5, 7.0 / 3, 31.0 / 5, 62.0 / 5, 56.0 / 3, 24}},
         {FuncCode::MEANSMOOTH, {3, 1}, 1, {3, 1}},
+        // A NaN spoils only the windows that hold it.
+        {FuncCode::MOVINGAVG, {1, NAN, 3, 5, 7}, 2, {1, NAN, NAN, 4, 6}},
+        {FuncCode::MEANSMOOTH, {1, 2, 3, INFINITY, 5, 6, 7, 8}, 3, {1.5, 2, INFINITY, INFINITY, INFINITY, 6, 7, 7.5}},
     };
     for (const Case& c : cases) {
         Value v(realVector(c.x)), points(longScalar(c.points));
         Container* args[] = {points.get()};
         EXPECT_EQ(v->applyArgsCount(c.code, args, 1), v.get());
-        EXPECT_THAT(reals(v.get()), Pointwise(DoubleNear(1e-12), c.expected)) << funcNameForCode(c.code);
+        const Reals got = reals(v.get());
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (!std::isfinite(c.expected[i]))
+                EXPECT_EQ(std::fpclassify(got[i]), std::fpclassify(c.expected[i])) << funcNameForCode(c.code) << " " << i;
+            else
+                EXPECT_NEAR(got[i], c.expected[i], 1e-12) << funcNameForCode(c.code) << " " << i;
+        }
     }
 
     Value four(realVector({1, 2, 3, 4})), p4(longScalar(4)), negative(longScalar(-1)), text(realVector({1, 2}));
