@@ -207,6 +207,35 @@ Container* RealVMath::fft() {
 
 // Convolution and correlation
 
+namespace {
+
+// The n1 + n2 - 1 values (and zeros after them) of x convolved with b, or with b
+// reversed, by transforms twice the power of two that holds x: the circular product
+// then holds the whole linear one.
+std::vector<double> fftConvolution(const Object* self, const double* x, std::int32_t n1, const double* b,
+                                   std::int32_t n2, bool correlate) {
+    std::int64_t size = 1;
+    while (size < n1) size *= 2;
+    size *= 2;
+    if (size > INT32_MAX) self->errorNumberWithStr(403, "Int32");
+    const auto n = static_cast<int>(size);
+    const auto bins = static_cast<std::size_t>(fftBinCount(n));
+    std::vector<double> xs(size), bs(size);
+    std::copy_n(x, n1, xs.begin());
+    if (correlate)
+        std::reverse_copy(b, b + n2, bs.begin());
+    else
+        std::copy_n(b, n2, bs.begin());
+    std::vector<std::complex<double>> xf(bins), bf(bins);
+    fftRealToComplex(n, xs.data(), reinterpret_cast<double*>(xf.data()));
+    fftRealToComplex(n, bs.data(), reinterpret_cast<double*>(bf.data()));
+    for (std::size_t k = 0; k < bins; ++k) xf[k] *= bf[k];
+    ifftComplexToReal(n, xs.data(), reinterpret_cast<const double*>(xf.data()));
+    return xs;
+}
+
+}  // namespace
+
 RealVMath* RealVMath::convolveWithResult(Container* filter, Container* result) {
     return convolve(filter, result, false);
 }
@@ -230,31 +259,23 @@ RealVMath* RealVMath::convolve(Container* filter, Container* result, bool correl
     if (n1 == 0 || n2 == 0) errorNumber(400);
     if (!result || !result->isReal()) errorNumberWithStr(999, "target is not real ... unable to coerce");
 
-    // Twice the power of two that holds the longer operand: the circular product
-    // then holds the whole linear one.
-    std::int64_t size = 1;
-    while (size < n1) size *= 2;
-    size *= 2;
-    if (size > INT32_MAX) errorNumberWithStr(403, "Int32");
-    const auto n = static_cast<int>(size);
-    const auto bins = static_cast<std::size_t>(fftBinCount(n));
-    std::vector<double> xs(size), bs(size);
-    std::copy_n(elements(), n1, xs.begin());
-    const double* filterElements = doublesOf(b);
-    if (correlate)
-        std::reverse_copy(filterElements, filterElements + n2, bs.begin());
-    else
-        std::copy_n(filterElements, n2, bs.begin());
-    std::vector<std::complex<double>> xf(bins), bf(bins);
-    fftRealToComplex(n, xs.data(), reinterpret_cast<double*>(xf.data()));
-    fftRealToComplex(n, bs.data(), reinterpret_cast<double*>(bf.data()));
-    for (std::size_t k = 0; k < bins; ++k) xf[k] *= bf[k];
-    ifftComplexToReal(n, xs.data(), reinterpret_cast<const double*>(xf.data()));
-
     const std::int32_t count = n1 + n2 - 1;
+    const double* filterElements = doublesOf(b);
+    const auto finite = [](const double* v, std::int32_t k) {
+        return std::all_of(v, v + k, [](double e) { return std::isfinite(e); });
+    };
+    std::vector<double> sums;
+    // An infinity or NaN would reach every output of the transforms: such operands
+    // are summed directly, where it reaches only the outputs it is part of.
+    if (finite(elements(), n1) && finite(filterElements, n2)) {
+        sums = fftConvolution(this, elements(), n1, filterElements, n2, correlate);
+    } else {
+        sums.resize(static_cast<std::size_t>(count));
+        vecConvolveDirect(elements(), n1, filterElements, n2, sums.data(), correlate);
+    }
     result->numDims(1);
     result->curNumElements(count);
-    std::copy_n(xs.begin(), count, doublesOf(result));
+    std::copy_n(sums.begin(), count, doublesOf(result));
     vecConvolutionMapping(this, b, result, count);
     return this;
 }

@@ -154,6 +154,17 @@ TEST_F(RealVectorMaths, ConvolutionAndCorrelationAgainstDirectSums) {
     }
 }
 
+TEST_F(RealVectorMaths, ANonFiniteSampleReachesOnlyTheOutputsItIsPartOf) {
+    Value x(realVector({1, NAN, 0, 0, 0, 2})), b(realVector({1, 1}));
+    Container* args[] = {b.get()};
+    Value r(x->applyArgsCount(FuncCode::CONVOLVE, args, 1));
+    const Reals got = reals(r.get());
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_TRUE(std::isnan(got[1]) && std::isnan(got[2]));
+    EXPECT_THAT(Reals(got.begin() + 3, got.end()), ElementsAre(0, 0, 2, 2));
+}
+
 TEST_F(RealVectorMaths, ConvolutionTakesIntegerFiltersAndStretchesTheMapping) {
     Value x(realVector({1, 2, 3})), b(longVector({1, 1}));
     x->atDimPutRange(1, 10, 16);
