@@ -1,12 +1,13 @@
 #pragma once
 
-// The vector layer of Real, between its matrix layer and RealMath: ramps, reversal,
-// convolution and correlation, spectral windows, smoothing, numerical derivatives and
-// integrals, and the dot and cross products. Operations work on the receiver's
-// doubles in place unless they name a result or answer a new value. A mapped vector's
-// abscissae are spaced by the step of its dimension-1 range over n elements (in log10
-// for a logarithmic mapping); the derivatives and integrals measure in that step, and
-// a range of zero width gives derivatives no step to divide by (511).
+// The vector layer of Real, between its matrix layer and RealMath: ramps, reversal, the
+// real FFT, convolution and correlation, spectral windows, smoothing, numerical
+// derivatives and integrals, and the dot and cross products. Operations work on the
+// receiver's doubles in place unless they name a result or answer a new value. A mapped
+// vector's abscissae are spaced by the step of its dimension-1 range over n elements (in
+// log10 for a logarithmic mapping); the derivatives and integrals measure in that step.
+// A range of zero width is no mapping; a step too small for a double leaves derivatives
+// nothing to divide by (511).
 
 #include "values/realmath.h"
 
