@@ -88,7 +88,7 @@ Container* filledLike(Container* value, Container* model, std::int16_t elementTy
     const std::int16_t degree = value->isMapped() ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES;
     if (!value->conformsToDegree(model, degree)) value->errorNumber(416);
     Container* filled = copyOf(model);
-    std::memcpy(filled->rawBits(), elements->rawBits(),
+    std::memcpy(filled->writableBits(), elements->rawBits(),
                 static_cast<std::size_t>(model->elementSize()) * model->curNumElements());
     return filled;
 }

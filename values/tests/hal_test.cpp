@@ -76,7 +76,7 @@ protected:
     }
     static Container* shortScalar(std::int16_t v) {
         Container* s = Int::new_();
-        *static_cast<std::int16_t*>(s->rawBits()) = v;
+        *static_cast<std::int16_t*>(s->writableBits()) = v;
         return s;
     }
 };
@@ -105,7 +105,7 @@ TEST_F(HalTest, AnInt16MeetingAnInt32BecomesInt32) {
 TEST_F(HalTest, Int16sStayInt16) {
     Value sum = run(ExprOp::ADD, shortScalar(2), shortScalar(3));
     EXPECT_EQ(sum->class_(), Int::classRecord());
-    EXPECT_EQ(*static_cast<std::int16_t*>(sum->rawBits()), 5);
+    EXPECT_EQ(*static_cast<const std::int16_t*>(sum->rawBits()), 5);
 }
 
 TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
