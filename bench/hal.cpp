@@ -134,4 +134,40 @@ void BM_Int32PlusReal(benchmark::State& state) {
 }
 BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond);
 
+// One scalar Real addition through the dispatcher against a direct C++ addition, in ns
+// per operation; subtraction follows each so the value stays put.
+[[gnu::noinline]] double directAddSubtract(double x, double y, int n) {
+    for (int i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(x = x + y);
+        benchmark::DoNotOptimize(x = x - y);
+    }
+    return x;
+}
+
+void BM_HalScalar(benchmark::State& state) {
+    constexpr int calls = 10'000;
+    Container* x = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(1.5));
+    Container* y = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(0.25));
+    double hal = 0, direct = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            Hal::executeWith(ExprOp::ADD, x, y);
+            Hal::executeWith(ExprOp::SUBTRACT, x, y);
+        }
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(directAddSubtract(1.5, 0.25, calls));
+        hal += seconds(middle - start);
+        direct += seconds(Clock::now() - middle);
+    }
+    const double operations = 2.0 * calls * static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2 * calls);
+    state.counters["hal_ns"] = benchmark::Counter(hal * 1e9 / operations);
+    state.counters["direct_ns"] = benchmark::Counter(direct * 1e9 / operations);
+    state.counters["ratio"] = benchmark::Counter(direct > 0 ? hal / direct : 0);
+    x->free();
+    y->free();
+}
+BENCHMARK(BM_HalScalar)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

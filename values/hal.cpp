@@ -12,8 +12,10 @@
 #include "values/container.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/intarith.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/realarith.h"
 
 namespace qel {
 
@@ -138,6 +140,35 @@ bool relation(ExprOp op, Container* left, Container* right) {
     }
 }
 
+// Add, subtract or multiply of two scalars of the same plain class, Real or Int32,
+// computed into the left one as the general path would, without its type and shape
+// queries; nil when the operands are not such a pair. Scalar programs meet this on
+// every operator.
+Container* scalarPair(ExprOp op, Container* left, Container* right) {
+    if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return nullptr;
+    const ClassRecord* cls = left->class_();
+    if (right->class_() != cls || left->isAlternate() || left->isArray() || right->isArray()) return nullptr;
+    if (cls == Real::classRecord()) {
+        const double v = *static_cast<const double*>(right->rawBits());
+        // Neutral operands leave the left one as it is (a -0 stays -0).
+        if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return left;
+        const RealOp realOp = op == ExprOp::ADD        ? RealOp::Add
+                              : op == ExprOp::SUBTRACT ? RealOp::Subtract
+                                                       : RealOp::Multiply;
+        const double x = *static_cast<const double*>(left->rawBits());
+        realCombine(realOp, &x, &v, 0, left->writableBits(), 1, left);
+        return left;
+    }
+    if (cls == LongInt::classRecord()) {
+        const std::int32_t v = *static_cast<const std::int32_t*>(right->rawBits());
+        const IntOp intOp = op == ExprOp::ADD ? IntOp::Add : op == ExprOp::SUBTRACT ? IntOp::Subtract : IntOp::Multiply;
+        const std::int32_t x = *static_cast<const std::int32_t*>(left->rawBits());
+        intCombine<std::int32_t>(intOp, &x, &v, 0, left->writableBits(), 1, left);
+        return left;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
@@ -187,6 +218,8 @@ void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
 }
 
 Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
+    if (left && right)
+        if (Container* result = scalarPair(op, left, right)) return result;
     Intermediates made;
     if (!left) left = made.add(right ? zeroedCopyOf(right) : Real::new_());
     if (!right) right = made.add(zeroedCopyOf(left));

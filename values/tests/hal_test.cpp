@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -325,6 +327,50 @@ TEST_F(HalTest, RecordsTakeOnlySomeFunctions) {
     Hal::autoPromoteCountForResult(values, 2, FuncCode::CONCAT, promoted);
     EXPECT_EQ(promoted[0], one.get());
     EXPECT_EQ(promoted[1], record.get());
+}
+
+// Two scalars take a shorter path than one-element arrays; both give the same answers
+// and the same errors, and the left scalar is the answer.
+TEST_F(HalTest, ScalarPairsAnswerAsOneElementArraysDo) {
+    constexpr double big = 1.7e308, inf = HUGE_VAL;
+    const double nan = std::nan("");
+    const struct {
+        ExprOp op;
+        double x, v;
+    } reals[] = {
+        {ExprOp::ADD, 1.5, 2.25}, {ExprOp::SUBTRACT, 1.5, 2.25}, {ExprOp::MULTIPLY, -3, 0.5},
+        {ExprOp::ADD, -0.0, 0},   {ExprOp::SUBTRACT, -0.0, 0},   {ExprOp::MULTIPLY, -0.0, 1},
+        {ExprOp::ADD, big, big},  {ExprOp::SUBTRACT, -big, big}, {ExprOp::MULTIPLY, big, 2},
+        {ExprOp::ADD, inf, 1},    {ExprOp::MULTIPLY, inf, 0},    {ExprOp::ADD, nan, 1},
+        {ExprOp::MULTIPLY, 1e-300, 1e-300},
+    };
+    // What the operation answers (always computed into the left operand), or its error.
+    auto outcome = [](ExprOp op, Container* l, Container* r) {
+        Value left(l), right(r);
+        char shown[40] = "";
+        Raised e = raised([&] {
+            EXPECT_EQ(Hal::executeWith(op, left.get(), right.get()), left.get());
+            if (left->isLongInt())
+                std::snprintf(shown, sizeof shown, "%d", *static_cast<const std::int32_t*>(left->rawBits()));
+            else
+                std::snprintf(shown, sizeof shown, "%a", *static_cast<const double*>(left->rawBits()));
+        });
+        return e.code ? "error " + std::to_string(e.code) + " " + e.message : std::string(shown);
+    };
+    for (const auto& c : reals)
+        EXPECT_EQ(outcome(c.op, realScalar(c.x), realScalar(c.v)), outcome(c.op, realArray({c.x}), realScalar(c.v)))
+            << exprOpText(c.op) << " " << c.x << " " << c.v;
+    const struct {
+        ExprOp op;
+        std::int32_t x, v;
+    } longs[] = {
+        {ExprOp::ADD, 5, -7},          {ExprOp::SUBTRACT, 5, -7},           {ExprOp::MULTIPLY, -6, 7},
+        {ExprOp::ADD, INT32_MAX, 1},   {ExprOp::SUBTRACT, INT32_MIN, 1},    {ExprOp::MULTIPLY, 65536, 65536},
+        {ExprOp::MULTIPLY, -1, INT32_MIN}, {ExprOp::MULTIPLY, 12, 0},
+    };
+    for (const auto& c : longs)
+        EXPECT_EQ(outcome(c.op, longScalar(c.x), longScalar(c.v)), outcome(c.op, longArray({c.x}), longScalar(c.v)))
+            << exprOpText(c.op) << " " << c.x << " " << c.v;
 }
 
 }  // namespace
