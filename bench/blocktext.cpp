@@ -276,10 +276,11 @@ void report(benchmark::State& state, double seconds) {
 }
 
 void BM_TreeTokens(benchmark::State& state) {
+    char* text = tree().block.data();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        MemStream* s = MemStream::new_()->readFromSharedMemory(tree().block.data());
+        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
         long values = 0;
         readBlocks(s, values);
         benchmark::DoNotOptimize(values);
@@ -290,10 +291,11 @@ void BM_TreeTokens(benchmark::State& state) {
 }
 
 void BM_TreeValues(benchmark::State& state) {
+    char* text = tree().block.data();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        MemStream* s = MemStream::new_()->readFromSharedMemory(tree().block.data());
+        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
         List* root = List::new_();
         while (const char* key = s->nextKey()) {
             root->add(readNode(s, key));
