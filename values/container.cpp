@@ -131,9 +131,16 @@ Container* Container::makeContainerWrapperFor(QDC* qdc) {
 
 Container* Container::newScalar() const { return static_cast<Container*>(class_()->new_()); }
 
-Object* Container::copy() const {
+Object* Container::copy() const { return copyOver(qdcCopy(handle_)); }
+
+Container* Container::zeroedCopy() const {
+    if (!handle_ || !handle_->vs || handle_->vs->hasIndirect) return static_cast<Container*>(copy())->zeroDataBlock();
+    return copyOver(qdcNewValue(qdcCopyDesc(handle_->vs)).release());
+}
+
+Container* Container::copyOver(QDC* taken) const {
+    QdcPtr handle(taken);
     // Whatever can raise comes before the copy exists.
-    QdcPtr handle(qdcCopy(handle_));
     OwnedBlock<char> name(sc_strdup(name_));
     auto* value = static_cast<Container*>(super::copy());
     value->handle_ = handle.release();

@@ -62,6 +62,8 @@ public:
     static std::int16_t evaltypeOfClass(const ClassRecord* cls);
     Container* newScalar() const;
     Object* copy() const override;
+    // A copy whose elements are all zero, made without copying them.
+    Container* zeroedCopy() const;
     Object* copyFrom(const Object* other) override;
     Object* free() override;
     std::size_t allocatedSize() const override;
@@ -250,6 +252,9 @@ protected:
     }
 
 private:
+    // A copy of the receiver but for its data container, which is taken (freed should
+    // the copy fail).
+    Container* copyOver(QDC* taken) const;
     // Whether the alternate was refreshed from the owner as it is now.
     bool isCurrentFor(const Container* owner) const;
     void markCurrentFor(const Container* owner);

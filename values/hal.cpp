@@ -53,6 +53,15 @@ Container* copyOf(const Container* value) { return static_cast<Container*>(value
 
 Container* zeroedCopyOf(const Container* value) { return copyOf(value)->zeroDataBlock(); }
 
+// A copy of an alternate for the answer to be computed in. Real and Int32 operators
+// write every element of an answer apart from the receiver, so theirs need not carry
+// the elements over.
+Container* answerCopyOf(const Container* alternate) {
+    const ClassRecord* cls = alternate->class_();
+    if (cls == Real::classRecord() || cls == LongInt::classRecord()) return alternate->zeroedCopy();
+    return copyOf(alternate);
+}
+
 ClassRecord* classOf(std::int16_t evaltype) { return Container::classForType(evaltype); }
 
 [[noreturn]] void cannotConvert(const char* role, const char* target) {
@@ -248,7 +257,7 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     case ExprOp::ADD: case ExprOp::SUBTRACT: case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON:
     case ExprOp::MODULO: case ExprOp::DIV:
         result = right->isRecord() && !left->isRecord() ? right : left;
-        if (result->isAlternate()) result = made.add(copyOf(result));
+        if (result->isAlternate()) result = made.add(answerCopyOf(result));
         left->executeWithResult(op, right, result);
         if (!result->isMapped()) {
             if (left->isMapped())

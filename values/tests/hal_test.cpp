@@ -234,6 +234,35 @@ TEST_F(HalTest, TheResultTakesAMappingOfAnOperand) {
     EXPECT_EQ(sum->upperLimitAtDim(1), 4.0);
 }
 
+// The converted left operand cannot take the answer: a new value does, shaped, mapped
+// and named as the operand, which stays as it was.
+TEST_F(HalTest, AConvertedLeftOperandAnswersInANewValue) {
+    const std::int32_t sizes[QDC_MAX_DIMS] = {2, 2};
+    for (ExprOp op : {ExprOp::ADD, ExprOp::MULTIPLY, ExprOp::DIVIDE, ExprOp::EXPON}) {
+        Value ints(longArray({1, 2, 3, 4}));
+        ints->numDims(2);
+        ints->dimSizes(sizes);
+        ints->name("n");
+        ints->atDimPutRange(2, 0, 10);
+        Value twos(realArray({2, 2, 2, 2}));
+        twos->numDims(2);
+        twos->dimSizes(sizes);
+        for (int twice = 0; twice < 2; ++twice) {
+            Value answer(Hal::executeWith(op, ints.get(), twos.get()));
+            ASSERT_NE(answer.get(), ints.get());
+            EXPECT_EQ(answer->class_(), Real::classRecord());
+            const double want[][4] = {{3, 4, 5, 6}, {2, 4, 6, 8}, {0.5, 1, 1.5, 2}, {1, 4, 9, 16}};
+            const int row = op == ExprOp::ADD ? 0 : op == ExprOp::MULTIPLY ? 1 : op == ExprOp::DIVIDE ? 2 : 3;
+            EXPECT_THAT(reals(answer.get()), ElementsAre(want[row][0], want[row][1], want[row][2], want[row][3]))
+                << exprOpText(op);
+            EXPECT_EQ(answer->dimSizeAt(2), 2);
+            EXPECT_STREQ(answer->name(), "n");
+            EXPECT_EQ(answer->upperLimitAtDim(2), 10.0);
+            EXPECT_THAT(longs(ints.get()), ElementsAre(1, 2, 3, 4));
+        }
+    }
+}
+
 TEST_F(HalTest, ApplyWithoutArgumentsGivesTheFunctionARealReceiver) {
     Value size(Hal::applyToCount(FuncCode::TOTSIZE, nullptr, 0));
     EXPECT_THAT(longs(size.get()), ElementsAre(1));
