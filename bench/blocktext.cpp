@@ -1,12 +1,22 @@
 // Reading a generated 10 MB program text as the program reader does (keywords,
 // values, nested blocks), from a plain file, a compressed file and memory, in MB/s.
+// Then a generated 15 MB program-like tree, read for its tokens only and read into a
+// tree of lists, against Python's json.loads of the same tree written as JSON, timed
+// inside Python in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "runtime/asciistream.h"
+#include "runtime/list.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scfile.h"
@@ -107,5 +117,199 @@ void BM_ReadMemory(benchmark::State& state) {
 BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCompressedFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t treeSize = 15u << 20;
+
+// One tree written twice: as block text, (key args... (child ...)), and as JSON,
+// ["key", args..., [child ...]]. Numbers are words in the one and numbers in the other.
+struct TreeWriter {
+    std::string block, json;
+    void open(const char* key) {
+        block += '(';
+        block += key;
+        if (!json.empty() && json.back() != '[') json += ',';
+        json += "[\"";
+        json += key;
+        json += '"';
+    }
+    void number(const std::string& n) {
+        block += ' ';
+        block += n;
+        json += ',';
+        json += n;
+    }
+    void word(const char* w) {
+        block += ' ';
+        block += w;
+        json += ",\"";
+        json += w;
+        json += '"';
+    }
+    // Quotes and tabs are escaped alike in both.
+    void quoted(const std::string& text) {
+        std::string escaped;
+        for (char c : text) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            if (c == '\t') {
+                escaped += "\\t";
+                continue;
+            }
+            escaped += c;
+        }
+        block += " \"" + escaped + '"';
+        json += ",\"" + escaped + '"';
+    }
+    void close() {
+        block += ")\n";
+        json += ']';
+    }
+};
+
+void writeTree(TreeWriter& w) {
+    char real[32];
+    w.open("program");
+    for (int i = 0; w.block.size() < treeSize; ++i) {
+        w.open("object");
+        w.number(std::to_string(i));
+        w.word(i % 3 ? "Formula" : "Constant");
+        w.open("title");
+        w.quoted("A \"quoted\" title\tnumber " + std::to_string(i));
+        w.close();
+        w.open("pos");
+        w.number(std::to_string(i % 800));
+        w.number(std::to_string(i % 600));
+        w.close();
+        w.open("values");
+        for (int k = 1; k <= 3; ++k) {
+            std::snprintf(real, sizeof real, "%.6g", i * 0.125 / k - 1.5e-7 * i);
+            w.number(real);
+        }
+        w.close();
+        w.open("lines");
+        for (int k = 0; k < 3; ++k) {
+            w.open("line");
+            w.number(std::to_string(i + k));
+            w.word("out");
+            w.number(std::to_string(i - k));
+            w.word("in");
+            w.close();
+        }
+        w.close();
+        w.close();
+    }
+    w.close();
+}
+
+struct Tree {
+    Tree() {
+        msgStartRuntime(0, 0);
+        TreeWriter w;
+        writeTree(w);
+        block = std::move(w.block);
+        jsonPath = sc_tempfilename();
+        std::ofstream(jsonPath, std::ios::binary) << w.json;
+        pythonMBs = timeJsonLoads();
+    }
+    ~Tree() {
+        std::remove(jsonPath);
+        sc_free(jsonPath);
+    }
+    // json.loads of the file, best of five, in MB/s; 0 when Python cannot be run.
+    double timeJsonLoads() const {
+        static const char script[] =
+            "import json, sys, time\n"
+            "text = open(sys.argv[1], encoding='utf-8').read()\n"
+            "best = float('inf')\n"
+            "for _ in range(5):\n"
+            "    start = time.perf_counter()\n"
+            "    json.loads(text)\n"
+            "    best = min(best, time.perf_counter() - start)\n"
+            "open(sys.argv[2], 'w').write(repr(len(text.encode()) / best / 1e6))\n";
+        char* out = sc_tempfilename();
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), jsonPath, out,
+                        nullptr};
+        pid_t pid = 0;
+        double mbs = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+            WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            std::ifstream(out) >> mbs;
+        std::remove(out);
+        sc_free(out);
+        return mbs;
+    }
+    std::string block;
+    char* jsonPath;
+    double pythonMBs;
+};
+
+Tree& tree() {
+    static Tree t;
+    return t;
+}
+
+List* readNode(Stream* s, const char* key) {
+    List* node = List::new_()->addStr(key);
+    while (const char* arg = s->optionalArg()) node->addStr(arg);
+    while (const char* child = s->nextKey()) {
+        node->add(readNode(s, child));
+        s->findClosure();
+    }
+    return node;
+}
+
+void freeNode(Object* x) {
+    if (x->isKindOf(List::classRecord())) {
+        auto* node = static_cast<List*>(x);
+        for (int i = 0; i < node->size(); ++i) freeNode(node->at(i));
+        node->flush();
+    }
+    x->free();
+}
+
+void report(benchmark::State& state, double seconds) {
+    const double mbs = static_cast<double>(tree().block.size()) * state.iterations() / seconds / 1e6;
+    state.counters["MB_s"] = mbs;
+    state.counters["json_loads_MB_s"] = tree().pythonMBs;
+    state.counters["ratio"] = tree().pythonMBs > 0 ? mbs / tree().pythonMBs : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tree().block.size()));
+}
+
+void BM_TreeTokens(benchmark::State& state) {
+    char* text = tree().block.data();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
+        long values = 0;
+        readBlocks(s, values);
+        benchmark::DoNotOptimize(values);
+        s->free();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    report(state, seconds);
+}
+
+void BM_TreeValues(benchmark::State& state) {
+    char* text = tree().block.data();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
+        List* root = List::new_();
+        while (const char* key = s->nextKey()) {
+            root->add(readNode(s, key));
+            s->findClosure();
+        }
+        s->free();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(root);
+        freeNode(root);
+    }
+    report(state, seconds);
+}
+
+BENCHMARK(BM_TreeTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -133,5 +134,86 @@ void BM_Int32PlusReal(benchmark::State& state) {
     state.counters["ratio"] = benchmark::Counter(reals > 0 ? mixed / reals : 0);
 }
 BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond);
+
+// Int32 add and multiply through the dispatcher against plain unchecked loops over
+// the same data (which wrap where Int32 raises).
+template <class Op>
+[[gnu::noinline, gnu::optimize("no-tree-vectorize")]] void intLoop(std::int32_t* a, const std::int32_t* b, Op op) {
+    for (std::int32_t i = 0; i < count; ++i) a[i] = op(a[i], b[i]);
+}
+
+void runInt32(benchmark::State& state, ExprOp op, ExprOp undo) {
+    Operands& o = operands();
+    const bool times = op == ExprOp::MULTIPLY;
+    std::vector<std::int32_t> ones(count, 1), small(count), plainLeft(count);
+    for (std::int32_t i = 0; i < count; ++i) small[i] = i % 5 - 2;
+    std::copy_n(static_cast<const std::int32_t*>(o.longs->rawBits()), count, plainLeft.data());
+    Container* right = Container::makeContainerWrapperFor(qdcCreateLong1DArray(count, (times ? ones : small).data()));
+    const std::int32_t* b = times ? ones.data() : small.data();
+    double hal = 0, plain = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Hal::executeWith(op, o.longs, right);
+        Hal::executeWith(undo, o.longs, right);
+        const auto middle = Clock::now();
+        if (times) {
+            intLoop(plainLeft.data(), b, std::multiplies<>());
+            intLoop(plainLeft.data(), b, std::multiplies<>());
+        } else {
+            intLoop(plainLeft.data(), b, std::plus<>());
+            intLoop(plainLeft.data(), b, std::minus<>());
+        }
+        benchmark::ClobberMemory();
+        hal += seconds(middle - start);
+        plain += seconds(Clock::now() - middle);
+    }
+    right->free();
+    state.SetItemsProcessed(state.iterations() * 2 * count);
+    state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(plain * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(plain > 0 ? hal / plain : 0);
+}
+
+void BM_HalInt32Add(benchmark::State& state) { runInt32(state, ExprOp::ADD, ExprOp::SUBTRACT); }
+BENCHMARK(BM_HalInt32Add)->Unit(benchmark::kMillisecond);
+
+void BM_HalInt32Multiply(benchmark::State& state) { runInt32(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
+BENCHMARK(BM_HalInt32Multiply)->Unit(benchmark::kMillisecond);
+
+// One scalar Real addition through the dispatcher against a direct C++ addition, in ns
+// per operation; subtraction follows each so the value stays put.
+[[gnu::noinline]] double directAddSubtract(double x, double y, int n) {
+    for (int i = 0; i < n; ++i) {
+        benchmark::DoNotOptimize(x = x + y);
+        benchmark::DoNotOptimize(x = x - y);
+    }
+    return x;
+}
+
+void BM_HalScalar(benchmark::State& state) {
+    constexpr int calls = 10'000;
+    Container* x = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(1.5));
+    Container* y = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(0.25));
+    double hal = 0, direct = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i) {
+            Hal::executeWith(ExprOp::ADD, x, y);
+            Hal::executeWith(ExprOp::SUBTRACT, x, y);
+        }
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(directAddSubtract(1.5, 0.25, calls));
+        hal += seconds(middle - start);
+        direct += seconds(Clock::now() - middle);
+    }
+    const double operations = 2.0 * calls * static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2 * calls);
+    state.counters["hal_ns"] = benchmark::Counter(hal * 1e9 / operations);
+    state.counters["direct_ns"] = benchmark::Counter(direct * 1e9 / operations);
+    state.counters["ratio"] = benchmark::Counter(direct > 0 ? hal / direct : 0);
+    x->free();
+    y->free();
+}
+BENCHMARK(BM_HalScalar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -410,27 +410,38 @@ const char* sc_strescape(const char* s) { return sc_strescapeex(s, false, false,
 const char* sc_strquote(const char* s) { return sc_strescapeex(s, false, true, true, false); }
 
 const char* sc_strunescape(const char* s) {
-    std::string in = s ? s : "";
-    if (in.size() >= 2 && in.front() == '"' && in.back() == '"') in = in.substr(1, in.size() - 2);
-    const char* p = in.c_str();
-    std::string out;
+    // The copy reuses the buffer's room, so a short text costs no allocation.
+    static std::string buffer;
+    buffer.assign(s ? s : "");
+    return sc_strunescapeinplace(buffer.data());
+}
+
+char* sc_strunescapeinplace(char* s) {
+    const std::size_t length = std::strlen(s);
+    if (length >= 2 && s[0] == '"' && s[length - 1] == '"') {
+        s[length - 1] = '\0';
+        ++s;
+    }
+    // An escape never gives more characters than it takes, so the writer never passes
+    // the reader, and the text from the reader on is still as given when an error names it.
+    char* out = std::strchr(s, '\\');
+    if (!out) return s;
+    const char* p = out;
     while (*p) {
         if (*p != '\\' || !p[1]) {
-            const int len = sc_charlen(p, 0);
-            out.append(p, static_cast<std::size_t>(len));
-            p += len;
+            *out++ = *p++;
             continue;
         }
         const char c = *++p;
         if (c == '"' || c == '\'' || c == '\\') {
-            out += c;
+            *out++ = c;
             ++p;
             continue;
         }
         bool named = false;
         for (const auto& e : namedEscapes) {
             if (c == e[0]) {
-                out += e[1];
+                *out++ = e[1];
                 named = true;
             }
         }
@@ -441,7 +452,7 @@ const char* sc_strunescape(const char* s) {
         if (isOctal(c)) {
             int value = 0;
             for (int k = 0; k < 3 && isOctal(*p); ++k) value = value * 8 + (*p++ - '0');
-            out += static_cast<char>(value);
+            *out++ = static_cast<char>(value);
             continue;
         }
         // Anything else goes to the library scanner, which may still find a number after
@@ -449,9 +460,10 @@ const char* sc_strunescape(const char* s) {
         char* numberEnd;
         const long value = std::strtol(p, &numberEnd, 8);
         if (numberEnd == p) errNumberWithStr(625, p - 1);
-        out += static_cast<char>(value);
+        *out++ = static_cast<char>(value);
     }
-    return intoEscapeBuffer(std::move(out));
+    *out = '\0';
+    return s;
 }
 
 double sc_strtoreal(const char* text, const char** end) {

@@ -65,6 +65,9 @@ const char* sc_strescapeex(const char* s, bool escapeParens, bool escapeDoubleQu
 const char* sc_strescape(const char* s);
 const char* sc_strquote(const char* s);
 const char* sc_strunescape(const char* s);
+// sc_strunescape done in s itself (the text never grows); answers where the text starts
+// in s: past the opening quote when enclosing quotes were stripped.
+char* sc_strunescapeinplace(char* s);
 
 // Numbers and tokens.
 double sc_strtoreal(const char* text, const char** end);

@@ -101,28 +101,36 @@ namespace {
 constexpr int lineWidth = 80;
 constexpr int putBackBufferSize = 1024;
 
-// Shared by every stream: the last word read and the last line or byte run read.
-char* tokenBuffer = nullptr;
-int tokenCapacity = 0;
+// A text buffer shared by every stream; it only grows.
+struct SharedText {
+    char* data = nullptr;
+    int capacity = 0;
+    void grow() {
+        const int wanted = data ? 2 * capacity + 1 : 128;
+        data = static_cast<char*>(sc_realloc(data, static_cast<std::size_t>(wanted) + 1));
+        capacity = wanted;
+    }
+};
+
+// Shared by every stream: the last word read, the last quoted text read (apart, so that
+// it outlives the words read after it), and the last line or byte run read.
+SharedText tokenText;
+SharedText quotedText;
 char* lineBuffer = nullptr;
 int lineCapacity = 256;
-
-void growToken() {
-    const int wanted = tokenBuffer ? 2 * tokenCapacity + 1 : 128;
-    tokenBuffer = static_cast<char*>(sc_realloc(tokenBuffer, static_cast<std::size_t>(wanted) + 1));
-    tokenCapacity = wanted;
-}
 
 char* lineText() {
     if (!lineBuffer) lineBuffer = static_cast<char*>(sc_calloc(static_cast<std::size_t>(lineCapacity) + 1, 1));
     return lineBuffer;
 }
 
-// Collects a token in the shared token buffer. The buffer and its size are kept here
-// because every character stored could, as far as the compiler knows, change them.
+// Collects a token in a shared buffer. The buffer and its size are kept here because
+// every character stored could, as far as the compiler knows, change them.
 struct TokenSink {
-    char* buffer = tokenBuffer;
-    int capacity = tokenCapacity;
+    explicit TokenSink(SharedText& shared) : to(shared), buffer(shared.data), capacity(shared.capacity) {}
+    SharedText& to;
+    char* buffer;
+    int capacity;
     int n = 0;
     void push(char c) {
         if (n >= capacity) grow();
@@ -134,9 +142,9 @@ struct TokenSink {
         return buffer;
     }
     void grow() {
-        growToken();
-        buffer = tokenBuffer;
-        capacity = tokenCapacity;
+        to.grow();
+        buffer = to.data;
+        capacity = to.capacity;
     }
 };
 
@@ -412,11 +420,11 @@ const char* Stream::nextString(std::int16_t quotedAllowed) {
 
 const char* Stream::readQuoted() {
     Chars in{*this};
-    TokenSink token;
+    TokenSink token(quotedText);
     if (!readBlockQuoted(in, token)) endOfData(nullptr);
-    const char* quoted = token.text();
+    char* quoted = token.text();
     const char* value = nullptr;
-    escGuard([&] { value = sc_strunescape(quoted); },
+    escGuard([&] { value = sc_strunescapeinplace(quoted); },
              [&](int) {
                  addErrorInfo(where());
                  propagateError();
@@ -426,7 +434,7 @@ const char* Stream::readQuoted() {
 
 const char* Stream::readWord(int first) {
     Chars in{*this};
-    TokenSink token;
+    TokenSink token(tokenText);
     readBlockWord(in, first, token);
     return token.text();
 }

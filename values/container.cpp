@@ -133,9 +133,16 @@ Container* Container::makeContainerWrapperFor(QDC* qdc) {
 
 Container* Container::newScalar() const { return static_cast<Container*>(class_()->new_()); }
 
-Object* Container::copy() const {
+Object* Container::copy() const { return copyOver(qdcCopy(handle_)); }
+
+Container* Container::zeroedCopy() const {
+    if (!handle_ || !handle_->vs || handle_->vs->hasIndirect) return static_cast<Container*>(copy())->zeroDataBlock();
+    return copyOver(qdcNewValue(qdcCopyDesc(handle_->vs)).release());
+}
+
+Container* Container::copyOver(QDC* taken) const {
+    QdcPtr handle(taken);
     // Whatever can raise comes before the copy exists.
-    QdcPtr handle(qdcCopy(handle_));
     OwnedBlock<char> name(sc_strdup(name_));
     auto* value = static_cast<Container*>(super::copy());
     value->handle_ = handle.release();
@@ -154,6 +161,7 @@ Object* Container::copyFrom(const Object* other) {
         QDC* copied = qdcCopy(static_cast<const Container*>(other)->handle_);
         qdcFree(handle_);
         handle_ = copied;
+        noteChange();
     }
     return this;
 }
@@ -182,12 +190,18 @@ Container* Container::checkQD() {
 // Access to the data container
 
 Container* Container::qdp(QDC* qdc) {
+    noteChange();
     handle_ = qdc;
     return this;
 }
 
 VS* Container::vsp() const { return handle_ ? handle_->vs : nullptr; }
-void* Container::rawBits() const { return handle_ ? handle_->data : nullptr; }
+const void* Container::rawBits() const { return handle_ ? handle_->data : nullptr; }
+
+void* Container::writableBits() {
+    noteChange();
+    return handle_ ? handle_->data : nullptr;
+}
 std::int32_t Container::rawBitsSize() const { return handle_ ? handle_->vs->numBytesRequired : 0; }
 void* Container::copyRawbits() const { return qdcCopyValue(nullptr, rawBits(), vsp()); }
 std::int32_t Container::elementSize() const { return qdcElementSize(vsp()); }
@@ -196,6 +210,7 @@ const char* Container::name() const { return name_ ? name_ : super::name(); }
 
 Container* Container::name(const char* text) {
     if (isAlternate_) errorNumberWithStr(999, "name: on an alternate container");
+    noteChange();  // alternates carry the name
     name_ = sc_strassign(name_, text);
     return this;
 }
@@ -213,7 +228,7 @@ bool Container::isMapped() const { return qdcIsMapped(vsp()); }
 std::int16_t Container::numDims() const { return qdcGetNumDims(handle_); }
 
 Container* Container::numDims(std::int16_t n) {
-    refuseAlternate();
+    beginChange();
     if (n > maxNumDims()) {
         char line[160];
         std::snprintf(line, sizeof line, "Type '%s' does not support arrays of %ld dimensions", typeStr(), long{n});
@@ -244,7 +259,7 @@ Container* Container::curNumElements(std::int32_t a, std::int32_t b) {
 }
 
 Container* Container::dimSizes(const std::int32_t* sizes) {
-    refuseAlternate();
+    beginChange();
     if (isArray())
         qdcSetDimSizes(handle_, sizes);
     else if (sizes[0] != 1)
@@ -279,35 +294,37 @@ double Container::upperLimitAtDim(std::int16_t dim) const { return qdcUpperLimit
 const double* Container::rangeAtDim(std::int16_t dim) const { return qdcRangeAtDim(handle_, dim); }
 
 Container* Container::atDimPutMapping(std::int16_t dim, std::int16_t type) {
-    refuseAlternate();
+    beginChange();
     qdcAtDimPutMapping(handle_, dim, type);
     return this;
 }
 
 Container* Container::atDimPutLowerLimit(std::int16_t dim, double v) {
-    refuseAlternate();
+    beginChange();
     qdcAtDimPutLowerLimit(handle_, dim, v);
     return this;
 }
 
 Container* Container::atDimPutUpperLimit(std::int16_t dim, double v) {
-    refuseAlternate();
+    beginChange();
     qdcAtDimPutUpperLimit(handle_, dim, v);
     return this;
 }
 
 Container* Container::atDimPutRange(std::int16_t dim, double lower, double upper) {
-    refuseAlternate();
+    beginChange();
     qdcAtDimPutRange(handle_, dim, lower, upper);
     return this;
 }
 
 Container* Container::unMap() {
+    noteChange();
     qdcUnMap(handle_);
     return this;
 }
 
 Container* Container::makeMappingsSame(const Container* other) {
+    noteChange();
     qdcMakeMappingsSame(handle_, other->handle_);
     return this;
 }
@@ -321,20 +338,20 @@ bool Container::areMappingsSameWith(const Container* a, const Container* b) cons
 
 // Values
 
-void* Container::scalarValue() const {
+const void* Container::scalarValue() const {
     if (isArray()) errorNumberWithStr(999, "Container is not a scalar");
     return rawBits();
 }
 
 Container* Container::scalarValue(const void*) { subclassResponsibility("scalarValue:"); }
 
-void* Container::scalarValueAt(const std::int32_t* indices) const {
+const void* Container::scalarValueAt(const std::int32_t* indices) const {
     if (isArray()) return qdcElementAddress(handle_, qdcLinearIndex(handle_, indices));
     if (indices[0] != 0) errorNumber(430);
     return rawBits();
 }
 
-void* Container::scalarValueAtOffset(std::int32_t i) const {
+const void* Container::scalarValueAtOffset(std::int32_t i) const {
     if (isArray()) return qdcElementAddress(handle_, i);
     if (i != 0) errorNumber(430);
     return rawBits();
@@ -342,6 +359,7 @@ void* Container::scalarValueAtOffset(std::int32_t i) const {
 
 Container* Container::scalarValueAt(const void* value, const std::int32_t* indices) {
     if (isArray()) {
+        noteChange();
         qdcSetElement(handle_, value, qdcLinearIndex(handle_, indices));
         return this;
     }
@@ -350,7 +368,7 @@ Container* Container::scalarValueAt(const void* value, const std::int32_t* indic
 }
 
 Container* Container::scalarValueAtOffset(const void* value, std::int32_t i) {
-    refuseAlternate();
+    beginChange();
     if (isArray()) {
         qdcSetElement(handle_, value, i);
         return this;
@@ -368,8 +386,8 @@ Container* Container::put(Container* other) {
 }
 
 Container* Container::zeroDataBlock() {
-    refuseAlternate();
-    if (void* data = rawBits()) {
+    beginChange();
+    if (void* data = handle_ ? handle_->data : nullptr) {
         qdcFreeElementTexts(vsp(), data, 0, curNumElements() - 1);
         std::memset(data, 0, static_cast<std::size_t>(rawBitsSize()));
     }
@@ -379,38 +397,38 @@ Container* Container::zeroDataBlock() {
 // Element editing
 
 Container* Container::shift(std::int32_t n) {
-    refuseAlternate();
+    beginChange();
     conShift(handle_, n);
     return this;
 }
 
 Container* Container::rotate(std::int32_t n) {
-    refuseAlternate();
+    beginChange();
     if (isScalar()) errorNumberWithStr(999, "num dims not yet defined");
     conRotate(handle_, n);
     return this;
 }
 
 Container* Container::deleteFirstValues(std::int32_t n) {
-    refuseAlternate();
+    beginChange();
     conDeleteFirstValues(handle_, n);
     return this;
 }
 
 Container* Container::appendScalarValue(const void* value) {
-    refuseAlternate();
+    beginChange();
     conAppendScalarValue(handle_, value);
     return this;
 }
 
 Container* Container::insertScalarValueAt(const void* value, std::int32_t index) {
-    refuseAlternate();
+    beginChange();
     conInsertScalarValue(handle_, value, index);
     return this;
 }
 
 Container* Container::removeValueAt(std::int32_t index) {
-    refuseAlternate();
+    beginChange();
     conRemoveValueAt(handle_, index);
     return this;
 }
@@ -426,7 +444,7 @@ Container* Container::removeValuesAt(Container* indices) {
     bool distinct = positions != this && at[0] >= 0 && at[n - 1] < curNumElements();
     for (std::int32_t i = 1; distinct && i < n; ++i) distinct = at[i - 1] < at[i];
     if (distinct) {
-        refuseAlternate();
+        beginChange();
         conRemoveValuesAt(handle_, at, n);
         return this;
     }
@@ -442,7 +460,7 @@ bool Container::conformsToDegree(const Container* other, std::int16_t level) con
 }
 
 Container* Container::conformTo(const Container* other) {
-    if (other != this) refuseAlternate();
+    if (other != this) beginChange();
     if (other && other != this) qdcConformTo(handle_, other->handle_);
     return this;
 }
@@ -661,7 +679,10 @@ Container* Container::alternateFor(ClassRecord* cls) {
         for (int i = 0; i < alternates_->size(); ++i) {
             auto* alternate = static_cast<Container*>(alternates_->at(i));
             if (alternate->isKindOf(cls)) {
-                updateAlternate(alternate);
+                if (!alternate->isCurrentFor(this)) {
+                    updateAlternate(alternate);
+                    alternate->markCurrentFor(this);
+                }
                 return alternate;
             }
         }
@@ -676,6 +697,7 @@ Container* Container::alternateFor(ClassRecord* cls) {
     }
     addAlternate(alternate.get());
     alternate->isAlternate_ = 1;
+    alternate->markCurrentFor(this);
     return alternate.release();
 }
 
@@ -698,7 +720,11 @@ Container* Container::addAlternate(Container* alternate) {
 
 Container* Container::updateAlternates() {
     if (alternates_)
-        for (int i = 0; i < alternates_->size(); ++i) updateAlternate(static_cast<Container*>(alternates_->at(i)));
+        for (int i = 0; i < alternates_->size(); ++i) {
+            auto* alternate = static_cast<Container*>(alternates_->at(i));
+            updateAlternate(alternate);
+            alternate->markCurrentFor(this);
+        }
     return this;
 }
 
@@ -714,8 +740,18 @@ Container* Container::freeAlternates() {
     return this;
 }
 
+bool Container::isCurrentFor(const Container* owner) const {
+    return ownerChangesSeen_ == owner->changes_ && changesSeen_ == changes_;
+}
+
+void Container::markCurrentFor(const Container* owner) {
+    ownerChangesSeen_ = owner->changes_;
+    changesSeen_ = changes_;
+}
+
 Container* Container::updateAltFrom(const Container* owner) {
     if (!owner) return this;
+    noteChange();
     name_ = sc_strassign(name_, owner->name_);
     conCopyShape(handle_, owner->handle_);
     // The shape copy adds mappings but never removes them: an owner unmapped since the

@@ -65,16 +65,27 @@ public:
     static std::int16_t evaltypeOfClass(const ClassRecord* cls);
     Container* newScalar() const;
     Object* copy() const override;
+    // A copy whose elements are all zero, made without copying them.
+    Container* zeroedCopy() const;
     Object* copyFrom(const Object* other) override;
     Object* free() override;
     std::size_t allocatedSize() const override;
     virtual Container* checkQD();
 
-    // Access to the data container.
-    QDC* qdp() const { return handle_; }
+    // Access to the data container. The const accessors read; the writable ones count a
+    // change, so that alternates made before it are rebuilt at their next request. Finish
+    // writing through what they hand out before the receiver is next converted.
+    const QDC* qdp() const { return handle_; }
+    QDC* writableQdp() {
+        noteChange();
+        return handle_;
+    }
     Container* qdp(QDC* qdc);
     VS* vsp() const;
-    void* rawBits() const;
+    const void* rawBits() const;
+    void* writableBits();
+    std::uint64_t changeCount() const { return changes_; }
+    void noteChange() { ++changes_; }
     std::int32_t rawBitsSize() const;
     void* copyRawbits() const;
     std::int32_t elementSize() const;
@@ -145,10 +156,10 @@ public:
     bool areMappingsSameWith(const Container* a, const Container* b) const;
 
     // Values; indices are one per dimension.
-    void* scalarValue() const;
+    const void* scalarValue() const;
     virtual Container* scalarValue(const void* value);
-    void* scalarValueAt(const std::int32_t* indices) const;
-    void* scalarValueAtOffset(std::int32_t i) const;
+    const void* scalarValueAt(const std::int32_t* indices) const;
+    const void* scalarValueAtOffset(std::int32_t i) const;
     Container* scalarValueAt(const void* value, const std::int32_t* indices);
     Container* scalarValueAtOffset(const void* value, std::int32_t i);
     Container* put(Container* other);
@@ -261,9 +272,25 @@ public:
 protected:
     // Raises 999 "invalid operation -- container is alternate" on an alternate.
     void refuseAlternate() const;
+    // Refuses an alternate, then counts the change about to be made.
+    void beginChange() {
+        refuseAlternate();
+        noteChange();
+    }
 
 private:
+    // A copy of the receiver but for its data container, which is taken (freed should
+    // the copy fail).
+    Container* copyOver(QDC* taken) const;
+    // Whether the alternate was refreshed from the owner as it is now.
+    bool isCurrentFor(const Container* owner) const;
+    void markCurrentFor(const Container* owner);
+
     unsigned char isAlternate_ = 0;
+    std::uint64_t changes_ = 0;
+    // An alternate's owner's change count and its own at its last refresh.
+    std::uint64_t ownerChangesSeen_ = 0;
+    std::uint64_t changesSeen_ = 0;
     Collection* alternates_ = nullptr;
     char* name_ = nullptr;
 };

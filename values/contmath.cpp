@@ -142,7 +142,7 @@ namespace {
 Container* newText(Container* self, const char* text) {
     Owned<Container> value(Container::ofType(EVAL_TEXT));
     if (!value) self->errorNumberWithStr(440, self->typeStr());
-    qdcSetStringScalar(value->qdp(), text);
+    qdcSetStringScalar(value->writableQdp(), text);
     return value.release();
 }
 
@@ -193,8 +193,9 @@ Container* concatValue(Container* self, Container** args, int count) {
 Container* transposeValue(Container* self) {
     if (self->numDims() != 2) self->errorNumberWithInt(413, 2);
     const std::int32_t rows = self->dimSizeAt(1), columns = self->dimSizeAt(2);
-    conTranspose2D(self->qdp());
-    qdcTransposeMappings(self->qdp());
+    QDC* qdc = self->writableQdp();
+    conTranspose2D(qdc);
+    qdcTransposeMappings(qdc);
     if (rows != columns) {
         const std::int32_t sizes[QDC_MAX_DIMS] = {columns, rows};
         self->dimSizes(sizes);
@@ -219,7 +220,7 @@ Container* intToChar(Container* self) {
     for (std::int32_t i = 0; i < codes->curNumElements(); ++i) {
         char one[2] = {static_cast<char>(ints[i] & 0xFF), 0};
         const char* text = one;
-        qdcSetElement(texts->qdp(), &text, i);
+        qdcSetElement(texts->writableQdp(), &text, i);
     }
     return texts.release();
 }
@@ -228,7 +229,7 @@ Container* charToInt(Container* self) {
     Container* texts = convertedArgument(self, EVAL_TEXT, "CString");
     Owned<Container> codes(LongInt::new_());
     codes->conformTo(texts);
-    auto* ints = static_cast<std::int32_t*>(codes->rawBits());
+    auto* ints = static_cast<std::int32_t*>(codes->writableBits());
     for (std::int32_t i = 0; i < texts->curNumElements(); ++i) {
         const char* text = qdcLoadText(texts->scalarValueAtOffset(i));
         ints[i] = text ? static_cast<unsigned char>(text[0]) : 0;
@@ -333,11 +334,11 @@ void appendElement(Container* result, Container* element, std::int32_t slot) {
         if (element->isRecord() && !qdcRecordsConform(element->vsp(), result->vsp(), QDC_SAME_SIZES))
             result->errorNumberWithStr(417, "in array build");
         for (std::int32_t j = 0; j < count; ++j)
-            qdcSetElement(result->qdp(), element->scalarValueAtOffset(j), first + j);
+            qdcSetElement(result->writableQdp(), element->scalarValueAtOffset(j), first + j);
         return;
     }
     const std::size_t size = static_cast<std::size_t>(element->elementSize());
-    std::memcpy(static_cast<unsigned char*>(result->rawBits()) + first * size, element->rawBits(), size * count);
+    std::memcpy(static_cast<unsigned char*>(result->writableBits()) + first * size, element->rawBits(), size * count);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "values/container.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/intarith.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/realarith.h"
 
 namespace qel {
 
@@ -50,6 +52,15 @@ private:
 Container* copyOf(const Container* value) { return static_cast<Container*>(value->copy()); }
 
 Container* zeroedCopyOf(const Container* value) { return copyOf(value)->zeroDataBlock(); }
+
+// A copy of an alternate for the answer to be computed in. Real and Int32 operators
+// write every element of an answer apart from the receiver, so theirs need not carry
+// the elements over.
+Container* answerCopyOf(const Container* alternate) {
+    const ClassRecord* cls = alternate->class_();
+    if (cls == Real::classRecord() || cls == LongInt::classRecord()) return alternate->zeroedCopy();
+    return copyOf(alternate);
+}
 
 ClassRecord* classOf(std::int16_t evaltype) { return Container::classForType(evaltype); }
 
@@ -88,7 +99,7 @@ Container* filledLike(Container* value, Container* model, std::int16_t elementTy
     const std::int16_t degree = value->isMapped() ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES;
     if (!value->conformsToDegree(model, degree)) value->errorNumber(416);
     Container* filled = copyOf(model);
-    std::memcpy(filled->rawBits(), elements->rawBits(),
+    std::memcpy(filled->writableBits(), elements->rawBits(),
                 static_cast<std::size_t>(model->elementSize()) * model->curNumElements());
     return filled;
 }
@@ -136,6 +147,35 @@ bool relation(ExprOp op, Container* left, Container* right) {
     case ExprOp::GE: return left->isGreaterThanOrEqual(right);
     default: return left->almostEqualTo(right);
     }
+}
+
+// Add, subtract or multiply of two scalars of the same plain class, Real or Int32,
+// computed into the left one as the general path would, without its type and shape
+// queries; nil when the operands are not such a pair. Scalar programs meet this on
+// every operator.
+Container* scalarPair(ExprOp op, Container* left, Container* right) {
+    if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return nullptr;
+    const ClassRecord* cls = left->class_();
+    if (right->class_() != cls || left->isAlternate() || left->isArray() || right->isArray()) return nullptr;
+    if (cls == Real::classRecord()) {
+        const double v = *static_cast<const double*>(right->rawBits());
+        // Neutral operands leave the left one as it is (a -0 stays -0).
+        if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return left;
+        const RealOp realOp = op == ExprOp::ADD        ? RealOp::Add
+                              : op == ExprOp::SUBTRACT ? RealOp::Subtract
+                                                       : RealOp::Multiply;
+        const double x = *static_cast<const double*>(left->rawBits());
+        realCombine(realOp, &x, &v, 0, left->writableBits(), 1, left);
+        return left;
+    }
+    if (cls == LongInt::classRecord()) {
+        const std::int32_t v = *static_cast<const std::int32_t*>(right->rawBits());
+        const IntOp intOp = op == ExprOp::ADD ? IntOp::Add : op == ExprOp::SUBTRACT ? IntOp::Subtract : IntOp::Multiply;
+        const std::int32_t x = *static_cast<const std::int32_t*>(left->rawBits());
+        intCombine<std::int32_t>(intOp, &x, &v, 0, left->writableBits(), 1, left);
+        return left;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -187,6 +227,8 @@ void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
 }
 
 Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
+    if (left && right)
+        if (Container* result = scalarPair(op, left, right)) return result;
     Intermediates made;
     if (!left) left = made.add(right ? zeroedCopyOf(right) : Real::new_());
     if (!right) right = made.add(zeroedCopyOf(left));
@@ -215,7 +257,7 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     case ExprOp::ADD: case ExprOp::SUBTRACT: case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON:
     case ExprOp::MODULO: case ExprOp::DIV:
         result = right->isRecord() && !left->isRecord() ? right : left;
-        if (result->isAlternate()) result = made.add(copyOf(result));
+        if (result->isAlternate()) result = made.add(answerCopyOf(result));
         left->executeWithResult(op, right, result);
         if (!result->isMapped()) {
             if (left->isMapped())

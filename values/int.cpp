@@ -44,7 +44,7 @@ const void* Int::zeroScalarValue() const {
 }
 
 Container* Int::scalarValue(const void* value) {
-    std::memcpy(rawBits(), value, sizeof(std::int16_t));
+    std::memcpy(writableBits(), value, sizeof(std::int16_t));
     return this;
 }
 

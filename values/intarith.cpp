@@ -1,5 +1,6 @@
 #include "values/intarith.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -79,6 +80,57 @@ void each(const T* x, const T* operand, int step, R* result, std::int32_t n, F f
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
+template <class T>
+using Unsigned = std::make_unsigned_t<T>;
+
+// x + v or x - v as the wrapped bits, and those bits with the sign bit set when the
+// true result left the range: a sum overflows when both inputs differ in sign from it,
+// a difference when the inputs differ in sign and the result differs from x.
+template <class T>
+struct WrappedAdd {
+    static T value(T x, T v) { return static_cast<T>(static_cast<Unsigned<T>>(x) + static_cast<Unsigned<T>>(v)); }
+    static T flag(T x, T v, T r) { return static_cast<T>((x ^ r) & (v ^ r)); }
+};
+
+template <class T>
+struct WrappedSubtract {
+    static T value(T x, T v) { return static_cast<T>(static_cast<Unsigned<T>>(x) - static_cast<Unsigned<T>>(v)); }
+    static T flag(T x, T v, T r) { return static_cast<T>((x ^ v) & (x ^ r)); }
+};
+
+// Add and subtract on whole groups: a group's results are first tested at once, in
+// wrapping arithmetic, then computed again and stored, both loops plain enough for the
+// compiler to vectorise; a flagged group is redone element by element, so the failing
+// element raises as it would alone, with the elements before it written and none
+// after it.
+template <class W, int Step, class T>
+std::int32_t groupedRun(const T* x, const T* operand, T* result, std::int32_t n) {
+    std::int32_t i = 0;
+    for (; i + intGroupSize <= n; i += intGroupSize) {
+        T flags = 0;
+        for (std::int32_t k = 0; k < intGroupSize; ++k) {
+            const T a = x[i + k], b = operand[(i + k) * Step];
+            flags = static_cast<T>(flags | W::flag(a, b, W::value(a, b)));
+        }
+        if (flags < 0) break;
+        // The result is the receiver's block or apart from it: no element feeds a later one.
+#pragma GCC ivdep
+        for (std::int32_t k = 0; k < intGroupSize; ++k) result[i + k] = W::value(x[i + k], operand[(i + k) * Step]);
+    }
+    return i;
+}
+
+template <class W, class T, class Exact>
+void grouped(const T* x, const T* operand, int step, T* result, std::int32_t n, Exact exact) {
+    std::int32_t i = 0;
+    while (i < n) {
+        i += step == 0 ? groupedRun<W, 0>(x + i, operand, result + i, n - i)
+                       : groupedRun<W, 1>(x + i, operand + i, result + i, n - i);
+        const std::int32_t exactEnd = std::min(n, i + intGroupSize);
+        for (; i < exactEnd; ++i) result[i] = exact(x[i], operand[i * step]);
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -88,8 +140,11 @@ void intCombine(IntOp op, const T* x, const T* operand, int step, void* result, 
     T* r = static_cast<T*>(result);
     auto* truth = static_cast<std::int32_t*>(result);
     switch (op) {
-    case IntOp::Add: each(x, operand, step, r, n, [&](T a, T b) { return e.add(a, b); }); break;
-    case IntOp::Subtract: each(x, operand, step, r, n, [&](T a, T b) { return e.subtract(a, b); }); break;
+    case IntOp::Add: grouped<WrappedAdd<T>>(x, operand, step, r, n, [&](T a, T b) { return e.add(a, b); }); break;
+    case IntOp::Subtract:
+        grouped<WrappedSubtract<T>>(x, operand, step, r, n, [&](T a, T b) { return e.subtract(a, b); });
+        break;
+    // A vectorised product test costs more than the element loop saves.
     case IntOp::Multiply: each(x, operand, step, r, n, [&](T a, T b) { return e.multiply(a, b); }); break;
     case IntOp::Divide: each(x, operand, step, r, n, [&](T a, T b) { return e.divide(a, b); }); break;
     case IntOp::Modulo: each(x, operand, step, r, n, [&](T a, T b) { return e.modulo(a, b); }); break;

@@ -3,8 +3,10 @@
 // Element loops of the integer operators on data blocks of Int16 or Int32 elements.
 // Integer results never wrap: a sum, difference or product outside the element range
 // raises 514 naming the operator. Element i of the result is written before element
-// i + 1 is read, so the result block may be the receiver's; a raise leaves the
-// elements before the failing one written. Errors are raised in the source's name.
+// i + 1 is read (add and subtract compute a group of intGroupSize elements
+// before writing it), so the result block may be the receiver's; a raise leaves the
+// elements before the failing one written and none after it. Errors are raised in the
+// source's name.
 
 #include <cstdint>
 
@@ -28,6 +30,9 @@ enum class IntOp {
     LeftShift,   // zeros enter, bits leaving the top are lost; a negative count raises 404
     RightShift,  // sign bits enter
 };
+
+// Elements that add and subtract test for overflow at once.
+constexpr std::int32_t intGroupSize = 64;
 
 inline bool intOpIsLogical(IntOp op) {
     return op == IntOp::LogicalAnd || op == IntOp::LogicalOr || op == IntOp::LogicalXor;

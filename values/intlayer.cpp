@@ -32,7 +32,7 @@ ClassRecord* valueClass() {
     }
 }
 
-std::int32_t* truthOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
+std::int32_t* truthOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 bool isArithmetic(IntOp op) { return op <= IntOp::Power; }
 
@@ -60,8 +60,13 @@ bool isPromoted(FuncCode code) {
 }  // namespace
 
 template <class T>
-T* IntLayer<T>::elements(const Container* value) const {
-    return static_cast<T*>(value->rawBits());
+const T* IntLayer<T>::elements(const Container* value) const {
+    return static_cast<const T*>(value->rawBits());
+}
+
+template <class T>
+T* IntLayer<T>::writableElements(Container* value) const {
+    return static_cast<T*>(value->writableBits());
 }
 
 template <class T>
@@ -93,7 +98,7 @@ Container* IntLayer<T>::converted(Container* operand) const {
 
 template <class T>
 void IntLayer<T>::copyInto(Container* result) const {
-    if (result != self_) std::memmove(result->rawBits(), self_->rawBits(), sizeof(T) * count());
+    if (result != self_) std::memmove(result->writableBits(), self_->rawBits(), sizeof(T) * count());
 }
 
 // Operators
@@ -115,10 +120,10 @@ void IntLayer<T>::scalarForm(IntOp op, T v, Container* result) const {
                          ((op == IntOp::Multiply || op == IntOp::Divide || op == IntOp::Power) && v == 1);
     if (neutral) return copyInto(result);
     if ((op == IntOp::Multiply || op == IntOp::Power) && v == 0) {
-        std::fill_n(elements(result), count(), op == IntOp::Power ? T{1} : T{0});
+        std::fill_n(writableElements(result), count(), op == IntOp::Power ? T{1} : T{0});
         return;
     }
-    intCombine<T>(op, elements(self_), &v, 0, result->rawBits(), count(), self_);
+    intCombine<T>(op, elements(self_), &v, 0, result->writableBits(), count(), self_);
 }
 
 template <class T>
@@ -127,7 +132,7 @@ void IntLayer<T>::withoutOperand(IntOp op, Container* result) const {
     switch (op) {
     case IntOp::Divide:
     case IntOp::Modulo: self_->errorNumber(511);
-    case IntOp::Power: std::fill_n(elements(result), count(), T{1}); break;
+    case IntOp::Power: std::fill_n(writableElements(result), count(), T{1}); break;
     case IntOp::LogicalAnd: std::fill_n(truthOf(result), count(), 0); break;
     case IntOp::LogicalOr:
     case IntOp::LogicalXor:
@@ -146,7 +151,7 @@ void IntLayer<T>::generalForm(IntOp op, Container* operand, Container* result) c
     Container* value = converted(operand);
     if (!value->conformsToDegree(self_, isArithmetic(op) ? QDC_SAME_MAPPINGS : QDC_SAME_SIZES))
         self_->errorNumber(416);
-    intCombine<T>(op, elements(self_), elements(value), 1, result->rawBits(), count(), self_);
+    intCombine<T>(op, elements(self_), elements(value), 1, result->writableBits(), count(), self_);
 }
 
 template <class T>
@@ -177,12 +182,12 @@ void IntLayer<T>::initWith(Container* source) const {
     if (!value) self_->errorNumberWithStrWithStr(402, "Init", self_->typeStr());
     if (value->isScalar()) return fill(*elements(value));
     self_->conformTo(value);
-    if (value != self_) std::memmove(self_->rawBits(), value->rawBits(), sizeof(T) * count());
+    if (value != self_) std::memmove(self_->writableBits(), value->rawBits(), sizeof(T) * count());
 }
 
 template <class T>
 void IntLayer<T>::fill(T v) const {
-    std::fill_n(elements(self_), count(), v);
+    std::fill_n(writableElements(self_), count(), v);
 }
 
 template <class T>
@@ -203,7 +208,7 @@ Container* IntLayer<T>::sum() const {
     }
     if (!isInt32<T> && (total < INT16_MIN || total > INT16_MAX)) self_->errorNumberWithStr(403, "Int16");
     auto* answer = static_cast<Container*>(valueClass<T>()->new_());
-    *elements(answer) = static_cast<T>(total);
+    *writableElements(answer) = static_cast<T>(total);
     return answer;
 }
 
@@ -218,7 +223,7 @@ Container* IntLayer<T>::product() const {
         }
     }
     auto* answer = static_cast<Container*>(valueClass<T>()->new_());
-    *elements(answer) = static_cast<T>(total);
+    *writableElements(answer) = static_cast<T>(total);
     return answer;
 }
 
@@ -226,9 +231,9 @@ template <class T>
 void IntLayer<T>::sort(int descending) const {
     if (count() < 2) return;
     if constexpr (isInt32<T>) {
-        sortLongs(elements(self_), count(), descending);
+        sortLongs(writableElements(self_), count(), descending);
     } else {
-        sortShorts(elements(self_), count(), descending);
+        sortShorts(writableElements(self_), count(), descending);
     }
 }
 
@@ -236,7 +241,7 @@ template <class T>
 void IntLayer<T>::randomize(double low, double high) const {
     const double from = isInt32<T> ? conRealToInt32(low, self_) : conRealToInt16(low, self_);
     const double to = isInt32<T> ? conRealToInt32(high, self_) : conRealToInt16(high, self_);
-    T* x = elements(self_);
+    T* x = writableElements(self_);
     for (std::int32_t i = 0; i < count(); ++i) x[i] = static_cast<T>(std::trunc(from + (to - from) * numRandomUnit()));
 }
 
@@ -255,7 +260,7 @@ int IntLayer<T>::compare(const void* a, const void* b) {
 
 template <class T>
 void IntLayer<T>::negate() const {
-    T* x = elements(self_);
+    T* x = writableElements(self_);
     for (std::int32_t i = 0; i < count(); ++i) {
         if (x[i] == std::numeric_limits<T>::min()) {
             self_->addErrorInfo("Cannot negate most negative integer");

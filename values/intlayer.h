@@ -53,7 +53,8 @@ public:
     Container* apply(FuncCode code, Container** args, int count) const;
 
 private:
-    T* elements(const Container* value) const;
+    const T* elements(const Container* value) const;
+    T* writableElements(Container* value) const;
     std::int32_t count() const;
     ClassRecord* operandClass() const;
     void requireFamily(const Container* result) const;

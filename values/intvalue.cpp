@@ -50,8 +50,13 @@ V load(const void* at) {
 }  // namespace
 
 template <class T>
-T* IntValue<T>::elements() const {
-    return static_cast<T*>(self_->rawBits());
+const T* IntValue<T>::elements() const {
+    return static_cast<const T*>(self_->rawBits());
+}
+
+template <class T>
+T* IntValue<T>::writableElements() const {
+    return static_cast<T*>(self_->writableBits());
 }
 
 template <class T>
@@ -64,7 +69,7 @@ template <class T>
 void IntValue<T>::store(T v) const {
     if (self_->isAlternate()) self_->errorNumberWithStr(999, "invalid operation -- container is locked");
     if (self_->isArray()) self_->errorNumber(410);
-    *elements() = v;
+    *writableElements() = v;
 }
 
 template <class T>
@@ -76,7 +81,7 @@ template <class T>
 template <class Read>
 void IntValue<T>::refill(Container* source, Read read) const {
     const std::int32_t n = std::min(self_->curNumElements(), source->curNumElements());
-    T* x = elements();
+    T* x = writableElements();
     const auto* from = static_cast<const unsigned char*>(source->rawBits());
     const std::int64_t size = source->elementSize();
     for (std::int32_t i = 0; i < n; ++i) x[i] = read(from + i * size);

@@ -39,7 +39,8 @@ public:
     bool canBe(ClassRecord* cls) const;
 
 private:
-    T* elements() const;
+    const T* elements() const;
+    T* writableElements() const;
     template <class Read>
     void refill(Container* source, Read read) const;
 

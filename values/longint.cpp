@@ -67,7 +67,7 @@ const void* LongInt::zeroScalarValue() const {
 }
 
 Container* LongInt::scalarValue(const void* value) {
-    std::memcpy(rawBits(), value, sizeof(std::int32_t));
+    std::memcpy(writableBits(), value, sizeof(std::int32_t));
     return this;
 }
 

@@ -69,7 +69,7 @@ const void* Real::zeroScalarValue() const {
 }
 
 Container* Real::scalarValue(const void* value) {
-    std::memcpy(rawBits(), value, sizeof(double));
+    std::memcpy(writableBits(), value, sizeof(double));
     return this;
 }
 
@@ -89,7 +89,7 @@ void Real::refuseStore() const {
 
 Real* Real::realValue(double v) {
     refuseStore();
-    *elements() = v;
+    *writableElements() = v;
     return this;
 }
 
@@ -117,7 +117,7 @@ Real* Real::appendRealValue(double v) {
 }
 
 Container* Real::sort(int descending) {
-    if (curNumElements() >= 2) sortReals(elements(), curNumElements(), descending);
+    if (curNumElements() >= 2) sortReals(writableElements(), curNumElements(), descending);
     return this;
 }
 
@@ -129,13 +129,17 @@ Real* Real::convertToUnits(int unit) {
     case 3: factor = 63.66197723675814; break;
     default: errorNumberWithStr(999, "illegal unit specification");
     }
-    std::for_each(elements(), elements() + curNumElements(), [factor](double& x) { x *= factor; });
+    double* x = writableElements();
+    std::for_each(x, x + curNumElements(), [factor](double& v) { v *= factor; });
     return this;
 }
 
 Real* Real::revertFromUnits(int unit) {
     const double factor = unit == 2 ? 0.017453292519943295 : unit == 3 ? 0.015707963267948967 : 1;
-    if (factor != 1) std::for_each(elements(), elements() + curNumElements(), [factor](double& x) { x *= factor; });
+    if (factor != 1) {
+        double* x = writableElements();
+        std::for_each(x, x + curNumElements(), [factor](double& v) { v *= factor; });
+    }
     return this;
 }
 
@@ -254,7 +258,7 @@ double loaded(const void* at) {
 }  // namespace
 
 Real* Real::updateFromCString(Container* source) {
-    refill(this, elements(), source, [this](const void* at) {
+    refill(this, writableElements(), source, [this](const void* at) {
         int count = 0;
         return conDeformatNumber(qdcLoadText(at), &count, this);
     });
@@ -262,17 +266,17 @@ Real* Real::updateFromCString(Container* source) {
 }
 
 Real* Real::updateFromShortInt(Container* source) {
-    refill(this, elements(), source, loaded<std::int16_t>);
+    refill(this, writableElements(), source, loaded<std::int16_t>);
     return this;
 }
 
 Real* Real::updateFromLongInt(Container* source) {
-    refill(this, elements(), source, loaded<std::int32_t>);
+    refill(this, writableElements(), source, loaded<std::int32_t>);
     return this;
 }
 
 Real* Real::updateFromReal(Container* source) {
-    refill(this, elements(), source, loaded<double>);
+    refill(this, writableElements(), source, loaded<double>);
     return this;
 }
 

@@ -78,7 +78,7 @@ public:
     Container* updateAlternate(Container* alternate) override;
 
 private:
-    double* elements() const { return static_cast<double*>(rawBits()); }
+    double* writableElements() { return static_cast<double*>(writableBits()); }
     // The one element; 410 otherwise.
     double single() const;
     void refuseStore() const;

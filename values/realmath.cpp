@@ -46,8 +46,9 @@ void requireFamily(const RealMath* self, bool logical, const Container* result) 
     }
 }
 
-double* doublesOf(Container* value) { return static_cast<double*>(value->rawBits()); }
-std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
+const double* doublesOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
+double* writableDoubles(Container* value) { return static_cast<double*>(value->writableBits()); }
+std::int32_t* writableLongs(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 }  // namespace
 
@@ -123,7 +124,7 @@ Container* RealMath::initWith(Container* source) {
     if (converted->isScalar()) return initWithRealValue(*doublesOf(converted));
     conformTo(converted);
     if (converted != this)
-        std::memcpy(rawBits(), converted->rawBits(), sizeof(double) * static_cast<std::size_t>(curNumElements()));
+        std::memcpy(writableBits(), converted->rawBits(), sizeof(double) * static_cast<std::size_t>(curNumElements()));
     return this;
 }
 
@@ -134,26 +135,26 @@ RealMath* RealMath::initWithScalarValue(const void* value) {
 }
 
 RealMath* RealMath::initWithRealValue(double value) {
-    std::fill_n(doublesOf(this), curNumElements(), value);
+    std::fill_n(writableDoubles(this), curNumElements(), value);
     return this;
 }
 
 Container* RealMath::sum() {
     const double total = realSum(elements(), curNumElements(), this);
     Container* answer = Real::new_();
-    *doublesOf(answer) = total;
+    *writableDoubles(answer) = total;
     return answer;
 }
 
 Container* RealMath::product() {
     const double total = realProduct(elements(), curNumElements(), this);
     Container* answer = Real::new_();
-    *doublesOf(answer) = total;
+    *writableDoubles(answer) = total;
     return answer;
 }
 
 RealMath* RealMath::randomizeHighValue(double low, double high) {
-    double* x = doublesOf(this);
+    double* x = writableDoubles(this);
     for (std::int32_t i = 0; i < curNumElements(); ++i) x[i] = low + numRandomUnit() * (high - low);
     return this;
 }
@@ -170,7 +171,7 @@ Container* RealMath::applyArgsCount(FuncCode code, Container** args, int count) 
     case FuncCode::PRODUCT: return product();
     case FuncCode::RANDOMIZE: return randomizeWith(args, count);
     case FuncCode::NEGATE:
-        std::for_each(doublesOf(this), doublesOf(this) + curNumElements(), [](double& x) { x = -x; });
+        std::for_each(writableDoubles(this), writableDoubles(this) + curNumElements(), [](double& x) { x = -x; });
         return this;
     // A direction of zero asks for descending order; none, or any other, ascending.
     case FuncCode::SORT: return sort(count >= 1 && args[0] && args[0]->isZero() ? 1 : 0);
@@ -194,9 +195,9 @@ Container* RealMath::decibels(bool toDb, Container** args, int count) {
     const double* ref = argumentElements(args, count, 0, "Ref Value", &refStep);
     const double* prefix = argumentElements(args, count, 1, "Prefix", &prefixStep);
     if (toDb)
-        realToDb(doublesOf(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
+        realToDb(writableDoubles(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
     else
-        realFromDb(doublesOf(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
+        realFromDb(writableDoubles(this), curNumElements(), ref, refStep, prefix, prefixStep, this);
     return this;
 }
 
@@ -240,7 +241,7 @@ RealMath* RealMath::scalarForm(RealOp op, double v, Container* result) {
     result->conformTo(this);
     const std::int32_t n = curNumElements();
     const auto copied = [&] {
-        if (result != this) std::memcpy(result->rawBits(), rawBits(), sizeof(double) * static_cast<std::size_t>(n));
+        if (result != this) std::memcpy(result->writableBits(), rawBits(), sizeof(double) * static_cast<std::size_t>(n));
         return this;
     };
     // Neutral operands skip the element loop.
@@ -255,14 +256,14 @@ RealMath* RealMath::scalarForm(RealOp op, double v, Container* result) {
         break;
     case RealOp::Power:
         if (v == 0) {
-            std::fill_n(doublesOf(result), n, 1.0);
+            std::fill_n(writableDoubles(result), n, 1.0);
             return this;
         }
         if (v == 1) return copied();
         break;
     default: break;
     }
-    realCombine(op, elements(), &v, 0, result->rawBits(), n, this);
+    realCombine(op, elements(), &v, 0, result->writableBits(), n, this);
     return this;
 }
 
@@ -273,16 +274,16 @@ void RealMath::withoutOperand(RealOp op, Container* result) {
     case RealOp::Add:
     case RealOp::Subtract:
     case RealOp::Multiply:
-        if (result != this) std::copy_n(x, n, doublesOf(result));
+        if (result != this) std::copy_n(x, n, writableDoubles(result));
         break;
     case RealOp::Divide:
     case RealOp::Modulo:
     case RealOp::Div: errorNumber(511);
-    case RealOp::Power: std::fill_n(doublesOf(result), n, 1.0); break;
-    case RealOp::LogicalAnd: std::fill_n(longsOf(result), n, 0); break;
+    case RealOp::Power: std::fill_n(writableDoubles(result), n, 1.0); break;
+    case RealOp::LogicalAnd: std::fill_n(writableLongs(result), n, 0); break;
     case RealOp::LogicalOr:
     case RealOp::LogicalXor:
-        std::transform(x, x + n, longsOf(result), [](double v) { return std::int32_t{v != 0}; });
+        std::transform(x, x + n, writableLongs(result), [](double v) { return std::int32_t{v != 0}; });
         break;
     }
 }
@@ -298,7 +299,7 @@ RealMath* RealMath::generalForm(RealOp op, Container* operand, Container* result
     }
     Container* converted = asReal(operand, "operand");
     if (!conformsToDegree(converted, logical ? 2 : 3)) errorNumber(416);
-    realCombine(op, elements(), doublesOf(converted), 1, result->rawBits(), curNumElements(), this);
+    realCombine(op, elements(), doublesOf(converted), 1, result->writableBits(), curNumElements(), this);
     return this;
 }
 
@@ -306,7 +307,7 @@ RealMath* RealMath::logicalNotInto(Container* result) {
     requireFamily(this, true, result);
     result->conformTo(this);
     const double* x = elements();
-    std::transform(x, x + curNumElements(), longsOf(result), [](double v) { return std::int32_t{v == 0}; });
+    std::transform(x, x + curNumElements(), writableLongs(result), [](double v) { return std::int32_t{v == 0}; });
     return this;
 }
 

@@ -88,8 +88,10 @@ public:
     RealMath* logicalOrRealResult(double v, Container* result);
     RealMath* logicalXorRealResult(double v, Container* result);
 
-private:
+protected:
     const double* elements() const { return static_cast<const double*>(rawBits()); }
+
+private:
     Container* asReal(Container* other, const char* name);
     RealMath* scalarForm(RealOp op, double v, Container* result);
     RealMath* generalForm(RealOp op, Container* operand, Container* result);

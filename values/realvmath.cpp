@@ -128,7 +128,7 @@ namespace {
 // Fills element i with first + i x step, or 10 to that power.
 void fill(RealVMath* v, double first, double step, bool logarithmic) {
     vecRequireVector(v);
-    auto* x = static_cast<double*>(v->rawBits());
+    auto* x = static_cast<double*>(v->writableBits());
     for (std::int32_t i = 0; i < v->curNumElements(); ++i) {
         const double e = first + i * step;
         x[i] = logarithmic ? std::pow(10.0, e) : e;

@@ -26,7 +26,7 @@ void conConcatValues(Container* self, Container* operand, Container* result) {
     const std::int32_t added = joined ? joined->curNumElements() : 0;
     const auto size = static_cast<std::size_t>(self->elementSize());
     result->curNumElements(own + added);
-    auto* at = static_cast<unsigned char*>(result->rawBits());
+    auto* at = static_cast<unsigned char*>(result->writableBits());
     if (result != self) std::memmove(at, self->rawBits(), size * own);
     if (joined) std::memmove(at + size * own, joined->rawBits(), size * added);
 }

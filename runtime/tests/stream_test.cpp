@@ -123,7 +123,25 @@ TEST(BlockTextReading, QuotedTextsAndTheirEscapes) {
         {"\"ends in escape\\", {{"arg", "!701"}}},
         {"\"bad \\q\"", {{"arg", "!625"}}},
         {"\"\xC3\xA9t\xC3\xA9\"", {{"arg", "\xC3\xA9t\xC3\xA9"}}},
+        {"\"" + std::string(300, 'q') + "\\n\" x", {{"arg", std::string(300, 'q') + "\n"}, {"arg", "x"}}},
     });
+}
+
+TEST(BlockTextReading, AQuotedTextOutlivesTheWordsReadAfterIt) {
+    MemStream* s = reading("\"a\\tb\" word \"c\"");
+    const char* quoted = s->nextArg();
+    EXPECT_STREQ(s->nextArg(), "word");
+    EXPECT_STREQ(quoted, "a\tb");
+    EXPECT_STREQ(s->nextArg(), "c");
+    s->free();
+}
+
+TEST(BlockTextReading, ABadEscapeIsNamedAsWritten) {
+    MemStream* s = reading("\"\\t\\101\\q and on\"");
+    const auto r = raisedInfo([&] { s->nextArg(); });
+    EXPECT_EQ(r.code, 625);
+    EXPECT_NE(r.message.find("\\q and on"), std::string::npos) << r.message;
+    s->free();
 }
 
 TEST(BlockTextReading, Numbers) {

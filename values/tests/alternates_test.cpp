@@ -7,8 +7,10 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/qdcconform.h"
 #include "runtime/scmemory.h"
 #include "runtime/testsupport/raised.h"
+#include "values/longint.h"
 #include "values/tests/plainreal.h"
 #include "values/tests/valuetesting.h"
 
@@ -28,7 +30,7 @@ protected:
     }
     void TearDown() override { errClear(); }
     void setOwner(double a, double b, double c) {
-        auto* x = static_cast<double*>(owner->rawBits());
+        auto* x = static_cast<double*>(owner->writableBits());
         x[0] = a, x[1] = b, x[2] = c;
     }
     Value owner;
@@ -134,7 +136,71 @@ TEST_F(Alternates, RunningOutOfMemoryForANewAlternateLeavesNothing) {
 TEST_F(Alternates, AFailedRefreshOfAnExistingAlternateIsRaised) {
     owner->alternateFor(Real::classRecord());
     PlainReal::failing = true;
+    setOwner(4, 5, 6);
     EXPECT_EQ(raisedCode([&] { owner->alternateFor(Real::classRecord()); }), 464);
+    PlainReal::failing = false;
+    EXPECT_THAT(reals(owner->alternateFor(Real::classRecord())), ElementsAre(4, 5, 6));
+}
+
+TEST_F(Alternates, AnAlternateIsRebuiltOnlyAfterItsOwnerChanged) {
+    const double x = 9;
+    const std::int32_t second[QDC_MAX_DIMS] = {1};
+    const struct {
+        const char* path;
+        std::function<void(Container*)> change;
+    } changes[] = {
+        {"writableBits", [](Container* v) { static_cast<double*>(v->writableBits())[2] = 9; }},
+        {"writableQdp", [&](Container* v) { qdcSetElement(v->writableQdp(), &x, 0); }},
+        {"scalarValueAtOffset", [&](Container* v) { v->scalarValueAtOffset(&x, 1); }},
+        {"scalarValueAt", [&](Container* v) { v->scalarValueAt(&x, second); }},
+        {"shift", [](Container* v) { v->shift(1); }},
+        {"rotate", [](Container* v) { v->rotate(1); }},
+        {"append", [&](Container* v) { v->appendScalarValue(&x); }},
+        {"insert", [&](Container* v) { v->insertScalarValueAt(&x, 0); }},
+        {"removeValueAt", [](Container* v) { v->removeValueAt(0); }},
+        {"removeValuesAt", [](Container* v) { Value at(longArray({0, 2})); v->removeValuesAt(at.get()); }},
+        {"deleteFirstValues", [](Container* v) { v->deleteFirstValues(2); }},
+        {"zeroDataBlock", [](Container* v) { v->zeroDataBlock(); }},
+        {"curNumElements", [](Container* v) { v->curNumElements(2); }},
+        {"sort", [](Container* v) { v->sort(1); }},
+        {"copyFrom", [](Container* v) { Value other(PlainReal::of({7, 8})); v->copyFrom(other.get()); }},
+        {"conformTo", [](Container* v) { Value other(realArray({7, 8, 9, 10})); v->conformTo(other.get()); }},
+        {"initWith", [](Container* v) { Value other(realArray({7, 8, 9})); v->initWith(other.get()); }},
+        {"negate", [](Container* v) { v->applyArgsCount(FuncCode::NEGATE, nullptr, -1); }},
+        {"add into", [](Container* v) { Value one(realScalar(1)); v->executeWithResult(ExprOp::ADD, one.get(), v); }},
+        {"name", [](Container* v) { v->name("renamed"); }},
+        {"range", [](Container* v) { v->atDimPutRange(1, 0, 3); }},
+    };
+    for (const auto& c : changes) {
+        Value source(PlainReal::of({3, 1, 2}));
+        source->name("v");
+        PlainReal::refreshes = 0;
+        Container* alternate = source->alternateFor(Real::classRecord());
+        c.change(source.get());
+        EXPECT_EQ(source->alternateFor(Real::classRecord()), alternate) << c.path;
+        EXPECT_EQ(reals(alternate), reals(source.get())) << c.path;
+        EXPECT_STREQ(alternate->name(), source->name()) << c.path;
+        EXPECT_EQ(alternate->isMapped(), source->isMapped()) << c.path;
+        EXPECT_EQ(PlainReal::refreshes, 2) << c.path;
+        source->alternateFor(Real::classRecord());
+        EXPECT_EQ(PlainReal::refreshes, 2) << c.path << ": unchanged since";
+    }
+}
+
+TEST_F(Alternates, AConversionFollowsEachChangeOfItsSource) {
+    Value source(realArray({1.4, 2.6}));
+    Container* ints = source->as(LongInt::classRecord());
+    ASSERT_NE(ints, nullptr);
+    EXPECT_THAT(longs(ints), ElementsAre(1, 3));
+    static_cast<Real*>(source.get())->realValueAt(-7.2, 1);
+    EXPECT_EQ(source->as(LongInt::classRecord()), ints);
+    EXPECT_THAT(longs(ints), ElementsAre(1, -7));
+}
+
+TEST_F(Alternates, WritingIntoAnAlternateItselfIsUndoneAtTheNextRequest) {
+    Container* alternate = owner->alternateFor(Real::classRecord());
+    static_cast<double*>(alternate->writableBits())[0] = 100;
+    EXPECT_THAT(reals(owner->alternateFor(Real::classRecord())), ElementsAre(1, 2, 3));
 }
 
 TEST_F(Alternates, IndependentCopiesBelongToTheCaller) {

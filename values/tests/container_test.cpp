@@ -78,7 +78,7 @@ TEST_F(ContainerTest, CopyDuplicatesHandleAndNameButNoAlternates) {
     EXPECT_NE(b->name(), a->name());
     EXPECT_STREQ(b->name(), "volts");
     EXPECT_THAT(reals(b.get()), ElementsAre(1, 2, 3));
-    static_cast<double*>(a->rawBits())[0] = 9;
+    static_cast<double*>(a->writableBits())[0] = 9;
     EXPECT_EQ(reals(b.get())[0], 1);
     EXPECT_FALSE(b->isAlternate());
     EXPECT_EQ(b->alternates(), nullptr);
@@ -187,7 +187,7 @@ TEST_F(ContainerTest, ArrayAccessByIndexList) {
     m->curNumElements(2, 3);
     const std::int32_t at[QDC_MAX_DIMS] = {1, 2};
     EXPECT_EQ(m->arrayOffsetAt(at), 5);
-    EXPECT_EQ(*static_cast<double*>(m->scalarValueAt(at)), 5);
+    EXPECT_EQ(*static_cast<const double*>(m->scalarValueAt(at)), 5);
     const double x = 9;
     m->scalarValueAt(&x, at);
     EXPECT_EQ(reals(m.get())[5], 9);

@@ -344,7 +344,7 @@ TEST_F(BuildArray, TheHighestTypeLeads) {
 
 TEST_F(BuildArray, OnEqualGroupsTheFirstLeads) {
     Container* small = Int::new_();
-    *static_cast<std::int16_t*>(small->rawBits()) = 1;
+    *static_cast<std::int16_t*>(small->writableBits()) = 1;
     elements->add(small);
     elements->add(longScalar(70000));
     Raised r = raised([&] { ContMath::buildArrayFreeCollectionOnError(elements, true); });

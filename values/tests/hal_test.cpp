@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,7 +78,7 @@ protected:
     }
     static Container* shortScalar(std::int16_t v) {
         Container* s = Int::new_();
-        *static_cast<std::int16_t*>(s->rawBits()) = v;
+        *static_cast<std::int16_t*>(s->writableBits()) = v;
         return s;
     }
 };
@@ -105,7 +107,7 @@ TEST_F(HalTest, AnInt16MeetingAnInt32BecomesInt32) {
 TEST_F(HalTest, Int16sStayInt16) {
     Value sum = run(ExprOp::ADD, shortScalar(2), shortScalar(3));
     EXPECT_EQ(sum->class_(), Int::classRecord());
-    EXPECT_EQ(*static_cast<std::int16_t*>(sum->rawBits()), 5);
+    EXPECT_EQ(*static_cast<const std::int16_t*>(sum->rawBits()), 5);
 }
 
 TEST_F(HalTest, TwoNilOperandsAddToARealZero) {
@@ -232,6 +234,35 @@ TEST_F(HalTest, TheResultTakesAMappingOfAnOperand) {
     EXPECT_EQ(sum->upperLimitAtDim(1), 4.0);
 }
 
+// The converted left operand cannot take the answer: a new value does, shaped, mapped
+// and named as the operand, which stays as it was.
+TEST_F(HalTest, AConvertedLeftOperandAnswersInANewValue) {
+    const std::int32_t sizes[QDC_MAX_DIMS] = {2, 2};
+    for (ExprOp op : {ExprOp::ADD, ExprOp::MULTIPLY, ExprOp::DIVIDE, ExprOp::EXPON}) {
+        Value ints(longArray({1, 2, 3, 4}));
+        ints->numDims(2);
+        ints->dimSizes(sizes);
+        ints->name("n");
+        ints->atDimPutRange(2, 0, 10);
+        Value twos(realArray({2, 2, 2, 2}));
+        twos->numDims(2);
+        twos->dimSizes(sizes);
+        for (int twice = 0; twice < 2; ++twice) {
+            Value answer(Hal::executeWith(op, ints.get(), twos.get()));
+            ASSERT_NE(answer.get(), ints.get());
+            EXPECT_EQ(answer->class_(), Real::classRecord());
+            const double want[][4] = {{3, 4, 5, 6}, {2, 4, 6, 8}, {0.5, 1, 1.5, 2}, {1, 4, 9, 16}};
+            const int row = op == ExprOp::ADD ? 0 : op == ExprOp::MULTIPLY ? 1 : op == ExprOp::DIVIDE ? 2 : 3;
+            EXPECT_THAT(reals(answer.get()), ElementsAre(want[row][0], want[row][1], want[row][2], want[row][3]))
+                << exprOpText(op);
+            EXPECT_EQ(answer->dimSizeAt(2), 2);
+            EXPECT_STREQ(answer->name(), "n");
+            EXPECT_EQ(answer->upperLimitAtDim(2), 10.0);
+            EXPECT_THAT(longs(ints.get()), ElementsAre(1, 2, 3, 4));
+        }
+    }
+}
+
 TEST_F(HalTest, ApplyWithoutArgumentsGivesTheFunctionARealReceiver) {
     Value size(Hal::applyToCount(FuncCode::TOTSIZE, nullptr, 0));
     EXPECT_THAT(longs(size.get()), ElementsAre(1));
@@ -325,6 +356,50 @@ TEST_F(HalTest, RecordsTakeOnlySomeFunctions) {
     Hal::autoPromoteCountForResult(values, 2, FuncCode::CONCAT, promoted);
     EXPECT_EQ(promoted[0], one.get());
     EXPECT_EQ(promoted[1], record.get());
+}
+
+// Two scalars take a shorter path than one-element arrays; both give the same answers
+// and the same errors, and the left scalar is the answer.
+TEST_F(HalTest, ScalarPairsAnswerAsOneElementArraysDo) {
+    constexpr double big = 1.7e308, inf = HUGE_VAL;
+    const double nan = std::nan("");
+    const struct {
+        ExprOp op;
+        double x, v;
+    } reals[] = {
+        {ExprOp::ADD, 1.5, 2.25}, {ExprOp::SUBTRACT, 1.5, 2.25}, {ExprOp::MULTIPLY, -3, 0.5},
+        {ExprOp::ADD, -0.0, 0},   {ExprOp::SUBTRACT, -0.0, 0},   {ExprOp::MULTIPLY, -0.0, 1},
+        {ExprOp::ADD, big, big},  {ExprOp::SUBTRACT, -big, big}, {ExprOp::MULTIPLY, big, 2},
+        {ExprOp::ADD, inf, 1},    {ExprOp::MULTIPLY, inf, 0},    {ExprOp::ADD, nan, 1},
+        {ExprOp::MULTIPLY, 1e-300, 1e-300},
+    };
+    // What the operation answers (always computed into the left operand), or its error.
+    auto outcome = [](ExprOp op, Container* l, Container* r) {
+        Value left(l), right(r);
+        char shown[40] = "";
+        Raised e = raised([&] {
+            EXPECT_EQ(Hal::executeWith(op, left.get(), right.get()), left.get());
+            if (left->isLongInt())
+                std::snprintf(shown, sizeof shown, "%d", *static_cast<const std::int32_t*>(left->rawBits()));
+            else
+                std::snprintf(shown, sizeof shown, "%a", *static_cast<const double*>(left->rawBits()));
+        });
+        return e.code ? "error " + std::to_string(e.code) + " " + e.message : std::string(shown);
+    };
+    for (const auto& c : reals)
+        EXPECT_EQ(outcome(c.op, realScalar(c.x), realScalar(c.v)), outcome(c.op, realArray({c.x}), realScalar(c.v)))
+            << exprOpText(c.op) << " " << c.x << " " << c.v;
+    const struct {
+        ExprOp op;
+        std::int32_t x, v;
+    } longs[] = {
+        {ExprOp::ADD, 5, -7},          {ExprOp::SUBTRACT, 5, -7},           {ExprOp::MULTIPLY, -6, 7},
+        {ExprOp::ADD, INT32_MAX, 1},   {ExprOp::SUBTRACT, INT32_MIN, 1},    {ExprOp::MULTIPLY, 65536, 65536},
+        {ExprOp::MULTIPLY, -1, INT32_MIN}, {ExprOp::MULTIPLY, 12, 0},
+    };
+    for (const auto& c : longs)
+        EXPECT_EQ(outcome(c.op, longScalar(c.x), longScalar(c.v)), outcome(c.op, longArray({c.x}), longScalar(c.v)))
+            << exprOpText(c.op) << " " << c.x << " " << c.v;
 }
 
 }  // namespace

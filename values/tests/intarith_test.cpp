@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,71 @@ TEST_F(IntArith, ScalarOperandAppliesToEveryElementAndLogicalResultsAreInt32) {
     intCombine<std::int16_t>(IntOp::LogicalAnd, shorts.data(), others.data(), 1, truth.data(), 3,
                              Object::classRecord());
     EXPECT_THAT(truth, ElementsAre(0, 0, 1));
+}
+
+template <class T>
+void overflowAnywhereInAGroup() {
+    constexpr std::int32_t G = intGroupSize;
+    constexpr T high = std::numeric_limits<T>::max(), low = std::numeric_limits<T>::min();
+    const struct {
+        IntOp op;
+        T operand;
+        T big;
+        const char* message;
+    } ops[] = {{IntOp::Add, 2, high, "+"}, {IntOp::Subtract, 2, low, "-"}, {IntOp::Multiply, -3, low, "*"}};
+    const std::int32_t n = 3 * G + 2;
+    const std::int32_t positions[] = {0, G / 2, G - 1, G, 2 * G - 1, 3 * G, n - 1};
+    for (const auto& o : ops)
+        for (int step : {0, 1})
+            for (bool inPlace : {false, true})
+                for (std::int32_t at : positions) {
+                    std::vector<T> x(n);
+                    for (std::int32_t i = 0; i < n; ++i) x[i] = static_cast<T>(i % 7 - 3);
+                    x[at] = o.big;
+                    const std::vector<T> before = x;
+                    const std::vector<T> operand(n, o.operand);
+                    std::vector<T> separate(n, 77);
+                    T* result = inPlace ? x.data() : separate.data();
+                    const std::vector<T> untouched = inPlace ? before : separate;
+                    const Raised r = raised(
+                        [&] { intCombine<T>(o.op, x.data(), operand.data(), step, result, n, Object::classRecord()); });
+                    const std::string what = std::to_string(sizeof(T) * 8) + " bits, op " +
+                                             std::to_string(static_cast<int>(o.op)) + " step " + std::to_string(step) +
+                                             (inPlace ? " in place" : "") + " at " + std::to_string(at);
+                    EXPECT_EQ(r.code, 514) << what;
+                    EXPECT_NE(r.message.find(o.message), std::string::npos) << what;
+                    for (std::int32_t i = 0; i < n; ++i) {
+                        const std::int64_t a = before[i], b = o.operand;
+                        const std::int64_t done = o.op == IntOp::Add ? a + b : o.op == IntOp::Subtract ? a - b : a * b;
+                        ASSERT_EQ(result[i], i < at ? static_cast<T>(done) : untouched[i]) << what << ", element " << i;
+                    }
+                    errClear();
+                }
+}
+
+TEST_F(IntArith, OverflowAnywhereInAGroupRaisesAtThatElementAndWritesNothingAfterIt) {
+    overflowAnywhereInAGroup<std::int32_t>();
+    overflowAnywhereInAGroup<std::int16_t>();
+}
+
+TEST_F(IntArith, GroupsAtTheEdgesOfTheRangeDoNotOverflow) {
+    constexpr std::int32_t G = intGroupSize;
+    const std::int32_t n = 2 * G + 3;
+    std::vector<std::int32_t> x(n), y(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        x[i] = i % 2 ? INT32_MAX : INT32_MIN;
+        y[i] = i % 2 ? -1 : 1;
+    }
+    std::vector<std::int32_t> negated(n), sum(n), difference(n), product(n);
+    for (std::int32_t i = 0; i < n; ++i) negated[i] = -y[i];
+    intCombine<std::int32_t>(IntOp::Add, x.data(), y.data(), 1, sum.data(), n, Object::classRecord());
+    intCombine<std::int32_t>(IntOp::Subtract, x.data(), negated.data(), 1, difference.data(), n, Object::classRecord());
+    intCombine<std::int32_t>(IntOp::Multiply, x.data(), y.data(), 1, product.data(), n, Object::classRecord());
+    for (std::int32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(sum[i], i % 2 ? INT32_MAX - 1 : INT32_MIN + 1) << i;
+        EXPECT_EQ(difference[i], sum[i]) << i;
+        EXPECT_EQ(product[i], i % 2 ? -INT32_MAX : INT32_MIN) << i;
+    }
 }
 
 }  // namespace

@@ -251,14 +251,14 @@ TEST_F(IntValues, ConversionsThroughAlternates) {
     EXPECT_THAT(elementsOf<double>(reals), ElementsAre(1.0, -2.0));
 
     // The same alternate, refreshed.
-    static_cast<std::int16_t*>(shorts->rawBits())[0] = 9;
+    static_cast<std::int16_t*>(shorts->writableBits())[0] = 9;
     EXPECT_EQ(shorts->as(LongInt::classRecord()), longs);
     EXPECT_THAT(intsOf(longs), ElementsAre(9, -2));
 
     Value wide(longVector({5, 40000}));
     EXPECT_EQ(wide->as(Int::classRecord()), nullptr);
     EXPECT_EQ(escGetCode(), 0);
-    static_cast<std::int32_t*>(wide->rawBits())[1] = 6;
+    static_cast<std::int32_t*>(wide->writableBits())[1] = 6;
     Container* narrow = wide->as(Int::classRecord());
     ASSERT_NE(narrow, nullptr);
     EXPECT_THAT(intsOf(narrow), ElementsAre(5, 6));

@@ -24,7 +24,7 @@ Container* intValue(const std::vector<std::int32_t>& elements, const std::vector
         value->dimSizes(all);
     }
     using T = std::conditional_t<std::is_same_v<C, Int>, std::int16_t, std::int32_t>;
-    auto* x = static_cast<T*>(value->rawBits());
+    auto* x = static_cast<T*>(value->writableBits());
     for (std::int32_t i = 0; i < value->curNumElements(); ++i)
         x[i] = static_cast<T>(static_cast<std::size_t>(i) < elements.size() ? elements[i] : 0);
     return value;

@@ -12,7 +12,7 @@ PlainReal* PlainReal::of(std::initializer_list<double> values) {
     PlainReal* v = PlainReal::new_();
     v->numDims(1);
     v->curNumElements(static_cast<std::int32_t>(values.size()));
-    if (values.size() > 0) std::memcpy(v->rawBits(), std::data(values), values.size() * sizeof(double));
+    if (values.size() > 0) std::memcpy(v->writableBits(), std::data(values), values.size() * sizeof(double));
     return v;
 }
 
@@ -20,7 +20,7 @@ Container* PlainReal::updateAlternate(Container* alternate) {
     ++refreshes;
     if (failing) errorNumberWithStrWithStr(464, typeStr(), "Real");
     alternate->updateAltFrom(this);
-    std::memcpy(alternate->rawBits(), rawBits(), static_cast<std::size_t>(rawBitsSize()));
+    std::memcpy(alternate->writableBits(), rawBits(), static_cast<std::size_t>(rawBitsSize()));
     return this;
 }
 

@@ -283,7 +283,7 @@ TEST_F(RealTest, RefilledFromOtherValues) {
     EXPECT_THAT(reals(r.get()), ElementsAre(1, -2, 3));
 
     Value shorts(Int::new_());
-    *static_cast<std::int16_t*>(shorts->rawBits()) = -7;
+    *static_cast<std::int16_t*>(shorts->writableBits()) = -7;
     real(r.get())->updateFromShortInt(shorts.get());
     EXPECT_THAT(reals(r.get()), ElementsAre(-7, -2, 3));
 
@@ -300,7 +300,7 @@ TEST_F(RealTest, AnAlternateFollowsItsOwner) {
     EXPECT_TRUE(twin->isAlternate());
     EXPECT_THAT(reals(twin), ElementsAre(1, 2));
     EXPECT_TRUE(twin->isMapped());
-    static_cast<double*>(owner->rawBits())[1] = 5;
+    static_cast<double*>(owner->writableBits())[1] = 5;
     EXPECT_EQ(owner->alternateFor(Real::classRecord()), twin);
     EXPECT_THAT(reals(twin), ElementsAre(1, 5));
 }

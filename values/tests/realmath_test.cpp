@@ -198,7 +198,7 @@ Container* valueOf(const std::vector<double>& v) {
     if (v.size() == 1) return realScalar(v[0]);
     Container* c = realArray({0});
     c->curNumElements(static_cast<std::int32_t>(v.size()));
-    std::copy(v.begin(), v.end(), static_cast<double*>(c->rawBits()));
+    std::copy(v.begin(), v.end(), static_cast<double*>(c->writableBits()));
     return c;
 }
 
