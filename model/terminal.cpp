@@ -113,7 +113,7 @@ QDC* Terminal::probeSignal() {
         return session.compiledRegisterValue(host_->context(), qdcReg_);
     }
     Container* value = probedValue();
-    return value ? value->qdp() : nullptr;
+    return value ? value->writableQdp() : nullptr;
 }
 
 Container* Terminal::probedValue() { return nullptr; }

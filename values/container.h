@@ -160,6 +160,11 @@ public:
     virtual Container* scalarValue(const void* value);
     const void* scalarValueAt(const std::int32_t* indices) const;
     const void* scalarValueAtOffset(std::int32_t i) const;
+    // The element's slot for writing in place; counts a change like writableBits.
+    void* writableValueAtOffset(std::int32_t i) {
+        noteChange();
+        return const_cast<void*>(scalarValueAtOffset(i));
+    }
     Container* scalarValueAt(const void* value, const std::int32_t* indices);
     Container* scalarValueAtOffset(const void* value, std::int32_t i);
     Container* put(Container* other);

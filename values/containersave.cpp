@@ -80,7 +80,7 @@ void Container::getFrom(const char* keyword, Stream* reader) {
 Container* Container::getDataFrom(Stream* reader) {
     refuseAlternate();
     checkQD();
-    conReadValueData(reader, vsp(), rawBits());
+    conReadValueData(reader, vsp(), writableBits());
     return this;
 }
 

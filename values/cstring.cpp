@@ -43,7 +43,7 @@ QEL_DEFINE_CLASS(CString, "@", QEL_METHOD("updateFromShortInt:", &CString::updat
 CString* CString::newOfLength(std::int32_t n) {
     Owned<CString> value(new_());
     auto* room = static_cast<char*>(sc_calloc(static_cast<std::size_t>(std::max(n, 0)) + 1, 1));
-    void* slot = value->rawBits();
+    void* slot = value->writableBits();
     sc_free(qdcLoadText(slot));
     qdcStoreText(slot, room);
     return value.release();
@@ -88,7 +88,7 @@ const char* CString::textAt(std::int32_t i) const {
 }
 
 void CString::storeTextAt(const char* text, std::int32_t i) {
-    void* slot = scalarValueAtOffset(i);
+    void* slot = writableValueAtOffset(i);
     qdcStoreText(slot, sc_strassign(qdcLoadText(slot), text));
 }
 
@@ -138,7 +138,7 @@ CString* CString::append(const char* text) {
 
 CString* CString::appendAt(const char* text, std::int32_t i) {
     refuseLocked();
-    void* slot = scalarValueAtOffset(i);
+    void* slot = writableValueAtOffset(i);
     // sc_strappend copes with a text that lies inside the one it extends.
     qdcStoreText(slot, sc_strappend(qdcLoadText(slot), text));
     return this;
@@ -150,7 +150,7 @@ CString* CString::minStrLength(std::int32_t n) {
         addErrorInfo("Unable to minStrLength: array");
         errorNumber(410);
     }
-    void* slot = rawBits();
+    void* slot = writableBits();
     char* old = qdcLoadText(slot);
     const std::size_t length = old ? std::strlen(old) : 0;
     if (n <= 0 || length >= static_cast<std::size_t>(n)) return this;
@@ -170,7 +170,7 @@ Container* CString::reset() {
 CString* CString::nullPointers() {
     refuseLocked();
     for (std::int32_t i = 0; i < curNumElements(); ++i) {
-        void* slot = scalarValueAtOffset(i);
+        void* slot = writableValueAtOffset(i);
         sc_free(qdcLoadText(slot));
         qdcStoreText(slot, nullptr);
     }
@@ -187,11 +187,11 @@ void keepOnly(CString* self, Keep keep) {
     if (self->numDims() != 1) self->errorNumberWithInt(413, 1);
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
-        void* slot = self->scalarValueAtOffset(i);
+        void* slot = self->writableValueAtOffset(i);
         char* text = qdcLoadText(slot);
         qdcStoreText(slot, nullptr);
         if (keep(text))
-            qdcStoreText(self->scalarValueAtOffset(kept++), text);
+            qdcStoreText(self->writableValueAtOffset(kept++), text);
         else
             sc_free(text);
     }
@@ -266,7 +266,7 @@ Container* CString::sort(int descending) {
     const std::int32_t count = curNumElements();
     if (count < 2) return this;
     refuseLocked();
-    sc_sortptrs(static_cast<char**>(rawBits()), count, descending != 0, 0,
+    sc_sortptrs(static_cast<char**>(writableBits()), count, descending != 0, 0,
                 [](const char* a, const char* b) { return sc_strcmp(a, b); });
     return this;
 }

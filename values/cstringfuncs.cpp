@@ -56,13 +56,13 @@ Owned<LongInt> intsShapedLike(CString* self) {
     return ints;
 }
 
-std::int32_t* intsOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
+std::int32_t* intsOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 // Element i changed in place by edit, which answers the (possibly moved) text.
 template <class Edit>
 CString* editEach(CString* self, Edit edit) {
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
-        void* slot = self->scalarValueAtOffset(i);
+        void* slot = self->writableValueAtOffset(i);
         if (char* text = qdcLoadText(slot)) qdcStoreText(slot, edit(text, i));
     }
     return self;

@@ -36,7 +36,7 @@ CString* textTarget(CString* self, Container* result) {
 std::int32_t* intTarget(CString* self, Container* result) {
     if (!result || !result->isLongInt()) self->errorNumberWithStrWithStr(464, "target", "integer");
     result->conformTo(self);
-    return static_cast<std::int32_t*>(result->rawBits());
+    return static_cast<std::int32_t*>(result->writableBits());
 }
 
 // An array operand of the receiver's size and shape (416), converted to the class

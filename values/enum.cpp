@@ -229,7 +229,7 @@ void Enum::cannotFind(const char* text) const {
 }
 
 Container* Enum::scalarValue(const void* value) {
-    std::memcpy(rawBits(), value, sizeof(std::int16_t));
+    std::memcpy(writableBits(), value, sizeof(std::int16_t));
     return this;
 }
 
@@ -332,7 +332,7 @@ Container* Enum::initWith(Container* source) {
         const std::int32_t at = offsetOfEnumStr(source->str());
         if (at < 0) cannotFind(source->str());
         const auto index = static_cast<std::int16_t>(at);
-        for (std::int32_t i = 0; i < curNumElements(); ++i) std::memcpy(scalarValueAtOffset(i), &index, sizeof index);
+        for (std::int32_t i = 0; i < curNumElements(); ++i) std::memcpy(writableValueAtOffset(i), &index, sizeof index);
         return this;
     }
     Container* converted = source ? source->as(Enum::classRecord()) : nullptr;
@@ -344,14 +344,14 @@ Container* Enum::initWith(Container* source) {
     };
     if (from->isScalar()) {
         const std::int16_t index = checked(from->indexAt(0));
-        for (std::int32_t i = 0; i < curNumElements(); ++i) std::memcpy(scalarValueAtOffset(i), &index, sizeof index);
+        for (std::int32_t i = 0; i < curNumElements(); ++i) std::memcpy(writableValueAtOffset(i), &index, sizeof index);
         return this;
     }
     if (from == this) return this;
     Container::conformTo(from);
     for (std::int32_t i = 0; i < curNumElements(); ++i) {
         const std::int16_t index = checked(from->indexAt(i));
-        std::memcpy(scalarValueAtOffset(i), &index, sizeof index);
+        std::memcpy(writableValueAtOffset(i), &index, sizeof index);
     }
     return this;
 }
@@ -374,7 +374,7 @@ Enum* Enum::randomizeHighValue(double a, double b) {
     high = std::clamp(high, 0, std::max(last, 0));
     for (std::int32_t i = 0; i < curNumElements(); ++i) {
         const auto index = static_cast<std::int16_t>(std::trunc(low + numRandomUnit() * (high - low)));
-        std::memcpy(scalarValueAtOffset(i), &index, sizeof index);
+        std::memcpy(writableValueAtOffset(i), &index, sizeof index);
     }
     return this;
 }
@@ -384,7 +384,7 @@ Container* Enum::applyArgsCount(FuncCode code, Container** args, int count) {
     if (code != FuncCode::ORDINAL) return textsOf(this)->applyArgsCount(code, args, count);
     Owned<LongInt> ordinals(LongInt::new_());
     ordinals->conformTo(this);
-    auto* out = static_cast<std::int32_t*>(ordinals->rawBits());
+    auto* out = static_cast<std::int32_t*>(ordinals->writableBits());
     for (std::int32_t i = 0; i < curNumElements(); ++i) out[i] = ordinalOfIndex(indexAt(i));
     return ordinals.release();
 }

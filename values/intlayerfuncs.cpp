@@ -38,7 +38,7 @@ const void* IntLayer<T>::steppedArgument(Container** args, int count, int i, Cla
 
 template <class T>
 Container* IntLayer<T>::absolute(FuncCode code) const {
-    T* x = elements(self_);
+    T* x = writableElements(self_);
     for (std::int32_t i = 0; i < count(); ++i) {
         // The most negative value has no positive counterpart in its width.
         if (x[i] == std::numeric_limits<T>::min()) {
@@ -53,7 +53,7 @@ Container* IntLayer<T>::absolute(FuncCode code) const {
 template <class T>
 Container* IntLayer<T>::bitFunction(FuncCode code, Container** args, int count) const {
     const char* name = funcNameForCode(code);
-    T* x = elements(self_);
+    T* x = writableElements(self_);
     const std::int32_t n = this->count();
     if (code == FuncCode::BITCMPL) {
         for (std::int32_t i = 0; i < n; ++i) x[i] = static_cast<T>(~x[i]);
@@ -104,7 +104,7 @@ Container* IntLayer<T>::clipped(FuncCode code, Container** args, int count) cons
     const void* raw = steppedArgument(args, count, 0, LongInt::classRecord(), &step);
     if (!raw) self_->errorNumberWithStrWithStr(464, args && count > 0 && args[0] ? args[0]->typeStr() : "NIL", "Int32");
     const auto* a = static_cast<const std::int32_t*>(raw);
-    T* x = elements(self_);
+    T* x = writableElements(self_);
     for (std::int32_t i = 0; i < this->count(); ++i) {
         const std::int32_t limit = a[i * step];
         if (code == FuncCode::CLIPUPPER ? limit <= x[i] : limit >= x[i]) x[i] = static_cast<T>(limit);
@@ -137,7 +137,7 @@ Container* IntLayer<T>::ownFunction(FuncCode code, Container** args, int count) 
     case FuncCode::ABS:
     case FuncCode::MAG: return absolute(code);
     case FuncCode::SIGNOF: {
-        T* x = elements(self_);
+        T* x = writableElements(self_);
         for (std::int32_t i = 0; i < this->count(); ++i) x[i] = static_cast<T>(x[i] > 0 ? 1 : x[i] < 0 ? -1 : 0);
         return self_;
     }

@@ -16,7 +16,7 @@ namespace {
 
 // Element i = trunc(first + i x step), or of 10 to that power.
 void fill(IntVMath* v, double first, double step, bool logarithmic) {
-    auto* x = static_cast<std::int16_t*>(v->rawBits());
+    auto* x = static_cast<std::int16_t*>(v->writableBits());
     for (std::int32_t i = 0; i < v->curNumElements(); ++i) {
         const double e = first + i * step;
         const double t = std::trunc(logarithmic ? std::pow(10.0, e) : e);

@@ -23,7 +23,7 @@ std::int32_t rounded(const LIntVMath* self, double v) {
 }
 
 void fill(LIntVMath* v, double first, double step, bool logarithmic) {
-    auto* x = static_cast<std::int32_t*>(v->rawBits());
+    auto* x = static_cast<std::int32_t*>(v->writableBits());
     for (std::int32_t i = 0; i < v->curNumElements(); ++i) {
         const double e = first + i * step;
         x[i] = rounded(v, logarithmic ? std::pow(10.0, e) : e);
@@ -42,7 +42,7 @@ LIntVMath* LIntVMath::rampFromTo(double start, double stop) {
         // Rounded ends may span more integers than there are elements: then the plain
         // linear ramp below.
         if (repeats > 0) {
-            auto* x = static_cast<std::int32_t*>(rawBits());
+            auto* x = static_cast<std::int32_t*>(writableBits());
             const int direction = g >= f ? 1 : -1;
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::int64_t k = i / repeats < values ? i / repeats : values - 1;

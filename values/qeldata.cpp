@@ -123,9 +123,9 @@ qeldata* Container::packDTQeldataCopyRawbits(Container* value, std::int16_t copy
 
     const bool textScalar = r->type == QELDATA_TEXT && dims == 0;
     if (copy != 1) {
-        r->value = textScalar ? *static_cast<char**>(value->rawBits()) : value->rawBits();
+        r->value = textScalar ? *static_cast<char**>(value->writableBits()) : value->writableBits();
     } else if (textScalar) {
-        r->value = sc_strdup(*static_cast<char**>(value->rawBits()));
+        r->value = sc_strdup(*static_cast<char* const*>(value->rawBits()));
     } else if (r->type != 0 || !vs->hasIndirect) {
         // The texts inside a value of no type (a Record) would have no owner: it goes without data.
         r->value = value->copyRawbits();
@@ -152,7 +152,7 @@ Container* Container::unpackDTQeldata(const qeldata* record) {
             v->atDimPutMapping(i + 1, record->mappings[i].type);
         }
         // Texts are copied, so the value owns its own and the record keeps its.
-        if (v->curNumElements() > 0) qdcCopyValue(v->rawBits(), record->value, v->vsp());
+        if (v->curNumElements() > 0) qdcCopyValue(v->writableBits(), record->value, v->vsp());
     } else if (evaltype == EVAL_TEXT) {
         v->scalarValue(&record->value);
     } else {

@@ -78,7 +78,6 @@ public:
     Container* updateAlternate(Container* alternate) override;
 
 private:
-    double* writableElements() { return static_cast<double*>(writableBits()); }
     // The one element; 410 otherwise.
     double single() const;
     void refuseStore() const;

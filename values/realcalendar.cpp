@@ -41,7 +41,7 @@ Container* converted(Container** args, int count, int i, ClassRecord* cls) {
 
 Container* realCalendarField(Container* self, FuncCode code) {
     const double off = localOffset();
-    auto* x = static_cast<double*>(self->rawBits());
+    auto* x = static_cast<double*>(self->writableBits());
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
         const double days = (x[i] - off) * 1.1574074074074073e-05;
         if (!(days <= 2147483647.0 && days >= -2147483648.0)) self->errorNumberWithStr(403, "Int32");
@@ -71,7 +71,7 @@ Container* realDateOfDMY(Container* self, Container** args, int count) {
     const auto d = stepped<std::int32_t>(self, days, n);
     const auto m = stepped<std::int32_t>(self, months, n);
     const auto y = stepped<std::int32_t>(self, years, n);
-    auto* out = static_cast<double*>(answer->rawBits());
+    auto* out = static_cast<double*>(answer->writableBits());
     for (std::int32_t i = 0; i < n; ++i) {
         if (d[i] < 1 || d[i] > 31) self->errorNumberWithIntWithIntWithInt(401, d[i], 1, 31);
         if (m[i] < 1 || m[i] > 12) self->errorNumberWithIntWithIntWithInt(401, m[i], 1, 12);
@@ -91,7 +91,7 @@ Container* realTimeOfHMS(Container* self, FuncCode code, Container** args, int c
     Owned<Container> answer(static_cast<Container*>(self->class_()->new_()));
     answer->conformTo(self);
     const auto* h = static_cast<const double*>(self->rawBits());
-    auto* out = static_cast<double*>(answer->rawBits());
+    auto* out = static_cast<double*>(answer->writableBits());
     for (std::int32_t i = 0; i < n; ++i)
         out[i] = code == FuncCode::HMSTOSEC ? (h[i] * 60 + m[i]) * 60 + s[i] : h[i] + m[i] * (1.0 / 60) + s[i] * (1.0 / 3600);
     return answer.release();

@@ -22,7 +22,7 @@ namespace qel {
 
 namespace {
 
-double* elementsOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+double* elementsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // A C library function whose errors the library reports through errno; they go to the
 // maths-error hook under the function's name, and the library's answer stands when

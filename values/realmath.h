@@ -90,6 +90,7 @@ public:
 
 protected:
     const double* elements() const { return static_cast<const double*>(rawBits()); }
+    double* writableElements() { return static_cast<double*>(writableBits()); }
 
 private:
     Container* asReal(Container* other, const char* name);

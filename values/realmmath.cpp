@@ -22,7 +22,7 @@ QEL_DEFINE_CLASS(RealMMath, nullptr, QEL_METHOD("identityMatrixOf", &RealMMath::
 
 namespace {
 
-double* doublesOf(const Container* value) { return static_cast<double*>(value->rawBits()); }
+double* doublesOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 std::int32_t rowsOf(const Container* m) { return m->dimSizeAt(1); }
 std::int32_t columnsOf(const Container* m) { return m->dimSizeAt(2); }
 

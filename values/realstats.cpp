@@ -101,7 +101,7 @@ Container* RealStats::histogram(bool logarithmic, Container* lower, Container* u
     counts->numDims(1);
     counts->curNumElements(bins);
     counts->zeroDataBlock();
-    auto* c = static_cast<double*>(counts->rawBits());
+    auto* c = static_cast<double*>(counts->writableBits());
     const double* x = elements();
     for (std::int32_t i = 0; i < n; ++i) {
         if (!(x[i] >= low && x[i] <= high)) continue;

@@ -35,7 +35,6 @@ public:
     Container* applyArgsCount(FuncCode code, Container** args, int count) override;
 
 private:
-    const double* elements() const { return static_cast<const double*>(rawBits()); }
     std::int32_t requireElements() const;
     Container* histogram(bool logarithmic, Container* lower, Container* upper, Container* step);
 };

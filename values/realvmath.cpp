@@ -76,7 +76,7 @@ const Table* derivativeTable(int order) {
 
 bool same(double a, double b) { return numAlmostEqual(a, b, tolerance); }
 
-double* doublesOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+double* doublesOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // out = the g x g filter f (row-major) applied to n >= g samples x; out and x apart.
 void filterInto(const double* f, std::int32_t g, const double* x, std::int32_t n, double* out) {
@@ -162,7 +162,7 @@ RealVMath* RealVMath::logXRampFromTo(double start, double stop) {
 }
 
 RealVMath* RealVMath::reverse() {
-    if (isArray()) std::reverse(elements(), elements() + curNumElements());
+    if (isArray()) std::reverse(writableElements(), writableElements() + curNumElements());
     return this;
 }
 
@@ -188,9 +188,9 @@ RealVMath* RealVMath::transformInto(Container* target, bool polar) {
     if (n <= 2) return this;
     target->curNumElements(fftBinCount(n));
     if (polar)
-        fftRealToPolar(n, elements(), doublesOf(target));
+        fftRealToPolar(n, writableElements(), doublesOf(target));
     else
-        fftRealToComplex(n, elements(), doublesOf(target));
+        fftRealToComplex(n, writableElements(), doublesOf(target));
     return this;
 }
 
@@ -267,11 +267,11 @@ RealVMath* RealVMath::convolve(Container* filter, Container* result, bool correl
     std::vector<double> sums;
     // An infinity or NaN would reach every output of the transforms: such operands
     // are summed directly, where it reaches only the outputs it is part of.
-    if (finite(elements(), n1) && finite(filterElements, n2)) {
-        sums = fftConvolution(this, elements(), n1, filterElements, n2, correlate);
+    if (finite(writableElements(), n1) && finite(filterElements, n2)) {
+        sums = fftConvolution(this, writableElements(), n1, filterElements, n2, correlate);
     } else {
         sums.resize(static_cast<std::size_t>(count));
-        vecConvolveDirect(elements(), n1, filterElements, n2, sums.data(), correlate);
+        vecConvolveDirect(writableElements(), n1, filterElements, n2, sums.data(), correlate);
     }
     result->numDims(1);
     result->curNumElements(count);
@@ -286,7 +286,7 @@ RealVMath* RealVMath::window(double (*weight)(double t, std::int32_t i, std::int
     vecRequireVector(this);
     const std::int32_t n = curNumElements();
     if (n <= 2) return this;
-    double* x = elements();
+    double* x = writableElements();
     for (std::int32_t i = 0; i < n; ++i) x[i] *= weight((i + 0.5) / n, i, n);
     return this;
 }
@@ -353,7 +353,7 @@ RealVMath* RealVMath::movingAvgResult(int points, Container* result) {
     prepareResult(this, result);
     const std::int32_t n = curNumElements();
     const std::int32_t p = std::clamp<std::int32_t>(points, 1, std::max(n, 1));
-    const WindowMeans mean(elements(), n);
+    const WindowMeans mean(writableElements(), n);
     double* out = doublesOf(result);
     for (std::int32_t i = n - 1; i >= 0; --i) out[i] = mean(std::max(0, i - p + 1), i);
     return this;
@@ -369,7 +369,7 @@ RealVMath* RealVMath::meanSmoothResult(int points, Container* result) {
     }
     prepareResult(this, result);
     const std::int32_t c = (p - 1) / 2;
-    const WindowMeans mean(elements(), n);
+    const WindowMeans mean(writableElements(), n);
     double* out = doublesOf(result);
     // The rows of a p x p averaging filter: k + 2 samples at the start, p inside,
     // likewise at the end (a filter of one point copies).
@@ -395,7 +395,7 @@ void RealVMath::applyTable(const double (*table)[5], double scale, Container* re
     double f[25];
     for (int r = 0; r < 5; ++r)
         for (int j = 0; j < 5; ++j) f[r * 5 + j] = table[r][j] * scale;
-    const std::vector<double> x(elements(), elements() + curNumElements());
+    const std::vector<double> x(writableElements(), writableElements() + curNumElements());
     prepareResult(this, result);
     filterInto(f, 5, x.data(), curNumElements(), doublesOf(result));
 }
@@ -413,7 +413,7 @@ RealVMath* RealVMath::applyFilterResult(Container* filter, Container* result) {
         errorNumberWithStr(500, "applyFilter");
     }
     const std::vector<double> f(doublesOf(filter), doublesOf(filter) + std::int64_t{g} * g);
-    const std::vector<double> x(elements(), elements() + n);
+    const std::vector<double> x(writableElements(), writableElements() + n);
     prepareResult(this, result);
     filterInto(f.data(), g, x.data(), n, doublesOf(result));
     return this;
@@ -438,7 +438,7 @@ Container* RealVMath::derivative(int order) {
     if (isMapped()) {
         const double s = std::pow(vecMappedStep(this), order);
         if (s == 0) errorNumber(511);
-        for (double& v : std::span(copy->elements(), copy->curNumElements())) v /= s;
+        for (double& v : std::span(copy->writableElements(), copy->curNumElements())) v /= s;
     }
     return copy.release();
 }
@@ -447,7 +447,7 @@ Container* RealVMath::polyDerivativeAt(int order, std::int32_t index) {
     vecRequireVector(this);
     const std::int32_t n = curNumElements();
     if (index < 0 || index >= n) errorNumberWithIntWithIntWithInt(431, index, 0, n - 1);
-    const double* x = elements();
+    const double* x = writableElements();
     if (order == 0) return Real::new_()->realValue(x[index]);
     const Table* table = derivativeTable(order);
     if (!table) errorNumberWithInt(522, order);
@@ -497,8 +497,8 @@ RealVMath* RealVMath::normalizedIntegral() {
     vecRequireVector(this);
     const std::int32_t n = curNumElements();
     if (n == 0) return this;
-    const std::vector<double> x(elements(), elements() + n);
-    double* y = elements();
+    const std::vector<double> x(writableElements(), writableElements() + n);
+    double* y = writableElements();
     y[0] = 0;
     if (n >= 2) y[1] = n >= 4 ? (9 * x[0] + 19 * x[1] - 5 * x[2] + x[3]) / 24 : (x[0] + x[1]) / 2;
     if (n >= 3) y[2] = (x[0] + 4 * x[1] + x[2]) / 3;
@@ -511,7 +511,7 @@ RealVMath* RealVMath::integral() {
     normalizedIntegral();
     if (isMapped()) {
         const double h = curNumElements() == 1 ? 0.0 : vecMappedStep(this);
-        for (double& v : std::span(elements(), curNumElements())) v *= h;
+        for (double& v : std::span(writableElements(), curNumElements())) v *= h;
     }
     return this;
 }
@@ -545,7 +545,7 @@ Container* RealVMath::integralFromTo(Container* lower, Container* upper) {
         errorNumberWithInt(413, 1);
     }
     if (!lower || !upper) errorNumber(400);
-    const double* x = elements();
+    const double* x = writableElements();
     if (!isMapped()) {
         const std::int32_t a = lower->longValue(), b = upper->longValue();
         if (a < 0) errorNumberWithIntWithIntWithInt(431, a, 0, n - 1);

@@ -88,7 +88,6 @@ public:
     Container* applyArgsCount(FuncCode code, Container** args, int count) override;
 
 private:
-    double* elements() const { return static_cast<double*>(rawBits()); }
     RealVMath* window(double (*weight)(double t, std::int32_t i, std::int32_t n));
     RealVMath* convolve(Container* filter, Container* result, bool correlate);
     RealVMath* transformInto(Container* target, bool polar);

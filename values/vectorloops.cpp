@@ -82,7 +82,7 @@ void vecConvolveInts(Container* x, Container* filter, Container* result, bool co
                       correlate);
     result->numDims(1);
     result->curNumElements(count);
-    std::copy(sums.begin(), sums.end(), static_cast<T*>(result->rawBits()));
+    std::copy(sums.begin(), sums.end(), static_cast<T*>(result->writableBits()));
     vecConvolutionMapping(x, b, result, count);
 }
 

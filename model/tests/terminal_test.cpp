@@ -215,7 +215,7 @@ TEST_F(Pins, TheProbeShowsThePinsValueOrTheCompiledRegister) {
     EXPECT_EQ(d->outputAt(1)->probeSignal(), nullptr);  // not valid yet
 
     modelSession().compilerEnabled = true;
-    static QDC* const registerValue = v->qdp();
+    static QDC* const registerValue = v->writableQdp();
     modelSession().compiledRegisterValue = [](NPortDevice*, std::int32_t reg) { return reg == 4 ? registerValue : nullptr; };
     d->inputAt(1)->qdcReg(4);
     EXPECT_EQ(d->inputAt(1)->probeSignal(), registerValue);

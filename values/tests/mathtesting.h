@@ -18,7 +18,7 @@ namespace qel {
 inline Container* realVector(const std::vector<double>& v) {
     Container* c = realArray({0});
     c->curNumElements(static_cast<std::int32_t>(v.size()));
-    std::copy(v.begin(), v.end(), static_cast<double*>(c->rawBits()));
+    std::copy(v.begin(), v.end(), static_cast<double*>(c->writableBits()));
     return c;
 }
 
@@ -28,7 +28,7 @@ inline Container* realMatrix(std::int32_t rows, std::int32_t columns, const std:
     const std::int32_t sizes[] = {rows, columns};
     c->numDims(2);
     c->dimSizes(sizes);
-    std::copy(v.begin(), v.end(), static_cast<double*>(c->rawBits()));
+    std::copy(v.begin(), v.end(), static_cast<double*>(c->writableBits()));
     return c;
 }
 

@@ -67,7 +67,7 @@ TEST_F(QeldataTest, ARealMatrixRoundTripsByCopy) {
     EXPECT_THAT(std::vector<double>(d, d + 6), ElementsAre(1, 2, 3, 4, 5, 6));
 
     // The record is its own: changing the value leaves it as it was.
-    *static_cast<double*>(v->rawBits()) = 99;
+    *static_cast<double*>(v->writableBits()) = 99;
     Value back(Container::unpackDTQeldata(r.get()));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isReal());
@@ -123,7 +123,7 @@ TEST_F(QeldataTest, ScalarsAndValuesWithoutAType) {
 
 TEST_F(QeldataTest, TextsAreCopiedBothWays) {
     Value t(textScalar("volts"));
-    char* own = *static_cast<char**>(t->rawBits());
+    char* own = *static_cast<char* const*>(t->rawBits());
     {
         Record r(t->packDTQeldataCopyRawbits(t.get(), 1));
         EXPECT_EQ(r->type, QELDATA_TEXT);
@@ -132,7 +132,7 @@ TEST_F(QeldataTest, TextsAreCopiedBothWays) {
         Value back(Container::unpackDTQeldata(r.get()));
         EXPECT_TRUE(back->isCString());
         EXPECT_STREQ(back->str(), "volts");
-        EXPECT_NE(*static_cast<char**>(back->rawBits()), r->value);
+        EXPECT_NE(*static_cast<char* const*>(back->rawBits()), r->value);
     }
     EXPECT_STREQ(own, "volts");
     qeldata* shared = t->packDTQeldataCopyRawbits(t.get(), 0);

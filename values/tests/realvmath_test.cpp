@@ -79,8 +79,8 @@ TEST_F(RealVectorMaths, FourierTransformIntoComplexAndPolarTargets) {
     EXPECT_EQ(vmath(x.get())->fftInto(z.get()), x.get());
     vmath(x.get())->fftInto(p.get());
     EXPECT_EQ(z->curNumElements(), 5);
-    std::vector<double> zs(static_cast<double*>(z->rawBits()), static_cast<double*>(z->rawBits()) + 10);
-    std::vector<double> ps(static_cast<double*>(p->rawBits()), static_cast<double*>(p->rawBits()) + 10);
+    std::vector<double> zs(static_cast<const double*>(z->rawBits()), static_cast<const double*>(z->rawBits()) + 10);
+    std::vector<double> ps(static_cast<const double*>(p->rawBits()), static_cast<const double*>(p->rawBits()) + 10);
     EXPECT_THAT(zs, Pointwise(DoubleNear(1e-12), rectangular));
     EXPECT_EQ(zs[1], 0);  // DC and Nyquist bins are real
     EXPECT_EQ(zs[9], 0);
