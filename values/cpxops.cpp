@@ -95,6 +95,29 @@ bool logical(bool polar, CpxOp op, const double* z, const double* w) {
     }
 }
 
+// The rectangular sum, difference and product inline: the hot loops of the operators.
+template <CpxOp op>
+void rectangularLoop(const Container* self, const double* x, const double* w, int step, double* out, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double zr = x[2 * i], zi = x[2 * i + 1];
+        const double wr = w[2 * i * step], wi = w[2 * i * step + 1];
+        double rr, ri;
+        if constexpr (op == CpxOp::Add) {
+            rr = zr + wr, ri = zi + wi;
+        } else if constexpr (op == CpxOp::Subtract) {
+            rr = zr - wr, ri = zi - wi;
+        } else {
+            rr = zr * wr - zi * wi, ri = wr * zi + zr * wi;
+            // Traps are off: a finite pair whose product overflows is the fault that ends
+            // the loop.
+            const auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
+            if (!finite(rr, ri) && finite(zr, zi) && finite(wr, wi)) self->errorNumber(403);
+        }
+        out[2 * i] = rr;
+        out[2 * i + 1] = ri;
+    }
+}
+
 // result[i] = x[i] op w[i * step].
 void combine(Container* self, bool polar, CpxOp op, const double* w, int step, Container* result) {
     const std::int32_t n = self->curNumElements();
@@ -105,6 +128,14 @@ void combine(Container* self, bool polar, CpxOp op, const double* w, int step, C
         return;
     }
     double* out = pairsOf(result);
+    if (!polar) {
+        switch (op) {
+        case CpxOp::Add: return rectangularLoop<CpxOp::Add>(self, x, w, step, out, n);
+        case CpxOp::Subtract: return rectangularLoop<CpxOp::Subtract>(self, x, w, step, out, n);
+        case CpxOp::Multiply: return rectangularLoop<CpxOp::Multiply>(self, x, w, step, out, n);
+        default: break;
+        }
+    }
     for (std::int32_t i = 0; i < n; ++i) {
         double z[2] = {x[2 * i], x[2 * i + 1]};
         double v[2] = {w[2 * i * step], w[2 * i * step + 1]};

@@ -71,6 +71,9 @@ TEST_F(ComplexMaths, OperatorsThroughTheDispatcher) {
     Value mixed = run(ExprOp::MULTIPLY, complexScalar(0, 2), polarScalar(1, pi / 2));
     EXPECT_EQ(mixed->class_(), PComplex::classRecord());
     EXPECT_THAT(pairs(mixed.get()), ElementsAre(Pair(2, pi)));
+    // Parts near the top of the range are no overflow while each stays finite.
+    Value large = run(ExprOp::MULTIPLY, complexArray({{1e308, 1e308}}), complexScalar(1, 0));
+    EXPECT_THAT(pairs(large.get()), ElementsAre(Pair(1e308, 1e308)));
     Value equal = run(ExprOp::EQ, complexScalar(3, 0), realScalar(3));
     EXPECT_THAT(longs(equal.get()), ElementsAre(1));
 }
