@@ -231,6 +231,34 @@ Container* sorted(Container* self, bool polar, Container** args, int count) {
     return self;
 }
 
+// Decibels of the magnitudes through the Real functions; the phases stay and a polar
+// magnitude is left as the conversion gives it, negative included.
+Container* decibels(Container* self, bool polar, FuncCode code, Container** args, int count) {
+    Owned<Container> mags(reals(self, [polar](const double* z) { return polar ? z[0] : cpxMagnitude(z[0], z[1]); }));
+    Container* answer = mags->applyArgsCount(code, args, count);
+    Owned<Container> other(answer != mags.get() ? answer : nullptr);
+    const double* m = static_cast<const double*>(answer->rawBits());
+    double* x = pairsOf(self);
+    for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
+        double* z = x + 2 * i;
+        if (polar) {
+            z[0] = m[i];
+        } else {
+            const double theta = cpxPhase(z[0], z[1]);
+            z[0] = pcxRealPart(m[i], theta);
+            z[1] = pcxImagPart(m[i], theta);
+        }
+    }
+    return self;
+}
+
+// The receiver divided from the left by the argument: inverse(argument) x receiver.
+Container* matrixDivide(Container* self, bool polar, Container** args, int count) {
+    Owned<Container> inverse(static_cast<Container*>(argumentAs(self, polar, args, count, 0)->copy()));
+    cpxMatInverseOf(inverse.get(), polar);
+    return cpxMatProduct(self, polar, inverse.get(), self);
+}
+
 }  // namespace
 
 bool cpxApplyFunction(Container* self, bool polar, FuncCode code, Container** args, int count, Container** answer) {
@@ -321,6 +349,9 @@ bool cpxApplyFunction(Container* self, bool polar, FuncCode code, Container** ar
     case FuncCode::MATMULTIPLY:
         *answer = cpxMatProduct(self, polar, self, argumentAs(self, polar, args, count, 0));
         return true;
+    case FuncCode::MATDIVIDE: *answer = matrixDivide(self, polar, args, count); return true;
+    case FuncCode::TODB:
+    case FuncCode::FROMDB: *answer = decibels(self, polar, code, args, count); return true;
     case FuncCode::IFFT: *answer = cpxIfft(self, polar); return true;
     case FuncCode::RANDOMIZE: *answer = randomized(self, polar, args, count); return true;
     case FuncCode::SORT: *answer = sorted(self, polar, args, count); return true;

@@ -272,6 +272,14 @@ TEST_F(ComplexMaths, RealAnswers) {
     EXPECT_THAT(reals(ims.get()), ElementsAre(-2));
 }
 
+TEST_F(ComplexMaths, DecibelsOfMagnitudesKeepThePhase) {
+    // 20 log10(m / 10): a magnitude below the reference gives a negative polar magnitude.
+    Value p = apply(FuncCode::TODB, polarArray({{1, 0.5}, {100, -1}}), {realScalar(10), realScalar(20)});
+    expectNear(pairs(p.get()), {{-20, 0.5}, {20, -1}});
+    Value c = apply(FuncCode::TODB, complexArray({{0, 100}}), {realScalar(1), realScalar(20)});
+    expectNear(pairs(c.get()), {{0, 40}});
+}
+
 TEST_F(ComplexMaths, SortFunctionDirectionAndField) {
     // A zero direction sorts descending, any other ascending.
     Value down = apply(FuncCode::SORT, complexArray({{1, 3}, {2, 1}, {3, 2}}), {longScalar(0), longScalar(1)});

@@ -85,6 +85,17 @@ TEST_F(ComplexMatrices, IdentityProductMinorCofactor) {
     expectNear(pairs(cofactor.get()), {-pairs(minor01.get())[0]});
 }
 
+TEST_F(ComplexMatrices, DivisionFromTheLeft) {
+    // inverse(A) x B solves A X = B.
+    Value b(matrixOf(complexScalar(0, 0), 2, 1, {{1, 0}, {0, 1}}));
+    Container* a = sample();
+    Container* x = b->applyArgsCount(FuncCode::MATDIVIDE, &a, 1);
+    Value solution(x);
+    Value back(cpxMatProduct(a, false, a, x));
+    a->free();
+    expectNear(pairs(back.get()), {{1, 0}, {0, 1}});
+}
+
 TEST_F(ComplexMatrices, ShapeErrors) {
     Value wide(matrixOf(complexScalar(0, 0), 2, 3, {}));
     Value vector(complexArray({{1, 0}, {2, 0}}));
