@@ -17,11 +17,13 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "values/complex.h"
 #include "values/conutils.h"
 #include "values/cstring.h"
 #include "values/enum.h"
 #include "values/int.h"
 #include "values/longint.h"
+#include "values/pcomplex.h"
 #include "values/real.h"
 
 namespace qel {
@@ -55,8 +57,8 @@ constexpr TypeRow typeRows[] = {
     {EVAL_INT16, "Int16", 10, QEL_SHORT, &Int::classRecord},
     {EVAL_INT32, "Int32", 10, QEL_LONG, &LongInt::classRecord},
     {EVAL_REAL, "Real", 20, QEL_DOUBLE, &Real::classRecord},
-    {EVAL_COMPLEX, "Complex", 25, QEL_COMPLEX, nullptr},
-    {EVAL_PCOMPLEX, "PComplex", 30, QEL_PCOMPLEX, nullptr},
+    {EVAL_COMPLEX, "Complex", 25, QEL_COMPLEX, &Complex::classRecord},
+    {EVAL_PCOMPLEX, "PComplex", 30, QEL_PCOMPLEX, &PComplex::classRecord},
     {EVAL_COORD, "Coord", 40, QEL_COORD, nullptr},
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},

@@ -246,9 +246,12 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     Container* result;
     switch (op) {
     case ExprOp::NE: case ExprOp::EQ: case ExprOp::LT: case ExprOp::GT: case ExprOp::LE: case ExprOp::GE:
-    case ExprOp::AEQ:
-        result = made.add(LongInt::new_()->longValue(relation(op, left, right) ? 1 : 0));
+    case ExprOp::AEQ: {
+        // The relation may raise (complex values have no order): nothing is made before it.
+        const bool holds = relation(op, left, right);
+        result = made.add(LongInt::new_()->longValue(holds ? 1 : 0));
         break;
+    }
     case ExprOp::LNOT: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND:
         result = made.add(LongInt::new_());
         result->conformTo(left);

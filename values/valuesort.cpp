@@ -115,6 +115,21 @@ void sortLongs(std::int32_t* keys, int count, int descending) { sortNumbers(keys
 
 void sortShorts(std::int16_t* keys, int count, int descending) { sortNumbers(keys, count, descending); }
 
+void sortDoublePairs(double* pairs, int count, int field, int descending) {
+    struct Pair {
+        double field[2];
+    };
+    if (count < 2) return;
+    static_assert(sizeof(Pair) == 2 * sizeof(double));
+    auto* keys = reinterpret_cast<Pair*>(pairs);
+    const bool down = static_cast<std::int16_t>(descending) != 0;
+    auto before = [field, down](const Pair& a, const Pair& b) {
+        return down ? a.field[field] > b.field[field] : a.field[field] < b.field[field];
+    };
+    auto same = [field](const Pair& a, const Pair& b) { return a.field[field] == b.field[field]; };
+    runSort<Pair, NoCompanion>(keys, nullptr, count, -1, before, same);
+}
+
 void sortOrdinalPairs(std::int32_t* ordinals, char** texts, int count, int descending, int depth) {
     const bool down = lowByteSet(descending);
     runSort(

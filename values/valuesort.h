@@ -11,6 +11,8 @@ namespace qel {
 void sortReals(double* keys, int count, int descending);
 void sortLongs(std::int32_t* keys, int count, int descending);
 void sortShorts(std::int16_t* keys, int count, int descending);
+// Pairs of doubles (complex elements) ordered by one of their two fields; whole pairs move.
+void sortDoublePairs(double* pairs, int count, int field, int descending);
 
 // Enum's name-ordinal pairs: the keys move with their companions. Descending when
 // the low 8 bits of the flag are non-zero; the top call passes depth -1.

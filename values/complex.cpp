@@ -1,0 +1,245 @@
+#include "values/complex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/num.h"
+#include "runtime/qdc.h"
+#include "runtime/qdccheck.h"
+#include "runtime/qdchandle.h"
+#include "runtime/stream.h"
+#include "values/cpxparts.h"
+#include "values/cpxtext.h"
+#include "values/int.h"
+#include "values/longint.h"
+#include "values/real.h"
+#include "values/trigmode.h"
+#include "values/valuesort.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Complex, nullptr, QEL_METHOD("updateFromCString:", &Complex::updateFromCString),
+                 QEL_METHOD("updateFromShortInt:", &Complex::updateFromShortInt),
+                 QEL_METHOD("updateFromLongInt:", &Complex::updateFromLongInt),
+                 QEL_METHOD("updateFromReal:", &Complex::updateFromReal),
+                 QEL_METHOD("updateFromComplex:", &Complex::updateFromComplex),
+                 QEL_METHOD("updateFromPComplex:", &Complex::updateFromPComplex),
+                 QEL_METHOD("updateFromSpectrum:", &Complex::updateFromSpectrum),
+                 QEL_METHOD("updateAlternate:", &Complex::updateAlternate),
+                 QEL_CLASS_METHOD("formattedWidthUsing:", &Complex::formattedWidthUsingClass),
+                 QEL_CLASS_METHOD("evaltype", &Complex::evaltypeClass));
+
+namespace {
+
+constexpr bool polar = false;
+
+// The phase unit of text: radians for rectangular values, which have none.
+int textUnit() { return polar ? currentTrigMode : 1; }
+
+}  // namespace
+
+// Class side
+
+std::string Complex::formatComplexUsingWidth(const double* pair, Formatter* format, int width) {
+    return conFormatComplex(pair, polar, textUnit(), format, width, classRecord());
+}
+
+int Complex::formattedWidthUsingClass(Formatter* format) {
+    return conFormattedComplexWidth(polar, format, classRecord());
+}
+
+void Complex::deformatComplex(const char* text, double* pair) { conDeformatComplex(text, polar, pair, classRecord()); }
+
+// Instance side
+
+Object* Complex::initialize() {
+    if (!handle_) handle_ = qdcCreateComplexScalar(0.0, 0.0);
+    return super::initialize();
+}
+
+Container* Complex::checkQD() {
+    super::checkQD();
+    const VS* vs = vsp();
+    const bool holdsPairs = vs->kind == QEL_COMPLEX || ((vs->kind == QEL_ARRAY) && vs->element &&
+                                                  vs->element->kind == QEL_COMPLEX);
+    if (!holdsPairs) errorNumberWithStr(999, "bad type/qdp combo");
+    qdcCheck(qdp());
+    return this;
+}
+
+Container* Complex::numExplicitFields(std::int16_t n) {
+    if (n != 2) errorNumberWithInt(434, 2);
+    return this;
+}
+
+const void* Complex::zeroScalarValue() const {
+    static const double zero[2] = {0, 0};
+    return zero;
+}
+
+Container* Complex::scalarValue(const void* value) {
+    std::memcpy(rawBits(), value, 2 * sizeof(double));
+    return this;
+}
+
+const double* Complex::complexValue() {
+    if (curNumElements() != 1) errorNumber(410);
+    return elements();
+}
+
+Complex* Complex::complexValue(double first, double second) {
+    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (isArray()) errorNumber(410);
+    elements()[0] = first;
+    elements()[1] = second;
+    return this;
+}
+
+Complex* Complex::randomizeHighValue(double low, double high) {
+    double* x = elements();
+    for (std::int32_t i = 0; i < curNumElements(); ++i) {
+        x[2 * i] = low + numRandomUnit() * (high - low);
+        x[2 * i + 1] = low + numRandomUnit() * (high - low);
+    }
+    return this;
+}
+
+Complex* Complex::sortField(int direction, int field) {
+    if (field != 0 && field != 1) errorNumberWithIntWithIntWithInt(401, field, 0, 1);
+    if (curNumElements() > 1) sortDoublePairs(elements(), curNumElements(), field, direction);
+    return this;
+}
+
+// Texts
+
+int Complex::formattedWidthUsing(Formatter* format) const { return conFormattedComplexWidth(polar, format, this); }
+
+const char* Complex::formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const {
+    static std::string text;
+    text = conFormatComplex(static_cast<const double*>(scalarValueAt(indices)), polar, textUnit(), format, width, this);
+    return text.c_str();
+}
+
+const char* Complex::convertToStr(const void* value) const {
+    return convertToStrUsing(value, defaultFormatStr(), maxStrWidth());
+}
+
+const char* Complex::convertToStrUsing(const void* value, const char* format, int length) const {
+    return convertToStrUsingParenthesised(value, format, length, true);
+}
+
+const char* Complex::convertToStrUsingParenthesised(const void* value, const char* format, int length, bool parens) const {
+    static std::string text;
+    double pair[2];
+    std::memcpy(pair, value, sizeof pair);
+    text = conComplexText(pair, polar, textUnit(), format, length, parens, this);
+    return text.c_str();
+}
+
+void* Complex::revertFromStr(const char* text) {
+    static double pair[2];
+    conDeformatComplex(text, polar, pair, this);
+    return pair;
+}
+
+void Complex::getFrom(const char* keyword, Stream* reader) {
+    if (std::strcmp(keyword, "scaling") == 0)
+        reader->nextArg();
+    else
+        super::getFrom(keyword, reader);
+}
+
+// Conversions and alternates
+
+Container* Complex::as(ClassRecord* cls) {
+    if (!cls) return nullptr;
+    if (cls == classRecord()) return this;
+    if (cls == classForType(EVAL_PCOMPLEX)) return alternateFor(cls);
+    if (cls == classForType(EVAL_COORD)) return nullptr;
+    return super::as(cls);
+}
+
+bool Complex::canBe(ClassRecord* cls) const {
+    if (!cls) return false;
+    if (cls == classForType(EVAL_COMPLEX) || cls == classForType(EVAL_PCOMPLEX) || cls == classForType(EVAL_TEXT))
+        return true;
+    if (cls == classForType(EVAL_COORD)) return false;
+    return super::canBe(cls);
+}
+
+namespace {
+
+// Element i of the source into the pair at i, for as many elements as both have.
+template <class Read>
+void refill(Complex* self, Container* source, Read read) {
+    const std::int32_t n = std::min(self->curNumElements(), source->curNumElements());
+    const auto* from = static_cast<const unsigned char*>(source->rawBits());
+    const std::int64_t size = source->elementSize();
+    auto* x = static_cast<double*>(self->rawBits());
+    for (std::int32_t i = 0; i < n; ++i) read(from + i * size, x + 2 * i);
+    self->changed();
+}
+
+template <class T>
+void widened(const void* at, double* pair) {
+    T v{};
+    std::memcpy(&v, at, sizeof v);
+    pair[0] = static_cast<double>(v);
+    pair[1] = 0;
+}
+
+void copied(const void* at, double* pair) { std::memcpy(pair, at, 2 * sizeof(double)); }
+
+void fromPolar(const void* at, double* pair) {
+    double v[2];
+    std::memcpy(v, at, sizeof v);
+    pair[0] = pcxRealPart(v[0], v[1]);
+    pair[1] = pcxImagPart(v[0], v[1]);
+}
+
+}  // namespace
+
+Complex* Complex::updateFromCString(Container* source) {
+    refill(this, source, [this](const void* at, double* pair) {
+        conDeformatComplex(qdcLoadText(at), polar, pair, this);
+    });
+    return this;
+}
+
+Complex* Complex::updateFromShortInt(Container* source) {
+    refill(this, source, widened<std::int16_t>);
+    return this;
+}
+
+Complex* Complex::updateFromLongInt(Container* source) {
+    refill(this, source, widened<std::int32_t>);
+    return this;
+}
+
+Complex* Complex::updateFromReal(Container* source) {
+    refill(this, source, widened<double>);
+    return this;
+}
+
+Complex* Complex::updateFromComplex(Container* source) {
+    refill(this, source, copied);
+    return this;
+}
+
+Complex* Complex::updateFromPComplex(Container* source) {
+    refill(this, source, fromPolar);
+    return this;
+}
+
+Complex* Complex::updateFromSpectrum(Container* source) { return updateFromPComplex(source); }
+
+Container* Complex::updateAlternate(Container* alternate) {
+    alternate->updateAltFrom(this);
+    msgSend(alternate, "updateFromComplex:", reinterpret_cast<Word>(this));
+    return this;
+}
+
+}  // namespace qel
