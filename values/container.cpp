@@ -17,6 +17,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "values/comobject.h"
 #include "values/conutils.h"
 #include "values/int.h"
 #include "values/longint.h"
@@ -59,7 +60,7 @@ constexpr TypeRow typeRows[] = {
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
     {EVAL_RECORD, "Record", 100, QEL_RECORD, nullptr},
-    {EVAL_OBJECT, "Object", 200, QEL_OBJECT, nullptr},
+    {EVAL_OBJECT, "Object", 200, QEL_OBJECT, &ComObject::classRecord},
     {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},
     {EVAL_QDC, "QEL data container (qdc)", 0, 0, nullptr},
     {EVAL_QELDATA, "DT QELdata", 0, 0, nullptr},
