@@ -19,6 +19,8 @@
 #include "runtime/stream.h"
 #include "values/comobject.h"
 #include "values/conutils.h"
+#include "values/cstring.h"
+#include "values/enum.h"
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -49,8 +51,8 @@ struct TypeRow {
 
 constexpr TypeRow typeRows[] = {
     {EVAL_ANY, "Any", 0, 0, nullptr},
-    {EVAL_TEXT, "Text", 80, QEL_STRING, nullptr},
-    {EVAL_ENUM, "Enum", 90, QEL_ENUM, nullptr},
+    {EVAL_TEXT, "Text", 80, QEL_STRING, &CString::classRecord},
+    {EVAL_ENUM, "Enum", 90, QEL_ENUM, &Enum::classRecord},
     {EVAL_INT16, "Int16", 10, QEL_SHORT, &Int::classRecord},
     {EVAL_INT32, "Int32", 10, QEL_LONG, &LongInt::classRecord},
     {EVAL_REAL, "Real", 20, QEL_DOUBLE, &Real::classRecord},

@@ -149,7 +149,7 @@ public:
     Container* scalarValueAt(const void* value, const std::int32_t* indices);
     Container* scalarValueAtOffset(const void* value, std::int32_t i);
     Container* put(Container* other);
-    Container* reset() { return zeroDataBlock(); }
+    virtual Container* reset() { return zeroDataBlock(); }
     Container* zeroDataBlock();
 
     // Element editing of one-dimensional containers.
@@ -163,7 +163,7 @@ public:
 
     // Conformance.
     bool conformsToDegree(const Container* other, std::int16_t level) const;
-    Container* conformTo(const Container* other);
+    virtual Container* conformTo(const Container* other);
 
     // Text forms.
     const char* str() const override;
