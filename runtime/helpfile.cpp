@@ -120,15 +120,17 @@ void HelpFile::readTopics(std::FILE* file, const char* opened) {
         } else if (startsWith(raw, "HELP")) {
             sawHelp = true;
             OwnedBlock<char> name(topicName(raw));
-            topic = HelpNode::new_();
-            nodes_->add(topic);
-            if (*name) topic->name(name.get());
+            Owned<HelpNode> made(HelpNode::new_());
+            if (*name) made->name(name.get());
+            nodes_->add(made.get());
+            topic = made.release();
             width_ = std::max(width_, static_cast<int>(sc_strlen(name.get())));
         }
     }
     if (sawHelp) return;
-    auto* whole = HelpNode::new_();
-    nodes_->add(whole);
+    Owned<HelpNode> made(HelpNode::new_());
+    nodes_->add(made.get());
+    HelpNode* whole = made.release();
     whole->readFrom(opened);
     width_ = whole->maxWidth();
 }

@@ -12,6 +12,8 @@
 #include "runtime/dirlist.h"
 #include "runtime/dirread.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -143,6 +145,15 @@ TEST_F(DirectoryListing, WidthFollowsTheNames) {
     l->deleteAt(1);
     EXPECT_EQ(l->maxWidth(), 15);
     l->free();
+}
+
+TEST_F(DirectoryListing, RunningOutOfMemoryWhileListingLeavesNothingBehind) {
+    expectEachAllocationFailureRaises([&] {
+        Owned<DirList> l(DirList::new_());
+        l->extension(".txt");
+        l->autoComplete((root + "d").c_str());
+        l->strAt(0);
+    });
 }
 
 TEST(DirectoryReading, GivesEveryEntryOnceAndNothingForMissingDirectories) {

@@ -11,8 +11,10 @@
 #include "runtime/helpfile.h"
 #include "runtime/helpindex.h"
 #include "runtime/helpnode.h"
+#include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -126,6 +128,16 @@ TEST_F(HelpReaders, NamesFoundOnlyInTheInstallHelpFolderAreReadThere) {
     sc_free(installDir);
     installDir = saved;
     fs::remove_all(install);
+}
+
+TEST_F(HelpReaders, RunningOutOfMemoryWhileReadingLeavesNothingBehind) {
+    expectEachAllocationFailureRaises([&] {
+        Owned<HelpIndex> index(HelpIndex::new_());
+        index->open((helpData + "drivers.idx").c_str());
+        index->nodeAt(0);
+        Owned<HelpFile> copy(static_cast<HelpFile*>(index->nodeAt(1)->copy()));
+        Owned<HelpIndex> twin(static_cast<HelpIndex*>(index->copy()));
+    });
 }
 
 }  // namespace

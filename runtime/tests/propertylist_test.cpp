@@ -8,6 +8,8 @@
 #include "runtime/msgruntime.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -185,6 +187,16 @@ TEST_F(PropertyLists, MergeConflictsNameWhatDiffers) {
         EXPECT_EQ(mine->size(), 1) << c.name;
         errClear();
     }
+}
+
+TEST_F(PropertyLists, RunningOutOfMemoryWhileMergingLeavesNothingBehind) {
+    auto* theirs = make();
+    for (int i = 0; i < 12; ++i) theirs->addPropExtTypeFlagsSetGet(i % 2 ? "Odd" : "Even", "P", 1, PROP_NONE, nullptr, nullptr);
+    expectEachAllocationFailureRaises([&] {
+        Owned<PropertyList> mine(PropertyList::new_());
+        mine->addIfAbsentByInternalNameFromModelClass(theirs, PropertyOwner::classRecord());
+        mine->sort();
+    });
 }
 
 TEST_F(PropertyLists, PrintShowsOneAlignedLinePerDescription) {
