@@ -1,15 +1,9 @@
 #include "toolkit/desktop.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
-#include <thread>
 
 #include "platform/registry.h"
 #include "runtime/strfifo.h"
-
-extern char** environ;
 
 namespace qel {
 
@@ -17,8 +11,6 @@ namespace {
 
 constexpr const char mruKey[] = "Software\\Tessaly\\Qel";
 constexpr const char mruValue[] = "MRU File List";
-
-std::string opener = "xdg-open";
 
 }  // namespace
 
@@ -47,23 +39,6 @@ bool storeRecentFileList(const StrArray* list) {
         value += name + "\n";
     }
     return registryWriteText(RegistryRoot::currentUser, mruKey, mruValue, value);
-}
-
-void documentOpener(const char* program) { opener = program && *program ? program : "xdg-open"; }
-
-pid_t startDocumentOpener(const char* document) {
-    if (!document) return -1;
-    std::string program = opener;
-    std::string arg = document;
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    return pid;
-}
-
-void reapInBackground(pid_t pid) {
-    if (pid <= 0) return;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
 }  // namespace qel

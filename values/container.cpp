@@ -18,6 +18,7 @@
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "values/complex.h"
+#include "values/comobject.h"
 #include "values/conutils.h"
 #include "values/cstring.h"
 #include "values/enum.h"
@@ -63,7 +64,7 @@ constexpr TypeRow typeRows[] = {
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
     {EVAL_RECORD, "Record", 100, QEL_RECORD, nullptr},
-    {EVAL_OBJECT, "Object", 200, QEL_OBJECT, nullptr},
+    {EVAL_OBJECT, "Object", 200, QEL_OBJECT, &ComObject::classRecord},
     {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},
     {EVAL_QDC, "QEL data container (qdc)", 0, 0, nullptr},
     {EVAL_QELDATA, "DT QELdata", 0, 0, nullptr},
