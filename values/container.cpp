@@ -23,6 +23,7 @@
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -60,7 +61,7 @@ constexpr TypeRow typeRows[] = {
     {EVAL_COORD, "Coord", 40, QEL_COORD, nullptr},
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
-    {EVAL_RECORD, "Record", 100, QEL_RECORD, nullptr},
+    {EVAL_RECORD, "Record", 100, QEL_RECORD, &Record::classRecord},
     {EVAL_OBJECT, "Object", 200, QEL_OBJECT, nullptr},
     {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},
     {EVAL_QDC, "QEL data container (qdc)", 0, 0, nullptr},

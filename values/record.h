@@ -1,0 +1,64 @@
+#pragma once
+
+// Record: values made of named fields, each a value of its own (scalar, array or
+// record). One record, or a one-dimensional array of records sharing one schema (the
+// Record descriptor: ordered field names and field descriptors). Field names are
+// unique and compare ignoring case. Field indices count from 0.
+
+#include <cstdint>
+
+#include "values/container.h"
+
+namespace qel {
+
+class Record : public Container {
+    QEL_CLASS(Record, Container)
+public:
+    static std::int16_t evaltypeClass() { return EVAL_RECORD; }
+
+    std::int16_t evaltype() const override { return EVAL_RECORD; }
+    bool isRecord() const override { return true; }
+    bool isHetero() const { return true; }
+    int isIndirect() const { return 2; }
+    const char* defaultFormatStr() const override { return "%s"; }
+    int maxStrWidth() const override { return 10000; }
+    // A scalar record of no fields.
+    Object* initialize() override;
+    // A Record or an array of Records ("bad type/qdp combo"), then the container check.
+    Container* checkQD() override;
+
+    // Schema. A bad index raises 401 with the range 0 to numFields - 1.
+    std::int16_t numFields() const;
+    const char* fieldNameAt(std::int16_t i) const;
+    const char* fieldTypeAt(std::int16_t i) const;
+    // -1 when no field has the name.
+    std::int16_t schemaFieldNdx(const char* name) const;
+    // The first of A..Z, AA..ZZ not yet a field name; "" when all are taken. The text
+    // is overwritten by the next call.
+    const char* nextFieldName() const;
+
+    // Field values: new values the caller owns.
+    Container* getFieldAtOffset(std::int16_t field, std::int32_t element) const;
+    // Field of every element; an array of n records gives n elements of the field's shape.
+    Container* getFieldAt(std::int16_t field) const;
+    Container* getFieldNamed(const char* name) const;
+    double sumOfFieldNamed(const char* name) const;
+
+    // New records from copies of the values; the caller keeps the values.
+    static Record* buildRecordScalar(std::int16_t count, Container* const* values, const char* const* names);
+    // One record per element of the array values, which share their first dimension.
+    static Record* buildRecordArray(std::int16_t count, Container* const* values, const char* const* names);
+
+    // Appends the other record's fields to every element; on error nothing changes.
+    Record* mergeRecord(Container* other);
+
+    // Reorders whole elements by one field: ascending when direction is 0.
+    Record* sortField(int direction, std::int16_t field, bool caseSensitive);
+    Record* sortField(int direction, std::int16_t field) { return sortField(direction, field, true); }
+
+private:
+    VS* schema() const;
+    void checkField(std::int16_t i) const;
+};
+
+}  // namespace qel
