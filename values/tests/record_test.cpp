@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
+#include "values/netmsg.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -297,6 +298,23 @@ TEST_F(RecordTest, SortLeavesScalarsAndSingleRecordsAlone) {
     one->sortField(1, 0);
     EXPECT_THAT(numbersOf(one.get()), ElementsAre(4));
     EXPECT_EQ(raisedCode([&] { one->sortField(0, 2); }), 401);
+}
+
+TEST_F(RecordTest, ARecordArrayTravelsAsARecord) {
+    Owned<Record> sent(rows({3, 1, 2}, {"c", "a", "b"}));
+    Owned<NetMsg> msg(NetMsg::new_());
+    sent->serialize(msg.get());
+    msg->writeHeader();
+    Owned<NetMsg> in(NetMsg::new_()->takeReceived(msg->rawBits(), msg->rawBits() + 32, msg->payloadLength()));
+    Value got(Container::deserialize(in.get()));
+    ASSERT_NE(got, nullptr);
+    ASSERT_TRUE(got->isRecord());
+    auto* r = static_cast<Record*>(got.get());
+    EXPECT_THAT(fieldNames(r), ElementsAre("n", "name"));
+    r->sortField(0, 0);
+    EXPECT_THAT(numbersOf(r), ElementsAre(1, 2, 3));
+    Value t(r->getFieldNamed("name"));
+    EXPECT_THAT(textsOf(t.get()), ElementsAre("a", "b", "c"));
 }
 
 }  // namespace
