@@ -16,6 +16,7 @@
 #include "runtime/qdctext.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "values/conutilstext.h"
 
 namespace qel {
 
@@ -322,6 +323,34 @@ Record* Record::sortField(int direction, std::int16_t field, bool caseSensitive)
     const FieldOrder order{record->fields[field].vs, record->fields[field].offset, caseSensitive};
     ElementSort(qdcBytes(qdp()->data), record->numBytesRequired, order, direction != 0).sort(0, curNumElements());
     return this;
+}
+
+// Saved text
+
+void Record::getFrom(const char* keyword, Stream* reader) {
+    if (std::strcmp(keyword, "schema") != 0) {
+        super::getFrom(keyword, reader);
+        return;
+    }
+    QDC* qdc = qdp();
+    // Only a schema of no bytes may go with data already there: it holds no texts.
+    if (qdc->data && schema()->numBytesRequired > 0)
+        errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");
+    VS* record = conReadRecordSchema(reader);
+    if (qdc->bytesMalloced > 0) sc_free(qdc->data);
+    qdc->data = nullptr;
+    qdc->bytesMalloced = 0;
+    if (qdc->vs->kind == QEL_ARRAY) {
+        qdcReleaseDesc(qdc->vs->element);
+        qdc->vs->element = record;
+    } else {
+        qdcReleaseDesc(qdc->vs);
+        qdc->vs = record;
+    }
+    qdcLayoutRecord(qdc->vs);
+    // Zeroed, so the texts of the elements start empty until the data block fills them.
+    if (qdc->vs->numBytesRequired > 0 && !qdcResizeData(qdc, 0, qdc->vs->numBytesRequired))
+        errorNumberWithStr(999, "out of memory for record data");
 }
 
 }  // namespace qel

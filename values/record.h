@@ -56,6 +56,10 @@ public:
     Record* sortField(int direction, std::int16_t field, bool caseSensitive);
     Record* sortField(int direction, std::int16_t field) { return sortField(direction, field, true); }
 
+    // Saved text: "schema" replaces the record's schema (of its elements for an array).
+    using Container::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
 private:
     VS* schema() const;
     void checkField(std::int16_t i) const;
