@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/qdccheck.h"
+#include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
 #include "runtime/qdclayout.h"
@@ -17,6 +18,8 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/conutilstext.h"
+#include "values/exprop.h"
+#include "values/hal.h"
 
 namespace qel {
 
@@ -323,6 +326,63 @@ Record* Record::sortField(int direction, std::int16_t field, bool caseSensitive)
     const FieldOrder order{record->fields[field].vs, record->fields[field].offset, caseSensitive};
     ElementSort(qdcBytes(qdp()->data), record->numBytesRequired, order, direction != 0).sort(0, curNumElements());
     return this;
+}
+
+// Field-wise operators
+
+Container* Record::executeWithResult(ExprOp op, Container* right, Container* result) {
+    if (curNumElements() == 0) errorNumber(400);
+    switch (op) {
+    case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND: case ExprOp::ADD: case ExprOp::SUBTRACT:
+    case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON: case ExprOp::MODULO: case ExprOp::DIV:
+        return executeGuts(op, right, result);
+    default: errorNumberWithStr(440, typeStr());
+    }
+}
+
+Container* Record::executeGuts(ExprOp op, Container* other, Container* result) {
+    if (!result || !result->isRecord()) errorNumberWithStrWithStr(464, "target", typeStr());
+    if (!other) {
+        if (result != this) result->copyFrom(this);
+        return result;
+    }
+    const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
+    const bool widened = partner && partner->isArray() && isScalar();
+    const std::int32_t count = widened ? partner->curNumElements() : curNumElements();
+    if (partner) {
+        const bool conforming = partner->isScalar() || isScalar()
+                                    ? qdcRecordsConform(partner->schema(), schema(), 2)
+                                    : conformsToDegree(partner, 2) && qdcRecordsConform(partner->schema(), schema(), 2);
+        if (!conforming) errorNumberWithStrWithStr(417, "for math operation ", exprOpText(op));
+    }
+    // The answer is built aside and replaces the result's container at the end, so the
+    // receiver may be the result and an error leaves the result as it was.
+    QdcPtr out(qdcCopy(widened ? partner->qdp() : qdp()));
+    const VS* record = recordDesc(out->vs);
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int16_t j = 0; j < numFields(); ++j) {
+            Owned<Container> field(getFieldAtOffset(j, isScalar() ? 0 : i));
+            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
+            Container* right = partner ? paired.get() : other;
+            Container* answer = Hal::executeWith(op, field.get(), right);
+            Owned<Container> computed(answer != field.get() && answer != right ? answer : nullptr);
+            const QdcField& f = record->fields[j];
+            ClassRecord* fieldClass = ClassFor(f.vs);
+            Container* converted = fieldClass ? answer->as(fieldClass) : nullptr;
+            if (!converted) errorNumberWithStrWithStr(464, answer->typeStr(), qdcTypeName(f.vs));
+            if (!qdcConforms(converted->vsp(), f.vs, 3))
+                errorNumberWithStrWithStrWithStr(416, "", "", "");
+            unsigned char* to = qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired + f.offset;
+            qdcFreeValueTexts(f.vs, to);
+            std::memset(to, 0, f.vs->numBytesRequired);
+            qdcCopyValue(to, converted->rawBits(), f.vs);
+        }
+    }
+    QDC* old = result->qdp();
+    result->qdp(out.release());
+    qdcFree(old);
+    result->updateAlternates();
+    return result;
 }
 
 // Saved text

@@ -56,12 +56,20 @@ public:
     Record* sortField(int direction, std::int16_t field, bool caseSensitive);
     Record* sortField(int direction, std::int16_t field) { return sortField(direction, field, true); }
 
+    // Field-wise operators: codes OR, XOR, AND and the arithmetic codes, each field
+    // computed by Hal with the other operand (the matching field of a record of the same
+    // schema, or the whole of any other value). A scalar record pairs with every element
+    // of an array of records. Other codes raise 440; mismatched schemas 417; a field
+    // whose result changes its shape 416.
+    Container* executeWithResult(ExprOp op, Container* right, Container* result) override;
+
     // Saved text: "schema" replaces the record's schema (of its elements for an array).
     using Container::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
 
 private:
     VS* schema() const;
+    Container* executeGuts(ExprOp op, Container* other, Container* result);
     void checkField(std::int16_t i) const;
 };
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
+#include "values/hal.h"
 #include "values/netmsg.h"
 #include "values/tests/valuetesting.h"
 
@@ -315,6 +318,97 @@ TEST_F(RecordTest, ARecordArrayTravelsAsARecord) {
     EXPECT_THAT(numbersOf(r), ElementsAre(1, 2, 3));
     Value t(r->getFieldNamed("name"));
     EXPECT_THAT(textsOf(t.get()), ElementsAre("a", "b", "c"));
+}
+
+// Records of an Int32 field a and a Real field w; one element per pair.
+Record* aw(std::initializer_list<std::int32_t> a, std::initializer_list<double> w) {
+    Value av(longArray(a));
+    Value wv(realArray(w));
+    Container* values[] = {av.get(), wv.get()};
+    const char* names[] = {"a", "w"};
+    return Record::buildRecordArray(2, values, names);
+}
+
+Record* awScalar(std::int32_t a, double w) {
+    Value av(longScalar(a));
+    Value wv(realScalar(w));
+    Container* values[] = {av.get(), wv.get()};
+    const char* names[] = {"a", "w"};
+    return Record::buildRecordScalar(2, values, names);
+}
+
+// The a and w fields of every element.
+std::pair<std::vector<std::int32_t>, std::vector<double>> fieldsOf(Container* value) {
+    auto* r = static_cast<Record*>(value);
+    if (r->isScalar()) {
+        Value a(r->getFieldNamed("a"));
+        Value w(r->getFieldNamed("w"));
+        return {{a->longValue()}, {w->realValue()}};
+    }
+    Value a(r->getFieldNamed("a"));
+    Value w(r->getFieldNamed("w"));
+    return {longs(a.get()), reals(w.get())};
+}
+
+TEST_F(RecordTest, FieldWiseArithmeticBroadcasts) {
+    using Fields = std::pair<std::vector<std::int32_t>, std::vector<double>>;
+    struct Case {
+        const char* what;
+        std::function<Container*()> left;
+        std::function<Container*()> right;
+        ExprOp op;
+        Fields expected;
+    };
+    const Case cases[] = {
+        {"array plus scalar record", [] { return aw({1, 2, 3}, {0.5, 1, 1.5}); }, [] { return awScalar(10, 0.25); },
+         ExprOp::ADD, {{11, 12, 13}, {0.75, 1.25, 1.75}}},
+        {"scalar record minus array", [] { return awScalar(10, 1); }, [] { return aw({1, 2, 3}, {0.5, 1, 1.5}); },
+         ExprOp::SUBTRACT, {{9, 8, 7}, {0.5, 0, -0.5}}},
+        {"arrays element by element", [] { return aw({1, 2}, {2, 4}); }, [] { return aw({3, 4}, {0.5, 0.25}); },
+         ExprOp::MULTIPLY, {{3, 8}, {1, 1}}},
+        {"a number pairs with every field", [] { return aw({1, 2}, {2, 4}); }, [] { return longScalar(3); },
+         ExprOp::MULTIPLY, {{3, 6}, {6, 12}}},
+    };
+    for (const Case& c : cases) {
+        Value left(c.left());
+        Value right(c.right());
+        Raised r;
+        Container* answer = nullptr;
+        r = raised([&] { answer = Hal::executeWith(c.op, left.get(), right.get()); });
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.message;
+        ASSERT_EQ(answer, left.get()) << c.what;
+        EXPECT_EQ(fieldsOf(answer), c.expected) << c.what;
+    }
+}
+
+TEST_F(RecordTest, FieldWiseArithmeticErrors) {
+    struct Case {
+        const char* what;
+        std::function<Container*()> right;
+        ExprOp op;
+        int code;
+    };
+    const Case cases[] = {
+        {"a field result of another shape", [] { return realArray({1, 2}); }, ExprOp::ADD, 416},
+        {"records of another schema", [] { return mixedRecord(); }, ExprOp::ADD, 417},
+        {"arrays of another length", [] { return aw({1, 2, 3}, {1, 2, 3}); }, ExprOp::ADD, 417},
+    };
+    for (const Case& c : cases) {
+        Value left(aw({1, 2}, {2, 4}));
+        Value right(c.right());
+        const Raised r = raised([&] { Hal::executeWith(c.op, left.get(), right.get()); });
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.message;
+        EXPECT_EQ(fieldsOf(left.get()), (std::pair<std::vector<std::int32_t>, std::vector<double>>{{1, 2}, {2, 4}}))
+            << c.what << " leaves the operand as it was";
+        errClear();
+    }
+    Owned<Record> r(aw({1}, {1}));
+    const Raised notOp = raised([&] { r->executeWithResult(ExprOp::LNOT, nullptr, r.get()); });
+    EXPECT_EQ(notOp.code, 440);
+    EXPECT_THAT(notOp.message, HasSubstr("Record"));
+    Owned<Record> empty(aw({1}, {1}));
+    empty->curNumElements(0);
+    EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ExprOp::ADD, r.get(), empty.get()); }), 400);
 }
 
 }  // namespace
