@@ -330,6 +330,51 @@ Record* Record::sortField(int direction, std::int16_t field, bool caseSensitive)
 
 // Field-wise operators
 
+std::int32_t Record::pairedCount(ExprOp op, const Record* partner) const {
+    if (!partner) return curNumElements();
+    const bool conforming = partner->isScalar() || isScalar()
+                                ? qdcRecordsConform(partner->schema(), schema(), 2)
+                                : conformsToDegree(partner, 2) && qdcRecordsConform(partner->schema(), schema(), 2);
+    if (!conforming) errorNumberWithStrWithStr(417, "for math operation ", exprOpText(op));
+    return partner->isArray() && isScalar() ? partner->curNumElements() : curNumElements();
+}
+
+bool Record::compareForFunc(ExprOp op, Container* other) {
+    if (!other) errorNumberWithStr(999, "Other is nil");
+    const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
+    const std::int32_t count = pairedCount(op, partner);
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int16_t j = 0; j < numFields(); ++j) {
+            Owned<Container> field(getFieldAtOffset(j, isScalar() ? 0 : i));
+            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
+            Owned<Container> holds(Hal::executeWith(op, field.get(), partner ? paired.get() : other));
+            if (holds->isZero()) return false;
+        }
+    }
+    return true;
+}
+
+Container* Record::applyArgsCount(FuncCode code, Container** args, int count) {
+    if (curNumElements() == 0 && code != FuncCode::TOTSIZE) errorNumber(400);
+    if (code != FuncCode::SORT) return super::applyArgsCount(code, args, count);
+    const int descending = count >= 1 && args[0] && args[0]->isZero() ? 1 : 0;
+    std::int16_t field = 0;
+    if (count == 2 && args[1]) {
+        Container* which = args[1];
+        if (!which->isScalar()) errorNumber(410);
+        if (which->isCString()) {
+            field = schemaFieldNdx(which->str());
+            if (field < 0) errorNumberWithStrWithStr(405, "Record field", which->str());
+        } else {
+            const std::int32_t n = which->longValue();
+            if (n < 0 || n >= numFields()) boundsErrorRange(n, 0, numFields() - 1);
+            field = static_cast<std::int16_t>(n);
+        }
+    }
+    return sortField(descending, field);
+}
+
+
 Container* Record::executeWithResult(ExprOp op, Container* right, Container* result) {
     if (curNumElements() == 0) errorNumber(400);
     switch (op) {
@@ -348,13 +393,7 @@ Container* Record::executeGuts(ExprOp op, Container* other, Container* result) {
     }
     const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
     const bool widened = partner && partner->isArray() && isScalar();
-    const std::int32_t count = widened ? partner->curNumElements() : curNumElements();
-    if (partner) {
-        const bool conforming = partner->isScalar() || isScalar()
-                                    ? qdcRecordsConform(partner->schema(), schema(), 2)
-                                    : conformsToDegree(partner, 2) && qdcRecordsConform(partner->schema(), schema(), 2);
-        if (!conforming) errorNumberWithStrWithStr(417, "for math operation ", exprOpText(op));
-    }
+    const std::int32_t count = pairedCount(op, partner);
     // The answer is built aside and replaces the result's container at the end, so the
     // receiver may be the result and an error leaves the result as it was.
     QdcPtr out(qdcCopy(widened ? partner->qdp() : qdp()));

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "values/container.h"
+#include "values/functable.h"
 
 namespace qel {
 
@@ -63,6 +64,19 @@ public:
     // whose result changes its shape 416.
     Container* executeWithResult(ExprOp op, Container* right, Container* result) override;
 
+    // Comparisons hold when they hold for every field of every element.
+    bool compareForFunc(ExprOp op, Container* other);
+    bool isEqualTo(Container* other) override { return compareForFunc(ExprOp::EQ, other); }
+    bool isLessThan(Container* other) override { return compareForFunc(ExprOp::LT, other); }
+    bool isGreaterThan(Container* other) override { return compareForFunc(ExprOp::GT, other); }
+    bool isLessThanOrEqual(Container* other) override { return compareForFunc(ExprOp::LE, other); }
+    bool isGreaterThanOrEqual(Container* other) override { return compareForFunc(ExprOp::GE, other); }
+    bool almostEqualTo(Container* other) override { return compareForFunc(ExprOp::AEQ, other); }
+
+    // sort(direction, field): a direction of 0 sorts descending, any other or none
+    // ascending; the field is an index or a name (field 0 without it).
+    Container* applyArgsCount(FuncCode code, Container** args, int count) override;
+
     // Saved text: "schema" replaces the record's schema (of its elements for an array).
     using Container::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
@@ -70,6 +84,9 @@ public:
 private:
     VS* schema() const;
     Container* executeGuts(ExprOp op, Container* other, Container* result);
+    // The elements an operation with the other value runs over; 417 when a record
+    // partner's schema or shape does not match.
+    std::int32_t pairedCount(ExprOp op, const Record* partner) const;
     void checkField(std::int16_t i) const;
 };
 

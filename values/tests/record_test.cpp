@@ -411,5 +411,66 @@ TEST_F(RecordTest, FieldWiseArithmeticErrors) {
     EXPECT_EQ(raisedCode([&] { empty->executeWithResult(ExprOp::ADD, r.get(), empty.get()); }), 400);
 }
 
+TEST_F(RecordTest, ComparisonsHoldForEveryField) {
+    Owned<Record> a12(awScalar(1, 2));
+    Owned<Record> a13(awScalar(1, 3));
+    Value two(longScalar(2));
+    struct Case {
+        const char* what;
+        bool (Record::*test)(Container*);
+        Container* other;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"<= holds field by field", &Record::isLessThanOrEqual, a13.get(), true},
+        {"< fails on the equal field", &Record::isLessThan, a13.get(), false},
+        {"== fails on one field", &Record::isEqualTo, a13.get(), false},
+        {"== with itself", &Record::isEqualTo, a12.get(), true},
+        {"< a number, every field", &Record::isLessThan, two.get(), false},
+        {"<= a number, every field", &Record::isLessThanOrEqual, two.get(), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ((a12.get()->*c.test)(c.other), c.expected) << c.what;
+    Owned<Record> other(mixedRecord());
+    EXPECT_EQ(raisedCode([&] { a12->isEqualTo(other.get()); }), 417);
+    EXPECT_EQ(raisedCode([&] { a12->isEqualTo(nullptr); }), 999);
+}
+
+TEST_F(RecordTest, BuiltInSortTakesDirectionAndField) {
+    struct Case {
+        const char* what;
+        std::vector<Container*> args;
+        std::vector<std::int32_t> expected;  // the a fields after sorting
+        int code;
+    };
+    Value zero(longScalar(0));
+    Value one(longScalar(1));
+    Value byName(textScalar("W"));
+    Value byIndex(longScalar(1));
+    Value tooFar(longScalar(2));
+    Value unknown(textScalar("nope"));
+    Value notScalar(longArray({0, 1}));
+    const Case cases[] = {
+        {"no arguments: field 0 ascending", {}, {1, 2, 3}, 0},
+        {"direction 0: descending", {zero.get()}, {3, 2, 1}, 0},
+        {"direction 0 by name", {zero.get(), byName.get()}, {1, 3, 2}, 0},
+        {"direction 1 by index", {one.get(), byIndex.get()}, {2, 3, 1}, 0},
+        {"index equal to the field count", {one.get(), tooFar.get()}, {}, 401},
+        {"unknown name", {one.get(), unknown.get()}, {}, 405},
+        {"field that is not a scalar", {one.get(), notScalar.get()}, {}, 410},
+    };
+    for (const Case& c : cases) {
+        Owned<Record> r(aw({2, 3, 1}, {0.5, 1.5, 2.5}));
+        std::vector<Container*> args = c.args;
+        const Raised raisedBy = raised([&] {
+            r->applyArgsCount(FuncCode::SORT, args.data(), static_cast<int>(args.size()));
+        });
+        EXPECT_EQ(raisedBy.code, c.code) << c.what << ": " << raisedBy.message;
+        if (c.code == 0) {
+            EXPECT_EQ(fieldsOf(r.get()).first, c.expected) << c.what;
+        }
+        errClear();
+    }
+}
+
 }  // namespace
 }  // namespace qel
