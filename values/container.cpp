@@ -18,6 +18,7 @@
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "values/conutils.h"
+#include "values/coord.h"
 #include "values/cstring.h"
 #include "values/enum.h"
 #include "values/int.h"
@@ -58,7 +59,7 @@ constexpr TypeRow typeRows[] = {
     {EVAL_REAL, "Real", 20, QEL_DOUBLE, &Real::classRecord},
     {EVAL_COMPLEX, "Complex", 25, QEL_COMPLEX, nullptr},
     {EVAL_PCOMPLEX, "PComplex", 30, QEL_PCOMPLEX, nullptr},
-    {EVAL_COORD, "Coord", 40, QEL_COORD, nullptr},
+    {EVAL_COORD, "Coord", 40, QEL_COORD, &Coord::classRecord},
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
     {EVAL_RECORD, "Record", 100, QEL_RECORD, &Record::classRecord},
