@@ -23,7 +23,8 @@
 namespace qel {
 namespace {
 
-const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum"};
+// Picked by the first byte counted from 'A' (A Int16, B Int32, ... F Record), round the list.
+const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record"};
 
 // The value's saved text, or empty when saving raised.
 std::string saved(Container* value) {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (size < 1) return 0;
-    const char* type = typeNames[data[0] % std::size(typeNames)];
+    const char* type = typeNames[(data[0] + 256u - 'A') % std::size(typeNames)];
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     text.resize(std::strlen(text.c_str()));
     if (asksForHugeArrays(text)) return 0;

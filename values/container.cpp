@@ -20,12 +20,14 @@
 #include "values/complex.h"
 #include "values/comobject.h"
 #include "values/conutils.h"
+#include "values/coord.h"
 #include "values/cstring.h"
 #include "values/enum.h"
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -60,10 +62,10 @@ constexpr TypeRow typeRows[] = {
     {EVAL_REAL, "Real", 20, QEL_DOUBLE, &Real::classRecord},
     {EVAL_COMPLEX, "Complex", 25, QEL_COMPLEX, &Complex::classRecord},
     {EVAL_PCOMPLEX, "PComplex", 30, QEL_PCOMPLEX, &PComplex::classRecord},
-    {EVAL_COORD, "Coord", 40, QEL_COORD, nullptr},
+    {EVAL_COORD, "Coord", 40, QEL_COORD, &Coord::classRecord},
     {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
-    {EVAL_RECORD, "Record", 100, QEL_RECORD, nullptr},
+    {EVAL_RECORD, "Record", 100, QEL_RECORD, &Record::classRecord},
     {EVAL_OBJECT, "Object", 200, QEL_OBJECT, &ComObject::classRecord},
     {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},
     {EVAL_QDC, "QEL data container (qdc)", 0, 0, nullptr},

@@ -1,15 +1,24 @@
 #include "values/conutilstext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "runtime/owned.h"
+#include "runtime/qdclayout.h"
+#include "runtime/qdcrecord.h"
+#include "values/container.h"
 
 namespace qel {
 
@@ -33,6 +42,68 @@ std::int16_t enumIndexOf(const void* element) {
 
 const unsigned char* bytes(const void* p) { return static_cast<const unsigned char*>(p); }
 unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
+
+// The record of a Record value or of an array of Records; null for other values.
+const VS* recordOf(const VS* vs) {
+    const VS* e = vs && isArrayKind(vs->kind) ? vs->element : vs;
+    return e && e->kind == QEL_RECORD ? e : nullptr;
+}
+
+std::int32_t recordCount(const VS* vs) { return isArrayKind(vs->kind) ? vs->curNumElements : 1; }
+
+void writeSchema(Stream* s, std::int16_t level, const VS* record) {
+    const auto next = static_cast<std::int16_t>(level + 1);
+    const auto inner = static_cast<std::int16_t>(level + 2);
+    s->atPutName(level, "schema")->newLine();
+    s->atPutName(next, "numFields")->putShort(record->curNumPairs)->closeBlock();
+    for (int i = 0; i < record->curNumPairs; ++i) {
+        const QdcField& f = record->fields[i];
+        s->atPutName(next, "fieldName")->putStr(f.name)->newLine();
+        s->atPutNameValue(inner, "type", qdcTypeName(isArrayKind(f.vs->kind) ? f.vs->element : f.vs));
+        conWriteDefinition(s, inner, f.vs);
+        s->closeBlockAt(next);
+    }
+    s->closeBlockAt(level);
+}
+
+void writeRecords(Stream* s, std::int16_t level, const VS* vs, const VS* record, const void* data) {
+    const auto next = static_cast<std::int16_t>(level + 1);
+    s->newLine();
+    for (std::int32_t k = 0; k < recordCount(vs); ++k) {
+        const unsigned char* element = bytes(data) + std::int64_t{k} * record->numBytesRequired;
+        s->atPutName(level, "record")->newLine();
+        for (int i = 0; i < record->curNumPairs; ++i) {
+            const QdcField& f = record->fields[i];
+            s->openBlockAt(next)->putStr(f.name);
+            conWriteValueData(s, static_cast<std::int16_t>(level + 2), f.vs, element + f.offset);
+            if (isArrayKind(f.vs->kind) || f.vs->kind == QEL_RECORD)
+                s->closeBlockAt(next);
+            else
+                s->closeBlock();
+        }
+        s->closeBlockAt(level);
+    }
+}
+
+void readRecords(Stream* s, const VS* vs, const VS* record, void* data) {
+    for (std::int32_t k = 0; k < recordCount(vs); ++k) {
+        unsigned char* element = bytes(data) + std::int64_t{k} * record->numBytesRequired;
+        const char* key = s->nextKey();
+        if (!key) return;
+        if (std::strcmp(key, "record") != 0)
+            errNumberWithStrStrStr(640, "keyword 'record'", key, " while reading record from file");
+        while (const char* name = s->nextKey()) {
+            const std::int16_t i = qdcFieldIndex(record, name);
+            if (i < 0) {
+                Container::classRecord()->cautionWithStr("Field '%s' does not exist in this record", name);
+            } else {
+                conReadValueData(s, record->fields[i].vs, element + record->fields[i].offset);
+            }
+            s->findClosure();
+        }
+        s->findClosure();
+    }
+}
 
 }  // namespace
 
@@ -67,7 +138,8 @@ void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
             s->openBlockAt(next)->putStr(e->strings[i])->putInt(e->ordinals[i])->closeBlock();
         s->closeBlockAt(level);
         break;
-    case QEL_COORD: case QEL_RECORD: noSavedText(e);
+    case QEL_RECORD: writeSchema(s, level, e); break;
+    case QEL_COORD: noSavedText(e);
     default: break;
     }
 }
@@ -109,8 +181,10 @@ const char* conElementText(const VS* vs, const void* element) {
 
 void conWriteValueData(Stream* s, std::int16_t level, const VS* vs, const void* data) {
     if (!vs) return;
-    const VS* e = isArrayKind(vs->kind) ? vs->element : vs;
-    if (e && e->kind == QEL_RECORD) noSavedText(e);
+    if (const VS* record = recordOf(vs)) {
+        writeRecords(s, level, vs, record, data);
+        return;
+    }
     if (!isArrayKind(vs->kind)) {
         s->putValue(conElementText(vs, data));
         return;
@@ -138,8 +212,11 @@ void conWriteArrayData(Stream* s, std::int16_t level, const VS* vs, const void* 
 
 void conReadValueData(Stream* s, const VS* vs, void* data) {
     if (!vs) return;
+    if (const VS* record = recordOf(vs)) {
+        readRecords(s, vs, record, data);
+        return;
+    }
     if (isArrayKind(vs->kind)) {
-        if (vs->element && vs->element->kind == QEL_RECORD) noSavedText(vs->element);
         conReadArrayData(s, 0, vs, data);
         return;
     }
@@ -173,7 +250,7 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         std::memcpy(data, &index, sizeof index);
         return;
     }
-    case QEL_COMPLEX: case QEL_PCOMPLEX: case QEL_COORD: case QEL_RECORD: case QEL_OBJECT: noSavedText(vs);
+    case QEL_COMPLEX: case QEL_PCOMPLEX: case QEL_COORD: case QEL_OBJECT: noSavedText(vs);
     default: errNumberWithStr(999, "Dunno what type this is.");
     }
 }
@@ -192,6 +269,49 @@ void conReadArrayData(Stream* s, std::int16_t dim, const VS* vs, void* data) {
         for (std::int32_t i = 0; i < vs->dimSizes[dim]; ++i, p += size) conReadValueData(s, e, p);
     }
     if (bracketed) s->nextArg();
+}
+
+VS* conReadRecordSchema(Stream* s) {
+    std::unique_ptr<VS, void (*)(VS*)> vs(qdcNewRecordDesc(8), &qdcReleaseDesc);
+    std::int32_t declared = -1;
+    while (const char* key = s->nextKey()) {
+        if (std::strcmp(key, "numFields") == 0) {
+            if (declared >= 0) errNumberWithStrStrStr(640, "one 'numFields'", "another", " while reading record schema");
+            declared = s->nextInt32();
+            if (declared < 0 || declared > INT16_MAX) errNumberWithIntIntInt(401, declared, 0, INT16_MAX);
+            // Room for the declared fields, at least 8 entries.
+            std::unique_ptr<VS, void (*)(VS*)> sized(qdcNewRecordDesc(static_cast<std::int16_t>(std::max(declared, 8))),
+                                                     &qdcReleaseDesc);
+            vs = std::move(sized);
+            s->findClosure();
+        } else if (std::strcmp(key, "fieldName") == 0) {
+            if (declared < 0) errNumberWithStrStrStr(640, "'numFields'", "'fieldName'", " while reading record schema");
+            if (vs->curNumPairs >= declared)
+                errNumberWithStrStrStr(640, "no more fields", "'fieldName'", " while reading record schema");
+            OwnedBlock<char> name(sc_strdup(s->nextArg()));
+            if (!*name || qdcFieldIndex(vs.get(), name.get()) >= 0) errNumberWithStr(626, name.get());
+            s->nextKey();
+            const char* typeName = s->nextArg();
+            const std::int16_t type = Container::typeForStr(typeName);
+            Owned<Container> value(Container::ofType(type));
+            if (!value) errNumberWithStrStr(641, "data type: ", typeName);
+            s->findClosure();
+            value->getFrom(s);
+            QdcField& f = vs->fields[vs->curNumPairs];
+            f.vs = qdcCopyDesc(value->vsp());
+            f.name = name.release();
+            ++vs->curNumPairs;
+            s->findClosure();
+        } else {
+            Container::classRecord()->cautionWithStrWithInt("ignoring unknown keyword '%s' at line %d", key,
+                                                            s->lineNumber());
+            s->findClosure();
+        }
+    }
+    if (vs->curNumPairs != std::max(declared, std::int32_t{0}))
+        errNumberWithStrStrStr(640, "the declared fields", "fewer", " while reading record schema");
+    qdcLayoutRecord(vs.get());
+    return vs.release();
 }
 
 }  // namespace qel

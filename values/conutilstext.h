@@ -20,5 +20,9 @@ void conWriteArrayData(Stream* s, std::int16_t level, const VS* vs, const void* 
 const char* conElementText(const VS* vs, const void* element);
 void conReadValueData(Stream* s, const VS* vs, void* data);
 void conReadArrayData(Stream* s, std::int16_t dim, const VS* vs, void* data);
+// A new laid-out Record descriptor from the contents of a "schema" block. A schema whose
+// fields come before their count, outnumber it or fall short of it, repeat a name or
+// name a type without a value class is refused.
+VS* conReadRecordSchema(Stream* s);
 
 }  // namespace qel
