@@ -59,7 +59,7 @@ Container* ComObject::checkQD() {
     return this;
 }
 
-ComObjRec* ComObject::record() const { return static_cast<ComObjRec*>(scalarValue()); }
+const ComObjRec* ComObject::record() const { return static_cast<const ComObjRec*>(scalarValue()); }
 
 const char* ComObject::formatComObjPtr(const ComObjRec* record) {
     static char text[128];
@@ -116,7 +116,7 @@ ComObject* ComObject::getObjectProgID(const char* fileName, const char* progID) 
 bool ComObject::eventsEnabled() const { return record()->eventsEnabled != 0; }
 
 ComObject* ComObject::eventsEnabled(bool enabled) {
-    record()->eventsEnabled = enabled ? 1 : 0;
+    writableRecord()->eventsEnabled = enabled ? 1 : 0;
     return this;
 }
 
@@ -127,28 +127,28 @@ ComObject* ComObject::destroyEventSink() { return this; }
 std::int32_t ComObject::objectKind() const { return record()->objectKind; }
 
 ComObject* ComObject::objectKind(std::int32_t kind) {
-    record()->objectKind = kind;
+    writableRecord()->objectKind = kind;
     return this;
 }
 
 std::int32_t ComObject::declaredObjectKind() const { return record()->declaredObjectKind; }
 
 ComObject* ComObject::declaredObjectKind(std::int32_t kind) {
-    record()->declaredObjectKind = kind;
+    writableRecord()->declaredObjectKind = kind;
     return this;
 }
 
 bool ComObject::isDeclared() const { return record()->isDeclared != 0; }
 
 ComObject* ComObject::isDeclared(bool declared) {
-    record()->isDeclared = declared ? 1 : 0;
+    writableRecord()->isDeclared = declared ? 1 : 0;
     return this;
 }
 
 const char* ComObject::declaredObjectType() const { return record()->declaredObjectType; }
 
 ComObject* ComObject::declaredObjectType(const char* type) {
-    ComObjRec* rec = record();
+    ComObjRec* rec = writableRecord();
     rec->declaredObjectType = sc_strassign(rec->declaredObjectType, type);
     return this;
 }
@@ -156,14 +156,14 @@ ComObject* ComObject::declaredObjectType(const char* type) {
 Object* ComObject::declaringNPort() const { return static_cast<Object*>(record()->declaringNPort); }
 
 ComObject* ComObject::declaringNPort(Object* port) {
-    record()->declaringNPort = port;
+    writableRecord()->declaringNPort = port;
     return this;
 }
 
 Object* ComObject::targetNPort() const { return static_cast<Object*>(record()->targetNPort); }
 
 ComObject* ComObject::targetNPort(Object* port) {
-    record()->targetNPort = port;
+    writableRecord()->targetNPort = port;
     return this;
 }
 
@@ -171,7 +171,7 @@ void* ComObject::getIDispatch() const { return record()->iDispatch; }
 void* ComObject::getIUnknown() const { return record()->iUnknown; }
 
 ComObject* ComObject::reset() {
-    ComObjRec* rec = record();
+    ComObjRec* rec = writableRecord();
     rec->iUnknown = nullptr;
     rec->iDispatch = nullptr;
     return this;

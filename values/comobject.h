@@ -82,7 +82,8 @@ public:
     int compareNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const override;
 
 private:
-    ComObjRec* record() const;
+    const ComObjRec* record() const;
+    ComObjRec* writableRecord() { return static_cast<ComObjRec*>(writableBits()); }
     // The advice lines, then 565 naming the member and how it was reached.
     [[noreturn]] void notProperlyCreated(const char* name, const char* access) const;
 };

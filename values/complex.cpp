@@ -81,7 +81,7 @@ const void* Complex::zeroScalarValue() const {
 }
 
 Container* Complex::scalarValue(const void* value) {
-    std::memcpy(rawBits(), value, 2 * sizeof(double));
+    std::memcpy(writableBits(), value, 2 * sizeof(double));
     return this;
 }
 
@@ -178,7 +178,7 @@ void refill(Complex* self, Container* source, Read read) {
     const std::int32_t n = std::min(self->curNumElements(), source->curNumElements());
     const auto* from = static_cast<const unsigned char*>(source->rawBits());
     const std::int64_t size = source->elementSize();
-    auto* x = static_cast<double*>(self->rawBits());
+    auto* x = static_cast<double*>(self->writableBits());
     for (std::int32_t i = 0; i < n; ++i) read(from + i * size, x + 2 * i);
     self->changed();
 }

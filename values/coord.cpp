@@ -96,7 +96,7 @@ std::int16_t Coord::numExplicitFields() const { return coordDesc(vsp())->numCoor
 
 Container* Coord::numExplicitFields(std::int16_t n) {
     if (n < 2 || n > mostFields) boundsErrorRange(n, 2, mostFields);
-    if (n != numExplicitFields()) qdcCoordSetNumCoordDims(qdp(), n);
+    if (n != numExplicitFields()) qdcCoordSetNumCoordDims(writableQdp(), n);
     return this;
 }
 
@@ -179,7 +179,7 @@ Coord* Coord::sortField(int direction, std::int16_t field) {
     if (field < 0 || field >= fields) boundsErrorRange(field, 0, fields - 1);
     const std::int32_t count = curNumElements();
     if (!isArray() || count < 2) return this;
-    auto* data = static_cast<double*>(rawBits());
+    auto* data = static_cast<double*>(writableBits());
     std::vector<std::vector<double>> tuples;
     for (std::int32_t i = 0; i < count; ++i) tuples.emplace_back(data + std::int64_t{i} * fields, data + std::int64_t{i + 1} * fields);
     // Whole tuples move, ties keep their order.

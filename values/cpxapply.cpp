@@ -26,7 +26,7 @@ namespace {
 constexpr double pi = 3.141592653589793;
 constexpr double log10e = 0.4342944819032518;
 
-double* pairsOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 // How a polar element enters a rectangular formula: plain products, or the parts that
 // are exact on the axes.
@@ -76,7 +76,7 @@ template <class F>
 Container* reals(Container* self, F f) {
     Owned<Container> answer(Real::new_());
     answer->conformTo(self);
-    double* out = static_cast<double*>(answer->rawBits());
+    double* out = static_cast<double*>(answer->writableBits());
     const double* x = pairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i) out[i] = f(x + 2 * i);
     return answer.release();
@@ -85,7 +85,7 @@ Container* reals(Container* self, F f) {
 Container* phases(Container* self, bool polar) {
     const double factor = currentTrigMode == 2 ? 57.29577951308232 : currentTrigMode == 3 ? 63.66197723675814 : 1;
     Container* answer = reals(self, [polar](const double* z) { return polar ? z[1] : cpxPhase(z[0], z[1]); });
-    double* out = static_cast<double*>(answer->rawBits());
+    double* out = static_cast<double*>(answer->writableBits());
     // On the negative real axis a rectangular phase follows the sign of the one before.
     for (std::int32_t i = 1; !polar && i < answer->curNumElements(); ++i)
         if (out[i] == pi && out[i - 1] < 0) out[i] = -pi;

@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-double* pairsOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 
 void matrixCheck(const Container* self, bool polar, const Container* value) {
     const bool ofForm = value && (polar ? value->isPComplex() : value->isComplex());

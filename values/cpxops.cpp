@@ -21,9 +21,9 @@ namespace {
 constexpr double pi = 3.141592653589793;
 constexpr double tolerance = 1.0e-7;
 
-double* pairsOf(Container* value) { return static_cast<double*>(value->rawBits()); }
+double* pairsOf(Container* value) { return static_cast<double*>(value->writableBits()); }
 const double* pairsOf(const Container* value) { return static_cast<const double*>(value->rawBits()); }
-std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->rawBits()); }
+std::int32_t* longsOf(Container* value) { return static_cast<std::int32_t*>(value->writableBits()); }
 
 std::int16_t typeOf(bool polar) { return polar ? EVAL_PCOMPLEX : EVAL_COMPLEX; }
 ClassRecord* classOf(bool polar) { return Container::classForType(typeOf(polar)); }
@@ -145,7 +145,7 @@ void combine(Container* self, bool polar, CpxOp op, const double* w, int step, C
 
 void copyInto(Container* self, Container* result) {
     if (result != self)
-        std::memcpy(result->rawBits(), self->rawBits(), 16 * static_cast<std::size_t>(self->curNumElements()));
+        std::memcpy(result->writableBits(), self->writableBits(), 16 * static_cast<std::size_t>(self->curNumElements()));
 }
 
 void fillOnes(Container* result, std::int32_t n) {
@@ -294,7 +294,7 @@ void cpxInitWith(Container* self, bool polar, Container* source) {
         return cpxFill(self, pair);
     }
     self->conformTo(c);
-    if (c != self) std::memcpy(self->rawBits(), c->rawBits(), 16 * static_cast<std::size_t>(self->curNumElements()));
+    if (c != self) std::memcpy(self->writableBits(), c->writableBits(), 16 * static_cast<std::size_t>(self->curNumElements()));
 }
 
 void cpxFill(Container* self, const double* pair) {
@@ -347,7 +347,7 @@ Container* cpxIfftInto(Container* self, bool polar, Container* target) {
     const bool realLast = polar ? p == 0 || numAlmostEqual(p, pi, 1e-7) : last[1] == 0;
     const std::int32_t m = realLast ? 2 * n - 2 : 2 * n - 1;
     target->curNumElements(m);
-    double* out = static_cast<double*>(target->rawBits());
+    double* out = static_cast<double*>(target->writableBits());
     if (polar)
         ifftPolarToReal(m, out, pairsOf(self));
     else

@@ -69,7 +69,7 @@ public:
     Container* updateAlternate(Container* alternate) override;
 
 private:
-    double* elements() const { return static_cast<double*>(rawBits()); }
+    double* elements() { return static_cast<double*>(writableBits()); }
 };
 
 }  // namespace qel

@@ -34,7 +34,7 @@ const VS* recordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->el
 // The handles of the values, which stay their owners'.
 std::vector<QDC*> handlesOf(std::int16_t count, Container* const* values) {
     std::vector<QDC*> handles;
-    for (std::int16_t i = 0; i < count; ++i) handles.push_back(values && values[i] ? values[i]->qdp() : nullptr);
+    for (std::int16_t i = 0; i < count; ++i) handles.push_back(values && values[i] ? values[i]->writableQdp() : nullptr);
     return handles;
 }
 
@@ -272,7 +272,7 @@ Record* Record::mergeRecord(Container* other) {
     if (!other || other->evaltype() != EVAL_RECORD)
         errorNumberWithStrWithStr(418, "-- parameter is not a Record", "");
     if (!conformsToDegree(other, 3)) errorNumberWithStrWithStr(418, "-- records are not same size and shape", "");
-    QDC* qdc = qdp();
+    QDC* qdc = writableQdp();
     const QDC* more = other->qdp();
     qdcDropPendingValue(qdc);
 
@@ -417,7 +417,7 @@ Container* Record::executeGuts(ExprOp op, Container* other, Container* result) {
             qdcCopyValue(to, converted->rawBits(), f.vs);
         }
     }
-    QDC* old = result->qdp();
+    QDC* old = result->writableQdp();
     result->qdp(out.release());
     qdcFree(old);
     result->updateAlternates();
@@ -431,7 +431,7 @@ void Record::getFrom(const char* keyword, Stream* reader) {
         super::getFrom(keyword, reader);
         return;
     }
-    QDC* qdc = qdp();
+    QDC* qdc = writableQdp();
     // Only a schema of no bytes may go with data already there: it holds no texts.
     if (qdc->data && schema()->numBytesRequired > 0)
         errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");

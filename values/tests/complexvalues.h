@@ -29,7 +29,7 @@ inline Container* polarScalar(double a, double b) { return wrap(qdcCreatePComple
 inline Container* matrixOf(Container* scalar, std::int32_t rows, std::int32_t columns, std::initializer_list<Pair> v) {
     scalar->numDims(2);
     scalar->curNumElements(rows, columns);
-    auto* x = static_cast<Pair*>(scalar->rawBits());
+    auto* x = static_cast<Pair*>(scalar->writableBits());
     for (const Pair& p : v) *x++ = p;
     return scalar;
 }
