@@ -85,7 +85,7 @@ TEST_F(InputPins, ValuesOfTheWrongShapeOrTypeAreRefusedAgainstTheOwner) {
         {SHAPE_ARRAY_1D, 0, false, 413, "Value must be a 1 dimensional  array"},
         {SHAPE_SCALAR, 0, true, 410, "Value must be a scalar "},
         {SHAPE_ARRAY, 0, false, 411, "Value must be an array"},
-        {SHAPE_ANY, EVAL_COMPLEX, false, 464, nullptr},
+        {SHAPE_ANY, EVAL_RECORD, false, 464, nullptr},
     };
     for (const auto& c : cases) {
         InputTerm* in = d->inputAt(1);

@@ -428,9 +428,9 @@ TEST_F(RealMathTest, BuiltInFunctionsOfTheLayer) {
 
     Value total3(x->applyArgsCount(FuncCode::TOTSIZE, nullptr, -1));  // left to the common layer
     EXPECT_THAT(longs(total3.get()), ElementsAre(3));
-    const Raised r = raised([&] { x->applyArgsCount(FuncCode::FFT, nullptr, -1); });
-    EXPECT_EQ(r.code, 440);
-    EXPECT_THAT(r.message, HasSubstr("Real"));
+    Value bins(x->applyArgsCount(FuncCode::FFT, nullptr, -1));  // the vector layer's, as complex bins
+    EXPECT_EQ(bins->evaltype(), EVAL_COMPLEX);
+    EXPECT_EQ(bins->curNumElements(), 2);
 }
 
 TEST_F(RealMathTest, RandomizeBetweenTheGivenLimits) {
