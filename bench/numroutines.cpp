@@ -1,6 +1,7 @@
 // The numeric routines against the libraries underneath, timed side by side in each
-// iteration: a 65,536-point real FFT through the wrapper against FFTW executing a
-// plan of the same size and flags, and a 200 x 200 inverse against dgetrf + dgetri on
+// iteration: a 65,536-point real FFT through the wrapper and through a Real value's fft
+// (complex bins answered as a new value) against FFTW executing a plan of the same size
+// and flags, and a 200 x 200 inverse against dgetrf + dgetri on
 // a column-major copy.
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/msgruntime.h"
+#include "runtime/qdc.h"
 #include "runtime/scmemory.h"
+#include "values/container.h"
+#include "values/functable.h"
 #include "values/fftroutines.h"
 #include "values/matroutines.h"
 
@@ -44,17 +49,23 @@ void BM_RealFft65536(benchmark::State& state) {
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
     std::memcpy(in, samples, sizeof(double) * n);
     fftRealToComplex(n, samples, bins);  // plans before timing, as the library's plan is
-    double wrapped = 0, direct = 0;
+    msgStartRuntime(0, 0);
+    Container* value = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(n, samples));
+    double wrapped = 0, direct = 0, throughValue = 0;
     for (auto _ : state) {
         wrapped += seconds([&] { fftRealToComplex(n, samples, bins); });
         direct += seconds([&] { fftw_execute(plan); });
+        throughValue += seconds([&] { value->applyArgsCount(FuncCode::FFT, nullptr, 0)->free(); });
         benchmark::DoNotOptimize(bins[3]);
         benchmark::DoNotOptimize(out[1][1]);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["wrapper_us"] = benchmark::Counter(wrapped * 1e6 / runs);
     state.counters["fftw_us"] = benchmark::Counter(direct * 1e6 / runs);
+    state.counters["value_us"] = benchmark::Counter(throughValue * 1e6 / runs);
     state.counters["ratio"] = benchmark::Counter(direct > 0 ? wrapped / direct : 0);
+    state.counters["value_ratio"] = benchmark::Counter(direct > 0 ? throughValue / direct : 0);
+    value->free();
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);

@@ -9,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/objectrecord.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/keptobjects.h"
 #include "runtime/testsupport/raised.h"
 #include "values/comobject.h"
 #include "values/real.h"
@@ -47,20 +48,14 @@ std::vector<std::string> errorInfo() {
     return lines;
 }
 
-class ObjectValues : public ::testing::Test {
+class ObjectValues : public ::testing::Test, protected KeptObjects {
 protected:
     void SetUp() override { comObjInstallHooks(); }
     void TearDown() override {
-        for (Object* obj : owned) obj->free();
+        freeAll();
         installObjectRecordHooks(nullptr);
         errClear();
     }
-    template <class X>
-    X* keep(X* obj) {
-        owned.push_back(obj);
-        return obj;
-    }
-    std::vector<Object*> owned;
 };
 
 TEST_F(ObjectValues, ANewValueIsAnUndeclaredObjectScalar) {

@@ -15,6 +15,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/allocationfailures.h"
+#include "runtime/testsupport/keptobjects.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -31,18 +32,12 @@ Lines lines(const HelpNode* node) {
     return v;
 }
 
-class HelpReaders : public ::testing::Test {
+class HelpReaders : public ::testing::Test, protected KeptObjects {
 protected:
     void TearDown() override {
-        for (Object* obj : owned) obj->free();
+        freeAll();
         errClear();
     }
-    template <class X>
-    X* keep(X* obj) {
-        owned.push_back(obj);
-        return obj;
-    }
-    std::vector<Object*> owned;
 };
 
 TEST_F(HelpReaders, IndexLinesGiveTopicsAndFilesBesideTheIndex) {
