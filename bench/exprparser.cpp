@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,8 +31,8 @@ std::string formulaText() {
 
 // Seconds per ast.parse of the same text, timed inside CPython.
 double cpythonSeconds(const std::string& text) {
-    char path[] = "/tmp/qelbenchXXXXXX";
-    const int fd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "qelbenchXXXXXX").string();
+    const int fd = ::mkstemp(path.data());
     if (fd < 0) return 0;
     ::close(fd);
     std::ofstream(path) << text;
@@ -43,7 +44,7 @@ double cpythonSeconds(const std::string& text) {
         if (std::fscanf(out, "%lf", &seconds) != 1) seconds = 0;
         ::pclose(out);
     }
-    ::unlink(path);
+    ::unlink(path.c_str());
     return seconds;
 }
 
