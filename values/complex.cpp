@@ -12,6 +12,7 @@
 #include "runtime/qdchandle.h"
 #include "runtime/stream.h"
 #include "values/cpxparts.h"
+#include "values/cpxrefill.h"
 #include "values/cpxtext.h"
 #include "values/int.h"
 #include "values/longint.h"
@@ -172,27 +173,6 @@ bool Complex::canBe(ClassRecord* cls) const {
 
 namespace {
 
-// Element i of the source into the pair at i, for as many elements as both have.
-template <class Read>
-void refill(Complex* self, Container* source, Read read) {
-    const std::int32_t n = std::min(self->curNumElements(), source->curNumElements());
-    const auto* from = static_cast<const unsigned char*>(source->rawBits());
-    const std::int64_t size = source->elementSize();
-    auto* x = static_cast<double*>(self->writableBits());
-    for (std::int32_t i = 0; i < n; ++i) read(from + i * size, x + 2 * i);
-    self->changed();
-}
-
-template <class T>
-void widened(const void* at, double* pair) {
-    T v{};
-    std::memcpy(&v, at, sizeof v);
-    pair[0] = static_cast<double>(v);
-    pair[1] = 0;
-}
-
-void copied(const void* at, double* pair) { std::memcpy(pair, at, 2 * sizeof(double)); }
-
 void fromPolar(const void* at, double* pair) {
     double v[2];
     std::memcpy(v, at, sizeof v);
@@ -203,34 +183,34 @@ void fromPolar(const void* at, double* pair) {
 }  // namespace
 
 Complex* Complex::updateFromCString(Container* source) {
-    refill(this, source, [this](const void* at, double* pair) {
+    cpxRefill(this, source, [this](const void* at, double* pair) {
         conDeformatComplex(qdcLoadText(at), polar, pair, this);
     });
     return this;
 }
 
 Complex* Complex::updateFromShortInt(Container* source) {
-    refill(this, source, widened<std::int16_t>);
+    cpxRefill(this, source, cpxWidenedPair<std::int16_t>);
     return this;
 }
 
 Complex* Complex::updateFromLongInt(Container* source) {
-    refill(this, source, widened<std::int32_t>);
+    cpxRefill(this, source, cpxWidenedPair<std::int32_t>);
     return this;
 }
 
 Complex* Complex::updateFromReal(Container* source) {
-    refill(this, source, widened<double>);
+    cpxRefill(this, source, cpxWidenedPair<double>);
     return this;
 }
 
 Complex* Complex::updateFromComplex(Container* source) {
-    refill(this, source, copied);
+    cpxRefill(this, source, cpxCopiedPair);
     return this;
 }
 
 Complex* Complex::updateFromPComplex(Container* source) {
-    refill(this, source, fromPolar);
+    cpxRefill(this, source, fromPolar);
     return this;
 }
 
