@@ -145,7 +145,7 @@ void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
 }
 
 const char* conElementText(const VS* vs, const void* element) {
-    static char text[40];
+    static char text[64];
     switch (vs->kind) {
     case QEL_SHORT: {
         std::int16_t v;
@@ -163,6 +163,14 @@ const char* conElementText(const VS* vs, const void* element) {
         double v;
         std::memcpy(&v, element, sizeof v);
         std::snprintf(text, sizeof text, "%.16G", v);
+        return text;
+    }
+    case QEL_COMPLEX:
+    case QEL_PCOMPLEX: {
+        // A polar phase is saved in radians, whatever the angle unit.
+        double v[2];
+        std::memcpy(v, element, sizeof v);
+        std::snprintf(text, sizeof text, vs->kind == QEL_COMPLEX ? "(%.16G, %.16G)" : "(%.16G, @%.16G)", v[0], v[1]);
         return text;
     }
     case QEL_STRING: return sc_strquote(qdcLoadText(element));
@@ -250,7 +258,18 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         std::memcpy(data, &index, sizeof index);
         return;
     }
-    case QEL_COMPLEX: case QEL_PCOMPLEX: case QEL_COORD: case QEL_OBJECT: noSavedText(vs);
+    case QEL_COMPLEX:
+    case QEL_PCOMPLEX: {
+        // "(a, b)" or "(m, @p)": the reader of reals starts at the first sign, point or digit.
+        s->findChar('(');
+        double v[2];
+        v[0] = s->nextReal();
+        v[1] = s->nextReal();
+        s->findChar(')');
+        std::memcpy(data, v, sizeof v);
+        return;
+    }
+    case QEL_COORD: case QEL_OBJECT: noSavedText(vs);
     default: errNumberWithStr(999, "Dunno what type this is.");
     }
 }

@@ -85,6 +85,9 @@ TEST_F(SavedText, ValuesAreWrittenByteExact) {
     Value special(realArray({INFINITY, -INFINITY}));
     Value quoted(wrap(qdcCreateStringScalar("say \"hi\"\\ \xc3\xa9")));
     Value words(wrap(qdcCreateString1DArray(2, std::vector<const char*>{"a b", ""}.data())));
+    Value complex(wrap(qdcCreateComplexScalar(1.5, -2)));
+    const double polarPairs[4] = {2, 0.5, 1, -3.25};
+    Value polar(wrap(qdcCreatePComplex1DArray(2, polarPairs)));
     struct Case {
         Container* value;
         int level;
@@ -103,6 +106,8 @@ TEST_F(SavedText, ValuesAreWrittenByteExact) {
         {special.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ INF -INF ]\n)\n"},
         {quoted.get(), 1, " (data  \"say \\\"hi\\\"\\\\ \xc3\xa9\")\n"},
         {words.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ \"a b\" \"\" ]\n)\n"},
+        {complex.get(), 1, " (data  (1.5, -2))\n"},
+        {polar.get(), 0, "(numDims 1)\n(size 2)\n(data \n  [ (2, @0.5) (1, @-3.25) ]\n)\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(savedAt(c.value, c.level), c.text) << c.text;
 }
@@ -120,11 +125,16 @@ TEST_F(SavedText, ValuesReadBackEqual) {
     shortScalar->scalarValue(&v);
     Value longScalar(qel::longScalar(-2147483647 - 1));
     Value empty(realArray({}));
+    const double pairs[6] = {1.0 / 3, -0.0, INFINITY, 2e-300, -7, 1e300};
+    Value complexes(wrap(qdcCreateComplex1DArray(3, pairs)));
+    Value polars(wrap(qdcCreatePComplex1DArray(3, pairs)));
+    Value complexScalar(wrap(qdcCreateComplexScalar(-1.25, 8)));
     Value texts(wrap(qdcCreateString1DArray(3, std::vector<const char*>{"(x)", "\"\\", "line\nnext\ttab"}.data())));
     texts->numDims(2);
     const std::int32_t column[2] = {3, 1};
     texts->dimSizes(column);
-    for (Container* value : {matrix.get(), mapped.get(), cube.get(), shortScalar.get(), longScalar.get(), empty.get()}) {
+    for (Container* value : {matrix.get(), mapped.get(), cube.get(), shortScalar.get(), longScalar.get(), empty.get(),
+                             complexes.get(), polars.get(), complexScalar.get()}) {
         const std::string text = savedAt(value, 1);
         Value back(readValue(value->typeStr(), text));
         EXPECT_EQ(savedAt(back.get(), 1), text);
@@ -256,9 +266,10 @@ TEST_F(SavedText, AnEnumSavesItsPairsAndItsChoice) {
 }
 
 TEST_F(SavedText, KindsThatCannotBeWrittenOrRead) {
-    QDC* complex = own(qdcCreateComplexScalar(1, 2));
+    const double fields[2] = {1, 2};
+    QDC* coord = own(qdcCreateCoordScalar(2, fields));
     const float f = 1;
-    EXPECT_EQ(raisedCode([&] { conElementText(complex->vs, complex->data); }), 997);
+    EXPECT_EQ(raisedCode([&] { conElementText(coord->vs, coord->data); }), 997);
     EXPECT_THAT(raised([&] { conElementText(qdcFloatDesc(), &f); }).message, HasSubstr("can't call convertToStr"));
     MemStream* in = MemStream::new_()->readFromMemory(sc_strdup("1"));
     float target = 0;
