@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/scmemory.h"
+#include "runtime/scopedfile.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -32,14 +33,11 @@ int textLength(const char* text) { return static_cast<int>(sc_strlen(text)); }
 struct TextFree {
     void operator()(char* text) const { sc_free(text); }
 };
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 using OwnedText = std::unique_ptr<char, TextFree>;
 
 // The whole file; an open failure raises the translated errno in the model's name.
 OwnedText readWholeFile(const EditModel* model, const char* path) {
-    const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path, "r"));
+    const ScopedFile file(std::fopen(path, "r"));
     if (!file) model->errorNumber(errErrnoToNumber(errno));
     std::size_t size = 0;
     std::size_t room = 4096;

@@ -12,6 +12,7 @@
 #include "runtime/helpnode.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/scopedfile.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
 
@@ -35,10 +36,6 @@ QEL_DEFINE_CLASS(HelpFile, "#@@i*",
                  QEL_METHOD("clear", &HelpFile::clear));
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The buffer that getline grows; freed however the reading ends.
 struct LineBuffer {
@@ -100,7 +97,7 @@ HelpFile* HelpFile::open(const char* path) {
     if (!name_) name(path);
     width_ = 0;
     char* openedPath = nullptr;
-    std::unique_ptr<std::FILE, FileCloser> file(helpOpenFile(this, path, &openedPath));
+    ScopedFile file(helpOpenFile(this, path, &openedPath));
     OwnedBlock<char> opened(openedPath);
     readTopics(file.get(), opened.get());
     return this;

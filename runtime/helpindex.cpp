@@ -10,6 +10,7 @@
 #include "runtime/helpfile.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/scopedfile.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
 
@@ -41,10 +42,6 @@ namespace {
 // Longest line one read takes, line feed included.
 constexpr int indexLineSize = 1000;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
     return p;
@@ -71,7 +68,7 @@ HelpIndex* HelpIndex::open(const char* path) {
     clear();
     if (!name_) name(path);
     char* openedPath = nullptr;
-    std::unique_ptr<std::FILE, FileCloser> file(helpOpenFile(this, path, &openedPath));
+    ScopedFile file(helpOpenFile(this, path, &openedPath));
     OwnedBlock<char> opened(openedPath);
     // The index file's directory without its final separator: names are joined with "/".
     std::string directory;

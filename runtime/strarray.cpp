@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/scopedfile.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -179,11 +180,10 @@ int StrArray::indexOfStrStartingWithStartIndexNumChars(const char* prefix, int s
 }
 
 StrArray* StrArray::readFrom(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
+    const ScopedFile file(std::fopen(path, "r"));
     if (!file) return nullptr;
     char piece[linePieceSize];
-    while (std::fgets(piece, sizeof piece, file)) addStr(piece);
-    std::fclose(file);
+    while (std::fgets(piece, sizeof piece, file.get())) addStr(piece);
     return this;
 }
 

@@ -10,20 +10,13 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/scopedfile.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(NoteModel, nullptr,
                  QEL_METHOD("clear", &NoteModel::clear),
                  QEL_METHOD("readFile:", &NoteModel::readFile));
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
 
 Object* NoteModel::initialize() {
     super::initialize();
@@ -37,7 +30,7 @@ NoteModel* NoteModel::clear() {
 }
 
 char* NoteModel::readFile(const char* path) const {
-    std::unique_ptr<std::FILE, FileCloser> file(path ? std::fopen(path, "re") : nullptr);
+    ScopedFile file(path ? std::fopen(path, "re") : nullptr);
     if (!file) errorNumber(errErrnoToNumber(path ? errno : ENOENT));
     struct stat st {};
     if (::fstat(::fileno(file.get()), &st) != 0) errorNumber(errErrnoToNumber(errno));

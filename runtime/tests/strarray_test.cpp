@@ -13,10 +13,12 @@
 #include "runtime/editmodel.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/strfifo.h"
+#include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -178,6 +180,20 @@ TEST_F(TextArrays, ReadFromAppendsPiecesOfLinesWithTheirLineFeeds) {
     EXPECT_EQ(texts(a), (Texts{"first", "one\n", "\n", std::string(299, 'x'), std::string(51, 'x') + "\n", "last"}));
     EXPECT_EQ(a->readFrom("/nonexistent/dir/file.txt"), nullptr);
     EXPECT_EQ(a->size(), 6);
+}
+
+TEST_F(TextArrays, ReadFromClosesItsFileWhenAnAllocationFails) {
+    const auto openFiles = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(begin(fds), end(fds));
+    };
+    const std::string path = file("one\ntwo\nthree\n");
+    const auto before = openFiles();
+    expectEachAllocationFailureRaises([&] {
+        Owned<StrArray> a(StrArray::new_());
+        a->readFrom(path.c_str());
+    });
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(TextArrays, AllStringsJoinsWithLineFeeds) {
