@@ -11,6 +11,7 @@
 #include "runtime/errors.h"
 #include "values/compatmode.h"
 #include "values/cstring.h"
+#include "values/realtext.h"
 
 namespace qel {
 
@@ -24,28 +25,6 @@ int digitValue(unsigned char c) {
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return 99;
-}
-
-double scaleFactor(unsigned char c) {
-    switch (c) {
-    case 'G': return 1e9;
-    case 'K': case 'k': return 1e3;
-    case 'M': return 1e6;
-    case 'T': return 1e12;
-    case 'P': return 1e15;
-    case 'X': return 1e18;
-    case 'Z': return 1e21;
-    case 'Y': return 1e24;
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'n': return 1e-9;
-    case 'p': return 1e-12;
-    case 'f': return 1e-15;
-    case 'a': return 1e-18;
-    case 'z': return 1e-21;
-    case 'y': return 1e-24;
-    default: return 0;
-    }
 }
 
 int singleByteToken(unsigned char c) {
@@ -234,7 +213,7 @@ int ExprLexer::lexNumber() {
         }
         if (!(number < 2147483647.0)) integral = false;
     }
-    if (const double factor = scaleFactor(at(position)); factor != 0) {
+    if (const double factor = scaleLetterFactor(static_cast<char>(at(position))); factor != 0) {
         ++position;
         number *= factor;
         integral = false;

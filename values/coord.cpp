@@ -14,6 +14,7 @@
 #include "runtime/qdccheck.h"
 #include "runtime/qdchandle.h"
 #include "runtime/stream.h"
+#include "values/realtext.h"
 
 namespace qel {
 
@@ -24,29 +25,6 @@ namespace {
 constexpr int mostFields = 10;
 
 const VS* coordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
-
-// The factor a letter right after a number stands for; 0 for none.
-double scaleOf(char c) {
-    switch (c) {
-    case 'Y': return 1e24;
-    case 'Z': return 1e21;
-    case 'X': return 1e18;
-    case 'P': return 1e15;
-    case 'T': return 1e12;
-    case 'G': return 1e9;
-    case 'M': return 1e6;
-    case 'K': case 'k': return 1e3;
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'n': return 1e-9;
-    case 'p': return 1e-12;
-    case 'f': return 1e-15;
-    case 'a': return 1e-18;
-    case 'z': return 1e-21;
-    case 'y': return 1e-24;
-    default: return 0;
-    }
-}
 
 // Reads up to want numbers into out; answers how many. A ")" before want numbers ends
 // reading when closing is allowed, else it is a mismatch.
@@ -67,7 +45,7 @@ int readNumbers(const char* text, double* out, int want, bool closeEnds) {
         const double v = starts ? std::strtod(p, &end) : 0;
         if (!starts || end == p) errNumberWithStrStrStr(640, "number", text, "");
         p = end;
-        const double scale = scaleOf(*p);
+        const double scale = scaleLetterFactor(*p);
         out[n++] = scale != 0 ? v * scale : v;
         if (scale != 0) ++p;
     }

@@ -195,6 +195,11 @@ const Scale* scaleOf(const Scale (&table)[N], char c) {
 
 }  // namespace
 
+double scaleLetterFactor(char c) {
+    const Scale* s = scaleOf(numberScales, c);
+    return s ? s->factor : 0;
+}
+
 void conWidenExponents(std::string& text) {
     for (std::size_t i = 1; i + 2 < text.size(); ++i) {
         const char c = text[i];

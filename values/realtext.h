@@ -31,6 +31,10 @@ double conDeformatNumber(const char* text, int* count, const Object* source);
 // raises 640.
 double conDeformatReal(const char* text, const Object* source);
 
+// The factor a scale letter stands for (Y 1e24 down to y 1e-24, K and k 1e3); 0 for
+// any other character.
+double scaleLetterFactor(char c);
+
 // Pads each printed exponent ("1E+20", "2.5e-7") to three digits.
 void conWidenExponents(std::string& text);
 
