@@ -28,6 +28,8 @@
 #include "values/pcomplex.h"
 #include "values/real.h"
 #include "values/record.h"
+#include "values/spectrum.h"
+#include "values/waveform.h"
 
 namespace qel {
 
@@ -63,8 +65,8 @@ constexpr TypeRow typeRows[] = {
     {EVAL_COMPLEX, "Complex", 25, QEL_COMPLEX, &Complex::classRecord},
     {EVAL_PCOMPLEX, "PComplex", 30, QEL_PCOMPLEX, &PComplex::classRecord},
     {EVAL_COORD, "Coord", 40, QEL_COORD, &Coord::classRecord},
-    {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, nullptr},
-    {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, nullptr},
+    {EVAL_WAVEFORM, "Waveform", 60, QEL_WAVEFORM, &Waveform::classRecord},
+    {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, &Spectrum::classRecord},
     {EVAL_RECORD, "Record", 100, QEL_RECORD, &Record::classRecord},
     {EVAL_OBJECT, "Object", 200, QEL_OBJECT, &ComObject::classRecord},
     {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},

@@ -63,7 +63,7 @@ public:
     static ClassRecord* classForType(std::int16_t evaltype);
     // The evaluation type of a value class (of its nearest ancestor that has one).
     static std::int16_t evaltypeOfClass(const ClassRecord* cls);
-    Container* newScalar() const;
+    virtual Container* newScalar() const;
     Object* copy() const override;
     // A copy whose elements are all zero, made without copying them.
     Container* zeroedCopy() const;
@@ -121,7 +121,7 @@ public:
 
     // Dimensions and sizes; dimension numbers count from 1.
     std::int16_t numDims() const;
-    Container* numDims(std::int16_t n);
+    virtual Container* numDims(std::int16_t n);
     std::int16_t maxNumDims() const;
     std::int16_t minNumDims() const;
     std::int32_t curNumElements() const;
@@ -149,7 +149,7 @@ public:
     Container* atDimPutMapping(std::int16_t dim, std::int16_t type);
     Container* atDimPutLowerLimit(std::int16_t dim, double v);
     Container* atDimPutUpperLimit(std::int16_t dim, double v);
-    Container* atDimPutRange(std::int16_t dim, double lower, double upper);
+    virtual Container* atDimPutRange(std::int16_t dim, double lower, double upper);
     Container* unMap();
     Container* makeMappingsSame(const Container* other);
     bool areMappingsSame(const Container* other) const;

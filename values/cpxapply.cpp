@@ -252,6 +252,13 @@ Container* decibels(Container* self, bool polar, FuncCode code, Container** args
     return self;
 }
 
+// The histogram of the magnitudes, by the Real function of the same code.
+Container* magnitudeDistribution(Container* self, bool polar, FuncCode code, Container** args, int count) {
+    Owned<Container> mags(reals(self, [polar](const double* z) { return polar ? z[0] : cpxMagnitude(z[0], z[1]); }));
+    Container* answer = mags->applyArgsCount(code, args, count);
+    return answer == mags.get() ? mags.release() : answer;
+}
+
 // The receiver divided from the left by the argument: inverse(argument) x receiver.
 Container* matrixDivide(Container* self, bool polar, Container** args, int count) {
     Owned<Container> inverse(static_cast<Container*>(argumentAs(self, polar, args, count, 0)->copy()));
@@ -352,6 +359,8 @@ bool cpxApplyFunction(Container* self, bool polar, FuncCode code, Container** ar
     case FuncCode::MATDIVIDE: *answer = matrixDivide(self, polar, args, count); return true;
     case FuncCode::TODB:
     case FuncCode::FROMDB: *answer = decibels(self, polar, code, args, count); return true;
+    case FuncCode::MAGDIST:
+    case FuncCode::LOGMAGDIST: *answer = magnitudeDistribution(self, polar, code, args, count); return true;
     case FuncCode::IFFT: *answer = cpxIfft(self, polar); return true;
     case FuncCode::RANDOMIZE: *answer = randomized(self, polar, args, count); return true;
     case FuncCode::SORT: *answer = sorted(self, polar, args, count); return true;

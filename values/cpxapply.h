@@ -7,7 +7,8 @@
 //
 // Singular points raise instead of answering what a formula gives there: 511 for tan
 // and cot at their poles and the reciprocals of zero, 500 for log of zero, 911 (from
-// the trigonometric family) for atan and atanh at their branch points.
+// the trigonometric family) for atan and atanh at their branch points. magDist and
+// logMagDist count the magnitudes as the Real histograms do.
 
 #include "values/functable.h"
 

@@ -188,9 +188,9 @@ RealVMath* RealVMath::transformInto(Container* target, bool polar) {
     if (n <= 2) return this;
     target->curNumElements(fftBinCount(n));
     if (polar)
-        fftRealToPolar(n, writableElements(), doublesOf(target));
+        fftRealToPolar(n, elements(), doublesOf(target));
     else
-        fftRealToComplex(n, writableElements(), doublesOf(target));
+        fftRealToComplex(n, elements(), doublesOf(target));
     return this;
 }
 

@@ -297,5 +297,50 @@ TEST_F(ComplexMaths, SortFunctionDirectionAndField) {
     direction->free();
 }
 
+TEST_F(ComplexMaths, SortFieldsByName) {
+    const struct {
+        bool polar;
+        const char* field;
+        int code;
+        std::vector<Pair> ascending;
+    } cases[] = {
+        {false, "real", 0, {{1, 3}, {2, 1}, {3, 2}}},  {false, "Imag", 0, {{2, 1}, {3, 2}, {1, 3}}},
+        {true, "MAG", 0, {{1, 3}, {2, 1}, {3, 2}}},    {true, "phase", 0, {{2, 1}, {3, 2}, {1, 3}}},
+        {false, "MAG", 640, {}},                       {true, "REAL", 640, {}},
+        {false, "", 640, {}},
+    };
+    for (const auto& c : cases) {
+        Value v(c.polar ? polarArray({{3, 2}, {1, 3}, {2, 1}}) : complexArray({{3, 2}, {1, 3}, {2, 1}}));
+        Container* args[2] = {longScalar(1), textScalar(c.field)};
+        const Raised r = raised([&] { v->applyArgsCount(FuncCode::SORT, args, 2); });
+        EXPECT_EQ(r.code, c.code) << c.field;
+        if (c.code == 0)
+            expectNear(pairs(v.get()), c.ascending);
+        else
+            EXPECT_THAT(r.message, HasSubstr(c.polar ? "MAG or PHASE" : "REAL or IMAG")) << c.field;
+        for (Container* a : args) a->free();
+        errClear();
+    }
+}
+
+TEST_F(ComplexMaths, MagnitudeDistributionsCountTheMagnitudes) {
+    // Magnitudes 0, 5, 10 and 13 of the rectangular pairs; the polar ones are given.
+    for (bool polar : {false, true}) {
+        Container* value = polar ? polarArray({{0, 1}, {5, -2}, {10, 3}, {13, 0}})
+                                 : complexArray({{0, 0}, {3, 4}, {-6, 8}, {5, 12}});
+        Value lin = apply(FuncCode::MAGDIST, value, {realScalar(0), realScalar(10), realScalar(5)});
+        EXPECT_EQ(lin->class_(), Real::classRecord());
+        EXPECT_THAT(reals(lin.get()), ElementsAre(1, 2)) << polar;
+    }
+    Value log = apply(FuncCode::LOGMAGDIST, complexArray({{1, 0}, {0, 10}, {-100, 0}}),
+                      {realScalar(1), realScalar(1000), realScalar(2)});
+    EXPECT_THAT(reals(log.get()), ElementsAre(2, 1));
+    // The Real function's own checks hold: the receiver must be an array.
+    Value scalar(complexScalar(1, 1));
+    Container* limits[3] = {realScalar(0), realScalar(10), realScalar(5)};
+    EXPECT_EQ(raisedCode([&] { scalar->applyArgsCount(FuncCode::MAGDIST, limits, 3); }), 411);
+    for (Container* a : limits) a->free();
+}
+
 }  // namespace
 }  // namespace qel

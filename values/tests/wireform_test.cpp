@@ -202,7 +202,12 @@ TEST_F(WireForm, ValuesRoundTripThroughAMessage) {
     Value scalar(realScalar(-1e300));
     Value texts(wrap(qdcCreateString1DArray(2, std::vector<const char*>{"two words", "\xc3\xa9"}.data())));
     Value text(wrap(qdcCreateStringScalar("alone")));
-    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get(), texts.get(), text.get()}) {
+    const double samples[3] = {1, -2, 0.5};
+    Value wave(wrap(qdcCreateWaveform(3, 0, 2e-3, QDC_LINEAR, samples)));
+    const double bins[4] = {1, 0.5, 2, -3};
+    Value spectrum(wrap(qdcCreateSpectrum(2, 10, 20, QDC_LOG, bins)));
+    for (Container* value : {matrix.get(), mapped.get(), shorts.get(), scalar.get(), texts.get(), text.get(), wave.get(),
+                             spectrum.get()}) {
         Msg out(NetMsg::new_());
         out->appendValue(value);
         const Bytes sent = payloadOf(out.get());
@@ -339,7 +344,7 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
 }
 
 TEST_F(WireForm, AKindWithoutAValueClassIsRefusedAsUnderConstruction) {
-    Msg in(received(cat({le32(1), {14, 0}, le16(1), le32(0), {0}, {4, 0}, le16(0)})));
+    Msg in(received(cat({le32(1), {3, 0}, le16(0), zeros(4)})));
     const Raised r = raised([&] { Container::deserialize(in.get()); });
     EXPECT_EQ(r.code, 997);
     EXPECT_THAT(std::string(errorState.errorMessageBuffer) + r.message, HasSubstr("under construction"));

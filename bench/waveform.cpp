@@ -1,0 +1,60 @@
+// A 65,536-point waveform taken to its spectrum (polar bins and the frequency mapping,
+// answered as a new value) against FFTW executing a real-to-complex plan of the same
+// size, timed side by side in each iteration.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "runtime/msgruntime.h"
+#include "runtime/qdc.h"
+#include "values/container.h"
+#include "values/functable.h"
+
+namespace qel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Body>
+double seconds(Body&& body) {
+    const auto start = Clock::now();
+    body();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_WaveformToSpectrum65536(benchmark::State& state) {
+    constexpr int n = 65536;
+    std::vector<double> samples(n);
+    for (int i = 0; i < n; ++i) samples[i] = std::sin(0.01 * i) + 0.001 * (i % 17);
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    std::memcpy(in, samples.data(), sizeof(double) * n);
+    msgStartRuntime(0, 0);
+    Container* wave = Container::makeContainerWrapperFor(qdcCreateWaveform(n, 0, 1, QDC_LINEAR, samples.data()));
+    wave->applyArgsCount(FuncCode::FFT, nullptr, 0)->free();  // plans before timing, as the library's plan is
+    double value = 0, plain = 0;
+    for (auto _ : state) {
+        value += seconds([&] { wave->applyArgsCount(FuncCode::FFT, nullptr, 0)->free(); });
+        plain += seconds([&] { fftw_execute(plan); });
+        benchmark::DoNotOptimize(out[1][1]);
+    }
+    const auto per = [&](double total) { return benchmark::Counter(total * 1e3 / state.iterations()); };
+    state.counters["waveform_ms"] = per(value);
+    state.counters["fftw_ms"] = per(plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0 ? value / plain : 0);
+    wave->free();
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+BENCHMARK(BM_WaveformToSpectrum65536)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qel
