@@ -166,6 +166,9 @@ VS* readArrayType(NetMsg* msg, std::int32_t kind, std::int16_t numDims, int dept
             m.lowerLimit = msg->nextReal();
             m.upperLimit = msg->nextReal();
         }
+        // A waveform's time range starts at 0; its value class relies on it.
+        if (kind == QEL_WAVEFORM && numDims > 0 && vs->mappings[0].lowerLimit != 0.0)
+            errNumberWithStrStrStr(630, "waveform start ", "other than 0", " in a received value");
     }
     vs->element = readType(msg, depth + 1);
     const VS* element = vs->element;
