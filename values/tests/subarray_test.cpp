@@ -178,6 +178,17 @@ TEST_F(SubArrays, TextsAndRecordsAreCopiedNotShared) {
     EXPECT_STREQ(again->str(), "y");
 }
 
+TEST_F(SubArrays, PartsOfCoordinatesKeepTheirFieldCount) {
+    const double tuples[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    Value coords(wrap(qdcCreate3DCoord1DArray(3, tuples)));
+    SubArraySpec last = specOf({{I, 2, 2}});
+    Value one(coords->copySubArrayTo(&last, nullptr));
+    EXPECT_TRUE(one->isCoord());
+    EXPECT_TRUE(one->isScalar());
+    EXPECT_EQ(one->numExplicitFields(), 3);
+    EXPECT_THAT(std::vector<double>(one->coordValue(), one->coordValue() + 3), ElementsAre(6, 7, 8));
+}
+
 TEST_F(SubArrays, AGivenDestinationIsReshapedOrRefusedWhenItsElementsDiffer) {
     Value a(realArray({1, 2, 3}));
     Value into(realScalar(0));
