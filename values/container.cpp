@@ -24,6 +24,7 @@
 #include "values/cstring.h"
 #include "values/enum.h"
 #include "values/int.h"
+#include "values/libcont.h"
 #include "values/longint.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
@@ -69,7 +70,7 @@ constexpr TypeRow typeRows[] = {
     {EVAL_SPECTRUM, "Spectrum", 70, QEL_SPECTRUM, &Spectrum::classRecord},
     {EVAL_RECORD, "Record", 100, QEL_RECORD, &Record::classRecord},
     {EVAL_OBJECT, "Object", 200, QEL_OBJECT, &ComObject::classRecord},
-    {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, nullptr},
+    {EVAL_LIBRARY, "Library", 201, QEL_LIBRARY, &LibCont::classRecord},
     {EVAL_QDC, "QEL data container (qdc)", 0, 0, nullptr},
     {EVAL_QELDATA, "DT QELdata", 0, 0, nullptr},
     {EVAL_NIL, "NIL", 0, 0, nullptr},

@@ -1,0 +1,95 @@
+#pragma once
+
+// DeclSymTab: declared variables, in the order they were declared and found by name
+// without regard to case. Each holds a value that fixes its type and shape, a flag
+// telling whether it has been set and one telling whether a reset may clear it.
+// Assignments are checked against the declaration (declaredVarMatches). Object
+// variables with events get their event sink made and dropped as they are set and
+// reset, through a hook that the ActiveX layer fills.
+
+#include <cstdint>
+
+#include "runtime/depobject.h"
+#include "values/symtab.h"
+
+namespace qel {
+
+class ComObject;
+class Container;
+
+// Connects (connect true) or disconnects the event sink of a declared Object value.
+using EventSinkHook = void (*)(ComObject* value, bool connect);
+// Installs the hook; nil restores the one that sends the value setupEventSink or
+// destroyEventSink. Answers the hook it replaces.
+EventSinkHook declSymTabEventSinkHook(EventSinkHook hook);
+
+class DeclSymTab : public DepObject {
+    QEL_CLASS(DeclSymTab, DepObject)
+public:
+    int size() const { return entries_.size(); }
+    int capacity() const { return entries_.capacity(); }
+    // At least 8 places; entries beyond n are dropped with their names and owned values.
+    DeclSymTab* capacity(int n);
+
+    // The table takes the value when owned is set and the call returns.
+    DeclSymTab* addNameValueOwnedSetYetIsOverWritable(const char* name, Container* value, std::uint8_t owned,
+                                                      std::uint8_t setYet, std::uint8_t overWritable);
+    // Stores the value in the first entry of that name (999 when there is none), which
+    // owns it as it owned the old one; an owned old value is freed unless it is the
+    // value given. The entry counts as set.
+    DeclSymTab* atNamePutValue(const char* name, Container* value);
+
+    // The first set entry of that name.
+    Container* atName(const char* name) const;
+    bool nameExists(const char* name) const;
+    int offsetOfName(const char* name) const;
+    // The first entry of that name, set or not.
+    bool nameExistsEvenIfNotSet(const char* name) const;
+    int offsetOfNameEvenIfNotSet(const char* name) const;
+    const char* nameAt(int i) const;  // "" outside the table
+
+    // 401 outside the table.
+    Container* valueAtOffset(int i) const;
+    std::uint8_t setYetAtOffset(int i) const;
+    std::uint8_t isOverWritableAtOffset(int i) const;
+    DeclSymTab* setSetYetAtOffset(int i);
+
+    // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.
+    DeclSymTab* unSetAtName(const char* name);
+    DeclSymTab* unSetAll();
+    // Zero elements; an array keeps its dimensions at one element each.
+    static void clearContainer(Container* value);
+
+    DeclSymTab* createEventSinkOfAt(Container* value, int i);
+    DeclSymTab* destroyEventSinkOfAt(Container* value, int i);
+
+    Object* removeSymbol(const char* name);
+
+    // Checks an assignment of the value to the declared variable and answers the value
+    // to store: the value itself or, when it had to be converted, a new copy. Takes the
+    // value: it is freed when a copy replaces it and when the check raises (444, or 999
+    // for an undeclared name).
+    Container* declaredVarMatches(const char* name, Container* value);
+
+    // The twin has its own names and shares the values, owning none of them.
+    Object* copy() const override;
+    Object* free() override;
+
+private:
+    struct Entry {
+        char* name;
+        Container* value;
+        std::uint8_t owned;
+        std::uint8_t setYet;
+        std::uint8_t overWritable;
+    };
+    // Frees the name and an owned value, dropping its event sink first.
+    void drop(Entry& entry);
+    void checkOffset(int i) const;
+    int firstSet(const char* name) const;
+    void unSetAtOffset(int i);
+
+    SymEntries<Entry> entries_;
+};
+
+}  // namespace qel

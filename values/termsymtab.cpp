@@ -1,0 +1,142 @@
+#include "values/termsymtab.h"
+
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(TermSymTab, "#@ii$C",
+                 QEL_METHOD("size", &TermSymTab::size),
+                 QEL_METHOD("capacity:", static_cast<TermSymTab* (TermSymTab::*)(int)>(&TermSymTab::capacity)),
+                 QEL_METHOD("isDirty", static_cast<std::uint8_t (TermSymTab::*)() const>(&TermSymTab::isDirty)),
+                 QEL_METHOD("isDirty:", static_cast<TermSymTab* (TermSymTab::*)(std::uint8_t)>(&TermSymTab::isDirty)),
+                 QEL_METHOD("atName:", &TermSymTab::atName),
+                 QEL_METHOD("nameExists:", &TermSymTab::nameExists),
+                 QEL_METHOD("offsetOfName:", &TermSymTab::offsetOfName),
+                 QEL_METHOD("offsetOfNameEvenIfNotSet:", &TermSymTab::offsetOfNameEvenIfNotSet),
+                 QEL_METHOD("valueAtOffset:", &TermSymTab::valueAtOffset),
+                 QEL_METHOD("dirtyAtOffset:", &TermSymTab::dirtyAtOffset),
+                 QEL_METHOD("removeSymbol:", &TermSymTab::removeSymbol),
+                 QEL_METHOD("clean", &TermSymTab::clean),
+                 QEL_METHOD("clear", &TermSymTab::clear));
+
+void TermSymTab::drop(Entry& entry) {
+    entry.name = static_cast<char*>(sc_free(entry.name));
+    if (entry.owned && entry.value) entry.value->free();
+    entry = Entry{};
+}
+
+void TermSymTab::checkOffset(int i) const {
+    if (!entries_.inRange(i)) errorNumberWithIntWithIntWithInt(401, i, 0, size() - 1);
+}
+
+Object* TermSymTab::initialize() {
+    super::initialize();
+    dirty_ = 1;
+    return this;
+}
+
+TermSymTab* TermSymTab::capacity(int n) {
+    entries_.resize(n, drop);
+    return this;
+}
+
+TermSymTab* TermSymTab::isDirty(std::uint8_t flag) {
+    dirty_ = flag;
+    return this;
+}
+
+TermSymTab* TermSymTab::addNameValueOwnedDirtyRemove(const char* name, Object* value, std::uint8_t owned,
+                                                     std::uint8_t dirty, std::uint8_t remove) {
+    Entry& entry = entries_.append(name, drop);
+    entry.value = value;
+    entry.owned = owned;
+    entry.dirty = dirty;
+    entry.remove = remove;
+    return this;
+}
+
+TermSymTab* TermSymTab::atNamePutValueOwnedDirty(const char* name, Object* value, std::uint8_t owned,
+                                                 std::uint8_t dirty) {
+    const int i = offsetOfName(name);
+    if (i < 0) return addNameValueOwnedDirtyRemove(name, value, owned, dirty, 0);
+    return atOffsetPutValueOwnedDirtyRemove(i, value, owned, dirty, entries_[i].remove);
+}
+
+TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, std::uint8_t owned,
+                                                         std::uint8_t dirty, std::uint8_t remove) {
+    checkOffset(i);
+    Entry& entry = entries_[i];
+    // Storing the value the entry holds again must not free it under the new owner.
+    if (entry.owned && entry.value && entry.value != value) entry.value->free();
+    entry.value = value;
+    entry.owned = owned;
+    entry.dirty = dirty;
+    entry.remove = remove;
+    return this;
+}
+
+Object* TermSymTab::atName(const char* name) const {
+    const int i = offsetOfName(name);
+    return i < 0 ? nullptr : entries_[i].value;
+}
+
+bool TermSymTab::nameExists(const char* name) const { return offsetOfName(name) >= 0; }
+
+int TermSymTab::offsetOfName(const char* name) const { return entries_.find(name); }
+
+const char* TermSymTab::nameAt(int i) const { return entries_.inRange(i) ? entries_[i].name : ""; }
+
+Object* TermSymTab::valueAtOffset(int i) const {
+    checkOffset(i);
+    return entries_[i].value;
+}
+
+std::uint8_t TermSymTab::dirtyAtOffset(int i) const {
+    checkOffset(i);
+    return entries_[i].dirty;
+}
+
+std::uint8_t TermSymTab::ownedAtOffset(int i) const {
+    checkOffset(i);
+    return entries_[i].owned;
+}
+
+std::uint8_t TermSymTab::removeAtOffset(int i) const {
+    checkOffset(i);
+    return entries_[i].remove;
+}
+
+Object* TermSymTab::removeSymbol(const char* name) {
+    const int i = offsetOfName(name);
+    if (i >= 0) entries_.removeAt(i, drop);
+    return nullptr;
+}
+
+TermSymTab* TermSymTab::clean() {
+    for (int i = size() - 1; i >= 0; --i)
+        if (entries_[i].remove) entries_.removeAt(i, drop);
+    return this;
+}
+
+TermSymTab* TermSymTab::clear() {
+    entries_.clear(drop);
+    return this;
+}
+
+Object* TermSymTab::copy() const {
+    Owned<TermSymTab> twin(static_cast<TermSymTab*>(super::copy()));
+    twin->entries_.forget();  // the receiver's until the twin has its own
+    for (int i = 0; i < size(); ++i) {
+        const Entry& entry = entries_[i];
+        twin->addNameValueOwnedDirtyRemove(entry.name, entry.value, 0, entry.dirty, entry.remove);
+    }
+    return twin.release();
+}
+
+Object* TermSymTab::free() {
+    entries_.release(drop);
+    return super::free();
+}
+
+}  // namespace qel

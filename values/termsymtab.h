@@ -1,0 +1,70 @@
+#pragma once
+
+// TermSymTab: the values of the terminals and names a formula or object refers to, in
+// the order they were added and found by name without regard to case. An entry may own
+// its value (the table frees it when the entry drops or takes another value); it also
+// carries a dirty flag and a remove flag that marks it for the next clean.
+
+#include <cstdint>
+
+#include "runtime/depobject.h"
+#include "values/symtab.h"
+
+namespace qel {
+
+class TermSymTab : public DepObject {
+    QEL_CLASS(TermSymTab, DepObject)
+public:
+    Object* initialize() override;
+
+    int size() const { return entries_.size(); }
+    int capacity() const { return entries_.capacity(); }
+    // At least 8 places; entries beyond n are dropped with their names and owned values.
+    TermSymTab* capacity(int n);
+    std::uint8_t isDirty() const { return dirty_; }
+    TermSymTab* isDirty(std::uint8_t flag);
+
+    // The table takes the value when owned is set and the call returns.
+    TermSymTab* addNameValueOwnedDirtyRemove(const char* name, Object* value, std::uint8_t owned, std::uint8_t dirty,
+                                             std::uint8_t remove);
+    // The entry of that name keeps its remove flag; without one a new entry is added.
+    TermSymTab* atNamePutValueOwnedDirty(const char* name, Object* value, std::uint8_t owned, std::uint8_t dirty);
+    // An owned old value is freed unless it is the value given; 401 outside the table.
+    TermSymTab* atOffsetPutValueOwnedDirtyRemove(int i, Object* value, std::uint8_t owned, std::uint8_t dirty,
+                                                 std::uint8_t remove);
+
+    Object* atName(const char* name) const;
+    bool nameExists(const char* name) const;
+    int offsetOfName(const char* name) const;
+    int offsetOfNameEvenIfNotSet(const char* name) const { return offsetOfName(name); }
+    const char* nameAt(int i) const;  // "" outside the table
+    Object* valueAtOffset(int i) const;
+    std::uint8_t dirtyAtOffset(int i) const;
+    std::uint8_t ownedAtOffset(int i) const;
+    std::uint8_t removeAtOffset(int i) const;
+
+    Object* removeSymbol(const char* name);
+    // Drops every entry marked remove; the others keep their order.
+    TermSymTab* clean();
+    TermSymTab* clear();
+
+    // The twin has its own names and shares the values, owning none of them.
+    Object* copy() const override;
+    Object* free() override;
+
+private:
+    struct Entry {
+        char* name;
+        Object* value;
+        std::uint8_t owned;
+        std::uint8_t dirty;
+        std::uint8_t remove;
+    };
+    static void drop(Entry& entry);
+    void checkOffset(int i) const;
+
+    SymEntries<Entry> entries_;
+    std::uint8_t dirty_ = 0;
+};
+
+}  // namespace qel

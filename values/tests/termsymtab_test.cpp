@@ -1,0 +1,132 @@
+#include "values/termsymtab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+// An object that counts how often it is freed, and frees itself only when told.
+class FreeProbe : public Object {
+    QEL_CLASS(FreeProbe, Object)
+public:
+    static inline int frees = 0;
+    Object* free() override {
+        ++frees;
+        return super::free();
+    }
+};
+QEL_DEFINE_CLASS(FreeProbe, nullptr);
+
+namespace {
+
+class TermSymTabTest : public ::testing::Test {
+protected:
+    void SetUp() override { FreeProbe::frees = 0; }
+    void TearDown() override { errClear(); }
+    Owned<TermSymTab> table{TermSymTab::new_()};
+};
+
+std::vector<std::string> names(const TermSymTab* t) {
+    std::vector<std::string> out;
+    for (int i = 0; i < t->size(); ++i) out.emplace_back(t->nameAt(i));
+    return out;
+}
+
+TEST_F(TermSymTabTest, NamesAreFoundWithoutRegardToCase) {
+    Object* freq = FreeProbe::new_();
+    table->addNameValueOwnedDirtyRemove("Freq", freq, 1, 0, 0);
+    EXPECT_EQ(table->atName("FREQ"), freq);
+    EXPECT_TRUE(table->nameExists("freq"));
+    EXPECT_EQ(table->offsetOfName("fReQ"), 0);
+    EXPECT_EQ(table->offsetOfName("Fre"), -1);
+    EXPECT_EQ(table->atName("amp"), nullptr);
+    EXPECT_EQ(table->isDirty(), 1);
+}
+
+TEST_F(TermSymTabTest, PutKeepsTheRemoveFlagAndCleanDropsExactlyTheMarked) {
+    table->addNameValueOwnedDirtyRemove("a", FreeProbe::new_(), 1, 0, 1);
+    table->addNameValueOwnedDirtyRemove("b", FreeProbe::new_(), 1, 0, 0);
+    table->addNameValueOwnedDirtyRemove("c", FreeProbe::new_(), 1, 0, 1);
+    table->addNameValueOwnedDirtyRemove("d", FreeProbe::new_(), 1, 0, 0);
+    table->atNamePutValueOwnedDirty("C", FreeProbe::new_(), 1, 1);  // stays marked
+    table->atNamePutValueOwnedDirty("e", FreeProbe::new_(), 1, 1);  // a new entry, not marked
+    EXPECT_EQ(FreeProbe::frees, 1);
+    EXPECT_EQ(table->removeAtOffset(2), 1);
+    EXPECT_EQ(table->dirtyAtOffset(2), 1);
+
+    table->clean();
+    EXPECT_EQ(names(table.get()), (std::vector<std::string>{"b", "d", "e"}));
+    EXPECT_EQ(FreeProbe::frees, 3);
+}
+
+TEST_F(TermSymTabTest, OnlyOwnedValuesAreFreedAndNeverTwice) {
+    Owned<FreeProbe> kept(FreeProbe::new_());
+    FreeProbe* owned = FreeProbe::new_();
+    table->addNameValueOwnedDirtyRemove("kept", kept.get(), 0, 0, 0);
+    table->addNameValueOwnedDirtyRemove("owned", owned, 1, 0, 0);
+
+    // The same value again: not freed under its new holder.
+    table->atOffsetPutValueOwnedDirtyRemove(1, owned, 1, 0, 0);
+    EXPECT_EQ(FreeProbe::frees, 0);
+    EXPECT_EQ(table->valueAtOffset(1), owned);
+
+    // An unowned value replaced stays alive; an owned one goes.
+    table->atNamePutValueOwnedDirty("kept", FreeProbe::new_(), 1, 0);
+    EXPECT_EQ(FreeProbe::frees, 0);
+    table->removeSymbol("OWNED");
+    EXPECT_EQ(FreeProbe::frees, 1);
+    EXPECT_EQ(table->size(), 1);
+
+    table->clear();
+    EXPECT_EQ(FreeProbe::frees, 2);
+    EXPECT_EQ(table->size(), 0);
+}
+
+TEST_F(TermSymTabTest, GrowsByDoublingAndShrinkingDropsTheEntriesCutOff) {
+    EXPECT_EQ(table->capacity(), 0);
+    for (int i = 0; i < 9; ++i) table->addNameValueOwnedDirtyRemove(std::to_string(i).c_str(), FreeProbe::new_(), 1, 0, 0);
+    EXPECT_EQ(table->capacity(), 16);
+    EXPECT_EQ(table->nameAt(8), std::string("8"));
+
+    table->capacity(3);
+    EXPECT_EQ(table->capacity(), 8);
+    EXPECT_EQ(table->size(), 8);
+    EXPECT_EQ(FreeProbe::frees, 1);
+    EXPECT_EQ(table->atName("8"), nullptr);
+}
+
+TEST_F(TermSymTabTest, OffsetsOutsideTheTableRaise401WithTheRange) {
+    table->addNameValueOwnedDirtyRemove("a", nullptr, 0, 0, 0);
+    table->addNameValueOwnedDirtyRemove("b", nullptr, 0, 0, 0);
+    for (int i : {-1, 2}) {
+        const Raised r = raised([&] { table->valueAtOffset(i); });
+        EXPECT_EQ(r.code, 401);
+        EXPECT_NE(r.message.find("(valid range = [0..1])"), std::string::npos) << r.message;
+        EXPECT_EQ(raisedCode([&] { table->atOffsetPutValueOwnedDirtyRemove(i, nullptr, 0, 0, 0); }), 401);
+        EXPECT_EQ(raisedCode([&] { table->dirtyAtOffset(i); }), 401);
+    }
+    EXPECT_STREQ(table->nameAt(5), "");
+}
+
+TEST_F(TermSymTabTest, ACopyHasItsOwnNamesAndOwnsNoValue) {
+    FreeProbe* owned = FreeProbe::new_();
+    table->addNameValueOwnedDirtyRemove("x", owned, 1, 1, 0);
+    Owned<TermSymTab> twin(static_cast<TermSymTab*>(table->copy()));
+    EXPECT_STREQ(twin->nameAt(0), "x");
+    EXPECT_EQ(twin->atName("X"), owned);
+    EXPECT_EQ(twin->ownedAtOffset(0), 0);
+    EXPECT_EQ(twin->dirtyAtOffset(0), 1);
+    twin.reset();
+    EXPECT_EQ(FreeProbe::frees, 0);
+    EXPECT_EQ(table->atName("x"), owned);
+}
+
+}  // namespace
+}  // namespace qel
