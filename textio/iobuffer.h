@@ -132,6 +132,14 @@ public:
     IOBuffer* writeStrBytes(const char* text);
     IOBuffer* writeBinaryStr(const char* text);
     IOBuffer* writeBufferContents(bool eol);
+    // Dimensions dim to lastDim (from 1) of an array value from element first on: each
+    // innermost row one line, each outer dimension one more end of line after each block.
+    // QSTR elements (encoding 3) are quoted, and cut to limit characters when limitFlag is set.
+    IOBuffer* writeSubArray(const Container* value, int dim, int lastDim, int encoding, int angleUnits,
+                            const char* format, int width, bool limitFlag, int limit, std::int32_t first);
+    // One element's text for writeSubArray; a path kind formats multi-field elements its way.
+    virtual const char* elementText(const Container* value, std::int32_t index, int encoding, int angleUnits,
+                                    const char* format, int width);
 
     // Block-text reader.
     const char* nextKey();

@@ -10,6 +10,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/tests/memorypath.h"
+#include "values/tests/valuetesting.h"
 #include "values/tsformat.h"
 
 namespace qel {
@@ -314,6 +315,24 @@ TEST_F(IOBufferTest, WrittenBytesWaitForTheOwnerAndAModeChangeDropsThem) {
     p->writeBinaryStr("z");
     p->writeBufferContents(false);
     EXPECT_EQ(p->sent, "first\r\n|" + big + "z"s + '\0');
+}
+
+TEST_F(IOBufferTest, ArraysInBlockLayoutWriteOneLinePerRow) {
+    Value m(realArray({0, 1.5, 2, 3, 4, 5}));
+    m->numDims(2);
+    m->curNumElements(2, 3);
+    MemoryPath* p = over("");
+    p->arraySep(",");
+    p->writeSubArray(m.get(), 1, 2, 20, 1, "%G", 30, false, 0, 0);
+    EXPECT_EQ(p->sent, "0,1.5,2\n|3,4,5\n|");
+
+    // Quoted texts are cut inside the quotes, never inside an escape or a character.
+    Value texts(textArray({"abcd", "ab", "a\"bc", "\xC3\xA9\xC3\xA9"}));
+    p = over("");
+    p->arraySep(";");
+    p->writeSubArray(texts.get(), 1, 1, 3, 1, "%s", 10, true, 2, 0);
+    p->writeBufferContents(false);
+    EXPECT_EQ(p->sent, "\"ab\";\"ab\";\"a\";\"\xC3\xA9\"");
 }
 
 TEST_F(IOBufferTest, BinaryBlockHeaders) {
