@@ -1,0 +1,41 @@
+#pragma once
+
+// An I/O path over memory for tests: bytes in from a text, bytes out to a text. A chunk
+// size below the input's length makes every device read short, so refills are exercised.
+
+#include <string>
+
+#include "textio/iobuffer.h"
+
+namespace qel {
+
+class MemoryPath : public IOBuffer {
+    QEL_CLASS(MemoryPath, IOBuffer)
+public:
+    MemoryPath* input(std::string bytes, std::size_t chunk = 1 << 30) {
+        input_ = std::move(bytes);
+        at_ = 0;
+        chunk_ = chunk;
+        return this;
+    }
+    std::size_t unread() const { return input_.size() - at_; }
+    // Everything sent, and one "|" after each send that ended a message.
+    std::string sent;
+
+    int getBytesIntoCount(void* destination, int count) override;
+    int getBufferedText() override;
+    IOBuffer* writeDataLengthEnd(const void* bytes, int length, bool end) override;
+    int getSizeHint() override { return 16; }
+    IOBuffer* littleEndianDevice(bool on) override {
+        littleEndian_ = on;
+        needSwap_ = !on;
+        return this;
+    }
+
+private:
+    std::string input_;
+    std::size_t at_ = 0;
+    std::size_t chunk_ = 0;
+};
+
+}  // namespace qel
