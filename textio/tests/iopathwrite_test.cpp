@@ -12,6 +12,8 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
+#include "runtime/memstream.h"
+#include "runtime/sctext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/qdccreate.h"
@@ -20,6 +22,7 @@
 #include "textio/tests/memoryiopath.h"
 #include "values/container.h"
 #include "values/enum.h"
+#include "values/record.h"
 #include "values/trigmode.h"
 #include "values/tsformat.h"
 
@@ -420,6 +423,69 @@ TEST_F(IOPathWrite, ControlLinesGoToTheChannel) {
     path->assertValue(CONTROL_RTS, 1);
     EXPECT_EQ(path->rwMode(), IOBuffer::ExecuteMode);
     EXPECT_EQ(driver->lines, std::vector<std::string>{"2=1"});
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// A CONTAINER block as the saved-text reader of values reads it back.
+Container* readBack(const std::string& block) {
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.c_str())));
+    const std::string type = in->nextKey();
+    Owned<Container> value(Container::ofTypeStr(type.c_str()));
+    if (!value) return nullptr;
+    value->DepObject::getFrom(in.get());
+    return value.release();
+}
+
+TEST_F(IOPathWrite, ContainersOfEveryValueTypeReadBack) {
+    const auto enumValue = [] {
+        Enum* e = Enum::new_();
+        e->addEnumStrValue("off", 0)->addEnumStrValue("on", 5);
+        e->enumValue(5);
+        return static_cast<Container*>(e);
+    };
+    const auto record = [] {
+        Owned<Container> a(text("volts"));
+        Owned<Container> b(real(2.5));
+        Container* fields[] = {a.get(), b.get()};
+        const char* names[] = {"unit", "value"};
+        return static_cast<Container*>(Record::buildRecordScalar(2, fields, names));
+    };
+    QDC* grid = qdcCreateLong1DArray(6, std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}.data());
+    const std::int32_t sizes[] = {3, 2};
+    qdcSetNumDims(grid, 2);
+    qdcSetDimSizes(grid, sizes);
+    struct Case {
+        const char* label;
+        Container* value;
+    };
+    const Case cases[] = {
+        {"Int16", wrap(qdcCreateShortScalar(-7))},
+        {"Int32 matrix", wrap(grid)},
+        {"Real array", reals({0.1, -2e300, 3})},
+        {"Text array", texts({"a \"quoted\" word", "", "tab\there"})},
+        {"Complex", complexPair(1.5, -2)},
+        {"PComplex", polarPair(2, -1)},
+        {"Enum", enumValue()},
+        {"Record", record()},
+    };
+    std::vector<Owned<Container>> values;
+    for (const Case& c : cases) values.emplace_back(c.value);
+    const auto container = [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, false, 0); };
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const char* label = cases[k].label;
+        const std::string block = wrote(static_cast<Container*>(values[k]->copy()), container);
+        Container* back = nullptr;
+        const Raised r = raised([&] { back = readBack(block); });
+        EXPECT_EQ(r.code, 0) << label << ": " << r.message << "\n" << block;
+        if (!back) continue;
+        // Read back and written again, the value gives the same block.
+        EXPECT_EQ(wrote(back, container), block) << label;
+    }
 }
 
 }  // namespace
