@@ -58,6 +58,8 @@ IOPath* IODevice::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Conta
 }
 
 void IODevice::saveChannelToLevel(Stream* out, int level) {
+    // A device never bound has no select code that could be read back.
+    if (selectCode_ < 0) return;
     char code[16];
     std::snprintf(code, sizeof code, "%d", selectCode_);
     out->atPutNameValue(static_cast<std::int16_t>(level), "channel", code);

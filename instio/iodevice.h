@@ -49,7 +49,7 @@ public:
                                                                      int minDigits, int justify,
                                                                      std::int32_t count) override;
 
-    // The "channel" line with the select code.
+    // The "channel" line with the select code, once the device is bound.
     void saveChannelToLevel(Stream* writer, int level) override;
 
 protected:

@@ -128,6 +128,12 @@ TEST_F(SimDeviceTest, TheSavedBlockNamesTheSelectCode) {
     EXPECT_EQ(raisedCode([&] { twin->DepObject::getFrom(in.get()); }), 0);
     EXPECT_EQ(twin->selectCode(), 9);
     EXPECT_EQ(twin->ioChannel(), twin->interface());
+
+    // A device never bound writes no channel line, so its block reads back.
+    Owned<SimDevice> unbound(SimDevice::new_());
+    Owned<MemStream> unboundOut(MemStream::new_());
+    unbound->saveToLevel(unboundOut.get(), 1);
+    EXPECT_EQ(std::string(unboundOut->readBuffer()).find("channel"), std::string::npos);
 }
 
 }  // namespace
