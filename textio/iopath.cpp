@@ -149,11 +149,12 @@ void IOPath::getFrom(const char* key, Stream* in) {
         }
         channel(static_cast<int>(code));
     } else if (std::strcmp(key, "readTerm") == 0) {
-        readTerm(static_cast<unsigned char>(revertFromQStr(in->nextArg())[0]));
+        // The reader has already taken the quotes and escapes off a quoted text.
+        readTerm(static_cast<unsigned char>(in->nextArg()[0]));
     } else if (std::strcmp(key, "fs") == 0) {
-        arraySep(revertFromQStr(in->nextArg()));
+        arraySep(in->nextArg());
     } else if (std::strcmp(key, "eol") == 0) {
-        eolSequence(revertFromQStr(in->nextArg()));
+        eolSequence(in->nextArg());
     } else if (std::strcmp(key, "multiField") == 0) {
         const char* arg = in->nextArg();
         if (std::strcmp(arg, "fullSyntax") == 0) multiFieldSyntax(true);

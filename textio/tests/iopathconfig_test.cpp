@@ -125,10 +125,12 @@ TEST_F(SavedPaths, SettingsRoundTrip) {
     path->multiFieldSyntax(true);
     path->arrayFormat(false);
     path->readTerm(0);
+    path->arraySep("\\12 \"x\"");  // escapes are taken off once only
     ASSERT_EQ(read(twin.get(), saved(path.get())).code, 0);
     EXPECT_TRUE(twin->multiFieldSyntax());
     EXPECT_FALSE(twin->arrayFormat());
     EXPECT_EQ(twin->readTerm(), 0);
+    EXPECT_STREQ(twin->arraySep(), "\\12 \"x\"");
 }
 
 TEST_F(SavedPaths, ChannelsAreNumbers) {
