@@ -146,6 +146,28 @@ TEST_F(IOPathWrite, RealsInEveryNotation) {
     for (const Case& c : cases) EXPECT_EQ(wrote(c.value, c.write), c.expected) << c.label;
 }
 
+TEST_F(IOPathWrite, DefaultEncodingOfEachType) {
+    struct Case {
+        const char* label;
+        Container* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"int16", wrap(qdcCreateShortScalar(-12)), "-12"},
+        {"int32 array", longs({1, -2}), "1,-2"},
+        {"real", real(1.0 / 3), "0.3333333333333333"},
+        {"tiny real", real(2.5e-300), "2.5E-300"},
+        {"text array", texts({"a b", "c"}), "a b,c"},
+        {"coord", coord({1, 2}), "(1, 2)"},
+        {"complex", complexPair(-1, 0.5), "(-1, 0.5)"},
+        {"polar in the program's unit", polarPair(1, std::numbers::pi), "(1, @180)"},
+    };
+    currentTrigMode = ANGLE_DEG;
+    for (const Case& c : cases)
+        EXPECT_EQ(wrote(c.value, [](IOPath* p, Container* v) { p->writeValueCount(v, v->size()); }), c.expected) << c.label;
+    currentTrigMode = ANGLE_RAD;
+}
+
 TEST_F(IOPathWrite, MultiFieldValuesWithoutTheirSyntax) {
     configure = [](MemoryIOPath* p) { p->multiFieldSyntax(false); };
     const auto standard = [](int encoding, int units = ANGLE_RAD) {
