@@ -6,6 +6,8 @@
 // devices derive from it.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "textio/iobuffer.h"
 
@@ -13,6 +15,7 @@ namespace qel {
 
 class Collection;
 class Container;
+class List;
 class NVList;
 class Stream;
 
@@ -103,6 +106,38 @@ public:
     IOPath* assertValue(int control, long value);
     // Largest field width or precision a transaction may ask for.
     static constexpr int maxFieldWidth = 1 << 20;
+
+    // Reading values (iopathread.cpp). Each fills the value the transaction supplies with
+    // the elements scanned from the input. count: nil for a scalar, else a list of values
+    // whose longValue gives the sizes of the dimensions; with toEnd the first dimension is
+    // open and takes the number of elements found before the data ended.
+    IOPath* readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCountToEndAsQStr(
+        Container* value, int encoding, int numFields, int angleUnits, int constraint, int fieldWidth,
+        const char* charSet, List* count, bool toEnd, bool asQStr);
+    IOPath* readTimeStampFormatCountToEnd(Container* value, int kind, List* count, bool toEnd);
+    IOPath* readBinaryEncodingNumFieldsAngleUnitsCountToEnd(Container* value, int encoding, int numFields,
+                                                            int angleUnits, List* count, bool toEnd);
+    IOPath* readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container* value, int encoding, int numFields,
+                                                                   int angleUnits, List* count, bool consumeEOL);
+    // A value saved as a typed block: "(Real ...)".
+    Container* readObject();
+    IOPath* getStatusPara(Container* value, std::int16_t selector);
+    // Binary reals that are NaN, infinite or denormal become 9.9e37 when set (the
+    // program's setting).
+    static void filterNAN(bool on);
+    static bool filterNAN();
+    // Bytes of one binary element; 0 for an encoding that has no binary form.
+    static int binaryElementSize(int encoding, int numFields);
+
+private:
+    std::string readWidthText(int width);
+    std::string readToken(int termination, const char* set, bool scalar);
+    std::int32_t readWidthNumber(int encoding, int width);
+    double readWidthReal(int width);
+    void checkBinaryClass(const Container* value, int encoding) const;
+    void convertBinary(Container* value, int encoding, int angleUnits, std::int32_t n);
+    void readBinaryShaped(Container* value, int encoding, int numFields, int angleUnits,
+                          const std::vector<std::int32_t>& sizes, bool toEnd);
 };
 
 }  // namespace qel

@@ -1,16 +1,17 @@
 #pragma once
 
-// An I/O path over memory for tests: bytes in from a text, bytes out to a text. A chunk
-// size below the input's length makes every device read short, so refills are exercised.
+// An I/O path over memory for tests of scanning and decoding: bytes in from a text, bytes
+// out to a text. A chunk size below the input's length makes every device read short, so
+// refills fall anywhere.
 
 #include <string>
 
-#include "textio/iobuffer.h"
+#include "textio/iopath.h"
 
 namespace qel {
 
-class MemoryPath : public IOBuffer {
-    QEL_CLASS(MemoryPath, IOBuffer)
+class MemoryPath : public IOPath {
+    QEL_CLASS(MemoryPath, IOPath)
 public:
     MemoryPath* input(std::string bytes, std::size_t chunk = 1 << 30) {
         input_ = std::move(bytes);
@@ -26,11 +27,6 @@ public:
     int getBufferedText() override;
     IOBuffer* writeDataLengthEnd(const void* bytes, int length, bool end) override;
     int getSizeHint() override { return 16; }
-    IOBuffer* littleEndianDevice(bool on) override {
-        littleEndian_ = on;
-        needSwap_ = !on;
-        return this;
-    }
 
 private:
     std::string input_;
