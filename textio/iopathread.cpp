@@ -92,7 +92,13 @@ void store(Container* value, std::int32_t at, const Element& e) {
         break;
     }
     case Element::Int: value->scalarValueAtOffset(&e.integer, at); break;
-    case Element::Reals: value->scalarValueAtOffset(e.reals, at); break;
+    case Element::Reals:
+        // Not every multi-field class sets its scalar by value: its fields are written in place.
+        if (value->isArray())
+            value->scalarValueAtOffset(e.reals, at);
+        else
+            std::memcpy(value->writableBits(), e.reals, sizeof(double) * static_cast<std::size_t>(e.fields));
+        break;
     }
 }
 
@@ -499,9 +505,8 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
     const int size = binaryElementSize(encoding, numFields);
     if (encoding == ENCODING_STR) {
         if (!toEnd) {
-            const std::int32_t n = productOf(sizes) > INT32_MAX ? -1 : static_cast<std::int32_t>(productOf(sizes));
-            if (n != value->curNumElements()) errorNumberWithStr(999, "sizes do not match");
-            shape(value, sizes);
+            const std::int32_t n = shape(value, sizes);
+            if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
             for (std::int32_t i = 0; i < n; ++i) {
                 const char* text = readBinaryStr();
                 value->scalarValueAtOffset(&text, i);
@@ -511,7 +516,12 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
         Gathered all;
         bool ended = false;
         while (!ended && !eofFound()) {
-            escGuard([&] { all.texts.emplace_back(readBinaryStr()); },
+            escGuard(
+                [&] {
+                    const char* text = readBinaryStr();
+                    // A read that met the end without a byte holds no text.
+                    if (*text || !eofFound()) all.texts.emplace_back(text);
+                },
                      [&](int code) {
                          if (code != 701 || all.texts.empty()) propagateError();
                          clearError();
@@ -522,9 +532,8 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
         return;
     }
     if (!toEnd) {
-        const std::int64_t n = productOf(sizes);
-        if (n != value->curNumElements()) errorNumberWithStr(999, "sizes do not match");
-        shape(value, sizes);
+        const std::int64_t n = shape(value, sizes);
+        if (n != productOf(sizes)) errorNumberWithStr(999, "sizes do not match");
         readBytesIntoCount(value->writableBits(), static_cast<int>(n * size));
         convertBinary(value, encoding, angleUnits, static_cast<std::int32_t>(n));
         return;
@@ -604,7 +613,13 @@ Container* IOPath::readObject() {
     const char* key = nextKey();
     if (!key) errorNumberWithStrWithStr(405, "'(<type> ...'", "in input data");
     const std::string type = key;
-    if (Container::typeForStr(type.c_str()) < 0) errorNumberWithStrWithStr(641, "object data type ", type.c_str());
+    bool known = true;
+    escGuard([&] { Container::typeForStr(type.c_str()); },
+             [&](int) {
+                 clearError();
+                 known = false;
+             });
+    if (!known) errorNumberWithStrWithStr(641, "object data type ", type.c_str());
     Owned<Container> value(Container::ofTypeStr(type.c_str()));
     if (!value) errorNumberWithStrWithStr(641, "object data type ", type.c_str());
     // The value reads its saved form from a stream over the rest of its block.
