@@ -634,18 +634,15 @@ Container* IOPath::readObject() {
 IOPath* IOPath::getStatusPara(Container* value, std::int16_t selector) {
     if (!value) errorNumberWithStr(999, "undefined arg");
     if (rwMode() != ReadMode) rwMode(ReadMode);
-    // A channel that keeps no status answers 0.
-    Object* channel = ioChannel();
-    const auto status = static_cast<std::int16_t>(
-        channel && channel->respondsTo("getStatus:") ? channel->performWith("getStatus:", selector) : 0);
+    const auto status = static_cast<std::int16_t>(getStatus(selector));
     if (value->isArray()) value->numDims(0);
     if (value->isShortInt()) {
         value->scalarValue(&status);
         return this;
     }
     if (!value->canBe(Int::classRecord())) errorNumberWithStrWithStr(464, value->typeStr(), "integer");
-    Owned<Container> held(Int::new_());
-    held->scalarValue(&status);
+    Owned<Int> held(Int::new_());
+    held->shortValue(status);
     Container* converted = held->as(value->class_());
     if (!converted) errorNumberWithStrWithStr(464, value->typeStr(), "integer");
     value->scalarValue(converted->rawBits());

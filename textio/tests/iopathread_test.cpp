@@ -112,6 +112,7 @@ TEST_F(IOPathReadTest, NumbersAsTextTakeTheirShapeFromTheCountOrTheData) {
         {"", {ENCODING_REAL, {}, true}, 405, {}, {}},
         {"1,2\n", {ENCODING_REAL, {3}}, 405, {}, {}},
         {"(1, 2) (3, 4)\n", {ENCODING_CPX, {2}}, 0, {1, 2, 3, 4}, {2}},
+        {"(2, 90)\n", {ENCODING_PCX, {}, false, 0, 0, "", 2, ANGLE_DEG}, 0, {2, std::numbers::pi / 2}, {}},
         {"(1, 2, 3)\n", {ENCODING_COORD, {}, false, 0, 0, "", 3}, 0, {1, 2, 3}, {}},
         {"1.25e3\n", {ENCODING_REAL, {}, false, 1, 4}, 0, {1.25}, {}},
         {"x y\n", {ENCODING_REAL, {}, false, 1, 4}, 405, {}, {}},
@@ -121,7 +122,10 @@ TEST_F(IOPathReadTest, NumbersAsTextTakeTheirShapeFromTheCountOrTheData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         over(c.input);
-        Value v(newValue(c.t.encoding == ENCODING_CPX ? "Complex" : c.t.encoding == ENCODING_COORD ? "Coord" : "Real"));
+        Value v(newValue(c.t.encoding == ENCODING_CPX   ? "Complex"
+                         : c.t.encoding == ENCODING_PCX ? "PComplex"
+                         : c.t.encoding == ENCODING_COORD ? "Coord"
+                                                          : "Real"));
         if (c.t.encoding == ENCODING_COORD) v->numExplicitFields(3);
         EXPECT_EQ(readText(v.get(), c.t), c.error);
         if (c.error) continue;
@@ -263,7 +267,12 @@ TEST_F(IOPathReadTest, BinaryImagesWithAndWithoutSwapping) {
         bool filter;
         Sizes count;
         std::vector<double> values;  // integers compared as reals
+        int fields = 1;
     } cases[] = {
+        {"\x00\x00\x00\x00\x00\x00\xF0\x3F\x00\x00\x00\x00\x00\x00\x00\xC0"s, ENCODING_CPX, "Complex", false, false,
+         {}, {1, -2}},
+        {"\x00\x00\x00\x00\x00\x00\xF0\x3F\x00\x00\x00\x00\x00\x00\x00\xC0"s, ENCODING_COORD, "Coord", false, false,
+         {}, {1, -2}, 2},
         {"\xFF\xFE"s, ENCODING_INT16, "Int32", true, false, {}, {-2}},
         {"\xFE\xFF\x01\x00"s, ENCODING_INT16, "Int32", false, false, {2}, {-2, 1}},
         {"\xFF\x01"s, ENCODING_BYTE, "Int32", false, false, {2}, {255, 1}},
@@ -281,14 +290,16 @@ TEST_F(IOPathReadTest, BinaryImagesWithAndWithoutSwapping) {
         path->littleEndianDevice(!c.bigEndian);
         IOPath::filterNAN(c.filter);
         Value v(newValue(c.type));
+        if (c.fields > 1) v->numExplicitFields(static_cast<std::int16_t>(c.fields));
         Counts counts(c.count);
         EXPECT_EQ(raisedCode([&] {
-                      path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(v.get(), c.encoding, 1, ANGLE_DEG,
+                      path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(v.get(), c.encoding, c.fields, ANGLE_DEG,
                                                                             counts.get(), false);
                   }),
                   0);
         std::vector<double> got;
-        for (std::int32_t i = 0; i < v->curNumElements() * (c.encoding == ENCODING_PCX ? 2 : 1); ++i)
+        const int parts = c.encoding == ENCODING_PCX || c.encoding == ENCODING_CPX ? 2 : c.fields;
+        for (std::int32_t i = 0; i < v->curNumElements() * parts; ++i)
             got.push_back(v->isLongInt() ? longs(v.get())[static_cast<std::size_t>(i)]
                                          : static_cast<const double*>(v->rawBits())[i]);
         ASSERT_EQ(got.size(), c.values.size());
@@ -375,6 +386,25 @@ TEST_F(IOPathReadTest, BinaryBlocks) {
         }
         EXPECT_EQ(left, c.left);
     }
+}
+
+TEST_F(IOPathReadTest, InterfaceStatusGoesIntoIntegerValues) {
+    over("");
+    path->status = 0x1234;
+    path->flushBuffers()->writeStrBytes("pending");
+    Value shortInt(newValue("Int16"));
+    path->getStatusPara(shortInt.get(), STATUS_STS);
+    EXPECT_EQ(shortInt->longValue(), 0x1234);
+    EXPECT_TRUE(path->isReadMode());
+    Value longInt(longArray({1, 2}));
+    path->getStatusPara(longInt.get(), STATUS_STS);
+    EXPECT_EQ(longInt->numDims(), 0);
+    EXPECT_EQ(longs(longInt.get())[0], 0x1234);
+    Value real(newValue("Real"));
+    path->getStatusPara(real.get(), STATUS_STS);
+    EXPECT_EQ(reals(real.get())[0], 0x1234);
+    Value record(newValue("Record"));
+    EXPECT_EQ(raisedCode([&] { path->getStatusPara(record.get(), STATUS_STS); }), 464);
 }
 
 TEST_F(IOPathReadTest, SavedValuesRoundTrip) {

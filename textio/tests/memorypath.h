@@ -27,6 +27,9 @@ public:
     int getBufferedText() override;
     IOBuffer* writeDataLengthEnd(const void* bytes, int length, bool end) override;
     int getSizeHint() override { return 16; }
+    // The interface status the path reports.
+    int status = 0;
+    int getStatus(int) override { return status; }
 
 private:
     std::string input_;
