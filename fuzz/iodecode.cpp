@@ -104,6 +104,7 @@ const Read reads[] = {
     {FORMAT_BINARY, ENCODING_REAL, "Real"},
     {FORMAT_BINARY, ENCODING_REAL32, "Real"},
     {FORMAT_BINARY, ENCODING_CPX, "Complex"},
+    {FORMAT_BINARY, ENCODING_COORD, "Coord"},
     {FORMAT_BINARY, ENCODING_PCX, "PComplex"},
     {FORMAT_BINBLOCK, ENCODING_INT16, "Int32"},
     {FORMAT_BINBLOCK, ENCODING_INT32, "Int32"},
@@ -154,12 +155,13 @@ void readOne(FuzzDevicePath* path, unsigned char c, unsigned char option) {
         const int constraint = r.encoding == ENCODING_TOKEN ? r.constraint : widthGiven ? 1 : 0;
         const int fieldWidth = r.encoding == ENCODING_CHAR ? width : widthGiven ? width : 20;
         path->readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCountToEndAsQStr(
-            value.get(), r.encoding, r.encoding == ENCODING_COORD ? 3 : 2, 1 + option % 3, constraint, fieldWidth,
+            value.get(), r.encoding, r.encoding == ENCODING_COORD ? 1 + option % 4 : 2, 1 + option % 3, constraint, fieldWidth,
             r.set, counts.get(), toEnd, r.encoding == ENCODING_QSTR);
         break;
     }
     case FORMAT_BINARY:
-        path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(value.get(), r.encoding, 1, 1 + option % 3, counts.get(), toEnd);
+        path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(value.get(), r.encoding, 1 + option % 4, 1 + option % 3,
+                                                              counts.get(), toEnd);
         break;
     case FORMAT_BINBLOCK:
         path->readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(value.get(), r.encoding, 1, 1, counts.get(), toEnd);

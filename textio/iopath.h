@@ -134,7 +134,7 @@ private:
     std::string readToken(int termination, const char* set, bool scalar);
     std::int32_t readWidthNumber(int encoding, int width);
     double readWidthReal(int width);
-    void checkBinaryClass(const Container* value, int encoding) const;
+    void checkBinaryClass(const Container* value, int encoding, int numFields) const;
     void convertBinary(Container* value, int encoding, int angleUnits, std::int32_t n);
     void readBinaryShaped(Container* value, int encoding, int numFields, int angleUnits,
                           const std::vector<std::int32_t>& sizes, bool toEnd);

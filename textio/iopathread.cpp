@@ -21,8 +21,6 @@
 #include "textio/iotranscodes.h"
 #include "values/compatmode.h"
 #include "values/container.h"
-#include "values/coord.h"
-#include "values/cstring.h"
 #include "values/int.h"
 #include "values/timestamp.h"
 
@@ -291,6 +289,9 @@ IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCoun
     Container* value, int encoding, int numFields, int angleUnits, int constraint, int fieldWidth, const char* charSet,
     List* count, bool toEnd, bool asQStr) {
     if (!value) errorNumberWithStr(999, "undefined arg");
+    // Each element's fields are copied whole: the value must have as many as are read.
+    if (encoding == ENCODING_COORD && numFields != value->numExplicitFields())
+        value->errorNumberWithInt(434, value->numExplicitFields());
     const std::vector<std::int32_t> sizes = countSizes(this, count);
     const bool widthGiven = constraint == 1;
     bool scalar = sizes.empty() && !toEnd;
@@ -426,7 +427,9 @@ int IOPath::binaryElementSize(int encoding, int numFields) {
     }
 }
 
-void IOPath::checkBinaryClass(const Container* value, int encoding) const {
+void IOPath::checkBinaryClass(const Container* value, int encoding, int numFields) const {
+    if (encoding == ENCODING_COORD && value->isCoord() && numFields != value->numExplicitFields())
+        value->errorNumberWithInt(434, value->numExplicitFields());
     switch (encoding) {
     case ENCODING_STR:
         if (!value->isCString()) errorNumberWithStr(999, "arg must be text");
@@ -501,7 +504,7 @@ void IOPath::convertBinary(Container* value, int encoding, int angleUnits, std::
 
 void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int angleUnits,
                               const std::vector<std::int32_t>& sizes, bool toEnd) {
-    checkBinaryClass(value, encoding);
+    checkBinaryClass(value, encoding, numFields);
     const int size = binaryElementSize(encoding, numFields);
     if (encoding == ENCODING_STR) {
         if (!toEnd) {
@@ -580,7 +583,7 @@ IOPath* IOPath::readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container
     if (!value) errorNumberWithStr(999, "undefined arg");
     const int size = binaryElementSize(encoding, numFields);
     if (size == 0) errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
-    checkBinaryClass(value, encoding);
+    checkBinaryClass(value, encoding, numFields);
     bool definite = false;
     const std::int32_t bytes = readBlockHeader(&definite);
     const std::int64_t k = bytes / size;

@@ -118,6 +118,7 @@ TEST_F(IOPathReadTest, NumbersAsTextTakeTheirShapeFromTheCountOrTheData) {
         {"x y\n", {ENCODING_REAL, {}, false, 1, 4}, 405, {}, {}},
         {"1,2,3\n", {ENCODING_REAL, {-1}}, 404, {}, {}},
         {"1\n", {99}, 999, {}, {}},
+        {"(1, 2)\n", {ENCODING_COORD, {}, false, 0, 0, "", 2}, 434, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -311,6 +312,12 @@ TEST_F(IOPathReadTest, BinaryImagesWithAndWithoutSwapping) {
         }
     }
     IOPath::filterNAN(false);
+
+    // Reading more fields than the value holds would write past its elements.
+    Value pairs(newValue("Coord"));
+    pairs->numExplicitFields(2);
+    over(std::string(48, '\0'));
+    EXPECT_EQ(raisedCode([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(pairs.get(), ENCODING_COORD, 3, 1, nullptr, true); }), 434);
 
     Value ints(newValue("Int32"));
     Value reals(newValue("Real"));
