@@ -1,6 +1,7 @@
 #include "expr/exprnode.h"
 
 #include <cstring>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,15 @@ int ExprNode::numOpsInSequence() const {
     if (op_ != ExprOp::OP_SEQUENCE) return -1;
     const ExprNode* first = childNode();
     return first ? first->numSiblings() : 0;
+}
+
+bool ExprNode::referencesVariable(const char* name) const {
+    for (const ExprNode* n = this; n; n = n->sibling_) {
+        if (n->op_ == ExprOp::NAMECONST && n->opStr_ && name && strcasecmp(n->opStr_, name) == 0) return true;
+        const ExprNode* below = n->childNode();
+        if (below && below->referencesVariable(name)) return true;
+    }
+    return false;
 }
 
 Collection* ExprNode::exprSeqList() {

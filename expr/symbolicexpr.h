@@ -74,6 +74,9 @@ public:
     SymbolicExpr* owningNPort(Object* owner);
     const char* helpLinkName() const;
     int numOpsInSequence() const;
+    // Whether the tree names that variable (ASCII case ignored).
+    using CString::referencesVariable;
+    bool referencesVariable(const char* name) const;
     // The statements of the tree; the caller frees the collection, not the nodes.
     Collection* exprSeqListAt(int);
     // The fast path of a simple tree; a value it answers belongs to the expression

@@ -1,0 +1,113 @@
+#pragma once
+
+// What the transaction editor shows of one transaction: a plain record of its entries,
+// filled from a transaction and read back into one (IOTrans::loadTransBuffer and
+// unloadTransBuffer). Choice entries carry the codes of iotranscodes.h unchanged; text
+// entries hold what the user typed. Which lists an editor offers is the editor's
+// business: it fills the offered codes before a load.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+// A list of codes: the one shown and the ones the list offers.
+struct TransChoice {
+    std::int16_t code = 0;
+    std::vector<std::int16_t> offered;
+
+    bool offers(std::int16_t c) const { return std::find(offered.begin(), offered.end(), c) != offered.end(); }
+};
+
+// A list of names (registers, memory areas); it shows a name only when it holds it.
+struct TransNameChoice {
+    std::string name;
+    std::vector<std::string> offered;
+
+    bool holds(const std::string& n) const { return std::find(offered.begin(), offered.end(), n) != offered.end(); }
+    void show(const std::string& n) {
+        if (holds(n)) name = n;
+    }
+};
+
+struct TransBuffer {
+    // The editor's flags.
+    bool enabled = true;
+    bool bogus = false;
+    bool readQStr = false;
+
+    TransChoice mode;
+    // The active mode list is the one that offers ITEM (DDE-like kinds only).
+    bool itemModes = false;
+    bool hasItem = false;
+    std::string item;
+
+    // The target: a name and an address expression.
+    bool hasTarget = false;
+    std::string targetName;
+    std::string address;
+    std::int16_t addressType = 1;
+
+    TransChoice command;
+    std::string cmnd;
+    TransChoice ioStatus;
+    TransChoice ioControl;
+
+    TransChoice waitKind;
+    std::string interval;
+    std::string mask;
+    std::int16_t spollCondition = 0;
+    std::int16_t waitCondition = 0;
+    std::string equal;
+
+    TransChoice writeFormat;
+    TransChoice readFormat;
+    std::int16_t containerEncoding = 0;
+    std::int16_t writeTextEncoding = 0;
+    std::int16_t readTextEncoding = 0;
+    std::int16_t writeBinaryEncoding = 0;
+    std::int16_t readBinaryEncoding = 0;
+    std::int16_t writeBinBlockEncoding = 0;
+    std::int16_t readBinBlockEncoding = 0;
+
+    std::int16_t increment = 0;
+    std::int16_t justify = 0;
+    std::int16_t notation = 0;
+    std::int16_t tokenMode = 0;
+    std::int16_t prefixMode = 0;
+    std::int16_t sign = 0;
+    std::int16_t angleUnits = 0;
+    bool digitsFlag = false;
+    bool widthFlag = false;
+    bool arrayFlag = false;
+    bool readToEnd = false;
+    bool eolFlag = true;
+    bool endFlag = true;
+    bool stateCommandFlag = false;
+
+    std::string digits;
+    std::string width;
+    std::string charCount;
+    std::string tokenChars;  // quoted
+    std::string prefix;      // quoted
+    std::string coordFields;
+    std::string array;
+    std::string caseList;
+    std::string stateCommand;  // quoted
+    std::string main;
+
+    std::int16_t writeTimeStamp = 0;
+    std::int16_t readTimeStamp = 0;
+    std::int16_t dateFormat = 0;
+    std::int16_t timeFormat = 0;
+    std::int16_t hourFormat = 0;
+
+    TransNameChoice readReg;
+    TransNameChoice writeReg;
+    TransNameChoice readMem;
+    TransNameChoice writeMem;
+};
+
+}  // namespace qel
