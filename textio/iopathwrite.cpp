@@ -1,7 +1,6 @@
 // The write side of an I/O path: values become the text, binary and block bytes of a
 // WRITE transaction, appended to the buffer.
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -76,6 +75,8 @@ std::string joinFields(const std::string* fields, int n, bool parens, const char
 
 }  // namespace
 
+namespace {
+
 // Elements one after another, or a whole array row by row in block layout.
 class ElementWriter {
 public:
@@ -121,6 +122,8 @@ private:
     const Container* value_;
     const char* separator_;
 };
+
+}  // namespace
 
 // Default encoding
 
