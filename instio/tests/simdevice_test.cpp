@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,26 @@ TEST_F(SimDeviceTest, ScriptedStatusAndControlLines) {
     serial->assertValue(CONTROL_DTR, 1);
     EXPECT_EQ(serial->interface()->lines(), std::vector<std::string>{"3=1"});
     EXPECT_EQ(raisedCode([&] { serial->assertValue(9, 1); }), 999);
+}
+
+TEST_F(SimDeviceTest, OperationsAKindLacksNameTheDeviceType) {
+    SimDevice* gpio = configured("lines", 2);
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { gpio->abort(); }, "abort is not supported on I/O device type GPIO"},
+        {[&] { gpio->spoll(); }, "SPOLL is not supported on I/O device type GPIO"},
+        {[&] { gpio->trigger(); }, "Command is not supported on I/O device type GPIO"},
+        {[&] { gpio->localLockout(); }, "LOCAL LOCKOUT is not supported on I/O device type GPIO"},
+        {[&] { gpio->downloadStateFromNumBytesCmnd("x", 1, "LRN"); }, "Download State is not supported on I/O device type GPIO"},
+    };
+    for (const Case& c : cases) {
+        const Raised r = raised(c.call);
+        EXPECT_EQ(r.code, 313) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
 }
 
 TEST_F(SimDeviceTest, TheSavedBlockNamesTheSelectCode) {

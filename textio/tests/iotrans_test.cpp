@@ -268,6 +268,42 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
              b.equal = "0x10";
              b.readReg.name = "status";
          }},
+        {"write case", [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_CASE;
+             b.caseList = "\"off\", \"on\"";  // as the parsed list prints
+         }},
+        {"write state with its command", [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_STATE;
+             b.stateCommandFlag = true;
+             b.stateCommand = "\"SYST:SET \\\"x\\\"\"";
+         }},
+        {"write container with digits", [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_CONTAINER;
+             b.containerEncoding = ENCODING_SPEC;
+             b.digitsFlag = true;
+             b.digits = "9";
+         }},
+        {"write control line", [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_IOCONTROL;
+             b.ioControl.code = CONTROL_PCTL;
+         }},
+        {"read status", [](TransBuffer& b) {
+             b.mode.code = IO_READ;
+             b.readFormat.code = FORMAT_IOSTATUS;
+             b.ioStatus.code = STATUS_DATAREADY;
+             b.main = "ready";
+         }},
+        {"wait spoll clear", [](TransBuffer& b) {
+             b.mode.code = IO_WAIT;
+             b.waitKind.code = WAIT_SPOLL;
+             b.mask = "64";
+             b.spollCondition = WAIT_CLEAR;
+         }},
+        {"wait interval", [](TransBuffer& b) {
+             b.mode.code = IO_WAIT;
+             b.waitKind.code = WAIT_INTERVAL;
+             b.interval = "0.5";
+         }},
         {"execute command", [](TransBuffer& b) {
              b.mode.code = IO_EXECUTE;
              b.command.code = COMMAND_CMND;
@@ -296,6 +332,13 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
         EXPECT_EQ(shown.endFlag, edited.endFlag) << c.label;
         EXPECT_EQ(shown.readToEnd, edited.readToEnd) << c.label;
         EXPECT_EQ(shown.array, edited.array) << c.label;
+        EXPECT_EQ(shown.caseList, edited.caseList) << c.label;
+        EXPECT_EQ(shown.stateCommand, edited.stateCommand) << c.label;
+        EXPECT_EQ(shown.ioStatus.code, edited.ioStatus.code) << c.label;
+        EXPECT_EQ(shown.ioControl.code, edited.ioControl.code) << c.label;
+        EXPECT_EQ(shown.spollCondition, edited.spollCondition) << c.label;
+        EXPECT_EQ(shown.interval, edited.interval) << c.label;
+        EXPECT_EQ(shown.digitsFlag, edited.digitsFlag) << c.label;
         const IOTransSettings& a = first->settings();
         const IOTransSettings& z = second->settings();
         EXPECT_EQ(a.mode, z.mode) << c.label;
@@ -319,11 +362,15 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
         EXPECT_EQ(a.waitCondition, z.waitCondition) << c.label;
         EXPECT_EQ(a.increment, z.increment) << c.label;
         EXPECT_EQ(a.command, z.command) << c.label;
+        EXPECT_EQ(a.statusKind, z.statusKind) << c.label;
+        EXPECT_EQ(a.controlKind, z.controlKind) << c.label;
+        EXPECT_EQ(a.stateHasCommand, z.stateHasCommand) << c.label;
+        EXPECT_EQ(a.spollCondition, z.spollCondition) << c.label;
         for (int slot = 0; slot < IOTrans::numExprSlots; ++slot)
             EXPECT_EQ(textOf(first->expr(IOTrans::ExprSlot(slot))), textOf(second->expr(IOTrans::ExprSlot(slot))))
                 << c.label << " slot " << slot;
-        for (TransText text : {TransText::PrefixText, TransText::TokenChars, TransText::WriteRegName,
-                               TransText::ReadRegName}) {
+        for (TransText text : {TransText::PrefixText, TransText::TokenChars, TransText::StateCommand,
+                               TransText::WriteRegName, TransText::ReadRegName}) {
             const char* one = first->text(text);
             const char* two = second->text(text);
             EXPECT_EQ(std::string(one ? one : "<nil>"), std::string(two ? two : "<nil>")) << c.label;
