@@ -27,6 +27,8 @@ class InferredType;
 class InputTerm;
 class InterpThread;
 class OutputTerm;
+class PropertyList;
+class Stream;
 class StrArray;
 class Terminal;
 
@@ -361,6 +363,15 @@ public:
     virtual Collection* allCallees() const { return nullptr; }
     virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
     virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+
+    // Properties: the kind's descriptions (kinds extend the list the base builds), and
+    // reading and writing them. A property's handlers are sent by selector: texts and
+    // words by value; a real's getter fills a double* and its setter takes a const
+    // double*, a pair's getter fills two out-pointers and its setter takes two values
+    // (pointers for reals).
+    virtual PropertyList* createPropertyList();
+    bool boolNO() const { return false; }
+    bool boolYES() const { return true; }
 
 private:
     [[noreturn]] void badInput(std::int16_t n) const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/inputterm.h"
+#include "model/ipfiler.h"
 #include "model/interpthread.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -120,6 +121,43 @@ protected:
         return d;
     }
     std::vector<Object*> made;
+};
+
+// Stand-ins for the classes the object-kind table names: two model classes and the views.
+class ConstantKind : public NPortDevice {
+    QEL_CLASS(ConstantKind, NPortDevice)
+};
+// An object of no kind, as a placeholder for a damaged block is.
+class UnknownKind : public NPortDevice {
+    QEL_CLASS(UnknownKind, NPortDevice)
+public:
+    const char* defaultName() const override { return "Unknown"; }
+};
+class FakeView : public DepObject {
+    QEL_CLASS(FakeView, DepObject)
+};
+class FakePanelView : public DepObject {
+    QEL_CLASS(FakePanelView, DepObject)
+};
+class FakeFormulaView : public DepObject {
+    QEL_CLASS(FakeFormulaView, DepObject)
+};
+
+// Binds the kind table as start-up would: "Constant" is ConstantKind, "Formula" and
+// "Context" are FakeKind, "PanelView" and "PFormula" have classes of their own, every
+// other view is a FakeView and every other model class is missing.
+ClassRecord* fakeKindClassNamed(const char* name);
+
+class KindTableTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        IPFiler::bindClasses(fakeKindClassNamed);
+    }
+    void TearDown() override {
+        ModelTest::TearDown();
+        IPFiler::unbindClasses();
+    }
 };
 
 }  // namespace qel
