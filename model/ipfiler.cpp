@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "model/devicetypetable.h"
 #include "model/modelsession.h"
@@ -136,6 +137,19 @@ int IPFiler::defaultDeviceIndexFor(const ClassRecord* cls) {
     for (int i = 0; deviceTypeTable[i].keyword; ++i)
         if (deviceTypeTable[i].modelClass == cls) return i;
     return -1;
+}
+
+NPortDevice* IPFiler::newDeviceOfKind(int index) {
+    checkBound();
+    const DeviceTypeEntry& row = entryAt(index);
+    if (!row.modelClass || !row.modelClass->inheritsFrom(NPortDevice::classRecord())) {
+        const std::string text = std::string("no object class for the kind ") + row.keyword;
+        internalError(text.c_str());
+    }
+    auto* device = static_cast<NPortDevice*>(row.modelClass->new_());
+    device->devTypeIndex(index);
+    device->optMask(row.optMask);
+    return device;
 }
 
 // Views

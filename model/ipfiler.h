@@ -73,6 +73,10 @@ public:
     static const char* helpLinkNameFor(int index);
     static int defaultDeviceIndexFor(const ClassRecord* cls);
 
+    // A new object of the row's kind, carrying the row's index and option word; 999
+    // for a kind whose class is not built.
+    static NPortDevice* newDeviceOfKind(int index);
+
     static Object* createViewOfType(int type, int index);
     // "icon", "panel" or "detail".
     static const char* typeOfViewFor(const Object* view, NPortDevice* model);

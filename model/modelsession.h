@@ -44,12 +44,20 @@ struct ModelSession {
     std::int16_t currentTrigMode = 0;
     NPortDevice* environmentContext = nullptr;
 
+    // The angular unit contexts made from now on start with: 1 radians, 2 degrees,
+    // 3 gradians. Setting the main program's unit sets it too.
+    std::int16_t defaultTrigMode = 2;
+
     // How contexts renumber their objects: 1 distance from (0,0), 2 x then y, 3 y then x,
-    // in bands of the grid size.
+    // in bands of the grid size; 4 keeps the order and only renumbers.
     int reorderCriterion = 1;
     int reorderGrid = 50;
 
     KindTableHooks kindTable;
+    // The main window's program and the program explorer while it is shown; contexts
+    // tell the explorer of user objects added, removed and renamed in that program.
+    NPortDevice* workspaceProgram = nullptr;
+    Object* explorer = nullptr;
     // Where an object's frame stands on its work area, filled in by the editor; objects
     // without one stand at (0,0).
     void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;

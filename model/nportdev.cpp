@@ -36,7 +36,7 @@ QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("description:",
                             static_cast<NPortDevice* (NPortDevice::*)(StrArray*)>(&NPortDevice::description)),
                  QEL_METHOD("indexNumber", &NPortDevice::indexNumber), QEL_METHOD("boolNO", &NPortDevice::boolNO),
-                 QEL_METHOD("boolYES", &NPortDevice::boolYES));
+                 QEL_METHOD("boolYES", &NPortDevice::boolYES), QEL_METHOD("xyPosn:", &NPortDevice::xyPosn));
 
 // Life cycle
 

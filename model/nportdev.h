@@ -50,7 +50,7 @@ public:
 
     // Identity.
     const char* name() const override;
-    NPortDevice* name(const char* text);
+    virtual NPortDevice* name(const char* text);
     virtual const char* defaultName() const;
     virtual NPortDevice* setTitle(const char* text);
     StrArray* description() const { return description_; }
@@ -198,7 +198,7 @@ public:
     OutputTerm* addSequenceOutput();
     virtual InputTerm* addInputAt(std::int16_t n);
     InputTerm* addInput();
-    OutputTerm* addOutputAt(std::int16_t n);
+    virtual OutputTerm* addOutputAt(std::int16_t n);
     OutputTerm* addOutput();
     InputTerm* addDataInputAt(const char* name, std::int16_t n);
     OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
@@ -206,7 +206,7 @@ public:
     InputTerm* addExternalTrigger();
     virtual OutputTerm* addExceptionHandler();
     virtual NPortDevice* deleteInput(std::int16_t n);
-    NPortDevice* deleteOutput(std::int16_t n);
+    virtual NPortDevice* deleteOutput(std::int16_t n);
     NPortDevice* deleteControlInputs();
     NPortDevice* deleteTriggerInputs();
     NPortDevice* deleteExceptionOutputs();
@@ -214,7 +214,7 @@ public:
     NPortDevice* disconnectAndDeleteOutputTagged(const char* tag);
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
-    NPortDevice* disconnectInput(std::int16_t n);
+    virtual NPortDevice* disconnectInput(std::int16_t n);
     NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
     virtual void updateInputTerminal(InputTerm*) {}
     virtual void verifyInputTerminal(InputTerm*) {}
@@ -249,7 +249,7 @@ public:
     // Flags, breakpoints and highlights.
     bool breakpoint() const { return breakpoint_; }
     NPortDevice* breakpoint(bool flag);
-    NPortDevice* clearBreakpoints();
+    virtual NPortDevice* clearBreakpoints();
     bool specialBreakpoint() const { return specialBreakpoint_; }
     NPortDevice* specialBreakpoint(bool flag);
     bool haveErrorHighlight() const { return errorHighlight_; }
@@ -267,8 +267,8 @@ public:
     NPortDevice* updateExecutedHighlight();
     virtual NPortDevice* updateAllExecutedHighlight();
     NPortDevice* clearExecutedHighlight();
-    NPortDevice* clearCurrentHilight();
-    NPortDevice* clearHilight();
+    virtual NPortDevice* clearCurrentHilight();
+    virtual NPortDevice* clearHilight();
     // One flag for all objects: anything changed since it was last cleared.
     bool isModified() const;
     NPortDevice* setModified();

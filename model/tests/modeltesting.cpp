@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/context.h"
+
 namespace qel {
 
 QEL_DEFINE_CLASS(FakeKind, nullptr, QEL_METHOD("hit", &FakeKind::hit));
@@ -17,7 +19,8 @@ QEL_DEFINE_CLASS(FakeFormulaView, nullptr);
 ClassRecord* fakeKindClassNamed(const char* name) {
     const std::string_view n = name;
     if (n == "Constant") return ConstantKind::classRecord();
-    if (n == "Formula" || n == "Context") return FakeKind::classRecord();
+    if (n == "Formula") return FakeKind::classRecord();
+    if (n == "Context") return Context::classRecord();
     if (n == "PanelView") return FakePanelView::classRecord();
     if (n == "PFormula") return FakeFormulaView::classRecord();
     if (n.starts_with("P") || n.starts_with("I") || n.ends_with("View") || n.ends_with("Carrier"))

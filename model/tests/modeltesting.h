@@ -30,6 +30,7 @@ class FakeKind : public NPortDevice {
     QEL_CLASS(FakeKind, NPortDevice)
 public:
     void execute() override { ++executed; }
+    bool isStartDevice() const override { return startDevice; }
     Container* componentNamed(const char* name) override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     void updateInputTerminal(InputTerm* pin) override { updated.push_back(pin); }
@@ -39,6 +40,7 @@ public:
     }
     Object* free() override;
 
+    bool startDevice = false;
     int executed = 0;
     int hits = 0;
     Container* level = nullptr;
@@ -143,8 +145,8 @@ class FakeFormulaView : public DepObject {
     QEL_CLASS(FakeFormulaView, DepObject)
 };
 
-// Binds the kind table as start-up would: "Constant" is ConstantKind, "Formula" and
-// "Context" are FakeKind, "PanelView" and "PFormula" have classes of their own, every
+// Binds the kind table as start-up would: "Constant" is ConstantKind, "Formula" is
+// FakeKind, "Context" is Context, "PanelView" and "PFormula" have classes of their own, every
 // other view is a FakeView and every other model class is missing.
 ClassRecord* fakeKindClassNamed(const char* name);
 
