@@ -23,6 +23,13 @@ struct KindTableHooks {
     const char* (*helpNameAt)(int index) = nullptr;
 };
 
+// The compiler's code buffer: a new data-container register, and words appended at
+// the buffer's end.
+struct CodeBufferHooks {
+    std::int32_t (*nextQDCVar)(Object* code) = nullptr;
+    void (*emit)(Object* code, const std::int32_t* words, int count) = nullptr;
+};
+
 struct ModelSession {
     // The main window's state and switches (it sets them; objects read them).
     bool compilerEnabled = true;  // NO in the 3.x compatibility mode
@@ -61,6 +68,9 @@ struct ModelSession {
     // Where an object's frame stands on its work area, filled in by the editor; objects
     // without one stand at (0,0).
     void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
+    // The code buffer of a compile, reached by the objects that write their own
+    // instructions; filled in by the compiler.
+    CodeBufferHooks codeBuffer;
     // The compiled program's container in a register of a context's code, filled in by
     // the compiler; nil until then.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;

@@ -334,7 +334,7 @@ public:
     NPortDevice* invalidateInputs();
     NPortDevice* invalidateOutputs();
     NPortDevice* invalidateOutputAt(std::int16_t n);
-    NPortDevice* verifyInputConnections();
+    virtual NPortDevice* verifyInputConnections();
     virtual NPortDevice* abort();
     virtual NPortDevice* nrAbort();
 

@@ -80,6 +80,13 @@ public:
     std::vector<NPortDevice*> freed;
 };
 
+// Collects the cautions shown while it is the error reporter.
+class CautionRecorder : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    std::vector<std::string> cautions;
+};
+
 struct RecordingThread : InterpThread {
     void addPingedInput(NPortDevice* device, std::int16_t input) override { handed.emplace_back(device, input); }
     std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
