@@ -370,6 +370,12 @@ public:
     // double*, a pair's getter fills two out-pointers and its setter takes two values
     // (pointers for reals).
     virtual PropertyList* createPropertyList();
+    // True when the key names a property of the kind, whose value was then read.
+    bool getPropertyFrom(const char* key, Stream* reader);
+    // A whole properties block; a key that is no property gives a caution.
+    void getPropertiesFrom(Stream* reader);
+    // The properties block, when any property differs from its default.
+    void savePropertiesToLevel(Stream* writer, int level);
     bool boolNO() const { return false; }
     bool boolYES() const { return true; }
 
