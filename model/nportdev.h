@@ -376,6 +376,14 @@ public:
     void getPropertiesFrom(Stream* reader);
     // The properties block, when any property differs from its default.
     void savePropertiesToLevel(Stream* writer, int level);
+    // What the program explorer lists under the object: "External name: value" per
+    // shown property not at its default; a text list of several lines is an item
+    // "n lines." with one child per line. removeNames leaves out the name.
+    struct PropertyItem {
+        std::string text;
+        std::vector<std::string> children;
+    };
+    std::vector<PropertyItem> propertyItems(bool removeNames);
     bool boolNO() const { return false; }
     bool boolYES() const { return true; }
 

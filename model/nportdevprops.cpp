@@ -1,6 +1,7 @@
 // The object base's properties: the descriptions every kind starts from, and reading
 // and writing them through the kind's cached list.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
@@ -301,6 +303,129 @@ void NPortDevice::savePropertiesToLevel(Stream* writer, int level) {
         }
     }
     if (opened) writer->closeBlockAt(at);
+}
+
+namespace {
+
+// A text as the explorer shows it: quoted, with quotes and control characters escaped.
+std::string quotedForDisplay(const char* text) {
+    std::string out = "\"";
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\%03o", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string realText(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16G", v);
+    return text;
+}
+
+}  // namespace
+
+std::vector<NPortDevice::PropertyItem> NPortDevice::propertyItems(bool removeNames) {
+    const KindList list(this);
+    std::vector<PropertyItem> items;
+    for (int i = 0; i < list->size(); ++i) {
+        const PropDesc* d = list->propAt(i);
+        const Handlers h(this, d);
+        if ((d->flags & PROP_NOPRINT) || !h.enabled()) continue;
+        if (removeNames && sc_stricmp(d->internalName, "name") == 0) continue;
+        std::string shown;
+        std::vector<std::string> children;
+        switch (d->type) {
+            case propWord:
+            case propText: {
+                const char* text = textOf(h.get());
+                if (!text || !*text) continue;
+                if (h.hasDefault() && textOf(h.def()) && std::strcmp(textOf(h.def()), text) == 0) continue;
+                shown = d->type == propWord ? std::string(text) : quotedForDisplay(text);
+                break;
+            }
+            case propInteger:
+            case propBoolean:
+            case propEnum: {
+                const Word v = h.get();
+                if (h.hasDefault() && h.def() == v) continue;
+                const auto value = static_cast<std::int32_t>(v);
+                if (d->type == propInteger) {
+                    shown = std::to_string(value);
+                } else if (d->type == propBoolean) {
+                    shown = v ? "true" : "false";
+                } else {
+                    const PropEnumEntry* e = enumEntryWithValue(d, value);
+                    if (!e) errorNumberWithStrWithInt(999, "No string for enum value:", value);
+                    shown = e->externalName;
+                }
+                break;
+            }
+            case propReal: {
+                double v = 0, def = 0;
+                h.get(ptr(&v));
+                if (h.hasDefault()) {
+                    h.def(ptr(&def));
+                    if (def == v) continue;
+                }
+                shown = realText(v);
+                break;
+            }
+            case propTextList: {
+                const auto* lines = reinterpret_cast<const StrArray*>(h.get());
+                if (!lines || lines->size() == 0) continue;
+                if (lines->size() == 1) {
+                    shown = lines->strAt(0);
+                } else {
+                    shown = std::to_string(lines->size()) + " lines.";
+                    for (int k = 0; k < lines->size(); ++k) children.emplace_back(lines->strAt(k));
+                }
+                break;
+            }
+            case propColor:
+            case propFont: {
+                const auto v = static_cast<std::int32_t>(h.get());
+                if (h.hasDefault() && static_cast<std::int32_t>(h.def()) == v) continue;
+                const DispDriver* driver = driverFor(this);
+                const char* name = d->type == propColor ? driver->nameOfColor(v) : driver->nameOfFont(v);
+                shown = name ? name : "";
+                break;
+            }
+            case propIntegerPair: {
+                std::int32_t a = 0, b = 0, defA = 0, defB = 0;
+                h.get(ptr(&a), ptr(&b));
+                if (h.hasDefault()) {
+                    h.def(ptr(&defA), ptr(&defB));
+                    if (a == defA && b == defB) continue;
+                }
+                shown = std::to_string(a) + ", " + std::to_string(b);
+                break;
+            }
+            case propRealPair: {
+                double a = 0, b = 0;
+                h.get(ptr(&a), ptr(&b));
+                shown = realText(a) + ", " + realText(b);
+                break;
+            }
+            default:
+                continue;
+        }
+        items.push_back({std::string(d->externalName) + ": " + shown, std::move(children)});
+    }
+    return items;
 }
 
 }  // namespace qel

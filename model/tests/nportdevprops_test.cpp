@@ -216,5 +216,31 @@ TEST_F(Properties, EnumerationsWithoutAMatchingEntryAreInternalErrors) {
     EXPECT_NE(writing.message.find("No string for enum value:9"), std::string::npos) << writing.message;
 }
 
+TEST_F(Properties, TheExplorerListsShownPropertiesWithTheirValues) {
+    auto* d = make<PropKind>();
+    d->name("Amp \"A\"");
+    auto* lines = StrArray::new_();
+    lines->addStr("one");
+    lines->addStr("two");
+    d->description(lines);
+    d->mode = 2;
+    d->breakpoint(true);
+    using Item = std::pair<std::string, std::vector<std::string>>;
+    auto items = [&](bool removeNames) {
+        std::vector<Item> out;
+        for (const auto& item : d->propertyItems(removeNames)) out.emplace_back(item.text, item.children);
+        return out;
+    };
+    const std::vector<Item> all = {
+        {"Device name: \"Amp \\\"A\\\"\"", {}},
+        {"Breakpoint: true", {}},
+        {"Description: 2 lines.", {"one", "two"}},
+        {"Mode: Slow mode", {}},
+        {"Span: 0, 1", {}},
+    };
+    EXPECT_EQ(items(false), all);
+    EXPECT_EQ(items(true), std::vector<Item>(all.begin() + 1, all.end()));
+}
+
 }  // namespace
 }  // namespace qel
