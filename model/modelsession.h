@@ -46,6 +46,8 @@ struct ModelSession {
     bool modified = false;
     // True while a program file is being read.
     bool loadingProgram = false;
+    // The revision of the file being read; objects made new read as the newest.
+    std::int32_t loadRevision = 23000;
 
     // The angular unit and the context whose environment is in force.
     std::int16_t currentTrigMode = 0;

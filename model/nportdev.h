@@ -384,6 +384,29 @@ public:
         std::vector<std::string> children;
     };
     std::vector<PropertyItem> propertyItems(bool removeNames);
+
+    // The object's block in a program file: properties, interface (the pins from 1
+    // up), implementation (the kind's part). The angular unit in force is kept.
+    void saveToLevel(Stream* writer, int level) override;
+    void saveInterfaceToLevel(Stream* writer, int level);
+    void saveInputToLevel(std::int16_t n, Stream* writer, int level);
+    virtual void saveOutputToLevel(std::int16_t n, Stream* writer, int level);
+    virtual void saveImplementationToLevel(Stream*, int) {}
+    // One key of the object's block; kinds read their own keys and send the rest here.
+    using DepObject::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    void getInterfaceFrom(Stream* reader);
+    InputTerm* getInputFrom(Stream* reader);
+    OutputTerm* getOutputFrom(Stream* reader);
+    virtual void getInterfaceComponentFrom(const char* key, Stream* reader);
+    virtual void getImplementationFrom(Stream* reader);
+    virtual void getComponentFrom(const char* name, Stream* reader);
+    virtual void getAttributeFrom(const char* word, Stream* reader);
+    virtual void getProcedureFrom(const char* key, Stream* reader);
+    // The main program's type-library blocks; other objects give a caution.
+    virtual void getTypeLibInfoFromName(Stream* reader, const char* name);
+    // Buffered inputs bind their access selectors, which files do not keep.
+    Object* awake() override;
     bool boolNO() const { return false; }
     bool boolYES() const { return true; }
 
