@@ -179,6 +179,11 @@ void Context::removeDevice(NPortDevice* device) {
     }
 }
 
+void Context::deviceMoved(const NPortDevice* from, NPortDevice* to) {
+    for (int i = 0; i < numDevices(); ++i)
+        if (deviceList_->at(i) == from) deviceList_->atPut(i, to);
+}
+
 int Context::numDevices() const { return deviceList_ ? deviceList_->size() : 0; }
 
 NPortDevice* Context::deviceAt(int position) const {

@@ -31,6 +31,7 @@ public:
     // Object list.
     Context* addDevice(NPortDevice* device);
     void removeDevice(NPortDevice* device) override;
+    void deviceMoved(const NPortDevice* from, NPortDevice* to) override;
     int numDevices() const;
     // 401 outside 0..numDevices-1.
     NPortDevice* deviceAt(int position) const;

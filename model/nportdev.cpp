@@ -89,6 +89,24 @@ Object* NPortDevice::transformInto(ClassRecord* target) {
         if (result->inputs_[i] && result->inputs_[i]->hostDevice() == former) result->inputs_[i]->hostDevice(result);
     for (std::int16_t i = 0; i < result->outputCount_; ++i)
         if (result->outputs_[i] && result->outputs_[i]->hostDevice() == former) result->outputs_[i]->hostDevice(result);
+    if (result->context_) result->context_->deviceMoved(former, result);
+    // The objects at the other ends of its lines must find it at its new address. Its
+    // own pins first, so that a line to itself never leads to the former address.
+    for (std::int16_t i = 0; i < result->inputCount_; ++i)
+        if (result->inputs_[i]) result->inputs_[i]->sourceMoved(former, result);
+    for (std::int16_t i = 0; i < result->outputCount_; ++i)
+        if (result->outputs_[i]) result->outputs_[i]->destinationMoved(former, result);
+    for (std::int16_t i = 0; i < result->inputCount_; ++i) {
+        const InputTerm* pin = result->inputs_[i];
+        NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
+        if (source && source != result)
+            if (OutputTerm* out = source->outputAt(pin->sourcePin())) out->destinationMoved(former, result);
+    }
+    for (std::int16_t i = 0; i < result->outputCount_; ++i) {
+        const OutputTerm* pin = result->outputs_[i];
+        for (int k = 0; pin && k < pin->numConnections(); ++k)
+            if (pin->destDeviceAt(k) != result) pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))->sourceMoved(former, result);
+    }
     return result;
 }
 

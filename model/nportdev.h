@@ -115,6 +115,8 @@ public:
     virtual void isImported(bool) {}
     virtual std::int16_t trigMode() const;
     virtual void removeDevice(NPortDevice*) {}
+    // One of its objects changed kind and now lives at another address.
+    virtual void deviceMoved(const NPortDevice*, NPortDevice*) {}
     virtual void unblockDevice(NPortDevice* device);
     virtual void run(NPortDevice*) {}
     virtual void removeDeclaredVariableScope(const char*, bool) {}

@@ -293,6 +293,24 @@ TEST_F(Contexts, ANewKindKeepsTheObjectsAndBuffersPointingAtIt) {
     EXPECT_EQ(changed->inputBufferAt(1)->contextInput(), changed->inputAt(1));
 }
 
+TEST_F(Contexts, LinesToAnObjectThatChangesKindLeadToItsNewAddress) {
+    Context* outer = context();
+    FakeKind* source = fake(outer, 0, 1);
+    FakeKind* sink = fake(outer, 1, 0);
+    auto* ctx = Context::new_();
+    outer->addDevice(ctx);
+    ctx->addInput()->name("A");
+    ctx->addOutput()->name("X");
+    ctx->connectInputTo(1, source, 1);
+    sink->connectInputTo(1, ctx, 1);
+    Context* changed = ctx->transformIntoKind(InnerKindContext::classRecord());
+    EXPECT_EQ(source->outputAt(1)->destDeviceAt(0), changed);
+    EXPECT_EQ(sink->inputAt(1)->sourceDevice(), changed);
+    EXPECT_EQ(changed->inputAt(1)->hostDevice(), changed);
+    EXPECT_EQ(outer->offsetOf(changed), 2);
+    EXPECT_EQ(changed->context(), outer);
+}
+
 TEST_F(Contexts, TheExplorerHearsOfUserObjectsOfTheOpenProgramOnly) {
     auto* log = make<ExplorerLog>();
     auto* root = make<FakeContext>();
