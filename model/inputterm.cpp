@@ -165,6 +165,11 @@ InputTerm* InputTerm::isBuffered(bool flag) {
     return this;
 }
 
+InputTerm* InputTerm::sourceMoved(const NPortDevice* from, NPortDevice* to) {
+    if (source_ == from) source_ = to;
+    return this;
+}
+
 InputTerm* InputTerm::connectTo(NPortDevice* source, std::int16_t outputNumber) {
     if (source_) reporter()->errorNumberWithStr(304, "connected to multiple outputs");
     // Read first: a bad output number then leaves the pin as it was.

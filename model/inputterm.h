@@ -59,6 +59,8 @@ public:
     // The input side of a line; the owner tells the output (an input has one source).
     InputTerm* connectTo(NPortDevice* source, std::int16_t outputNumber);
     InputTerm* disconnect();
+    // The source object now lives at another address (it changed kind).
+    InputTerm* sourceMoved(const NPortDevice* from, NPortDevice* to);
     void changePinNumberForTo(NPortDevice* source, std::int16_t oldNumber, std::int16_t newNumber);
     void changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNumber) override;
 

@@ -23,7 +23,20 @@ namespace qel {
 QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
                  QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
-                 QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile));
+                 QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile),
+                 // The handlers of the base's properties.
+                 QEL_METHOD("name", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::name)),
+                 QEL_METHOD("name:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::name)),
+                 QEL_METHOD("defaultName", &NPortDevice::defaultName),
+                 QEL_METHOD("breakpoint", static_cast<bool (NPortDevice::*)() const>(&NPortDevice::breakpoint)),
+                 QEL_METHOD("breakpoint:", static_cast<NPortDevice* (NPortDevice::*)(bool)>(&NPortDevice::breakpoint)),
+                 QEL_METHOD("helpLink", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::helpLink)),
+                 QEL_METHOD("helpLink:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::helpLink)),
+                 QEL_METHOD("description", static_cast<StrArray* (NPortDevice::*)() const>(&NPortDevice::description)),
+                 QEL_METHOD("description:",
+                            static_cast<NPortDevice* (NPortDevice::*)(StrArray*)>(&NPortDevice::description)),
+                 QEL_METHOD("indexNumber", &NPortDevice::indexNumber), QEL_METHOD("boolNO", &NPortDevice::boolNO),
+                 QEL_METHOD("boolYES", &NPortDevice::boolYES), QEL_METHOD("xyPosn:", &NPortDevice::xyPosn));
 
 // Life cycle
 
@@ -76,6 +89,24 @@ Object* NPortDevice::transformInto(ClassRecord* target) {
         if (result->inputs_[i] && result->inputs_[i]->hostDevice() == former) result->inputs_[i]->hostDevice(result);
     for (std::int16_t i = 0; i < result->outputCount_; ++i)
         if (result->outputs_[i] && result->outputs_[i]->hostDevice() == former) result->outputs_[i]->hostDevice(result);
+    if (result->context_) result->context_->deviceMoved(former, result);
+    // The objects at the other ends of its lines must find it at its new address. Its
+    // own pins first, so that a line to itself never leads to the former address.
+    for (std::int16_t i = 0; i < result->inputCount_; ++i)
+        if (result->inputs_[i]) result->inputs_[i]->sourceMoved(former, result);
+    for (std::int16_t i = 0; i < result->outputCount_; ++i)
+        if (result->outputs_[i]) result->outputs_[i]->destinationMoved(former, result);
+    for (std::int16_t i = 0; i < result->inputCount_; ++i) {
+        const InputTerm* pin = result->inputs_[i];
+        NPortDevice* source = pin ? pin->sourceDevice() : nullptr;
+        if (source && source != result)
+            if (OutputTerm* out = source->outputAt(pin->sourcePin())) out->destinationMoved(former, result);
+    }
+    for (std::int16_t i = 0; i < result->outputCount_; ++i) {
+        const OutputTerm* pin = result->outputs_[i];
+        for (int k = 0; pin && k < pin->numConnections(); ++k)
+            if (pin->destDeviceAt(k) != result) pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))->sourceMoved(former, result);
+    }
     return result;
 }
 

@@ -27,6 +27,8 @@ class InferredType;
 class InputTerm;
 class InterpThread;
 class OutputTerm;
+class PropertyList;
+class Stream;
 class StrArray;
 class Terminal;
 
@@ -48,7 +50,7 @@ public:
 
     // Identity.
     const char* name() const override;
-    NPortDevice* name(const char* text);
+    virtual NPortDevice* name(const char* text);
     virtual const char* defaultName() const;
     virtual NPortDevice* setTitle(const char* text);
     StrArray* description() const { return description_; }
@@ -113,6 +115,8 @@ public:
     virtual void isImported(bool) {}
     virtual std::int16_t trigMode() const;
     virtual void removeDevice(NPortDevice*) {}
+    // One of its objects changed kind and now lives at another address.
+    virtual void deviceMoved(const NPortDevice*, NPortDevice*) {}
     virtual void unblockDevice(NPortDevice* device);
     virtual void run(NPortDevice*) {}
     virtual void removeDeclaredVariableScope(const char*, bool) {}
@@ -196,7 +200,7 @@ public:
     OutputTerm* addSequenceOutput();
     virtual InputTerm* addInputAt(std::int16_t n);
     InputTerm* addInput();
-    OutputTerm* addOutputAt(std::int16_t n);
+    virtual OutputTerm* addOutputAt(std::int16_t n);
     OutputTerm* addOutput();
     InputTerm* addDataInputAt(const char* name, std::int16_t n);
     OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
@@ -204,7 +208,7 @@ public:
     InputTerm* addExternalTrigger();
     virtual OutputTerm* addExceptionHandler();
     virtual NPortDevice* deleteInput(std::int16_t n);
-    NPortDevice* deleteOutput(std::int16_t n);
+    virtual NPortDevice* deleteOutput(std::int16_t n);
     NPortDevice* deleteControlInputs();
     NPortDevice* deleteTriggerInputs();
     NPortDevice* deleteExceptionOutputs();
@@ -212,7 +216,7 @@ public:
     NPortDevice* disconnectAndDeleteOutputTagged(const char* tag);
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
-    NPortDevice* disconnectInput(std::int16_t n);
+    virtual NPortDevice* disconnectInput(std::int16_t n);
     NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
     virtual void updateInputTerminal(InputTerm*) {}
     virtual void verifyInputTerminal(InputTerm*) {}
@@ -247,7 +251,7 @@ public:
     // Flags, breakpoints and highlights.
     bool breakpoint() const { return breakpoint_; }
     NPortDevice* breakpoint(bool flag);
-    NPortDevice* clearBreakpoints();
+    virtual NPortDevice* clearBreakpoints();
     bool specialBreakpoint() const { return specialBreakpoint_; }
     NPortDevice* specialBreakpoint(bool flag);
     bool haveErrorHighlight() const { return errorHighlight_; }
@@ -265,8 +269,8 @@ public:
     NPortDevice* updateExecutedHighlight();
     virtual NPortDevice* updateAllExecutedHighlight();
     NPortDevice* clearExecutedHighlight();
-    NPortDevice* clearCurrentHilight();
-    NPortDevice* clearHilight();
+    virtual NPortDevice* clearCurrentHilight();
+    virtual NPortDevice* clearHilight();
     // One flag for all objects: anything changed since it was last cleared.
     bool isModified() const;
     NPortDevice* setModified();
@@ -332,7 +336,7 @@ public:
     NPortDevice* invalidateInputs();
     NPortDevice* invalidateOutputs();
     NPortDevice* invalidateOutputAt(std::int16_t n);
-    NPortDevice* verifyInputConnections();
+    virtual NPortDevice* verifyInputConnections();
     virtual NPortDevice* abort();
     virtual NPortDevice* nrAbort();
 
@@ -361,6 +365,52 @@ public:
     virtual Collection* allCallees() const { return nullptr; }
     virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
     virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+
+    // Properties: the kind's descriptions (kinds extend the list the base builds), and
+    // reading and writing them. A property's handlers are sent by selector: texts and
+    // words by value; a real's getter fills a double* and its setter takes a const
+    // double*, a pair's getter fills two out-pointers and its setter takes two values
+    // (pointers for reals).
+    virtual PropertyList* createPropertyList();
+    // True when the key names a property of the kind, whose value was then read.
+    bool getPropertyFrom(const char* key, Stream* reader);
+    // A whole properties block; a key that is no property gives a caution.
+    void getPropertiesFrom(Stream* reader);
+    // The properties block, when any property differs from its default.
+    void savePropertiesToLevel(Stream* writer, int level);
+    // What the program explorer lists under the object: "External name: value" per
+    // shown property not at its default; a text list of several lines is an item
+    // "n lines." with one child per line. removeNames leaves out the name.
+    struct PropertyItem {
+        std::string text;
+        std::vector<std::string> children;
+    };
+    std::vector<PropertyItem> propertyItems(bool removeNames);
+
+    // The object's block in a program file: properties, interface (the pins from 1
+    // up), implementation (the kind's part). The angular unit in force is kept.
+    void saveToLevel(Stream* writer, int level) override;
+    void saveInterfaceToLevel(Stream* writer, int level);
+    void saveInputToLevel(std::int16_t n, Stream* writer, int level);
+    virtual void saveOutputToLevel(std::int16_t n, Stream* writer, int level);
+    virtual void saveImplementationToLevel(Stream*, int) {}
+    // One key of the object's block; kinds read their own keys and send the rest here.
+    using DepObject::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    void getInterfaceFrom(Stream* reader);
+    InputTerm* getInputFrom(Stream* reader);
+    OutputTerm* getOutputFrom(Stream* reader);
+    virtual void getInterfaceComponentFrom(const char* key, Stream* reader);
+    virtual void getImplementationFrom(Stream* reader);
+    virtual void getComponentFrom(const char* name, Stream* reader);
+    virtual void getAttributeFrom(const char* word, Stream* reader);
+    virtual void getProcedureFrom(const char* key, Stream* reader);
+    // The main program's type-library blocks; other objects give a caution.
+    virtual void getTypeLibInfoFromName(Stream* reader, const char* name);
+    // Buffered inputs bind their access selectors, which files do not keep.
+    Object* awake() override;
+    bool boolNO() const { return false; }
+    bool boolYES() const { return true; }
 
 private:
     [[noreturn]] void badInput(std::int16_t n) const;

@@ -93,6 +93,12 @@ OutputTerm* OutputTerm::disconnectFrom(NPortDevice* device, std::int16_t input) 
     return this;
 }
 
+OutputTerm* OutputTerm::destinationMoved(const NPortDevice* from, NPortDevice* to) {
+    for (Destination& d : destinations_)
+        if (d.device == from) d.device = to;
+    return this;
+}
+
 void OutputTerm::changePinNumberForTo(NPortDevice* device, std::int16_t oldNumber, std::int16_t newNumber) {
     for (Destination& d : destinations_)
         if (d.device == device && d.input == oldNumber) {

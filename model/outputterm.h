@@ -48,6 +48,8 @@ public:
 
     OutputTerm* connectTo(NPortDevice* device, std::int16_t input);
     OutputTerm* disconnectFrom(NPortDevice* device, std::int16_t input);
+    // A destination object now lives at another address; the order of lines is kept.
+    OutputTerm* destinationMoved(const NPortDevice* from, NPortDevice* to);
     void changePinNumberForTo(NPortDevice* device, std::int16_t oldNumber, std::int16_t newNumber);
     void changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNumber) override;
     int numConnections() const { return static_cast<int>(destinations_.size()); }
