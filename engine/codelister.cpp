@@ -37,7 +37,7 @@ public:
             rowText(v);
             break;
         case FieldKind::Branch:
-            dest_ = opAt_ + v;
+            dest_ = static_cast<long long>(opAt_) + v;
             [[fallthrough]];
         default:
             out_ += f.prefix;
@@ -69,7 +69,7 @@ public:
     void invalid() override { throw Truncated{}; }
 
     int next() const { return next_; }
-    std::optional<int> dest() const { return dest_; }
+    std::optional<long long> dest() const { return dest_; }
 
 private:
     PCodeWord take() {
@@ -104,7 +104,7 @@ private:
     std::string& out_;
     int opAt_;
     int next_;
-    std::optional<int> dest_;
+    std::optional<long long> dest_;
 };
 
 void lineStart(std::string& out, int at) {
@@ -139,7 +139,7 @@ std::string listCode(std::span<const PCodeWord> code, const CodeRefs& refs) {
         }
         if (sink.dest()) {
             char buffer[24];
-            std::snprintf(buffer, sizeof buffer, " (dest:%d)", *sink.dest());
+            std::snprintf(buffer, sizeof buffer, " (dest:%lld)", *sink.dest());
             out += buffer;
         }
         out += "\n";

@@ -1,0 +1,9 @@
+#include "engine/tests/graphtesting.h"
+
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(GraphKind, nullptr);
+
+}  // namespace qel
