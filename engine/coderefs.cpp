@@ -22,4 +22,9 @@ bool CodeRefs::names(const Object* object) const {
     return object && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.object == object; });
 }
 
+void CodeRefs::forget(const Object* object) {
+    for (Entry& e : entries_)
+        if (object && e.object == object) e.object = nullptr;
+}
+
 }  // namespace qel

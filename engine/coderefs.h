@@ -25,6 +25,8 @@ public:
     Object* object(std::int32_t i) const { return isObject(i) ? entries_[i].object : nullptr; }
     const FuncTableRow* row(std::int32_t i) const { return isRow(i) ? entries_[i].row : nullptr; }
     bool names(const Object* object) const;
+    // The object's entries name nothing from now on; indices stay.
+    void forget(const Object* object);
     void clear() { entries_.clear(); }
 
 private:

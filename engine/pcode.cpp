@@ -8,6 +8,8 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "model/nportdev.h"
+#include "model/terminal.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
@@ -15,7 +17,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PCode, "#*iiiiiiC");
+QEL_DEFINE_CLASS(PCode, "#*iiiiiiCC", QEL_METHOD("referenceFreed:", &PCode::referenceFreed));
 
 namespace {
 
@@ -59,12 +61,28 @@ Object* PCode::initialize() {
 }
 
 Object* PCode::free() {
+    for (std::int32_t i = 0; i < refs_.size(); ++i)
+        if (auto* object = dynamic_cast<NPortDevice*>(refs_.object(i))) object->cancelNotifyOnFree(this);
     if (inputs_) inputs_->initializedForInput();
     if (outputs_) outputs_->initializedForOutput();
     inputs_.reset();
     outputs_.reset();
     freeLocalStorage();
     return Object::free();
+}
+
+std::int32_t PCode::refer(NPortDevice* object) {
+    const std::int32_t index = refs_.add(object);
+    if (object) object->notifyOnFree(this, "referenceFreed:");
+    return index;
+}
+
+std::int32_t PCode::refer(Terminal* pin) { return refs_.add(pin); }
+
+PCode* PCode::referenceFreed(NPortDevice* object) {
+    refs_.forget(object);
+    uncompiled_ = true;
+    return this;
 }
 
 PCodeWord* PCode::expandInstructionsBy(std::int32_t n) {

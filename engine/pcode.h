@@ -21,6 +21,9 @@ struct QDC;
 namespace qel {
 
 class CompileJob;
+class NPortDevice;
+class Terminal;
+struct FuncTableRow;
 
 // The register files of an activation.
 struct RegisterFiles {
@@ -53,8 +56,15 @@ public:
     std::span<const PCodeWord> words() const { return {code_.data(), static_cast<std::size_t>(used_)}; }
     // Appends words, growing the buffer as needed.
     PCode* emit(std::initializer_list<PCodeWord> words);
-    CodeRefs& refs() { return refs_; }
+    // The reference-table index of an object or function row that code names. Freeing
+    // a named object uncompiles the code: the object's entries then name nothing.
+    std::int32_t refer(NPortDevice* object);
+    // A pin goes with its object, whose pin changes uncompile its context.
+    std::int32_t refer(Terminal* pin);
+    std::int32_t refer(const FuncTableRow* row) { return refs_.add(row); }
     const CodeRefs& refs() const { return refs_; }
+    bool isUncompiled() const { return uncompiled_; }
+    PCode* referenceFreed(NPortDevice* object);
 
     // Registers handed out: real and long from 0, byte and data-container from 1 (0 is
     // never handed out).
@@ -99,6 +109,7 @@ private:
     std::int32_t numQDCs_ = 1;
     bool genDebugInstr_ = false;
     bool storageMade_ = false;
+    bool uncompiled_ = false;
     CodeRefs refs_;
     std::unique_ptr<ParmList> inputs_;
     std::unique_ptr<ParmList> outputs_;

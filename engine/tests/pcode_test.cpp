@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/codelinker.h"
+#include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "model/nportdev.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/testsupport/raised.h"
@@ -164,6 +167,29 @@ TEST_F(PCodeTest, ParameterListsAreMadeOnceAndReleasedWithTheCode) {
     code->free();
     EXPECT_EQ(value->refCount, 1);
     qdcFree(value);
+}
+
+TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
+    NPortDevice* kept = NPortDevice::new_()->name("Kept");
+    NPortDevice* gone = NPortDevice::new_()->name("Gone");
+    PCode* code = PCode::new_();
+    const PCodeWord keptRef = code->refer(kept);
+    const PCodeWord goneRef = code->refer(gone);
+    EXPECT_EQ(code->refer(gone), goneRef);
+    code->emit({1020, keptRef, 1020, goneRef, 1009});
+    gone->free();
+    EXPECT_TRUE(code->isUncompiled());
+    EXPECT_EQ(code->refs().object(goneRef), nullptr);
+    EXPECT_EQ(code->refs().object(keptRef), kept);
+    // The code still lists, and its linked form traps where it names the freed object.
+    EXPECT_EQ(listCode(code->words(), code->refs()),
+              "    000: exec_device <Kept>\n    002: exec_device <?1>\n    004: end_of_code\n");
+    const LinkedCode linked = linkCode(code->words(), {}, code->refs());
+    EXPECT_FALSE(linked.isTrap(linked.instrs()[0]));
+    EXPECT_TRUE(linked.isTrap(linked.instrs()[1]));
+    code->free();
+    // The code asked to hear of no more frees.
+    kept->free();
 }
 
 TEST(CompileStats, TheReportChoosesItsUnitFromTheTotal) {

@@ -118,7 +118,7 @@ std::optional<std::vector<PCodeWord>> tryInstruction(const OpInfo& info, std::st
         walkOperands(info, sink);
         if (sink.branch()) {
             sink.expect(" (dest:");
-            if (sink.number() != pc + *sink.branch()) return std::nullopt;
+            if (sink.number() != static_cast<std::int64_t>(pc) + *sink.branch()) return std::nullopt;
             sink.expect(")");
         }
         if (!sink.rest().empty()) return std::nullopt;
