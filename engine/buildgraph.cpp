@@ -130,7 +130,8 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
         const NodeSlot& slot = node->inputSlot(i);
         if (slot.kind == SlotKind::control || static_cast<const InputTerm*>(slot.pin)->sourceDevice()) continue;
         if (!terminal) {
-            const std::string where = "\"" + std::string(slot.pin->name()) + "\" (pin number " + std::to_string(i) + ")";
+            const std::string where =
+                "\"" + std::string(slot.pin->name()) + "\" (pin number " + std::to_string(i) + ")";
             object->errorNumberWithStr(300, where.c_str());
         }
     }

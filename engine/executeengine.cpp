@@ -66,8 +66,8 @@ void ExecuteEngine::initStartupThreadContext(Object*, NPortDevice* context) {
     state_ = EngineState::Holding;
 }
 
-void ExecuteEngine::initChildEngineStartupThread(PCode* code, NPortDevice* context, ParmList* inputs,
-                                                 ParmList* outputs) {
+void ExecuteEngine::initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context,
+                                                                     ParmList* inputs, ParmList* outputs) {
     startThread(code, context, inputs, outputs);
     state_ = EngineState::Holding;
 }

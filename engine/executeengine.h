@@ -72,7 +72,8 @@ public:
 
     // Make the first thread of a run; the engine then holds.
     void initStartupThreadContext(Object* ignored, NPortDevice* context);
-    void initChildEngineStartupThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs);
+    void initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context, ParmList* inputs,
+                                                          ParmList* outputs);
     virtual void showEngineStateOn(Stream* stream) { subclassResponsibility("showEngineStateOn:"); }
 
 protected:

@@ -124,7 +124,7 @@ void PCode::allocLocalStorage() {
     storageMade_ = true;
 }
 
-RegisterFiles PCode::setStoragePtrs() {
+RegisterFiles PCode::setStoragePtrsRealLongQdcByte() {
     std::fill(bytes_.begin(), bytes_.end(), 0);
     return {reals_.data(), longs_.data(), qdcs_.data(), bytes_.data()};
 }

@@ -89,7 +89,7 @@ public:
     void allocLocalStorage();
     bool hasLocalStorage() const { return storageMade_; }
     // The files of an activation; every byte register starts false.
-    RegisterFiles setStoragePtrs();
+    RegisterFiles setStoragePtrsRealLongQdcByte();
     // Nil for a register outside the file or before the storage exists.
     QDC* getQdcFromRegister(std::int32_t reg) const;
     void clearQdcRegister(std::int32_t reg);

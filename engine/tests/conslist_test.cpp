@@ -25,7 +25,8 @@ protected:
     void* e(int i) { return &items[i]; }
     ConsCell* list(std::initializer_list<int> indices) {
         ConsCell* head = nullptr;
-        for (auto it = std::rbegin(indices); it != std::rend(indices); ++it) head = cons(*it < 0 ? nullptr : e(*it), head);
+        for (auto it = std::rbegin(indices); it != std::rend(indices); ++it)
+            head = cons(*it < 0 ? nullptr : e(*it), head);
         return head;
     }
     std::vector<int> indices(const ConsCell* l) {

@@ -134,7 +134,7 @@ TEST_F(PCodeTest, StorageStartsEachActivationWithFalseGuardsAndDropsOnlyLargeCon
     code->nextQDCVar();
     EXPECT_EQ(code->getQdcFromRegister(1), nullptr);
     code->allocLocalStorage();
-    RegisterFiles files = code->setStoragePtrs();
+    RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
     files.bytes[1] = 1;
     QDC* small = qdcCreateDouble1DArray(4, nullptr);
     QDC* large = qdcCreateDouble1DArray(5, nullptr);
@@ -142,7 +142,7 @@ TEST_F(PCodeTest, StorageStartsEachActivationWithFalseGuardsAndDropsOnlyLargeCon
     ASSERT_GT(large->bytesMalloced, 32);
     files.qdcs[1] = small;
     files.qdcs[2] = large;
-    files = code->setStoragePtrs();
+    files = code->setStoragePtrsRealLongQdcByte();
     EXPECT_EQ(files.bytes[1], 0);
     code->freeLargeQDCs();
     EXPECT_EQ(code->getQdcFromRegister(1), small);
