@@ -13,7 +13,9 @@ void ModelSession::reset() {
     const KindTableHooks kinds = kindTable;
     const auto registers = compiledRegisterValue;
     const auto origin = frameOrigin;
+    const CodeBufferHooks code = codeBuffer;
     *this = ModelSession{};
+    codeBuffer = code;
     kindTable = kinds;
     compiledRegisterValue = registers;
     frameOrigin = origin;

@@ -23,6 +23,13 @@ struct KindTableHooks {
     const char* (*helpNameAt)(int index) = nullptr;
 };
 
+// The compiler's code buffer: a new data-container register, and words appended at
+// the buffer's end.
+struct CodeBufferHooks {
+    std::int32_t (*nextQDCVar)(Object* code) = nullptr;
+    void (*emit)(Object* code, const std::int32_t* words, int count) = nullptr;
+};
+
 struct ModelSession {
     // The main window's state and switches (it sets them; objects read them).
     bool compilerEnabled = true;  // NO in the 3.x compatibility mode
@@ -44,15 +51,26 @@ struct ModelSession {
     std::int16_t currentTrigMode = 0;
     NPortDevice* environmentContext = nullptr;
 
+    // The angular unit contexts made from now on start with: 1 radians, 2 degrees,
+    // 3 gradians. Setting the main program's unit sets it too.
+    std::int16_t defaultTrigMode = 2;
+
     // How contexts renumber their objects: 1 distance from (0,0), 2 x then y, 3 y then x,
-    // in bands of the grid size.
+    // in bands of the grid size; 4 keeps the order and only renumbers.
     int reorderCriterion = 1;
     int reorderGrid = 50;
 
     KindTableHooks kindTable;
+    // The main window's program and the program explorer while it is shown; contexts
+    // tell the explorer of user objects added, removed and renamed in that program.
+    NPortDevice* workspaceProgram = nullptr;
+    Object* explorer = nullptr;
     // Where an object's frame stands on its work area, filled in by the editor; objects
     // without one stand at (0,0).
     void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
+    // The code buffer of a compile, reached by the objects that write their own
+    // instructions; filled in by the compiler.
+    CodeBufferHooks codeBuffer;
     // The compiled program's container in a register of a context's code, filled in by
     // the compiler; nil until then.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;

@@ -23,7 +23,20 @@ namespace qel {
 QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
                  QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
-                 QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile));
+                 QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile),
+                 // The handlers of the base's properties.
+                 QEL_METHOD("name", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::name)),
+                 QEL_METHOD("name:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::name)),
+                 QEL_METHOD("defaultName", &NPortDevice::defaultName),
+                 QEL_METHOD("breakpoint", static_cast<bool (NPortDevice::*)() const>(&NPortDevice::breakpoint)),
+                 QEL_METHOD("breakpoint:", static_cast<NPortDevice* (NPortDevice::*)(bool)>(&NPortDevice::breakpoint)),
+                 QEL_METHOD("helpLink", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::helpLink)),
+                 QEL_METHOD("helpLink:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::helpLink)),
+                 QEL_METHOD("description", static_cast<StrArray* (NPortDevice::*)() const>(&NPortDevice::description)),
+                 QEL_METHOD("description:",
+                            static_cast<NPortDevice* (NPortDevice::*)(StrArray*)>(&NPortDevice::description)),
+                 QEL_METHOD("indexNumber", &NPortDevice::indexNumber), QEL_METHOD("boolNO", &NPortDevice::boolNO),
+                 QEL_METHOD("boolYES", &NPortDevice::boolYES), QEL_METHOD("xyPosn:", &NPortDevice::xyPosn));
 
 // Life cycle
 

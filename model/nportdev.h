@@ -27,6 +27,8 @@ class InferredType;
 class InputTerm;
 class InterpThread;
 class OutputTerm;
+class PropertyList;
+class Stream;
 class StrArray;
 class Terminal;
 
@@ -48,7 +50,7 @@ public:
 
     // Identity.
     const char* name() const override;
-    NPortDevice* name(const char* text);
+    virtual NPortDevice* name(const char* text);
     virtual const char* defaultName() const;
     virtual NPortDevice* setTitle(const char* text);
     StrArray* description() const { return description_; }
@@ -196,7 +198,7 @@ public:
     OutputTerm* addSequenceOutput();
     virtual InputTerm* addInputAt(std::int16_t n);
     InputTerm* addInput();
-    OutputTerm* addOutputAt(std::int16_t n);
+    virtual OutputTerm* addOutputAt(std::int16_t n);
     OutputTerm* addOutput();
     InputTerm* addDataInputAt(const char* name, std::int16_t n);
     OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
@@ -204,7 +206,7 @@ public:
     InputTerm* addExternalTrigger();
     virtual OutputTerm* addExceptionHandler();
     virtual NPortDevice* deleteInput(std::int16_t n);
-    NPortDevice* deleteOutput(std::int16_t n);
+    virtual NPortDevice* deleteOutput(std::int16_t n);
     NPortDevice* deleteControlInputs();
     NPortDevice* deleteTriggerInputs();
     NPortDevice* deleteExceptionOutputs();
@@ -212,7 +214,7 @@ public:
     NPortDevice* disconnectAndDeleteOutputTagged(const char* tag);
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
-    NPortDevice* disconnectInput(std::int16_t n);
+    virtual NPortDevice* disconnectInput(std::int16_t n);
     NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
     virtual void updateInputTerminal(InputTerm*) {}
     virtual void verifyInputTerminal(InputTerm*) {}
@@ -247,7 +249,7 @@ public:
     // Flags, breakpoints and highlights.
     bool breakpoint() const { return breakpoint_; }
     NPortDevice* breakpoint(bool flag);
-    NPortDevice* clearBreakpoints();
+    virtual NPortDevice* clearBreakpoints();
     bool specialBreakpoint() const { return specialBreakpoint_; }
     NPortDevice* specialBreakpoint(bool flag);
     bool haveErrorHighlight() const { return errorHighlight_; }
@@ -265,8 +267,8 @@ public:
     NPortDevice* updateExecutedHighlight();
     virtual NPortDevice* updateAllExecutedHighlight();
     NPortDevice* clearExecutedHighlight();
-    NPortDevice* clearCurrentHilight();
-    NPortDevice* clearHilight();
+    virtual NPortDevice* clearCurrentHilight();
+    virtual NPortDevice* clearHilight();
     // One flag for all objects: anything changed since it was last cleared.
     bool isModified() const;
     NPortDevice* setModified();
@@ -332,7 +334,7 @@ public:
     NPortDevice* invalidateInputs();
     NPortDevice* invalidateOutputs();
     NPortDevice* invalidateOutputAt(std::int16_t n);
-    NPortDevice* verifyInputConnections();
+    virtual NPortDevice* verifyInputConnections();
     virtual NPortDevice* abort();
     virtual NPortDevice* nrAbort();
 
@@ -361,6 +363,21 @@ public:
     virtual Collection* allCallees() const { return nullptr; }
     virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
     virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+
+    // Properties: the kind's descriptions (kinds extend the list the base builds), and
+    // reading and writing them. A property's handlers are sent by selector: texts and
+    // words by value; a real's getter fills a double* and its setter takes a const
+    // double*, a pair's getter fills two out-pointers and its setter takes two values
+    // (pointers for reals).
+    virtual PropertyList* createPropertyList();
+    // True when the key names a property of the kind, whose value was then read.
+    bool getPropertyFrom(const char* key, Stream* reader);
+    // A whole properties block; a key that is no property gives a caution.
+    void getPropertiesFrom(Stream* reader);
+    // The properties block, when any property differs from its default.
+    void savePropertiesToLevel(Stream* writer, int level);
+    bool boolNO() const { return false; }
+    bool boolYES() const { return true; }
 
 private:
     [[noreturn]] void badInput(std::int16_t n) const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/inputterm.h"
+#include "model/ipfiler.h"
 #include "model/interpthread.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -29,6 +30,7 @@ class FakeKind : public NPortDevice {
     QEL_CLASS(FakeKind, NPortDevice)
 public:
     void execute() override { ++executed; }
+    bool isStartDevice() const override { return startDevice; }
     Container* componentNamed(const char* name) override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     void updateInputTerminal(InputTerm* pin) override { updated.push_back(pin); }
@@ -38,6 +40,7 @@ public:
     }
     Object* free() override;
 
+    bool startDevice = false;
     int executed = 0;
     int hits = 0;
     Container* level = nullptr;
@@ -75,6 +78,13 @@ public:
     void updateBecauseChangedAt(Object*, int aspect, int index) override { changes.emplace_back(aspect, index); }
     std::vector<std::pair<int, int>> changes;
     std::vector<NPortDevice*> freed;
+};
+
+// Collects the cautions shown while it is the error reporter.
+class CautionRecorder : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    std::vector<std::string> cautions;
 };
 
 struct RecordingThread : InterpThread {
@@ -120,6 +130,43 @@ protected:
         return d;
     }
     std::vector<Object*> made;
+};
+
+// Stand-ins for the classes the object-kind table names: two model classes and the views.
+class ConstantKind : public NPortDevice {
+    QEL_CLASS(ConstantKind, NPortDevice)
+};
+// An object of no kind, as a placeholder for a damaged block is.
+class UnknownKind : public NPortDevice {
+    QEL_CLASS(UnknownKind, NPortDevice)
+public:
+    const char* defaultName() const override { return "Unknown"; }
+};
+class FakeView : public DepObject {
+    QEL_CLASS(FakeView, DepObject)
+};
+class FakePanelView : public DepObject {
+    QEL_CLASS(FakePanelView, DepObject)
+};
+class FakeFormulaView : public DepObject {
+    QEL_CLASS(FakeFormulaView, DepObject)
+};
+
+// Binds the kind table as start-up would: "Constant" is ConstantKind, "Formula" is
+// FakeKind, "Context" is Context, "PanelView" and "PFormula" have classes of their own, every
+// other view is a FakeView and every other model class is missing.
+ClassRecord* fakeKindClassNamed(const char* name);
+
+class KindTableTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        IPFiler::bindClasses(fakeKindClassNamed);
+    }
+    void TearDown() override {
+        ModelTest::TearDown();
+        IPFiler::unbindClasses();
+    }
 };
 
 }  // namespace qel

@@ -13,12 +13,6 @@
 namespace qel {
 namespace {
 
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
-
 class Pins : public ModelTest {
 protected:
     void SetUp() override {

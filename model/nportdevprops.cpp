@@ -1,0 +1,306 @@
+// The object base's properties: the descriptions every kind starts from, and reading
+// and writing them through the kind's cached list.
+
+#include <cstring>
+#include <string>
+
+#include "model/ipfiler.h"
+#include "model/nportdev.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/stream.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+namespace {
+
+// The value types of a property.
+enum PropType : std::int32_t {
+    propWord = 0,
+    propText = 1,
+    propInteger = 2,
+    propReal = 3,
+    propTextList = 4,
+    propColor = 5,
+    propFont = 6,
+    propBoolean = 7,
+    propEnum = 8,
+    propIntegerPair = 10,
+    propRealPair = 11,
+};
+
+// Read from files but not applied.
+constexpr int propNotApplied = 0x10;
+
+// The handlers of one property bound to one object.
+class Handlers {
+public:
+    Handlers(NPortDevice* object, const PropDesc* d) : object_(object), d_(d) {}
+    bool hasDefault() const { return d_->defFunc; }
+    Word get(Word a1 = 0, Word a2 = 0) const { return call(d_->getFunc, d_->get, a1, a2); }
+    Word def(Word a1 = 0, Word a2 = 0) const { return call(d_->defFunc, d_->def, a1, a2); }
+    void set(Word a1, Word a2 = 0) const { call(d_->setFunc, d_->set, a1, a2); }
+    bool enabled() const { return !d_->enabledFunc || call(d_->enabledFunc, d_->enabled, 0, 0); }
+
+private:
+    Word call(Imp imp, const char* selector, Word a1, Word a2) const {
+        if (!imp) object_->errorNumberWithStrWithStr(999, "property handler missing: ", selector ? selector : "(nil)");
+        return imp(object_, msgInternSelector(selector)->id, a1, a2, 0);
+    }
+    NPortDevice* object_;
+    const PropDesc* d_;
+};
+
+template <class T>
+Word ptr(T* p) {
+    return reinterpret_cast<Word>(p);
+}
+
+const char* textOf(Word w) { return reinterpret_cast<const char*>(w); }
+
+DispDriver* driverFor(const NPortDevice* object) {
+    if (!currentDispDriver) object->errorNumberWithStr(999, "colour or font property without a drawing driver");
+    return currentDispDriver;
+}
+
+const PropEnumEntry* enumEntryWithValue(const PropDesc* d, std::int32_t value) {
+    for (const PropEnumEntry* e = d->enumeration; e && e->internalName; ++e)
+        if (e->value == value) return e;
+    return nullptr;
+}
+
+bool booleanWord(const char* word) {
+    if (!word || word[0] == '1') return true;
+    return std::strcmp(word, "on") == 0 || std::strcmp(word, "yes") == 0 || std::strcmp(word, "YES") == 0;
+}
+
+// The kind's list; an object without a row gets a list of its own, freed here.
+class KindList {
+public:
+    explicit KindList(NPortDevice* object) {
+        list_ = IPFiler::propertyListFor(object, object->devTypeIndex());
+        if (object->devTypeIndex() < 0) owned_.reset(list_);
+    }
+    PropertyList* operator->() const { return list_; }
+    PropertyList* get() const { return list_; }
+
+private:
+    PropertyList* list_;
+    Owned<PropertyList> owned_;
+};
+
+}  // namespace
+
+PropertyList* NPortDevice::createPropertyList() {
+    Owned<PropertyList> list(PropertyList::new_());
+    list->addPropExtTypeFlagsSetGetDef("name", "Device name", propText, PROP_NODOC, "name:", "name", "defaultName");
+    list->addPropExtTypeFlagsSetGetDef("breakpoint", "Breakpoint", propBoolean, PROP_NODOC, "breakpoint:",
+                                       "breakpoint", "boolNO");
+    list->addPropExtTypeFlagsSetGet("helpLink", "helpLink", propText, PROP_HIDDEN, "helpLink:", "helpLink");
+    list->addPropExtTypeFlagsSetGet("description2", "Description", propTextList, PROP_NONE, "description:",
+                                    "description");
+    // Every flag but PROP_NOFIND: never shown, saved or applied, only found by Find.
+    list->addPropExtTypeFlagsSetGetDef("indexNumber", "Index Number", propWord, ~PROP_NOFIND, nullptr,
+                                       "indexNumber", "boolNO");
+    return list.release();
+}
+
+bool NPortDevice::getPropertyFrom(const char* key, Stream* reader) {
+    const KindList list(this);
+    const PropDesc* d = list->findPropWithInternalName(key);
+    if (!d) return false;
+    const Handlers h(this, d);
+    const bool apply = !(d->flags & propNotApplied);
+    switch (d->type) {
+        case propWord:
+        case propText: {
+            const char* text = reader->nextString(1);
+            const std::string kept = text ? text : "";
+            if (apply) h.set(ptr(text ? kept.c_str() : nullptr));
+            break;
+        }
+        case propInteger: {
+            const std::int32_t v = reader->nextInt32();
+            if (apply) h.set(static_cast<Word>(v));
+            break;
+        }
+        case propReal: {
+            const double v = reader->nextReal();
+            if (apply) h.set(ptr(&v));
+            break;
+        }
+        case propTextList: {
+            const std::int32_t count = reader->nextInt32();
+            Owned<StrArray> lines(StrArray::new_());
+            for (std::int32_t i = 0; i < count; ++i) {
+                const char* line = reader->nextString(1);
+                if (!line) break;  // fewer lines than counted: the block ends here
+                lines->addStr(line);
+            }
+            if (apply) h.set(ptr(lines.release()));
+            break;
+        }
+        case propColor: {
+            const std::int32_t v = driverFor(this)->getColorFrom(reader);
+            if (apply) h.set(static_cast<Word>(v));
+            break;
+        }
+        case propFont: {
+            const std::int32_t v = driverFor(this)->getFontFrom(reader);
+            if (apply) h.set(static_cast<Word>(v));
+            break;
+        }
+        case propBoolean: {
+            const bool v = booleanWord(reader->nextString(0));
+            if (apply) h.set(v);
+            break;
+        }
+        case propEnum: {
+            const char* word = reader->nextString(1);
+            const PropEnumEntry* match = nullptr;
+            for (const PropEnumEntry* e = d->enumeration; e && e->internalName && !match; ++e)
+                if (word && std::strcmp(e->internalName, word) == 0) match = e;
+            if (!match) errorNumberWithStrWithStr(999, "Cannot find enum str:", word ? word : "");
+            if (apply) h.set(static_cast<Word>(match->value));
+            break;
+        }
+        case propIntegerPair: {
+            const std::int32_t a = reader->nextInt32();
+            const std::int32_t b = reader->nextInt32();
+            if (apply) h.set(static_cast<Word>(a), static_cast<Word>(b));
+            break;
+        }
+        case propRealPair: {
+            const double a = reader->nextReal();
+            const double b = reader->nextReal();
+            if (apply) h.set(ptr(&a), ptr(&b));
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+void NPortDevice::getPropertiesFrom(Stream* reader) {
+    while (const char* key = reader->nextKey()) {
+        const std::string kept = key;
+        // A caution, not only a console line, so that a mistyped key is seen.
+        if (!getPropertyFrom(kept.c_str(), reader))
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), kept.c_str());
+        reader->findClosure();
+    }
+}
+
+void NPortDevice::savePropertiesToLevel(Stream* writer, int level) {
+    const KindList list(this);
+    const auto at = static_cast<std::int16_t>(level);
+    const auto inner = static_cast<std::int16_t>(level + 1);
+    bool opened = false;
+    auto open = [&](const PropDesc* d) {
+        if (!opened) writer->atPutName(at, "properties")->newLine();
+        opened = true;
+        writer->atPutName(inner, d->internalName);
+    };
+    for (int i = 0; i < list->size(); ++i) {
+        const PropDesc* d = list->propAt(i);
+        const Handlers h(this, d);
+        if ((d->flags & PROP_NOSAVE) || !h.enabled()) continue;
+        switch (d->type) {
+            case propWord:
+            case propText: {
+                const char* text = textOf(h.get());
+                if (!text || (h.hasDefault() && textOf(h.def()) && std::strcmp(textOf(h.def()), text) == 0)) break;
+                const std::string kept = text;
+                open(d);
+                if (d->type == propWord)
+                    writer->putValue(kept.c_str());
+                else
+                    writer->putStr(kept.c_str());
+                writer->closeBlock();
+                break;
+            }
+            case propInteger:
+            case propBoolean:
+            case propEnum: {
+                const Word v = h.get();
+                if (h.hasDefault() && h.def() == v) break;
+                const auto value = static_cast<std::int32_t>(v);
+                if (d->type == propEnum) {
+                    open(d);
+                    const PropEnumEntry* e = enumEntryWithValue(d, value);
+                    if (!e) errorNumberWithStrWithInt(999, "No string for enum value:", value);
+                    writer->putValue(e->internalName);
+                } else {
+                    open(d);
+                    if (d->type == propBoolean)
+                        writer->putBool(v != 0);
+                    else
+                        writer->putLong(value);
+                }
+                writer->closeBlock();
+                break;
+            }
+            case propReal: {
+                double v = 0, def = 0;
+                h.get(ptr(&v));
+                if (h.hasDefault()) {
+                    h.def(ptr(&def));
+                    if (def == v) break;
+                }
+                open(d);
+                writer->putReal(v)->closeBlock();
+                break;
+            }
+            case propTextList: {
+                const auto* lines = reinterpret_cast<const StrArray*>(h.get());
+                if (!lines || lines->size() == 0) break;
+                open(d);
+                writer->putLong(lines->size())->newLine();
+                for (int k = 0; k < lines->size(); ++k)
+                    writer->atPutStr(static_cast<std::int16_t>(level + 2), lines->strAt(k))->newLine();
+                writer->closeBlockAt(inner);
+                break;
+            }
+            case propColor:
+            case propFont: {
+                const auto v = static_cast<std::int32_t>(h.get());
+                // A kind declares these with a default; one without is always written.
+                if (h.hasDefault() && static_cast<std::int32_t>(h.def()) == v) break;
+                DispDriver* driver = driverFor(this);
+                open(d);
+                if (d->type == propColor)
+                    driver->saveColorTo(v, writer);
+                else
+                    driver->saveFontTo(v, writer);
+                break;
+            }
+            case propIntegerPair: {
+                std::int32_t a = 0, b = 0, defA = 0, defB = 0;
+                h.get(ptr(&a), ptr(&b));
+                if (h.hasDefault()) {
+                    h.def(ptr(&defA), ptr(&defB));
+                    if (a == defA && b == defB) break;
+                }
+                open(d);
+                writer->putLong(a)->putLong(b)->closeBlock();
+                break;
+            }
+            case propRealPair: {
+                double a = 0, b = 0;
+                h.get(ptr(&a), ptr(&b));
+                open(d);
+                writer->putReal(a)->putReal(b)->closeBlock();
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (opened) writer->closeBlockAt(at);
+}
+
+}  // namespace qel

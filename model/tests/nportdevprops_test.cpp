@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/tests/modeltesting.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+// A kind with a property of every value type that needs no drawing driver.
+class PropKind : public NPortDevice {
+    QEL_CLASS(PropKind, NPortDevice)
+public:
+    const char* defaultName() const override { return "Unknown"; }
+    PropertyList* createPropertyList() override {
+        static const PropEnumEntry modes[] = {{"Fast", "Fast mode", 1}, {"Slow", "Slow mode", 2}, {nullptr, nullptr, 0}};
+        PropertyList* list = NPortDevice::createPropertyList();
+        list->addPropExtTypeFlagsSetGetDef("level", "Level", 2, PROP_NONE, "level:", "level", "defLevel");
+        list->addPropExtTypeFlagsSetGetDef("gain", "Gain", 3, PROP_NONE, "gain:", "gain", "defGain");
+        list->addPropExtTypeFlagsSetGetDefEnumStruct("mode", "Mode", 8, PROP_NONE, "mode:", "mode", "defMode", modes);
+        list->addPropExtTypeFlagsSetGetDef("size", "Size", 10, PROP_NONE, "size::", "getSize::", "defSize::");
+        list->addPropExtTypeFlagsSetGet("span", "Span", 11, PROP_NONE, "span::", "getSpan::");
+        list->addPropExtTypeFlagsSetGetDef("unit", "Unit", 0, PROP_NONE, "unit:", "unit", "defUnit");
+        return list;
+    }
+    PropKind* setLevel(std::int32_t v) {
+        level = v;
+        return this;
+    }
+    std::int32_t getLevel() const { return level; }
+    std::int32_t defLevel() const { return 5; }
+    PropKind* setGain(const double* v) {
+        gain = *v;
+        return this;
+    }
+    void getGain(double* v) const { *v = gain; }
+    void defGain(double* v) const { *v = 1.5; }
+    PropKind* setMode(std::int32_t v) {
+        mode = v;
+        return this;
+    }
+    std::int32_t getMode() const { return mode; }
+    std::int32_t defMode() const { return 1; }
+    PropKind* setSize(std::int32_t w, std::int32_t h) {
+        width = w;
+        height = h;
+        return this;
+    }
+    void getSize(std::int32_t* w, std::int32_t* h) const {
+        *w = width;
+        *h = height;
+    }
+    void defSize(std::int32_t* w, std::int32_t* h) const { *w = *h = 10; }
+    PropKind* setSpan(const double* a, const double* b) {
+        from = *a;
+        to = *b;
+        return this;
+    }
+    void getSpan(double* a, double* b) const {
+        *a = from;
+        *b = to;
+    }
+    PropKind* setUnit(const char* text) {
+        unit = text ? text : "";
+        return this;
+    }
+    const char* getUnit() const { return unit.c_str(); }
+    const char* defUnit() const { return "V"; }
+
+    std::int32_t level = 5;
+    double gain = 1.5;
+    std::int32_t mode = 1;
+    std::int32_t width = 10, height = 10;
+    double from = 0, to = 1;
+    std::string unit = "V";
+};
+
+QEL_DEFINE_CLASS(PropKind, nullptr, QEL_METHOD("level:", &PropKind::setLevel), QEL_METHOD("level", &PropKind::getLevel),
+                 QEL_METHOD("defLevel", &PropKind::defLevel), QEL_METHOD("gain:", &PropKind::setGain),
+                 QEL_METHOD("gain", &PropKind::getGain), QEL_METHOD("defGain", &PropKind::defGain),
+                 QEL_METHOD("mode:", &PropKind::setMode), QEL_METHOD("mode", &PropKind::getMode),
+                 QEL_METHOD("defMode", &PropKind::defMode), QEL_METHOD("size::", &PropKind::setSize), QEL_METHOD("getSize::", &PropKind::getSize),
+                 QEL_METHOD("defSize::", &PropKind::defSize), QEL_METHOD("span::", &PropKind::setSpan), QEL_METHOD("getSpan::", &PropKind::getSpan),
+                 QEL_METHOD("unit:", &PropKind::setUnit), QEL_METHOD("unit", &PropKind::getUnit),
+                 QEL_METHOD("defUnit", &PropKind::defUnit));
+
+namespace {
+
+class Properties : public KindTableTest {
+protected:
+    void SetUp() override {
+        KindTableTest::SetUp();
+        errorState.errorReporter = &recorder;
+    }
+    void TearDown() override {
+        errorState.errorReporter = Object::classRecord();
+        KindTableTest::TearDown();
+    }
+    static std::string saved(NPortDevice* d) {
+        Owned<MemStream> out(MemStream::new_());
+        d->savePropertiesToLevel(out.get(), 1);
+        return out->readBuffer() ? out->readBuffer() : "";
+    }
+    // Reads a properties block's contents.
+    static void read(NPortDevice* d, const std::string& keys) {
+        Owned<MemStream> in(MemStream::new_());
+        in->readFromMemory(sc_strdup(("(properties\n" + keys + ")").c_str()));
+        in->nextKey();
+        d->getPropertiesFrom(in.get());
+    }
+    CautionRecorder recorder;
+};
+
+TEST_F(Properties, OnlyPropertiesThatDifferFromTheirDefaultsAreWritten) {
+    auto* d = make<ConstantKind>();
+    EXPECT_EQ(saved(d), "");
+    d->name("Supply");
+    auto* lines = StrArray::new_();
+    lines->addStr("first line");
+    lines->addStr("second \"quoted\"");
+    d->description(lines);
+    d->breakpoint(true);
+    EXPECT_EQ(saved(d), " (properties\n"
+                        "  (name \"Supply\")\n"
+                        "  (breakpoint 1)\n"
+                        "  (description2 2\n"
+                        "   \"first line\"\n"
+                        "   \"second \\\"quoted\\\"\"\n"
+                        "  )\n"
+                        " )\n");
+    d->name("Constant");
+    d->breakpoint(false);
+    d->description(StrArray::new_());
+    EXPECT_EQ(saved(d), "") << "a default name and an empty description are not written";
+}
+
+TEST_F(Properties, ABreakpointWordIsTrueOnlyInItsAcceptedForms) {
+    const struct {
+        const char* block;
+        bool set;
+    } cases[] = {{"(breakpoint)", true},    {"(breakpoint 1)", true},  {"(breakpoint 10)", true},
+                 {"(breakpoint on)", true}, {"(breakpoint YES)", true}, {"(breakpoint yes)", true},
+                 {"(breakpoint Yes)", false}, {"(breakpoint 0)", false}, {"(breakpoint off)", false}};
+    for (const auto& c : cases) {
+        auto* d = make<ConstantKind>();
+        d->breakpoint(!c.set);
+        read(d, c.block);
+        EXPECT_EQ(d->breakpoint(), c.set) << c.block;
+    }
+}
+
+TEST_F(Properties, ReadingTakesCountedLinesDropsTheIndexNumberAndCautionsUnknownKeys) {
+    auto* d = make<ConstantKind>();
+    d->IDNumber(4);
+    read(d, "(indexNumber \"M.9\")\n"
+            "(description2 3 \"a\" \"b\" \"c\" \"d\")\n"
+            "(nmae \"typo\")\n"
+            "(name \"Kept\")");
+    ASSERT_NE(d->description(), nullptr);
+    EXPECT_EQ(d->description()->size(), 3);
+    EXPECT_STREQ(d->description()->strAt(2), "c");
+    EXPECT_STREQ(d->name(), "Kept");
+    EXPECT_EQ(d->IDNumber(), 4);
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"line 4: ignoring unknown keyword 'nmae'"}));
+    EXPECT_EQ(saved(d).find("indexNumber"), std::string::npos);
+
+    // A count larger than the lines there takes the lines there.
+    read(d, "(description2 99 \"only\")");
+    EXPECT_EQ(d->description()->size(), 1);
+}
+
+TEST_F(Properties, EveryValueTypeRoundTripsAndDefaultsStayUnwritten) {
+    auto* d = make<PropKind>();
+    EXPECT_EQ(saved(d), " (properties\n  (span 0 1)\n )\n") << "a real pair has no default";
+    d->level = 7;
+    d->gain = 0.1;
+    d->mode = 2;
+    d->width = 3;
+    d->unit = "mA";
+    const std::string text = saved(d);
+    EXPECT_NE(text.find("(level 7)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(gain 0.1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(mode Slow)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(size 3 10)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(unit mA)"), std::string::npos) << text;
+
+    auto* back = make<PropKind>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    in->nextKey();
+    back->getPropertiesFrom(in.get());
+    EXPECT_EQ(back->level, 7);
+    EXPECT_DOUBLE_EQ(back->gain, 0.1);
+    EXPECT_EQ(back->mode, 2);
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->height, 10);
+    EXPECT_EQ(back->unit, "mA");
+    EXPECT_TRUE(recorder.cautions.empty());
+}
+
+TEST_F(Properties, EnumerationsWithoutAMatchingEntryAreInternalErrors) {
+    auto* d = make<PropKind>();
+    const Raised reading = raised([&] { read(d, "(mode Medium)"); });
+    EXPECT_EQ(reading.code, 999);
+    EXPECT_NE(reading.message.find("Cannot find enum str:Medium"), std::string::npos) << reading.message;
+    EXPECT_EQ(d->mode, 1);
+    d->mode = 9;
+    const Raised writing = raised([&] { saved(d); });
+    EXPECT_EQ(writing.code, 999);
+    EXPECT_NE(writing.message.find("No string for enum value:9"), std::string::npos) << writing.message;
+}
+
+}  // namespace
+}  // namespace qel
