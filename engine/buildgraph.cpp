@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
+#include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 
@@ -50,6 +52,13 @@ bool hasExceptionOutput(const NPortDevice* object) {
 
 TypeRequirement requirementOf(const Terminal* pin) { return {pin->requiredType(), pin->requiredShape()}; }
 
+// Whether the context pin an object inside stands for carries data.
+bool standsForDataPin(const NPortDevice* object) {
+    if (const auto* in = dynamic_cast<const InBuffer*>(object)) return in->isDataPin();
+    if (const auto* out = dynamic_cast<const OutBuffer*>(object)) return out->isDataPin();
+    return false;
+}
+
 NodeKind nodeKindFor(std::uint32_t kind) {
     switch (kind) {
     case kindNormal: return NodeKind::normalDevice;
@@ -86,8 +95,20 @@ BuildGraph* BuildGraph::buildGraph(const std::vector<NPortDevice*>& objects) {
     for (std::size_t i = 0; i < made; ++i) {
         GraphNode* node = nodes_[i].get();
         for (int j = 0; j < node->outputCnt; ++j) joinOutput(node, j);
+        if (node->has(nodeflag::userFunctionInput)) constrainFunctionInput(node);
     }
     return this;
+}
+
+void BuildGraph::constrainFunctionInput(GraphNode* node) {
+    const auto* buffer = dynamic_cast<const InBuffer*>(node->device);
+    if (!buffer || node->outputCnt < 2) return;
+    const TypeRequirement required{buffer->requiredType(), buffer->requiredShape()};
+    if (!required.demands()) return;
+    GraphNode* type = typeNode(node, required);
+    NodeSlot& out = node->outputSlot(1);
+    if (out.peer) joinSlots(type, 3, out.peer, out.peerSlot);
+    joinSlots(node, node->inputCnt + 1, type, 1);
 }
 
 std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
@@ -133,6 +154,11 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
             const std::string where =
                 "\"" + std::string(slot.pin->name()) + "\" (pin number " + std::to_string(i) + ")";
             object->errorNumberWithStr(300, where.c_str());
+        } else if (standsForDataPin(object)) {
+            // The context's output is what the user sees unconnected.
+            const std::string where = "for output buffer \"" + std::string(object->name()) + "\"";
+            NPortDevice* owner = object->context();
+            (owner ? static_cast<const Object*>(owner) : object)->errorNumberWithStr(300, where.c_str());
         }
     }
     for (std::int16_t j = 1; j <= numOutputs; ++j) {

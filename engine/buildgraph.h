@@ -37,6 +37,8 @@ public:
 private:
     std::unique_ptr<GraphNode> nodeFor(NPortDevice* object);
     void joinOutput(GraphNode* node, int j);
+    // A user function's input that demands a type gets a type node behind it.
+    void constrainFunctionInput(GraphNode* node);
     GraphNode* typeNode(GraphNode* source, TypeRequirement requirement);
 
     NPortDevice* context_ = nullptr;

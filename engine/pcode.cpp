@@ -8,6 +8,7 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
@@ -33,6 +34,17 @@ void timed(CompilePhase phase, Phase&& run) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     engineSession().stats[static_cast<int>(phase)] += spent.count();
 }
+
+// Objects below the engine that write their own instructions reach the code buffer
+// through these.
+const bool codeBufferHooksInstalled = [] {
+    CodeBufferHooks& hooks = modelSession().codeBuffer;
+    hooks.nextQDCVar = [](Object* code) { return static_cast<PCode*>(code)->nextQDCVar(); };
+    hooks.emit = [](Object* code, const std::int32_t* words, int count) {
+        static_cast<PCode*>(code)->emit(std::span<const PCodeWord>(words, static_cast<std::size_t>(count)));
+    };
+    return true;
+}();
 
 }  // namespace
 
@@ -95,7 +107,7 @@ PCodeWord* PCode::expandInstructions(std::int32_t n) {
     return code_.data();
 }
 
-PCode* PCode::emit(std::initializer_list<PCodeWord> words) {
+PCode* PCode::emit(std::span<const PCodeWord> words) {
     const auto n = static_cast<std::int32_t>(words.size());
     std::copy(words.begin(), words.end(), expandInstructionsBy(n) + used_);
     used_ += n;

@@ -55,7 +55,8 @@ public:
     std::int32_t capacity() const { return static_cast<std::int32_t>(code_.size()); }
     std::span<const PCodeWord> words() const { return {code_.data(), static_cast<std::size_t>(used_)}; }
     // Appends words, growing the buffer as needed.
-    PCode* emit(std::initializer_list<PCodeWord> words);
+    PCode* emit(std::span<const PCodeWord> words);
+    PCode* emit(std::initializer_list<PCodeWord> words) { return emit(std::span<const PCodeWord>(words)); }
     // The reference-table index of an object or function row that code names. Freeing
     // a named object uncompiles the code: the object's entries then name nothing.
     std::int32_t refer(NPortDevice* object);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/tests/graphtesting.h"
+#include "model/inbuffer.h"
+#include "model/outbuffer.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 
@@ -206,6 +208,45 @@ TEST_F(BuildGraphTest, ErrorPinsOnJunctionsAndIteratorsFailTheCompile) {
         EXPECT_EQ(errorState.errorSource, d);
         errorState.errorSource = nullptr;
     }
+}
+
+TEST_F(BuildGraphTest, AUserFunctionInputThatDemandsATypeGetsATypeNodeBehindIt) {
+    for (const bool userFunction : {true, false}) {
+        Context* ctx = userFunction ? static_cast<Context*>(context<FakeUserFunc>(1, 0)) : context<Context>(1, 0);
+        ctx->inputAt(1)->requireType(21);
+        InBuffer* in = ctx->inputBufferAt(1);
+        GraphKind* b = object("B", 1, 0);
+        b->connectInputTo(1, in, 1);
+        Owned<BuildGraph> g(BuildGraph::new_());
+        g->buildGraph({in, b});
+        auto& nodes = g->deviceList();
+        EXPECT_EQ(nodes[0]->devType, NodeKind::contextInputTerm);
+        EXPECT_EQ(nodes[0]->has(nodeflag::userFunctionInput), userFunction);
+        if (!userFunction) {
+            EXPECT_EQ(nodes.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[2]->devType, NodeKind::typeConstraintFanOut);
+        EXPECT_EQ(nodes[2]->requirements.at(0).type, 21);
+        EXPECT_EQ(nodes[2]->requirements.at(0).shape, 5);
+        EXPECT_EQ(peerOf(nodes[0]->outputSlot(1)), std::make_pair(2, 1));
+        EXPECT_EQ(peerOf(nodes[2]->slots[3]), std::make_pair(1, 1));
+        EXPECT_EQ(peerOf(nodes[1]->inputSlot(1)), std::make_pair(2, 3));
+    }
+}
+
+TEST_F(BuildGraphTest, AnUnconnectedDataOutputOfAContextFailsOnTheContext) {
+    Context* ctx = context<Context>(0, 2);
+    ctx->outputAt(2)->lockConstraints(false);
+    ctx->outputAt(2)->pinType(PIN_EXCEPTION);
+    Owned<BuildGraph> g(BuildGraph::new_());
+    // A context output that carries no data may stay unconnected.
+    g->buildGraph({ctx->outputBufferAt(2)});
+    const Raised r = raised([&] { g->buildGraph({ctx->outputBufferAt(1)}); });
+    EXPECT_EQ(r.code, 300);
+    EXPECT_EQ(r.message, "The input terminal for output buffer \"X\" is not connected");
+    EXPECT_EQ(errorState.errorSource, ctx);
 }
 
 TEST_F(BuildGraphTest, ALineToAnObjectOutsideTheCompileIsRefused) {

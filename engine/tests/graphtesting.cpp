@@ -5,5 +5,6 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(GraphKind, nullptr);
+QEL_DEFINE_CLASS(FakeUserFunc, nullptr);
 
 }  // namespace qel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/enginesession.h"
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -25,6 +26,13 @@ public:
     bool hasConditionalOutputs() const override { return conditional; }
     bool async = false;
     bool conditional = false;
+};
+
+// A context that is a user function.
+class FakeUserFunc : public Context {
+    QEL_CLASS(FakeUserFunc, Context)
+public:
+    bool isUserFunction() const override { return true; }
 };
 
 class GraphTest : public ::testing::Test {
@@ -49,6 +57,14 @@ protected:
         for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
         for (int j = 0; j < outputs; ++j) d->addOutput()->name(d->nextOutputName());
         return d;
+    }
+    template <class C>
+    C* context(int inputs, int outputs) {
+        C* c = C::new_();
+        made.push_back(c);
+        for (int i = 0; i < inputs; ++i) c->addInput()->name(c->nextInputName());
+        for (int j = 0; j < outputs; ++j) c->addOutput()->name(c->nextOutputName());
+        return c;
     }
     std::vector<NPortDevice*> made;
 };

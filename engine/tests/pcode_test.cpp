@@ -10,7 +10,12 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
 #include "model/nportdev.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/testsupport/raised.h"
@@ -190,6 +195,23 @@ TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
     code->free();
     // The code asked to hear of no more frees.
     kept->free();
+}
+
+TEST_F(PCodeTest, ContextPinObjectsWriteTheirTransfersIntoTheCodeBuffer) {
+    Context* ctx = Context::new_();
+    ctx->addInput()->name("A");
+    ctx->addOutput()->name("X");
+    ctx->outputBufferAt(1)->connectInputTo(1, ctx->inputBufferAt(1), 1);
+    PCode* code = PCode::new_();
+    ctx->inputBufferAt(1)->genPCodeInto(code);
+    ctx->outputBufferAt(1)->genPCodeInto(code);
+    code->emit({1009});
+    EXPECT_EQ(listCode(code->words(), code->refs()),
+              "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_qdc_to_output_parm parm:1 qdc:0\n"
+              "    006: end_of_code\n");
+    EXPECT_EQ(code->numQDCs(), 2);
+    code->free();
+    ctx->free();
 }
 
 TEST(CompileStats, TheReportChoosesItsUnitFromTheTotal) {
