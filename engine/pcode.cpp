@@ -37,11 +37,16 @@ void timed(CompilePhase phase, Phase&& run) {
 
 // Objects below the engine that write their own instructions reach the code buffer
 // through these.
+PCode* asCode(Object* code) {
+    if (!code || !code->isKindOf(PCode::classRecord())) errNumberWithStr(999, "no code buffer to write into");
+    return static_cast<PCode*>(code);
+}
+
 const bool codeBufferHooksInstalled = [] {
     CodeBufferHooks& hooks = modelSession().codeBuffer;
-    hooks.nextQDCVar = [](Object* code) { return static_cast<PCode*>(code)->nextQDCVar(); };
+    hooks.nextQDCVar = [](Object* code) { return asCode(code)->nextQDCVar(); };
     hooks.emit = [](Object* code, const std::int32_t* words, int count) {
-        static_cast<PCode*>(code)->emit(std::span<const PCodeWord>(words, static_cast<std::size_t>(count)));
+        asCode(code)->emit(std::span<const PCodeWord>(words, static_cast<std::size_t>(count > 0 ? count : 0)));
     };
     return true;
 }();

@@ -210,6 +210,8 @@ TEST_F(PCodeTest, ContextPinObjectsWriteTheirTransfersIntoTheCodeBuffer) {
               "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_qdc_to_output_parm parm:1 qdc:0\n"
               "    006: end_of_code\n");
     EXPECT_EQ(code->numQDCs(), 2);
+    // Anything but code is refused as the buffer.
+    EXPECT_EQ(raisedCode([&] { ctx->inputBufferAt(1)->genPCodeInto(ctx); }), 999);
     code->free();
     ctx->free();
 }
