@@ -1,0 +1,159 @@
+#include "engine/codelinker.h"
+
+#include <string>
+
+#include "engine/coderefs.h"
+#include "engine/opcodetable.h"
+#include "runtime/errors.h"
+
+namespace qel {
+
+namespace {
+
+// The instruction runs past the last word, or its layout is lost.
+struct Broken {};
+
+class LinkSink : public OperandSink {
+public:
+    LinkSink(std::span<const PCodeWord> code, const RegisterCounts& counts, const CodeRefs& refs, int at)
+        : code_(code), counts_(counts), refs_(refs), opAt_(at), next_(at + 1) {}
+
+    PCodeWord field(const Field& f) override {
+        const int at = next_;
+        const PCodeWord v = take();
+        switch (f.kind) {
+        case FieldKind::Branch:
+            branches_.push_back(opAt_ + static_cast<std::int64_t>(v));
+            break;
+        case FieldKind::ByteReg:
+            check(at, v >= 0 && v < counts_.numBytes);
+            break;
+        case FieldKind::QdcReg:
+            check(at, (f.terminates && v == f.terminator) || (v >= 0 && v < counts_.numQDCs));
+            break;
+        case FieldKind::RealReg:
+            check(at, v >= 0 && v < counts_.numReals);
+            break;
+        case FieldKind::Object:
+            check(at, refs_.isObject(v));
+            break;
+        case FieldKind::FuncRow:
+            check(at, refs_.isRow(v));
+            break;
+        case FieldKind::Count:
+        case FieldKind::TextLen:
+            if (v > remaining()) throw Broken{};
+            check(at, v >= 0);
+            break;
+        default:
+            break;
+        }
+        return v;
+    }
+    void literal(const char*) override {}
+    PCodeWord peekLeftSide() override {
+        if (remaining() < 1) throw Broken{};
+        return code_[next_];
+    }
+    void realLiteral(const char*) override {
+        take();
+        take();
+    }
+    void textChars(PCodeWord length) override {
+        for (PCodeWord i = 0; i < length; ++i) take();
+    }
+    void invalid() override { throw Broken{}; }
+
+    int next() const { return next_; }
+    int badWord() const { return badWord_; }
+    const std::vector<std::int64_t>& branches() const { return branches_; }
+
+private:
+    int remaining() const { return static_cast<int>(code_.size()) - next_; }
+    PCodeWord take() {
+        if (remaining() < 1) throw Broken{};
+        return code_[next_++];
+    }
+    void check(int at, bool ok) {
+        if (!ok && badWord_ < 0) badWord_ = at;
+    }
+
+    std::span<const PCodeWord> code_;
+    const RegisterCounts& counts_;
+    const CodeRefs& refs_;
+    int opAt_;
+    int next_;
+    int badWord_ = -1;
+    std::vector<std::int64_t> branches_;
+};
+
+}  // namespace
+
+std::int32_t LinkedCode::indexAt(std::int32_t pc) const {
+    if (pc < 0 || pc >= static_cast<std::int32_t>(startAt_.size())) return -1;
+    return startAt_[pc];
+}
+
+void LinkedCode::raiseTrap(const LinkedInstr& instr) const {
+    const Trap& t = trap(instr);
+    errNumberWithStrStr(999, t.text, std::to_string(t.value).c_str());
+}
+
+void LinkedCode::addTrap(LinkedInstr& instr, const char* text, std::int32_t value) {
+    if (instr.trap >= 0) return;
+    instr.trap = static_cast<std::int32_t>(traps_.size());
+    traps_.push_back({text, value});
+}
+
+LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& counts, const CodeRefs& refs) {
+    LinkedCode linked;
+    const auto size = static_cast<std::int32_t>(code.size());
+    linked.startAt_.assign(static_cast<std::size_t>(size) + 1, -1);
+    std::vector<std::vector<std::int64_t>> branches;
+
+    std::int32_t at = 0;
+    while (at < size) {
+        LinkedInstr instr{at, size, code[at]};
+        const OpInfo* info = opInfo(code[at]);
+        std::vector<std::int64_t> targets;
+        if (!info) {
+            linked.addTrap(instr, "unknown p-code opcode: ", code[at]);
+        } else {
+            LinkSink sink(code, counts, refs, at);
+            try {
+                walkOperands(*info, sink);
+                instr.next = sink.next();
+                if (!info->executable)
+                    linked.addTrap(instr, "unknown p-code opcode: ", code[at]);
+                else if (sink.badWord() >= 0)
+                    linked.addTrap(instr, "bad p-code operand at word ", sink.badWord());
+                targets = sink.branches();
+            } catch (const Broken&) {
+                linked.addTrap(instr, "p-code instruction cut short at word ", at);
+            }
+        }
+        linked.startAt_[at] = static_cast<std::int32_t>(linked.instrs_.size());
+        linked.instrs_.push_back(instr);
+        branches.push_back(std::move(targets));
+        at = instr.next;
+    }
+    // Falling off the last word reaches this trap; so does a branch to the end.
+    LinkedInstr end{size, size, 0};
+    linked.addTrap(end, "p-code ran off the end at word ", size);
+    linked.startAt_[size] = static_cast<std::int32_t>(linked.instrs_.size());
+    linked.instrs_.push_back(end);
+
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        LinkedInstr& instr = linked.instrs_[i];
+        for (const std::int64_t target : branches[i]) {
+            const std::int32_t index = target >= 0 && target <= size ? linked.startAt_[target] : -1;
+            if (index < 0)
+                linked.addTrap(instr, "p-code branch off an instruction at word ", instr.pc);
+            else
+                instr.target = index;
+        }
+    }
+    return linked;
+}
+
+}  // namespace qel

@@ -1,0 +1,75 @@
+#include "engine/executeengine.h"
+
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ExecuteEngine, "#@@CCCCCCCC");
+
+RunState ExecuteEngine::runIn(RunMode mode) {
+    state_ = mode == RunMode::Continue ? EngineState::Running : EngineState::Stepping;
+    interpret(mode);
+    return state_ == EngineState::Holding ? RunState::Pause : RunState::Stop;
+}
+
+void ExecuteEngine::pauseProgram() {
+    if (pauseEnabled_) pauseRequested_ = true;
+}
+
+void ExecuteEngine::stopProgram() {
+    if (child_) child_->stopProgram();
+    pauseRequested_ = true;
+    stopRequested_ = true;
+}
+
+void ExecuteEngine::clearRequests() {
+    pauseRequested_ = false;
+    stopRequested_ = false;
+}
+
+bool ExecuteEngine::isRunning() const {
+    return state_ == EngineState::Running || state_ == EngineState::Stepping;
+}
+
+RunState ExecuteEngine::stopTasks() {
+    killAllThreads();
+    state_ = EngineState::Stopped;
+    return RunState::Stop;
+}
+
+void ExecuteEngine::flush() {
+    state_ = EngineState::Stopped;
+    killAllThreads();
+}
+
+void ExecuteEngine::showExecFlow(bool flag) {
+    showExecFlow_ = flag;
+    if (child_) child_->showExecFlow(flag);
+}
+
+void ExecuteEngine::childEngine(ExecuteEngine* engine) {
+    if (child_) {
+        child_->childEngine(engine);
+        return;
+    }
+    child_ = engine;
+    if (engine) engine->parent_ = this;
+}
+
+void ExecuteEngine::unblockDevice(NPortDevice* device) {
+    if (child_) child_->unblockDevice(device);
+    unblockHere(device);
+}
+
+void ExecuteEngine::initStartupThreadContext(Object*, NPortDevice* context) {
+    startThread(nullptr, context, nullptr, nullptr);
+    state_ = EngineState::Holding;
+}
+
+void ExecuteEngine::initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context,
+                                                                     ParmList* inputs, ParmList* outputs) {
+    startThread(code, context, inputs, outputs);
+    state_ = EngineState::Holding;
+}
+
+}  // namespace qel

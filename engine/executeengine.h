@@ -1,0 +1,106 @@
+#pragma once
+
+// The protocol both engines answer, so that the main window and a context's run entry
+// can run, continue, step and stop a program without knowing which engine is active.
+// This class keeps what the protocol itself decides (the run state a running
+// operation answers, the pause and stop requests, the switches, the chain of child
+// engines); an engine overrides the hooks that touch its threads.
+
+#include <cstdint>
+
+#include "runtime/object.h"
+
+namespace qel {
+
+class NPortDevice;
+class ParmList;
+class PCode;
+class Stream;
+
+// What a running operation answers. The p-code engine answers only Stop and Pause.
+enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
+
+// How far one call into the interpreter runs.
+enum class RunMode : std::int8_t { Step = 1, StepOut = 2, StepOver = 3, Continue = 4 };
+
+enum class EngineState : std::uint8_t { Stopped = 0, Holding = 1, Running = 2, Stepping = 3 };
+
+class ExecuteEngine : public Object {
+    QEL_CLASS(ExecuteEngine, Object)
+public:
+    // Each runs the interpreter until the engine holds, every thread has ended, or an
+    // error no handler takes leaves as a raise: Pause when it holds, else Stop.
+    virtual RunState continueTasks() { return runIn(RunMode::Continue); }
+    virtual RunState stepTasks() { return runIn(RunMode::Step); }
+    virtual RunState stepOutTasks() { return runIn(RunMode::StepOut); }
+    virtual RunState stepOverTasks() { return runIn(RunMode::StepOver); }
+
+    // Taken at the interpreter's next check.
+    void pauseProgram();
+    void stopProgram();
+    bool stopPending() const { return stopRequested_; }
+    bool pausePending() const { return pauseRequested_; }
+    // The interpreter takes a request when it acts on it.
+    void clearRequests();
+
+    bool isRunning() const;
+    EngineState engineState() const { return state_; }
+    RunState stopTasks();
+    void flush();
+    // The object the engine holds at; nil when none.
+    virtual NPortDevice* pendingDevice() const { return nullptr; }
+
+    void enablePause() { pauseEnabled_ = true; }
+    void disablePause() { pauseEnabled_ = false; }
+    bool pauseEnabled() const { return pauseEnabled_; }
+    void activateBreakpoints() { breakpointsActive_ = true; }
+    void deactivateBreakpoints() { breakpointsActive_ = false; }
+    bool breakpointsActive() const { return breakpointsActive_; }
+    bool breakpointHit() const { return breakpointHit_; }
+    void debugMode(bool flag) { debugMode_ = flag; }
+    bool debugMode() const { return debugMode_; }
+    void showExecFlow(bool flag);
+    bool showExecFlow() const { return showExecFlow_; }
+
+    // Attaches at the deepest end of the chain; the child records its parent. The
+    // chain does not own its engines.
+    void childEngine(ExecuteEngine* engine);
+    ExecuteEngine* childEngine() const { return child_; }
+    ExecuteEngine* parentEngine() const { return parent_; }
+    // The child first, then this engine.
+    void unblockDevice(NPortDevice* device);
+
+    // Make the first thread of a run; the engine then holds.
+    void initStartupThreadContext(Object* ignored, NPortDevice* context);
+    void initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context, ParmList* inputs,
+                                                          ParmList* outputs);
+    virtual void showEngineStateOn(Stream* stream) { subclassResponsibility("showEngineStateOn:"); }
+
+protected:
+    // The interpreter: runs until it holds (state Holding) or every thread has ended
+    // (state Stopped).
+    virtual void interpret(RunMode mode) { subclassResponsibility("interpret:"); }
+    virtual void killAllThreads() { subclassResponsibility("killAllThreads"); }
+    virtual void unblockHere(NPortDevice* device) { subclassResponsibility("unblockDevice:"); }
+    virtual void startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) {
+        subclassResponsibility("initStartupThread:context:");
+    }
+    void engineState(EngineState state) { state_ = state; }
+    void breakpointHit(bool flag) { breakpointHit_ = flag; }
+
+private:
+    RunState runIn(RunMode mode);
+
+    ExecuteEngine* child_ = nullptr;
+    ExecuteEngine* parent_ = nullptr;
+    EngineState state_ = EngineState::Stopped;
+    bool pauseEnabled_ = true;
+    bool breakpointsActive_ = true;
+    bool breakpointHit_ = false;
+    bool debugMode_ = true;
+    bool showExecFlow_ = false;
+    bool pauseRequested_ = false;
+    bool stopRequested_ = false;
+};
+
+}  // namespace qel

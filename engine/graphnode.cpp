@@ -1,0 +1,39 @@
+#include "engine/graphnode.h"
+
+namespace qel {
+
+namespace {
+const char* const kindNames[] = {
+    "zero is an error",   "normalDevice",      "controlPinDevice",     "xeqPinDevice",
+    "confirmDevice",      "confirmXeqDevice",  "interactiveConfirm",   "xeqDataDevice",
+    "contextTermDevice",  "contextInputTerm",  "contextOutputTerm",    "fanOutDevice",
+    "timerDevice",        "timerStartDevice",  "timerStopDevice",      "onCycleDevice",
+    "junctionDevice",     "syntheticUntilBreak", "syntheticDelay",     "startDevice",
+    "conditionalDevice",  "contextDevice",     "nextDevice",           "breakDevice",
+    "exitContextDevice",  "exitThreadDevice",  "exitProcessDevice",    "typeConstraintFanOut",
+    "xeqConfirmDevice",   "threadHead",        "jctPusherDevice",      "genericSyntheticDevice",
+};
+}  // namespace
+
+const char* nodeKindName(NodeKind kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kindNames) ? kindNames[i] : "unknown node kind";
+}
+
+GraphNode::GraphNode(NodeKind kind, std::int16_t inputs, std::int16_t outputs)
+    : devType(kind), inputCnt(inputs), outputCnt(outputs), slots(static_cast<std::size_t>(inputs + outputs)) {
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i].pinNumber = static_cast<std::int16_t>(i);
+    slots[0].kind = SlotKind::seqIn;
+    slots[static_cast<std::size_t>(inputs)].kind = SlotKind::seqOut;
+}
+
+void joinSlots(GraphNode* from, int fromSlot, GraphNode* to, int toSlot) {
+    NodeSlot& out = from->slots[static_cast<std::size_t>(fromSlot)];
+    NodeSlot& in = to->slots[static_cast<std::size_t>(toSlot)];
+    out.peer = to;
+    out.peerSlot = static_cast<std::int16_t>(toSlot);
+    in.peer = from;
+    in.peerSlot = static_cast<std::int16_t>(fromSlot);
+}
+
+}  // namespace qel

@@ -1,0 +1,107 @@
+#pragma once
+
+// The one table of instructions: for every opcode its name, its operands in order with
+// their kinds, how the listing prints them, and whether it counts against a thread's
+// time slice. The listing, the linker and the test assembler all walk an instruction
+// through walkOperands, so they cannot disagree about where an operand is or how long
+// an instruction runs.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/pcodeop.h"
+
+namespace qel {
+
+// What one operand word is.
+enum class FieldKind : std::uint8_t {
+    Branch,    // offset from the opcode word
+    ByteReg,   // byte register: guards and loop flags
+    QdcReg,    // data-container register
+    RealReg,   // real register
+    Object,    // reference-table index of an object
+    FuncRow,   // reference-table index of a built-in function row
+    Int,       // a number the instruction uses as it is
+    Count,     // how many list elements follow
+    TextLen,   // how many character words follow
+    // Words the listing does not print; the assembler infers them.
+    Selector,  // exec_control_pin's handler
+    DimCode,   // first word of a slice dimension
+    DimEnd,    // the word after a range's first index
+    LeftMark,  // 3006 before a register that is an assignment's target
+};
+
+struct Field {
+    FieldKind kind;
+    const char* prefix = "";
+    const char* suffix = "";
+    // A list terminator that a register field may hold instead of a register.
+    bool terminates = false;
+    PCodeWord terminator = 0;
+};
+
+// How the operands of one table entry are laid out.
+enum class Layout : std::uint8_t {
+    One,            // one word
+    RealLiteral,    // a double in two words, low word first
+    Text,           // a length word, then one word per character
+    CountedList,    // a count word, then that many elements
+    ListToMinus1,   // elements up to and including a -1
+    ListToZero,     // elements up to and including a 0
+    Slices,         // a count word, then that many slice dimensions
+    ExprNodeOp,     // eval_expr_node's node kind and, for a call, its function row
+    LeftSide,       // 3006 and a register, or a text
+    AccessSteps,    // eval_assign_record_slice's steps, ended by 0
+    ErrorCode,      // eval_error's code and, for codes 1 to 3, a text
+};
+
+struct OperandSpec {
+    Layout layout = Layout::One;
+    FieldKind kind = FieldKind::Int;  // of the word, or of each list element
+    const char* prefix = "";
+    const char* suffix = "";
+    const char* elemPrefix = "";
+    const char* elemSuffix = "";
+};
+
+struct OpInfo {
+    static constexpr int maxOperands = 6;
+    PCodeOp op;
+    const char* name;
+    const char* head;          // the listing's text before the operands
+    bool counted;              // counts against the thread's time slice
+    bool blankBefore;          // the listing writes an empty line first
+    bool executable;           // the interpreter knows it
+    std::array<OperandSpec, maxOperands> operands;
+    int numOperands;
+};
+
+// Nil for a word that is no opcode of the table.
+const OpInfo* opInfo(PCodeWord op);
+// Every entry, in opcode order.
+const OpInfo* opTableBegin();
+const OpInfo* opTableEnd();
+
+// What walkOperands hands each operand word to. A sink that decodes words reads the
+// next one; the assembler parses it from the listing text. A sink that meets an
+// invalid or missing word throws, which ends the walk.
+class OperandSink {
+public:
+    virtual ~OperandSink() = default;
+    // The value of the next word.
+    virtual PCodeWord field(const Field& f) = 0;
+    // Fixed listing text between operands; no word.
+    virtual void literal(const char* text) = 0;
+    // The next word, not consumed (the assembler answers what the text implies).
+    virtual PCodeWord peekLeftSide() = 0;
+    virtual void realLiteral(const char* prefix) = 0;
+    virtual void textChars(PCodeWord length) = 0;
+    // A word that no layout allows where it stands.
+    [[noreturn]] virtual void invalid() = 0;
+};
+
+// Walks the operands of one instruction of the given table entry in order.
+void walkOperands(const OpInfo& info, OperandSink& sink);
+
+}  // namespace qel

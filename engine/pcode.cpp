@@ -1,0 +1,189 @@
+#include "engine/pcode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "engine/codelister.h"
+#include "engine/compilejob.h"
+#include "engine/enginesession.h"
+#include "model/modelsession.h"
+#include "model/nportdev.h"
+#include "model/terminal.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/qdc.h"
+#include "runtime/scinstall.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PCode, "#*iiiiiiCC", QEL_METHOD("referenceFreed:", &PCode::referenceFreed));
+
+namespace {
+
+// Runs one phase, adding its wall-clock time to the statistics while tracing.
+template <class Phase>
+void timed(CompilePhase phase, Phase&& run) {
+    if (errorState.debugLevel <= 0) {
+        run();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    engineSession().stats[static_cast<int>(phase)] += spent.count();
+}
+
+// Objects below the engine that write their own instructions reach the code buffer
+// through these.
+PCode* asCode(Object* code) {
+    if (!code || !code->isKindOf(PCode::classRecord())) errNumberWithStr(999, "no code buffer to write into");
+    return static_cast<PCode*>(code);
+}
+
+const bool codeBufferHooksInstalled = [] {
+    CodeBufferHooks& hooks = modelSession().codeBuffer;
+    hooks.nextQDCVar = [](Object* code) { return asCode(code)->nextQDCVar(); };
+    hooks.emit = [](Object* code, const std::int32_t* words, int count) {
+        asCode(code)->emit(std::span<const PCodeWord>(words, static_cast<std::size_t>(count > 0 ? count : 0)));
+    };
+    return true;
+}();
+
+}  // namespace
+
+PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart) {
+    Owned<PCode> code(PCode::new_());
+    EngineSession& session = engineSession();
+    session.consPool.init(numObjects);
+    timed(CompilePhase::BuildGraph, [&] { job.buildGraph(); });
+    timed(CompilePhase::SplitGraph, [&] { job.splitGraph(fromStart); });
+    timed(CompilePhase::SortGraph, [&] { job.sortGraph(); });
+    timed(CompilePhase::GuardGraph, [&] { job.assignGuards(*code); });
+    timed(CompilePhase::ExpandJunctions, [&] { job.expandJunctions(); });
+    code->expandInstructions(firstBufferGrowth);
+    timed(CompilePhase::GenPCode, [&] { job.generate(*code); });
+    code->emit({static_cast<PCodeWord>(PCodeOp::end_of_code)});
+    if (errorState.debugLevel > 0) code->printPCode();
+    // A failed compile keeps its cells until this release of the next good one.
+    session.consPool.release();
+    return code.release();
+}
+
+Object* PCode::initialize() {
+    Object::initialize();
+    genDebugInstr_ = !runOnly && engineSession().debuggingEnabledForCompiler;
+    return this;
+}
+
+Object* PCode::free() {
+    for (std::int32_t i = 0; i < refs_.size(); ++i)
+        if (auto* object = dynamic_cast<NPortDevice*>(refs_.object(i))) object->cancelNotifyOnFree(this);
+    if (inputs_) inputs_->initializedForInput();
+    if (outputs_) outputs_->initializedForOutput();
+    inputs_.reset();
+    outputs_.reset();
+    freeLocalStorage();
+    return Object::free();
+}
+
+std::int32_t PCode::refer(NPortDevice* object) {
+    const std::int32_t index = refs_.add(object);
+    if (object) object->notifyOnFree(this, "referenceFreed:");
+    return index;
+}
+
+std::int32_t PCode::refer(Terminal* pin) { return refs_.add(pin); }
+
+PCode* PCode::referenceFreed(NPortDevice* object) {
+    refs_.forget(object);
+    uncompiled_ = true;
+    return this;
+}
+
+PCodeWord* PCode::expandInstructionsBy(std::int32_t n) {
+    if (capacity() < used_ + n) expandInstructions(n);
+    return code_.data();
+}
+
+PCodeWord* PCode::expandInstructions(std::int32_t n) {
+    code_.resize(static_cast<std::size_t>(capacity()) + static_cast<std::size_t>(std::max(n, 0)) + 100);
+    return code_.data();
+}
+
+PCode* PCode::emit(std::span<const PCodeWord> words) {
+    const auto n = static_cast<std::int32_t>(words.size());
+    std::copy(words.begin(), words.end(), expandInstructionsBy(n) + used_);
+    used_ += n;
+    return this;
+}
+
+void PCode::allocParms(std::int32_t numInputs, std::int32_t numOutputs) {
+    if (!inputs_) inputs_ = std::make_unique<ParmList>(numInputs);
+    if (!outputs_) outputs_ = std::make_unique<ParmList>(numOutputs);
+}
+
+ParmList* PCode::actualInputParmsInitialized() {
+    return inputs_ ? &inputs_->initializedForInput() : nullptr;
+}
+
+ParmList* PCode::actualOutputParmsInitialized() {
+    return outputs_ ? &outputs_->initializedForOutput() : nullptr;
+}
+
+void PCode::allocLocalStorage() {
+    if (storageMade_) return;
+    reals_.assign(static_cast<std::size_t>(numReals_), 0.0);
+    longs_.assign(static_cast<std::size_t>(numLongs_), 0);
+    bytes_.assign(static_cast<std::size_t>(numBytes_), 0);
+    qdcs_.assign(static_cast<std::size_t>(numQDCs_), nullptr);
+    storageMade_ = true;
+}
+
+RegisterFiles PCode::setStoragePtrsRealLongQdcByte() {
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    return {reals_.data(), longs_.data(), qdcs_.data(), bytes_.data()};
+}
+
+QDC* PCode::getQdcFromRegister(std::int32_t reg) const {
+    if (reg < 0 || static_cast<std::size_t>(reg) >= qdcs_.size()) return nullptr;
+    return qdcs_[static_cast<std::size_t>(reg)];
+}
+
+void PCode::clearQdcRegister(std::int32_t reg) {
+    if (QDC* qdc = getQdcFromRegister(reg)) {
+        qdcs_[static_cast<std::size_t>(reg)] = nullptr;
+        qdcFree(qdc);
+    }
+}
+
+void PCode::freeLocalQDCs() {
+    for (QDC*& qdc : qdcs_) {
+        if (qdc) qdcFree(std::exchange(qdc, nullptr));
+    }
+}
+
+void PCode::freeLargeQDCs() {
+    for (QDC*& qdc : qdcs_) {
+        if (qdc && qdc->bytesMalloced > largeQdcBytes) qdcFree(std::exchange(qdc, nullptr));
+    }
+}
+
+void PCode::freeLocalStorage() {
+    freeLocalQDCs();
+    qdcs_.clear();
+    reals_.clear();
+    longs_.clear();
+    bytes_.clear();
+    storageMade_ = false;
+}
+
+void PCode::printPCode() const {
+    std::FILE* f = engineSession().traces.file(Trace::PCode);
+    if (!f) return;
+    std::fputs(listCode(words(), refs_).c_str(), f);
+    std::fflush(f);
+}
+
+}  // namespace qel

@@ -1,0 +1,241 @@
+#include "engine/pcode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/codelinker.h"
+#include "engine/codelister.h"
+#include "engine/compilejob.h"
+#include "engine/enginesession.h"
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/nportdev.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "runtime/errors.h"
+#include "runtime/qdc.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+
+namespace qel {
+namespace {
+
+// Phases that log their order, may raise in one of them, and generate a few words.
+class FakeJob : public CompileJob {
+public:
+    std::vector<std::string> log;
+    std::string failIn;
+    std::int32_t capacityAtGenerate = 0;
+
+    void buildGraph() override { step("build"); }
+    void splitGraph(bool fromStart) override { step(fromStart ? "split from start" : "split"); }
+    void sortGraph() override {
+        step("sort");
+        cons(nullptr, nullptr);
+    }
+    void assignGuards(PCode&) override { step("guards"); }
+    void expandJunctions() override { step("junctions"); }
+    void generate(PCode& code) override {
+        step("generate");
+        capacityAtGenerate = code.capacity();
+        code.emit({1007, 1061, code.nextByteVar()});
+    }
+
+private:
+    void step(const char* name) {
+        log.push_back(name);
+        if (failIn == name) errNumberWithStr(300, "A");
+    }
+};
+
+class PCodeTest : public ::testing::Test {
+protected:
+    void SetUp() override { engineSession().reset(); }
+    void TearDown() override {
+        errorState.debugLevel = 0;
+        engineSession().reset();
+        errClear();
+    }
+    TempFolder tmp;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path().c_str()};
+};
+
+TEST_F(PCodeTest, ThePipelineRunsThePhasesInOrderAndEndsTheCode) {
+    FakeJob job;
+    PCode* code = PCode::generate(job, 3, true);
+    EXPECT_EQ(job.log,
+              (std::vector<std::string>{"build", "split from start", "sort", "guards", "junctions", "generate"}));
+    EXPECT_EQ(job.capacityAtGenerate, 600);
+    EXPECT_EQ(std::vector<PCodeWord>(code->words().begin(), code->words().end()),
+              (std::vector<PCodeWord>{1007, 1061, 1, 1009}));
+    EXPECT_EQ(engineSession().consPool.numBlocks(), 0u);
+    // Nothing traced or timed while debugLevel is 0.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    EXPECT_EQ(compileStatsReport(engineSession().stats), "Total time to sort == 0.0 secs.\n");
+    code->free();
+}
+
+TEST_F(PCodeTest, AFailingPhaseRaisesItsOwnErrorAndTheCellsWaitForTheNextGoodCompile) {
+    FakeJob failing;
+    failing.failIn = "guards";
+    const Raised r = raised([&] { PCode::generate(failing, 3, false); });
+    EXPECT_EQ(r.code, 300);
+    EXPECT_EQ(failing.log.back(), "guards");
+    EXPECT_EQ(engineSession().consPool.numBlocks(), 1u);
+
+    FakeJob good;
+    PCode::generate(good, 3, false)->free();
+    EXPECT_EQ(engineSession().consPool.numBlocks(), 0u);
+}
+
+TEST_F(PCodeTest, WhileTracingTheListingGoesToTheTraceFileAndNeverThroughAPlantedLink) {
+    const std::string target = tmp.write("elsewhere", "keep me");
+    std::filesystem::create_symlink(target, tmp.file("pcode.debug"));
+    errorState.debugLevel = 1;
+    FakeJob job;
+    PCode::generate(job, 1, false)->free();
+    engineSession().traces.closeAll();
+    EXPECT_EQ(fileText(target), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(tmp.file("pcode.debug")));
+    EXPECT_EQ(fileText(tmp.file("pcode.debug")),
+              "    000: nop\n    001: clear_bool bool:1\n    003: end_of_code\n");
+    EXPECT_EQ(std::filesystem::status(tmp.file("pcode.debug")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PCodeTest, RegistersAreHandedOutFromTheirFirstNumbers) {
+    PCode* code = PCode::new_();
+    EXPECT_EQ(code->nextRealVar(), 0);
+    EXPECT_EQ(code->nextLongVar(), 0);
+    EXPECT_EQ(code->nextByteVar(), 1);
+    EXPECT_EQ(code->nextQDCVar(), 1);
+    EXPECT_EQ(code->nextQDCVar(), 2);
+    EXPECT_EQ(code->numQDCs(), 3);
+    code->free();
+}
+
+TEST_F(PCodeTest, TheBufferGrowsByTheRequestAndAHundredOnlyWhenItMust) {
+    PCode* code = PCode::new_();
+    code->expandInstructions(0);
+    EXPECT_EQ(code->capacity(), 100);
+    for (int i = 0; i < 40; ++i) code->emit({1007});
+    const PCodeWord* before = code->firstInstr();
+    EXPECT_EQ(code->expandInstructionsBy(60), before);
+    EXPECT_EQ(code->capacity(), 100);
+    code->expandInstructionsBy(61);
+    EXPECT_EQ(code->capacity(), 261);
+    EXPECT_EQ(*code->curSizePtr(), 40);
+    code->free();
+}
+
+TEST_F(PCodeTest, StorageStartsEachActivationWithFalseGuardsAndDropsOnlyLargeContainers) {
+    PCode* code = PCode::new_();
+    code->nextByteVar();
+    code->nextQDCVar();
+    code->nextQDCVar();
+    EXPECT_EQ(code->getQdcFromRegister(1), nullptr);
+    code->allocLocalStorage();
+    RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
+    files.bytes[1] = 1;
+    QDC* small = qdcCreateDouble1DArray(4, nullptr);
+    QDC* large = qdcCreateDouble1DArray(5, nullptr);
+    ASSERT_EQ(small->bytesMalloced, 32);
+    ASSERT_GT(large->bytesMalloced, 32);
+    files.qdcs[1] = small;
+    files.qdcs[2] = large;
+    files = code->setStoragePtrsRealLongQdcByte();
+    EXPECT_EQ(files.bytes[1], 0);
+    code->freeLargeQDCs();
+    EXPECT_EQ(code->getQdcFromRegister(1), small);
+    EXPECT_EQ(code->getQdcFromRegister(2), nullptr);
+    EXPECT_EQ(code->getQdcFromRegister(3), nullptr);
+    EXPECT_EQ(code->getQdcFromRegister(-1), nullptr);
+    code->free();  // frees the small container with the storage
+}
+
+TEST_F(PCodeTest, ParameterListsAreMadeOnceAndReleasedWithTheCode) {
+    PCode* code = PCode::new_();
+    code->allocParms(2, 1);
+    ParmList* inputs = code->actualInputParms();
+    code->allocParms(5, 5);
+    EXPECT_EQ(code->actualInputParms(), inputs);
+    EXPECT_EQ(inputs->count(), 2);
+    QDC* value = qdcCreateDoubleScalar(2);
+    inputs->at(1)->share(value);
+    code->actualOutputParms()->at(1)->share(value);
+    EXPECT_TRUE(code->actualOutputParmsInitialized()->at(1)->hasNoValue());
+    EXPECT_EQ(value->refCount, 2);
+    code->free();
+    EXPECT_EQ(value->refCount, 1);
+    qdcFree(value);
+}
+
+TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
+    NPortDevice* kept = NPortDevice::new_()->name("Kept");
+    NPortDevice* gone = NPortDevice::new_()->name("Gone");
+    PCode* code = PCode::new_();
+    const PCodeWord keptRef = code->refer(kept);
+    const PCodeWord goneRef = code->refer(gone);
+    EXPECT_EQ(code->refer(gone), goneRef);
+    code->emit({1020, keptRef, 1020, goneRef, 1009});
+    gone->free();
+    EXPECT_TRUE(code->isUncompiled());
+    EXPECT_EQ(code->refs().object(goneRef), nullptr);
+    EXPECT_EQ(code->refs().object(keptRef), kept);
+    // The code still lists, and its linked form traps where it names the freed object.
+    EXPECT_EQ(listCode(code->words(), code->refs()),
+              "    000: exec_device <Kept>\n    002: exec_device <?1>\n    004: end_of_code\n");
+    const LinkedCode linked = linkCode(code->words(), {}, code->refs());
+    EXPECT_FALSE(linked.isTrap(linked.instrs()[0]));
+    EXPECT_TRUE(linked.isTrap(linked.instrs()[1]));
+    code->free();
+    // The code asked to hear of no more frees.
+    kept->free();
+}
+
+TEST_F(PCodeTest, ContextPinObjectsWriteTheirTransfersIntoTheCodeBuffer) {
+    Context* ctx = Context::new_();
+    ctx->addInput()->name("A");
+    ctx->addOutput()->name("X");
+    ctx->outputBufferAt(1)->connectInputTo(1, ctx->inputBufferAt(1), 1);
+    PCode* code = PCode::new_();
+    ctx->inputBufferAt(1)->genPCodeInto(code);
+    ctx->outputBufferAt(1)->genPCodeInto(code);
+    code->emit({1009});
+    EXPECT_EQ(listCode(code->words(), code->refs()),
+              "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_qdc_to_output_parm parm:1 qdc:0\n"
+              "    006: end_of_code\n");
+    EXPECT_EQ(code->numQDCs(), 2);
+    // Anything but code is refused as the buffer.
+    EXPECT_EQ(raisedCode([&] { ctx->inputBufferAt(1)->genPCodeInto(ctx); }), 999);
+    code->free();
+    ctx->free();
+}
+
+TEST(CompileStats, TheReportChoosesItsUnitFromTheTotal) {
+    struct Case {
+        CompileStats stats;
+        const char* report;
+    } cases[] = {
+        {{0.001, 0.002, 0.003, 0.004, 0, 0},
+         "build graph:   1000 us,  10%\nsplit graph:   2000 us,  20%\nsort graph:    3000 us,  30%\n"
+         "guard graph:   4000 us,  40%\nexpand jct:       0 us,   0%\ngen pcode:        0 us,   0%\n"
+         "total:        10000 us\n"},
+        {{0.5, 0, 0, 0, 0, 1.5},
+         "build graph:    500 ms,  25%\nsplit graph:      0 ms,   0%\nsort graph:       0 ms,   0%\n"
+         "guard graph:      0 ms,   0%\nexpand jct:       0 ms,   0%\ngen pcode:     1500 ms,  75%\n"
+         "total:         2000 ms\n"},
+        {{10, 0, 0, 0, 10, 0},
+         "build graph:     10 s,  50%\nsplit graph:      0 s,   0%\nsort graph:       0 s,   0%\n"
+         "guard graph:      0 s,   0%\nexpand jct:      10 s,  50%\ngen pcode:        0 s,   0%\n"
+         "total:           20 s\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compileStatsReport(c.stats), c.report);
+}
+
+}  // namespace
+}  // namespace qel
