@@ -23,8 +23,8 @@
 namespace qel {
 namespace {
 
-// Picked by the first byte counted from 'A' (A Int16, B Int32, ... F Record), round the list.
-const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record"};
+// Picked by the first byte counted from 'A' (A Int16, B Int32, ... F Record, G Coord), round the list.
+const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record", "Coord"};
 
 // The value's saved text, or empty when saving raised.
 std::string saved(Container* value) {
