@@ -24,8 +24,8 @@ namespace qel {
 namespace {
 
 // Picked by the first byte counted from 'A' (A Int16, B Int32, ... F Record, G Waveform,
-// H Spectrum), round the list.
-const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record", "Waveform", "Spectrum"};
+// H Spectrum, I Coord), round the list.
+const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record", "Waveform", "Spectrum", "Coord"};
 
 // The value's saved text, or empty when saving raised.
 std::string saved(Container* value) {

@@ -194,7 +194,7 @@ public:
                                                           Container** converted);
 
     // Conformance.
-    bool conformsToDegree(const Container* other, std::int16_t level) const;
+    virtual bool conformsToDegree(const Container* other, std::int16_t level) const;
     virtual Container* conformTo(const Container* other);
 
     // Text forms.
@@ -282,7 +282,7 @@ public:
     Container* addAlternate(Container* alternate);
     Container* updateAlternates();
     Container* freeAlternates();
-    Container* updateAltFrom(const Container* owner);
+    virtual Container* updateAltFrom(const Container* owner);
     bool isAlternate() const { return isAlternate_ != 0; }
     Container* isAlternate(bool flag);
     Collection* alternates() const { return alternates_; }

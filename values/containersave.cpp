@@ -63,13 +63,6 @@ void Container::getFrom(const char* keyword, Stream* reader) {
         char line[40];
         std::snprintf(line, sizeof line, " (line %d)", reader->lineNumber());
         errorNumberWithStrWithStrWithStr(640, "a value", "the keyword 'expr'", line);
-    } else if (std::strcmp(keyword, "schema") == 0 || std::strcmp(keyword, "numCoordDims") == 0) {
-        // Record and Coord values come with their own classes; until then their blocks
-        // are refused rather than skipped.
-        char line[80];
-        std::snprintf(line, sizeof line, "No saved text for %s values", *keyword == 's' ? "Record" : "Coord");
-        addErrorInfo(line);
-        errorNumberWithStr(997, "Sorry, feature is under construction");
     } else if (std::strcmp(keyword, "name") == 0) {
         reader->nextArg();
     } else {

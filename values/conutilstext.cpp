@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <cstdio>
 #include <cstring>
@@ -139,7 +140,7 @@ void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
         s->closeBlockAt(level);
         break;
     case QEL_RECORD: writeSchema(s, level, e); break;
-    case QEL_COORD: noSavedText(e);
+    case QEL_COORD: s->atPutName(level, "numCoordDims")->putInt(e->numCoordDims)->closeBlock(); break;
     default: break;
     }
 }
@@ -174,6 +175,17 @@ const char* conElementText(const VS* vs, const void* element) {
         return text;
     }
     case QEL_STRING: return sc_strquote(qdcLoadText(element));
+    case QEL_COORD: {
+        static std::string tuple;
+        tuple = "(";
+        for (int i = 0; i < vs->numCoordDims; ++i) {
+            double v;
+            std::memcpy(&v, bytes(element) + sizeof(double) * static_cast<std::size_t>(i), sizeof v);
+            std::snprintf(text, sizeof text, i == 0 ? "%.16G" : ", %.16G", v);
+            tuple += text;
+        }
+        return (tuple += ")").c_str();
+    }
     case QEL_ENUM: {
         const std::int16_t index = enumIndexOf(element);
         // An enumeration without pairs has only the index 0, saved as an empty text.
@@ -269,7 +281,16 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         std::memcpy(data, v, sizeof v);
         return;
     }
-    case QEL_COORD: case QEL_OBJECT: noSavedText(vs);
+    case QEL_COORD: {
+        s->findChar('(');
+        for (int i = 0; i < vs->numCoordDims; ++i) {
+            const double v = s->nextReal();
+            std::memcpy(bytes(data) + sizeof(double) * static_cast<std::size_t>(i), &v, sizeof v);
+        }
+        s->findChar(')');
+        return;
+    }
+    case QEL_OBJECT: noSavedText(vs);
     default: errNumberWithStr(999, "Dunno what type this is.");
     }
 }

@@ -1,6 +1,7 @@
 #include "values/coord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,42 +15,72 @@
 #include "runtime/qdccheck.h"
 #include "runtime/qdchandle.h"
 #include "runtime/stream.h"
-#include "values/realtext.h"
+#include "runtime/msgruntime.h"
+#include "runtime/num.h"
+#include "runtime/qdcconform.h"
+#include "runtime/qdctext.h"
+#include "values/cpxparts.h"
+#include "values/hal.h"
+#include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Coord, nullptr, QEL_CLASS_METHOD("evaltype", &Coord::evaltypeClass));
+QEL_DEFINE_CLASS(Coord, nullptr, QEL_METHOD("updateFromShortInt:", &Coord::updateFromShortInt),
+                 QEL_METHOD("updateFromLongInt:", &Coord::updateFromLongInt),
+                 QEL_METHOD("updateFromReal:", &Coord::updateFromReal),
+                 QEL_METHOD("updateFromWaveform:", &Coord::updateFromReal),
+                 QEL_METHOD("updateFromComplex:", &Coord::updateFromComplex),
+                 QEL_METHOD("updateFromSpectrum:", &Coord::updateFromComplex),
+                 QEL_METHOD("updateFromPComplex:", &Coord::updateFromPComplex),
+                 QEL_METHOD("updateFromCString:", &Coord::updateFromCString),
+                 QEL_METHOD("updateAlternate:", &Coord::updateAlternate), QEL_METHOD("initWith:", &Coord::initWith),
+                 QEL_METHOD("isNonZero", &Coord::isNonZero), QEL_METHOD("isMonotonic", &Coord::isMonotonic),
+                 QEL_METHOD("isStrictMonotonic", &Coord::isStrictMonotonic),
+                 QEL_CLASS_METHOD("evaltype", &Coord::evaltypeClass));
 
 namespace {
 
 constexpr int mostFields = 10;
 
+constexpr double tolerance = 1.0e-7;
+
 const VS* coordDesc(const VS* vs) { return vs && vs->kind == QEL_ARRAY ? vs->element : vs; }
 
-// Reads up to want numbers into out; answers how many. A ")" before want numbers ends
-// reading when closing is allowed, else it is a mismatch.
-int readNumbers(const char* text, double* out, int want, bool closeEnds) {
-    const char* p = text;
-    int n = 0;
-    while (n < want) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '(' || *p == ',') ++p;
-        if (*p == '\0' && closeEnds) break;
-        if (*p == ')') {
-            if (closeEnds) break;
-            const std::string expected = std::to_string(want);
-            const std::string got = std::to_string(n);
-            errNumberWithStrStrStr(640, expected.c_str(), got.c_str(), " coord(s)");
-        }
-        const bool starts = std::isdigit(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.';
-        char* end = nullptr;
-        const double v = starts ? std::strtod(p, &end) : 0;
-        if (!starts || end == p) errNumberWithStrStrStr(640, "number", text, "");
-        p = end;
-        const double scale = scaleLetterFactor(*p);
-        out[n++] = scale != 0 ? v * scale : v;
-        if (scale != 0) ++p;
+// Element i of a numeric source as a double.
+double numberAt(const Container* source, std::int32_t i) {
+    const void* p = source->scalarValueAtOffset(i);
+    switch (coordDesc(source->vsp())->kind) {
+    case QEL_SHORT: {
+        std::int16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
     }
-    return n;
+    case QEL_LONG: {
+        std::int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    default: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    }
+}
+
+// Writes each element's values into the fields after the source's implicit ones.
+template <class Values>
+void fillAfterImplicit(Coord* coord, const Container* source, int count, Values values) {
+    const int fields = coord->numExplicitFields();
+    const int first = source->numImplicitFields();
+    if (first + count > fields) coord->errorNumberWithStrWithInt(999, "illegal coord def -- num coord dims = ", fields);
+    auto* data = static_cast<double*>(coord->writableBits());
+    for (std::int32_t i = 0; i < source->curNumElements() && i < coord->curNumElements(); ++i) {
+        double v[2] = {0, 0};
+        values(i, v);
+        for (int k = 0; k < count; ++k) data[std::int64_t{i} * fields + first + k] = v[k];
+    }
+    coord->noteChange();
 }
 
 }  // namespace
@@ -94,38 +125,184 @@ double Coord::realValue() {
     return tupleAt(0)[numExplicitFields() - 1];
 }
 
-// Text forms
+Coord* Coord::coordValue(const double* tuple) {
+    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    requireScalar();
+    std::memcpy(writableBits(), tuple, sizeof(double) * static_cast<std::size_t>(numExplicitFields()));
+    return this;
+}
 
-const char* Coord::convertToStrUsing(const void* value, const char* format, int length) const {
-    static std::string text;
-    if (!value) return "()";
-    const auto* tuple = static_cast<const double*>(value);
-    text = "(";
-    for (int i = 0; i < numExplicitFields(); ++i) {
-        if (i > 0) text += ", ";
-        // The format is the caller's: one that is not a single real conversion gives way.
-        std::optional<std::string> printed = printfText(format ? format : "", {tuple[i]});
-        if (!printed) printed = printfText(defaultFormatStr(), {tuple[i]});
-        text += printed.value_or("");
+Container* Coord::scalarValue(const void* value) {
+    requireScalar();
+    qdcSetCoordScalar(writableQdp(), numExplicitFields(), static_cast<const double*>(value));
+    return this;
+}
+
+Coord* Coord::buildCoordCount(Container** values, int n) {
+    if (n < 2 || n > mostFields) classRecord()->boundsErrorRange(n, 2, mostFields);
+    Hal::makeConformalCount(values, n);
+    const bool array = !values[0]->isScalar();
+    const std::int32_t count = values[0]->curNumElements();
+    std::vector<double> tuples(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Container* real = values[i]->as(Real::classRecord());
+        if (!real) classRecord()->errorNumberWithStrWithStrWithInt(405, "real data", "from parameter ", i + 1);
+        for (std::int32_t k = 0; k < count; ++k)
+            tuples[static_cast<std::size_t>(k) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] =
+                static_cast<const double*>(real->rawBits())[k];
     }
-    text += ")";
-    if (length >= 0 && text.size() > static_cast<std::size_t>(length)) text.resize(static_cast<std::size_t>(length));
-    return text.c_str();
+    QDC* made = array ? qdcCreateCoord1DArray(count, static_cast<std::int16_t>(n), tuples.data())
+                      : qdcCreateCoordScalar(static_cast<std::int16_t>(n), tuples.data());
+    return static_cast<Coord*>(makeContainerWrapperFor(made));
 }
 
-void* Coord::revertFromStr(const char* text) {
-    static double values[mostFields];
-    const int n = numExplicitFields();
-    if (n < 2) errorNumberWithStrWithInt(999, "illegal coord def -- num coord dims = ", n);
-    readNumbers(text ? text : "", values, n, false);
-    return values;
+// Conversions
+
+Container* Coord::as(ClassRecord* cls) { return cls == classRecord() ? this : super::as(cls); }
+
+bool Coord::canBe(ClassRecord* cls) const { return cls == classRecord() || super::canBe(cls); }
+
+Container* Coord::updateAlternate(Container* alternate) {
+    alternate->updateAltFrom(this);
+    msgSend(alternate, "updateFromCoord:", reinterpret_cast<Word>(this));
+    return this;
 }
 
-const double* Coord::deformatCoord(const char* text, std::int16_t* count) {
-    static double values[mostFields];
-    const int n = readNumbers(text ? text : "", values, mostFields, true);
-    if (count) *count = static_cast<std::int16_t>(n);
-    return values;
+Container* Coord::updateAltFrom(const Container* owner) {
+    if (!owner) return this;
+    const std::int16_t implicit = owner->numImplicitFields();
+    if (implicit > 1) errorNumberWithInt(413, 1);
+    const auto fields = static_cast<std::int16_t>(std::clamp(implicit + owner->numExplicitFields(), 2, mostFields));
+    const std::int32_t n = owner->curNumElements();
+    // An alternate refuses the usual setters: its shape is set on the container itself.
+    QDC* qdc = writableQdp();
+    qdcCoordSetNumCoordDims(qdc, fields);
+    if (qdcGetNumDims(qdc) != implicit) qdcSetNumDims(qdc, implicit);
+    if (implicit == 0) return this;
+    qdcSetDimSizes(qdc, &n);
+    double lower = 0;
+    double upper = n;
+    int mapping = QDC_LINEAR;
+    if (owner->isMapped()) {
+        lower = owner->lowerLimitAtDim(1);
+        upper = owner->upperLimitAtDim(1);
+        mapping = owner->mappingAtDim(1);
+    }
+    auto* data = static_cast<double*>(writableBits());
+    for (std::int32_t k = 0; k < n; ++k) {
+        double x = 0;
+        if (mapping == QDC_LINEAR) {
+            x = lower + k * (upper - lower) / n;
+        } else if (mapping == QDC_LOG) {
+            if (lower <= 0) errorNumber(520);
+            x = std::pow(10.0, std::log10(lower) + k * (std::log10(upper) - std::log10(lower)) / n);
+        } else {
+            errorNumberWithStr(999, "unknown domain mapping");
+        }
+        data[std::int64_t{k} * fields] = x;
+    }
+    return this;
+}
+
+Coord* Coord::updateFromShortInt(Container* source) { return updateFromReal(source); }
+Coord* Coord::updateFromLongInt(Container* source) { return updateFromReal(source); }
+
+Coord* Coord::updateFromReal(Container* source) {
+    fillAfterImplicit(this, source, 1, [&](std::int32_t i, double* v) { v[0] = numberAt(source, i); });
+    return this;
+}
+
+Coord* Coord::updateFromComplex(Container* source) {
+    fillAfterImplicit(this, source, 2, [&](std::int32_t i, double* v) {
+        std::memcpy(v, source->scalarValueAtOffset(i), 2 * sizeof(double));
+    });
+    return this;
+}
+
+Coord* Coord::updateFromPComplex(Container* source) {
+    fillAfterImplicit(this, source, 2, [&](std::int32_t i, double* v) {
+        const auto* polar = static_cast<const double*>(source->scalarValueAtOffset(i));
+        v[0] = pcxRealPart(polar[0], polar[1]);
+        v[1] = pcxImagPart(polar[0], polar[1]);
+    });
+    return this;
+}
+
+Coord* Coord::updateFromCString(Container* source) {
+    const std::int32_t n = source->curNumElements();
+    std::int16_t fields = 0;
+    std::vector<double> tuples;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const char* text = qdcLoadText(source->scalarValueAtOffset(i));
+        std::int16_t count = 0;
+        const double* values = deformatCoord(text ? text : "", &count);
+        if (i == 0) fields = count;
+        if (count != fields) errorNumberWithInt(434, count);
+        tuples.insert(tuples.end(), values, values + count);
+    }
+    QDC* qdc = writableQdp();
+    if (n > 0) qdcCoordSetNumCoordDims(qdc, fields);
+    const std::int16_t dims = source->isScalar() ? 0 : 1;
+    if (qdcGetNumDims(qdc) != dims) qdcSetNumDims(qdc, dims);
+    if (dims == 1) qdcSetDimSizes(qdc, &n);
+    if (!tuples.empty()) std::memcpy(writableBits(), tuples.data(), sizeof(double) * tuples.size());
+    return this;
+}
+
+Container* Coord::initWith(Container* source) {
+    if (!source) return this;
+    Container* coord = source->isCoord() ? source : source->isMapped() ? source->as(classRecord()) : nullptr;
+    const int fields = numExplicitFields();
+    if (coord) {
+        if (coord->numExplicitFields() != fields) errorNumber(435);
+        if (coord->isScalar()) {
+            const double* tuple = static_cast<const double*>(coord->rawBits());
+            std::vector<double> kept(tuple, tuple + fields);
+            auto* data = static_cast<double*>(writableBits());
+            for (std::int32_t i = 0; i < curNumElements(); ++i)
+                std::copy(kept.begin(), kept.end(), data + std::int64_t{i} * fields);
+        } else if (coord != this) {
+            conformTo(coord);
+            std::memcpy(writableBits(), coord->rawBits(),
+                        sizeof(double) * static_cast<std::size_t>(fields) * static_cast<std::size_t>(coord->curNumElements()));
+        }
+        updateAlternates();
+        return this;
+    }
+    Container* real = source->as(Real::classRecord());
+    if (!real) errorNumberWithStrWithStr(464, source->typeStr(), "Real");
+    if (!real->isScalar() && real->curNumElements() != curNumElements()) errorNumberWithStrWithStrWithStr(416, "", "", "");
+    const auto* values = static_cast<const double*>(real->rawBits());
+    auto* data = static_cast<double*>(writableBits());
+    for (std::int32_t i = 0; i < curNumElements(); ++i)
+        data[std::int64_t{i} * fields + fields - 1] = values[real->isScalar() ? 0 : i];
+    updateAlternates();
+    return this;
+}
+
+Container* Coord::conformTo(const Container* other) {
+    super::conformTo(other);
+    if (other && other != this && other->isCoord()) numExplicitFields(other->numExplicitFields());
+    return this;
+}
+
+bool Coord::conformsToDegree(const Container* other, std::int16_t level) const {
+    if (!other) return false;
+    if (other == this) return true;
+    // A conversion is cached with the other value, which stays as it was.
+    Container* coord = const_cast<Container*>(other)->as(classRecord());
+    if (!coord) errorNumberWithStrWithStr(464, other->typeStr(), typeStr());
+    const int fields = numExplicitFields();
+    if (coord->numExplicitFields() != fields) return false;
+    if (!Container::conformsToDegree(coord, level)) return false;
+    if (level < QDC_SAME_MAPPINGS) return true;
+    if (level != QDC_SAME_MAPPINGS) errorNumberWithStr(999, "do not recognize constraint level");
+    if (isScalar() != coord->isScalar()) return false;
+    const auto* theirs = static_cast<const Coord*>(coord);
+    for (std::int32_t i = 0; i < curNumElements(); ++i)
+        for (int k = 0; k < fields - 1; ++k)
+            if (!numAlmostEqual(tupleAt(i)[k], theirs->tupleAt(i)[k], tolerance)) return false;
+    return true;
 }
 
 // Interpolation and sorting

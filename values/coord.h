@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "values/container.h"
+#include "values/functable.h"
 
 namespace qel {
+
+class Formatter;
 
 class Coord : public Container {
     QEL_CLASS(Coord, Container)
@@ -30,7 +33,73 @@ public:
     // The scalar's tuple and its last field; 410 for an array.
     const double* coordValue() override;
     double realValue() override;
+    // Sets the scalar's tuple: 999 on an alternate, 410 for an array.
+    Coord* coordValue(const double* tuple);
+    Container* scalarValue(const void* value) override;
+    // A new Coord of n fields, field i from value i converted to Real; the values are first
+    // made conformal, and an array among them makes a one-dimensional Coord of its size.
+    static Coord* buildCoordCount(Container** values, int n);
 
+    // Conversions. A Coord alternate of an array takes the array's shape, one field per
+    // mapped dimension holding its abscissae (0, 1, 2 ... without a mapping) and after
+    // them the array's own fields.
+    Container* as(ClassRecord* cls) override;
+    bool canBe(ClassRecord* cls) const override;
+    Container* updateAlternate(Container* alternate) override;
+    Container* updateAltFrom(const Container* owner) override;
+    Coord* updateFromShortInt(Container* source);
+    Coord* updateFromLongInt(Container* source);
+    Coord* updateFromReal(Container* source);
+    Coord* updateFromComplex(Container* source);
+    Coord* updateFromPComplex(Container* source);
+    // Each text gives one tuple; every text must give as many numbers as the first (434).
+    Coord* updateFromCString(Container* source);
+    // A Coord of the same field count (435) is copied in, a scalar into every element;
+    // any other value sets the last fields (a scalar everywhere, an array in order).
+    Container* initWith(Container* source) override;
+    Container* conformTo(const Container* other) override;
+    // The other value as a Coord (464 when it has none) of the same field count, the
+    // shape test at the level; level 3 also wants both scalars or both arrays whose
+    // independent fields are almost equal.
+    bool conformsToDegree(const Container* other, std::int16_t level) const override;
+
+    // Comparisons and operators work on the last fields, the independent ones having to
+    // match (416). A record operand goes field by field.
+    int compareNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const override;
+    bool almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const override;
+    bool isEqualTo(Container* other) override;
+    bool almostEqualTo(Container* other) override;
+    bool isLessThan(Container* other) override;
+    bool isGreaterThan(Container* other) override;
+    bool isLessThanOrEqual(Container* other) override;
+    bool isGreaterThanOrEqual(Container* other) override;
+    // The last field of every element is zero (non-zero); a NaN counts as zero.
+    bool isZero() override;
+    bool isNonZero();
+    Container* executeWithResult(ExprOp op, Container* right, Container* result) override;
+    ContMath* concatResult(Container* other, Container* result) override;
+    Container* applyArgsCount(FuncCode code, Container** args, int count) override;
+
+    // The element whose last field is least (greatest), first on ties; 400 when empty.
+    Container* minimum();
+    Container* maximum();
+    // Its first field as a Real; 413 for a value that is not a vector, 0 when empty.
+    Container* minX();
+    Container* maxX();
+    // Every field but the last strictly increases from each element to the next.
+    bool isMonotonic() const;
+    // ... by the same non-zero step (relative tolerance 1e-7).
+    bool isStrictMonotonic() const;
+    // The last fields become low + r (high - low), r drawn in [0, 1) per element.
+    Coord* randomizeHighValue(double low, double high);
+
+    // "(x, y)" in the formatter's real notation (fixed, scientific, engineering, standard
+    // with an SI prefix per field, reference, time stamp); "***" past the width. 999 for
+    // fewer than 2 fields or an unknown notation. The text is overwritten by the next call.
+    static const char* formatCoordNumDimsUsingWidth(const double* tuple, std::int16_t n, Formatter* format, int width);
+    const char* formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const override;
+    int formattedWidthUsing(Formatter* format) const override;
+    const char* convertToStr(const void* value) const override;
     // "(x, y)" dressed, "x, y" plain, each field through the format (a checked printf
     // format of one double), cut at length; a nil tuple gives "()".
     const char* convertToStrUsing(const void* value, const char* format, int length) const override;
@@ -53,6 +122,13 @@ public:
 private:
     const double* tupleAt(std::int32_t i) const;
     void requireScalar() const;
+    bool compareWith(ExprOp op, Container* other);
+    // Puts the source's elements into the field after its implicit ones.
+    Coord* fillFields(const Container* source, int fields);
+    // A Real of the last fields, the receiver's shape.
+    Container* lastFields() const;
+    void putLastFields(const Container* reals);
+    std::int32_t extremeAt(bool greatest) const;
 };
 
 }  // namespace qel

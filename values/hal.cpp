@@ -16,6 +16,7 @@
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/realarith.h"
+#include "values/recmath.h"
 
 namespace qel {
 
@@ -137,6 +138,15 @@ Container* promoteToCoord(Container* value, Container* coord, const char* role) 
     return filledCopy(coord, value->as(Real::classRecord()));
 }
 
+// A record on the right of another value takes the field-wise path with the value on
+// the left of every field.
+void recordOperation(ExprOp op, Container* left, Container* right, Container* result) {
+    if (right->isRecord() && !left->isRecord())
+        RecMath::executeGutsWithWithResult(op, left, right, result);
+    else
+        left->executeWithResult(op, right, result);
+}
+
 bool relation(ExprOp op, Container* left, Container* right) {
     switch (op) {
     case ExprOp::NE: return !left->isEqualTo(right);
@@ -253,6 +263,12 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
         break;
     }
     case ExprOp::LNOT: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND:
+        // A record answers field by field, so its answer is a new record of its schema.
+        if (op != ExprOp::LNOT && (left->isRecord() || right->isRecord())) {
+            result = made.add(copyOf(left->isRecord() ? left : right));
+            recordOperation(op, left, right, result);
+            break;
+        }
         result = made.add(LongInt::new_());
         result->conformTo(left);
         left->executeWithResult(op, op == ExprOp::LNOT ? nullptr : right, result);
@@ -261,7 +277,7 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     case ExprOp::MODULO: case ExprOp::DIV:
         result = right->isRecord() && !left->isRecord() ? right : left;
         if (result->isAlternate()) result = made.add(answerCopyOf(result));
-        left->executeWithResult(op, right, result);
+        recordOperation(op, left, right, result);
         if (!result->isMapped()) {
             if (left->isMapped())
                 result->makeMappingsSame(left);

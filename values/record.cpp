@@ -17,6 +17,8 @@
 #include "runtime/qdctext.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/qdc.h"
 #include "values/conutilstext.h"
 #include "values/exprop.h"
 #include "values/hal.h"
@@ -51,33 +53,8 @@ struct FieldOrder {
     std::int32_t offset;
     bool caseSensitive;
 
-    template <class T>
-    static int sign(const unsigned char* a, const unsigned char* b) {
-        T x;
-        T y;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-
     int compare(const unsigned char* a, const unsigned char* b) const {
-        a += offset;
-        b += offset;
-        switch (field->kind) {
-        case QEL_SHORT: return sign<std::int16_t>(a, b);
-        case QEL_LONG: return sign<std::int32_t>(a, b);
-        case QEL_FLOAT: return sign<float>(a, b);
-        case QEL_DOUBLE: return sign<double>(a, b);
-        case QEL_ENUM: return sign<std::int16_t>(a, b);
-        case QEL_STRING: {
-            const char* x;
-            const char* y;
-            std::memcpy(&x, a, sizeof x);
-            std::memcpy(&y, b, sizeof y);
-            return caseSensitive ? sc_strcmp(x ? x : "", y ? y : "") : sc_stricmp(x ? x : "", y ? y : "");
-        }
-        default: return 0;
-        }
+        return compareValues(field, a + offset, b + offset, caseSensitive);
     }
 };
 
@@ -271,7 +248,7 @@ Record* Record::buildRecordArray(std::int16_t count, Container* const* values, c
 Record* Record::mergeRecord(Container* other) {
     if (!other || other->evaltype() != EVAL_RECORD)
         errorNumberWithStrWithStr(418, "-- parameter is not a Record", "");
-    if (!conformsToDegree(other, 3)) errorNumberWithStrWithStr(418, "-- records are not same size and shape", "");
+    if (!Container::conformsToDegree(other, QDC_SAME_MAPPINGS)) errorNumberWithStrWithStr(418, "-- records are not same size and shape", "");
     QDC* qdc = writableQdp();
     const QDC* more = other->qdp();
     qdcDropPendingValue(qdc);
@@ -324,105 +301,182 @@ Record* Record::sortField(int direction, std::int16_t field, bool caseSensitive)
     if (!isArray() || curNumElements() < 2) return this;
     const VS* record = schema();
     const FieldOrder order{record->fields[field].vs, record->fields[field].offset, caseSensitive};
+    // A field of a kind without an order is refused before anything moves.
+    order.compare(qdcBytes(qdp()->data), qdcBytes(qdp()->data));
     ElementSort(qdcBytes(qdp()->data), record->numBytesRequired, order, direction != 0).sort(0, curNumElements());
     return this;
 }
 
-// Field-wise operators
+// Field editing
 
-std::int32_t Record::pairedCount(ExprOp op, const Record* partner) const {
-    if (!partner) return curNumElements();
-    const bool conforming = partner->isScalar() || isScalar()
-                                ? qdcRecordsConform(partner->schema(), schema(), 2)
-                                : conformsToDegree(partner, 2) && qdcRecordsConform(partner->schema(), schema(), 2);
-    if (!conforming) errorNumberWithStrWithStr(417, "for math operation ", exprOpText(op));
-    return partner->isArray() && isScalar() ? partner->curNumElements() : curNumElements();
+Record* Record::addFieldNamed(Container* value, const char* name) {
+    return addFieldNamedAtFieldNdx(value, name, numFields());
 }
 
-bool Record::compareForFunc(ExprOp op, Container* other) {
-    if (!other) errorNumberWithStr(999, "Other is nil");
-    const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
-    const std::int32_t count = pairedCount(op, partner);
-    for (std::int32_t i = 0; i < count; ++i) {
-        for (std::int16_t j = 0; j < numFields(); ++j) {
-            Owned<Container> field(getFieldAtOffset(j, isScalar() ? 0 : i));
-            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
-            Owned<Container> holds(Hal::executeWith(op, field.get(), partner ? paired.get() : other));
-            if (holds->isZero()) return false;
+Record* Record::addFieldNamedAtFieldNdx(Container* value, const char* name, std::int16_t index) {
+    if (!value) errorNumberWithStr(999, "no value for the field");
+    qdcAddFieldAt(writableQdp(), value->qdp(), name, index);
+    return this;
+}
+
+Record* Record::deleteField(const char* name) {
+    qdcDeleteField(writableQdp(), name);
+    return this;
+}
+
+void Record::renameAt(std::int16_t i, const char* name) {
+    if (!name || !*name) errorNumberWithStr(628, "''");
+    // The descriptor may be shared: the renamed one is a copy that replaces it.
+    QDC* qdc = writableQdp();
+    std::unique_ptr<VS, void (*)(VS*)> desc(qdcCopyDesc(qdc->vs), &qdcReleaseDesc);
+    QdcField& f = const_cast<VS*>(recordDesc(desc.get()))->fields[i];
+    char* text = sc_strdup(name);
+    sc_free(f.name);
+    f.name = text;
+    qdcReleaseDesc(qdc->vs);
+    qdc->vs = desc.release();
+}
+
+Record* Record::atRenameField(std::int16_t index, const char* name) {
+    if (index < 0 || index >= numFields()) errorNumberWithIntWithInt(431, index, numFields() - 1);
+    renameAt(index, name);
+    return this;
+}
+
+Record* Record::atNameRenameField(const char* oldName, const char* newName) {
+    const std::int16_t index = schemaFieldNdx(oldName);
+    const std::int16_t taken = schemaFieldNdx(newName);
+    if (taken >= 0 && taken != index) return nullptr;
+    if (index < 0) errorNumberWithStr(431, oldName ? oldName : "");
+    renameAt(index, newName);
+    return this;
+}
+
+std::int16_t Record::typeOfSchemaFieldAt(std::int16_t i) const {
+    checkField(i);
+    return static_cast<std::int16_t>(schema()->fields[i].vs->kind);
+}
+
+bool Record::isNumericSchemaFieldAt(std::int16_t i) const {
+    checkField(i);
+    return qdcIsNumeric(schema()->fields[i].vs);
+}
+
+Record* Record::copyDataBlockFromIntoFieldNdxAtOffset(const Container* value, std::int16_t field, std::int32_t element) {
+    checkField(field);
+    if (element < 0 || element >= curNumElements()) boundsErrorRange(element, 0, curNumElements() - 1);
+    const QdcField& f = schema()->fields[field];
+    if (!value || !qdcConforms(value->vsp(), f.vs, QDC_SAME_MAPPINGS))
+        errorNumberWithStr(999, "trying to copy invalid data into record");
+    unsigned char* to = qdcBytes(writableQdp()->data) + std::int64_t{element} * schema()->numBytesRequired + f.offset;
+    // The new texts are copied before the old ones go, so a failed copy loses nothing.
+    std::vector<unsigned char> fresh(static_cast<std::size_t>(f.vs->numBytesRequired));
+    qdcCopyValue(fresh.data(), value->rawBits(), f.vs);
+    qdcFreeValueTexts(f.vs, to);
+    std::memcpy(to, fresh.data(), fresh.size());
+    return this;
+}
+
+// Class operations
+
+Record* Record::copyRecordWithFields(const Record* record, const StrArray* names) {
+    std::vector<const char*> list;
+    for (int i = 0; names && i < names->size(); ++i) list.push_back(names->strAt(i));
+    return wrapRecord(qdcSelectFields(record->qdp(), list.data(), static_cast<std::int16_t>(list.size())));
+}
+
+Record* Record::buildErrorRecord(std::int32_t number, const char* message, const StrArray* more, const char* title,
+                                 const char* type) {
+    std::vector<const char*> lines;
+    for (int i = 0; more && i < more->size(); ++i) lines.push_back(more->strAt(i));
+    Owned<Container> n(makeContainerWrapperFor(qdcCreateLongScalar(number)));
+    Owned<Container> m(makeContainerWrapperFor(qdcCreateStringScalar(message ? message : "")));
+    Owned<Container> l(makeContainerWrapperFor(
+        qdcCreateString1DArray(static_cast<std::int32_t>(lines.size()), lines.empty() ? nullptr : lines.data())));
+    Owned<Container> t(makeContainerWrapperFor(qdcCreateStringScalar(title ? title : "")));
+    Owned<Container> k(makeContainerWrapperFor(qdcCreateStringScalar(type ? type : "")));
+    Container* values[] = {n.get(), m.get(), l.get(), t.get(), k.get()};
+    const char* fieldNames[] = {"Number", "Message", "More", "Title", "Type"};
+    return buildRecordScalar(5, values, fieldNames);
+}
+
+// Conversion and conformance
+
+Record* Record::fieldConformToNamed(Container* value, const char* name) {
+    const std::int16_t field = schemaFieldNdx(name);
+    if (field < 0) errorNumberWithStrWithStrWithStr(628, "'", name ? name : "", "'");
+    if (!value) errorNumberWithStr(999, "no value to conform to");
+    ClassRecord* cls = value->class_();
+    const std::int16_t count = numFields();
+    std::vector<const char*> names;
+    for (std::int16_t j = 0; j < count; ++j) names.push_back(fieldNameAt(j));
+    // The values of one element, the named field converted to the value's class and shape.
+    const auto elementRecord = [&](std::int32_t i) {
+        std::vector<Owned<Container>> held;
+        std::vector<QDC*> handles;
+        for (std::int16_t j = 0; j < count; ++j) {
+            Owned<Container> f(getFieldAtOffset(j, i));
+            if (j == field) {
+                Container* converted = f->as(cls);
+                Owned<Container> made(static_cast<Container*>((converted ? converted : value)->copy()));
+                if (converted) made->conformTo(value);
+                f = std::move(made);
+            }
+            handles.push_back(f->writableQdp());
+            held.push_back(std::move(f));
         }
-    }
-    return true;
-}
-
-Container* Record::applyArgsCount(FuncCode code, Container** args, int count) {
-    if (curNumElements() == 0 && code != FuncCode::TOTSIZE) errorNumber(400);
-    if (code != FuncCode::SORT) return super::applyArgsCount(code, args, count);
-    const int descending = count >= 1 && args[0] && args[0]->isZero() ? 1 : 0;
-    std::int16_t field = 0;
-    if (count == 2 && args[1]) {
-        Container* which = args[1];
-        if (!which->isScalar()) errorNumber(410);
-        if (which->isCString()) {
-            field = schemaFieldNdx(which->str());
-            if (field < 0) errorNumberWithStrWithStr(405, "Record field", which->str());
-        } else {
-            const std::int32_t n = which->longValue();
-            if (n < 0 || n >= numFields()) boundsErrorRange(n, 0, numFields() - 1);
-            field = static_cast<std::int16_t>(n);
-        }
-    }
-    return sortField(descending, field);
-}
-
-
-Container* Record::executeWithResult(ExprOp op, Container* right, Container* result) {
-    if (curNumElements() == 0) errorNumber(400);
-    switch (op) {
-    case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND: case ExprOp::ADD: case ExprOp::SUBTRACT:
-    case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON: case ExprOp::MODULO: case ExprOp::DIV:
-        return executeGuts(op, right, result);
-    default: errorNumberWithStr(440, typeStr());
-    }
-}
-
-Container* Record::executeGuts(ExprOp op, Container* other, Container* result) {
-    if (!result || !result->isRecord()) errorNumberWithStrWithStr(464, "target", typeStr());
-    if (!other) {
-        if (result != this) result->copyFrom(this);
-        return result;
-    }
-    const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
-    const bool widened = partner && partner->isArray() && isScalar();
-    const std::int32_t count = pairedCount(op, partner);
-    // The answer is built aside and replaces the result's container at the end, so the
-    // receiver may be the result and an error leaves the result as it was.
-    QdcPtr out(qdcCopy(widened ? partner->qdp() : qdp()));
-    const VS* record = recordDesc(out->vs);
-    for (std::int32_t i = 0; i < count; ++i) {
-        for (std::int16_t j = 0; j < numFields(); ++j) {
-            Owned<Container> field(getFieldAtOffset(j, isScalar() ? 0 : i));
-            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
-            Container* right = partner ? paired.get() : other;
-            Container* answer = Hal::executeWith(op, field.get(), right);
-            Owned<Container> computed(answer != field.get() && answer != right ? answer : nullptr);
-            const QdcField& f = record->fields[j];
-            ClassRecord* fieldClass = ClassFor(f.vs);
-            Container* converted = fieldClass ? answer->as(fieldClass) : nullptr;
-            if (!converted) errorNumberWithStrWithStr(464, answer->typeStr(), qdcTypeName(f.vs));
-            if (!qdcConforms(converted->vsp(), f.vs, 3))
+        return QdcPtr(qdcCreateRecord(count, handles.data(), names.data()));
+    };
+    QdcPtr out = elementRecord(0);
+    if (isArray()) {
+        const std::int32_t n = curNumElements();
+        qdcSetNumDims(out.get(), 1);
+        qdcSetDimSizes(out.get(), &n);
+        const VS* record = recordDesc(out->vs);
+        for (std::int32_t i = 1; i < n; ++i) {
+            QdcPtr one = elementRecord(i);
+            if (!qdcRecordsConform(recordDesc(one->vs), record, QDC_SAME_MAPPINGS))
                 errorNumberWithStrWithStrWithStr(416, "", "", "");
-            unsigned char* to = qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired + f.offset;
-            qdcFreeValueTexts(f.vs, to);
-            std::memset(to, 0, f.vs->numBytesRequired);
-            qdcCopyValue(to, converted->rawBits(), f.vs);
+            qdcCopyValue(qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired, one->data, record);
         }
     }
-    QDC* old = result->writableQdp();
-    result->qdp(out.release());
+    QDC* old = writableQdp();
+    qdp(out.release());
     qdcFree(old);
-    result->updateAlternates();
-    return result;
+    return this;
 }
+
+Container* Record::conformTo(const Container* other) {
+    if (other == this) return this;
+    if (!other || !other->isRecord()) errorNumberWithStr(999, "not a record");
+    QdcPtr out(qdcCopy(other->qdp()));
+    const VS* record = recordDesc(out->vs);
+    for (std::int32_t i = 0; i < other->curNumElements(); ++i) {
+        unsigned char* e = qdcBytes(out->data) + std::int64_t{i} * record->numBytesRequired;
+        qdcFreeValueTexts(record, e);
+        std::memset(e, 0, static_cast<std::size_t>(record->numBytesRequired));
+    }
+    beginChange();
+    QDC* old = handle_;
+    qdp(out.release());
+    qdcFree(old);
+    return this;
+}
+
+bool Record::schemaConformsToDegree(const Container* other, std::int16_t level) const {
+    if (other == this) return true;
+    if (!other) return false;
+    return qdcRecordsConform(recordDesc(other->vsp()), schema(), level);
+}
+
+bool Record::conformsToDegree(const Container* other, std::int16_t level) const {
+    if (!Container::conformsToDegree(other, level)) return false;
+    return !other || !other->isRecord() || schemaConformsToDegree(other, level);
+}
+
+Container* Record::as(ClassRecord* cls) { return cls == classRecord() ? this : super::as(cls); }
+
+bool Record::canBe(ClassRecord* cls) const { return cls == classRecord() || super::canBe(cls); }
 
 // Saved text
 

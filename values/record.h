@@ -6,14 +6,17 @@
 // unique and compare ignoring case. Field indices count from 0.
 
 #include <cstdint>
+#include <string>
 
-#include "values/container.h"
-#include "values/functable.h"
+#include "values/recmath.h"
 
 namespace qel {
 
-class Record : public Container {
-    QEL_CLASS(Record, Container)
+class Formatter;
+class StrArray;
+
+class Record : public RecMath {
+    QEL_CLASS(Record, RecMath)
 public:
     static std::int16_t evaltypeClass() { return EVAL_RECORD; }
 
@@ -57,25 +60,46 @@ public:
     Record* sortField(int direction, std::int16_t field, bool caseSensitive);
     Record* sortField(int direction, std::int16_t field) { return sortField(direction, field, true); }
 
-    // Field-wise operators: codes OR, XOR, AND and the arithmetic codes, each field
-    // computed by Hal with the other operand (the matching field of a record of the same
-    // schema, or the whole of any other value). A scalar record pairs with every element
-    // of an array of records. Other codes raise 440; mismatched schemas 417; a field
-    // whose result changes its shape 416.
-    Container* executeWithResult(ExprOp op, Container* right, Container* result) override;
+    // Field editing. Adding copies the value into every element (628 for an empty
+    // name, 621 for a name taken, 401 for an index past the count); renaming to a name
+    // another field has changes nothing and answers nil; 431 for a bad index or name.
+    Record* addFieldNamed(Container* value, const char* name);
+    Record* addFieldNamedAtFieldNdx(Container* value, const char* name, std::int16_t index);
+    Record* deleteField(const char* name);
+    Record* atRenameField(std::int16_t index, const char* name);
+    Record* atNameRenameField(const char* oldName, const char* newName);
+    std::int16_t typeOfSchemaFieldAt(std::int16_t i) const;
+    bool isNumericSchemaFieldAt(std::int16_t i) const;
+    // A copy of the value's data into one field of one element; the value must have the
+    // field's shape (999 otherwise).
+    Record* copyDataBlockFromIntoFieldNdxAtOffset(const Container* value, std::int16_t field, std::int32_t element);
 
-    // Comparisons hold when they hold for every field of every element.
-    bool compareForFunc(ExprOp op, Container* other);
-    bool isEqualTo(Container* other) override { return compareForFunc(ExprOp::EQ, other); }
-    bool isLessThan(Container* other) override { return compareForFunc(ExprOp::LT, other); }
-    bool isGreaterThan(Container* other) override { return compareForFunc(ExprOp::GT, other); }
-    bool isLessThanOrEqual(Container* other) override { return compareForFunc(ExprOp::LE, other); }
-    bool isGreaterThanOrEqual(Container* other) override { return compareForFunc(ExprOp::GE, other); }
-    bool almostEqualTo(Container* other) override { return compareForFunc(ExprOp::AEQ, other); }
+    // A new record of the named fields only, in that order (628 for an unknown name).
+    static Record* copyRecordWithFields(const Record* record, const StrArray* names);
+    // The error record: Number, Message, More (the lines, a Text array), Title, Type.
+    static Record* buildErrorRecord(std::int32_t number, const char* message, const StrArray* more, const char* title,
+                                    const char* type);
 
-    // sort(direction, field): a direction of 0 sorts descending, any other or none
-    // ascending; the field is an index or a name (field 0 without it).
-    Container* applyArgsCount(FuncCode code, Container** args, int count) override;
+    // Text of one element: fields joined by ", " ("{...}" when dressed), a scalar record
+    // field formatted the same way, an array field as "<Real Array 1D>". Past width - 1
+    // characters the text stops after the last field that fits, followed by "...". With
+    // a formatter the numbers follow it, without one they take their saved-text form.
+    static std::string formatRecordText(const VS* record, const void* element, Formatter* format, int width, bool dressed);
+    // The same as a new Text value the caller owns.
+    static Container* formatRecord(const VS* record, const void* element, Formatter* format, int width, bool dressed);
+    const char* convertToStr(const void* value) const override;
+    const char* convertToStrUsing(const void* value, const char* format, int length) const override;
+    const char* formatValueAtUsingWidth(const std::int32_t* indices, Formatter* format, int width) const override;
+
+    // Conversion and conformance. fieldConformTo converts one field of every element
+    // to the value's type and shape (628 for an unknown name); conformTo takes the other
+    // record's schema and shape with zeroed elements (999 for a value that is not a record).
+    Record* fieldConformToNamed(Container* value, const char* name);
+    Container* conformTo(const Container* other) override;
+    bool schemaConformsToDegree(const Container* other, std::int16_t level) const;
+    bool conformsToDegree(const Container* other, std::int16_t level) const override;
+    Container* as(ClassRecord* cls) override;
+    bool canBe(ClassRecord* cls) const override;
 
     // Saved text: "schema" replaces the record's schema (of its elements for an array).
     using Container::getFrom;
@@ -83,11 +107,8 @@ public:
 
 private:
     VS* schema() const;
-    Container* executeGuts(ExprOp op, Container* other, Container* result);
-    // The elements an operation with the other value runs over; 417 when a record
-    // partner's schema or shape does not match.
-    std::int32_t pairedCount(ExprOp op, const Record* partner) const;
     void checkField(std::int16_t i) const;
+    void renameAt(std::int16_t i, const char* name);
 };
 
 }  // namespace qel

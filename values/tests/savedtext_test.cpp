@@ -178,6 +178,13 @@ TEST_F(SavedText, SkippedAndUnknownKeywords) {
     Value v(readValue("Real", "(name \"x\") (scaling 2) (colour red) (data 4)"));
     EXPECT_EQ(v->realValue(), 4);
     EXPECT_THAT(std::string(errorState.cautionBuffer), HasSubstr("ignoring unknown keyword 'colour'"));
+    // The blocks of records and coordinates mean nothing to other values.
+    for (const char* foreign : {"(schema (numFields 1) (fieldName \"a\" (type Real)))", "(numCoordDims 3)"}) {
+        errClear();
+        Value real(readValue("Real", std::string(foreign) + "(data 5)"));
+        EXPECT_EQ(real->realValue(), 5) << foreign;
+        EXPECT_THAT(std::string(errorState.cautionBuffer), HasSubstr("ignoring unknown keyword")) << foreign;
+    }
 }
 
 // A file's value is data: the evaluating keyword is refused by name and changes nothing.
@@ -193,8 +200,6 @@ TEST_F(SavedText, ReadErrors) {
         {"Real", "(data )", 405, "Argument"},
         {"Int32", "(numDims 1)(size 3)(data [ 1 2 ])", 405, "Argument"},
         {"Int16", "(numDims 11)", 433, "10"},
-        {"Real", "(schema (numFields 1) (fieldName \"a\" (type Real)))", 997, "under construction"},
-        {"Real", "(numCoordDims 3)", 997, "under construction"},
     };
     for (const Case& c : cases) {
         Value v(Container::ofTypeStr(c.type));
@@ -269,7 +274,7 @@ TEST_F(SavedText, KindsThatCannotBeWrittenOrRead) {
     const double fields[2] = {1, 2};
     QDC* coord = own(qdcCreateCoordScalar(2, fields));
     const float f = 1;
-    EXPECT_EQ(raisedCode([&] { conElementText(coord->vs, coord->data); }), 997);
+    EXPECT_STREQ(conElementText(coord->vs, coord->data), "(1, 2)");
     EXPECT_THAT(raised([&] { conElementText(qdcFloatDesc(), &f); }).message, HasSubstr("can't call convertToStr"));
     MemStream* in = MemStream::new_()->readFromMemory(sc_strdup("1"));
     float target = 0;
