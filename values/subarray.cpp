@@ -203,7 +203,7 @@ Container* Container::copySubArrayTo(SubArraySpec* spec, Container* destination)
     const Container* from = snapshot ? snapshot.get() : this;
     Owned<Container> made(destination ? nullptr : newFittedTo(this));
     Container* to = destination ? destination : made.get();
-    if (to->isAlternate()) to->refuseAlternate();
+    to->refuseAlternate();
     if (destination) checkElements(from->vsp(), destination->vsp());
 
     if (to->numDims() != selection.count) to->numDims(static_cast<std::int16_t>(selection.count));

@@ -173,7 +173,13 @@ TEST_F(SubArrays, TextsAndRecordsAreCopiedNotShared) {
     EXPECT_TRUE(one->isScalar());
     Value name(static_cast<Record*>(one.get())->getFieldNamed("NAME"));
     EXPECT_STREQ(name->str(), "y");
-    rows.reset();  // the part keeps texts of its own
+    SubArraySpec head = specOf({{R, 0, 1}});
+    Value two(rows->copySubArrayTo(&head, nullptr));
+    ASSERT_TRUE(two->isRecord());
+    EXPECT_EQ(two->curNumElements(), 2);
+    Value twoNames(static_cast<Record*>(two.get())->getFieldNamed("name"));
+    EXPECT_EQ(textsOf(twoNames.get()), (std::vector<std::string>{"x", "y"}));
+    rows.reset();  // the parts keep texts of their own
     Value again(static_cast<Record*>(one.get())->getFieldNamed("name"));
     EXPECT_STREQ(again->str(), "y");
 }
