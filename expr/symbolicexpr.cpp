@@ -283,7 +283,9 @@ const char* SymbolicExpr::helpLinkName() const { return exprTree_ ? exprTree_->h
 
 int SymbolicExpr::numOpsInSequence() const { return exprTree_ ? exprTree_->numOpsInSequence() : -1; }
 
-bool SymbolicExpr::referencesVariable(const char* name) const { return exprTree_ && exprTree_->referencesVariable(name); }
+bool SymbolicExpr::referencesVariable(const char* name) const {
+    return exprTree_ && exprTree_->referencesVariable(name);
+}
 
 Collection* SymbolicExpr::exprSeqListAt(int) { return exprTree_ ? exprTree_->exprSeqList() : nullptr; }
 

@@ -39,12 +39,9 @@ IODevice* IODevice::downloadStateFromNumBytes(const void*, int) { unsupported("D
 IODevice* IODevice::downloadStateFromNumBytesCmnd(const void*, int, const char*) { unsupported("Download State"); }
 IOBuffer* IODevice::execute(int) { unsupported("Command"); }
 
-IOPath* IODevice::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Container* value, int encoding,
-                                                                           int signPrefix, int prefixKind,
-                                                                           const char* prefixText, bool widthGiven,
-                                                                           int width, bool precisionGiven,
-                                                                           int minDigits, int justify,
-                                                                           std::int32_t count) {
+IOPath* IODevice::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(
+    Container* value, int encoding, int signPrefix, int prefixKind, const char* prefixText, bool widthGiven, int width,
+    bool precisionGiven, int minDigits, int justify, std::int32_t count) {
     if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) errorNumberWithStr(999, "unknown data type");
     if (prefixKind != PREFIX_DEFAULT)
         return super::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(

@@ -90,7 +90,8 @@ IOBuffer* SimDevice::writeDataLengthEnd(const void* bytes, int length, bool end)
     message_.append(static_cast<const char*>(bytes), static_cast<std::size_t>(std::max(length, 0)));
     if (!end) return this;
     const std::string eol = eolSequence() ? eolSequence() : "";
-    if (!eol.empty() && message_.size() >= eol.size() && message_.compare(message_.size() - eol.size(), eol.size(), eol) == 0)
+    if (!eol.empty() && message_.size() >= eol.size() &&
+        message_.compare(message_.size() - eol.size(), eol.size(), eol) == 0)
         message_.resize(message_.size() - eol.size());
     messages_.push_back(message_);
     for (const auto& [query, reply] : answers_)

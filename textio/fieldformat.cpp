@@ -48,7 +48,9 @@ std::string formatInteger(std::int32_t value, const FieldFormat& format) {
         decimal ? (negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value))
                 : static_cast<std::uint32_t>(value);
     std::string digits = format.precision == 0 && magnitude == 0 ? ""
-                         : digitsIn(magnitude, decimal ? 10 : format.conversion == 'o' ? 8 : 16);
+                                                                 : digitsIn(magnitude, decimal                    ? 10
+                                                                                       : format.conversion == 'o' ? 8
+                                                                                                                  : 16);
     if (format.precision > 0 && digits.size() < static_cast<std::size_t>(format.precision))
         digits.insert(0, static_cast<std::size_t>(format.precision) - digits.size(), '0');
     std::string head;

@@ -1,11 +1,13 @@
 #include "textio/iopath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -55,7 +57,27 @@ const char* IOPath::nextNewName() {
 NVList* IOPath::configList() { return paths; }
 
 void IOPath::clearConfigList() {
-    if (paths) paths->freeContents();
+    if (!paths) return;
+    // The list is emptied first, so that each path's free finds itself gone; a path
+    // registered under two names is freed once.
+    std::vector<Object*> registered;
+    for (int i = 0; i < paths->size(); ++i)
+        if (Object* path = paths->valueAt(i); std::find(registered.begin(), registered.end(), path) == registered.end())
+            registered.push_back(path);
+    paths->clear();
+    for (Object* path : registered)
+        if (path) path->free();
+}
+
+Object* IOPath::free() {
+    // A freed path is never found by name.
+    while (paths) {
+        const int at = paths->offsetOfValue(this);
+        if (at < 0) break;
+        const std::string name = paths->nameAt(at);
+        paths->removeSymbol(name.c_str());
+    }
+    return super::free();
 }
 
 void IOPath::closeTarqDeviceSessions() {

@@ -39,6 +39,9 @@ public:
     static void default_(Object* value);
     static Object* default_();
 
+    // Leaves the configuration list as well.
+    Object* free() override;
+
     // Hooks that device kinds fill.
     virtual IOPath* closeSession() { return this; }
     virtual int getStatus(int selector) { return 0; }

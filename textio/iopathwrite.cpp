@@ -1,7 +1,6 @@
 // The write side of an I/O path: values become the text, binary and block bytes of a
 // WRITE transaction, appended to the buffer.
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -76,6 +75,8 @@ std::string joinFields(const std::string* fields, int n, bool parens, const char
 
 }  // namespace
 
+namespace {
+
 // Elements one after another, or a whole array row by row in block layout.
 class ElementWriter {
 public:
@@ -122,6 +123,8 @@ private:
     const char* separator_;
 };
 
+}  // namespace
+
 // Default encoding
 
 IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
@@ -140,7 +143,8 @@ IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
         if (const auto* p = dynamic_cast<const PComplex*>(v))
             return p->convertToStrUsingParenthesised(element, v->defaultFormatStr(), v->maxStrWidth(), dressed);
         std::string t = v->convertToStrUsing(element, v->defaultFormatStr(), v->maxStrWidth());
-        if (v->isCoord() && !dressed && t.size() > 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
+        if (v->isCoord() && !dressed && t.size() > 2 && t.front() == '(' && t.back() == ')')
+            t = t.substr(1, t.size() - 2);
         return t;
     };
     ElementWriter(this, value, value->isCString() ? strArraySep() : arraySep()).write(count, text);
@@ -154,7 +158,8 @@ IOPath* IOPath::writeStrValueEncodeFieldWidthPrecisionJustifyCount(Container* va
                                                                    int justify, std::int32_t count) {
     if (encoding < ENCODING_CHAR || encoding > ENCODING_QSTR) errorNumberWithStr(999, "unknown data type");
     checkCount(this, value, count);
-    auto* text = static_cast<CString*>(value->isCString() ? value : convert(this, value, CString::classRecord(), "text"));
+    auto* text =
+        static_cast<CString*>(value->isCString() ? value : convert(this, value, CString::classRecord(), "text"));
     FieldFormat field;
     field.left = justify == JUSTIFY_LEFT;
     field.width = fieldSize(this, widthGiven, width, "Field width");
@@ -186,12 +191,11 @@ IOPath* IOPath::writeStrValueEncodeFieldWidthPrecisionJustifyCount(Container* va
 
 // Integers
 
-IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Container* value, int encoding,
-                                                                         int signPrefix, int prefixKind,
-                                                                         const char* prefixText, bool widthGiven,
-                                                                         int width, bool precisionGiven,
-                                                                         int minDigits, int justify,
-                                                                         std::int32_t count) {
+IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Container* value, int encoding, int signPrefix,
+                                                                         int prefixKind, const char* prefixText,
+                                                                         bool widthGiven, int width,
+                                                                         bool precisionGiven, int minDigits,
+                                                                         int justify, std::int32_t count) {
     if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) errorNumberWithStr(999, "unknown data type");
     checkCount(this, value, count);
     const Container* ints = convert(this, value, LongInt::classRecord(), "integer");
@@ -200,7 +204,8 @@ IOPath* IOPath::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(Contain
     field.sign = signPrefix == SIGN_BLANK ? ' ' : signPrefix == SIGN_PLUS ? '+' : 0;
     field.left = justify == JUSTIFY_LEFT;
     if (encoding != ENCODING_INT32) {
-        if (prefixKind < PREFIX_NONE || prefixKind > PREFIX_TEXT) errorNumberWithStr(999, "unknown prefix specification");
+        if (prefixKind < PREFIX_NONE || prefixKind > PREFIX_TEXT)
+            errorNumberWithStr(999, "unknown prefix specification");
         field.alternate = prefixKind == PREFIX_DEFAULT;
     }
     field.width = fieldSize(this, widthGiven, width, "Field width");
@@ -275,9 +280,9 @@ IOPath* IOPath::writeRealValueEncodePrefixAngleUnitsFieldWidthPrecisionJustifyCo
 // Time stamps
 
 IOPath* IOPath::writeTimeStampEncodeDateFormatTimeFormatFieldWidthJustifyCount(Container* value, int kind,
-                                                                             int dateFormat, int timeFormat,
-                                                                             int hourMode, bool widthGiven, int width,
-                                                                             int justify, std::int32_t count) {
+                                                                               int dateFormat, int timeFormat,
+                                                                               int hourMode, bool widthGiven, int width,
+                                                                               int justify, std::int32_t count) {
     checkCount(this, value, count);
     if (kind < STAMP_DATE_TIME || kind > STAMP_DELTIME) errorNumberWithStr(999, "unknown time stamp format");
     const Container* seconds = convert(this, value, Real::classRecord(), "real");
@@ -467,8 +472,7 @@ std::string binaryImage(const IOPath* path, Container* value, int encoding, int 
 
 }  // namespace
 
-IOPath* IOPath::writeBinaryEncodingAngleUnitsCount(Container* value, int encoding, int angleUnits,
-                                                   std::int32_t count) {
+IOPath* IOPath::writeBinaryEncodingAngleUnitsCount(Container* value, int encoding, int angleUnits, std::int32_t count) {
     const std::string bytes = binaryImage(this, value, encoding, angleUnits, count, false);
     writeBytesCount(bytes.data(), static_cast<int>(bytes.size()));
     return this;

@@ -62,8 +62,8 @@ Object* IOTrans::copyFrom(const Object* other) {
     Owned<Object> state(from->stateCommand_ ? from->stateCommand_->copy() : nullptr);
     Owned<Object> token(from->tokenChars_ ? from->tokenChars_->copy() : nullptr);
     Owned<Object> prefix(from->prefixText_ ? from->prefixText_->copy() : nullptr);
-    const auto names = std::array{from->readRegName_, from->writeRegName_, from->readMemName_, from->writeMemName_,
-                                  from->deviceName_};
+    const auto names =
+        std::array{from->readRegName_, from->writeRegName_, from->readMemName_, from->writeMemName_, from->deviceName_};
     for (SymbolicExpr*& e : exprs_)
         if (e) e = static_cast<SymbolicExpr*>(e->free());
     for (CString** t : {&stateCommand_, &tokenChars_, &prefixText_})

@@ -17,8 +17,7 @@ std::string quoted(const char* text) { return CString::convertToQStr(text ? text
 std::string unquoted(const std::string& text) { return CString::revertFromQStr(text.c_str()); }
 
 bool isRealFamily(std::int16_t e) {
-    return e == ENCODING_INT32 || e == ENCODING_REAL || e == ENCODING_COORD || e == ENCODING_CPX ||
-           e == ENCODING_PCX;
+    return e == ENCODING_INT32 || e == ENCODING_REAL || e == ENCODING_COORD || e == ENCODING_CPX || e == ENCODING_PCX;
 }
 
 bool readsWithWidth(std::int16_t e) {
@@ -322,8 +321,14 @@ void IOTrans::unloadWrite(const TransBuffer& b) {
         s_.encoding = b.containerEncoding;
         if (isRealFamily(s_.encoding) || s_.encoding == ENCODING_WF || s_.encoding == ENCODING_SPEC) unloadDigits();
         break;
-    case FORMAT_REG: text(TransText::WriteRegName, b.writeReg.name.c_str()); s_.increment = b.increment; break;
-    case FORMAT_MEM: text(TransText::WriteMemName, b.writeMem.name.c_str()); s_.increment = b.increment; break;
+    case FORMAT_REG:
+        text(TransText::WriteRegName, b.writeReg.name.c_str());
+        s_.increment = b.increment;
+        break;
+    case FORMAT_MEM:
+        text(TransText::WriteMemName, b.writeMem.name.c_str());
+        s_.increment = b.increment;
+        break;
     case FORMAT_STATE:
         s_.stateHasCommand = b.stateCommandFlag;
         if (b.stateCommandFlag) text(TransText::StateCommand, unquoted(b.stateCommand).c_str());
@@ -370,8 +375,14 @@ void IOTrans::unloadRead(const TransBuffer& b) {
         if (s_.encoding == ENCODING_PCX) s_.angleUnits = b.angleUnits;
         if (s_.format == FORMAT_BINBLOCK) s_.endFlag = b.endFlag;
         break;
-    case FORMAT_REG: text(TransText::ReadRegName, b.readReg.name.c_str()); s_.increment = b.increment; break;
-    case FORMAT_MEM: text(TransText::ReadMemName, b.readMem.name.c_str()); s_.increment = b.increment; break;
+    case FORMAT_REG:
+        text(TransText::ReadRegName, b.readReg.name.c_str());
+        s_.increment = b.increment;
+        break;
+    case FORMAT_MEM:
+        text(TransText::ReadMemName, b.readMem.name.c_str());
+        s_.increment = b.increment;
+        break;
     case FORMAT_IOSTATUS: s_.statusKind = b.ioStatus.code; break;
     default: break;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ TEST_F(SimDeviceTest, AQueryIsAnsweredThroughTheConfiguredName) {
     Owned<Container> range(Container::makeContainerWrapperFor(qdcCreateDoubleScalar(10)));
     dmm->writeStrBytes("RANGE ");
     dmm->writeRealValueEncodePrefixAngleUnitsFieldWidthPrecisionJustifyCount(range.get(), ENCODING_REAL, 0, 0, 1, false,
-                                                                              0, false, 0, 0, 1);
+                                                                             0, false, 0, 0, 1);
     dmm->writeBufferContents(true);
     dmm->writeStrBytes("MEAS:VOLT?");
     dmm->writeBufferContents(true);
@@ -64,7 +65,7 @@ TEST_F(SimDeviceTest, PrefixedIntegersUseTheInstrumentRadixMarks) {
     Owned<Container> n(Container::makeContainerWrapperFor(qdcCreateLongScalar(26)));
     const auto write = [&](int encoding, int prefix, const char* text) {
         counter->writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(n.get(), encoding, 0, prefix, text, false, 0,
-                                                                         false, 0, 0, 1);
+                                                                          false, 0, 0, 1);
         counter->writeBufferContents(true);
     };
     write(ENCODING_HEX, PREFIX_DEFAULT, nullptr);
@@ -82,7 +83,9 @@ TEST_F(SimDeviceTest, EachBusKindCarriesOutItsOwnCommands) {
         std::vector<int> carried, refused;
     };
     const Case cases[] = {
-        {1, {COMMAND_CLEAR, COMMAND_TRIGGER, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_LOCK_DEVICE}, {COMMAND_RESET, COMMAND_BREAK}},
+        {1,
+         {COMMAND_CLEAR, COMMAND_TRIGGER, COMMAND_LOCAL, COMMAND_REMOTE, COMMAND_LOCK_DEVICE},
+         {COMMAND_RESET, COMMAND_BREAK}},
         {3, {COMMAND_RESET, COMMAND_BREAK, COMMAND_CLOSE}, {COMMAND_CLEAR, COMMAND_TRIGGER}},
         {2, {COMMAND_RESET}, {COMMAND_CLOSE, COMMAND_CLEAR}},
     };
@@ -112,6 +115,27 @@ TEST_F(SimDeviceTest, ScriptedStatusAndControlLines) {
     serial->assertValue(CONTROL_DTR, 1);
     EXPECT_EQ(serial->interface()->lines(), std::vector<std::string>{"3=1"});
     EXPECT_EQ(raisedCode([&] { serial->assertValue(9, 1); }), 999);
+}
+
+TEST_F(SimDeviceTest, OperationsAKindLacksNameTheDeviceType) {
+    SimDevice* gpio = configured("lines", 2);
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { gpio->abort(); }, "abort is not supported on I/O device type GPIO"},
+        {[&] { gpio->spoll(); }, "SPOLL is not supported on I/O device type GPIO"},
+        {[&] { gpio->trigger(); }, "Command is not supported on I/O device type GPIO"},
+        {[&] { gpio->localLockout(); }, "LOCAL LOCKOUT is not supported on I/O device type GPIO"},
+        {[&] { gpio->downloadStateFromNumBytesCmnd("x", 1, "LRN"); },
+         "Download State is not supported on I/O device type GPIO"},
+    };
+    for (const Case& c : cases) {
+        const Raised r = raised(c.call);
+        EXPECT_EQ(r.code, 313) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
 }
 
 TEST_F(SimDeviceTest, TheSavedBlockNamesTheSelectCode) {

@@ -71,6 +71,22 @@ TEST_F(NamedPaths, WhenEveryNameIsTakenTheFirstIsAnswered) {
     EXPECT_STREQ(IOPath::nextNewName(), "newDevice");
 }
 
+TEST_F(NamedPaths, AFreedPathIsNeverFound) {
+    MemoryIOPath* dmm = registered("dmm");
+    IOPath::atNamePut("voltmeter", dmm);
+    registered("scope");
+    dmm->free();
+    EXPECT_EQ(IOPath::atName("dmm"), nullptr);
+    EXPECT_EQ(IOPath::atName("voltmeter"), nullptr);
+    EXPECT_EQ(IOPath::configList()->size(), 1);
+
+    // Clearing frees a path that has two names once.
+    MemoryIOPath* twice = registered("a");
+    IOPath::atNamePut("b", twice);
+    IOPath::clearConfigList();
+    EXPECT_EQ(IOPath::configList()->size(), 0);
+}
+
 TEST_F(NamedPaths, SessionsCloseOnEveryPath) {
     MemoryIOPath* a = registered("a");
     MemoryIOPath* b = registered("b");

@@ -39,11 +39,17 @@ const bool utcZone = [] {
 }();
 
 Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
-Container* reals(std::vector<double> xs) { return wrap(qdcCreateDouble1DArray(static_cast<int>(xs.size()), xs.data())); }
+Container* reals(std::vector<double> xs) {
+    return wrap(qdcCreateDouble1DArray(static_cast<int>(xs.size()), xs.data()));
+}
 Container* real(double x) { return wrap(qdcCreateDoubleScalar(x)); }
-Container* longs(std::vector<std::int32_t> ns) { return wrap(qdcCreateLong1DArray(static_cast<int>(ns.size()), ns.data())); }
+Container* longs(std::vector<std::int32_t> ns) {
+    return wrap(qdcCreateLong1DArray(static_cast<int>(ns.size()), ns.data()));
+}
 Container* integer(std::int32_t n) { return wrap(qdcCreateLongScalar(n)); }
-Container* texts(std::vector<const char*> ts) { return wrap(qdcCreateString1DArray(static_cast<int>(ts.size()), ts.data())); }
+Container* texts(std::vector<const char*> ts) {
+    return wrap(qdcCreateString1DArray(static_cast<int>(ts.size()), ts.data()));
+}
 Container* text(const char* t) { return wrap(qdcCreateStringScalar(t)); }
 Container* complexPair(double re, double im) { return wrap(qdcCreateComplexScalar(re, im)); }
 Container* polarPair(double mag, double phase) { return wrap(qdcCreatePComplexScalar(mag, phase)); }
@@ -99,7 +105,7 @@ auto intText(int encoding, int sign, int prefixKind, const char* prefix, bool wi
              bool digitsGiven = false, int digits = 0, int justify = JUSTIFY_RIGHT) {
     return [=](IOPath* p, Container* v) {
         p->writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(v, encoding, sign, prefixKind, prefix, widthGiven,
-                                                                   width, digitsGiven, digits, justify, v->size());
+                                                                    width, digitsGiven, digits, justify, v->size());
     };
 }
 
@@ -125,8 +131,8 @@ TEST_F(IOPathWrite, RealsInEveryNotation) {
         {"fixed", real(2.5), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, false, 3), "2.500"},
         {"scientific", real(1234), realText(ENCODING_REAL, NOTATION_SCIENTIFIC, SIGN_MINUS_ONLY, false, 0, true, 2),
          "1.23E+003"},
-        {"plus, left", real(1.5), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_PLUS, true, 8, false, 0, JUSTIFY_LEFT),
-         "+1.5    "},
+        {"plus, left", real(1.5),
+         realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_PLUS, true, 8, false, 0, JUSTIFY_LEFT), "+1.5    "},
         {"blank, right", real(-2), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_BLANK, true, 7, true, 1), "   -2.0"},
         {"blank positive", real(2), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_BLANK, false, 0, false, 0), " 2"},
         {"array", reals({1, 2, 3}), realText(ENCODING_REAL, NOTATION_STANDARD, SIGN_MINUS_ONLY, false, 0, false, 0),
@@ -134,7 +140,8 @@ TEST_F(IOPathWrite, RealsInEveryNotation) {
         {"complex", complexPair(1, 2), realText(ENCODING_CPX, NOTATION_STANDARD, SIGN_MINUS_ONLY, false, 0, false, 0),
          "(1, 2)"},
         {"polar in degrees", polarPair(2, quarter),
-         realText(ENCODING_PCX, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 0, JUSTIFY_RIGHT, ANGLE_DEG), "(2, @90)"},
+         realText(ENCODING_PCX, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 0, JUSTIFY_RIGHT, ANGLE_DEG),
+         "(2, @90)"},
         {"polar in gradians", polarPair(2, quarter),
          realText(ENCODING_PCX, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 0, JUSTIFY_RIGHT, ANGLE_GRAD),
          "(2, @100)"},
@@ -164,7 +171,8 @@ TEST_F(IOPathWrite, DefaultEncodingOfEachType) {
     };
     currentTrigMode = ANGLE_DEG;
     for (const Case& c : cases)
-        EXPECT_EQ(wrote(c.value, [](IOPath* p, Container* v) { p->writeValueCount(v, v->size()); }), c.expected) << c.label;
+        EXPECT_EQ(wrote(c.value, [](IOPath* p, Container* v) { p->writeValueCount(v, v->size()); }), c.expected)
+            << c.label;
     currentTrigMode = ANGLE_RAD;
 }
 
@@ -193,10 +201,11 @@ TEST_F(IOPathWrite, IntegersWithPrefixesSignsAndDigits) {
         {"own prefix", 26, intText(ENCODING_HEX, SIGN_MINUS_ONLY, PREFIX_TEXT, "#H"), "#H1a"},
         {"prefix holding conversions", 26, intText(ENCODING_HEX, SIGN_MINUS_ONLY, PREFIX_TEXT, "%s%n%x"), "%s%n%x1a"},
         {"negative hex is 32 bits", -1, intText(ENCODING_HEX, SIGN_MINUS_ONLY, PREFIX_NONE, nullptr), "ffffffff"},
-        {"width, left", -42, intText(ENCODING_INT32, SIGN_MINUS_ONLY, PREFIX_NONE, nullptr, true, 6, false, 0, JUSTIFY_LEFT),
-         "-42   "},
+        {"width, left", -42,
+         intText(ENCODING_INT32, SIGN_MINUS_ONLY, PREFIX_NONE, nullptr, true, 6, false, 0, JUSTIFY_LEFT), "-42   "},
         {"blank sign", 7, intText(ENCODING_INT32, SIGN_BLANK, PREFIX_NONE, nullptr), " 7"},
-        {"zero digits of zero", 0, intText(ENCODING_INT32, SIGN_MINUS_ONLY, PREFIX_NONE, nullptr, false, 0, true, 0), ""},
+        {"zero digits of zero", 0, intText(ENCODING_INT32, SIGN_MINUS_ONLY, PREFIX_NONE, nullptr, false, 0, true, 0),
+         ""},
     };
     for (const Case& c : cases) EXPECT_EQ(wrote(integer(c.value), c.write), c.expected) << c.label;
     // An Int16 value is written as Int32.
@@ -227,7 +236,8 @@ TEST_F(IOPathWrite, Texts) {
 }
 
 TEST_F(IOPathWrite, UserWidthsSizeTheirFieldAndHaveABound) {
-    const std::string wide = wrote(real(1), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, true, 5000, true, 600));
+    const std::string wide =
+        wrote(real(1), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, true, 5000, true, 600));
     EXPECT_EQ(wide.size(), 5000u);
     EXPECT_EQ(wide.substr(wide.size() - 602, 4), "1.00");
     path.reset(MemoryIOPath::new_());
@@ -247,7 +257,7 @@ TEST_F(IOPathWrite, TimeStamps) {
     const auto stamp = [](int kind, int date, int time, int hour, bool widthGiven = false, int width = 0) {
         return [=](IOPath* p, Container* v) {
             p->writeTimeStampEncodeDateFormatTimeFormatFieldWidthJustifyCount(v, kind, date, time, hour, widthGiven,
-                                                                            width, JUSTIFY_RIGHT, v->size());
+                                                                              width, JUSTIFY_RIGHT, v->size());
         };
     };
     EXPECT_EQ(wrote(real(afternoon), stamp(STAMP_DATE_TIME, DATE_WDMY, TIME_HMS, HOUR_24)), "Wed 01/Sep/1999 13:05:07");
@@ -258,7 +268,7 @@ TEST_F(IOPathWrite, TimeStamps) {
     Owned<Container> t(real(afternoon));
     EXPECT_EQ(raised([&] {
                   path->writeTimeStampEncodeDateFormatTimeFormatFieldWidthJustifyCount(t.get(), 5, 1, 13, 2, false, 0,
-                                                                                      0, 1);
+                                                                                       0, 1);
               }).message.find("unknown time stamp format") != std::string::npos,
               true);
 }
@@ -276,7 +286,8 @@ TEST_F(IOPathWrite, CountsAndLayouts) {
     qdcSetNumDims(grid, 2);
     qdcSetDimSizes(grid, sizes);
     EXPECT_EQ(wrote(wrap(grid), [](IOPath* p, Container* v) { p->writeValueCount(v, 1); }), "1,2,3\n|4,5,6\n|");
-    EXPECT_EQ(wrote(reals({1, 2}), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 1)), "1.0,2.0");
+    EXPECT_EQ(wrote(reals({1, 2}), realText(ENCODING_REAL, NOTATION_FIXED, SIGN_MINUS_ONLY, false, 0, true, 1)),
+              "1.0,2.0");
 }
 
 TEST_F(IOPathWrite, TooHighACountWritesNothing) {
@@ -286,8 +297,10 @@ TEST_F(IOPathWrite, TooHighACountWritesNothing) {
     };
     const Case cases[] = {
         {"default", [](IOPath* p, Container* v) { p->writeValueCount(v, 4); }},
-        {"real", [](IOPath* p, Container* v) {
-             p->writeRealValueEncodePrefixAngleUnitsFieldWidthPrecisionJustifyCount(v, 20, 0, 0, 1, false, 0, false, 0, 0, 4);
+        {"real",
+         [](IOPath* p, Container* v) {
+             p->writeRealValueEncodePrefixAngleUnitsFieldWidthPrecisionJustifyCount(v, 20, 0, 0, 1, false, 0, false, 0,
+                                                                                    0, 4);
          }},
         {"binary", [](IOPath* p, Container* v) { p->writeBinaryEncodingAngleUnitsCount(v, ENCODING_INT16, 1, 4); }},
         {"block", [](IOPath* p, Container* v) { p->writeBinBlockEncodingAngleUnitsCount(v, ENCODING_INT16, 1, 4); }},
@@ -366,9 +379,10 @@ TEST_F(IOPathWrite, BinaryImages) {
     };
     for (const Case& c : cases) {
         configure = [&](MemoryIOPath* p) { p->littleEndianDevice(!c.bigEndian); };
-        EXPECT_EQ(wrote(c.value, [&](IOPath* p, Container* v) {
-                      p->writeBinaryEncodingAngleUnitsCount(v, c.encoding, c.units, v->size());
-                  }),
+        EXPECT_EQ(wrote(c.value,
+                        [&](IOPath* p, Container* v) {
+                            p->writeBinaryEncodingAngleUnitsCount(v, c.encoding, c.units, v->size());
+                        }),
                   c.expected)
             << c.label;
     }
@@ -376,7 +390,9 @@ TEST_F(IOPathWrite, BinaryImages) {
 
 TEST_F(IOPathWrite, BlockHeaders) {
     const auto block = [](int encoding) {
-        return [=](IOPath* p, Container* v) { p->writeBinBlockEncodingAngleUnitsCount(v, encoding, ANGLE_RAD, v->size()); };
+        return [=](IOPath* p, Container* v) {
+            p->writeBinBlockEncodingAngleUnitsCount(v, encoding, ANGLE_RAD, v->size());
+        };
     };
     EXPECT_EQ(wrote(longs({1, 2, 3}), block(ENCODING_INT16)), "#16"s + bytes({1, 0, 2, 0, 3, 0}));
     const std::string thousand = wrote(reals(std::vector<double>(1000, 0.5)), block(ENCODING_REAL));
@@ -412,15 +428,16 @@ TEST_F(IOPathWrite, ABlockThatCannotBeEncodedWritesNoHeader) {
 
 TEST_F(IOPathWrite, ContainersAreWrittenWholeWithPhasesInRadians) {
     currentTrigMode = ANGLE_DEG;
-    const std::string polar =
-        wrote(polarPair(2, std::numbers::pi / 2), [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, false, 0); });
+    const std::string polar = wrote(polarPair(2, std::numbers::pi / 2),
+                                    [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, false, 0); });
     EXPECT_EQ(currentTrigMode, ANGLE_DEG);
     currentTrigMode = ANGLE_RAD;
     EXPECT_EQ(polar.rfind("(PComplex\n", 0), 0u) << polar;
     EXPECT_NE(polar.find("1.570796326794897"), std::string::npos) << polar;
     EXPECT_EQ(polar.substr(polar.size() - 2), ")\n");
 
-    const std::string array = wrote(reals({1, 2, 3}), [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, true, 1); });
+    const std::string array =
+        wrote(reals({1, 2, 3}), [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, true, 1); });
     EXPECT_EQ(array.rfind("(Real\n", 0), 0u) << array;
     EXPECT_NE(array.find('3'), std::string::npos) << array;
 }

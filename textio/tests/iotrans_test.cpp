@@ -79,9 +79,13 @@ TEST_F(IOTransTest, DimensionLists) {
         int readToEnd, numDims;
     };
     const Case cases[] = {
-        {{"1"}, true, "<nil>", 0, 0},       {{"1"}, false, "1", 0, 1},      {{"*"}, false, "<nil>", 1, 1},
-        {{"*", "5"}, false, "5", 1, 2},     {{"*", "2", "3"}, true, "2, 3", 1, 3},
-        {{"4", "n+1"}, false, "4, n+1", 0, 2}, {{"2"}, true, "2", 0, 1},
+        {{"1"}, true, "<nil>", 0, 0},
+        {{"1"}, false, "1", 0, 1},
+        {{"*"}, false, "<nil>", 1, 1},
+        {{"*", "5"}, false, "5", 1, 2},
+        {{"*", "2", "3"}, true, "2, 3", 1, 3},
+        {{"4", "n+1"}, false, "4, n+1", 0, 2},
+        {{"2"}, true, "2", 0, 1},
     };
     for (const Case& c : cases) {
         std::string label = c.oneIsScalar ? "scalar-one" : "array";
@@ -203,7 +207,8 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
         void (*edit)(TransBuffer&);
     };
     const Case cases[] = {
-        {"write real", [](TransBuffer& b) {
+        {"write real",
+         [](TransBuffer& b) {
              b.writeTextEncoding = ENCODING_REAL;
              b.sign = SIGN_PLUS;
              b.notation = NOTATION_SCIENTIFIC;
@@ -216,44 +221,51 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
              b.eolFlag = false;
              b.main = "a, b*2";
          }},
-        {"write hex with prefix", [](TransBuffer& b) {
+        {"write hex with prefix",
+         [](TransBuffer& b) {
              b.writeTextEncoding = ENCODING_HEX;
              b.prefixMode = PREFIX_TEXT;
              b.prefix = "\"#H\\\"\"";
              b.digitsFlag = true;
              b.digits = "4";
          }},
-        {"write time", [](TransBuffer& b) {
+        {"write time",
+         [](TransBuffer& b) {
              b.writeTextEncoding = ENCODING_TIMESTAMP;
              b.writeTimeStamp = STAMP_TIME;
              b.timeFormat = TIME_HM;
              b.hourFormat = HOUR_12;
          }},
-        {"write pcx binblock", [](TransBuffer& b) {
+        {"write pcx binblock",
+         [](TransBuffer& b) {
              b.writeFormat.code = FORMAT_BINBLOCK;
              b.writeBinBlockEncoding = ENCODING_PCX;
              b.angleUnits = ANGLE_GRAD;
          }},
-        {"write register", [](TransBuffer& b) {
+        {"write register",
+         [](TransBuffer& b) {
              b.writeFormat.code = FORMAT_REG;
              b.writeReg.name = "ctrl";
              b.increment = 1;
          }},
-        {"read token", [](TransBuffer& b) {
+        {"read token",
+         [](TransBuffer& b) {
              b.mode.code = IO_READ;
              b.readTextEncoding = ENCODING_TOKEN;
              b.tokenMode = TOKEN_EXCLUDE;
              b.tokenChars = "\",;\"";
              b.main = "x";
          }},
-        {"read qstr to end", [](TransBuffer& b) {
+        {"read qstr to end",
+         [](TransBuffer& b) {
              b.mode.code = IO_READ;
              b.readTextEncoding = ENCODING_QSTR;
              b.readToEnd = true;
              b.array = "4";
              b.main = "s";
          }},
-        {"read binblock noend", [](TransBuffer& b) {
+        {"read binblock noend",
+         [](TransBuffer& b) {
              b.mode.code = IO_READ;
              b.readFormat.code = FORMAT_BINBLOCK;
              b.readBinBlockEncoding = ENCODING_COORD;
@@ -261,14 +273,59 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
              b.endFlag = false;
              b.main = "c";
          }},
-        {"wait register equal", [](TransBuffer& b) {
+        {"wait register equal",
+         [](TransBuffer& b) {
              b.mode.code = IO_WAIT;
              b.waitKind.code = WAIT_REG;
              b.mask = "0x80";
              b.equal = "0x10";
              b.readReg.name = "status";
          }},
-        {"execute command", [](TransBuffer& b) {
+        {"write case",
+         [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_CASE;
+             b.caseList = "\"off\", \"on\"";  // as the parsed list prints
+         }},
+        {"write state with its command",
+         [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_STATE;
+             b.stateCommandFlag = true;
+             b.stateCommand = "\"SYST:SET \\\"x\\\"\"";
+         }},
+        {"write container with digits",
+         [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_CONTAINER;
+             b.containerEncoding = ENCODING_SPEC;
+             b.digitsFlag = true;
+             b.digits = "9";
+         }},
+        {"write control line",
+         [](TransBuffer& b) {
+             b.writeFormat.code = FORMAT_IOCONTROL;
+             b.ioControl.code = CONTROL_PCTL;
+         }},
+        {"read status",
+         [](TransBuffer& b) {
+             b.mode.code = IO_READ;
+             b.readFormat.code = FORMAT_IOSTATUS;
+             b.ioStatus.code = STATUS_DATAREADY;
+             b.main = "ready";
+         }},
+        {"wait spoll clear",
+         [](TransBuffer& b) {
+             b.mode.code = IO_WAIT;
+             b.waitKind.code = WAIT_SPOLL;
+             b.mask = "64";
+             b.spollCondition = WAIT_CLEAR;
+         }},
+        {"wait interval",
+         [](TransBuffer& b) {
+             b.mode.code = IO_WAIT;
+             b.waitKind.code = WAIT_INTERVAL;
+             b.interval = "0.5";
+         }},
+        {"execute command",
+         [](TransBuffer& b) {
              b.mode.code = IO_EXECUTE;
              b.command.code = COMMAND_CMND;
              b.cmnd = "\"*RST\"";
@@ -296,6 +353,13 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
         EXPECT_EQ(shown.endFlag, edited.endFlag) << c.label;
         EXPECT_EQ(shown.readToEnd, edited.readToEnd) << c.label;
         EXPECT_EQ(shown.array, edited.array) << c.label;
+        EXPECT_EQ(shown.caseList, edited.caseList) << c.label;
+        EXPECT_EQ(shown.stateCommand, edited.stateCommand) << c.label;
+        EXPECT_EQ(shown.ioStatus.code, edited.ioStatus.code) << c.label;
+        EXPECT_EQ(shown.ioControl.code, edited.ioControl.code) << c.label;
+        EXPECT_EQ(shown.spollCondition, edited.spollCondition) << c.label;
+        EXPECT_EQ(shown.interval, edited.interval) << c.label;
+        EXPECT_EQ(shown.digitsFlag, edited.digitsFlag) << c.label;
         const IOTransSettings& a = first->settings();
         const IOTransSettings& z = second->settings();
         EXPECT_EQ(a.mode, z.mode) << c.label;
@@ -319,11 +383,15 @@ TEST_F(IOTransTest, EditorSettingsRoundTrip) {
         EXPECT_EQ(a.waitCondition, z.waitCondition) << c.label;
         EXPECT_EQ(a.increment, z.increment) << c.label;
         EXPECT_EQ(a.command, z.command) << c.label;
+        EXPECT_EQ(a.statusKind, z.statusKind) << c.label;
+        EXPECT_EQ(a.controlKind, z.controlKind) << c.label;
+        EXPECT_EQ(a.stateHasCommand, z.stateHasCommand) << c.label;
+        EXPECT_EQ(a.spollCondition, z.spollCondition) << c.label;
         for (int slot = 0; slot < IOTrans::numExprSlots; ++slot)
             EXPECT_EQ(textOf(first->expr(IOTrans::ExprSlot(slot))), textOf(second->expr(IOTrans::ExprSlot(slot))))
                 << c.label << " slot " << slot;
-        for (TransText text : {TransText::PrefixText, TransText::TokenChars, TransText::WriteRegName,
-                               TransText::ReadRegName}) {
+        for (TransText text : {TransText::PrefixText, TransText::TokenChars, TransText::StateCommand,
+                               TransText::WriteRegName, TransText::ReadRegName}) {
             const char* one = first->text(text);
             const char* two = second->text(text);
             EXPECT_EQ(std::string(one ? one : "<nil>"), std::string(two ? two : "<nil>")) << c.label;
