@@ -121,6 +121,15 @@ void finishToEnd(IOPath* path, Container* value, const Gathered& all, const std:
     std::vector<std::int32_t> dims{static_cast<std::int32_t>(p ? k / p : 0)};
     dims.insert(dims.end(), sizes.begin(), sizes.end());
     shape(value, dims);
+    // Numbers stored just as they were gathered are copied in one block.
+    const void* block = !all.ints.empty() ? static_cast<const void*>(all.ints.data()) : all.reals.data();
+    const std::size_t bytes =
+        !all.ints.empty() ? sizeof(std::int32_t) : sizeof(double) * static_cast<std::size_t>(all.fields);
+    if (all.texts.empty() && k > 0 && value->isArray() && static_cast<std::size_t>(value->elementSize()) == bytes) {
+        std::memcpy(value->writableBits(), block, bytes * static_cast<std::size_t>(k));
+        path->eofFound(false);
+        return;
+    }
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(k); ++i) {
         if (!all.texts.empty()) {
             const char* text = all.texts[static_cast<std::size_t>(i)].c_str();

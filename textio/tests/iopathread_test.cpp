@@ -189,6 +189,22 @@ TEST_F(IOPathReadTest, IntegersWithAndWithoutAMaximumWidth) {
     }
 }
 
+TEST_F(IOPathReadTest, IntegersToTheEndFillInt32AndInt16Values) {
+    for (const char* type : {"Int32", "Int16"}) {
+        SCOPED_TRACE(type);
+        over("5 -6 #H7\n");
+        Value v(newValue(type));
+        EXPECT_EQ(readText(v.get(), {ENCODING_INT32, {}, true}), 0);
+        EXPECT_EQ(dimsOf(v.get()), Sizes{3});
+        std::vector<std::string> texts;
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const std::int32_t at[QDC_MAX_DIMS] = {i};
+            texts.emplace_back(v->strAt(at));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"5", "-6", "7"}));
+    }
+}
+
 TEST_F(IOPathReadTest, TextEncodings) {
     struct Case {
         const char* input;
