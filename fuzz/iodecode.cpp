@@ -155,8 +155,8 @@ void readOne(FuzzDevicePath* path, unsigned char c, unsigned char option) {
         const int constraint = r.encoding == ENCODING_TOKEN ? r.constraint : widthGiven ? 1 : 0;
         const int fieldWidth = r.encoding == ENCODING_CHAR ? width : widthGiven ? width : 20;
         path->readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCountToEndAsQStr(
-            value.get(), r.encoding, r.encoding == ENCODING_COORD ? 1 + option % 4 : 2, 1 + option % 3, constraint, fieldWidth,
-            r.set, counts.get(), toEnd, r.encoding == ENCODING_QSTR);
+            value.get(), r.encoding, r.encoding == ENCODING_COORD ? 1 + option % 4 : 2, 1 + option % 3, constraint,
+            fieldWidth, r.set, counts.get(), toEnd, r.encoding == ENCODING_QSTR);
         break;
     }
     case FORMAT_BINARY:
@@ -164,7 +164,8 @@ void readOne(FuzzDevicePath* path, unsigned char c, unsigned char option) {
                                                               counts.get(), toEnd);
         break;
     case FORMAT_BINBLOCK:
-        path->readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(value.get(), r.encoding, 1, 1, counts.get(), toEnd);
+        path->readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(value.get(), r.encoding, 1, 1, counts.get(),
+                                                                     toEnd);
         break;
     default: path->readTimeStampFormatCountToEnd(value.get(), r.encoding, counts.get(), toEnd); break;
     }

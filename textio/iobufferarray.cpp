@@ -32,9 +32,11 @@ const char* IOBuffer::elementText(const Container* value, std::int32_t index, in
                                   const char* format, int width) {
     const void* element = value->scalarValueAtOffset(index);
     if (value->isPComplex())
-        return static_cast<const PComplex*>(value)->convertToStrUsingParenthesised(element, format, width, multiFieldSyntax_);
+        return static_cast<const PComplex*>(value)->convertToStrUsingParenthesised(element, format, width,
+                                                                                   multiFieldSyntax_);
     if (value->isComplex())
-        return static_cast<const Complex*>(value)->convertToStrUsingParenthesised(element, format, width, multiFieldSyntax_);
+        return static_cast<const Complex*>(value)->convertToStrUsingParenthesised(element, format, width,
+                                                                                  multiFieldSyntax_);
     return value->convertToStrUsing(element, format, width, multiFieldSyntax_);
 }
 

@@ -177,7 +177,8 @@ IOBuffer* IOBuffer::newLine() { return writeStrBytes("\n"); }
 
 IOBuffer* IOBuffer::writeBlockHeader(std::int64_t count) {
     // One digit tells how many digits the count has, so nine is the most it can have.
-    if (count < 0 || count > 999999999) errorNumberWithStrWithStr(403, "Binary block size", "(more than 999999999 bytes)");
+    if (count < 0 || count > 999999999)
+        errorNumberWithStrWithStr(403, "Binary block size", "(more than 999999999 bytes)");
     char digits[16];
     const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(count));
     char header[20];
@@ -214,8 +215,9 @@ std::int32_t IOBuffer::readBlockHeader(bool* definite) {
         position_ += 2;
         if (definite) *definite = false;
     } else if (c == '0' || c == 'I') {
-        errorNumberWithStrWithStr(313, c == '0' ? "'#0' form of indefinite binary block" : "'#I' form of indefinite binary block",
-                                  "on this I/O path");
+        errorNumberWithStrWithStr(
+            313, c == '0' ? "'#0' form of indefinite binary block" : "'#I' form of indefinite binary block",
+            "on this I/O path");
     } else {
         char got[8];
         std::snprintf(got, sizeof got, "#%c", c);

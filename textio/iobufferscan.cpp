@@ -28,6 +28,8 @@ bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 int hexValue(int c) { return isDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
+// A byte that may belong to a number with its sign, point, radix prefix or scale letter.
+bool isFieldChar(int c) { return isDigit(c) || isLetter(c) || c == '.' || c == '+' || c == '-' || c == '#'; }
 
 // A real in the form "[sign] digits [. digits] [E|D [sign] digits]" at text, which is
 // NUL-terminated; answers the bytes taken, 0 when none convert. Numbers longer than a
@@ -121,9 +123,7 @@ bool IOBuffer::closingParenFound() { return closingParen; }
 void IOBuffer::bufferField() {
     std::int32_t end = position_;
     for (;;) {
-        while (end < length_ && (isHexDigit(static_cast<unsigned char>(buffer_[end])) || isLetter(static_cast<unsigned char>(buffer_[end])) ||
-                                 buffer_[end] == '.' || buffer_[end] == '+' || buffer_[end] == '-' || buffer_[end] == '#'))
-            ++end;
+        while (end < length_ && isFieldChar(static_cast<unsigned char>(buffer_[end]))) ++end;
         if (end < length_ || eofFound_) return;
         const std::int32_t before = length_;
         getBufferedText();

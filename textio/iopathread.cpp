@@ -115,11 +115,21 @@ void gather(Gathered& all, const Element& e) {
 void finishToEnd(IOPath* path, Container* value, const Gathered& all, const std::vector<std::int32_t>& sizes) {
     const std::int64_t k = all.count();
     const std::int64_t p = productOf(sizes);
-    if (p == 0 ? k != 0 : k % p != 0) path->errorNumberWithIntWithInt(707, static_cast<long>(p), static_cast<long>(p ? k % p : k));
+    if (p == 0 ? k != 0 : k % p != 0)
+        path->errorNumberWithIntWithInt(707, static_cast<long>(p), static_cast<long>(p ? k % p : k));
     if (value->isIndirect()) value->zeroDataBlock();
     std::vector<std::int32_t> dims{static_cast<std::int32_t>(p ? k / p : 0)};
     dims.insert(dims.end(), sizes.begin(), sizes.end());
     shape(value, dims);
+    // Numbers stored just as they were gathered are copied in one block.
+    const void* block = !all.ints.empty() ? static_cast<const void*>(all.ints.data()) : all.reals.data();
+    const std::size_t bytes =
+        !all.ints.empty() ? sizeof(std::int32_t) : sizeof(double) * static_cast<std::size_t>(all.fields);
+    if (all.texts.empty() && k > 0 && value->isArray() && static_cast<std::size_t>(value->elementSize()) == bytes) {
+        std::memcpy(value->writableBits(), block, bytes * static_cast<std::size_t>(k));
+        path->eofFound(false);
+        return;
+    }
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(k); ++i) {
         if (!all.texts.empty()) {
             const char* text = all.texts[static_cast<std::size_t>(i)].c_str();
@@ -127,7 +137,8 @@ void finishToEnd(IOPath* path, Container* value, const Gathered& all, const std:
         } else if (!all.ints.empty()) {
             value->scalarValueAtOffset(&all.ints[static_cast<std::size_t>(i)], i);
         } else {
-            value->scalarValueAtOffset(&all.reals[static_cast<std::size_t>(i) * static_cast<std::size_t>(all.fields)], i);
+            const std::size_t first = static_cast<std::size_t>(i) * static_cast<std::size_t>(all.fields);
+            value->scalarValueAtOffset(&all.reals[first], i);
         }
     }
     path->eofFound(false);
@@ -236,7 +247,8 @@ std::int32_t IOPath::readWidthNumber(int encoding, int width) {
     } kinds[] = {{ENCODING_INT32, "+-0123456789", "Integer value"},
                  {ENCODING_OCT, "01234567", "Octal value"},
                  {ENCODING_HEX, "0123456789abcdefABCDEF", "Hex value"}};
-    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return k.encoding == encoding; });
+    const auto* kind =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return k.encoding == encoding; });
     if (findNextToken() == 0) notFound(kind->what);
     bufferField();
     int left = std::max(width, 0);
@@ -265,7 +277,8 @@ std::int32_t IOPath::readWidthNumber(int encoding, int width) {
     const long long value = digits.empty() ? 0 : std::strtoll(digits.c_str(), &end, base);
     if (digits.empty() || end == digits.c_str()) notFound(kind->what);
     if (base != 10) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) Object::classRecord()->errorNumberWithStr(403, Container::strForType(15));
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        Object::classRecord()->errorNumberWithStr(403, Container::strForType(15));
     return static_cast<std::int32_t>(value);
 }
 
@@ -488,7 +501,8 @@ void IOPath::convertBinary(Container* value, int encoding, int angleUnits, std::
         }
         break;
     default: {
-        const std::int64_t doubles = static_cast<std::int64_t>(n) * binaryElementSize(encoding, value->numExplicitFields()) / 8;
+        const std::int64_t doubles =
+            static_cast<std::int64_t>(n) * binaryElementSize(encoding, value->numExplicitFields()) / 8;
         for (std::int64_t i = 0; i < doubles; ++i) {
             if (needSwap_) sc_swap64(reals + i);
             reals[i] = checked(reals[i]);
@@ -561,7 +575,8 @@ void IOPath::readBinaryShaped(Container* value, int encoding, int numFields, int
         errorNumberWithIntWithInt(708, static_cast<long>(bytes.size()), size);
     const std::int64_t k = static_cast<std::int64_t>(bytes.size()) / size;
     const std::int64_t p = productOf(sizes);
-    if (p == 0 ? k != 0 : k % p != 0) errorNumberWithIntWithInt(707, static_cast<long>(p), static_cast<long>(p ? k % p : k));
+    if (p == 0 ? k != 0 : k % p != 0)
+        errorNumberWithIntWithInt(707, static_cast<long>(p), static_cast<long>(p ? k % p : k));
     if (value->isIndirect()) value->zeroDataBlock();
     std::vector<std::int32_t> dims{static_cast<std::int32_t>(p ? k / p : 0)};
     dims.insert(dims.end(), sizes.begin(), sizes.end());

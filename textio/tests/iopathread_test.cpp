@@ -91,6 +91,12 @@ protected:
         });
     }
 
+    // A BINARY read without a count list.
+    Raised binary(Container* v, int encoding, int fields = 1, bool toEnd = true) {
+        return raised(
+            [&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(v, encoding, fields, 1, nullptr, toEnd); });
+    }
+
     Owned<MemoryPath> path;
 };
 
@@ -180,6 +186,22 @@ TEST_F(IOPathReadTest, IntegersWithAndWithoutAMaximumWidth) {
         if (!c.error) {
             EXPECT_EQ(got, c.values);
         }
+    }
+}
+
+TEST_F(IOPathReadTest, IntegersToTheEndFillInt32AndInt16Values) {
+    for (const char* type : {"Int32", "Int16"}) {
+        SCOPED_TRACE(type);
+        over("5 -6 #H7\n");
+        Value v(newValue(type));
+        EXPECT_EQ(readText(v.get(), {ENCODING_INT32, {}, true}), 0);
+        EXPECT_EQ(dimsOf(v.get()), Sizes{3});
+        std::vector<std::string> texts;
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const std::int32_t at[QDC_MAX_DIMS] = {i};
+            texts.emplace_back(v->strAt(at));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"5", "-6", "7"}));
     }
 }
 
@@ -317,7 +339,7 @@ TEST_F(IOPathReadTest, BinaryImagesWithAndWithoutSwapping) {
     Value pairs(newValue("Coord"));
     pairs->numExplicitFields(2);
     over(std::string(48, '\0'));
-    EXPECT_EQ(raisedCode([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(pairs.get(), ENCODING_COORD, 3, 1, nullptr, true); }), 434);
+    EXPECT_EQ(binary(pairs.get(), ENCODING_COORD, 3).code, 434);
 
     Value ints(newValue("Int32"));
     Value reals(newValue("Real"));
@@ -326,14 +348,14 @@ TEST_F(IOPathReadTest, BinaryImagesWithAndWithoutSwapping) {
     EXPECT_EQ(longs(ints.get()), (std::vector<std::int32_t>{1, 2}));
     EXPECT_FALSE(path->eofFound());
     over("\x01\x00\x02\x00\x03"s);
-    EXPECT_EQ(raisedCode([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(ints.get(), ENCODING_INT16, 1, 1, nullptr, true); }), 708);
+    EXPECT_EQ(binary(ints.get(), ENCODING_INT16).code, 708);
     over("");
-    EXPECT_EQ(raisedCode([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(ints.get(), ENCODING_INT16, 1, 1, nullptr, true); }), 701);
+    EXPECT_EQ(binary(ints.get(), ENCODING_INT16).code, 701);
     over("\x01\x00"s);
-    EXPECT_EQ(raised([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(reals.get(), ENCODING_INT16, 1, 1, nullptr, false); }).message.find("arg must be integer") != std::string::npos, true);
+    EXPECT_NE(binary(reals.get(), ENCODING_INT16, 1, false).message.find("arg must be integer"), std::string::npos);
     over(std::string(100, 'x'));
     path->inputLimit(50);
-    EXPECT_EQ(raisedCode([&] { path->readBinaryEncodingNumFieldsAngleUnitsCountToEnd(ints.get(), ENCODING_BYTE, 1, 1, nullptr, true); }), 403);
+    EXPECT_EQ(binary(ints.get(), ENCODING_BYTE).code, 403);
 
     Value texts(newValue("Text"));
     over("one\0two\0"s);
