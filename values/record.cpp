@@ -357,6 +357,11 @@ std::int16_t Record::typeOfSchemaFieldAt(std::int16_t i) const {
     return static_cast<std::int16_t>(schema()->fields[i].vs->kind);
 }
 
+Container* Record::schemaFieldAt(std::int16_t i) const {
+    checkField(i);
+    return makeContainerWrapperFor(qdcNewValue(qdcCopyDesc(schema()->fields[i].vs)).release());
+}
+
 bool Record::isNumericSchemaFieldAt(std::int16_t i) const {
     checkField(i);
     return qdcIsNumeric(schema()->fields[i].vs);

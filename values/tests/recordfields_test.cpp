@@ -64,6 +64,11 @@ TEST_F(RecordFields, AddingAFieldCopiesTheValueIntoEveryElement) {
     EXPECT_THAT(fieldNames(r.get()), ElementsAre("w", "n", "label"));
     Value n(r->getFieldNamed("n"));
     EXPECT_THAT(longs(n.get()), ElementsAre(1, 2));
+
+    Owned<Record> mixed(mixedRecord());
+    Value empty(mixed->schemaFieldAt(2));
+    EXPECT_TRUE(empty->isReal());
+    EXPECT_THAT(reals(empty.get()), ElementsAre(0, 0));
 }
 
 TEST_F(RecordFields, RenamingChangesOnlyThisRecord) {
