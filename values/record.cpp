@@ -339,6 +339,9 @@ void Record::renameAt(std::int16_t i, const char* name) {
 
 Record* Record::atRenameField(std::int16_t index, const char* name) {
     if (index < 0 || index >= numFields()) errorNumberWithIntWithInt(431, index, numFields() - 1);
+    // Field names stay unique.
+    const std::int16_t taken = schemaFieldNdx(name);
+    if (taken >= 0 && taken != index) errorNumberWithStr(626, name);
     renameAt(index, name);
     return this;
 }

@@ -82,6 +82,9 @@ TEST_F(RecordFields, RenamingChangesOnlyThisRecord) {
     EXPECT_THAT(fieldNames(copy.get()), ElementsAre("n", "name"));
     EXPECT_EQ(raisedCode([&] { r->atRenameField(2, "x"); }), 431);
     errClear();
+    EXPECT_EQ(raisedCode([&] { r->atRenameField(0, "LABEL"); }), 626);
+    EXPECT_THAT(fieldNames(r.get()), ElementsAre("N", "label"));
+    errClear();
     EXPECT_EQ(raisedCode([&] { r->atNameRenameField("nope", "x"); }), 431);
 }
 
