@@ -138,6 +138,10 @@ Container* Coord::scalarValue(const void* value) {
     return this;
 }
 
+Container* Coord::initWithScalarValue(const void*) {
+    errorNumberWithStrWithStr(464, "a Scalar Coord", "a Coord Array");
+}
+
 Coord* Coord::buildCoordCount(Container** values, int n) {
     if (n < 2 || n > mostFields) classRecord()->boundsErrorRange(n, 2, mostFields);
     Hal::makeConformalCount(values, n);

@@ -36,6 +36,8 @@ public:
     // Sets the scalar's tuple: 999 on an alternate, 410 for an array.
     Coord* coordValue(const double* tuple);
     Container* scalarValue(const void* value) override;
+    // Refused (464): a tuple cannot fill an array of coordinates by itself.
+    Container* initWithScalarValue(const void* value);
     // A new Coord of n fields, field i from value i converted to Real; the values are first
     // made conformal, and an array among them makes a one-dimensional Coord of its size.
     static Coord* buildCoordCount(Container** values, int n);

@@ -35,14 +35,7 @@ T load(const void* p) {
 std::string elementText(const VS* vs, const void* p, Formatter* format) {
     constexpr int width = 1000;
     if (vs->kind == QEL_OBJECT) return "";
-    if (!format || vs->kind == QEL_STRING || vs->kind == QEL_ENUM) {
-        if (vs->kind == QEL_ENUM && vs->curNumPairs > 0) {
-            const auto index = load<std::int16_t>(p);
-            if (index < 0 || index >= vs->curNumPairs)
-                Record::classRecord()->boundsErrorRange(index, 0, vs->curNumPairs - 1);
-        }
-        return conElementText(vs, p);
-    }
+    if (!format || vs->kind == QEL_STRING || vs->kind == QEL_ENUM) return conElementText(vs, p);
     switch (vs->kind) {
     case QEL_SHORT: return LongInt::formatIntUsingWidth(load<std::int16_t>(p), format, width);
     case QEL_LONG: return LongInt::formatIntUsingWidth(load<std::int32_t>(p), format, width);

@@ -339,6 +339,9 @@ void Record::renameAt(std::int16_t i, const char* name) {
 
 Record* Record::atRenameField(std::int16_t index, const char* name) {
     if (index < 0 || index >= numFields()) errorNumberWithIntWithInt(431, index, numFields() - 1);
+    // Field names stay unique.
+    const std::int16_t taken = schemaFieldNdx(name);
+    if (taken >= 0 && taken != index) errorNumberWithStr(626, name);
     renameAt(index, name);
     return this;
 }
@@ -355,6 +358,11 @@ Record* Record::atNameRenameField(const char* oldName, const char* newName) {
 std::int16_t Record::typeOfSchemaFieldAt(std::int16_t i) const {
     checkField(i);
     return static_cast<std::int16_t>(schema()->fields[i].vs->kind);
+}
+
+Container* Record::schemaFieldAt(std::int16_t i) const {
+    checkField(i);
+    return makeContainerWrapperFor(qdcNewValue(qdcCopyDesc(schema()->fields[i].vs)).release());
 }
 
 bool Record::isNumericSchemaFieldAt(std::int16_t i) const {

@@ -69,6 +69,8 @@ public:
     Record* atRenameField(std::int16_t index, const char* name);
     Record* atNameRenameField(const char* oldName, const char* newName);
     std::int16_t typeOfSchemaFieldAt(std::int16_t i) const;
+    // An empty value of the field's class and descriptor, the caller's.
+    Container* schemaFieldAt(std::int16_t i) const;
     bool isNumericSchemaFieldAt(std::int16_t i) const;
     // A copy of the value's data into one field of one element; the value must have the
     // field's shape (999 otherwise).

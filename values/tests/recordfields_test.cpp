@@ -64,6 +64,11 @@ TEST_F(RecordFields, AddingAFieldCopiesTheValueIntoEveryElement) {
     EXPECT_THAT(fieldNames(r.get()), ElementsAre("w", "n", "label"));
     Value n(r->getFieldNamed("n"));
     EXPECT_THAT(longs(n.get()), ElementsAre(1, 2));
+
+    Owned<Record> mixed(mixedRecord());
+    Value empty(mixed->schemaFieldAt(2));
+    EXPECT_TRUE(empty->isReal());
+    EXPECT_THAT(reals(empty.get()), ElementsAre(0, 0));
 }
 
 TEST_F(RecordFields, RenamingChangesOnlyThisRecord) {
@@ -76,6 +81,9 @@ TEST_F(RecordFields, RenamingChangesOnlyThisRecord) {
     EXPECT_THAT(fieldNames(r.get()), ElementsAre("N", "label"));
     EXPECT_THAT(fieldNames(copy.get()), ElementsAre("n", "name"));
     EXPECT_EQ(raisedCode([&] { r->atRenameField(2, "x"); }), 431);
+    errClear();
+    EXPECT_EQ(raisedCode([&] { r->atRenameField(0, "LABEL"); }), 626);
+    EXPECT_THAT(fieldNames(r.get()), ElementsAre("N", "label"));
     errClear();
     EXPECT_EQ(raisedCode([&] { r->atNameRenameField("nope", "x"); }), 431);
 }
