@@ -10,6 +10,8 @@
 #include "values/contmath.h"
 #include "values/exprop.h"
 
+struct AccessPathElement;
+struct SubArraySpec;
 struct qeldata;
 
 namespace qel {
@@ -179,6 +181,17 @@ public:
     Container* insertScalarValueAt(const void* value, std::int32_t index);
     Container* removeValueAt(std::int32_t index);
     Container* removeValuesAt(Container* indices);
+
+    // Sub-arrays (subarray.cpp). The subscripts come from formulas: each is checked
+    // before use, and the operations fill in first and last of an "all" subscript.
+    // The selected elements into the destination, or into a new value when it is nil.
+    Container* copySubArrayTo(SubArraySpec* spec, Container* destination);
+    // The source's elements into the selected ones; the source is of the receiver's type.
+    Container* copyIntoSubArrayFrom(SubArraySpec* spec, const Container* source);
+    // The source, converted to the type the path reaches, into the place it selects. The
+    // converted value (the source or its alternate) is handed back; the source owns it.
+    Container* copyIntoSubArrayRecordNumSubsFromSourceAlt(AccessPathElement* path, int count, Container* source,
+                                                          Container** converted);
 
     // Conformance.
     bool conformsToDegree(const Container* other, std::int16_t level) const;
