@@ -11,6 +11,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/cstring.h"
+#include "values/inferredtype.h"
 
 namespace qel {
 
@@ -122,8 +123,8 @@ ExprNode* ExprNode::unbind() {
     return this;
 }
 
-ExprNode* ExprNode::inferredType(Object* type) {
-    if (inferredType_ && inferredType_ != type) inferredType_->free();
+ExprNode* ExprNode::inferredType(InferredType* type) {
+    if (inferredType_) inferredType_->free();
     inferredType_ = type;
     return this;
 }

@@ -6,15 +6,23 @@
 // live with the operator dispatcher, which names them in its messages.
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "runtime/depobject.h"
+#include "runtime/qdc.h"
 #include "values/exprop.h"
+#include "values/functable.h"
 
 namespace qel {
 
 class Collection;
+class Container;
+class InferredType;
 struct FuncNameEntry;
+struct NsItem;
+struct SimpleValue;
 
 class ExprNode : public DepObject {
     QEL_CLASS(ExprNode, DepObject)
@@ -55,9 +63,11 @@ public:
     ExprNode* unbindFromSymFunc() { symFunc_ = nullptr; return this; }
     const FuncNameEntry* funcRow() const { return funcRow_; }
     ExprNode* funcRow(const FuncNameEntry* row) { funcRow_ = row; return this; }
-    Object* inferredType() const { return inferredType_; }
-    // Frees the type it replaces.
-    ExprNode* inferredType(Object* type);
+    InferredType* inferredType() const { return inferredType_; }
+    // Takes one reference to the type and drops the one it held.
+    ExprNode* inferredType(InferredType* type);
+    // Whether the p-code generator may emit typed code for the node.
+    bool typedCode() const { return typedCode_; }
     Object* owningNPort() const { return owningNPort_; }
     // Reaches every node of the subtree and every later sibling.
     ExprNode* owningNPort(Object* owner);
@@ -95,12 +105,77 @@ public:
     int numOutputsWanted() const;
     std::string nameOfOutputWantedAt(int n) const;
 
+    // Entry points of generic formula code, shared with the tree evaluator for built-in
+    // calls, casts and error nodes (exprnodeentries.cpp). The handles given are taken
+    // over (a cast leaves its operand with the caller); an answered handle or value
+    // belongs to the caller.
+    static QDC* evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles);
+    // Each slot is set to 0 as its handle is taken.
+    static QDC* evalPCodeBuiltInNumParmsParmsCurrentDevice(const FuncNameEntry* function, int n, QDC** handles,
+                                                          Object* device);
+    // Takes over the list and the values in it (args holds the same values).
+    static Container* evalFunctionNumParmsParmListParms(FuncCode code, int n, Collection* list, Container** args);
+    static QDC* evalPCodeCastParm(std::int16_t type, QDC* handle);
+    // The value itself or an alternate it owns.
+    static Container* evalCastOn(std::int16_t type, Container* value);
+    // Raises the error of the text of a formula that did not parse.
+    [[noreturn]] static void evalErrorNode(const char* text);
+    // Nil for a 0 handle; the value takes the handle.
+    static Container* makeContainerWrapperFor(QDC* handle);
+
+    // Tree evaluation (exprnodeeval.cpp): each answers a new value the caller owns, or
+    // nil. symTab is the evaluating object's table of terminals and names.
+    virtual Container* evalWith(Object* symTab);
+    Container* evalWithGuts(Object* symTab);
+    Container* evalSingleExprWith(Object* symTab);
+    Collection* evalListExprWith(Object* symTab);
+    Collection* evalOpSeqGutsWith(Object* symTab);
+    // Stores the value with kind 100; the record's holder owns it.
+    virtual ExprNode* simpleEvalWithResult(Object* symTab, SimpleValue* result);
+
+    // Callee binding (exprnodebinding.cpp). Binds every call of the tree (child and
+    // siblings too); true when the receiver itself is bound, to a built-in or not.
+    bool findAndBindToSymFunc(Object* symTab);
+    int numCallees() const;
+    // Adds each bound function object of the tree once; answers the collection.
+    Collection* allCalleesInto(Collection* callees) const;
+    // A name of the subtree or of the later siblings, in any case.
+    bool referencesVariable(const char* name) const;
+    // Each name of the tree that isValidName(name) refuses, followed by a blank; "" when
+    // none is refused.
+    std::string invalidNamesFor(const std::function<bool(const char*)>& isValidName) const;
+
+    // Name resolution (exprnodenames.cpp), by the compatibility mode. Standard mode: the
+    // symbol table (type 99), then the enclosing name spaces; false when not found.
+    bool findItemInNameSpaceWithNameSymTabInto(const char* name, Object* symTab, NsItem* item) const;
+    // The value of a name read in a formula: a copy, or nil for a name that holds nothing.
+    Container* varFromNameFrom(const char* name, Object* symTab) const;
+    // The value itself; found false when no table knows the name.
+    Container* sharedVarFromNameFrom(const char* name, Object* symTab, bool* found) const;
+    // Stores a copy of value under a whole name (a plain assignment in Standard mode sets
+    // an ActiveX object's default property instead); the value stays the caller's.
+    void assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const;
+
+    // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
+    // type and typedCode. types is a TermSymTab of names to InferredType values (one
+    // reference each, owned); assignments update it. Never raises for want of a type:
+    // what cannot be told is Any/Any, untyped.
+    ExprNode* inferTypesWith(Object* types);
+    void inferChildrenTypesWith(Object* types);
+
     // Copies the whole subtree and the later siblings; the copy is bound to nothing.
     Object* copy() const override;
     // Frees the subtree, the later siblings and the constants' values.
     Object* free() override;
 
 private:
+    Container* evalOperator(Object* symTab);
+    Container* evalFunction(Object* symTab);
+    Container* evalAssign(Object* symTab);
+    Container* evalArraySlice(Object* symTab);
+    Container* evalArraySliceWith(Object* symTab, Container* source);
+    Container* evalRecordSlice(Object* symTab);
+    Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;
     void appendOwnText(std::string& out) const;
     const char* ownHelpLink() const;
@@ -112,7 +187,7 @@ private:
     ExprNode* sibling_ = nullptr;
     Object* symFunc_ = nullptr;
     const FuncNameEntry* funcRow_ = nullptr;
-    Object* inferredType_ = nullptr;
+    InferredType* inferredType_ = nullptr;
     Object* owningNPort_ = nullptr;
     std::int32_t qdcReg_ = 0;
     bool typedCode_ = false;
@@ -122,5 +197,9 @@ private:
 
 // opVal of a NAMECONST written with ByRef.
 inline constexpr std::int16_t byRefArgument = 176;
+
+// Lists the node and its first children to out, one line each, for diagnosis: siblings
+// at the same depth, children two deeper.
+void exprTreeDump(const ExprNode* node, int depth, std::FILE* out = stdout);
 
 }  // namespace qel

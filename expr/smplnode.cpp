@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "values/compatmode.h"
@@ -11,14 +12,13 @@
 #include "values/hal.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/scalararith.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(SmplNode, nullptr);
 
 namespace {
-
-SimpleNameResolver nameResolver = nullptr;
 
 void dropValue(SimpleValue* v, bool freeIt) {
     if (freeIt && v->value) v->value->free();
@@ -46,13 +46,17 @@ private:
     SimpleValue& v_;
 };
 
+// An operand that answered no value computes as Real 0, as a name without value does.
+void readNothingAsZero(SimpleValue& v) {
+    if (v.kind == SimpleValue::Value && !v.value) v = SimpleValue{};
+}
+
 bool isBinary(ExprOp op) {
     return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
 }
 
 }  // namespace
 
-void setSimpleNameResolver(SimpleNameResolver resolver) { nameResolver = resolver; }
 
 void SmplNode::coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped) {
     const std::int16_t kind = std::max(effectiveKind(*a), effectiveKind(*b));
@@ -83,14 +87,20 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     // a loop, from the innermost operator outwards.
     std::vector<SmplNode*> spine;
     SmplNode* n = this;
+    ExprNode* general = nullptr;  // an operand the fast path does not know
     while (isBinary(n->op())) {
         spine.push_back(n);
-        auto* left = dynamic_cast<SmplNode*>(n->child());
+        auto* left = dynamic_cast<ExprNode*>(n->child());
         if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
-        n = left;
+        n = dynamic_cast<SmplNode*>(left);
+        if (!n) {
+            general = left;
+            break;
+        }
     }
     *result = SimpleValue{};
-    switch (n->op()) {
+    if (general) general->simpleEvalWithResult(symTab, result);
+    else switch (n->op()) {
     case ExprOp::REALCONST:
         result->kind = SimpleValue::Double;
         result->d = static_cast<Container*>(n->child())->realValue();
@@ -100,15 +110,26 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
         result->i = static_cast<Container*>(n->child())->longValue();
         break;
     case ExprOp::PAREN: {
-        auto* inner = dynamic_cast<SmplNode*>(n->child());
+        auto* inner = n->childNode();
         if (!inner) errorNumberWithStr(999, "unknown type in SmplNode");
         inner->simpleEvalWithResult(symTab, result);
         break;
     }
     case ExprOp::NAMECONST: {
-        bool found = false;
-        Container* value = nameResolver ? nameResolver(symTab, n->opStr(), &found) : nullptr;
-        if (!found) errorNumberWithStr(603, n->opStr());
+        const char* name = n->opStr() ? n->opStr() : "";
+        Container* value = nullptr;
+        if (is50CompatMode()) {
+            NsItem item;
+            if (!n->findItemInNameSpaceWithNameSymTabInto(name, symTab, &item)) errorNumberWithStr(603, name);
+            if (!isVariableNameSpaceType(item.type))
+                errorNumberWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected a container");
+            if (!item.isSet) errorNumberWithStr(445, name);
+            value = dynamic_cast<Container*>(item.value);
+        } else {
+            bool found = false;
+            value = n->sharedVarFromNameFrom(name, symTab, &found);
+            if (!found) errorNumberWithStr(603, name);
+        }
         if (!value) {
             result->kind = SimpleValue::Double;
         } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
@@ -127,11 +148,13 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     }
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         SmplNode* node = *it;
-        auto* right = dynamic_cast<SmplNode*>(static_cast<ExprNode*>(node->child())->sibling());
+        ExprNode* right = static_cast<ExprNode*>(node->child())->sibling();
         if (!right) errorNumberWithStr(999, "unknown type in SmplNode");
         SimpleValue other;
         HeldValue holdOther(other);
         right->simpleEvalWithResult(symTab, &other);
+        readNothingAsZero(*result);
+        readNothingAsZero(other);
         coerceTypes(result, &other, true);
         const ExprOp op = node->op();
         if (result->kind == SimpleValue::Value) {
@@ -142,26 +165,14 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
             result->value = answer;
             continue;
         }
-        const bool integral = result->kind == SimpleValue::Int32;
-        const double a = integral ? result->i : result->d, b = integral ? other.i : other.d;
-        double r = 0;
-        switch (op) {
-        case ExprOp::ADD: r = a + b; break;
-        case ExprOp::SUBTRACT: r = a - b; break;
-        case ExprOp::MULTIPLY: r = a * b; break;
-        default:
-            if (b == 0) node->errorNumber(511);
-            r = a / b;
-            break;
-        }
-        if (integral && op == ExprOp::DIVIDE && is50CompatMode()) {
+        if (result->kind == SimpleValue::Double) {
+            result->d = realScalarArith(op, result->d, other.d, node);
+        } else if (op == ExprOp::DIVIDE && is50CompatMode()) {
             result->kind = SimpleValue::Double;
-        } else if (integral) {
-            if (r > 2147483647.0 || r < -2147483648.0) node->errorNumberWithStr(514, exprOpText(op));
-            result->i = static_cast<std::int32_t>(std::trunc(r));
-            continue;
+            result->d = realScalarArith(op, result->i, other.i, node);
+        } else {
+            result->i = int32ScalarArith(op, result->i, other.i, node);
         }
-        result->d = r;
     }
     return this;
 }

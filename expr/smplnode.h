@@ -20,17 +20,13 @@ struct SimpleValue {
     Container* value = nullptr;
 };
 
-// Finds the value of a name for the fast path. found false: no such name; a nil answer
-// with found true: a name without value. The answer stays its holder's.
-using SimpleNameResolver = Container* (*)(Object* symTab, const char* name, bool* found);
-void setSimpleNameResolver(SimpleNameResolver resolver);
 
 class SmplNode : public ExprNode {
     QEL_CLASS(SmplNode, ExprNode)
 public:
-    SmplNode* simpleEvalWithResult(Object* symTab, SimpleValue* result);
+    SmplNode* simpleEvalWithResult(Object* symTab, SimpleValue* result) override;
     // The fast path's answer as a new value the caller owns.
-    Container* evalWith(Object* symTab);
+    Container* evalWith(Object* symTab) override;
     // Brings both to one kind; an object given up for a number is freed when asked.
     static void coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped);
 };

@@ -11,6 +11,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -289,10 +290,54 @@ bool SymbolicExpr::referencesVariable(const char* name) const {
 
 Collection* SymbolicExpr::exprSeqListAt(int) { return exprTree_ ? exprTree_->exprSeqList() : nullptr; }
 
+namespace {
+
+// A library container is no value a formula can answer.
+void refuseLibrary(const Object* source, Container* value) {
+    if (!value || !value->isLibCont()) return;
+    Owned<Container> held(value);
+    source->errorNumberWithStr(440, value->typeStr());
+}
+
+}  // namespace
+
+Container* SymbolicExpr::parseEvalWith(const char* text, Object* symTab) {
+    Owned<Object> parsed(parseIsIOAllowGuzinta(text, false, false));
+    auto* tree = dynamic_cast<ExprNode*>(parsed.get());
+    if (!tree) return nullptr;
+    Container* value = tree->evalWith(symTab);
+    refuseLibrary(classRecord(), value);
+    return value;
+}
+
+Container* SymbolicExpr::evalWith(Object* symTab) {
+    if (!exprTree_) return nullptr;
+    Container* value = exprTree_->evalSingleExprWith(symTab);
+    refuseLibrary(this, value);
+    results_->freeContents();
+    if (value) results_->add(value);
+    return value;
+}
+
+Collection* SymbolicExpr::evalListExprWith(Object* symTab) {
+    if (!exprTree_) return nullptr;
+    Owned<Collection> values(exprTree_->evalListExprWith(symTab));
+    for (int i = 0; i < values->size(); ++i) {
+        auto* value = static_cast<Container*>(values->at(i));
+        if (value && value->isLibCont()) {
+            values->freeContents();
+            errorNumberWithStr(440, value->typeStr());
+        }
+    }
+    results_->freeContents();
+    results_->free();
+    results_ = values.release();
+    return results_;
+}
+
 SymbolicExpr* SymbolicExpr::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
-    auto* simple = dynamic_cast<SmplNode*>(exprTree_);
-    if (!simple) errorNumberWithStr(999, "unknown type in SmplNode");
-    simple->simpleEvalWithResult(symTab, result);
+    if (!exprTree_) errorNumberWithStr(999, "unknown type in SmplNode");
+    exprTree_->simpleEvalWithResult(symTab, result);
     if (result->kind != SimpleValue::Value) return this;
     if (result->value && result->value->isLibCont()) errorNumberWithStr(440, result->value->typeStr());
     results_->freeContents();

@@ -79,6 +79,14 @@ public:
     bool referencesVariable(const char* name) const;
     // The statements of the tree; the caller frees the collection, not the nodes.
     Collection* exprSeqListAt(int);
+    // Parses the text (no transaction, no assignment) and answers its value, which the
+    // caller owns; nil for an empty text.
+    static Container* parseEvalWith(const char* text, Object* symTab);
+    // The value of the last statement, owned by the expression until its next
+    // evaluation; nil for an empty text.
+    Container* evalWith(Object* symTab);
+    // The values of all statements, owned by the expression until its next evaluation.
+    Collection* evalListExprWith(Object* symTab);
     // The fast path of a simple tree; a value it answers belongs to the expression
     // until the next evaluation.
     SymbolicExpr* simpleEvalWithResult(Object* symTab, SimpleValue* result);

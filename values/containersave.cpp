@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/owned.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 #include "values/conutilstext.h"
+#include "values/savedexpr.h"
 
 namespace qel {
 
@@ -58,8 +60,11 @@ void Container::getFrom(const char* keyword, Stream* reader) {
         }
     } else if (std::strcmp(keyword, "data") == 0 || std::strcmp(keyword, "datum") == 0) {
         getDataFrom(reader);
+    } else if (std::strcmp(keyword, "expr") == 0 && savedExprEvaluator()) {
+        Owned<Container> value(savedExprEvaluator()(reader->nextArg()));
+        put(value.get());
     } else if (std::strcmp(keyword, "expr") == 0) {
-        // Reading a file never evaluates anything.
+        // Without the formula layer's evaluator nothing is evaluated.
         char line[40];
         std::snprintf(line, sizeof line, " (line %d)", reader->lineNumber());
         errorNumberWithStrWithStrWithStr(640, "a value", "the keyword 'expr'", line);

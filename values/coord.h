@@ -110,6 +110,9 @@ public:
     // All reals of a text: blanks, "(" and "," separate them, a letter right after a number
     // scales it (k 1e3, M 1e6, m 1e-3, u 1e-6 ...), ")" ends. At most 10; the count in count.
     static const double* deformatCoord(const char* text, std::int16_t* count);
+    // A new Coord of n fields from n values made conformal (in place): value i gives field
+    // i of every tuple; an array first value makes a one-dimensional array of tuples.
+    static Coord* buildCoordCount(Container** values, std::int16_t n);
 
     // The last field interpolated at x from the two elements around it (2 fields), or
     // read where an element's first field is x (its other independent fields must match).

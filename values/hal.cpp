@@ -12,11 +12,10 @@
 #include "values/container.h"
 #include "values/exprop.h"
 #include "values/functable.h"
-#include "values/intarith.h"
 #include "values/longint.h"
 #include "values/real.h"
-#include "values/realarith.h"
 #include "values/recmath.h"
+#include "values/scalararith.h"
 
 namespace qel {
 
@@ -171,18 +170,14 @@ Container* scalarPair(ExprOp op, Container* left, Container* right) {
         const double v = *static_cast<const double*>(right->rawBits());
         // Neutral operands leave the left one as it is (a -0 stays -0).
         if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return left;
-        const RealOp realOp = op == ExprOp::ADD        ? RealOp::Add
-                              : op == ExprOp::SUBTRACT ? RealOp::Subtract
-                                                       : RealOp::Multiply;
         const double x = *static_cast<const double*>(left->rawBits());
-        realCombine(realOp, &x, &v, 0, left->writableBits(), 1, left);
+        *static_cast<double*>(left->writableBits()) = realScalarArith(op, x, v, left);
         return left;
     }
     if (cls == LongInt::classRecord()) {
         const std::int32_t v = *static_cast<const std::int32_t*>(right->rawBits());
-        const IntOp intOp = op == ExprOp::ADD ? IntOp::Add : op == ExprOp::SUBTRACT ? IntOp::Subtract : IntOp::Multiply;
         const std::int32_t x = *static_cast<const std::int32_t*>(left->rawBits());
-        intCombine<std::int32_t>(intOp, &x, &v, 0, left->writableBits(), 1, left);
+        *static_cast<std::int32_t*>(left->writableBits()) = int32ScalarArith(op, x, v, left);
         return left;
     }
     return nullptr;

@@ -28,6 +28,13 @@ public:
     // Expands the scalars among the values in place to the shape of the first array.
     static void makeConformalCount(Container** values, int n);
 
+    // Global variables of the compatibility modes: the value (the table's, nil when none
+    // or without value); storing keeps a copy and creates the global; the place of a
+    // name even without value, else -1.
+    static Container* atGlobalSymbol(const char* name);
+    static void atGlobalSymbolPutValue(const char* name, const Container* value);
+    static int offsetOfGlobalName(const char* name);
+
     // Built-in functions, carried out by the first argument.
     static Container* applyTo(FuncCode code, Container* value);
     static Container* applyToCount(FuncCode code, Container** args, int n);

@@ -6,6 +6,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/object.h"
+#include "values/scalararith.h"
 
 namespace qel {
 
@@ -17,21 +18,12 @@ void clearFaultFlags() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO); }
 struct Element {
     const Object* source;
 
-    double checked(double r, double x, double v) const {
-        if (std::isinf(r) && std::isfinite(x) && std::isfinite(v)) {
-            clearFaultFlags();
-            source->errorNumber(911);
-        }
-        return r;
-    }
+    double checked(double r, double x, double v) const { return realScalarChecked(r, x, v, source); }
     void nonZero(double v) const {
         if (v == 0) source->errorNumber(511);
     }
 
-    double divide(double x, double v) const {
-        nonZero(v);
-        return checked(x / v, x, v);
-    }
+    double divide(double x, double v) const { return realScalarArith(ExprOp::DIVIDE, x, v, source); }
     double modulo(double x, double v) const {
         nonZero(v);
         if (std::isinf(x)) errMathError(MathErrorKind::Domain, "fmod");

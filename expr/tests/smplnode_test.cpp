@@ -2,49 +2,42 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "expr/tests/parsecase.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/termsymtab.h"
 
 namespace qel {
 namespace {
 
-// Names of the tests' formulas; values stay owned here.
-std::map<std::string, Container*>& variables() {
-    static std::map<std::string, Container*> vars;
-    return vars;
-}
-
-Container* lookUp(Object*, const char* name, bool* found) {
-    const auto it = variables().find(name);
-    *found = it != variables().end();
-    return *found ? it->second : nullptr;
+// Names of the tests' formulas; the table owns their values.
+TermSymTab*& names() {
+    static TermSymTab* table = nullptr;
+    return table;
 }
 
 class SmplNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setSimpleNameResolver(lookUp);
-        variables()["big"] = LongInt::new_()->longValue(2147483647);
-        variables()["m7"] = LongInt::new_()->longValue(-7);
-        variables()["two"] = LongInt::new_()->longValue(2);
-        variables()["half"] = Real::new_()->realValue(0.5);
-        variables()["none"] = nullptr;
+        names() = TermSymTab::new_();
+        auto put = [](const char* name, Container* value) { names()->atNamePutValueOwnedDirty(name, value, 1, 0); };
+        put("big", LongInt::new_()->longValue(2147483647));
+        put("m7", LongInt::new_()->longValue(-7));
+        put("two", LongInt::new_()->longValue(2));
+        put("half", Real::new_()->realValue(0.5));
+        put("none", nullptr);
         Real* ramp = Real::new_();
         ramp->numDims(1);
         ramp->curNumElements(3);
         for (int i = 0; i < 3; ++i) ramp->realValueAt(i + 1.0, i);
-        variables()["ramp"] = ramp;
+        put("ramp", ramp);
     }
     void TearDown() override {
-        for (auto& [name, value] : variables())
-            if (value) value->free();
-        variables().clear();
-        setSimpleNameResolver(nullptr);
+        names()->free();
+        names() = nullptr;
     }
 
     // Parses in the mode and runs the fast path; kind and number, or the error.
@@ -57,7 +50,7 @@ protected:
         }
         ModeScope scope(mode);
         SimpleValue v;
-        const Raised r = raised([&] { node->simpleEvalWithResult(nullptr, &v); });
+        const Raised r = raised([&] { node->simpleEvalWithResult(names(), &v); });
         node->free();
         errClear();
         if (r.code) return r.message;
@@ -85,7 +78,8 @@ TEST_F(SmplNodeTest, FastPath) {
         {COMPAT_50, "m7/two", "real -3.5"},
         {COMPAT_4X, "m7/two", "int -3"},
         {COMPAT_3X, "m7/(two)", "int -3"},
-        {COMPAT_50, "asInt32(7)/2", "Internal Error:  unknown type in SmplNode"},
+        // An operand the fast path does not know is evaluated in full.
+        {COMPAT_50, "asInt32(7)/2", "real 3.5"},
         {COMPAT_50, "(2+3)*4-1", "int 19"},
         {COMPAT_50, "half*4", "real 2"},
         {COMPAT_50, "none+1", "real 1"},

@@ -10,6 +10,7 @@
 #include "runtime/collection.h"
 #include "runtime/testsupport/raised.h"
 #include "values/real.h"
+#include "values/termsymtab.h"
 
 namespace qel {
 namespace {
@@ -177,23 +178,19 @@ TEST_F(SymbolicExprTest, SimpleEvaluationOwnsItsValue) {
     e->simpleEvalWithResult(nullptr, &v);
     EXPECT_EQ(v.d, 20);
     // An array answer stays the expression's until the next evaluation, which frees it.
-    static Real* ramp = nullptr;
-    ramp = Real::new_();
+    Real* ramp = Real::new_();
     ramp->numDims(1);
     ramp->curNumElements(2);
-    setSimpleNameResolver([](Object*, const char*, bool* found) -> Container* {
-        *found = true;
-        return ramp;
-    });
+    TermSymTab* names = TermSymTab::new_();
+    names->atNamePutValueOwnedDirty("ramp", ramp, 1, 0);
     e->text("ramp+1");
     for (int i = 0; i < 2; ++i) {
-        e->simpleEvalWithResult(nullptr, &v);
+        e->simpleEvalWithResult(names, &v);
         ASSERT_EQ(v.kind, SimpleValue::Value);
         EXPECT_NE(v.value, ramp);
         EXPECT_EQ(v.value->curNumElements(), 2);
     }
-    setSimpleNameResolver(nullptr);
-    ramp->free();
+    names->free();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "model/inferredtype.h"
+#include "values/inferredtype.h"
 
 #include <gtest/gtest.h>
 

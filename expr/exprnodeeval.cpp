@@ -1,0 +1,356 @@
+// Tree evaluation: every node computes a new value that its caller owns; a node frees
+// the operand values it computed unless the operator answers one of them.
+
+#include <cstdio>
+#include <vector>
+
+#include "expr/exprnode.h"
+#include "expr/funcnametable.h"
+#include "expr/namescope.h"
+#include "expr/smplnode.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "values/comobject.h"
+#include "values/compatmode.h"
+#include "values/complex.h"
+#include "values/container.h"
+#include "values/coord.h"
+#include "values/cpxtext.h"
+#include "values/cstring.h"
+#include "values/hal.h"
+#include "values/longint.h"
+#include "values/pcomplex.h"
+#include "values/real.h"
+#include "values/record.h"
+#include "values/trigmode.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int maxArguments = 32;
+constexpr int maxCoordFields = 10;
+
+bool isBinaryOperator(ExprOp op) {
+    switch (op) {
+    case ExprOp::NE: case ExprOp::EQ: case ExprOp::LT: case ExprOp::GT: case ExprOp::LE: case ExprOp::GE:
+    case ExprOp::AEQ: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND: case ExprOp::ADD: case ExprOp::SUBTRACT:
+    case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON: case ExprOp::MODULO: case ExprOp::DIV:
+        return true;
+    default: return false;
+    }
+}
+
+bool isList(const ExprNode* node) {
+    return node->op() == ExprOp::OP_SEQUENCE || node->op() == ExprOp::STATEMENT_LIST;
+}
+
+// A collection of values, freed with them unless handed on.
+class Values {
+public:
+    Values() : list_(Collection::new_()) {}
+    explicit Values(Collection* taken) : list_(taken) {}
+    ~Values() {
+        if (!list_) return;
+        list_->freeContents();
+        list_->free();
+    }
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+
+    Collection* get() const { return list_; }
+    int size() const { return list_->size(); }
+    Container* at(int i) const { return static_cast<Container*>(list_->at(i)); }
+    void add(Container* value) {
+        Owned<Container> held(value);
+        list_->add(value);
+        (void)held.release();
+    }
+    Collection* release() {
+        Collection* l = list_;
+        list_ = nullptr;
+        return l;
+    }
+    // An item that answered nothing (an empty list included) cannot be computed with.
+    void requireValues(const Object* source, const char* what) const {
+        for (int i = 0; i < list_->size(); ++i)
+            if (!list_->at(i)) source->errorNumberWithStr(400, what);
+    }
+    // Frees every value but the kept one, and the list.
+    void freeAllBut(const Container* kept) {
+        Collection* l = release();
+        for (int i = 0; i < l->size(); ++i)
+            if (Object* v = l->at(i); v && v != kept) v->free();
+        l->free();
+    }
+
+private:
+    Collection* list_;
+};
+
+// The operand value a node answered, freed unless it became the result.
+Container* freeOperandsBut(Container* result, Owned<Container>& a, Owned<Container>& b) {
+    if (a.get() == result) (void)a.release();
+    if (b.get() == result) (void)b.release();
+    return result;
+}
+
+[[noreturn]] void noScalarSubscripts(const Object* source) {
+    source->addErrorInfo("Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)");
+    source->errorNumber(432);
+}
+
+}  // namespace
+
+Container* ExprNode::evalWith(Object* symTab) {
+    Container* value = evalWithGuts(symTab);
+    if (!is50CompatMode() || op_ == ExprOp::ASSIGN || op_ == ExprOp::SET_ASSIGN || !value || !value->isComObject())
+        return value;
+    // An ActiveX object reads as its default property when it has one.
+    Container* property = nullptr;
+    escGuard([&] { property = static_cast<ComObject*>(value)->getFieldNamed(nullptr); }, [](int) { errClear(); });
+    if (!property) return value;
+    value->free();
+    return property;
+}
+
+Container* ExprNode::evalWithGuts(Object* symTab) {
+    if (isBinaryOperator(op_)) return evalOperator(symTab);
+    ExprNode* x = childNode();
+    switch (op_) {
+    case ExprOp::LNOT: {
+        Owned<Container> a(x ? x->evalWith(symTab) : nullptr);
+        if (!a) return LongInt::new_()->longValue(1);
+        Container* r = Hal::executeWith(ExprOp::LNOT, a.get(), nullptr);
+        if (a.get() == r) (void)a.release();
+        return r;
+    }
+    case ExprOp::UPLUS: case ExprOp::PAREN: return x ? x->evalWith(symTab) : nullptr;
+    case ExprOp::UMINUS: {
+        Owned<Container> a(x ? x->evalWith(symTab) : nullptr);
+        Container* r = Hal::applyTo(FuncCode::NEGATE, a.get());
+        if (a.get() == r) (void)a.release();
+        return r;
+    }
+    case ExprOp::OP_SEQUENCE: case ExprOp::STATEMENT_LIST: return evalSingleExprWith(symTab);
+    case ExprOp::STRCONST: return CString::new_()->str(opStr_ ? opStr_ : "");
+    case ExprOp::REALCONST: case ExprOp::INTCONST: {
+        auto* constant = dynamic_cast<Container*>(child_);
+        return constant ? static_cast<Container*>(constant->copy()) : nullptr;
+    }
+    case ExprOp::COMPLEXCONST: case ExprOp::PCOMPLEXCONST: {
+        Owned<Container> a(x->evalWith(symTab));
+        Owned<Container> b(x->sibling()->evalWith(symTab));
+        double pair[2] = {a ? a->realValue() : 0.0, b ? b->realValue() : 0.0};
+        if (op_ == ExprOp::COMPLEXCONST) return Complex::new_()->complexValue(pair[0], pair[1]);
+        pcxRevertFromUnits(pair, currentTrigMode, this);
+        return PComplex::new_()->pcomplexValue(pair[0], pair[1]);
+    }
+    case ExprOp::NAMECONST: {
+        Container* value = varFromNameFrom(opStr_, symTab);
+        return value ? value : Real::new_();
+    }
+    case ExprOp::FUNCTION: return evalFunction(symTab);
+    case ExprOp::CAST: {
+        Owned<Container> a(x ? x->evalWith(symTab) : nullptr);
+        if (!a) errorNumberWithStr(400, opStr_ ? opStr_ : "");
+        Container* r = evalCastOn(opVal_, a.get());
+        if (r == a.get()) return a.release();
+        return static_cast<Container*>(r->copy());
+    }
+    case ExprOp::ASSIGN: case ExprOp::SET_ASSIGN: return evalAssign(symTab);
+    case ExprOp::QUERY: {
+        bool zero = true;
+        {
+            Owned<Container> c(x->evalWith(symTab));
+            zero = !c || c->isZero();
+        }
+        ExprNode* chosen = zero ? x->sibling()->sibling() : x->sibling();
+        return chosen->evalWith(symTab);
+    }
+    case ExprOp::BUILDCOORD: {
+        Values items(x ? x->evalItemsWith(symTab) : Collection::new_());
+        const int n = items.size();
+        items.requireValues(this, "coord");
+        if (n > maxCoordFields) errorNumberWithIntWithStr(610, maxCoordFields, " for function coord()");
+        std::vector<Container*> values;
+        for (int i = 0; i < n; ++i) values.push_back(items.at(i));
+        Container* r = Coord::buildCoordCount(values.data(), static_cast<std::int16_t>(n));
+        items.freeAllBut(r);
+        return r;
+    }
+    case ExprOp::ARRAY_SLICE: return evalArraySlice(symTab);
+    case ExprOp::ARRAY_BUILD: {
+        Values items(x ? x->evalItemsWith(symTab) : Collection::new_());
+        items.requireValues(this, "[...]");
+        if (items.size() == 0) errorNumberWithStr(400, "[...]");
+        return Container::buildArrayFreeCollectionOnError(items.get(), false);
+    }
+    case ExprOp::RECORD_SLICE: return evalRecordSlice(symTab);
+    case ExprOp::ERROR_NODE: evalErrorNode(opStr_);
+    default: return nullptr;
+    }
+}
+
+Collection* ExprNode::evalItemsWith(Object* symTab) {
+    Values items;
+    if (isList(this)) {
+        for (ExprNode* n = childNode(); n; n = n->sibling_) items.add(n->evalWith(symTab));
+    } else {
+        items.add(evalWith(symTab));
+    }
+    return items.release();
+}
+
+Container* ExprNode::evalOperator(Object* symTab) {
+    ExprNode* left = childNode();
+    Owned<Container> a(left->evalWith(symTab));
+    Owned<Container> b(left->sibling_->evalWith(symTab));
+    return freeOperandsBut(Hal::executeWith(op_, a.get(), b.get()), a, b);
+}
+
+Container* ExprNode::evalSingleExprWith(Object* symTab) {
+    if (!isList(this)) return evalWith(symTab);
+    Owned<Container> last;
+    for (ExprNode* n = childNode(); n; n = n->sibling_) last.reset(n->evalWith(symTab));
+    return last.release();
+}
+
+Collection* ExprNode::evalListExprWith(Object* symTab) { return evalItemsWith(symTab); }
+
+Collection* ExprNode::evalOpSeqGutsWith(Object* symTab) {
+    if (op_ != ExprOp::OP_SEQUENCE) errorNumberWithStr(999, "evalOpSeqGutsWith with non-OP_SEQ");
+    Values items;
+    for (ExprNode* n = childNode(); n; n = n->sibling_) items.add(n->evalWithGuts(symTab));
+    return items.release();
+}
+
+ExprNode* ExprNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
+    *result = SimpleValue{};
+    result->kind = SimpleValue::Value;
+    // Each item's value replaces the one before it.
+    auto take = [&](ExprNode* n) {
+        Container* value = n->evalWith(symTab);
+        if (result->value) result->value->free();
+        result->value = value;
+    };
+    if (!isList(this)) take(this);
+    else
+        for (ExprNode* n = childNode(); n; n = n->sibling_) take(n);
+    return this;
+}
+
+Container* ExprNode::evalFunction(Object* symTab) {
+    ExprNode* list = childNode();
+    Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
+    const int n = args.size();
+    if (n > maxArguments) errorNumberWithInt(610, maxArguments);
+    args.requireValues(this, opStr_ ? opStr_ : "");
+    const char* name = opStr_ ? opStr_ : "";
+    if (!funcRow_ && !symFunc_ && is50CompatMode()) {
+        // A variable of the name shadows the functions: obj(params) calls an object.
+        NsItem item;
+        if (findItemInNameSpaceWithNameSymTabInto(name, symTab, &item) && isVariableNameSpaceType(item.type)) {
+            if (!item.isSet) errorNumberWithStr(445, name);
+            if (!item.value) errorNumberWithStr(400, name);
+            if (auto* held = dynamic_cast<Container*>(item.value); held && held->isComObject()) {
+                addErrorInfo("Formulas cannot call ActiveX methods yet");
+                errorNumberWithStr(997, "Sorry, feature is under construction");
+            }
+            addErrorInfo("'obj(params)' requires a type ActiveX Automation for 'obj'");
+            errorNumberWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected type ActiveX Object or Function");
+        }
+    }
+    if (!funcRow_ && !symFunc_ && !findAndBindToSymFunc(symTab)) errorNumberWithStr(602, name);
+    if (!funcRow_) {
+        addErrorInfo("Formulas cannot call user, compiled or remote functions yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+    if (!argCountAllowed(funcRow_->argCount, n)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Expected %s parameter(s), got %ld", argCountText(funcRow_->argCount),
+                      static_cast<long>(n));
+        addErrorInfo(line);
+        classRecord()->errorNumberWithStr(611, funcRow_->displayName ? funcRow_->displayName : funcRow_->name);
+    }
+    opVal_ = static_cast<std::int16_t>(funcRow_->funcCode);
+    Container* area[maxArguments] = {};
+    for (int i = 0; i < n; ++i) area[i] = args.at(i);
+    if (funcRow_->funcCode == FuncCode::SHOWPANEL && n > 0)
+        if (auto* text = dynamic_cast<CString*>(area[0])) text->owningNPort(owningNPort_);
+    return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
+}
+
+Container* ExprNode::evalAssign(Object* symTab) {
+    if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) errorNumberWithStr(999, "should not have parsed SET");
+    ExprNode* target = childNode();
+    ExprNode* right = target->sibling_;
+    Owned<Container> value(op_ == ExprOp::ASSIGN ? right->evalWith(symTab) : right->evalWithGuts(symTab));
+    if (op_ == ExprOp::SET_ASSIGN) {
+        const VS* vs = value ? value->vsp() : nullptr;
+        const VS* element = vs && vs->kind == QEL_ARRAY ? vs->element : vs;
+        if (!element || element->kind != QEL_OBJECT)
+            errorNumberWithStrWithStr(313, "'SET x=a'", "for 'a' not an Object, don't use SET");
+    }
+    if (!value) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
+    switch (target->op_) {
+    case ExprOp::NAMECONST: target->assignNameValue(target->opStr_, symTab, value.get(), op_ == ExprOp::SET_ASSIGN); return value.release();
+    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: case ExprOp::FUNCTION:
+        addErrorInfo("Formulas cannot assign into parts of variables yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    default: classRecord()->errorNumberWithStr(999, "unknown assign op");
+    }
+}
+
+Container* ExprNode::evalArraySlice(Object* symTab) {
+    const char* name = opStr_ ? opStr_ : "";
+    // The value itself: the slice copies only the part it selects.
+    if (is50CompatMode()) addErrorInfo("'ary[1, 2]' requires a Container for 'ary'");
+    bool found = false;
+    Container* source = sharedVarFromNameFrom(name, symTab, &found);
+    if (!found) errorNumberWithStr(603, name);
+    if (is50CompatMode()) clearOnlyErrorInfo();
+    if (!source) errorNumberWithStr(400, name);
+    return evalArraySliceWith(symTab, source);
+}
+
+Container* ExprNode::evalArraySliceWith(Object*, Container* source) {
+    if (!source || source->isScalar()) noScalarSubscripts(this);
+    addErrorInfo("Formulas cannot read parts of arrays yet");
+    errorNumberWithStr(997, "Sorry, feature is under construction");
+}
+
+Container* ExprNode::evalRecordSlice(Object* symTab) {
+    ExprNode* left = childNode();
+    ExprNode* right = left->sibling_;
+    if (right->op_ == ExprOp::FUNCTION) {
+        addErrorInfo("Formulas cannot call library functions or object methods yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+    Owned<Container> record;
+    if (left->op_ == ExprOp::NAMECONST) {
+        record.reset(varFromNameFrom(left->opStr_, symTab));
+        if (!record) errorNumberWithStrWithStr(400, "for Record or Object ", left->opStr_);
+    } else {
+        record.reset(left->evalWithGuts(symTab));
+    }
+    const char* field = right->opStr_ ? right->opStr_ : "";
+    const bool object = is50CompatMode() && record && record->isComObject();
+    if (!record || (!record->isRecord() && !object))
+        errorNumberWithStrWithStrWithStr(440, record ? record->typeStr() : "nil",
+                                         is50CompatMode() ? ", a Record or Object is required for Rec."
+                                                          : ", a Record is required for Rec.",
+                                         field);
+    auto fieldOf = [&]() -> Container* {
+        if (object) return static_cast<ComObject*>(record.get())->getFieldNamed(field);
+        return static_cast<Record*>(record.get())->getFieldNamed(field);
+    };
+    if (right->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
+    Owned<Container> part(fieldOf());
+    return right->evalArraySliceWith(symTab, part.get());
+}
+
+}  // namespace qel

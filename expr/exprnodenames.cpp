@@ -1,0 +1,183 @@
+// Reading and assigning the names of a formula: its own symbol table first, then the
+// enclosing contexts (NameScope), by the compatibility mode.
+
+#include <cstdio>
+
+#include "expr/exprnode.h"
+#include "expr/namescope.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "values/comobject.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+#include "values/hal.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+NameScope* scopeOf(const ExprNode* node) { return dynamic_cast<NameScope*>(node->closestContext()); }
+
+// What the evaluating object's table holds under the name: known tells whether the
+// name is there at all, the answer is its value (nil for a name without value).
+Container* tableValue(Object* symTab, const char* name, bool* known) {
+    auto* table = dynamic_cast<TermSymTab*>(symTab);
+    const int i = table ? table->offsetOfName(name) : -1;
+    *known = i >= 0;
+    if (!*known) return nullptr;
+    Object* value = table->valueAtOffset(i);
+    auto* container = dynamic_cast<Container*>(value);
+    if (value && !container) table->errorNumberWithStr(999, "found non-container in sharedVarFN tab");
+    return container;
+}
+
+// The table takes the value.
+void tableStore(Object* symTab, const char* name, Container* taken) {
+    Owned<Container> value(taken);
+    static_cast<TermSymTab*>(symTab)->atNamePutValueOwnedDirty(name, value.get(), 1, 1);
+    (void)value.release();
+}
+
+Container* copyOf(const Container* value) { return value ? static_cast<Container*>(value->copy()) : nullptr; }
+
+[[noreturn]] void notAContainer(const Object* source, std::int16_t type, const char* text, const char* name) {
+    source->errorNumberWithStrWithStrWithStr(440, nameSpaceTypeName(type), text, name);
+}
+
+[[noreturn]] void readOnly(const Object* source, const NsItem& item, const char* name) {
+    char line[200];
+    auto* value = dynamic_cast<Container*>(item.value);
+    const char* shown = value ? value->str() : "";
+    if (item.type == NS_ACTIVEX_CONSTANT || item.type == NS_BUILTIN_CONSTANT) {
+        const bool activeX = item.type == NS_ACTIVEX_CONSTANT;
+        std::snprintf(line, sizeof line,
+                      activeX ? "Variable Name %s is already defined as an ActiveX Constant with value %s"
+                              : "Variable Name %s is already defined as a Built-In Constant with value %s",
+                      name, shown);
+        source->addErrorInfo(line);
+        source->addErrorInfo(activeX ? "ActiveX Constants are read-only" : "Built-In Constants are read-only");
+        source->errorNumberWithStrWithStrWithStr(440, nameSpaceTypeName(item.type), " for assignment to ", name);
+    }
+    std::snprintf(line, sizeof line, "Variable Name %s is already defined as an ActiveX Control", name);
+    source->addErrorInfo(line);
+    source->addErrorInfo("ActiveX Controls are read-only");
+    source->errorNumberWithStr(444, name);
+}
+
+}  // namespace
+
+bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* symTab, NsItem* item) const {
+    if (!is50CompatMode()) errorNumberWithStr(999, "shouldnt be calling findItemInNSWN: in non-50");
+    *item = NsItem{};
+    bool known = false;
+    Container* value = tableValue(symTab, name, &known);
+    if (known) {
+        *item = {value, NS_LOCAL_TERMINAL, true, true, true};
+        return true;
+    }
+    NameScope* scope = scopeOf(this);
+    return scope && scope->findClosestItemNamedInto(name, item);
+}
+
+Container* ExprNode::sharedVarFromNameFrom(const char* name, Object* symTab, bool* found) const {
+    *found = false;
+    bool known = false;
+    Container* value = tableValue(symTab, name, &known);
+    if (known) {
+        *found = true;
+        return value;
+    }
+    NameScope* scope = scopeOf(this);
+    if (!scope && !is50CompatMode()) {
+        // Without a context only the globals remain.
+        *found = Hal::offsetOfGlobalName(name) >= 0;
+        return Hal::atGlobalSymbol(name);
+    }
+    if (!scope) return nullptr;
+    if (is50CompatMode()) {
+        NsItem item;
+        if (!scope->findClosestItemNamedInto(name, &item)) return nullptr;
+        if (!isVariableNameSpaceType(item.type))
+            notAContainer(this, item.type, ", expected type Container for ", name);
+        if (!item.isSet) errorNumberWithStr(445, name);
+        *found = true;
+        return dynamic_cast<Container*>(item.value);
+    }
+    bool notSetYet = false;
+    value = scope->findClosestVariableWithNameNotSetYetFound(name, &notSetYet, found);
+    if (value) *found = true;
+    else if (notSetYet) errorNumberWithStr(445, name);
+    return value;
+}
+
+Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
+    if (is50CompatMode()) {
+        bool known = false;
+        Container* value = tableValue(symTab, name, &known);
+        if (known) return copyOf(value);
+        NsItem item;
+        NameScope* scope = scopeOf(this);
+        if (!scope || !scope->findClosestItemNamedInto(name, &item)) errorNumberWithStr(603, name);
+        if (!isVariableNameSpaceType(item.type))
+            notAContainer(this, item.type, ", expected type Container for variable ", name);
+        if (!item.isSet) errorNumberWithStr(445, name);
+        return copyOf(dynamic_cast<Container*>(item.value));
+    }
+    bool found = false;
+    Container* value = sharedVarFromNameFrom(name, symTab, &found);
+    if (!found) errorNumberWithStr(603, name);
+    return copyOf(value);
+}
+
+void ExprNode::assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const {
+    bool known = false;
+    Container* current = tableValue(symTab, name, &known);
+    const bool standard = is50CompatMode();
+    // In Standard mode a plain assignment to an ActiveX object sets its default property.
+    auto setsDefaultProperty = [&](Container* held) { return standard && !setAssign && held && held->isComObject(); };
+    if (known) {
+        if (setsDefaultProperty(current)) {
+            static_cast<ComObject*>(current)->setFieldNamedTo(nullptr, value);
+            return;
+        }
+        tableStore(symTab, name, copyOf(value));
+        return;
+    }
+    NameScope* scope = scopeOf(this);
+    if (!standard) {
+        Owned<Container> copy(copyOf(value));
+        if (scope && scope->setClosestDeclaredVariable(name, copy.get())) {
+            (void)copy.release();
+            return;
+        }
+        // An assignment creates no variable: only an existing global takes the value.
+        if (!Hal::atGlobalSymbol(name)) errorNumberWithStr(603, name);
+        Hal::atGlobalSymbolPutValue(name, value);
+        return;
+    }
+    NsItem item;
+    if (!scope || !scope->findClosestItemNamedInto(name, &item)) errorNumberWithStr(603, name);
+    if (!isVariableNameSpaceType(item.type))
+        notAContainer(this, item.type, ", expected type Container for lhs of assignment: ", name);
+    auto* held = dynamic_cast<Container*>(item.value);
+    if (item.isSet && setsDefaultProperty(held)) {
+        static_cast<ComObject*>(held)->setFieldNamedTo(nullptr, value);
+        return;
+    }
+    if (!item.overWritable) readOnly(this, item, name);
+    switch (item.type) {
+    case NS_UNDECLARED_GLOBAL: Hal::atGlobalSymbolPutValue(name, value); return;
+    case NS_GLOBAL_DECLARED: case NS_CONTEXT_DECLARED: case NS_LIBRARY_DECLARED: {
+        Owned<Container> copy(copyOf(value));
+        if (scope->setClosestDeclaredVariable(name, copy.get())) {
+            (void)copy.release();
+            return;
+        }
+        errorNumberWithStr(603, name);
+    }
+    default: errorNumberWithStrWithIntWithStr(999, "in = lhs nameConst, bad NS type ", item.type, name);
+    }
+}
+
+}  // namespace qel

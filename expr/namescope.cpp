@@ -1,0 +1,34 @@
+#include "expr/namescope.h"
+
+namespace qel {
+
+const char* nameSpaceTypeName(std::int16_t type) {
+    switch (type) {
+    case NS_BUILTIN_FUNCTION: return "Built-in Function";
+    case NS_USER_FUNCTION: return "UserFunction";
+    case NS_USER_OBJECT: return "UserObject";
+    case NS_GLOBAL_DECLARED: return "Global-Declared Variable";
+    case NS_LIBRARY_DECLARED: return "Library-Declared Variable";
+    case NS_CONTEXT_DECLARED: return "Context-Declared Variable";
+    case NS_UNDECLARED_GLOBAL: return "Undeclared Global Variable";
+    case NS_IMPORTED_LIBRARY: return "Imported Library Name";
+    case NS_ACTIVEX_TYPE_LIBRARY: return "ActiveX Type Library";
+    case NS_BUILTIN_CONSTANT: return "Built-in Constant";
+    case NS_BUILTIN_CONSTANTS: return "Library of Built-in Constants";
+    case NS_BUILTIN_FUNCTIONS: return "Library of Built-in Functions";
+    case NS_ACTIVEX_CONSTANT: return "ActiveX Constant";
+    case NS_LOCAL_TERMINAL: return "Local Input/Output Terminal";
+    default: return "";
+    }
+}
+
+bool isVariableNameSpaceType(std::int16_t type) {
+    switch (type) {
+    case NS_GLOBAL_DECLARED: case NS_LIBRARY_DECLARED: case NS_CONTEXT_DECLARED: case NS_UNDECLARED_GLOBAL:
+    case NS_BUILTIN_CONSTANT: case NS_ACTIVEX_CONSTANT: case NS_LOCAL_TERMINAL:
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace qel

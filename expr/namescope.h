@@ -1,0 +1,80 @@
+#pragma once
+
+// What formulas ask of the program model about names beyond their own symbol table:
+// contexts, libraries, global declarations and user functions. The model lives above
+// the expression layer, so its contexts implement NameScope; a node finds it as its
+// closestContext.
+
+#include <cstdint>
+
+namespace qel {
+
+class Container;
+class InferredType;
+class Object;
+
+// Where a name was found.
+enum NameSpaceType : std::int16_t {
+    NS_BUILTIN_FUNCTION = 1,
+    NS_USER_FUNCTION = 2,
+    NS_USER_OBJECT = 3,
+    NS_GLOBAL_DECLARED = 4,
+    NS_LIBRARY_DECLARED = 5,
+    NS_CONTEXT_DECLARED = 6,
+    NS_UNDECLARED_GLOBAL = 7,
+    NS_IMPORTED_LIBRARY = 8,
+    NS_ACTIVEX_TYPE_LIBRARY = 9,
+    NS_BUILTIN_CONSTANT = 10,
+    NS_BUILTIN_CONSTANTS = 11,
+    NS_BUILTIN_FUNCTIONS = 12,
+    NS_ACTIVEX_CONSTANT = 98,
+    NS_LOCAL_TERMINAL = 99
+};
+
+// The answer of one lookup; cleared before each.
+struct NsItem {
+    Object* value = nullptr;  // the holder's, not a copy
+    std::int16_t type = 0;
+    bool isSet = false;
+    bool found = false;
+    bool overWritable = false;
+};
+
+// The display text of a type for messages; "" for an unknown one.
+const char* nameSpaceTypeName(std::int16_t type);
+// The types that hold values: declared and undeclared variables, constants, terminals.
+bool isVariableNameSpaceType(std::int16_t type);
+
+class NameScope {
+public:
+    virtual ~NameScope() = default;
+
+    // Standard mode: the nearest entry along this context, the enclosing ones, the
+    // root, the libraries, the globals and the built-ins.
+    virtual bool findClosestItemNamedInto(const char* name, NsItem* item) = 0;
+    // Compatibility modes: the nearest declared variable's value, then the globals';
+    // notSetYet for a declared name without value, found for a global without value.
+    virtual Container* findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet,
+                                                                 bool* found) = 0;
+    // Stores value (taken) in the nearest declaration of the name; false when none
+    // declares it (the value is then still the caller's).
+    virtual bool setClosestDeclaredVariable(const char* name, Container* value) = 0;
+    // The user function of that name ("lib.func" names one of a library); nil if none.
+    virtual Object* symFuncNamed(const char* name) = 0;
+    // The current value of the nearest declaration of the name (context, library or
+    // global declarations); nil when none declares it or it holds nothing.
+    virtual Container* declaredValueOf(const char* name) = 0;
+};
+
+// What type inference asks of a function object that a call is bound to; the model's
+// user functions implement it. Compiled and remote functions are imported.
+class TypedCallee {
+public:
+    virtual ~TypedCallee() = default;
+    virtual bool isImported() const = 0;
+    // The type of the first data output, its types inferred first when they are not;
+    // nil without a data output. The callee keeps its reference.
+    virtual InferredType* resultType() = 0;
+};
+
+}  // namespace qel

@@ -1,0 +1,29 @@
+// The global variables that formulas of the compatibility modes read and assign.
+
+#include "runtime/owned.h"
+#include "values/container.h"
+#include "values/hal.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+TermSymTab* globals() {
+    static TermSymTab* table = TermSymTab::new_();
+    return table;
+}
+
+}  // namespace
+
+Container* Hal::atGlobalSymbol(const char* name) { return dynamic_cast<Container*>(globals()->atName(name)); }
+
+void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
+    Owned<Object> copy(value ? value->copy() : nullptr);
+    globals()->atNamePutValueOwnedDirty(name, copy.get(), 1, 1);
+    (void)copy.release();
+}
+
+int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }
+
+}  // namespace qel

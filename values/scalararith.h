@@ -1,0 +1,59 @@
+#pragma once
+
+// The arithmetic of one pair of Real or one pair of Int32 scalars under + - * /. The
+// operator dispatcher, the fast path of formulas and the engine's generic instructions
+// all compute plain scalars through these, so their results and errors cannot drift
+// apart. Traps stay off: a finite Real pair whose result leaves the double range raises
+// 911; an Int32 result outside its range raises 514 naming the operator; a zero divisor
+// raises 511 for both. Errors are raised in the source's name.
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/object.h"
+#include "values/exprop.h"
+
+namespace qel {
+
+// A result of x and v that left the double range; the flag is cleared so that no later
+// check reports it a second time.
+inline double realScalarChecked(double r, double x, double v, const Object* source) {
+    if (std::isinf(r) && std::isfinite(x) && std::isfinite(v)) {
+        std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO);
+        source->errorNumber(911);
+    }
+    return r;
+}
+
+// op is ADD, SUBTRACT, MULTIPLY or DIVIDE; any other code divides.
+inline double realScalarArith(ExprOp op, double x, double v, const Object* source) {
+    switch (op) {
+    case ExprOp::ADD: return realScalarChecked(x + v, x, v, source);
+    case ExprOp::SUBTRACT: return realScalarChecked(x - v, x, v, source);
+    case ExprOp::MULTIPLY: return realScalarChecked(x * v, x, v, source);
+    default:
+        if (v == 0) source->errorNumber(511);
+        return realScalarChecked(x / v, x, v, source);
+    }
+}
+
+// The same for Int32: division truncates toward zero; the most negative value over -1
+// is an overflow.
+inline std::int32_t int32ScalarArith(ExprOp op, std::int32_t x, std::int32_t v, const Object* source) {
+    std::int64_t wide;
+    switch (op) {
+    case ExprOp::ADD: wide = std::int64_t{x} + v; break;
+    case ExprOp::SUBTRACT: wide = std::int64_t{x} - v; break;
+    case ExprOp::MULTIPLY: wide = std::int64_t{x} * v; break;
+    default:
+        if (v == 0) source->errorNumber(511);
+        wide = std::int64_t{x} / v;
+        op = ExprOp::DIVIDE;
+        break;
+    }
+    if (wide < INT32_MIN || wide > INT32_MAX) source->errorNumberWithStr(514, exprOpText(op));
+    return static_cast<std::int32_t>(wide);
+}
+
+}  // namespace qel
