@@ -29,6 +29,28 @@ private:
     std::int16_t saved_;
 };
 
+// Takes back the pin just appended unless the reading of it was completed: a pin whose
+// block raised, or a control input the kind refused, is not kept.
+class PinUndo {
+public:
+    PinUndo(NPortDevice* device, bool input) : device_(device), input_(input) {}
+    ~PinUndo() {
+        if (done_) return;
+        if (input_)
+            device_->deleteInput(device_->numInputs());
+        else
+            device_->deleteOutput(device_->numOutputs());
+    }
+    PinUndo(const PinUndo&) = delete;
+    PinUndo& operator=(const PinUndo&) = delete;
+    void done() { done_ = true; }
+
+private:
+    NPortDevice* device_;
+    bool input_;
+    bool done_ = false;
+};
+
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The oldest revision whose descriptions are raw indented lines.
@@ -139,15 +161,19 @@ void NPortDevice::getInterfaceFrom(Stream* reader) {
             if (number >= 1) {
                 // Pins are appended in the order read: the number written only says
                 // whether the block counts.
+                const std::int16_t n = static_cast<std::int16_t>(numInputs() + 1);
+                PinUndo undo(this, true);
                 InputTerm* pin = getInputFrom(reader);
-                const std::int16_t n = numInputs();
                 if (pin->isControlPin()) configControlInputNamedAt(pin->name(), n);
+                undo.done();
                 changedAt(4, n);
             }
         } else if (key == "output") {
             const auto number = static_cast<std::int16_t>(reader->nextInt32());
             if (number >= 1) {
+                PinUndo undo(this, false);
                 getOutputFrom(reader);
+                undo.done();
                 changedAt(5, numOutputs());
             }
         } else if (key == "data") {

@@ -130,6 +130,13 @@ TEST_F(SavedObjects, AControlInputTheKindDoesNotOfferIsRefused) {
     const Raised r = raised([&] { read(d, "(interface (input 1 (type control) (name \"Clear\")))"); });
     EXPECT_EQ(r.code, 999);
     EXPECT_NE(r.message.find("Unrecognized control input \"Clear\" at pin 1"), std::string::npos) << r.message;
+    EXPECT_EQ(d->numInputs(), 0) << "the refused pin is not kept";
+
+    // A pin whose own block fails is not kept either; the pins before it are.
+    FakeKind* f = formula();
+    EXPECT_NE(raisedCode([&] { read(f, "(interface (input 1 (name \"A\")) (output 1 (name)))"); }), 0);
+    EXPECT_EQ(f->numInputs(), 1);
+    EXPECT_EQ(f->numOutputs(), 0);
 }
 
 TEST_F(SavedObjects, TheImplementationBlockReachesComponentsAttributesAndProperties) {
