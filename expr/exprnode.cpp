@@ -167,15 +167,6 @@ int ExprNode::numOpsInSequence() const {
     return first ? first->numSiblings() : 0;
 }
 
-bool ExprNode::referencesVariable(const char* name) const {
-    for (const ExprNode* n = this; n; n = n->sibling_) {
-        if (n->op_ == ExprOp::NAMECONST && n->opStr_ && name && strcasecmp(n->opStr_, name) == 0) return true;
-        const ExprNode* below = n->childNode();
-        if (below && below->referencesVariable(name)) return true;
-    }
-    return false;
-}
-
 Collection* ExprNode::exprSeqList() {
     Owned<Collection> list(Collection::new_());
     if (op_ == ExprOp::OP_SEQUENCE || op_ == ExprOp::STATEMENT_LIST) {

@@ -84,8 +84,6 @@ public:
     ExprNode* rightmostSibling(ExprNode* last);
     // Items of an OP_SEQUENCE, else -1.
     int numOpsInSequence() const;
-    // A NAMECONST of that name (ASCII case ignored) in the subtree or a later sibling.
-    bool referencesVariable(const char* name) const;
     // The statements under a list node, or the receiver alone; the caller frees the
     // collection, not the nodes.
     Collection* exprSeqList();
