@@ -19,6 +19,7 @@
 #include "values/container.h"
 #include "values/coord.h"
 #include "values/cpxtext.h"
+#include "values/conutils.h"
 #include "values/cstring.h"
 #include "values/hal.h"
 #include "values/longint.h"
@@ -317,10 +318,47 @@ Container* ExprNode::evalArraySlice(Object* symTab) {
     return evalArraySliceWith(symTab, source);
 }
 
-Container* ExprNode::evalArraySliceWith(Object*, Container* source) {
-    if (!source || source->isScalar()) noScalarSubscripts(this);
-    addErrorInfo("Formulas cannot read parts of arrays yet");
-    errorNumberWithStr(997, "Sorry, feature is under construction");
+Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
+    const VS* vs = source ? source->vsp() : nullptr;
+    if (!vs || (vs->kind != QEL_ARRAY && vs->kind != QEL_WAVEFORM && vs->kind != QEL_SPECTRUM))
+        noScalarSubscripts(this);
+    SubArraySpec spec{};
+    ExprNode* list = childNode();
+    // A subscript's value as an index; an item that answers nothing cannot be one.
+    auto index = [&](ExprNode* item) {
+        Owned<Container> value(item->evalWith(symTab));
+        if (!value) errorNumberWithStr(400, opStr_ ? opStr_ : "");
+        return value->longValue();
+    };
+    for (ExprNode* item = list ? list->childNode() : nullptr; item; item = item->sibling_) {
+        const int i = spec.numDims;
+        if (i >= QDC_MAX_DIMS) errorNumberWithInt(433, QDC_MAX_DIMS);
+        if (item->op_ == ExprOp::ARRAY_SPLAT) {
+            spec.kind[i] = SUBSCRIPT_ALL;
+        } else if (item->op_ == ExprOp::ARRAY_RANGE) {
+            ExprNode* from = item->childNode();
+            ExprNode* thru = from->sibling_;
+            spec.kind[i] = SUBSCRIPT_RANGE;
+            spec.first[i] = index(from);
+            if (thru->op_ == ExprOp::ARRAY_SPLAT) {
+                if (source->numDims() < i + 1) {
+                    char line[120];
+                    std::snprintf(line, sizeof line, "Requested sub-array specifies %d dims, data has %d dims", i,
+                                  static_cast<int>(source->numDims()));
+                    addErrorInfo(line);
+                    errorNumber(432);
+                }
+                spec.last[i] = source->dimSizeAt(static_cast<std::int16_t>(i + 1)) - 1;
+            } else {
+                spec.last[i] = index(thru);
+            }
+        } else {
+            spec.kind[i] = SUBSCRIPT_INDEX;
+            spec.first[i] = index(item);
+        }
+        spec.numDims = static_cast<std::int16_t>(i + 1);
+    }
+    return source->copySubArrayTo(&spec, nullptr);
 }
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {

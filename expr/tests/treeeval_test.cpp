@@ -34,6 +34,13 @@ protected:
         Container* inner[] = {names.at("rec")};
         const char* innerNames[] = {"sub"};
         names.set("outer", Record::buildRecordScalar(1, inner, innerNames));
+        Real* m = Real::new_();
+        m->numDims(2);
+        const std::int32_t sizes[2] = {2, 3};
+        m->dimSizes(sizes);
+        auto* cells = static_cast<double*>(m->writableBits());
+        for (int i = 0; i < 6; ++i) cells[i] = i + 1.0;
+        names.set("m", m);
     }
 
     void expectAll(std::initializer_list<Case> cases) {
@@ -122,6 +129,14 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
         {COMPAT_50, "x[1]", "error 432: Values for array/subarray  indices are inappropriate|Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)"},
         {COMPAT_4X, "pin[0]", "error 400: Value pin is nil or empty (could be zero-element array) "},
         {COMPAT_4X, "nosuch[0]", "error 603: Variable was not found: nosuch"},
+        {COMPAT_50, "m[1, 2]", "Real 6"},
+        {COMPAT_4X, "m[1, 2]", "Real 6"},
+        {COMPAT_50, "m[*, 2]", "Real 3, 6"},
+        {COMPAT_50, "m[0, 1:*]", "Real 2, 3"},
+        {COMPAT_50, "m[n - 6, 0:1] + 1", "Real 5, 6"},
+        {COMPAT_50, "m[2, 0]", "error 431: Value 2 for an array index is out of range 0 1|For Dimension 0"},
+        {COMPAT_50, "m[0, 0, 0]",
+         "error 432: Values for array/subarray  indices are inappropriate|Requested sub-array specifies 3 dims, data has 2 dims"},
         {COMPAT_50, "rec.a * 2", "Real 3"},
         {COMPAT_4X, "rec.unit", "Text volts"},
         {COMPAT_50, "outer.sub.a", "Real 1.5"},
