@@ -497,7 +497,11 @@ void Record::getFrom(const char* keyword, Stream* reader) {
     // Only a schema of no bytes may go with data already there: it holds no texts.
     if (qdc->data && schema()->numBytesRequired > 0)
         errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");
-    VS* record = conReadRecordSchema(reader);
+    replaceSchema(conReadRecordSchema(reader));
+}
+
+void Record::replaceSchema(VS* record) {
+    QDC* qdc = writableQdp();
     if (qdc->bytesMalloced > 0) sc_free(qdc->data);
     qdc->data = nullptr;
     qdc->bytesMalloced = 0;
@@ -512,6 +516,28 @@ void Record::getFrom(const char* keyword, Stream* reader) {
     // Zeroed, so the texts of the elements start empty until the data block fills them.
     if (qdc->vs->numBytesRequired > 0 && !qdcResizeData(qdc, 0, qdc->vs->numBytesRequired))
         errorNumberWithStr(999, "out of memory for record data");
+}
+
+Record* Record::vsp(VS* descriptor) {
+    if (qdp()->data) errorNumberWithStr(999, "Changing record schema, but there is already alloced data");
+    ++descriptor->refCount;
+    replaceSchema(descriptor);
+    return this;
+}
+
+Record* Record::useSchemaFrom(VS* descriptor) {
+    if (qdp()->data) errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");
+    ++descriptor->refCount;
+    replaceSchema(descriptor);
+    return this;
+}
+
+Record* Record::zeroDataBlockToEnd() {
+    const QDC* qdc = qdp();
+    const std::int64_t used = std::int64_t{curNumElements()} * schema()->numBytesRequired;
+    if (qdc->vs->kind == QEL_ARRAY && qdc->bytesMalloced > used)
+        std::memset(qdcBytes(writableQdp()->data) + used, 0, static_cast<std::size_t>(qdc->bytesMalloced - used));
+    return this;
 }
 
 }  // namespace qel

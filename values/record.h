@@ -103,6 +103,14 @@ public:
     Container* as(ClassRecord* cls) override;
     bool canBe(ClassRecord* cls) const override;
 
+    // Take the descriptor as the schema (of the elements for an array), shared with its
+    // giver; refused (999) once data is allocated, each with its own message.
+    using Container::vsp;
+    Record* vsp(VS* descriptor);
+    Record* useSchemaFrom(VS* descriptor);
+    // Clears the bytes past the last element up to the capacity of the data block.
+    Record* zeroDataBlockToEnd();
+
     // Saved text: "schema" replaces the record's schema (of its elements for an array).
     using Container::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
@@ -111,6 +119,9 @@ private:
     VS* schema() const;
     void checkField(std::int16_t i) const;
     void renameAt(std::int16_t i, const char* name);
+    // Puts the descriptor, which the record then holds, in place of the schema and drops
+    // the data block.
+    void replaceSchema(VS* record);
 };
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
+#include "runtime/qdchandle.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/coord.h"
@@ -254,6 +255,40 @@ TEST_F(RecordFields, SortingByCoordAndEnumFields) {
     EXPECT_THAT(r.message, HasSubstr("Complex"));
     Value first(complexes->getFieldAtOffset(0, 0));
     EXPECT_EQ(first->complexValue()[0], 1.0) << "nothing moved";
+}
+
+TEST_F(RecordFields, ASchemaIsSharedOnlyBeforeDataIsAllocated) {
+    Owned<Record> source(mixedRecord());
+    VS* schema = source->vsp();
+    struct Case {
+        Record* (Record::*take)(VS*);
+        const char* refusal;
+    };
+    for (const Case& c : {Case{&Record::vsp, "Changing record schema, but there is already alloced data"},
+                          Case{&Record::useSchemaFrom, "unable to re-assign record schema, data for record already exists."}}) {
+        Owned<Record> r(Record::new_());
+        (r.get()->*c.take)(schema);
+        EXPECT_THAT(fieldNames(r.get()), ElementsAre("a", "b", "c"));
+        EXPECT_EQ(r->vsp(), schema) << "shared, not copied";
+        const Raised again = raised([&] { (r.get()->*c.take)(schema); });
+        EXPECT_EQ(again.code, 999);
+        // The message buffer keeps the start of a long message.
+        EXPECT_THAT(again.message, HasSubstr(std::string(c.refusal).substr(0, 40)));
+        errClear();
+    }
+    EXPECT_THAT(fieldNames(source.get()), ElementsAre("a", "b", "c")) << "the giver keeps its schema";
+}
+
+TEST_F(RecordFields, ZeroingToTheEndClearsOnlyThePastElements) {
+    Owned<Record> r(aw({1, 2, 3}, {0.5, 1.5, 2.5}));
+    r->curNumElements(2);
+    const QDC* qdc = r->qdp();
+    const std::int32_t row = qdc->vs->element->numBytesRequired;
+    ASSERT_GT(qdc->bytesMalloced, 2 * row) << "the block keeps its capacity";
+    const unsigned char* bytes = qdcBytes(qdc->data);
+    r->zeroDataBlockToEnd();
+    for (std::int32_t i = 2 * row; i < qdc->bytesMalloced; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(fieldsOf(r.get()).first, (std::vector<std::int32_t>{1, 2}));
 }
 
 }  // namespace
