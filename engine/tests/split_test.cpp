@@ -190,4 +190,68 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
     }
 }
 
+TEST_F(SplitTest, ExecutePinsThatCannotCompileFailOnTheirObjectAndKeepEarlierSplits) {
+    struct Case {
+        std::uint32_t optMask;
+        int triggers;        // execute pins, after one data input
+        bool triggerFirst;   // the execute pin above the data input
+        int error;
+    };
+    const Case cases[] = {
+        {optContext, 1, false, 342},
+        {0, 2, false, 340},
+        {0, 1, true, 341},
+    };
+    for (const Case& c : cases) {
+        engineSession().reset();
+        graph = Owned<BuildGraph>(BuildGraph::new_());
+        GraphKind* s = object("S", 0, 1);
+        GraphKind* good = object("Good", 2, 0);
+        GraphKind* bad = object("Bad", 1 + c.triggers, 0, c.optMask);
+        good->inputAt(2)->pinType(PIN_TRIGGER);
+        for (int k = 0; k < c.triggers; ++k)
+            bad->inputAt(static_cast<std::int16_t>(c.triggerFirst ? 1 : 2 + k))->pinType(PIN_TRIGGER);
+        for (std::int16_t i = 1; i <= 2; ++i) good->connectInputTo(i, s, 1);
+        for (std::int16_t i = 1; i <= 1 + c.triggers; ++i) bad->connectInputTo(i, s, 1);
+        const Raised r = raised([&] { split({s, good, bad}); });
+        EXPECT_EQ(r.code, c.error) << c.error;
+        EXPECT_EQ(errorState.errorSource, bad) << c.error;
+        EXPECT_NE(nodeOf(good, NodeKind::xeqPinDevice), nullptr) << c.error;
+        errClear();
+    }
+}
+
+TEST_F(SplitTest, StartModeKeepsTheFirstObjectsGroupAndClearsTheOthersRegisters) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    GraphKind* c = object("C", 0, 1);
+    GraphKind* d = object("D", 1, 0);
+    b->connectInputTo(1, a, 1);
+    d->connectInputTo(1, c, 1);
+    for (GraphKind* o : {a, c}) o->outputAt(1)->qdcReg(7);
+    for (GraphKind* o : {b, d}) o->inputAt(1)->qdcReg(8);
+    NodeList& nodes = split({b, a, c, d}, true);
+    ASSERT_EQ(splitter->threadHeads().size(), 1u);
+    const std::int32_t kept = splitter->threadHeads()[0]->iThreadId;
+    std::vector<const NPortDevice*> left;
+    for (auto& n : nodes) {
+        EXPECT_EQ(n->iThreadId, kept);
+        if (n->device) left.push_back(n->device);
+    }
+    EXPECT_EQ(left, (std::vector<const NPortDevice*>{b, a}));
+    EXPECT_EQ(a->outputAt(1)->qdcReg(), 7);
+    EXPECT_EQ(b->inputAt(1)->qdcReg(), 8);
+    EXPECT_EQ(c->outputAt(1)->qdcReg(), 0);
+    EXPECT_EQ(d->inputAt(1)->qdcReg(), 0);
+}
+
+TEST_F(SplitTest, NumbersOfMadeNodesKeepFallingAcrossCompiles) {
+    GraphKind* a = object("A", 0, 0);
+    split({a});
+    EXPECT_EQ(graph->deviceList().back()->number, -1);
+    graph = Owned<BuildGraph>(BuildGraph::new_());
+    split({a});
+    EXPECT_EQ(graph->deviceList().back()->number, -2);
+}
+
 }  // namespace qel
