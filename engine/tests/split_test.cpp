@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/tests/graphtesting.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
 
@@ -25,6 +27,16 @@ constexpr std::uint32_t optContext = 0x0300;
 constexpr std::uint32_t optTimer = 0x0400;
 constexpr std::uint32_t optJunction = 0x0600;
 constexpr std::uint32_t optCollector = 0x0F00;
+
+// Addresses differ from run to run.
+std::string masked(std::string s) {
+    const std::string self = "self:   ";
+    for (std::size_t at = s.find(self); at != std::string::npos; at = s.find(self, at)) {
+        at += self.size();
+        s.replace(at, s.find(',', at) - at, "@");
+    }
+    return s;
+}
 
 class SplitTest : public GraphTest {
 protected:
@@ -41,14 +53,7 @@ protected:
         std::fclose(out);
         std::string s(text, size);
         std::free(text);
-        // Addresses differ from run to run.
-        const std::string self = "self:   ";
-        for (std::size_t at = s.find(self); at != std::string::npos; at = s.find(self, at)) {
-            at += self.size();
-            const std::size_t end = s.find(',', at);
-            s.replace(at, end - at, "@");
-        }
-        return s;
+        return masked(s);
     }
     // The first node made for the object, of the given kind.
     GraphNode* nodeOf(const NPortDevice* d, NodeKind kind) {
@@ -252,6 +257,20 @@ TEST_F(SplitTest, NumbersOfMadeNodesKeepFallingAcrossCompiles) {
     graph = Owned<BuildGraph>(BuildGraph::new_());
     split({a});
     EXPECT_EQ(graph->deviceList().back()->number, -2);
+}
+
+TEST_F(SplitTest, TheSplitTraceIsWrittenOnlyWhileTracing) {
+    TempFolder tmp;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path().c_str()};
+    GraphKind* a = object("A", 0, 0);
+    NodeList& nodes = split({a});
+    traceSplitGraph(nodes);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    errorState.debugLevel = 1;
+    traceSplitGraph(nodes);
+    errorState.debugLevel = 0;
+    engineSession().traces.closeAll();
+    EXPECT_EQ(masked(fileText(tmp.file("split.debug"))), trace());
 }
 
 }  // namespace qel
