@@ -38,6 +38,7 @@ void EngineSession::reset() {
     consPool.release();
     nextBlobNumber = 0;
     nextNodeNumber = 0;
+    nextPusherNumber = -1000;
     debuggingEnabledForCompiler = true;
     stats = {};
     traces.closeAll();

@@ -27,6 +27,8 @@ struct EngineSession {
     ConsPool consPool;
     std::int32_t nextBlobNumber = 0;
     std::int32_t nextNodeNumber = 0;
+    // Junction pushers number apart from the other nodes made.
+    std::int32_t nextPusherNumber = -1000;
     // The main window's switch: generators emit the debugging instructions.
     bool debuggingEnabledForCompiler = true;
     // Seconds per phase, summed over the compiles since initRunStats.
