@@ -39,7 +39,10 @@ bool readInto(NPortDevice* d, const std::string& text) {
             d->awake();
         },
         [&](int) {
+            // A damaged block raised in the object's name: as the program reader does,
+            // the report is done with before the object is freed.
             errClear();
+            errorState.errorSource = nullptr;
             ok = false;
         });
     return ok;
@@ -54,7 +57,10 @@ std::string saved(NPortDevice* d) {
 void readOutputBlock(Context* ctx, const std::string& text) {
     Owned<MemStream> in(MemStream::new_());
     in->readFromMemory(sc_strdup(text.c_str()));
-    escGuard([&] { ctx->outputBufferAt(1)->getFrom(in.get()); }, [](int) { errClear(); });
+    escGuard([&] { ctx->outputBufferAt(1)->getFrom(in.get()); }, [](int) {
+        errClear();
+        errorState.errorSource = nullptr;
+    });
 }
 
 }  // namespace
@@ -70,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Owned<Context> first(newUserObject());
     readInto(first.get(), text);
     std::string written;
-    escGuard([&] { written = saved(first.get()); }, [](int) { errClear(); });
+    escGuard([&] { written = saved(first.get()); }, [](int) {
+        errClear();
+        errorState.errorSource = nullptr;
+    });
     Owned<Context> second(newUserObject());
     if (!written.empty() && (!readInto(second.get(), written) || saved(second.get()) != written)) std::abort();
 

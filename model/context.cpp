@@ -130,7 +130,9 @@ void Context::freeBuffers() {
 
 Context* Context::clear() {
     const SuspendInference suspended(this);
-    clearErrorSource();
+    // The error source may be any object, even a freed one: it is only followed when
+    // it is one of the objects about to be freed.
+    if (holds(errorState.errorSource)) clearErrorSource();
     freeThreadState();
     if (deviceList_) {
         // Emptied before freeing, so that the list never holds a freed object.
@@ -170,8 +172,24 @@ Context* Context::addDevice(NPortDevice* device) {
     return this;
 }
 
+bool Context::holds(const Object* obj) const {
+    if (!obj) return false;
+    for (const InBuffer* buffer : inputBuffers_)
+        if (buffer && buffer == obj) return true;
+    for (const OutBuffer* buffer : outputBuffers_)
+        if (buffer && buffer == obj) return true;
+    for (int i = 0; i < numDevices(); ++i) {
+        const NPortDevice* device = deviceAt(i);
+        if (device == obj) return true;
+        if (const Context* inner = asContext(const_cast<NPortDevice*>(device)); inner && inner->holds(obj)) return true;
+    }
+    return false;
+}
+
 void Context::removeDevice(NPortDevice* device) {
-    clearErrorSource();
+    const Context* inner = asContext(device);
+    if (errorState.errorSource && (errorState.errorSource == device || (inner && inner->holds(errorState.errorSource))))
+        clearErrorSource();
     device->context(nullptr);
     if (deviceList_ && deviceList_->remove(device)) {
         uncompile();

@@ -145,6 +145,9 @@ public:
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();
+    // True when the object is inside the context, at any depth, pin objects included;
+    // found by address alone, so any address may be asked.
+    bool holds(const Object* obj) const;
 
 private:
     void freeThreadState();

@@ -281,6 +281,31 @@ TEST_F(Contexts, ClearingFreesTheObjectsAndBuffersAndKeepsThePins) {
     EXPECT_TRUE(ctx->compiled());
 }
 
+TEST_F(Contexts, OnlyAnErrorSourceThatLeavesTheContextIsCleared) {
+    Context* ctx = context();
+    auto* inner = static_cast<Context*>(add(ctx, "CONTEXT"));
+    NPortDevice* deep = add(inner, "FORMULA");
+    NPortDevice* kept = add(ctx, "FORMULA");
+    auto* elsewhere = make<FakeKind>();
+
+    errorState.errorSource = elsewhere;
+    ctx->clear();
+    EXPECT_EQ(errorState.errorSource, elsewhere) << "an object outside is not followed";
+
+    inner = static_cast<Context*>(add(ctx, "CONTEXT"));
+    deep = add(inner, "FORMULA");
+    kept = add(ctx, "FORMULA");
+    deep->setErrorHighlight(true);
+    errorState.errorSource = deep;
+    ctx->removeDevice(kept);
+    EXPECT_EQ(errorState.errorSource, deep);
+    kept->free();
+    ctx->removeDevice(inner);
+    EXPECT_EQ(errorState.errorSource, nullptr);
+    EXPECT_FALSE(deep->haveErrorHighlight());
+    inner->free();
+}
+
 TEST_F(Contexts, ANewKindKeepsTheObjectsAndBuffersPointingAtIt) {
     Context* ctx = Context::new_();
     ctx->addInput()->name("A");
