@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,8 +15,10 @@
 #include "model/nulldevice.h"
 #include "model/outbuffer.h"
 #include "model/progfile.h"
+#include "model/programtext.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/collection.h"
+#include "runtime/compressedstreamfile.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
@@ -294,6 +300,32 @@ TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {
     EXPECT_EQ(placeholder->numInputs(), 1);
     ASSERT_FALSE(recorder.cautions.empty());
     EXPECT_EQ(recorder.cautions.back(), "Error occurred during load of device Formula");
+}
+
+TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
+    const std::string text = fixture("unknownkind.qel");
+    for (const bool compressed : {false, true}) {
+        char path[] = "/tmp/progfileXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        if (compressed) {
+            auto writer = CompressedStreamFile::forWriting(fd);
+            writer->write(text.data(), static_cast<unsigned>(text.size()));
+            ASSERT_EQ(writer->finish(), 0);
+        } else {
+            ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        }
+        close(fd);
+        Owned<ProgramText> in(ProgramText::readFile(path));
+        Context* program = ProgramFile::getContextFrom(in.get(), false);
+        std::remove(path);
+        ASSERT_NE(program, nullptr);
+        made.push_back(program);
+        auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(noteLines(placeholder)[2], std::string("Filename:  ") + path) << compressed;
+        EXPECT_EQ(program->wantCompatMode(), 3);
+    }
 }
 
 }  // namespace
