@@ -35,7 +35,7 @@ ClassRecord* programKindClassNamed(const char* name) {
 }
 
 std::string fixture(const char* name) {
-    std::ifstream in(std::string(QEL_MODEL_TEST_DATA) + "/" + name);
+    std::ifstream in(std::string(QEL_TEST_DATA) + "/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
