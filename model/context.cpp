@@ -97,6 +97,8 @@ Object* Context::free() {
     }
     inputBuffers_.clear();
     outputBuffers_.clear();
+    for (NPortDevice* function : localFunctions_) function->free();
+    localFunctions_.clear();
     sc_free(popupTitle_);
     popupTitle_ = nullptr;
     return NPortDevice::free();

@@ -142,6 +142,36 @@ public:
     Context* checkForConnectedInputBuffers(Collection* list);
     std::int16_t numUnboundOutputs() const;
 
+    // The implementation block of a program file: the objects in list order, then one
+    // connect line per fed input, written from the destination's side.
+    void saveImplementationToLevel(Stream* writer, int level) override;
+    void getImplementationFrom(Stream* reader) override;
+    // One end of a connect line, "D12:3" or "I 1 : 1": the letter (D an object's
+    // position, I a context input, O a context output), the position and the pin.
+    // Numbers too large for their width saturate, so they fail the bounds checks.
+    struct ConnectEnd {
+        char letter = 0;
+        std::int32_t number = 0;
+        std::int16_t pin = 0;
+    };
+    static ConnectEnd parseConnectEnd(const char* text);
+
+    // Local user functions: a context hands them on to its parent, the main program
+    // (the context without a parent) keeps and owns them.
+    virtual void addLocalUF(NPortDevice* function);
+    const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
+    std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
+    Context* nextFuncIDNumber(std::int32_t id);
+    bool showOnExec() const { return showOnExec_; }
+    bool showPopupTitle() const { return showPopupTitle_; }
+    bool showPopupBorder() const { return showPopupBorder_; }
+    // What the program-file reader hands the main program: the revision it was read
+    // with and the compatibility mode it asks for (1 3.x, 2 4.x, 3 5.0).
+    std::int32_t revNumber() const { return revNumber_; }
+    Context* revNumber(std::int32_t revision);
+    std::int16_t wantCompatMode() const { return wantCompatMode_; }
+    Context* wantCompatMode(std::int16_t mode);
+
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();
@@ -151,6 +181,8 @@ public:
 
 private:
     void freeThreadState();
+    void getConfigurationFrom(Stream* reader);
+    void getUserFunctionsFrom(Stream* reader);
     void freeBuffers();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
 
@@ -179,6 +211,13 @@ private:
     Object* contextCarrier_ = nullptr;
     Object* declaredVars_ = nullptr;
     Object* nameSpace_ = nullptr;
+    std::vector<NPortDevice*> localFunctions_;
+    std::int32_t nextFuncIDNumber_ = 0;
+    bool showOnExec_ = false;
+    bool showPopupTitle_ = true;
+    bool showPopupBorder_ = true;
+    std::int32_t revNumber_ = 23000;
+    std::int16_t wantCompatMode_ = 1;
 };
 
 }  // namespace qel

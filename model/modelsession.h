@@ -6,6 +6,8 @@
 // a test or a newly opened program starts clean.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct QDC;
 
@@ -48,6 +50,21 @@ struct ModelSession {
     bool loadingProgram = false;
     // The revision of the file being read; objects made new read as the newest.
     std::int32_t loadRevision = 23000;
+    // The main window's compatibility mode (1 3.x, 2 4.x, 3 5.0) and the start-up
+    // options that force one on every program read.
+    std::int16_t compatMode = 1;
+    bool force50 = false;
+    bool force4x = false;
+    bool force3x = false;
+    // Read from program headers: binary reads filter NaN, colours and fonts are saved
+    // with programs, and the ID-number texts of the edit windows in stacking order.
+    std::uint8_t filterNAN = 0;
+    bool saveColorsAndFonts = false;
+    std::vector<std::string> stackingOrderList;
+    // A program read held a block that could not be read.
+    bool seriousErrorHappened = false;
+    // Global variables are deleted before each run unless a program retains them.
+    bool deleteGlobalsAtPrerun = true;
 
     // The angular unit and the context whose environment is in force.
     std::int16_t currentTrigMode = 0;

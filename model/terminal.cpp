@@ -44,8 +44,11 @@ const char* Terminal::name() const { return hasName_ ? name_.c_str() : DepObject
 
 Terminal* Terminal::name(const char* text) {
     if (nameLocked_) errorNumberWithStr(999, lockedText);
+    const bool renamed = hasName_ != (text != nullptr) || name_ != (text ? text : "");
     hasName_ = text != nullptr;
     name_.assign(text ? text : "");
+    // Objects that look their inputs up by name hear of it.
+    if (renamed) changedAt(11, 0);
     return this;
 }
 

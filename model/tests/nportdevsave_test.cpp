@@ -76,7 +76,7 @@ TEST_F(SavedObjects, APlainObjectWritesOnlyAnEmptyImplementationBlock) {
                         " )\n");
     NPortDevice* userObject = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("CONTEXT"));
     made.push_back(userObject);
-    EXPECT_EQ(saved(userObject), " (deviceList\n )\n");
+    EXPECT_EQ(saved(userObject), " (deviceList\n  (configuration\n  )\n )\n");
 }
 
 TEST_F(SavedObjects, AnObjectReadBackFromItsBlockWritesTheSameBlock) {

@@ -1,0 +1,132 @@
+// Loading a generated program of 10,000 objects and 10,000 lines with the program-file
+// reader, against Python's json.load of the same structure written as JSON, timed
+// inside Python in the same run. The counter ratio is objects per second here over
+// objects per second there.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "model/context.h"
+#include "model/ipfiler.h"
+#include "model/nportdev.h"
+#include "model/progfile.h"
+#include "runtime/classrecord.h"
+#include "runtime/memstream.h"
+#include "runtime/msgruntime.h"
+#include "runtime/scfile.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+
+namespace qel {
+
+// A plain object kind standing for every kind of the generated program.
+class BenchKind : public NPortDevice {
+    QEL_CLASS(BenchKind, NPortDevice)
+};
+QEL_DEFINE_CLASS(BenchKind, nullptr);
+
+namespace {
+
+constexpr int objects = 10000;
+
+ClassRecord* benchClassNamed(const char* name) {
+    const std::string_view n = name;
+    if (n == "RootContext") return Context::classRecord();
+    if (n == "Formula") return BenchKind::classRecord();
+    return nullptr;
+}
+
+struct Program {
+    Program() {
+        msgStartRuntime(0, 0);
+        IPFiler::bindClasses(benchClassNamed);
+        text = "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n";
+        json = "{\"saveFormat\":\"2.3\",\"execMode\":\"fast\",\"objects\":[";
+        for (int i = 0; i < objects; ++i) {
+            const std::string id = std::to_string(i);
+            text += "  (device " + id + " FORMULA\n   (properties (name \"F" + id +
+                    "\"))\n   (interface\n    (input 1\n     (name \"A\"))\n    (output 1\n     (name \"X\")))\n"
+                    "   (implementation))\n";
+            json += std::string(i ? "," : "") + "{\"id\":" + id + ",\"kind\":\"FORMULA\",\"name\":\"F" + id +
+                    "\",\"inputs\":[{\"name\":\"A\"}],\"outputs\":[{\"name\":\"X\"}]}";
+        }
+        text += "  (configuration\n";
+        json += "],\"lines\":[";
+        for (int i = 0; i < objects; ++i) {
+            // A chain of data lines, and one sequence line to make 10,000.
+            const std::string from = i + 1 < objects ? "D" + std::to_string(i) + ":1" : "D0:0";
+            const std::string to = i + 1 < objects ? "D" + std::to_string(i + 1) + ":1" : "D1:0";
+            text += "   (connect " + from + " " + to + ")\n";
+            json += std::string(i ? "," : "") + "[\"" + from + "\",\"" + to + "\"]";
+        }
+        text += "  )\n )\n)\n";
+        json += "]}";
+        pythonPerSecond = timeJsonLoad();
+    }
+    double timeJsonLoad() {
+        char* path = sc_tempfilename();
+        std::ofstream(path, std::ios::binary) << json;
+        const char* script =
+            "import json, sys, time\n"
+            "best = 1e9\n"
+            "for _ in range(5):\n"
+            "    start = time.perf_counter()\n"
+            "    with open(sys.argv[1]) as f: json.load(f)\n"
+            "    best = min(best, time.perf_counter() - start)\n"
+            "open(sys.argv[2], 'w').write(repr(1 / best))\n";
+        char* out = sc_tempfilename();
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), path, out,
+                        nullptr};
+        pid_t pid = 0;
+        double perSecond = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+            WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            std::ifstream(out) >> perSecond;
+        std::remove(out);
+        std::remove(path);
+        sc_free(out);
+        sc_free(path);
+        return perSecond;
+    }
+    std::string text;
+    std::string json;
+    double pythonPerSecond = 0;
+};
+
+Program& program() {
+    static Program p;
+    return p;
+}
+
+void BM_ProgramLoad(benchmark::State& state) {
+    const std::string& text = program().text;
+    double seconds = 0;
+    for (auto _ : state) {
+        MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(text.c_str()));
+        const auto start = std::chrono::steady_clock::now();
+        Context* loaded = ProgramFile::getContextFrom(in, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(loaded);
+        if (loaded) loaded->free();
+        in->free();
+    }
+    const double perSecond = static_cast<double>(state.iterations()) / seconds;
+    state.counters["loads_s"] = perSecond;
+    state.counters["json_load_s"] = program().pythonPerSecond;
+    state.counters["ratio"] = program().pythonPerSecond > 0 ? perSecond / program().pythonPerSecond : 0;
+}
+
+BENCHMARK(BM_ProgramLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,227 @@
+// A context's implementation block in a program file: its objects, the connect lines
+// between them and its own pins, the local user functions and the older settings.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/modelsession.h"
+#include "model/nulldevice.h"
+#include "model/outbuffer.h"
+#include "model/progfile.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+namespace {
+
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+const char* skipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// Decimal digits, saturating at limit.
+const char* readDigits(const char* p, std::int64_t limit, std::int64_t& value) {
+    value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::min(limit, value * 10 + (*p - '0'));
+    return p;
+}
+
+bool sameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if ((*a | 0x20) != (*b | 0x20)) return false;
+    return *a == *b;
+}
+
+std::string endText(char letter, std::int32_t number, std::int16_t pin) {
+    return std::string(1, letter) + std::to_string(number) + ":" + std::to_string(pin);
+}
+
+}  // namespace
+
+Context::ConnectEnd Context::parseConnectEnd(const char* text) {
+    ConnectEnd end;
+    const char* p = skipBlanks(text);
+    if (*p) end.letter = *p++;
+    std::int64_t value = 0;
+    p = readDigits(skipBlanks(p), std::numeric_limits<std::int32_t>::max(), value);
+    end.number = static_cast<std::int32_t>(value);
+    p = skipBlanks(p);
+    if (*p == ':') ++p;
+    readDigits(skipBlanks(p), std::numeric_limits<std::int16_t>::max(), value);
+    end.pin = static_cast<std::int16_t>(value);
+    return end;
+}
+
+// Writing
+
+void Context::saveImplementationToLevel(Stream* writer, int level) {
+    const auto at = static_cast<std::int16_t>(level);
+    const int count = numDevices();
+    for (int i = 0; i < count; ++i) {
+        NPortDevice* d = deviceAt(i);
+        const auto* placeholder = dynamic_cast<const NullDevice*>(d);
+        const char* kind = placeholder ? placeholder->kind() : IPFiler::deviceTypeAt(d->devTypeIndex());
+        writer->atPutName(at, "device")->putLong(d->IDNumber())->putValue(kind)->newLine();
+        d->saveToLevel(writer, level + 1);
+        writer->closeBlockAt(at);
+    }
+    // A line is written from its destination; its source is an object here or one of
+    // the context's input pins.
+    auto sourceEnd = [&](const InputTerm* pin) -> std::string {
+        NPortDevice* source = pin->sourceDevice();
+        const int k = offsetOf(source);
+        if (k >= 0) return endText('D', k, pin->sourcePin());
+        return endText('I', offsetOfInputBuffer(source), pin->sourcePin());
+    };
+    auto connect = [&](const std::string& from, const std::string& to) {
+        writer->atPutName(static_cast<std::int16_t>(level + 1), "connect")
+            ->putValue(from.c_str())
+            ->putValue(to.c_str())
+            ->closeBlock();
+    };
+    writer->atPutName(at, "configuration")->newLine();
+    for (int i = 0; i < count; ++i) {
+        NPortDevice* d = deviceAt(i);
+        for (std::int16_t j = 0; j <= d->numInputs(); ++j) {
+            const InputTerm* pin = d->inputAt(j);
+            if (pin->sourceDevice()) connect(sourceEnd(pin), endText('D', i, j));
+        }
+    }
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+        const InputTerm* pin = outputBufferAt(n)->inputAt(1);
+        if (pin->sourceDevice()) connect(sourceEnd(pin), endText('O', n, 1));
+    }
+    writer->closeBlockAt(at);
+    if (showOnExec_) {
+        // The pop-up panel is the editor's and writes itself there; the block says
+        // the context shows one.
+        writer->atPutName(at, "ShowOnExecPanel")->newLine();
+        writer->closeBlockAt(at);
+    }
+}
+
+// Reading
+
+void Context::getImplementationFrom(Stream* reader) {
+    if (compiled_) uncompile();
+    while (const char* keyword = reader->nextKey()) {
+        const std::string key = keyword;
+        if (getPropertyFrom(key.c_str(), reader)) {
+            // read as a property
+        } else if (key == "device" || key == "component") {
+            const std::int32_t id = reader->nextInt32();
+            if (id >= nextIDNumber_ && id < std::numeric_limits<std::int32_t>::max()) nextIDNumber_ = id + 1;
+            const std::string kind = reader->nextArg();
+            Owned<NPortDevice> d(ProgramFile::getDevice(kind.c_str(), false, reader));
+            d->IDNumber(id);
+            if (errorState.debugLevel > 3)
+                std::fprintf(stderr, "Loaded device (%ld) '%s'\n", static_cast<long>(id), d->name());
+            deviceList_->add(d.get());
+            d.release()->context(this);
+            compiled_ = false;
+        } else if (key == "UserFunctions" || key == "registry") {
+            getUserFunctionsFrom(reader);
+        } else if (key == "popupTitle") {
+            if (std::strcmp(reader->nextArg(), "off") == 0) showPopupTitle_ = false;
+        } else if (key == "popupBorder") {
+            if (std::strcmp(reader->nextArg(), "off") == 0) showPopupBorder_ = false;
+        } else if (key == "canTimeSlice") {
+            reader->nextArg();
+        } else if (key == "retainGlobals") {
+            modelSession().deleteGlobalsAtPrerun = !sameIgnoringCase(reader->nextArg(), "yes");
+        } else if (startsWith(key.c_str(), "attr")) {
+            const std::string word = reader->nextArg();
+            getAttributeFrom(word.c_str(), reader);
+        } else if (startsWith(key.c_str(), "config")) {
+            getConfigurationFrom(reader);
+        } else if (key == "ShowOnExecPanel") {
+            // The pop-up panel is the editor's; until it is made, its block is skipped.
+            showOnExec_ = true;
+        } else {
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), key.c_str());
+        }
+        reader->findClosure();
+    }
+}
+
+void Context::getConfigurationFrom(Stream* reader) {
+    while (const char* keyword = reader->nextKey()) {
+        if (startsWith(keyword, "conn")) {
+            const ConnectEnd from = parseConnectEnd(reader->nextArg());
+            const ConnectEnd to = parseConnectEnd(reader->nextArg());
+            auto buffer = [](const auto& list, std::int32_t k) -> NPortDevice* {
+                if (k < 0 || static_cast<std::size_t>(k) >= list.size() || !list[static_cast<std::size_t>(k)])
+                    errNumberWithStr(401, "connect line end out of range");
+                return list[static_cast<std::size_t>(k)];
+            };
+            NPortDevice* source = from.letter == 'D' ? deviceAt(from.number) : buffer(inputBuffers_, from.number);
+            NPortDevice* destination = to.letter == 'D' ? deviceAt(to.number) : buffer(outputBuffers_, to.number);
+            // The input is checked first (pin number, a second source), so a bad line
+            // leaves no half-made end on the source's output.
+            destination->connectInputTo(to.pin, source, from.pin);
+        } else {
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), keyword);
+        }
+        reader->findClosure();
+    }
+}
+
+void Context::getUserFunctionsFrom(Stream* reader) {
+    while (const char* keyword = reader->nextKey()) {
+        const std::string key = keyword;
+        if (key == "context") {
+            Context* root = this;
+            while (auto* parent = dynamic_cast<Context*>(root->context())) root = parent;
+            std::int32_t id = root->nextFuncIDNumber_;
+            if (const char* arg = reader->optionalArg()) id = static_cast<std::int32_t>(std::strtol(arg, nullptr, 10));
+            if (id >= root->nextFuncIDNumber_ && id < std::numeric_limits<std::int32_t>::max())
+                root->nextFuncIDNumber_ = id + 1;
+            Owned<NPortDevice> function(ProgramFile::getDevice("UserFunction", false, reader));
+            function->IDNumber(id);
+            if (errorState.debugLevel > 3)
+                std::fprintf(stderr, "Loaded UserFunction (%ld) '%s'\n", static_cast<long>(id), function->name());
+            addLocalUF(function.release());
+        } else if (key == "nextID") {
+            nextFuncIDNumber_ = reader->nextInt32();
+        }
+        reader->findClosure();
+    }
+}
+
+void Context::addLocalUF(NPortDevice* function) {
+    if (auto* parent = dynamic_cast<Context*>(context())) {
+        parent->addLocalUF(function);
+        return;
+    }
+    localFunctions_.push_back(function);
+}
+
+Context* Context::nextFuncIDNumber(std::int32_t id) {
+    nextFuncIDNumber_ = id;
+    return this;
+}
+
+Context* Context::revNumber(std::int32_t revision) {
+    revNumber_ = revision;
+    return this;
+}
+
+Context* Context::wantCompatMode(std::int16_t mode) {
+    wantCompatMode_ = mode;
+    return this;
+}
+
+}  // namespace qel

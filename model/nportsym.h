@@ -1,0 +1,36 @@
+#pragma once
+
+// The base of the kinds whose settings are expressions over their data inputs. It
+// keeps a symbol table from each data input's name to the value that arrived on it,
+// in step with inputs added, deleted, renamed and fed.
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class TermSymTab;
+
+class NPortSym : public NPortDevice {
+    QEL_CLASS(NPortSym, NPortDevice)
+public:
+    Object* free() override;
+
+    // A valid name for an expression symbol.
+    bool isValidName(const char* text) const override;
+
+    InputTerm* addInputAt(std::int16_t n) override;
+    NPortDevice* deleteInput(std::int16_t n) override;
+    // Rebuilds the table from the data inputs; 621 for a name two of them carry.
+    void updateSymbols();
+    // The table, rebuilt first when missing or out of step.
+    TermSymTab* updatedSymbolTable();
+    void updateInputTerminal(InputTerm* pin) override;
+    void execute() override;
+    // A renamed input puts the table out of step and, in compiled mode, uncompiles.
+    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+
+private:
+    TermSymTab* symbols_ = nullptr;
+};
+
+}  // namespace qel

@@ -1,0 +1,32 @@
+#include "model/programtext.h"
+
+#include "runtime/asciistream.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/scmemory.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ProgramText, nullptr);
+
+ProgramText* ProgramText::readFile(const char* path) {
+    Owned<AsciiStream> file(AsciiStream::readFromClass(path));
+    std::string text;
+    char chunk[1 << 16];
+    for (;;) {
+        const int n = file->getBytesIntoCount(chunk, static_cast<int>(sizeof chunk));
+        if (n <= 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > maxSize)
+            classRecord()->errorNumberWithStr(999, "program file too large to read");
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    auto* copy = static_cast<char*>(sc_malloc(text.size() + 1));
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';
+    Owned<ProgramText> stream(ProgramText::new_());
+    stream->readFromMemory(copy);
+    stream->path_ = path;
+    return stream.release();
+}
+
+}  // namespace qel

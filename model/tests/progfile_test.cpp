@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/nulldevice.h"
+#include "model/outbuffer.h"
+#include "model/progfile.h"
+#include "model/programtext.h"
+#include "model/tests/modeltesting.h"
+#include "runtime/collection.h"
+#include "runtime/compressedstreamfile.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "values/notemodel.h"
+
+namespace qel {
+namespace {
+
+ClassRecord* programKindClassNamed(const char* name) {
+    const std::string_view n = name;
+    if (n == "RootContext" || n == "UserFunc") return Context::classRecord();
+    return fakeKindClassNamed(name);
+}
+
+std::string fixture(const char* name) {
+    std::ifstream in(std::string(QEL_TEST_DATA) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramFiles : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        IPFiler::bindClasses(programKindClassNamed);
+        errorState.errorReporter = &recorder;
+    }
+    void TearDown() override {
+        errorState.errorReporter = Object::classRecord();
+        ModelTest::TearDown();
+        IPFiler::unbindClasses();
+    }
+    Context* load(const std::string& text, bool ignoreHeader = false) {
+        Owned<MemStream> in(MemStream::new_());
+        in->readFromMemory(sc_strdup(text.c_str()));
+        Context* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
+        if (program) made.push_back(program);
+        return program;
+    }
+    static std::string saved(Context* c) {
+        Owned<MemStream> out(MemStream::new_());
+        c->saveImplementationToLevel(out.get(), 0);
+        return out->readBuffer() ? out->readBuffer() : "";
+    }
+    static std::vector<std::string> noteLines(const NullDevice* d) {
+        std::vector<std::string> lines;
+        for (std::int32_t i = 0; i < d->textModel()->size(); ++i) lines.emplace_back(d->textModel()->textAt(i));
+        return lines;
+    }
+    CautionRecorder recorder;
+};
+
+TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
+    Context* program = load(fixture("program.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_STREQ(program->name(), "Main");
+    EXPECT_EQ(program->revNumber(), 22000);
+    EXPECT_EQ(program->wantCompatMode(), 2);
+    EXPECT_EQ(modelSession().filterNAN, 1);
+    EXPECT_EQ(modelSession().stackingOrderList, (std::vector<std::string>{"M", "M.1"}));
+
+    ASSERT_EQ(program->numDevices(), 3);
+    NPortDevice* a = program->deviceAt(0);
+    auto* inner = dynamic_cast<Context*>(program->deviceAt(1));
+    NPortDevice* c = program->deviceAt(2);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(a->IDNumber(), 5);
+    EXPECT_EQ(inner->IDNumber(), 9);
+    EXPECT_EQ(c->IDNumber(), 2);
+    EXPECT_EQ(program->nextIDNumber(), 10);
+    EXPECT_EQ(inner->inputAt(1)->sourceDevice(), a);
+    EXPECT_EQ(c->inputAt(1)->sourceDevice(), inner);
+    EXPECT_EQ(c->inputAt(0)->sourceDevice(), a);
+    EXPECT_EQ(c->inputAt(0)->sourcePin(), 0);
+
+    // Inside the user object: context input 1 -> object -> context output 1.
+    ASSERT_EQ(inner->numDevices(), 1);
+    NPortDevice* f = inner->deviceAt(0);
+    EXPECT_EQ(f->inputAt(1)->sourceDevice(), inner->inputBufferAt(1));
+    EXPECT_EQ(inner->outputBufferAt(1)->inputAt(1)->sourceDevice(), f);
+
+    ASSERT_EQ(program->localFunctions().size(), 1U);
+    EXPECT_STREQ(program->localFunctions()[0]->name(), "Scale");
+    EXPECT_EQ(program->localFunctions()[0]->IDNumber(), 1);
+    EXPECT_EQ(program->nextFuncIDNumber(), 3);
+    EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
+}
+
+TEST_F(ProgramFiles, LinesAreWrittenByPositionFromTheDestinationAndReadBack) {
+    Context* program = load(fixture("program.qel"));
+    ASSERT_NE(program, nullptr);
+    const std::string written = saved(program);
+    EXPECT_NE(written.find("(connect D0:1 D1:1)"), std::string::npos) << written;
+    EXPECT_NE(written.find("(connect D0:0 D2:0)"), std::string::npos) << written;
+    EXPECT_NE(written.find("(connect I1:1 D0:1)"), std::string::npos) << written;
+    EXPECT_NE(written.find("(connect D0:1 O1:1)"), std::string::npos) << written;
+    EXPECT_NE(written.find("(device 9 CONTEXT"), std::string::npos) << written;
+
+    auto* copy = make<Context>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(written.c_str()));
+    copy->getImplementationFrom(in.get());
+    EXPECT_EQ(saved(copy), written);
+    EXPECT_EQ(copy->nextIDNumber(), 10);
+}
+
+TEST_F(ProgramFiles, ConnectEndsAcceptBlanksAndSaturate) {
+    struct Case {
+        const char* text;
+        char letter;
+        std::int32_t number;
+        std::int16_t pin;
+    } cases[] = {
+        {"D12:3", 'D', 12, 3},
+        {" I 1 : 1", 'I', 1, 1},
+        {"O4", 'O', 4, 0},
+        {"", 0, 0, 0},
+        {"D99999999999:99999", 'D', 2147483647, 32767},
+    };
+    for (const Case& c : cases) {
+        const Context::ConnectEnd end = Context::parseConnectEnd(c.text);
+        EXPECT_EQ(end.letter, c.letter) << c.text;
+        EXPECT_EQ(end.number, c.number) << c.text;
+        EXPECT_EQ(end.pin, c.pin) << c.text;
+    }
+}
+
+TEST_F(ProgramFiles, BadLinesRaiseAndLeaveNoHalfMadeLine) {
+    const std::string head = "(device 0 FORMULA (interface (output 1 (name \"X\"))))"
+                             "(device 1 FORMULA (interface (input 1 (name \"A\"))))"
+                             "(device 2 FORMULA (interface (output 1 (name \"X\"))))";
+    struct Case {
+        const char* lines;
+        int error;
+    } cases[] = {
+        {"(configuration (connect D0:1 D7:1))", 401},
+        {"(configuration (connect I3:1 D1:1))", 401},
+        {"(configuration (connect D0:1 D1:4))", 301},
+        {"(configuration (connect D0:5 D1:1))", 310},
+        {"(configuration (connect D0:1 D1:1) (connect D2:1 D1:1))", 304},
+    };
+    for (const Case& c : cases) {
+        auto* ctx = make<Context>();
+        Owned<MemStream> in(MemStream::new_());
+        in->readFromMemory(sc_strdup((head + c.lines).c_str()));
+        EXPECT_EQ(raisedCode([&] { ctx->getImplementationFrom(in.get()); }), c.error) << c.lines;
+        errorState.errorSource = nullptr;
+        errClear();
+        if (ctx->numDevices() == 3) {
+            EXPECT_EQ(ctx->deviceAt(2)->outputAt(1)->numConnections(), 0) << c.lines;
+        }
+    }
+}
+
+TEST_F(ProgramFiles, UnknownEntriesGiveOneCautionEachAndReadingGoesOn) {
+    auto* ctx = make<Context>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup("(device 0 FORMULA (interface (output 1 (name \"X\"))))"
+                                 "(device 1 FORMULA (interface (input 1 (name \"A\"))(input 2 (name \"B\"))))"
+                                 "(configuration (connect D0:1 D1:1)\n(wire D0:1 D1:2)\n(connect D0:0 D1:0))"
+                                 "(popupBorder off)(retainGlobals no)"));
+    ctx->getImplementationFrom(in.get());
+    ASSERT_EQ(recorder.cautions.size(), 1U);
+    EXPECT_EQ(recorder.cautions[0], "line 2: ignoring unknown keyword 'wire'");
+    EXPECT_EQ(ctx->deviceAt(1)->inputAt(1)->sourceDevice(), ctx->deviceAt(0));
+    EXPECT_EQ(ctx->deviceAt(1)->inputAt(0)->sourceDevice(), ctx->deviceAt(0));
+    EXPECT_EQ(ctx->deviceAt(1)->inputAt(2)->sourceDevice(), nullptr);
+    EXPECT_FALSE(ctx->showPopupBorder());
+    EXPECT_TRUE(modelSession().deleteGlobalsAtPrerun);
+}
+
+TEST_F(ProgramFiles, LegacySpellingsReadLikeTheCurrentOnes) {
+    modelSession().deleteGlobalsAtPrerun = true;
+    Context* program = load(fixture("legacy.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_STREQ(program->name(), "Main");
+    EXPECT_EQ(program->revNumber(), 12000);
+    EXPECT_EQ(program->wantCompatMode(), 1);
+    ASSERT_EQ(program->numDevices(), 2);
+    EXPECT_EQ(program->deviceAt(1)->inputAt(1)->sourceDevice(), program->deviceAt(0));
+    EXPECT_FALSE(program->showPopupTitle());
+    EXPECT_FALSE(modelSession().deleteGlobalsAtPrerun);
+}
+
+TEST_F(ProgramFiles, AnUnreadableFormatFailsWithBothInformationLines) {
+    int code = 0;
+    std::vector<std::string> info;
+    escGuard([&] { load(fixture("newerformat.qel")); },
+             [&](int raised) {
+                 code = raised;
+                 info = errorInfoLines();
+             });
+    EXPECT_EQ(code, 905);
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Incorrect revision '9.9'  (Expected '2.3')");
+    EXPECT_EQ(info, (std::vector<std::string>{"This version of Qel cannot read this program.",
+                                                      "Please update to a newer version of Xo Qel."}));
+    EXPECT_FALSE(modelSession().loadingProgram);
+}
+
+TEST_F(ProgramFiles, RevisionNamesAndNumbers) {
+    EXPECT_STREQ(ProgramFile::revNameFromRevNum(10000), "A.00.00");
+    EXPECT_STREQ(ProgramFile::revNameFromRevNum(23000), "2.3");
+    EXPECT_EQ(ProgramFile::revNameFromRevNum(5), nullptr);
+    EXPECT_EQ(ProgramFile::revisionOf("Pre.0001"), 1);
+    EXPECT_EQ(ProgramFile::revisionOf("2.4"), -1);
+    Context* unversioned = load("(device 0 ROOTCONTEXT)");
+    ASSERT_NE(unversioned, nullptr);
+    EXPECT_EQ(unversioned->revNumber(), 1);
+}
+
+TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
+    const std::string ole = "(execMode ole)(SaveCF yes)(filterNAN 1)(device 0 ROOTCONTEXT)";
+    struct Case {
+        bool force50, force4x, force3x, ignoreHeader;
+        std::int16_t wanted;
+    } cases[] = {
+        {false, false, false, false, 3},
+        {false, true, false, false, 2},
+        {true, true, false, false, 3},
+        {false, false, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        modelSession().force50 = c.force50;
+        modelSession().force4x = c.force4x;
+        modelSession().force3x = c.force3x;
+        Context* program = load(ole);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->wantCompatMode(), c.wanted);
+    }
+    modelSession().reset();
+    modelSession().compatMode = 2;
+    Context* merged = load(ole, true);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->wantCompatMode(), 2);
+    EXPECT_EQ(modelSession().compatMode, 2);
+    EXPECT_FALSE(modelSession().saveColorsAndFonts);
+    EXPECT_EQ(modelSession().filterNAN, 0);
+}
+
+TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
+    Context* program = load(fixture("unknownkind.qel"));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->numDevices(), 3);
+    auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_STREQ(placeholder->name(), "Parse Error");
+    EXPECT_TRUE(modelSession().seriousErrorHappened);
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"Unable to find device WIDGETFROMTHEFUTURE"}));
+    EXPECT_EQ(noteLines(placeholder), (std::vector<std::string>{"Device type:  WIDGETFROMTHEFUTURE", "Name:  Gizmo",
+                                                                 "Filename:  ", "Line number:  23"}));
+    EXPECT_EQ(placeholder->inputAt(1)->sourceDevice(), program->deviceAt(0));
+    EXPECT_EQ(program->deviceAt(2)->inputAt(1)->sourceDevice(), placeholder);
+    EXPECT_NE(placeholder->unreadText().find("(futureData 1 2 3 (deep (deeper)))"), std::string::npos);
+
+    EXPECT_EQ(raisedCode([&] { placeholder->preRun(); }), 904);
+    EXPECT_EQ(errorState.errorSource, placeholder);
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(raisedCode([&] { placeholder->execute(); }), 904);
+    errorState.errorSource = nullptr;
+    // Saving keeps the kind keyword and the pins, with one caution.
+    std::string written;
+    const Raised r = raised([&] { written = saved(program); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_NE(written.find("(device 1 WIDGETFROMTHEFUTURE"), std::string::npos) << written;
+    EXPECT_EQ(recorder.cautions.back(), "Attempting to save parse error object");
+}
+
+TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {
+    // A data block with a direction other than in or out fails the object.
+    Context* program = load("(device 0 ROOTCONTEXT (deviceList"
+                            "(device 0 FORMULA (name \"Bad\")\n(interface (input 1 (name \"A\")) (data sideways 1)))"
+                            "(device 1 FORMULA)))");
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->numDevices(), 2);
+    auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(0));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->numInputs(), 1);
+    ASSERT_FALSE(recorder.cautions.empty());
+    EXPECT_EQ(recorder.cautions.back(), "Error occurred during load of device Formula");
+}
+
+TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
+    const std::string text = fixture("unknownkind.qel");
+    for (const bool compressed : {false, true}) {
+        char path[] = "/tmp/progfileXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        if (compressed) {
+            auto writer = CompressedStreamFile::forWriting(fd);
+            writer->write(text.data(), static_cast<unsigned>(text.size()));
+            ASSERT_EQ(writer->finish(), 0);
+        } else {
+            ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        }
+        close(fd);
+        Owned<ProgramText> in(ProgramText::readFile(path));
+        Context* program = ProgramFile::getContextFrom(in.get(), false);
+        std::remove(path);
+        ASSERT_NE(program, nullptr);
+        made.push_back(program);
+        auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(noteLines(placeholder)[2], std::string("Filename:  ") + path) << compressed;
+        EXPECT_EQ(program->wantCompatMode(), 3);
+    }
+}
+
+}  // namespace
+}  // namespace qel
