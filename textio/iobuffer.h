@@ -11,6 +11,8 @@
 // the buffer hold at most inputLimit() bytes; more raises 403.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "runtime/depobject.h"
 
@@ -132,9 +134,16 @@ public:
     IOBuffer* writeStrBytes(const char* text);
     IOBuffer* writeBinaryStr(const char* text);
     IOBuffer* writeBufferContents(bool eol);
+    // One element's text, by its offset in the value.
+    using ElementText = std::function<std::string(std::int32_t)>;
+    // n elements from first on, stride apart, with separator between them.
+    IOBuffer* writeRow(std::int32_t n, std::int32_t first, std::int32_t stride, const char* separator,
+                       const ElementText& text);
     // Dimensions dim to lastDim (from 1) of an array value from element first on: each
     // innermost row one line, each outer dimension one more end of line after each block.
-    // QSTR elements (encoding 3) are quoted, and cut to limit characters when limitFlag is set.
+    IOBuffer* writeArrayRows(const Container* value, int dim, int lastDim, std::int32_t first,
+                             const char* separator, const ElementText& text);
+    // writeArrayRows with the elements in format; QSTR elements (encoding 3) are quoted, and cut to limit characters when limitFlag is set.
     IOBuffer* writeSubArray(const Container* value, int dim, int lastDim, int encoding, int angleUnits,
                             const char* format, int width, bool limitFlag, int limit, std::int32_t first);
     // One element's text for writeSubArray; a path kind formats multi-field elements its way.
