@@ -211,6 +211,10 @@ protected:
     // The scratch text with room for n bytes; more than the input limit raises 403.
     char* scratchRoom(std::int64_t n);
     [[noreturn]] void overLimit(const char* what);
+    // The scratch text ended after its first n bytes.
+    const char* scratchText(std::int64_t n);
+    // Read mode with at least one byte buffered; none left raises 701 with the end found.
+    void startCharsRead();
     // Puts c at offset n of the scratch text, keeping room for a NUL after it.
     void scratchPut(std::int64_t& n, char c) {
         char* out = scratchRoom(n + 2);

@@ -85,9 +85,7 @@ const char* IOBuffer::nextString(bool quoted) {
         scratchPut(n, c);
         ++position_;
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
@@ -112,13 +110,22 @@ const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
     return out;
 }
 
-const char* IOBuffer::nextCharsIncluding(const char* set) {
+void IOBuffer::startCharsRead() {
     toReadMode();
     if (exhausted()) getBufferedBytes(1);
-    if (exhausted()) {
-        eofFound_ = true;
-        errorNumber(701);
-    }
+    if (!exhausted()) return;
+    eofFound_ = true;
+    errorNumber(701);
+}
+
+const char* IOBuffer::scratchText(std::int64_t n) {
+    char* out = scratchRoom(n + 1);
+    out[n] = 0;
+    return out;
+}
+
+const char* IOBuffer::nextCharsIncluding(const char* set) {
+    startCharsRead();
     std::int64_t n = 0;
     for (;;) {
         if (exhausted()) {
@@ -130,18 +137,11 @@ const char* IOBuffer::nextCharsIncluding(const char* set) {
         scratchPut(n, c);
         ++position_;
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::nextCharsExcluding(const char* set) {
-    toReadMode();
-    if (exhausted()) getBufferedBytes(1);
-    if (exhausted()) {
-        eofFound_ = true;
-        errorNumber(701);
-    }
+    startCharsRead();
     std::int64_t n = 0;
     for (;;) {
         if (exhausted()) {
@@ -169,9 +169,7 @@ const char* IOBuffer::nextCharsExcluding(const char* set) {
             scratchPut(n, buffer_[position_++]);
         }
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::readBinaryStr() {
