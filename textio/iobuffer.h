@@ -199,6 +199,9 @@ protected:
     // Drops every valid byte when all have been read.
     void dropConsumed();
     bool exhausted() const { return position_ >= length_; }
+    // Asks the device for bytes until out holds n (got are there already) or it has no
+    // more; answers how many out holds.
+    int deviceBytesInto(char* out, int got, int n);
     // Refills until k unread bytes are buffered; false when the data ends first.
     bool buffered(int k);
     // One refill with getBufferedText when the buffer is exhausted; false when nothing came.

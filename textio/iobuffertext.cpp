@@ -95,12 +95,7 @@ const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
     const int buffered = std::clamp(length_ - position_, 0, n);
     std::memcpy(out, buffer_ + position_, static_cast<std::size_t>(buffered));
     position_ += buffered;
-    int got = buffered;
-    while (got < n) {
-        const int more = getBytesIntoCount(out + got, n - got);
-        if (more <= 0) break;
-        got += more;
-    }
+    const int got = deviceBytesInto(out, buffered, n);
     if (got < n) {
         eofFound_ = true;
         if (!toEnd) notFound("Required number of chars");
