@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "bench/timedrun.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "runtime/scmemory.h"
@@ -27,16 +27,6 @@ void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* w
 
 namespace qel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class Body>
-double seconds(Body&& body) {
-    const auto start = Clock::now();
-    body();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_RealFft65536(benchmark::State& state) {
     constexpr int n = 65536;

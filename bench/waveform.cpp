@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "bench/timedrun.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -17,16 +17,6 @@
 
 namespace qel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class Body>
-double seconds(Body&& body) {
-    const auto start = Clock::now();
-    body();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_WaveformToSpectrum65536(benchmark::State& state) {
     constexpr int n = 65536;

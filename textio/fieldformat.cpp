@@ -79,6 +79,22 @@ std::size_t utf8Cut(std::string_view text, std::size_t n) {
     return n;
 }
 
+std::string cutQuoted(std::string_view quoted, std::size_t most) {
+    if (quoted.size() < 2 || quoted.size() - 2 <= most) return std::string(quoted);
+    const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+    const std::size_t cut = utf8Cut(inside, most);
+    const auto octal = [&](std::size_t i) { return i < inside.size() && inside[i] >= '0' && inside[i] <= '7'; };
+    // Step over whole escapes; one the cut would enter is left out.
+    std::size_t k = 0;
+    while (k < cut) {
+        std::size_t next = k + 1;
+        if (inside[k] == '\\') next = octal(k + 1) ? k + 4 : k + 2;
+        if (next > cut) break;
+        k = next;
+    }
+    return "\"" + std::string(inside.substr(0, k)) + "\"";
+}
+
 std::string formatText(std::string_view text, const FieldFormat& format) {
     if (format.precision >= 0) text = text.substr(0, utf8Cut(text, static_cast<std::size_t>(format.precision)));
     return padField(std::string(text), format);

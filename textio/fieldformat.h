@@ -30,5 +30,8 @@ std::string formatText(std::string_view text, const FieldFormat& format);
 std::string padField(std::string text, const FieldFormat& format);
 // The longest head of text of at most n bytes that ends on a character boundary.
 std::size_t utf8Cut(std::string_view text, std::size_t n);
+// A quoted text with at most most bytes between its quotes; a cut never splits an escape
+// (\" or \001) or a UTF-8 sequence.
+std::string cutQuoted(std::string_view quoted, std::size_t most);
 
 }  // namespace qel

@@ -299,6 +299,15 @@ IOBuffer* IOBuffer::readBytes(int n) {
     return this;
 }
 
+int IOBuffer::deviceBytesInto(char* out, int got, int n) {
+    while (got < n) {
+        const int more = getBytesIntoCount(out + got, n - got);
+        if (more <= 0) break;
+        got += more;
+    }
+    return got;
+}
+
 IOBuffer* IOBuffer::readBytesIntoCount(void* destination, int n) {
     toReadMode();
     if (n <= 0) return this;
@@ -312,12 +321,7 @@ IOBuffer* IOBuffer::readBytesIntoCount(void* destination, int n) {
     if (available > 0) std::memcpy(out, buffer_ + position_, static_cast<std::size_t>(available));
     position_ = length_ = 0;
     buffer_[0] = 0;
-    int got = available;
-    while (got < n) {
-        const int more = getBytesIntoCount(out + got, n - got);
-        if (more <= 0) break;
-        got += more;
-    }
+    const int got = deviceBytesInto(out, available, n);
     if (got < n) {
         eofFound_ = true;
         errorNumber(701);

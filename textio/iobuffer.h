@@ -11,6 +11,8 @@
 // the buffer hold at most inputLimit() bytes; more raises 403.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "runtime/depobject.h"
 
@@ -132,9 +134,16 @@ public:
     IOBuffer* writeStrBytes(const char* text);
     IOBuffer* writeBinaryStr(const char* text);
     IOBuffer* writeBufferContents(bool eol);
+    // One element's text, by its offset in the value.
+    using ElementText = std::function<std::string(std::int32_t)>;
+    // n elements from first on, stride apart, with separator between them.
+    IOBuffer* writeRow(std::int32_t n, std::int32_t first, std::int32_t stride, const char* separator,
+                       const ElementText& text);
     // Dimensions dim to lastDim (from 1) of an array value from element first on: each
     // innermost row one line, each outer dimension one more end of line after each block.
-    // QSTR elements (encoding 3) are quoted, and cut to limit characters when limitFlag is set.
+    IOBuffer* writeArrayRows(const Container* value, int dim, int lastDim, std::int32_t first,
+                             const char* separator, const ElementText& text);
+    // writeArrayRows with the elements in format; QSTR elements (encoding 3) are quoted, and cut to limit characters when limitFlag is set.
     IOBuffer* writeSubArray(const Container* value, int dim, int lastDim, int encoding, int angleUnits,
                             const char* format, int width, bool limitFlag, int limit, std::int32_t first);
     // One element's text for writeSubArray; a path kind formats multi-field elements its way.
@@ -190,6 +199,9 @@ protected:
     // Drops every valid byte when all have been read.
     void dropConsumed();
     bool exhausted() const { return position_ >= length_; }
+    // Asks the device for bytes until out holds n (got are there already) or it has no
+    // more; answers how many out holds.
+    int deviceBytesInto(char* out, int got, int n);
     // Refills until k unread bytes are buffered; false when the data ends first.
     bool buffered(int k);
     // One refill with getBufferedText when the buffer is exhausted; false when nothing came.
@@ -202,6 +214,10 @@ protected:
     // The scratch text with room for n bytes; more than the input limit raises 403.
     char* scratchRoom(std::int64_t n);
     [[noreturn]] void overLimit(const char* what);
+    // The scratch text ended after its first n bytes.
+    const char* scratchText(std::int64_t n);
+    // Read mode with at least one byte buffered; none left raises 701 with the end found.
+    void startCharsRead();
     // Puts c at offset n of the scratch text, keeping room for a NUL after it.
     void scratchPut(std::int64_t& n, char c) {
         char* out = scratchRoom(n + 2);

@@ -24,9 +24,7 @@ const char* IOBuffer::nextToken() {
         scratchPut(n, c);
         ++position_;
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::nextArg() { return nextToken(); }
@@ -84,9 +82,7 @@ const char* IOBuffer::restOfBlock() {
             errorNumberWithStr(701, "while searching for block closure");
         }
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 // Block-text writer.

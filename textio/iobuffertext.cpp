@@ -85,9 +85,7 @@ const char* IOBuffer::nextString(bool quoted) {
         scratchPut(n, c);
         ++position_;
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
@@ -97,12 +95,7 @@ const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
     const int buffered = std::clamp(length_ - position_, 0, n);
     std::memcpy(out, buffer_ + position_, static_cast<std::size_t>(buffered));
     position_ += buffered;
-    int got = buffered;
-    while (got < n) {
-        const int more = getBytesIntoCount(out + got, n - got);
-        if (more <= 0) break;
-        got += more;
-    }
+    const int got = deviceBytesInto(out, buffered, n);
     if (got < n) {
         eofFound_ = true;
         if (!toEnd) notFound("Required number of chars");
@@ -112,13 +105,22 @@ const char* IOBuffer::nextCharsToEnd(int n, bool toEnd) {
     return out;
 }
 
-const char* IOBuffer::nextCharsIncluding(const char* set) {
+void IOBuffer::startCharsRead() {
     toReadMode();
     if (exhausted()) getBufferedBytes(1);
-    if (exhausted()) {
-        eofFound_ = true;
-        errorNumber(701);
-    }
+    if (!exhausted()) return;
+    eofFound_ = true;
+    errorNumber(701);
+}
+
+const char* IOBuffer::scratchText(std::int64_t n) {
+    char* out = scratchRoom(n + 1);
+    out[n] = 0;
+    return out;
+}
+
+const char* IOBuffer::nextCharsIncluding(const char* set) {
+    startCharsRead();
     std::int64_t n = 0;
     for (;;) {
         if (exhausted()) {
@@ -130,18 +132,11 @@ const char* IOBuffer::nextCharsIncluding(const char* set) {
         scratchPut(n, c);
         ++position_;
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::nextCharsExcluding(const char* set) {
-    toReadMode();
-    if (exhausted()) getBufferedBytes(1);
-    if (exhausted()) {
-        eofFound_ = true;
-        errorNumber(701);
-    }
+    startCharsRead();
     std::int64_t n = 0;
     for (;;) {
         if (exhausted()) {
@@ -169,9 +164,7 @@ const char* IOBuffer::nextCharsExcluding(const char* set) {
             scratchPut(n, buffer_[position_++]);
         }
     }
-    char* out = scratchRoom(n + 1);
-    out[n] = 0;
-    return out;
+    return scratchText(n);
 }
 
 const char* IOBuffer::readBinaryStr() {

@@ -162,6 +162,15 @@ void readToEnd(IOPath* path, Container* value, const std::vector<std::int32_t>& 
     finishToEnd(path, value, all, sizes);
 }
 
+// The elements the sizes shape the value to, or all there are when toEnd.
+template <class ReadOne>
+void readElements(IOPath* path, Container* value, const std::vector<std::int32_t>& sizes, bool toEnd,
+                  ReadOne&& readOne) {
+    if (toEnd) return readToEnd(path, value, sizes, readOne);
+    const std::int32_t n = shape(value, sizes);
+    for (std::int32_t i = 0; i < n; ++i) store(value, i, readOne());
+}
+
 bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -377,12 +386,7 @@ IOPath* IOPath::readTextDecodeNumFieldsAngleUnitsConstraintFieldWidthCharSetCoun
         finishToEnd(this, value, all, sizes);
         return this;
     }
-    if (toEnd) {
-        readToEnd(this, value, sizes, readOne);
-        return this;
-    }
-    const std::int32_t n = shape(value, sizes);
-    for (std::int32_t i = 0; i < n; ++i) store(value, i, readOne());
+    readElements(this, value, sizes, toEnd, readOne);
     return this;
 }
 
@@ -415,12 +419,7 @@ IOPath* IOPath::readTimeStampFormatCountToEnd(Container* value, int kind, List* 
         }
         return e;
     };
-    if (toEnd) {
-        readToEnd(this, value, sizes, readOne);
-        return this;
-    }
-    const std::int32_t n = shape(value, sizes);
-    for (std::int32_t i = 0; i < n; ++i) store(value, i, readOne());
+    readElements(this, value, sizes, toEnd, readOne);
     return this;
 }
 

@@ -27,7 +27,7 @@ namespace qel {
 
 namespace {
 
-using ElementText = std::function<std::string(std::int32_t)>;
+using ElementText = IOBuffer::ElementText;
 
 // What a writer may ask of count; more than the value holds adds a line and raises 431.
 void checkCount(const IOPath* path, const Container* value, std::int32_t count) {
@@ -84,36 +84,13 @@ public:
         : path_(path), value_(value), separator_(separator) {}
 
     void linear(std::int32_t count, const ElementText& text) const {
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::string t = text(i);
-            path_->writeBytesCount(t.data(), static_cast<int>(t.size()));
-            if (i + 1 < count) path_->writeStrBytes(separator_);
-        }
-    }
-
-    // Dimensions dim to last of the array from element first: each innermost row is one
-    // line, and each outer dimension ends its blocks with one more.
-    void block(int dim, int last, std::int32_t first, const ElementText& text) const {
-        std::int32_t stride = 1;
-        for (int d = dim + 1; d <= last; ++d) stride *= value_->dimSizeAt(static_cast<std::int16_t>(d));
-        const std::int32_t n = value_->dimSizeAt(static_cast<std::int16_t>(dim));
-        if (dim < last) {
-            for (std::int32_t i = 0; i < n; ++i, first += stride) {
-                block(dim + 1, last, first, text);
-                path_->writeBufferContents(true);
-            }
-            return;
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::string t = text(first + i * stride);
-            path_->writeBytesCount(t.data(), static_cast<int>(t.size()));
-            if (i + 1 < n) path_->writeStrBytes(separator_);
-        }
+        path_->writeRow(count, 0, 1, separator_, text);
     }
 
     // Block layout when the path asks for it and the value is an array.
     void write(std::int32_t count, const ElementText& text) const {
-        if (path_->arrayFormat() && value_->isArray()) block(1, value_->numDims(), 0, text);
+        if (path_->arrayFormat() && value_->isArray())
+            path_->writeArrayRows(value_, 1, value_->numDims(), 0, separator_, text);
         else linear(count, text);
     }
 
@@ -169,21 +146,8 @@ IOPath* IOPath::writeStrValueEncodeFieldWidthPrecisionJustifyCount(Container* va
     field.precision = quoted ? -1 : most;
     const ElementText element = [text, field, quoted, most](std::int32_t i) {
         if (!quoted) return formatText(text->textAt(i), field);
-        std::string q = CString::convertToQStr(text->textAt(i));
-        const std::string_view inside = std::string_view(q).substr(1, q.size() - 2);
-        if (most >= 0 && inside.size() > static_cast<std::size_t>(most)) {
-            // Cut the text inside the quotes, never within an escape or a character.
-            std::size_t cut = utf8Cut(inside, static_cast<std::size_t>(most));
-            std::size_t escapeStart = 0;
-            bool inEscape = false;
-            for (std::size_t k = 0; k < cut; ++k) {
-                if (inEscape) inEscape = false;
-                else if (inside[k] == '\\') inEscape = true, escapeStart = k;
-            }
-            if (inEscape) cut = escapeStart;
-            q = "\"" + std::string(inside.substr(0, cut)) + "\"";
-        }
-        return formatText(q, field);
+        const std::string q = CString::convertToQStr(text->textAt(i));
+        return formatText(most >= 0 ? cutQuoted(q, static_cast<std::size_t>(most)) : q, field);
     };
     ElementWriter(this, text, quoted ? arraySep() : strArraySep()).write(count, element);
     return this;

@@ -16,6 +16,7 @@
 #include "values/exprop.h"
 #include "values/functable.h"
 #include "values/real.h"
+#include "values/realmath.h"
 #include "values/recmath.h"
 
 namespace qel {
@@ -51,13 +52,7 @@ int Coord::compareNumExplicitFields(const void* a, const void* b, std::int16_t n
 }
 
 bool Coord::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const {
-    if (!a) return !b;
-    if (!b) return false;
-    const auto* x = static_cast<const double*>(a);
-    const auto* y = static_cast<const double*>(b);
-    for (std::int16_t i = 0; i < numFields; ++i)
-        if (!numAlmostEqual(x[i], y[i], tolerance)) return false;
-    return true;
+    return RealMath::fieldsAlmostEqual(a, b, numFields);
 }
 
 // Whole-value comparisons

@@ -64,7 +64,7 @@ int RealMath::compareNumExplicitFields(const void* a, const void* b, std::int16_
     return 0;
 }
 
-bool RealMath::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const {
+bool RealMath::fieldsAlmostEqual(const void* a, const void* b, std::int16_t numFields) {
     if (!a) return !b;
     if (!b) return false;
     const auto* x = static_cast<const double*>(a);
@@ -72,6 +72,10 @@ bool RealMath::almostEqualNumExplicitFields(const void* a, const void* b, std::i
     for (std::int16_t i = 0; i < numFields; ++i)
         if (!numAlmostEqual(x[i], y[i], tolerance)) return false;
     return true;
+}
+
+bool RealMath::almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const {
+    return fieldsAlmostEqual(a, b, numFields);
 }
 
 Container* RealMath::asReal(Container* other, const char* name) {

@@ -24,6 +24,8 @@ public:
     // the fields within the relative tolerance 1e-7 of a's side, zero only with zero.
     int compareNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const override;
     bool almostEqualNumExplicitFields(const void* a, const void* b, std::int16_t numFields) const override;
+    // The same test for any element of numFields doubles (coordinates too).
+    static bool fieldsAlmostEqual(const void* a, const void* b, std::int16_t numFields);
 
     // Whole-value relations after converting the other value to Real (464 when it has
     // no conversion).

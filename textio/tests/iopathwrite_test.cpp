@@ -227,6 +227,8 @@ TEST_F(IOPathWrite, Texts) {
         {"quoted, cut", text("abcd"), strText(ENCODING_QSTR, false, 0, true, 2), "\"ab\""},
         {"quoted, exactly the maximum", text("ab"), strText(ENCODING_QSTR, false, 0, true, 2), "\"ab\""},
         {"quoted, escape kept whole", text("a\"bc"), strText(ENCODING_QSTR, false, 0, true, 2), "\"a\""},
+        {"quoted, octal escape kept whole", text("a\x01" "b"), strText(ENCODING_QSTR, false, 0, true, 4), "\"a\""},
+        {"quoted, octal escape then digit", text("\x01" "7"), strText(ENCODING_QSTR, false, 0, true, 4), "\"\\001\""},
         {"quoted, padded", text("x"), strText(ENCODING_QSTR, true, 5, false, 0), "  \"x\""},
         {"a character is never split", text("\xC3\xA9t\xC3\xA9"), strText(ENCODING_STR, false, 0, true, 1), ""},
         {"number as text", real(2.5), strText(ENCODING_STR, false, 0, false, 0), "2.5"},
