@@ -97,8 +97,6 @@ Object* Context::free() {
     }
     inputBuffers_.clear();
     outputBuffers_.clear();
-    for (NPortDevice* function : localFunctions_) function->free();
-    localFunctions_.clear();
     sc_free(popupTitle_);
     popupTitle_ = nullptr;
     return NPortDevice::free();
@@ -394,14 +392,6 @@ Context* Context::threads(Collection* list) {
     }
     threads_ = list;
     return this;
-}
-
-void Context::uncompile() {
-    // Objects freed while the context is cleared or freed ask for nothing.
-    if (inferredState_ == inferenceSuspended) return;
-    compiled_ = false;
-    if (inferredState_ == 3) inferredState_ = 1;
-    NPortDevice::uncompile();
 }
 
 // Fan-out

@@ -16,7 +16,9 @@
 #include "model/outbuffer.h"
 #include "model/progfile.h"
 #include "model/programtext.h"
+#include "model/rootcontext.h"
 #include "model/tests/modeltesting.h"
+#include "model/userfunc.h"
 #include "runtime/collection.h"
 #include "runtime/compressedstreamfile.h"
 #include "runtime/memstream.h"
@@ -30,7 +32,8 @@ namespace {
 
 ClassRecord* programKindClassNamed(const char* name) {
     const std::string_view n = name;
-    if (n == "RootContext" || n == "UserFunc") return Context::classRecord();
+    if (n == "RootContext") return RootContext::classRecord();
+    if (n == "UserFunc") return UserFunc::classRecord();
     return fakeKindClassNamed(name);
 }
 
@@ -53,10 +56,10 @@ protected:
         ModelTest::TearDown();
         IPFiler::unbindClasses();
     }
-    Context* load(const std::string& text, bool ignoreHeader = false) {
+    RootContext* load(const std::string& text, bool ignoreHeader = false) {
         Owned<MemStream> in(MemStream::new_());
         in->readFromMemory(sc_strdup(text.c_str()));
-        Context* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
+        RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
         if (program) made.push_back(program);
         return program;
     }
@@ -74,7 +77,7 @@ protected:
 };
 
 TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
-    Context* program = load(fixture("program.qel"));
+    RootContext* program = load(fixture("program.qel"));
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 22000);
@@ -110,7 +113,7 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
 }
 
 TEST_F(ProgramFiles, LinesAreWrittenByPositionFromTheDestinationAndReadBack) {
-    Context* program = load(fixture("program.qel"));
+    RootContext* program = load(fixture("program.qel"));
     ASSERT_NE(program, nullptr);
     const std::string written = saved(program);
     EXPECT_NE(written.find("(connect D0:1 D1:1)"), std::string::npos) << written;
@@ -194,7 +197,7 @@ TEST_F(ProgramFiles, UnknownEntriesGiveOneCautionEachAndReadingGoesOn) {
 
 TEST_F(ProgramFiles, LegacySpellingsReadLikeTheCurrentOnes) {
     modelSession().deleteGlobalsAtPrerun = true;
-    Context* program = load(fixture("legacy.qel"));
+    RootContext* program = load(fixture("legacy.qel"));
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 12000);
@@ -226,7 +229,7 @@ TEST_F(ProgramFiles, RevisionNamesAndNumbers) {
     EXPECT_EQ(ProgramFile::revNameFromRevNum(5), nullptr);
     EXPECT_EQ(ProgramFile::revisionOf("Pre.0001"), 1);
     EXPECT_EQ(ProgramFile::revisionOf("2.4"), -1);
-    Context* unversioned = load("(device 0 ROOTCONTEXT)");
+    RootContext* unversioned = load("(device 0 ROOTCONTEXT)");
     ASSERT_NE(unversioned, nullptr);
     EXPECT_EQ(unversioned->revNumber(), 1);
 }
@@ -246,13 +249,13 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
         modelSession().force50 = c.force50;
         modelSession().force4x = c.force4x;
         modelSession().force3x = c.force3x;
-        Context* program = load(ole);
+        RootContext* program = load(ole);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->wantCompatMode(), c.wanted);
     }
     modelSession().reset();
     modelSession().compatMode = 2;
-    Context* merged = load(ole, true);
+    RootContext* merged = load(ole, true);
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->wantCompatMode(), 2);
     EXPECT_EQ(modelSession().compatMode, 2);
@@ -261,7 +264,7 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
 }
 
 TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
-    Context* program = load(fixture("unknownkind.qel"));
+    RootContext* program = load(fixture("unknownkind.qel"));
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(program->numDevices(), 3);
     auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
@@ -290,7 +293,7 @@ TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
 
 TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {
     // A data block with a direction other than in or out fails the object.
-    Context* program = load("(device 0 ROOTCONTEXT (deviceList"
+    RootContext* program = load("(device 0 ROOTCONTEXT (deviceList"
                             "(device 0 FORMULA (name \"Bad\")\n(interface (input 1 (name \"A\")) (data sideways 1)))"
                             "(device 1 FORMULA)))");
     ASSERT_NE(program, nullptr);
@@ -317,7 +320,7 @@ TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
         }
         close(fd);
         Owned<ProgramText> in(ProgramText::readFile(path));
-        Context* program = ProgramFile::getContextFrom(in.get(), false);
+        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
         std::remove(path);
         ASSERT_NE(program, nullptr);
         made.push_back(program);
