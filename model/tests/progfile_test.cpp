@@ -333,3 +333,68 @@ TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST_F(ProgramFiles, AContextOutputBlockIsReadAndWrittenByItsBuffer) {
+    const std::string block =
+        "(device 0 ROOTCONTEXT (deviceList (device 1 CONTEXT (name \"U\")\n"
+        " (interface (output 1 (type exception) (name \"Err\") (tag \"t\") (lock name constraints) (optional yes))\n"
+        "  (output 2 (name \"Y\") (locked yes) (optional no)))\n"
+        " (deviceList))))";
+    RootContext* program = load(block);
+    ASSERT_NE(program, nullptr);
+    auto* u = dynamic_cast<Context*>(program->deviceAt(0));
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->numOutputs(), 2);
+    const OutputTerm* err = u->outputAt(1);
+    EXPECT_EQ(u->outputBufferAt(1)->contextOutput(), err);
+    EXPECT_TRUE(err->isExceptionPin());
+    EXPECT_STREQ(err->name(), "Err");
+    EXPECT_STREQ(err->tag(), "t");
+    EXPECT_TRUE(err->nameLocked() && err->constraintsLocked());
+    EXPECT_TRUE(err->isOptional());
+    EXPECT_TRUE(u->outputAt(2)->isDataPin());
+    EXPECT_TRUE(u->outputAt(2)->constraintsLocked());
+    EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
+
+    // Written the way it was read, and read back to the same text.
+    const std::string written = saved(program);
+    EXPECT_NE(written.find("(type exception)"), std::string::npos) << written;
+    RootContext* again = load("(device 0 ROOTCONTEXT (deviceList\n" + written + "))");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(saved(again), written);
+}
+
+TEST_F(ProgramFiles, AContextOutputOfAnUnknownTypeFailsItsContext) {
+    RootContext* program =
+        load("(device 0 ROOTCONTEXT (deviceList (device 1 CONTEXT (interface (output 1 (type sideways))))))");
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(dynamic_cast<NullDevice*>(program->deviceAt(0)), nullptr);
+    ASSERT_FALSE(recorder.cautions.empty());
+    EXPECT_NE(recorder.cautions.front().find("sideways"), std::string::npos) << recorder.cautions.front();
+}
+
+TEST_F(ProgramFiles, FunctionsBelongToTheMainProgramAndNowhereElse) {
+    RootContext* program = load(fixture("program.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->isRootContext());
+    EXPECT_EQ(program->rootContext(), program);
+    NPortDevice* function = program->localFunctions().at(0);
+    EXPECT_TRUE(function->isKindOf(UserFunc::classRecord()));
+    EXPECT_TRUE(function->isUserFunction());
+    EXPECT_FALSE(function->isUserObject());
+    EXPECT_EQ(function->context(), program);
+    EXPECT_EQ(function->rootContext(), program);
+
+    // A user object read on its own has no main program to take its functions.
+    auto* ctx = make<Context>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup("(UserFunctions (nextID 4) (context 2 (name \"Lost\") (deviceList)))"));
+    ctx->getImplementationFrom(in.get());
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"ignoring user function 'Lost' outside a main program"}));
+}
+
+}  // namespace
+}  // namespace qel
