@@ -359,6 +359,15 @@ TEST_F(ProgramFiles, AContextOutputBlockIsReadAndWrittenByItsBuffer) {
     EXPECT_TRUE(u->outputAt(2)->constraintsLocked());
     EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
 
+    // A hand-written program with a context input wired straight to an output.
+    RootContext* checked = load(fixture("contextoutputs.qel"));
+    ASSERT_NE(checked, nullptr);
+    auto* inner = dynamic_cast<Context*>(checked->deviceAt(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->outputAt(1)->tag(), "x");
+    EXPECT_TRUE(inner->outputAt(2)->isExceptionPin());
+    EXPECT_EQ(inner->outputBufferAt(1)->inputAt(1)->sourceDevice(), inner->inputBufferAt(1));
+
     // Written the way it was read, and read back to the same text.
     const std::string written = saved(program);
     EXPECT_NE(written.find("(type exception)"), std::string::npos) << written;
