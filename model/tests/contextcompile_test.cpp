@@ -102,6 +102,30 @@ TEST_F(Compiling, AContextHandsItsObjectsAndPinObjectsToTheCompilerOnce) {
     EXPECT_FALSE(ctx->isCompiled());
     ctx->compile();
     EXPECT_EQ(compileCalls.size(), 2U);
+
+    // Another mode: the code goes and the types are to be inferred again.
+    ctx->switchExecuteEngine();
+    EXPECT_EQ(ctx->pCode(), nullptr);
+    EXPECT_FALSE(ctx->compiled());
+    EXPECT_EQ(ctx->inferredState(), 1);
+}
+
+std::vector<std::string> headings;
+
+TEST_F(Compiling, TraceHeadingsNameTheContextAndNumberRunsOnlyWhenTracing) {
+    modelSession().contextCompiler.traceHeading = [](const char* text) { headings.emplace_back(text); };
+    headings.clear();
+    ctx->initDebugFilesForContext(true);
+    EXPECT_TRUE(headings.empty());
+    errorState.debugLevel = 1;
+    ctx->initDebugFilesForContext(false);
+    ctx->initDebugFilesForContext(true);
+    errorState.debugLevel = 0;
+    ASSERT_EQ(headings.size(), 2U);
+    EXPECT_EQ(headings[0], "  ***************** UO: \"Calc\" *****************\n");
+    EXPECT_EQ(headings[1].rfind("++++++++++++++++++++++++++++++ Run: #", 0), 0U) << headings[1];
+    EXPECT_NE(headings[1].find(" ++++++++++++++++++++++++++++++\n  ***************** UO: \"Calc\""), std::string::npos)
+        << headings[1];
 }
 
 TEST_F(Compiling, AFailedCompileNamesTheContextAndLeavesNoCode) {
