@@ -15,6 +15,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -377,6 +378,12 @@ Context* Context::compiled(bool flag) {
 
 Context* Context::inferredState(std::int32_t state) {
     inferredState_ = state;
+    return this;
+}
+
+Context* Context::popupTitle(const char* text) {
+    sc_free(popupTitle_);
+    popupTitle_ = text ? sc_strdup(text) : nullptr;
     return this;
 }
 

@@ -207,6 +207,9 @@ public:
     // Local user functions go up to the main program, which owns them; one read
     // outside any main program is freed with a caution.
     virtual void addLocalUF(NPortDevice* function);
+    // The pop-up panel's title: the name read from the program file.
+    const char* popupTitle() const { return popupTitle_; }
+    Context* popupTitle(const char* text);
     bool showOnExec() const { return showOnExec_; }
     bool showPopupTitle() const { return showPopupTitle_; }
     bool showPopupBorder() const { return showPopupBorder_; }

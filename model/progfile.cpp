@@ -170,6 +170,8 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
                 if (key == "name") {
                     const std::string name = reader->nextArg();
                     device->name(isRoot ? "Main" : name.c_str());
+                    if (device->isUserObject() || device->isUserFunction())
+                        if (auto* context = dynamic_cast<Context*>(device.get())) context->popupTitle(name.c_str());
                 } else if (key == "viewFor" || key == "contextCarrier" || key == "views") {
                     // Frames and views are the editor's; without one they are skipped.
                 } else {

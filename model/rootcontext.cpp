@@ -9,6 +9,7 @@ QEL_DEFINE_CLASS(RootContext, nullptr);
 Object* RootContext::initialize() {
     Context::initialize();
     name(defaultName());
+    popupTitle("Untitled");
     return this;
 }
 

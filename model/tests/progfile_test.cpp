@@ -390,6 +390,9 @@ TEST_F(ProgramFiles, FunctionsBelongToTheMainProgramAndNowhereElse) {
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->isRootContext());
     EXPECT_EQ(program->rootContext(), program);
+    // The name read is the pop-up title, also the main program's, whose name stays.
+    EXPECT_STREQ(program->popupTitle(), "Not the name");
+    EXPECT_STREQ(static_cast<Context*>(program->deviceAt(1))->popupTitle(), "Inner");
     NPortDevice* function = program->localFunctions().at(0);
     EXPECT_TRUE(function->isKindOf(UserFunc::classRecord()));
     EXPECT_TRUE(function->isUserFunction());
