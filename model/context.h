@@ -123,8 +123,8 @@ public:
     // loop through the context) or is suspended.
     NPortDevice* inferTypes() override;
     // Infers the objects inside, loops through junctions to a fixed point; true when
-    // a context output's type changed. A loop whose types still change after
-    // maxInferenceVisits revisits per object raises 999.
+    // a context output's type changed. Past maxInferenceVisits visits per object (a
+    // loop whose types keep changing) it raises 999.
     bool inferContext();
     static constexpr int maxInferenceVisits = 64;
     Context* clearInferredTypes();

@@ -125,6 +125,16 @@ bool Context::inferContext() {
     for (int i = 0; i < numDevices(); ++i)
         if (deviceAt(i)->isUnconstrained()) work->add(deviceAt(i));
 
+    // Both passes are bounded: a kind whose types keep changing, or that never
+    // reports itself inferred, would otherwise loop for ever.
+    const long limit = static_cast<long>(maxInferenceVisits) *
+                       (numDevices() + static_cast<long>(inputBuffers_.size() + outputBuffers_.size()));
+    long visits = 0;
+    auto visit = [&] {
+        if (++visits > limit)
+            errorNumberWithStrWithStr(999, "type inference does not settle in ", name() ? name() : "");
+    };
+
     // First pass: each object once its inputs are reached; an object already
     // inferred that is reached again closes a loop and is revisited later.
     for (;;) {
@@ -134,6 +144,7 @@ bool Context::inferContext() {
                 if (deviceAt(i)->isTypeNotInferredAndIsJunction()) d = deviceAt(i);
             if (!d) break;
         }
+        visit();
         d->inferTypes();
         d->propagateTypesAndAddToList(reached.get());
         for (int i = 0; i < reached->size(); ++i) {
@@ -147,14 +158,11 @@ bool Context::inferContext() {
         reached->clear();
     }
 
-    // Second pass: revisit until no output type changes, within a bound, since a
-    // kind whose types keep changing would loop for ever.
-    const long limit = static_cast<long>(maxInferenceVisits) * (numDevices() + 1);
-    for (long visits = 0;; ++visits) {
+    // Second pass: revisit until no output type changes.
+    for (;;) {
         auto* d = static_cast<NPortDevice*>(again->nextElement());
         if (!d) break;
-        if (visits >= limit)
-            errorNumberWithStrWithStr(999, "type inference does not settle in ", name() ? name() : "");
+        visit();
         std::vector<InferredTypeRef> kept;
         for (std::int16_t n = 0; n <= d->numOutputs(); ++n) kept.emplace_back(keep(d->outputInferredTypeAt(n)));
         d->inferTypes();

@@ -36,12 +36,15 @@ public:
         for (std::int16_t n = 1; n <= numInputs(); ++n)
             if (InferredType* t = inputInferredTypeAt(n)) setOutputInferredTypeAtTo(1, t);
         if (extra) setOutputInferredTypeAtTo(1, InferredType::newTypeShape(extra, SHAPE_SCALAR));
-        return NPortDevice::inferTypes();
+        NPortDevice::inferTypes();
+        if (forgetful) isTypeInferred(false);
+        return this;
     }
     bool isJunction() const override { return junction; }
     bool isTypeNotInferredAndIsJunction() const override { return junction && !isTypeInferred(); }
     bool junction = false;
     bool replace = false;
+    bool forgetful = false;
     std::int16_t extra = 0;
     int inferred = 0;
 };
@@ -137,6 +140,15 @@ TEST_F(Inference, ALoopWhoseTypesNeverSettleFailsAtTheBound) {
     EXPECT_EQ(r.code, 999);
     EXPECT_NE(r.message.find("type inference does not settle in Osc"), std::string::npos) << r.message;
     EXPECT_EQ(ctx->inferredState(), 1);
+    errorState.errorSource = nullptr;
+
+    // A junction that never reports itself inferred is not taken up for ever either.
+    auto* lone = make<Context>();
+    auto* stuck = add<Mixer>(lone, 1, 1);
+    stuck->junction = true;
+    stuck->forgetful = true;
+    EXPECT_EQ(raisedCode([&] { infer(lone); }), 999);
+    EXPECT_EQ(stuck->inferred, Context::maxInferenceVisits * 3);
     errorState.errorSource = nullptr;
 }
 
