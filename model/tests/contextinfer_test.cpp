@@ -240,6 +240,18 @@ TEST_F(NestedInference, NothingIsInferredWhileAProgramIsReadAndNothingUncompiles
     errorState.errorSource = nullptr;
 }
 
+TEST_F(NestedInference, UncompileAllReachesTheUserObjectsInsideUnlessExiting) {
+    u->compiled(true);
+    modelSession().exiting = true;
+    m->uncompileAll();
+    EXPECT_TRUE(m->compiled() && u->compiled());
+    modelSession().exiting = false;
+    m->uncompileAll();
+    EXPECT_FALSE(m->compiled());
+    EXPECT_FALSE(u->compiled());
+    EXPECT_TRUE(m->isTypeInferred() && u->isTypeInferred());
+}
+
 TEST_F(NestedInference, TheContextToInferIsFoundDepthFirst) {
     EXPECT_EQ(m->findAContextNeedingInferring(), nullptr);
     u->clearInferredTypes();
