@@ -1,0 +1,8 @@
+#include "engine/blobkinds.h"
+
+namespace qel {
+
+// The body only; the loop or junction instructions around it come with guard assignment.
+Blob* JunctionBlob::genPCodeInto(PCode& code) { return genPCodeFromChildrenInto(code); }
+
+}  // namespace qel
