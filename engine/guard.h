@@ -10,7 +10,7 @@ namespace qel {
 
 class Blob;
 
-// The names are those the traces print.
+// The long and short names are those the traces and the blob dump print.
 enum class GuardType : std::int32_t {
     conditionalPinGuard = 0,
     errorGuard = 1,
@@ -23,13 +23,16 @@ enum class GuardType : std::int32_t {
     nopGuard = 8,
 };
 
+const char* guardTypeName(GuardType type);
+const char* guardTypeShortName(GuardType type);
+
 struct Guard {
     Blob* blob = nullptr;         // the blob whose run decides the guard
     std::int32_t pinNumber = -1;  // source output pin (1-based) where the type has one
     std::int32_t variable = -1;   // byte register, -1 until one is assigned
     std::int32_t cacheIndex = -1;
     GuardType guardType = GuardType::conditionalPinGuard;
-    std::uint8_t flags = 0;
+    std::uint8_t flags = 0;       // bit 0: scratch mark while two guard lists are compared
 };
 
 }  // namespace qel
