@@ -182,11 +182,11 @@ void Blob::setInLoopProperty() {
     forEach(parents, [&](Blob* p) {
         forEach(p->inLoop, [&](Blob* l) {
             if (!l->is(BlobType::iteratorBlob) || !l->isForeignSweeper) return;
+            static const char* const why = "Intersecting looping/async devices is not supported.";
             NPortDevice* d = objectOf(*this);
-            errorState.errorSource = d;
-            addErrorInfo("Intersecting looping/async devices is not supported.");
-            if (d) d->errorNumber(938);
-            errNumber(938);
+            if (!d) errNumberWithStr(938, why);
+            d->addErrorInfo(why);
+            d->errorNumber(938);
         });
     });
 }
@@ -214,13 +214,15 @@ Blob* Blob::genPCodeInto(PCode& code) {
     case BlobType::independentThreadBlob:
     case BlobType::dependentThreadBlob: return genPCodeFromChildrenInto(code);
     case BlobType::goSubBlob: {
-        // Operands count from the subroutine's start, which must already be placed.
-        if (!goSubPtr || goSubPtr->codeStart < 0)
-            errNumberWithStr(999, "a subroutine call was generated before its subroutine");
+        if (!goSubPtr) errNumberWithStr(999, "a subroutine call names no subroutine");
+        // The operand counts from the subroutine's start, so a subroutine not yet placed
+        // is placed here, ahead of its first call; where the tree holds it, it is skipped.
+        if (goSubPtr->codeStart < 0) goSubPtr->genPCodeInto(code);
         code.emit({op(PCodeOp::gosub), goSubPtr->codeStart - here(code)});
         return this;
     }
     case BlobType::subroutineBlob: {
+        if (codeStart >= 0) return this;
         const std::int32_t skip = here(code);
         code.emit({op(PCodeOp::branch), 0});
         codeStart = here(code);
