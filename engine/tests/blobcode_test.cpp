@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/tests/compiletesting.h"
+#include "engine/tests/graphtesting.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+namespace loopkinds {
+
+// The loop kinds compile by their class: a range loop counts, the others run until a
+// Break leaves them.
+class ForCount : public GraphKind {
+    QEL_CLASS(ForCount, GraphKind)
+};
+class Repeat : public GraphKind {
+    QEL_CLASS(Repeat, GraphKind)
+};
+QEL_DEFINE_CLASS(ForCount, nullptr);
+QEL_DEFINE_CLASS(Repeat, nullptr);
+
+}  // namespace loopkinds
+
+namespace {
+
+constexpr std::uint32_t optIterator = 0x20;
+constexpr std::uint32_t optJunction = 0x0600;
+constexpr std::uint32_t optBreak = 0x0A00;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BlobCodeTest : public GraphTest {
+protected:
+    template <class K = GraphKind>
+    K* make(const char* name, int inputs, int outputs, std::uint32_t opt = 0, bool conditional = false) {
+        K* d = K::new_();
+        made.push_back(d);
+        d->name(name);
+        d->optMask(opt);
+        d->conditional = conditional;
+        for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
+        for (int j = 0; j < outputs; ++j) d->addOutput()->name(d->nextOutputName());
+        return d;
+    }
+};
+
+}  // namespace
+
+TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
+    using Fixture = std::function<std::vector<NPortDevice*>()>;
+    // If/Then/Else: both consumers of the first output, and the fan-out feeding them,
+    // are tested once.
+    const Fixture ifThenElse = [this] {
+        GraphKind* test = make("If", 0, 2, 0, true);
+        GraphKind* then1 = make("Then1", 1, 0);
+        GraphKind* then2 = make("Then2", 1, 0);
+        GraphKind* other = make("Else", 1, 0);
+        then1->connectInputTo(1, test, 1);
+        then2->connectInputTo(1, test, 1);
+        other->connectInputTo(1, test, 2);
+        return std::vector<NPortDevice*>{test, then1, then2, other};
+    };
+    // A For Count whose body breaks on a test; After runs past the loop on a value made in it.
+    const Fixture forCountBreak = [this] {
+        auto* loop = make<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        GraphKind* test = make("Test", 1, 2, 0, true);
+        GraphKind* stop = make("Break", 1, 0, optBreak);
+        GraphKind* work = make("Work", 1, 1);
+        GraphKind* after = make("After", 1, 0);
+        loop->addSequencePins();
+        after->addSequencePins();
+        test->connectInputTo(1, loop, 1);
+        stop->connectInputTo(1, test, 1);
+        work->connectInputTo(1, test, 2);
+        after->connectInputTo(1, work, 1);
+        after->connectInputTo(0, loop, 0);
+        return std::vector<NPortDevice*>{loop, test, stop, work, after};
+    };
+    const Fixture untilBreak = [this] {
+        auto* loop = make<loopkinds::Repeat>("Until Break", 0, 1, optIterator);
+        GraphKind* test = make("Test", 1, 2, 0, true);
+        GraphKind* stop = make("Break", 1, 0, optBreak);
+        GraphKind* work = make("Work", 1, 0);
+        test->connectInputTo(1, loop, 1);
+        stop->connectInputTo(1, test, 1);
+        work->connectInputTo(1, test, 2);
+        return std::vector<NPortDevice*>{loop, test, stop, work};
+    };
+    const Fixture junction = [this] {
+        GraphKind* a = make("A", 0, 1);
+        GraphKind* b = make("B", 0, 1);
+        GraphKind* j = make("J", 2, 1, optJunction);
+        GraphKind* e = make("E", 1, 0);
+        j->connectInputTo(1, a, 1);
+        j->connectInputTo(2, b, 1);
+        e->connectInputTo(1, j, 1);
+        return std::vector<NPortDevice*>{a, b, j, e};
+    };
+    // Two loops fed by one object run as parallel threads.
+    const Fixture parallel = [this] {
+        GraphKind* a = make("A", 0, 1);
+        auto* one = make<loopkinds::ForCount>("Loop1", 1, 1, optIterator);
+        auto* two = make<loopkinds::ForCount>("Loop2", 1, 1, optIterator);
+        GraphKind* x = make("X", 1, 0);
+        GraphKind* y = make("Y", 1, 0);
+        one->connectInputTo(1, a, 1);
+        two->connectInputTo(1, a, 1);
+        x->connectInputTo(1, one, 1);
+        y->connectInputTo(1, two, 1);
+        return std::vector<NPortDevice*>{a, one, two, x, y};
+    };
+    const std::pair<const char*, Fixture> fixtures[] = {
+        {"ifthenelse", ifThenElse}, {"forcountbreak", forCountBreak}, {"untilbreak", untilBreak},
+        {"junction", junction},     {"parallel", parallel},
+    };
+    for (const auto& [name, build] : fixtures) {
+        for (const bool debugging : {false, true}) {
+            engineSession().reset();
+            const std::string listing = compiledListing(build(), debugging);
+            const std::string path =
+                std::string(QEL_TEST_DATA) + "/code_" + name + (debugging ? "_debug" : "") + ".txt";
+            if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << listing;
+            EXPECT_EQ(listing, readFile(path)) << name << (debugging ? " with debugging" : "");
+        }
+    }
+}
+
+}  // namespace qel
