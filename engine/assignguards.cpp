@@ -26,6 +26,12 @@ bool isNextOrBreak(const GraphNode* n) {
     return n && (n->devType == NodeKind::nextDevice || n->devType == NodeKind::breakDevice);
 }
 
+// Raised on the blob's object, when it has one.
+[[noreturn]] void internalError(const Blob* b, const char* text) {
+    if (b->deviceStruct && b->deviceStruct->device) b->deviceStruct->device->errorNumberWithStr(999, text);
+    errNumberWithStr(999, text);
+}
+
 const char* blobName(const Blob* b) {
     const char* name = blobTypeName(b->blobType);
     return name ? name : objectClassName(b);
@@ -131,7 +137,7 @@ Guard* AssignGuards::getOrCreateRanOnceGuardParentBlob(Blob* c, Blob* p) {
     }
     if (auto* iterator = dynamic_cast<IteratorBlob*>(loop)) return createRanOnceGuard(iterator);
     if (loop && loop->is(BlobType::jctBlob)) return createJunctionRanOnceGuard(loop);
-    errNumberWithStr(999, "data leaves a loop that is neither an iterator nor a junction");
+    internalError(c, "data leaves a loop that is neither an iterator nor a junction");
 }
 
 Guard* AssignGuards::createRanOnceGuard(IteratorBlob* loop) {
@@ -254,10 +260,8 @@ void AssignGuards::createNopGuardForBlob(Blob* b) {
 }
 
 void AssignGuards::getOrCreateNBGuardForBlob(Blob* b) {
-    if (!isNextOrBreak(b->deviceStruct)) {
-        if (GraphNode* n = b->deviceStruct) errorState.errorSource = n->device;
-        errNumberWithStr(999, "Compiler trying to create a next or break guard for wrong device type");
-    }
+    if (!isNextOrBreak(b->deviceStruct))
+        internalError(b, "Compiler trying to create a next or break guard for wrong device type");
     createNBGuardForBlob(b);
 }
 

@@ -58,7 +58,7 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
     const std::int32_t k = j.inputPinPinged;
     GraphNode* pusher = k >= 1 && k < n->inputCnt ? n->inputSlot(k).peer : nullptr;
     if (!pusher || pusher->devType != NodeKind::jctPusherDevice) {
-        errorState.errorSource = n->device;
+        if (n->device) n->device->errorNumberWithStr(999, "expected jctPusher");
         errNumberWithStr(999, "expected jctPusher");
     }
     NodeSlot& in = n->inputSlot(k);

@@ -191,6 +191,33 @@ TEST_F(AssignGuardsTest, ANextOutsideEveryLoopEndsItsThread) {
     EXPECT_EQ(bodyOf(threadOf(r)), (std::vector<Blob*>{next, after}));
 }
 
+// A Next inside a junction's body clears an inner guard; the junction folds it into an
+// outer guard of the loop around it, which holds off what follows the junction there.
+TEST_F(AssignGuardsTest, ANextInsideAJunctionInALoopMakesInnerAndOuterGuards) {
+    auto* loop = static_cast<IteratorBlob*>(blob(NodeKind::normalDevice, 0, 1, nodeflag::isIterator, BlobType::iteratorBlob));
+    auto* junction = static_cast<JunctionBlob*>(blob(NodeKind::junctionDevice, 1, 1, 0, BlobType::jctBlob));
+    Blob* next = blob(NodeKind::nextDevice, 0, 0);
+    Blob* inJunction = plain(0, 0);
+    Blob* afterJunction = plain(0, 0);
+    inLoop({next, inJunction}, junction);
+    inLoop({junction, next, inJunction, afterJunction}, loop);
+    setBody(junction, {next, inJunction});
+    setBody(loop, {junction, afterJunction});
+    guards->assignGuardsForContext(root({loop}), nullptr);
+
+    Guard* inner = next->nextBreakGuard;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(listOf<Guard>(junction->innerNextList), std::vector<Guard*>{inner});
+    EXPECT_EQ(guardsOf(inJunction), std::vector<Guard*>{inner});
+    Guard* outer = junction->outerNextGuard;
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->guardType, GuardType::nextGuard);
+    EXPECT_EQ(outer->blob, junction);
+    EXPECT_EQ(listOf<Guard>(loop->nbGuardList), std::vector<Guard*>{outer});
+    EXPECT_EQ(guardsOf(afterJunction), std::vector<Guard*>{outer});
+    EXPECT_EQ(junction->outerBreakGuard, nullptr);
+}
+
 TEST_F(AssignGuardsTest, AJunctionInputFedFromAConditionalOutputCarriesItsGuardUnderThatPinOnly) {
     Blob* test = blob(NodeKind::conditionalDevice, 0, 2, conditional);
     Blob* other = plain(0, 1);

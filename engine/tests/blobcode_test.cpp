@@ -8,24 +8,9 @@
 
 #include "engine/tests/compiletesting.h"
 #include "engine/tests/graphtesting.h"
-#include "runtime/classrecord.h"
+#include "engine/tests/loopkinds.h"
 
 namespace qel {
-
-namespace loopkinds {
-
-// The loop kinds compile by their class: a range loop counts, the others run until a
-// Break leaves them.
-class ForCount : public GraphKind {
-    QEL_CLASS(ForCount, GraphKind)
-};
-class Repeat : public GraphKind {
-    QEL_CLASS(Repeat, GraphKind)
-};
-QEL_DEFINE_CLASS(ForCount, nullptr);
-QEL_DEFINE_CLASS(Repeat, nullptr);
-
-}  // namespace loopkinds
 
 namespace {
 
