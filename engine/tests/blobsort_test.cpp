@@ -239,7 +239,7 @@ TEST_F(BlobSortTest, TheSweepWritesItsStepsToTheBlobTraceOnlyAtTheDeepestLevel) 
     errorState.debugLevel = 0;
     engineSession().traces.closeAll();
     const std::string trace = fileText(tmp.file("blobs.debug"));
-    EXPECT_NE(trace.find("\nNew Sweep\nDevice -1 (), state = Unvisited\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\nNew Sweep\nDevice -2 (), state = Unvisited\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Device 0 (A), state = Firing_Immediate_Dataouts\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("End of Sweep\n\n"), std::string::npos) << trace;
 }
