@@ -357,8 +357,9 @@ void SortGraph::step(GraphNode* asyncSweeper, GraphNode* loopingSweeper) {
     case State::Done: break;
     }
     // Acting on a finished or waiting node again would repeat the same step forever.
-    errorState.errorSource = n->device;
-    errNumberWithStrStr(999, "the sort reached a node it had already finished: ", n->device ? n->device->name() : "");
+    static const char* const again = "the sort reached a node it had already finished";
+    if (n->device) n->device->errorNumberWithStr(999, again);
+    errNumberWithStr(999, again);
 }
 
 void SortGraph::fireImmediateDataouts(GraphNode* caller) {
@@ -498,7 +499,6 @@ void SortGraph::undeferPusher(GraphNode* pusher, GraphNode* asyncSweeper, GraphN
     const State before = stateOf(junction);
     // A junction pinged again while its own body is being swept feeds back into itself.
     if (before != State::Unvisited && before != State::Done) {
-        errorState.errorSource = junction->device;
         if (junction->device) junction->device->errorNumber(940);
         errNumber(940);
     }
@@ -530,7 +530,7 @@ void SortGraph::undeferPusher(GraphNode* pusher, GraphNode* asyncSweeper, GraphN
 }
 
 ConsCell* SortGraph::expandJunctionBlob(Blob* blob) {
-    if (!blob->is(BlobType::jctBlob)) errNumberWithStr(999, "Illegal blob passed to \"expandJunctionBlob\"");
+    if (!blob->is(BlobType::jctBlob) || !blob->deviceStruct) errNumberWithStr(999, "Illegal blob passed to \"expandJunctionBlob\"");
     auto* junction = static_cast<JunctionBlob*>(blob);
     GraphNode* node = junction->deviceStruct;
     Blob* placed = nullptr;

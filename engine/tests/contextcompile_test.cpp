@@ -1,0 +1,144 @@
+#include "engine/contextcompile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/blob.h"
+#include "engine/codelister.h"
+#include "engine/pcode.h"
+#include "engine/tests/graphtesting.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+namespace {
+
+constexpr std::uint32_t optContext = 0x0300;
+
+using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
+using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ContextCompileTest : public GraphTest {
+protected:
+    std::string listing(const std::vector<NPortDevice*>& objects, bool fromStart = false) {
+        PCode* code = compileContext(nullptr, objects, fromStart);
+        std::string text = listCode(code->words(), code->refs());
+        code->free();
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
+    const Fixture chain = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 1, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        b->connectInputTo(1, a, 1);
+        c->connectInputTo(1, b, 1);
+        return {a, b, c};
+    };
+    const Fixture fanOut = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        GraphKind* d = o("D", 1, 0, 0);
+        for (GraphKind* x : {b, c, d}) x->connectInputTo(1, a, 1);
+        return {a, b, c, d};
+    };
+    const Fixture errorPin = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* d = o("D", 1, 1, 0);
+        GraphKind* e = o("E", 1, 0, 0);
+        GraphKind* h = o("H", 1, 0, 0);
+        d->addExceptionHandler();
+        d->connectInputTo(1, s, 1);
+        e->connectInputTo(1, d, 1);
+        h->connectInputTo(1, d, 2);
+        return {s, d, e, h};
+    };
+    const Fixture userCall = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 2, 0);
+        GraphKind* u = o("User", 2, 2, optContext);
+        GraphKind* e = o("E", 2, 0, 0);
+        u->conditional = true;
+        u->connectInputTo(1, a, 1);
+        u->connectInputTo(2, a, 2);
+        e->connectInputTo(1, u, 1);
+        e->connectInputTo(2, u, 2);
+        return {a, u, e};
+    };
+    const std::pair<const char*, Fixture> fixtures[] = {
+        {"chain", chain}, {"fanout", fanOut}, {"errorpin", errorPin}, {"usercall", userCall},
+    };
+    const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
+    for (const bool debug : {false, true}) {
+        for (const auto& [name, build] : fixtures) {
+            engineSession().reset();
+            engineSession().debuggingEnabledForCompiler = debug;
+            const std::string text = listing(build(make));
+            const std::string path =
+                std::string(QEL_TEST_DATA) + "/pcode_" + name + (debug ? "_debug" : "") + ".txt";
+            if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << text;
+            EXPECT_EQ(text, readFile(path)) << path;
+            EXPECT_EQ(Blob::numLiveBlobs(), 0u) << "blobs live as long as their compile";
+        }
+    }
+}
+
+TEST_F(ContextCompileTest, CompileErrorsPointAtTheirObjectAndLeaveNoBlobsBehind) {
+    struct Case {
+        const char* what;
+        int code;
+        std::function<std::pair<std::vector<NPortDevice*>, NPortDevice*>()> build;
+    };
+    const Case cases[] = {
+        {"unconnected input", 300,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* b = object("B", 2, 0);
+             b->connectInputTo(1, a, 1);
+             return std::pair{std::vector<NPortDevice*>{a, b}, static_cast<NPortDevice*>(b)};
+         }},
+        {"junction with an error pin", 347,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             j->addExceptionHandler();
+             j->connectInputTo(1, a, 1);
+             return std::pair{std::vector<NPortDevice*>{a, j}, static_cast<NPortDevice*>(j)};
+         }},
+        {"feedback through a junction", 940,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 2, 1, 0x0600);
+             GraphKind* x = object("X", 1, 1);
+             j->connectInputTo(1, a, 1);
+             x->connectInputTo(1, j, 1);
+             j->connectInputTo(2, x, 1);
+             return std::pair{std::vector<NPortDevice*>{a, j, x}, static_cast<NPortDevice*>(j)};
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto [objects, culprit] = c.build();
+        errorState.errorSource = nullptr;
+        EXPECT_EQ(raisedCode([&] { compileContext(nullptr, objects, false); }), c.code) << c.what;
+        EXPECT_EQ(errorState.errorSource, culprit) << c.what;
+        EXPECT_EQ(Blob::numLiveBlobs(), 0u) << c.what;
+    }
+}
+
+}  // namespace qel
