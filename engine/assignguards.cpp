@@ -6,9 +6,12 @@
 #include "engine/conslist.h"
 #include "engine/enginesession.h"
 #include "engine/graphnode.h"
+#include "engine/pcode.h"
 #include "engine/blobkinds.h"
+#include "engine/blobtrace.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/errors.h"
 
 namespace qel {
@@ -55,7 +58,7 @@ std::int32_t outputPinReaching(const GraphNode* source, GraphNode* node, int slo
 
 }  // namespace
 
-Guard* AssignGuards::makeGuard(GuardType type, Blob* source, std::int32_t pin) { return cache_.make(type, source, pin); }
+Guard* AssignGuards::makeGuard(GuardType type, Blob* source, std::int32_t pin) { return pcode_->guardCache().make(type, source, pin); }
 
 Guard* AssignGuards::findOrMakeGuard(GuardType type, Blob* source, std::int32_t pin) {
     for (ConsCell* l = source->outGuardList; l; l = l->cdr) {
@@ -63,6 +66,29 @@ Guard* AssignGuards::findOrMakeGuard(GuardType type, Blob* source, std::int32_t 
         if (g->guardType == type && g->pinNumber == pin && g->blob == source) return g;
     }
     return makeGuard(type, source, pin);
+}
+
+void AssignGuards::assignPhase(Blob* root, PCode* code) {
+    Owned<AssignGuards> guards(AssignGuards::new_());
+    guards->assignGuardsForContext(root, code);
+    if (errorState.debugLevel <= 0) return;
+    if (std::FILE* f = engineSession().traces.file(Trace::Guard)) std::fputs("\nBefore creating Guarded Blobs:\n", f);
+    guards->printGuards(root);
+    guards->printGuardCache();
+}
+
+void AssignGuards::guardedBlobsPhase(Blob* root, PCode* code) {
+    Owned<AssignGuards> guards(AssignGuards::new_());
+    guards->pcode_ = code;
+    guards->root_ = root;
+    guards->createGuardedBlobs(root);
+    if (errorState.debugLevel > 1) traceBlobTree(root, "\nAfter creating Guarded Blobs:\n");
+    guards->coalesceGuards(root);
+    if (errorState.debugLevel <= 0) return;
+    traceBlobTree(root, "\nAfter coalescing Guarded Blobs:\n");
+    if (std::FILE* f = engineSession().traces.file(Trace::Guard))
+        std::fputs("\nAfter creating and coalescing Guarded Blobs:\n", f);
+    guards->printGuards(root);
 }
 
 void AssignGuards::assignGuardsForContext(Blob* root, PCode* code) {
@@ -471,7 +497,7 @@ void AssignGuards::printGuardCache() {
     std::FILE* f = engineSession().traces.file(Trace::Guard);
     if (!f) return;
     std::fputs("\n\n*** guard cache ***\n", f);
-    for (const Guard* g : cache_.guards()) printGuardInfoToFile(g, f);
+    for (const Guard* g : pcode_->guardCache().guards()) printGuardInfoToFile(g, f);
     std::fflush(f);
 }
 

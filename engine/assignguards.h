@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/guardcache.h"
+#include "engine/guard.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -23,6 +23,7 @@ struct ConsCell;
 class AssignGuards : public Object {
     QEL_CLASS(AssignGuards, Object)
 public:
+    // The guards it makes go to the code's guard cache.
     void assignGuardsForContext(Blob* root, PCode* code);
     void createGuardedBlobs(Blob* x);
     void coalesceGuards(Blob* x);
@@ -32,7 +33,11 @@ public:
     void printGuardCache();
     static void printGuardInfoToFile(const Guard* guard, std::FILE* f);
 
-    const GuardCache& guardCache() const { return cache_; }
+    // The guard phases of the pipeline, each traced while debugLevel is above 0: guards
+    // assigned to the sorted tree; after junction expansion, guarded blobs made and
+    // coalesced.
+    static void assignPhase(Blob* root, PCode* code);
+    static void guardedBlobsPhase(Blob* root, PCode* code);
 
 private:
     void propagateGuards(Blob* x);
@@ -70,7 +75,6 @@ private:
     Blob* root_ = nullptr;
     ConsCell* rest_ = nullptr;
     bool started_ = false;
-    GuardCache cache_;
 };
 
 }  // namespace qel

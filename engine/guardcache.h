@@ -1,7 +1,7 @@
 #pragma once
 
-// The guards one compile makes. Blobs point at them until the code is generated; the
-// cache owns them and frees them together.
+// The guards one compile makes, kept with its code. Blobs point at them until the code
+// is generated; the cache owns them and frees them together.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,7 @@ public:
     // Newest first, as the cache trace lists them.
     std::vector<Guard*> guards() const;
     std::size_t size() const { return guards_.size(); }
+    void clear() { guards_.clear(); }
 
 private:
     std::vector<std::unique_ptr<Guard>> guards_;

@@ -66,6 +66,7 @@ PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart)
     timed(CompilePhase::GenPCode, [&] { job.generate(*code); });
     code->emit({static_cast<PCodeWord>(PCodeOp::end_of_code)});
     if (errorState.debugLevel > 0) code->printPCode();
+    code->freeGuardCache();
     // A failed compile keeps its cells until this release of the next good one.
     session.consPool.release();
     return code.release();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/coderefs.h"
+#include "engine/guardcache.h"
 #include "engine/parmlist.h"
 #include "engine/pcodeop.h"
 #include "runtime/object.h"
@@ -78,6 +79,9 @@ public:
     std::int32_t numBytes() const { return numBytes_; }
     std::int32_t numQDCs() const { return numQDCs_; }
     bool genDebugInstr() const { return genDebugInstr_; }
+    // The guards of the compile in progress; emptied once its code is generated.
+    GuardCache& guardCache() { return guardCache_; }
+    void freeGuardCache() { guardCache_.clear(); }
 
     // Parameter lists, made once with the context's pin counts.
     void allocParms(std::int32_t numInputs, std::int32_t numOutputs);
@@ -118,6 +122,7 @@ private:
     std::vector<std::int32_t> longs_;
     std::vector<std::uint8_t> bytes_;
     std::vector<QDC*> qdcs_;
+    GuardCache guardCache_;
 };
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 
 #include "engine/enginesession.h"
 #include "engine/guard.h"
+#include "engine/pcode.h"
 #include "engine/tests/blobtesting.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -20,13 +21,14 @@ class AssignGuardsTest : public BlobTest {
 protected:
     // The three steps as the pipeline runs them, expansion left out.
     void assign(Blob* r) {
-        guards->assignGuardsForContext(r, nullptr);
+        guards->assignGuardsForContext(r, code.get());
         guards->createGuardedBlobs(r);
         guards->coalesceGuards(r);
     }
     static Blob* threadOf(Blob* r) { return bodyOf(r).front(); }
     static std::vector<Guard*> guardsOf(const Blob* b) { return listOf<Guard>(b->guardList); }
     Owned<AssignGuards> guards{AssignGuards::new_()};
+    Owned<PCode> code{PCode::new_()};
 };
 
 TEST_F(AssignGuardsTest, AChainOfUnconditionalObjectsMakesNoGuard) {
@@ -37,7 +39,7 @@ TEST_F(AssignGuardsTest, AChainOfUnconditionalObjectsMakesNoGuard) {
     line(b, 1, c, 1);
     Blob* r = root({a, b, c});
     assign(r);
-    EXPECT_EQ(guards->guardCache().size(), 0u);
+    EXPECT_EQ(code->guardCache().size(), 0u);
     EXPECT_EQ(bodyOf(threadOf(r)), (std::vector<Blob*>{a, b, c}));
 }
 
@@ -70,7 +72,7 @@ TEST_F(AssignGuardsTest, ConditionalOutputsGuardTheirConsumersAndNeighboursShare
         for (Blob* inner : groups[k].second) EXPECT_EQ(inner->guardList, nullptr);
     }
     EXPECT_EQ(listOf<Guard>(test->outGuardList).size(), 2u);
-    EXPECT_EQ(guards->guardCache().size(), 2u);
+    EXPECT_EQ(code->guardCache().size(), 2u);
 }
 
 TEST_F(AssignGuardsTest, AnErrorPinGuardsItsConsumerAndTheOtherOutputsShareTheNoErrorGuard) {
@@ -83,7 +85,7 @@ TEST_F(AssignGuardsTest, AnErrorPinGuardsItsConsumerAndTheOtherOutputsShareTheNo
     line(risky, 1, user1, 1);
     line(risky, 1, user2, 1);
     line(risky, 0, follower, 0);
-    guards->assignGuardsForContext(root({risky, handler, user1, user2, follower}), nullptr);
+    guards->assignGuardsForContext(root({risky, handler, user1, user2, follower}), code.get());
 
     Guard* error = risky->outErrorGuard;
     Guard* noError = risky->outNoErrorGuard;
@@ -107,7 +109,7 @@ TEST_F(AssignGuardsTest, GuardsReachDownstreamObjectsThroughDataAndSequenceLines
     line(test, 1, a, 1);
     line(a, 1, b, 1);
     line(b, 0, c, 0);
-    guards->assignGuardsForContext(root({test, a, b, c}), nullptr);
+    guards->assignGuardsForContext(root({test, a, b, c}), code.get());
     const std::vector<Guard*> held = guardsOf(a);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(guardsOf(b), held);
@@ -132,7 +134,7 @@ TEST_F(AssignGuardsTest, ReadersOfALoopFromOutsideWaitForItsRanOnceGuard) {
     line(loop, 0, w, 0);
     inLoop({x, q}, loop);
     setBody(loop, {x, q});
-    guards->assignGuardsForContext(root({test, loop, y, z, w}), nullptr);
+    guards->assignGuardsForContext(root({test, loop, y, z, w}), code.get());
 
     Guard* ranOnce = loop->ranOnceGrd;
     ASSERT_NE(ranOnce, nullptr);
@@ -143,7 +145,7 @@ TEST_F(AssignGuardsTest, ReadersOfALoopFromOutsideWaitForItsRanOnceGuard) {
     EXPECT_EQ(guardsOf(z), std::vector<Guard*>{ranOnce}) << "a loop's guards stay with the loop";
     EXPECT_EQ(guardsOf(w), loopGuards) << "a sequence follower takes the loop's guards";
     EXPECT_EQ(guardsOf(q), std::vector<Guard*>{});
-    EXPECT_EQ(guards->guardCache().size(), 2u);
+    EXPECT_EQ(code->guardCache().size(), 2u);
 }
 
 TEST_F(AssignGuardsTest, NextAndBreakGuardTheRestOfTheLoopBodyButNotParallelThreads) {
@@ -164,7 +166,7 @@ TEST_F(AssignGuardsTest, NextAndBreakGuardTheRestOfTheLoopBodyButNotParallelThre
         inLoop({before, stop, after, thread, parallel}, loop);
         setBody(loop, {before, stop, after, thread});
         Blob* r = root({loop});
-        guards->assignGuardsForContext(r, nullptr);
+        guards->assignGuardsForContext(r, code.get());
 
         Guard* g = stop->nextBreakGuard;
         ASSERT_NE(g, nullptr);
@@ -187,7 +189,7 @@ TEST_F(AssignGuardsTest, ANextOutsideEveryLoopEndsItsThread) {
     EXPECT_EQ(next->blobType, BlobType::exitThreadBlob);
     EXPECT_EQ(next->deviceStruct->devType, NodeKind::exitThreadDevice);
     EXPECT_EQ(next->nextBreakGuard, nullptr);
-    EXPECT_EQ(guards->guardCache().size(), 0u);
+    EXPECT_EQ(code->guardCache().size(), 0u);
     EXPECT_EQ(bodyOf(threadOf(r)), (std::vector<Blob*>{next, after}));
 }
 
@@ -203,7 +205,7 @@ TEST_F(AssignGuardsTest, ANextInsideAJunctionInALoopMakesInnerAndOuterGuards) {
     inLoop({junction, next, inJunction, afterJunction}, loop);
     setBody(junction, {next, inJunction});
     setBody(loop, {junction, afterJunction});
-    guards->assignGuardsForContext(root({loop}), nullptr);
+    guards->assignGuardsForContext(root({loop}), code.get());
 
     Guard* inner = next->nextBreakGuard;
     ASSERT_NE(inner, nullptr);
@@ -224,7 +226,7 @@ TEST_F(AssignGuardsTest, AJunctionInputFedFromAConditionalOutputCarriesItsGuardU
     auto* junction = static_cast<JunctionBlob*>(blob(NodeKind::junctionDevice, 2, 1, 0, BlobType::jctBlob));
     lineToJunction(test, 2, junction, 1);
     lineToJunction(other, 1, junction, 2);
-    guards->assignGuardsForContext(root({test, other, junction}), nullptr);
+    guards->assignGuardsForContext(root({test, other, junction}), code.get());
 
     const std::vector<Guard*> pin1 = listOf<Guard>(consCdr(consAssoc(consInt(1), junction->pinGuardList)));
     ASSERT_EQ(pin1.size(), 1u);
@@ -266,7 +268,7 @@ TEST_F(AssignGuardsTest, TheGuardTraceListsEachBlobWithItsGuardsAndThenTheCache)
     Blob* then = plain(1, 0);
     line(test, 1, then, 1);
     Blob* r = root({test, then});
-    guards->assignGuardsForContext(r, nullptr);
+    guards->assignGuardsForContext(r, code.get());
     guards->printGuards(r);
     guards->printGuardCache();
     engineSession().traces.closeAll();

@@ -6,9 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/tests/compiletesting.h"
+#include "engine/blob.h"
+#include "engine/codelister.h"
+#include "engine/contextcompile.h"
+#include "engine/pcode.h"
 #include "engine/tests/graphtesting.h"
 #include "engine/tests/loopkinds.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -27,6 +31,11 @@ std::string readFile(const std::string& path) {
 
 class BlobCodeTest : public GraphTest {
 protected:
+    static std::string compiledListing(const std::vector<NPortDevice*>& objects, bool debugging) {
+        engineSession().debuggingEnabledForCompiler = debugging;
+        Owned<PCode> code(compileContext(nullptr, objects, false));
+        return listCode(code->words(), code->refs());
+    }
     template <class K = GraphKind>
     K* make(const char* name, int inputs, int outputs, std::uint32_t opt = 0, bool conditional = false) {
         K* d = K::new_();
