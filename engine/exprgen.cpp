@@ -1,6 +1,8 @@
 #include "engine/exprgen.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/pcode.h"
 #include "engine/registertable.h"
@@ -11,14 +13,52 @@
 
 namespace qel {
 
+namespace {
+
+bool isChainOperator(const ExprNode* n) {
+    if (!n) return false;
+    switch (n->op()) {
+    case ExprOp::NE: case ExprOp::EQ: case ExprOp::LT: case ExprOp::GT: case ExprOp::LE: case ExprOp::GE:
+    case ExprOp::AEQ: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND: case ExprOp::ADD: case ExprOp::SUBTRACT:
+    case ExprOp::MULTIPLY: case ExprOp::DIVIDE: case ExprOp::EXPON: case ExprOp::MODULO: case ExprOp::DIV:
+        return true;
+    default: return false;
+    }
+}
+
+bool isAnyAny(const ExprNode* n) { return !n->inferredType() || n->inferredType()->isAnyAny(); }
+
+}  // namespace
+
+bool ExprGen::isGenericNode(const ExprNode* node) const { return !node->typedCode() || genericOnly_; }
+
+void ExprGen::genLeftChainAhead(ExprNode* node) {
+    // Operator chains nest to the left as deep as they are long. Every binary operator
+    // generates its left operand first, so the operands down the chain are generated
+    // here deepest first, each through the entry its parent would use; the parent then
+    // finds its left operand done and recursion stays as deep as the right operands.
+    std::vector<std::pair<ExprNode*, ExprNode*>> spine;  // parent, left operand
+    for (ExprNode* n = node; isChainOperator(n) && isChainOperator(n->childNode()) && !aheadDone_.count(n->childNode());
+         n = n->childNode())
+        spine.emplace_back(n, n->childNode());
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        auto [parent, left] = *it;
+        if (isGenericNode(parent) && isAnyAny(left)) genGenericPCodeInto(left);
+        else genPCodeInto(left);
+        aheadDone_.insert(left);
+    }
+}
+
 ExprNode* ExprGen::genPCodeInto(ExprNode* node) {
+    if (aheadDone_.erase(node)) return node;
+    genLeftChainAhead(node);
     genPCodeGutsInto(node);
     if (node->op() != ExprOp::ASSIGN && node->op() != ExprOp::SET_ASSIGN) wrapComObject(node);
     return node;
 }
 
 ExprNode* ExprGen::genPCodeGutsInto(ExprNode* node) {
-    if (!node->typedCode() || genericOnly_) return genGenericPCodeGutsInto(node);
+    if (isGenericNode(node)) return genGenericPCodeGutsInto(node);
     switch (node->op()) {
     case ExprOp::NE: case ExprOp::EQ: case ExprOp::LT: case ExprOp::GT: case ExprOp::LE: case ExprOp::GE:
     case ExprOp::AEQ: case ExprOp::OR: case ExprOp::XOR: case ExprOp::AND:

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/pcodeop.h"
@@ -51,6 +52,8 @@ private:
     void genChildrenPCodeInto(ExprNode* list);
     void genChildrenPCodeGutsInto(ExprNode* list);
     void wrapComObject(ExprNode* node);
+    bool isGenericNode(const ExprNode* node) const;
+    void genLeftChainAhead(ExprNode* node);
     // The reference of the context that declares the name; -1 when none does.
     PCodeWord declaringContextRef(ExprNode* node, const char* name);
     PCodeWord convertedToReal(ExprNode* operand);
@@ -90,6 +93,8 @@ private:
     PCode& code_;
     RegisterTable& regs_;
     bool genericOnly_ = false;
+    // Left operands of long operator chains, generated ahead by a loop.
+    std::unordered_set<const ExprNode*> aheadDone_;
 };
 
 }  // namespace qel

@@ -39,6 +39,8 @@ std::vector<ExprNode*> itemsOf(const ExprNode* list) {
 }  // namespace
 
 ExprNode* ExprGen::genGenericPCodeInto(ExprNode* node) {
+    if (aheadDone_.erase(node)) return node;
+    genLeftChainAhead(node);
     genGenericPCodeGutsInto(node);
     if (is50CompatMode() && node->op() != ExprOp::ASSIGN && node->op() != ExprOp::SET_ASSIGN) wrapComObject(node);
     return node;

@@ -171,6 +171,17 @@ void ExprGen::genTypedArithmetic(ExprNode* node) {
 
 void ExprGen::genTypedConstant(ExprNode* node) {
     using enum PCodeOp;
+    if (node->op() == ExprOp::COMPLEXCONST || node->op() == ExprOp::PCOMPLEXCONST) {
+        ExprNode* first = node->childNode();
+        genPCodeInto(first);
+        genPCodeInto(first->sibling());
+        const bool polar = node->op() == ExprOp::PCOMPLEXCONST;
+        const PCodeWord r = newReg();
+        emit({w(polar ? create_pcomplex_scalar : create_complex_scalar), r,
+              w(polar ? xfer_reals_to_Pcx : xfer_reals_to_Cpx), r, first->qdcReg(), first->sibling()->qdcReg()});
+        node->qdcReg(r);
+        return;
+    }
     const PCodeWord r = newReg();
     auto* value = dynamic_cast<Container*>(node->child());
     switch (node->op()) {
@@ -184,15 +195,7 @@ void ExprGen::genTypedConstant(ExprNode* node) {
               static_cast<PCodeWord>(bits >> 32)});
         break;
     }
-    case ExprOp::INTCONST: emit({w(create_int_scalar), r, w(xfer_int_lit_to_qdc), r, value ? value->longValue() : 0}); break;
-    default: {
-        ExprNode* first = node->childNode();
-        genPCodeInto(first);
-        genPCodeInto(first->sibling());
-        const bool polar = node->op() == ExprOp::PCOMPLEXCONST;
-        emit({w(polar ? create_pcomplex_scalar : create_complex_scalar), r,
-              w(polar ? xfer_reals_to_Pcx : xfer_reals_to_Cpx), r, first->qdcReg(), first->sibling()->qdcReg()});
-    }
+    default: emit({w(create_int_scalar), r, w(xfer_int_lit_to_qdc), r, value ? value->longValue() : 0}); break;
     }
     node->qdcReg(r);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/codelinker.h"
 #include "engine/codelister.h"
+#include "engine/coderefs.h"
 #include "engine/pcode.h"
 #include "engine/registertable.h"
 #include "expr/tests/evalfixture.h"
@@ -190,6 +191,13 @@ TEST_F(ExprGenTest, TypedFormulasKeepArithmeticInRegisters) {
          "    018: real_array_access result:14 array:12 qdc:13 qdc:0 \n"
          "    023: copy from reg 14 to reg 15\n"
          "    026: comObjGetProp or addRef qdcNew:16 qdcOld:15\n"},
+        {COMPAT_50, "(1, @2)",
+         "    000: create_int_scalar qdc:11\n"
+         "    002: xfer_int_lit_to_qdc qdc:11 #1\n"
+         "    005: create_int_scalar qdc:12\n"
+         "    007: xfer_int_lit_to_qdc qdc:12 #2\n"
+         "    010: create_pcomplex_scalar qdc:13\n"
+         "    012: xfer_reals_to_Pcx res:13 real:11 imag:12 \n"},
         // A text may be an object: its register is wrapped.
         {COMPAT_50, "\"hi\"",
          "    000: create_cstring_scalar qdc:11\n"
@@ -359,6 +367,15 @@ TEST_F(ExprGenTest, GenericAssignmentsRebindOrAssignByName) {
          "    000: create_real_scalar qdc:11\n"
          "    002: xfer_real_lit_to_qdc qdc:11 #2\n"
          "    006: eval_error 6\n"},
+        // A last statement that leaves no value leaves the formula none.
+        {COMPAT_4X, "x = 1; u(1) = 2",
+         "    000: create_real_scalar qdc:11\n"
+         "    002: xfer_real_lit_to_qdc qdc:11 #1\n"
+         "    006: create_real_scalar qdc:12\n"
+         "    008: assign real l <- r qdc:12 qdc:11\n"
+         "    011: create_real_scalar qdc:13\n"
+         "    013: xfer_real_lit_to_qdc qdc:13 #2\n"
+         "    017: eval_error 6\n"},
         {COMPAT_4X, "u.m(1) = 2",
          "    000: create_real_scalar qdc:11\n"
          "    002: xfer_real_lit_to_qdc qdc:11 #2\n"
@@ -471,6 +488,18 @@ TEST_F(ExprGenTest, ForcedGenericCodeCallsTheEvaluatorForTypedNodesToo) {
               "    015: copy from reg 15 to reg 16\n"
               "    018: eval_expr_node: op#100 + resQdc:17 numParms:2 qdc:13 qdc:16 \n");
     EXPECT_TRUE(g.linksClean);
+}
+
+TEST_F(ExprGenTest, AChainOfAHundredThousandTermsNeedsNoDeepStack) {
+    std::string formula = "a";
+    for (int i = 0; i < 100000; ++i) formula += i % 2 ? "+a" : "*u";
+    const Generated g = generate(COMPAT_50, formula.c_str());
+    ASSERT_TRUE(g.linksClean) << g.listing.substr(0, 200);
+    // One evaluator call per operator.
+    const LinkedCode linked = linkCode(g.words, {0, 1, 1 << 30}, CodeRefs());
+    std::int32_t calls = 0;
+    for (const LinkedInstr& i : linked.instrs()) calls += i.op == 1112;
+    EXPECT_EQ(calls, 100000);
 }
 
 TEST(PCodeNamingNodes, FreeingTheOwnerForgetsItsNodesAndUncompiles) {
