@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/coderefs.h"
@@ -22,6 +23,7 @@ struct QDC;
 namespace qel {
 
 class CompileJob;
+class ExprNode;
 class NPortDevice;
 class Terminal;
 struct FuncTableRow;
@@ -63,6 +65,8 @@ public:
     std::int32_t refer(NPortDevice* object);
     // A pin goes with its object, whose pin changes uncompile its context.
     std::int32_t refer(Terminal* pin);
+    // A formula node goes with the object that owns it.
+    std::int32_t refer(ExprNode* node);
     std::int32_t refer(const FuncTableRow* row) { return refs_.add(row); }
     const CodeRefs& refs() const { return refs_; }
     bool isUncompiled() const { return uncompiled_; }
@@ -116,6 +120,10 @@ private:
     bool storageMade_ = false;
     bool uncompiled_ = false;
     CodeRefs refs_;
+    // The objects asked to tell of their free, and the formula nodes named with their
+    // owners: only these pointers are followed, never a named node itself.
+    std::vector<NPortDevice*> watched_;
+    std::vector<std::pair<const ExprNode*, const NPortDevice*>> nodeOwners_;
     std::unique_ptr<ParmList> inputs_;
     std::unique_ptr<ParmList> outputs_;
     std::vector<double> reals_;
