@@ -104,8 +104,8 @@ Blob* Blob::addDataOutGuard(Guard* g) { outGuardList = addUnique(g, outGuardList
 Blob* Blob::addToBody(Blob* child) { body = cons(child, body); return this; }
 Blob* Blob::addToBodyAtEnd(Blob* child) { body = consConc(body, consList1(child)); return this; }
 
-Blob* Blob::setConditionalPinMap(Blob* producer, std::int32_t slot) {
-    conditionalPinMap = consAssocAddUnique(producer, consInt(slot), conditionalPinMap);
+Blob* Blob::setConditionalPinMap(Blob* producer, std::int32_t pin) {
+    conditionalPinMap = consAssocAddUnique(producer, consInt(pin), conditionalPinMap);
     return this;
 }
 

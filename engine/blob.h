@@ -73,8 +73,8 @@ public:
     // Front of the body, no test; and the end of the body.
     Blob* addToBody(Blob* child);
     Blob* addToBodyAtEnd(Blob* child);
-    // Adds the producer's slot to its entry of conditionalPinMap.
-    Blob* setConditionalPinMap(Blob* producer, std::int32_t slot);
+    // Adds the producer's output pin to its entry of conditionalPinMap.
+    Blob* setConditionalPinMap(Blob* producer, std::int32_t pin);
     void markForRemoval() { markedForRemoval = true; }
     bool isMarkedForRemoval() const { return markedForRemoval; }
     void removeMarkedChildren();
@@ -129,8 +129,9 @@ public:
     ConsCell* dataOutputList = nullptr;
     ConsCell* seqInputList = nullptr;
     ConsCell* seqOutputList = nullptr;
-    // Producer blob -> slot numbers: entries are lists (producer, slot, slot ...) with the
-    // slots stored as integers in the car words.
+    // Producer blob -> the producer's output pin numbers (1-based, as a guard's pinNumber)
+    // whose data reaches this blob: entries are lists (producer, pin, pin ...) with the
+    // pins stored as integers (consInt) in the car words.
     ConsCell* conditionalPinMap = nullptr;
     // Pairs (pin number, pinging blob), as two-element lists.
     ConsCell* pingDescriptor = nullptr;

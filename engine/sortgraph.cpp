@@ -205,7 +205,7 @@ Blob* SortGraph::blobify(GraphNode* node, GraphNode* loopingSweeper, GraphNode* 
         linkInput(b, in);
         const GraphNode* producer = in.sourceBlob->deviceStruct;
         if (producer && (producer->has(nodeflag::isConditional) || producer->has(nodeflag::hasErrorPin)))
-            b->setConditionalPinMap(in.sourceBlob, in.peerSlot);
+            b->setConditionalPinMap(in.sourceBlob, in.peerSlot - producer->inputCnt);
     }
     if (loopingSweeper) b->setInLoopProperty();
     return b;

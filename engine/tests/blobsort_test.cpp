@@ -244,4 +244,29 @@ TEST_F(BlobSortTest, TheSweepWritesItsStepsToTheBlobTraceOnlyAtTheDeepestLevel) 
     EXPECT_NE(trace.find("End of Sweep\n\n"), std::string::npos) << trace;
 }
 
+TEST_F(BlobSortTest, ConsumersOfConditionalOrErrorOutputsMapTheProducersPinsThatReachThem) {
+    GraphKind* c = object("If", 0, 2);
+    c->conditional = true;
+    GraphKind* d = object("D", 0, 1);
+    d->addExceptionHandler();
+    GraphKind* e = object("E", 3, 0);
+    GraphKind* plain = object("P", 0, 1);
+    e->connectInputTo(1, c, 2);
+    e->connectInputTo(2, d, 2);
+    e->connectInputTo(3, plain, 1);
+    sort({c, d, e, plain});
+    auto* consumer = static_cast<Blob*>(consCar(nodeOf(e)->blobs));
+    const struct {
+        const NPortDevice* producer;
+        std::int32_t pin;
+    } expected[] = {{c, 2}, {d, 2}};
+    for (const auto& x : expected) {
+        ConsCell* entry = consAssoc(consCar(nodeOf(x.producer)->blobs), consumer->conditionalPinMap);
+        ASSERT_NE(entry, nullptr) << x.producer->name();
+        EXPECT_EQ(consLength(entry), 2) << x.producer->name();
+        EXPECT_EQ(consIntOf(consSecond(entry)), x.pin) << x.producer->name();
+    }
+    EXPECT_EQ(consAssoc(consCar(nodeOf(plain)->blobs), consumer->conditionalPinMap), nullptr);
+}
+
 }  // namespace qel
