@@ -204,12 +204,11 @@ void AssignGuards::createGuardsForBlob(Blob* b) {
 }
 
 void AssignGuards::createErrorGuardForBlobForPin(Blob* b, std::int32_t errorPin) {
-    const GraphNode* n = b->deviceStruct;
     for (ConsCell* l = b->dataOutputList; l; l = l->cdr) {
         Blob* c = blobAt(l);
         if (c->pingDescriptor) createJunctionPinMapChildJunction(b, c);
         for (ConsCell* s = consCdr(consAssoc(b, c->conditionalPinMap)); s; s = s->cdr) {
-            if (consIntOf(s->car) - n->inputCnt == errorPin) {
+            if (consIntOf(s->car) == errorPin) {
                 if (!b->outErrorGuard) b->addErrorOutGuard(makeGuard(GuardType::errorGuard, b, errorPin));
                 c->addGuard(b->outErrorGuard);
             } else {
@@ -221,12 +220,11 @@ void AssignGuards::createErrorGuardForBlobForPin(Blob* b, std::int32_t errorPin)
 }
 
 void AssignGuards::createNewGuardForBlobOfTypeErrorPinIndex(Blob* b, GuardType type, std::int32_t errorPin) {
-    const GraphNode* n = b->deviceStruct;
     for (ConsCell* l = b->dataOutputList; l; l = l->cdr) {
         Blob* c = blobAt(l);
         if (c->pingDescriptor) createJunctionPinMapChildJunction(b, c);
         for (ConsCell* s = consCdr(consAssoc(b, c->conditionalPinMap)); s; s = s->cdr) {
-            const auto pin = static_cast<std::int32_t>(consIntOf(s->car) - n->inputCnt);
+            const std::int32_t pin = consIntOf(s->car);
             if (pin == errorPin || pin == 0) continue;
             Guard* g = findOrMakeGuard(type, b, pin);
             c->addGuard(g);
@@ -244,7 +242,7 @@ void AssignGuards::createJunctionPinMapChildJunction(Blob* b, Blob* c) {
         if (!peer) continue;
         const bool reaches = peer == target || (peer->devType == NodeKind::jctPusherDevice &&
                                                 peer->outputSlot(1).peer == target);
-        if (reaches) c->setConditionalPinMap(b, peer->slots[static_cast<std::size_t>(out.peerSlot)].peerSlot);
+        if (reaches) c->setConditionalPinMap(b, i);
     }
 }
 

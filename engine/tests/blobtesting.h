@@ -56,7 +56,7 @@ protected:
             c->dataInputs(p);
             p->dataOutputs(c);
         }
-        if (from->has(nodeflag::isConditional) || from->has(nodeflag::hasErrorPin)) c->setConditionalPinMap(p, slot);
+        if (from->has(nodeflag::isConditional) || from->has(nodeflag::hasErrorPin)) c->setConditionalPinMap(p, out);
     }
     // A line into junction input `in` through a pusher, pinged by p.
     void lineToJunction(Blob* p, int out, Blob* junction, int in) {
