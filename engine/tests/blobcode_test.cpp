@@ -9,13 +9,60 @@
 #include "engine/blob.h"
 #include "engine/codelister.h"
 #include "engine/contextcompile.h"
+#include "engine/exprgen.h"
 #include "engine/pcode.h"
+#include "engine/registertable.h"
+#include "expr/tests/evalfixture.h"
+#include "model/context.h"
+#include "values/inferredtype.h"
+#include "values/real.h"
 #include "engine/tests/graphtesting.h"
 #include "engine/tests/loopkinds.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
+
+// A formula object as the compiler meets it: its own code, written from its expression
+// with its data inputs as Real names in the registers of their pins.
+class FormulaObject : public GraphKind {
+    QEL_CLASS(FormulaObject, GraphKind)
+public:
+    bool canGenOwnPCode() const override { return true; }
+    void genPCodeInto(Object* target) override {
+        auto* code = static_cast<PCode*>(target);
+        RegisterTable registers;
+        Owned<TermSymTab> types(TermSymTab::new_());
+        for (std::int16_t i = 1; i <= numInputs(); ++i) {
+            registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
+            types->atNamePutValueOwnedDirty(inputAt(i)->name(), InferredType::newRealScalar(), 1, 0);
+        }
+        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
+        auto* root = static_cast<ExprNode*>(tree.get());
+        root->inferTypesWith(types.get());
+        ExprGen(*code, registers).genPCodeInto(root);
+        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+    }
+    const char* text = "";
+    // The code names the tree's nodes.
+    Owned<Object> tree;
+};
+
+// The enclosing context of the formulas, declaring their variables.
+class DeclaringContext : public EvalScope {
+    QEL_CLASS(DeclaringContext, EvalScope)
+public:
+    Context* context = nullptr;  // not owned
+    Object* findClosestContextDeclaringVariable(const char* name) override {
+        return declared.count(name) ? context : nullptr;
+    }
+    Object* findClosestContextWithLocConVar(const char* name) override {
+        return findClosestContextDeclaringVariable(name);
+    }
+};
+
+QEL_DEFINE_CLASS(FormulaObject, nullptr);
+QEL_DEFINE_CLASS(DeclaringContext, nullptr);
 
 namespace {
 
@@ -115,9 +162,25 @@ TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
         y->connectInputTo(1, two, 1);
         return std::vector<NPortDevice*>{a, one, two, x, y};
     };
+    // The engine benchmark's program: a For Count feeding `x = x*0.5 + i`, x a declared
+    // Real of the enclosing context.
+    Context* context = Context::new_();
+    DeclaringContext* scope = DeclaringContext::new_();
+    scope->context = context;
+    scope->declared["x"] = Real::new_()->realValue(0);
+    ScopeAsRoot asRoot{scope};
+    ModeScope mode{COMPAT_50};
+    const Fixture forCountFormula = [this] {
+        auto* loop = make<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        auto* formula = make<FormulaObject>("Formula", 0, 1);
+        formula->addInput()->name("i");
+        formula->text = "x = x*0.5 + i";
+        formula->connectInputTo(1, loop, 1);
+        return std::vector<NPortDevice*>{loop, formula};
+    };
     const std::pair<const char*, Fixture> fixtures[] = {
         {"ifthenelse", ifThenElse}, {"forcountbreak", forCountBreak}, {"untilbreak", untilBreak},
-        {"junction", junction},     {"parallel", parallel},
+        {"junction", junction},     {"parallel", parallel},           {"forcountformula", forCountFormula},
     };
     for (const auto& [name, build] : fixtures) {
         for (const bool debugging : {false, true}) {
@@ -129,6 +192,8 @@ TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
             EXPECT_EQ(listing, readFile(path)) << name << (debugging ? " with debugging" : "");
         }
     }
+    scope->free();
+    context->free();
 }
 
 TEST_F(BlobCodeTest, WhileTracingTheGuardPhasesWriteTheirTreesInPipelineOrder) {
