@@ -3,16 +3,16 @@
 #include <cinttypes>
 
 #include "engine/blob.h"
+#include "engine/blobkinds.h"
+#include "engine/blobtrace.h"
 #include "engine/conslist.h"
 #include "engine/enginesession.h"
 #include "engine/graphnode.h"
 #include "engine/pcode.h"
-#include "engine/blobkinds.h"
-#include "engine/blobtrace.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
-#include "runtime/owned.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -58,7 +58,9 @@ std::int32_t outputPinReaching(const GraphNode* source, GraphNode* node, int slo
 
 }  // namespace
 
-Guard* AssignGuards::makeGuard(GuardType type, Blob* source, std::int32_t pin) { return pcode_->guardCache().make(type, source, pin); }
+Guard* AssignGuards::makeGuard(GuardType type, Blob* source, std::int32_t pin) {
+    return pcode_->guardCache().make(type, source, pin);
+}
 
 Guard* AssignGuards::findOrMakeGuard(GuardType type, Blob* source, std::int32_t pin) {
     for (ConsCell* l = source->outGuardList; l; l = l->cdr) {
@@ -280,7 +282,8 @@ void AssignGuards::createNopGuardForBlob(Blob* b) {
     auto* j = dynamic_cast<JunctionBlob*>(b);
     if (!j || !j->pingDescriptor) return;
     Guard* g = makeGuard(GuardType::nopGuard, b, -1);
-    for (ConsCell* l = j->pingDescriptor; l; l = l->cdr) addPinGuard(j, consIntOf(consFirst(static_cast<ConsCell*>(l->car))), g);
+    for (ConsCell* l = j->pingDescriptor; l; l = l->cdr)
+        addPinGuard(j, consIntOf(consFirst(static_cast<ConsCell*>(l->car))), g);
 }
 
 void AssignGuards::getOrCreateNBGuardForBlob(Blob* b) {
@@ -418,7 +421,8 @@ void AssignGuards::createGuardedBlobForBlobInList(Blob* c, ConsCell* cell) {
 void AssignGuards::setJunctionRanOnceGuard(Blob* c) {
     auto* j = dynamic_cast<JunctionBlob*>(c);
     if (!j || !c->is(BlobType::jctSetOutputBlob)) return;
-    if (ConsCell* guards = guardsUnderPin(c->deviceStruct->pinGuards, j->inputPinPinged)) j->ranOnceGrd = guardAt(guards);
+    if (ConsCell* guards = guardsUnderPin(c->deviceStruct->pinGuards, j->inputPinPinged))
+        j->ranOnceGrd = guardAt(guards);
 }
 
 void AssignGuards::coalesceGuards(Blob* x) {

@@ -16,7 +16,9 @@ namespace {
 const bool guardPhasesInstalled = [] {
     GuardPhases& phases = guardPhases();
     phases.assignGuards = [](ContextBlob& root, PCode& code) { AssignGuards::assignPhase(&root, &code); };
-    phases.afterExpansion = [](ContextBlob& root, PCode& code) { AssignGuards::guardedBlobsPhase(&root, &code); };
+    phases.afterExpansion = [](ContextBlob& root, PCode& code) {
+        AssignGuards::guardedBlobsPhase(&root, &code);
+    };
     return true;
 }();
 

@@ -31,15 +31,17 @@ void foldInto(PCode& code, Guard* outer, const ConsCell* inner) {
     for (; inner; inner = inner->cdr) code.emit({static_cast<Guard*>(inner->car)->variable});
 }
 
+// A junction made by the split stands for no object: nothing to start, stop or show.
 void genStartInto(JunctionBlob& j, PCode& code) {
-    const std::int32_t object = code.refer(j.deviceStruct->device);
-    code.emit({op(PCodeOp::start_async_device), object});
+    NPortDevice* device = j.deviceStruct->device;
+    const std::int32_t object = device ? code.refer(device) : 0;
+    if (device) code.emit({op(PCodeOp::start_async_device), object});
     setAll(code, j.innerNextList);
     setAll(code, j.innerBreakList);
     j.genPCodeFromChildrenInto(code);
     foldInto(code, j.outerNextGuard, j.innerNextList);
     foldInto(code, j.outerBreakGuard, j.innerBreakList);
-    code.emit({op(PCodeOp::stop_async_device), object});
+    if (device) code.emit({op(PCodeOp::stop_async_device), object});
     // A cleared inner guard ends the sibling threads of the sweep around the junction.
     for (Guard* outer : {j.outerNextGuard, j.outerBreakGuard}) {
         if (!outer) continue;
@@ -53,8 +55,10 @@ void genStartInto(JunctionBlob& j, PCode& code) {
 // The pinged input's container becomes the junction's output, by reference.
 void genTransferInto(JunctionBlob& j, PCode& code) {
     GraphNode* n = j.deviceStruct;
-    j.genDebugPrologInto(code);
-    if (code.genDebugInstr()) code.emit({op(PCodeOp::propagate_all), code.refer(n->device)});
+    if (n->device) {
+        j.genDebugPrologInto(code);
+        if (code.genDebugInstr()) code.emit({op(PCodeOp::propagate_all), code.refer(n->device)});
+    }
     const std::int32_t k = j.inputPinPinged;
     GraphNode* pusher = k >= 1 && k < n->inputCnt ? n->inputSlot(k).peer : nullptr;
     if (!pusher || pusher->devType != NodeKind::jctPusherDevice) {
@@ -74,7 +78,8 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
         code.emit({op(PCodeOp::new_qdc_ref), far.qdcRegister, in.qdcRegister});
         const NodeSlot& feed = pusher->inputSlot(1);
         if (feed.peer)
-            if (Terminal* pin = feed.peer->slots[static_cast<std::size_t>(feed.peerSlot)].pin) pin->qdcReg(far.qdcRegister);
+            if (Terminal* pin = feed.peer->slots[static_cast<std::size_t>(feed.peerSlot)].pin)
+                pin->qdcReg(far.qdcRegister);
         return;
     }
     NodeSlot& out = n->outputSlot(1);
@@ -97,7 +102,7 @@ Blob* JunctionBlob::genPCodeInto(PCode& code) {
     if (!is(BlobType::jctSetOutputBlob)) return genPCodeFromChildrenInto(code);
     genTransferInto(*this, code);
     code.emit({op(PCodeOp::set_bool), ranOnce});
-    genDebugEpilogInto(code);
+    if (deviceStruct->device) genDebugEpilogInto(code);
     return genPCodeFromChildrenInto(code);
 }
 

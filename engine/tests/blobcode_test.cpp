@@ -162,6 +162,21 @@ TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
         y->connectInputTo(1, two, 1);
         return std::vector<NPortDevice*>{a, one, two, x, y};
     };
+    // The error pin of an object split at its execute pin: the parts' errors meet in a
+    // junction made by the split, whose transfer feeds the handler.
+    const Fixture executePinError = [this] {
+        GraphKind* s = make("S", 0, 2);
+        GraphKind* d = make("D", 2, 1);
+        GraphKind* e = make("E", 1, 0);
+        GraphKind* h = make("H", 1, 0);
+        d->inputAt(2)->pinType(PIN_TRIGGER);
+        d->addExceptionHandler();
+        d->connectInputTo(1, s, 1);
+        d->connectInputTo(2, s, 2);
+        e->connectInputTo(1, d, 1);
+        h->connectInputTo(1, d, 2);
+        return std::vector<NPortDevice*>{s, d, e, h};
+    };
     // The engine benchmark's program: a For Count feeding `x = x*0.5 + i`, x a declared
     // Real of the enclosing context.
     Context* context = Context::new_();
@@ -180,7 +195,8 @@ TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
     };
     const std::pair<const char*, Fixture> fixtures[] = {
         {"ifthenelse", ifThenElse}, {"forcountbreak", forCountBreak}, {"untilbreak", untilBreak},
-        {"junction", junction},     {"parallel", parallel},           {"forcountformula", forCountFormula},
+        {"junction", junction},     {"parallel", parallel},           {"executepinerror", executePinError},
+        {"forcountformula", forCountFormula},
     };
     for (const auto& [name, build] : fixtures) {
         for (const bool debugging : {false, true}) {
