@@ -44,6 +44,17 @@ void addPinGuard(JunctionBlob* j, std::int32_t pin, Guard* g) {
     j->pinGuardList = consAssocAddUnique(consInt(pin), g, j->pinGuardList);
 }
 
+// A junction is held off per input pin: its guard list is dropped once its pins are
+// guarded, so a next or break guard put there would be lost and the junction run on.
+void holdOff(Blob* b, Guard* g) {
+    auto* j = dynamic_cast<JunctionBlob*>(b);
+    if (!j || !b->is(BlobType::jctBlob)) {
+        b->addGuard(g);
+        return;
+    }
+    for (std::int32_t pin = 1; pin < b->deviceStruct->inputCnt; ++pin) addPinGuard(j, pin, g);
+}
+
 // The entry (pin, guards...) of an association list keyed by input pin numbers.
 ConsCell* guardsUnderPin(ConsCell* alist, std::int32_t pin) { return consCdr(consAssoc(consInt(pin), alist)); }
 
@@ -315,7 +326,7 @@ void AssignGuards::createNBGuardForBlob(Blob* b) {
         return;
     }
     for (ConsCell* l = rest_; l; l = l->cdr)
-        if (!blobAt(l)->is(BlobType::dependentThreadBlob)) blobAt(l)->addGuard(g);
+        if (!blobAt(l)->is(BlobType::dependentThreadBlob)) holdOff(blobAt(l), g);
 }
 
 IteratorBlob* AssignGuards::findParentLooper(Blob* b) {
@@ -347,12 +358,7 @@ void AssignGuards::propagateNbGuardFollowingStartingWith(Guard* g, Blob* x) {
             propagateNbGuardFollowingStartingWith(g, c);
             continue;
         }
-        if (c->is(BlobType::dependentThreadBlob)) continue;
-        if (auto* j = dynamic_cast<JunctionBlob*>(c); j && c->is(BlobType::jctBlob)) {
-            for (std::int32_t pin = 1; pin < c->deviceStruct->inputCnt; ++pin) addPinGuard(j, pin, g);
-        } else {
-            c->addGuard(g);
-        }
+        if (!c->is(BlobType::dependentThreadBlob)) holdOff(c, g);
     }
 }
 

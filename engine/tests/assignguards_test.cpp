@@ -181,6 +181,24 @@ TEST_F(AssignGuardsTest, NextAndBreakGuardTheRestOfTheLoopBodyButNotParallelThre
     }
 }
 
+// A junction keeps only its per-pin guards, so a Break before it must guard its pins.
+TEST_F(AssignGuardsTest, ABreakHoldsOffAJunctionLaterInTheLoopBodyAtEveryInputPin) {
+    auto* loop = static_cast<IteratorBlob*>(blob(NodeKind::normalDevice, 0, 1, nodeflag::isIterator, BlobType::iteratorBlob));
+    Blob* stop = blob(NodeKind::breakDevice, 0, 0);
+    Blob* feed = plain(0, 1);
+    auto* junction = static_cast<JunctionBlob*>(blob(NodeKind::junctionDevice, 2, 1, 0, BlobType::jctBlob));
+    lineToJunction(feed, 1, junction, 1);
+    inLoop({stop, feed, junction}, loop);
+    setBody(loop, {stop, feed, junction});
+    guards->assignGuardsForContext(root({loop}), code.get());
+
+    Guard* g = stop->nextBreakGuard;
+    ASSERT_NE(g, nullptr);
+    for (std::int32_t pin : {1, 2})
+        EXPECT_TRUE(consMember(g, consCdr(consAssoc(consInt(pin), junction->pinGuardList)))) << pin;
+    EXPECT_EQ(junction->guardList, nullptr);
+}
+
 TEST_F(AssignGuardsTest, ANextOutsideEveryLoopEndsItsThread) {
     Blob* next = blob(NodeKind::nextDevice, 0, 0);
     Blob* after = plain(0, 0);
