@@ -10,7 +10,7 @@ namespace qel {
 
 class Blob;
 
-// The long and short names are those the traces and the blob dump print.
+// The names are those the traces print (guardTypeName).
 enum class GuardType : std::int32_t {
     conditionalPinGuard = 0,
     errorGuard = 1,
@@ -24,7 +24,6 @@ enum class GuardType : std::int32_t {
 };
 
 const char* guardTypeName(GuardType type);
-const char* guardTypeShortName(GuardType type);
 
 struct Guard {
     Blob* blob = nullptr;         // the blob whose run decides the guard
