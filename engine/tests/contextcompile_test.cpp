@@ -131,6 +131,29 @@ TEST_F(ContextCompileTest, CompileErrorsPointAtTheirObjectAndLeaveNoBlobsBehind)
              j->connectInputTo(2, x, 1);
              return std::pair{std::vector<NPortDevice*>{a, j, x}, static_cast<NPortDevice*>(j)};
          }},
+        {"sequence line into a junction", 938,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* b = object("B", 0, 0);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             b->addSequencePins();
+             j->addSequencePins();
+             j->connectInputTo(1, a, 1);
+             j->connectInputTo(0, b, 0);
+             return std::pair{std::vector<NPortDevice*>{a, b, j}, static_cast<NPortDevice*>(j)};
+         }},
+        // Its sequence output never fires, so what hangs on it would be left out.
+        {"object after a junction's sequence output", 938,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             GraphKind* z = object("Z", 0, 0);
+             j->addSequencePins();
+             z->addSequencePins();
+             j->connectInputTo(1, a, 1);
+             z->connectInputTo(0, j, 0);
+             return std::pair{std::vector<NPortDevice*>{a, j, z}, static_cast<NPortDevice*>(z)};
+         }},
     };
     for (const Case& c : cases) {
         const auto [objects, culprit] = c.build();
