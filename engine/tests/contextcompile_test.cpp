@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -161,6 +162,47 @@ TEST_F(ContextCompileTest, CompileErrorsPointAtTheirObjectAndLeaveNoBlobsBehind)
         EXPECT_EQ(raisedCode([&] { compileContext(nullptr, objects, false); }), c.code) << c.what;
         EXPECT_EQ(errorState.errorSource, culprit) << c.what;
         EXPECT_EQ(Blob::numLiveBlobs(), 0u) << c.what;
+    }
+}
+
+// Random acyclic contexts of plain, looping, asynchronous and junction objects with
+// sequence lines: each compiles with code for every plain object, or fails with a
+// compile error on one of them; none is left out silently.
+TEST_F(ContextCompileTest, EveryObjectGetsCodeOrTheCompileFails) {
+    std::mt19937 rng(7);
+    const auto pick = [&](std::uint32_t n) { return rng() % n; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<GraphKind*> objects;
+        const std::uint32_t count = 2 + pick(7);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            static const std::uint32_t options[] = {0, 0, 0, 0, 0, 0, 0x20, 0x10000, 0x0600};
+            const std::uint32_t opt = k < 2 ? 0 : options[pick(std::size(options))];
+            const int inputs = k == 0 ? 0 : opt == 0x0600 ? 2 : 1 + static_cast<int>(pick(2));
+            const std::string name = "O" + std::to_string(k);
+            GraphKind* o = object(name.c_str(), inputs, 2, opt);
+            for (int i = 1; i <= inputs; ++i)
+                o->connectInputTo(static_cast<std::int16_t>(i), objects[pick(k)], static_cast<std::int16_t>(1 + pick(2)));
+            if (pick(3) == 0) {
+                o->addSequencePins();
+                GraphKind* from = objects.empty() ? nullptr : objects[pick(k)];
+                if (from && from->sequenceInput() && pick(2)) o->connectInputTo(0, from, 0);
+            }
+            objects.push_back(o);
+        }
+        engineSession().reset();
+        std::string text;
+        const Raised r = raised([&] {
+            PCode* code = compileContext(nullptr, {objects.begin(), objects.end()}, false);
+            text = listCode(code->words(), code->refs());
+            code->free();
+        });
+        ASSERT_TRUE(r.code == 0 || r.code == 938 || r.code == 940) << "round " << round << ": " << r.message;
+        for (const GraphKind* o : objects) {
+            if (r.code || o->optMask() != 0) continue;
+            EXPECT_NE(text.find(std::string("exec_device <") + o->name() + ">"), std::string::npos)
+                << "round " << round << " left out " << o->name();
+        }
+        errClear();
     }
 }
 
