@@ -13,6 +13,8 @@
 #include "engine/codelister.h"
 #include "engine/pcode.h"
 #include "engine/tests/graphtesting.h"
+#include "model/inbuffer.h"
+#include "model/outbuffer.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -204,6 +206,26 @@ TEST_F(ContextCompileTest, EveryObjectGetsCodeOrTheCompileFails) {
         }
         errClear();
     }
+}
+
+TEST_F(ContextCompileTest, TheContextsPinObjectsHandTheirRegistersOnThroughTheObjectsBetween) {
+    Context* ctx = context<Context>(1, 1);
+    InBuffer* in = ctx->inputBufferAt(1);
+    OutBuffer* out = ctx->outputBufferAt(1);
+    GraphKind* b = object("B", 1, 1);
+    b->connectInputTo(1, in, 1);
+    out->connectInputTo(1, b, 1);
+    engineSession().debuggingEnabledForCompiler = false;
+    PCode* code = compileContext(ctx, {in, b, out}, false);
+    const std::string text = listCode(code->words(), code->refs());
+    code->free();
+    EXPECT_NE(text.find("    006: xfer_input_parm_to_qdc parm:1 qdc:1\n"
+                        "    009: setup_input_container <A> qdc:1\n"
+                        "    012: exec_device <B>\n"
+                        "    014: cleanup_output_container <X> qdc:2\n"
+                        "    017: xfer_qdc_to_output_parm parm:1 qdc:2\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace qel
