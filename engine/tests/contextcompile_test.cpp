@@ -228,4 +228,25 @@ TEST_F(ContextCompileTest, TheContextsPinObjectsHandTheirRegistersOnThroughTheOb
         << text;
 }
 
+TEST_F(ContextCompileTest, CompilingFromTheStartKeepsOnlyTheFirstObjectsThread) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    GraphKind* c = object("C", 0, 0);
+    b->connectInputTo(1, a, 1);
+    engineSession().debuggingEnabledForCompiler = false;
+    const std::string all = listing({a, b, c});
+    const std::string start = listing({a, b, c}, true);
+    for (const char* name : {"<A>", "<B>", "<C>"}) EXPECT_NE(all.find(name), std::string::npos) << name;
+    EXPECT_NE(start.find("exec_device <A>"), std::string::npos) << start;
+    EXPECT_NE(start.find("exec_device <B>"), std::string::npos) << start;
+    EXPECT_EQ(start.find("<C>"), std::string::npos) << start;
+    const auto threads = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("create_thread"); at != std::string::npos; at = text.find("create_thread", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(threads(all), 2u);
+    EXPECT_EQ(threads(start), 1u);
+}
+
 }  // namespace qel
