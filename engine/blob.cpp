@@ -488,9 +488,11 @@ void Blob::genGeneralObjectCodeInto(PCode& code) {
     NPortDevice* d = n->device;
     const bool conditional = n->has(nodeflag::isConditional);
     const std::int32_t outs = n->outputCnt - 1 - (n->has(nodeflag::hasErrorPin) ? 1 : 0);
+    const bool call = n->has(nodeflag::isContext);
+    // A call lists a guard register per output whether or not its outputs are guarded.
     std::vector<std::int32_t> guardVars;
+    if (conditional || call) guardVars.assign(static_cast<std::size_t>(std::max(outs, 0)), 0);
     if (conditional) {
-        guardVars.assign(static_cast<std::size_t>(std::max(outs, 0)), 0);
         for (ConsCell* c = outGuardList; c; c = c->cdr) {
             auto* g = static_cast<Guard*>(c->car);
             assignVarToGuard(g, code);
@@ -501,7 +503,7 @@ void Blob::genGeneralObjectCodeInto(PCode& code) {
         code.emit({op(o), code.refer(d), outs});
         code.emit(guardVars);
     };
-    if (n->has(nodeflag::isContext)) {
+    if (call) {
         genCallInto(code, guardVars, outs);
         if (code.genDebugInstr()) withCount(PCodeOp::propagate_some);
         return;

@@ -37,7 +37,7 @@ void ContextCompile::sortGraph() {
     SortGraph::NodeList& nodes = graph_->deviceList();
     SortGraph::addJctPushersTo(nodes);
     root_ = SortGraph::sortDevices(nodes);
-    SortGraph::checkForUnsortedDevices(nodes);
+    SortGraph::failOnUnsortedDevices(nodes);
 }
 
 void ContextCompile::assignGuards(PCode& code) {

@@ -89,11 +89,20 @@ GraphNode* SortGraph::findUnconstrainedDevices(const Group& group) {
     return nullptr;
 }
 
-void SortGraph::checkForUnsortedDevices(const NodeList& nodes) {
+NPortDevice* SortGraph::checkForUnsortedDevices(const NodeList& nodes) {
     // Nodes the compiler made for no object have nothing to point at.
+    NPortDevice* last = nullptr;
     for (const auto& n : nodes)
-        if (n->sweepState != static_cast<std::uint8_t>(SweepState::Done) && n->device)
-            errorState.errorSource = n->device;
+        if (n->sweepState != static_cast<std::uint8_t>(SweepState::Done) && n->device) last = n->device;
+    if (last) errorState.errorSource = last;
+    return last;
+}
+
+void SortGraph::failOnUnsortedDevices(const NodeList& nodes) {
+    if (NPortDevice* left = checkForUnsortedDevices(nodes)) {
+        left->addErrorInfo("No place in the order of execution was found for this object.");
+        left->errorNumber(938);
+    }
 }
 
 
@@ -329,6 +338,13 @@ void SortGraph::step(GraphNode* asyncSweeper, GraphNode* loopingSweeper) {
             setState(n, State::Deferred);
             junctionDeferred_.push_back(n);
             current_ = caller;
+        } else if (n->devType == NodeKind::junctionDevice) {
+            // A junction runs once per input reached, through its pushers; a sequence
+            // line into it has no run to order.
+            static const char* const why = "A sequence line into a Junction is not supported.";
+            if (!n->device) errNumberWithStr(938, why);
+            n->device->addErrorInfo(why);
+            n->device->errorNumber(938);
         } else {
             setState(n, State::Firing_Immediate_Dataouts);
             if (n->devType != NodeKind::threadHead) body_ = cons(blobify(n, loopingSweeper, asyncSweeper), body_);

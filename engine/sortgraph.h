@@ -17,6 +17,7 @@ namespace qel {
 
 class Blob;
 class ContextBlob;
+class NPortDevice;
 struct ConsCell;
 struct GraphNode;
 
@@ -49,8 +50,12 @@ public:
     static std::vector<Group> generateIndependentThreads(NodeList& nodes);
     // The group's first node with no input connected (its thread head), or nil.
     static GraphNode* findUnconstrainedDevices(const Group& group);
-    // Points errorSource at the object of every node the sweep left unfinished.
-    static void checkForUnsortedDevices(const NodeList& nodes);
+    // Points errorSource at the object of every node the sweep left unfinished; answers
+    // the last of them, nil when the sweep finished every node.
+    static NPortDevice* checkForUnsortedDevices(const NodeList& nodes);
+    // Fails the compile (938) on the last object the sweep left unfinished, whose code
+    // would otherwise be missing.
+    static void failOnUnsortedDevices(const NodeList& nodes);
 
     // The root blob: one thread blob per group, each holding its sweep's blobs.
     static ContextBlob* sortDevices(NodeList& nodes);

@@ -79,6 +79,16 @@ TEST_F(BlobTest, GeneratedCodeOfSingleBlobs) {
          false,
          "    000: exec_device <If>\n    002: cleanup_output_container <X> qdc:1\n"
          "    005: cleanup_output_container <Y> qdc:2\n    008: propagate_and_set_guards <If> n:2 bool:0 bool:0\n"},
+        {"a call whose outputs carry no guards",
+         [&] {
+             GraphNode* n = node("U", NodeKind::contextDevice, 1, 1);
+             n->flags |= nodeflag::isContext;
+             n->inputSlot(1).qdcRegister = 4;
+             return blob(BlobType::objectBlob, n);
+         },
+         false,
+         "    000: start_async_device <U>\n    002: build_parm_list <U> qdc:4 qdc:-1 \n    006: call_device <U>\n"
+         "    008: unbuild_parm_list <U> qdc:1 qdc:-1 \n    012: stop_async_propagate_set_guards <U> n:1 bool:0\n"},
         {"an asynchronous object",
          [&] { return blob(BlobType::asyncBlob, node("W", NodeKind::normalDevice, 0, 0)); }, false,
          "    000: start_async_device <W>\n    002: poll_async_device <W>\n    004: stop_async_device <W>\n"},

@@ -27,6 +27,9 @@ namespace {
 constexpr std::uint32_t optJunction = 0x0600;
 constexpr std::uint32_t optIterator = 0x20;
 constexpr std::uint32_t optAsync = 0x10000;
+constexpr std::uint32_t optConfirm = 0x0200;
+constexpr std::uint32_t optTimer = 0x0400;
+constexpr std::uint32_t optCollector = 0x0F00;
 
 class BlobSortTest : public GraphTest {
 protected:
@@ -169,7 +172,60 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         h->connectInputTo(1, d, 2);
         return {s, d, e, h};
     };
+    const Fixture fanOutWithType = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        c->inputAt(1)->requireType(21);
+        c->inputAt(1)->requireShape(0);
+        b->connectInputTo(1, a, 1);
+        c->connectInputTo(1, a, 1);
+        return {a, b, c};
+    };
+    const Fixture timer = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 2, 0);
+        GraphKind* t = o("Timer", 2, 1, optTimer);
+        GraphKind* e = o("E", 1, 0, 0);
+        t->connectInputTo(1, s, 1);
+        t->connectInputTo(2, s, 2);
+        e->connectInputTo(1, t, 1);
+        return {s, t, e};
+    };
+    const Fixture confirm = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* c = o("Confirm", 1, 1, optConfirm);
+        GraphKind* e = o("E", 1, 0, 0);
+        c->connectInputTo(1, s, 1);
+        e->connectInputTo(1, c, 1);
+        return {s, c, e};
+    };
+    const Fixture collector = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* k = o("Collector", 1, 1, optCollector);
+        GraphKind* e = o("E", 1, 0, 0);
+        GraphKind* z = o("Z", 0, 0, 0);
+        k->addSequencePins();
+        z->addSequencePins();
+        k->connectInputTo(1, s, 1);
+        e->connectInputTo(1, k, 1);
+        z->connectInputTo(0, k, 0);
+        return {s, k, e, z};
+    };
+    const Fixture executePin = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 2, 0);
+        GraphKind* d = o("D", 3, 1, 0);
+        GraphKind* e = o("E", 1, 0, 0);
+        d->inputAt(2)->pinType(PIN_CONTROL);
+        d->inputAt(3)->pinType(PIN_TRIGGER);
+        d->connectInputTo(1, s, 1);
+        d->connectInputTo(2, s, 2);
+        d->connectInputTo(3, s, 2);
+        e->connectInputTo(1, d, 1);
+        return {s, d, e};
+    };
     const std::pair<const char*, Fixture> fixtures[] = {
+        {"fanouttype", fanOutWithType}, {"timer", timer}, {"confirm", confirm}, {"collector", collector},
+        {"executepin", executePin},
         {"chain", chain},         {"fanout", fanOut}, {"join", join},         {"sequence", sequence},
         {"junction", junction},   {"twogroups", twoGroups}, {"loop", loop},   {"twoloops", twoLoops},
         {"async", async},         {"errorpin", errorPin},
