@@ -322,6 +322,14 @@ TEST_F(ExprGenTest, GenericAssignmentsRebindOrAssignByName) {
          "    003: copy from reg 11 to reg 12\n"
          "    006: comObjGetProp or addRef qdcNew:13 qdcOld:12\n"
          "    009: eval_assign_global qdc:14 rhs:13 len:1 q\n"},
+        // A global assigned by name leaves the formula no value.
+        {COMPAT_50, "x = 1; q = 2",
+         "    000: create_int_scalar qdc:11\n"
+         "    002: xfer_int_lit_to_qdc qdc:11 #1\n"
+         "    005: assign qdc l <- r qdc:12 qdc:11\n"
+         "    008: create_int_scalar qdc:13\n"
+         "    010: xfer_int_lit_to_qdc qdc:13 #2\n"
+         "    013: eval_assign_global qdc:14 rhs:13 len:1 q\n"},
         {COMPAT_50, "SET x = u",
          "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
          "    003: copy from reg 11 to reg 12\n"
