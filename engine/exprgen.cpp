@@ -26,11 +26,24 @@ bool isChainOperator(const ExprNode* n) {
     }
 }
 
+bool isLiteral(const ExprNode* n) {
+    switch (n->op()) {
+    case ExprOp::STRCONST: case ExprOp::REALCONST: case ExprOp::INTCONST: case ExprOp::COMPLEXCONST:
+    case ExprOp::PCOMPLEXCONST:
+        return true;
+    default: return false;
+    }
+}
+
 bool isAnyAny(const ExprNode* n) { return !n->inferredType() || n->inferredType()->isAnyAny(); }
 
 }  // namespace
 
-bool ExprGen::isGenericNode(const ExprNode* node) const { return !node->typedCode() || genericOnly_; }
+bool ExprGen::isGenericNode(const ExprNode* node) const {
+    if (!node->typedCode()) return true;
+    // Literals have no generic form.
+    return genericOnly_ && !isLiteral(node);
+}
 
 void ExprGen::genLeftChainAhead(ExprNode* node) {
     // Operator chains nest to the left as deep as they are long. Every binary operator

@@ -26,7 +26,7 @@ class ExprGen {
 public:
     // The table maps names to registers and is rebound as the code assigns them.
     ExprGen(PCode& code, RegisterTable& registers) : code_(code), regs_(registers) {}
-    // Every node generic, as when typed code is turned off.
+    // Every node generic but literals, as when typed code is turned off.
     ExprGen& genericOnly(bool on) {
         genericOnly_ = on;
         return *this;

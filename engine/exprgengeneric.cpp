@@ -294,8 +294,10 @@ void ExprGen::genGenericAssign(ExprNode* node) {
             if (const PCodeWord old = regs_.atName(name)) emit({w(new_qdc_ref), r, old});
         const int offset = regs_.offsetOfName(name);
         if (offset < 0) {
+            // The global takes the value; the formula is left with none.
             emit({w(set ? set_eval_assign_global : eval_assign_global), r, v});
             emitText(name);
+            node->qdcReg(0);
             return;
         }
         regs_.atOffsetPutValue(offset, r);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/exprgen.h"
@@ -60,45 +61,49 @@ struct TypedCall {
     ArgConversion conversion = ArgConversion::None;
 };
 
-// The instructions of a built-in function that inference typed; false for none.
-bool typedCallFor(FuncCode function, const std::vector<ExprNode*>& args, TypedCall* out) {
+// The instructions of a built-in function that inference typed; none for another.
+std::optional<TypedCall> typedCallFor(FuncCode function, const std::vector<ExprNode*>& args) {
     using enum PCodeOp;
     const int code = static_cast<int>(function);
     const std::size_t n = args.size();
     const ExprNode* first = n ? args[0] : nullptr;
     if (n == 1) {
-        if (code == 2 || code == 12) return *out = {create_real_scalar, func_pcomplex_scalar, 33}, true;
-        if (code == 13) return *out = {create_real_scalar, func_pcomplex_scalar, 34}, true;
-        if (code >= 5 && code <= 9) return *out = {create_real_scalar, func_real_scalar, 75 + code - 5}, true;
-        if (code == 10 || code == 11) return *out = {create_real_scalar, func_complex_scalar, 31 + code - 10}, true;
-        if (code == 26 && isRealArray(first)) return *out = {create_real_1darray, func_real_array, 35}, true;
+        if (code == 2 || code == 12) return TypedCall{create_real_scalar, func_pcomplex_scalar, 33};
+        if (code == 13) return TypedCall{create_real_scalar, func_pcomplex_scalar, 34};
+        if (code >= 5 && code <= 9) return TypedCall{create_real_scalar, func_real_scalar, 75 + code - 5};
+        if (code == 10 || code == 11) return TypedCall{create_real_scalar, func_complex_scalar, 31 + code - 10};
+        if (code == 26 && isRealArray(first)) return TypedCall{create_real_1darray, func_real_array, 35};
         // sqrt .. exp10, then sin .. acot, then sinh .. coth.
         if (code >= 19 && code <= 25)
-            return *out = {create_real_scalar, func_real_scalar, 56 + code - 19, ArgConversion::IntToReal}, true;
+            return TypedCall{create_real_scalar, func_real_scalar, 56 + code - 19, ArgConversion::IntToReal};
         if (code >= 26 && code <= 33)
-            return *out = {create_real_scalar, func_real_scalar, 35 + code - 26, ArgConversion::IntToReal}, true;
+            return TypedCall{create_real_scalar, func_real_scalar, 35 + code - 26, ArgConversion::IntToReal};
         if (code >= 35 && code <= 38)
-            return *out = {create_real_scalar, func_real_scalar, 43 + code - 35, ArgConversion::IntToReal}, true;
-        if (code == 58) return *out = {create_int_scalar, func_int_scalar, 55, ArgConversion::RealToInt}, true;
-        if (code == 63 || code == 64) return *out = {create_real_scalar, func_real_array, code}, true;
-        if (code >= 106 && code <= 113) return *out = {create_real_scalar, func_real_array, 65 + code - 106}, true;
-        if (code == 86) return *out = {create_spectrum, func_waveform, 73}, true;
-        if (code == 87) return *out = {create_waveform, func_spectrum, 74}, true;
-        if (code == 129) return *out = {create_int_scalar, func_int_scalar, 30}, true;
-        if (code == 162) return *out = {create_real_1darray, func_real_array, 47, ArgConversion::IntToReal}, true;
+            return TypedCall{create_real_scalar, func_real_scalar, 43 + code - 35, ArgConversion::IntToReal};
+        if (code == 58) return TypedCall{create_int_scalar, func_int_scalar, 55, ArgConversion::RealToInt};
+        if (code == 63 || code == 64) return TypedCall{create_real_scalar, func_real_array, code};
+        if (code >= 106 && code <= 113) return TypedCall{create_real_scalar, func_real_array, 65 + code - 106};
+        if (code == 86) return TypedCall{create_spectrum, func_waveform, 73};
+        if (code == 87) return TypedCall{create_waveform, func_spectrum, 74};
+        if (code == 129) return TypedCall{create_int_scalar, func_int_scalar, 30};
+        if (code == 162) return TypedCall{create_real_1darray, func_real_array, 47, ArgConversion::IntToReal};
     }
     if (code == 130 && (n == 1 || n == 2)) {
         TypedCall sort{create_int_1darray, func_int_array, n == 1 ? 83 : 84,
                        n == 1 ? ArgConversion::None : ArgConversion::SecondRealToInt};
-        if (isRealArray(first)) sort.create = create_real_1darray, sort.opcode = func_real_array;
-        else if (isWaveform(first)) sort.create = create_waveform, sort.opcode = func_waveform;
-        return *out = sort, true;
+        if (isRealArray(first)) {
+            sort.create = create_real_1darray;
+            sort.opcode = func_real_array;
+        } else if (isWaveform(first)) {
+            sort.create = create_waveform;
+            sort.opcode = func_waveform;
+        }
+        return sort;
     }
     if (n == 2 && ((code >= 53 && code <= 57) || code == 59))
-        return *out = {create_int_scalar, func_int_scalar, code == 59 ? 54 : 49 + code - 53, ArgConversion::RealToInt},
-               true;
-    if (n == 3 && code == 162) return *out = {create_real_1darray, func_real_array, 48, ArgConversion::IntToReal}, true;
-    return false;
+        return TypedCall{create_int_scalar, func_int_scalar, code == 59 ? 54 : 49 + code - 53, ArgConversion::RealToInt};
+    if (n == 3 && code == 162) return TypedCall{create_real_1darray, func_real_array, 48, ArgConversion::IntToReal};
+    return std::nullopt;
 }
 
 std::vector<ExprNode*> itemsOf(const ExprNode* list) {
@@ -244,8 +249,9 @@ void ExprGen::genTypedCall(ExprNode* node) {
         node->qdcReg(args[0]->qdcReg());
         return;
     }
-    TypedCall call{};
-    if (!typedCallFor(code, args, &call)) return;
+    const std::optional<TypedCall> found = typedCallFor(code, args);
+    if (!found) return;
+    const TypedCall& call = *found;
     for (std::size_t i = 0; i < args.size(); ++i) {
         ExprNode* a = args[i];
         const bool toReal = call.conversion == ArgConversion::IntToReal && isInt(a);

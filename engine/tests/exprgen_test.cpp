@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,14 @@ TEST_F(ExprGenTest, GenericAssignmentsRebindOrAssignByName) {
          "    003: copy from reg 11 to reg 12\n"
          "    006: comObjGetProp or addRef qdcNew:13 qdcOld:12\n"
          "    009: eval_assign_global qdc:14 rhs:13 len:1 q\n"},
+        // A global assigned by name leaves the formula no value.
+        {COMPAT_50, "x = 1; q = 2",
+         "    000: create_int_scalar qdc:11\n"
+         "    002: xfer_int_lit_to_qdc qdc:11 #1\n"
+         "    005: assign qdc l <- r qdc:12 qdc:11\n"
+         "    008: create_int_scalar qdc:13\n"
+         "    010: xfer_int_lit_to_qdc qdc:13 #2\n"
+         "    013: eval_assign_global qdc:14 rhs:13 len:1 q\n"},
         {COMPAT_50, "SET x = u",
          "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
          "    003: copy from reg 11 to reg 12\n"
@@ -500,6 +510,57 @@ TEST_F(ExprGenTest, AChainOfAHundredThousandTermsNeedsNoDeepStack) {
     std::int32_t calls = 0;
     for (const LinkedInstr& i : linked.instrs()) calls += i.op == 1112;
     EXPECT_EQ(calls, 100000);
+}
+
+// A random formula over the fixture's names: operators, built-ins, slices, the triadic
+// operator and assignments, nested a few levels.
+class FormulaMaker {
+public:
+    explicit FormulaMaker(unsigned seed) : rng_(seed) {}
+
+    std::string statements() {
+        std::string out;
+        const int n = pick(3) + 1;
+        for (int i = 0; i < n; ++i) {
+            if (i) out += "; ";
+            out += pick(3) == 0 ? std::string(pick(2) ? "x" : "v[1]") + " = " + term(3) : term(3);
+        }
+        return out;
+    }
+
+private:
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+    std::string term(int depth) {
+        static const char* const leaves[] = {"a", "b", "r", "y", "v", "w", "c", "p", "u", "g", "1", "2.5", "\"t\"", "x"};
+        static const char* const binary[] = {"+", "-", "*", "/", "^", " MOD ", " DIV ", "<", ">=", "==", "~=", " AND ", " OR "};
+        static const char* const unary[] = {"sin", "sqrt", "abs", "re", "sum", "mean", "bitCmpl", "totSize", "sort", "ramp"};
+        if (depth == 0) return leaves[pick(std::size(leaves))];
+        switch (pick(7)) {
+        case 0: return term(depth - 1) + binary[pick(std::size(binary))] + term(depth - 1);
+        case 1: return std::string(unary[pick(std::size(unary))]) + "(" + term(depth - 1) + ")";
+        case 2: return "(" + term(depth - 1) + " ? " + term(depth - 1) + " : " + term(depth - 1) + ")";
+        case 3: return std::string(pick(2) ? "v" : "u") + "[" + (pick(2) ? term(depth - 1) : "1:*") + "]";
+        case 4: return "[" + term(depth - 1) + ", " + term(depth - 1) + "]";
+        case 5: return "-" + term(depth - 1);
+        default: return term(depth - 1) + binary[pick(std::size(binary))] + leaves[pick(std::size(leaves))];
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST_F(ExprGenTest, RandomFormulasLinkCleanTypedAndGeneric) {
+    FormulaMaker maker(25);
+    for (int i = 0; i < 300; ++i) {
+        const std::string formula = maker.statements();
+        for (std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
+            for (bool genericOnly : {false, true}) {
+                const Generated g = generate(mode, formula.c_str(), genericOnly);
+                EXPECT_TRUE(g.linksClean) << mode << (genericOnly ? " generic " : " typed ") << formula << "\n"
+                                          << g.listing;
+            }
+        }
+    }
 }
 
 TEST(PCodeNamingNodes, FreeingTheOwnerForgetsItsNodesAndUncompiles) {
