@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/blob.h"
 #include "runtime/errors.h"
 
 namespace qel {
@@ -35,6 +36,7 @@ void EngineSession::printRunStats() {
 }
 
 void EngineSession::reset() {
+    Blob::freeAllBlobs();
     consPool.release();
     nextBlobNumber = 0;
     nextNodeNumber = 0;

@@ -8,11 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/conslist.h"
 #include "engine/tracefiles.h"
 
 namespace qel {
+
+class Blob;
 
 // The timed phases of a compile, in the order the statistics report them.
 enum class CompilePhase { BuildGraph, SplitGraph, SortGraph, GuardGraph, ExpandJunctions, GenPCode };
@@ -26,6 +29,8 @@ std::string compileStatsReport(const CompileStats& stats);
 struct EngineSession {
     ConsPool consPool;
     std::int32_t nextBlobNumber = 0;
+    // Every blob made and not yet freed.
+    std::vector<Blob*> allBlobs;
     std::int32_t nextNodeNumber = 0;
     // Junction pushers number apart from the other nodes made.
     std::int32_t nextPusherNumber = -1000;

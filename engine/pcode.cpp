@@ -8,6 +8,7 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "expr/exprnode.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
@@ -66,6 +67,7 @@ PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart)
     timed(CompilePhase::GenPCode, [&] { job.generate(*code); });
     code->emit({static_cast<PCodeWord>(PCodeOp::end_of_code)});
     if (errorState.debugLevel > 0) code->printPCode();
+    code->freeGuardCache();
     // A failed compile keeps its cells until this release of the next good one.
     session.consPool.release();
     return code.release();
@@ -78,8 +80,8 @@ Object* PCode::initialize() {
 }
 
 Object* PCode::free() {
-    for (std::int32_t i = 0; i < refs_.size(); ++i)
-        if (auto* object = dynamic_cast<NPortDevice*>(refs_.object(i))) object->cancelNotifyOnFree(this);
+    for (NPortDevice* object : watched_) object->cancelNotifyOnFree(this);
+    watched_.clear();
     if (inputs_) inputs_->initializedForInput();
     if (outputs_) outputs_->initializedForOutput();
     inputs_.reset();
@@ -89,15 +91,31 @@ Object* PCode::free() {
 }
 
 std::int32_t PCode::refer(NPortDevice* object) {
+    const bool known = object && refs_.names(object);
     const std::int32_t index = refs_.add(object);
-    if (object) object->notifyOnFree(this, "referenceFreed:");
+    if (object && !known) {
+        object->notifyOnFree(this, "referenceFreed:");
+        watched_.push_back(object);
+    }
     return index;
 }
 
 std::int32_t PCode::refer(Terminal* pin) { return refs_.add(pin); }
 
+std::int32_t PCode::refer(ExprNode* node) {
+    if (auto* owner = node ? dynamic_cast<NPortDevice*>(node->owningNPort()) : nullptr) {
+        refer(owner);
+        nodeOwners_.emplace_back(node, owner);
+    }
+    return refs_.add(node);
+}
+
 PCode* PCode::referenceFreed(NPortDevice* object) {
     refs_.forget(object);
+    // The object's formula nodes go with it.
+    for (const auto& [node, owner] : nodeOwners_)
+        if (owner == object) refs_.forget(node);
+    std::erase(watched_, object);
     uncompiled_ = true;
     return this;
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/coderefs.h"
+#include "engine/guardcache.h"
 #include "engine/parmlist.h"
 #include "engine/pcodeop.h"
 #include "runtime/object.h"
@@ -21,6 +23,7 @@ struct QDC;
 namespace qel {
 
 class CompileJob;
+class ExprNode;
 class NPortDevice;
 class Terminal;
 struct FuncTableRow;
@@ -62,6 +65,8 @@ public:
     std::int32_t refer(NPortDevice* object);
     // A pin goes with its object, whose pin changes uncompile its context.
     std::int32_t refer(Terminal* pin);
+    // A formula node goes with the object that owns it.
+    std::int32_t refer(ExprNode* node);
     std::int32_t refer(const FuncTableRow* row) { return refs_.add(row); }
     const CodeRefs& refs() const { return refs_; }
     bool isUncompiled() const { return uncompiled_; }
@@ -78,6 +83,9 @@ public:
     std::int32_t numBytes() const { return numBytes_; }
     std::int32_t numQDCs() const { return numQDCs_; }
     bool genDebugInstr() const { return genDebugInstr_; }
+    // The guards of the compile in progress; emptied once its code is generated.
+    GuardCache& guardCache() { return guardCache_; }
+    void freeGuardCache() { guardCache_.clear(); }
 
     // Parameter lists, made once with the context's pin counts.
     void allocParms(std::int32_t numInputs, std::int32_t numOutputs);
@@ -112,12 +120,17 @@ private:
     bool storageMade_ = false;
     bool uncompiled_ = false;
     CodeRefs refs_;
+    // The objects asked to tell of their free, and the formula nodes named with their
+    // owners: only these pointers are followed, never a named node itself.
+    std::vector<NPortDevice*> watched_;
+    std::vector<std::pair<const ExprNode*, const NPortDevice*>> nodeOwners_;
     std::unique_ptr<ParmList> inputs_;
     std::unique_ptr<ParmList> outputs_;
     std::vector<double> reals_;
     std::vector<std::int32_t> longs_;
     std::vector<std::uint8_t> bytes_;
     std::vector<QDC*> qdcs_;
+    GuardCache guardCache_;
 };
 
 }  // namespace qel

@@ -73,6 +73,9 @@ public:
     ExprNode* owningNPort(Object* owner);
     std::int32_t qdcReg() const { return qdcReg_; }
     ExprNode* qdcReg(std::int32_t reg) { qdcReg_ = reg; return this; }
+    // The register of a local value named like the callee of a compiled call, or 0.
+    std::int32_t oleSymTabReg() const { return oleSymTabReg_; }
+    ExprNode* oleSymTabReg(std::int32_t reg) { oleSymTabReg_ = reg; return this; }
 
     virtual bool isUserFunction() const { return false; }
     virtual bool isUserObject() const { return false; }

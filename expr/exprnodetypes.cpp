@@ -275,7 +275,9 @@ ExprNode* ExprNode::inferTypesWith(Object* types) {
     // own rule runs once all of its children have their types.
     std::vector<std::pair<ExprNode*, bool>> pending{{this, false}};
     while (!pending.empty()) {
-        auto [n, childrenDone] = pending.back();
+        // Plain variables: a lambda below captures n, which clang refuses for a binding.
+        ExprNode* n = pending.back().first;
+        const bool childrenDone = pending.back().second;
         pending.pop_back();
         if (!childrenDone) {
             n->typedCode_ = false;

@@ -64,6 +64,14 @@ public:
     // The current value of the nearest declaration of the name (context, library or
     // global declarations); nil when none declares it or it holds nothing.
     virtual Container* declaredValueOf(const char* name) = 0;
+
+    // Owners of declared variables that compiled code names: the nearest context
+    // declaring the name (as a local or any declaration), the nearest library declaring
+    // it, the global declarations. Nil where the scope has none.
+    virtual Object* findClosestContextDeclaringVariable(const char*) { return nullptr; }
+    virtual Object* findClosestContextWithLocConVar(const char*) { return nullptr; }
+    virtual Object* findClosestLibraryWithLocLibVar(const char*) { return nullptr; }
+    virtual Object* globalDeclarations() { return nullptr; }
 };
 
 // What type inference asks of a function object that a call is bound to; the model's

@@ -357,7 +357,8 @@ public:
     // Marks the byte of every output from 1 up that fires after execute.
     virtual void queryOutputPinsState(std::uint8_t* fired) const;
     virtual void genPCodeInto(Object*) {}
-    virtual void genPCodeIntoWithGuards(Object*, Object*) {}
+    // One byte register per data output, 0 where the output has no guard.
+    virtual void genPCodeIntoWithGuards(Object*, const std::vector<std::int32_t>&) {}
     virtual void compile() {}
     virtual void uncompile();
     virtual void findAndBindToSymFunc() {}

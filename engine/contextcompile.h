@@ -1,0 +1,57 @@
+#pragma once
+
+// The compile of one context: its objects go through graph building, splitting and
+// sorting into blobs, guard assignment, junction expansion and code generation, driven
+// by the pipeline (PCode::generate). Blobs live as long as the compile.
+
+#include <functional>
+#include <vector>
+
+#include "engine/compilejob.h"
+#include "runtime/owned.h"
+
+namespace qel {
+
+class BuildGraph;
+class ContextBlob;
+class NPortDevice;
+class PCode;
+
+// The guard phases. Unset, a phase leaves the tree as it is: no object is guarded.
+struct GuardPhases {
+    // Guards assigned to the sorted tree.
+    std::function<void(ContextBlob& root, PCode& code)> assignGuards;
+    // After junction expansion: guarded blobs made and coalesced.
+    std::function<void(ContextBlob& root, PCode& code)> afterExpansion;
+};
+
+GuardPhases& guardPhases();
+
+class ContextCompile : public CompileJob {
+public:
+    ContextCompile(NPortDevice* context, std::vector<NPortDevice*> objects);
+    ~ContextCompile() override;
+    ContextCompile(const ContextCompile&) = delete;
+    ContextCompile& operator=(const ContextCompile&) = delete;
+
+    void buildGraph() override;
+    void splitGraph(bool fromStart) override;
+    void sortGraph() override;
+    void assignGuards(PCode& code) override;
+    void expandJunctions() override;
+    void generate(PCode& code) override;
+
+    ContextBlob* root() const { return root_; }
+
+private:
+    NPortDevice* context_;
+    std::vector<NPortDevice*> objects_;
+    Owned<BuildGraph> graph_;
+    ContextBlob* root_ = nullptr;
+    PCode* code_ = nullptr;
+};
+
+// The code of the context's objects; fromStart compiles only the first object's group.
+PCode* compileContext(NPortDevice* context, const std::vector<NPortDevice*>& objects, bool fromStart);
+
+}  // namespace qel

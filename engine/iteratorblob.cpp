@@ -1,0 +1,95 @@
+#include <cstring>
+
+#include "engine/blobkinds.h"
+#include "engine/conslist.h"
+#include "engine/graphnode.h"
+#include "engine/guard.h"
+#include "engine/pcode.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+namespace {
+
+PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
+std::int32_t here(PCode& code) { return *code.curSizePtr(); }
+void patchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
+
+// The loop kind goes by the object's exact class, not by what it inherits: the range
+// kinds count an index from start through thru by step, the others run until a Break
+// (or an instruction of their body) leaves them.
+bool isRangeLoop(const GraphNode* n) {
+    if (!n->device || n->devType == NodeKind::syntheticUntilBreak) return false;
+    const char* kind = n->device->class_()->name();
+    for (const char* range : {"ForCount", "FromThru", "LogSequence"})
+        if (std::strcmp(kind, range) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+Blob* IteratorBlob::genPCodeInto(PCode& code) {
+    GraphNode* n = deviceStruct;
+    const bool range = isRangeLoop(n);
+    const std::int32_t object = code.refer(n->device);
+
+    const std::int32_t index = code.nextRealVar();
+    const std::int32_t value = code.nextQDCVar();
+    if (n->outputCnt > 1) n->outputSlot(1).qdcRegister = value;
+    updateNPortQdcRegisters();
+    genContainerSetupInto(code);
+    assignVarToGuard(ranOnceGrd, code);
+    genDebugPrologInto(code);
+    code.emit({op(PCodeOp::create_real_scalar), value});
+    // Byte register 0 is never a guard's, so it takes the flag when nothing reads it.
+    const std::int32_t ranOnce = ranOnceGrd ? ranOnceGrd->variable : 0;
+    std::int32_t thru = 0;
+    std::int32_t step = 0;
+    if (range) {
+        thru = code.nextRealVar();
+        step = code.nextRealVar();
+        code.emit({op(PCodeOp::for_range_init), object, index, thru, step, ranOnce});
+    } else {
+        code.emit({op(PCodeOp::until_break_init), object, ranOnce});
+    }
+
+    const std::int32_t top = here(code);
+    // Every pass starts with its next and break guards true.
+    std::vector<std::int32_t> breaks;
+    for (const ConsCell* c = nbGuardList; c; c = c->cdr) {
+        auto* g = static_cast<Guard*>(c->car);
+        assignVarToGuard(g, code);
+        code.emit({op(PCodeOp::set_bool), g->variable});
+        if (g->guardType == GuardType::breakGuard) breaks.push_back(g->variable);
+    }
+    std::int32_t finished = -1;
+    if (range) {
+        finished = here(code);
+        code.emit({op(PCodeOp::for_test), object, index, thru, step, value, 0});
+    }
+    genDebugEpilogInto(code);
+    genClearExecutionTrailInto(code);
+    propagateQDCs();
+    if (code.genDebugInstr()) code.emit({op(PCodeOp::propagate_all), object});
+
+    genPCodeFromChildrenInto(code);
+
+    std::int32_t broken = -1;
+    if (!breaks.empty()) {
+        broken = here(code);
+        code.emit({op(PCodeOp::branch_if_some_false), 0, static_cast<PCodeWord>(breaks.size())});
+        code.emit(breaks);
+    }
+    if (range) code.emit({op(PCodeOp::for_range_step), object, index, step});
+    genDebugPrologInto(code);
+    code.emit({op(PCodeOp::branch), top - here(code)});
+    // for_test's branch operand stands last in its instruction.
+    if (finished >= 0) code.firstInstr()[finished + 6] = here(code) - finished;
+    genDebugEpilogInto(code);
+    // A cleared break guard leaves after the epilog.
+    if (broken >= 0) patchBranch(code, broken, here(code));
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/blob.h"
+#include "engine/blobkinds.h"
+#include "engine/blobtrace.h"
+#include "engine/buildgraph.h"
+#include "engine/conslist.h"
+#include "engine/graphnode.h"
+#include "engine/sortgraph.h"
+#include "engine/split.h"
+#include "engine/tests/graphtesting.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+
+namespace qel {
+
+namespace {
+
+constexpr std::uint32_t optJunction = 0x0600;
+constexpr std::uint32_t optIterator = 0x20;
+constexpr std::uint32_t optAsync = 0x10000;
+constexpr std::uint32_t optConfirm = 0x0200;
+constexpr std::uint32_t optTimer = 0x0400;
+constexpr std::uint32_t optCollector = 0x0F00;
+
+class BlobSortTest : public GraphTest {
+protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        engineSession().consPool.init(64);
+    }
+    ContextBlob* sort(const std::vector<NPortDevice*>& objects) {
+        graph = Owned<BuildGraph>(BuildGraph::new_());
+        graph->buildGraph(objects);
+        Owned<Split> splitter(Split::new_());
+        splitter->transformGraph(*graph, false);
+        SortGraph::addJctPushersTo(graph->deviceList());
+        return SortGraph::sortDevices(graph->deviceList());
+    }
+    static std::string text(const Blob* root) {
+        char* buf = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buf, &size);
+        printBlobTree(out, root);
+        std::fclose(out);
+        std::string s(buf, size);
+        std::free(buf);
+        return s;
+    }
+    GraphNode* nodeOf(const NPortDevice* d) {
+        for (auto& n : graph->deviceList())
+            if (n->device == d) return n.get();
+        return nullptr;
+    }
+    Owned<BuildGraph> graph{BuildGraph::new_()};
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
+using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
+
+}  // namespace
+
+TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
+    const Fixture chain = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 1, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        b->connectInputTo(1, a, 1);
+        c->connectInputTo(1, b, 1);
+        return {c, b, a};
+    };
+    const Fixture fanOut = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        GraphKind* d = o("D", 1, 0, 0);
+        for (GraphKind* x : {b, c, d}) x->connectInputTo(1, a, 1);
+        return {a, b, c, d};
+    };
+    // D waits for its second input, which comes through C.
+    const Fixture join = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 2, 0);
+        GraphKind* c = o("C", 1, 1, 0);
+        GraphKind* d = o("D", 2, 0, 0);
+        d->connectInputTo(1, a, 1);
+        c->connectInputTo(1, a, 2);
+        d->connectInputTo(2, c, 1);
+        return {a, d, c};
+    };
+    const Fixture sequence = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* z = o("Z", 0, 0, 0);
+        a->addSequencePins();
+        z->addSequencePins();
+        b->connectInputTo(1, a, 1);
+        z->connectInputTo(0, a, 0);
+        return {a, b, z};
+    };
+    const Fixture junction = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 0, 1, 0);
+        GraphKind* j = o("J", 2, 1, optJunction);
+        GraphKind* e = o("E", 1, 0, 0);
+        j->connectInputTo(1, a, 1);
+        j->connectInputTo(2, b, 1);
+        e->connectInputTo(1, j, 1);
+        return {a, b, j, e};
+    };
+    const Fixture twoGroups = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 0, 0, 0);
+        b->connectInputTo(1, a, 1);
+        return {c, a, b};
+    };
+    const Fixture loop = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* i = o("Loop", 1, 1, optIterator);
+        GraphKind* b = o("Body", 1, 0, 0);
+        GraphKind* z = o("After", 0, 0, 0);
+        i->addSequencePins();
+        z->addSequencePins();
+        i->connectInputTo(1, s, 1);
+        b->connectInputTo(1, i, 1);
+        z->connectInputTo(0, i, 0);
+        return {s, i, b, z};
+    };
+    const Fixture twoLoops = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* i = o("L1", 1, 1, optIterator);
+        GraphKind* k = o("L2", 1, 1, optIterator);
+        GraphKind* b = o("B1", 1, 0, 0);
+        GraphKind* c = o("B2", 1, 0, 0);
+        i->connectInputTo(1, s, 1);
+        k->connectInputTo(1, s, 1);
+        b->connectInputTo(1, i, 1);
+        c->connectInputTo(1, k, 1);
+        return {s, i, k, b, c};
+    };
+    const Fixture async = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* w = o("Wait", 1, 1, optAsync);
+        GraphKind* e = o("E", 1, 0, 0);
+        w->connectInputTo(1, s, 1);
+        e->connectInputTo(1, w, 1);
+        return {s, w, e};
+    };
+    const Fixture errorPin = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* d = o("D", 1, 1, 0);
+        GraphKind* e = o("E", 1, 0, 0);
+        GraphKind* h = o("H", 1, 0, 0);
+        d->addExceptionHandler();
+        d->connectInputTo(1, s, 1);
+        e->connectInputTo(1, d, 1);
+        h->connectInputTo(1, d, 2);
+        return {s, d, e, h};
+    };
+    const Fixture fanOutWithType = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        c->inputAt(1)->requireType(21);
+        c->inputAt(1)->requireShape(0);
+        b->connectInputTo(1, a, 1);
+        c->connectInputTo(1, a, 1);
+        return {a, b, c};
+    };
+    const Fixture timer = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 2, 0);
+        GraphKind* t = o("Timer", 2, 1, optTimer);
+        GraphKind* e = o("E", 1, 0, 0);
+        t->connectInputTo(1, s, 1);
+        t->connectInputTo(2, s, 2);
+        e->connectInputTo(1, t, 1);
+        return {s, t, e};
+    };
+    const Fixture confirm = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* c = o("Confirm", 1, 1, optConfirm);
+        GraphKind* e = o("E", 1, 0, 0);
+        c->connectInputTo(1, s, 1);
+        e->connectInputTo(1, c, 1);
+        return {s, c, e};
+    };
+    const Fixture collector = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* k = o("Collector", 1, 1, optCollector);
+        GraphKind* e = o("E", 1, 0, 0);
+        GraphKind* z = o("Z", 0, 0, 0);
+        k->addSequencePins();
+        z->addSequencePins();
+        k->connectInputTo(1, s, 1);
+        e->connectInputTo(1, k, 1);
+        z->connectInputTo(0, k, 0);
+        return {s, k, e, z};
+    };
+    const Fixture executePin = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 2, 0);
+        GraphKind* d = o("D", 3, 1, 0);
+        GraphKind* e = o("E", 1, 0, 0);
+        d->inputAt(2)->pinType(PIN_CONTROL);
+        d->inputAt(3)->pinType(PIN_TRIGGER);
+        d->connectInputTo(1, s, 1);
+        d->connectInputTo(2, s, 2);
+        d->connectInputTo(3, s, 2);
+        e->connectInputTo(1, d, 1);
+        return {s, d, e};
+    };
+    const std::pair<const char*, Fixture> fixtures[] = {
+        {"fanouttype", fanOutWithType}, {"timer", timer}, {"confirm", confirm}, {"collector", collector},
+        {"executepin", executePin},
+        {"chain", chain},         {"fanout", fanOut}, {"join", join},         {"sequence", sequence},
+        {"junction", junction},   {"twogroups", twoGroups}, {"loop", loop},   {"twoloops", twoLoops},
+        {"async", async},         {"errorpin", errorPin},
+    };
+    const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
+    for (const auto& [name, build] : fixtures) {
+        engineSession().reset();
+        engineSession().consPool.init(64);
+        ContextBlob* root = sort(build(make));
+        std::string trace = text(root);
+        SortGraph::expandJunctions(root);
+        SortGraph::finalTreeModifications(root);
+        trace += "expanded:\n" + text(root);
+        const std::string path = std::string(QEL_TEST_DATA) + "/blobs_" + name + ".txt";
+        if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << trace;
+        EXPECT_EQ(trace, readFile(path)) << name;
+        for (auto& n : graph->deviceList())
+            EXPECT_EQ(n->sweepState, static_cast<std::uint8_t>(SweepState::Done)) << name << " node " << n->number;
+    }
+}
+
+TEST_F(BlobSortTest, FeedbackIntoAJunctionFromItsOwnBodyFailsOnTheJunction) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* j = object("J", 2, 1, optJunction);
+    GraphKind* x = object("X", 1, 1);
+    j->connectInputTo(1, a, 1);
+    x->connectInputTo(1, j, 1);
+    j->connectInputTo(2, x, 1);
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(raisedCode([&] { sort({a, j, x}); }), 940);
+    EXPECT_EQ(errorState.errorSource, j);
+}
+
+TEST_F(BlobSortTest, ASweepThatReachesAFinishedNodeFailsOnItsObjectInsteadOfRepeating) {
+    GraphKind* a = object("A", 0, 0);
+    sort({a});
+    GraphNode* done = nodeOf(a);
+    ASSERT_EQ(done->sweepState, static_cast<std::uint8_t>(SweepState::Done));
+    errorState.errorSource = nullptr;
+    Owned<SortGraph> again(SortGraph::new_());
+    EXPECT_EQ(raisedCode([&] { again->sortSweepStartingAt(done, nullptr, nullptr); }), 999);
+    EXPECT_EQ(errorState.errorSource, a);
+}
+
+TEST_F(BlobSortTest, JunctionExpansionFailsTheCompileRatherThanDropAnyBlob) {
+    Blob* plain = Blob::make(BlobType::objectBlob);
+    EXPECT_EQ(raisedCode([&] { SortGraph::expandJunctionBlob(plain); }), 999);
+    EXPECT_EQ(raisedCode([&] { SortGraph::expandJunctions(plain); }), 999);
+    // A junction blob that no input reached has nothing to replace it with.
+    Blob* root = Blob::make(BlobType::contextBlob);
+    root->addToBody(Blob::make(BlobType::jctBlob, nullptr));
+    EXPECT_EQ(raisedCode([&] { SortGraph::expandJunctions(root); }), 999);
+}
+
+TEST_F(BlobSortTest, TheSweepWritesItsStepsToTheBlobTraceOnlyAtTheDeepestLevel) {
+    TempFolder tmp;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path().c_str()};
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    b->connectInputTo(1, a, 1);
+    errorState.debugLevel = 1;
+    ContextBlob* root = sort({a, b});
+    engineSession().traces.closeAll();
+    EXPECT_EQ(fileText(tmp.file("blobs.debug")), text(root));
+    errorState.debugLevel = 2;
+    sort({a, b});
+    errorState.debugLevel = 0;
+    engineSession().traces.closeAll();
+    const std::string trace = fileText(tmp.file("blobs.debug"));
+    EXPECT_NE(trace.find("\nNew Sweep\nDevice -2 (), state = Unvisited\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Device 0 (A), state = Firing_Immediate_Dataouts\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("End of Sweep\n\n"), std::string::npos) << trace;
+}
+
+TEST_F(BlobSortTest, ConsumersOfConditionalOrErrorOutputsMapTheProducersPinsThatReachThem) {
+    GraphKind* c = object("If", 0, 2);
+    c->conditional = true;
+    GraphKind* d = object("D", 0, 1);
+    d->addExceptionHandler();
+    GraphKind* e = object("E", 3, 0);
+    GraphKind* plain = object("P", 0, 1);
+    e->connectInputTo(1, c, 2);
+    e->connectInputTo(2, d, 2);
+    e->connectInputTo(3, plain, 1);
+    sort({c, d, e, plain});
+    auto* consumer = static_cast<Blob*>(consCar(nodeOf(e)->blobs));
+    const struct {
+        const NPortDevice* producer;
+        std::int32_t pin;
+    } expected[] = {{c, 2}, {d, 2}};
+    for (const auto& x : expected) {
+        ConsCell* entry = consAssoc(consCar(nodeOf(x.producer)->blobs), consumer->conditionalPinMap);
+        ASSERT_NE(entry, nullptr) << x.producer->name();
+        EXPECT_EQ(consLength(entry), 2) << x.producer->name();
+        EXPECT_EQ(consIntOf(consSecond(entry)), x.pin) << x.producer->name();
+    }
+    EXPECT_EQ(consAssoc(consCar(nodeOf(plain)->blobs), consumer->conditionalPinMap), nullptr);
+}
+
+}  // namespace qel

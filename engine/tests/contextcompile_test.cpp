@@ -1,0 +1,252 @@
+#include "engine/contextcompile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "engine/blob.h"
+#include "engine/codelister.h"
+#include "engine/pcode.h"
+#include "engine/tests/graphtesting.h"
+#include "model/inbuffer.h"
+#include "model/outbuffer.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+namespace {
+
+constexpr std::uint32_t optContext = 0x0300;
+
+using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
+using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ContextCompileTest : public GraphTest {
+protected:
+    std::string listing(const std::vector<NPortDevice*>& objects, bool fromStart = false) {
+        PCode* code = compileContext(nullptr, objects, fromStart);
+        std::string text = listCode(code->words(), code->refs());
+        code->free();
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
+    const Fixture chain = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 1, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        b->connectInputTo(1, a, 1);
+        c->connectInputTo(1, b, 1);
+        return {a, b, c};
+    };
+    const Fixture fanOut = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 1, 0);
+        GraphKind* b = o("B", 1, 0, 0);
+        GraphKind* c = o("C", 1, 0, 0);
+        GraphKind* d = o("D", 1, 0, 0);
+        for (GraphKind* x : {b, c, d}) x->connectInputTo(1, a, 1);
+        return {a, b, c, d};
+    };
+    const Fixture errorPin = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* s = o("S", 0, 1, 0);
+        GraphKind* d = o("D", 1, 1, 0);
+        GraphKind* e = o("E", 1, 0, 0);
+        GraphKind* h = o("H", 1, 0, 0);
+        d->addExceptionHandler();
+        d->connectInputTo(1, s, 1);
+        e->connectInputTo(1, d, 1);
+        h->connectInputTo(1, d, 2);
+        return {s, d, e, h};
+    };
+    const Fixture userCall = [](Obj o) -> std::vector<NPortDevice*> {
+        GraphKind* a = o("A", 0, 2, 0);
+        GraphKind* u = o("User", 2, 2, optContext);
+        GraphKind* e = o("E", 2, 0, 0);
+        u->conditional = true;
+        u->connectInputTo(1, a, 1);
+        u->connectInputTo(2, a, 2);
+        e->connectInputTo(1, u, 1);
+        e->connectInputTo(2, u, 2);
+        return {a, u, e};
+    };
+    const std::pair<const char*, Fixture> fixtures[] = {
+        {"chain", chain}, {"fanout", fanOut}, {"errorpin", errorPin}, {"usercall", userCall},
+    };
+    const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
+    for (const bool debug : {false, true}) {
+        for (const auto& [name, build] : fixtures) {
+            engineSession().reset();
+            engineSession().debuggingEnabledForCompiler = debug;
+            const std::string text = listing(build(make));
+            const std::string path =
+                std::string(QEL_TEST_DATA) + "/pcode_" + name + (debug ? "_debug" : "") + ".txt";
+            if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << text;
+            EXPECT_EQ(text, readFile(path)) << path;
+            EXPECT_EQ(Blob::numLiveBlobs(), 0u) << "blobs live as long as their compile";
+        }
+    }
+}
+
+TEST_F(ContextCompileTest, CompileErrorsPointAtTheirObjectAndLeaveNoBlobsBehind) {
+    struct Case {
+        const char* what;
+        int code;
+        std::function<std::pair<std::vector<NPortDevice*>, NPortDevice*>()> build;
+    };
+    const Case cases[] = {
+        {"unconnected input", 300,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* b = object("B", 2, 0);
+             b->connectInputTo(1, a, 1);
+             return std::pair{std::vector<NPortDevice*>{a, b}, static_cast<NPortDevice*>(b)};
+         }},
+        {"junction with an error pin", 347,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             j->addExceptionHandler();
+             j->connectInputTo(1, a, 1);
+             return std::pair{std::vector<NPortDevice*>{a, j}, static_cast<NPortDevice*>(j)};
+         }},
+        {"feedback through a junction", 940,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 2, 1, 0x0600);
+             GraphKind* x = object("X", 1, 1);
+             j->connectInputTo(1, a, 1);
+             x->connectInputTo(1, j, 1);
+             j->connectInputTo(2, x, 1);
+             return std::pair{std::vector<NPortDevice*>{a, j, x}, static_cast<NPortDevice*>(j)};
+         }},
+        {"sequence line into a junction", 938,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* b = object("B", 0, 0);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             b->addSequencePins();
+             j->addSequencePins();
+             j->connectInputTo(1, a, 1);
+             j->connectInputTo(0, b, 0);
+             return std::pair{std::vector<NPortDevice*>{a, b, j}, static_cast<NPortDevice*>(j)};
+         }},
+        // Its sequence output never fires, so what hangs on it would be left out.
+        {"object after a junction's sequence output", 938,
+         [&] {
+             GraphKind* a = object("A", 0, 1);
+             GraphKind* j = object("J", 1, 1, 0x0600);
+             GraphKind* z = object("Z", 0, 0);
+             j->addSequencePins();
+             z->addSequencePins();
+             j->connectInputTo(1, a, 1);
+             z->connectInputTo(0, j, 0);
+             return std::pair{std::vector<NPortDevice*>{a, j, z}, static_cast<NPortDevice*>(z)};
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto [objects, culprit] = c.build();
+        errorState.errorSource = nullptr;
+        EXPECT_EQ(raisedCode([&] { compileContext(nullptr, objects, false); }), c.code) << c.what;
+        EXPECT_EQ(errorState.errorSource, culprit) << c.what;
+        EXPECT_EQ(Blob::numLiveBlobs(), 0u) << c.what;
+    }
+}
+
+// Random acyclic contexts of plain, looping, asynchronous and junction objects with
+// sequence lines: each compiles with code for every plain object, or fails with a
+// compile error on one of them; none is left out silently.
+TEST_F(ContextCompileTest, EveryObjectGetsCodeOrTheCompileFails) {
+    std::mt19937 rng(7);
+    const auto pick = [&](std::uint32_t n) { return rng() % n; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<GraphKind*> objects;
+        const std::uint32_t count = 2 + pick(7);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            static const std::uint32_t options[] = {0, 0, 0, 0, 0, 0, 0x20, 0x10000, 0x0600};
+            const std::uint32_t opt = k < 2 ? 0 : options[pick(std::size(options))];
+            const int inputs = k == 0 ? 0 : opt == 0x0600 ? 2 : 1 + static_cast<int>(pick(2));
+            const std::string name = "O" + std::to_string(k);
+            GraphKind* o = object(name.c_str(), inputs, 2, opt);
+            for (int i = 1; i <= inputs; ++i)
+                o->connectInputTo(static_cast<std::int16_t>(i), objects[pick(k)], static_cast<std::int16_t>(1 + pick(2)));
+            if (pick(3) == 0) {
+                o->addSequencePins();
+                GraphKind* from = objects.empty() ? nullptr : objects[pick(k)];
+                if (from && from->sequenceInput() && pick(2)) o->connectInputTo(0, from, 0);
+            }
+            objects.push_back(o);
+        }
+        engineSession().reset();
+        std::string text;
+        const Raised r = raised([&] {
+            PCode* code = compileContext(nullptr, {objects.begin(), objects.end()}, false);
+            text = listCode(code->words(), code->refs());
+            code->free();
+        });
+        ASSERT_TRUE(r.code == 0 || r.code == 938 || r.code == 940) << "round " << round << ": " << r.message;
+        for (const GraphKind* o : objects) {
+            if (r.code || o->optMask() != 0) continue;
+            EXPECT_NE(text.find(std::string("exec_device <") + o->name() + ">"), std::string::npos)
+                << "round " << round << " left out " << o->name();
+        }
+        errClear();
+    }
+}
+
+TEST_F(ContextCompileTest, TheContextsPinObjectsHandTheirRegistersOnThroughTheObjectsBetween) {
+    Context* ctx = context<Context>(1, 1);
+    InBuffer* in = ctx->inputBufferAt(1);
+    OutBuffer* out = ctx->outputBufferAt(1);
+    GraphKind* b = object("B", 1, 1);
+    b->connectInputTo(1, in, 1);
+    out->connectInputTo(1, b, 1);
+    engineSession().debuggingEnabledForCompiler = false;
+    PCode* code = compileContext(ctx, {in, b, out}, false);
+    const std::string text = listCode(code->words(), code->refs());
+    code->free();
+    EXPECT_NE(text.find("    006: xfer_input_parm_to_qdc parm:1 qdc:1\n"
+                        "    009: setup_input_container <A> qdc:1\n"
+                        "    012: exec_device <B>\n"
+                        "    014: cleanup_output_container <X> qdc:2\n"
+                        "    017: xfer_qdc_to_output_parm parm:1 qdc:2\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(ContextCompileTest, CompilingFromTheStartKeepsOnlyTheFirstObjectsThread) {
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    GraphKind* c = object("C", 0, 0);
+    b->connectInputTo(1, a, 1);
+    engineSession().debuggingEnabledForCompiler = false;
+    const std::string all = listing({a, b, c});
+    const std::string start = listing({a, b, c}, true);
+    for (const char* name : {"<A>", "<B>", "<C>"}) EXPECT_NE(all.find(name), std::string::npos) << name;
+    EXPECT_NE(start.find("exec_device <A>"), std::string::npos) << start;
+    EXPECT_NE(start.find("exec_device <B>"), std::string::npos) << start;
+    EXPECT_EQ(start.find("<C>"), std::string::npos) << start;
+    const auto threads = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("create_thread"); at != std::string::npos; at = text.find("create_thread", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(threads(all), 2u);
+    EXPECT_EQ(threads(start), 1u);
+}
+
+}  // namespace qel
