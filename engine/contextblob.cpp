@@ -1,28 +1,11 @@
 #include "engine/blobkinds.h"
 
-#include "engine/assignguards.h"
-#include "engine/contextcompile.h"
 #include "engine/conslist.h"
 #include "engine/guard.h"
 #include "engine/pcode.h"
 #include "model/nportdev.h"
 
 namespace qel {
-
-namespace {
-
-// Every compile sorts into a tree under a context root, so the program that links this
-// root links guard assignment into the compile with it.
-const bool guardPhasesInstalled = [] {
-    GuardPhases& phases = guardPhases();
-    phases.assignGuards = [](ContextBlob& root, PCode& code) { AssignGuards::assignPhase(&root, &code); };
-    phases.afterExpansion = [](ContextBlob& root, PCode& code) {
-        AssignGuards::guardedBlobsPhase(&root, &code);
-    };
-    return true;
-}();
-
-}  // namespace
 
 void ContextBlob::genContextActivatePCodeInto(PCode& code, std::span<NPortDevice* const> objects) {
     for (NPortDevice* o : objects)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/assignguards.h"
 #include "engine/blob.h"
 #include "engine/blobkinds.h"
 #include "engine/buildgraph.h"
@@ -10,11 +11,6 @@
 #include "engine/split.h"
 
 namespace qel {
-
-GuardPhases& guardPhases() {
-    static GuardPhases phases;
-    return phases;
-}
 
 ContextCompile::ContextCompile(NPortDevice* context, std::vector<NPortDevice*> objects)
     : context_(context), objects_(std::move(objects)) {}
@@ -42,12 +38,12 @@ void ContextCompile::sortGraph() {
 
 void ContextCompile::assignGuards(PCode& code) {
     code_ = &code;
-    if (guardPhases().assignGuards) guardPhases().assignGuards(*root_, code);
+    AssignGuards::assignPhase(root_, &code);
 }
 
 void ContextCompile::expandJunctions() {
     SortGraph::expandJunctions(root_);
-    if (guardPhases().afterExpansion && code_) guardPhases().afterExpansion(*root_, *code_);
+    if (code_) AssignGuards::guardedBlobsPhase(root_, code_);
     SortGraph::finalTreeModifications(root_);
 }
 

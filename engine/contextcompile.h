@@ -4,7 +4,6 @@
 // sorting into blobs, guard assignment, junction expansion and code generation, driven
 // by the pipeline (PCode::generate). Blobs live as long as the compile.
 
-#include <functional>
 #include <vector>
 
 #include "engine/compilejob.h"
@@ -16,16 +15,6 @@ class BuildGraph;
 class ContextBlob;
 class NPortDevice;
 class PCode;
-
-// The guard phases. Unset, a phase leaves the tree as it is: no object is guarded.
-struct GuardPhases {
-    // Guards assigned to the sorted tree.
-    std::function<void(ContextBlob& root, PCode& code)> assignGuards;
-    // After junction expansion: guarded blobs made and coalesced.
-    std::function<void(ContextBlob& root, PCode& code)> afterExpansion;
-};
-
-GuardPhases& guardPhases();
 
 class ContextCompile : public CompileJob {
 public:
