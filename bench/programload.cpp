@@ -19,6 +19,7 @@
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "model/progfile.h"
+#include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
@@ -40,7 +41,7 @@ constexpr int objects = 10000;
 
 ClassRecord* benchClassNamed(const char* name) {
     const std::string_view n = name;
-    if (n == "RootContext") return Context::classRecord();
+    if (n == "RootContext") return RootContext::classRecord();
     if (n == "Formula") return BenchKind::classRecord();
     return nullptr;
 }

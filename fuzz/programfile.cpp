@@ -14,6 +14,8 @@
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
@@ -23,11 +25,11 @@
 namespace qel {
 namespace {
 
-// The main program and user functions are read as plain contexts until their own
-// classes exist.
+// Referenced here so that the linker keeps the classes the kind table names.
 ClassRecord* programClassNamed(const char* name) {
     const std::string_view n = name;
-    if (n == "RootContext" || n == "UserFunc") return Context::classRecord();
+    if (n == "RootContext") return RootContext::classRecord();
+    if (n == "UserFunc") return UserFunc::classRecord();
     return IPFiler::runtimeClassNamed(name);
 }
 

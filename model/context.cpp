@@ -15,6 +15,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
+#include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -97,8 +98,6 @@ Object* Context::free() {
     }
     inputBuffers_.clear();
     outputBuffers_.clear();
-    for (NPortDevice* function : localFunctions_) function->free();
-    localFunctions_.clear();
     sc_free(popupTitle_);
     popupTitle_ = nullptr;
     return NPortDevice::free();
@@ -382,6 +381,12 @@ Context* Context::inferredState(std::int32_t state) {
     return this;
 }
 
+Context* Context::popupTitle(const char* text) {
+    sc_free(popupTitle_);
+    popupTitle_ = text ? sc_strdup(text) : nullptr;
+    return this;
+}
+
 Context* Context::canTimeSlice(bool flag) {
     canTimeSlice_ = flag;
     return this;
@@ -394,14 +399,6 @@ Context* Context::threads(Collection* list) {
     }
     threads_ = list;
     return this;
-}
-
-void Context::uncompile() {
-    // Objects freed while the context is cleared or freed ask for nothing.
-    if (inferredState_ == inferenceSuspended) return;
-    compiled_ = false;
-    if (inferredState_ == 3) inferredState_ = 1;
-    NPortDevice::uncompile();
 }
 
 // Fan-out

@@ -116,7 +116,49 @@ public:
     Context* inferredState(std::int32_t state);
     bool canTimeSlice() const { return canTimeSlice_; }
     Context* canTimeSlice(bool flag);
+
+    // Type inference. inferredState: 0 never inferred, 1 to be inferred again, 2
+    // running, 3 inferred, 4 suspended (the context is cleared or freed).
+    // The context as one object of its parent; nil while its own inference runs (a
+    // loop through the context) or is suspended.
+    NPortDevice* inferTypes() override;
+    // Infers the objects inside, loops through junctions to a fixed point; true when
+    // a context output's type changed. Past maxInferenceVisits visits per object (a
+    // loop whose types keep changing) it raises 999.
+    bool inferContext();
+    static constexpr int maxInferenceVisits = 64;
+    Context* clearInferredTypes();
+    // Depth first: a user object inside that needs inferring, else this context when
+    // it does, else nil.
+    Context* findAContextNeedingInferring();
+    using NPortDevice::isTypeInferred;
+    bool isTypeInferred() const override;
+
+    // Compiling: in the compiled modes the code comes from the session's compiler and
+    // is kept in pCode; in the 3.x mode the objects are split into threads and tasks.
+    void compile() override;
+    // Compiles only the given objects, for a run of one object.
+    void compile(Collection* devices);
+    bool isCompiled() const override;
+    // Infers again at once (not while a program is read); the callers are uncompiled
+    // only when an output type changed. 999 while the compiled program runs.
     void uncompile() override;
+    // The parent infers again; a user function has its callers do so.
+    virtual void uncompileCallers();
+    void uncompileAll() override;
+    NPortDevice* switchExecuteEngine() override;
+    // Objects not in the list lose the registers of their pins.
+    Context* zeroTerminalsNotIn(Collection* devices);
+    // The 3.x partition into threads from the roots (data inputs, unconstrained
+    // objects); threads that meet are merged. 906 when a loop is left that no root
+    // reaches.
+    Context* resolveThreads();
+    // The heading of a compile in the compiler's trace files (only with debugLevel
+    // above 0); a new run numbers itself.
+    Context* initDebugFilesForContext(bool newRun);
+    Object* pCode() const { return pCode_; }
+    bool soloRun() const { return soloRun_; }
+    Context* soloRun(bool flag);
 
     // The pop-up panel's title colours and font, taken from the drawing driver's
     // tables when the first context is made while one is set.
@@ -127,10 +169,13 @@ public:
     static std::int32_t defPopupTitleFG();
     static std::int32_t defPopupTitleFont();
 
-    // The partition of the 3.x mode: a list of threads, each a Collection of objects
-    // in thread order. The context owns the lists, not the objects.
+    // The partition of the 3.x mode: a list of Threads, each holding objects in thread
+    // order; for each thread its start objects, then its unconstrained ones; one Task
+    // per thread. The context owns the lists, not the objects.
     Collection* threads() const { return threads_; }
     Context* threads(Collection* list);
+    Collection* threadStarts() const { return threadStarts_; }
+    Collection* tasks() const { return tasks_; }
 
     // Graph checks of the compile step.
     // 3.x mode: marks the inputs that close loops; 906 for a loop in a thread with no
@@ -146,6 +191,9 @@ public:
     // connect line per fed input, written from the destination's side.
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getImplementationFrom(Stream* reader) override;
+    // A context output's block holds what its OutBuffer writes and reads.
+    void saveOutputToLevel(std::int16_t n, Stream* writer, int level) override;
+    OutputTerm* getOutputFrom(Stream* reader) override;
     // One end of a connect line, "D12:3" or "I 1 : 1": the letter (D an object's
     // position, I a context input, O a context output), the position and the pin.
     // Numbers too large for their width saturate, so they fail the bounds checks.
@@ -156,21 +204,15 @@ public:
     };
     static ConnectEnd parseConnectEnd(const char* text);
 
-    // Local user functions: a context hands them on to its parent, the main program
-    // (the context without a parent) keeps and owns them.
+    // Local user functions go up to the main program, which owns them; one read
+    // outside any main program is freed with a caution.
     virtual void addLocalUF(NPortDevice* function);
-    const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
-    std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
-    Context* nextFuncIDNumber(std::int32_t id);
+    // The pop-up panel's title: the name read from the program file.
+    const char* popupTitle() const { return popupTitle_; }
+    Context* popupTitle(const char* text);
     bool showOnExec() const { return showOnExec_; }
     bool showPopupTitle() const { return showPopupTitle_; }
     bool showPopupBorder() const { return showPopupBorder_; }
-    // What the program-file reader hands the main program: the revision it was read
-    // with and the compatibility mode it asks for (1 3.x, 2 4.x, 3 5.0).
-    std::int32_t revNumber() const { return revNumber_; }
-    Context* revNumber(std::int32_t revision);
-    std::int16_t wantCompatMode() const { return wantCompatMode_; }
-    Context* wantCompatMode(std::int16_t mode);
 
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
@@ -181,6 +223,10 @@ public:
 
 private:
     void freeThreadState();
+    void freeThreadStarts();
+    void freePCode();
+    Collection* compileList() const;
+    void compileThreads();
     void getConfigurationFrom(Stream* reader);
     void getUserFunctionsFrom(Stream* reader);
     void freeBuffers();
@@ -199,6 +245,7 @@ private:
     bool locked_ = false;
     bool isExecuting_ = false;
     bool compiled_ = false;
+    bool soloRun_ = false;
     std::int32_t popupTitleBG_ = 0;
     std::int32_t popupTitleFG_ = 0;
     std::int32_t popupTitleFont_ = 0;
@@ -211,13 +258,9 @@ private:
     Object* contextCarrier_ = nullptr;
     Object* declaredVars_ = nullptr;
     Object* nameSpace_ = nullptr;
-    std::vector<NPortDevice*> localFunctions_;
-    std::int32_t nextFuncIDNumber_ = 0;
     bool showOnExec_ = false;
     bool showPopupTitle_ = true;
     bool showPopupBorder_ = true;
-    std::int32_t revNumber_ = 23000;
-    std::int16_t wantCompatMode_ = 1;
 };
 
 }  // namespace qel

@@ -16,6 +16,7 @@
 #include "model/nulldevice.h"
 #include "model/outbuffer.h"
 #include "model/progfile.h"
+#include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
@@ -113,7 +114,28 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
     }
 }
 
+void Context::saveOutputToLevel(std::int16_t n, Stream* writer, int level) {
+    const OutBuffer* buffer = outputBufferAt(n);
+    if (!buffer) return;
+    const auto at = static_cast<std::int16_t>(level);
+    writer->atPutName(at, "output")->putLong(n)->newLine();
+    buffer->saveToLevelOutput(writer, level + 1, outputAt(n));
+    writer->closeBlockAt(at);
+}
+
 // Reading
+
+OutputTerm* Context::getOutputFrom(Stream* reader) {
+    OutputTerm* pin = addOutput();
+    OutBuffer* buffer = outputBufferAt(numOutputs());
+    buffer->contextOutput(pin);
+    while (const char* keyword = reader->nextKey()) {
+        const std::string key = keyword;
+        buffer->getFrom(key.c_str(), reader);
+        reader->findClosure();
+    }
+    return pin;
+}
 
 void Context::getImplementationFrom(Stream* reader) {
     if (compiled_) uncompile();
@@ -180,22 +202,22 @@ void Context::getConfigurationFrom(Stream* reader) {
 }
 
 void Context::getUserFunctionsFrom(Stream* reader) {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
     while (const char* keyword = reader->nextKey()) {
         const std::string key = keyword;
         if (key == "context") {
-            Context* root = this;
-            while (auto* parent = dynamic_cast<Context*>(root->context())) root = parent;
-            std::int32_t id = root->nextFuncIDNumber_;
+            std::int32_t id = root ? root->nextFuncIDNumber() : 0;
             if (const char* arg = reader->optionalArg()) id = static_cast<std::int32_t>(std::strtol(arg, nullptr, 10));
-            if (id >= root->nextFuncIDNumber_ && id < std::numeric_limits<std::int32_t>::max())
-                root->nextFuncIDNumber_ = id + 1;
+            if (root && id >= root->nextFuncIDNumber() && id < std::numeric_limits<std::int32_t>::max())
+                root->nextFuncIDNumber(id + 1);
             Owned<NPortDevice> function(ProgramFile::getDevice("UserFunction", false, reader));
             function->IDNumber(id);
             if (errorState.debugLevel > 3)
                 std::fprintf(stderr, "Loaded UserFunction (%ld) '%s'\n", static_cast<long>(id), function->name());
             addLocalUF(function.release());
         } else if (key == "nextID") {
-            nextFuncIDNumber_ = reader->nextInt32();
+            const std::int32_t next = reader->nextInt32();
+            if (root) root->nextFuncIDNumber(next);
         }
         reader->findClosure();
     }
@@ -206,22 +228,8 @@ void Context::addLocalUF(NPortDevice* function) {
         parent->addLocalUF(function);
         return;
     }
-    localFunctions_.push_back(function);
-}
-
-Context* Context::nextFuncIDNumber(std::int32_t id) {
-    nextFuncIDNumber_ = id;
-    return this;
-}
-
-Context* Context::revNumber(std::int32_t revision) {
-    revNumber_ = revision;
-    return this;
-}
-
-Context* Context::wantCompatMode(std::int16_t mode) {
-    wantCompatMode_ = mode;
-    return this;
+    Owned<NPortDevice> orphan(function);
+    cautionWithStr("ignoring user function '%s' outside a main program", function->name());
 }
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outbuffer.h"
 #include "runtime/collection.h"
+#include "runtime/list.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -14,7 +15,10 @@ namespace {
 
 NPortDevice* deviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
 
-void initTraverseAll(const Collection* list) {
+NPortDevice* deviceIn(const List* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
+
+template <class L>
+void initTraverseAll(const L* list) {
     for (int i = 0; i < list->size(); ++i) deviceIn(list, i)->initTraverse();
 }
 
@@ -24,7 +28,7 @@ Context* Context::resolveFeedback() {
     if (!threads_) return this;
     Owned<Collection> work(Collection::new_());
     for (int t = 0; t < threads_->size(); ++t) {
-        const auto* thread = static_cast<const Collection*>(threads_->at(t));
+        const auto* thread = static_cast<const List*>(threads_->at(t));
         work->clear();
         for (int i = 0; i < thread->size(); ++i) {
             NPortDevice* device = deviceIn(thread, i);

@@ -14,8 +14,10 @@ void ModelSession::reset() {
     const auto registers = compiledRegisterValue;
     const auto origin = frameOrigin;
     const CodeBufferHooks code = codeBuffer;
+    const ContextCompilerHooks compiler = contextCompiler;
     *this = ModelSession{};
     codeBuffer = code;
+    contextCompiler = compiler;
     kindTable = kinds;
     compiledRegisterValue = registers;
     frameOrigin = origin;

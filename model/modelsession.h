@@ -14,6 +14,8 @@ struct QDC;
 namespace qel {
 
 class ClassRecord;
+class Collection;
+class Context;
 class NPortDevice;
 class Object;
 
@@ -32,6 +34,17 @@ struct CodeBufferHooks {
     void (*emit)(Object* code, const std::int32_t* words, int count) = nullptr;
 };
 
+// The compiler, filled in by the engine. compile answers the code of a context's
+// objects and pin objects, in the order given (fromStart: a run of the first object
+// alone), which the context keeps and frees; it raises when the code cannot be made.
+// traceHeading starts a compile's section in the trace files; printRunStats writes the
+// timing summary after a run of one object.
+struct ContextCompilerHooks {
+    Object* (*compile)(Context* context, Collection* devices, bool fromStart) = nullptr;
+    void (*traceHeading)(const char* heading) = nullptr;
+    void (*printRunStats)() = nullptr;
+};
+
 struct ModelSession {
     // The main window's state and switches (it sets them; objects read them).
     bool compilerEnabled = true;  // NO in the 3.x compatibility mode
@@ -48,6 +61,8 @@ struct ModelSession {
     bool modified = false;
     // True while a program file is being read.
     bool loadingProgram = false;
+    // True while the environment shuts down: nothing is recompiled any more.
+    bool exiting = false;
     // The revision of the file being read; objects made new read as the newest.
     std::int32_t loadRevision = 23000;
     // The main window's compatibility mode (1 3.x, 2 4.x, 3 5.0) and the start-up
@@ -90,6 +105,7 @@ struct ModelSession {
     // The code buffer of a compile, reached by the objects that write their own
     // instructions; filled in by the compiler.
     CodeBufferHooks codeBuffer;
+    ContextCompilerHooks contextCompiler;
     // The compiled program's container in a register of a context's code, filled in by
     // the compiler; nil until then.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;

@@ -343,7 +343,7 @@ public:
     // Type inference and compile hooks.
     virtual NPortDevice* initInference();
     virtual NPortDevice* inferTypes();
-    bool isTypeInferred() const { return typeInferred_; }
+    virtual bool isTypeInferred() const { return typeInferred_; }
     bool gropeIsTypeInferred() const { return typeInferred_; }
     NPortDevice* isTypeInferred(bool flag);
     // The caller owns one reference of the input's answer; the output's stays the pin's.
@@ -399,7 +399,7 @@ public:
     void getFrom(const char* keyword, Stream* reader) override;
     void getInterfaceFrom(Stream* reader);
     InputTerm* getInputFrom(Stream* reader);
-    OutputTerm* getOutputFrom(Stream* reader);
+    virtual OutputTerm* getOutputFrom(Stream* reader);
     virtual void getInterfaceComponentFrom(const char* key, Stream* reader);
     virtual void getImplementationFrom(Stream* reader);
     virtual void getComponentFrom(const char* name, Stream* reader);

@@ -4,8 +4,11 @@
 
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
+#include "model/inferredtype.h"
 #include "model/modelsession.h"
 #include "runtime/classrecord.h"
+#include "runtime/nvlist.h"
+#include "runtime/owned.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
 
@@ -48,6 +51,17 @@ void NPortSym::updateSymbols() {
 TermSymTab* NPortSym::updatedSymbolTable() {
     if (!symbols_ || symbols_->isDirty()) updateSymbols();
     return symbols_;
+}
+
+NVList* NPortSym::buildInferredTypesSymTab() const {
+    Owned<NVList> list(NVList::new_());
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        const InputTerm* pin = inputAt(n);
+        if (!pin->isDataPin()) continue;
+        InferredTypeRef type(pin->inferredType());
+        if (!list->nameExists(pin->name())) list->addNameValue(pin->name(), type.release());
+    }
+    return list.release();
 }
 
 void NPortSym::updateInputTerminal(InputTerm* pin) {

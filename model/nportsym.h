@@ -8,6 +8,7 @@
 
 namespace qel {
 
+class NVList;
 class TermSymTab;
 
 class NPortSym : public NPortDevice {
@@ -26,6 +27,9 @@ public:
     TermSymTab* updatedSymbolTable();
     void updateInputTerminal(InputTerm* pin) override;
     void execute() override;
+    // Each data input's name with its inferred type (nil when none reaches it), the
+    // first input of a name only. The caller frees the types (freeContents) and the list.
+    NVList* buildInferredTypesSymTab() const;
     // A renamed input puts the table out of step and, in compiled mode, uncompiles.
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 

@@ -8,6 +8,7 @@
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/nulldevice.h"
+#include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -97,7 +98,7 @@ const char* ProgramFile::revNameFromRevNum(std::int32_t revision) {
     return nullptr;
 }
 
-Context* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
+RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     if (!reader) errNumberWithStr(999, "invalid stream for read operation");
     ModelSession& session = modelSession();
     session.stackingOrderList.clear();
@@ -107,7 +108,7 @@ Context* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     if (!ignoreHeader) session.compatMode = session.force50 ? 3 : session.force4x ? 2 : 1;
 
     std::int16_t mode = 1;
-    Owned<Context> program;
+    Owned<RootContext> program;
     session.loadingProgram = true;
     escGuard(
         [&] {
@@ -119,9 +120,11 @@ Context* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                         reader->consumeToEndOfFile();
                         break;
                     }
-                    NPortDevice* root = getDevice("ROOTCONTEXT", true, reader);
+                    Owned<NPortDevice> root(getDevice("ROOTCONTEXT", true, reader));
+                    if (root && !root->isKindOf(RootContext::classRecord()))
+                        errNumberWithStr(999, "the main program's kind is not a main program");
                     // A second program block replaces the first.
-                    program.reset(root ? static_cast<Context*>(root) : nullptr);
+                    program.reset(static_cast<RootContext*>(root.release()));
                 } else {
                     readHeaderKey(key, reader, ignoreHeader, forced, mode);
                 }
@@ -167,6 +170,8 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
                 if (key == "name") {
                     const std::string name = reader->nextArg();
                     device->name(isRoot ? "Main" : name.c_str());
+                    if (device->isUserObject() || device->isUserFunction())
+                        if (auto* context = dynamic_cast<Context*>(device.get())) context->popupTitle(name.c_str());
                 } else if (key == "viewFor" || key == "contextCarrier" || key == "views") {
                     // Frames and views are the editor's; without one they are skipped.
                 } else {

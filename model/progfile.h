@@ -14,6 +14,7 @@ class Context;
 class MemStream;
 class NPortDevice;
 class NullDevice;
+class RootContext;
 class Stream;
 
 class ProgramFile {
@@ -29,7 +30,7 @@ public:
     // The main program of the text, nil when it holds no program block or the main
     // program's block failed. ignoreHeader (merging, importing) leaves the colour and
     // font tables, their save setting and the mode as they were.
-    static Context* getContextFrom(MemStream* reader, bool ignoreHeader);
+    static RootContext* getContextFrom(MemStream* reader, bool ignoreHeader);
     // One object block, the reader standing after the kind keyword.
     static NPortDevice* getDevice(const char* kind, bool isRoot, Stream* reader);
     static NullDevice* getUnknownDevice(const char* kind, Stream* reader);

@@ -10,6 +10,7 @@
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
 #include "model/tests/modeltesting.h"
+#include "model/thread.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -365,7 +366,7 @@ protected:
         j->connectInputTo(1, s, 1);
         k->connectInputTo(1, j, 1);
         j->connectInputTo(2, k, 1);
-        auto* thread = Collection::new_();
+        auto* thread = Thread::new_();
         for (NPortDevice* d : {static_cast<NPortDevice*>(s), static_cast<NPortDevice*>(j), static_cast<NPortDevice*>(k)})
             thread->add(d);
         auto* threads = Collection::new_();

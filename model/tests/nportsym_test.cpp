@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "model/inferredtype.h"
 #include "model/nportsym.h"
 #include "model/tests/modeltesting.h"
+#include "runtime/nvlist.h"
 #include "runtime/testsupport/raised.h"
 #include "values/termsymtab.h"
 
@@ -62,6 +64,26 @@ TEST_F(SymbolObjects, DuplicateInputNamesRaise621) {
     const Raised r = raised([&] { d->updateSymbols(); });
     EXPECT_EQ(r.code, 621);
     EXPECT_EQ(r.message, "Duplicate symbol name A");
+}
+
+TEST_F(SymbolObjects, InferredTypesListTheFirstDataInputOfEachName) {
+    NPortSym* d = withInputs({"A", "B", "A", "C"});
+    d->inputAt(2)->pinType(PIN_CONTROL);
+    FakeKind* ints = kindWithOutputs(1);
+    FakeKind* reals = kindWithOutputs(1);
+    ints->setOutputInferredTypeAtTo(1, InferredType::newIntScalar());
+    reals->setOutputInferredTypeAtTo(1, InferredType::newRealScalar());
+    d->connectInputTo(1, ints, 1);
+    d->connectInputTo(3, reals, 1);
+
+    NVList* list = d->buildInferredTypesSymTab();
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_STREQ(list->nameAt(0), "A");
+    EXPECT_TRUE(static_cast<InferredType*>(list->valueAt(0))->isIntScalar());
+    EXPECT_STREQ(list->nameAt(1), "C");
+    EXPECT_EQ(list->valueAt(1), nullptr);
+    list->freeContents();
+    list->free();
 }
 
 TEST_F(SymbolObjects, ValidNamesAreThoseOfExpressions) {

@@ -16,7 +16,9 @@
 #include "model/outbuffer.h"
 #include "model/progfile.h"
 #include "model/programtext.h"
+#include "model/rootcontext.h"
 #include "model/tests/modeltesting.h"
+#include "model/userfunc.h"
 #include "runtime/collection.h"
 #include "runtime/compressedstreamfile.h"
 #include "runtime/memstream.h"
@@ -30,7 +32,8 @@ namespace {
 
 ClassRecord* programKindClassNamed(const char* name) {
     const std::string_view n = name;
-    if (n == "RootContext" || n == "UserFunc") return Context::classRecord();
+    if (n == "RootContext") return RootContext::classRecord();
+    if (n == "UserFunc") return UserFunc::classRecord();
     return fakeKindClassNamed(name);
 }
 
@@ -53,10 +56,10 @@ protected:
         ModelTest::TearDown();
         IPFiler::unbindClasses();
     }
-    Context* load(const std::string& text, bool ignoreHeader = false) {
+    RootContext* load(const std::string& text, bool ignoreHeader = false) {
         Owned<MemStream> in(MemStream::new_());
         in->readFromMemory(sc_strdup(text.c_str()));
-        Context* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
+        RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
         if (program) made.push_back(program);
         return program;
     }
@@ -74,7 +77,7 @@ protected:
 };
 
 TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
-    Context* program = load(fixture("program.qel"));
+    RootContext* program = load(fixture("program.qel"));
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 22000);
@@ -110,7 +113,7 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
 }
 
 TEST_F(ProgramFiles, LinesAreWrittenByPositionFromTheDestinationAndReadBack) {
-    Context* program = load(fixture("program.qel"));
+    RootContext* program = load(fixture("program.qel"));
     ASSERT_NE(program, nullptr);
     const std::string written = saved(program);
     EXPECT_NE(written.find("(connect D0:1 D1:1)"), std::string::npos) << written;
@@ -194,7 +197,7 @@ TEST_F(ProgramFiles, UnknownEntriesGiveOneCautionEachAndReadingGoesOn) {
 
 TEST_F(ProgramFiles, LegacySpellingsReadLikeTheCurrentOnes) {
     modelSession().deleteGlobalsAtPrerun = true;
-    Context* program = load(fixture("legacy.qel"));
+    RootContext* program = load(fixture("legacy.qel"));
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 12000);
@@ -226,7 +229,7 @@ TEST_F(ProgramFiles, RevisionNamesAndNumbers) {
     EXPECT_EQ(ProgramFile::revNameFromRevNum(5), nullptr);
     EXPECT_EQ(ProgramFile::revisionOf("Pre.0001"), 1);
     EXPECT_EQ(ProgramFile::revisionOf("2.4"), -1);
-    Context* unversioned = load("(device 0 ROOTCONTEXT)");
+    RootContext* unversioned = load("(device 0 ROOTCONTEXT)");
     ASSERT_NE(unversioned, nullptr);
     EXPECT_EQ(unversioned->revNumber(), 1);
 }
@@ -246,13 +249,13 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
         modelSession().force50 = c.force50;
         modelSession().force4x = c.force4x;
         modelSession().force3x = c.force3x;
-        Context* program = load(ole);
+        RootContext* program = load(ole);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->wantCompatMode(), c.wanted);
     }
     modelSession().reset();
     modelSession().compatMode = 2;
-    Context* merged = load(ole, true);
+    RootContext* merged = load(ole, true);
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->wantCompatMode(), 2);
     EXPECT_EQ(modelSession().compatMode, 2);
@@ -261,7 +264,7 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
 }
 
 TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
-    Context* program = load(fixture("unknownkind.qel"));
+    RootContext* program = load(fixture("unknownkind.qel"));
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(program->numDevices(), 3);
     auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
@@ -290,7 +293,7 @@ TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
 
 TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {
     // A data block with a direction other than in or out fails the object.
-    Context* program = load("(device 0 ROOTCONTEXT (deviceList"
+    RootContext* program = load("(device 0 ROOTCONTEXT (deviceList"
                             "(device 0 FORMULA (name \"Bad\")\n(interface (input 1 (name \"A\")) (data sideways 1)))"
                             "(device 1 FORMULA)))");
     ASSERT_NE(program, nullptr);
@@ -317,7 +320,7 @@ TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
         }
         close(fd);
         Owned<ProgramText> in(ProgramText::readFile(path));
-        Context* program = ProgramFile::getContextFrom(in.get(), false);
+        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
         std::remove(path);
         ASSERT_NE(program, nullptr);
         made.push_back(program);
@@ -326,6 +329,83 @@ TEST_F(ProgramFiles, CompressedFilesAreInflatedAndNamedInThePlaceholderNote) {
         EXPECT_EQ(noteLines(placeholder)[2], std::string("Filename:  ") + path) << compressed;
         EXPECT_EQ(program->wantCompatMode(), 3);
     }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST_F(ProgramFiles, AContextOutputBlockIsReadAndWrittenByItsBuffer) {
+    const std::string block =
+        "(device 0 ROOTCONTEXT (deviceList (device 1 CONTEXT (name \"U\")\n"
+        " (interface (output 1 (type exception) (name \"Err\") (tag \"t\") (lock name constraints) (optional yes))\n"
+        "  (output 2 (name \"Y\") (locked yes) (optional no)))\n"
+        " (deviceList))))";
+    RootContext* program = load(block);
+    ASSERT_NE(program, nullptr);
+    auto* u = dynamic_cast<Context*>(program->deviceAt(0));
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->numOutputs(), 2);
+    const OutputTerm* err = u->outputAt(1);
+    EXPECT_EQ(u->outputBufferAt(1)->contextOutput(), err);
+    EXPECT_TRUE(err->isExceptionPin());
+    EXPECT_STREQ(err->name(), "Err");
+    EXPECT_STREQ(err->tag(), "t");
+    EXPECT_TRUE(err->nameLocked() && err->constraintsLocked());
+    EXPECT_TRUE(err->isOptional());
+    EXPECT_TRUE(u->outputAt(2)->isDataPin());
+    EXPECT_TRUE(u->outputAt(2)->constraintsLocked());
+    EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
+
+    // A hand-written program with a context input wired straight to an output.
+    RootContext* checked = load(fixture("contextoutputs.qel"));
+    ASSERT_NE(checked, nullptr);
+    auto* inner = dynamic_cast<Context*>(checked->deviceAt(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->outputAt(1)->tag(), "x");
+    EXPECT_TRUE(inner->outputAt(2)->isExceptionPin());
+    EXPECT_EQ(inner->outputBufferAt(1)->inputAt(1)->sourceDevice(), inner->inputBufferAt(1));
+
+    // Written the way it was read, and read back to the same text.
+    const std::string written = saved(program);
+    EXPECT_NE(written.find("(type exception)"), std::string::npos) << written;
+    RootContext* again = load("(device 0 ROOTCONTEXT (deviceList\n" + written + "))");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(saved(again), written);
+}
+
+TEST_F(ProgramFiles, AContextOutputOfAnUnknownTypeFailsItsContext) {
+    RootContext* program =
+        load("(device 0 ROOTCONTEXT (deviceList (device 1 CONTEXT (interface (output 1 (type sideways))))))");
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(dynamic_cast<NullDevice*>(program->deviceAt(0)), nullptr);
+    ASSERT_FALSE(recorder.cautions.empty());
+    EXPECT_NE(recorder.cautions.front().find("sideways"), std::string::npos) << recorder.cautions.front();
+}
+
+TEST_F(ProgramFiles, FunctionsBelongToTheMainProgramAndNowhereElse) {
+    RootContext* program = load(fixture("program.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->isRootContext());
+    EXPECT_EQ(program->rootContext(), program);
+    // The name read is the pop-up title, also the main program's, whose name stays.
+    EXPECT_STREQ(program->popupTitle(), "Not the name");
+    EXPECT_STREQ(static_cast<Context*>(program->deviceAt(1))->popupTitle(), "Inner");
+    NPortDevice* function = program->localFunctions().at(0);
+    EXPECT_TRUE(function->isKindOf(UserFunc::classRecord()));
+    EXPECT_TRUE(function->isUserFunction());
+    EXPECT_FALSE(function->isUserObject());
+    EXPECT_EQ(function->context(), program);
+    EXPECT_EQ(function->rootContext(), program);
+
+    // A user object read on its own has no main program to take its functions.
+    auto* ctx = make<Context>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup("(UserFunctions (nextID 4) (context 2 (name \"Lost\") (deviceList)))"));
+    ctx->getImplementationFrom(in.get());
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"ignoring user function 'Lost' outside a main program"}));
 }
 
 }  // namespace

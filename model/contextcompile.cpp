@@ -1,0 +1,272 @@
+// Compiling a context: in the compiled modes the session's compiler makes the code of
+// its objects and pin objects; in the 3.x mode the objects are split into threads,
+// each with its start objects and one task. Uncompiling infers the context again and
+// tells its callers only when its output types changed.
+
+#include <cstdio>
+#include <string>
+
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "model/task.h"
+#include "model/thread.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+
+namespace qel {
+
+namespace {
+
+NPortDevice* deviceIn(const Collection* list, int i) { return static_cast<NPortDevice*>(list->at(i)); }
+
+// The runs numbered in the trace files, for the whole process.
+long traceRunCount = 0;
+
+void freeList(Collection*& list) {
+    if (!list) return;
+    list->freeContents();
+    list->free();
+    list = nullptr;
+}
+
+}  // namespace
+
+Context* Context::soloRun(bool flag) {
+    soloRun_ = flag;
+    return this;
+}
+
+void Context::freePCode() {
+    if (pCode_) pCode_->free();
+    pCode_ = nullptr;
+}
+
+void Context::freeThreadStarts() { freeList(threadStarts_); }
+
+bool Context::isCompiled() const {
+    if (!compiled_) return false;
+    for (int i = numDevices() - 1; i >= 0; --i)
+        if (!deviceAt(i)->isCompiled()) return false;
+    return true;
+}
+
+void Context::uncompile() {
+    // Objects freed while the context is cleared or freed ask for nothing.
+    if (inferredState_ == inferenceSuspended) return;
+    const ModelSession& session = modelSession();
+    if (session.exiting) return;
+    compiled_ = false;
+    inferredState_ = 1;
+    if (!session.compilerEnabled) {
+        freeThreadStarts();
+        return;
+    }
+    if (session.running || session.paused)
+        errorNumberWithStrWithStr(999, "pulling uncompile while not stopped", "");
+    if (session.loadingProgram) return;
+    if (inferContext()) uncompileCallers();
+}
+
+void Context::uncompileCallers() {
+    const ModelSession& session = modelSession();
+    if (session.exiting || session.loadingProgram) return;
+    if (NPortDevice* parent = context()) parent->uncompile();
+}
+
+void Context::uncompileAll() {
+    if (modelSession().exiting) return;
+    uncompile();
+    for (int i = 0; i < numDevices(); ++i)
+        if (deviceAt(i)->isUserObject()) deviceAt(i)->uncompileAll();
+}
+
+NPortDevice* Context::switchExecuteEngine() {
+    compiled_ = false;
+    freeThreadStarts();
+    freePCode();
+    clearInferredTypes();
+    for (int i = 0; i < numDevices(); ++i) deviceAt(i)->switchExecuteEngine();
+    if (!modelSession().compilerEnabled) changed(70);
+    return this;
+}
+
+Context* Context::zeroTerminalsNotIn(Collection* devices) {
+    for (int i = 0; i < numDevices(); ++i) {
+        NPortDevice* d = deviceAt(i);
+        if (devices->contains(d)) continue;
+        for (std::int16_t n = 1; n <= d->numInputs(); ++n) d->inputAt(n)->qdcReg(0);
+        for (std::int16_t n = 1; n <= d->numOutputs(); ++n) d->outputAt(n)->qdcReg(0);
+    }
+    return this;
+}
+
+Context* Context::initDebugFilesForContext(bool newRun) {
+    if (errorState.debugLevel <= 0) return this;
+    std::string heading;
+    if (newRun) {
+        char run[96];
+        std::snprintf(run, sizeof run, "++++++++++++++++++++++++++++++ Run: #%-3ld ++++++++++++++++++++++++++++++\n",
+                      traceRunCount++);
+        heading = run;
+    }
+    const char* what = isRootContext() ? "Root" : isUserFunction() ? "UF" : "UO";
+    heading += std::string("  ***************** ") + what + ": \"" + (name() ? name() : "") +
+               "\" *****************\n";
+    if (auto write = modelSession().contextCompiler.traceHeading) write(heading.c_str());
+    return this;
+}
+
+// Every object, then the pin objects; an exception output's buffer has no code.
+Collection* Context::compileList() const {
+    Owned<Collection> list(Collection::new_());
+    for (int i = 0; i < numDevices(); ++i) list->add(deviceAt(i));
+    for (std::size_t k = 1; k < inputBuffers_.size(); ++k) list->add(inputBuffers_[k]);
+    for (std::size_t k = 1; k < outputBuffers_.size(); ++k)
+        if (!outputBuffers_[k]->isExceptionPin()) list->add(outputBuffers_[k]);
+    return list.release();
+}
+
+void Context::compile() {
+    const ModelSession& session = modelSession();
+    if (!session.compilerEnabled) {
+        compileThreads();
+        return;
+    }
+    if (!isCompiled() && !soloRun_) {
+        initDebugFilesForContext(false);
+        freePCode();
+        Owned<Collection> list(compileList());
+        escGuard(
+            [&] {
+                if (errorState.debugLevel == -1) {
+                    OwnedBlock<char> where(objectLocation());
+                    std::fprintf(stderr, "Compiling context: '%s'\n", where.get() ? where.get() : "");
+                }
+                checkForUninitializedFeedback(list.get());
+                auto compiler = session.contextCompiler.compile;
+                if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+                pCode_ = compiler(this, list.get(), false);
+            },
+            [&](int code) {
+                addErrorInfo((std::string("Compile failed on User Function: '") + (name() ? name() : "") + "'").c_str());
+                list.reset();
+                escRaise(code);
+            });
+    }
+    if (!soloRun_)
+        for (int i = 0; i < numDevices(); ++i) deviceAt(i)->compile();
+    compiled_ = true;
+}
+
+void Context::compile(Collection* devices) {
+    const ModelSession& session = modelSession();
+    initDebugFilesForContext(true);
+    checkForConnectedInputBuffers(devices);
+    checkForUninitializedFeedback(devices);
+    freePCode();
+    zeroTerminalsNotIn(devices);
+    auto compiler = session.contextCompiler.compile;
+    if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+    pCode_ = compiler(this, devices, true);
+    if (auto stats = session.contextCompiler.printRunStats) stats();
+    for (int i = 0; i < devices->size(); ++i) deviceIn(devices, i)->compile();
+}
+
+void Context::compileThreads() {
+    resolveThreads();
+    resolveFeedback();
+    if (!threadStarts_) threadStarts_ = Collection::new_();
+    threadStarts_->freeContents();
+    threadStarts_->clear();
+    for (int t = 0; threads_ && t < threads_->size(); ++t) {
+        const auto* thread = static_cast<const Thread*>(threads_->at(t));
+        Owned<Collection> starts(Collection::new_());
+        for (int i = 0; i < thread->size(); ++i)
+            if (static_cast<NPortDevice*>(thread->at(i))->isStartDevice()) starts->add(thread->at(i));
+        for (int i = 0; i < thread->size(); ++i)
+            if (!static_cast<NPortDevice*>(thread->at(i))->isConstrained()) starts->addIfAbsent(thread->at(i));
+        threadStarts_->add(starts.release());
+    }
+    if (!tasks_) tasks_ = Collection::new_();
+    tasks_->freeContents();
+    tasks_->clear();
+    for (int t = 0; threads_ && t < threads_->size(); ++t) tasks_->add(Task::new_()->host(this));
+    for (int i = 0; i < numDevices(); ++i) deviceAt(i)->compile();
+    compiled_ = true;
+}
+
+Context* Context::resolveThreads() {
+    Owned<Collection> roots(Collection::new_());
+    for (std::int16_t n = 1; n <= numInputs(); ++n)
+        if (inputAt(n)->isDataPin() && inputBufferAt(n)) roots->add(inputBufferAt(n));
+    for (int i = 0; i < numDevices(); ++i)
+        if (!deviceAt(i)->isConstrained()) roots->add(deviceAt(i));
+    threads(nullptr);
+
+    Owned<Collection> successors(Collection::new_());
+    auto threadHolding = [&](Object* d) -> Thread* {
+        for (int t = 0; threads_ && t < threads_->size(); ++t)
+            if (static_cast<Thread*>(threads_->at(t))->contains(d)) return static_cast<Thread*>(threads_->at(t));
+        return nullptr;
+    };
+    for (int r = 0; r < roots->size(); ++r) {
+        Owned<Thread> thread(Thread::new_());
+        thread->host(this);
+        thread->add(roots->at(r));
+        thread->reset();
+        Thread* merged = nullptr;
+        while (!merged) {
+            auto* d = static_cast<NPortDevice*>(thread->next());
+            if (!d) break;
+            successors->clear();
+            d->addSuccessorsTo(successors.get());
+            for (int k = 0; k < successors->size() && !merged; ++k) {
+                Object* s = successors->at(k);
+                if (thread->contains(s)) continue;
+                Thread* earlier = threadHolding(s);
+                if (!earlier) {
+                    thread->add(s);
+                    continue;
+                }
+                // Two roots meet: the earlier thread takes this one over.
+                earlier->concat(thread.get());
+                for (int rest = k + 1; rest < successors->size(); ++rest) earlier->addIfAbsent(successors->at(rest));
+                merged = earlier;
+            }
+        }
+        if (!merged) {
+            if (!threads_) threads_ = Collection::new_();
+            threads_->add(thread.release());
+            continue;
+        }
+        // The earlier thread's walk goes on over what it took over.
+        while (auto* d = static_cast<NPortDevice*>(merged->next())) {
+            successors->clear();
+            d->addSuccessorsTo(successors.get());
+            for (int k = 0; k < successors->size(); ++k) merged->addIfAbsent(successors->at(k));
+        }
+    }
+
+    long held = 0;
+    for (int t = 0; threads_ && t < threads_->size(); ++t) held += static_cast<Thread*>(threads_->at(t))->size();
+    long required = numDevices();
+    for (const InBuffer* buffer : inputBuffers_)
+        if (buffer && buffer->isDataPin()) ++required;
+    for (const OutBuffer* buffer : outputBuffers_)
+        if (buffer && buffer->isDataPin()) ++required;
+    // Objects no root reaches lie on loops nothing starts; only an output with no
+    // line in is excused.
+    if (required - held > numUnboundOutputs()) {
+        errorState.errorSource = this;
+        errorNumber(906);
+    }
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,49 @@
+#pragma once
+
+// The main program: the outermost context. Besides its objects it keeps what a
+// program carries as a whole: its local user functions and the counter that numbers
+// them, the save-format revision it was read with and the mode it asks for. Function
+// libraries, name spaces and ActiveX references arrive here later.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/context.h"
+
+namespace qel {
+
+class RootContext : public Context {
+    QEL_CLASS(RootContext, Context)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    const char* defaultName() const override { return "Main"; }
+    bool isRootContext() const override { return true; }
+    bool wantCloneMenuSelection() const override { return false; }
+    bool wantReplaceMenuSelection() const override { return false; }
+    bool wantAddTerminalMenuSelection() const override { return false; }
+    bool wantDeleteTerminalMenuSelection() const override { return false; }
+    bool wantCutMenuSelection() const override { return false; }
+
+    // Takes the function over; one numbered -1 gets the next free number.
+    void addLocalUF(NPortDevice* function) override;
+    const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
+    std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
+    RootContext* nextFuncIDNumber(std::int32_t id);
+
+    // The revision the program was read with and the compatibility mode it asks for
+    // (1 3.x, 2 4.x, 3 5.0).
+    std::int32_t revNumber() const { return revNumber_; }
+    RootContext* revNumber(std::int32_t revision);
+    std::int16_t wantCompatMode() const { return wantCompatMode_; }
+    RootContext* wantCompatMode(std::int16_t mode);
+
+private:
+    std::vector<NPortDevice*> localFunctions_;
+    std::int32_t nextFuncIDNumber_ = 0;
+    std::int32_t revNumber_ = 23000;
+    std::int16_t wantCompatMode_ = 1;
+};
+
+}  // namespace qel

@@ -1,0 +1,37 @@
+#include "model/userfunc.h"
+
+#include "model/modelsession.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/owned.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(UserFunc, nullptr);
+
+Object* UserFunc::free() {
+    if (callers_) callers_->free();
+    callers_ = nullptr;
+    return Context::free();
+}
+
+UserFunc* UserFunc::bind(NPortDevice* caller) {
+    if (!callers_) callers_ = Collection::new_();
+    callers_->addIfAbsent(caller);
+    return this;
+}
+
+UserFunc* UserFunc::unbind(NPortDevice* caller) {
+    if (!callers_ || !callers_->remove(caller)) errorNumberWithStr(999, "removing something not bound");
+    return this;
+}
+
+void UserFunc::uncompileCallers() {
+    const ModelSession& session = modelSession();
+    if (session.exiting || session.loadingProgram || !callers_) return;
+    // A copy: a caller's uncompile may bind or unbind.
+    Owned<Collection> list(static_cast<Collection*>(callers_->copy()));
+    for (int i = 0; i < list->size(); ++i) static_cast<NPortDevice*>(list->at(i))->uncompile();
+}
+
+}  // namespace qel
