@@ -1,6 +1,7 @@
 #include "engine/exprgen.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "expr/exprnode.h"
 #include "expr/namescope.h"
 #include "model/nportdev.h"
+#include "runtime/errors.h"
 #include "values/inferredtype.h"
 
 namespace qel {
@@ -35,9 +37,20 @@ bool isLiteral(const ExprNode* n) {
     }
 }
 
-bool isAnyAny(const ExprNode* n) { return !n->inferredType() || n->inferredType()->isAnyAny(); }
-
 }  // namespace
+
+std::vector<ExprNode*> ExprGen::itemsOf(const ExprNode* list) {
+    std::vector<ExprNode*> items;
+    for (ExprNode* c = list ? list->childNode() : nullptr; c; c = c->sibling()) items.push_back(c);
+    return items;
+}
+
+bool ExprGen::isAnyAny(const ExprNode* node) { return !node->inferredType() || node->inferredType()->isAnyAny(); }
+
+void ExprGen::raiseWithKind(const char* text, ExprOp kind) {
+    const std::string number = std::to_string(static_cast<int>(kind));
+    errNumberWithStrStr(999, text, number.c_str());
+}
 
 bool ExprGen::isGenericNode(const ExprNode* node) const {
     if (!node->typedCode()) return true;

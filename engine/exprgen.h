@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/pcodeop.h"
+#include "values/exprop.h"
 
 namespace qel {
 
@@ -41,6 +42,10 @@ public:
 
 private:
     static constexpr PCodeWord w(PCodeOp op) { return static_cast<PCodeWord>(op); }
+    // The items of a list node (arguments, subscripts, elements).
+    static std::vector<ExprNode*> itemsOf(const ExprNode* list);
+    static bool isAnyAny(const ExprNode* node);
+    [[noreturn]] static void raiseWithKind(const char* text, ExprOp kind);
 
     // Shared (exprgen.cpp).
     PCodeWord newReg();
@@ -69,7 +74,7 @@ private:
     void genTypedAssignElement(ExprNode* node, ExprNode* target, ExprNode* value);
     void genTypedArraySlice(ExprNode* node);
 
-    // Generic (exprgengeneric.cpp).
+    // Generic (exprgengeneric.cpp, exprgenassign.cpp, exprgencall.cpp).
     void genEvaluatorCall(ExprNode* node, ExprNode* firstOperand, int count);
     void genGenericSequence(ExprNode* node);
     void genGenericName(ExprNode* node);

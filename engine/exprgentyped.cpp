@@ -106,12 +106,6 @@ std::optional<TypedCall> typedCallFor(FuncCode function, const std::vector<ExprN
     return std::nullopt;
 }
 
-std::vector<ExprNode*> itemsOf(const ExprNode* list) {
-    std::vector<ExprNode*> items;
-    for (ExprNode* c = list ? list->childNode() : nullptr; c; c = c->sibling()) items.push_back(c);
-    return items;
-}
-
 }  // namespace
 
 void ExprGen::genTypedRelational(ExprNode* node) {

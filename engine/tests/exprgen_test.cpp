@@ -41,17 +41,19 @@ QEL_DEFINE_CLASS(DeclaringScope, nullptr);
 
 struct Pin {
     const char* name;
-    InferredType* (*type)();  // nil for an output name
+    InferredType* (*type)();  // nil: not typed
+    bool output = false;      // no register
 };
 
-// The inputs in register order from 1, then the outputs with no register.
+// The inputs in register order from 1, then the outputs, which have no register.
 const Pin pins[] = {
     {"a", &InferredType::newIntScalar},   {"b", &InferredType::newIntScalar},
     {"r", &InferredType::newRealScalar},  {"y", &InferredType::newRealScalar},
     {"v", &InferredType::newRealArray1D}, {"w", &InferredType::newWaveform},
     {"c", &InferredType::newComplexScalar}, {"p", &InferredType::newPComplexScalar},
     {"u", &InferredType::newAnyAny},      {"t", &InferredType::newCStringScalar},
-    {"x", nullptr},                       {"z", nullptr},
+    {"x", nullptr, true},                 {"z", nullptr, true},
+    {"o", &InferredType::newRealScalar, true}, {"n", &InferredType::newNilNil, true},
 };
 
 struct Golden {
@@ -96,7 +98,7 @@ protected:
         RegisterTable regs;
         for (const Pin& pin : pins) {
             types->atNamePutValueOwnedDirty(pin.name, pin.type ? pin.type() : nullptr, 1, 0);
-            regs.atNamePutValue(pin.name, pin.type ? code->nextQDCVar() : 0);
+            regs.atNamePutValue(pin.name, pin.output ? 0 : code->nextQDCVar());
         }
         Object* tree = nullptr;
         escGuard(
@@ -200,6 +202,13 @@ TEST_F(ExprGenTest, TypedFormulasKeepArithmeticInRegisters) {
          "    007: xfer_int_lit_to_qdc qdc:12 #2\n"
          "    010: create_pcomplex_scalar qdc:13\n"
          "    012: xfer_reals_to_Pcx res:13 real:11 imag:12 \n"},
+        // Typed outputs read before they are set raise when reached; nothing reads as 0.
+        {COMPAT_50, "o",
+         "    000: eval_error 3 len:1 o\n"},
+        {COMPAT_50, "n",
+         "    000: eval_error 3 len:1 n\n"
+         "    004: convert_nil_to_Real_0 qdcOld:0 qdcNew:11\n"
+         "    007: comObjGetProp or addRef qdcNew:12 qdcOld:11\n"},
         // A text may be an object: its register is wrapped.
         {COMPAT_50, "\"hi\"",
          "    000: create_cstring_scalar qdc:11\n"
