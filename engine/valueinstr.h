@@ -13,10 +13,13 @@
 // is private (one holder), so a warm typed loop allocates nothing; they are defined
 // inline below.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/pcode.h"
 #include "engine/pcodeop.h"
+#include "engine/valueinstrsupport.h"
 #include "runtime/qdc.h"
 
 namespace qel {
@@ -25,8 +28,8 @@ class CodeRefs;
 class Object;
 
 // Values in registers.
-void createRealScalar(const PCodeWord* ip, RegisterFiles& regs);
-void createIntScalar(const PCodeWord* ip, RegisterFiles& regs);
+inline void createRealScalar(const PCodeWord* ip, RegisterFiles& regs);
+inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs);
 void createComplexScalar(const PCodeWord* ip, RegisterFiles& regs);
 void createPComplexScalar(const PCodeWord* ip, RegisterFiles& regs);
 void createCStringScalar(const PCodeWord* ip, RegisterFiles& regs);
@@ -35,14 +38,14 @@ void createInt1DArray(const PCodeWord* ip, RegisterFiles& regs);
 void createWaveform(const PCodeWord* ip, RegisterFiles& regs);
 void createSpectrum(const PCodeWord* ip, RegisterFiles& regs);
 void createLibContScalar(const PCodeWord* ip, RegisterFiles& regs);
-void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs);
-void xferIntLitToQdc(const PCodeWord* ip, RegisterFiles& regs);
+inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs);
+inline void xferIntLitToQdc(const PCodeWord* ip, RegisterFiles& regs);
 void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs);
-void assignReal(const PCodeWord* ip, RegisterFiles& regs);
-void assignInt(const PCodeWord* ip, RegisterFiles& regs);
-void realToInt(const PCodeWord* ip, RegisterFiles& regs);
-void realToIntTruncate(const PCodeWord* ip, RegisterFiles& regs);
-void intToReal(const PCodeWord* ip, RegisterFiles& regs);
+inline void assignReal(const PCodeWord* ip, RegisterFiles& regs);
+inline void assignInt(const PCodeWord* ip, RegisterFiles& regs);
+inline void realToInt(const PCodeWord* ip, RegisterFiles& regs);
+inline void realToIntTruncate(const PCodeWord* ip, RegisterFiles& regs);
+inline void intToReal(const PCodeWord* ip, RegisterFiles& regs);
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs);
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs);
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs);
@@ -52,8 +55,8 @@ void xferRealsToCpx(const PCodeWord* ip, RegisterFiles& regs);
 void xferRealsToPcx(const PCodeWord* ip, RegisterFiles& regs, int trigMode);
 
 // Arithmetic and comparisons.
-void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs);
-void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs);
+inline void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs);
+inline void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs);
 void math3ComplexScalar(const PCodeWord* ip, RegisterFiles& regs);
 void math3PComplexScalar(const PCodeWord* ip, RegisterFiles& regs);
 void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs);
@@ -99,9 +102,120 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs)
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
 void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
 void getLibraryByName(const PCodeWord* ip, RegisterFiles& regs);
+// How get_Library_by_name finds a library by name (nil when there is none); without
+// one every name is missing.
+void setLibraryFinder(Object* (*finder)(const char* name));
 
 // Branch decisions on a value: true when the instruction jumps.
 bool branchIfContainerFalse(const PCodeWord* ip, RegisterFiles& regs);
 bool evalTriadicJumps(const PCodeWord* ip, RegisterFiles& regs);
+
+// The hot typed scalar instructions.
+
+namespace valueinstr {
+// Slow paths: the register is empty, shared or of another kind.
+void createScalarSlow(QDC*& slot, std::int32_t kind);
+[[noreturn]] void raiseIntRange();
+[[noreturn]] void raiseDivisionByZero();
+// Codes outside the arithmetic of doubles leave the destination unchanged.
+void math3RealSlow(PCodeWord op, double a, double b, QDC* dest);
+// Within a relative 1e-7.
+bool almostEqual(double a, double b);
+}  // namespace valueinstr
+
+inline void createRealScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    QDC*& slot = valueinstr::slot(regs, ip[1]);
+    if (slot && slot->refCount == 1 && slot->vs->kind == QEL_DOUBLE) [[likely]]
+        return;
+    valueinstr::createScalarSlow(slot, QEL_DOUBLE);
+}
+
+inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    QDC*& slot = valueinstr::slot(regs, ip[1]);
+    if (slot && slot->refCount == 1 && slot->vs->kind == QEL_LONG) [[likely]]
+        return;
+    valueinstr::createScalarSlow(slot, QEL_LONG);
+}
+
+inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
+    // Low word first.
+    const std::uint64_t bits = static_cast<std::uint32_t>(ip[2]) | std::uint64_t{static_cast<std::uint32_t>(ip[3])} << 32;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    valueinstr::realOf(regs.qdcs[ip[1]]) = value;
+}
+
+inline void xferIntLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
+    valueinstr::intOf(regs.qdcs[ip[1]]) = ip[2];
+}
+
+inline void assignReal(const PCodeWord* ip, RegisterFiles& regs) {
+    const double value = valueinstr::realOf(regs.qdcs[ip[2]]);
+    valueinstr::realOf(regs.qdcs[ip[1]]) = value;
+}
+
+inline void assignInt(const PCodeWord* ip, RegisterFiles& regs) {
+    const std::int32_t value = valueinstr::intOf(regs.qdcs[ip[2]]);
+    valueinstr::intOf(regs.qdcs[ip[1]]) = value;
+}
+
+// Both conversions accept -2147483648.5 up to, not including, 2147483647.5; NaN fails.
+inline void realToInt(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = valueinstr::realOf(regs.qdcs[ip[2]]);
+    // Half away from zero: -2147483648.5 would round past the range, so it fails too.
+    if (!(x > -2147483648.5 && x < 2147483647.5)) [[unlikely]]
+        valueinstr::raiseIntRange();
+    valueinstr::intOf(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(std::round(x));
+}
+
+inline void realToIntTruncate(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = valueinstr::realOf(regs.qdcs[ip[2]]);
+    if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
+        valueinstr::raiseIntRange();
+    valueinstr::intOf(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(x);
+}
+
+inline void intToReal(const PCodeWord* ip, RegisterFiles& regs) {
+    const std::int32_t x = valueinstr::intOf(regs.qdcs[ip[2]]);
+    valueinstr::realOf(regs.qdcs[ip[1]]) = x;
+}
+
+inline void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    const double a = valueinstr::realOf(regs.qdcs[ip[3]]);
+    const double b = valueinstr::realOf(regs.qdcs[ip[4]]);
+    QDC* dest = regs.qdcs[ip[2]];
+    switch (ip[1]) {
+    case 1: valueinstr::realOf(dest) = a + b; return;
+    case 2: valueinstr::realOf(dest) = a - b; return;
+    case 3: valueinstr::realOf(dest) = a * b; return;
+    case 4:
+        if (b == 0) [[unlikely]]
+            valueinstr::raiseDivisionByZero();
+        valueinstr::realOf(dest) = a / b;
+        return;
+    default: valueinstr::math3RealSlow(ip[1], a, b, dest); return;
+    }
+}
+
+// Comparisons and logic of two doubles, answered as Int32 1 or 0.
+inline void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    const double a = valueinstr::realOf(regs.qdcs[ip[3]]);
+    const double b = valueinstr::realOf(regs.qdcs[ip[4]]);
+    bool result;
+    switch (ip[1]) {
+    case 5: result = a == b; break;
+    case 6: result = a != b; break;
+    case 7: result = a > b; break;
+    case 8: result = a >= b; break;
+    case 9: result = a < b; break;
+    case 10: result = a <= b; break;
+    case 11: result = valueinstr::almostEqual(a, b); break;
+    case 12: result = a != 0 && b != 0; break;
+    case 13: result = a != 0 || b != 0; break;
+    case 14: result = (a != 0) != (b != 0); break;
+    default: return;
+    }
+    valueinstr::intOf(regs.qdcs[ip[2]]) = result;
+}
 
 }  // namespace qel
