@@ -206,7 +206,10 @@ void evalError(const PCodeWord* ip) {
         s->addErrorInfo("Value must be set in formula or be an input.");
         s->addErrorInfo("Bad combination of Formula expression and output terminals");
         s->errorNumberWithStrWithStrWithStr(405, "Data value", "for output terminal name ", name.c_str());
-    case 2: s->errorNumberWithStr(621, "Multiple Input Terminals with the same name are not allowed");
+    case 2:
+        // As a line of its own: the message's field would cut it at 50 characters.
+        s->addErrorInfo("Multiple Input Terminals with the same name are not allowed");
+        s->errorNumberWithStr(621, name.c_str());
     case 3:
         s->addErrorInfo("The Formula expression 'a=tmp', 'tmp[2]=3' or 'tmp.a=2' is not legal for tmp");
         s->addErrorInfo("being an output (local) which has not yet been assigned a value,");
