@@ -15,6 +15,7 @@ struct SubArraySpec;
 namespace qel {
 
 class Container;
+class NameScope;
 class Object;
 
 namespace valueinstr {
@@ -76,6 +77,10 @@ std::int32_t indexValue(QDC* qdc);
 // vs (nil when unknown); answers the word after them.
 const PCodeWord* readSlices(const PCodeWord* p, std::int32_t n, const VS* vs, RegisterFiles& regs,
                             SubArraySpec& spec);
+
+// The name space of the current object's context; a current object that is not on a
+// work area but is a name space itself answers itself.
+NameScope* nameScopeOf(Object* current);
 
 // The text of a zero-terminated character list in the words: a length, then one word a
 // character.
