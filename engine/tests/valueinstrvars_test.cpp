@@ -13,6 +13,7 @@
 #include "values/container.h"
 #include "values/declsymtab.h"
 #include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -179,6 +180,36 @@ TEST_F(VariablesTest, AssigningIntoPartOfAVariable) {
     EXPECT_EQ(r.info, (std::vector<std::string>{"Must initialize entire variable (Array or Record)",
                                                 "Cannot initialize part of an empty variable"}));
     EXPECT_EQ(m.raises("eval_assign_array_slice: res:1 rhs:2 len:5 unset numDims:1 val 3").code, 445);
+}
+
+// A record {x: Real, w: Real array of 3} held by a local register.
+QDC* sampleRecord() {
+    const double w[] = {1, 2, 3};
+    Owned<Container> x(real(0.5));
+    Owned<Container> ws(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(3, w)));
+    Container* values[] = {x.get(), ws.get()};
+    const char* names[] = {"x", "w"};
+    Owned<Record> record(Record::buildRecordScalar(2, values, names));
+    QDC* handle = record->writableQdp();
+    record->qdp(nullptr);
+    return handle;
+}
+
+TEST_F(VariablesTest, AssigningAlongARecordPath) {
+    m.reg(3) = sampleRecord();
+    m.setInt(2, 9);
+    m.setInt(4, 2);
+    m.run("eval_assign_record_slice: res:1 rhs:2 lhs qdc:3 step:1123 len:1 w step:1121 numDims:1 val 4 step:0");
+    m.run("eval_record_slice qdc:5 orig rec:3 len:1 w");
+    EXPECT_EQ(m.reals(5), (std::vector<double>{1, 2, 9}));
+    EXPECT_EQ(m.real(1), 9) << "the assigned value, converted to the field's type";
+    m.run("eval_assign_record_slice: res:1 rhs:2 lhs qdc:3 step:1123 len:1 x step:0");
+    m.run("eval_record_slice qdc:5 orig rec:3 len:1 x");
+    EXPECT_EQ(m.real(5), 9);
+
+    const RaisedInfo r =
+        m.raises("eval_assign_record_slice: res:1 rhs:2 lhs qdc:3 step:1123 len:1 x step:1037 numParms:0 step:0");
+    EXPECT_EQ(r.code, 313) << "a call step needs an automation object";
 }
 
 TEST_F(VariablesTest, DeclaredVariablesOfAnOwner) {
