@@ -112,28 +112,28 @@ void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = complexOf(regs.qdcs[ip[1]]);
+    double* pair = complexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = complexOf(regs.qdcs[ip[1]]);
+    double* pair = complexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }

@@ -32,6 +32,11 @@ void share(QDC*& slot, QDC* qdc) {
     slot = qdc ? qdcRetain(qdc) : nullptr;
 }
 
+QDC* unshare(QDC*& slot) {
+    put(slot, qdcCopy(slot));
+    return slot;
+}
+
 void raiseWrongKind(const QDC* qdc, const char* wanted) {
     const char* held = qdc ? qdcTypeName(qdc->vs) : "an empty register";
     std::string text = "p-code register holds ";

@@ -57,6 +57,34 @@ inline double* pcomplexOf(QDC* qdc) {
     return static_cast<double*>(qdc->data);
 }
 
+// A destination of the kind, written in place when the register is its only holder; a
+// shared one is copied into the register first, so the other holders keep their value.
+QDC* unshare(QDC*& slot);
+inline double& realDest(QDC*& slot) {
+    QDC* qdc = slot;
+    if (!qdc || qdc->vs->kind != QEL_DOUBLE) [[unlikely]]
+        raiseWrongKind(qdc, "Real");
+    if (qdc->refCount != 1) [[unlikely]]
+        qdc = unshare(slot);
+    return *static_cast<double*>(qdc->data);
+}
+inline std::int32_t& intDest(QDC*& slot) {
+    QDC* qdc = slot;
+    if (!qdc || qdc->vs->kind != QEL_LONG) [[unlikely]]
+        raiseWrongKind(qdc, "Int32");
+    if (qdc->refCount != 1) [[unlikely]]
+        qdc = unshare(slot);
+    return *static_cast<std::int32_t*>(qdc->data);
+}
+inline double* complexDest(QDC*& slot) {
+    complexOf(slot);
+    return static_cast<double*>((slot->refCount != 1 ? unshare(slot) : slot)->data);
+}
+inline double* pcomplexDest(QDC*& slot) {
+    pcomplexOf(slot);
+    return static_cast<double*>((slot->refCount != 1 ? unshare(slot) : slot)->data);
+}
+
 // The elements of an array (any number of dimensions), waveform or spectrum of the
 // element kind; anything else raises.
 struct Elements {
