@@ -10,8 +10,8 @@
 // branch) answers it.
 //
 // Typed scalar instructions write into the destination's container in place when it
-// is private (one holder), so a warm typed loop allocates nothing; they are defined
-// inline below.
+// is private (one holder) and copy a shared one first, so a warm typed loop allocates
+// nothing and no other holder sees the change; the hot ones are defined inline below.
 
 #include <cmath>
 #include <cstdint>
