@@ -104,10 +104,10 @@ void createSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* qdc = regs.qdcs[ip[1]];
-    if (!qdc || qdc->vs->kind != QEL_STRING) raiseWrongKind(qdc, "Text");
+    QDC*& reg = slot(regs, ip[1]);
+    if (!reg || reg->vs->kind != QEL_STRING) raiseWrongKind(reg, "Text");
     const std::string text = wordText(ip + 2);
-    qdcSetStringScalar(qdc, text.c_str());
+    qdcSetStringScalar(reg->refCount == 1 ? reg : unshare(reg), text.c_str());
 }
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {

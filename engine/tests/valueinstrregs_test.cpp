@@ -65,6 +65,11 @@ TEST(ValueInstrRegs, ATypedResultIsNotWrittenThroughToAnotherHolder) {
         EXPECT_EQ(m.real(4), 5) << c.text;
     }
     ValueMachine m;
+    m.setText(5, "kept");
+    m.share(6, 5);
+    m.run("xfer_string_lit_to_qdc qdc:5 len:3 new");
+    EXPECT_STREQ(qdcGetStringScalarValue(m.reg(5)), "new");
+    EXPECT_STREQ(qdcGetStringScalarValue(m.reg(6)), "kept");
     m.setComplex(1, 1, 1);
     m.share(4, 1);
     m.setInt(3, 8);
