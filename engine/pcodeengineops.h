@@ -1,0 +1,32 @@
+#pragma once
+
+// The opcodes the p-code engine has handlers for. Both builds of the interpreter and
+// the decoder read this one list, so an opcode cannot have a handler in one and not
+// in the other.
+
+#include "engine/pcodeop.h"
+
+#define QEL_PCODE_ENGINE_OPS(X)                                                                           \
+    X(branch) X(branch_if_true) X(branch_if_false) X(branch_if_some_false) X(nop) X(halt)                  \
+    X(for_range_init) X(until_break_init) X(for_test) X(for_range_step)                                    \
+    X(exec_device) X(start_async_device) X(stop_async_device) X(propagate_error_pin) X(exec_execute_pin)   \
+    X(exec_control_pin) X(exec_data_pins) X(set_error_handler) X(clear_error_handler)                      \
+    X(set_current_device) X(gosub) X(call_return) X(context_activation) X(free_large_qdcs)                 \
+    X(gosub_return) X(call_device) X(propagate_and_set_guards) X(debug_at_device) X(debug_begin_device)   \
+    X(debug_end_device) X(propagate_all) X(propagate_seqout) X(clear_executed) X(clear_all_executed)       \
+    X(propagate_some) X(boost_thread_priority) X(create_thread) X(exit_thread) X(wait_for_child_threads)   \
+    X(terminate_thread) X(wait_for_thread) X(set_bool) X(clear_bool) X(copy_bool) X(and_bools)            \
+    X(new_qdc_ref) X(make_private_qdc) X(xfer_qdc_ref) X(build_parm_list) X(unbuild_parm_list)            \
+    X(xfer_input_parm_to_qdc) X(xfer_qdc_to_output_parm) X(copy_reg) X(exec_jct) X(convert_nil_to_Real_0) \
+    X(poll_async_device) X(pcode_async_device) X(stop_async_propagate_set_guards) X(clear_qdc)            \
+    X(assign_qdc) X(set_assign_qdc)
+
+namespace qel {
+
+constexpr bool engineHandles(PCodeOp op) {
+#define QEL_PCODE_ENGINE_IS(name) op == PCodeOp::name ||
+    return QEL_PCODE_ENGINE_OPS(QEL_PCODE_ENGINE_IS) false;
+#undef QEL_PCODE_ENGINE_IS
+}
+
+}  // namespace qel
