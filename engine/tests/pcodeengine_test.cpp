@@ -96,5 +96,70 @@ TEST_P(PCodeEngineTest, AnUnhandledErrorEndsTheRunWithItsNumber) {
     EXPECT_EQ(engine->framesInPool(), engine->framesMade());
 }
 
+// A loop without stepping points: the first pause request turns the run into a step,
+// which holds at the next heartbeat change; a stop at a later one ends the run.
+TEST_P(PCodeEngineTest, PauseAndStopTakeEffectAtHeartbeatChanges) {
+    loadGolden("pcode_pausestop.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 1000;
+    int works = 0;
+    device("Work")->onExecute = [&] {
+        if (++works % 6 == 0) {
+            events.push_back("tick");
+            ++host.beat;
+        }
+    };
+    int services = 0;
+    host.onService = [&] {
+        ++services;
+        if (services == 2) engine->pauseProgram();
+        if (services == 5) engine->stopProgram();
+    };
+    qdcRegister(main, 1) = qdcCreateDoubleScalar(0);
+    start(main);
+    run(RunMode::Continue);
+    events.push_back("works " + std::to_string(works));
+    run(RunMode::Continue);
+    events.push_back("works " + std::to_string(works));
+    expectGoldenTrace();
+    EXPECT_EQ(engine->engineState(), EngineState::Stopped);
+}
+
+// Step into the call of F, over an object of F, out of F, and over the last object,
+// which ends the program; then over the call as a whole.
+TEST_P(PCodeEngineTest, StepIntoOverAndOutFollowTheFrames) {
+    loadGolden("pcode_stepping.txt");
+    calls(device("Call"), named["F"]);
+    start(named["Main"]);
+    for (RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::StepOut,
+                         RunMode::StepOver})
+        run(mode);
+    events.push_back("again");
+    start(named["Main"]);
+    for (RunMode mode : {RunMode::Step, RunMode::StepOver, RunMode::StepOver, RunMode::StepOut}) run(mode);
+    expectGoldenTrace();
+}
+
+// Breakpoints hold a continued run, and a step over a call that meets one inside the
+// callee; deactivated, they are passed.
+TEST_P(PCodeEngineTest, BreakpointsHoldARunWhereverTheyAre) {
+    loadGolden("pcode_breakpoints.txt");
+    calls(device("Call"), named["F"]);
+    device("D")->breakpoint(true);
+    device("B")->breakpoint(true);
+    start(named["Main"]);
+    run(RunMode::Continue);
+    run(RunMode::Continue);
+    run(RunMode::Continue);
+    events.push_back("again");
+    start(named["Main"]);
+    run(RunMode::Step);
+    run(RunMode::Step);
+    run(RunMode::StepOver);
+    engine->deactivateBreakpoints();
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
 }  // namespace
 }  // namespace qel

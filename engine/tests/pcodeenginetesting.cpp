@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/tests/pcodeassembler.h"
 #include "runtime/classrecord.h"
@@ -73,12 +74,15 @@ void PCodeEngineTest::SetUp() {
     errClear();
     errorState.errorSource = nullptr;
     host.log = &events;
+    cautions.log = &events;
+    reporter_ = std::exchange(errorState.errorReporter, &cautions);
     engine = PCodeEngine::new_();
     engine->host(&host);
     engine->dispatchBySwitch(GetParam());
 }
 
 void PCodeEngineTest::TearDown() {
+    errorState.errorReporter = reporter_;
     errorState.errorSource = nullptr;
     engine->free();
     for (PCode* code : codes_) code->free();
@@ -139,10 +143,15 @@ void PCodeEngineTest::run(RunMode mode) {
             [&](int c) { failed = c; });
         return failed;
     }();
-    if (code)
+    if (code) {
         events.push_back("-> error " + std::to_string(code));
-    else
-        events.push_back(state == RunState::Pause ? "-> pause" : "-> stop");
+    } else if (state == RunState::Pause) {
+        const NPortDevice* at = engine->pendingDevice();
+        events.push_back(std::string("-> pause") + (at ? std::string(" at <") + at->name() + ">" : "") +
+                         (engine->breakpointHit() ? " (breakpoint)" : ""));
+    } else {
+        events.push_back("-> stop");
+    }
 }
 
 void PCodeEngineTest::dumpState() {

@@ -19,6 +19,7 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "model/nportdev.h"
+#include "runtime/classrecord.h"
 
 namespace qel {
 
@@ -66,6 +67,13 @@ public:
     std::map<NPortDevice*, PCode*> codes;
 };
 
+// Logs the cautions shown while it is the error reporter.
+class CautionLog : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override { log->push_back(std::string("caution ") + text); }
+    EventLog* log = nullptr;
+};
+
 class PCodeEngineTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override;
@@ -82,7 +90,8 @@ protected:
 
     // Starts a run of the main context.
     void start(ScriptedDevice* main);
-    // Runs one operation and logs its answer ("-> pause", "-> stop", "-> error 411").
+    // Runs one operation and logs its answer ("-> pause at <A>", "-> stop", "-> error
+    // 411"); a hold at a breakpoint says so.
     void run(RunMode mode);
     void dumpState();
 
@@ -93,11 +102,13 @@ protected:
 
     PCodeEngine* engine = nullptr;
     FakeHost host;
+    CautionLog cautions;
     EventLog events;
     std::map<std::string, ScriptedDevice*> named;
     std::vector<std::string> golden;
 
 private:
+    ClassRecord* reporter_ = nullptr;
     std::vector<ScriptedDevice*> devices_;
     std::vector<PCode*> codes_;
 };
