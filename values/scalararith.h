@@ -38,6 +38,13 @@ inline double realScalarArith(ExprOp op, double x, double v, const Object* sourc
     }
 }
 
+// What the operator dispatcher leaves for ADD, SUBTRACT or MULTIPLY of a Real scalar
+// pair: a neutral right operand leaves the left one as it is (a -0 stays -0).
+inline double realScalarPairArith(ExprOp op, double x, double v, const Object* source) {
+    if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return x;
+    return realScalarArith(op, x, v, source);
+}
+
 // The same for Int32: division truncates toward zero; the most negative value over -1
 // is an overflow.
 inline std::int32_t int32ScalarArith(ExprOp op, std::int32_t x, std::int32_t v, const Object* source) {

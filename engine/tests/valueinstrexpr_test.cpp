@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/tests/valuemachine.h"
+#include "runtime/qdc.h"
+#include "values/functable.h"
+
+namespace qel {
+namespace {
+
+TEST(ValueInstrExpr, GenericScalarArithmeticEmptiesTheParameterRegisters) {
+    struct Case {
+        const char* text;
+        double a, b;
+        double expected;
+    };
+    const Case cases[] = {
+        {"eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3.5},
+        {"eval_expr_node: op#101 - resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, -0.5},
+        {"eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 3},
+        {"eval_expr_node: op#103 / resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 0.75},
+        {"eval_expr_node: op#104 ^ resQdc:1 numParms:2 qdc:2 qdc:3 ", 1.5, 2, 2.25},
+    };
+    for (const Case& c : cases) {
+        ValueMachine m;
+        m.setText(1, "old");
+        m.setReal(2, c.a);
+        m.setReal(3, c.b);
+        m.run(c.text);
+        EXPECT_EQ(m.real(1), c.expected) << c.text;
+        EXPECT_EQ(m.reg(2), nullptr) << c.text;
+        EXPECT_EQ(m.reg(3), nullptr) << c.text;
+    }
+}
+
+TEST(ValueInstrExpr, TheScalarRuleGivesWhatTheDispatcherGives) {
+    ValueMachine m;
+    // A neutral operand leaves the left one as it is: -0 + 0 stays -0.
+    m.setReal(2, -0.0);
+    m.setReal(3, 0);
+    m.run("eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_TRUE(std::signbit(m.real(1)));
+    // Mixed kinds go to the dispatcher, which promotes.
+    m.setInt(2, 3);
+    m.setReal(3, 0.5);
+    m.run("eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_EQ(m.real(1), 1.5);
+    m.setInt(2, 7);
+    m.setInt(3, -2);
+    m.run("eval_expr_node: op#101 - resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_EQ(m.integer(1), 9);
+}
+
+TEST(ValueInstrExpr, AnInt32OverflowRaisesAndLeavesTheRegistersAsTheGeneralPathWould) {
+    ValueMachine m;
+    m.setInt(1, 0);
+    m.setInt(2, 2147483647);
+    m.setInt(3, 1);
+    const RaisedInfo r = m.raises("eval_expr_node: op#100 + resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_EQ(r.code, 514);
+    EXPECT_EQ(m.reg(1), nullptr);
+    EXPECT_EQ(m.reg(2), nullptr);
+    EXPECT_EQ(m.reg(3), nullptr);
+}
+
+TEST(ValueInstrExpr, APrivateOperandCarriesTheResultWithoutANewContainer) {
+    ValueMachine m;
+    m.setReal(2, 2);
+    m.setReal(3, 5);
+    const QDC* first = m.reg(2);
+    m.run("eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_EQ(m.reg(1), first);
+    EXPECT_EQ(m.real(1), 10);
+    // A shared operand is left to its other holder.
+    m.setReal(2, 2);
+    m.share(4, 2);
+    m.setReal(3, 5);
+    const QDC* result = m.reg(1);
+    m.run("eval_expr_node: op#102 * resQdc:1 numParms:2 qdc:2 qdc:3 ");
+    EXPECT_EQ(m.reg(1), result);
+    EXPECT_EQ(m.real(1), 10);
+    EXPECT_EQ(m.real(4), 2);
+    EXPECT_EQ(m.reg(4)->refCount, 1);
+}
+
+TEST(ValueInstrExpr, ABuiltInCallThroughItsRow) {
+    ValueMachine m;
+    m.refNames = {"sin"};
+    m.refs.add(funcRowNamed("SIN"));
+    m.setReal(2, M_PI / 2);
+    m.run("eval_expr_node: op#3010 Function op 26 'sin' resQdc:1 numParms:1 qdc:2 ");
+    EXPECT_DOUBLE_EQ(m.real(1), 1);
+    EXPECT_EQ(m.reg(2), nullptr);
+}
+
+TEST(ValueInstrExpr, CastsSlicesAndBuiltArrays) {
+    ValueMachine m;
+    m.setReal(2, 2.75);
+    m.run("eval_cast <15> res:1 oper:2");
+    EXPECT_EQ(qdcType(m.reg(1)), QEL_LONG);
+    EXPECT_EQ(m.real(2), 2.75) << "the operand stays";
+
+    m.setReals(3, {10, 20, 30, 40});
+    m.setInt(4, 1);
+    m.run("eval_array_slice res:1 array:3 numDims:1 4 - *");
+    EXPECT_EQ(m.reals(1), (std::vector<double>{20, 30, 40}));
+    m.run("eval_array_slice res:1 array:3 numDims:1 val 4");
+    EXPECT_EQ(m.real(1), 20);
+
+    const RaisedInfo r = m.raises("eval_array_slice res:1 array:2 numDims:1 val 4");
+    EXPECT_EQ(r.code, 432);
+    ASSERT_EQ(r.info.size(), 1u);
+    EXPECT_EQ(r.info[0], "Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)");
+
+    m.setReal(5, 1);
+    m.setInt(6, 2);
+    m.run("eval_build_array res:1 numVals:3 qdc:5 qdc:6 qdc:2 ");
+    EXPECT_EQ(m.reals(1), (std::vector<double>{1, 2, 2.75}));
+    EXPECT_EQ(m.real(5), 1) << "the elements stay";
+    EXPECT_EQ(m.raises("eval_build_array res:1 numVals:2 qdc:5 qdc:9 ").code, 400);
+}
+
+TEST(ValueInstrExpr, ARecordSliceNeedsARecordOrObject) {
+    ValueMachine m;
+    m.setReal(2, 1);
+    RaisedInfo r = m.raises("eval_record_slice qdc:1 orig rec:2 len:1 a");
+    EXPECT_EQ(r.code, 440);
+    EXPECT_NE(r.message.find("Real, a Record or Object is required for operation 'Rec.field'"), std::string::npos)
+        << r.message;
+    r = m.raises("eval_record_slice qdc:1 orig rec:3 len:1 a");
+    EXPECT_EQ(r.code, 440);
+    EXPECT_NE(r.message.find("nil"), std::string::npos) << r.message;
+}
+
+TEST(ValueInstrExpr, FormulaErrorsByTheCodesTheGeneratorsWrite) {
+    struct Case {
+        const char* text;
+        int code;
+        const char* inMessage;
+        std::vector<std::string> info;
+    };
+    const Case cases[] = {
+        {"eval_error 1 len:3 out",
+         405,
+         "for output terminal name  out",
+         {"Value must be set in formula or be an input.", "Bad combination of Formula expression and output terminals"}},
+        {"eval_error 2 len:1 a", 621, "Duplicate symbol name a", {"Multiple Input Terminals with the same name are not allowed"}},
+        {"eval_error 3 len:3 tmp",
+         400,
+         "tmp",
+         {"The Formula expression 'a=tmp', 'tmp[2]=3' or 'tmp.a=2' is not legal for tmp",
+          "being an output (local) which has not yet been assigned a value,",
+          "or for tmp being an input with a nil value."}},
+        {"eval_error 4", 313, "Using SET", {}},
+        {"eval_error 5", 313, "'obj.prop1().prop2' syntax", {}},
+        {"eval_error 6", 313, "'obj.prop1()=b' syntax", {}},
+        {"eval_error 9", 999, "Unknown error code 9", {}},
+    };
+    for (const Case& c : cases) {
+        ValueMachine m;
+        const RaisedInfo r = m.raises(c.text);
+        EXPECT_EQ(r.code, c.code) << c.text;
+        EXPECT_NE(r.message.find(c.inMessage), std::string::npos) << c.text << ": " << r.message;
+        EXPECT_EQ(r.info, c.info) << c.text;
+    }
+}
+
+TEST(ValueInstrExpr, AFormulaThatDidNotParseRaisesItsText) {
+    ValueMachine m;
+    const RaisedInfo r = m.raises("formula yacc error: len:5 a + )");
+    EXPECT_EQ(r.code, 601);
+    EXPECT_NE(r.message.find("a + )"), std::string::npos) << r.message;
+}
+
+TEST(ValueInstrExpr, BranchOnAContainerJumpsOnZeroAndRefusesAMixedValue) {
+    ValueMachine m;
+    m.setReals(1, {0, 0});
+    EXPECT_TRUE(m.run("branch_if_container_false br:3 qdc:1 (dest:3)"));
+    m.setReals(1, {1, 2});
+    EXPECT_FALSE(m.run("branch_if_container_false br:3 qdc:1 (dest:3)"));
+    EXPECT_TRUE(m.run("branch_if_container_false br:3 qdc:2 (dest:3)")) << "an empty register";
+    m.setText(1, "");
+    EXPECT_TRUE(m.run("branch_if_container_false br:3 qdc:1 (dest:3)"));
+    m.setReals(1, {0, 1});
+    const RaisedInfo r = m.raises("branch_if_container_false br:3 qdc:1 (dest:3)");
+    EXPECT_EQ(r.code, 631);
+    EXPECT_EQ(r.info, (std::vector<std::string>{"Return value is a Record or Array of mixed zero/non-zero values",
+                                                "Try '(expr) != 0'"}));
+    m.setInt(1, 0);
+    EXPECT_TRUE(m.run("eval triadic expr:1 br:3  (dest:3)"));
+    m.setInt(1, 4);
+    EXPECT_FALSE(m.run("eval triadic expr:1 br:3  (dest:3)"));
+}
+
+TEST(ValueInstrExpr, TheDefaultPropertyOfANonObjectIsTheValueShared) {
+    ValueMachine m;
+    m.setReal(1, 3);
+    m.run("comObjGetProp or addRef qdcNew:2 qdcOld:1");
+    EXPECT_EQ(m.reg(2), m.reg(1));
+    EXPECT_EQ(m.reg(1)->refCount, 2);
+    m.run("create_libCont_scalar qdc:3");
+    const RaisedInfo r = m.raises("comObjGetProp or addRef qdcNew:4 qdcOld:3");
+    EXPECT_EQ(r.code, 440);
+    EXPECT_NE(r.message.find("Library"), std::string::npos) << r.message;
+}
+
+}  // namespace
+}  // namespace qel

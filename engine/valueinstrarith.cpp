@@ -1,0 +1,132 @@
+// Arithmetic of the typed instructions: errors come before any result is stored.
+
+#include <cmath>
+
+#include "engine/valueinstr.h"
+#include "runtime/num.h"
+#include "runtime/qdccreate.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdchandle.h"
+#include "values/cpxarith.h"
+#include "values/cpxparts.h"
+
+namespace qel {
+
+using namespace valueinstr;
+
+namespace {
+
+bool isRealCode(PCodeWord op) { return (op >= 1 && op <= 4) || (op >= 80 && op <= 82); }
+
+// One of the codes of isRealCode.
+double realOp(PCodeWord op, double a, double b) {
+    switch (op) {
+    case 1: return a + b;
+    case 2: return a - b;
+    case 3: return a * b;
+    case 4:
+        if (b == 0) raiseDivisionByZero();
+        return a / b;
+    case 80:
+        if (b == 0) raiseDivisionByZero();
+        return std::fmod(a, b);
+    case 81:
+        if (b == 0) raiseDivisionByZero();
+        return std::trunc(a / b);
+    default:
+        if (a < 0 && std::floor(b) != b) source()->errorNumberWithReal(512, b);
+        if (a == 0 && b < 0) source()->errorNumberWithReal(513, b);
+        return std::pow(a, b);
+    }
+}
+
+// The quotient with the larger part of the divisor as pivot, which keeps the
+// intermediate products in range.
+Cpx pivotDivide(Cpx x, Cpx y) {
+    const double a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0) raiseDivisionByZero();
+        const double r = d / c, den = c + d * r;
+        return {(a + b * r) / den, (b - a * r) / den};
+    }
+    if (d == 0) raiseDivisionByZero();
+    const double r = c / d, den = c * r + d;
+    return {(a * r + b) / den, (b * r - a) / den};
+}
+
+bool isRealArray(const QDC* qdc) {
+    return qdc && qdcIsArrayDesc(qdc->vs) && qdc->vs->element && qdc->vs->element->kind == QEL_DOUBLE;
+}
+
+}  // namespace
+
+namespace valueinstr {
+
+void raiseDivisionByZero() { source()->errorNumber(511); }
+
+bool almostEqual(double a, double b) { return numAlmostEqual(a, b, 1e-7); }
+
+void math3RealSlow(PCodeWord op, double a, double b, QDC* dest) {
+    if (!isRealCode(op)) return;
+    const double result = realOp(op, a, b);
+    realOf(dest) = result;
+}
+
+}  // namespace valueinstr
+
+void math3ComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    const double* z = complexOf(regs.qdcs[ip[3]]);
+    const double* w = complexOf(regs.qdcs[ip[4]]);
+    const Cpx a{z[0], z[1]}, b{w[0], w[1]};
+    Cpx r;
+    switch (ip[1]) {
+    case 15: r = a + b; break;
+    case 16: r = a - b; break;
+    case 17: r = cpxMultiply(a, b); break;
+    case 18: r = pivotDivide(a, b); break;
+    default: return;
+    }
+    double* out = complexOf(regs.qdcs[ip[2]]);
+    out[0] = r.real();
+    out[1] = r.imag();
+}
+
+void math3PComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    const double* z = pcomplexOf(regs.qdcs[ip[3]]);
+    const double* w = pcomplexOf(regs.qdcs[ip[4]]);
+    const PolarPair a{z[0], z[1]}, b{w[0], w[1]};
+    PolarPair r;
+    switch (ip[1]) {
+    case 19: r = pcxAdd(a, b); break;
+    case 20: r = pcxSubtract(a, b); break;
+    case 21: r = pcxMultiply(a, b); break;
+    case 22: r = pcxDivide(a, b); break;
+    default: return;
+    }
+    if (ip[1] == 21 || ip[1] == 22) pcxNormalize(r.mag, r.phase);
+    double* out = pcomplexOf(regs.qdcs[ip[2]]);
+    out[0] = r.mag;
+    out[1] = r.phase;
+}
+
+void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs) {
+    const PCodeWord op = ip[1];
+    if (!isRealCode(op)) return;
+    QDC* a = regs.qdcs[ip[3]];
+    QDC* b = regs.qdcs[ip[4]];
+    const bool arrayFirst = isRealArray(a);
+    QDC* array = arrayFirst ? a : b;
+    if (!isRealArray(array)) raiseWrongKind(array, "array of Real");
+    const double scalar = realOf(arrayFirst ? b : a);
+    // The result is built aside, so an element that raises leaves the destination as it was.
+    QdcPtr result(qdcCopy(array));
+    auto* x = static_cast<double*>(result->data);
+    const std::int32_t n = result->vs->curNumElements;
+    if (arrayFirst)
+        for (std::int32_t i = 0; i < n; ++i) x[i] = realOp(op, x[i], scalar);
+    else
+        for (std::int32_t i = 0; i < n; ++i) x[i] = realOp(op, scalar, x[i]);
+    put(slot(regs, ip[2]), result.release());
+}
+
+}  // namespace qel

@@ -1,0 +1,157 @@
+// Values in registers: making a register's container private, literals, conversions.
+
+#include <string>
+
+#include "engine/valueinstr.h"
+#include "runtime/qdccreate.h"
+#include "runtime/qdcdesc.h"
+#include "values/container.h"
+#include "values/cpxtext.h"
+#include "values/real.h"
+
+namespace qel {
+
+using namespace valueinstr;
+
+namespace {
+
+bool isArrayOf(const QDC* qdc, std::int32_t elementKind) {
+    return qdc->vs->kind == QEL_ARRAY && qdc->vs->element && qdc->vs->element->kind == elementKind;
+}
+
+// A private container of the kind stays; a shared one is released, and so is one of
+// another kind, which the instructions that follow could not read.
+void makePrivate(QDC*& slot, bool (*fits)(const QDC*), QDC* (*make)()) {
+    if (slot && slot->refCount == 1 && fits(slot)) return;
+    release(slot);
+    slot = make();
+}
+
+void makePrivate(const PCodeWord* ip, RegisterFiles& regs, bool (*fits)(const QDC*), QDC* (*make)()) {
+    makePrivate(slot(regs, ip[1]), fits, make);
+}
+
+// A scalar part of a complex number: a Real as it is, other scalars converted.
+double partValue(QDC* qdc) {
+    if (qdc && qdc->vs->kind == QEL_DOUBLE) return *static_cast<double*>(qdc->data);
+    if (qdc && qdcIsArrayDesc(qdc->vs)) source()->errorNumber(410);
+    Owned<Container> value = borrow(qdc);
+    if (!value) source()->errorNumberWithStrWithStr(464, "nil", "real");
+    Container* real = value->as(Real::classRecord());
+    if (!real) source()->errorNumberWithStrWithStr(464, value->typeStr(), "real");
+    return real->realValue();
+}
+
+double* privatePair(QDC*& slot, std::int32_t kind) {
+    createScalarSlow(slot, kind);
+    return static_cast<double*>(slot->data);
+}
+
+}  // namespace
+
+namespace valueinstr {
+
+void createScalarSlow(QDC*& slot, std::int32_t kind) {
+    if (slot && slot->refCount == 1 && slot->vs->kind == kind) return;
+    release(slot);
+    switch (kind) {
+    case QEL_DOUBLE: slot = qdcCreateDoubleScalar(0); break;
+    case QEL_LONG: slot = qdcCreateLongScalar(0); break;
+    case QEL_COMPLEX: slot = qdcCreateComplexScalar(0, 0); break;
+    case QEL_PCOMPLEX: slot = qdcCreatePComplexScalar(0, 0); break;
+    case QEL_STRING: slot = qdcCreateStringScalar(""); break;
+    default: slot = qdcCreateLibraryScalar(); break;
+    }
+}
+
+void raiseIntRange() { source()->errorNumberWithStr(403, "Int32"); }
+
+}  // namespace valueinstr
+
+void createComplexScalar(const PCodeWord* ip, RegisterFiles& regs) { createScalarSlow(slot(regs, ip[1]), QEL_COMPLEX); }
+
+void createPComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    createScalarSlow(slot(regs, ip[1]), QEL_PCOMPLEX);
+}
+
+void createCStringScalar(const PCodeWord* ip, RegisterFiles& regs) { createScalarSlow(slot(regs, ip[1]), QEL_STRING); }
+
+void createLibContScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    createScalarSlow(slot(regs, ip[1]), QEL_LIBRARY);
+}
+
+void createReal1DArray(const PCodeWord* ip, RegisterFiles& regs) {
+    makePrivate(
+        ip, regs, [](const QDC* q) { return isArrayOf(q, QEL_DOUBLE); },
+        [] { return qdcCreateDouble1DArray(0, nullptr); });
+}
+
+void createInt1DArray(const PCodeWord* ip, RegisterFiles& regs) {
+    makePrivate(
+        ip, regs, [](const QDC* q) { return isArrayOf(q, QEL_LONG); }, [] { return qdcCreateLong1DArray(0, nullptr); });
+}
+
+void createWaveform(const PCodeWord* ip, RegisterFiles& regs) {
+    makePrivate(
+        ip, regs, [](const QDC* q) { return q->vs->kind == QEL_WAVEFORM; },
+        [] { return qdcCreateWaveform(0, 0, 1, QDC_LINEAR, nullptr); });
+}
+
+void createSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
+    makePrivate(
+        ip, regs, [](const QDC* q) { return q->vs->kind == QEL_SPECTRUM; },
+        [] { return qdcCreateSpectrum(0, 0, 1, QDC_LINEAR, nullptr); });
+}
+
+void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
+    QDC* qdc = regs.qdcs[ip[1]];
+    if (!qdc || qdc->vs->kind != QEL_STRING) raiseWrongKind(qdc, "Text");
+    const std::string text = wordText(ip + 2);
+    qdcSetStringScalar(qdc, text.c_str());
+}
+
+void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = intOf(regs.qdcs[ip[2]]);
+    double* pair = complexOf(regs.qdcs[ip[1]]);
+    pair[0] = x;
+    pair[1] = 0;
+}
+
+void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = realOf(regs.qdcs[ip[2]]);
+    double* pair = complexOf(regs.qdcs[ip[1]]);
+    pair[0] = x;
+    pair[1] = 0;
+}
+
+void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = intOf(regs.qdcs[ip[2]]);
+    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    pair[0] = x;
+    pair[1] = 0;
+}
+
+void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
+    const double x = realOf(regs.qdcs[ip[2]]);
+    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    pair[0] = x;
+    pair[1] = 0;
+}
+
+void xferRealsToCpx(const PCodeWord* ip, RegisterFiles& regs) {
+    const double re = partValue(regs.qdcs[ip[2]]);
+    const double im = partValue(regs.qdcs[ip[3]]);
+    double* pair = privatePair(slot(regs, ip[1]), QEL_COMPLEX);
+    pair[0] = re;
+    pair[1] = im;
+}
+
+void xferRealsToPcx(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
+    double value[2] = {partValue(regs.qdcs[ip[2]]), partValue(regs.qdcs[ip[3]])};
+    pcxRevertFromUnits(value, trigMode, source());
+    double* pair = privatePair(slot(regs, ip[1]), QEL_PCOMPLEX);
+    pair[0] = value[0];
+    pair[1] = value[1];
+}
+
+}  // namespace qel
