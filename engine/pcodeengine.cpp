@@ -43,6 +43,11 @@ void PCodeEngine::host(PCodeEngineHost* host) {
     heartBeat_ = host_->heartBeatCounter();
 }
 
+void PCodeEngine::fuseInstructions(bool flag) {
+    // Forms decoded the other way stay with the threads that run them; new ones follow.
+    fuse_ = flag;
+}
+
 StackFrame* PCodeEngine::getStackFrameFromPool() {
     StackFrame* f = framePool_;
     if (f) {
@@ -206,7 +211,7 @@ const RunCode* PCodeEngine::runCodeFor(PCode* code) {
     std::unique_ptr<RunCode>& slot = decoded_[code];
     if (!slot) {
         const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
-        slot = std::make_unique<RunCode>(code->words(), counts, code->refs());
+        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_);
     }
     return slot.get();
 }

@@ -40,6 +40,9 @@ public:
     PCodeEngineHost* host() const { return host_; }
     // Runs the same handlers through a switch instead of computed jumps.
     void dispatchBySwitch(bool flag) { bySwitch_ = flag; }
+    // Runs the instruction pairs the generators always emit together in one dispatch;
+    // on by default. Either way the same instructions count against the same slices.
+    void fuseInstructions(bool flag);
     std::int16_t stepsPerSlice() const { return stepsPerSlice_; }
     void stepsPerSlice(std::int16_t n) { stepsPerSlice_ = n; }
 
@@ -120,6 +123,7 @@ private:
     const std::atomic<std::uint32_t>* heartBeat_ = nullptr;
     std::uint32_t lastHeartBeat_ = 0;
     bool bySwitch_ = false;
+    bool fuse_ = true;
     StackFrame* framePool_ = nullptr;
     GreenThread* threadPool_ = nullptr;
     std::int32_t framesMade_ = 0;

@@ -20,7 +20,7 @@ bool isLogRange(const NPortDevice* device) {
 
 }  // namespace
 
-RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs)
+RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
     : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs) {
     // One spare word, so the trap past the last word has words to point at.
     words_.push_back(0);
@@ -45,6 +45,27 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             info->operands[0].kind == FieldKind::Object)
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
+    }
+    if (fuse) this->fuse();
+}
+
+void RunCode::fuse() {
+    const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
+    // The last entry is the trap past the end, so every instruction but it has a successor.
+    for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
+        RunInstr& r = instrs_[i];
+        const RunInstr& next = instrs_[i + 1];
+        if (is(r, PCodeOp::for_range_step) && is(next, PCodeOp::branch)) {
+            const RunInstr* test = next.target;
+            // The branch closes this very loop: the same index and step registers.
+            if (test && is(*test, PCodeOp::for_test) && test->ip[2] == r.ip[2] && test->ip[4] == r.ip[3])
+                r.handler = loopStepHandler;
+        } else if (is(r, PCodeOp::create_real_scalar) && is(next, PCodeOp::math3_real_scalar) &&
+                   next.ip[2] == r.ip[1]) {
+            r.handler = createMathHandler;
+        } else if (is(r, PCodeOp::math3_real_scalar) && is(next, PCodeOp::assign_real) && next.ip[2] == r.ip[2]) {
+            r.handler = mathAssignHandler;
+        }
     }
 }
 

@@ -29,14 +29,24 @@ struct RunInstr {
 
 class RunCode {
 public:
-    // Handler numbers: an opcode's offset from the first opcode, then these two.
+    // Handler numbers: an opcode's offset from the first opcode, then these. The fused
+    // handlers run an instruction and the ones after it that the generators always
+    // emit with it, in one dispatch; each counts every instruction it runs and falls
+    // back to the first alone when the slice would end between them.
     static constexpr std::uint16_t trapHandler = 235;
     static constexpr std::uint16_t notBuiltHandler = 236;
-    static constexpr std::uint16_t numHandlers = 237;
+    // for_range_step, then the branch back to the loop's for_test, and the for_test.
+    static constexpr std::uint16_t loopStepHandler = 237;
+    // create_real_scalar of the register the next math3_real_scalar writes.
+    static constexpr std::uint16_t createMathHandler = 238;
+    // math3_real_scalar, then the assign_real of its result.
+    static constexpr std::uint16_t mathAssignHandler = 239;
+    static constexpr std::uint16_t numHandlers = 240;
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(static_cast<int>(op) - 1000); }
 
-    // The words are copied; the table must outlive the decoded form.
-    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs);
+    // The words are copied; the table must outlive the decoded form. Without fuse
+    // every instruction dispatches on its own.
+    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse = false);
     RunCode(const RunCode&) = delete;
     RunCode& operator=(const RunCode&) = delete;
 
@@ -51,6 +61,8 @@ public:
     [[noreturn]] void raiseTrap(const RunInstr* instr) const;
 
 private:
+    void fuse();
+
     std::vector<PCodeWord> words_;
     LinkedCode linked_;
     std::vector<RunInstr> instrs_;

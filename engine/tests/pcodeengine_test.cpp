@@ -10,9 +10,8 @@
 namespace qel {
 namespace {
 
-// Each golden run goes through both builds of the interpreter.
-INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeEngineTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Switch" : "Goto"; });
+// Each golden run goes through every build of the interpreter.
+INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeEngineTest, ::testing::ValuesIn(engineBuilds), buildName);
 
 TEST_P(PCodeEngineTest, TwoReadyThreadsAlternateAtTheSliceSize) {
     loadGolden("pcode_alternate.txt");
@@ -25,6 +24,24 @@ TEST_P(PCodeEngineTest, TwoReadyThreadsAlternateAtTheSliceSize) {
     expectGoldenTrace();
 }
 
+
+// Two threads run the formula loop x = x*0.5 + i side by side; their slices end inside
+// the instruction groups that a fused build runs in one dispatch.
+TEST_P(PCodeEngineTest, FormulaLoopsSwitchAtTheSameInstructionsInEveryBuild) {
+    loadGolden("pcode_formula.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 6;
+    for (int reg : {1, 2, 4, 5, 6}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
+    device("Report")->onExecute = [&] {
+        double mine = 0, child = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 2), &mine);
+        qdcGetDoubleScalarValue(qdcRegister(main, 6), &child);
+        events.push_back("x " + std::to_string(mine) + " " + std::to_string(child));
+    };
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
 
 // Thread 2 blocks on Async; the boosted thread 1 keeps the processor past its slices
 // until its eighth Work unblocks Async, which then runs at once; the plain thread 3

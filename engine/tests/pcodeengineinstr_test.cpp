@@ -28,8 +28,7 @@ protected:
     ScriptedDevice* main = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeInstrTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Switch" : "Goto"; });
+INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeInstrTest, ::testing::ValuesIn(engineBuilds), buildName);
 
 TEST_P(PCodeInstrTest, ForRangeInitSetsTheFlagWhenTheLoopRunsAndNeverClearsIt) {
     struct Case {

@@ -43,6 +43,10 @@ int ScriptedDevice::executeAsyncPoll() {
 
 void ScriptedDevice::executeAsyncStop() { note("stop"); }
 
+std::string buildName(const ::testing::TestParamInfo<EngineBuild>& info) {
+    return std::string(info.param.bySwitch ? "Switch" : "Goto") + (info.param.fused ? "Fused" : "Plain");
+}
+
 void FakeHost::serviceUserNoTimeCheck() {
     log->push_back("service");
     if (onService) onService();
@@ -78,7 +82,8 @@ void PCodeEngineTest::SetUp() {
     reporter_ = std::exchange(errorState.errorReporter, &cautions);
     engine = PCodeEngine::new_();
     engine->host(&host);
-    engine->dispatchBySwitch(GetParam());
+    engine->dispatchBySwitch(GetParam().bySwitch);
+    engine->fuseInstructions(GetParam().fused);
 }
 
 void PCodeEngineTest::TearDown() {

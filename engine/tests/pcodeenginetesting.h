@@ -74,7 +74,16 @@ public:
     EventLog* log = nullptr;
 };
 
-class PCodeEngineTest : public ::testing::TestWithParam<bool> {
+// How the interpreter runs: through computed jumps or a switch, with instruction
+// pairs fused or not. Every build must give the same traces.
+struct EngineBuild {
+    bool bySwitch;
+    bool fused;
+};
+std::string buildName(const ::testing::TestParamInfo<EngineBuild>& info);
+const EngineBuild engineBuilds[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+
+class PCodeEngineTest : public ::testing::TestWithParam<EngineBuild> {
 protected:
     void SetUp() override;
     void TearDown() override;

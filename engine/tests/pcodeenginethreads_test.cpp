@@ -18,8 +18,7 @@ namespace {
 
 class PCodeThreadsTest : public PCodeEngineTest {};
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeThreadsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Switch" : "Goto"; });
+INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeThreadsTest, ::testing::ValuesIn(engineBuilds), buildName);
 
 // With every thread blocked the engine sleeps in the event loop: an unblock wakes the
 // thread, a pause holds the engine at once.
