@@ -19,7 +19,8 @@
     X(new_qdc_ref) X(make_private_qdc) X(xfer_qdc_ref) X(build_parm_list) X(unbuild_parm_list)            \
     X(xfer_input_parm_to_qdc) X(xfer_qdc_to_output_parm) X(copy_reg) X(exec_jct) X(convert_nil_to_Real_0) \
     X(poll_async_device) X(pcode_async_device) X(stop_async_propagate_set_guards) X(clear_qdc)            \
-    X(assign_qdc) X(set_assign_qdc) X(branch_if_int_scalar_false) X(branch_if_real_scalar_false)             \
+    X(xfer_pin_to_qdc) X(xfer_qdc_to_pin) X(setup_input_container) X(cleanup_output_container)              \
+    X(constrain_qdc) X(assign_qdc) X(set_assign_qdc) X(branch_if_int_scalar_false) X(branch_if_real_scalar_false)             \
     X(create_real_scalar) X(create_int_scalar) X(create_complex_scalar) X(create_pcomplex_scalar)            \
     X(create_cstring_scalar) X(create_real_1darray) X(create_int_1darray) X(create_waveform)                 \
     X(create_spectrum) X(create_libCont_scalar) X(xfer_real_lit_to_qdc) X(xfer_int_lit_to_qdc)               \

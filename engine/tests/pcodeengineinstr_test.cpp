@@ -9,7 +9,11 @@
 #include "engine/tests/pcodeenginetesting.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "values/container.h"
 
 namespace qel {
 namespace {
@@ -254,6 +258,93 @@ TEST_P(PCodeInstrTest, ThreadsEndThemselvesAndWakeTheirWaiters) {
                         "thread 0 at 010", "Main stop",  "-> stop"};
     EXPECT_EQ(events, want);
     EXPECT_EQ(engine->threadsInPool(), engine->threadsMade() - 4);
+}
+
+// A register goes to an output pin in place when the pin holds a scalar of the same
+// kind, so whoever holds the pin's container sees the new value; else it replaces it.
+TEST_P(PCodeInstrTest, ARegisterGoesToAnOutputPinInPlaceOnlyForTheSameScalarKind) {
+    struct Case {
+        const char* what;
+        QDC* (*pinValue)();
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"Real into Real", [] { return qdcCreateDoubleScalar(1); }, true},
+        {"Real into Int32", [] { return qdcCreateLongScalar(1); }, false},
+        {"Real into a Real array", [] {
+             const double values[] = {1, 2};
+             return qdcCreateDouble1DArray(2, values);
+         }, false},
+    };
+    ScriptedDevice* out = device("Out");
+    OutputTerm* pin = out->addOutput();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterFiles files = program("    000: xfer_qdc_to_pin <Out> qdc:1 pin:1\n    004: call_return\n");
+        files.qdcs[1] = qdcCreateDoubleScalar(2.5);
+        pin->signal(Container::makeContainerWrapperFor(c.pinValue()));
+        const Container* before = pin->signal();
+        runToEnd();
+        EXPECT_EQ(pin->signal() == before, c.inPlace);
+        EXPECT_EQ(const_cast<Container*>(pin->signal())->realValue(), 2.5);
+        EXPECT_NE(pin->signal()->qdp(), files.qdcs[1]);
+    }
+}
+
+// An input pin given a register's container hands the same container back.
+TEST_P(PCodeInstrTest, InputAndOutputPinsShareContainersWithRegisters) {
+    ScriptedDevice* in = device("In");
+    pins["A"] = in->addInput()->name("A");
+    OutputTerm* out = device("Out")->addOutput();
+    out->name("X");
+    pins["X"] = out;
+    RegisterFiles files = program(
+        "    000: setup_input_container <A> qdc:1\n"
+        "    003: xfer_pin_to_qdc <In> qdc:2 pin:1\n"
+        "    007: cleanup_output_container <X> qdc:3\n"
+        "    010: call_return\n");
+    QDC* value = files.qdcs[1] = qdcCreateDoubleScalar(4);
+    out->signal(Container::makeContainerWrapperFor(qdcCreateLongScalar(9)));
+    runToEnd();
+    EXPECT_EQ(events.back(), "-> stop");
+    EXPECT_EQ(files.qdcs[2], value);
+    EXPECT_EQ(value->refCount, 3);
+    EXPECT_EQ(files.qdcs[3], out->signal()->qdp());
+}
+
+TEST_P(PCodeInstrTest, ConstrainChecksTheShapeAndConvertsTheType) {
+    struct Case {
+        const char* what;
+        bool array;
+        int type, shape;
+        int error;  // 0 when the value passes
+        const char* converted;  // the type of the destination
+    };
+    const Case cases[] = {
+        {"a scalar where a scalar belongs", false, 0, 0, 0, "Int32"},
+        {"an array where a scalar belongs", true, 0, 0, 410, nullptr},
+        {"a scalar where a vector belongs", false, 0, 1, 413, nullptr},
+        {"a scalar where an array belongs", false, 0, 4, 411, nullptr},
+        {"an array where anything goes", true, 0, 7, 0, "Int32"},
+        {"an Int32 converted to Real", false, 21, 0, 0, "Real"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        RegisterFiles files = program("    000: constrain_qdc <Pin> qdc:2 qdc:1 type:" + std::to_string(c.type) +
+                                      " shape:" + std::to_string(c.shape) + "\n    006: call_return\n");
+        const std::int32_t values[] = {3, 4};
+        QDC* source = files.qdcs[1] = c.array ? qdcCreateLong1DArray(2, values) : qdcCreateLongScalar(3);
+        runToEnd();
+        if (c.error) {
+            EXPECT_EQ(events.back(), "-> error " + std::to_string(c.error));
+            continue;
+        }
+        ASSERT_NE(files.qdcs[2], nullptr);
+        Owned<Container> result(Container::makeContainerWrapperFor(qdcCopy(files.qdcs[2])));
+        EXPECT_STREQ(result->typeStr(), c.converted);
+        EXPECT_EQ(files.qdcs[2] == source, c.type == 0);
+    }
 }
 
 }  // namespace

@@ -115,7 +115,10 @@ ScriptedDevice* PCodeEngineTest::context(const std::string& name, const std::str
     for (std::int32_t i = 1; i < counts.numBytes; ++i) code->nextByteVar();
     for (std::int32_t i = 1; i < counts.numQDCs; ++i) code->nextQDCVar();
     AsmSymbols symbols;
-    symbols.ref = [this, code](const std::string& object) { return code->refer(device(object)); };
+    symbols.ref = [this, code](const std::string& object) {
+        auto pin = pins.find(object);
+        return pin != pins.end() ? code->refer(pin->second) : code->refer(device(object));
+    };
     code->emit(assembleListing(listing, symbols));
     code->allocLocalStorage();
     host.codes[c] = code;

@@ -19,6 +19,7 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "model/nportdev.h"
+#include "model/terminal.h"
 #include "runtime/classrecord.h"
 
 namespace qel {
@@ -114,6 +115,8 @@ protected:
     CautionLog cautions;
     EventLog events;
     std::map<std::string, ScriptedDevice*> named;
+    // Pins that listings name, by the name they print.
+    std::map<std::string, Terminal*> pins;
     std::vector<std::string> golden;
 
 private:
