@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
-#include "bench/timedrun.h"
 #include "engine/codelinker.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
@@ -157,7 +157,8 @@ Loop& loop() {
 }
 
 // The same loop in a CPython function: ns per iteration (the best of three runs, as
-// ours) and the bits of the final x.
+// ours, in thread CPU time on both sides so that a busy machine skews neither) and the
+// bits of the final x.
 struct Python {
     Python() {
         static const char script[] =
@@ -170,9 +171,9 @@ struct Python {
             "n = int(sys.argv[1])\n"
             "seconds = 1e9\n"
             "for _ in range(3):\n"
-            "    start = time.perf_counter()\n"
+            "    start = time.thread_time()\n"
             "    x = f(n)\n"
-            "    seconds = min(seconds, time.perf_counter() - start)\n"
+            "    seconds = min(seconds, time.thread_time() - start)\n"
             "bits = struct.unpack('<Q', struct.pack('<d', x))[0]\n"
             "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9) + ' ' + str(bits))\n";
         char* out = sc_tempfilename();
@@ -196,6 +197,12 @@ const Python& python() {
     return p;
 }
 
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::uint64_t bitsOf(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -206,7 +213,11 @@ void loopBench(benchmark::State& state, bool bySwitch) {
     Loop& l = loop();
     l.run(1000, bySwitch);
     double x = 0, best = 1e9;
-    for (auto _ : state) best = std::min(best, qel::seconds([&] { x = l.run(iterations, bySwitch); }));
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        x = l.run(iterations, bySwitch);
+        best = std::min(best, cpuSeconds() - start);
+    }
     // A warm loop allocates nothing: the difference of two runs is the loop's share.
     const std::uint64_t before = allocations.load();
     l.run(1000, bySwitch);

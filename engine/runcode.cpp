@@ -1,5 +1,6 @@
 #include "engine/runcode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.target = l.target >= 0 ? &instrs_[static_cast<std::size_t>(l.target)] : nullptr;
         r.device = nullptr;
         r.loopLog = false;
+        r.chain = 0;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -51,7 +53,18 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
 
 void RunCode::fuse() {
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
-    // The last entry is the trap past the end, so every instruction but it has a successor.
+    const auto chains = [&](const RunInstr& r) {
+        return is(r, PCodeOp::create_real_scalar) || is(r, PCodeOp::assign_real) ||
+               (is(r, PCodeOp::math3_real_scalar) && r.ip[1] >= 1 && r.ip[1] <= 4);
+    };
+    // Backwards, so each instruction knows how long the run from it is; the last entry
+    // is the trap past the end and never chains.
+    std::uint8_t run = 0;
+    for (std::size_t i = instrs_.size(); i-- > 0;) {
+        RunInstr& r = instrs_[i];
+        run = chains(r) ? static_cast<std::uint8_t>(std::min(run + 1, 255)) : 0;
+        r.chain = run;
+    }
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& r = instrs_[i];
         const RunInstr& next = instrs_[i + 1];
@@ -60,11 +73,8 @@ void RunCode::fuse() {
             // The branch closes this very loop: the same index and step registers.
             if (test && is(*test, PCodeOp::for_test) && test->ip[2] == r.ip[2] && test->ip[4] == r.ip[3])
                 r.handler = loopStepHandler;
-        } else if (is(r, PCodeOp::create_real_scalar) && is(next, PCodeOp::math3_real_scalar) &&
-                   next.ip[2] == r.ip[1]) {
-            r.handler = createMathHandler;
-        } else if (is(r, PCodeOp::math3_real_scalar) && is(next, PCodeOp::assign_real) && next.ip[2] == r.ip[2]) {
-            r.handler = mathAssignHandler;
+        } else if (r.chain >= 2) {
+            r.handler = realChainHandler;
         }
     }
 }

@@ -21,6 +21,7 @@ class RunCode;
 struct RunInstr {
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
+    std::uint8_t chain;           // instructions a real chain runs from here
     const PCodeWord* ip;          // the opcode word; operands follow
     const RunInstr* target;       // where the branch goes, nil without one
     NPortDevice* device;          // the first operand's object, when it names one
@@ -37,11 +38,10 @@ public:
     static constexpr std::uint16_t notBuiltHandler = 236;
     // for_range_step, then the branch back to the loop's for_test, and the for_test.
     static constexpr std::uint16_t loopStepHandler = 237;
-    // create_real_scalar of the register the next math3_real_scalar writes.
-    static constexpr std::uint16_t createMathHandler = 238;
-    // math3_real_scalar, then the assign_real of its result.
-    static constexpr std::uint16_t mathAssignHandler = 239;
-    static constexpr std::uint16_t numHandlers = 240;
+    // A run of create_real_scalar, math3_real_scalar (the four arithmetic operations)
+    // and assign_real, passing each result on in a machine register.
+    static constexpr std::uint16_t realChainHandler = 238;
+    static constexpr std::uint16_t numHandlers = 239;
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(static_cast<int>(op) - 1000); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
