@@ -260,6 +260,56 @@ TEST_P(PCodeInstrTest, ThreadsEndThemselvesAndWakeTheirWaiters) {
     EXPECT_EQ(engine->threadsInPool(), engine->threadsMade() - 4);
 }
 
+// A run of real arithmetic raises as its plain instructions would, at the instruction
+// that fails; the error handler then sees the result of the instructions before it.
+TEST_P(PCodeInstrTest, RealArithmeticRunsRaiseAtTheFailingInstruction) {
+    struct Case {
+        const char* what;
+        QDC* (*a)();
+        double b;
+        const char* outcome;
+        double partial;  // register 5 after the run
+    };
+    const Case cases[] = {
+        {"reals", [] { return qdcCreateDoubleScalar(6); }, 3, "-> stop", 2},
+        {"a division by zero", [] { return qdcCreateDoubleScalar(6); }, 0, "saved 511", 6},
+        {"an Int32 operand", [] { return qdcCreateLongScalar(6); }, 3, "saved 999", 0},
+        {"an empty operand", []() -> QDC* { return nullptr; }, 3, "saved 999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        RegisterFiles files = program(
+            "    000: set_error_handler br:22 (dest:22)\n"
+            "    002: create_real_scalar qdc:3\n"
+            "    004: assign real l <- r qdc:5 qdc:1\n"
+            "    007: math3_real_scalar op#4 qdc:3 qdc:1 qdc:2\n"
+            "    012: assign real l <- r qdc:4 qdc:3\n"
+            "    015: assign real l <- r qdc:5 qdc:3\n"
+            "    018: call_return\n"
+            "    019: nop\n"
+            "    020: nop\n"
+            "    021: nop\n"
+            "    022: exec_device <Handler>\n"
+            "    024: call_return\n");
+        files.qdcs[1] = c.a();
+        files.qdcs[2] = qdcCreateDoubleScalar(c.b);
+        files.qdcs[4] = qdcCreateDoubleScalar(0);
+        files.qdcs[5] = qdcCreateDoubleScalar(0);
+        GreenThread* thread = nullptr;
+        device("Handler")->onExecute = [&] {
+            thread = engine->readyQueue().first();
+            events.push_back("saved " + std::to_string(thread->savedError));
+        };
+        runToEnd();
+        const bool handled = std::string(c.outcome) != "-> stop";
+        EXPECT_EQ(handled ? events.at(3) : events.back(), c.outcome);
+        double partial = -1;
+        qdcGetDoubleScalarValue(files.qdcs[5], &partial);
+        EXPECT_EQ(partial, c.partial);
+    }
+}
+
 // A register goes to an output pin in place when the pin holds a scalar of the same
 // kind, so whoever holds the pin's container sees the new value; else it replaces it.
 TEST_P(PCodeInstrTest, ARegisterGoesToAnOutputPinInPlaceOnlyForTheSameScalarKind) {
