@@ -15,13 +15,13 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/codelinker.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
-#include "engine/tests/pcodeassembler.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/qdc.h"
@@ -68,19 +68,23 @@ namespace {
 
 constexpr std::int64_t iterations = 10'000'000;
 
-// Registers: reals 0-2 the loop; qdc 1 i, 2 x, 3 the product, 4 the literal 0.5.
-const char* const listing =
-    "    000: xfer_real_lit_to_qdc qdc:4 #0.5\n"
-    "    004: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1\n"
-    "    010: branch_if_false br:31 bool:1 (dest:41)\n"
-    "    013: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:28 (dest:41)\n"
-    "    020: create_real_scalar qdc:3\n"
-    "    022: math3_real_scalar op#3 qdc:3 qdc:2 qdc:4\n"
-    "    027: math3_real_scalar op#1 qdc:3 qdc:3 qdc:1\n"
-    "    032: assign real l <- r qdc:2 qdc:3\n"
-    "    035: for_range_step <For Count> index_real:0 step_real:2\n"
-    "    039: branch br:-26 (dest:13)\n"
-    "    041: call_return\n";
+// The words of this listing, with the For Count as reference 0; registers: reals 0-2
+// the loop, qdc 1 i, 2 x, 3 the product, 4 the literal 0.5.
+//     000: xfer_real_lit_to_qdc qdc:4 #0.5
+//     004: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1
+//     010: branch_if_false br:31 bool:1 (dest:41)
+//     013: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:28 (dest:41)
+//     020: create_real_scalar qdc:3
+//     022: math3_real_scalar op#3 qdc:3 qdc:2 qdc:4
+//     027: math3_real_scalar op#1 qdc:3 qdc:3 qdc:1
+//     032: assign real l <- r qdc:2 qdc:3
+//     035: for_range_step <For Count> index_real:0 step_real:2
+//     039: branch br:-26 (dest:13)
+//     041: call_return
+const std::vector<PCodeWord> loopWords{
+    1080, 4, 0, 1071644672,  // 0.5: low word, high word
+    1012, 0, 0, 1, 2, 1,      1002, 31, 1,   1014, 0, 0, 1, 2, 1, 28, 1085, 3, 1083, 3, 3, 2, 4,
+    1083, 1, 3, 3, 1,         1095, 2, 3,    1016, 0, 0, 2,  1000, -26, 1032, 1009};
 constexpr int loopHead = 13, loopEnd = 41;
 
 class LoopHost : public PCodeEngineHost {
@@ -104,9 +108,8 @@ struct Loop {
         for (int i = 0; i < 3; ++i) code->nextRealVar();
         code->nextByteVar();
         for (int i = 0; i < 4; ++i) code->nextQDCVar();
-        AsmSymbols symbols;
-        symbols.ref = [this](const std::string&) { return code->refer(counter); };
-        words = assembleListing(listing, symbols);
+        code->refer(counter);
+        words = loopWords;
         code->emit(words);
         code->allocLocalStorage();
         host.main = main;

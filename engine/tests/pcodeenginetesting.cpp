@@ -68,6 +68,12 @@ PCode* FakeHost::pCodeOf(NPortDevice* context) {
     return it == codes.end() ? nullptr : it->second;
 }
 
+void FakeHost::addTimeToTotal(NPortDevice* owner, double) {
+    log->push_back(std::string("charge ") + (owner ? owner->name() : "startup"));
+}
+
+void FakeHost::incrementExecutionCounter(NPortDevice* context) { log->push_back(std::string("count ") + context->name()); }
+
 void FakeHost::threadSwitched(std::int32_t id, std::int32_t pc) {
     char line[40];
     std::snprintf(line, sizeof line, "thread %d at %03d", id, pc);

@@ -59,11 +59,15 @@ public:
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override;
     PCode* pCodeOf(NPortDevice* context) override;
     void threadSwitched(std::int32_t id, std::int32_t pc) override;
+    bool profilerEnabled() override { return profiling; }
+    void addTimeToTotal(NPortDevice* owner, double) override;
+    void incrementExecutionCounter(NPortDevice* context) override;
 
     std::atomic<std::uint32_t> beat{0};
     EventLog* log = nullptr;
     std::function<void()> onService;
     std::function<void()> onWait;
+    bool profiling = false;  // then charges and call counts are logged
     std::map<NPortDevice*, NPortDevice*> callees;  // a calling object's context
     std::map<NPortDevice*, PCode*> codes;
 };

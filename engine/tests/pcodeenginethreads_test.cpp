@@ -162,6 +162,54 @@ TEST_P(PCodeThreadsTest, AChildEngineRunsAUserFunctionToItsReturn) {
     EXPECT_EQ(engine->childEngine(), nullptr);
 }
 
+// The profiler charges the caller at a call, the callee at its return and the running
+// frame at every slice end, and counts the calls.
+TEST_P(PCodeThreadsTest, ProfilingChargesEachContextItsTime) {
+    ScriptedDevice* main = context("Main",
+                                   "    000: call_device <Call>\n"
+                                   "    002: exec_device <A>\n"
+                                   "    004: call_return\n",
+                                   {0, 1, 1});
+    ScriptedDevice* f = context("F", "    000: exec_device <B>\n    002: call_return\n", {0, 1, 1});
+    calls(device("Call"), f);
+    host.profiling = true;
+    start(main);
+    run(RunMode::Continue);
+    const EventLog want{"thread 0 at 000", "count Main", "charge startup", "count F", "charge Main", "B exec",
+                        "charge F",        "A exec",     "charge Main",    "Main stop", "service", "-> stop"};
+    EXPECT_EQ(events, want);
+}
+
+// While the engine runs with the execution flow shown an object is lit as it runs; a
+// hold while its thread is blocked on it names that object.
+TEST_P(PCodeThreadsTest, HighlightsFollowTheFlowAndAHoldNamesTheBlockingObject) {
+    ScriptedDevice* main = context("Main",
+                                   "    000: debug_begin_device <A>\n"
+                                   "    002: start_async_device <A>\n"
+                                   "    004: debug_end_device <A>\n"
+                                   "    006: call_return\n",
+                                   {0, 1, 1});
+    engine->showExecFlow(true);
+    ScriptedDevice* a = device("A");
+    a->asyncStatus = 3;
+    int waits = 0;
+    host.onWait = [&] {
+        if (++waits == 1)
+            engine->pauseProgram();
+        else
+            engine->unblockDevice(a);
+    };
+    start(main);
+    run(RunMode::Continue);
+    EXPECT_EQ(events.back(), "-> pause at <A>");
+    EXPECT_TRUE(a->haveExecutionHighlight());
+    EXPECT_FALSE(a->hasExecutedFlag());
+    run(RunMode::Continue);
+    EXPECT_EQ(events.back(), "-> stop");
+    EXPECT_TRUE(a->hasExecutedFlag());
+    EXPECT_EQ(a->execHighlight(), 1);
+}
+
 TEST_P(PCodeThreadsTest, TheStateDumpCutsLongLines) {
     const std::string longName(200, 'n');
     ScriptedDevice* main = context("Main",
