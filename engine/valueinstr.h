@@ -10,8 +10,8 @@
 // branch) answers it.
 //
 // Typed scalar instructions write into the destination's container in place when it
-// is private (one holder), so a warm typed loop allocates nothing; they are defined
-// inline below.
+// is private (one holder) and copy a shared one first, so a warm typed loop allocates
+// nothing and no other holder sees the change; the hot ones are defined inline below.
 
 #include <cmath>
 #include <cstdint>
@@ -118,7 +118,7 @@ void createScalarSlow(QDC*& slot, std::int32_t kind);
 [[noreturn]] void raiseIntRange();
 [[noreturn]] void raiseDivisionByZero();
 // Codes outside the arithmetic of doubles leave the destination unchanged.
-void math3RealSlow(PCodeWord op, double a, double b, QDC* dest);
+void math3RealSlow(PCodeWord op, double a, double b, QDC*& dest);
 // Within a relative 1e-7.
 bool almostEqual(double a, double b);
 }  // namespace valueinstr
@@ -142,21 +142,21 @@ inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
     const std::uint64_t bits = static_cast<std::uint32_t>(ip[2]) | std::uint64_t{static_cast<std::uint32_t>(ip[3])} << 32;
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    valueinstr::realOf(regs.qdcs[ip[1]]) = value;
+    valueinstr::realDest(regs.qdcs[ip[1]]) = value;
 }
 
 inline void xferIntLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
-    valueinstr::intOf(regs.qdcs[ip[1]]) = ip[2];
+    valueinstr::intDest(regs.qdcs[ip[1]]) = ip[2];
 }
 
 inline void assignReal(const PCodeWord* ip, RegisterFiles& regs) {
     const double value = valueinstr::realOf(regs.qdcs[ip[2]]);
-    valueinstr::realOf(regs.qdcs[ip[1]]) = value;
+    valueinstr::realDest(regs.qdcs[ip[1]]) = value;
 }
 
 inline void assignInt(const PCodeWord* ip, RegisterFiles& regs) {
     const std::int32_t value = valueinstr::intOf(regs.qdcs[ip[2]]);
-    valueinstr::intOf(regs.qdcs[ip[1]]) = value;
+    valueinstr::intDest(regs.qdcs[ip[1]]) = value;
 }
 
 // Both conversions accept -2147483648.5 up to, not including, 2147483647.5; NaN fails.
@@ -165,33 +165,33 @@ inline void realToInt(const PCodeWord* ip, RegisterFiles& regs) {
     // Half away from zero: -2147483648.5 would round past the range, so it fails too.
     if (!(x > -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         valueinstr::raiseIntRange();
-    valueinstr::intOf(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(std::round(x));
+    valueinstr::intDest(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(std::round(x));
 }
 
 inline void realToIntTruncate(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = valueinstr::realOf(regs.qdcs[ip[2]]);
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         valueinstr::raiseIntRange();
-    valueinstr::intOf(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(x);
+    valueinstr::intDest(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(x);
 }
 
 inline void intToReal(const PCodeWord* ip, RegisterFiles& regs) {
     const std::int32_t x = valueinstr::intOf(regs.qdcs[ip[2]]);
-    valueinstr::realOf(regs.qdcs[ip[1]]) = x;
+    valueinstr::realDest(regs.qdcs[ip[1]]) = x;
 }
 
 inline void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs) {
     const double a = valueinstr::realOf(regs.qdcs[ip[3]]);
     const double b = valueinstr::realOf(regs.qdcs[ip[4]]);
-    QDC* dest = regs.qdcs[ip[2]];
+    QDC*& dest = regs.qdcs[ip[2]];
     switch (ip[1]) {
-    case 1: valueinstr::realOf(dest) = a + b; return;
-    case 2: valueinstr::realOf(dest) = a - b; return;
-    case 3: valueinstr::realOf(dest) = a * b; return;
+    case 1: valueinstr::realDest(dest) = a + b; return;
+    case 2: valueinstr::realDest(dest) = a - b; return;
+    case 3: valueinstr::realDest(dest) = a * b; return;
     case 4:
         if (b == 0) [[unlikely]]
             valueinstr::raiseDivisionByZero();
-        valueinstr::realOf(dest) = a / b;
+        valueinstr::realDest(dest) = a / b;
         return;
     default: valueinstr::math3RealSlow(ip[1], a, b, dest); return;
     }
@@ -215,7 +215,7 @@ inline void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs) {
     case 14: result = (a != 0) != (b != 0); break;
     default: return;
     }
-    valueinstr::intOf(regs.qdcs[ip[2]]) = result;
+    valueinstr::intDest(regs.qdcs[ip[2]]) = result;
 }
 
 }  // namespace qel

@@ -66,10 +66,10 @@ void raiseDivisionByZero() { source()->errorNumber(511); }
 
 bool almostEqual(double a, double b) { return numAlmostEqual(a, b, 1e-7); }
 
-void math3RealSlow(PCodeWord op, double a, double b, QDC* dest) {
+void math3RealSlow(PCodeWord op, double a, double b, QDC*& dest) {
     if (!isRealCode(op)) return;
     const double result = realOp(op, a, b);
-    realOf(dest) = result;
+    realDest(dest) = result;
 }
 
 }  // namespace valueinstr
@@ -86,7 +86,7 @@ void math3ComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
     case 18: r = pivotDivide(a, b); break;
     default: return;
     }
-    double* out = complexOf(regs.qdcs[ip[2]]);
+    double* out = complexDest(regs.qdcs[ip[2]]);
     out[0] = r.real();
     out[1] = r.imag();
 }
@@ -104,7 +104,7 @@ void math3PComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
     default: return;
     }
     if (ip[1] == 21 || ip[1] == 22) pcxNormalize(r.mag, r.phase);
-    double* out = pcomplexOf(regs.qdcs[ip[2]]);
+    double* out = pcomplexDest(regs.qdcs[ip[2]]);
     out[0] = r.mag;
     out[1] = r.phase;
 }

@@ -223,14 +223,14 @@ void intArrayAccess(const PCodeWord* ip, RegisterFiles& regs) {
     QDC* array = regs.qdcs[ip[2]];
     const Elements e = elementsOf(array, QEL_LONG, "array of Int32");
     const std::int32_t value = static_cast<std::int32_t*>(e.data)[elementOffset(array, ip + 3, zeroEndedCount(ip + 3), regs)];
-    intOf(regs.qdcs[ip[1]]) = value;
+    intDest(regs.qdcs[ip[1]]) = value;
 }
 
 void realArrayAccess(const PCodeWord* ip, RegisterFiles& regs) {
     QDC* array = regs.qdcs[ip[2]];
     const Elements e = elementsOf(array, QEL_DOUBLE, "array of Real");
     const double value = doubles(e)[elementOffset(array, ip + 3, zeroEndedCount(ip + 3), regs)];
-    realOf(regs.qdcs[ip[1]]) = value;
+    realDest(regs.qdcs[ip[1]]) = value;
 }
 
 void assignRealArray(const PCodeWord* ip, RegisterFiles& regs) {
@@ -239,7 +239,7 @@ void assignRealArray(const PCodeWord* ip, RegisterFiles& regs) {
     realOf(regs.qdcs[ip[1]]);  // the result register is checked before the element changes
     QDC* array = writableArray(slot(regs, ip[2]), QEL_DOUBLE, "array of Real");
     static_cast<double*>(array->data)[elementOffset(array, ip + 4, n, regs)] = value;
-    realOf(regs.qdcs[ip[1]]) = value;
+    realDest(regs.qdcs[ip[1]]) = value;
 }
 
 void assignIntArray(const PCodeWord* ip, RegisterFiles& regs) {
@@ -248,7 +248,7 @@ void assignIntArray(const PCodeWord* ip, RegisterFiles& regs) {
     intOf(regs.qdcs[ip[1]]);  // the result register is checked before the element changes
     QDC* array = writableArray(slot(regs, ip[2]), QEL_LONG, "array of Int32");
     static_cast<std::int32_t*>(array->data)[elementOffset(array, ip + 4, n, regs)] = value;
-    intOf(regs.qdcs[ip[1]]) = value;
+    intDest(regs.qdcs[ip[1]]) = value;
 }
 
 }  // namespace qel

@@ -5,7 +5,6 @@
 
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
-#include "model/nportdev.h"
 #include "runtime/collection.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
@@ -35,13 +34,6 @@ constexpr PCodeWord stepCall = 1037;
     source()->errorNumberWithStr(code, name);
 }
 
-NameScope* scopeOf(Object* current) {
-    auto* device = dynamic_cast<NPortDevice*>(current);
-    if (!device) return nullptr;
-    if (auto* scope = dynamic_cast<NameScope*>(device->context())) return scope;
-    return dynamic_cast<NameScope*>(device);
-}
-
 // The variable an assignment changes in place: a local register (made private first)
 // or the holder's value of a named variable.
 struct Target {
@@ -64,7 +56,7 @@ Target resolveAssignTarget(const PCodeWord* p, RegisterFiles& regs, Object* curr
     next = p + 1 + p[0];
     const std::string text = wordText(p);
     const char* name = text.c_str();
-    NameScope* scope = scopeOf(current);
+    NameScope* scope = nameScopeOf(current);
     if (!scope) source()->errorNumberWithStr(603, name);
     if (is50CompatMode()) {
         NsItem item;

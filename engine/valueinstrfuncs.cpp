@@ -94,7 +94,7 @@ void funcRealScalar(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
     const double x = realOf(regs.qdcs[ip[3]]);
     bool known = true;
     const double result = realFunction(ip[1], x, trigMode, known);
-    if (known) realOf(regs.qdcs[ip[2]]) = result;
+    if (known) realDest(regs.qdcs[ip[2]]) = result;
 }
 
 void funcIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
@@ -102,7 +102,7 @@ void funcIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
     if (op == 30) {
         const QDC* arg = regs.qdcs[ip[3]];
         const std::int32_t count = arg && qdcIsArrayDesc(arg->vs) ? arg->vs->curNumElements : 1;
-        intOf(regs.qdcs[ip[2]]) = count;
+        intDest(regs.qdcs[ip[2]]) = count;
         return;
     }
     if (op < 49 || op > 55) return;
@@ -122,21 +122,21 @@ void funcIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
         default: result = shifted(x, n); break;
         }
     }
-    intOf(regs.qdcs[ip[2]]) = result;
+    intDest(regs.qdcs[ip[2]]) = result;
 }
 
 void funcComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
     if (ip[1] != 31 && ip[1] != 32) return;
     const double* z = complexOf(regs.qdcs[ip[3]]);
     const double part = ip[1] == 31 ? z[0] : z[1];
-    realOf(regs.qdcs[ip[2]]) = part;
+    realDest(regs.qdcs[ip[2]]) = part;
 }
 
 void funcPComplexScalar(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
     if (ip[1] != 33 && ip[1] != 34) return;
     const double* z = pcomplexOf(regs.qdcs[ip[3]]);
     const double part = ip[1] == 33 ? z[0] : z[1] * trigFactorFromRadians(trigMode, source());
-    realOf(regs.qdcs[ip[2]]) = part;
+    realDest(regs.qdcs[ip[2]]) = part;
 }
 
 }  // namespace qel

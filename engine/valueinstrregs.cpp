@@ -104,36 +104,36 @@ void createSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* qdc = regs.qdcs[ip[1]];
-    if (!qdc || qdc->vs->kind != QEL_STRING) raiseWrongKind(qdc, "Text");
+    QDC*& reg = slot(regs, ip[1]);
+    if (!reg || reg->vs->kind != QEL_STRING) raiseWrongKind(reg, "Text");
     const std::string text = wordText(ip + 2);
-    qdcSetStringScalar(qdc, text.c_str());
+    qdcSetStringScalar(reg->refCount == 1 ? reg : unshare(reg), text.c_str());
 }
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = complexOf(regs.qdcs[ip[1]]);
+    double* pair = complexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = complexOf(regs.qdcs[ip[1]]);
+    double* pair = complexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }
 
 void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexOf(regs.qdcs[ip[1]]);
+    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
     pair[0] = x;
     pair[1] = 0;
 }

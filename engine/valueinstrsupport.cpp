@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "expr/namescope.h"
+#include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
@@ -28,6 +30,11 @@ void share(QDC*& slot, QDC* qdc) {
     if (slot == qdc) return;
     release(slot);
     slot = qdc ? qdcRetain(qdc) : nullptr;
+}
+
+QDC* unshare(QDC*& slot) {
+    put(slot, qdcCopy(slot));
+    return slot;
 }
 
 void raiseWrongKind(const QDC* qdc, const char* wanted) {
@@ -99,6 +106,13 @@ const PCodeWord* readSlices(const PCodeWord* p, std::int32_t n, const VS* vs, Re
         spec.numDims = static_cast<std::int16_t>(i + 1);
     }
     return p;
+}
+
+NameScope* nameScopeOf(Object* current) {
+    auto* device = dynamic_cast<NPortDevice*>(current);
+    if (!device) return dynamic_cast<NameScope*>(current);
+    if (auto* scope = dynamic_cast<NameScope*>(device->context())) return scope;
+    return dynamic_cast<NameScope*>(device);
 }
 
 std::string wordText(const PCodeWord* lengthWord) {

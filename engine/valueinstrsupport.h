@@ -15,6 +15,7 @@ struct SubArraySpec;
 namespace qel {
 
 class Container;
+class NameScope;
 class Object;
 
 namespace valueinstr {
@@ -56,6 +57,34 @@ inline double* pcomplexOf(QDC* qdc) {
     return static_cast<double*>(qdc->data);
 }
 
+// A destination of the kind, written in place when the register is its only holder; a
+// shared one is copied into the register first, so the other holders keep their value.
+QDC* unshare(QDC*& slot);
+inline double& realDest(QDC*& slot) {
+    QDC* qdc = slot;
+    if (!qdc || qdc->vs->kind != QEL_DOUBLE) [[unlikely]]
+        raiseWrongKind(qdc, "Real");
+    if (qdc->refCount != 1) [[unlikely]]
+        qdc = unshare(slot);
+    return *static_cast<double*>(qdc->data);
+}
+inline std::int32_t& intDest(QDC*& slot) {
+    QDC* qdc = slot;
+    if (!qdc || qdc->vs->kind != QEL_LONG) [[unlikely]]
+        raiseWrongKind(qdc, "Int32");
+    if (qdc->refCount != 1) [[unlikely]]
+        qdc = unshare(slot);
+    return *static_cast<std::int32_t*>(qdc->data);
+}
+inline double* complexDest(QDC*& slot) {
+    complexOf(slot);
+    return static_cast<double*>((slot->refCount != 1 ? unshare(slot) : slot)->data);
+}
+inline double* pcomplexDest(QDC*& slot) {
+    pcomplexOf(slot);
+    return static_cast<double*>((slot->refCount != 1 ? unshare(slot) : slot)->data);
+}
+
 // The elements of an array (any number of dimensions), waveform or spectrum of the
 // element kind; anything else raises.
 struct Elements {
@@ -76,6 +105,10 @@ std::int32_t indexValue(QDC* qdc);
 // vs (nil when unknown); answers the word after them.
 const PCodeWord* readSlices(const PCodeWord* p, std::int32_t n, const VS* vs, RegisterFiles& regs,
                             SubArraySpec& spec);
+
+// The name space of the current object's context; a current object that is not on a
+// work area but is a name space itself answers itself.
+NameScope* nameScopeOf(Object* current);
 
 // The text of a zero-terminated character list in the words: a length, then one word a
 // character.

@@ -7,7 +7,6 @@
 #include "engine/coderefs.h"
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
-#include "model/nportdev.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/comobject.h"
@@ -25,13 +24,6 @@ namespace {
 
 Object* (*libraryFinder)(const char* name) = nullptr;
 
-NameScope* scopeOf(Object* current) {
-    auto* device = dynamic_cast<NPortDevice*>(current);
-    if (!device) return nullptr;
-    if (auto* scope = dynamic_cast<NameScope*>(device->context())) return scope;
-    return dynamic_cast<NameScope*>(device);
-}
-
 QDC* handleOf(const Container* value) { return value ? const_cast<QDC*>(value->qdp()) : nullptr; }
 
 QDC* libraryValue(Object* library) {
@@ -46,7 +38,7 @@ QDC* libraryValue(Object* library) {
 // library receives an imported library's object instead.
 const Container* fetch(Object* current, const char* name, Object*& library) {
     library = nullptr;
-    NameScope* scope = scopeOf(current);
+    NameScope* scope = nameScopeOf(current);
     if (is50CompatMode()) {
         NsItem item;
         if (!scope || !scope->findClosestItemNamedInto(name, &item)) source()->errorNumberWithStr(603, name);
@@ -132,7 +124,7 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
             source()->errorNumberWithStrWithStr(313, "'SET x=a'", "for 'a' not an Object, don't use SET");
     }
     Owned<Container> value = borrow(rhs);
-    NameScope* scope = scopeOf(current);
+    NameScope* scope = nameScopeOf(current);
     if (!standard) {
         if (!storeDeclared(scope, name, value.get())) {
             // An assignment makes no variable: only an existing global takes the value.

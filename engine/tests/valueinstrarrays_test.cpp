@@ -95,6 +95,19 @@ TEST(ValueInstrArrays, RampsAndSortedCopies) {
     EXPECT_EQ(m.ints(1), (std::vector<std::int32_t>{-1, 5, 9}));
 }
 
+TEST(ValueInstrArrays, TheSineOfEveryElementInTheAngleUnit) {
+    ValueMachine m;
+    m.trigMode = 2;
+    m.setReals(2, {0, 90, -30});
+    m.run("func_real_array op#35 qdc:1 qdc:2 qdc:0 ");
+    const std::vector<double> y = m.reals(1);
+    ASSERT_EQ(y.size(), 3u);
+    EXPECT_NEAR(y[0], 0, 1e-15);
+    EXPECT_NEAR(y[1], 1, 1e-15);
+    EXPECT_NEAR(y[2], -0.5, 1e-15);
+    EXPECT_EQ(m.reals(2), (std::vector<double>{0, 90, -30}));
+}
+
 TEST(ValueInstrArrays, SortingAWaveformKeepsItsTimeAxis) {
     ValueMachine m;
     m.setWaveform(2, {3, 1, 2}, 5, 8);

@@ -42,6 +42,42 @@ TEST(ValueInstrRegs, CreateKeepsAPrivateContainerSoAWarmLoopAllocatesNothing) {
     EXPECT_EQ(m.reg(3), held[2]);
 }
 
+TEST(ValueInstrRegs, ATypedResultIsNotWrittenThroughToAnotherHolder) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"math3_real_scalar op#1 qdc:1 qdc:2 qdc:2", 8},
+        {"assign real l <- r qdc:1 qdc:2", 4},
+        {"xfer_real_lit_to_qdc qdc:1 #8", 8},
+        {"func_real_scalar op#56 qdc:1 qdc:2 qdc:0 ", 2},
+        {"int_to_real qdc:1 qdc:3", 8},
+    };
+    for (const Case& c : cases) {
+        ValueMachine m;
+        m.setReal(1, 5);
+        m.share(4, 1);
+        m.setReal(2, 4);
+        m.setInt(3, 8);
+        m.run(c.text);
+        EXPECT_EQ(m.real(1), c.expected) << c.text;
+        EXPECT_EQ(m.real(4), 5) << c.text;
+    }
+    ValueMachine m;
+    m.setText(5, "kept");
+    m.share(6, 5);
+    m.run("xfer_string_lit_to_qdc qdc:5 len:3 new");
+    EXPECT_STREQ(qdcGetStringScalarValue(m.reg(5)), "new");
+    EXPECT_STREQ(qdcGetStringScalarValue(m.reg(6)), "kept");
+    m.setComplex(1, 1, 1);
+    m.share(4, 1);
+    m.setInt(3, 8);
+    m.run("int_to_complex qdc:1 qdc:3");
+    EXPECT_EQ(m.pair(1), (std::vector<double>{8, 0}));
+    EXPECT_EQ(m.pair(4), (std::vector<double>{1, 1}));
+}
+
 TEST(ValueInstrRegs, CreateMakesEveryKindWithItsEmptyValue) {
     struct Case {
         const char* op;
