@@ -310,6 +310,31 @@ TEST_P(PCodeInstrTest, RealArithmeticRunsRaiseAtTheFailingInstruction) {
     }
 }
 
+// Results go into a shared destination's copy, so the other holder keeps its value.
+TEST_P(PCodeInstrTest, RealArithmeticLeavesOtherHoldersOfADestinationAlone) {
+    RegisterFiles files = program(
+        "    000: math3_real_scalar op#1 qdc:3 qdc:1 qdc:2\n"
+        "    005: assign real l <- r qdc:4 qdc:3\n"
+        "    008: call_return\n",
+        {0, 1, 8});
+    files.qdcs[1] = qdcCreateDoubleScalar(2);
+    files.qdcs[2] = qdcCreateDoubleScalar(3);
+    for (int reg : {3, 4}) {
+        files.qdcs[reg] = qdcCreateDoubleScalar(0);
+        files.qdcs[reg + 3] = files.qdcs[reg];
+        ++files.qdcs[reg]->refCount;
+    }
+    runToEnd();
+    for (int reg : {3, 4}) {
+        double mine = 0, other = -1;
+        qdcGetDoubleScalarValue(files.qdcs[reg], &mine);
+        qdcGetDoubleScalarValue(files.qdcs[reg + 3], &other);
+        EXPECT_EQ(mine, 5) << reg;
+        EXPECT_EQ(other, 0) << reg;
+        EXPECT_EQ(files.qdcs[reg + 3]->refCount, 1) << reg;
+    }
+}
+
 // A register goes to an output pin in place when the pin holds a scalar of the same
 // kind, so whoever holds the pin's container sees the new value; else it replaces it.
 TEST_P(PCodeInstrTest, ARegisterGoesToAnOutputPinInPlaceOnlyForTheSameScalarKind) {
