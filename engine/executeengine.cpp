@@ -6,6 +6,12 @@ namespace qel {
 
 QEL_DEFINE_CLASS(ExecuteEngine, "#@@CCCCCCCC");
 
+Object* ExecuteEngine::free() {
+    if (parent_ && parent_->child_ == this) parent_->child_ = nullptr;
+    if (child_) child_->parent_ = nullptr;
+    return Object::free();
+}
+
 RunState ExecuteEngine::runIn(RunMode mode) {
     state_ = mode == RunMode::Continue ? EngineState::Running : EngineState::Stepping;
     interpret(mode);

@@ -28,6 +28,9 @@ enum class EngineState : std::uint8_t { Stopped = 0, Holding = 1, Running = 2, S
 class ExecuteEngine : public Object {
     QEL_CLASS(ExecuteEngine, Object)
 public:
+    // Detaches the engine from its parent.
+    Object* free() override;
+
     // Each runs the interpreter until the engine holds, every thread has ended, or an
     // error no handler takes leaves as a raise: Pause when it holds, else Stop.
     virtual RunState continueTasks() { return runIn(RunMode::Continue); }
@@ -59,7 +62,7 @@ public:
     bool breakpointHit() const { return breakpointHit_; }
     void debugMode(bool flag) { debugMode_ = flag; }
     bool debugMode() const { return debugMode_; }
-    void showExecFlow(bool flag);
+    virtual void showExecFlow(bool flag);
     bool showExecFlow() const { return showExecFlow_; }
 
     // Attaches at the deepest end of the chain; the child records its parent. The

@@ -1,0 +1,247 @@
+// The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, as the
+// code generators emit it, run 10,000,000 times; against the same loop in a CPython
+// function, spawned in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/codelinker.h"
+#include "engine/opcodetable.h"
+#include "engine/pcode.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/qdc.h"
+#include "runtime/scfile.h"
+#include "runtime/scmemory.h"
+
+extern char** environ;
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+}
+
+// Every allocation of the process is counted, the runtime's and the library's alike.
+extern "C" void* malloc(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+namespace qel {
+
+// The iterator: i from 0 to count - 1.
+class ForCount : public NPortDevice {
+    QEL_CLASS(ForCount, NPortDevice)
+public:
+    double startValue() override { return 0; }
+    double thruValue() override { return count - 1; }
+    double stepValue() override { return 1; }
+    double count = 0;
+};
+QEL_DEFINE_CLASS(ForCount, "");
+
+namespace {
+
+constexpr std::int64_t iterations = 10'000'000;
+
+// The words of this listing, with the For Count as reference 0; registers: reals 0-2
+// the loop, qdc 1 i, 2 x, 3 the product, 4 the literal 0.5.
+//     000: xfer_real_lit_to_qdc qdc:4 #0.5
+//     004: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1
+//     010: branch_if_false br:31 bool:1 (dest:41)
+//     013: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:28 (dest:41)
+//     020: create_real_scalar qdc:3
+//     022: math3_real_scalar op#3 qdc:3 qdc:2 qdc:4
+//     027: math3_real_scalar op#1 qdc:3 qdc:3 qdc:1
+//     032: assign real l <- r qdc:2 qdc:3
+//     035: for_range_step <For Count> index_real:0 step_real:2
+//     039: branch br:-26 (dest:13)
+//     041: call_return
+const std::vector<PCodeWord> loopWords{
+    1080, 4, 0, 1071644672,  // 0.5: low word, high word
+    1012, 0, 0, 1, 2, 1,      1002, 31, 1,   1014, 0, 0, 1, 2, 1, 28, 1085, 3, 1083, 3, 3, 2, 4,
+    1083, 1, 3, 3, 1,         1095, 2, 3,    1016, 0, 0, 2,  1000, -26, 1032, 1009};
+constexpr int loopHead = 13, loopEnd = 41;
+
+class LoopHost : public PCodeEngineHost {
+public:
+    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
+    void serviceUserNoTimeCheck() override {}
+    NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller == main ? main : nullptr; }
+    PCode* pCodeOf(NPortDevice* context) override { return context == main ? code : nullptr; }
+    std::atomic<std::uint32_t> beat{0};
+    NPortDevice* main = nullptr;
+    PCode* code = nullptr;
+};
+
+struct Loop {
+    Loop() {
+        main = NPortDevice::new_();
+        main->name("Main");
+        counter = ForCount::new_();
+        counter->name("For Count");
+        code = PCode::new_();
+        for (int i = 0; i < 3; ++i) code->nextRealVar();
+        code->nextByteVar();
+        for (int i = 0; i < 4; ++i) code->nextQDCVar();
+        code->refer(counter);
+        words = loopWords;
+        code->emit(words);
+        code->allocLocalStorage();
+        host.main = main;
+        host.code = code;
+        engine = PCodeEngine::new_();
+        engine->host(&host);
+    }
+    ~Loop() {
+        engine->free();
+        code->free();
+        counter->free();
+        main->free();
+    }
+    // Runs the loop n times from x = 0 and answers x.
+    double run(std::int64_t n, bool bySwitch) {
+        counter->count = static_cast<double>(n);
+        RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
+        for (int r = 1; r <= 4; ++r)
+            if (!files.qdcs[r]) files.qdcs[r] = qdcCreateDoubleScalar(0);
+        std::memset(files.qdcs[2]->data, 0, sizeof(double));
+        engine->dispatchBySwitch(bySwitch);
+        engine->initStartupThreadContext(nullptr, main);
+        engine->continueTasks();
+        double x = 0;
+        qdcGetDoubleScalarValue(files.qdcs[2], &x);
+        return x;
+    }
+    // What the slice counts of one turn of the loop.
+    int countedPerIteration() const {
+        const LinkedCode linked = linkCode(words, {3, 2, 5}, code->refs());
+        int n = 0;
+        for (const LinkedInstr& i : linked.instrs())
+            if (i.pc >= loopHead && i.pc < loopEnd) n += opInfo(i.op)->counted;
+        return n;
+    }
+
+    NPortDevice* main;
+    ForCount* counter;
+    PCode* code;
+    PCodeEngine* engine;
+    LoopHost host;
+    std::vector<PCodeWord> words;
+};
+
+Loop& loop() {
+    static Loop l;
+    return l;
+}
+
+// The same loop in a CPython function: ns per iteration (the best of three runs, as
+// ours, in thread CPU time on both sides so that a busy machine skews neither) and the
+// bits of the final x.
+struct Python {
+    Python() {
+        static const char script[] =
+            "import struct, sys, time\n"
+            "def f(n):\n"
+            "    x = 0.0\n"
+            "    for i in range(n):\n"
+            "        x = x*0.5 + i\n"
+            "    return x\n"
+            "n = int(sys.argv[1])\n"
+            "seconds = 1e9\n"
+            "for _ in range(3):\n"
+            "    start = time.thread_time()\n"
+            "    x = f(n)\n"
+            "    seconds = min(seconds, time.thread_time() - start)\n"
+            "bits = struct.unpack('<Q', struct.pack('<d', x))[0]\n"
+            "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9) + ' ' + str(bits))\n";
+        char* out = sc_tempfilename();
+        std::string count = std::to_string(iterations);
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script),
+                        count.data(), out, nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+            WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            std::ifstream(out) >> nsPerIteration >> xBits;
+        std::remove(out);
+        sc_free(out);
+    }
+    double nsPerIteration = 0;
+    std::uint64_t xBits = 0;
+};
+
+const Python& python() {
+    static Python p;
+    return p;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::uint64_t bitsOf(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+void loopBench(benchmark::State& state, bool bySwitch) {
+    Loop& l = loop();
+    l.run(1000, bySwitch);
+    double x = 0, best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        x = l.run(iterations, bySwitch);
+        best = std::min(best, cpuSeconds() - start);
+    }
+    // A warm loop allocates nothing: the difference of two runs is the loop's share.
+    const std::uint64_t before = allocations.load();
+    l.run(1000, bySwitch);
+    const std::uint64_t shortRun = allocations.load() - before;
+    l.run(101000, bySwitch);
+    const std::uint64_t longRun = allocations.load() - before - shortRun;
+    const double ns = best * 1e9 / static_cast<double>(iterations);
+    state.counters["ns_iter"] = ns;
+    state.counters["instr_iter"] = l.countedPerIteration();
+    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    state.counters["python_ns_iter"] = python().nsPerIteration;
+    state.counters["ratio"] = ns > 0 ? python().nsPerIteration / ns : 0;
+    state.counters["x_matches_python"] = bitsOf(x) == python().xBits ? 1 : 0;
+    state.SetLabel("x=" + std::to_string(x));
+}
+
+void BM_PCodeLoopGoto(benchmark::State& state) { loopBench(state, false); }
+void BM_PCodeLoopSwitch(benchmark::State& state) { loopBench(state, true); }
+
+BENCHMARK(BM_PCodeLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PCodeLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace qel

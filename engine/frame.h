@@ -1,0 +1,32 @@
+#pragma once
+
+// One activation on a green thread's stack: where the caller goes on, the error
+// handler of the activation, the register files it runs on and the objects it is
+// busy with. Frames are recycled through the engine's pool, never freed while the
+// engine lives.
+
+#include <cstdint>
+
+#include "engine/pcode.h"
+
+namespace qel {
+
+class NPortDevice;
+class ParmList;
+struct RunInstr;
+
+struct StackFrame {
+    const RunInstr* returnPos = nullptr;   // nil for a thread's bottom frame
+    const RunInstr* handlerPos = nullptr;  // nil without an error handler
+    RegisterFiles regs{};
+    std::int16_t trigMode = 2;
+    NPortDevice* owner = nullptr;          // the context whose code runs; nil for a start frame
+    NPortDevice* currentObject = nullptr;  // the source of an error
+    NPortDevice* highlighted = nullptr;    // between debug_begin_device and debug_end_device
+    ParmList* inputs = nullptr;
+    ParmList* outputs = nullptr;
+    PCode* code = nullptr;                 // the owner's compiled code, nil for a start frame
+    StackFrame* caller = nullptr;          // also the pool's link
+};
+
+}  // namespace qel

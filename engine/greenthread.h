@@ -1,0 +1,59 @@
+#pragma once
+
+// The green threads of the p-code engine and the intrusive queues that hold them. A
+// queue is a circular doubly linked list through the threads' own links, headed by a
+// sentinel record, so moving a thread between queues is a few pointer writes.
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+struct RunInstr;
+struct StackFrame;
+
+struct GreenThread {
+    const RunInstr* resume = nullptr;  // where the thread goes on
+    StackFrame* top = nullptr;
+    bool boosted = false;              // not rotated at the end of its slices
+    GreenThread* next = nullptr;       // links of the queue it is in; nil when in none
+    GreenThread* prev = nullptr;
+    // Kept by the record across its reuses, so a warm pool allocates nothing.
+    std::vector<GreenThread*> children;
+    GreenThread* parent = nullptr;
+    std::int32_t id = 0;
+    std::int32_t slice = -1;           // instructions left in the slice
+    std::int32_t suspendCount = 0;
+    GreenThread* awaited = nullptr;    // the thread it waits for
+    std::int32_t savedError = 0;       // the number its error handler was entered with
+
+    // Clears every field but the id and the children's storage.
+    void reset();
+    void removeChild(GreenThread* child);
+};
+
+class ThreadQueue {
+public:
+    // The sentinel is a record of the engine's pool; the queue does not own it.
+    explicit ThreadQueue(GreenThread* sentinel = nullptr) { attach(sentinel); }
+    void attach(GreenThread* sentinel);
+    GreenThread* sentinel() const { return head_; }
+
+    bool empty() const { return head_->next == head_; }
+    GreenThread* first() const { return empty() ? nullptr : head_->next; }
+    // Nil at the end.
+    GreenThread* nextAfter(const GreenThread* t) const { return t->next == head_ ? nullptr : t->next; }
+    bool holds(const GreenThread* t) const;
+    // True when the thread is the only one.
+    bool holdsOnly(const GreenThread* t) const { return head_->next == t && t->next == head_; }
+    void pushFront(GreenThread* t);
+    void pushBack(GreenThread* t);
+    GreenThread* popFront();
+    // Takes the thread out of whatever queue holds it.
+    static void unlink(GreenThread* t);
+
+private:
+    GreenThread* head_ = nullptr;
+};
+
+}  // namespace qel

@@ -1,0 +1,145 @@
+#pragma once
+
+// The engine that runs compiled code: green threads of its own, all on the process's
+// main thread, each a stack of frames; four intrusive queues; pools that recycle
+// frames and threads so a warm run allocates nothing; the interpreter loop with its
+// time slices, user-interface servicing, pause, stop and error recovery; and the
+// stepping, breakpoint and highlight points the debug instructions give.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/coderefs.h"
+#include "engine/executeengine.h"
+#include "engine/greenthread.h"
+#include "engine/runcode.h"
+
+namespace qel {
+
+class NPortDevice;
+class PCode;
+class PCodeEngineHost;
+class Record;
+class Timer;
+struct StackFrame;
+
+class PCodeEngine : public ExecuteEngine {
+    QEL_CLASS(PCodeEngine, ExecuteEngine)
+public:
+    static constexpr std::int32_t defaultStepsPerSlice = 20;
+
+    ~PCodeEngine() override;
+    Object* initialize() override;
+    Object* free() override;
+
+    // Nil restores the standard host. Not owned.
+    void host(PCodeEngineHost* host);
+    PCodeEngineHost* host() const { return host_; }
+    // Runs the same handlers through a switch instead of computed jumps.
+    void dispatchBySwitch(bool flag) { bySwitch_ = flag; }
+    // Runs the instruction pairs the generators always emit together in one dispatch;
+    // on by default. Either way the same instructions count against the same slices.
+    void fuseInstructions(bool flag);
+    std::int16_t stepsPerSlice() const { return stepsPerSlice_; }
+    void stepsPerSlice(std::int16_t n) { stepsPerSlice_ = n; }
+
+    // Records.
+    StackFrame* getStackFrameFromPool();
+    void putStackFrameIntoPool(StackFrame* frame);
+    GreenThread* getThreadFromPool();
+    void putThreadIntoPool(GreenThread* thread);
+    std::int32_t framesInPool() const;
+    std::int32_t threadsInPool() const;
+    std::int32_t framesMade() const { return framesMade_; }
+    std::int32_t threadsMade() const { return threadsMade_; }
+
+    // Threads.
+    void cleanupStackFrame(StackFrame* frame);
+    void killThread(GreenThread* thread);
+    void killAllThreads() override;
+    void killAllChildThreads(GreenThread* thread);
+    GreenThread* createChildThreadAtId(GreenThread* parent, const RunInstr* start, std::int32_t id);
+    GreenThread* findThreadById(std::int32_t id) const;
+    void terminateThreadId(std::int32_t id);
+    void unblockThreadsWaitingForThread(GreenThread* thread);
+    void suspendAllThreads();
+    void unsuspendAllThreads();
+    const ThreadQueue& readyQueue() const { return ready_; }
+    const ThreadQueue& blockedQueue() const { return blocked_; }
+    const ThreadQueue& suspendedReadyQueue() const { return suspendedReady_; }
+    const ThreadQueue& suspendedBlockedQueue() const { return suspendedBlocked_; }
+
+    // The interpreter: one running operation in the given mode.
+    void executePCodeStep(RunMode mode);
+
+    // Stepping, highlights and the state dump.
+    void blockedThreadHighlight(GreenThread* thread, bool flag);
+    void blockedDevicesHighlight(bool flag);
+    using ExecuteEngine::showExecFlow;
+    void showExecFlow(bool flag) override;
+    NPortDevice* pendingDevice() const override;
+    NPortDevice* stepTarget() const { return stepTarget_; }
+    void showEngineStateOn(Stream* stream) override;
+    void showThreadOn(const GreenThread* thread, Stream* stream) const;
+    void showFrameOn(const StackFrame* frame, Stream* stream) const;
+
+    // The decoded form of a block of compiled code, made on its first run.
+    const RunCode* runCodeFor(PCode* code);
+    // The record of the last error recovery reported; the next one frees it.
+    static Record* lastErrorRecord();
+
+protected:
+    void interpret(RunMode mode) override { executePCodeStep(mode); }
+    void unblockHere(NPortDevice* device) override;
+    void startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) override;
+
+private:
+    enum class SliceEnd : std::uint8_t { Over, Left, Hold };
+    enum class LoopEnd : std::uint8_t { Finished, Held };
+
+    void executePCodeNoTryRecoverStep(RunMode mode);
+    bool recoverFrom(int code);
+    void chooseStepTarget(RunMode mode);
+    // The pause-or-stop exit: true when a stop killed every thread and the loop goes on.
+    bool holdOrStop();
+    void chargeProfile(StackFrame* frame);
+    SliceEnd runSlice(GreenThread* thread) { return bySwitch_ ? runSliceSwitch(thread) : runSliceGoto(thread); }
+    SliceEnd runSliceGoto(GreenThread* thread);
+    SliceEnd runSliceSwitch(GreenThread* thread);
+    // Shared by both builds: the handlers that are too large to inline.
+    StackFrame* pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos, const RunInstr*& start);
+    StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);
+    void popFrame(GreenThread* t);
+    void blockRunning(GreenThread* t);
+    bool debugAt(GreenThread* t, NPortDevice* device);
+    std::uint8_t* guardScratch(std::int32_t n);
+    void propagateGuards(const RunInstr* in, std::uint8_t* bytes);
+    void pollHeartbeatIdle();
+
+    PCodeEngineHost* host_ = nullptr;
+    const std::atomic<std::uint32_t>* heartBeat_ = nullptr;
+    std::uint32_t lastHeartBeat_ = 0;
+    bool bySwitch_ = false;
+    bool fuse_ = true;
+    StackFrame* framePool_ = nullptr;
+    GreenThread* threadPool_ = nullptr;
+    std::int32_t framesMade_ = 0;
+    std::int32_t threadsMade_ = 0;
+    ThreadQueue ready_, blocked_, suspendedReady_, suspendedBlocked_;
+    NPortDevice* nextToExecute_ = nullptr;
+    std::int16_t stepsPerSlice_ = defaultStepsPerSlice;
+    std::vector<std::uint8_t> guardScratch_;
+    NPortDevice* stepTarget_ = nullptr;
+    Timer* profileTimer_ = nullptr;
+    bool profiling_ = false;
+    // The thread the loop runs now; cleared when it is killed.
+    GreenThread* running_ = nullptr;
+    std::unordered_map<const PCode*, std::unique_ptr<RunCode>> decoded_;
+    std::unique_ptr<CodeRefs> startupRefs_;
+    std::unique_ptr<RunCode> startup_;
+};
+
+}  // namespace qel

@@ -1,0 +1,94 @@
+// The engine's handlers that are too large to copy into both builds of the
+// interpreter: frames pushed and popped by calls, blocking, and the guard buffer.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/frame.h"
+#include "engine/pcode.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/runcode.h"
+#include "model/nportdev.h"
+#include "runtime/errors.h"
+#include "runtime/timer.h"
+
+namespace qel {
+
+StackFrame* PCodeEngine::pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos,
+                                       const RunInstr*& start) {
+    PCode* code = host_->pCodeOf(callee);
+    if (!code) errNumberWithStr(999, "the called context has no compiled code");
+    const RunCode* run = runCodeFor(code);
+    StackFrame* f = getStackFrameFromPool();
+    f->owner = callee;
+    f->trigMode = callee->trigMode();
+    f->inputs = code->actualInputParms();
+    f->outputs = code->actualOutputParmsInitialized();
+    f->code = code;
+    code->allocLocalStorage();
+    f->regs = code->setStoragePtrsRealLongQdcByte();
+    f->returnPos = returnPos;
+    StackFrame* caller = t->top;
+    f->caller = caller;
+    t->top = f;
+    host_->callingDevice(callee, caller->currentObject);
+    if (profiling_) {
+        host_->incrementExecutionCounter(callee);
+        chargeProfile(caller);
+        profileTimer_->start();
+    }
+    start = run->first();
+    return f;
+}
+
+StackFrame* PCodeEngine::pushGosubFrame(GreenThread* t, const RunInstr* returnPos) {
+    StackFrame* f = getStackFrameFromPool();
+    const StackFrame* current = t->top;
+    f->owner = current->owner;
+    f->trigMode = current->trigMode;
+    f->regs = current->regs;
+    f->inputs = current->inputs;
+    f->outputs = current->outputs;
+    f->code = current->code;
+    f->returnPos = returnPos;
+    f->caller = t->top;
+    t->top = f;
+    return f;
+}
+
+void PCodeEngine::popFrame(GreenThread* t) {
+    StackFrame* f = t->top;
+    t->resume = f->returnPos;
+    t->top = f->caller;
+    cleanupStackFrame(f);
+}
+
+void PCodeEngine::blockRunning(GreenThread* t) {
+    blocked_.pushBack(t);
+}
+
+bool PCodeEngine::debugAt(GreenThread* t, NPortDevice* device) {
+    const bool step = engineState() == EngineState::Stepping && (!stepTarget_ || stepTarget_ == t->top->owner);
+    const bool breaks = !step && breakpointsActive() && device && device->breakpoint();
+    if (!step && !breaks) return false;
+    nextToExecute_ = device;
+    breakpointHit(breaks);
+    return true;
+}
+
+std::uint8_t* PCodeEngine::guardScratch(std::int32_t n) {
+    if (static_cast<std::int32_t>(guardScratch_.size()) < n) guardScratch_.resize(static_cast<std::size_t>(n) + 10);
+    return guardScratch_.data();
+}
+
+void PCodeEngine::propagateGuards(const RunInstr* in, std::uint8_t* bytes) {
+    const std::int32_t n = in->ip[2];
+    std::uint8_t* fired = guardScratch(std::max<std::int32_t>(n, in->device->numOutputs()));
+    // The object marks only the pins that fired, one byte for each of its outputs.
+    std::fill_n(fired, std::max<std::int32_t>(n, in->device->numOutputs()), std::uint8_t{0});
+    in->device->queryOutputPinsState(fired);
+    for (std::int32_t k = 0; k < n; ++k) bytes[in->ip[3 + k]] = fired[k];
+}
+
+}  // namespace qel

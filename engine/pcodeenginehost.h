@@ -1,0 +1,55 @@
+#pragma once
+
+// What the p-code engine needs from the layers around it: the display driver's
+// heartbeat and event servicing, the profiler, the views' data-flow animation and the
+// contexts that code calls. The default answers use the current display driver and
+// do nothing else; the layers that own the rest fill them in, and tests fake them.
+
+#include <atomic>
+#include <cstdint>
+
+struct QDC;
+
+namespace qel {
+
+class NPortDevice;
+class PCode;
+
+class PCodeEngineHost {
+public:
+    virtual ~PCodeEngineHost() = default;
+
+    // A counter the display driver's timer advances every 100 ms; read, never waited on.
+    virtual const std::atomic<std::uint32_t>* heartBeatCounter();
+    virtual void serviceUserNoTimeCheck();
+    // Sleeps in the event loop until an event is handled. Without a display driver no
+    // event can wake a blocked thread, so it raises instead of spinning.
+    virtual void serviceUserWait();
+
+    virtual bool profilerEnabled() { return false; }
+    virtual void addTimeToTotal(NPortDevice*, double) {}
+    virtual void incrementExecutionCounter(NPortDevice*) {}
+
+    // The call of a user function or user object: the callee context, or nil when the
+    // object did the work itself.
+    virtual NPortDevice* executeCallStart(NPortDevice*, QDC**) { return nullptr; }
+    // A context's compiled code; nil when it has none.
+    virtual PCode* pCodeOf(NPortDevice*) { return nullptr; }
+    virtual void callingDevice(NPortDevice*, NPortDevice*) {}
+    virtual bool warpedCarrier(NPortDevice*) { return false; }
+    virtual void warpClose(NPortDevice*) {}
+    // 0 when done; else the offset of the code to run before asking again.
+    virtual std::int32_t executeAsyncPcode(NPortDevice*, QDC**) { return 0; }
+
+    virtual void fireAllTorpedoes(NPortDevice*) {}
+    virtual void fireSomeTorpedoes(NPortDevice*, const std::uint8_t*, std::int32_t) {}
+    virtual void fireErrorTorpedoes(NPortDevice*) {}
+
+    // Each time the engine takes up a thread to run it.
+    virtual void threadSwitched(std::int32_t, std::int32_t) {}
+
+    // The host every engine uses until it is given another; lives for the process.
+    static PCodeEngineHost* standard();
+};
+
+}  // namespace qel

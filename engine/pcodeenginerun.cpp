@@ -1,0 +1,210 @@
+// The interpreter's outer loop: taking up threads, slice ends, servicing the user
+// interface at heartbeat changes, pause and stop, and recovery from errors.
+
+#include "engine/frame.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/runcode.h"
+#include "expr/exprnode.h"
+#include "model/nportdev.h"
+#include "runtime/escapeframe.h"
+#include "runtime/timer.h"
+#include "values/record.h"
+#include "values/trigmode.h"
+
+namespace qel {
+
+namespace {
+
+Record*& errorRecordSlot() {
+    static Record* record = nullptr;
+    return record;
+}
+
+// An expression names the object that owns it.
+Object* sourceObject(Object* source) {
+    if (auto* node = dynamic_cast<ExprNode*>(source))
+        if (Object* owner = node->owningNPort()) return owner;
+    return source;
+}
+
+void noteErrorSource(NPortDevice* object, int code) {
+    if (errorState.errorSource || !object) return;
+    errorState.errorSource = sourceObject(object);
+    Record*& record = errorRecordSlot();
+    if (record) record->free();
+    record = nullptr;
+    const char* name = errorState.errorSource->name();
+    record = Record::buildErrorRecord(code, errorState.errorMessageBuffer, errorState.errorInfo, name ? name : "",
+                                      name ? name : "");
+}
+
+}  // namespace
+
+Record* PCodeEngine::lastErrorRecord() { return errorRecordSlot(); }
+
+void PCodeEngine::executePCodeStep(RunMode mode) {
+    if (!showExecFlow()) blockedDevicesHighlight(false);
+    stepTarget_ = nullptr;
+    for (;;) {
+        int failed = 0;
+        escGuard([&] { executePCodeNoTryRecoverStep(mode); }, [&](int code) { failed = code; });
+        if (!failed) return;
+        if (!recoverFrom(failed)) {
+            killAllThreads();
+            engineState(EngineState::Holding);
+            escRaise(failed);
+        }
+    }
+}
+
+void PCodeEngine::chooseStepTarget(RunMode mode) {
+    GreenThread* first = ready_.first();
+    if (mode == RunMode::StepOver && first && first->top) stepTarget_ = first->top->owner;
+    if (mode == RunMode::StepOut)
+        for (GreenThread* t = first; t; t = t->parent)
+            if (t->top && t->top->caller) {
+                stepTarget_ = t->top->caller->owner;
+                break;
+            }
+}
+
+void PCodeEngine::chargeProfile(StackFrame* frame) {
+    if (frame) host_->addTimeToTotal(frame->owner, profileTimer_->getElapsedUSeconds());
+}
+
+void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
+    clearRequests();
+    breakpointHit(false);
+    if (mode == RunMode::Continue) {
+        engineState(EngineState::Running);
+    } else {
+        engineState(EngineState::Stepping);
+        chooseStepTarget(mode);
+    }
+    if (NPortDevice* marked = std::exchange(nextToExecute_, nullptr)) marked->setNextToExecuteHighlight(false);
+    if (engineState() == EngineState::Running) lastHeartBeat_ = heartBeat_->load(std::memory_order_relaxed) - 1;
+
+    running_ = nullptr;
+    for (;;) {
+        if (ready_.empty() && blocked_.empty()) {
+            if (engineState() == EngineState::Stepping) {
+                reportCautionAsNotify();
+                caution("Step: Program completed.");
+            }
+            engineState(EngineState::Stopped);
+            decoded_.clear();
+            return;
+        }
+        if (!running_) {
+            bool paused = false;
+            while (ready_.empty() && !paused) {
+                host_->serviceUserWait();
+                paused = pausePending();
+            }
+            if (paused) {
+                if (holdOrStop()) continue;
+                return;
+            }
+            running_ = ready_.first();
+            host_->threadSwitched(running_->id, running_->resume->code->pcOf(running_->resume));
+        }
+        GreenThread* t = running_;
+        profiling_ = host_->profilerEnabled();
+        if (profiling_) profileTimer_->start();
+        if (t->slice <= 0) t->slice = stepsPerSlice_;
+        const SliceEnd end = runSlice(t);
+        if (end == SliceEnd::Hold) {
+            if (holdOrStop()) continue;
+            return;
+        }
+        if (running_) {
+            if (profiling_) chargeProfile(t->top);
+            if (ready_.first() != t)
+                running_ = nullptr;
+            else if (!ready_.holdsOnly(t) && !t->boosted && t->slice <= 0) {
+                ready_.pushBack(t);
+                running_ = nullptr;
+            }
+        }
+        const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
+        if (beat == lastHeartBeat_) continue;
+        host_->serviceUserNoTimeCheck();
+        if (running_ && ready_.first() != running_) running_ = nullptr;
+        lastHeartBeat_ = heartBeat_->load(std::memory_order_relaxed);
+        if (pausePending() && !stopPending() && engineState() == EngineState::Running) {
+            engineState(EngineState::Stepping);
+            continue;
+        }
+        if ((pausePending() && engineState() == EngineState::Stepping) || stopPending()) {
+            if (holdOrStop()) continue;
+            return;
+        }
+    }
+}
+
+bool PCodeEngine::holdOrStop() {
+    if (stopPending()) {
+        // The loop's next turn finds no thread and ends the run.
+        killAllThreads();
+        return true;
+    }
+    if (!showExecFlow()) blockedDevicesHighlight(true);
+    if (nextToExecute_) nextToExecute_->setNextToExecuteHighlight(true);
+    engineState(EngineState::Holding);
+    return false;
+}
+
+bool PCodeEngine::recoverFrom(int code) {
+    running_ = nullptr;
+    GreenThread* t = ready_.first();
+    if (!t) return false;
+    StackFrame* f = t->top;
+    if (f) noteErrorSource(f->currentObject, code);
+    for (;;) {
+        while (!f) {
+            // The bottom frame went: the error moves to the parent.
+            GreenThread* parent = t->parent;
+            if (!parent) {
+                killThread(t);
+                return false;
+            }
+            killAllChildThreads(parent);
+            t = parent;
+            f = t->top;
+            if (f) noteErrorSource(f->currentObject, code);
+        }
+        if (f->highlighted) f->highlighted->setHasExecutedFlag(true);
+        if (NPortDevice* current = std::exchange(f->currentObject, nullptr)) current->executeAsyncStop();
+        if (f->handlerPos && code != 951) {
+            t->resume = f->handlerPos;
+            t->savedError = code;
+            errorState.errorSource = nullptr;
+            // The handler's thread runs next.
+            if (ready_.first() != t) ready_.pushFront(t);
+            return true;
+        }
+        if (f->owner && f->owner == stepTarget_) stepTarget_ = nullptr;
+        t->resume = f->returnPos;
+        t->top = f->caller;
+        StackFrame* popped = f;
+        f = t->top;
+        cleanupStackFrame(popped);
+        if (f) {
+            currentTrigMode = f->trigMode;
+            noteErrorSource(f->currentObject, code);
+        }
+    }
+}
+
+void PCodeEngine::unblockHere(NPortDevice* device) {
+    for (GreenThread* t = blocked_.first(); t; t = blocked_.nextAfter(t)) {
+        if (!t->top || t->top->currentObject != device) continue;
+        ThreadQueue::unlink(t);
+        if (GreenThread* first = ready_.first()) first->slice = 0;
+        ready_.pushFront(t);
+        return;
+    }
+}
+
+}  // namespace qel

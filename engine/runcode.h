@@ -1,0 +1,72 @@
+#pragma once
+
+// The form the p-code engine runs: one block of code decoded once from its checked
+// words. Every instruction carries the handler it dispatches to, its words, its
+// resolved branch target and the object its first operand names, so a handler reads
+// nothing twice and checks nothing again.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/codelinker.h"
+#include "engine/pcodeop.h"
+
+namespace qel {
+
+class CodeRefs;
+class NPortDevice;
+class RunCode;
+
+struct RunInstr {
+    std::uint16_t handler;        // see handlerFor
+    bool loopLog;                 // for_test of a log-range loop: the value is 10^index
+    std::uint8_t chain;           // instructions a real chain runs from here
+    const PCodeWord* ip;          // the opcode word; operands follow
+    const RunInstr* target;       // where the branch goes, nil without one
+    NPortDevice* device;          // the first operand's object, when it names one
+    const RunCode* code;
+};
+
+class RunCode {
+public:
+    // Handler numbers: an opcode's offset from the first opcode, then these. The fused
+    // handlers run an instruction and the ones after it that the generators always
+    // emit with it, in one dispatch; each counts every instruction it runs and falls
+    // back to the first alone when the slice would end between them.
+    static constexpr std::uint16_t trapHandler = 235;
+    static constexpr std::uint16_t notBuiltHandler = 236;
+    // for_range_step, then the branch back to the loop's for_test, and the for_test.
+    static constexpr std::uint16_t loopStepHandler = 237;
+    // A run of create_real_scalar, math3_real_scalar (the four arithmetic operations)
+    // and assign_real, passing each result on in a machine register.
+    static constexpr std::uint16_t realChainHandler = 238;
+    static constexpr std::uint16_t numHandlers = 239;
+    static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(static_cast<int>(op) - 1000); }
+
+    // The words are copied; the table must outlive the decoded form. Without fuse
+    // every instruction dispatches on its own.
+    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse = false);
+    RunCode(const RunCode&) = delete;
+    RunCode& operator=(const RunCode&) = delete;
+
+    const RunInstr* first() const { return instrs_.data(); }
+    // The instruction that starts at the word; nil when none does.
+    const RunInstr* at(std::int32_t pc) const;
+    std::int32_t pcOf(const RunInstr* instr) const { return static_cast<std::int32_t>(instr->ip - words_.data()); }
+    const CodeRefs& refs() const { return *refs_; }
+    std::span<const PCodeWord> words() const { return words_; }
+    // What a trap raises: 999 with its reason; an instruction the engine has no
+    // handler for raises as an unknown opcode.
+    [[noreturn]] void raiseTrap(const RunInstr* instr) const;
+
+private:
+    void fuse();
+
+    std::vector<PCodeWord> words_;
+    LinkedCode linked_;
+    std::vector<RunInstr> instrs_;
+    const CodeRefs* refs_;
+};
+
+}  // namespace qel

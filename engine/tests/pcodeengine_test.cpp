@@ -1,0 +1,182 @@
+#include "engine/pcodeengine.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/pcodeenginetesting.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/qdc.h"
+
+namespace qel {
+namespace {
+
+// Each golden run goes through every build of the interpreter.
+INSTANTIATE_TEST_SUITE_P(Dispatch, PCodeEngineTest, ::testing::ValuesIn(engineBuilds), buildName);
+
+TEST_P(PCodeEngineTest, TwoReadyThreadsAlternateAtTheSliceSize) {
+    loadGolden("pcode_alternate.txt");
+    device("Loop")->thru = 10;
+    ScriptedDevice* main = named["Main"];
+    qdcRegister(main, 1) = qdcCreateDoubleScalar(0);
+    qdcRegister(main, 2) = qdcCreateDoubleScalar(0);
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+
+// Two threads run the formula loop x = x*0.5 + i side by side; their slices end inside
+// the instruction groups that a fused build runs in one dispatch.
+TEST_P(PCodeEngineTest, FormulaLoopsSwitchAtTheSameInstructionsInEveryBuild) {
+    loadGolden("pcode_formula.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 6;
+    for (int reg : {1, 2, 4, 5, 6}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
+    device("Report")->onExecute = [&] {
+        double mine = 0, child = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 2), &mine);
+        qdcGetDoubleScalarValue(qdcRegister(main, 6), &child);
+        events.push_back("x " + std::to_string(mine) + " " + std::to_string(child));
+    };
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+// Thread 2 blocks on Async; the boosted thread 1 keeps the processor past its slices
+// until its eighth Work unblocks Async, which then runs at once; the plain thread 3
+// waits its turn throughout.
+TEST_P(PCodeEngineTest, ABoostedThreadKeepsTheProcessorUntilAnUnblockTakesIt) {
+    loadGolden("pcode_async.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 10;
+    device("Loop3")->thru = 4;
+    device("Async")->asyncStatus = 3;
+    int works = 0;
+    device("Work")->onExecute = [&] {
+        if (++works == 8) engine->unblockDevice(named["Async"]);
+    };
+    qdcRegister(main, 1) = qdcCreateDoubleScalar(0);
+    qdcRegister(main, 2) = qdcCreateDoubleScalar(0);
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+// Thread 1 waits for its child 2, which is blocked; killing 1 kills 2 first, stopping
+// the object 2 is blocked on, and leaves the parent alone.
+TEST_P(PCodeEngineTest, KillingAThreadKillsItsChildrenAndWakesItsParent) {
+    loadGolden("pcode_killparent.txt");
+    device("Yield")->polls = {0, 0};
+    device("Async")->asyncStatus = 3;
+    device("Dump")->onExecute = [&] { dumpState(); };
+    start(named["Main"]);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+    EXPECT_EQ(engine->threadsInPool(), engine->threadsMade() - 4);
+    EXPECT_EQ(engine->framesInPool(), engine->framesMade());
+}
+
+// Thread 1 raises without a handler of its own: it and its sibling die and the
+// parent's handler takes the error number to the object's error pin.
+TEST_P(PCodeEngineTest, AnErrorInAChildThreadIsTakenByTheParentsHandler) {
+    loadGolden("pcode_childerror.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Yield")->polls = {0};
+    device("Async")->asyncStatus = 3;
+    device("Faulty")->onExecute = [] { errNumber(411); };
+    device("Report")->onExecute = [&] {
+        std::int32_t number = 0;
+        qdcGetLongScalarValue(qdcRegister(main, 1), &number);
+        events.push_back("error pin " + std::to_string(number) + (errorState.errorSource ? " source set" : ""));
+    };
+    qdcRegister(main, 1) = qdcCreateLongScalar(0);
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+// The raise names no source, so the object the frame was executing becomes it.
+TEST_P(PCodeEngineTest, AnUnhandledErrorEndsTheRunWithItsNumber) {
+    loadGolden("pcode_unhandled.txt");
+    device("Faulty")->onExecute = [] {
+        errorState.errorSource = nullptr;
+        escRaise(411);
+    };
+    start(named["Main"]);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+    EXPECT_EQ(engine->engineState(), EngineState::Holding);
+    EXPECT_TRUE(engine->readyQueue().empty());
+    EXPECT_EQ(errorState.errorSource, named["Faulty"]);
+    ASSERT_NE(PCodeEngine::lastErrorRecord(), nullptr);
+    EXPECT_EQ(engine->framesInPool(), engine->framesMade());
+}
+
+// A loop without stepping points: the first pause request turns the run into a step,
+// which holds at the next heartbeat change; a stop at a later one ends the run.
+TEST_P(PCodeEngineTest, PauseAndStopTakeEffectAtHeartbeatChanges) {
+    loadGolden("pcode_pausestop.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 1000;
+    int works = 0;
+    device("Work")->onExecute = [&] {
+        if (++works % 6 == 0) {
+            events.push_back("tick");
+            ++host.beat;
+        }
+    };
+    int services = 0;
+    host.onService = [&] {
+        ++services;
+        if (services == 2) engine->pauseProgram();
+        if (services == 5) engine->stopProgram();
+    };
+    qdcRegister(main, 1) = qdcCreateDoubleScalar(0);
+    start(main);
+    run(RunMode::Continue);
+    events.push_back("works " + std::to_string(works));
+    run(RunMode::Continue);
+    events.push_back("works " + std::to_string(works));
+    expectGoldenTrace();
+    EXPECT_EQ(engine->engineState(), EngineState::Stopped);
+}
+
+// Step into the call of F, over an object of F, out of F, and over the last object,
+// which ends the program; then over the call as a whole.
+TEST_P(PCodeEngineTest, StepIntoOverAndOutFollowTheFrames) {
+    loadGolden("pcode_stepping.txt");
+    calls(device("Call"), named["F"]);
+    start(named["Main"]);
+    for (RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::StepOut,
+                         RunMode::StepOver})
+        run(mode);
+    events.push_back("again");
+    start(named["Main"]);
+    for (RunMode mode : {RunMode::Step, RunMode::StepOver, RunMode::StepOver, RunMode::StepOut}) run(mode);
+    expectGoldenTrace();
+}
+
+// Breakpoints hold a continued run, and a step over a call that meets one inside the
+// callee; deactivated, they are passed.
+TEST_P(PCodeEngineTest, BreakpointsHoldARunWhereverTheyAre) {
+    loadGolden("pcode_breakpoints.txt");
+    calls(device("Call"), named["F"]);
+    device("D")->breakpoint(true);
+    device("B")->breakpoint(true);
+    start(named["Main"]);
+    run(RunMode::Continue);
+    run(RunMode::Continue);
+    run(RunMode::Continue);
+    events.push_back("again");
+    start(named["Main"]);
+    run(RunMode::Step);
+    run(RunMode::Step);
+    run(RunMode::StepOver);
+    engine->deactivateBreakpoints();
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+}  // namespace
+}  // namespace qel

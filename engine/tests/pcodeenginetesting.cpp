@@ -1,0 +1,215 @@
+#include "engine/tests/pcodeenginetesting.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/tests/pcodeassembler.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/qdc.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ScriptedDevice, "");
+
+void ScriptedDevice::note(const char* what) {
+    if (log) log->push_back(std::string(name() ? name() : "?") + " " + what);
+}
+
+NPortDevice* ScriptedDevice::executeFromPCode() {
+    note("exec");
+    if (onExecute) onExecute();
+    return this;
+}
+
+int ScriptedDevice::executeAsyncStartRegisters(void*) {
+    note("start");
+    return asyncStatus;
+}
+
+int ScriptedDevice::executeAsyncPoll() {
+    note("poll");
+    if (polls.empty()) return 2;
+    const int status = polls.front();
+    polls.pop_front();
+    return status;
+}
+
+void ScriptedDevice::executeAsyncStop() { note("stop"); }
+
+std::string buildName(const ::testing::TestParamInfo<EngineBuild>& info) {
+    return std::string(info.param.bySwitch ? "Switch" : "Goto") + (info.param.fused ? "Fused" : "Plain");
+}
+
+void FakeHost::serviceUserNoTimeCheck() {
+    log->push_back("service");
+    if (onService) onService();
+}
+
+void FakeHost::serviceUserWait() {
+    log->push_back("wait");
+    if (!onWait) throw std::logic_error("the engine waits and nothing can wake it");
+    onWait();
+}
+
+NPortDevice* FakeHost::executeCallStart(NPortDevice* caller, QDC**) {
+    auto it = callees.find(caller);
+    return it == callees.end() ? nullptr : it->second;
+}
+
+PCode* FakeHost::pCodeOf(NPortDevice* context) {
+    auto it = codes.find(context);
+    return it == codes.end() ? nullptr : it->second;
+}
+
+void FakeHost::addTimeToTotal(NPortDevice* owner, double) {
+    log->push_back(std::string("charge ") + (owner ? owner->name() : "startup"));
+}
+
+void FakeHost::incrementExecutionCounter(NPortDevice* context) { log->push_back(std::string("count ") + context->name()); }
+
+void FakeHost::threadSwitched(std::int32_t id, std::int32_t pc) {
+    char line[40];
+    std::snprintf(line, sizeof line, "thread %d at %03d", id, pc);
+    log->push_back(line);
+}
+
+void PCodeEngineTest::SetUp() {
+    errClear();
+    errorState.errorSource = nullptr;
+    host.log = &events;
+    cautions.log = &events;
+    reporter_ = std::exchange(errorState.errorReporter, &cautions);
+    engine = PCodeEngine::new_();
+    engine->host(&host);
+    engine->dispatchBySwitch(GetParam().bySwitch);
+    engine->fuseInstructions(GetParam().fused);
+}
+
+void PCodeEngineTest::TearDown() {
+    errorState.errorReporter = reporter_;
+    errorState.errorSource = nullptr;
+    engine->free();
+    for (PCode* code : codes_) code->free();
+    for (ScriptedDevice* d : devices_) d->free();
+    errorState.errorSource = nullptr;
+    errClear();
+}
+
+ScriptedDevice* PCodeEngineTest::device(const std::string& name) {
+    auto it = named.find(name);
+    if (it != named.end()) return it->second;
+    ScriptedDevice* d = ScriptedDevice::new_();
+    d->name(name.c_str());
+    d->log = &events;
+    devices_.push_back(d);
+    named[name] = d;
+    return d;
+}
+
+ScriptedDevice* PCodeEngineTest::context(const std::string& name, const std::string& listing, RegisterCounts counts) {
+    ScriptedDevice* c = device(name);
+    PCode* code = PCode::new_();
+    codes_.push_back(code);
+    for (std::int32_t i = 0; i < counts.numReals; ++i) code->nextRealVar();
+    for (std::int32_t i = 1; i < counts.numBytes; ++i) code->nextByteVar();
+    for (std::int32_t i = 1; i < counts.numQDCs; ++i) code->nextQDCVar();
+    AsmSymbols symbols;
+    symbols.ref = [this, code](const std::string& object) {
+        auto pin = pins.find(object);
+        return pin != pins.end() ? code->refer(pin->second) : code->refer(device(object));
+    };
+    code->emit(assembleListing(listing, symbols));
+    code->allocLocalStorage();
+    host.codes[c] = code;
+    return c;
+}
+
+QDC*& PCodeEngineTest::qdcRegister(NPortDevice* context, std::int32_t reg) {
+    // The files stay where they are; only the byte registers are cleared by a call.
+    return codeOf(context)->setStoragePtrsRealLongQdcByte().qdcs[reg];
+}
+
+void PCodeEngineTest::start(ScriptedDevice* main) {
+    calls(main, main);
+    engine->initStartupThreadContext(nullptr, main);
+}
+
+void PCodeEngineTest::run(RunMode mode) {
+    RunState state = RunState::Stop;
+    const int code = [&] {
+        int failed = 0;
+        escGuard(
+            [&] {
+                switch (mode) {
+                case RunMode::Continue: state = engine->continueTasks(); break;
+                case RunMode::Step: state = engine->stepTasks(); break;
+                case RunMode::StepOut: state = engine->stepOutTasks(); break;
+                case RunMode::StepOver: state = engine->stepOverTasks(); break;
+                }
+            },
+            [&](int c) { failed = c; });
+        return failed;
+    }();
+    if (code) {
+        events.push_back("-> error " + std::to_string(code));
+    } else if (state == RunState::Pause) {
+        const NPortDevice* at = engine->pendingDevice();
+        events.push_back(std::string("-> pause") + (at ? std::string(" at <") + at->name() + ">" : "") +
+                         (engine->breakpointHit() ? " (breakpoint)" : ""));
+    } else {
+        events.push_back("-> stop");
+    }
+}
+
+void PCodeEngineTest::dumpState() {
+    Owned<MemStream> stream(MemStream::new_());
+    engine->showEngineStateOn(stream.get());
+    std::istringstream lines(stream->readBuffer() ? stream->readBuffer() : "");
+    for (std::string line; std::getline(lines, line);) events.push_back("| " + line);
+}
+
+void PCodeEngineTest::loadGolden(const std::string& file) {
+    std::ifstream in(std::string(QEL_TEST_DATA) + "/" + file);
+    if (!in) throw std::runtime_error("no golden file " + file);
+    std::string line, name, listing;
+    RegisterCounts counts;
+    bool inTrace = false;
+    auto flush = [&] {
+        if (!name.empty()) context(name, listing, counts);
+        name.clear();
+        listing.clear();
+    };
+    while (std::getline(in, line)) {
+        if (inTrace) {
+            if (!line.empty()) golden.push_back(line);
+        } else if (line.rfind("context ", 0) == 0) {
+            flush();
+            char buffer[64] = "";
+            if (std::sscanf(line.c_str(), "context %63s reals:%d bytes:%d qdcs:%d", buffer, &counts.numReals,
+                            &counts.numBytes, &counts.numQDCs) != 4)
+                throw std::runtime_error("bad context line: " + line);
+            name = buffer;
+        } else if (line == "trace") {
+            flush();
+            inTrace = true;
+        } else if (line.rfind("    ", 0) == 0 || line.empty()) {
+            listing += line + "\n";
+        }
+    }
+}
+
+void PCodeEngineTest::expectGoldenTrace() {
+    std::string got, want;
+    for (const std::string& e : events) got += e + "\n";
+    for (const std::string& e : golden) want += e + "\n";
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace qel
