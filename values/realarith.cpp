@@ -59,9 +59,9 @@ void each(const double* x, const double* operand, int step, R* result, std::int3
 // against the finite range at once, then computed again and stored, both loops plain
 // enough for the compiler to vectorise; a flagged group is redone element by element,
 // so the failing element raises as it would alone, with the elements before it written
-// and none after it.
-template <int Step, class F>
-std::int32_t groupedRun(const double* x, const double* operand, double* result, std::int32_t n, F f) {
+// and none after it. X is double or std::int32_t, whose elements are widened exactly.
+template <int Step, class X, class F>
+std::int32_t groupedRun(const X* x, const double* operand, double* result, std::int32_t n, F f) {
     static_assert(realGroupSize % 4 == 0);
     std::int32_t i = 0;
     for (; i + realGroupSize <= n; i += realGroupSize) {
@@ -69,26 +69,26 @@ std::int32_t groupedRun(const double* x, const double* operand, double* result, 
         // check reads, records it); four lanes let it vectorise.
         double probe[4] = {};
         for (std::int32_t k = 0; k < realGroupSize; k += 4)
-            for (std::int32_t j = 0; j < 4; ++j) probe[j] += f(x[i + k + j], operand[(i + k + j) * Step]) * 0.0;
+            for (std::int32_t j = 0; j < 4; ++j)
+                probe[j] += f(double(x[i + k + j]), operand[(i + k + j) * Step]) * 0.0;
         if (probe[0] + probe[1] + probe[2] + probe[3] != 0) break;
         // The result is the receiver's block or apart from it: no element feeds a later one.
 #pragma GCC ivdep
-        for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = f(x[i + k], operand[(i + k) * Step]);
+        for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = f(double(x[i + k]), operand[(i + k) * Step]);
     }
     return i;
 }
 
-template <class F>
-void grouped(const double* x, const double* operand, int step, double* result, std::int32_t n, F f,
-             const Element& e) {
+template <class X, class F>
+void grouped(const X* x, const double* operand, int step, double* result, std::int32_t n, F f, const Element& e) {
     std::int32_t i = 0;
     while (i < n) {
         i += step == 0 ? groupedRun<0>(x + i, operand, result + i, n - i, f)
                        : groupedRun<1>(x + i, operand + i, result + i, n - i, f);
         const std::int32_t exactEnd = std::min(n, i + realGroupSize);
         for (; i < exactEnd; ++i) {
-            const double v = operand[i * step];
-            result[i] = e.checked(f(x[i], v), x[i], v);
+            const double a = double(x[i]), v = operand[i * step];
+            result[i] = e.checked(f(a, v), a, v);
         }
     }
 }
@@ -117,6 +117,16 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     case RealOp::LogicalXor:
         each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
         break;
+    }
+}
+
+void realCombineInt32(RealOp op, const std::int32_t* x, const double* operand, int step, double* result,
+                      std::int32_t n, const Object* source) {
+    const Element e{source};
+    switch (op) {
+    case RealOp::Add: grouped(x, operand, step, result, n, [](double a, double b) { return a + b; }, e); break;
+    case RealOp::Subtract: grouped(x, operand, step, result, n, [](double a, double b) { return a - b; }, e); break;
+    default: grouped(x, operand, step, result, n, [](double a, double b) { return a * b; }, e); break;
     }
 }
 

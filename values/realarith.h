@@ -41,6 +41,11 @@ inline bool realOpIsLogical(RealOp op) {
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
                  const Object* source);
 
+// The same for Int32 elements x widened to doubles, for add, subtract and multiply
+// (any other op multiplies); the result block is apart from x.
+void realCombineInt32(RealOp op, const std::int32_t* x, const double* operand, int step, double* result,
+                      std::int32_t n, const Object* source);
+
 // In place: x[i] = prefix * log10(x[i] / ref) (toDb), ref * 10^(x[i] / prefix) (fromDb),
 // taking ref[i * refStep] and prefix[i * prefixStep]. A zero ref (toDb) or prefix
 // (fromDb) raises 511, a ratio x / ref not above 0 raises 404.
