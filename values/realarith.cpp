@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "runtime/errors.h"
 #include "runtime/object.h"
 #include "values/scalararith.h"
@@ -77,9 +81,14 @@ Pair pairAt(const X* x) {
         std::memcpy(&p, x, sizeof p);
         return p;
     } else {
+#ifdef __SSE2__
+        // One conversion instruction, where the generic form converts lane by lane.
+        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
+#else
         Int32Pair w;
         std::memcpy(&w, x, sizeof w);
         return __builtin_convertvector(w, Pair);
+#endif
     }
 }
 
