@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/samples.h"
 #include "runtime/asciistream.h"
 #include "runtime/list.h"
 #include "runtime/memstream.h"
@@ -267,8 +268,10 @@ void freeNode(Object* x) {
     x->free();
 }
 
-void report(benchmark::State& state, double seconds) {
-    const double mbs = static_cast<double>(tree().block.size()) * state.iterations() / seconds / 1e6;
+// The median iteration against json.loads' best of five: the first iterations meet a
+// cold heap and other work on the machine slows a few.
+void report(benchmark::State& state, const Samples& seconds) {
+    const double mbs = static_cast<double>(tree().block.size()) / seconds.median() / 1e6;
     state.counters["MB_s"] = mbs;
     state.counters["json_loads_MB_s"] = tree().pythonMBs;
     state.counters["ratio"] = tree().pythonMBs > 0 ? mbs / tree().pythonMBs : 0;
@@ -277,7 +280,7 @@ void report(benchmark::State& state, double seconds) {
 
 void BM_TreeTokens(benchmark::State& state) {
     char* text = tree().block.data();
-    double seconds = 0;
+    Samples seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         MemStream* s = MemStream::new_()->readFromSharedMemory(text);
@@ -285,14 +288,14 @@ void BM_TreeTokens(benchmark::State& state) {
         readBlocks(s, values);
         benchmark::DoNotOptimize(values);
         s->free();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     report(state, seconds);
 }
 
 void BM_TreeValues(benchmark::State& state) {
     char* text = tree().block.data();
-    double seconds = 0;
+    Samples seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         MemStream* s = MemStream::new_()->readFromSharedMemory(text);
@@ -302,14 +305,14 @@ void BM_TreeValues(benchmark::State& state) {
             s->findClosure();
         }
         s->free();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(root);
         freeNode(root);
     }
     report(state, seconds);
 }
 
-BENCHMARK(BM_TreeTokens)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeTokens)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TreeValues)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace

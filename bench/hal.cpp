@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/samples.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -75,7 +76,7 @@ void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Operands& o = operands();
     const bool times = op == ExprOp::MULTIPLY;
     Container* second = times ? o.back : o.right;
-    double hal = 0, scalar = 0, vector = 0;
+    Samples hal, scalar, vector, ratio, ratioVector;
     for (auto _ : state) {
         const auto start = Clock::now();
         Hal::executeWith(op, o.left, o.right);
@@ -95,28 +96,32 @@ void run(benchmark::State& state, ExprOp op, ExprOp undo) {
             vectorLoop(a, b, c, std::plus<>(), std::minus<>());
         benchmark::DoNotOptimize(a);
         benchmark::ClobberMemory();
-        hal += seconds(afterHal - start);
-        scalar += seconds(afterScalar - afterHal);
-        vector += seconds(Clock::now() - afterScalar);
+        const double h = seconds(afterHal - start), s = seconds(afterScalar - afterHal),
+                     v = seconds(Clock::now() - afterScalar);
+        hal.add(h);
+        scalar.add(s);
+        vector.add(v);
+        ratio.add(h / s);
+        ratioVector.add(h / v);
     }
     state.SetItemsProcessed(state.iterations() * 2 * count);
-    state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
-    state.counters["scalar_ms"] = benchmark::Counter(scalar * 1e3 / state.iterations());
-    state.counters["vector_ms"] = benchmark::Counter(vector * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(scalar > 0 ? hal / scalar : 0);
-    state.counters["ratio_vector"] = benchmark::Counter(vector > 0 ? hal / vector : 0);
+    state.counters["hal_ms"] = hal.median() * 1e3;
+    state.counters["scalar_ms"] = scalar.median() * 1e3;
+    state.counters["vector_ms"] = vector.median() * 1e3;
+    state.counters["ratio"] = ratio.median();
+    state.counters["ratio_vector"] = ratioVector.median();
 }
 
 void BM_HalAdd(benchmark::State& state) { run(state, ExprOp::ADD, ExprOp::SUBTRACT); }
-BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalAdd)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_HalMultiply(benchmark::State& state) { run(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
-BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalMultiply)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Int32 + Real converts the left operand first; against Real + Real on the same data.
 void BM_Int32PlusReal(benchmark::State& state) {
     Operands& o = operands();
-    double mixed = 0, reals = 0;
+    Samples mixed, reals, ratio;
     for (auto _ : state) {
         const auto start = Clock::now();
         Container* sum = Hal::executeWith(ExprOp::ADD, o.longs, o.right);
@@ -125,15 +130,16 @@ void BM_Int32PlusReal(benchmark::State& state) {
         const auto end = Clock::now();
         Hal::executeWith(ExprOp::SUBTRACT, o.left, o.right);
         if (sum != o.longs) sum->free();
-        mixed += seconds(middle - start);
-        reals += seconds(end - middle);
+        mixed.add(seconds(middle - start));
+        reals.add(seconds(end - middle));
+        ratio.add(seconds(middle - start) / seconds(end - middle));
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["int32_real_ms"] = benchmark::Counter(mixed * 1e3 / state.iterations());
-    state.counters["real_real_ms"] = benchmark::Counter(reals * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(reals > 0 ? mixed / reals : 0);
+    state.counters["int32_real_ms"] = mixed.median() * 1e3;
+    state.counters["real_real_ms"] = reals.median() * 1e3;
+    state.counters["ratio"] = ratio.median();
 }
-BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Int32PlusReal)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Int32 add and multiply through the dispatcher against plain unchecked loops over
 // the same data (which wrap where Int32 raises).
@@ -150,7 +156,7 @@ void runInt32(benchmark::State& state, ExprOp op, ExprOp undo) {
     std::copy_n(static_cast<const std::int32_t*>(o.longs->rawBits()), count, plainLeft.data());
     Container* right = Container::makeContainerWrapperFor(qdcCreateLong1DArray(count, (times ? ones : small).data()));
     const std::int32_t* b = times ? ones.data() : small.data();
-    double hal = 0, plain = 0;
+    Samples hal, plain, ratio;
     for (auto _ : state) {
         const auto start = Clock::now();
         Hal::executeWith(op, o.longs, right);
@@ -164,21 +170,23 @@ void runInt32(benchmark::State& state, ExprOp op, ExprOp undo) {
             intLoop(plainLeft.data(), b, std::minus<>());
         }
         benchmark::ClobberMemory();
-        hal += seconds(middle - start);
-        plain += seconds(Clock::now() - middle);
+        const double h = seconds(middle - start), p = seconds(Clock::now() - middle);
+        hal.add(h);
+        plain.add(p);
+        ratio.add(h / p);
     }
     right->free();
     state.SetItemsProcessed(state.iterations() * 2 * count);
-    state.counters["hal_ms"] = benchmark::Counter(hal * 1e3 / state.iterations());
-    state.counters["plain_ms"] = benchmark::Counter(plain * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(plain > 0 ? hal / plain : 0);
+    state.counters["hal_ms"] = hal.median() * 1e3;
+    state.counters["plain_ms"] = plain.median() * 1e3;
+    state.counters["ratio"] = ratio.median();
 }
 
 void BM_HalInt32Add(benchmark::State& state) { runInt32(state, ExprOp::ADD, ExprOp::SUBTRACT); }
-BENCHMARK(BM_HalInt32Add)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalInt32Add)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_HalInt32Multiply(benchmark::State& state) { runInt32(state, ExprOp::MULTIPLY, ExprOp::MULTIPLY); }
-BENCHMARK(BM_HalInt32Multiply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalInt32Multiply)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One scalar Real addition through the dispatcher against a direct C++ addition, in ns
 // per operation; subtraction follows each so the value stays put.
@@ -194,7 +202,7 @@ void BM_HalScalar(benchmark::State& state) {
     constexpr int calls = 10'000;
     Container* x = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(1.5));
     Container* y = Container::makeContainerWrapperFor(qdcCreateDoubleScalar(0.25));
-    double hal = 0, direct = 0;
+    Samples hal, direct, ratio;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int i = 0; i < calls; ++i) {
@@ -203,14 +211,16 @@ void BM_HalScalar(benchmark::State& state) {
         }
         const auto middle = Clock::now();
         benchmark::DoNotOptimize(directAddSubtract(1.5, 0.25, calls));
-        hal += seconds(middle - start);
-        direct += seconds(Clock::now() - middle);
+        const double h = seconds(middle - start), d = seconds(Clock::now() - middle);
+        hal.add(h);
+        direct.add(d);
+        ratio.add(h / d);
     }
-    const double operations = 2.0 * calls * static_cast<double>(state.iterations());
+    constexpr double operations = 2.0 * calls;
     state.SetItemsProcessed(state.iterations() * 2 * calls);
-    state.counters["hal_ns"] = benchmark::Counter(hal * 1e9 / operations);
-    state.counters["direct_ns"] = benchmark::Counter(direct * 1e9 / operations);
-    state.counters["ratio"] = benchmark::Counter(direct > 0 ? hal / direct : 0);
+    state.counters["hal_ns"] = hal.median() * 1e9 / operations;
+    state.counters["direct_ns"] = direct.median() * 1e9 / operations;
+    state.counters["ratio"] = ratio.median();
     x->free();
     y->free();
 }

@@ -90,4 +90,13 @@ QdcPtr qdcNewValue(VS* vs) {
     return qdc;
 }
 
+QdcPtr qdcNewUnfilledValue(VS* vs) {
+    if (vs->kind != QEL_ARRAY || vs->hasIndirect || vs->numBytesRequired <= static_cast<std::int32_t>(sizeof(QDC::value)))
+        return qdcNewValue(vs);
+    QdcPtr qdc = qdcNewBare(vs);
+    qdc->data = sc_malloc(vs->numBytesRequired);
+    qdc->bytesMalloced = vs->numBytesRequired;
+    return qdc;
+}
+
 }  // namespace qel

@@ -70,4 +70,8 @@ QdcPtr qdcNewBare(VS* vs);
 // data is not a value (Nil, NoPing, Object, Library) get no data.
 QdcPtr qdcNewValue(VS* vs);
 
+// The same, except that a heap block of elements without texts is left unfilled: for a
+// caller that writes every element before the value is seen or frees it.
+QdcPtr qdcNewUnfilledValue(VS* vs);
+
 }  // namespace qel

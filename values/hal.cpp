@@ -7,6 +7,8 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/qdcdesc.h"
+#include "runtime/qdchandle.h"
 #include "runtime/qdcconform.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -14,6 +16,7 @@
 #include "values/functable.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/realarith.h"
 #include "values/recmath.h"
 #include "values/scalararith.h"
 
@@ -183,6 +186,26 @@ Container* scalarPair(ExprOp op, Container* left, Container* right) {
     return nullptr;
 }
 
+// Int32 array +, - or * a Real array of the same shape, neither mapped: a new Real
+// computed from the Int32 elements as they are read, as the general path would compute
+// it into a copy of the left operand's Real form, without making or refreshing that form
+// and without clearing the answer's block first; nil for any other pair.
+Container* int32WithReal(ExprOp op, Container* left, Container* right) {
+    if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return nullptr;
+    if (left->class_() != LongInt::classRecord() || right->class_() != Real::classRecord()) return nullptr;
+    if (!left->isArray() || !right->isArray() || left->isMapped() || right->isMapped() ||
+        !left->conformsToDegree(right, QDC_SAME_MAPPINGS))
+        return nullptr;
+    // The right operand's layout is the Real form's: same sizes, no mappings.
+    Owned<Container> result(Container::makeContainerWrapperFor(qdcNewUnfilledValue(qdcCopyDesc(right->vsp())).release()));
+    result->updateAltFrom(left);  // the name, as the Real form takes it
+    const RealOp combined = op == ExprOp::ADD ? RealOp::Add : op == ExprOp::SUBTRACT ? RealOp::Subtract : RealOp::Multiply;
+    realCombineInt32(combined, static_cast<const std::int32_t*>(left->rawBits()),
+                     static_cast<const double*>(right->rawBits()), 1, static_cast<double*>(result->writableBits()),
+                     left->curNumElements(), result.get());
+    return result.release();
+}
+
 }  // namespace
 
 void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
@@ -234,6 +257,8 @@ void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
 Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     if (left && right)
         if (Container* result = scalarPair(op, left, right)) return result;
+    if (left && right)
+        if (Container* result = int32WithReal(op, left, right)) return result;
     Intermediates made;
     if (!left) left = made.add(right ? zeroedCopyOf(right) : Real::new_());
     if (!right) right = made.add(zeroedCopyOf(left));

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "runtime/errors.h"
 #include "runtime/object.h"
@@ -55,40 +61,79 @@ void each(const double* x, const double* operand, int step, R* result, std::int3
     for (std::int32_t i = 0; i < n; ++i) result[i] = f(x[i], operand[i * step]);
 }
 
-// Add, subtract and multiply on whole groups: a group's results are first tested
-// against the finite range at once, then computed again and stored, both loops plain
-// enough for the compiler to vectorise; a flagged group is redone element by element,
-// so the failing element raises as it would alone, with the elements before it written
-// and none after it.
-template <int Step, class F>
-std::int32_t groupedRun(const double* x, const double* operand, double* result, std::int32_t n, F f) {
-    static_assert(realGroupSize % 4 == 0);
+template <RealOp Op>
+double applied(double a, double b) {
+    if constexpr (Op == RealOp::Add) return a + b;
+    if constexpr (Op == RealOp::Subtract) return a - b;
+    return a * b;
+}
+
+// Two doubles: one register on every x86-64.
+using Pair = double __attribute__((vector_size(16)));
+using Int32Pair = std::int32_t __attribute__((vector_size(8)));
+constexpr std::int32_t pairsPerGroup = realGroupSize / 2;
+static_assert(pairsPerGroup == 4, "the probe below sums four pairs");
+
+template <class X>
+Pair pairAt(const X* x) {
+    if constexpr (std::is_same_v<X, double>) {
+        Pair p;
+        std::memcpy(&p, x, sizeof p);
+        return p;
+    } else {
+#ifdef __SSE2__
+        // One conversion instruction, where the generic form converts lane by lane.
+        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
+#else
+        Int32Pair w;
+        std::memcpy(&w, x, sizeof w);
+        return __builtin_convertvector(w, Pair);
+#endif
+    }
+}
+
+// Add, subtract and multiply on whole groups: a group's results are computed in
+// registers, tested against the finite range at once and only then stored; a flagged
+// group is redone element by element, so the failing element raises as it would alone,
+// with the elements before it written and none after it. Each group is read whole
+// before it is written, so the result may be the receiver's block. X is double or
+// std::int32_t, whose elements are widened exactly.
+template <RealOp Op, int Step, class X>
+std::int32_t groupedRun(const X* x, const double* operand, double* result, std::int32_t n) {
+    Pair same = {};  // the one operand of step 0, in both lanes
+    if constexpr (Step == 0) same += operand[0];
     std::int32_t i = 0;
     for (; i + realGroupSize <= n; i += realGroupSize) {
-        // x * 0 is 0 for a finite x and NaN otherwise (only the invalid flag, which no
-        // check reads, records it); four lanes let it vectorise.
-        double probe[4] = {};
-        for (std::int32_t k = 0; k < realGroupSize; k += 4)
-            for (std::int32_t j = 0; j < 4; ++j) probe[j] += f(x[i + k + j], operand[(i + k + j) * Step]) * 0.0;
-        if (probe[0] + probe[1] + probe[2] + probe[3] != 0) break;
-        // The result is the receiver's block or apart from it: no element feeds a later one.
-#pragma GCC ivdep
-        for (std::int32_t k = 0; k < realGroupSize; ++k) result[i + k] = f(x[i + k], operand[(i + k) * Step]);
+        Pair r[pairsPerGroup];  // kept in registers
+#pragma GCC unroll 4
+        for (std::int32_t k = 0; k < pairsPerGroup; ++k) {
+            const Pair a = pairAt(x + i + 2 * k);
+            Pair v = same;
+            if constexpr (Step == 1) v = pairAt(operand + i + 2 * k);
+            if constexpr (Op == RealOp::Add) r[k] = a + v;
+            if constexpr (Op == RealOp::Subtract) r[k] = a - v;
+            if constexpr (Op == RealOp::Multiply) r[k] = a * v;
+        }
+        // r * 0 is 0 for a finite r and NaN otherwise (only the invalid flag, which no
+        // check reads, records it); summed as a tree so that groups overlap.
+        const Pair probe = (r[0] * 0.0 + r[1] * 0.0) + (r[2] * 0.0 + r[3] * 0.0);
+        if (probe[0] + probe[1] != 0) break;
+#pragma GCC unroll 4
+        for (std::int32_t k = 0; k < pairsPerGroup; ++k) std::memcpy(result + i + 2 * k, &r[k], sizeof r[k]);
     }
     return i;
 }
 
-template <class F>
-void grouped(const double* x, const double* operand, int step, double* result, std::int32_t n, F f,
-             const Element& e) {
+template <RealOp Op, class X>
+void grouped(const X* x, const double* operand, int step, double* result, std::int32_t n, const Element& e) {
     std::int32_t i = 0;
     while (i < n) {
-        i += step == 0 ? groupedRun<0>(x + i, operand, result + i, n - i, f)
-                       : groupedRun<1>(x + i, operand + i, result + i, n - i, f);
+        i += step == 0 ? groupedRun<Op, 0>(x + i, operand, result + i, n - i)
+                       : groupedRun<Op, 1>(x + i, operand + i, result + i, n - i);
         const std::int32_t exactEnd = std::min(n, i + realGroupSize);
         for (; i < exactEnd; ++i) {
-            const double v = operand[i * step];
-            result[i] = e.checked(f(x[i], v), x[i], v);
+            const double a = double(x[i]), v = operand[i * step];
+            result[i] = e.checked(applied<Op>(a, v), a, v);
         }
     }
 }
@@ -101,9 +146,9 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     auto* r = static_cast<double*>(result);
     auto* truth = static_cast<std::int32_t*>(result);
     switch (op) {
-    case RealOp::Add: grouped(x, operand, step, r, n, [](double a, double b) { return a + b; }, e); break;
-    case RealOp::Subtract: grouped(x, operand, step, r, n, [](double a, double b) { return a - b; }, e); break;
-    case RealOp::Multiply: grouped(x, operand, step, r, n, [](double a, double b) { return a * b; }, e); break;
+    case RealOp::Add: grouped<RealOp::Add>(x, operand, step, r, n, e); break;
+    case RealOp::Subtract: grouped<RealOp::Subtract>(x, operand, step, r, n, e); break;
+    case RealOp::Multiply: grouped<RealOp::Multiply>(x, operand, step, r, n, e); break;
     case RealOp::Divide: each(x, operand, step, r, n, [&](double a, double b) { return e.divide(a, b); }); break;
     case RealOp::Modulo: each(x, operand, step, r, n, [&](double a, double b) { return e.modulo(a, b); }); break;
     case RealOp::Div: each(x, operand, step, r, n, [&](double a, double b) { return e.div(a, b); }); break;
@@ -117,6 +162,16 @@ void realCombine(RealOp op, const double* x, const double* operand, int step, vo
     case RealOp::LogicalXor:
         each(x, operand, step, truth, n, [](double a, double b) { return std::int32_t{(a != 0) != (b != 0)}; });
         break;
+    }
+}
+
+void realCombineInt32(RealOp op, const std::int32_t* x, const double* operand, int step, double* result,
+                      std::int32_t n, const Object* source) {
+    const Element e{source};
+    switch (op) {
+    case RealOp::Add: grouped<RealOp::Add>(x, operand, step, result, n, e); break;
+    case RealOp::Subtract: grouped<RealOp::Subtract>(x, operand, step, result, n, e); break;
+    default: grouped<RealOp::Multiply>(x, operand, step, result, n, e); break;
     }
 }
 

@@ -29,7 +29,7 @@ enum class RealOp {
 };
 
 // Elements that add, subtract and multiply test for overflow at once.
-constexpr std::int32_t realGroupSize = 64;
+constexpr std::int32_t realGroupSize = 8;
 
 inline bool realOpIsLogical(RealOp op) {
     return op == RealOp::LogicalAnd || op == RealOp::LogicalOr || op == RealOp::LogicalXor;
@@ -40,6 +40,11 @@ inline bool realOpIsLogical(RealOp op) {
 // elements for the logical operations and doubles for the others.
 void realCombine(RealOp op, const double* x, const double* operand, int step, void* result, std::int32_t n,
                  const Object* source);
+
+// The same for Int32 elements x widened to doubles, for add, subtract and multiply
+// (any other op multiplies); the result block is apart from x.
+void realCombineInt32(RealOp op, const std::int32_t* x, const double* operand, int step, double* result,
+                      std::int32_t n, const Object* source);
 
 // In place: x[i] = prefix * log10(x[i] / ref) (toDb), ref * 10^(x[i] / prefix) (fromDb),
 // taking ref[i * refStep] and prefix[i * prefixStep]. A zero ref (toDb) or prefix

@@ -402,5 +402,48 @@ TEST_F(HalTest, ScalarPairsAnswerAsOneElementArraysDo) {
             << exprOpText(c.op) << " " << c.x << " " << c.v;
 }
 
+// Int32 arrays meeting Real arrays skip the Real form of the Int32 operand; the answer
+// is a new Real equal to what the Real form gives, and so are the errors.
+TEST_F(HalTest, Int32ArrayWithRealArrayAnswersAsItsRealFormDoes) {
+    constexpr std::int32_t n = 150;
+    std::vector<std::int32_t> whole(n);
+    std::vector<double> widened(n), operand(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        whole[i] = (i % 2 ? -1 : 1) * (i * 7919 + INT32_MAX / (i + 1));
+        widened[i] = whole[i];
+        operand[i] = 0.25 + i % 9;
+    }
+    const struct {
+        ExprOp op;
+        std::int32_t hugeAt;  // where the operand makes the product overflow, or -1
+    } cases[] = {{ExprOp::ADD, -1},        {ExprOp::SUBTRACT, -1},    {ExprOp::MULTIPLY, -1}, {ExprOp::MULTIPLY, 0},
+                 {ExprOp::MULTIPLY, 64},   {ExprOp::MULTIPLY, 70},    {ExprOp::MULTIPLY, n - 1}};
+    auto outcome = [](ExprOp op, Container* l, Container* r) {
+        Value left(l), right(r);
+        std::string shown;
+        Raised e = raised([&] {
+            Value answer(Hal::executeWith(op, left.get(), right.get()));
+            EXPECT_EQ(answer->class_(), Real::classRecord());
+            for (double v : reals(answer.get())) shown += std::to_string(v) + " ";
+            if (answer.get() == left.get()) answer.release();
+        });
+        return e.code ? "error " + std::to_string(e.code) + " " + e.message : shown;
+    };
+    for (const auto& c : cases) {
+        std::vector<double> right = operand;
+        if (c.hugeAt >= 0) right[c.hugeAt] = 1.7e308;
+        Container* ints = wrap(qdcCreateLong1DArray(n, whole.data()));
+        const std::string fused = outcome(c.op, ints, wrap(qdcCreateDouble1DArray(n, right.data())));
+        EXPECT_EQ(fused, outcome(c.op, wrap(qdcCreateDouble1DArray(n, widened.data())),
+                                 wrap(qdcCreateDouble1DArray(n, right.data()))))
+            << exprOpText(c.op) << " " << c.hugeAt;
+        EXPECT_EQ(fused.rfind("error 911", 0) == 0, c.hugeAt >= 0) << fused;
+    }
+    Value shorter(realArray({1, 2}));
+    Value ints(longArray({1, 2, 3}));
+    EXPECT_EQ(raisedCode([&] { Hal::executeWith(ExprOp::ADD, ints.get(), shorter.get()); }), 416);
+    EXPECT_THAT(longs(ints.get()), ElementsAre(1, 2, 3));
+}
+
 }  // namespace
 }  // namespace qel
