@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/pcodeengine.h"
@@ -85,6 +87,34 @@ TEST_P(PCodeInstrTest, ForTestForgivesARoundingOvershootOfAFractionalStepOnly) {
         qdcGetDoubleScalarValue(files.qdcs[1], &value);
         EXPECT_EQ(events[1] == "Body exec", c.runs);
         EXPECT_EQ(value, c.runs ? c.index : -1);
+    }
+}
+
+TEST_P(PCodeInstrTest, ARangeLoopWithAZeroOrNaNStepEnds) {
+    struct Case {
+        double start, thru, step;
+        int passes;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {1, 3, 1, 3}, {1, 1, 0, 1}, {3, 1, 0, 1}, {1, 3, 0, 0}, {1, 3, nan, 0}, {nan, 3, 1, 0}, {1, nan, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.thru) + " " + std::to_string(c.step));
+        events.clear();
+        RegisterFiles files = program(
+            "    000: for_range_init <Loop> index_real:0 thru_real:1 step_real:2 bool:1\n"
+            "    006: for_test <Loop> index_real:0 thru_real:1 step_real:2 qdc:1 br:15 (dest:21)\n"
+            "    013: exec_device <Body>\n"
+            "    015: for_range_step <Loop> index_real:0 step_real:2\n"
+            "    019: branch br:-13 (dest:6)\n"
+            "    021: call_return\n");
+        device("Loop")->start = c.start;
+        device("Loop")->thru = c.thru;
+        device("Loop")->step = c.step;
+        files.qdcs[1] = qdcCreateDoubleScalar(0);
+        runToEnd();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Body exec"), c.passes);
     }
 }
 
