@@ -15,6 +15,8 @@
 #include "engine/tests/graphtesting.h"
 #include "model/inbuffer.h"
 #include "model/outbuffer.h"
+#include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -226,6 +228,28 @@ TEST_F(ContextCompileTest, TheContextsPinObjectsHandTheirRegistersOnThroughTheOb
                         "    017: xfer_qdc_to_output_parm parm:1 qdc:2\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(ContextCompileTest, AContextCompilesThroughTheEngineAndKeepsTheCode) {
+    Context* ctx = context<Context>(0, 0);
+    GraphKind* a = object("A", 0, 1);
+    GraphKind* b = object("B", 1, 0);
+    b->connectInputTo(1, a, 1);
+    a->isTypeInferred(true);
+    b->isTypeInferred(true);
+    engineSession().debuggingEnabledForCompiler = false;
+    PCode* direct = compileContext(ctx, {a, b}, true);
+    const std::string expected = listCode(direct->words(), direct->refs());
+    direct->free();
+    // Thread ids count on from the session's blob counter.
+    engineSession().reset();
+    engineSession().debuggingEnabledForCompiler = false;
+    Owned<Collection> devices(Collection::new_());
+    for (NPortDevice* d : std::initializer_list<NPortDevice*>{a, b}) devices->add(d);
+    ctx->compile(devices.get());
+    auto* kept = dynamic_cast<PCode*>(ctx->pCode());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(listCode(kept->words(), kept->refs()), expected);
 }
 
 TEST_F(ContextCompileTest, CompilingFromTheStartKeepsOnlyTheFirstObjectsThread) {
