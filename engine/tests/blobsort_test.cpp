@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "engine/blob.h"
@@ -15,6 +14,7 @@
 #include "engine/graphnode.h"
 #include "engine/sortgraph.h"
 #include "engine/split.h"
+#include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -27,9 +27,6 @@ namespace {
 constexpr std::uint32_t optJunction = 0x0600;
 constexpr std::uint32_t optIterator = 0x20;
 constexpr std::uint32_t optAsync = 0x10000;
-constexpr std::uint32_t optConfirm = 0x0200;
-constexpr std::uint32_t optTimer = 0x0400;
-constexpr std::uint32_t optCollector = 0x0F00;
 
 class BlobSortTest : public GraphTest {
 protected:
@@ -63,15 +60,8 @@ protected:
     Owned<BuildGraph> graph{BuildGraph::new_()};
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
-using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
+using graphfixture::Fixture;
+using graphfixture::Obj;
 
 }  // namespace
 
@@ -83,14 +73,6 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         b->connectInputTo(1, a, 1);
         c->connectInputTo(1, b, 1);
         return {c, b, a};
-    };
-    const Fixture fanOut = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 0, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        GraphKind* d = o("D", 1, 0, 0);
-        for (GraphKind* x : {b, c, d}) x->connectInputTo(1, a, 1);
-        return {a, b, c, d};
     };
     // D waits for its second input, which comes through C.
     const Fixture join = [](Obj o) -> std::vector<NPortDevice*> {
@@ -111,16 +93,6 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         b->connectInputTo(1, a, 1);
         z->connectInputTo(0, a, 0);
         return {a, b, z};
-    };
-    const Fixture junction = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 0, 1, 0);
-        GraphKind* j = o("J", 2, 1, optJunction);
-        GraphKind* e = o("E", 1, 0, 0);
-        j->connectInputTo(1, a, 1);
-        j->connectInputTo(2, b, 1);
-        e->connectInputTo(1, j, 1);
-        return {a, b, j, e};
     };
     const Fixture twoGroups = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 1, 0);
@@ -161,56 +133,6 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         e->connectInputTo(1, w, 1);
         return {s, w, e};
     };
-    const Fixture errorPin = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* d = o("D", 1, 1, 0);
-        GraphKind* e = o("E", 1, 0, 0);
-        GraphKind* h = o("H", 1, 0, 0);
-        d->addExceptionHandler();
-        d->connectInputTo(1, s, 1);
-        e->connectInputTo(1, d, 1);
-        h->connectInputTo(1, d, 2);
-        return {s, d, e, h};
-    };
-    const Fixture fanOutWithType = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 0, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        c->inputAt(1)->requireType(21);
-        c->inputAt(1)->requireShape(0);
-        b->connectInputTo(1, a, 1);
-        c->connectInputTo(1, a, 1);
-        return {a, b, c};
-    };
-    const Fixture timer = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 2, 0);
-        GraphKind* t = o("Timer", 2, 1, optTimer);
-        GraphKind* e = o("E", 1, 0, 0);
-        t->connectInputTo(1, s, 1);
-        t->connectInputTo(2, s, 2);
-        e->connectInputTo(1, t, 1);
-        return {s, t, e};
-    };
-    const Fixture confirm = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* c = o("Confirm", 1, 1, optConfirm);
-        GraphKind* e = o("E", 1, 0, 0);
-        c->connectInputTo(1, s, 1);
-        e->connectInputTo(1, c, 1);
-        return {s, c, e};
-    };
-    const Fixture collector = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* k = o("Collector", 1, 1, optCollector);
-        GraphKind* e = o("E", 1, 0, 0);
-        GraphKind* z = o("Z", 0, 0, 0);
-        k->addSequencePins();
-        z->addSequencePins();
-        k->connectInputTo(1, s, 1);
-        e->connectInputTo(1, k, 1);
-        z->connectInputTo(0, k, 0);
-        return {s, k, e, z};
-    };
     const Fixture executePin = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* s = o("S", 0, 2, 0);
         GraphKind* d = o("D", 3, 1, 0);
@@ -224,11 +146,11 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         return {s, d, e};
     };
     const std::pair<const char*, Fixture> fixtures[] = {
-        {"fanouttype", fanOutWithType}, {"timer", timer}, {"confirm", confirm}, {"collector", collector},
+        {"fanouttype", graphfixture::fanOutWithType}, {"timer", graphfixture::timer}, {"confirm", graphfixture::confirm}, {"collector", graphfixture::collector},
         {"executepin", executePin},
-        {"chain", chain},         {"fanout", fanOut}, {"join", join},         {"sequence", sequence},
-        {"junction", junction},   {"twogroups", twoGroups}, {"loop", loop},   {"twoloops", twoLoops},
-        {"async", async},         {"errorpin", errorPin},
+        {"chain", chain},         {"fanout", graphfixture::fanOut}, {"join", join},         {"sequence", sequence},
+        {"junction", graphfixture::junction},   {"twogroups", twoGroups}, {"loop", loop},   {"twoloops", twoLoops},
+        {"async", async},         {"errorpin", graphfixture::errorPin},
     };
     const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
     for (const auto& [name, build] : fixtures) {
@@ -241,7 +163,7 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         trace += "expanded:\n" + text(root);
         const std::string path = std::string(QEL_TEST_DATA) + "/blobs_" + name + ".txt";
         if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << trace;
-        EXPECT_EQ(trace, readFile(path)) << name;
+        EXPECT_EQ(trace, graphfixture::readFile(path)) << name;
         for (auto& n : graph->deviceList())
             EXPECT_EQ(n->sweepState, static_cast<std::uint8_t>(SweepState::Done)) << name << " node " << n->number;
     }

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "engine/blob.h"
 #include "engine/codelister.h"
 #include "engine/pcode.h"
+#include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "model/inbuffer.h"
 #include "model/outbuffer.h"
@@ -25,15 +25,8 @@ namespace {
 
 constexpr std::uint32_t optContext = 0x0300;
 
-using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
-using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using graphfixture::Fixture;
+using graphfixture::Obj;
 
 class ContextCompileTest : public GraphTest {
 protected:
@@ -56,25 +49,6 @@ TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
         c->connectInputTo(1, b, 1);
         return {a, b, c};
     };
-    const Fixture fanOut = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 0, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        GraphKind* d = o("D", 1, 0, 0);
-        for (GraphKind* x : {b, c, d}) x->connectInputTo(1, a, 1);
-        return {a, b, c, d};
-    };
-    const Fixture errorPin = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* d = o("D", 1, 1, 0);
-        GraphKind* e = o("E", 1, 0, 0);
-        GraphKind* h = o("H", 1, 0, 0);
-        d->addExceptionHandler();
-        d->connectInputTo(1, s, 1);
-        e->connectInputTo(1, d, 1);
-        h->connectInputTo(1, d, 2);
-        return {s, d, e, h};
-    };
     const Fixture userCall = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 2, 0);
         GraphKind* u = o("User", 2, 2, optContext);
@@ -87,7 +61,7 @@ TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
         return {a, u, e};
     };
     const std::pair<const char*, Fixture> fixtures[] = {
-        {"chain", chain}, {"fanout", fanOut}, {"errorpin", errorPin}, {"usercall", userCall},
+        {"chain", chain}, {"fanout", graphfixture::fanOut}, {"errorpin", graphfixture::errorPin}, {"usercall", userCall},
     };
     const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
     for (const bool debug : {false, true}) {
@@ -98,7 +72,7 @@ TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
             const std::string path =
                 std::string(QEL_TEST_DATA) + "/pcode_" + name + (debug ? "_debug" : "") + ".txt";
             if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << text;
-            EXPECT_EQ(text, readFile(path)) << path;
+            EXPECT_EQ(text, graphfixture::readFile(path)) << path;
             EXPECT_EQ(Blob::numLiveBlobs(), 0u) << "blobs live as long as their compile";
         }
     }

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "engine/buildgraph.h"
 #include "engine/splittrace.h"
+#include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -22,11 +22,7 @@ namespace qel {
 namespace {
 
 constexpr std::uint32_t optOnCycle = 0x0100;
-constexpr std::uint32_t optConfirm = 0x0200;
 constexpr std::uint32_t optContext = 0x0300;
-constexpr std::uint32_t optTimer = 0x0400;
-constexpr std::uint32_t optJunction = 0x0600;
-constexpr std::uint32_t optCollector = 0x0F00;
 
 // Addresses differ from run to run.
 std::string masked(std::string s) {
@@ -65,34 +61,17 @@ protected:
     Owned<Split> splitter{Split::new_()};
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 
 }  // namespace
 
 TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
-    using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
+    using graphfixture::Obj;
     const auto chain = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 1, 0);
         GraphKind* b = o("B", 1, 1, 0);
         GraphKind* c = o("C", 1, 0, 0);
         b->connectInputTo(1, a, 1);
         c->connectInputTo(1, b, 1);
-        return {a, b, c};
-    };
-    const auto fanOutWithType = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 0, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        c->inputAt(1)->requireType(21);
-        c->inputAt(1)->requireShape(0);
-        b->connectInputTo(1, a, 1);
-        c->connectInputTo(1, a, 1);
         return {a, b, c};
     };
     const auto sequenceIn = [](Obj o) -> std::vector<NPortDevice*> {
@@ -119,45 +98,6 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         h->connectInputTo(1, d, 2);
         return {s, d, e, h};
     };
-    const auto timer = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 2, 0);
-        GraphKind* t = o("Timer", 2, 1, optTimer);
-        GraphKind* e = o("E", 1, 0, 0);
-        t->connectInputTo(1, s, 1);
-        t->connectInputTo(2, s, 2);
-        e->connectInputTo(1, t, 1);
-        return {s, t, e};
-    };
-    const auto confirm = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* c = o("Confirm", 1, 1, optConfirm);
-        GraphKind* e = o("E", 1, 0, 0);
-        c->connectInputTo(1, s, 1);
-        e->connectInputTo(1, c, 1);
-        return {s, c, e};
-    };
-    const auto collector = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* s = o("S", 0, 1, 0);
-        GraphKind* k = o("Collector", 1, 1, optCollector);
-        GraphKind* e = o("E", 1, 0, 0);
-        GraphKind* z = o("Z", 0, 0, 0);
-        k->addSequencePins();
-        z->addSequencePins();
-        k->connectInputTo(1, s, 1);
-        e->connectInputTo(1, k, 1);
-        z->connectInputTo(0, k, 0);
-        return {s, k, e, z};
-    };
-    const auto junction = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 0, 1, 0);
-        GraphKind* j = o("J", 2, 1, optJunction);
-        GraphKind* e = o("E", 1, 0, 0);
-        j->connectInputTo(1, a, 1);
-        j->connectInputTo(2, b, 1);
-        e->connectInputTo(1, j, 1);
-        return {a, b, j, e};
-    };
     const auto twoGroups = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 1, 0);
         GraphKind* b = o("B", 1, 0, 0);
@@ -177,9 +117,9 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         return {s, c, e};
     };
     const std::pair<const char*, std::function<std::vector<NPortDevice*>(Obj)>> fixtures[] = {
-        {"chain", chain},         {"fanouttype", fanOutWithType}, {"sequencein", sequenceIn},
-        {"executepin", executePin}, {"timer", timer},             {"confirm", confirm},
-        {"collector", collector}, {"junction", junction},         {"twogroups", twoGroups},
+        {"chain", chain},         {"fanouttype", graphfixture::fanOutWithType}, {"sequencein", sequenceIn},
+        {"executepin", executePin}, {"timer", graphfixture::timer},             {"confirm", graphfixture::confirm},
+        {"collector", graphfixture::collector}, {"junction", graphfixture::junction},         {"twogroups", twoGroups},
         {"oncycle", onCycle},
     };
     const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) {
@@ -191,7 +131,7 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         split(build(make));
         const std::string path = std::string(QEL_TEST_DATA) + "/split_" + name + ".txt";
         if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << trace();
-        EXPECT_EQ(trace(), readFile(path)) << name;
+        EXPECT_EQ(trace(), graphfixture::readFile(path)) << name;
     }
 }
 

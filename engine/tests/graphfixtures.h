@@ -1,0 +1,37 @@
+#pragma once
+
+// Small contexts that the split, sort and compile tests share: each makes its objects
+// through the test's maker and joins them, so every phase is checked on the same graphs.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/tests/graphtesting.h"
+
+namespace qel::graphfixture {
+
+constexpr std::uint32_t optConfirm = 0x0200;
+constexpr std::uint32_t optTimer = 0x0400;
+constexpr std::uint32_t optJunction = 0x0600;
+constexpr std::uint32_t optCollector = 0x0F00;
+
+using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
+using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
+
+// One output feeding three inputs.
+std::vector<NPortDevice*> fanOut(Obj o);
+// One output feeding an input that demands a scalar of a type.
+std::vector<NPortDevice*> fanOutWithType(Obj o);
+std::vector<NPortDevice*> errorPin(Obj o);
+std::vector<NPortDevice*> timer(Obj o);
+std::vector<NPortDevice*> confirm(Obj o);
+std::vector<NPortDevice*> collector(Obj o);
+// A junction with two inputs.
+std::vector<NPortDevice*> junction(Obj o);
+
+// A golden file's text.
+std::string readFile(const std::string& path);
+
+}  // namespace qel::graphfixture
