@@ -33,13 +33,14 @@ public:
 
 private:
     std::string term(int depth) {
-        static const char* const leaves[] = {"a", "b", "r", "y", "u", "3", "2.5", "0"};
+        static const char* const leaves[] = {"a", "b", "r", "y", "u", "v", "3", "2.5", "0"};
         static const char* const binary[] = {"+", "-", "*", "/", "^", " MOD ", " DIV ",
                                              "<", ">=", "==", "~=", " AND ", " OR "};
         static const char* const unary[] = {"abs", "sqrt", "sin", "log", "exp", "floor", "round",
-                                            "intPart", "fracPart", "signof", "bitCmpl"};
+                                            "intPart", "fracPart", "signof", "bitCmpl", "sum", "mean", "totSize"};
         if (depth == 0) return leaves[pick(std::size(leaves))];
-        switch (pick(5)) {
+        switch (pick(6)) {
+        case 5: return "v[" + term(depth - 1) + "]";
         case 0: return "-" + term(depth - 1);
         case 1: return std::string(unary[pick(std::size(unary))]) + "(" + term(depth - 1) + ")";
         case 2: return "(" + term(depth - 1) + " ? " + term(depth - 1) + " : " + term(depth - 1) + ")";
@@ -57,9 +58,19 @@ struct Input {
 };
 
 // Values at the edges of each kind: zero, the Int32 limits, a product past them, a
-// Real that overflows when squared.
+// Real that overflows when squared, an array whose sum overflows.
 const std::int32_t intValues[] = {0, 1, -3, 7, 46341, 2147483647, -2147483647};
 const double realValues[] = {0, 2.5, -1.5, 0.1, 1e300};
+QDC* (*const arrays[])() = {
+    [] {
+        const double v[] = {1, 2.5, -3};
+        return qdcCreateDouble1DArray(3, v);
+    },
+    [] {
+        const double v[] = {1e300, 1e300};
+        return qdcCreateDouble1DArray(2, v);
+    },
+};
 
 class ExprDiffTest : public PCodeEngineTest {
 protected:
@@ -163,6 +174,7 @@ TEST_P(ExprDiffTest, RandomScalarFormulasAgreeAcrossTheEvaluators) {
             {"u", &InferredType::newAnyAny,
              maker.pick(2) ? qdcCreateLongScalar(intValues[maker.pick(std::size(intValues))])
                            : qdcCreateDoubleScalar(realValues[maker.pick(std::size(realValues))])},
+            {"v", &InferredType::newRealArray1D, arrays[maker.pick(std::size(arrays))]()},
         };
         const auto unit = static_cast<std::int16_t>(maker.pick(3) + 1);
         for (std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
