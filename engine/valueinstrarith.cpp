@@ -109,15 +109,45 @@ void math3PComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
     out[1] = r.phase;
 }
 
+namespace {
+
+// A comparison answers for the whole array, as the values' own comparisons do: true
+// when every element holds (so for no elements), and != is the negation of ==.
+bool compareWhole(PCodeWord op, const QDC* array, double scalar, bool arrayFirst) {
+    if (op == 6) return !compareWhole(5, array, scalar, arrayFirst);
+    const auto* x = static_cast<const double*>(array->data);
+    for (std::int32_t i = 0; i < array->vs->curNumElements; ++i) {
+        const double l = arrayFirst ? x[i] : scalar, r = arrayFirst ? scalar : x[i];
+        bool holds = false;
+        switch (op) {
+        case 5: holds = l == r; break;
+        case 7: holds = l > r; break;
+        case 8: holds = l >= r; break;
+        case 9: holds = l < r; break;
+        case 10: holds = l <= r; break;
+        default: holds = almostEqual(l, r); break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs) {
     const PCodeWord op = ip[1];
-    if (!isRealCode(op)) return;
+    const bool comparison = op >= 5 && op <= 11;
+    if (!isRealCode(op) && !comparison) return;
     QDC* a = regs.qdcs[ip[3]];
     QDC* b = regs.qdcs[ip[4]];
     const bool arrayFirst = isRealArray(a);
     QDC* array = arrayFirst ? a : b;
     if (!isRealArray(array)) raiseWrongKind(array, "array of Real");
     const double scalar = realOf(arrayFirst ? b : a);
+    if (comparison) {
+        intDest(regs.qdcs[ip[2]]) = compareWhole(op, array, scalar, arrayFirst);
+        return;
+    }
     // The result is built aside, so an element that raises leaves the destination as it was.
     QdcPtr result(qdcCopy(array));
     auto* x = static_cast<double*>(result->data);

@@ -321,8 +321,9 @@ Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, in
     case FuncCode::SIGNOF: return each(self, [](double x, std::int32_t) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; });
     case FuncCode::ORDINAL:
     case FuncCode::RE: return self;
-    case FuncCode::ROUND:
-        return each(self, [](double x, std::int32_t) { return x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); });
+    // Half away from zero, keeping the sign of a zero (0 stays 0) and 0.49999999999999994
+    // below one half.
+    case FuncCode::ROUND: return each(self, [](double x, std::int32_t) { return std::round(x); });
     case FuncCode::FLOOR: return each(self, [](double x, std::int32_t) { return std::floor(x); });
     case FuncCode::CEIL: return each(self, [](double x, std::int32_t) { return std::ceil(x); });
     case FuncCode::INTPART: return each(self, [](double x, std::int32_t) { return std::trunc(x); });

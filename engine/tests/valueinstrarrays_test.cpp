@@ -194,6 +194,36 @@ TEST(ValueInstrArrays, ArithmeticBetweenAnArrayAndAScalarInEitherOrder) {
     EXPECT_EQ(m.reals(1), (std::vector<double>{-7, -6, -4})) << "the destination changed before the raise";
 }
 
+// A comparison with an array answers one Int32 for the whole array: every element must
+// hold, in the operands' own order; != is the negation of ==.
+TEST(ValueInstrArrays, ComparisonsAnswerForTheWholeArray) {
+    struct Case {
+        const char* instr;  // register 2 holds {1, 2}, 3 the scalar 2, 4 an empty array
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"math3_real_array1d op#10 qdc:1 qdc:2 qdc:3", 1},  // {1, 2} <= 2
+        {"math3_real_array1d op#9 qdc:1 qdc:2 qdc:3", 0},   // 2 < 2 fails
+        {"math3_real_array1d op#9 qdc:1 qdc:3 qdc:2", 0},   // 2 < 1 fails
+        {"math3_real_array1d op#8 qdc:1 qdc:3 qdc:2", 1},   // 2 >= {1, 2}
+        {"math3_real_array1d op#7 qdc:1 qdc:2 qdc:3", 0},
+        {"math3_real_array1d op#5 qdc:1 qdc:2 qdc:3", 0},
+        {"math3_real_array1d op#6 qdc:1 qdc:2 qdc:3", 1},   // not every element equal
+        {"math3_real_array1d op#11 qdc:1 qdc:2 qdc:3", 0},
+        {"math3_real_array1d op#5 qdc:1 qdc:4 qdc:3", 1},   // no elements: every one holds
+        {"math3_real_array1d op#6 qdc:1 qdc:4 qdc:3", 0},
+    };
+    for (const Case& c : cases) {
+        ValueMachine m;
+        m.setReals(2, {1, 2});
+        m.setReal(3, 2);
+        m.reg(4) = qdcCreateDouble1DArray(0, nullptr);
+        m.setInt(1, 7);
+        m.run(c.instr);
+        EXPECT_EQ(m.integer(1), c.result) << c.instr;
+    }
+}
+
 TEST(ValueInstrArrays, ElementAccessChecksEveryIndex) {
     ValueMachine m;
     const double values[] = {1, 2, 3, 4, 5, 6};

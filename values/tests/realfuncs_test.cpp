@@ -50,7 +50,7 @@ TEST_F(RealFuncs, ElementFunctionsInPlace) {
     const Case cases[] = {
         {FuncCode::ABS, {-2.5, 0, 3}, {2.5, 0, 3}},
         {FuncCode::SIGNOF, {-7, -0.0, 0.1}, {-1, 0, 1}},
-        {FuncCode::ROUND, {-2.5, 2.5, -0.4, 1.49}, {-3, 3, -0.0, 1}},
+        {FuncCode::ROUND, {-2.5, 2.5, -0.4, 1.49, 0.49999999999999994}, {-3, 3, -0.0, 1, 0}},
         {FuncCode::FLOOR, {-2.5, 2.5}, {-3, 2}},
         {FuncCode::CEIL, {-2.5, 2.5}, {-2, 3}},
         {FuncCode::INTPART, {-2.7, 2.7}, {-2, 2}},
@@ -85,6 +85,16 @@ TEST_F(RealFuncs, ElementFunctionsInPlace) {
         ASSERT_EQ(got.size(), c.out.size());
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.out[i], 1e-12 * std::max(1.0, std::fabs(c.out[i])));
     }
+}
+
+// Compiled code rounds with the same rule, so a zero must come out with its own sign.
+TEST_F(RealFuncs, RoundKeepsTheSignOfZero) {
+    Value x(vec({0.0, -0.0, 0.3, -0.3}));
+    call(x.get(), FuncCode::ROUND);
+    const std::vector<double> got = reals(x.get());
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(std::vector<bool>({std::signbit(got[0]), std::signbit(got[1]), std::signbit(got[2]), std::signbit(got[3])}),
+              std::vector<bool>({false, true, false, true}));
 }
 
 TEST_F(RealFuncs, ErrorsNameTheFunctionAndKeepEarlierElements) {
