@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/tests/valuemachine.h"
 #include "engine/valueinstr.h"
-#include "expr/namescope.h"
-#include "runtime/classrecord.h"
+#include "expr/tests/evalfixture.h"
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -17,92 +15,29 @@
 
 namespace qel {
 
-// A context's name space: declared variables and read-only constants.
-class VarScope : public Object, public NameScope {
-    QEL_CLASS(VarScope, Object)
-public:
-    std::map<std::string, Container*> declared;   // owned; nil: declared, not set
-    std::map<std::string, Container*> constants;  // owned
-
-    bool findClosestItemNamedInto(const char* name, NsItem* item) override {
-        *item = NsItem{};
-        if (auto it = declared.find(name); it != declared.end()) {
-            *item = {it->second, NS_CONTEXT_DECLARED, it->second != nullptr, true, true};
-            return true;
-        }
-        if (auto it = constants.find(name); it != constants.end()) {
-            *item = {it->second, NS_BUILTIN_CONSTANT, true, true, false};
-            return true;
-        }
-        if (std::string(name) == "myFunc") {
-            *item = {this, NS_USER_FUNCTION, true, true, false};
-            return true;
-        }
-        return false;
-    }
-    Container* findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) override {
-        auto it = declared.find(name);
-        *found = it != declared.end();
-        *notSetYet = *found && !it->second;
-        return *found ? it->second : nullptr;
-    }
-    bool setClosestDeclaredVariable(const char* name, Container* value) override {
-        auto it = declared.find(name);
-        if (it == declared.end()) return false;
-        if (it->second) it->second->free();
-        it->second = value;
-        return true;
-    }
-    Container* declaredValueOf(const char* name) override {
-        auto it = declared.find(name);
-        return it == declared.end() ? nullptr : it->second;
-    }
-    Object* symFuncNamed(const char*) override { return nullptr; }
-    Object* free() override {
-        for (auto* table : {&declared, &constants}) {
-            for (auto& [name, value] : *table)
-                if (value) value->free();
-            table->clear();
-        }
-        return Object::free();
-    }
-};
-
-QEL_DEFINE_CLASS(VarScope, nullptr);
-
 namespace {
 
 Container* real(double v) { return static_cast<Container*>(static_cast<Real*>(Real::new_())->realValue(v)); }
 
 double realIn(const Container* value) { return *static_cast<const double*>(value->rawBits()); }
 
-class CompatScope {
-public:
-    explicit CompatScope(std::int16_t mode) : old_(currentCompatMode()) { setCompatMode(mode); }
-    ~CompatScope() { setCompatMode(old_); }
-    CompatScope(const CompatScope&) = delete;
-    CompatScope& operator=(const CompatScope&) = delete;
-
-private:
-    std::int16_t old_;
-};
-
 class VariablesTest : public ::testing::Test {
 protected:
-    VariablesTest() : scope_(static_cast<VarScope*>(VarScope::new_())) {
+    VariablesTest() : scope_(static_cast<EvalScope*>(EvalScope::new_())) {
         scope_->declared["a"] = real(2.5);
         scope_->declared["unset"] = nullptr;
         scope_->constants["pi"] = real(3.25);
+        scope_->functions["myFunc"] = scope_;
         m.current = scope_;
     }
     ~VariablesTest() override { scope_->free(); }
 
-    VarScope* scope_;
+    EvalScope* scope_;
     ValueMachine m;
 };
 
 TEST_F(VariablesTest, GetByNameCopiesOrSharesTheVariablesValue) {
-    CompatScope mode(COMPAT_50);
+    ModeScope mode(COMPAT_50);
     const QDC* held = scope_->declared["a"]->qdp();
     m.run("get_global_by_name: qdc:1 len:1 a");
     EXPECT_EQ(m.real(1), 2.5);
@@ -129,7 +64,7 @@ TEST_F(VariablesTest, GetByNameErrors) {
         {COMPAT_4X, "get_global_by_name: qdc:1 len:4 nope", 603, "nope"},
     };
     for (const Case& c : cases) {
-        CompatScope mode(c.mode);
+        ModeScope mode(c.mode);
         m.setReal(1, 9);
         const RaisedInfo r = m.raises(c.text);
         EXPECT_EQ(r.code, c.code) << c.text;
@@ -139,7 +74,7 @@ TEST_F(VariablesTest, GetByNameErrors) {
 }
 
 TEST_F(VariablesTest, AssigningAVariableByName) {
-    CompatScope mode(COMPAT_50);
+    ModeScope mode(COMPAT_50);
     m.setReal(2, 7);
     m.run("eval_assign_global qdc:1 rhs:2 len:5 unset");
     ASSERT_NE(scope_->declared["unset"], nullptr);
@@ -159,7 +94,7 @@ TEST_F(VariablesTest, AssigningAVariableByName) {
 }
 
 TEST_F(VariablesTest, AssigningIntoPartOfAVariable) {
-    CompatScope mode(COMPAT_50);
+    ModeScope mode(COMPAT_50);
     const double values[] = {1, 2, 3};
     scope_->declared["arr"] = Container::makeContainerWrapperFor(qdcCreateDouble1DArray(3, values));
     m.setInt(2, 40);
@@ -218,7 +153,7 @@ TEST_F(VariablesTest, DeclaredVariablesOfAnOwner) {
     m.refNames = {"Main"};
     m.refs.add(table);
     {
-        CompatScope mode(COMPAT_50);
+        ModeScope mode(COMPAT_50);
         EXPECT_EQ(m.raises("xfer_declVar to qdc 1 <Main> len:1 v").code, 445);
         EXPECT_EQ(m.raises("xfer_declVar to qdc 1 <Main> len:1 w").code, 603);
         m.setReal(2, 8);
