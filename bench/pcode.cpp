@@ -1,6 +1,6 @@
 // The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, as the
-// code generators emit it, run 10,000,000 times; against the same loop in a CPython
-// function, spawned in the same run.
+// code generators emit it with x in a register, run 10,000,000 times; against the same
+// loop in a CPython function, spawned in the same run.
 
 #include <benchmark/benchmark.h>
 

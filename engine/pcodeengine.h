@@ -108,6 +108,12 @@ private:
     void chargeProfile(StackFrame* frame);
     SliceEnd runSlice(GreenThread* thread) { return bySwitch_ ? runSliceSwitch(thread) : runSliceGoto(thread); }
     SliceEnd runSliceGoto(GreenThread* thread);
+    // At a slice's end: nothing the loop checks between slices has changed, and the
+    // thread would be chosen again.
+    bool keepsProcessor(GreenThread* t) const {
+        return !profiling_ && ready_.first() == t && (t->boosted || ready_.holdsOnly(t)) &&
+               heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+    }
     SliceEnd runSliceSwitch(GreenThread* thread);
     // Shared by both builds: the handlers that are too large to inline.
     StackFrame* pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos, const RunInstr*& start);

@@ -36,6 +36,10 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.device = nullptr;
         r.loopLog = false;
         r.chain = 0;
+        r.step = RealStep::Create;
+        r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
+        r.literal = 0;
+        r.plan = nullptr;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -47,23 +51,55 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             info->operands[0].kind == FieldKind::Object)
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
+        if (op == PCodeOp::for_test || op == PCodeOp::for_range_step)
+            for (int k = 0; k < (op == PCodeOp::for_test ? 4 : 2); ++k) r.reg[k] = r.ip[2 + k];
     }
     if (fuse) this->fuse();
 }
 
 void RunCode::fuse() {
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
-    const auto chains = [&](const RunInstr& r) {
-        return is(r, PCodeOp::create_real_scalar) || is(r, PCodeOp::assign_real) ||
-               (is(r, PCodeOp::math3_real_scalar) && r.ip[1] >= 1 && r.ip[1] <= 4);
+    // Decodes a chain's step; false for an instruction no chain takes.
+    const auto chains = [&](RunInstr& r) {
+        const PCodeWord* ip = r.ip;
+        if (is(r, PCodeOp::create_real_scalar)) {
+            r.step = RealStep::Create;
+            r.reg[0] = ip[1];
+        } else if (is(r, PCodeOp::xfer_real_lit_to_qdc)) {
+            r.step = RealStep::Literal;
+            r.reg[0] = ip[1];
+            // Low word first.
+            const std::uint64_t bits =
+                static_cast<std::uint32_t>(ip[2]) | std::uint64_t{static_cast<std::uint32_t>(ip[3])} << 32;
+            std::memcpy(&r.literal, &bits, sizeof r.literal);
+        } else if (is(r, PCodeOp::assign_real)) {
+            r.step = RealStep::Assign;
+            r.reg[0] = ip[1];
+            r.reg[1] = ip[2];
+        } else if (is(r, PCodeOp::math3_real_scalar) && ip[1] >= 1 && ip[1] <= 4) {
+            r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + ip[1] - 1);
+            r.reg[0] = ip[2];
+            r.reg[1] = ip[3];
+            r.reg[2] = ip[4];
+        } else {
+            return false;
+        }
+        return true;
     };
     // Backwards, so each instruction knows how long the run from it is; the last entry
-    // is the trap past the end and never chains.
-    std::uint8_t run = 0;
-    for (std::size_t i = instrs_.size(); i-- > 0;) {
+    // is the trap past the end and never chains. Each instruction of a run gets the
+    // plan of the run from it, which may stop short of the run's end.
+    std::vector<int> runs(instrs_.size(), 0);
+    for (std::size_t i = instrs_.size(); i-- > 0;)
+        if (chains(instrs_[i])) runs[i] = i + 1 < runs.size() ? runs[i + 1] + 1 : 1;
+    // Reserved whole, so the instructions' pointers stay valid: at most one plan per
+    // instruction and one more per loop.
+    plans_.reserve(2 * instrs_.size());
+    for (std::size_t i = 0; i < instrs_.size(); ++i) {
+        if (runs[i] < 2) continue;
         RunInstr& r = instrs_[i];
-        run = chains(r) ? static_cast<std::uint8_t>(std::min(run + 1, 255)) : 0;
-        r.chain = run;
+        r.plan = &plans_.emplace_back(planRealRun(&r, runs[i]));
+        r.chain = r.plan->length;
     }
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& r = instrs_[i];
@@ -76,6 +112,20 @@ void RunCode::fuse() {
         } else if (r.chain >= 2) {
             r.handler = realChainHandler;
         }
+    }
+    for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
+        RunInstr& test = instrs_[i];
+        if (!is(test, PCodeOp::for_test) || test.loopLog) continue;
+        const std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        const std::size_t s = i + 1 + length;
+        if (s + 2 >= instrs_.size()) continue;
+        const RunInstr& step = instrs_[s];
+        const RunInstr& back = instrs_[s + 1];
+        if (step.handler != loopStepHandler || back.target != &test || test.target != &instrs_[s + 2]) continue;
+        // The bound and the step stay put while the index moves.
+        if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
+        test.plan = length >= 2 ? instrs_[i + 1].plan : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        test.handler = realLoopHandler;
     }
 }
 

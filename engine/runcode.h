@@ -11,6 +11,7 @@
 
 #include "engine/codelinker.h"
 #include "engine/pcodeop.h"
+#include "engine/realplan.h"
 
 namespace qel {
 
@@ -22,6 +23,13 @@ struct RunInstr {
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
+    RealStep step;                // within a chain
+    // The register operands the fast paths read, decoded from the words: the loop's
+    // index, bound, step and value for for_test and for_range_step; destination and
+    // sources for a chain step.
+    std::int32_t reg[4];
+    double literal;               // a chain's real literal
+    const RealPlan* plan;         // a chain's, from here; a fused loop's, of its body
     const PCodeWord* ip;          // the opcode word; operands follow
     const RunInstr* target;       // where the branch goes, nil without one
     NPortDevice* device;          // the first operand's object, when it names one
@@ -38,10 +46,14 @@ public:
     static constexpr std::uint16_t notBuiltHandler = 236;
     // for_range_step, then the branch back to the loop's for_test, and the for_test.
     static constexpr std::uint16_t loopStepHandler = 237;
-    // A run of create_real_scalar, math3_real_scalar (the four arithmetic operations)
-    // and assign_real, passing each result on in a machine register.
+    // A run of create_real_scalar, xfer_real_lit_to_qdc, math3_real_scalar (the four
+    // arithmetic operations) and assign_real, passing each result on in a machine
+    // register.
     static constexpr std::uint16_t realChainHandler = 238;
-    static constexpr std::uint16_t numHandlers = 239;
+    // A loop whose for_test, one real run as its whole body, for_range_step and branch
+    // back run together turn after turn while the thread keeps the processor.
+    static constexpr std::uint16_t realLoopHandler = 239;
+    static constexpr std::uint16_t numHandlers = 240;
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(static_cast<int>(op) - 1000); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
@@ -66,6 +78,7 @@ private:
     std::vector<PCodeWord> words_;
     LinkedCode linked_;
     std::vector<RunInstr> instrs_;
+    std::vector<RealPlan> plans_;
     const CodeRefs* refs_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/tests/pcodeenginetesting.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -40,6 +43,35 @@ TEST_P(PCodeEngineTest, FormulaLoopsSwitchAtTheSameInstructionsInEveryBuild) {
     };
     start(main);
     run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
+// A loop of pure real arithmetic, alone on the processor, runs many slices in one
+// dispatch in a fused build: x accumulates 1/(k - i) for i up to 50. With k past the
+// range it ends normally; with k = 11 it divides by zero inside a turn and the handler
+// takes over. Where Main then yields to the thread it creates shows that its slice is
+// the one plain dispatch leaves, in both cases.
+TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
+    loadGolden("pcode_hotloop.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 50;
+    for (int reg : {1, 2, 3, 4}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
+    qdcRegister(main, 5) = qdcCreateDoubleScalar(1);
+    const auto report = [&] {
+        double x = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 2), &x);
+        char line[40];
+        std::snprintf(line, sizeof line, "x %.17g", x);
+        events.push_back(line);
+    };
+    device("Done")->onExecute = report;
+    device("Handled")->onExecute = report;
+    for (const double k : {1000.0, 11.0}) {
+        std::memcpy(qdcRegister(main, 4)->data, &k, sizeof k);
+        std::memset(qdcRegister(main, 2)->data, 0, sizeof(double));
+        start(main);
+        run(RunMode::Continue);
+    }
     expectGoldenTrace();
 }
 

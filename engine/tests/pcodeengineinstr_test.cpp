@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/pcodeengine.h"
@@ -337,6 +338,40 @@ TEST_P(PCodeInstrTest, RealArithmeticRunsRaiseAtTheFailingInstruction) {
         double partial = -1;
         qdcGetDoubleScalarValue(files.qdcs[5], &partial);
         EXPECT_EQ(partial, c.partial);
+    }
+}
+
+// A run longer than a plan holds, or over more registers, is planned in parts; every
+// register ends as the plain instructions leave it.
+TEST_P(PCodeInstrTest, ALongRealRunComputesAsItsPlainInstructions) {
+    // r[k+1] = r[k] + r[1] for k = 1..11, then r[12] = r[12] * 0.5 and r[13] = r[12].
+    std::string listing;
+    int pc = 0;
+    char line[80];
+    for (int k = 1; k <= 11; ++k) {
+        std::snprintf(line, sizeof line, "    %03d: math3_real_scalar op#1 qdc:%d qdc:%d qdc:1\n", pc, k + 1, k);
+        listing += line;
+        pc += 5;
+    }
+    std::snprintf(line, sizeof line, "    %03d: xfer_real_lit_to_qdc qdc:14 #0.5\n", pc);
+    listing += line;
+    pc += 4;
+    std::snprintf(line, sizeof line, "    %03d: math3_real_scalar op#3 qdc:12 qdc:12 qdc:14\n", pc);
+    listing += line;
+    pc += 5;
+    std::snprintf(line, sizeof line, "    %03d: assign real l <- r qdc:13 qdc:12\n", pc);
+    listing += line;
+    pc += 3;
+    std::snprintf(line, sizeof line, "    %03d: call_return\n", pc);
+    listing += line;
+    RegisterFiles files = program(listing, {0, 1, 15});
+    files.qdcs[1] = qdcCreateDoubleScalar(3);
+    for (int r = 2; r <= 14; ++r) files.qdcs[r] = qdcCreateDoubleScalar(0);
+    runToEnd();
+    for (int r = 1; r <= 13; ++r) {
+        double v = -1;
+        qdcGetDoubleScalarValue(files.qdcs[r], &v);
+        EXPECT_EQ(v, r == 12 || r == 13 ? 18 : 3.0 * r) << r;
     }
 }
 

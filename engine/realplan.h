@@ -1,0 +1,83 @@
+#pragma once
+
+// A run of real scalar instructions planned once at decode time, so that the engine
+// checks each register of the run once on entry instead of at every step: the
+// distinct registers, which of them the run writes, and the steps on them. Creating a
+// scalar in a register that already holds a Real of its own is nothing to do, so
+// creates leave only their check behind.
+
+#include <cstdint>
+
+#include "runtime/qdc.h"
+
+namespace qel {
+
+struct RunInstr;
+
+enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal };
+
+struct RealPlan {
+    static constexpr int maxRegs = 8;
+    static constexpr int maxLength = 16;
+
+    struct Op {
+        RealStep step;
+        std::uint8_t at;  // the instruction's offset from the plan's first
+        std::uint8_t dest, a, b;  // indexes into reg
+        // The source is the value the step before wrote: take it from the machine
+        // register instead of waiting for the store.
+        bool aLast, bLast;
+        double literal;
+    };
+
+    std::uint8_t length = 0;  // instructions, creates included
+    std::uint8_t numRegs = 0;
+    std::uint8_t numOps = 0;
+    std::uint8_t written = 0;  // bit k: the run writes reg[k]
+    std::int32_t reg[maxRegs] = {};
+    Op ops[maxLength] = {};
+};
+
+// The plan of the longest run from head within the limits, head[0..n) being decoded
+// chain steps.
+RealPlan planRealRun(const RunInstr* head, int n);
+
+// Points at[k] at the value of the plan's k-th register; false when one holds no Real
+// or one the run writes is shared with another holder.
+inline bool bindRealPlan(const RealPlan& plan, QDC* const* qdcs, double** at) {
+    for (int k = 0; k < plan.numRegs; ++k) {
+        const QDC* q = qdcs[plan.reg[k]];
+        if (!q || q->vs->kind != QEL_DOUBLE || (plan.written >> k & 1 && q->refCount != 1)) [[unlikely]]
+            return false;
+        at[k] = static_cast<double*>(q->data);
+    }
+    return true;
+}
+
+// Runs the plan's steps on bound registers, each result written through. Answers the
+// step that would divide by zero, having run those before it; nil when all ran.
+inline const RealPlan::Op* runRealPlan(const RealPlan& plan, double* const* at) {
+    double last = 0;
+    for (const RealPlan::Op *op = plan.ops, *end = op + plan.numOps; op != end; ++op) {
+        const auto a = [&] { return op->aLast ? last : *at[op->a]; };
+        const auto b = [&] { return op->bLast ? last : *at[op->b]; };
+        switch (op->step) {
+        case RealStep::Literal: last = op->literal; break;
+        case RealStep::Assign: last = a(); break;
+        case RealStep::Add: last = a() + b(); break;
+        case RealStep::Subtract: last = a() - b(); break;
+        case RealStep::Multiply: last = a() * b(); break;
+        default: {
+            const double divisor = b();
+            if (divisor == 0) [[unlikely]]
+                return op;
+            last = a() / divisor;
+            break;
+        }
+        }
+        *at[op->dest] = last;
+    }
+    return nullptr;
+}
+
+}  // namespace qel
