@@ -347,23 +347,18 @@ TEST_P(PCodeInstrTest, ALongRealRunComputesAsItsPlainInstructions) {
     // r[k+1] = r[k] + r[1] for k = 1..11, then r[12] = r[12] * 0.5 and r[13] = r[12].
     std::string listing;
     int pc = 0;
-    char line[80];
-    for (int k = 1; k <= 11; ++k) {
-        std::snprintf(line, sizeof line, "    %03d: math3_real_scalar op#1 qdc:%d qdc:%d qdc:1\n", pc, k + 1, k);
-        listing += line;
-        pc += 5;
-    }
-    std::snprintf(line, sizeof line, "    %03d: xfer_real_lit_to_qdc qdc:14 #0.5\n", pc);
-    listing += line;
-    pc += 4;
-    std::snprintf(line, sizeof line, "    %03d: math3_real_scalar op#3 qdc:12 qdc:12 qdc:14\n", pc);
-    listing += line;
-    pc += 5;
-    std::snprintf(line, sizeof line, "    %03d: assign real l <- r qdc:13 qdc:12\n", pc);
-    listing += line;
-    pc += 3;
-    std::snprintf(line, sizeof line, "    %03d: call_return\n", pc);
-    listing += line;
+    const auto add = [&](const std::string& text, int words) {
+        char at[16];
+        std::snprintf(at, sizeof at, "    %03d: ", pc);
+        listing += at + text + "\n";
+        pc += words;
+    };
+    for (int k = 1; k <= 11; ++k)
+        add("math3_real_scalar op#1 qdc:" + std::to_string(k + 1) + " qdc:" + std::to_string(k) + " qdc:1", 5);
+    add("xfer_real_lit_to_qdc qdc:14 #0.5", 4);
+    add("math3_real_scalar op#3 qdc:12 qdc:12 qdc:14", 5);
+    add("assign real l <- r qdc:13 qdc:12", 3);
+    add("call_return", 1);
     RegisterFiles files = program(listing, {0, 1, 15});
     files.qdcs[1] = qdcCreateDoubleScalar(3);
     for (int r = 2; r <= 14; ++r) files.qdcs[r] = qdcCreateDoubleScalar(0);
