@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codelinker.h"
@@ -127,8 +128,11 @@ struct Loop {
     double run(std::int64_t n, bool bySwitch) {
         counter->count = static_cast<double>(n);
         RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
-        for (int r = 1; r <= 4; ++r)
+        for (int r : {1, 2, 4})
             if (!files.qdcs[r]) files.qdcs[r] = qdcCreateDoubleScalar(0);
+        // The product's register starts empty, as compiled code leaves it: the first
+        // turn makes it.
+        if (QDC* product = std::exchange(files.qdcs[3], nullptr)) qdcFree(product);
         std::memset(files.qdcs[2]->data, 0, sizeof(double));
         engine->dispatchBySwitch(bySwitch);
         engine->initStartupThreadContext(nullptr, main);

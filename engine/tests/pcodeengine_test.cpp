@@ -55,7 +55,8 @@ TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
     loadGolden("pcode_hotloop.txt");
     ScriptedDevice* main = named["Main"];
     device("Loop")->thru = 50;
-    for (int reg : {1, 2, 3, 4}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
+    // Register 3, the loop's temporary, starts empty: the first turn makes it.
+    for (int reg : {1, 2, 4}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
     qdcRegister(main, 5) = qdcCreateDoubleScalar(1);
     const auto report = [&] {
         double x = 0;
