@@ -124,7 +124,8 @@ void RunCode::fuse() {
         if (step.handler != loopStepHandler || back.target != &test || test.target != &instrs_[s + 2]) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
-        test.plan = length >= 2 ? instrs_[i + 1].plan : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        test.plan = length >= 2 ? instrs_[i + 1].plan
+                                : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
         test.handler = realLoopHandler;
     }
 }
