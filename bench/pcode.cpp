@@ -125,7 +125,7 @@ struct Loop {
         main->free();
     }
     // Runs the loop n times from x = 0 and answers x.
-    double run(std::int64_t n, bool bySwitch) {
+    double run(std::int64_t n, bool bySwitch, bool fused) {
         counter->count = static_cast<double>(n);
         RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
         for (int r : {1, 2, 4})
@@ -135,6 +135,7 @@ struct Loop {
         if (QDC* product = std::exchange(files.qdcs[3], nullptr)) qdcFree(product);
         std::memset(files.qdcs[2]->data, 0, sizeof(double));
         engine->dispatchBySwitch(bySwitch);
+        engine->fuseInstructions(fused);
         engine->initStartupThreadContext(nullptr, main);
         engine->continueTasks();
         double x = 0;
@@ -216,20 +217,20 @@ std::uint64_t bitsOf(double x) {
     return bits;
 }
 
-void loopBench(benchmark::State& state, bool bySwitch) {
+void loopBench(benchmark::State& state, bool bySwitch, bool fused = true) {
     Loop& l = loop();
-    l.run(1000, bySwitch);
+    l.run(1000, bySwitch, fused);
     double x = 0, best = 1e9;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        x = l.run(iterations, bySwitch);
+        x = l.run(iterations, bySwitch, fused);
         best = std::min(best, cpuSeconds() - start);
     }
     // A warm loop allocates nothing: the difference of two runs is the loop's share.
     const std::uint64_t before = allocations.load();
-    l.run(1000, bySwitch);
+    l.run(1000, bySwitch, fused);
     const std::uint64_t shortRun = allocations.load() - before;
-    l.run(101000, bySwitch);
+    l.run(101000, bySwitch, fused);
     const std::uint64_t longRun = allocations.load() - before - shortRun;
     const double ns = best * 1e9 / static_cast<double>(iterations);
     state.counters["ns_iter"] = ns;
@@ -243,9 +244,12 @@ void loopBench(benchmark::State& state, bool bySwitch) {
 
 void BM_PCodeLoopGoto(benchmark::State& state) { loopBench(state, false); }
 void BM_PCodeLoopSwitch(benchmark::State& state) { loopBench(state, true); }
+// Every instruction dispatched on its own: what fusion buys.
+void BM_PCodeLoopGotoUnfused(benchmark::State& state) { loopBench(state, false, false); }
 
 BENCHMARK(BM_PCodeLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PCodeLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PCodeLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qel
