@@ -92,9 +92,12 @@ void RunCode::fuse() {
     std::vector<int> runs(instrs_.size(), 0);
     for (std::size_t i = instrs_.size(); i-- > 0;)
         if (chains(instrs_[i])) runs[i] = i + 1 < runs.size() ? runs[i + 1] + 1 : 1;
-    // Reserved whole, so the instructions' pointers stay valid: at most one plan per
-    // instruction and one more per loop.
-    plans_.reserve(2 * instrs_.size());
+    // Reserved whole, so the instructions' pointers stay valid: one plan per instruction
+    // of a run and at most one more per loop.
+    std::size_t planned = 0;
+    for (std::size_t i = 0; i < instrs_.size(); ++i)
+        if (runs[i] >= 2 || is(instrs_[i], PCodeOp::for_test)) ++planned;
+    plans_.reserve(planned);
     for (std::size_t i = 0; i < instrs_.size(); ++i) {
         if (runs[i] < 2) continue;
         RunInstr& r = instrs_[i];
