@@ -69,24 +69,26 @@ namespace {
 
 constexpr std::int64_t iterations = 10'000'000;
 
-// The words of this listing, with the For Count as reference 0; registers: reals 0-2
+// The words of this listing, with the For Count as reference 0 and the Formula, whose
+// code starts by making it the current object, as reference 1; registers: reals 0-2
 // the loop, qdc 1 i, 2 x, 3 the product, 4 the literal 0.5.
 //     000: xfer_real_lit_to_qdc qdc:4 #0.5
 //     004: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1
-//     010: branch_if_false br:31 bool:1 (dest:41)
-//     013: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:28 (dest:41)
-//     020: create_real_scalar qdc:3
-//     022: math3_real_scalar op#3 qdc:3 qdc:2 qdc:4
-//     027: math3_real_scalar op#1 qdc:3 qdc:3 qdc:1
-//     032: assign real l <- r qdc:2 qdc:3
-//     035: for_range_step <For Count> index_real:0 step_real:2
-//     039: branch br:-26 (dest:13)
-//     041: call_return
+//     010: branch_if_false br:33 bool:1 (dest:43)
+//     013: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:30 (dest:43)
+//     020: set_current_device <Formula>
+//     022: create_real_scalar qdc:3
+//     024: math3_real_scalar op#3 qdc:3 qdc:2 qdc:4
+//     029: math3_real_scalar op#1 qdc:3 qdc:3 qdc:1
+//     034: assign real l <- r qdc:2 qdc:3
+//     037: for_range_step <For Count> index_real:0 step_real:2
+//     041: branch br:-28 (dest:13)
+//     043: call_return
 const std::vector<PCodeWord> loopWords{
     1080, 4, 0, 1071644672,  // 0.5: low word, high word
-    1012, 0, 0, 1, 2, 1,      1002, 31, 1,   1014, 0, 0, 1, 2, 1, 28, 1085, 3, 1083, 3, 3, 2, 4,
-    1083, 1, 3, 3, 1,         1095, 2, 3,    1016, 0, 0, 2,  1000, -26, 1032, 1009};
-constexpr int loopHead = 13, loopEnd = 41;
+    1012, 0, 0, 1, 2, 1,      1002, 33, 1,   1014, 0, 0, 1, 2, 1, 30, 1029, 1, 1085, 3,
+    1083, 3, 3, 2, 4,         1083, 1, 3, 3, 1, 1095, 2, 3,   1016, 0, 0, 2,  1000, -28, 1032, 1009};
+constexpr int loopHead = 13, loopEnd = 43;
 
 class LoopHost : public PCodeEngineHost {
 public:
@@ -105,11 +107,14 @@ struct Loop {
         main->name("Main");
         counter = ForCount::new_();
         counter->name("For Count");
+        formula = NPortDevice::new_();
+        formula->name("Formula");
         code = PCode::new_();
         for (int i = 0; i < 3; ++i) code->nextRealVar();
         code->nextByteVar();
         for (int i = 0; i < 4; ++i) code->nextQDCVar();
         code->refer(counter);
+        code->refer(formula);
         words = loopWords;
         code->emit(words);
         code->allocLocalStorage();
@@ -121,6 +126,7 @@ struct Loop {
     ~Loop() {
         engine->free();
         code->free();
+        formula->free();
         counter->free();
         main->free();
     }
@@ -153,6 +159,7 @@ struct Loop {
 
     NPortDevice* main;
     ForCount* counter;
+    NPortDevice* formula;
     PCode* code;
     PCodeEngine* engine;
     LoopHost host;
@@ -164,7 +171,7 @@ Loop& loop() {
     return l;
 }
 
-// The same loop in a CPython function: ns per iteration (the best of three runs, as
+// The same loop in a CPython function: ns per iteration (the best of five runs, as
 // ours, in thread CPU time on both sides so that a busy machine skews neither) and the
 // bits of the final x.
 struct Python {
@@ -178,7 +185,7 @@ struct Python {
             "    return x\n"
             "n = int(sys.argv[1])\n"
             "seconds = 1e9\n"
-            "for _ in range(3):\n"
+            "for _ in range(5):\n"
             "    start = time.thread_time()\n"
             "    x = f(n)\n"
             "    seconds = min(seconds, time.thread_time() - start)\n"
@@ -247,9 +254,9 @@ void BM_PCodeLoopSwitch(benchmark::State& state) { loopBench(state, true); }
 // Every instruction dispatched on its own: what fusion buys.
 void BM_PCodeLoopGotoUnfused(benchmark::State& state) { loopBench(state, false, false); }
 
-BENCHMARK(BM_PCodeLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PCodeLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PCodeLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PCodeLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qel

@@ -23,6 +23,19 @@ RealPlan planRealRun(const RunInstr* head, int n) {
     for (int i = 0; i < n && i < RealPlan::maxLength; ++i) {
         const RunInstr& r = head[i];
         const RealPlan saved = plan;
+        if (r.step == RealStep::Current && plan.numOps == 0) {
+            plan.current = r.device;
+            plan.length = static_cast<std::uint8_t>(i + 1);
+            continue;
+        }
+        if (r.step == RealStep::Current) {
+            RealPlan::Op& op = plan.ops[plan.numOps++];
+            op.step = r.step;
+            op.at = static_cast<std::uint8_t>(i);
+            op.device = r.device;
+            plan.length = static_cast<std::uint8_t>(i + 1);
+            continue;
+        }
         const int sources = r.step == RealStep::Create || r.step == RealStep::Literal ? 0
                             : r.step == RealStep::Assign                                ? 1
                                                                                         : 2;

@@ -4,7 +4,8 @@
 // checks each register of the run once on entry instead of at every step: the
 // distinct registers, which of them the run writes, and the steps on them. Creating a
 // scalar in a register that already holds a Real of its own is nothing to do, so
-// creates leave only their check behind.
+// creates leave only their check behind. A formula's code starts by naming its object
+// the current one; that step rides along.
 
 #include <cstdint>
 
@@ -12,9 +13,10 @@
 
 namespace qel {
 
+class NPortDevice;
 struct RunInstr;
 
-enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal };
+enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current };
 
 struct RealPlan {
     static constexpr int maxRegs = 8;
@@ -27,13 +29,19 @@ struct RealPlan {
         // The source is the value the step before wrote: take it from the machine
         // register instead of waiting for the store.
         bool aLast, bLast;
-        double literal;
+        union {
+            double literal;
+            NPortDevice* device;  // the object a Current step makes current
+        };
     };
 
     std::uint8_t length = 0;  // instructions, creates included
     std::uint8_t numRegs = 0;
     std::uint8_t numOps = 0;
     std::uint8_t written = 0;  // bit k: the run writes reg[k]
+    // The object the run makes current before its first operation, nil if none; later
+    // ones are steps.
+    NPortDevice* current = nullptr;
     std::int32_t reg[maxRegs] = {};
     Op ops[maxLength] = {};
 };
@@ -44,7 +52,7 @@ RealPlan planRealRun(const RunInstr* head, int n);
 
 // Points at[k] at the value of the plan's k-th register; false when one holds no Real
 // or one the run writes is shared with another holder.
-inline bool bindRealPlan(const RealPlan& plan, QDC* const* qdcs, double** at) {
+[[gnu::always_inline]] inline bool bindRealPlan(const RealPlan& plan, QDC* const* qdcs, double** at) {
     for (int k = 0; k < plan.numRegs; ++k) {
         const QDC* q = qdcs[plan.reg[k]];
         if (!q || q->vs->kind != QEL_DOUBLE || (plan.written >> k & 1 && q->refCount != 1)) [[unlikely]]
@@ -54,14 +62,17 @@ inline bool bindRealPlan(const RealPlan& plan, QDC* const* qdcs, double** at) {
     return true;
 }
 
-// Runs the plan's steps on bound registers, each result written through. Answers the
-// step that would divide by zero, having run those before it; nil when all ran.
-inline const RealPlan::Op* runRealPlan(const RealPlan& plan, double* const* at) {
+// Runs the plan's steps on bound registers, each result written through, and sets the
+// current object where the run does. Answers the step that would divide by zero,
+// having run those before it; nil when all ran.
+[[gnu::always_inline]] inline const RealPlan::Op* runRealPlan(const RealPlan& plan, double* const* at, NPortDevice*& current) {
+    if (plan.current) current = plan.current;
     double last = 0;
     for (const RealPlan::Op *op = plan.ops, *end = op + plan.numOps; op != end; ++op) {
         const auto a = [&] { return op->aLast ? last : *at[op->a]; };
         const auto b = [&] { return op->bLast ? last : *at[op->b]; };
         switch (op->step) {
+        case RealStep::Current: current = op->device; continue;
         case RealStep::Literal: last = op->literal; break;
         case RealStep::Assign: last = a(); break;
         case RealStep::Add: last = a() + b(); break;

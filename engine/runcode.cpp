@@ -76,6 +76,8 @@ void RunCode::fuse() {
             r.step = RealStep::Assign;
             r.reg[0] = ip[1];
             r.reg[1] = ip[2];
+        } else if (is(r, PCodeOp::set_current_device)) {
+            r.step = RealStep::Current;
         } else if (is(r, PCodeOp::math3_real_scalar) && ip[1] >= 1 && ip[1] <= 4) {
             r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + ip[1] - 1);
             r.reg[0] = ip[2];

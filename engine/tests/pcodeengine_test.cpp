@@ -48,9 +48,10 @@ TEST_P(PCodeEngineTest, FormulaLoopsSwitchAtTheSameInstructionsInEveryBuild) {
 
 // A loop of pure real arithmetic, alone on the processor, runs many slices in one
 // dispatch in a fused build: x accumulates 1/(k - i) for i up to 50. With k past the
-// range it ends normally; with k = 11 it divides by zero inside a turn and the handler
-// takes over. Where Main then yields to the thread it creates shows that its slice is
-// the one plain dispatch leaves, in both cases.
+// range it ends normally; with k = 11 it divides by zero inside a turn, the Formula the
+// turn made current is stopped, and the handler takes over. Where Main then yields to
+// the thread it creates shows that its slice is the one plain dispatch leaves, in both
+// cases.
 TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
     loadGolden("pcode_hotloop.txt");
     ScriptedDevice* main = named["Main"];
