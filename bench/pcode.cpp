@@ -225,8 +225,10 @@ std::uint64_t bitsOf(double x) {
 }
 
 void loopBench(benchmark::State& state, bool bySwitch, bool fused = true) {
+    // Python first, then a full untimed run: the processor is at speed when timing starts.
+    const Python& py = python();
     Loop& l = loop();
-    l.run(1000, bySwitch, fused);
+    l.run(iterations, bySwitch, fused);
     double x = 0, best = 1e9;
     for (auto _ : state) {
         const double start = cpuSeconds();
@@ -243,9 +245,9 @@ void loopBench(benchmark::State& state, bool bySwitch, bool fused = true) {
     state.counters["ns_iter"] = ns;
     state.counters["instr_iter"] = l.countedPerIteration();
     state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 100000.0;
-    state.counters["python_ns_iter"] = python().nsPerIteration;
-    state.counters["ratio"] = ns > 0 ? python().nsPerIteration / ns : 0;
-    state.counters["x_matches_python"] = bitsOf(x) == python().xBits ? 1 : 0;
+    state.counters["python_ns_iter"] = py.nsPerIteration;
+    state.counters["ratio"] = ns > 0 ? py.nsPerIteration / ns : 0;
+    state.counters["x_matches_python"] = bitsOf(x) == py.xBits ? 1 : 0;
     state.SetLabel("x=" + std::to_string(x));
 }
 
