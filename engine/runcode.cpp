@@ -19,6 +19,13 @@ bool isLogRange(const NPortDevice* device) {
     return device && std::strcmp(device->class_()->name(), "LogSequence") == 0;
 }
 
+// The variable instructions that keep what they found by name.
+bool findsByName(PCodeWord op) {
+    return op == static_cast<PCodeWord>(PCodeOp::xfer_declVar) ||
+           op == static_cast<PCodeWord>(PCodeOp::eval_assign_global) ||
+           op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
+}
+
 }  // namespace
 
 RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
@@ -27,6 +34,10 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     words_.push_back(0);
     const std::vector<LinkedInstr>& linked = linked_.instrs();
     instrs_.resize(linked.size());
+    // Sized once, so the instructions' pointers stay valid.
+    names_.resize(static_cast<std::size_t>(
+        std::count_if(linked.begin(), linked.end(), [](const LinkedInstr& l) { return findsByName(l.op); })));
+    std::size_t named = 0;
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -40,6 +51,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
         r.literal = 0;
         r.plan = nullptr;
+        r.names = nullptr;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -51,6 +63,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             info->operands[0].kind == FieldKind::Object)
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
+        if (findsByName(l.op)) r.names = &names_[named++];
         if (op == PCodeOp::for_test || op == PCodeOp::for_range_step)
             for (int k = 0; k < (op == PCodeOp::for_test ? 4 : 2); ++k) r.reg[k] = r.ip[2 + k];
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codelinker.h"
+#include "engine/namecache.h"
 #include "engine/pcodeop.h"
 #include "engine/realplan.h"
 
@@ -30,6 +31,7 @@ struct RunInstr {
     std::int32_t reg[4];
     double literal;               // a chain's real literal
     const RealPlan* plan;         // a chain's, from here; a fused loop's, of its body
+    NameCache* names;             // a variable instruction's find by name
     const PCodeWord* ip;          // the opcode word; operands follow
     const RunInstr* target;       // where the branch goes, nil without one
     NPortDevice* device;          // the first operand's object, when it names one
@@ -79,6 +81,7 @@ private:
     LinkedCode linked_;
     std::vector<RunInstr> instrs_;
     std::vector<RealPlan> plans_;
+    std::vector<NameCache> names_;
     const CodeRefs* refs_;
 };
 

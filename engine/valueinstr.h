@@ -25,6 +25,7 @@
 namespace qel {
 
 class CodeRefs;
+struct NameCache;
 class Object;
 
 // Values in registers.
@@ -95,10 +96,14 @@ void comObjGetProp(const PCodeWord* ip, RegisterFiles& regs);
 // Variables.
 void getGlobalByName(const PCodeWord* ip, RegisterFiles& regs, Object* current);
 void getGlobalByNameNoCopy(const PCodeWord* ip, RegisterFiles& regs, Object* current);
-void evalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current);
+// With a cache, a declared variable found once is found again without its name, and a
+// Real, Int32 or complex value goes into the variable's and the register's own
+// containers in place.
+void evalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, NameCache* cache = nullptr);
 void setEvalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current);
-void evalAssignGlobalNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, Object* current);
-void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
+void evalAssignGlobalNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, Object* current,
+                                  NameCache* cache = nullptr);
+void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, NameCache* cache = nullptr);
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
 void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
 void getLibraryByName(const PCodeWord* ip, RegisterFiles& regs);

@@ -2,9 +2,11 @@
 // globals, declared variables of an owner object, and libraries.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/coderefs.h"
+#include "engine/namecache.h"
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
 #include "runtime/qdccreate.h"
@@ -25,6 +27,32 @@ namespace {
 Object* (*libraryFinder)(const char* name) = nullptr;
 
 QDC* handleOf(const Container* value) { return value ? const_cast<QDC*>(value->qdp()) : nullptr; }
+
+// The bytes of a scalar whose value is all in its block; 0 for any other value.
+std::size_t fixedScalarBytes(const QDC* q) {
+    switch (q->vs->kind) {
+    case QEL_LONG: return sizeof(std::int32_t);
+    case QEL_DOUBLE: return sizeof(double);
+    case QEL_COMPLEX:
+    case QEL_PCOMPLEX: return 2 * sizeof(double);
+    default: return 0;
+    }
+}
+
+// Writes the value into the destination's own block when the destination is its only
+// holder's and a scalar of the same such kind; false otherwise.
+bool copiedInPlace(QDC* dest, const QDC* value) {
+    if (!dest || !value || dest == value || dest->refCount != 1 || dest->vs->kind != value->vs->kind) return false;
+    const std::size_t n = fixedScalarBytes(value);
+    if (n == 0) return false;
+    std::memcpy(dest->data, value->data, n);
+    return true;
+}
+
+// A copy of the value into the register, in place when it can be.
+void copyInto(QDC*& reg, const QDC* value) {
+    if (!copiedInPlace(reg, value)) put(reg, value ? qdcCopy(value) : nullptr);
+}
 
 QDC* libraryValue(Object* library) {
     Owned<LibCont> value(static_cast<LibCont*>(LibCont::new_()));
@@ -113,10 +141,38 @@ bool storeDeclared(NameScope* scope, const char* name, const Container* value) {
     return true;
 }
 
-void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, AssignForm form) {
+DeclSymTab* declTableOf(Object* owner);
+
+// The declared variable a cache holds for this look-up, stored in place: the table owns
+// its value, nobody else holds it, and the new value is a scalar of its kind, so the
+// declaration check has nothing to convert. False leaves everything as it was.
+bool storedInPlace(const NameCache* cache, Object* current, QDC* rhs) {
+    if (!cache || cache->generation != DeclSymTab::generation() || cache->current != current) return false;
+    DeclSymTab* table = cache->table;
+    const int i = cache->offset;
+    if (!table->isOwnedAtOffset(i)) return false;
+    const Container* held = table->valueAtOffset(i);
+    if (!held || !copiedInPlace(handleOf(held), rhs)) return false;
+    table->setSetYetAtOffset(i);
+    return true;
+}
+
+// After a store by name: where the variable is, when a table declares it.
+void remember(NameCache* cache, Object* current, NameScope* scope, const char* name) {
+    if (!cache || !scope) return;
+    DeclSymTab* table = declTableOf(scope->findClosestContextDeclaringVariable(name));
+    const int i = table ? table->offsetOfNameEvenIfNotSet(name) : -1;
+    if (i >= 0) *cache = {DeclSymTab::generation(), current, table, i};
+}
+
+void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, AssignForm form, NameCache* cache) {
+    QDC* rhs = regs.qdcs[ip[2]];
+    if (form != AssignForm::Set && storedInPlace(cache, current, rhs)) {
+        copyInto(slot(regs, ip[1]), rhs);
+        return;
+    }
     const std::string text = wordText(ip + 3);
     const char* name = text.c_str();
-    QDC* rhs = regs.qdcs[ip[2]];
     const bool standard = is50CompatMode();
     if (form == AssignForm::Set) {
         if (!standard) source()->errorNumberWithStr(999, "should not have parsed SET");
@@ -130,6 +186,8 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
             // An assignment makes no variable: only an existing global takes the value.
             if (Hal::offsetOfGlobalName(name) < 0) source()->errorNumberWithStr(603, name);
             Hal::atGlobalSymbolPutValue(name, value.get());
+        } else {
+            remember(cache, current, scope, name);
         }
     } else {
         NsItem item;
@@ -146,9 +204,11 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
                 Hal::atGlobalSymbolPutValue(name, value.get());
             else if (!storeDeclared(scope, name, value.get()))
                 source()->errorNumberWithStr(603, name);
+            else
+                remember(cache, current, scope, name);
         }
     }
-    put(slot(regs, ip[1]), rhs ? qdcCopy(rhs) : nullptr);
+    copyInto(slot(regs, ip[1]), rhs);
 }
 
 // The declared variables an owner object holds: the table itself, or the one it
@@ -187,25 +247,32 @@ void getGlobalByNameNoCopy(const PCodeWord* ip, RegisterFiles& regs, Object* cur
     getGlobal(ip, regs, current, false);
 }
 
-void evalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current) {
-    assignGlobal(ip, regs, current, AssignForm::Plain);
+void evalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, NameCache* cache) {
+    assignGlobal(ip, regs, current, AssignForm::Plain, cache);
 }
 
 void setEvalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current) {
-    assignGlobal(ip, regs, current, AssignForm::Set);
+    assignGlobal(ip, regs, current, AssignForm::Set, nullptr);
 }
 
-void evalAssignGlobalNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, Object* current) {
-    assignGlobal(ip, regs, current, AssignForm::NoDefaultProperty);
+void evalAssignGlobalNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, Object* current, NameCache* cache) {
+    assignGlobal(ip, regs, current, AssignForm::NoDefaultProperty, cache);
 }
 
-void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
-    const std::string name = wordText(ip + 3);
-    DeclSymTab* table = declTableOf(refs.object(ip[2]));
-    const int i = declOffset(table, name.c_str());
-    if (!table->setYetAtOffset(i)) source()->errorNumberWithStr(445, name.c_str());
-    QDC* handle = handleOf(table->valueAtOffset(i));
-    put(slot(regs, ip[1]), handle ? qdcCopy(handle) : nullptr);
+void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, NameCache* cache) {
+    DeclSymTab* table = nullptr;
+    int i = -1;
+    if (cache && cache->generation == DeclSymTab::generation()) {
+        table = cache->table;
+        i = cache->offset;
+    } else {
+        const std::string name = wordText(ip + 3);
+        table = declTableOf(refs.object(ip[2]));
+        i = declOffset(table, name.c_str());
+        if (cache) *cache = {DeclSymTab::generation(), nullptr, table, i};
+    }
+    if (!table->setYetAtOffset(i)) source()->errorNumberWithStr(445, wordText(ip + 3).c_str());
+    copyInto(slot(regs, ip[1]), handleOf(table->valueAtOffset(i)));
 }
 
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {

@@ -1,5 +1,6 @@
 #include "values/declsymtab.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,10 @@ QEL_DEFINE_CLASS(DeclSymTab, "#@ii$",
                  QEL_METHOD("declaredVar:matches:", &DeclSymTab::declaredVarMatches));
 
 namespace {
+
+std::atomic<std::uint32_t> generationCount{1};
+
+void moved() { generationCount.fetch_add(1, std::memory_order_relaxed); }
 
 void sendEventSinkMessage(ComObject* value, bool connect) {
     if (connect)
@@ -109,7 +114,10 @@ int DeclSymTab::firstSet(const char* name) const {
     return entries_.find(name, [](const Entry& entry) { return entry.setYet != 0; });
 }
 
+std::uint32_t DeclSymTab::generation() { return generationCount.load(std::memory_order_relaxed); }
+
 DeclSymTab* DeclSymTab::capacity(int n) {
+    moved();
     entries_.resize(n, [this](Entry& entry) { drop(entry); });
     return this;
 }
@@ -117,6 +125,7 @@ DeclSymTab* DeclSymTab::capacity(int n) {
 DeclSymTab* DeclSymTab::addNameValueOwnedSetYetIsOverWritable(const char* name, Container* value,
                                                               std::uint8_t owned, std::uint8_t setYet,
                                                               std::uint8_t overWritable) {
+    moved();
     Entry& entry = entries_.append(name, [this](Entry& e) { drop(e); });
     entry.value = value;
     entry.owned = owned;
@@ -166,6 +175,11 @@ std::uint8_t DeclSymTab::setYetAtOffset(int i) const {
 std::uint8_t DeclSymTab::isOverWritableAtOffset(int i) const {
     checkOffset(i);
     return entries_[i].overWritable;
+}
+
+std::uint8_t DeclSymTab::isOwnedAtOffset(int i) const {
+    checkOffset(i);
+    return entries_[i].owned;
 }
 
 DeclSymTab* DeclSymTab::setSetYetAtOffset(int i) {
@@ -220,6 +234,7 @@ DeclSymTab* DeclSymTab::destroyEventSinkOfAt(Container* value, int i) {
 
 Object* DeclSymTab::removeSymbol(const char* name) {
     const int i = offsetOfNameEvenIfNotSet(name);
+    moved();
     if (i >= 0) entries_.removeAt(i, [this](Entry& entry) { drop(entry); });
     return nullptr;
 }
@@ -293,6 +308,7 @@ Object* DeclSymTab::copy() const {
 }
 
 Object* DeclSymTab::free() {
+    moved();
     entries_.release([this](Entry& entry) { drop(entry); });
     return super::free();
 }

@@ -26,6 +26,10 @@ EventSinkHook declSymTabEventSinkHook(EventSinkHook hook);
 class DeclSymTab : public DepObject {
     QEL_CLASS(DeclSymTab, DepObject)
 public:
+    // Counts changes to which names any table holds and where: a variable found once
+    // stays at its place until this moves.
+    static std::uint32_t generation();
+
     int size() const { return entries_.size(); }
     int capacity() const { return entries_.capacity(); }
     // At least 8 places; entries beyond n are dropped with their names and owned values.
@@ -52,6 +56,7 @@ public:
     Container* valueAtOffset(int i) const;
     std::uint8_t setYetAtOffset(int i) const;
     std::uint8_t isOverWritableAtOffset(int i) const;
+    std::uint8_t isOwnedAtOffset(int i) const;
     DeclSymTab* setSetYetAtOffset(int i);
 
     // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/namecache.h"
 #include "engine/tests/valuemachine.h"
 #include "engine/valueinstr.h"
 #include "expr/tests/evalfixture.h"
@@ -165,6 +166,43 @@ TEST_F(VariablesTest, DeclaredVariablesOfAnOwner) {
         EXPECT_EQ(m.real(1), 8);
         EXPECT_NE(m.reg(1), m.reg(2));
     }
+    table->free();
+}
+
+// Found once, a declared variable is read without its name into the register's own
+// container, while another holder of a register's container keeps its value, and a
+// change to the table's names is noticed.
+TEST_F(VariablesTest, ADeclaredVariableFoundOnceIsReadInPlace) {
+    ModeScope mode(COMPAT_50);
+    DeclSymTab* table = static_cast<DeclSymTab*>(DeclSymTab::new_());
+    table->addNameValueOwnedSetYetIsOverWritable("v", real(1), 1, 1, 1);
+    m.refNames = {"Main"};
+    m.refs.add(table);
+    NameCache cache;
+    m.names = &cache;
+    m.run("xfer_declVar to qdc 1 <Main> len:1 v");
+    const QDC* mine = m.reg(1);
+    m.setReal(2, 8);
+    m.run("xfer_qdc to declVar_NO_SET_DEFPROP  qdc:2 <Main> len:1 v");
+    m.run("xfer_declVar to qdc 1 <Main> len:1 v");
+    EXPECT_EQ(m.real(1), 8);
+    EXPECT_EQ(m.reg(1), mine) << "read into the register's own container";
+
+    m.share(3, 1);
+    m.setReal(2, 9);
+    m.run("xfer_qdc to declVar_NO_SET_DEFPROP  qdc:2 <Main> len:1 v");
+    m.run("xfer_declVar to qdc 1 <Main> len:1 v");
+    EXPECT_EQ(m.real(1), 9);
+    EXPECT_EQ(m.real(3), 8) << "the other holder keeps its value";
+
+    // v moves to another place: the next read finds it there.
+    table->removeSymbol("v");
+    table->addNameValueOwnedSetYetIsOverWritable("w", real(5), 1, 1, 1);
+    table->addNameValueOwnedSetYetIsOverWritable("v", real(6), 1, 1, 1);
+    m.run("xfer_declVar to qdc 1 <Main> len:1 v");
+    EXPECT_EQ(m.real(1), 6);
+    table->removeSymbol("v");
+    EXPECT_EQ(m.raises("xfer_declVar to qdc 1 <Main> len:1 v").code, 603);
     table->free();
 }
 

@@ -82,10 +82,10 @@ bool ValueMachine::run(const std::string& text) {
     case PCodeOp::comObjGetProp: comObjGetProp(ip, r); break;
     case PCodeOp::get_global_by_name: getGlobalByName(ip, r, current); break;
     case PCodeOp::get_global_by_name_NO_COPY: getGlobalByNameNoCopy(ip, r, current); break;
-    case PCodeOp::eval_assign_global: evalAssignGlobal(ip, r, current); break;
+    case PCodeOp::eval_assign_global: evalAssignGlobal(ip, r, current, names); break;
     case PCodeOp::set_eval_assign_global: setEvalAssignGlobal(ip, r, current); break;
-    case PCodeOp::eval_assign_global_NO_SET_DEFPROP: evalAssignGlobalNoSetDefProp(ip, r, current); break;
-    case PCodeOp::xfer_declVar: xferDeclVar(ip, r, refs); break;
+    case PCodeOp::eval_assign_global_NO_SET_DEFPROP: evalAssignGlobalNoSetDefProp(ip, r, current, names); break;
+    case PCodeOp::xfer_declVar: xferDeclVar(ip, r, refs, names); break;
     case PCodeOp::xfer_qdc_to_declVar: xferQdcToDeclVar(ip, r, refs); break;
     case PCodeOp::xfer_qdc_to_declVar_NO_SET_DEFPROP: xferQdcToDeclVarNoSetDefProp(ip, r, refs); break;
     case PCodeOp::get_Library_by_name: getLibraryByName(ip, r); break;

@@ -14,6 +14,7 @@
 namespace qel {
 
 class Object;
+struct NameCache;
 
 // What a raise left: its number, message and information lines.
 struct RaisedInfo {
@@ -62,6 +63,9 @@ public:
     CodeRefs refs;
     // Names in listings (<name> and function rows) resolve through refs by this table.
     std::vector<std::string> refNames;
+    // Given, the variable instructions keep what they find by name there, as the engine's
+    // do for the rest of a run.
+    NameCache* names = nullptr;
 
 private:
     std::vector<QDC*> qdcs_;

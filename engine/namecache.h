@@ -1,0 +1,22 @@
+#pragma once
+
+// What a variable instruction found by name, kept for the rest of a run: the declared
+// variable's table and place. It is trusted while no table anywhere has changed which
+// names it holds (DeclSymTab::generation) and, for a look-up through the current
+// object's scope, while that object is the same.
+
+#include <cstdint>
+
+namespace qel {
+
+class DeclSymTab;
+class Object;
+
+struct NameCache {
+    std::uint32_t generation = 0;  // 0: nothing found yet
+    Object* current = nullptr;
+    DeclSymTab* table = nullptr;
+    std::int32_t offset = -1;
+};
+
+}  // namespace qel
