@@ -1,6 +1,10 @@
 #include "engine/realplan.h"
 
+#include "engine/namecache.h"
 #include "engine/runcode.h"
+#include "model/nportdev.h"
+#include "values/container.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
@@ -17,23 +21,74 @@ int indexOf(RealPlan& plan, std::int32_t reg) {
 
 }  // namespace
 
+bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** at) {
+    for (int v = 0; v < plan.numVars; ++v) {
+        const RealPlan::Var& var = plan.vars[v];
+        const NameCache& found = *var.names;
+        if (found.generation != DeclSymTab::generation()) return false;
+        DeclSymTab* table = found.table;
+        const int i = found.offset;
+        if (!table->setYetAtOffset(i)) return false;
+        const Container* held = table->valueAtOffset(i);
+        const QDC* q = held ? held->qdp() : nullptr;
+        if (!q || q->vs->kind != QEL_DOUBLE) return false;
+        const Object* storesFrom = var.currentKnown ? var.current : current;
+        if (var.store && (found.current != storesFrom || !table->isOwnedAtOffset(i) || q->refCount != 1)) return false;
+        at[RealPlan::maxRegs + v] = static_cast<double*>(q->data);
+    }
+    return true;
+}
+
 RealPlan planRealRun(const RunInstr* head, int n) {
     RealPlan plan;
     int lastWritten = -1;
+    bool currentKnown = false;
+    NPortDevice* current = nullptr;
+    const auto addOp = [&](const RunInstr& r, int i, RealStep step, int dest, int a, bool aLast) {
+        RealPlan::Op& op = plan.ops[plan.numOps++];
+        op.step = step;
+        op.at = static_cast<std::uint8_t>(i);
+        op.dest = static_cast<std::uint8_t>(dest);
+        op.a = static_cast<std::uint8_t>(a);
+        op.aLast = aLast;
+        op.literal = r.literal;
+        lastWritten = dest;
+    };
     for (int i = 0; i < n && i < RealPlan::maxLength; ++i) {
         const RunInstr& r = head[i];
         const RealPlan saved = plan;
-        if (r.step == RealStep::Current && plan.numOps == 0) {
-            plan.current = r.device;
+        if (r.step == RealStep::Current) {
+            if (plan.numOps == 0) {
+                plan.current = r.device;
+            } else {
+                RealPlan::Op& op = plan.ops[plan.numOps++];
+                op.step = r.step;
+                op.at = static_cast<std::uint8_t>(i);
+                op.device = r.device;
+            }
+            currentKnown = true;
+            current = r.device;
             plan.length = static_cast<std::uint8_t>(i + 1);
             continue;
         }
-        if (r.step == RealStep::Current) {
-            RealPlan::Op& op = plan.ops[plan.numOps++];
-            op.step = r.step;
-            op.at = static_cast<std::uint8_t>(i);
-            op.device = r.device;
+        if (r.step == RealStep::Load || r.step == RealStep::Store) {
+            const int dest = indexOf(plan, r.reg[0]);
+            const int source = r.step == RealStep::Store ? indexOf(plan, r.reg[1]) : 0;
+            if (dest < 0 || source < 0 || plan.numVars == RealPlan::maxVars) {
+                plan = saved;
+                break;
+            }
+            const int v = plan.numVars++;
+            plan.vars[v] = {r.names, r.step == RealStep::Store, currentKnown, current};
+            plan.written = static_cast<std::uint8_t>(plan.written | 1u << dest);
             plan.length = static_cast<std::uint8_t>(i + 1);
+            const int bound = RealPlan::maxRegs + v;
+            if (r.step == RealStep::Load) {
+                addOp(r, i, RealStep::Assign, dest, bound, false);
+            } else {
+                addOp(r, i, RealStep::Assign, bound, source, source == lastWritten);
+                addOp(r, i, RealStep::Assign, dest, source, true);
+            }
             continue;
         }
         const int sources = r.step == RealStep::Create || r.step == RealStep::Literal ? 0

@@ -91,6 +91,13 @@ void RunCode::fuse() {
             r.reg[1] = ip[2];
         } else if (is(r, PCodeOp::set_current_device)) {
             r.step = RealStep::Current;
+        } else if (is(r, PCodeOp::xfer_declVar)) {
+            r.step = RealStep::Load;
+            r.reg[0] = ip[1];
+        } else if (is(r, PCodeOp::eval_assign_global) || is(r, PCodeOp::eval_assign_global_NO_SET_DEFPROP)) {
+            r.step = RealStep::Store;
+            r.reg[0] = ip[1];
+            r.reg[1] = ip[2];
         } else if (is(r, PCodeOp::math3_real_scalar) && ip[1] >= 1 && ip[1] <= 4) {
             r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + ip[1] - 1);
             r.reg[0] = ip[2];

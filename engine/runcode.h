@@ -49,8 +49,8 @@ public:
     // for_range_step, then the branch back to the loop's for_test, and the for_test.
     static constexpr std::uint16_t loopStepHandler = 237;
     // A run of create_real_scalar, xfer_real_lit_to_qdc, math3_real_scalar (the four
-    // arithmetic operations), assign_real and set_current_device, passing each result
-    // on in a machine register.
+    // arithmetic operations), assign_real, set_current_device, xfer_declVar and
+    // eval_assign_global, passing each result on in a machine register.
     static constexpr std::uint16_t realChainHandler = 238;
     // A loop whose for_test, one real run as its whole body, for_range_step and branch
     // back run together turn after turn while the thread keeps the processor.

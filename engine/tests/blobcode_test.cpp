@@ -23,14 +23,16 @@
 
 namespace qel {
 
-// A formula object as the compiler meets it: its own code, written from its expression
-// with its data inputs as Real names in the registers of their pins.
+// A formula object as the compiler meets it: its own code, which makes it the current
+// object and is written from its expression with its data inputs as Real names in the
+// registers of their pins.
 class FormulaObject : public GraphKind {
     QEL_CLASS(FormulaObject, GraphKind)
 public:
     bool canGenOwnPCode() const override { return true; }
     void genPCodeInto(Object* target) override {
         auto* code = static_cast<PCode*>(target);
+        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
         RegisterTable registers;
         Owned<TermSymTab> types(TermSymTab::new_());
         for (std::int16_t i = 1; i <= numInputs(); ++i) {
