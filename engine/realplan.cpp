@@ -1,5 +1,7 @@
 #include "engine/realplan.h"
 
+#include <cstring>
+
 #include "engine/namecache.h"
 #include "engine/runcode.h"
 #include "model/nportdev.h"
@@ -86,8 +88,10 @@ RealPlan planRealRun(const RunInstr* head, int n) {
             if (r.step == RealStep::Load) {
                 addOp(r, i, RealStep::Assign, dest, bound, false);
             } else {
-                addOp(r, i, RealStep::Assign, bound, source, source == lastWritten);
-                addOp(r, i, RealStep::Assign, dest, source, true);
+                // Into the variable and into the result register.
+                addOp(r, i, RealStep::Store, bound, source, source == lastWritten);
+                plan.ops[plan.numOps - 1].b = static_cast<std::uint8_t>(dest);
+                lastWritten = dest;
             }
             continue;
         }
@@ -115,7 +119,48 @@ RealPlan planRealRun(const RunInstr* head, int n) {
         op.literal = r.literal;
         lastWritten = dest;
     }
+    for (int k = 0; k < plan.numOps; ++k) {
+        RealPlan::Op& literal = plan.ops[k];
+        if (literal.step != RealStep::Literal) continue;
+        literal.invariant = true;
+        for (int j = 0; j < plan.numOps; ++j) {
+            const RealPlan::Op& other = plan.ops[j];
+            if (j != k && other.step != RealStep::Current &&
+                (other.dest == literal.dest || (other.step == RealStep::Store && other.b == literal.dest)))
+                literal.invariant = false;
+        }
+    }
     return plan;
+}
+
+int bindSteps(const RealPlan& plan, double* const* at, bool inLoop, BoundStep* steps) {
+    int n = 0;
+    // The bound value the kept steps wrote last, which alone may be passed on.
+    int last = -1;
+    for (int k = 0; k < plan.numOps; ++k) {
+        const RealPlan::Op& op = plan.ops[k];
+        if (inLoop && op.step == RealStep::Literal && op.invariant &&
+            std::memcmp(at[op.dest], &op.literal, sizeof op.literal) == 0)
+            continue;
+        BoundStep& s = steps[n++];
+        s.step = op.step;
+        s.at = op.at;
+        if (op.step == RealStep::Current) {
+            s.device = op.device;
+            continue;
+        }
+        s.dest = at[op.dest];
+        s.a = at[op.a];
+        s.b = at[op.b];
+        s.aLast = op.aLast && op.a == last;
+        s.bLast = op.bLast && op.b == last && op.step != RealStep::Store;
+        if (op.step == RealStep::Store)
+            s.result = at[op.b];
+        else
+            s.literal = op.literal;
+        last = op.step == RealStep::Store ? op.b : op.dest;
+    }
+    return n;
 }
 
 }  // namespace qel

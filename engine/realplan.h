@@ -31,10 +31,13 @@ struct RealPlan {
     struct Op {
         RealStep step;
         std::uint8_t at;  // the instruction's offset from the plan's first
-        std::uint8_t dest, a, b;  // indexes of bound values
+        std::uint8_t dest, a, b;  // indexes of bound values; a Store's result is b
         // The source is the value the step before wrote: take it from the machine
         // register instead of waiting for the store.
         bool aLast, bLast;
+        // A literal into a register nothing else in the run writes: a loop that finds
+        // it there already need not write it again.
+        bool invariant;
         union {
             double literal;
             NPortDevice* device;  // the object a Current step makes current
@@ -59,8 +62,22 @@ struct RealPlan {
     };
     std::uint8_t numVars = 0;
     Var vars[maxVars] = {};
-    // A store is two: into the variable and into the result register.
-    Op ops[2 * maxLength] = {};
+    Op ops[maxLength] = {};
+};
+
+// A step of a plan with its operands' addresses resolved on the bound values.
+struct BoundStep {
+    double* a;
+    double* b;
+    double* dest;
+    union {
+        double literal;
+        double* result;        // a Store's result register
+        NPortDevice* device;   // a Current step's object
+    };
+    RealStep step;
+    bool aLast, bLast;
+    std::uint8_t at;
 };
 
 // The plan of the longest run from head within the limits, head[0..n) being decoded
@@ -86,31 +103,42 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
     return plan.numVars == 0 || bindRealPlanVariables(plan, current, at);
 }
 
-// Runs the plan's steps on bound registers, each result written through, and sets the
-// current object where the run does. Answers the step that would divide by zero,
-// having run those before it; nil when all ran.
-[[gnu::always_inline]] inline const RealPlan::Op* runRealPlan(const RealPlan& plan, double* const* at, NPortDevice*& current) {
-    if (plan.current) current = plan.current;
+// Resolves the plan's steps on the bound values into steps; answers how many. For the
+// turns of a loop (inLoop), an invariant literal whose register holds it already is
+// left out, and the steps after it read memory instead.
+int bindSteps(const RealPlan& plan, double* const* at, bool inLoop, BoundStep* steps);
+
+// Runs the steps, each result written through, after making first current when there
+// is one, and sets the current object where the run does. Answers the step that would
+// divide by zero, having run those before it; nil when all ran.
+[[gnu::always_inline]] inline const BoundStep* runSteps(const BoundStep* steps, int n, NPortDevice* first,
+                                                        NPortDevice*& current) {
+    if (first) current = first;
     double last = 0;
-    for (const RealPlan::Op *op = plan.ops, *end = op + plan.numOps; op != end; ++op) {
-        const auto a = [&] { return op->aLast ? last : *at[op->a]; };
-        const auto b = [&] { return op->bLast ? last : *at[op->b]; };
-        switch (op->step) {
-        case RealStep::Current: current = op->device; continue;
-        case RealStep::Literal: last = op->literal; break;
+    for (const BoundStep *s = steps, *end = steps + n; s != end; ++s) {
+        const auto a = [&] { return s->aLast ? last : *s->a; };
+        const auto b = [&] { return s->bLast ? last : *s->b; };
+        switch (s->step) {
+        case RealStep::Current: current = s->device; continue;
+        case RealStep::Literal: last = s->literal; break;
         case RealStep::Assign: last = a(); break;
+        case RealStep::Store:
+            last = a();
+            *s->result = last;
+            break;
         case RealStep::Add: last = a() + b(); break;
         case RealStep::Subtract: last = a() - b(); break;
         case RealStep::Multiply: last = a() * b(); break;
-        default: {
+        case RealStep::Divide: {
             const double divisor = b();
             if (divisor == 0) [[unlikely]]
-                return op;
+                return s;
             last = a() / divisor;
             break;
         }
+        default: __builtin_unreachable();  // planning makes no other steps
         }
-        *at[op->dest] = last;
+        *s->dest = last;
     }
     return nullptr;
 }
