@@ -17,11 +17,13 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(Context, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@@@@@@@sCCCiii*CCC@Cii@@@",
-                 QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear));
+                 QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear),
+                 QEL_METHOD("declaredVars", &Context::declaredVars));
 
 namespace {
 
@@ -92,10 +94,13 @@ Object* Context::free() {
     }
     clear();
     inferredState_ = inferenceSuspended;
-    for (Object** part : {reinterpret_cast<Object**>(&deviceList_), &pCode_, &declaredVars_}) {
+    for (Object** part : {reinterpret_cast<Object**>(&deviceList_), &pCode_}) {
         if (*part) (*part)->free();
         *part = nullptr;
     }
+    // After the objects: those that declared a variable withdrew it as they went.
+    if (declaredVars_) declaredVars_->free();
+    declaredVars_ = nullptr;
     inputBuffers_.clear();
     outputBuffers_.clear();
     sc_free(popupTitle_);
