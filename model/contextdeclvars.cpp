@@ -24,8 +24,8 @@ void Context::declareVariableByRefScope(Container* variable, bool byRef, std::in
     // A variable given by value is ours from here on, whatever is raised below.
     Owned<Container> taken(byRef ? nullptr : variable);
     if (scope != contextScope) errorNumberWithStr(999, "bad scope on declared variable");
-    const char* name = variable ? variable->name() : nullptr;
-    if (!name || !*name) errorNumberWithStr(999, "declared variable without a name");
+    if (!variable) errorNumberWithStr(999, "no variable to declare");
+    const char* name = variable->name();
     if (declaredVarEvenNotSet(name)) {
         addErrorInfo("Multiple DeclareVariable objects have the same global name");
         addErrorInfo(name);
@@ -56,7 +56,8 @@ void Context::setDeclaredVariableValue(const char* name, Container* value) {
     if (!declaredVars_) errorNumberWithStrWithStrWithStr(999, "Declared var ", name, "does not exist");
     Container* checked = declaredVars_->declaredVarMatches(name, taken.release());
     Owned<Container> stored(checked);
-    checked->name(name);
+    // Spelled as declared, whatever the assignment's spelling.
+    checked->name(declaredVars_->nameAt(i));
     declaredVars_->atNamePutValue(name, stored.release());
 }
 
