@@ -314,11 +314,11 @@ Context* Context::transformIntoKind(ClassRecord* kind) {
     if (popupPanel_) msgSend(popupPanel_, "model:", 0);
     auto* result = static_cast<Context*>(transformInto(kind));
     for (InBuffer* buffer : result->inputBuffers_)
-        if (buffer) buffer->NPortDevice::context(result);
+        if (buffer) buffer->contextMovedTo(result);
     for (OutBuffer* buffer : result->outputBuffers_)
-        if (buffer) buffer->NPortDevice::context(result);
+        if (buffer) buffer->contextMovedTo(result);
     // The new object has a new address: the objects inside must point at it too.
-    for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->NPortDevice::context(result);
+    for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->contextMovedTo(result);
     if (result->popupPanel_) msgSend(result->popupPanel_, "model:", reinterpret_cast<Word>(result));
     return result;
 }

@@ -77,6 +77,9 @@ public:
     NPortDevice* context() const { return context_; }
     // Moves the object; the variable it declares moves with it.
     virtual NPortDevice* context(NPortDevice* newContext);
+    // Its context changed kind and lives at another address, declarations and all:
+    // only the link follows (the old address is freed, nothing may be asked of it).
+    void contextMovedTo(NPortDevice* moved) { context_ = moved; }
 
     // The variable an object declares in its context (variable kinds override these;
     // the base declares none).

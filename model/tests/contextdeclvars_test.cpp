@@ -37,6 +37,12 @@ public:
 };
 QEL_DEFINE_CLASS(ScopedVariable, nullptr);
 
+// A context kind below Context, as the user function is.
+class OtherKindContext : public Context {
+    QEL_CLASS(OtherKindContext, Context)
+};
+QEL_DEFINE_CLASS(OtherKindContext, nullptr);
+
 namespace {
 
 Container* named(Container* value, const char* name) {
@@ -221,6 +227,21 @@ TEST_F(ContextVariables, ObjectsDeclareTheirVariablesInTheirContext) {
     EXPECT_TRUE(other->declaredVarEvenNotSet("v1"));
     first->free();
     EXPECT_EQ(c->numDeclaredVars(), 0);
+}
+
+// A context that changes kind keeps its declarations and their objects.
+TEST_F(ContextVariables, AContextThatChangesKindKeepsItsDeclarations) {
+    auto* c = Context::new_();
+    auto* object = ScopedVariable::new_();
+    c->addDevice(object);
+    c->declareVariableScope(named(realScalar(0), "x"), NPortDevice::contextScope);
+    Context* changed = c->transformIntoKind(OtherKindContext::classRecord());
+    made.push_back(changed);
+    ASSERT_EQ(changed->numDeclaredVars(), 2);
+    EXPECT_EQ(changed->valueAtOffset(0), object->variable);
+    EXPECT_STREQ(changed->declaredVariableSymbolNameAt(1), "x");
+    object->free();
+    EXPECT_EQ(changed->numDeclaredVars(), 1);
 }
 
 TEST_F(ContextVariables, TheTableIsAnsweredByName) {
