@@ -16,9 +16,10 @@ namespace {
 
 Context* enclosing(const Context* context) { return dynamic_cast<Context*>(context->context()); }
 
-// Taking the value on this path cannot raise: declaredVarMatches answers it unchanged.
+// Storing the value cannot raise: declaredVarMatches answers it unchanged and it can
+// be named.
 bool storesAsGiven(const Container* declared, const Container* value) {
-    return declared && value && declared->evaltype() == value->evaltype() &&
+    return declared && value && !value->isAlternate() && declared->evaltype() == value->evaltype() &&
            declared->numDims() == value->numDims() && !declared->isRecord() && !declared->isCoord() &&
            !declared->isComObject();
 }
