@@ -17,11 +17,13 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(Context, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@@@@@@@sCCCiii*CCC@Cii@@@",
-                 QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear));
+                 QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear),
+                 QEL_METHOD("declaredVars", &Context::declaredVars));
 
 namespace {
 
@@ -92,10 +94,13 @@ Object* Context::free() {
     }
     clear();
     inferredState_ = inferenceSuspended;
-    for (Object** part : {reinterpret_cast<Object**>(&deviceList_), &pCode_, &declaredVars_}) {
+    for (Object** part : {reinterpret_cast<Object**>(&deviceList_), &pCode_}) {
         if (*part) (*part)->free();
         *part = nullptr;
     }
+    // After the objects: those that declared a variable withdrew it as they went.
+    if (declaredVars_) declaredVars_->free();
+    declaredVars_ = nullptr;
     inputBuffers_.clear();
     outputBuffers_.clear();
     sc_free(popupTitle_);
@@ -309,11 +314,11 @@ Context* Context::transformIntoKind(ClassRecord* kind) {
     if (popupPanel_) msgSend(popupPanel_, "model:", 0);
     auto* result = static_cast<Context*>(transformInto(kind));
     for (InBuffer* buffer : result->inputBuffers_)
-        if (buffer) buffer->NPortDevice::context(result);
+        if (buffer) buffer->contextMovedTo(result);
     for (OutBuffer* buffer : result->outputBuffers_)
-        if (buffer) buffer->NPortDevice::context(result);
+        if (buffer) buffer->contextMovedTo(result);
     // The new object has a new address: the objects inside must point at it too.
-    for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->NPortDevice::context(result);
+    for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->contextMovedTo(result);
     if (result->popupPanel_) msgSend(result->popupPanel_, "model:", reinterpret_cast<Word>(result));
     return result;
 }

@@ -5,19 +5,24 @@
 // pins but the sequence pins, the object that stands for the pin inside (InBuffer,
 // OutBuffer). Lines are not kept here: each pin knows its ends. The context numbers
 // its objects for the connect lines of program files, edits its object list, keeps
-// its pin objects in step with its pins and checks its graph before compiling.
+// its pin objects in step with its pins and checks its graph before compiling. It is
+// also a scope: its objects declare variables in it, and the names its formulas use
+// are looked up from it outwards.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "expr/namescope.h"
 #include "model/nportdev.h"
 
 namespace qel {
 
+class DeclSymTab;
 class InBuffer;
 class OutBuffer;
 
-class Context : public NPortDevice {
+class Context : public NPortDevice, public NameScope {
     QEL_CLASS(Context, NPortDevice)
 public:
     // inferredState: the context is being cleared or freed, uncompile does nothing.
@@ -214,6 +219,63 @@ public:
     bool showPopupTitle() const { return showPopupTitle_; }
     bool showPopupBorder() const { return showPopupBorder_; }
 
+    // Declared variables, in the order declared; the table is made by the first
+    // declaration and answered to "declaredVars" (nil before). Names ignore case.
+    DeclSymTab* declaredVars() const { return declaredVars_; }
+    // By value: the context owns the variable, which starts unset and may be reset.
+    void declareVariableScope(Container* variable, std::int16_t scope);
+    // By reference the variable stays its object's, set and never reset or assigned.
+    // A scope but contextScope raises 999, a name declared here already 621; a
+    // variable given by value is freed when the declaration fails.
+    void declareVariableByRefScope(Container* variable, bool byRef, std::int16_t scope) override;
+    void removeDeclaredVariableScope(const char* name, std::int16_t scope) override;
+    // Takes the value: checked against the declaration (444, 999 when not declared
+    // here), converted when the types differ, named after the variable and stored. A
+    // variable declared by reference refuses it (444).
+    void setDeclaredVariableValue(const char* name, Container* value);
+    // The value when set (found); notSetYet when declared without value; nil otherwise.
+    // The flags are only ever set.
+    Container* declaredVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) const;
+    // The declaration's place, set or not; -1 when not declared here.
+    std::int32_t offsetOfNameEvenIfNotSet(const char* name) const;
+    std::int32_t offsetOfVariableName(const char* name) const { return offsetOfNameEvenIfNotSet(name); }
+    std::int32_t offsetOfGlobalName(const char* name) const { return offsetOfNameEvenIfNotSet(name); }
+    bool declaredVarEvenNotSet(const char* name) const override { return offsetOfNameEvenIfNotSet(name) >= 0; }
+    // By place: 401 outside the table; without a table "", nil and false.
+    const char* declaredVariableSymbolNameAt(std::int32_t offset) const;
+    Container* valueAtOffset(std::int32_t offset) const;
+    bool isVariableSetAtOffset(std::int32_t offset) const;
+    bool isOverWritableAtOffset(std::int32_t offset) const;
+    Context* setSetYetAtOffset(std::int32_t offset);
+    std::int32_t numDeclaredVars() const;
+    // This context or a user object inside it, at any depth, declares a variable.
+    bool hasDeclaredVars() const;
+    // Every variable that may be reset loses its value, here and in the user objects
+    // inside; answers 0.
+    std::int32_t unSetAllDeclaredVars();
+    // 445 for a variable without value or declared by reference.
+    Context* unSetOneDeclaredVar(const char* name);
+    // prefix1, prefix2, ...: the first not declared here.
+    std::string nextUndeclaredName(const char* prefix) const override;
+
+    // Name lookup, outwards from this context: the declarations of each enclosing
+    // context up to the main program (a user function's walk ends at itself), then
+    // the main program's names (its declarations and local user functions) and the
+    // undeclared globals. Libraries, global declarations, built-ins and type
+    // libraries are not among them yet.
+    bool findClosestItemNamedInto(const char* name, NsItem* item) override;
+    // 999 in the standard mode.
+    Container* findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) override;
+    bool setClosestDeclaredVariable(const char* name, Container* value) override;
+    // A local user function of the main program; nil for a library's ("lib.func").
+    Object* symFuncNamed(const char* name) override;
+    // The declared value of the nearest declaration, set or not: it fixes the type.
+    Container* declaredValueOf(const char* name) override;
+    // The nearest context declaring the name; a user function's walk goes on outwards.
+    Object* findClosestContextDeclaringVariable(const char* name) override;
+    // Standard mode only (999 otherwise); 603 when no enclosing context declares it.
+    Object* findClosestContextWithLocConVar(const char* name) override;
+
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();
@@ -231,6 +293,10 @@ private:
     void getUserFunctionsFrom(Stream* reader);
     void freeBuffers();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
+    // Fills item from this context's own declaration of the name.
+    bool declaredItemInto(const char* name, NsItem* item) const;
+    // The main program's names and the undeclared globals.
+    bool programItemInto(const char* name, NsItem* item) const;
 
     Collection* deviceList_ = nullptr;
     std::int32_t nextIDNumber_ = 0;
@@ -256,7 +322,7 @@ private:
     std::int32_t inferredState_ = 0;
     std::int32_t hTreeItem_ = 0;
     Object* contextCarrier_ = nullptr;
-    Object* declaredVars_ = nullptr;
+    DeclSymTab* declaredVars_ = nullptr;
     Object* nameSpace_ = nullptr;
     bool showOnExec_ = false;
     bool showPopupTitle_ = true;

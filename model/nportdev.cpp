@@ -274,7 +274,7 @@ int NPortDevice::xyPosn(const NPortDevice* other) const {
 
 NPortDevice* NPortDevice::context(NPortDevice* newContext) {
     if (isInNamespace() && varDeclared_ && context_ && context_ != newContext) {
-        context_->removeDeclaredVariableScope(variableName(), true);
+        context_->removeDeclaredVariableScope(variableName(), contextScope);
         varDeclared_ = false;
         if (!isRunning()) context_->uncompileAll();
     }
@@ -289,7 +289,7 @@ NPortDevice* NPortDevice::context(NPortDevice* newContext) {
         chosen = newContext->nextUndeclaredName(current.c_str());
     Container* variable = variableContainer();
     variable->name(chosen.c_str());
-    newContext->declareVariableByRefScope(variable, true, true);
+    newContext->declareVariableByRefScope(variable, true, contextScope);
     if (chosen != current) setTitle((std::string(defaultVariableName()) + ": " + chosen).c_str());
     if (!isRunning()) newContext->uncompileAll();
     varDeclared_ = true;
@@ -303,17 +303,17 @@ const char* NPortDevice::variableName() const {
 
 NPortDevice* NPortDevice::variableName(const char* text) {
     if (!context_ || sc_strieq(text, variableName())) return this;
-    if (const char* current = variableName()) context_->removeDeclaredVariableScope(std::string(current).c_str(), true);
+    if (const char* current = variableName()) context_->removeDeclaredVariableScope(std::string(current).c_str(), contextScope);
     Container* variable = variableContainer() ? variableContainer() : defaultVariableContainer();
     if (variable) variable->name(text);
-    if (text) context_->declareVariableByRefScope(variable, true, true);
+    if (text) context_->declareVariableByRefScope(variable, true, contextScope);
     if (!isRunning()) context_->uncompileAll();
     return this;
 }
 
 NPortDevice* NPortDevice::undeclareVariableContainer() {
     if (!isInNamespace() || !varDeclared_ || !context_) return this;
-    context_->removeDeclaredVariableScope(variableName(), true);
+    context_->removeDeclaredVariableScope(variableName(), contextScope);
     varDeclared_ = false;
     return this;
 }

@@ -77,6 +77,9 @@ public:
     NPortDevice* context() const { return context_; }
     // Moves the object; the variable it declares moves with it.
     virtual NPortDevice* context(NPortDevice* newContext);
+    // Its context changed kind and lives at another address, declarations and all:
+    // only the link follows (the old address is freed, nothing may be asked of it).
+    void contextMovedTo(NPortDevice* moved) { context_ = moved; }
 
     // The variable an object declares in its context (variable kinds override these;
     // the base declares none).
@@ -119,8 +122,12 @@ public:
     virtual void deviceMoved(const NPortDevice*, NPortDevice*) {}
     virtual void unblockDevice(NPortDevice* device);
     virtual void run(NPortDevice*) {}
-    virtual void removeDeclaredVariableScope(const char*, bool) {}
-    virtual void declareVariableByRefScope(Container*, bool, bool) {}
+    // Scopes of a declared variable; a context takes only its own.
+    static constexpr std::int16_t contextScope = 1;
+    static constexpr std::int16_t libraryScope = 2;
+    static constexpr std::int16_t globalScope = 3;
+    virtual void removeDeclaredVariableScope(const char*, std::int16_t) {}
+    virtual void declareVariableByRefScope(Container*, bool, std::int16_t) {}
     virtual bool declaredVarEvenNotSet(const char*) const { return false; }
     virtual std::string nextUndeclaredName(const char* base) const { return base ? base : ""; }
     virtual void uncompileAll() {}

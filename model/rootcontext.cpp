@@ -1,6 +1,7 @@
 #include "model/rootcontext.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/sctext.h"
 
 namespace qel {
 
@@ -26,6 +27,12 @@ void RootContext::addLocalUF(NPortDevice* function) {
     localFunctions_.push_back(function);
     function->NPortDevice::context(this);
     if (function->IDNumber() == -1) function->IDNumber(nextFuncIDNumber_++);
+}
+
+NPortDevice* RootContext::localFunctionNamed(const char* name) const {
+    for (NPortDevice* function : localFunctions_)
+        if (sc_strieq(function->name(), name)) return function;
+    return nullptr;
 }
 
 RootContext* RootContext::nextFuncIDNumber(std::int32_t id) {

@@ -29,6 +29,8 @@ public:
     // Takes the function over; one numbered -1 gets the next free number.
     void addLocalUF(NPortDevice* function) override;
     const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
+    // The first local function of that name, ignoring case; nil when none.
+    NPortDevice* localFunctionNamed(const char* name) const;
     std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
     RootContext* nextFuncIDNumber(std::int32_t id);
 

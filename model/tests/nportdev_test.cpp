@@ -58,10 +58,10 @@ public:
 class DeclaringContext : public FakeContext {
     QEL_CLASS(DeclaringContext, FakeContext)
 public:
-    void removeDeclaredVariableScope(const char* name, bool) override {
+    void removeDeclaredVariableScope(const char* name, std::int16_t) override {
         std::erase_if(names, [&](const std::string& n) { return sc_strieq(n.c_str(), name); });
     }
-    void declareVariableByRefScope(Container* value, bool, bool) override { names.emplace_back(value->name()); }
+    void declareVariableByRefScope(Container* value, bool, std::int16_t) override { names.emplace_back(value->name()); }
     bool declaredVarEvenNotSet(const char* name) const override {
         return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return sc_strieq(n.c_str(), name); });
     }
