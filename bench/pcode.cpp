@@ -1,6 +1,7 @@
-// The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, as the
-// code generators emit it with x in a register, run 10,000,000 times; against the same
-// loop in a CPython function, spawned in the same run.
+// The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, x a
+// Real declared in the enclosing context, as the compiler emits it, run 10,000,000
+// times; against the same loop in a CPython function, spawned in the same run. A second
+// form keeps x in a register.
 
 #include <benchmark/benchmark.h>
 
@@ -23,11 +24,15 @@
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
+#include "values/real.h"
 
 extern char** environ;
 extern "C" void* __libc_malloc(std::size_t);
@@ -69,9 +74,41 @@ namespace {
 
 constexpr std::int64_t iterations = 10'000'000;
 
-// The words of this listing, with the For Count as reference 0 and the Formula, whose
-// code starts by making it the current object, as reference 1; registers: reals 0-2
-// the loop, qdc 1 i, 2 x, 3 the product, 4 the literal 0.5.
+// The compiler's listing of the program (For Count as reference 0, the Formula 1, the
+// enclosing Context 2, which declares x): the loop runs in a child thread while the
+// main thread waits for it, and reads and stores x by name.
+//     000: clear_all_executed
+//     001: create_thread br:5 id:2 (dest:6)
+//     004: branch br:56 (dest:60)
+//     006: create_real_scalar qdc:1
+//     008: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:0
+//     014: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 br:45 (dest:59)
+//     021: set_current_device <Formula>
+//     023: xfer_declVar to qdc 2 <Context> len:1 x
+//     028: create_real_scalar qdc:3
+//     030: xfer_real_lit_to_qdc qdc:3 #0.5
+//     034: create_real_scalar qdc:4
+//     036: math3_real_scalar op#3 qdc:4 qdc:2 qdc:3
+//     041: create_real_scalar qdc:5
+//     043: math3_real_scalar op#1 qdc:5 qdc:4 qdc:1
+//     048: eval_assign_global qdc:6 rhs:5 len:1 x
+//     053: for_range_step <For Count> index_real:0 step_real:2
+//     057: branch br:-43 (dest:14)
+//     059: exit_thread
+//     060: wait_for_child_threads
+//     061: free_large_qdcs
+//     062: call_return
+constexpr PCodeWord x = 'x';
+const std::vector<PCodeWord> compiledWords{
+    1045, 1051, 5, 2, 1000, 56, 1085, 1, 1012, 0, 0, 1, 2, 0, 1014, 0, 0, 1, 2, 1, 45,
+    1029, 1, 1130, 2, 2, 1, x, 1085, 3, 1080, 3, 0, 1071644672, 1085, 4, 1083, 3, 4, 2, 3,
+    1085, 5, 1083, 1, 5, 4, 1, 1124, 6, 5, 1, x, 1016, 0, 0, 2, 1000, -43,
+    1052, 1053, 1034, 1032, 1009};
+const RegisterCounts compiledCounts{3, 1, 7};
+
+// The same loop as the generators emit it with x in a register (qdc 2), which no
+// compiled context has yet: registers reals 0-2 the loop, qdc 1 i, 3 the product, 4
+// the literal 0.5.
 //     000: xfer_real_lit_to_qdc qdc:4 #0.5
 //     004: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1
 //     010: branch_if_false br:33 bool:1 (dest:43)
@@ -84,11 +121,11 @@ constexpr std::int64_t iterations = 10'000'000;
 //     037: for_range_step <For Count> index_real:0 step_real:2
 //     041: branch br:-28 (dest:13)
 //     043: call_return
-const std::vector<PCodeWord> loopWords{
+const std::vector<PCodeWord> registerWords{
     1080, 4, 0, 1071644672,  // 0.5: low word, high word
     1012, 0, 0, 1, 2, 1,      1002, 33, 1,   1014, 0, 0, 1, 2, 1, 30, 1029, 1, 1085, 3,
     1083, 3, 3, 2, 4,         1083, 1, 3, 3, 1, 1095, 2, 3,   1016, 0, 0, 2,  1000, -28, 1032, 1009};
-constexpr int loopHead = 13, loopEnd = 43;
+const RegisterCounts registerCounts{3, 2, 5};
 
 class LoopHost : public PCodeEngineHost {
 public:
@@ -101,73 +138,108 @@ public:
     PCode* code = nullptr;
 };
 
-struct Loop {
-    Loop() {
-        main = NPortDevice::new_();
-        main->name("Main");
-        counter = ForCount::new_();
-        counter->name("For Count");
-        formula = NPortDevice::new_();
-        formula->name("Formula");
-        code = PCode::new_();
-        for (int i = 0; i < 3; ++i) code->nextRealVar();
-        code->nextByteVar();
-        for (int i = 0; i < 4; ++i) code->nextQDCVar();
-        code->refer(counter);
-        code->refer(formula);
-        words = loopWords;
-        code->emit(words);
-        code->allocLocalStorage();
-        host.main = main;
-        host.code = code;
-        engine = PCodeEngine::new_();
-        engine->host(&host);
+// One form of the program, assembled from its words, with its objects.
+class Loop {
+public:
+    Loop(const std::vector<PCodeWord>& words, RegisterCounts counts, bool compiled)
+        : words_(words), counts_(counts), compiled_(compiled) {
+        static const bool started = (msgStartRuntime(0, 0), true);
+        (void)started;
+        main_ = NPortDevice::new_();
+        main_->name("Main");
+        counter_ = ForCount::new_();
+        counter_->name("For Count");
+        context_ = Context::new_();
+        context_->name("Context");
+        formula_ = NPortDevice::new_();
+        formula_->name("Formula");
+        formula_->context(context_);
+        auto* declared = static_cast<Real*>(Real::new_());
+        declared->name("x");
+        context_->declareVariableScope(declared, 1);
+        code_ = PCode::new_();
+        for (int i = 0; i < counts.numReals; ++i) code_->nextRealVar();
+        for (int i = 1; i < counts.numBytes; ++i) code_->nextByteVar();
+        for (int i = 1; i < counts.numQDCs; ++i) code_->nextQDCVar();
+        code_->refer(counter_);
+        code_->refer(formula_);
+        code_->refer(context_);
+        code_->emit(words_);
+        code_->allocLocalStorage();
+        host_.main = main_;
+        host_.code = code_;
+        engine_ = PCodeEngine::new_();
+        engine_->host(&host_);
     }
     ~Loop() {
-        engine->free();
-        code->free();
-        formula->free();
-        counter->free();
-        main->free();
+        engine_->free();
+        code_->free();
+        formula_->context(nullptr);
+        formula_->free();
+        context_->free();
+        counter_->free();
+        main_->free();
     }
     // Runs the loop n times from x = 0 and answers x.
     double run(std::int64_t n, bool bySwitch, bool fused) {
-        counter->count = static_cast<double>(n);
-        RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
-        for (int r : {1, 2, 4})
-            if (!files.qdcs[r]) files.qdcs[r] = qdcCreateDoubleScalar(0);
-        // The product's register starts empty, as compiled code leaves it: the first
-        // turn makes it.
-        if (QDC* product = std::exchange(files.qdcs[3], nullptr)) qdcFree(product);
-        std::memset(files.qdcs[2]->data, 0, sizeof(double));
-        engine->dispatchBySwitch(bySwitch);
-        engine->fuseInstructions(fused);
-        engine->initStartupThreadContext(nullptr, main);
-        engine->continueTasks();
+        counter_->count = static_cast<double>(n);
+        RegisterFiles files = code_->setStoragePtrsRealLongQdcByte();
+        if (compiled_) {
+            Owned<Container> zero(static_cast<Real*>(Real::new_())->realValue(0));
+            context_->setDeclaredVariableValue("x", zero.release());
+        } else {
+            for (int r : {1, 2, 4})
+                if (!files.qdcs[r]) files.qdcs[r] = qdcCreateDoubleScalar(0);
+            // The product's register starts empty, as compiled code leaves it: the
+            // first turn makes it.
+            if (QDC* product = std::exchange(files.qdcs[3], nullptr)) qdcFree(product);
+            std::memset(files.qdcs[2]->data, 0, sizeof(double));
+        }
+        engine_->dispatchBySwitch(bySwitch);
+        engine_->fuseInstructions(fused);
+        engine_->initStartupThreadContext(nullptr, main_);
+        engine_->continueTasks();
         double x = 0;
-        qdcGetDoubleScalarValue(files.qdcs[2], &x);
+        bool notSetYet = false, found = false;
+        if (compiled_)
+            x = context_->declaredVariableWithNameNotSetYetFound("x", &notSetYet, &found)->realValue();
+        else
+            qdcGetDoubleScalarValue(files.qdcs[2], &x);
         return x;
     }
-    // What the slice counts of one turn of the loop.
+    // What the slice counts of one turn of the loop: from its for_test to its branch back.
     int countedPerIteration() const {
-        const LinkedCode linked = linkCode(words, {3, 2, 5}, code->refs());
+        const LinkedCode linked = linkCode(words_, counts_, code_->refs());
         int n = 0;
-        for (const LinkedInstr& i : linked.instrs())
-            if (i.pc >= loopHead && i.pc < loopEnd) n += opInfo(i.op)->counted;
+        bool inLoop = false;
+        for (const LinkedInstr& i : linked.instrs()) {
+            inLoop = inLoop || i.op == static_cast<PCodeWord>(PCodeOp::for_test);
+            if (inLoop) n += opInfo(i.op)->counted;
+            if (inLoop && i.op == static_cast<PCodeWord>(PCodeOp::branch)) break;
+        }
         return n;
     }
 
-    NPortDevice* main;
-    ForCount* counter;
-    NPortDevice* formula;
-    PCode* code;
-    PCodeEngine* engine;
-    LoopHost host;
-    std::vector<PCodeWord> words;
+private:
+    std::vector<PCodeWord> words_;
+    RegisterCounts counts_;
+    bool compiled_;
+    NPortDevice* main_;
+    ForCount* counter_;
+    Context* context_;
+    NPortDevice* formula_;
+    PCode* code_;
+    PCodeEngine* engine_;
+    LoopHost host_;
 };
 
-Loop& loop() {
-    static Loop l;
+Loop& registerLoop() {
+    static Loop l(registerWords, registerCounts, false);
+    return l;
+}
+
+Loop& compiledLoop() {
+    static Loop l(compiledWords, compiledCounts, true);
     return l;
 }
 
@@ -224,10 +296,9 @@ std::uint64_t bitsOf(double x) {
     return bits;
 }
 
-void loopBench(benchmark::State& state, bool bySwitch, bool fused = true) {
+void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true) {
     // Python first, then a full untimed run: the processor is at speed when timing starts.
     const Python& py = python();
-    Loop& l = loop();
     l.run(iterations, bySwitch, fused);
     double x = 0, best = 1e9;
     for (auto _ : state) {
@@ -251,14 +322,18 @@ void loopBench(benchmark::State& state, bool bySwitch, bool fused = true) {
     state.SetLabel("x=" + std::to_string(x));
 }
 
-void BM_PCodeLoopGoto(benchmark::State& state) { loopBench(state, false); }
-void BM_PCodeLoopSwitch(benchmark::State& state) { loopBench(state, true); }
+void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
+void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }
 // Every instruction dispatched on its own: what fusion buys.
-void BM_PCodeLoopGotoUnfused(benchmark::State& state) { loopBench(state, false, false); }
+void BM_PCodeCompiledLoopGotoUnfused(benchmark::State& state) { loopBench(state, compiledLoop(), false, false); }
+void BM_PCodeRegisterLoopGoto(benchmark::State& state) { loopBench(state, registerLoop(), false); }
+void BM_PCodeRegisterLoopSwitch(benchmark::State& state) { loopBench(state, registerLoop(), true); }
 
-BENCHMARK(BM_PCodeLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PCodeLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PCodeLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeCompiledLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeCompiledLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeCompiledLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeRegisterLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeRegisterLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qel
