@@ -4,11 +4,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sstream>
+#include <fstream>
 
 #include "engine/tests/pcodeenginetesting.h"
+#include "model/context.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/qdccreate.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -75,6 +82,26 @@ TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
         run(RunMode::Continue);
     }
     expectGoldenTrace();
+}
+
+// The compiler's own code for a For Count feeding the Formula x = x*0.5 + i, x a Real
+// declared in the enclosing context: the loop runs in a child thread and reads and
+// stores x by name. It gives the arithmetic's exact answer in every build.
+TEST_P(PCodeEngineTest, TheCompiledFormulaLoopKeepsItsDeclaredVariable) {
+    declaringContext("x");
+    ScriptedDevice* loop = device("For Count");
+    loop->start = 0;
+    loop->thru = 99;
+    std::ifstream in(std::string(QEL_TEST_DATA) + "/code_forcountformula.txt");
+    std::stringstream listing;
+    listing << in.rdbuf();
+    ScriptedDevice* main = context("Main", listing.str(), {3, 1, 7});
+    double want = 0;
+    for (int i = 0; i <= 99; ++i) want = want * 0.5 + i;
+    start(main);
+    run(RunMode::Continue);
+    EXPECT_EQ(events.back(), "-> stop");
+    EXPECT_EQ(declared("x")->realValue(), want);
 }
 
 // Thread 2 blocks on Async; the boosted thread 1 keeps the processor past its slices

@@ -370,6 +370,30 @@ TEST_P(PCodeInstrTest, ALongRealRunComputesAsItsPlainInstructions) {
     }
 }
 
+// A store by name found once goes into the variable's own container only while nobody
+// else holds it: here, on the second pass, a register shares it and keeps its value.
+TEST_P(PCodeInstrTest, AStoreByNameLeavesASharedValueAlone) {
+    declaringContext("x");
+    RegisterFiles files = program(
+        "    000: set_current_device <Formula>\n"
+        "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
+        "    007: create_real_scalar qdc:3\n"
+        "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
+        "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n"
+        "    019: branch_if_true br:11 bool:1 (dest:30)\n"
+        "    022: set_bool bool:1\n"
+        "    024: get_global_by_name_NO_COPY: qdc:2 len:1 x\n"
+        "    028: branch br:-26 (dest:2)\n"
+        "    030: call_return\n",
+        {0, 2, 6});
+    files.qdcs[4] = qdcCreateDoubleScalar(1);
+    runToEnd();
+    EXPECT_EQ(declared("x")->realValue(), 2);
+    double shared = -1;
+    qdcGetDoubleScalarValue(files.qdcs[2], &shared);
+    EXPECT_EQ(shared, 1);
+}
+
 // Results go into a shared destination's copy, so the other holder keeps its value.
 TEST_P(PCodeInstrTest, RealArithmeticLeavesOtherHoldersOfADestinationAlone) {
     RegisterFiles files = program(

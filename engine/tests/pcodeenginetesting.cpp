@@ -1,4 +1,6 @@
 #include "engine/tests/pcodeenginetesting.h"
+#include "values/real.h"
+#include "model/context.h"
 
 #include <cstdio>
 #include <fstream>
@@ -97,6 +99,10 @@ void PCodeEngineTest::TearDown() {
     errorState.errorSource = nullptr;
     engine->free();
     for (PCode* code : codes_) code->free();
+    if (declaring_) {
+        device("Formula")->context(nullptr);
+        declaring_->free();
+    }
     for (ScriptedDevice* d : devices_) d->free();
     errorState.errorSource = nullptr;
     errClear();
@@ -122,13 +128,31 @@ ScriptedDevice* PCodeEngineTest::context(const std::string& name, const std::str
     for (std::int32_t i = 1; i < counts.numQDCs; ++i) code->nextQDCVar();
     AsmSymbols symbols;
     symbols.ref = [this, code](const std::string& object) {
-        auto pin = pins.find(object);
-        return pin != pins.end() ? code->refer(pin->second) : code->refer(device(object));
+        if (auto pin = pins.find(object); pin != pins.end()) return code->refer(pin->second);
+        if (auto other = objects.find(object); other != objects.end()) return code->refer(other->second);
+        return code->refer(device(object));
     };
     code->emit(assembleListing(listing, symbols));
     code->allocLocalStorage();
     host.codes[c] = code;
     return c;
+}
+
+Context* PCodeEngineTest::declaringContext(const char* variable) {
+    declaring_ = static_cast<Context*>(Context::new_());
+    declaring_->name("Context");
+    auto* value = static_cast<Real*>(Real::new_());
+    value->name(variable);
+    declaring_->declareVariableScope(value, NPortDevice::contextScope);
+    declaring_->setDeclaredVariableValue(variable, static_cast<Real*>(Real::new_())->realValue(0));
+    objects["Context"] = declaring_;
+    device("Formula")->context(declaring_);
+    return declaring_;
+}
+
+Container* PCodeEngineTest::declared(const char* variable) {
+    bool notSetYet = false, found = false;
+    return declaring_->declaredVariableWithNameNotSetYetFound(variable, &notSetYet, &found);
 }
 
 QDC*& PCodeEngineTest::qdcRegister(NPortDevice* context, std::int32_t reg) {

@@ -24,6 +24,9 @@
 
 namespace qel {
 
+class Container;
+class Context;
+
 using EventLog = std::vector<std::string>;
 
 // An object, or a context, whose hooks log "<name> exec", "<name> start" ... and
@@ -99,6 +102,12 @@ protected:
     PCode* codeOf(NPortDevice* context) { return host.codes.at(context); }
     // A register of a context's storage, for the test to fill before a run.
     QDC*& qdcRegister(NPortDevice* context, std::int32_t reg);
+    // A context named "Context" declaring the Real variable, 0 to start with; the
+    // object "Formula" lies in it. Listings name it as <Context>.
+    Context* declaringContext(const char* variable);
+    // The variable's value object there.
+    Container* declared(const char* variable);
+
     // The object calls the context (call_device).
     void calls(NPortDevice* caller, NPortDevice* callee) { host.callees[caller] = callee; }
 
@@ -121,11 +130,14 @@ protected:
     std::map<std::string, ScriptedDevice*> named;
     // Pins that listings name, by the name they print.
     std::map<std::string, Terminal*> pins;
+    // Objects of other kinds that listings name (not owned).
+    std::map<std::string, NPortDevice*> objects;
     std::vector<std::string> golden;
 
 private:
     ClassRecord* reporter_ = nullptr;
     std::vector<ScriptedDevice*> devices_;
+    Context* declaring_ = nullptr;
     std::vector<PCode*> codes_;
 };
 
