@@ -15,27 +15,6 @@
 namespace qel {
 
 // An object that declares its variable in whichever context holds it.
-class ScopedVariable : public FakeKind {
-    QEL_CLASS(ScopedVariable, FakeKind)
-public:
-    Object* initialize() override {
-        FakeKind::initialize();
-        variable = realScalar(0);
-        variable->name("v");
-        return this;
-    }
-    bool canBeInNamespace() const override { return true; }
-    Container* variableContainer() const override { return variable; }
-    const char* defaultVariableName() const override { return "v"; }
-    Object* free() override {
-        undeclareVariableContainer();
-        if (variable) variable->free();
-        variable = nullptr;
-        return FakeKind::free();
-    }
-    Container* variable = nullptr;
-};
-QEL_DEFINE_CLASS(ScopedVariable, nullptr);
 
 // A context kind below Context, as the user function is.
 class OtherKindContext : public Context {
@@ -213,18 +192,18 @@ TEST_F(ContextVariables, NextUndeclaredNameSkipsTheTakenOnes) {
 TEST_F(ContextVariables, ObjectsDeclareTheirVariablesInTheirContext) {
     Context* c = context();
     Context* other = context();
-    auto* first = ScopedVariable::new_();
-    auto* second = ScopedVariable::new_();
+    auto* first = FakeVariable::new_();
+    auto* second = FakeVariable::new_();
     c->addDevice(first);
     c->addDevice(second);
     ASSERT_EQ(c->numDeclaredVars(), 2);
     EXPECT_EQ(c->valueAtOffset(0), first->variable);
-    EXPECT_STREQ(c->declaredVariableSymbolNameAt(1), "v1");
+    EXPECT_STREQ(c->declaredVariableSymbolNameAt(1), "Variable1");
     EXPECT_TRUE(c->isVariableSetAtOffset(1));
 
     other->addDevice(second);
-    EXPECT_FALSE(c->declaredVarEvenNotSet("v1"));
-    EXPECT_TRUE(other->declaredVarEvenNotSet("v1"));
+    EXPECT_FALSE(c->declaredVarEvenNotSet("Variable1"));
+    EXPECT_TRUE(other->declaredVarEvenNotSet("Variable1"));
     first->free();
     EXPECT_EQ(c->numDeclaredVars(), 0);
 }
@@ -232,7 +211,7 @@ TEST_F(ContextVariables, ObjectsDeclareTheirVariablesInTheirContext) {
 // A context that changes kind keeps its declarations and their objects.
 TEST_F(ContextVariables, AContextThatChangesKindKeepsItsDeclarations) {
     auto* c = Context::new_();
-    auto* object = ScopedVariable::new_();
+    auto* object = FakeVariable::new_();
     c->addDevice(object);
     c->declareVariableScope(named(realScalar(0), "x"), NPortDevice::contextScope);
     Context* changed = c->transformIntoKind(OtherKindContext::classRecord());

@@ -9,6 +9,7 @@ namespace qel {
 
 QEL_DEFINE_CLASS(FakeKind, nullptr, QEL_METHOD("hit", &FakeKind::hit));
 QEL_DEFINE_CLASS(FakeContext, nullptr);
+QEL_DEFINE_CLASS(FakeVariable, nullptr);
 QEL_DEFINE_CLASS(ChangeLog, nullptr, QEL_METHOD("gone:", &ChangeLog::gone));
 QEL_DEFINE_CLASS(ConstantKind, nullptr);
 QEL_DEFINE_CLASS(UnknownKind, nullptr);
@@ -41,6 +42,20 @@ void FakeKind::configControlInputNamedAt(const char*, std::int16_t n) {
 Object* FakeKind::free() {
     if (level) level->free();
     return NPortDevice::free();
+}
+
+Object* FakeVariable::initialize() {
+    FakeKind::initialize();
+    variable = realScalar(0);
+    variable->name(defaultVariableName());
+    return this;
+}
+
+Object* FakeVariable::free() {
+    undeclareVariableContainer();
+    if (variable) variable->free();
+    variable = nullptr;
+    return FakeKind::free();
 }
 
 }  // namespace qel

@@ -47,6 +47,18 @@ public:
     std::vector<InputTerm*> updated;
 };
 
+// An object with a variable of its own, which its context declares.
+class FakeVariable : public FakeKind {
+    QEL_CLASS(FakeVariable, FakeKind)
+public:
+    Object* initialize() override;
+    bool canBeInNamespace() const override { return true; }
+    Container* variableContainer() const override { return variable; }
+    const char* defaultVariableName() const override { return "Variable"; }
+    Object* free() override;
+    Container* variable = nullptr;
+};
+
 // A context of the main program (root) or a user object or function inside it.
 class FakeContext : public NPortDevice {
     QEL_CLASS(FakeContext, NPortDevice)

@@ -34,25 +34,6 @@ public:
 QEL_DEFINE_CLASS(FailingKind, nullptr);
 
 // A kind that declares a variable in its context.
-class FakeVariable : public FakeKind {
-    QEL_CLASS(FakeVariable, FakeKind)
-public:
-    Object* initialize() override {
-        FakeKind::initialize();
-        variable = realScalar(0);
-        return this;
-    }
-    bool canBeInNamespace() const override { return true; }
-    Container* variableContainer() const override { return variable; }
-    const char* defaultVariableName() const override { return "Variable"; }
-    Object* free() override {
-        undeclareVariableContainer();
-        if (variable) variable->free();
-        variable = nullptr;
-        return FakeKind::free();
-    }
-    Container* variable = nullptr;
-};
 
 // A context that keeps the names declared in it.
 class DeclaringContext : public FakeContext {
@@ -74,7 +55,6 @@ public:
     int uncompiledAll = 0;
 };
 
-QEL_DEFINE_CLASS(FakeVariable, nullptr);
 QEL_DEFINE_CLASS(DeclaringContext, nullptr);
 
 namespace {
