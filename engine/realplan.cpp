@@ -133,32 +133,100 @@ RealPlan planRealRun(const RunInstr* head, int n) {
     return plan;
 }
 
-int bindSteps(const RealPlan& plan, double* const* at, bool inLoop, BoundStep* steps) {
+namespace {
+
+BoundStep::Kind withSources(BoundStep::Kind kind, bool aLast, bool bLast) {
+    using K = BoundStep::Kind;
+    switch (kind) {
+    case K::AssignM:
+    case K::AssignL: return aLast ? K::AssignL : K::AssignM;
+    case K::StoreM:
+    case K::StoreL: return aLast ? K::StoreL : K::StoreM;
+    case K::Current:
+    case K::Literal: return kind;
+    default: {
+        // The four forms of an operation follow each other: MM, LM, ML, LL.
+        const int first = static_cast<int>(kind) - (static_cast<int>(kind) - static_cast<int>(K::AddMM)) % 4;
+        return static_cast<K>(first + (aLast ? 1 : 0) + (bLast ? 2 : 0));
+    }
+    }
+}
+
+bool readsA(BoundStep::Kind kind) { return kind != BoundStep::Kind::Current && kind != BoundStep::Kind::Literal; }
+
+bool readsB(BoundStep::Kind kind) { return static_cast<int>(kind) >= static_cast<int>(BoundStep::Kind::AddMM); }
+
+bool fromLast(BoundStep::Kind kind, bool b) {
+    using K = BoundStep::Kind;
+    if (kind == K::AssignL || kind == K::StoreL) return !b;
+    if (static_cast<int>(kind) < static_cast<int>(K::AddMM)) return false;
+    const int form = (static_cast<int>(kind) - static_cast<int>(K::AddMM)) % 4;
+    return b ? form >= 2 : form % 2 == 1;
+}
+
+}  // namespace
+
+int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
+              const double** carried) {
+    using K = BoundStep::Kind;
+    if (carried) *carried = nullptr;
     int n = 0;
     // The bound value the kept steps wrote last, which alone may be passed on.
     int last = -1;
     for (int k = 0; k < plan.numOps; ++k) {
         const RealPlan::Op& op = plan.ops[k];
-        if (inLoop && op.step == RealStep::Literal && op.invariant &&
+        if (loopValue && op.step == RealStep::Literal && op.invariant &&
             std::memcmp(at[op.dest], &op.literal, sizeof op.literal) == 0)
             continue;
         BoundStep& s = steps[n++];
-        s.step = op.step;
         s.at = op.at;
         if (op.step == RealStep::Current) {
+            s.kind = K::Current;
             s.device = op.device;
             continue;
         }
         s.dest = at[op.dest];
         s.a = at[op.a];
         s.b = at[op.b];
-        s.aLast = op.aLast && op.a == last;
-        s.bLast = op.bLast && op.b == last && op.step != RealStep::Store;
-        if (op.step == RealStep::Store)
-            s.result = at[op.b];
-        else
+        switch (op.step) {
+        case RealStep::Literal:
+            s.kind = K::Literal;
             s.literal = op.literal;
+            break;
+        case RealStep::Assign: s.kind = K::AssignM; break;
+        case RealStep::Store:
+            s.kind = K::StoreM;
+            s.result = at[op.b];
+            break;
+        case RealStep::Add: s.kind = K::AddMM; break;
+        case RealStep::Subtract: s.kind = K::SubtractMM; break;
+        case RealStep::Multiply: s.kind = K::MultiplyMM; break;
+        default: s.kind = K::DivideMM; break;
+        }
+        s.kind = withSources(s.kind, op.aLast && op.a == last, op.bLast && op.b == last && op.step != RealStep::Store);
         last = op.step == RealStep::Store ? op.b : op.dest;
+    }
+    if (!loopValue || !carried) return n;
+    // The last value a turn writes is still at hand when the next turn starts, unless
+    // the for_test wrote over it.
+    const BoundStep* first = nullptr;
+    const BoundStep* end = nullptr;
+    for (int k = 0; k < n; ++k) {
+        if (steps[k].kind == K::Current) continue;
+        if (!first) first = &steps[k];
+        end = &steps[k];
+    }
+    if (!first) return n;
+    for (const bool b : {false, true}) {
+        BoundStep& s = steps[first - steps];
+        if (!(b ? readsB(s.kind) : readsA(s.kind)) || fromLast(s.kind, b)) continue;
+        const double* read = b ? s.b : s.a;
+        const bool store = end->kind == K::StoreM || end->kind == K::StoreL;
+        const bool written = read == end->dest || (store && read == end->result);
+        if (!written || read == loopValue) continue;
+        s.kind = withSources(s.kind, b ? fromLast(s.kind, false) : true, b ? true : fromLast(s.kind, true));
+        *carried = read;
+        break;
     }
     return n;
 }

@@ -65,8 +65,15 @@ struct RealPlan {
     Op ops[maxLength] = {};
 };
 
-// A step of a plan with its operands' addresses resolved on the bound values.
+// A step of a plan with its operands' addresses resolved on the bound values, its kind
+// saying which operands come from the step before (Last) and which from memory, so
+// that running it takes no further decision.
 struct BoundStep {
+    enum class Kind : std::uint8_t {
+        Current, Literal, AssignM, AssignL, StoreM, StoreL,
+        AddMM, AddLM, AddML, AddLL, SubtractMM, SubtractLM, SubtractML, SubtractLL,
+        MultiplyMM, MultiplyLM, MultiplyML, MultiplyLL, DivideMM, DivideLM, DivideML, DivideLL
+    };
     double* a;
     double* b;
     double* dest;
@@ -75,8 +82,7 @@ struct BoundStep {
         double* result;        // a Store's result register
         NPortDevice* device;   // a Current step's object
     };
-    RealStep step;
-    bool aLast, bLast;
+    Kind kind;
     std::uint8_t at;
 };
 
@@ -104,39 +110,47 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
 }
 
 // Resolves the plan's steps on the bound values into steps; answers how many. For the
-// turns of a loop (inLoop), an invariant literal whose register holds it already is
-// left out, and the steps after it read memory instead.
-int bindSteps(const RealPlan& plan, double* const* at, bool inLoop, BoundStep* steps);
+// turns of a loop (loopValue, the value its for_test writes, given), an invariant
+// literal whose register holds it already is left out, and the steps after it read
+// memory instead; and when the turn's first step reads what its last one wrote, it
+// takes that from the turn before: *carried then points at the value the first turn
+// starts from.
+int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
+              const double** carried = nullptr);
 
 // Runs the steps, each result written through, after making first current when there
-// is one, and sets the current object where the run does. Answers the step that would
-// divide by zero, having run those before it; nil when all ran.
+// is one, and sets the current object where the run does; last is the value the step
+// before wrote, and is left so. Answers the step that would divide by zero, having run
+// those before it; nil when all ran.
 [[gnu::always_inline]] inline const BoundStep* runSteps(const BoundStep* steps, int n, NPortDevice* first,
-                                                        NPortDevice*& current) {
+                                                        NPortDevice*& current, double& last) {
+    using K = BoundStep::Kind;
     if (first) current = first;
-    double last = 0;
     for (const BoundStep *s = steps, *end = steps + n; s != end; ++s) {
-        const auto a = [&] { return s->aLast ? last : *s->a; };
-        const auto b = [&] { return s->bLast ? last : *s->b; };
-        switch (s->step) {
-        case RealStep::Current: current = s->device; continue;
-        case RealStep::Literal: last = s->literal; break;
-        case RealStep::Assign: last = a(); break;
-        case RealStep::Store:
-            last = a();
-            *s->result = last;
-            break;
-        case RealStep::Add: last = a() + b(); break;
-        case RealStep::Subtract: last = a() - b(); break;
-        case RealStep::Multiply: last = a() * b(); break;
-        case RealStep::Divide: {
-            const double divisor = b();
+        switch (s->kind) {
+#define QEL_REAL_STEP(name, op)                                  \
+    case K::name##MM: last = *s->a op * s->b; break;             \
+    case K::name##LM: last = last op * s->b; break;              \
+    case K::name##ML: last = *s->a op last; break;               \
+    case K::name##LL: last = last op last; break;
+            QEL_REAL_STEP(Add, +)
+            QEL_REAL_STEP(Subtract, -)
+            QEL_REAL_STEP(Multiply, *)
+#undef QEL_REAL_STEP
+        case K::Current: current = s->device; continue;
+        case K::Literal: last = s->literal; break;
+        case K::AssignM: last = *s->a; break;
+        case K::AssignL: break;
+        case K::StoreM: last = *s->a; *s->result = last; break;
+        case K::StoreL: *s->result = last; break;
+        default: {
+            const double a = s->kind == K::DivideMM || s->kind == K::DivideML ? *s->a : last;
+            const double divisor = s->kind == K::DivideMM || s->kind == K::DivideLM ? *s->b : last;
             if (divisor == 0) [[unlikely]]
                 return s;
-            last = a() / divisor;
+            last = a / divisor;
             break;
         }
-        default: __builtin_unreachable();  // planning makes no other steps
         }
         *s->dest = last;
     }

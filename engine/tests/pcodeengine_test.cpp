@@ -88,16 +88,17 @@ TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
 // declared in the enclosing context: the loop runs in a child thread and reads and
 // stores x by name. It gives the arithmetic's exact answer in every build.
 TEST_P(PCodeEngineTest, TheCompiledFormulaLoopKeepsItsDeclaredVariable) {
-    declaringContext("x");
+    Context* scope = declaringContext("x");
     ScriptedDevice* loop = device("For Count");
     loop->start = 0;
-    loop->thru = 99;
+    loop->thru = 9;
     std::ifstream in(std::string(QEL_TEST_DATA) + "/code_forcountformula.txt");
     std::stringstream listing;
     listing << in.rdbuf();
     ScriptedDevice* main = context("Main", listing.str(), {3, 1, 7});
-    double want = 0;
-    for (int i = 0; i <= 99; ++i) want = want * 0.5 + i;
+    scope->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(3));
+    double want = 3;
+    for (int i = 0; i <= 9; ++i) want = want * 0.5 + i;
     start(main);
     run(RunMode::Continue);
     EXPECT_EQ(events.back(), "-> stop");

@@ -370,6 +370,29 @@ TEST_P(PCodeInstrTest, ALongRealRunComputesAsItsPlainInstructions) {
     }
 }
 
+// A fused loop passes a turn's last value on to the next turn's first step, but not
+// when that is the loop's value register, which the for_test writes in between.
+TEST_P(PCodeInstrTest, ALoopsValueRegisterIsReadAfreshEachTurn) {
+    RegisterFiles files = program(
+        "    000: for_range_init <Loop> index_real:0 thru_real:1 step_real:2 bool:1\n"
+        "    006: branch_if_false br:29 bool:1 (dest:35)\n"
+        "    009: for_test <Loop> index_real:0 thru_real:1 step_real:2 qdc:1 br:26 (dest:35)\n"
+        "    016: math3_real_scalar op#1 qdc:2 qdc:1 qdc:3\n"
+        "    021: math3_real_scalar op#1 qdc:4 qdc:4 qdc:2\n"
+        "    026: assign real l <- r qdc:1 qdc:4\n"
+        "    029: for_range_step <Loop> index_real:0 step_real:2\n"
+        "    033: branch br:-24 (dest:9)\n"
+        "    035: call_return\n",
+        {3, 2, 5});
+    device("Loop")->thru = 30;
+    for (int r : {1, 2, 4}) files.qdcs[r] = qdcCreateDoubleScalar(0);
+    files.qdcs[3] = qdcCreateDoubleScalar(0.5);
+    runToEnd();
+    double sum = 0;
+    qdcGetDoubleScalarValue(files.qdcs[4], &sum);
+    EXPECT_EQ(sum, 480);  // the sum of i + 0.5 for i = 1 to 30
+}
+
 // A store by name found once goes into the variable's own container only while nobody
 // else holds it: here, on the second pass, a register shares it and keeps its value.
 TEST_P(PCodeInstrTest, AStoreByNameLeavesASharedValueAlone) {
