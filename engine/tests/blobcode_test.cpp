@@ -16,6 +16,7 @@
 #include "model/context.h"
 #include "values/inferredtype.h"
 #include "values/real.h"
+#include "engine/tests/declaringscope.h"
 #include "engine/tests/graphtesting.h"
 #include "engine/tests/loopkinds.h"
 #include "runtime/owned.h"
@@ -50,21 +51,7 @@ public:
     Owned<Object> tree;
 };
 
-// The enclosing context of the formulas, declaring their variables.
-class DeclaringContext : public EvalScope {
-    QEL_CLASS(DeclaringContext, EvalScope)
-public:
-    Context* context = nullptr;  // not owned
-    Object* findClosestContextDeclaringVariable(const char* name) override {
-        return declared.count(name) ? context : nullptr;
-    }
-    Object* findClosestContextWithLocConVar(const char* name) override {
-        return findClosestContextDeclaringVariable(name);
-    }
-};
-
 QEL_DEFINE_CLASS(FormulaObject, nullptr);
-QEL_DEFINE_CLASS(DeclaringContext, nullptr);
 
 namespace {
 
@@ -182,7 +169,7 @@ TEST_F(BlobCodeTest, FixtureProgramsCompileToTheirListings) {
     // The engine benchmark's program: a For Count feeding `x = x*0.5 + i`, x a declared
     // Real of the enclosing context.
     Context* context = Context::new_();
-    DeclaringContext* scope = DeclaringContext::new_();
+    DeclaringScope* scope = DeclaringScope::new_();
     scope->context = context;
     scope->declared["x"] = Real::new_()->realValue(0);
     ScopeAsRoot asRoot{scope};

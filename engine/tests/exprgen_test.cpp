@@ -12,6 +12,7 @@
 #include "engine/coderefs.h"
 #include "engine/pcode.h"
 #include "engine/registertable.h"
+#include "engine/tests/declaringscope.h"
 #include "expr/tests/evalfixture.h"
 #include "model/context.h"
 #include "runtime/testsupport/raised.h"
@@ -23,21 +24,6 @@ namespace qel {
 QEL_DEFINE_CLASS(EvalScope, nullptr);
 
 namespace {
-
-// A scope whose declared variables live in one context that compiled code can name.
-class DeclaringScope : public EvalScope {
-    QEL_CLASS(DeclaringScope, EvalScope)
-public:
-    Context* context = nullptr;  // not owned
-    Object* findClosestContextDeclaringVariable(const char* name) override {
-        return declared.count(name) ? context : nullptr;
-    }
-    Object* findClosestContextWithLocConVar(const char* name) override {
-        return findClosestContextDeclaringVariable(name);
-    }
-};
-
-QEL_DEFINE_CLASS(DeclaringScope, nullptr);
 
 struct Pin {
     const char* name;

@@ -1,0 +1,7 @@
+#include "engine/tests/declaringscope.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(DeclaringScope, nullptr);
+
+}  // namespace qel
