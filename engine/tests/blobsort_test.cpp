@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,13 +67,11 @@ using graphfixture::Obj;
 }  // namespace
 
 TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
-    const Fixture chain = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 1, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        b->connectInputTo(1, a, 1);
-        c->connectInputTo(1, b, 1);
-        return {c, b, a};
+    // The chain listed from its end.
+    const Fixture chain = [](Obj o) {
+        std::vector<NPortDevice*> objects = graphfixture::chain(o);
+        std::reverse(objects.begin(), objects.end());
+        return objects;
     };
     // D waits for its second input, which comes through C.
     const Fixture join = [](Obj o) -> std::vector<NPortDevice*> {

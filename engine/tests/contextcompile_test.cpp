@@ -41,14 +41,6 @@ protected:
 }  // namespace
 
 TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
-    const Fixture chain = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 1, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        b->connectInputTo(1, a, 1);
-        c->connectInputTo(1, b, 1);
-        return {a, b, c};
-    };
     const Fixture userCall = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 2, 0);
         GraphKind* u = o("User", 2, 2, optContext);
@@ -61,7 +53,7 @@ TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
         return {a, u, e};
     };
     const std::pair<const char*, Fixture> fixtures[] = {
-        {"chain", chain}, {"fanout", graphfixture::fanOut}, {"errorpin", graphfixture::errorPin}, {"usercall", userCall},
+        {"chain", graphfixture::chain}, {"fanout", graphfixture::fanOut}, {"errorpin", graphfixture::errorPin}, {"usercall", userCall},
     };
     const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
     for (const bool debug : {false, true}) {

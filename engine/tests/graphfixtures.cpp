@@ -5,6 +5,15 @@
 
 namespace qel::graphfixture {
 
+std::vector<NPortDevice*> chain(Obj o) {
+    GraphKind* a = o("A", 0, 1, 0);
+    GraphKind* b = o("B", 1, 1, 0);
+    GraphKind* c = o("C", 1, 0, 0);
+    b->connectInputTo(1, a, 1);
+    c->connectInputTo(1, b, 1);
+    return {a, b, c};
+}
+
 std::vector<NPortDevice*> fanOut(Obj o) {
     GraphKind* a = o("A", 0, 1, 0);
     GraphKind* b = o("B", 1, 0, 0);

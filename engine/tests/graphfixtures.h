@@ -20,6 +20,8 @@ constexpr std::uint32_t optCollector = 0x0F00;
 using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
 using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;
 
+// A feeds B feeds C.
+std::vector<NPortDevice*> chain(Obj o);
 // One output feeding three inputs.
 std::vector<NPortDevice*> fanOut(Obj o);
 // One output feeding an input that demands a scalar of a type.

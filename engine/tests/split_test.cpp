@@ -66,14 +66,6 @@ protected:
 
 TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
     using graphfixture::Obj;
-    const auto chain = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 1, 0);
-        GraphKind* b = o("B", 1, 1, 0);
-        GraphKind* c = o("C", 1, 0, 0);
-        b->connectInputTo(1, a, 1);
-        c->connectInputTo(1, b, 1);
-        return {a, b, c};
-    };
     const auto sequenceIn = [](Obj o) -> std::vector<NPortDevice*> {
         GraphKind* a = o("A", 0, 1, 0);
         GraphKind* b = o("B", 1, 0, 0);
@@ -117,7 +109,7 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         return {s, c, e};
     };
     const std::pair<const char*, std::function<std::vector<NPortDevice*>(Obj)>> fixtures[] = {
-        {"chain", chain},         {"fanouttype", graphfixture::fanOutWithType}, {"sequencein", sequenceIn},
+        {"chain", graphfixture::chain},         {"fanouttype", graphfixture::fanOutWithType}, {"sequencein", sequenceIn},
         {"executepin", executePin}, {"timer", graphfixture::timer},             {"confirm", graphfixture::confirm},
         {"collector", graphfixture::collector}, {"junction", graphfixture::junction},         {"twogroups", twoGroups},
         {"oncycle", onCycle},
