@@ -47,6 +47,12 @@ double* privatePair(QDC*& slot, std::int32_t kind) {
     return static_cast<double*>(slot->data);
 }
 
+// A number as a pair: no imaginary part, or phase 0.
+void putNumber(double* pair, double x) {
+    pair[0] = x;
+    pair[1] = 0;
+}
+
 }  // namespace
 
 namespace valueinstr {
@@ -112,30 +118,22 @@ void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = complexDest(regs.qdcs[ip[1]]);
-    pair[0] = x;
-    pair[1] = 0;
+    putNumber(complexDest(regs.qdcs[ip[1]]), x);
 }
 
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = complexDest(regs.qdcs[ip[1]]);
-    pair[0] = x;
-    pair[1] = 0;
+    putNumber(complexDest(regs.qdcs[ip[1]]), x);
 }
 
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = intOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
-    pair[0] = x;
-    pair[1] = 0;
+    putNumber(pcomplexDest(regs.qdcs[ip[1]]), x);
 }
 
 void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
     const double x = realOf(regs.qdcs[ip[2]]);
-    double* pair = pcomplexDest(regs.qdcs[ip[1]]);
-    pair[0] = x;
-    pair[1] = 0;
+    putNumber(pcomplexDest(regs.qdcs[ip[1]]), x);
 }
 
 void xferRealsToCpx(const PCodeWord* ip, RegisterFiles& regs) {
