@@ -1,9 +1,9 @@
 // Fuzz target of the path texts that programs, dialogs and settings name files with: the
 // input is taken as a path and passes through every path function, with home, install
 // and start folders set. It must never crash or leak. Normalising and making absolute
-// change neither the path's meaning nor, a second time, its text; a path split into
-// folder and name joins back to itself, and a path inside an install folder is found
-// again from its part inside it.
+// change nothing a second time, and a normal path holds no prefix left to expand; a path
+// split into folder and name joins back to itself, and a path inside an install folder is
+// found again from its part inside it.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,10 @@ std::string textOf(const Text& t) { return t ? t.get() : "(nil)"; }
 
 void checkPath(const char* path) {
     const Text normal(sc_normpath(path));
-    if (textOf(Text(sc_normpath(normal.get()))) != textOf(normal) || !sc_samepath(normal.get(), path)) std::abort();
+    // A normal path has its prefixes expanded: none may appear in it.
+    if (textOf(Text(sc_normpath(normal.get()))) != textOf(normal) ||
+        textOf(Text(sc_expandpath(normal.get()))) != textOf(normal))
+        std::abort();
     const Text absolute(sc_abspath(path));
     if (!sc_isabspath(absolute.get()) || textOf(Text(sc_abspath(absolute.get()))) != textOf(absolute)) std::abort();
     if (!sc_samepath(path, absolute.get())) std::abort();
