@@ -6,15 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "values/formatter.h"
 #include "values/longint.h"
 #include "values/realtext.h"
@@ -31,18 +30,7 @@ std::string saved(Formatter* f) {
 // A new formatter read from the blocks; null when reading raised.
 Formatter* read(const std::string& blocks) {
     Owned<Formatter> f(Formatter::new_());
-    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(("(fmt\n" + blocks + ")").c_str())));
-    bool ok = true;
-    escGuard(
-        [&] {
-            in->nextKey();
-            f->getFrom(in.get());
-        },
-        [&](int) {
-            errClear();
-            ok = false;
-        });
-    return ok ? f.release() : nullptr;
+    return readBlock(blocks, [&](Stream* in) { f->getFrom(in); }) ? f.release() : nullptr;
 }
 
 // Numbers as the formatter prints them, an error's number in place of a text.
@@ -71,9 +59,7 @@ std::string printed(Formatter* f) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
-    std::string blocks(reinterpret_cast<const char*>(data), size);
-    blocks.resize(std::strlen(blocks.c_str()));
-    Owned<Formatter> first(read(blocks));
+    Owned<Formatter> first(read(cTextOf(data, size)));
     if (!first) return 0;
     const std::string once = saved(first.get());
     Owned<Formatter> second(read(once));

@@ -7,15 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
 
@@ -52,18 +51,7 @@ std::string saved(Collection* table, bool all) {
 template <class Table>
 Collection* read(const std::string& body) {
     Owned<Collection> table(Table::make());
-    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(("(Table\n" + body + ")").c_str())));
-    bool ok = true;
-    escGuard(
-        [&] {
-            in->nextKey();
-            Table::read(table.get(), in.get());
-        },
-        [&](int) {
-            errClear();
-            ok = false;
-        });
-    return ok ? table.release() : nullptr;
+    return readBlock(body, [&](Stream* in) { Table::read(table.get(), in); }) ? table.release() : nullptr;
 }
 
 template <class Table>
@@ -84,11 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (size < 1) return 0;
-    std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-    body.resize(std::strlen(body.c_str()));
     if (data[0] == 'F')
-        roundTrip<FontBlocks>(body);
+        roundTrip<FontBlocks>(cTextOf(data + 1, size - 1));
     else
-        roundTrip<ColorBlocks>(body);
+        roundTrip<ColorBlocks>(cTextOf(data + 1, size - 1));
     return 0;
 }

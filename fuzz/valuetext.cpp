@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -118,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (size < 1) return 0;
-    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
-    const char* text = input.c_str();  // the readers take NUL-terminated text
+    const std::string input = cTextOf(data + 1, size - 1);
+    const char* text = input.c_str();
     switch (data[0] & 7) {
     case 0: readInteger<std::int16_t>("Int16", text); break;
     case 1: readInteger<std::int32_t>("Int32", text); break;
