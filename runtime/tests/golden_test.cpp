@@ -25,6 +25,7 @@ TEST(GoldenTest, DiffsNameTheChangedLinesWithTheirNumbersAndALineAround) {
 }
 
 TEST(GoldenTest, AMismatchFailsWithItsDiffAndAMissingFileFailsToo) {
+    ScopedEnv compare("QEL_WRITE_GOLDEN", nullptr);
     TempFolder folder;
     const std::string path = folder.write("g.txt", "one\ntwo\n");
     expectGolden(path, "one\ntwo\n");
@@ -33,6 +34,7 @@ TEST(GoldenTest, AMismatchFailsWithItsDiffAndAMissingFileFailsToo) {
 }
 
 TEST(GoldenTest, TheEnvironmentVariableRewritesTheFileInsteadOfComparing) {
+    ScopedEnv compare("QEL_WRITE_GOLDEN", nullptr);
     TempFolder folder;
     const std::string path = folder.write("g.txt", "old\n");
     {
