@@ -95,8 +95,8 @@ public:
                                           fn->outputBufferAt(2)},
                                      false);
         code->allocParms(2, 2);
-        context("Function", code);
-        // The caller's parameter lists are the callee's.
+        context("Function", code);  // the fixture keeps the code
+        // The callee runs it; the caller's parameter lists are the callee's.
         host.codes[fn] = host.codes[caller] = code;
         calls(caller, fn);
     }

@@ -2,7 +2,6 @@
 #include "values/real.h"
 #include "model/context.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -122,24 +121,23 @@ ScriptedDevice* PCodeEngineTest::device(const std::string& name) {
 }
 
 ScriptedDevice* PCodeEngineTest::context(const std::string& name, const std::string& listing, RegisterCounts counts) {
-    PCode* code = PCode::new_();
-    codes_.push_back(code);
+    Owned<PCode> code(PCode::new_());
     for (std::int32_t i = 0; i < counts.numReals; ++i) code->nextRealVar();
     for (std::int32_t i = 1; i < counts.numBytes; ++i) code->nextByteVar();
     for (std::int32_t i = 1; i < counts.numQDCs; ++i) code->nextQDCVar();
     AsmSymbols symbols;
-    symbols.ref = [this, code](const std::string& object) {
+    symbols.ref = [this, code = code.get()](const std::string& object) {
         if (object.starts_with("pin ")) return code->refer(pins.at(object.substr(4)));
         if (auto other = objects.find(object); other != objects.end()) return code->refer(other->second);
         return code->refer(device(object));
     };
     code->emit(assembleListing(listing, symbols));
-    return context(name, code);
+    return context(name, code.release());
 }
 
 ScriptedDevice* PCodeEngineTest::context(const std::string& name, PCode* code) {
     ScriptedDevice* c = device(name);
-    if (std::find(codes_.begin(), codes_.end(), code) == codes_.end()) codes_.push_back(code);
+    codes_.push_back(code);
     if (!code->hasLocalStorage()) code->allocLocalStorage();
     host.codes[c] = code;
     return c;
