@@ -6,6 +6,7 @@
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
+#include "model/terminal.h"
 #include "runtime/object.h"
 #include "values/functable.h"
 
@@ -85,7 +86,9 @@ private:
         const Object* obj = refs_.object(i);
         if (!obj) return "?" + std::to_string(i);
         const char* name = obj->name();
-        return name ? name : "nil";
+        // Pins are named A, B ... and X, Y ... as objects often are: say which it is.
+        const char* kind = dynamic_cast<const Terminal*>(obj) ? "pin " : "";
+        return std::string(kind) + (name ? name : "nil");
     }
     void rowText(PCodeWord i) {
         const FuncTableRow* row = refs_.row(i);

@@ -77,8 +77,8 @@ TEST_F(BlobTest, GeneratedCodeOfSingleBlobs) {
              return blob(BlobType::objectBlob, n);
          },
          false,
-         "    000: exec_device <If>\n    002: cleanup_output_container <X> qdc:1\n"
-         "    005: cleanup_output_container <Y> qdc:2\n    008: propagate_and_set_guards <If> n:2 bool:0 bool:0\n"},
+         "    000: exec_device <If>\n    002: cleanup_output_container <pin X> qdc:1\n"
+         "    005: cleanup_output_container <pin Y> qdc:2\n    008: propagate_and_set_guards <If> n:2 bool:0 bool:0\n"},
         {"a call whose outputs carry no guards",
          [&] {
              GraphNode* n = node("U", NodeKind::contextDevice, 1, 1);
@@ -140,7 +140,7 @@ TEST_F(BlobTest, AnErrorPinRunsItsHandlerOnlyOnErrorAndSetsItsGuards) {
     Guard noError{b, 2, -1, -1, GuardType::noErrorGuard, 0};
     b->addErrorOutGuard(&error)->addNoErrorOutGuard(&noError);
     EXPECT_EQ(generate(b), "    000: set_error_handler br:17 (dest:17)\n    002: exec_device <D>\n"
-                           "    004: cleanup_output_container <X> qdc:1\n    007: cleanup_output_container <Y> qdc:2\n"
+                           "    004: cleanup_output_container <pin X> qdc:1\n    007: cleanup_output_container <pin Y> qdc:2\n"
                            "    010: clear_bool bool:1\n    012: set_bool bool:2\n    014: clear_error_handler\n"
                            "    015: branch br:12 (dest:27)\n    017: set_bool bool:1\n    019: clear_bool bool:2\n"
                            "    021: clear_error_handler\n    022: create_int_scalar qdc:3\n"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
@@ -160,9 +159,7 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         SortGraph::expandJunctions(root);
         SortGraph::finalTreeModifications(root);
         trace += "expanded:\n" + text(root);
-        const std::string path = std::string(QEL_TEST_DATA) + "/blobs_" + name + ".txt";
-        if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << trace;
-        EXPECT_EQ(trace, graphfixture::readFile(path)) << name;
+        expectGolden(std::string(QEL_TEST_DATA) + "/blobs_" + name + ".txt", trace);
         for (auto& n : graph->deviceList())
             EXPECT_EQ(n->sweepState, static_cast<std::uint8_t>(SweepState::Done)) << name << " node " << n->number;
     }

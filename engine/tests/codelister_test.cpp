@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/coderefs.h"
 #include "engine/tests/everyopcode.h"
 #include "engine/tests/pcodeassembler.h"
+#include "model/inputterm.h"
+#include "model/nportdev.h"
+#include "model/outputterm.h"
+#include "runtime/owned.h"
 
 namespace qel {
 namespace {
@@ -72,6 +77,20 @@ TEST(CodeListing, NamesAReferenceThatNamesNothingWithoutReadingIt) {
     EXPECT_EQ(listCode(words, sample.refs()),
               "    000: exec_device <?17>\n    002: eval_expr_node: op#3010 Function op ? '?' resQdc:1 numParms:0 \n"
               "    007: end_of_code\n");
+}
+
+// Pins are named A, B ... and X, Y ... as objects often are.
+TEST(CodeListing, PinsListApartFromObjectsOfTheSameName) {
+    Owned<NPortDevice> a(NPortDevice::new_());
+    a->name("A");
+    a->addInput()->name("A");
+    a->addOutput()->name("X");
+    CodeRefs refs;
+    const std::vector<PCodeWord> words{1075, refs.add(a->inputAt(1)), 1, 1020, refs.add(a.get()),
+                                       1076, refs.add(a->outputAt(1)), 2, 1009};
+    EXPECT_EQ(listCode(words, refs),
+              "    000: setup_input_container <pin A> qdc:1\n    003: exec_device <A>\n"
+              "    005: cleanup_output_container <pin X> qdc:2\n    008: end_of_code\n");
 }
 
 TEST(CodeAssembler, RefusesALineNoInstructionReadsAs) {

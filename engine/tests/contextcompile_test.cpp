@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,22 +9,18 @@
 #include "engine/blob.h"
 #include "engine/codelister.h"
 #include "engine/pcode.h"
-#include "engine/tests/graphfixtures.h"
+#include "engine/tests/codefixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "model/inbuffer.h"
 #include "model/outbuffer.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
 
 namespace {
-
-constexpr std::uint32_t optContext = 0x0300;
-
-using graphfixture::Fixture;
-using graphfixture::Obj;
 
 class ContextCompileTest : public GraphTest {
 protected:
@@ -41,30 +35,14 @@ protected:
 }  // namespace
 
 TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
-    const Fixture userCall = [](Obj o) -> std::vector<NPortDevice*> {
-        GraphKind* a = o("A", 0, 2, 0);
-        GraphKind* u = o("User", 2, 2, optContext);
-        GraphKind* e = o("E", 2, 0, 0);
-        u->conditional = true;
-        u->connectInputTo(1, a, 1);
-        u->connectInputTo(2, a, 2);
-        e->connectInputTo(1, u, 1);
-        e->connectInputTo(2, u, 2);
-        return {a, u, e};
-    };
-    const std::pair<const char*, Fixture> fixtures[] = {
-        {"chain", graphfixture::chain}, {"fanout", graphfixture::fanOut}, {"errorpin", graphfixture::errorPin}, {"usercall", userCall},
-    };
-    const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
-    for (const bool debug : {false, true}) {
-        for (const auto& [name, build] : fixtures) {
+    Context* declaring = context<Context>(0, 0);
+    codefixture::DeclaredX x(declaring);
+    for (const codefixture::CodeFixture& fixture : codefixture::codeFixtures()) {
+        for (const bool debug : {false, true}) {
             engineSession().reset();
             engineSession().debuggingEnabledForCompiler = debug;
-            const std::string text = listing(build(make));
-            const std::string path =
-                std::string(QEL_TEST_DATA) + "/pcode_" + name + (debug ? "_debug" : "") + ".txt";
-            if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << text;
-            EXPECT_EQ(text, graphfixture::readFile(path)) << path;
+            const std::string text = listing(fixture.build(maker));
+            expectGolden(std::string(QEL_TEST_DATA) + "/" + fixture.name + (debug ? "_debug" : "") + ".txt", text);
             EXPECT_EQ(Blob::numLiveBlobs(), 0u) << "blobs live as long as their compile";
         }
     }
@@ -188,9 +166,9 @@ TEST_F(ContextCompileTest, TheContextsPinObjectsHandTheirRegistersOnThroughTheOb
     const std::string text = listCode(code->words(), code->refs());
     code->free();
     EXPECT_NE(text.find("    006: xfer_input_parm_to_qdc parm:1 qdc:1\n"
-                        "    009: setup_input_container <A> qdc:1\n"
+                        "    009: setup_input_container <pin A> qdc:1\n"
                         "    012: exec_device <B>\n"
-                        "    014: cleanup_output_container <X> qdc:2\n"
+                        "    014: cleanup_output_container <pin X> qdc:2\n"
                         "    017: xfer_qdc_to_output_parm parm:1 qdc:2\n"),
               std::string::npos)
         << text;

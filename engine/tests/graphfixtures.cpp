@@ -1,8 +1,5 @@
 #include "engine/tests/graphfixtures.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace qel::graphfixture {
 
 std::vector<NPortDevice*> chain(Obj o) {
@@ -87,13 +84,6 @@ std::vector<NPortDevice*> junction(Obj o) {
     j->connectInputTo(2, b, 1);
     e->connectInputTo(1, j, 1);
     return {a, b, j, e};
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace qel::graphfixture

@@ -33,7 +33,4 @@ std::vector<NPortDevice*> collector(Obj o);
 // A junction with two inputs.
 std::vector<NPortDevice*> junction(Obj o);
 
-// A golden file's text.
-std::string readFile(const std::string& path);
-
 }  // namespace qel::graphfixture

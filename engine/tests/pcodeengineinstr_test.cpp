@@ -481,9 +481,9 @@ TEST_P(PCodeInstrTest, InputAndOutputPinsShareContainersWithRegisters) {
     out->name("X");
     pins["X"] = out;
     RegisterFiles files = program(
-        "    000: setup_input_container <A> qdc:1\n"
+        "    000: setup_input_container <pin A> qdc:1\n"
         "    003: xfer_pin_to_qdc <In> qdc:2 pin:1\n"
-        "    007: cleanup_output_container <X> qdc:3\n"
+        "    007: cleanup_output_container <pin X> qdc:3\n"
         "    010: call_return\n");
     QDC* value = files.qdcs[1] = qdcCreateDoubleScalar(4);
     out->signal(Container::makeContainerWrapperFor(qdcCreateLongScalar(9)));

@@ -15,6 +15,7 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/testsupport/golden.h"
 
 namespace qel {
 
@@ -120,20 +121,24 @@ ScriptedDevice* PCodeEngineTest::device(const std::string& name) {
 }
 
 ScriptedDevice* PCodeEngineTest::context(const std::string& name, const std::string& listing, RegisterCounts counts) {
-    ScriptedDevice* c = device(name);
-    PCode* code = PCode::new_();
-    codes_.push_back(code);
+    Owned<PCode> code(PCode::new_());
     for (std::int32_t i = 0; i < counts.numReals; ++i) code->nextRealVar();
     for (std::int32_t i = 1; i < counts.numBytes; ++i) code->nextByteVar();
     for (std::int32_t i = 1; i < counts.numQDCs; ++i) code->nextQDCVar();
     AsmSymbols symbols;
-    symbols.ref = [this, code](const std::string& object) {
-        if (auto pin = pins.find(object); pin != pins.end()) return code->refer(pin->second);
+    symbols.ref = [this, code = code.get()](const std::string& object) {
+        if (object.starts_with("pin ")) return code->refer(pins.at(object.substr(4)));
         if (auto other = objects.find(object); other != objects.end()) return code->refer(other->second);
         return code->refer(device(object));
     };
     code->emit(assembleListing(listing, symbols));
-    code->allocLocalStorage();
+    return context(name, code.release());
+}
+
+ScriptedDevice* PCodeEngineTest::context(const std::string& name, PCode* code) {
+    ScriptedDevice* c = device(name);
+    codes_.push_back(code);
+    if (!code->hasLocalStorage()) code->allocLocalStorage();
     host.codes[c] = code;
     return c;
 }
@@ -200,20 +205,20 @@ void PCodeEngineTest::dumpState() {
 }
 
 void PCodeEngineTest::loadGolden(const std::string& file) {
-    std::ifstream in(std::string(QEL_TEST_DATA) + "/" + file);
+    goldenPath_ = std::string(QEL_TEST_DATA) + "/" + file;
+    std::ifstream in(goldenPath_);
     if (!in) throw std::runtime_error("no golden file " + file);
     std::string line, name, listing;
     RegisterCounts counts;
-    bool inTrace = false;
     auto flush = [&] {
         if (!name.empty()) context(name, listing, counts);
         name.clear();
         listing.clear();
     };
+    goldenHead_.clear();
     while (std::getline(in, line)) {
-        if (inTrace) {
-            if (!line.empty()) golden.push_back(line);
-        } else if (line.rfind("context ", 0) == 0) {
+        goldenHead_ += line + "\n";
+        if (line.rfind("context ", 0) == 0) {
             flush();
             char buffer[64] = "";
             if (std::sscanf(line.c_str(), "context %63s reals:%d bytes:%d qdcs:%d", buffer, &counts.numReals,
@@ -222,18 +227,18 @@ void PCodeEngineTest::loadGolden(const std::string& file) {
             name = buffer;
         } else if (line == "trace") {
             flush();
-            inTrace = true;
+            return;
         } else if (line.rfind("    ", 0) == 0 || line.empty()) {
             listing += line + "\n";
         }
     }
+    throw std::runtime_error("no trace in golden file " + file);
 }
 
-void PCodeEngineTest::expectGoldenTrace() {
-    std::string got, want;
+void PCodeEngineTest::expectGoldenTrace(std::source_location at) {
+    std::string got = goldenHead_;
     for (const std::string& e : events) got += e + "\n";
-    for (const std::string& e : golden) want += e + "\n";
-    EXPECT_EQ(got, want);
+    expectGolden(goldenPath_, got, at);
 }
 
 }  // namespace qel

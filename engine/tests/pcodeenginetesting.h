@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ protected:
     ScriptedDevice* device(const std::string& name);
     // A context whose code is the listing; its registers are made and zeroed.
     ScriptedDevice* context(const std::string& name, const std::string& listing, RegisterCounts counts);
+    // A context whose code is compiled elsewhere; the fixture frees the code.
+    ScriptedDevice* context(const std::string& name, PCode* code);
     PCode* codeOf(NPortDevice* context) { return host.codes.at(context); }
     // A register of a context's storage, for the test to fill before a run.
     QDC*& qdcRegister(NPortDevice* context, std::int32_t reg);
@@ -119,22 +122,24 @@ protected:
     void dumpState();
 
     // A golden file: contexts as listings ("context <name> reals:%d bytes:%d qdcs:%d"
-    // and the lines under it) and, after "trace", the events the run must log.
+    // and the lines under it) and, after "trace", the events the run must log; with
+    // QEL_WRITE_GOLDEN set the run's events replace the trace.
     void loadGolden(const std::string& file);
-    void expectGoldenTrace();
+    void expectGoldenTrace(std::source_location at = std::source_location::current());
 
     PCodeEngine* engine = nullptr;
     FakeHost host;
     CautionLog cautions;
     EventLog events;
     std::map<std::string, ScriptedDevice*> named;
-    // Pins that listings name, by the name they print.
+    // Pins that listings name, by their names (a listing prints "<pin A>").
     std::map<std::string, Terminal*> pins;
     // Objects of other kinds that listings name (not owned).
     std::map<std::string, NPortDevice*> objects;
-    std::vector<std::string> golden;
 
 private:
+    std::string goldenPath_;
+    std::string goldenHead_;  // the golden file up to its trace
     ClassRecord* reporter_ = nullptr;
     std::vector<ScriptedDevice*> devices_;
     Context* declaring_ = nullptr;

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
@@ -121,9 +120,7 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         engineSession().reset();
         graph = Owned<BuildGraph>(BuildGraph::new_());
         split(build(make));
-        const std::string path = std::string(QEL_TEST_DATA) + "/split_" + name + ".txt";
-        if (std::getenv("QEL_WRITE_GOLDEN")) std::ofstream(path) << trace();
-        EXPECT_EQ(trace(), graphfixture::readFile(path)) << name;
+        expectGolden(std::string(QEL_TEST_DATA) + "/split_" + name + ".txt", trace());
     }
 }
 

@@ -1,0 +1,194 @@
+#include "engine/tests/codefixtures.h"
+
+#include "engine/exprgen.h"
+#include "engine/pcode.h"
+#include "engine/registertable.h"
+#include "engine/tests/declaringscope.h"
+#include "engine/tests/graphfixtures.h"
+#include "engine/tests/loopkinds.h"
+#include "expr/tests/evalfixture.h"
+#include "expr/tests/parsecase.h"
+#include "model/context.h"
+#include "runtime/owned.h"
+#include "values/inferredtype.h"
+#include "values/real.h"
+
+namespace qel {
+
+// A formula object as the compiler meets it: its own code, which makes it the current
+// object and is written from its expression with its data inputs as Real names in the
+// registers of their pins.
+class FormulaObject : public GraphKind {
+    QEL_CLASS(FormulaObject, GraphKind)
+public:
+    bool canGenOwnPCode() const override { return true; }
+    void genPCodeInto(Object* target) override {
+        auto* code = static_cast<PCode*>(target);
+        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+        RegisterTable registers;
+        Owned<TermSymTab> types(TermSymTab::new_());
+        for (std::int16_t i = 1; i <= numInputs(); ++i) {
+            registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
+            types->atNamePutValueOwnedDirty(inputAt(i)->name(), InferredType::newRealScalar(), 1, 0);
+        }
+        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
+        auto* root = static_cast<ExprNode*>(tree.get());
+        root->inferTypesWith(types.get());
+        ExprGen(*code, registers).genPCodeInto(root);
+        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+    }
+    const char* text = "";
+    // The code names the tree's nodes.
+    Owned<Object> tree;
+};
+
+QEL_DEFINE_CLASS(FormulaObject, nullptr);
+
+namespace codefixture {
+
+namespace {
+
+constexpr std::uint32_t optIterator = 0x20;
+constexpr std::uint32_t optContext = 0x0300;
+constexpr std::uint32_t optBreak = 0x0A00;
+
+// A graph fixture made through the maker.
+auto graph(std::vector<NPortDevice*> (*fixture)(graphfixture::Obj)) {
+    return [fixture](const GraphMaker& make) {
+        return fixture([&](const char* name, int in, int out, std::uint32_t opt) { return make(name, in, out, opt); });
+    };
+}
+
+// If/Then/Else: both consumers of the first output, and the fan-out feeding them, are
+// tested once.
+std::vector<NPortDevice*> ifThenElse(const GraphMaker& make) {
+    GraphKind* test = make("If", 0, 2, 0, true);
+    GraphKind* then1 = make("Then1", 1, 0);
+    GraphKind* then2 = make("Then2", 1, 0);
+    GraphKind* other = make("Else", 1, 0);
+    then1->connectInputTo(1, test, 1);
+    then2->connectInputTo(1, test, 1);
+    other->connectInputTo(1, test, 2);
+    return {test, then1, then2, other};
+}
+
+// A loop whose body tests the loop's value: the test's first output reaches a Break,
+// its second feeds Work.
+template <class Loop>
+std::vector<NPortDevice*> breakingLoop(const GraphMaker& make, const char* name, int workOutputs) {
+    auto* loop = make.operator()<Loop>(name, 0, 1, optIterator);
+    GraphKind* test = make("Test", 1, 2, 0, true);
+    GraphKind* stop = make("Break", 1, 0, optBreak);
+    GraphKind* work = make("Work", 1, workOutputs);
+    test->connectInputTo(1, loop, 1);
+    stop->connectInputTo(1, test, 1);
+    work->connectInputTo(1, test, 2);
+    return {loop, test, stop, work};
+}
+
+// A For Count whose body breaks on a test; After runs past the loop on a value made in it.
+std::vector<NPortDevice*> forCountBreak(const GraphMaker& make) {
+    std::vector<NPortDevice*> objects = breakingLoop<loopkinds::ForCount>(make, "For Count", 1);
+    GraphKind* after = make("After", 1, 0);
+    objects[0]->addSequencePins();
+    after->addSequencePins();
+    after->connectInputTo(1, objects[3], 1);
+    after->connectInputTo(0, objects[0], 0);
+    objects.push_back(after);
+    return objects;
+}
+
+std::vector<NPortDevice*> untilBreak(const GraphMaker& make) {
+    return breakingLoop<loopkinds::Repeat>(make, "Until Break", 0);
+}
+
+// Two loops fed by one object run as parallel threads.
+std::vector<NPortDevice*> parallel(const GraphMaker& make) {
+    GraphKind* a = make("A", 0, 1);
+    auto* one = make.operator()<loopkinds::ForCount>("Loop1", 1, 1, optIterator);
+    auto* two = make.operator()<loopkinds::ForCount>("Loop2", 1, 1, optIterator);
+    GraphKind* x = make("X", 1, 0);
+    GraphKind* y = make("Y", 1, 0);
+    one->connectInputTo(1, a, 1);
+    two->connectInputTo(1, a, 1);
+    x->connectInputTo(1, one, 1);
+    y->connectInputTo(1, two, 1);
+    return {a, one, two, x, y};
+}
+
+// The error pin of an object split at its execute pin: the parts' errors meet in a
+// junction made by the split, whose transfer feeds the handler.
+std::vector<NPortDevice*> executePinError(const GraphMaker& make) {
+    GraphKind* s = make("S", 0, 2);
+    GraphKind* d = make("D", 2, 1);
+    GraphKind* e = make("E", 1, 0);
+    GraphKind* h = make("H", 1, 0);
+    d->inputAt(2)->pinType(PIN_TRIGGER);
+    d->addExceptionHandler();
+    d->connectInputTo(1, s, 1);
+    d->connectInputTo(2, s, 2);
+    e->connectInputTo(1, d, 1);
+    h->connectInputTo(1, d, 2);
+    return {s, d, e, h};
+}
+
+// The engine benchmark's program: a For Count feeding `x = x*0.5 + i`, x a declared
+// Real of the enclosing context (see DeclaredX).
+std::vector<NPortDevice*> forCountFormula(const GraphMaker& make) {
+    auto* loop = make.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+    auto* formula = make.operator()<FormulaObject>("Formula", 0, 1);
+    formula->addInput()->name("i");
+    formula->text = "x = x*0.5 + i";
+    formula->connectInputTo(1, loop, 1);
+    return {loop, formula};
+}
+
+// An object calling a user function whose two outputs are conditional.
+std::vector<NPortDevice*> userCall(const GraphMaker& make) {
+    GraphKind* a = make("A", 0, 2);
+    GraphKind* u = make("User", 2, 2, optContext, true);
+    GraphKind* e = make("E", 2, 0);
+    u->connectInputTo(1, a, 1);
+    u->connectInputTo(2, a, 2);
+    e->connectInputTo(1, u, 1);
+    e->connectInputTo(2, u, 2);
+    return {a, u, e};
+}
+
+const CodeFixture fixtures[] = {
+    {"pcode_chain", graph(graphfixture::chain)},
+    {"pcode_fanout", graph(graphfixture::fanOut)},
+    {"pcode_errorpin", graph(graphfixture::errorPin)},
+    {"pcode_usercall", userCall},
+    {"code_ifthenelse", ifThenElse},
+    {"code_forcountbreak", forCountBreak},
+    {"code_untilbreak", untilBreak},
+    {"code_junction", graph(graphfixture::junction)},
+    {"code_parallel", parallel},
+    {"code_executepinerror", executePinError},
+    {"code_forcountformula", forCountFormula},
+};
+
+}  // namespace
+
+std::span<const CodeFixture> codeFixtures() { return fixtures; }
+
+struct DeclaredX::Hooks {
+    explicit Hooks(DeclaringScope* scope) : asRoot(scope) {}
+    ScopeAsRoot asRoot;
+    ModeScope mode{COMPAT_50};
+};
+
+DeclaredX::DeclaredX(Context* context) : scope_(DeclaringScope::new_()) {
+    scope_->context = context;
+    scope_->declared["x"] = static_cast<Real*>(Real::new_())->realValue(0);
+    hooks_ = std::make_unique<Hooks>(scope_);
+}
+
+DeclaredX::~DeclaredX() {
+    hooks_.reset();
+    scope_->free();
+}
+
+}  // namespace codefixture
+}  // namespace qel
