@@ -17,9 +17,10 @@ class OpcodeListTest : public PCodeEngineTest {};
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, OpcodeListTest, ::testing::ValuesIn(engineBuilds), buildName);
 
-// Every free instruction between A and B, with two steps to a slice: A and B take
-// the slice, and C starts the next one. Were a free instruction counted, the slice
-// would end before B; were one to give a step back as well, C would run in the first.
+// Two steps to a slice: the thread's start and A take the first. Every free
+// instruction, then B and C, run in the second, and the return in the third. Were a
+// free instruction counted, the slice would end before B; were one to give a step
+// back as well, the return would still run in the second.
 TEST_P(OpcodeListTest, OnlyCountedInstructionsTakeSteps) {
     const std::string frees =
         "    002: debug_at_device <A>\n"
@@ -41,8 +42,8 @@ TEST_P(OpcodeListTest, OnlyCountedInstructionsTakeSteps) {
     host.profiling = true;
     start(main);
     run(RunMode::Continue);
-    const EventLog want{"thread 0 at 000", "count Main", "A exec",  "B exec",    "charge Main",
-                        "C exec",          "charge Main", "Main stop", "service", "-> stop"};
+    const EventLog want{"thread 0 at 000", "count Main", "charge startup", "A exec",      "charge Main", "service",
+                        "B exec",          "C exec",     "charge Main",    "charge Main", "Main stop",   "-> stop"};
     EXPECT_EQ(events, want);
 }
 

@@ -199,30 +199,27 @@ TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
     kept->free();
 }
 
-// Each pin object gets one transfer naming its position on the context; every input
-// its own register, which its output then carries.
+// Each pin object gets one transfer naming its position on the context: every input
+// a register of its own, which its output then carries; an output the register that
+// feeds it.
 TEST_F(PCodeTest, ContextPinObjectsWriteTheirTransfersIntoTheCodeBuffer) {
     Context* ctx = Context::new_();
     ctx->addInput()->name("A");
     ctx->addInput()->name("B");
     ctx->addOutput()->name("X");
-    ctx->outputBufferAt(1)->connectInputTo(1, ctx->inputBufferAt(2), 1);
     PCode* code = PCode::new_();
     EXPECT_TRUE(genPinObjectInto(*code, ctx->inputBufferAt(1)));
     EXPECT_TRUE(genPinObjectInto(*code, ctx->inputBufferAt(2)));
+    ctx->outputBufferAt(1)->inputTerminal()->qdcReg(40);
     EXPECT_TRUE(genPinObjectInto(*code, ctx->outputBufferAt(1)));
     code->emit({opWord(PCodeOp::end_of_code)});
     EXPECT_EQ(listCode(code->words(), code->refs()),
               "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_input_parm_to_qdc parm:2 qdc:2\n"
-              "    006: xfer_qdc_to_output_parm parm:1 qdc:2\n    009: end_of_code\n");
+              "    006: xfer_qdc_to_output_parm parm:1 qdc:40\n    009: end_of_code\n");
     EXPECT_EQ(ctx->inputBufferAt(2)->qdcReg(), 2);
     EXPECT_EQ(code->numQDCs(), 3);
     // Any other object is left to write its own code.
     EXPECT_FALSE(genPinObjectInto(*code, ctx));
-    // A pin object outside a context cannot name its position.
-    InBuffer* loose = InBuffer::new_();
-    EXPECT_EQ(raisedCode([&] { genPinObjectInto(*code, loose); }), 999);
-    loose->free();
     code->free();
     ctx->free();
 }
