@@ -99,11 +99,19 @@ constexpr std::int64_t iterations = 10'000'000;
 //     061: free_large_qdcs
 //     062: call_return
 constexpr PCodeWord x = 'x';
-const std::vector<PCodeWord> compiledWords{
-    1045, 1051, 5, 2, 1000, 56, 1085, 1, 1012, 0, 0, 1, 2, 0, 1014, 0, 0, 1, 2, 1, 45,
-    1029, 1, 1130, 2, 2, 1, x, 1085, 3, 1080, 3, 0, 1071644672, 1085, 4, 1083, 3, 4, 2, 3,
-    1085, 5, 1083, 1, 5, 4, 1, 1124, 6, 5, 1, x, 1016, 0, 0, 2, 1000, -43,
-    1052, 1053, 1034, 1032, 1009};
+const std::vector<PCodeWord> compiledWords = [] {
+    using enum PCodeOp;
+    return std::vector<PCodeWord>{
+        opWord(clear_all_executed), opWord(create_thread), 5, 2, opWord(branch), 56,
+        opWord(create_real_scalar), 1, opWord(for_range_init), 0, 0, 1, 2, 0,
+        opWord(for_test), 0, 0, 1, 2, 1, 45, opWord(set_current_device), 1, opWord(xfer_declVar), 2, 2, 1, x,
+        opWord(create_real_scalar), 3, opWord(xfer_real_lit_to_qdc), 3, 0, 1071644672,
+        opWord(create_real_scalar), 4, opWord(math3_real_scalar), 3, 4, 2, 3,
+        opWord(create_real_scalar), 5, opWord(math3_real_scalar), 1, 5, 4, 1, opWord(eval_assign_global), 6, 5, 1, x,
+        opWord(for_range_step), 0, 0, 2, opWord(branch), -43,
+        opWord(exit_thread), opWord(wait_for_child_threads), opWord(free_large_qdcs), opWord(call_return),
+        opWord(end_of_code)};
+}();
 const RegisterCounts compiledCounts{3, 1, 7};
 
 // The same loop as the generators emit it with x in a register (qdc 2), which no
@@ -121,10 +129,15 @@ const RegisterCounts compiledCounts{3, 1, 7};
 //     037: for_range_step <For Count> index_real:0 step_real:2
 //     041: branch br:-28 (dest:13)
 //     043: call_return
-const std::vector<PCodeWord> registerWords{
-    1080, 4, 0, 1071644672,  // 0.5: low word, high word
-    1012, 0, 0, 1, 2, 1,      1002, 33, 1,   1014, 0, 0, 1, 2, 1, 30, 1029, 1, 1085, 3,
-    1083, 3, 3, 2, 4,         1083, 1, 3, 3, 1, 1095, 2, 3,   1016, 0, 0, 2,  1000, -28, 1032, 1009};
+const std::vector<PCodeWord> registerWords = [] {
+    using enum PCodeOp;
+    return std::vector<PCodeWord>{
+        opWord(xfer_real_lit_to_qdc), 4, 0, 1071644672,  // 0.5: low word, high word
+        opWord(for_range_init), 0, 0, 1, 2, 1, opWord(branch_if_false), 33, 1,
+        opWord(for_test), 0, 0, 1, 2, 1, 30, opWord(set_current_device), 1, opWord(create_real_scalar), 3,
+        opWord(math3_real_scalar), 3, 3, 2, 4, opWord(math3_real_scalar), 1, 3, 3, 1, opWord(assign_real), 2, 3,
+        opWord(for_range_step), 0, 0, 2, opWord(branch), -28, opWord(call_return), opWord(end_of_code)};
+}();
 const RegisterCounts registerCounts{3, 2, 5};
 
 class LoopHost : public PCodeEngineHost {
@@ -213,9 +226,9 @@ public:
         int n = 0;
         bool inLoop = false;
         for (const LinkedInstr& i : linked.instrs()) {
-            inLoop = inLoop || i.op == static_cast<PCodeWord>(PCodeOp::for_test);
+            inLoop = inLoop || i.op == opWord(PCodeOp::for_test);
             if (inLoop) n += opInfo(i.op)->counted;
-            if (inLoop && i.op == static_cast<PCodeWord>(PCodeOp::branch)) break;
+            if (inLoop && i.op == opWord(PCodeOp::branch)) break;
         }
         return n;
     }

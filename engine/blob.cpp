@@ -9,6 +9,7 @@
 #include "engine/graphnode.h"
 #include "engine/guard.h"
 #include "engine/pcode.h"
+#include "engine/pinobjectcode.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
@@ -512,7 +513,7 @@ void Blob::genGeneralObjectCodeInto(PCode& code) {
     const bool ownCode = d && d->canGenOwnPCode();
     if (ownCode) {
         if (conditional) d->genPCodeIntoWithGuards(&code, guardVars);
-        else d->genPCodeInto(&code);
+        else if (!genPinObjectInto(code, d)) d->genPCodeInto(&code);
     } else {
         genContainerSetupInto(code);
         const std::int32_t o = code.refer(d);

@@ -72,10 +72,94 @@ struct OpInfo {
     const char* head;          // the listing's text before the operands
     bool counted;              // counts against the thread's time slice
     bool blankBefore;          // the listing writes an empty line first
-    bool executable;           // the interpreter knows it
+    bool executable;           // the interpreter has a handler; the linker accepts it
     std::array<OperandSpec, maxOperands> operands;
     int numOperands;
 };
+
+namespace opcoderows {
+
+enum class Cost : bool { free, counted };
+enum class Spacing : bool { plain, blank };
+
+using L = Layout;
+using K = FieldKind;
+
+constexpr OperandSpec one(K kind, const char* prefix, const char* suffix = "") {
+    return {L::One, kind, prefix, suffix};
+}
+
+// The operands most instructions share, with the labels the listing prints.
+inline constexpr OperandSpec br = one(K::Branch, " br:");
+inline constexpr OperandSpec dev = one(K::Object, " <", ">");
+inline constexpr OperandSpec qdc = one(K::QdcReg, " qdc:");
+inline constexpr OperandSpec qdcSp = one(K::QdcReg, " qdc:", " ");
+inline constexpr OperandSpec boolean = one(K::ByteReg, " bool:");
+inline constexpr OperandSpec mathOp = one(K::Int, " op#");
+inline constexpr OperandSpec indexReal = one(K::RealReg, " index_real:");
+inline constexpr OperandSpec thruReal = one(K::RealReg, " thru_real:");
+inline constexpr OperandSpec stepReal = one(K::RealReg, " step_real:");
+inline constexpr OperandSpec bools = {L::CountedList, K::ByteReg, " n:", "", " bool:", ""};
+inline constexpr OperandSpec qdcsToZero = {L::ListToZero, K::QdcReg, "", "", "qdc:", " "};
+inline constexpr OperandSpec qdcsToMinus1 = {L::ListToMinus1, K::QdcReg, "", "", "qdc:", " "};
+inline constexpr OperandSpec text = {L::Text, K::TextLen, " len:", " "};
+inline constexpr OperandSpec slices = {L::Slices, K::QdcReg, " numDims:", " "};
+
+constexpr OpInfo row(PCodeOp op, const char* name, const char* head, Cost cost, Spacing spacing, bool executable,
+                     std::initializer_list<OperandSpec> operands) {
+    OpInfo info{op, name, head ? head : name, cost == Cost::counted, spacing == Spacing::blank, executable, {}, 0};
+    for (const OperandSpec& s : operands) info.operands[info.numOperands++] = s;
+    return info;
+}
+
+// Every entry, in opcode order.
+inline constexpr OpInfo table[] = {
+#define QEL_OPCODE(name, number, cost, spacing, head, ...) \
+    row(PCodeOp::name, #name, head, Cost::cost, Spacing::spacing, true, {__VA_ARGS__}),
+#define QEL_LISTED_OPCODE(name, number, cost, spacing, head, ...) \
+    row(PCodeOp::name, #name, head, Cost::cost, Spacing::spacing, false, {__VA_ARGS__}),
+#include "engine/pcodeops.def"
+};
+
+constexpr const OpInfo& rowOf(PCodeOp op) {
+    for (const OpInfo& info : table)
+        if (info.op == op) return info;
+    throw "no row for the opcode";
+}
+
+}  // namespace opcoderows
+
+// The word of operand n of an instruction, counted from its opcode word. Only an
+// operand that follows fixed-length ones has a fixed place; asking for another one
+// fails to compile.
+consteval int operandWord(PCodeOp op, int n) {
+    const OpInfo& info = opcoderows::rowOf(op);
+    if (n < 0 || n >= info.numOperands) throw "no such operand";
+    int word = 1;
+    for (int i = 0; i < n; ++i) {
+        switch (info.operands[i].layout) {
+        case Layout::One: word += 1; break;
+        case Layout::RealLiteral: word += 2; break;
+        default: throw "the operand follows one of varying length";
+        }
+    }
+    return word;
+}
+
+// Operand n of an instruction of the opcode.
+template <PCodeOp op, int n>
+constexpr PCodeWord operand(const PCodeWord* ip) {
+    return ip[operandWord(op, n)];
+}
+
+// The first element of list operand n: after the count of a counted list, at once
+// for a terminated one.
+template <PCodeOp op, int n>
+constexpr const PCodeWord* listOperand(const PCodeWord* ip) {
+    constexpr Layout layout = opcoderows::rowOf(op).operands[n].layout;
+    static_assert(layout == Layout::CountedList || layout == Layout::ListToMinus1 || layout == Layout::ListToZero);
+    return ip + operandWord(op, n) + (layout == Layout::CountedList ? 1 : 0);
+}
 
 // Nil for a word that is no opcode of the table.
 const OpInfo* opInfo(PCodeWord op);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/frame.h"
+#include "engine/opcodetable.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
@@ -83,12 +84,16 @@ std::uint8_t* PCodeEngine::guardScratch(std::int32_t n) {
 }
 
 void PCodeEngine::propagateGuards(const RunInstr* in, std::uint8_t* bytes) {
-    const std::int32_t n = in->ip[2];
+    // Both instructions that set guards name their object and then the guards.
+    constexpr PCodeOp op = PCodeOp::propagate_and_set_guards;
+    static_assert(operandWord(op, 1) == operandWord(PCodeOp::stop_async_propagate_set_guards, 1));
+    const std::int32_t n = operand<op, 1>(in->ip);
+    const PCodeWord* guards = listOperand<op, 1>(in->ip);
     std::uint8_t* fired = guardScratch(std::max<std::int32_t>(n, in->device->numOutputs()));
     // The object marks only the pins that fired, one byte for each of its outputs.
     std::fill_n(fired, std::max<std::int32_t>(n, in->device->numOutputs()), std::uint8_t{0});
     in->device->queryOutputPinsState(fired);
-    for (std::int32_t k = 0; k < n; ++k) bytes[in->ip[3 + k]] = fired[k];
+    for (std::int32_t k = 0; k < n; ++k) bytes[guards[k]] = fired[k];
 }
 
 }  // namespace qel

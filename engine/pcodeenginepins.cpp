@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/coderefs.h"
+#include "engine/opcodetable.h"
 #include "engine/runcode.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
@@ -29,9 +30,9 @@ void put(QDC*& reg, QDC* value) {
     if (old) qdcFree(old);
 }
 
-template <class Pin>
+template <class Pin, PCodeOp op>
 Pin* pinOperand(const RunInstr* in) {
-    auto* pin = dynamic_cast<Pin*>(in->code->refs().object(in->ip[1]));
+    auto* pin = dynamic_cast<Pin*>(in->code->refs().object(operand<op, 0>(in->ip)));
     if (!pin) errNumberWithStr(999, "the instruction names no pin of that side");
     return pin;
 }
@@ -53,15 +54,16 @@ std::size_t inPlaceSize(const QDC* pin, const QDC* reg) {
 }  // namespace
 
 void xferPinToQdc(const RunInstr* in, QDC** qdcs) {
-    InputTerm* pin = in->device->inputAt(static_cast<std::int16_t>(in->ip[3]));
+    InputTerm* pin = in->device->inputAt(static_cast<std::int16_t>(operand<PCodeOp::xfer_pin_to_qdc, 2>(in->ip)));
     const Container* value = pin ? pin->inSignalIfValid() : nullptr;
-    put(qdcs[in->ip[2]], shared(value ? value->qdp() : nullptr));
+    put(qdcs[operand<PCodeOp::xfer_pin_to_qdc, 1>(in->ip)], shared(value ? value->qdp() : nullptr));
 }
 
 void xferQdcToPin(const RunInstr* in, QDC** qdcs) {
-    OutputTerm* pin = in->device->outputAt(static_cast<std::int16_t>(in->ip[3]));
-    if (!pin) in->device->errorNumberWithStr(310, std::to_string(in->ip[3]).c_str());
-    const QDC* reg = qdcs[in->ip[2]];
+    const PCodeWord number = operand<PCodeOp::xfer_qdc_to_pin, 2>(in->ip);
+    OutputTerm* pin = in->device->outputAt(static_cast<std::int16_t>(number));
+    if (!pin) in->device->errorNumberWithStr(310, std::to_string(number).c_str());
+    const QDC* reg = qdcs[operand<PCodeOp::xfer_qdc_to_pin, 1>(in->ip)];
     Container* held = pin->signal();
     if (const std::size_t size = held ? inPlaceSize(held->qdp(), reg) : 0) {
         std::memcpy(held->writableBits(), reg->data, size);
@@ -73,26 +75,27 @@ void xferQdcToPin(const RunInstr* in, QDC** qdcs) {
 }
 
 void setupInputContainer(const RunInstr* in, QDC** qdcs) {
-    InputTerm* pin = pinOperand<InputTerm>(in);
-    QDC* reg = qdcs[in->ip[2]];
+    InputTerm* pin = pinOperand<InputTerm, PCodeOp::setup_input_container>(in);
+    QDC* reg = qdcs[operand<PCodeOp::setup_input_container, 1>(in->ip)];
     pin->newOwnedSignal(reg ? Container::makeContainerWrapperFor(shared(reg)) : nullptr);
 }
 
 void cleanupOutputContainer(const RunInstr* in, QDC** qdcs) {
-    OutputTerm* pin = pinOperand<OutputTerm>(in);
+    OutputTerm* pin = pinOperand<OutputTerm, PCodeOp::cleanup_output_container>(in);
     const Container* value = pin->signal();
     const QDC* held = value ? value->qdp() : nullptr;
-    QDC*& reg = qdcs[in->ip[2]];
+    QDC*& reg = qdcs[operand<PCodeOp::cleanup_output_container, 1>(in->ip)];
     if (held != reg) put(reg, shared(held));
     pin->freeFreeList();
 }
 
 void constrainQdc(const RunInstr* in, QDC** qdcs) {
     NPortDevice* device = in->device;
-    const PCodeWord type = in->ip[4], shape = in->ip[5];
-    QDC*& dest = qdcs[in->ip[2]];
+    constexpr PCodeOp op = PCodeOp::constrain_qdc;
+    const PCodeWord type = operand<op, 3>(in->ip), shape = operand<op, 4>(in->ip);
+    QDC*& dest = qdcs[operand<op, 1>(in->ip)];
     put(dest, nullptr);
-    QDC* source = qdcs[in->ip[3]];
+    QDC* source = qdcs[operand<op, 2>(in->ip)];
     if (!source) return;
     const int dims = qdcGetNumDims(source);
     if (shape == 0 && dims != 0) device->errorNumberWithStr(410, "");

@@ -6,7 +6,6 @@
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
-#include "engine/pcodeengineops.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -52,20 +51,29 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.literal = 0;
         r.plan = nullptr;
         r.names = nullptr;
+        r.cost = 1;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
         }
         const auto op = static_cast<PCodeOp>(l.op);
-        r.handler = engineHandles(op) ? handlerFor(op) : notBuiltHandler;
         const OpInfo* info = opInfo(l.op);
+        r.handler = info->executable ? handlerFor(op) : notBuiltHandler;
+        r.cost = info->counted ? 1 : 0;
         if (info->numOperands > 0 && info->operands[0].layout == Layout::One &&
             info->operands[0].kind == FieldKind::Object)
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
-        if (op == PCodeOp::for_test || op == PCodeOp::for_range_step)
-            for (int k = 0; k < (op == PCodeOp::for_test ? 4 : 2); ++k) r.reg[k] = r.ip[2 + k];
+        if (op == PCodeOp::for_test) {
+            r.reg[0] = operand<PCodeOp::for_test, 1>(r.ip);
+            r.reg[1] = operand<PCodeOp::for_test, 2>(r.ip);
+            r.reg[2] = operand<PCodeOp::for_test, 3>(r.ip);
+            r.reg[3] = operand<PCodeOp::for_test, 4>(r.ip);
+        } else if (op == PCodeOp::for_range_step) {
+            r.reg[0] = operand<PCodeOp::for_range_step, 1>(r.ip);
+            r.reg[1] = operand<PCodeOp::for_range_step, 2>(r.ip);
+        }
     }
     if (fuse) this->fuse();
 }
@@ -75,34 +83,38 @@ void RunCode::fuse() {
     // Decodes a chain's step; false for an instruction no chain takes.
     const auto chains = [&](RunInstr& r) {
         const PCodeWord* ip = r.ip;
-        if (is(r, PCodeOp::create_real_scalar)) {
+        using enum PCodeOp;
+        if (is(r, create_real_scalar)) {
             r.step = RealStep::Create;
-            r.reg[0] = ip[1];
-        } else if (is(r, PCodeOp::xfer_real_lit_to_qdc)) {
+            r.reg[0] = operand<create_real_scalar, 0>(ip);
+        } else if (is(r, xfer_real_lit_to_qdc)) {
             r.step = RealStep::Literal;
-            r.reg[0] = ip[1];
+            r.reg[0] = operand<xfer_real_lit_to_qdc, 0>(ip);
             // Low word first.
+            const PCodeWord* words = ip + operandWord(xfer_real_lit_to_qdc, 1);
             const std::uint64_t bits =
-                static_cast<std::uint32_t>(ip[2]) | std::uint64_t{static_cast<std::uint32_t>(ip[3])} << 32;
+                static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
             std::memcpy(&r.literal, &bits, sizeof r.literal);
-        } else if (is(r, PCodeOp::assign_real)) {
+        } else if (is(r, assign_real)) {
             r.step = RealStep::Assign;
-            r.reg[0] = ip[1];
-            r.reg[1] = ip[2];
-        } else if (is(r, PCodeOp::set_current_device)) {
+            r.reg[0] = operand<assign_real, 0>(ip);
+            r.reg[1] = operand<assign_real, 1>(ip);
+        } else if (is(r, set_current_device)) {
             r.step = RealStep::Current;
-        } else if (is(r, PCodeOp::xfer_declVar)) {
+        } else if (is(r, xfer_declVar)) {
             r.step = RealStep::Load;
-            r.reg[0] = ip[1];
-        } else if (is(r, PCodeOp::eval_assign_global) || is(r, PCodeOp::eval_assign_global_NO_SET_DEFPROP)) {
+            r.reg[0] = operand<xfer_declVar, 0>(ip);
+        } else if (is(r, eval_assign_global) || is(r, eval_assign_global_NO_SET_DEFPROP)) {
+            static_assert(operandWord(eval_assign_global, 1) == operandWord(eval_assign_global_NO_SET_DEFPROP, 1));
             r.step = RealStep::Store;
-            r.reg[0] = ip[1];
-            r.reg[1] = ip[2];
-        } else if (is(r, PCodeOp::math3_real_scalar) && ip[1] >= 1 && ip[1] <= 4) {
-            r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + ip[1] - 1);
-            r.reg[0] = ip[2];
-            r.reg[1] = ip[3];
-            r.reg[2] = ip[4];
+            r.reg[0] = operand<eval_assign_global, 0>(ip);
+            r.reg[1] = operand<eval_assign_global, 1>(ip);
+        } else if (is(r, math3_real_scalar) && operand<math3_real_scalar, 0>(ip) >= 1 &&
+                   operand<math3_real_scalar, 0>(ip) <= 4) {
+            r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + operand<math3_real_scalar, 0>(ip) - 1);
+            r.reg[0] = operand<math3_real_scalar, 1>(ip);
+            r.reg[1] = operand<math3_real_scalar, 2>(ip);
+            r.reg[2] = operand<math3_real_scalar, 3>(ip);
         } else {
             return false;
         }
@@ -132,7 +144,7 @@ void RunCode::fuse() {
         if (is(r, PCodeOp::for_range_step) && is(next, PCodeOp::branch)) {
             const RunInstr* test = next.target;
             // The branch closes this very loop: the same index and step registers.
-            if (test && is(*test, PCodeOp::for_test) && test->ip[2] == r.ip[2] && test->ip[4] == r.ip[3])
+            if (test && is(*test, PCodeOp::for_test) && test->reg[0] == r.reg[0] && test->reg[2] == r.reg[1])
                 r.handler = loopStepHandler;
         } else if (r.chain >= 2) {
             r.handler = realChainHandler;

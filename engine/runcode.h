@@ -25,6 +25,7 @@ struct RunInstr {
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
     RealStep step;                // within a chain
+    std::uint8_t cost;            // slice steps its dispatch takes: the opcode's counted flag
     // The register operands the fast paths read, decoded from the words: the loop's
     // index, bound, step and value for for_test and for_range_step; destination and
     // sources for a chain step.
@@ -44,19 +45,19 @@ public:
     // handlers run an instruction and the ones after it that the generators always
     // emit with it, in one dispatch; each counts every instruction it runs and falls
     // back to the first alone when the slice would end between them.
-    static constexpr std::uint16_t trapHandler = 235;
-    static constexpr std::uint16_t notBuiltHandler = 236;
+    static constexpr std::uint16_t trapHandler = lastOpcode - firstOpcode + 1;
+    static constexpr std::uint16_t notBuiltHandler = trapHandler + 1;
     // for_range_step, then the branch back to the loop's for_test, and the for_test.
-    static constexpr std::uint16_t loopStepHandler = 237;
+    static constexpr std::uint16_t loopStepHandler = trapHandler + 2;
     // A run of create_real_scalar, xfer_real_lit_to_qdc, math3_real_scalar (the four
     // arithmetic operations), assign_real, set_current_device, xfer_declVar and
     // eval_assign_global, passing each result on in a machine register.
-    static constexpr std::uint16_t realChainHandler = 238;
+    static constexpr std::uint16_t realChainHandler = trapHandler + 3;
     // A loop whose for_test, one real run as its whole body, for_range_step and branch
     // back run together turn after turn while the thread keeps the processor.
-    static constexpr std::uint16_t realLoopHandler = 239;
-    static constexpr std::uint16_t numHandlers = 240;
-    static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(static_cast<int>(op) - 1000); }
+    static constexpr std::uint16_t realLoopHandler = trapHandler + 4;
+    static constexpr std::uint16_t numHandlers = trapHandler + 5;
+    static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(opWord(op) - firstOpcode); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
     // every instruction dispatches on its own.

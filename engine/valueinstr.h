@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/opcodetable.h"
 #include "engine/pcode.h"
-#include "engine/pcodeop.h"
 #include "engine/valueinstrsupport.h"
 #include "runtime/qdc.h"
 
@@ -129,14 +129,14 @@ bool almostEqual(double a, double b);
 }  // namespace valueinstr
 
 inline void createRealScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& slot = valueinstr::slot(regs, ip[1]);
+    QDC*& slot = valueinstr::slot(regs, operand<PCodeOp::create_real_scalar, 0>(ip));
     if (slot && slot->refCount == 1 && slot->vs->kind == QEL_DOUBLE) [[likely]]
         return;
     valueinstr::createScalarSlow(slot, QEL_DOUBLE);
 }
 
 inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& slot = valueinstr::slot(regs, ip[1]);
+    QDC*& slot = valueinstr::slot(regs, operand<PCodeOp::create_int_scalar, 0>(ip));
     if (slot && slot->refCount == 1 && slot->vs->kind == QEL_LONG) [[likely]]
         return;
     valueinstr::createScalarSlow(slot, QEL_LONG);
@@ -144,52 +144,55 @@ inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
 
 inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
     // Low word first.
-    const std::uint64_t bits = static_cast<std::uint32_t>(ip[2]) | std::uint64_t{static_cast<std::uint32_t>(ip[3])} << 32;
+    const PCodeWord* words = ip + operandWord(PCodeOp::xfer_real_lit_to_qdc, 1);
+    const std::uint64_t bits =
+        static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    valueinstr::realDest(regs.qdcs[ip[1]]) = value;
+    valueinstr::realDest(regs.qdcs[operand<PCodeOp::xfer_real_lit_to_qdc, 0>(ip)]) = value;
 }
 
 inline void xferIntLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
-    valueinstr::intDest(regs.qdcs[ip[1]]) = ip[2];
+    valueinstr::intDest(regs.qdcs[operand<PCodeOp::xfer_int_lit_to_qdc, 0>(ip)]) =
+        operand<PCodeOp::xfer_int_lit_to_qdc, 1>(ip);
 }
 
 inline void assignReal(const PCodeWord* ip, RegisterFiles& regs) {
-    const double value = valueinstr::realOf(regs.qdcs[ip[2]]);
-    valueinstr::realDest(regs.qdcs[ip[1]]) = value;
+    const double value = valueinstr::realOf(regs.qdcs[operand<PCodeOp::assign_real, 1>(ip)]);
+    valueinstr::realDest(regs.qdcs[operand<PCodeOp::assign_real, 0>(ip)]) = value;
 }
 
 inline void assignInt(const PCodeWord* ip, RegisterFiles& regs) {
-    const std::int32_t value = valueinstr::intOf(regs.qdcs[ip[2]]);
-    valueinstr::intDest(regs.qdcs[ip[1]]) = value;
+    const std::int32_t value = valueinstr::intOf(regs.qdcs[operand<PCodeOp::assign_int, 1>(ip)]);
+    valueinstr::intDest(regs.qdcs[operand<PCodeOp::assign_int, 0>(ip)]) = value;
 }
 
 // Both conversions accept -2147483648.5 up to, not including, 2147483647.5; NaN fails.
 inline void realToInt(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = valueinstr::realOf(regs.qdcs[ip[2]]);
+    const double x = valueinstr::realOf(regs.qdcs[operand<PCodeOp::real_to_int, 1>(ip)]);
     // Half away from zero: -2147483648.5 would round past the range, so it fails too.
     if (!(x > -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         valueinstr::raiseIntRange();
-    valueinstr::intDest(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(std::round(x));
+    valueinstr::intDest(regs.qdcs[operand<PCodeOp::real_to_int, 0>(ip)]) = static_cast<std::int32_t>(std::round(x));
 }
 
 inline void realToIntTruncate(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = valueinstr::realOf(regs.qdcs[ip[2]]);
+    const double x = valueinstr::realOf(regs.qdcs[operand<PCodeOp::real_to_int_truncate, 1>(ip)]);
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         valueinstr::raiseIntRange();
-    valueinstr::intDest(regs.qdcs[ip[1]]) = static_cast<std::int32_t>(x);
+    valueinstr::intDest(regs.qdcs[operand<PCodeOp::real_to_int_truncate, 0>(ip)]) = static_cast<std::int32_t>(x);
 }
 
 inline void intToReal(const PCodeWord* ip, RegisterFiles& regs) {
-    const std::int32_t x = valueinstr::intOf(regs.qdcs[ip[2]]);
-    valueinstr::realDest(regs.qdcs[ip[1]]) = x;
+    const std::int32_t x = valueinstr::intOf(regs.qdcs[operand<PCodeOp::int_to_real, 1>(ip)]);
+    valueinstr::realDest(regs.qdcs[operand<PCodeOp::int_to_real, 0>(ip)]) = x;
 }
 
 inline void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    const double a = valueinstr::realOf(regs.qdcs[ip[3]]);
-    const double b = valueinstr::realOf(regs.qdcs[ip[4]]);
-    QDC*& dest = regs.qdcs[ip[2]];
-    switch (ip[1]) {
+    const double a = valueinstr::realOf(regs.qdcs[operand<PCodeOp::math3_real_scalar, 2>(ip)]);
+    const double b = valueinstr::realOf(regs.qdcs[operand<PCodeOp::math3_real_scalar, 3>(ip)]);
+    QDC*& dest = regs.qdcs[operand<PCodeOp::math3_real_scalar, 1>(ip)];
+    switch (operand<PCodeOp::math3_real_scalar, 0>(ip)) {
     case 1: valueinstr::realDest(dest) = a + b; return;
     case 2: valueinstr::realDest(dest) = a - b; return;
     case 3: valueinstr::realDest(dest) = a * b; return;
@@ -198,16 +201,16 @@ inline void math3RealScalar(const PCodeWord* ip, RegisterFiles& regs) {
             valueinstr::raiseDivisionByZero();
         valueinstr::realDest(dest) = a / b;
         return;
-    default: valueinstr::math3RealSlow(ip[1], a, b, dest); return;
+    default: valueinstr::math3RealSlow(operand<PCodeOp::math3_real_scalar, 0>(ip), a, b, dest); return;
     }
 }
 
 // Comparisons and logic of two doubles, answered as Int32 1 or 0.
 inline void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    const double a = valueinstr::realOf(regs.qdcs[ip[3]]);
-    const double b = valueinstr::realOf(regs.qdcs[ip[4]]);
+    const double a = valueinstr::realOf(regs.qdcs[operand<PCodeOp::math3_int_scalar, 2>(ip)]);
+    const double b = valueinstr::realOf(regs.qdcs[operand<PCodeOp::math3_int_scalar, 3>(ip)]);
     bool result;
-    switch (ip[1]) {
+    switch (operand<PCodeOp::math3_int_scalar, 0>(ip)) {
     case 5: result = a == b; break;
     case 6: result = a != b; break;
     case 7: result = a > b; break;
@@ -220,7 +223,7 @@ inline void math3IntScalar(const PCodeWord* ip, RegisterFiles& regs) {
     case 14: result = (a != 0) != (b != 0); break;
     default: return;
     }
-    valueinstr::intDest(regs.qdcs[ip[2]]) = result;
+    valueinstr::intDest(regs.qdcs[operand<PCodeOp::math3_int_scalar, 1>(ip)]) = result;
 }
 
 }  // namespace qel

@@ -75,36 +75,37 @@ void math3RealSlow(PCodeWord op, double a, double b, QDC*& dest) {
 }  // namespace valueinstr
 
 void math3ComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    const double* z = complexOf(regs.qdcs[ip[3]]);
-    const double* w = complexOf(regs.qdcs[ip[4]]);
+    const double* z = complexOf(regs.qdcs[operand<PCodeOp::math3_complex_scalar, 2>(ip)]);
+    const double* w = complexOf(regs.qdcs[operand<PCodeOp::math3_complex_scalar, 3>(ip)]);
     const Cpx a{z[0], z[1]}, b{w[0], w[1]};
     Cpx r;
-    switch (ip[1]) {
+    switch (operand<PCodeOp::math3_complex_scalar, 0>(ip)) {
     case 15: r = a + b; break;
     case 16: r = a - b; break;
     case 17: r = cpxMultiply(a, b); break;
     case 18: r = pivotDivide(a, b); break;
     default: return;
     }
-    double* out = complexDest(regs.qdcs[ip[2]]);
+    double* out = complexDest(regs.qdcs[operand<PCodeOp::math3_complex_scalar, 1>(ip)]);
     out[0] = r.real();
     out[1] = r.imag();
 }
 
 void math3PComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    const double* z = pcomplexOf(regs.qdcs[ip[3]]);
-    const double* w = pcomplexOf(regs.qdcs[ip[4]]);
+    const double* z = pcomplexOf(regs.qdcs[operand<PCodeOp::math3_pcomplex_scalar, 2>(ip)]);
+    const double* w = pcomplexOf(regs.qdcs[operand<PCodeOp::math3_pcomplex_scalar, 3>(ip)]);
     const PolarPair a{z[0], z[1]}, b{w[0], w[1]};
     PolarPair r;
-    switch (ip[1]) {
+    switch (operand<PCodeOp::math3_pcomplex_scalar, 0>(ip)) {
     case 19: r = pcxAdd(a, b); break;
     case 20: r = pcxSubtract(a, b); break;
     case 21: r = pcxMultiply(a, b); break;
     case 22: r = pcxDivide(a, b); break;
     default: return;
     }
-    if (ip[1] == 21 || ip[1] == 22) pcxNormalize(r.mag, r.phase);
-    double* out = pcomplexDest(regs.qdcs[ip[2]]);
+    const PCodeWord math = operand<PCodeOp::math3_pcomplex_scalar, 0>(ip);
+    if (math == 21 || math == 22) pcxNormalize(r.mag, r.phase);
+    double* out = pcomplexDest(regs.qdcs[operand<PCodeOp::math3_pcomplex_scalar, 1>(ip)]);
     out[0] = r.mag;
     out[1] = r.phase;
 }
@@ -135,17 +136,17 @@ bool compareWhole(PCodeWord op, const QDC* array, double scalar, bool arrayFirst
 }  // namespace
 
 void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs) {
-    const PCodeWord op = ip[1];
+    const PCodeWord op = operand<PCodeOp::math3_real_array1d, 0>(ip);
     const bool comparison = op >= 5 && op <= 11;
     if (!isRealCode(op) && !comparison) return;
-    QDC* a = regs.qdcs[ip[3]];
-    QDC* b = regs.qdcs[ip[4]];
+    QDC* a = regs.qdcs[operand<PCodeOp::math3_real_array1d, 2>(ip)];
+    QDC* b = regs.qdcs[operand<PCodeOp::math3_real_array1d, 3>(ip)];
     const bool arrayFirst = isRealArray(a);
     QDC* array = arrayFirst ? a : b;
     if (!isRealArray(array)) raiseWrongKind(array, "array of Real");
     const double scalar = realOf(arrayFirst ? b : a);
     if (comparison) {
-        intDest(regs.qdcs[ip[2]]) = compareWhole(op, array, scalar, arrayFirst);
+        intDest(regs.qdcs[operand<PCodeOp::math3_real_array1d, 1>(ip)]) = compareWhole(op, array, scalar, arrayFirst);
         return;
     }
     // The result is built aside, so an element that raises leaves the destination as it was.
@@ -156,7 +157,7 @@ void math3RealArray1d(const PCodeWord* ip, RegisterFiles& regs) {
         for (std::int32_t i = 0; i < n; ++i) x[i] = realOp(op, x[i], scalar);
     else
         for (std::int32_t i = 0; i < n; ++i) x[i] = realOp(op, scalar, x[i]);
-    put(slot(regs, ip[2]), result.release());
+    put(slot(regs, operand<PCodeOp::math3_real_array1d, 1>(ip)), result.release());
 }
 
 }  // namespace qel

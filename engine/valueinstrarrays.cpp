@@ -131,11 +131,11 @@ QDC* writableArray(QDC*& slot, std::int32_t elementKind, const char* wanted) {
 }  // namespace
 
 void funcRealArray(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
-    const PCodeWord op = ip[1];
-    QDC*& dest = slot(regs, ip[2]);
+    const PCodeWord op = operand<PCodeOp::func_real_array, 0>(ip);
+    QDC*& dest = slot(regs, operand<PCodeOp::func_real_array, 1>(ip));
     switch (op) {
     case 35: {
-        QDC* arg = regs.qdcs[ip[3]];
+        QDC* arg = regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)];
         realElements(arg);
         QdcPtr result(qdcCopy(arg));
         const Elements e = realElements(result.get());
@@ -144,21 +144,21 @@ void funcRealArray(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
         put(dest, result.release());
         return;
     }
-    case 47: put(dest, ramp(countOf(regs.qdcs[ip[3]]), 0, 1).release()); return;
+    case 47: put(dest, ramp(countOf(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]), 0, 1).release()); return;
     case 48: {
-        const std::int32_t n = countOf(regs.qdcs[ip[3]]);
+        const std::int32_t n = countOf(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]);
         put(dest, ramp(n, numberOf(regs.qdcs[ip[4]]), numberOf(regs.qdcs[ip[5]])).release());
         return;
     }
     case 63: case 64: {
-        const Elements e = realElements(regs.qdcs[ip[3]]);
+        const Elements e = realElements(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]);
         double r = op == 63 ? 0 : 1;
         for (std::int32_t i = 0; i < e.count; ++i) r = op == 63 ? r + doubles(e)[i] : r * doubles(e)[i];
         putReal(dest, r);
         return;
     }
     case 65: case 66: case 67: case 68: case 69: case 70: case 71: case 72: {
-        const Elements e = realElements(regs.qdcs[ip[3]]);
+        const Elements e = realElements(regs.qdcs[operand<PCodeOp::func_real_array, 2>(ip)]);
         putReal(dest, statistic(op, doubles(e), e.count));
         return;
     }
@@ -168,17 +168,19 @@ void funcRealArray(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
 }
 
 void funcIntArray(const PCodeWord* ip, RegisterFiles& regs) {
-    if (ip[1] == 83 || ip[1] == 84) put(slot(regs, ip[2]), sortedCopy(ip, regs, QEL_LONG).release());
+    const PCodeWord function = operand<PCodeOp::func_int_array, 0>(ip);
+    if (function == 83 || function == 84)
+        put(slot(regs, operand<PCodeOp::func_int_array, 1>(ip)), sortedCopy(ip, regs, QEL_LONG).release());
 }
 
 void funcWaveform(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& dest = slot(regs, ip[2]);
-    if (ip[1] == 83 || ip[1] == 84) {
+    QDC*& dest = slot(regs, operand<PCodeOp::func_waveform, 1>(ip));
+    if (operand<PCodeOp::func_waveform, 0>(ip) == 83 || operand<PCodeOp::func_waveform, 0>(ip) == 84) {
         put(dest, sortedCopy(ip, regs, QEL_DOUBLE).release());
         return;
     }
-    if (ip[1] != 73) return;
-    QDC* wave = regs.qdcs[ip[3]];
+    if (operand<PCodeOp::func_waveform, 0>(ip) != 73) return;
+    QDC* wave = regs.qdcs[operand<PCodeOp::func_waveform, 2>(ip)];
     if (!wave || wave->vs->kind != QEL_WAVEFORM) raiseWrongKind(wave, "Waveform");
     const std::int32_t n = wave->vs->curNumElements;
     if (n < 3) {
@@ -194,8 +196,8 @@ void funcWaveform(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 void funcSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
-    if (ip[1] != 74) return;
-    QDC* spectrum = regs.qdcs[ip[3]];
+    if (operand<PCodeOp::func_spectrum, 0>(ip) != 74) return;
+    QDC* spectrum = regs.qdcs[operand<PCodeOp::func_spectrum, 2>(ip)];
     if (!spectrum || spectrum->vs->kind != QEL_SPECTRUM) raiseWrongKind(spectrum, "Spectrum");
     const QdcMapping* m = spectrum->vs->mappings;
     if (!m || m->type != QDC_LINEAR || m->lowerLimit != 0.0) {
@@ -203,7 +205,7 @@ void funcSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
         source()->errorNumberWithStrWithStr(464, "spectrum", "waveform");
     }
     const std::int32_t n = spectrum->vs->curNumElements;
-    QDC*& dest = slot(regs, ip[2]);
+    QDC*& dest = slot(regs, operand<PCodeOp::func_spectrum, 1>(ip));
     if (n < 2) {
         release(dest);
         return;
@@ -220,35 +222,37 @@ void funcSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 void intArrayAccess(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* array = regs.qdcs[ip[2]];
+    QDC* array = regs.qdcs[operand<PCodeOp::int_array_access, 1>(ip)];
     const Elements e = elementsOf(array, QEL_LONG, "array of Int32");
     const std::int32_t value = static_cast<std::int32_t*>(e.data)[elementOffset(array, ip + 3, zeroEndedCount(ip + 3), regs)];
-    intDest(regs.qdcs[ip[1]]) = value;
+    intDest(regs.qdcs[operand<PCodeOp::int_array_access, 0>(ip)]) = value;
 }
 
 void realArrayAccess(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* array = regs.qdcs[ip[2]];
+    QDC* array = regs.qdcs[operand<PCodeOp::real_array_access, 1>(ip)];
     const Elements e = elementsOf(array, QEL_DOUBLE, "array of Real");
     const double value = doubles(e)[elementOffset(array, ip + 3, zeroEndedCount(ip + 3), regs)];
-    realDest(regs.qdcs[ip[1]]) = value;
+    realDest(regs.qdcs[operand<PCodeOp::real_array_access, 0>(ip)]) = value;
 }
 
 void assignRealArray(const PCodeWord* ip, RegisterFiles& regs) {
-    const std::int32_t n = ip[3];
+    const std::int32_t n = operand<PCodeOp::assign_real_array, 2>(ip);
     const double value = realOf(regs.qdcs[ip[4 + n]]);
-    realOf(regs.qdcs[ip[1]]);  // the result register is checked before the element changes
-    QDC* array = writableArray(slot(regs, ip[2]), QEL_DOUBLE, "array of Real");
+    // The result register is checked before the element changes.
+    realOf(regs.qdcs[operand<PCodeOp::assign_real_array, 0>(ip)]);
+    QDC* array = writableArray(slot(regs, operand<PCodeOp::assign_real_array, 1>(ip)), QEL_DOUBLE, "array of Real");
     static_cast<double*>(array->data)[elementOffset(array, ip + 4, n, regs)] = value;
-    realDest(regs.qdcs[ip[1]]) = value;
+    realDest(regs.qdcs[operand<PCodeOp::assign_real_array, 0>(ip)]) = value;
 }
 
 void assignIntArray(const PCodeWord* ip, RegisterFiles& regs) {
-    const std::int32_t n = ip[3];
+    const std::int32_t n = operand<PCodeOp::assign_int_array, 2>(ip);
     const std::int32_t value = intOf(regs.qdcs[ip[4 + n]]);
-    intOf(regs.qdcs[ip[1]]);  // the result register is checked before the element changes
-    QDC* array = writableArray(slot(regs, ip[2]), QEL_LONG, "array of Int32");
+    // The result register is checked before the element changes.
+    intOf(regs.qdcs[operand<PCodeOp::assign_int_array, 0>(ip)]);
+    QDC* array = writableArray(slot(regs, operand<PCodeOp::assign_int_array, 1>(ip)), QEL_LONG, "array of Int32");
     static_cast<std::int32_t*>(array->data)[elementOffset(array, ip + 4, n, regs)] = value;
-    intDest(regs.qdcs[ip[1]]) = value;
+    intDest(regs.qdcs[operand<PCodeOp::assign_int_array, 0>(ip)]) = value;
 }
 
 }  // namespace qel

@@ -171,10 +171,10 @@ void evalAssignArraySlice(const PCodeWord* ip, RegisterFiles& regs, Object* curr
     Target target = resolveAssignTarget(ip + 3, regs, current, p);
     SubArraySpec spec;
     readSlices(p + 1, p[0], target.value->vsp(), regs, spec);
-    Owned<Container> value = borrow(regs.qdcs[ip[2]]);
+    Owned<Container> value = borrow(regs.qdcs[operand<PCodeOp::eval_assign_array_slice, 1>(ip)]);
     Container* assigned = converted(value.get(), target.value);
     target.value->copyIntoSubArrayFrom(&spec, assigned);
-    put(slot(regs, ip[1]), qdcCopy(assigned->qdp()));
+    put(slot(regs, operand<PCodeOp::eval_assign_array_slice, 0>(ip)), qdcCopy(assigned->qdp()));
 }
 
 void evalAssignRecordSlice(const PCodeWord* ip, RegisterFiles& regs, Object* current) {
@@ -183,7 +183,7 @@ void evalAssignRecordSlice(const PCodeWord* ip, RegisterFiles& regs, Object* cur
     AccessPath path;
     MemberStep member;
     parseAccessPath(p, target.value->vsp(), regs, path, member);
-    Owned<Container> value = borrow(regs.qdcs[ip[2]]);
+    Owned<Container> value = borrow(regs.qdcs[operand<PCodeOp::eval_assign_record_slice, 1>(ip)]);
     if (!value) source()->errorNumberWithStr(999, "no value to assign");
     auto* object = dynamic_cast<ComObject*>(target.value);
     if (object && (member.present || path.steps().size() == 1)) {
@@ -195,7 +195,7 @@ void evalAssignRecordSlice(const PCodeWord* ip, RegisterFiles& regs, Object* cur
         } else {
             object->setFieldNamedTo(path.steps()[0].fieldName, value.get());
         }
-        put(slot(regs, ip[1]), qdcCopy(value->qdp()));
+        put(slot(regs, operand<PCodeOp::eval_assign_record_slice, 0>(ip)), qdcCopy(value->qdp()));
         return;
     }
     if (member.present)
@@ -204,13 +204,14 @@ void evalAssignRecordSlice(const PCodeWord* ip, RegisterFiles& regs, Object* cur
     Container* assigned = nullptr;
     target.value->copyIntoSubArrayRecordNumSubsFromSourceAlt(path.steps().data(), static_cast<int>(path.steps().size()),
                                                              value.get(), &assigned);
-    put(slot(regs, ip[1]), qdcCopy((assigned ? assigned : value.get())->qdp()));
+    put(slot(regs, operand<PCodeOp::eval_assign_record_slice, 0>(ip)),
+        qdcCopy((assigned ? assigned : value.get())->qdp()));
 }
 
 void evalAssignFunction(const PCodeWord* ip, RegisterFiles& regs) {
     if (!is50CompatMode())
         source()->errorNumberWithStrWithStr(313, "'obj(params) = xx'", " except in Standard Compatibility Mode");
-    QDC* left = regs.qdcs[ip[1]];
+    QDC* left = regs.qdcs[operand<PCodeOp::eval_assign_function, 0>(ip)];
     Owned<Container> target = borrow(left);
     auto* object = dynamic_cast<ComObject*>(target.get());
     if (!object) {
@@ -218,11 +219,11 @@ void evalAssignFunction(const PCodeWord* ip, RegisterFiles& regs) {
         const char* type = left ? qdcTypeName(left->vs) : "nil";
         source()->errorNumberWithStrWithStr(440, type ? type : "nil", ", expected type ActiveX Object");
     }
-    Owned<Container> value = borrow(regs.qdcs[ip[3]]);
-    const std::vector<PCodeWord> list(ip + 5, ip + 5 + ip[4]);
+    Owned<Container> value = borrow(regs.qdcs[operand<PCodeOp::eval_assign_function, 2>(ip)]);
+    const std::vector<PCodeWord> list(ip + 5, ip + 5 + operand<PCodeOp::eval_assign_function, 3>(ip));
     MemberParms parms(regs, list);
     object->setFieldNamedToParmsNumParms(nullptr, value.get(), parms.get(), static_cast<int>(list.size()));
-    put(slot(regs, ip[2]), value ? qdcCopy(value->qdp()) : nullptr);
+    put(slot(regs, operand<PCodeOp::eval_assign_function, 1>(ip)), value ? qdcCopy(value->qdp()) : nullptr);
 }
 
 }  // namespace qel

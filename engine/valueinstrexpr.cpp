@@ -131,7 +131,7 @@ private:
 }  // namespace
 
 void evalExprNode(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current) {
-    const PCodeWord op = ip[1];
+    const PCodeWord op = operand<PCodeOp::eval_expr_node, 0>(ip);
     const bool call = op == pcodetag::builtInCall;
     const PCodeWord* p = ip + (call ? 3 : 2);
     QDC*& result = slot(regs, p[0]);
@@ -154,22 +154,23 @@ void evalExprNode(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs
 }
 
 void evalCast(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* converted = ExprNode::evalPCodeCastParm(static_cast<std::int16_t>(ip[1]), regs.qdcs[ip[3]]);
-    put(slot(regs, ip[2]), converted);
+    QDC* converted = ExprNode::evalPCodeCastParm(static_cast<std::int16_t>(operand<PCodeOp::eval_cast, 0>(ip)),
+                                                 regs.qdcs[operand<PCodeOp::eval_cast, 2>(ip)]);
+    put(slot(regs, operand<PCodeOp::eval_cast, 1>(ip)), converted);
 }
 
 void evalArraySlice(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* array = regs.qdcs[ip[2]];
+    QDC* array = regs.qdcs[operand<PCodeOp::eval_array_slice, 1>(ip)];
     if (!array || !qdcIsArrayDesc(array->vs)) sliceOfScalar();
     SubArraySpec spec;
-    readSlices(ip + 4, ip[3], array->vs, regs, spec);
+    readSlices(ip + 4, operand<PCodeOp::eval_array_slice, 2>(ip), array->vs, regs, spec);
     Owned<Container> value = borrow(array);
     QDC* part = takeHandle(value->copySubArrayTo(&spec, nullptr));
-    put(slot(regs, ip[1]), part);
+    put(slot(regs, operand<PCodeOp::eval_array_slice, 0>(ip)), part);
 }
 
 void evalBuildArray(const PCodeWord* ip, RegisterFiles& regs) {
-    const std::int32_t n = ip[2];
+    const std::int32_t n = operand<PCodeOp::eval_build_array, 1>(ip);
     if (n == 0) source()->errorNumberWithStr(400, "[...]");
     BorrowedList values;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -178,11 +179,11 @@ void evalBuildArray(const PCodeWord* ip, RegisterFiles& regs) {
         values.add(element);
     }
     QDC* array = takeHandle(Container::buildArrayFreeCollectionOnError(values.get(), false));
-    put(slot(regs, ip[1]), array);
+    put(slot(regs, operand<PCodeOp::eval_build_array, 0>(ip)), array);
 }
 
 void evalRecordSlice(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* record = regs.qdcs[ip[2]];
+    QDC* record = regs.qdcs[operand<PCodeOp::eval_record_slice, 1>(ip)];
     const std::string field = wordText(ip + 3);
     const std::int32_t kind = record ? qdcDescKind(record->vs) : 0;
     if (kind != QEL_RECORD && kind != QEL_OBJECT) {
@@ -193,11 +194,11 @@ void evalRecordSlice(const PCodeWord* ip, RegisterFiles& regs) {
     Owned<Container> value = borrow(record);
     Container* part = kind == QEL_RECORD ? static_cast<Record*>(value.get())->getFieldNamed(field.c_str())
                                          : static_cast<ComObject*>(value.get())->getFieldNamed(field.c_str());
-    put(slot(regs, ip[1]), takeHandle(part));
+    put(slot(regs, operand<PCodeOp::eval_record_slice, 0>(ip)), takeHandle(part));
 }
 
 void evalError(const PCodeWord* ip) {
-    const PCodeWord code = ip[1];
+    const PCodeWord code = operand<PCodeOp::eval_error, 0>(ip);
     const std::string name = code >= 1 && code <= 3 ? wordText(ip + 2) : std::string();
     const Object* s = source();
     // Codes 2 and 3 as the formula code generators write them.
@@ -231,8 +232,8 @@ void evalError(const PCodeWord* ip) {
 void formulaYaccError(const PCodeWord* ip) { ExprNode::evalErrorNode(wordText(ip + 1).c_str()); }
 
 void comObjGetProp(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& dest = slot(regs, ip[1]);
-    QDC* from = regs.qdcs[ip[2]];
+    QDC*& dest = slot(regs, operand<PCodeOp::comObjGetProp, 0>(ip));
+    QDC* from = regs.qdcs[operand<PCodeOp::comObjGetProp, 1>(ip)];
     if (dest == from) return;
     release(dest);
     if (isObjectValue(from)) {
@@ -251,7 +252,7 @@ void comObjGetProp(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 bool branchIfContainerFalse(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* qdc = regs.qdcs[ip[2]];
+    QDC* qdc = regs.qdcs[operand<PCodeOp::branch_if_container_false, 1>(ip)];
     if (!qdc) return true;
     Owned<Container> value = borrow(qdc);
     // Each value class answers isNonZero in its own way; one that does not is never all non-zero.
@@ -263,7 +264,7 @@ bool branchIfContainerFalse(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 bool evalTriadicJumps(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* qdc = regs.qdcs[ip[1]];
+    QDC* qdc = regs.qdcs[operand<PCodeOp::eval_triadic, 0>(ip)];
     Owned<Container> value = borrow(qdc);
     return !value || value->isZero();
 }

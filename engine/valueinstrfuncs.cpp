@@ -91,22 +91,22 @@ std::int32_t shifted(std::int32_t x, std::int32_t n) {
 }  // namespace
 
 void funcRealScalar(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
-    const double x = realOf(regs.qdcs[ip[3]]);
+    const double x = realOf(regs.qdcs[operand<PCodeOp::func_real_scalar, 2>(ip)]);
     bool known = true;
-    const double result = realFunction(ip[1], x, trigMode, known);
-    if (known) realDest(regs.qdcs[ip[2]]) = result;
+    const double result = realFunction(operand<PCodeOp::func_real_scalar, 0>(ip), x, trigMode, known);
+    if (known) realDest(regs.qdcs[operand<PCodeOp::func_real_scalar, 1>(ip)]) = result;
 }
 
 void funcIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    const PCodeWord op = ip[1];
+    const PCodeWord op = operand<PCodeOp::func_int_scalar, 0>(ip);
     if (op == 30) {
-        const QDC* arg = regs.qdcs[ip[3]];
+        const QDC* arg = regs.qdcs[operand<PCodeOp::func_int_scalar, 2>(ip)];
         const std::int32_t count = arg && qdcIsArrayDesc(arg->vs) ? arg->vs->curNumElements : 1;
-        intDest(regs.qdcs[ip[2]]) = count;
+        intDest(regs.qdcs[operand<PCodeOp::func_int_scalar, 1>(ip)]) = count;
         return;
     }
     if (op < 49 || op > 55) return;
-    const std::int32_t x = intOf(regs.qdcs[ip[3]]);
+    const std::int32_t x = intOf(regs.qdcs[operand<PCodeOp::func_int_scalar, 2>(ip)]);
     std::int32_t result;
     if (op == 55) {
         result = ~x;
@@ -122,21 +122,23 @@ void funcIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
         default: result = shifted(x, n); break;
         }
     }
-    intDest(regs.qdcs[ip[2]]) = result;
+    intDest(regs.qdcs[operand<PCodeOp::func_int_scalar, 1>(ip)]) = result;
 }
 
 void funcComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    if (ip[1] != 31 && ip[1] != 32) return;
-    const double* z = complexOf(regs.qdcs[ip[3]]);
-    const double part = ip[1] == 31 ? z[0] : z[1];
-    realDest(regs.qdcs[ip[2]]) = part;
+    const PCodeWord function = operand<PCodeOp::func_complex_scalar, 0>(ip);
+    if (function != 31 && function != 32) return;
+    const double* z = complexOf(regs.qdcs[operand<PCodeOp::func_complex_scalar, 2>(ip)]);
+    const double part = function == 31 ? z[0] : z[1];
+    realDest(regs.qdcs[operand<PCodeOp::func_complex_scalar, 1>(ip)]) = part;
 }
 
 void funcPComplexScalar(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
-    if (ip[1] != 33 && ip[1] != 34) return;
-    const double* z = pcomplexOf(regs.qdcs[ip[3]]);
-    const double part = ip[1] == 33 ? z[0] : z[1] * trigFactorFromRadians(trigMode, source());
-    realDest(regs.qdcs[ip[2]]) = part;
+    const PCodeWord function = operand<PCodeOp::func_pcomplex_scalar, 0>(ip);
+    if (function != 33 && function != 34) return;
+    const double* z = pcomplexOf(regs.qdcs[operand<PCodeOp::func_pcomplex_scalar, 2>(ip)]);
+    const double part = function == 33 ? z[0] : z[1] * trigFactorFromRadians(trigMode, source());
+    realDest(regs.qdcs[operand<PCodeOp::func_pcomplex_scalar, 1>(ip)]) = part;
 }
 
 }  // namespace qel

@@ -74,16 +74,20 @@ void raiseIntRange() { source()->errorNumberWithStr(403, "Int32"); }
 
 }  // namespace valueinstr
 
-void createComplexScalar(const PCodeWord* ip, RegisterFiles& regs) { createScalarSlow(slot(regs, ip[1]), QEL_COMPLEX); }
-
-void createPComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    createScalarSlow(slot(regs, ip[1]), QEL_PCOMPLEX);
+void createComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    createScalarSlow(slot(regs, operand<PCodeOp::create_complex_scalar, 0>(ip)), QEL_COMPLEX);
 }
 
-void createCStringScalar(const PCodeWord* ip, RegisterFiles& regs) { createScalarSlow(slot(regs, ip[1]), QEL_STRING); }
+void createPComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    createScalarSlow(slot(regs, operand<PCodeOp::create_pcomplex_scalar, 0>(ip)), QEL_PCOMPLEX);
+}
+
+void createCStringScalar(const PCodeWord* ip, RegisterFiles& regs) {
+    createScalarSlow(slot(regs, operand<PCodeOp::create_cstring_scalar, 0>(ip)), QEL_STRING);
+}
 
 void createLibContScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    createScalarSlow(slot(regs, ip[1]), QEL_LIBRARY);
+    createScalarSlow(slot(regs, operand<PCodeOp::create_libCont_scalar, 0>(ip)), QEL_LIBRARY);
 }
 
 void createReal1DArray(const PCodeWord* ip, RegisterFiles& regs) {
@@ -110,44 +114,45 @@ void createSpectrum(const PCodeWord* ip, RegisterFiles& regs) {
 }
 
 void xferStringLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& reg = slot(regs, ip[1]);
+    QDC*& reg = slot(regs, operand<PCodeOp::xfer_string_lit_to_qdc, 0>(ip));
     if (!reg || reg->vs->kind != QEL_STRING) raiseWrongKind(reg, "Text");
     const std::string text = wordText(ip + 2);
     qdcSetStringScalar(reg->refCount == 1 ? reg : unshare(reg), text.c_str());
 }
 
 void intToComplex(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = intOf(regs.qdcs[ip[2]]);
-    putNumber(complexDest(regs.qdcs[ip[1]]), x);
+    const double x = intOf(regs.qdcs[operand<PCodeOp::int_to_complex, 1>(ip)]);
+    putNumber(complexDest(regs.qdcs[operand<PCodeOp::int_to_complex, 0>(ip)]), x);
 }
 
 void realToComplex(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = realOf(regs.qdcs[ip[2]]);
-    putNumber(complexDest(regs.qdcs[ip[1]]), x);
+    const double x = realOf(regs.qdcs[operand<PCodeOp::real_to_complex, 1>(ip)]);
+    putNumber(complexDest(regs.qdcs[operand<PCodeOp::real_to_complex, 0>(ip)]), x);
 }
 
 void intToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = intOf(regs.qdcs[ip[2]]);
-    putNumber(pcomplexDest(regs.qdcs[ip[1]]), x);
+    const double x = intOf(regs.qdcs[operand<PCodeOp::int_to_pcomplex, 1>(ip)]);
+    putNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::int_to_pcomplex, 0>(ip)]), x);
 }
 
 void realToPComplex(const PCodeWord* ip, RegisterFiles& regs) {
-    const double x = realOf(regs.qdcs[ip[2]]);
-    putNumber(pcomplexDest(regs.qdcs[ip[1]]), x);
+    const double x = realOf(regs.qdcs[operand<PCodeOp::real_to_pcomplex, 1>(ip)]);
+    putNumber(pcomplexDest(regs.qdcs[operand<PCodeOp::real_to_pcomplex, 0>(ip)]), x);
 }
 
 void xferRealsToCpx(const PCodeWord* ip, RegisterFiles& regs) {
-    const double re = partValue(regs.qdcs[ip[2]]);
-    const double im = partValue(regs.qdcs[ip[3]]);
-    double* pair = privatePair(slot(regs, ip[1]), QEL_COMPLEX);
+    const double re = partValue(regs.qdcs[operand<PCodeOp::xfer_reals_to_Cpx, 1>(ip)]);
+    const double im = partValue(regs.qdcs[operand<PCodeOp::xfer_reals_to_Cpx, 2>(ip)]);
+    double* pair = privatePair(slot(regs, operand<PCodeOp::xfer_reals_to_Cpx, 0>(ip)), QEL_COMPLEX);
     pair[0] = re;
     pair[1] = im;
 }
 
 void xferRealsToPcx(const PCodeWord* ip, RegisterFiles& regs, int trigMode) {
-    double value[2] = {partValue(regs.qdcs[ip[2]]), partValue(regs.qdcs[ip[3]])};
+    double value[2] = {partValue(regs.qdcs[operand<PCodeOp::xfer_reals_to_Pcx, 1>(ip)]),
+                       partValue(regs.qdcs[operand<PCodeOp::xfer_reals_to_Pcx, 2>(ip)])};
     pcxRevertFromUnits(value, trigMode, source());
-    double* pair = privatePair(slot(regs, ip[1]), QEL_PCOMPLEX);
+    double* pair = privatePair(slot(regs, operand<PCodeOp::xfer_reals_to_Pcx, 0>(ip)), QEL_PCOMPLEX);
     pair[0] = value[0];
     pair[1] = value[1];
 }

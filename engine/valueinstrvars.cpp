@@ -267,12 +267,12 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
         i = cache->offset;
     } else {
         const std::string name = wordText(ip + 3);
-        table = declTableOf(refs.object(ip[2]));
+        table = declTableOf(refs.object(operand<PCodeOp::xfer_declVar, 1>(ip)));
         i = declOffset(table, name.c_str());
         if (cache) *cache = {DeclSymTab::generation(), nullptr, table, i};
     }
     if (!table->setYetAtOffset(i)) source()->errorNumberWithStr(445, wordText(ip + 3).c_str());
-    copyInto(slot(regs, ip[1]), handleOf(table->valueAtOffset(i)));
+    copyInto(slot(regs, operand<PCodeOp::xfer_declVar, 0>(ip)), handleOf(table->valueAtOffset(i)));
 }
 
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
@@ -288,7 +288,7 @@ void getLibraryByName(const PCodeWord* ip, RegisterFiles& regs) {
     const std::string name = wordText(ip + 2);
     Object* library = libraryFinder ? libraryFinder(name.c_str()) : nullptr;
     if (!library) source()->errorNumberWithStrWithStr(602, "no library named ", name.c_str());
-    put(slot(regs, ip[1]), libraryValue(library));
+    put(slot(regs, operand<PCodeOp::get_Library_by_name, 0>(ip)), libraryValue(library));
 }
 
 }  // namespace qel

@@ -28,32 +28,30 @@ Object* ask(Object* receiver, const char* selector) {
     return reinterpret_cast<Object*>(receiver->perform(selector));
 }
 
-// Text between the operands of a kind printed as left, text, right; nil for the
-// other kinds.
-const char* infixText(ExprOp op) {
-    switch (op) {
-    case ExprOp::NE: return "!=";
-    case ExprOp::EQ: return "==";
-    case ExprOp::LT: return "<";
-    case ExprOp::GT: return ">";
-    case ExprOp::LE: return "<=";
-    case ExprOp::GE: return ">=";
-    case ExprOp::AEQ: return "~=";
-    case ExprOp::OR: return " OR ";
-    case ExprOp::XOR: return " XOR ";
-    case ExprOp::AND: return " AND ";
-    case ExprOp::ADD: return "+";
-    case ExprOp::SUBTRACT: return "-";
-    case ExprOp::MULTIPLY: return "*";
-    case ExprOp::DIVIDE: return "/";
-    case ExprOp::EXPON: return "^";
-    case ExprOp::MODULO: return " MOD ";
-    case ExprOp::DIV: return " DIV ";
-    case ExprOp::ASSIGN: return " = ";
-    case ExprOp::ARRAY_RANGE: return ":";
-    case ExprOp::RECORD_SLICE: return ".";
-    default: return nullptr;
+// Whether a kind prints as left, text, right.
+bool isInfix(ExprOp op) {
+    if (op == ExprOp::RECORD_SLICE) return true;
+    const OperatorSpelling* s = operatorSpelling(op);
+    return s && s->form == OperatorForm::Infix;
+}
+
+void appendInfix(std::string& out, ExprOp op) {
+    if (op == ExprOp::RECORD_SLICE) {
+        out += ".";
+        return;
     }
+    const OperatorSpelling* s = operatorSpelling(op);
+    if (s->spaced) out += " ";
+    out += s->text;
+    if (s->spaced) out += " ";
+}
+
+// A prefix operator stands after a space.
+void appendPrefix(std::string& out, ExprOp op) {
+    const OperatorSpelling* s = operatorSpelling(op);
+    out += " ";
+    out += s->text;
+    if (s->spaced) out += " ";
 }
 
 const char* operatorTopic(ExprOp op) {
@@ -194,14 +192,14 @@ void ExprNode::appendTo(std::string& out) const {
     // The left operands of a chain such as 1+2+...+n nest deeply: walk them in a loop.
     std::vector<const ExprNode*> spine;
     const ExprNode* n = this;
-    while (infixText(n->op_) && n->childNode()) {
+    while (isInfix(n->op_) && n->childNode()) {
         spine.push_back(n);
         n = n->childNode();
     }
-    if (infixText(n->op_)) spine.push_back(n);
+    if (isInfix(n->op_)) spine.push_back(n);
     else n->appendOwnText(out);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        out += infixText((*it)->op_);
+        appendInfix(out, (*it)->op_);
         if (const ExprNode* left = (*it)->childNode()) appendNode(out, left->sibling_);
     }
 }
@@ -210,9 +208,12 @@ void ExprNode::appendOwnText(std::string& out) const {
     const char* own = opStr_ ? opStr_ : "";
     const ExprNode* x = childNode();
     switch (op_) {
-    case ExprOp::LNOT: out += " NOT "; appendNode(out, x); break;
-    case ExprOp::UPLUS: out += " +"; appendNode(out, x); break;
-    case ExprOp::UMINUS: out += " -"; appendNode(out, x); break;
+    case ExprOp::LNOT:
+    case ExprOp::UPLUS:
+    case ExprOp::UMINUS:
+        appendPrefix(out, op_);
+        appendNode(out, x);
+        break;
     case ExprOp::SET_ASSIGN:
         out += "Set ";
         appendNode(out, x);

@@ -2,10 +2,8 @@
 
 #include "model/inbuffer.h"
 
-#include "model/context.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
-#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 
@@ -103,19 +101,6 @@ InferredType* InBuffer::inferredType() const {
 NPortDevice* InBuffer::inferTypes() {
     outputAt(1)->inferredType(contextInput_->inferredType());
     return NPortDevice::inferTypes();
-}
-
-// Compiling
-
-void InBuffer::genPCodeInto(Object* code) {
-    const CodeBufferHooks& hooks = modelSession().codeBuffer;
-    auto* owner = static_cast<Context*>(context());
-    if (!hooks.nextQDCVar || !hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
-        errorNumberWithStr(999, "context input compiled outside a compile of its context");
-    const std::int32_t reg = hooks.nextQDCVar(code);
-    outputAt(1)->qdcReg(reg);
-    const std::int32_t words[] = {xferInputParmToQdc, owner->offsetOfInputBuffer(this), reg};
-    hooks.emit(code, words, 3);
 }
 
 std::int32_t InBuffer::qdcReg() const { return outputAt(1)->qdcReg(); }

@@ -15,8 +15,6 @@ class InBuffer : public NPortDevice {
     QEL_CLASS(InBuffer, NPortDevice)
 public:
     static constexpr std::uint32_t nodeKind = 0x700;
-    // The instruction that hands a context input to a register.
-    static constexpr std::int32_t xferInputParmToQdc = 1077;
 
     Object* initialize() override;
     Object* free() override;
@@ -56,8 +54,8 @@ public:
     InferredType* inferredType() const;
     NPortDevice* inferTypes() override;
 
+    // The engine writes its code: the transfer of the context input to a register.
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* code) override;
     std::int32_t qdcReg() const;
 
 private:

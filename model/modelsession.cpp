@@ -13,10 +13,8 @@ void ModelSession::reset() {
     const KindTableHooks kinds = kindTable;
     const auto registers = compiledRegisterValue;
     const auto origin = frameOrigin;
-    const CodeBufferHooks code = codeBuffer;
     const ContextCompilerHooks compiler = contextCompiler;
     *this = ModelSession{};
-    codeBuffer = code;
     contextCompiler = compiler;
     kindTable = kinds;
     compiledRegisterValue = registers;

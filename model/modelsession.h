@@ -27,13 +27,6 @@ struct KindTableHooks {
     const char* (*helpNameAt)(int index) = nullptr;
 };
 
-// The compiler's code buffer: a new data-container register, and words appended at
-// the buffer's end.
-struct CodeBufferHooks {
-    std::int32_t (*nextQDCVar)(Object* code) = nullptr;
-    void (*emit)(Object* code, const std::int32_t* words, int count) = nullptr;
-};
-
 // The compiler, filled in by the engine. compile answers the code of a context's
 // objects and pin objects, in the order given (fromStart: a run of the first object
 // alone), which the context keeps and frees; it raises when the code cannot be made.
@@ -104,7 +97,6 @@ struct ModelSession {
     void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
     // The code buffer of a compile, reached by the objects that write their own
     // instructions; filled in by the compiler.
-    CodeBufferHooks codeBuffer;
     ContextCompilerHooks contextCompiler;
     // The compiled program's container in a register of a context's code, filled in by
     // the compiler; nil until then.

@@ -8,7 +8,6 @@
 #include "model/context.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
-#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
@@ -157,17 +156,6 @@ void OutBuffer::getFrom(const char* keyword, Stream* reader) {
     } else {
         cautionWithStr("Unrecognized keyword: \"%s\"", keyword);
     }
-}
-
-// Compiling
-
-void OutBuffer::genPCodeInto(Object* code) {
-    const CodeBufferHooks& hooks = modelSession().codeBuffer;
-    auto* owner = static_cast<Context*>(context());
-    if (!hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
-        errorNumberWithStr(999, "context output compiled outside a compile of its context");
-    const std::int32_t words[] = {xferQdcToOutputParm, owner->offsetOfOutputBuffer(this), inputTerminal_->qdcReg()};
-    hooks.emit(code, words, 3);
 }
 
 std::int32_t OutBuffer::qdcReg() const { return inputTerminal_->qdcReg(); }

@@ -15,8 +15,6 @@ class OutBuffer : public NPortDevice {
     QEL_CLASS(OutBuffer, NPortDevice)
 public:
     static constexpr std::uint32_t nodeKind = 0x800;
-    // The instruction that hands a register to a context output.
-    static constexpr std::int32_t xferQdcToOutputParm = 1078;
 
     Object* initialize() override;
     OutputTerm* contextOutput() const { return contextOutput_; }
@@ -58,8 +56,8 @@ public:
     using NPortDevice::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
 
+    // The engine writes its code: the transfer of a register to the context output.
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* code) override;
     std::int32_t qdcReg() const;
 
 private:

@@ -65,6 +65,20 @@ enum class ExprOp : std::int16_t {
     EPSILON_OP = 4007
 };
 
+// How a formula writes an operator: between its operands or before its one operand;
+// the word operators and the assignment are set off by spaces when a tree prints.
+enum class OperatorForm : std::uint8_t { Infix, Prefix };
+
+struct OperatorSpelling {
+    ExprOp op;
+    const char* text;
+    OperatorForm form;
+    bool spaced;
+};
+
+// The one list of operator spellings; nil for a code that is no operator.
+const OperatorSpelling* operatorSpelling(ExprOp op);
+
 // Print text of an operator code (a static text); "unknown op" for any other code and
 // for the kinds that print as their own text (constants and names).
 const char* exprOpText(ExprOp op);

@@ -38,7 +38,8 @@ TEST(CodeLinker, ReachingATrapRaises999WithItsReason) {
     const LinkedCode linked = linkCode(everyOpcodeWords(), sampleCounts, sample.refs());
     const Raised r = raised([&] { linked.raiseTrap(linked.instrs()[linked.indexAt(435)]); });
     EXPECT_EQ(r.code, 999);
-    EXPECT_NE(r.message.find("unknown p-code opcode: 1222"), std::string::npos) << r.message;
+    const std::string unknown = "unknown p-code opcode: " + std::to_string(opWord(PCodeOp::math3_int_array1d));
+    EXPECT_NE(r.message.find(unknown), std::string::npos) << r.message;
 }
 
 struct BadCase {
@@ -50,28 +51,29 @@ struct BadCase {
 
 TEST(CodeLinker, AnInvalidInstructionTrapsAndTheRestStaysWhole) {
     // Registers: reals 0..2, bytes 0..4, data containers 0..9; references 0..3 objects, 4 a row.
+    using enum PCodeOp;
     const BadCase cases[] = {
-        {"data-container register past its file", {1085, 10, 1007, 1009}, {0, 3, 4}, "bad p-code operand at word 1"},
-        {"negative data-container register", {1070, 1, -1, 1007, 1009}, {0, 4, 5}, "bad p-code operand at word 2"},
-        {"byte register past its file", {1060, 5, 1009}, {0, 2, 3}, "bad p-code operand at word 1"},
-        {"real register past its file", {1016, 1, 0, 3, 1009}, {0, 4, 5}, "bad p-code operand at word 3"},
-        {"reference past the table", {1020, 5, 1009}, {0, 2, 3}, "bad p-code operand at word 1"},
-        {"a function row where an object belongs", {1020, 4, 1009}, {0, 2, 3}, "bad p-code operand at word 1"},
-        {"an object where a function row belongs", {1112, 3010, 0, 1, 0, 1009}, {0, 5, 6},
+        {"data-container register past its file", {opWord(create_real_scalar), 10, opWord(nop), opWord(end_of_code)}, {0, 3, 4}, "bad p-code operand at word 1"},
+        {"negative data-container register", {opWord(new_qdc_ref), 1, -1, opWord(nop), opWord(end_of_code)}, {0, 4, 5}, "bad p-code operand at word 2"},
+        {"byte register past its file", {opWord(set_bool), 5, opWord(end_of_code)}, {0, 2, 3}, "bad p-code operand at word 1"},
+        {"real register past its file", {opWord(for_range_step), 1, 0, 3, opWord(end_of_code)}, {0, 4, 5}, "bad p-code operand at word 3"},
+        {"reference past the table", {opWord(exec_device), 5, opWord(end_of_code)}, {0, 2, 3}, "bad p-code operand at word 1"},
+        {"a function row where an object belongs", {opWord(exec_device), 4, opWord(end_of_code)}, {0, 2, 3}, "bad p-code operand at word 1"},
+        {"an object where a function row belongs", {opWord(eval_expr_node), 3010, 0, 1, 0, opWord(end_of_code)}, {0, 5, 6},
          "bad p-code operand at word 2"},
-        {"a register in a terminated list past its file", {1073, 0, 12, -1, 1009}, {0, 4, 5},
+        {"a register in a terminated list past its file", {opWord(build_parm_list), 0, 12, -1, opWord(end_of_code)}, {0, 4, 5},
          "bad p-code operand at word 2"},
-        {"a negative count", {1063, 1, -2, 1009}, {0, 3, 4}, "bad p-code operand at word 2"},
-        {"a branch into an instruction", {1000, 3, 1083, 1, 1, 1, 1, 1009}, {0, 7, 8},
+        {"a negative count", {opWord(and_bools), 1, -2, opWord(end_of_code)}, {0, 3, 4}, "bad p-code operand at word 2"},
+        {"a branch into an instruction", {opWord(branch), 3, opWord(math3_real_scalar), 1, 1, 1, 1, opWord(end_of_code)}, {0, 7, 8},
          "p-code branch off an instruction at word 0"},
-        {"a branch before the block", {1007, 1000, -2, 1009}, {1, 3, 4}, "p-code branch off an instruction at word 1"},
-        {"a count past the last word", {1007, 1063, 1, 9, 1009}, {1, 5}, "p-code instruction cut short at word 1"},
-        {"a list without its terminator", {1090, 1, 2, 3}, {0, 4}, "p-code instruction cut short at word 0"},
-        {"an unknown step of a record path", {1126, 1, 1, 3006, 2, 77, 0, 1009}, {0, 8},
+        {"a branch before the block", {opWord(nop), opWord(branch), -2, opWord(end_of_code)}, {1, 3, 4}, "p-code branch off an instruction at word 1"},
+        {"a count past the last word", {opWord(nop), opWord(and_bools), 1, 9, opWord(end_of_code)}, {1, 5}, "p-code instruction cut short at word 1"},
+        {"a list without its terminator", {opWord(int_array_access), 1, 2, 3}, {0, 4}, "p-code instruction cut short at word 0"},
+        {"an unknown step of a record path", {opWord(eval_assign_record_slice), 1, 1, 3006, 2, 77, 0, opWord(end_of_code)}, {0, 8},
          "p-code instruction cut short at word 0"},
-        {"an unknown opcode takes the rest of the block", {1007, 4711, 1007, 1009}, {1, 4},
+        {"an unknown opcode takes the rest of the block", {opWord(nop), 4711, opWord(nop), opWord(end_of_code)}, {1, 4},
          "unknown p-code opcode: 4711"},
-        {"no end word", {1007}, {1}, "p-code ran off the end at word 1"},
+        {"no end word", {opWord(nop)}, {1}, "p-code ran off the end at word 1"},
     };
     SampleRefs sample;
     for (const BadCase& c : cases) {
@@ -85,7 +87,7 @@ TEST(CodeLinker, AnInvalidInstructionTrapsAndTheRestStaysWhole) {
 
 TEST(CodeLinker, ABranchToTheEndReachesTheEndTrap) {
     SampleRefs sample;
-    const std::vector<PCodeWord> words{1000, 2};
+    const std::vector<PCodeWord> words{opWord(PCodeOp::branch), 2};
     const LinkedCode linked = linkCode(words, sampleCounts, sample.refs());
     ASSERT_FALSE(linked.isTrap(linked.instrs()[0]));
     EXPECT_TRUE(linked.isTrap(linked.instrs()[linked.instrs()[0].target]));

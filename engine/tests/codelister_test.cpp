@@ -30,36 +30,37 @@ struct ListingCase {
 };
 
 TEST(CodeListing, OtherFormsAndEndings) {
+    using enum PCodeOp;
     const ListingCase cases[] = {
         {"an operator node prints its operator",
-         {1112, 100, 9, 2, 1, 2, 1009},
+         {opWord(eval_expr_node), 100, 9, 2, 1, 2, opWord(end_of_code)},
          "    000: eval_expr_node: op#100 + resQdc:9 numParms:2 qdc:1 qdc:2 \n    006: end_of_code\n", true},
         {"an error code without a text",
-         {1127, 4, 1009},
+         {opWord(eval_error), 4, opWord(end_of_code)},
          "    000: eval_error 4\n    002: end_of_code\n", true},
         {"a left side named by a text, a range to a last index",
-         {1125, 9, 1, 2, 'o', 'k', 1, 3083, 1, 3082, 2, 1009},
+         {opWord(eval_assign_array_slice), 9, 1, 2, 'o', 'k', 1, 3083, 1, 3082, 2, opWord(end_of_code)},
          "    000: eval_assign_array_slice: res:9 rhs:1 len:2 ok numDims:1 1 - 2\n    011: end_of_code\n", true},
         {"a text byte above 127 is a negative word",
-         {1116, 1, 1, static_cast<signed char>('\xe9'), 1009},
+         {opWord(xfer_string_lit_to_qdc), 1, 1, static_cast<signed char>('\xe9'), opWord(end_of_code)},
          "    000: xfer_string_lit_to_qdc qdc:1 len:1 \xe9\n    004: end_of_code\n", true},
         {"a backward branch names its target",
-         {1007, 1000, -1, 1009},
+         {opWord(nop), opWord(branch), -1, opWord(end_of_code)},
          "    000: nop\n    001: branch br:-1 (dest:0)\n    003: end_of_code\n", true},
         {"a branch far past the block names a target no word has",
-         {1007, 1000, 2147483647},
+         {opWord(nop), opWord(branch), 2147483647},
          "    000: nop\n    001: branch br:2147483647 (dest:2147483648)\n", false},
         {"the listing stops at the end word",
-         {1007, 1009, 1007},
+         {opWord(nop), opWord(end_of_code), opWord(nop)},
          "    000: nop\n    001: end_of_code\n", false},
         {"an unknown opcode ends the listing",
-         {1007, 1011, 1007, 1009},
+         {opWord(nop), 1011, opWord(nop), opWord(end_of_code)},
          "    000: nop\n    001: unknown p-code opcode (1011)\n", false},
         {"an instruction cut short ends the listing",
-         {1007, 1083, 1, 2},
+         {opWord(nop), opWord(math3_real_scalar), 1, 2},
          "    000: nop\n    001: math3_real_scalar op#1 qdc:2 ...\n", false},
         {"a text longer than the words left",
-         {1117, 40, 'x'},
+         {opWord(formula_yacc_error), 40, 'x'},
          "    000: formula yacc error: len:40  ...\n", false},
     };
     SampleRefs sample;
@@ -73,7 +74,8 @@ TEST(CodeListing, OtherFormsAndEndings) {
 
 TEST(CodeListing, NamesAReferenceThatNamesNothingWithoutReadingIt) {
     SampleRefs sample;
-    const std::vector<PCodeWord> words{1020, 17, 1112, 3010, 0, 1, 0, 1009};
+    using enum PCodeOp;
+    const std::vector<PCodeWord> words{opWord(exec_device), 17, opWord(eval_expr_node), 3010, 0, 1, 0, opWord(end_of_code)};
     EXPECT_EQ(listCode(words, sample.refs()),
               "    000: exec_device <?17>\n    002: eval_expr_node: op#3010 Function op ? '?' resQdc:1 numParms:0 \n"
               "    007: end_of_code\n");

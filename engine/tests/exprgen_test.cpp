@@ -466,8 +466,12 @@ TEST_F(ExprGenTest, WhatCannotBeGeneratedRaises999) {
 
 TEST_F(ExprGenTest, LiteralsAreWrittenWordByWord) {
     // A real in two words, low half first; a text byte above 127 as a negative word.
-    EXPECT_EQ(words(COMPAT_4X, "2.5"), (std::vector<PCodeWord>{1085, 11, 1080, 11, 0, 0x40040000}));
-    EXPECT_EQ(words(COMPAT_50, "\"\xe9\""), (std::vector<PCodeWord>{1115, 11, 1116, 11, 1, -23, 1232, 12, 11}));
+    using enum PCodeOp;
+    EXPECT_EQ(words(COMPAT_4X, "2.5"), (std::vector<PCodeWord>{opWord(create_real_scalar), 11,
+                                                               opWord(xfer_real_lit_to_qdc), 11, 0, 0x40040000}));
+    EXPECT_EQ(words(COMPAT_50, "\"\xe9\""),
+              (std::vector<PCodeWord>{opWord(create_cstring_scalar), 11, opWord(xfer_string_lit_to_qdc), 11, 1, -23,
+                                      opWord(comObjGetProp), 12, 11}));
 }
 
 TEST_F(ExprGenTest, AnUnknownNodeKindRaises999) {
@@ -503,7 +507,7 @@ TEST_F(ExprGenTest, AChainOfAHundredThousandTermsNeedsNoDeepStack) {
     // One evaluator call per operator.
     const LinkedCode linked = linkCode(g.words, {0, 1, 1 << 30}, CodeRefs());
     std::int32_t calls = 0;
-    for (const LinkedInstr& i : linked.instrs()) calls += i.op == 1112;
+    for (const LinkedInstr& i : linked.instrs()) calls += i.op == opWord(PCodeOp::eval_expr_node);
     EXPECT_EQ(calls, 100000);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "engine/pinobjectcode.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
@@ -42,7 +43,7 @@ public:
     void generate(PCode& code) override {
         step("generate");
         capacityAtGenerate = code.capacity();
-        code.emit({1007, 1061, code.nextByteVar()});
+        code.emit({opWord(PCodeOp::nop), opWord(PCodeOp::clear_bool), code.nextByteVar()});
     }
 
 private:
@@ -71,7 +72,7 @@ TEST_F(PCodeTest, ThePipelineRunsThePhasesInOrderAndEndsTheCode) {
               (std::vector<std::string>{"build", "split from start", "sort", "guards", "junctions", "generate"}));
     EXPECT_EQ(job.capacityAtGenerate, 600);
     EXPECT_EQ(std::vector<PCodeWord>(code->words().begin(), code->words().end()),
-              (std::vector<PCodeWord>{1007, 1061, 1, 1009}));
+              (std::vector<PCodeWord>{opWord(PCodeOp::nop), opWord(PCodeOp::clear_bool), 1, opWord(PCodeOp::end_of_code)}));
     EXPECT_EQ(engineSession().consPool.numBlocks(), 0u);
     // Nothing traced or timed while debugLevel is 0.
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
@@ -122,7 +123,7 @@ TEST_F(PCodeTest, TheBufferGrowsByTheRequestAndAHundredOnlyWhenItMust) {
     PCode* code = PCode::new_();
     code->expandInstructions(0);
     EXPECT_EQ(code->capacity(), 100);
-    for (int i = 0; i < 40; ++i) code->emit({1007});
+    for (int i = 0; i < 40; ++i) code->emit({opWord(PCodeOp::nop)});
     const PCodeWord* before = code->firstInstr();
     EXPECT_EQ(code->expandInstructionsBy(60), before);
     EXPECT_EQ(code->capacity(), 100);
@@ -181,7 +182,8 @@ TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
     const PCodeWord keptRef = code->refer(kept);
     const PCodeWord goneRef = code->refer(gone);
     EXPECT_EQ(code->refer(gone), goneRef);
-    code->emit({1020, keptRef, 1020, goneRef, 1009});
+    const PCodeWord exec = opWord(PCodeOp::exec_device);
+    code->emit({exec, keptRef, exec, goneRef, opWord(PCodeOp::end_of_code)});
     gone->free();
     EXPECT_TRUE(code->isUncompiled());
     EXPECT_EQ(code->refs().object(goneRef), nullptr);
@@ -197,21 +199,27 @@ TEST_F(PCodeTest, FreeingAnObjectTheCodeNamesUncompilesIt) {
     kept->free();
 }
 
+// Each pin object gets one transfer naming its position on the context: every input
+// a register of its own, which its output then carries; an output the register that
+// feeds it.
 TEST_F(PCodeTest, ContextPinObjectsWriteTheirTransfersIntoTheCodeBuffer) {
     Context* ctx = Context::new_();
     ctx->addInput()->name("A");
+    ctx->addInput()->name("B");
     ctx->addOutput()->name("X");
-    ctx->outputBufferAt(1)->connectInputTo(1, ctx->inputBufferAt(1), 1);
     PCode* code = PCode::new_();
-    ctx->inputBufferAt(1)->genPCodeInto(code);
-    ctx->outputBufferAt(1)->genPCodeInto(code);
-    code->emit({1009});
+    EXPECT_TRUE(genPinObjectInto(*code, ctx->inputBufferAt(1)));
+    EXPECT_TRUE(genPinObjectInto(*code, ctx->inputBufferAt(2)));
+    ctx->outputBufferAt(1)->inputTerminal()->qdcReg(40);
+    EXPECT_TRUE(genPinObjectInto(*code, ctx->outputBufferAt(1)));
+    code->emit({opWord(PCodeOp::end_of_code)});
     EXPECT_EQ(listCode(code->words(), code->refs()),
-              "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_qdc_to_output_parm parm:1 qdc:0\n"
-              "    006: end_of_code\n");
-    EXPECT_EQ(code->numQDCs(), 2);
-    // Anything but code is refused as the buffer.
-    EXPECT_EQ(raisedCode([&] { ctx->inputBufferAt(1)->genPCodeInto(ctx); }), 999);
+              "    000: xfer_input_parm_to_qdc parm:1 qdc:1\n    003: xfer_input_parm_to_qdc parm:2 qdc:2\n"
+              "    006: xfer_qdc_to_output_parm parm:1 qdc:40\n    009: end_of_code\n");
+    EXPECT_EQ(ctx->inputBufferAt(2)->qdcReg(), 2);
+    EXPECT_EQ(code->numQDCs(), 3);
+    // Any other object is left to write its own code.
+    EXPECT_FALSE(genPinObjectInto(*code, ctx));
     code->free();
     ctx->free();
 }

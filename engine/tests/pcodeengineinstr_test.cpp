@@ -236,7 +236,8 @@ TEST_P(PCodeInstrTest, AnInstructionWithoutAHandlerRaisesAsAnUnknownOpcode) {
         "    006: call_return\n");
     runToEnd();
     EXPECT_EQ(events.back(), "-> error 999");
-    EXPECT_NE(std::string(errorState.errorMessageBuffer).find("unknown p-code opcode: 1222"), std::string::npos);
+    const std::string unknown = "unknown p-code opcode: " + std::to_string(opWord(PCodeOp::math3_int_array1d));
+    EXPECT_NE(std::string(errorState.errorMessageBuffer).find(unknown), std::string::npos);
 }
 
 // The callee has no handler, the caller has: the callee's frame goes, the caller's

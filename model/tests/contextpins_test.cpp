@@ -15,18 +15,14 @@
 namespace qel {
 namespace {
 
-std::vector<std::int32_t> emitted;
-
 class ContextPins : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
         errorState.errorReporter = &recorder;
-        emitted.clear();
     }
     void TearDown() override {
         errorState.errorReporter = Object::classRecord();
-        modelSession().codeBuffer = CodeBufferHooks{};
         ModelTest::TearDown();
     }
     Context* withPins(int inputs, int outputs) {
@@ -176,29 +172,6 @@ TEST_F(ContextPins, OutputBlockKeysOfOlderFilesAndUnknownWords) {
     const Raised r = raised([&] { read(ctx->outputBufferAt(1), "(type trigger)"); });
     EXPECT_EQ(r.code, 641);
     EXPECT_EQ(r.message, "Unknown parameter: type trigger");
-}
-
-TEST_F(ContextPins, EachBufferWritesOneTransferInstructionNamingItsPosition) {
-    Context* ctx = withPins(2, 1);
-    modelSession().codeBuffer.nextQDCVar = [](Object*) {
-        static std::int32_t next = 1;
-        return next++;
-    };
-    modelSession().codeBuffer.emit = [](Object*, const std::int32_t* words, int count) {
-        emitted.insert(emitted.end(), words, words + count);
-    };
-    ctx->inputBufferAt(1)->genPCodeInto(nullptr);
-    ctx->inputBufferAt(2)->genPCodeInto(nullptr);
-    ctx->outputBufferAt(1)->inputTerminal()->qdcReg(40);
-    ctx->outputBufferAt(1)->genPCodeInto(nullptr);
-    ASSERT_EQ(emitted.size(), 9u);
-    EXPECT_EQ(emitted[0], 1077);
-    EXPECT_EQ(emitted[1], 1);
-    EXPECT_EQ(emitted[3], 1077);
-    EXPECT_EQ(emitted[4], 2);
-    EXPECT_NE(emitted[2], emitted[5]);
-    EXPECT_EQ(ctx->inputBufferAt(2)->qdcReg(), emitted[5]);
-    EXPECT_EQ((std::vector<std::int32_t>(emitted.begin() + 6, emitted.end())), (std::vector<std::int32_t>{1078, 1, 40}));
 }
 
 }  // namespace
