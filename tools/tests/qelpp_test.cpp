@@ -254,4 +254,26 @@ TEST_F(QelppTest, OutputReplacesFileKeepingModeAndLinks) {
     EXPECT_EQ(names(), (std::vector<std::string>{"in.qel", "link.qel", "new.qel", "old.qel"}));
 }
 
+// A link that points at no file yet is written through: the link stays, and the file it
+// names is made. A loop of links is refused.
+TEST_F(QelppTest, DanglingLinkIsWrittenThrough) {
+    writeFile(file("in.qel"), kSample);
+    fs::create_symlink("made.qel", file("dangling.qel"));
+    fs::create_symlink(file("dangling.qel"), file("chain.qel"));
+    Outcome r = runQelpp({file("in.qel"), file("chain.qel")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(file("dangling.qel")));
+    EXPECT_TRUE(fs::is_symlink(file("chain.qel")));
+    EXPECT_EQ(readFile(file("made.qel")), kLaidOut);
+    EXPECT_EQ(names(), (std::vector<std::string>{"chain.qel", "dangling.qel", "in.qel", "made.qel"}));
+
+    fs::create_symlink("loop2.qel", file("loop1.qel"));
+    fs::create_symlink("loop1.qel", file("loop2.qel"));
+    r = runQelpp({file("in.qel"), file("loop1.qel")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open " + file("loop1.qel").string() + "\n");
+    EXPECT_TRUE(fs::is_symlink(file("loop1.qel")));
+}
+
 }  // namespace
