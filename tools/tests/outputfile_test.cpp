@@ -5,23 +5,16 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tools/testsupport/scratchdir.h"
 
 namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Files may grow to no more than limit bytes while it lives: a disk that is full there.
 class DiskFullAt {
@@ -45,18 +38,9 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "outputfileXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ / "out.qel", std::ios::binary) << kOld;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static constexpr const char* kOld = "(the old text)\n";
-    fs::path dir_;
 };
 
 // Whether the file is written through a temporary file or in place (its folder taking

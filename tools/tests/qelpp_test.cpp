@@ -9,26 +9,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/testsupport/scratchdir.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using qel::readFile;
 
 const char kUsage[] = "Usage: qelpp input.qel output.qel\n  or   qelpp <input.qel >output.qel\n";
 const char kSample[] = "(a (b c) d) # end\n";
 const char kLaidOut[] = "(a\n  (b c)d)\n";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -41,16 +36,8 @@ struct Outcome {
 };
 
 // Runs the built qelpp in a scratch directory of its own, with standard input from a file.
-class QelppTest : public ::testing::Test {
+class QelppTest : public qel::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "qelppXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path file(const std::string& name) const { return dir_ / name; }
 
     // The names in the scratch directory other than the test's own standard streams:
@@ -92,8 +79,6 @@ protected:
         result.err = readFile(file("stderr"));
         return result;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(QelppTest, FileToFile) {
