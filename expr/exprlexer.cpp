@@ -241,23 +241,18 @@ int ExprLexer::lexName() {
     if (!row && is50CompatMode()) row = findKeyword(KeywordSet::Arg, upper.c_str());
     if (!row) return T_NAME;
     if (row->value != -2) value_.keyword = row->value;
-    // The minimum limits print one above their number: the printed text must read back as
-    // a literal, and -2147483648 has none.
-    struct Limit {
-        std::int16_t keyword;
-        double number;
-        const char* text;
-    };
-    static constexpr Limit limits[] = {
-        {kwMaxInt16, 32767, "32767"},
-        {kwMinInt16, -32768, "-32767"},
-        {kwMaxInt32, 2147483647.0, "2147483647"},
-        {kwMinInt32, -2147483648.0, "-2147483647"},
-    };
-    for (const Limit& limit : limits) {
-        if (row->value != limit.keyword) continue;
-        value_.number = limit.number;
-        value_.text = limit.text;
+    // The integer limits keep the word as their literal text (except the largest Int16,
+    // whose digits read back as the same constant), so that they print and read back
+    // as the same constant: -2147483648 has no literal of its own.
+    switch (row->value) {
+    case kwMaxInt16:
+        value_.number = 32767;
+        value_.text = "32767";
+        break;
+    case kwMinInt16: value_.number = -32768; break;
+    case kwMaxInt32: value_.number = 2147483647.0; break;
+    case kwMinInt32: value_.number = -2147483648.0; break;
+    default: break;
     }
     return row->token;
 }

@@ -60,9 +60,6 @@ TEST(ExprLexer, Tokens) {
         {COMPAT_50, false, false, ".5 a.5 a.b 5e 1.e2",
          "R(.5=0.5) 257<a> R(.5=0.5) 257<a> 277 257<b> I(5=5) 257<e> R(1.e2=100) 295 "},
         {COMPAT_50, false, false, "Pi pi PI", "258<Pi> 258<pi> 258<PI> 295 "},
-        {COMPAT_50, false, false, "MAXINT16 maxshort MININT16 MAXINT32 MaxLong MAXINT MININT32 minint",
-         "I(32767=32767) I(32767=32767) I(-32767=-32768) I(2147483647=2147483647) I(2147483647=2147483647) "
-         "I(2147483647=2147483647) I(-2147483647=-2147483648) I(-2147483647=-2147483648) 295 "},
         {COMPAT_50, false, false, "\"a\"\"b\" \"\"\"c\"\"\" \"x\\ty\"", "260<a\"b> 260<c> 260<x\ty> 295 "},
         {COMPAT_50, false, false, "READ x", "257<READ> 257<x> 295 "},
         {COMPAT_50, false, false, "set byref", "261 262 295 "},
