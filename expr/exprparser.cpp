@@ -150,7 +150,9 @@ Object* ExprParser::parseLine() {
         return nullptr;
     }
     Owned<Object> result;
-    if (lexer_.transactionMode && (peek() == T_SLASH || startsTransaction(peek()))) {
+    // No expression starts with a slash: outside transaction mode the error is then at the
+    // name that follows it.
+    if (peek() == T_SLASH || (lexer_.transactionMode && startsTransaction(peek()))) {
         int mark = 0;
         if (peek() == T_SLASH) {
             next();

@@ -8,18 +8,37 @@ namespace qel {
 
 namespace {
 
-// The decimal number at p (0 when there are no digits).
-int numberAt(const char* p) { return static_cast<int>(std::strtol(p, nullptr, 10)); }
+// No window is placed or sized beyond this many pixels; a larger number is ignored like
+// any other bad geometry, which also keeps the edge arithmetic below within int.
+constexpr long maxPixels = 16777215;
+
+// The decimal number at p into value (0 when there are no digits); false, value kept,
+// when it is out of range. end, when given, is set past the digits.
+bool numberAt(const char* p, int& value, const char** end = nullptr) {
+    char* stop = nullptr;
+    const long n = std::strtol(p, &stop, 10);
+    if (end) *end = stop;
+    if (n < -maxPixels || n > maxPixels) return false;
+    value = static_cast<int>(n);
+    return true;
+}
 
 const char* nextSign(const char* p) { return std::strpbrk(p, "+-"); }
 
-// Reads the digits at p into value and steps over them; false when there are none.
+// An offset after its sign; a '-' one counts from the far edge, and one past the screen
+// centres the window.
+void offsetAt(const char* sign, int& place, int size, int screen) {
+    int offset = 0;
+    if (!numberAt(sign + 1, offset)) return;
+    place = *sign == '-' ? screen - size - offset : offset;
+    if (place > screen) place = screen / 2;
+}
+
+// Reads the digits at p into value and steps over them; false when there are none or
+// they are out of range.
 bool takeNumber(const char*& p, int& value) {
     if (*p < '0' || *p > '9') return false;
-    char* end = nullptr;
-    value = static_cast<int>(std::strtol(p, &end, 10));
-    p = end;
-    return true;
+    return numberAt(p, value, &p);
 }
 
 }  // namespace
@@ -27,22 +46,18 @@ bool takeNumber(const char*& p, int& value) {
 WindowRect applyGeometryString(const char* text, WindowRect r, int screenWidth, int screenHeight) {
     const char* sign = nullptr;
     if (const char* times = std::strpbrk(text, "xX")) {
-        r.width = numberAt(text);
+        numberAt(text, r.width);
         if (times[1] == '\0') return r;
-        r.height = numberAt(times + 1);
+        numberAt(times + 1, r.height);
         sign = nextSign(times + 1);
     } else {
         sign = nextSign(text);
     }
     if (!sign) return r;
-    r.x = numberAt(sign + 1);
-    if (*sign == '-') r.x = screenWidth - r.width - r.x;
-    if (r.x > screenWidth) r.x = screenWidth / 2;
+    offsetAt(sign, r.x, r.width, screenWidth);
     const char* ySign = nextSign(sign + 1);
     if (!ySign) return r;
-    r.y = numberAt(ySign + 1);
-    if (*ySign == '-') r.y = screenHeight - r.height - r.y;
-    if (r.y > screenHeight) r.y = screenHeight / 2;
+    offsetAt(ySign, r.y, r.height, screenHeight);
     return r;
 }
 

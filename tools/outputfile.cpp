@@ -4,23 +4,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
+#include "platform/readall.h"
 #include "platform/writeall.h"
 
 namespace qel {
 
 namespace {
 
-// Where the file that a name stands for lives: a symbolic link is replaced through to
-// what it points at, not turned into a plain file.
-std::string resolved(const std::string& name) {
-    std::error_code ec;
-    const auto path = std::filesystem::canonical(name, ec);
-    return ec ? name : path.string();
+namespace fs = std::filesystem;
+
+// Where the file that a name stands for lives, following symbolic links even when the
+// last one points at nothing yet; nothing for a loop of links.
+std::optional<std::string> resolved(const std::string& name) {
+    constexpr int maxLinks = 40;  // as many as the kernel follows in one path
+    fs::path path(name);
+    for (int followed = 0;; ++followed) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+        if (followed == maxLinks) return std::nullopt;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path.string();
 }
 
 mode_t currentUmask() {
@@ -29,34 +42,64 @@ mode_t currentUmask() {
     return mask;
 }
 
+bool truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0; }
+
+// Rewrites a regular file where it stands. The bytes that make it longer go first, so a
+// full disk stops the writing before any old byte has changed; a failure after that
+// writes the old bytes back.
+bool rewriteInPlace(int fd, std::string_view text) {
+    std::string old;
+    if (!readAll(fd, old)) return false;  // freshly opened: reads from the start
+    const auto oldSize = static_cast<off_t>(old.size());
+    if (text.size() > old.size() && !writeAllAt(fd, text.substr(old.size()), static_cast<long long>(old.size()))) {
+        truncateTo(fd, oldSize);
+        return false;
+    }
+    const std::string_view overlap = text.substr(0, std::min(text.size(), old.size()));
+    if (writeAllAt(fd, overlap, 0) && truncateTo(fd, static_cast<off_t>(text.size()))) return true;
+    writeAllAt(fd, old, 0);
+    truncateTo(fd, oldSize);
+    return false;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& name) {
+    const std::optional<std::string> target = resolved(name);
+    if (!target) return false;
     struct stat existing {};
-    const bool exists = ::stat(name.c_str(), &existing) == 0;
-    if (!exists || S_ISREG(existing.st_mode)) {
-        target_ = exists ? resolved(name) : name;
-        const std::filesystem::path path(target_);
-        std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ >= 0) {
-            temporary_ = pattern;
-            // The replacement gets the mode the file has, or that a new file would get.
-            ::fchmod(fd_, exists ? existing.st_mode & 07777 : 0666 & ~currentUmask());
-            return true;
-        }
-        // A folder that takes no new files may still hold a file that can be written.
-        if (!exists) return false;
+    const bool exists = ::stat(target->c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        target_ = *target;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        return fd_ >= 0;
     }
+    const fs::path path(*target);
+    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) return exists && openInPlace(*target);
+    target_ = *target;
+    temporary_ = pattern;
+    // The replacement gets the mode the file has, or that a new file would get.
+    ::fchmod(fd_, exists ? existing.st_mode & 07777 : 0666 & ~currentUmask());
+    return true;
+}
+
+bool OutputFile::openInPlace(const std::string& name) {
+    // Read as well as written: the old bytes are what a failed write puts back.
+    fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) discard();
+    if (fd_ < 0) return false;
     target_ = name;
-    fd_ = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return fd_ >= 0;
+    inPlace_ = true;
+    return true;
 }
 
 bool OutputFile::commit(std::string_view text) {
-    const bool written = writeAll(fd_, text);
+    const bool written = inPlace_ ? rewriteInPlace(fd_, text) : writeAll(fd_, text);
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!written || !closed) {

@@ -15,8 +15,19 @@ constexpr std::size_t kLineLimit = 80;
 }  // namespace
 
 std::string PrettyPrinter::run(std::string_view text) {
+    // The first pass checks the text and measures the result, so that the second holds
+    // the result at its own size and no more: a large input is held beside it.
+    measuring_ = true;
+    size_ = 0;
+    layOut(text);
+    measuring_ = false;
     out_.clear();
-    out_.reserve(text.size() + text.size() / 4 + 1);
+    out_.reserve(size_);
+    layOut(text);
+    return std::move(out_);
+}
+
+void PrettyPrinter::layOut(std::string_view text) {
     column_ = 0;
     openLines_.clear();
     spacePending_ = false;
@@ -49,13 +60,22 @@ std::string PrettyPrinter::run(std::string_view text) {
         wordOpen_ = kind == BlockTokenizer::Kind::Word && tokens.text().back() != ',';
     }
     if (!openLines_.empty()) throw BlockTextError("Opening parenthesis is never closed", openLines_.back());
-    out_.push_back('\n');
-    return std::move(out_);
+    emit("\n");
+}
+
+void PrettyPrinter::emit(std::string_view piece) {
+    if (measuring_) size_ += piece.size();
+    else out_.append(piece);
+}
+
+void PrettyPrinter::emitSpaces(std::size_t count) {
+    if (measuring_) size_ += count;
+    else out_.append(count, ' ');
 }
 
 void PrettyPrinter::openList() {
     if (seenOpen_) {
-        out_.push_back('\n');
+        emit("\n");
         startLine();
     } else {
         // Whatever precedes the first list is left on its line; the list counts from column 0.
@@ -74,22 +94,22 @@ void PrettyPrinter::closeList() {
 void PrettyPrinter::put(std::string_view token, bool isText) {
     const std::size_t space = spacePending_ ? 1 : 0;
     if (column_ > 0 && column_ + token.size() + space >= kLineLimit) {
-        out_.push_back('\n');
+        emit("\n");
         startLine();
         spacePending_ = false;
     }
     if (spacePending_) {
-        out_.push_back(' ');
+        emit(" ");
         ++column_;
     }
-    out_.append(token);
+    emit(token);
     column_ += token.size();
     spacePending_ = isText;
 }
 
 void PrettyPrinter::startLine() {
     const std::size_t width = indent_ ? 2 * openLines_.size() : 0;
-    out_.append(width, ' ');
+    emitSpaces(width);
     column_ = width;
 }
 

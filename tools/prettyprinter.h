@@ -21,12 +21,17 @@ public:
     std::string run(std::string_view text);
 
 private:
+    void layOut(std::string_view text);
     void openList();
     void closeList();
     void put(std::string_view token, bool isText);
     void startLine();
+    void emit(std::string_view piece);
+    void emitSpaces(std::size_t count);
 
     bool indent_;
+    bool measuring_ = false;  // counting the result's bytes instead of keeping them
+    std::size_t size_ = 0;
     std::string out_;
     std::size_t column_ = 0;
     std::vector<int> openLines_;  // where each list not yet closed starts

@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/readall.h"
 #include "platform/writeall.h"
 #include "runtime/msgruntime.h"
 #include "tools/blocktokenizer.h"
@@ -21,17 +21,6 @@ namespace {
 int fail(const char* action, const std::string& name) {
     std::fprintf(stderr, "Couldn't %s %s\n", action, name.c_str());
     return 1;
-}
-
-bool readAll(int fd, std::string& text) {
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
 }
 
 // A directory opens for reading but cannot be read: it counts as not opened.
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
     if (options->output && !outFile.open(*options->output)) return fail("open", *options->output);
 
     std::string text;
-    const bool read = readAll(in, text);
+    const bool read = qel::readAll(in, text);
     if (options->input) ::close(in);
     if (!read) return fail("read", options->input.value_or("standard input"));
 
@@ -89,6 +78,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s (line=%d)\n", e.what(), e.line());
         return 1;
     }
+    // The input is no longer needed: the output, and an output file's old bytes, may take its room.
+    std::string().swap(text);
 
     const bool written = options->output ? outFile.commit(laidOut) : qel::writeAll(STDOUT_FILENO, laidOut);
     if (!written) return fail("write", options->output.value_or("standard output"));

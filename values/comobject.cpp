@@ -27,7 +27,7 @@ QEL_DEFINE_CLASS(ComObject, nullptr,
                  QEL_METHOD("getFieldNamed:", &ComObject::getFieldNamed),
                  QEL_METHOD("setFieldNamed:to:", &ComObject::setFieldNamedTo),
                  QEL_METHOD("isOfSameTypeAs:", &ComObject::isOfSameTypeAs),
-                 QEL_METHOD("isComObject", &ComObject::isComObject));
+                 QEL_METHOD("isComObject", &ComObject::isComObject), QEL_METHOD("isNonZero", &ComObject::isNonZero));
 
 namespace {
 

@@ -32,9 +32,13 @@ bool isLogical(CpxOp op) { return op == CpxOp::LogicalAnd || op == CpxOp::Logica
 
 bool partTrue(double x) { return x != 0 && !std::isnan(x); }
 
-bool truth(bool polar, const double* z) { return polar ? partTrue(z[0]) : partTrue(z[0]) || partTrue(z[1]); }
+// An element's truth and zero tests look at both stored fields, a polar phase included.
+bool truth(const double* z) { return partTrue(z[0]) || partTrue(z[1]); }
 
-bool isZeroPair(bool polar, const double* z) { return polar ? z[0] == 0 : z[0] == 0 && z[1] == 0; }
+bool isZeroElement(const double* z) { return z[0] == 0 && z[1] == 0; }
+
+// A scalar operand counts as zero by its magnitude alone.
+bool isZeroOperand(bool polar, const double* w) { return polar ? w[0] == 0 : isZeroElement(w); }
 
 void requireFamily(const Container* self, bool polar, bool logical, const Container* result) {
     if (logical) {
@@ -86,8 +90,8 @@ void arithmetic(const Container* self, bool polar, CpxOp op, const double* z, co
     out[1] = r.imag();
 }
 
-bool logical(bool polar, CpxOp op, const double* z, const double* w) {
-    const bool a = truth(polar, z), b = truth(polar, w);
+bool logical(CpxOp op, const double* z, const double* w) {
+    const bool a = truth(z), b = truth(w);
     switch (op) {
     case CpxOp::LogicalAnd: return a && b;
     case CpxOp::LogicalOr: return a || b;
@@ -124,7 +128,7 @@ void combine(Container* self, bool polar, CpxOp op, const double* w, int step, C
     const double* x = pairsOf(self);
     if (isLogical(op)) {
         std::int32_t* out = longsOf(result);
-        for (std::int32_t i = 0; i < n; ++i) out[i] = logical(polar, op, x + 2 * i, w + 2 * i * step) ? 1 : 0;
+        for (std::int32_t i = 0; i < n; ++i) out[i] = logical(op, x + 2 * i, w + 2 * i * step) ? 1 : 0;
         return;
     }
     double* out = pairsOf(result);
@@ -169,7 +173,7 @@ void withoutOperand(Container* self, bool polar, CpxOp op, Container* result) {
         break;
     case CpxOp::LogicalAnd: std::fill_n(longsOf(result), n, 0); break;
     default:
-        for (std::int32_t i = 0; i < n; ++i) longsOf(result)[i] = truth(polar, x + 2 * i) ? 1 : 0;
+        for (std::int32_t i = 0; i < n; ++i) longsOf(result)[i] = truth(x + 2 * i) ? 1 : 0;
         break;
     }
 }
@@ -219,7 +223,7 @@ void cpxScalarForm(Container* self, bool polar, CpxOp op, const double* w, Conta
     requireFamily(self, polar, isLogical(op), result);
     result->conformTo(self);
     // Neutral operands leave the elements bit for bit, -0 parts included.
-    if ((op == CpxOp::Add || op == CpxOp::Subtract) && isZeroPair(polar, w)) return copyInto(self, result);
+    if ((op == CpxOp::Add || op == CpxOp::Subtract) && isZeroOperand(polar, w)) return copyInto(self, result);
     if (op == CpxOp::Power && (polar ? w[0] == 0 : cpxMagnitude(w[0], w[1]) == 0))
         return fillOnes(result, self->curNumElements());
     combine(self, polar, op, w, 0, result);
@@ -229,7 +233,7 @@ void cpxLogicalNot(Container* self, bool polar, Container* result) {
     requireFamily(self, polar, true, result);
     result->conformTo(self);
     const double* x = pairsOf(self);
-    for (std::int32_t i = 0; i < self->curNumElements(); ++i) longsOf(result)[i] = truth(polar, x + 2 * i) ? 0 : 1;
+    for (std::int32_t i = 0; i < self->curNumElements(); ++i) longsOf(result)[i] = truth(x + 2 * i) ? 0 : 1;
 }
 
 int cpxCompare(bool polar, const void* a, const void* b) {
@@ -268,14 +272,14 @@ bool cpxAlmostEqual(bool polar, const void* a, const void* b) {
 bool cpxIsZero(const Container* self, bool polar) {
     const double* x = pairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
-        if (!isZeroPair(polar, x + 2 * i)) return false;
+        if (!isZeroElement(x + 2 * i)) return false;
     return true;
 }
 
 bool cpxIsNonZero(const Container* self, bool polar) {
     const double* x = pairsOf(self);
     for (std::int32_t i = 0; i < self->curNumElements(); ++i)
-        if (isZeroPair(polar, x + 2 * i)) return false;
+        if (isZeroElement(x + 2 * i)) return false;
     return true;
 }
 

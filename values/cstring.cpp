@@ -32,6 +32,7 @@ QEL_DEFINE_CLASS(CString, "@", QEL_METHOD("updateFromShortInt:", &CString::updat
                  QEL_METHOD("updateFromWaveform:", &CString::updateFromWaveform),
                  QEL_METHOD("updateFromSpectrum:", &CString::updateFromSpectrum),
                  QEL_METHOD("updateAlternate:", &CString::updateAlternate), QEL_METHOD("sort:", &CString::sort),
+                 QEL_METHOD("isNonZero", &CString::isNonZero),
                  QEL_METHOD("appendStr:", &CString::appendStr), QEL_METHOD("nullPointers", &CString::nullPointers),
                  QEL_METHOD("removeNullEntries", &CString::removeNullEntries),
                  QEL_METHOD("removeEmptyEntries", &CString::removeEmptyEntries),

@@ -27,11 +27,16 @@ namespace qel {
 namespace {
 
 // Argument k; a missing one or one without a conversion raises 464.
-Container* argument(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
+Container* argumentAs(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
     Container* arg = k < count ? args[k] : nullptr;
     if (!arg) self->errorNumberWithStrWithStr(464, "nil", target);
     Container* converted = arg->as(cls);
     if (!converted) self->errorNumberWithStrWithStr(464, arg->typeStr(), target);
+    return converted;
+}
+
+Container* argument(CString* self, Container** args, int count, int k, ClassRecord* cls, const char* target) {
+    Container* converted = argumentAs(self, args, count, k, cls, target);
     // An array argument must pair with every element.
     if (converted->isArray() && converted->curNumElements() != self->curNumElements()) self->errorNumber(416);
     return converted;
@@ -151,7 +156,8 @@ Container* extreme(CString* self, FuncCode code) {
 
 // A bound of randomize: the code of the text's first byte, or the fallback when empty.
 double randomBound(CString* self, Container** args, int count, int k, double fallback) {
-    CString* bound = textArgument(self, args, count, k);
+    // A bound is one text for all elements, never paired with them.
+    auto* bound = static_cast<CString*>(argumentAs(self, args, count, k, CString::classRecord(), "Text"));
     if (!bound->isScalar()) self->errorNumber(410);
     const auto first = static_cast<unsigned char>(*bound->textAt(0));
     return first ? first : fallback;

@@ -26,6 +26,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(Enum, nullptr, QEL_METHOD("updateAlternate:", &Enum::updateAlternate),
+                 QEL_METHOD("isNonZero", &Enum::isNonZero),
                  QEL_METHOD("numEnumPairs", &Enum::numEnumPairs),
                  QEL_METHOD("addEnumStr:value:", &Enum::addEnumStrValue),
                  QEL_METHOD("addEnumStr:", &Enum::addEnumStr), QEL_METHOD("freeEnumPairs", &Enum::freeEnumPairs),

@@ -50,7 +50,7 @@ bool isPromoted(FuncCode code) {
     case FuncCode::DERIV: case FuncCode::DEFINTEGRAL: case FuncCode::DERIVAT: case FuncCode::POLYSMOOTH:
     case FuncCode::MEANSMOOTH: case FuncCode::MOVINGAVG: case FuncCode::FFT: case FuncCode::BARTLET:
     case FuncCode::HAMMING: case FuncCode::HANNING: case FuncCode::BLACKMAN: case FuncCode::RECT:
-    case FuncCode::MEAN: case FuncCode::SDEV: case FuncCode::VARI: case FuncCode::RMS:
+    case FuncCode::MEAN: case FuncCode::SDEV: case FuncCode::VARI: case FuncCode::RMS: case FuncCode::J:
         return true;
     case FuncCode::TODB: case FuncCode::FROMDB: case FuncCode::MAGDIST: case FuncCode::LOGMAGDIST: return isInt32<T>;
     default: return false;

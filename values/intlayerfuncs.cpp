@@ -40,8 +40,8 @@ template <class T>
 Container* IntLayer<T>::absolute(FuncCode code) const {
     T* x = writableElements(self_);
     for (std::int32_t i = 0; i < count(); ++i) {
-        // The most negative value has no positive counterpart in its width.
-        if (x[i] == std::numeric_limits<T>::min()) {
+        // The most negative Int32 has no positive counterpart; Int16 wraps and keeps it.
+        if (isInt32<T> && x[i] == std::numeric_limits<T>::min()) {
             self_->addErrorInfo("Cannot negate largest negative integer");
             self_->errorNumberWithStr(500, funcNameForCode(code));
         }

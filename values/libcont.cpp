@@ -9,7 +9,7 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(LibCont, nullptr,
-                 QEL_METHOD("isLibCont", &LibCont::isLibCont),
+                 QEL_METHOD("isLibCont", &LibCont::isLibCont), QEL_METHOD("isNonZero", &LibCont::isNonZero),
                  QEL_METHOD("library", static_cast<Object* (LibCont::*)() const>(&LibCont::library)),
                  QEL_METHOD("library:", static_cast<LibCont* (LibCont::*)(Object*)>(&LibCont::library)));
 

@@ -297,6 +297,19 @@ Container* extremeAt(Container* self, FuncCode code) {
     return Real::new_()->realValue(position);
 }
 
+// A new Complex shaped like the receiver, its elements on the imaginary axis.
+Container* timesJ(RealMath* self) {
+    Owned<Container> answer(Container::ofType(EVAL_COMPLEX));
+    answer->conformTo(self);
+    double* out = elementsOf(answer.get());
+    const double* x = elementsOf(self);
+    for (std::int32_t i = 0; i < self->curNumElements(); ++i) {
+        out[2 * i] = 0;
+        out[2 * i + 1] = x[i];
+    }
+    return answer.release();
+}
+
 }  // namespace
 
 RealMath* realPoly(RealMath* self, Container* coeffs) {
@@ -332,6 +345,7 @@ Container* realApplyFunction(RealMath* self, FuncCode code, Container** args, in
     case FuncCode::PHASE: return self->zeroDataBlock();
     case FuncCode::CONJ:
     case FuncCode::IFFT: self->errorNumberWithStr(440, self->typeStr());
+    case FuncCode::J: return timesJ(self);
     case FuncCode::SQ: return self->multiplyByResult(self, self);
     case FuncCode::SQRT: return withLibrary(self, [](double x) { return std::sqrt(x); }, "sqrt");
     case FuncCode::CUBERT: return each(self, [](double x, std::int32_t) { return mathCbrt(x); });

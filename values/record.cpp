@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/classrecord.h"
@@ -187,7 +188,10 @@ Container* Record::getFieldAt(std::int16_t field) const { return makeContainerWr
 
 Container* Record::getFieldNamed(const char* name) const {
     const std::int16_t field = schemaFieldNdx(name);
-    if (field < 0) errorNumberWithStrWithStr(405, "Record field", name ? name : "");
+    if (field < 0) {
+        const std::string which = std::string("with name \"") + (name ? name : "") + "\"";
+        errorNumberWithStrWithStr(405, "Record field", which.c_str());
+    }
     return isScalar() ? getFieldAtOffset(field, 0) : getFieldAt(field);
 }
 

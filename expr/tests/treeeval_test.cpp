@@ -140,7 +140,7 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
         {COMPAT_50, "rec.a * 2", "Real 3"},
         {COMPAT_4X, "rec.unit", "Text volts"},
         {COMPAT_50, "outer.sub.a", "Real 1.5"},
-        {COMPAT_50, "rec.nope", "error 405: Record field was not found nope "},
+        {COMPAT_50, "rec.nope", "error 405: Record field was not found with name \"nope\" "},
         {COMPAT_50, "rec.a[0]", "error 432: Values for array/subarray  indices are inappropriate|Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)"},
         {COMPAT_4X, "x.a", "error 440: Invalid operation for data type Real, a Record is required for Rec.a"},
         {COMPAT_50, "x.a", "error 440: Invalid operation for data type Real, a Record or Object is required for Rec.a"},

@@ -21,7 +21,12 @@ TEST(GeometryString, PlacesTheWindow) {
                       GeometryCase{"300x200+5", {5, 40, 300, 200}},       // no y offset
                       GeometryCase{"+7-0", {7, 368, 500, 400}},
                       GeometryCase{"100x100+10+900", {10, 384, 100, 100}},
-                      GeometryCase{"", {30, 40, 500, 400}}})
+                      GeometryCase{"", {30, 40, 500, 400}},
+                      // A number too large for a screen is ignored: that part stays.
+                      GeometryCase{"9x2147483648-0-0", {1015, 368, 9, 400}},
+                      GeometryCase{"99999999999x300+0+0", {0, 0, 500, 300}},
+                      GeometryCase{"300x200+2147483648+5", {30, 5, 300, 200}},
+                      GeometryCase{"300x200-0-4294967296", {724, 40, 300, 200}}})
         EXPECT_EQ(applyGeometryString(c.text, {30, 40, 500, 400}, 1024, 768), c.expected) << c.text;
 }
 
@@ -37,7 +42,11 @@ TEST(SavedGeometry, PlacesTheWindow) {
                                            SavedCase{"", {180, 110, 640, 480}},
                                            SavedCase{"1200", {0, 110, 1200, 480}},     // never below 0
                                            SavedCase{"300,200,15,25", {15, 25, 300, 200}},
-                               SavedCase{"300x200+15", {15, 250, 300, 200}}})
+                               SavedCase{"300x200+15", {15, 250, 300, 200}},
+                               // A number too large for a screen counts as missing.
+                               SavedCase{"2147483648", {180, 110, 640, 480}},
+                               SavedCase{"800x600+2147483648+0", {100, 0, 800, 600}},
+                               SavedCase{"800x99999999999999999999+5+5", {5, 5, 800, 480}}})
         EXPECT_EQ(savedGeometryPlacement(c.text, 1000, 700), c.expected) << c.text;
 }
 

@@ -9,26 +9,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/testsupport/scratchdir.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using qel::readFile;
 
 const char kUsage[] = "Usage: qelpp input.qel output.qel\n  or   qelpp <input.qel >output.qel\n";
 const char kSample[] = "(a (b c) d) # end\n";
 const char kLaidOut[] = "(a\n  (b c)d)\n";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -41,16 +36,8 @@ struct Outcome {
 };
 
 // Runs the built qelpp in a scratch directory of its own, with standard input from a file.
-class QelppTest : public ::testing::Test {
+class QelppTest : public qel::ScratchDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "qelppXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path file(const std::string& name) const { return dir_ / name; }
 
     // The names in the scratch directory other than the test's own standard streams:
@@ -92,8 +79,6 @@ protected:
         result.err = readFile(file("stderr"));
         return result;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(QelppTest, FileToFile) {
@@ -252,6 +237,28 @@ TEST_F(QelppTest, OutputReplacesFileKeepingModeAndLinks) {
     ::umask(mask);
     EXPECT_EQ(modeOf(file("new.qel")), 0666u & ~mask);
     EXPECT_EQ(names(), (std::vector<std::string>{"in.qel", "link.qel", "new.qel", "old.qel"}));
+}
+
+// A link that points at no file yet is written through: the link stays, and the file it
+// names is made. A loop of links is refused.
+TEST_F(QelppTest, DanglingLinkIsWrittenThrough) {
+    writeFile(file("in.qel"), kSample);
+    fs::create_symlink("made.qel", file("dangling.qel"));
+    fs::create_symlink(file("dangling.qel"), file("chain.qel"));
+    Outcome r = runQelpp({file("in.qel"), file("chain.qel")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(file("dangling.qel")));
+    EXPECT_TRUE(fs::is_symlink(file("chain.qel")));
+    EXPECT_EQ(readFile(file("made.qel")), kLaidOut);
+    EXPECT_EQ(names(), (std::vector<std::string>{"chain.qel", "dangling.qel", "in.qel", "made.qel"}));
+
+    fs::create_symlink("loop2.qel", file("loop1.qel"));
+    fs::create_symlink("loop1.qel", file("loop2.qel"));
+    r = runQelpp({file("in.qel"), file("loop1.qel")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open " + file("loop1.qel").string() + "\n");
+    EXPECT_TRUE(fs::is_symlink(file("loop1.qel")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "values/real.h"
 #include "values/trigmode.h"
 #include "values/tests/complexvalues.h"
+#include "values/tests/intvalues.h"
 
 namespace qel {
 namespace {
@@ -170,11 +172,37 @@ TEST_F(ComplexMaths, TruthOfElements) {
     EXPECT_FALSE(c->isZero());
     Value nots = run(ExprOp::LNOT, complexArray({{0, 0}, {0, 2}, {std::nan(""), 0}}), nullptr);
     EXPECT_THAT(longs(nots.get()), ElementsAre(1, 0, 1));
-    // A polar element is zero by its magnitude alone.
+    // A polar element's phase counts: (0, 1) is neither zero nor false.
     Value p(polarArray({{0, 1}}));
-    EXPECT_TRUE(p->isZero());
-    Value pnot = run(ExprOp::LNOT, polarArray({{0, 1}, {2, 0}}), nullptr);
-    EXPECT_THAT(longs(pnot.get()), ElementsAre(1, 0));
+    EXPECT_FALSE(p->isZero());
+    EXPECT_TRUE(static_cast<PcxMath*>(p.get())->isNonZero());
+    Value pnot = run(ExprOp::LNOT, polarArray({{0, 1}, {2, 0}, {0, 0}}), nullptr);
+    EXPECT_THAT(longs(pnot.get()), ElementsAre(0, 0, 1));
+}
+
+TEST_F(ComplexMaths, JOfARealOrIntegerIsANewComplex) {
+    struct Case {
+        const char* what;
+        std::function<Container*()> make;
+        std::vector<Pair> expected;
+    };
+    const Case cases[] = {
+        {"Real scalar", [] { return realScalar(2.5); }, {{0, 2.5}}},
+        {"Real array", [] { return realArray({1.5, -2}); }, {{0, 1.5}, {0, -2}}},
+        {"Int32 array", [] { return longArray({3, -1}); }, {{0, 3}, {0, -1}}},
+        {"Int16 array", [] { return shortVector({-4, 5}); }, {{0, -4}, {0, 5}}},
+        {"Int32 matrix", [] { return intValue<LongInt>({1, 2, 3, 4}, {2, 2}); }, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}},
+    };
+    for (const Case& c : cases) {
+        Value x(c.make());
+        const std::vector<double> before = reals(x->as(Real::classRecord()));
+        Value j(x->applyArgsCount(FuncCode::J, nullptr, 0));
+        ASSERT_TRUE(j->isComplex()) << c.what;
+        EXPECT_NE(j.get(), x.get()) << c.what;
+        EXPECT_EQ(j->numDims(), x->numDims()) << c.what;
+        EXPECT_EQ(pairs(j.get()), c.expected) << c.what;
+        EXPECT_EQ(reals(x->as(Real::classRecord())), before) << c.what;
+    }
 }
 
 TEST_F(ComplexMaths, SumProductAndInverseTransformLengths) {

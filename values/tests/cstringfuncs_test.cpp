@@ -195,7 +195,9 @@ TEST_F(TextFunctions, RandomizeBoundsAreFirstCharacters) {
     EXPECT_EQ(texts[0].size(), 10u);
     EXPECT_EQ(texts[0].find_first_not_of("6789"), std::string::npos);
     EXPECT_EQ(texts[1], "");
-    EXPECT_EQ(failing(FuncCode::RANDOMIZE, textScalar("ab"), {textArray({"a", "b"}), textScalar("z")}).code, 416);
+    // A bound must be one text, whatever its length against the receiver's.
+    EXPECT_EQ(failing(FuncCode::RANDOMIZE, textScalar("ab"), {textArray({"a", "b"}), textScalar("z")}).code, 410);
+    EXPECT_EQ(failing(FuncCode::RANDOMIZE, textArray({"ab", "c"}), {textScalar("a"), textArray({"y", "z"})}).code, 410);
     Value plain = apply(FuncCode::RANDOMIZE, textScalar("xyz"));
     for (char c : std::string(plain->str())) EXPECT_TRUE(c >= 32 && c <= 126);
 }

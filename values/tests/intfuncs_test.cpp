@@ -59,6 +59,7 @@ TEST_F(IntFuncs, FunctionsOnTheElements) {
         {"Int16 right shift", true, {-32768}, FuncCode::BITSHIFT, {-15}, {-1}},
         {"abs", false, {-3, 4, -2147483647}, FuncCode::ABS, {}, {3, 4, 2147483647}},
         {"Int16 mag", true, {-32767}, FuncCode::MAG, {}, {32767}},
+        {"Int16 abs wraps at the most negative", true, {-3, -32768}, FuncCode::ABS, {}, {3, -32768}},
         {"signof", true, {-9, 0, 9}, FuncCode::SIGNOF, {}, {-1, 0, 1}},
         {"round", false, {-7, 7}, FuncCode::ROUND, {}, {-7, 7}},
         {"intPart", true, {-7}, FuncCode::INTPART, {}, {-7}},
@@ -94,9 +95,6 @@ TEST_F(IntFuncs, Refusals) {
         {"bit position 32", false, {5}, FuncCode::BIT, {32}, 500, "Second argument must be in range [0..31]"},
         {"Int16 bit position -1", true, {5}, FuncCode::SETBIT, {-1}, 500, "Second argument must be in range [0..31]"},
         {"abs of the most negative Int32", false, {1, -2147483647 - 1}, FuncCode::ABS, {}, 500,
-         "Cannot negate largest negative integer"},
-        // No positive Int16 is 32768: the wrapped answer would be negative.
-        {"abs of the most negative Int16", true, {-32768}, FuncCode::ABS, {}, 500,
          "Cannot negate largest negative integer"},
         {"Int16 negation", true, {-32768}, FuncCode::NEGATE, {}, 514, "Cannot negate most negative integer"},
         {"conj", false, {1}, FuncCode::CONJ, {}, 440, "Int32"},

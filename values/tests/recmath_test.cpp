@@ -159,6 +159,9 @@ TEST_F(RecMathTest, TruthAndValueComparisons) {
         {[] { return aw({0, 0}, {0, 0}); }, true, false},
         {[] { return aw({1, 2}, {3, 4}); }, false, true},
         {[] { return aw({0, 2}, {3, 4}); }, false, false},
+        {[] { return rows({1, 2}, {"p", "q"}); }, false, true},
+        {[] { return rows({1, 2}, {"p", ""}); }, false, false},
+        {[] { return rows({0, 0}, {"", ""}); }, true, false},
     };
     for (const Truth& t : truths) {
         Owned<Record> r(t.make());

@@ -54,7 +54,9 @@ TEST_F(RecordTest, ScalarFromMixedScalarsAndArrays) {
 
     Raised bad = raised([&] { r->fieldNameAt(3); });
     EXPECT_EQ(bad.code, 401);
-    EXPECT_EQ(raisedCode([&] { r->getFieldNamed("nope"); }), 405);
+    Raised unknown = raised([&] { r->getFieldNamed("nope"); });
+    EXPECT_EQ(unknown.code, 405);
+    EXPECT_EQ(unknown.message, "Record field was not found with name \"nope\" ");
 }
 
 TEST_F(RecordTest, ArrayFieldsFollowTheRecords) {
