@@ -3,6 +3,7 @@
 
 #include "model/context.h"
 
+#include <limits>
 #include <string_view>
 
 #include "model/inbuffer.h"
@@ -23,7 +24,35 @@ namespace qel {
 
 QEL_DEFINE_CLASS(Context, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@@@@@@@sCCCiii*CCC@Cii@@@",
                  QEL_METHOD("addDevice:", &Context::addDevice), QEL_METHOD("clear", &Context::clear),
-                 QEL_METHOD("declaredVars", &Context::declaredVars));
+                 QEL_METHOD("declaredVars", &Context::declaredVars),
+                 // The handlers of a context's properties.
+                 QEL_METHOD("isSecured", static_cast<bool (Context::*)() const>(&Context::isSecured)),
+                 QEL_METHOD("isSecured:", static_cast<Context* (Context::*)(bool)>(&Context::isSecured)),
+                 QEL_METHOD("trigMode", static_cast<std::int16_t (Context::*)() const>(&Context::trigMode)),
+                 QEL_METHOD("trigMode:", static_cast<Context* (Context::*)(std::int16_t)>(&Context::trigMode)),
+                 QEL_METHOD("nextIDNumber", static_cast<std::int32_t (Context::*)() const>(&Context::nextIDNumber)),
+                 QEL_METHOD("nextIDNumber:", static_cast<Context* (Context::*)(std::int32_t)>(&Context::nextIDNumber)),
+                 QEL_METHOD("popupTitle", static_cast<const char* (Context::*)() const>(&Context::popupTitle)),
+                 QEL_METHOD("popupTitle:", static_cast<Context* (Context::*)(const char*)>(&Context::popupTitle)),
+                 QEL_METHOD("showPopupTitle", static_cast<bool (Context::*)() const>(&Context::showPopupTitle)),
+                 QEL_METHOD("showPopupTitle:", static_cast<Context* (Context::*)(bool)>(&Context::showPopupTitle)),
+                 QEL_METHOD("showPopupBorder", static_cast<bool (Context::*)() const>(&Context::showPopupBorder)),
+                 QEL_METHOD("showPopupBorder:", static_cast<Context* (Context::*)(bool)>(&Context::showPopupBorder)),
+                 QEL_METHOD("popupMoveable", static_cast<bool (Context::*)() const>(&Context::popupMoveable)),
+                 QEL_METHOD("popupMoveable:", static_cast<Context* (Context::*)(bool)>(&Context::popupMoveable)),
+                 QEL_METHOD("popupTitleFG", static_cast<std::int32_t (Context::*)() const>(&Context::popupTitleFG)),
+                 QEL_METHOD("popupTitleFG:", static_cast<Context* (Context::*)(std::int32_t)>(&Context::popupTitleFG)),
+                 QEL_METHOD("popupTitleBG", static_cast<std::int32_t (Context::*)() const>(&Context::popupTitleBG)),
+                 QEL_METHOD("popupTitleBG:", static_cast<Context* (Context::*)(std::int32_t)>(&Context::popupTitleBG)),
+                 QEL_METHOD("popupTitleFont", static_cast<std::int32_t (Context::*)() const>(&Context::popupTitleFont)),
+                 QEL_METHOD("popupTitleFont:",
+                            static_cast<Context* (Context::*)(std::int32_t)>(&Context::popupTitleFont)),
+                 QEL_METHOD("defPopupTitleFG", &Context::defPopupTitleFG),
+                 QEL_METHOD("defPopupTitleBG", &Context::defPopupTitleBG),
+                 QEL_METHOD("defPopupTitleFont", &Context::defPopupTitleFont),
+                 QEL_METHOD("defPopupTitle", &Context::defPopupTitle),
+                 QEL_METHOD("defPopupMoveable", &Context::defPopupMoveable),
+                 QEL_METHOD("hasPanelView", &Context::hasPanelView));
 
 namespace {
 
@@ -235,6 +264,11 @@ NPortDevice* Context::deviceWithIDNumber(std::int32_t id) const {
 }
 
 Context* Context::nextIDNumber(std::int32_t id) {
+    // Never at or below an identifier in use, which the next object would be given again.
+    for (int i = 0; i < numDevices(); ++i) {
+        const std::int32_t used = deviceAt(i)->IDNumber();
+        if (used >= id && used < std::numeric_limits<std::int32_t>::max()) id = used + 1;
+    }
     nextIDNumber_ = id;
     return this;
 }
@@ -386,6 +420,8 @@ Context* Context::inferredState(std::int32_t state) {
     inferredState_ = state;
     return this;
 }
+
+const char* Context::popupTitle() const { return popupTitle_ ? popupTitle_ : name(); }
 
 Context* Context::popupTitle(const char* text) {
     sc_free(popupTitle_);

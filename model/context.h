@@ -47,6 +47,7 @@ public:
     // First match, searching forwards.
     NPortDevice* deviceWithIDNumber(std::int32_t id) const;
     std::int32_t nextIDNumber() const { return nextIDNumber_; }
+    // Raised past the identifiers in use.
     Context* nextIDNumber(std::int32_t id);
     int numChildDevices() const;
     // Frees every object and every pin object; the context's own pins stay.
@@ -113,6 +114,8 @@ public:
     std::int16_t trigMode() const override { return trigMode_; }
     virtual Context* trigMode(std::int16_t mode);
     bool locked() const { return locked_; }
+    bool isSecured() const { return locked_; }
+    Context* isSecured(bool flag);
     bool isExecuting() const { return isExecuting_; }
     Context* isExecuting(bool flag);
     bool compiled() const { return compiled_; }
@@ -168,8 +171,11 @@ public:
     // The pop-up panel's title colours and font, taken from the drawing driver's
     // tables when the first context is made while one is set.
     std::int32_t popupTitleBG() const { return popupTitleBG_; }
+    Context* popupTitleBG(std::int32_t color);
     std::int32_t popupTitleFG() const { return popupTitleFG_; }
+    Context* popupTitleFG(std::int32_t color);
     std::int32_t popupTitleFont() const { return popupTitleFont_; }
+    Context* popupTitleFont(std::int32_t font);
     static std::int32_t defPopupTitleBG();
     static std::int32_t defPopupTitleFG();
     static std::int32_t defPopupTitleFont();
@@ -212,12 +218,30 @@ public:
     // Local user functions go up to the main program, which owns them; one read
     // outside any main program is freed with a caution.
     virtual void addLocalUF(NPortDevice* function);
-    // The pop-up panel's title: the name read from the program file.
-    const char* popupTitle() const { return popupTitle_; }
+    // The pop-up panel's title: the one set, else the context's name.
+    const char* popupTitle() const;
+    // An owned copy; nil goes back to the name.
     Context* popupTitle(const char* text);
+    // What a new context of the kind starts with, the defaults of the properties: a
+    // setting equal to them is not written, so it must read back as they are.
+    virtual const char* defPopupTitle() const { return name(); }
+    virtual bool defPopupMoveable() const { return false; }
     bool showOnExec() const { return showOnExec_; }
     bool showPopupTitle() const { return showPopupTitle_; }
+    Context* showPopupTitle(bool flag);
     bool showPopupBorder() const { return showPopupBorder_; }
+    Context* showPopupBorder(bool flag);
+    // Setting the panel moveable unlocks it, and the reverse.
+    bool popupMoveable() const { return popupMoveable_; }
+    Context* popupMoveable(bool flag);
+    bool popupLocked() const { return popupLocked_; }
+    Context* popupLocked(bool flag);
+    // The edit window shows the pop-up panel; NO until the editor makes the window.
+    bool hasPanelView() const;
+
+    // Properties: the object's, then the secured flag, the angular unit, the object
+    // counter and the pop-up panel's settings.
+    PropertyList* createPropertyList() override;
 
     // Declared variables, in the order declared; the table is made by the first
     // declaration and answered to "declaredVars" (nil before). Names ignore case.
@@ -327,6 +351,8 @@ private:
     bool showOnExec_ = false;
     bool showPopupTitle_ = true;
     bool showPopupBorder_ = true;
+    bool popupMoveable_ = false;
+    bool popupLocked_ = false;
 };
 
 }  // namespace qel

@@ -46,6 +46,17 @@ bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// A placeholder's kind keyword is whatever text the reader took, a quoted one too: it
+// is written as a word only when it reads back as that one word.
+bool readsAsOneWord(const char* text) {
+    if (!*text || *text == '"' || *text == '#') return false;
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c <= ' ' || c == 0x7F || c == '(' || c == ')' || c == ',') return false;
+    }
+    return true;
+}
+
 std::string endText(char letter, std::int32_t number, std::int16_t pin) {
     return std::string(1, letter) + std::to_string(number) + ":" + std::to_string(pin);
 }
@@ -75,7 +86,12 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
         NPortDevice* d = deviceAt(i);
         const auto* placeholder = dynamic_cast<const NullDevice*>(d);
         const char* kind = placeholder ? placeholder->kind() : IPFiler::deviceTypeAt(d->devTypeIndex());
-        writer->atPutName(at, "device")->putLong(d->IDNumber())->putValue(kind)->newLine();
+        writer->atPutName(at, "device")->putLong(d->IDNumber());
+        if (readsAsOneWord(kind))
+            writer->putValue(kind);
+        else
+            writer->putStr(kind);
+        writer->newLine();
         d->saveToLevel(writer, level + 1);
         writer->closeBlockAt(at);
     }
@@ -172,8 +188,10 @@ void Context::getImplementationFrom(Stream* reader) {
         } else if (key == "ShowOnExecPanel") {
             // The pop-up panel is the editor's; until it is made, its block is skipped.
             showOnExec_ = true;
+            // Panels of files before save format 2.0 could always be moved.
+            if (modelSession().loadRevision < 20000) popupMoveable(true);
         } else {
-            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), key.c_str());
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->keyLineNumber(), key.c_str());
         }
         reader->findClosure();
     }
@@ -195,7 +213,7 @@ void Context::getConfigurationFrom(Stream* reader) {
             // leaves no half-made end on the source's output.
             destination->connectInputTo(to.pin, source, from.pin);
         } else {
-            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), keyword);
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->keyLineNumber(), keyword);
         }
         reader->findClosure();
     }

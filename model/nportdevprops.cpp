@@ -19,21 +19,6 @@ namespace qel {
 
 namespace {
 
-// The value types of a property.
-enum PropType : std::int32_t {
-    propWord = 0,
-    propText = 1,
-    propInteger = 2,
-    propReal = 3,
-    propTextList = 4,
-    propColor = 5,
-    propFont = 6,
-    propBoolean = 7,
-    propEnum = 8,
-    propIntegerPair = 10,
-    propRealPair = 11,
-};
-
 // Read from files but not applied.
 constexpr int propNotApplied = 0x10;
 
@@ -193,7 +178,7 @@ void NPortDevice::getPropertiesFrom(Stream* reader) {
         const std::string kept = key;
         // A caution, not only a console line, so that a mistyped key is seen.
         if (!getPropertyFrom(kept.c_str(), reader))
-            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), kept.c_str());
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->keyLineNumber(), kept.c_str());
         reader->findClosure();
     }
 }

@@ -212,7 +212,7 @@ OutputTerm* NPortDevice::getOutputFrom(Stream* reader) {
 }
 
 void NPortDevice::getInterfaceComponentFrom(const char* key, Stream* reader) {
-    cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->lineNumber(), key);
+    cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->keyLineNumber(), key);
 }
 
 void NPortDevice::getImplementationFrom(Stream* reader) {
@@ -237,18 +237,18 @@ void NPortDevice::getImplementationFrom(Stream* reader) {
 
 void NPortDevice::getComponentFrom(const char* name, Stream* reader) {
     if (getPropertyFrom(name, reader)) return;
-    cautionWithIntWithStr("line %d: ignoring unknown comp '%s'", reader->lineNumber(), name);
+    cautionWithIntWithStr("line %d: ignoring unknown comp '%s'", reader->keyLineNumber(), name);
 }
 
 void NPortDevice::getAttributeFrom(const char* word, Stream* reader) {
     if (std::strcmp(word, "breakpoint") == 0)
         breakpoint(true);
     else
-        cautionWithIntWithStr("line %d: ignoring unknown attribute '%s'", reader->lineNumber(), word);
+        cautionWithIntWithStr("line %d: ignoring unknown attribute '%s'", reader->keyLineNumber(), word);
 }
 
 void NPortDevice::getProcedureFrom(const char* key, Stream* reader) {
-    cautionWithIntWithStr("line %d: ignoring unknown procedure '%s'", reader->lineNumber(), key);
+    cautionWithIntWithStr("line %d: ignoring unknown procedure '%s'", reader->keyLineNumber(), key);
 }
 
 Object* NPortDevice::awake() {

@@ -1,5 +1,6 @@
 #include "model/nulldevice.h"
 
+#include <string>
 #include <utility>
 
 #include "model/inputterm.h"
@@ -40,6 +41,7 @@ NullDevice* NullDevice::kind(const char* keyword) {
 
 NullDevice* NullDevice::unreadText(std::string text) {
     unreadText_ = std::move(text);
+    textKept_ = true;
     return this;
 }
 
@@ -57,7 +59,18 @@ void NullDevice::execute() { errorNumber(904); }
 void NullDevice::saveToLevel(Stream* writer, int level) {
     errDisableCautionCancel();
     caution("Attempting to save parse error object");
-    NPortDevice::saveToLevel(writer, level);
+    if (!textKept_) {
+        NPortDevice::saveToLevel(writer, level);
+        return;
+    }
+    // Blank space at either end is the layout of the file it came from: without it the
+    // text written reads back to the same text.
+    constexpr const char* blanks = " \t\r\n";
+    const std::size_t first = unreadText_.find_first_not_of(blanks);
+    if (first == std::string::npos) return;
+    const std::size_t last = unreadText_.find_last_not_of(blanks);
+    const std::string block = unreadText_.substr(first, last - first + 1);
+    writer->indent(static_cast<std::int16_t>(level))->putBlock(block.c_str())->newLine();
 }
 
 }  // namespace qel

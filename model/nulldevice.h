@@ -4,7 +4,8 @@
 // could not read. It keeps the block's pins, so the lines around it survive, names
 // itself "Parse Error" and holds a note saying what the block was and where it stood.
 // It never runs. It also keeps the block's text as read, from after the kind keyword
-// to its closing parenthesis, so that a writer can put the block back unchanged.
+// to its closing parenthesis, and writes that text back unchanged: saving a program
+// loses nothing of a block this system could not read.
 
 #include <string>
 
@@ -29,6 +30,7 @@ public:
     const char* kind() const { return kind_.c_str(); }
     NullDevice* kind(const char* keyword);
     const std::string& unreadText() const { return unreadText_; }
+    // From then on the placeholder saves as this text (an empty block writes nothing).
     NullDevice* unreadText(std::string text);
 
     // Any control input is accepted; pinging it does nothing.
@@ -44,6 +46,9 @@ private:
     NoteModel* textModel_ = nullptr;
     std::string kind_;
     std::string unreadText_;
+    // The text was kept: a reader that cannot move back keeps none, and the
+    // placeholder then saves its pins only.
+    bool textKept_ = false;
 };
 
 }  // namespace qel

@@ -121,7 +121,13 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                         break;
                     }
                     Owned<NPortDevice> root(getDevice("ROOTCONTEXT", true, reader));
-                    if (root && !root->isKindOf(RootContext::classRecord()))
+                    // A failed program block leaves the text inside it: reading on would
+                    // take its inner blocks for programs. The load answers nil instead.
+                    if (!root) {
+                        program.reset();
+                        break;
+                    }
+                    if (!root->isKindOf(RootContext::classRecord()))
                         errNumberWithStr(999, "the main program's kind is not a main program");
                     // A second program block replaces the first.
                     program.reset(static_cast<RootContext*>(root.release()));
@@ -165,7 +171,7 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
     escGuard(
         [&] {
             while (const char* word = reader->nextKey()) {
-                line = reader->lineNumber();
+                line = reader->keyLineNumber();
                 const std::string key = word;
                 if (key == "name") {
                     const std::string name = reader->nextArg();
@@ -230,8 +236,9 @@ NullDevice* ProgramFile::getUnknownDevice(const char* kind, Stream* reader) {
     if (memory) {
         // The block as read, up to its closing parenthesis, kept for the writer.
         const int end = memory->seekPosition();
-        if (const char* text = memory->readBuffer(); text && end > start)
-            device->unreadText(std::string(text + start, static_cast<std::size_t>(end - start)));
+        const char* text = memory->readBuffer();
+        device->unreadText(text && end > start ? std::string(text + start, static_cast<std::size_t>(end - start))
+                                               : std::string());
     }
     note->appendStr((std::string("Filename:  ") + (reader->fileName() ? reader->fileName() : "")).c_str());
     note->appendStr(("Line number:  " + std::to_string(reader->lineNumber())).c_str());

@@ -1,16 +1,25 @@
 #include "model/rootcontext.h"
 
+#include "model/modelsession.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RootContext, nullptr);
+QEL_DEFINE_CLASS(RootContext, nullptr,
+                 QEL_METHOD("deleteGlobalsAtPrerun",
+                            static_cast<bool (RootContext::*)() const>(&RootContext::deleteGlobalsAtPrerun)),
+                 QEL_METHOD("deleteGlobalsAtPrerun:",
+                            static_cast<RootContext* (RootContext::*)(bool)>(&RootContext::deleteGlobalsAtPrerun)));
 
 Object* RootContext::initialize() {
     Context::initialize();
     name(defaultName());
-    popupTitle("Untitled");
+    if (defPopupMoveable()) popupMoveable(true);
+    popupTitle(defPopupTitle());
     return this;
 }
 
@@ -35,6 +44,8 @@ NPortDevice* RootContext::localFunctionNamed(const char* name) const {
     return nullptr;
 }
 
+bool RootContext::defPopupMoveable() const { return !runOnly; }
+
 RootContext* RootContext::nextFuncIDNumber(std::int32_t id) {
     nextFuncIDNumber_ = id;
     return this;
@@ -48,6 +59,20 @@ RootContext* RootContext::revNumber(std::int32_t revision) {
 RootContext* RootContext::wantCompatMode(std::int16_t mode) {
     wantCompatMode_ = mode;
     return this;
+}
+
+bool RootContext::deleteGlobalsAtPrerun() const { return modelSession().deleteGlobalsAtPrerun; }
+
+RootContext* RootContext::deleteGlobalsAtPrerun(bool flag) {
+    modelSession().deleteGlobalsAtPrerun = flag;
+    return this;
+}
+
+PropertyList* RootContext::createPropertyList() {
+    Owned<PropertyList> list(Context::createPropertyList());
+    list->addPropExtTypeFlagsSetGetDef("deleteGlobals", "Delete Globals at Prerun", propBoolean, PROP_NOFIND,
+                                       "deleteGlobalsAtPrerun:", "deleteGlobalsAtPrerun", "boolYES");
+    return list.release();
 }
 
 }  // namespace qel

@@ -19,6 +19,9 @@ public:
     Object* free() override;
 
     const char* defaultName() const override { return "Main"; }
+    const char* defPopupTitle() const override { return "Untitled"; }
+    // The run-only edition keeps panels where the program put them.
+    bool defPopupMoveable() const override;
     bool isRootContext() const override { return true; }
     bool wantCloneMenuSelection() const override { return false; }
     bool wantReplaceMenuSelection() const override { return false; }
@@ -40,6 +43,12 @@ public:
     RootContext* revNumber(std::int32_t revision);
     std::int16_t wantCompatMode() const { return wantCompatMode_; }
     RootContext* wantCompatMode(std::int16_t mode);
+
+    // The session's setting, offered as a property of the program.
+    bool deleteGlobalsAtPrerun() const;
+    RootContext* deleteGlobalsAtPrerun(bool flag);
+    // The context's properties and whether globals are deleted before each run.
+    PropertyList* createPropertyList() override;
 
 private:
     std::vector<NPortDevice*> localFunctions_;

@@ -22,6 +22,21 @@ enum PropFlags : std::int16_t {
     PROP_NOSAVE = 8,   // not written when properties are saved
 };
 
+// The value types of a property.
+enum PropType : std::int32_t {
+    propWord = 0,
+    propText = 1,
+    propInteger = 2,
+    propReal = 3,
+    propTextList = 4,
+    propColor = 5,
+    propFont = 6,
+    propBoolean = 7,
+    propEnum = 8,
+    propIntegerPair = 10,
+    propRealPair = 11,
+};
+
 // One allowed value; a table ends with an entry whose internal text is nil.
 struct PropEnumEntry {
     const char* internalName;

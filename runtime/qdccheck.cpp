@@ -58,7 +58,9 @@ void checkArray(const VS* vs) {
     }
     if (count != vs->curNumElements) qdcInternal("dimSizes and curNumElements not in sync");
     if (vs->curNumElements > 0) {
-        if (vs->numBytesRequired <= 0) finding("numBytesRequired = %d -- an illegal value", vs->numBytesRequired);
+        // Records without fields take no bytes, so an array of them takes none either.
+        if (vs->numBytesRequired <= 0 && qdcElementSize(vs) > 0)
+            finding("numBytesRequired = %d -- an illegal value", vs->numBytesRequired);
         if (vs->numBytesRequired != static_cast<std::int64_t>(vs->curNumElements) * qdcElementSize(vs))
             qdcInternal("numBytesRequired and numElem*elemSize not in sync");
     }

@@ -378,7 +378,7 @@ const char* Stream::nextKey() {
         const int c = take();
         switch (c) {
         case -1: return nullptr;
-        case '(': return nextString(1);
+        case '(': keyLineNumber_ = lineNumber_; return nextString(1);
         case ')': putBack(c); return nullptr;
         case '\n': ++lineNumber_; break;
         case '"': nextString(1); break;

@@ -53,6 +53,9 @@ public:
     Stream* consumeFieldTerminators(int flag);
     int lineNumber() const { return lineNumber_; }
     Stream* lineNumber(int n);
+    // The line of the last key's opening parenthesis: lineNumber has already counted
+    // the line feed that may end the key.
+    int keyLineNumber() const { return keyLineNumber_; }
 
     // Reading.
     Stream* nextLine();
@@ -136,6 +139,7 @@ protected:
     std::int32_t limit_ = 0;
     std::int32_t capacity_ = 0;
     std::int32_t lineNumber_ = 1;
+    std::int32_t keyLineNumber_ = 1;
     bool sharedBuffer_ = false;
 
 private:

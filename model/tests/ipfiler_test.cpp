@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/ipfiler.h"
 #include "model/tests/modeltesting.h"
@@ -162,9 +163,24 @@ TEST_F(KindTable, PropertyListsAreCachedPerKindButNotForObjectsWithoutARow) {
 TEST_F(KindTable, TheSearchableNamesComeFromEveryKindsPropertiesLessTheUnsearchable) {
     IPFiler::createAllProperties();
     StrArray* names = IPFiler::propertyListStrings();
-    ASSERT_EQ(names->size(), 4);
-    const char* expected[] = {"Breakpoint", "Description", "Index Number", "Device name"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(names->strAt(i), expected[i]);
+    // The context's rows are among them, but not its hidden object counter.
+    const std::vector<std::string> expected = {"Breakpoint",
+                                               "Description",
+                                               "Index Number",
+                                               "Context is secured",
+                                               "Device name",
+                                               "Pop-Up Panel Exists",
+                                               "Popup Moveable",
+                                               "Popup Panel Title Background Color",
+                                               "Popup Panel Title Text Font",
+                                               "Popup Panel Title Text",
+                                               "Popup Panel Title Text Color",
+                                               "Show Popup Panel Border",
+                                               "Show Popup Panel Title",
+                                               "Trig mode"};
+    std::vector<std::string> got;
+    for (int i = 0; i < names->size(); ++i) got.emplace_back(names->strAt(i));
+    EXPECT_EQ(got, expected);
     ASSERT_NE(IPFiler::masterPropertyNamed("Index Number"), nullptr);
     EXPECT_EQ(IPFiler::masterPropertyNamed("helpLink")->flags, PROP_HIDDEN);
     EXPECT_EQ(IPFiler::masterPropertyNamed("No Such"), nullptr);

@@ -76,7 +76,9 @@ TEST_F(SavedObjects, APlainObjectWritesOnlyAnEmptyImplementationBlock) {
                         " )\n");
     NPortDevice* userObject = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("CONTEXT"));
     made.push_back(userObject);
-    EXPECT_EQ(saved(userObject), " (deviceList\n  (configuration\n  )\n )\n");
+    // A context's angular unit and object counter have no default: they are always written.
+    EXPECT_EQ(saved(userObject), " (properties\n  (trigMode deg)\n  (nextID 0)\n )\n"
+                                 " (deviceList\n  (configuration\n  )\n )\n");
 }
 
 TEST_F(SavedObjects, AnObjectReadBackFromItsBlockWritesTheSameBlock) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/notemodel.h"
 
@@ -68,12 +70,21 @@ protected:
         c->saveImplementationToLevel(out.get(), 0);
         return out->readBuffer() ? out->readBuffer() : "";
     }
+    // Also keeps the information lines that come with the cautions.
+    struct Recorder : CautionRecorder {
+        void reportCautionIn(const char* text, Object* source) override {
+            for (int i = 0; errorState.cautionInfo && i < errorState.cautionInfo->size(); ++i)
+                info.emplace_back(errorState.cautionInfo->strAt(i));
+            CautionRecorder::reportCautionIn(text, source);
+        }
+        std::vector<std::string> info;
+    };
     static std::vector<std::string> noteLines(const NullDevice* d) {
         std::vector<std::string> lines;
         for (std::int32_t i = 0; i < d->textModel()->size(); ++i) lines.emplace_back(d->textModel()->textAt(i));
         return lines;
     }
-    CautionRecorder recorder;
+    Recorder recorder;
 };
 
 TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
@@ -406,6 +417,151 @@ TEST_F(ProgramFiles, FunctionsBelongToTheMainProgramAndNowhereElse) {
     in->readFromMemory(sc_strdup("(UserFunctions (nextID 4) (context 2 (name \"Lost\") (deviceList)))"));
     ctx->getImplementationFrom(in.get());
     EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"ignoring user function 'Lost' outside a main program"}));
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// The main program's whole block, as a program file holds it.
+std::string programText(RootContext* program) {
+    Owned<MemStream> out(MemStream::new_());
+    out->atPutName(0, "device")->putLong(0)->putValue("ROOTCONTEXT")->newLine();
+    program->saveToLevel(out.get(), 1);
+    out->closeBlockAt(0);
+    return out->readBuffer() ? out->readBuffer() : "";
+}
+
+TEST_F(ProgramFiles, ThePropertiesOfContextsAndTheMainProgramAreReadAndWrittenBack) {
+    RootContext* program = load(fixture("properties.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
+    EXPECT_EQ(program->trigMode(), 1);
+    EXPECT_EQ(program->nextIDNumber(), 7);
+    EXPECT_STREQ(program->popupTitle(), "Bench");
+    EXPECT_FALSE(program->popupMoveable());
+    EXPECT_TRUE(program->popupLocked());
+    EXPECT_FALSE(modelSession().deleteGlobalsAtPrerun);
+    ASSERT_EQ(program->numDevices(), 2);
+    auto* inner = dynamic_cast<Context*>(program->deviceAt(0));
+    auto* plain = dynamic_cast<Context*>(program->deviceAt(1));
+    ASSERT_TRUE(inner && plain);
+    EXPECT_TRUE(inner->isSecured());
+    EXPECT_EQ(inner->trigMode(), 3);
+    EXPECT_EQ(inner->nextIDNumber(), 3);
+    EXPECT_STREQ(inner->popupTitle(), "Inner panel");
+    EXPECT_FALSE(inner->showPopupTitle());
+    EXPECT_FALSE(inner->showPopupBorder());
+    EXPECT_TRUE(inner->popupMoveable());
+    EXPECT_FALSE(inner->popupLocked());
+    // Made after the main program took radians.
+    EXPECT_EQ(plain->trigMode(), 1);
+    EXPECT_STREQ(plain->popupTitle(), "Plain");
+
+    const std::string written = programText(program);
+    EXPECT_NE(written.find("(trigMode rad)"), std::string::npos) << written;
+    EXPECT_NE(written.find("(deleteGlobals 0)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("(popupTitleText \"Plain\")"), std::string::npos) << written;
+    modelSession().deleteGlobalsAtPrerun = true;
+    RootContext* again = load(written);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
+    EXPECT_EQ(programText(again), written);
+    EXPECT_FALSE(modelSession().deleteGlobalsAtPrerun);
+    EXPECT_FALSE(again->popupMoveable());
+
+    // A counter read after the objects stays past their identifiers.
+    RootContext* late = load("(device 0 ROOTCONTEXT (deviceList (device 5 FORMULA)) (properties (nextID 2)))");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->nextIDNumber(), 6);
+}
+
+TEST_F(ProgramFiles, AMainProgramAtItsDefaultsWritesThemAndReadsBackTheSame) {
+    auto* program = make<RootContext>();
+    EXPECT_TRUE(program->popupMoveable());
+    EXPECT_STREQ(program->popupTitle(), "Untitled");
+    program->popupTitle(nullptr);
+    const std::string written = programText(program);
+    RootContext* again = load(written);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->popupMoveable());
+    EXPECT_STREQ(again->popupTitle(), "Main");
+    EXPECT_EQ(programText(again), written);
+}
+
+TEST_F(ProgramFiles, APopupTitleIsTheContextsNameUntilOneIsSet) {
+    auto* ctx = make<Context>();
+    ctx->name("Filter");
+    EXPECT_STREQ(ctx->popupTitle(), "Filter");
+    ctx->popupTitle("Filter panel");
+    EXPECT_STREQ(ctx->popupTitle(), "Filter panel");
+    ctx->popupTitle(nullptr);
+    EXPECT_STREQ(ctx->popupTitle(), "Filter");
+    ctx->popupMoveable(true);
+    EXPECT_FALSE(ctx->popupLocked());
+    ctx->popupMoveable(false);
+    EXPECT_TRUE(ctx->popupLocked());
+}
+
+TEST_F(ProgramFiles, ACautionNamesTheLineOfTheKeyThatFailed) {
+    // The failing key ends its line: the line feed after it is already read.
+    RootContext* program = load("(device 0 ROOTCONTEXT (deviceList\n"
+                                "(device 0 FORMULA\n"
+                                "(interface\n"
+                                "(data sideways 1)))))");
+    ASSERT_NE(program, nullptr);
+    EXPECT_THAT(recorder.info, ::testing::Contains("near line: 3"));
+
+    recorder.cautions.clear();
+    load("(device 0 ROOTCONTEXT (properties\n(colour\n red)))");
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"line 2: ignoring unknown keyword 'colour'"}));
+}
+
+TEST_F(ProgramFiles, AMainProgramThatFailsLoadsAsNothing) {
+    for (const char* text : {
+             // Reading on inside the failed block would find the inner one.
+             "(device 0 ROOTCONTEXT (name)\n (device 7 CONTEXT (name \"Inner\")))",
+             // A good program block does not stand for a later one that failed.
+             "(device 0 ROOTCONTEXT)(device 0 ROOTCONTEXT (name))",
+         }) {
+        recorder.cautions.clear();
+        EXPECT_EQ(load(text), nullptr) << text;
+        ASSERT_FALSE(recorder.cautions.empty()) << text;
+        EXPECT_EQ(recorder.cautions.back().rfind("Error occurred during load of device", 0), 0U) << text;
+        EXPECT_FALSE(modelSession().loadingProgram);
+    }
+}
+
+TEST_F(ProgramFiles, ABlockThatCouldNotBeReadIsWrittenBackAsItWas) {
+    struct Case {
+        std::string text;
+        const char* kept;
+    } cases[] = {
+        // A context whose line names an object it does not have.
+        {fixture("badcontext.qel"), "(name \"Inside\")"},
+        {"(device 0 R(deviceList(device 0 CONTEXT(deviceList(config(conn))))))", "(deviceList(config(conn)))"},
+        // Kind keywords that are no word are written quoted.
+        {"(component 0 S(impl(component F \"\")))", "(device 0 \"\"\n"},
+        {"(device 0 S (deviceList (device 1 \"(odd kind)\" (name \"x\"))))", "\"(ODD KIND)\""},
+        {"(device 0 S (deviceList (device 1 \"#2 kind\")))", "\"#2 KIND\""},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load(c.text);
+        ASSERT_NE(program, nullptr) << c.text;
+        ASSERT_NE(dynamic_cast<NullDevice*>(program->deviceAt(0)), nullptr) << c.text;
+        const std::string written = saved(program);
+        EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+        RootContext* again = load("(device 0 ROOTCONTEXT (deviceList\n" + written + "))");
+        ASSERT_NE(again, nullptr) << written;
+        ASSERT_NE(dynamic_cast<NullDevice*>(again->deviceAt(0)), nullptr) << written;
+        EXPECT_EQ(saved(again), written);
+    }
+    // The placeholder keeps the pins its block declares, so lines to it survive too.
+    RootContext* program = load(fixture("badcontext.qel"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->deviceAt(0)->numInputs(), 1);
 }
 
 }  // namespace

@@ -69,6 +69,24 @@ TEST_F(RecordText, ARecordArrayReadsBack) {
     EXPECT_EQ(saved(got.get()), text);
 }
 
+TEST_F(RecordText, ARecordArrayWithoutFieldsReadsBack) {
+    Value n(longArray({1, 2, 3}));
+    Container* values[] = {n.get()};
+    const char* names[] = {"n"};
+    Owned<Record> sent(Record::buildRecordArray(1, values, names));
+    sent->deleteField("n");
+    ASSERT_EQ(sent->numFields(), 0);
+    const std::string text = saved(sent.get());
+
+    Raised r;
+    Value got(readRecord(text, r));
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << text;
+    auto* rec = static_cast<Record*>(got.get());
+    EXPECT_EQ(rec->numFields(), 0);
+    EXPECT_EQ(rec->curNumElements(), 3);
+    EXPECT_EQ(saved(got.get()), text);
+}
+
 TEST_F(RecordText, ARecordWithNestedRecordAndArrayFieldsReadsBack) {
     Value deep(longScalar(42));
     Container* innerValues[] = {deep.get()};
