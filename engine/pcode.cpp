@@ -9,7 +9,6 @@
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
 #include "expr/exprnode.h"
-#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
@@ -35,22 +34,6 @@ void timed(CompilePhase phase, Phase&& run) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     engineSession().stats[static_cast<int>(phase)] += spent.count();
 }
-
-// Objects below the engine that write their own instructions reach the code buffer
-// through these.
-PCode* asCode(Object* code) {
-    if (!code || !code->isKindOf(PCode::classRecord())) errNumberWithStr(999, "no code buffer to write into");
-    return static_cast<PCode*>(code);
-}
-
-const bool codeBufferHooksInstalled = [] {
-    CodeBufferHooks& hooks = modelSession().codeBuffer;
-    hooks.nextQDCVar = [](Object* code) { return asCode(code)->nextQDCVar(); };
-    hooks.emit = [](Object* code, const std::int32_t* words, int count) {
-        asCode(code)->emit(std::span<const PCodeWord>(words, static_cast<std::size_t>(count > 0 ? count : 0)));
-    };
-    return true;
-}();
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include "model/context.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
-#include "model/modelsession.h"
+#include "model/modelhooks.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 
@@ -108,7 +108,7 @@ NPortDevice* InBuffer::inferTypes() {
 // Compiling
 
 void InBuffer::genPCodeInto(Object* code) {
-    const CodeBufferHooks& hooks = modelSession().codeBuffer;
+    const CodeBufferHooks& hooks = modelHooks().codeBuffer;
     auto* owner = static_cast<Context*>(context());
     if (!hooks.nextQDCVar || !hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
         errorNumberWithStr(999, "context input compiled outside a compile of its context");

@@ -10,17 +10,7 @@ ModelSession& modelSession() {
 }
 
 void ModelSession::reset() {
-    const KindTableHooks kinds = kindTable;
-    const auto registers = compiledRegisterValue;
-    const auto origin = frameOrigin;
-    const CodeBufferHooks code = codeBuffer;
-    const ContextCompilerHooks compiler = contextCompiler;
     *this = ModelSession{};
-    codeBuffer = code;
-    contextCompiler = compiler;
-    kindTable = kinds;
-    compiledRegisterValue = registers;
-    frameOrigin = origin;
     errorState.errorSource = nullptr;
 }
 

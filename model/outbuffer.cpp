@@ -8,7 +8,7 @@
 #include "model/context.h"
 #include "model/inferredtype.h"
 #include "model/inputterm.h"
-#include "model/modelsession.h"
+#include "model/modelhooks.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
@@ -162,7 +162,7 @@ void OutBuffer::getFrom(const char* keyword, Stream* reader) {
 // Compiling
 
 void OutBuffer::genPCodeInto(Object* code) {
-    const CodeBufferHooks& hooks = modelSession().codeBuffer;
+    const CodeBufferHooks& hooks = modelHooks().codeBuffer;
     auto* owner = static_cast<Context*>(context());
     if (!hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
         errorNumberWithStr(999, "context output compiled outside a compile of its context");

@@ -84,6 +84,7 @@ protected:
         for (int j = 0; j < outputs; ++j) d->addOutput()->name(d->nextOutputName());
         return d;
     }
+    loopkinds::Bound kinds;
 };
 
 }  // namespace

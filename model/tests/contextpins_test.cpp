@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "model/inbuffer.h"
+#include "model/modelhooks.h"
 #include "model/outbuffer.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/memstream.h"
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override {
         errorState.errorReporter = Object::classRecord();
-        modelSession().codeBuffer = CodeBufferHooks{};
+        modelHooks().codeBuffer = CodeBufferHooks{};
         ModelTest::TearDown();
     }
     Context* withPins(int inputs, int outputs) {
@@ -180,11 +181,11 @@ TEST_F(ContextPins, OutputBlockKeysOfOlderFilesAndUnknownWords) {
 
 TEST_F(ContextPins, EachBufferWritesOneTransferInstructionNamingItsPosition) {
     Context* ctx = withPins(2, 1);
-    modelSession().codeBuffer.nextQDCVar = [](Object*) {
+    modelHooks().codeBuffer.nextQDCVar = [](Object*) {
         static std::int32_t next = 1;
         return next++;
     };
-    modelSession().codeBuffer.emit = [](Object*, const std::int32_t* words, int count) {
+    modelHooks().codeBuffer.emit = [](Object*, const std::int32_t* words, int count) {
         emitted.insert(emitted.end(), words, words + count);
     };
     ctx->inputBufferAt(1)->genPCodeInto(nullptr);
