@@ -4,7 +4,7 @@
 
 namespace qel {
 
-std::int16_t currentTrigMode = 2;
+std::int16_t currentTrigMode = 1;
 
 double trigFactorFromRadians(int unit, const Object* source) {
     switch (unit) {

@@ -8,7 +8,7 @@
 
 namespace qel {
 
-extern std::int16_t currentTrigMode;  // 2 (degrees) until set
+extern std::int16_t currentTrigMode;  // 1 until set
 
 // Factors from radians into the unit and back; 1 for radians. An unknown unit turns
 // nothing back, and the way out refuses it (999).

@@ -14,9 +14,9 @@ namespace qel {
 inline void resetSessionState() {
     modelSession().reset();
     editorLinks() = EditorLinks{};
-    // The standard mode and degrees, as a process starts.
+    // The standard mode and radians, as a process starts.
     setCompatMode(COMPAT_50);
-    currentTrigMode = 2;
+    currentTrigMode = 1;
     IOPath::filterNAN(false);
 }
 
