@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/codelinker.h"
+#include "engine/engineinstall.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
@@ -156,7 +157,7 @@ class Loop {
 public:
     Loop(const std::vector<PCodeWord>& words, RegisterCounts counts, bool compiled)
         : words_(words), counts_(counts), compiled_(compiled) {
-        static const bool started = (msgStartRuntime(0, 0), true);
+        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
         (void)started;
         main_ = NPortDevice::new_();
         main_->name("Main");

@@ -1,19 +1,15 @@
 #include "engine/contextcompile.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "engine/assignguards.h"
 #include "engine/blob.h"
 #include "engine/blobkinds.h"
 #include "engine/buildgraph.h"
-#include "engine/enginesession.h"
 #include "engine/pcode.h"
 #include "engine/sortgraph.h"
 #include "engine/split.h"
 #include "model/context.h"
-#include "model/modelsession.h"
-#include "runtime/collection.h"
 
 namespace qel {
 
@@ -61,31 +57,5 @@ PCode* compileContext(NPortDevice* context, const std::vector<NPortDevice*>& obj
     ContextCompile job(context, objects);
     return PCode::generate(job, static_cast<std::int32_t>(objects.size()), fromStart);
 }
-
-namespace {
-
-// Contexts sit below the engine: they reach their compiler through these.
-const bool contextCompilerInstalled = [] {
-    ContextCompilerHooks& hooks = modelSession().contextCompiler;
-    hooks.compile = [](Context* context, Collection* devices, bool fromStart) -> Object* {
-        std::vector<NPortDevice*> objects;
-        objects.reserve(static_cast<std::size_t>(devices->size()));
-        for (int i = 0; i < devices->size(); ++i) objects.push_back(static_cast<NPortDevice*>(devices->at(i)));
-        return compileContext(context, objects, fromStart);
-    };
-    hooks.traceHeading = [](const char* heading) {
-        EngineSession& session = engineSession();
-        for (Trace t : {Trace::Split, Trace::Blobs, Trace::Guard, Trace::PCode, Trace::Stats})
-            if (std::FILE* f = session.traces.file(t)) {
-                std::fputs(heading, f);
-                std::fflush(f);
-            }
-        session.initRunStats();
-    };
-    hooks.printRunStats = [] { engineSession().printRunStats(); };
-    return true;
-}();
-
-}  // namespace
 
 }  // namespace qel

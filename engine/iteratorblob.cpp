@@ -1,10 +1,9 @@
-#include <cstring>
-
 #include "engine/blobkinds.h"
 #include "engine/conslist.h"
 #include "engine/graphnode.h"
 #include "engine/guard.h"
 #include "engine/pcode.h"
+#include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 
@@ -21,10 +20,7 @@ void patchBranch(PCode& code, std::int32_t at, std::int32_t target) { code.first
 // (or an instruction of their body) leaves them.
 bool isRangeLoop(const GraphNode* n) {
     if (!n->device || n->devType == NodeKind::syntheticUntilBreak) return false;
-    const char* kind = n->device->class_()->name();
-    for (const char* range : {"ForCount", "FromThru", "LogSequence"})
-        if (std::strcmp(kind, range) == 0) return true;
-    return false;
+    return IPFiler::rangeLoopOf(n->device->class_()) != RangeLoop::none;
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ void timed(CompilePhase phase, Phase&& run) {
     engineSession().stats[static_cast<int>(phase)] += spent.count();
 }
 
-
 }  // namespace
 
 PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart) {

@@ -6,6 +6,7 @@
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
+#include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -15,7 +16,7 @@ namespace qel {
 namespace {
 
 bool isLogRange(const NPortDevice* device) {
-    return device && std::strcmp(device->class_()->name(), "LogSequence") == 0;
+    return device && IPFiler::rangeLoopOf(device->class_()) == RangeLoop::logarithmic;
 }
 
 // The variable instructions that keep what they found by name.

@@ -9,6 +9,7 @@
 
 #include "engine/codelinker.h"
 #include "engine/codelister.h"
+#include "engine/engineinstall.h"
 #include "engine/exprgen.h"
 #include "engine/pcode.h"
 #include "engine/registertable.h"
@@ -73,6 +74,7 @@ void compile(const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qel::startQuietRuntime();
+    qel::installEngine();
     if (size > qel::longestInput) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (std::int16_t mode : {qel::COMPAT_4X, qel::COMPAT_50}) {

@@ -11,6 +11,7 @@
 #include "engine/codelinker.h"
 #include "engine/codelister.h"
 #include "engine/coderefs.h"
+#include "engine/engineinstall.h"
 #include "fuzz/quietruntime.h"
 #include "model/nportdev.h"
 #include "runtime/errors.h"
@@ -44,6 +45,7 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
+    installEngine();
     if (size < 3) return 0;
     const RegisterCounts counts{data[0], data[1], data[2]};
     std::vector<PCodeWord> words((size - 3) / 4);

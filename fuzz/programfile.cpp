@@ -21,6 +21,7 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "values/compatmode.h"
 
 namespace qel {
 namespace {
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startQuietRuntime();
     if (!IPFiler::classesBound()) IPFiler::bindClasses(programClassNamed);
     modelSession().reset();
+    setCompatMode(COMPAT_50);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     Owned<Context> program;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "model/editorlinks.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -362,12 +363,12 @@ NPortDevice* Context::context(NPortDevice* newContext) {
     NPortDevice* formerRoot = rootContext();
     NPortDevice* former = context();
     NPortDevice::context(newContext);
-    const ModelSession& session = modelSession();
-    if (!session.explorer || !isUserObject() || former == newContext) return this;
+    const EditorLinks& editor = editorLinks();
+    if (!editor.explorer || !isUserObject() || former == newContext) return this;
     if (newContext) {
-        if (rootContext() && rootContext() == session.workspaceProgram)
+        if (rootContext() && rootContext() == editor.workspaceProgram)
             notifyExplorer("userObjectAdded:toParentContext:", this, newContext);
-    } else if (formerRoot && formerRoot == session.workspaceProgram) {
+    } else if (formerRoot && formerRoot == editor.workspaceProgram) {
         notifyExplorer("userObjectRemoved:", this);
     }
     return this;
@@ -375,12 +376,12 @@ NPortDevice* Context::context(NPortDevice* newContext) {
 
 NPortDevice* Context::name(const char* text) {
     NPortDevice::name(text);
-    if (modelSession().explorer) notifyExplorer("contextRenamed:", this);
+    if (editorLinks().explorer) notifyExplorer("contextRenamed:", this);
     return this;
 }
 
 void Context::notifyExplorer(const char* selector, Object* a1, Object* a2) const {
-    msgSend(modelSession().explorer, selector, reinterpret_cast<Word>(a1), reinterpret_cast<Word>(a2));
+    msgSend(editorLinks().explorer, selector, reinterpret_cast<Word>(a1), reinterpret_cast<Word>(a2));
 }
 
 Context* Context::contextCarrier(Object* carrier) {

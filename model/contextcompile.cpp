@@ -9,6 +9,7 @@
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
+#include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
@@ -118,7 +119,7 @@ Context* Context::initDebugFilesForContext(bool newRun) {
     const char* what = isRootContext() ? "Root" : isUserFunction() ? "UF" : "UO";
     heading += std::string("  ***************** ") + what + ": \"" + (name() ? name() : "") +
                "\" *****************\n";
-    if (auto write = modelSession().contextCompiler.traceHeading) write(heading.c_str());
+    if (auto write = modelHooks().contextCompiler.traceHeading) write(heading.c_str());
     return this;
 }
 
@@ -149,7 +150,7 @@ void Context::compile() {
                     std::fprintf(stderr, "Compiling context: '%s'\n", where.get() ? where.get() : "");
                 }
                 checkForUninitializedFeedback(list.get());
-                auto compiler = session.contextCompiler.compile;
+                auto compiler = modelHooks().contextCompiler.compile;
                 if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
                 pCode_ = compiler(this, list.get(), false);
             },
@@ -165,16 +166,15 @@ void Context::compile() {
 }
 
 void Context::compile(Collection* devices) {
-    const ModelSession& session = modelSession();
+    const ContextCompilerHooks& hooks = modelHooks().contextCompiler;
     initDebugFilesForContext(true);
     checkForConnectedInputBuffers(devices);
     checkForUninitializedFeedback(devices);
     freePCode();
     zeroTerminalsNotIn(devices);
-    auto compiler = session.contextCompiler.compile;
-    if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
-    pCode_ = compiler(this, devices, true);
-    if (auto stats = session.contextCompiler.printRunStats) stats();
+    if (!hooks.compile) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+    pCode_ = hooks.compile(this, devices, true);
+    if (hooks.printRunStats) hooks.printRunStats();
     for (int i = 0; i < devices->size(); ++i) deviceIn(devices, i)->compile();
 }
 

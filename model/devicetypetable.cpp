@@ -1,7 +1,8 @@
 // The rows of the object-kind table, sorted by keyword in byte order (the binary search
 // of indexOfDeviceName relies on it), then the row that ends every walk.
 // Columns: keyword, menu name, help name, the model, frame, icon view, panel view and
-// detail view classes by name, the option word.
+// detail view classes by name, the option word, the class columns, and for the range
+// iterators the loop they compile to.
 
 #include "model/devicetypetable.h"
 
@@ -71,13 +72,13 @@ DeviceTypeEntry deviceTypeTable[IPFiler::numKinds + 1] = {
     {"FILLBAR", "FillBar", "Fill_Bar", "Thermometer", "DevCarrier", "IconView", nullptr, "PFillBar", 0,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"FORCOUNT", "For Count", "For_Count", "ForCount", "DevCarrier", "IconView", nullptr, "PForCount", 0x20,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RangeLoop::linear},
     {"FORLOGRANGE", "For Log Range", "For_Log_Ra", "LogSequence", "DevCarrier", "IconView", nullptr, "PFromThru", 0x20,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RangeLoop::logarithmic},
     {"FORMULA", "Formula", "Formula_Object", "Formula", "DevCarrier", "IconView", nullptr, "PFormula", 0,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"FORRANGE", "For Range", "For_Range", "FromThru", "DevCarrier", "IconView", nullptr, "PFromThru", 0x20,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RangeLoop::linear},
     {"FROMARRAY", "Get Values", "Get_Values", "FromArray", "DevCarrier", "IconView", nullptr, "PFormula", 0,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"FROMCOMPLEX", "UnBuild Complex", "UnBuild_Comp", "FromCpx", "DevCarrier", "IconView", nullptr, "PTabVGnf", 0,

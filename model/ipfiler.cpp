@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/devicetypetable.h"
-#include "model/modelsession.h"
+#include "model/modelhooks.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -50,7 +50,7 @@ void IPFiler::bindClasses(ClassRecord* (*classNamed)(const char* name)) {
         row.detailViewClass = resolve(row.detailViewClassName);
     }
     bound = true;
-    KindTableHooks& hooks = modelSession().kindTable;
+    KindTableHooks& hooks = modelHooks().kindTable;
     hooks.indexFor = [](const ClassRecord* cls) { return defaultDeviceIndexFor(cls); };
     hooks.menuNameAt = [](int index) { return validRow(index) ? deviceTypeTable[index].menuName : nullptr; };
     hooks.helpNameAt = [](int index) { return validRow(index) ? deviceTypeTable[index].helpName : nullptr; };
@@ -80,7 +80,7 @@ void IPFiler::unbindClasses() {
     }
     bound = false;
     resolver = nullptr;
-    modelSession().kindTable = KindTableHooks{};
+    modelHooks().kindTable = KindTableHooks{};
 }
 
 const DeviceTypeEntry& IPFiler::entryAt(int index) {
@@ -137,6 +137,13 @@ int IPFiler::defaultDeviceIndexFor(const ClassRecord* cls) {
     for (int i = 0; deviceTypeTable[i].keyword; ++i)
         if (deviceTypeTable[i].modelClass == cls) return i;
     return -1;
+}
+
+RangeLoop IPFiler::rangeLoopOf(const ClassRecord* cls) {
+    if (!bound || !cls) return RangeLoop::none;
+    for (int i = 0; deviceTypeTable[i].keyword; ++i)
+        if (deviceTypeTable[i].modelClass == cls) return deviceTypeTable[i].rangeLoop;
+    return RangeLoop::none;
 }
 
 NPortDevice* IPFiler::newDeviceOfKind(int index) {

@@ -26,6 +26,11 @@ enum ViewClientType : int {
     openViewClient = 5,  // the panel view where the kind has one, else the detail view
 };
 
+// The loop an iterator kind compiles to: the range kinds count an index from start
+// through thru by step (a logarithmic range multiplies), the others run until a Break
+// leaves them.
+enum class RangeLoop : std::uint8_t { none, linear, logarithmic };
+
 struct DeviceTypeEntry {
     const char* keyword;
     const char* menuName;
@@ -43,6 +48,7 @@ struct DeviceTypeEntry {
     ClassRecord* panelViewClass;
     ClassRecord* detailViewClass;
     PropertyList* propertyList;  // built on first use, then the row's for good
+    RangeLoop rangeLoop = RangeLoop::none;
 };
 
 // optMask bits.
@@ -72,6 +78,9 @@ public:
     static const char* defaultNameFor(int index);
     static const char* helpLinkNameFor(int index);
     static int defaultDeviceIndexFor(const ClassRecord* cls);
+    // The range loop of the row whose model class is exactly cls; none for a class
+    // without a row, a subclass of a row's class, or before bindClasses.
+    static RangeLoop rangeLoopOf(const ClassRecord* cls);
 
     // A new object of the row's kind, carrying the row's index and option word; 999
     // for a kind whose class is not built.

@@ -10,15 +10,7 @@ ModelSession& modelSession() {
 }
 
 void ModelSession::reset() {
-    const KindTableHooks kinds = kindTable;
-    const auto registers = compiledRegisterValue;
-    const auto origin = frameOrigin;
-    const ContextCompilerHooks compiler = contextCompiler;
     *this = ModelSession{};
-    contextCompiler = compiler;
-    kindTable = kinds;
-    compiledRegisterValue = registers;
-    frameOrigin = origin;
     errorState.errorSource = nullptr;
 }
 

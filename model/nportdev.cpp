@@ -8,7 +8,9 @@
 #include <exception>
 #include <string>
 
+#include "model/editorlinks.h"
 #include "model/inputterm.h"
+#include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -146,7 +148,7 @@ NPortDevice* NPortDevice::name(const char* text) {
 }
 
 const char* NPortDevice::defaultName() const {
-    const KindTableHooks& kinds = modelSession().kindTable;
+    const KindTableHooks& kinds = modelHooks().kindTable;
     const int index = devTypeIndex_ >= 0 ? devTypeIndex_ : kinds.indexFor ? kinds.indexFor(class_()) : -1;
     const char* menuName = index >= 0 && kinds.menuNameAt ? kinds.menuNameAt(index) : nullptr;
     return menuName ? menuName : DepObject::name();
@@ -174,7 +176,7 @@ NPortDevice* NPortDevice::helpLink(const char* text) {
 
 const char* NPortDevice::helpLinkName() const {
     if (helpLink_) return helpLink_->c_str();
-    const KindTableHooks& kinds = modelSession().kindTable;
+    const KindTableHooks& kinds = modelHooks().kindTable;
     const int index = devTypeIndex_ >= 0 ? devTypeIndex_ : kinds.indexFor ? kinds.indexFor(class_()) : -1;
     return index >= 0 && kinds.helpNameAt ? kinds.helpNameAt(index) : nullptr;
 }
@@ -203,7 +205,7 @@ const char* NPortDevice::indexNumber() const {
 
 std::int32_t NPortDevice::devTypeIndex() {
     if (devTypeIndex_ < 0) {
-        const KindTableHooks& kinds = modelSession().kindTable;
+        const KindTableHooks& kinds = modelHooks().kindTable;
         if (kinds.indexFor) devTypeIndex_ = kinds.indexFor(class_());
     }
     return devTypeIndex_;
@@ -248,9 +250,9 @@ char* NPortDevice::objectLocation() const {
 int NPortDevice::xyPosn(const NPortDevice* other) const {
     const ModelSession& session = modelSession();
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (session.frameOrigin) {
-        if (carrier_) session.frameOrigin(carrier_, x1, y1);
-        if (other->carrier_) session.frameOrigin(other->carrier_, x2, y2);
+    if (const auto origin = editorLinks().frameOrigin) {
+        if (carrier_) origin(carrier_, x1, y1);
+        if (other->carrier_) origin(other->carrier_, x2, y2);
     }
     // A grid below one would divide by zero: every position is then its own band.
     const int grid = std::max(session.reorderGrid, 1);

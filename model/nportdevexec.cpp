@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "values/longint.h"
+#include "values/trigmode.h"
 
 namespace qel {
 
@@ -77,9 +78,8 @@ bool NPortDevice::contextEntry() {
 
 NPortDevice* NPortDevice::setEnvironment() {
     if (!context_) return this;
-    ModelSession& session = modelSession();
-    session.environmentContext = context_;
-    session.currentTrigMode = context_->trigMode();
+    modelSession().environmentContext = context_;
+    currentTrigMode = context_->trigMode();
     return this;
 }
 

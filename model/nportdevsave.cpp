@@ -12,6 +12,7 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "values/trigmode.h"
 
 namespace qel {
 
@@ -20,8 +21,8 @@ namespace {
 // Puts the angular unit in force back however the writing ends.
 class KeepTrigMode {
 public:
-    KeepTrigMode() : saved_(modelSession().currentTrigMode) {}
-    ~KeepTrigMode() { modelSession().currentTrigMode = saved_; }
+    KeepTrigMode() : saved_(currentTrigMode) {}
+    ~KeepTrigMode() { currentTrigMode = saved_; }
     KeepTrigMode(const KeepTrigMode&) = delete;
     KeepTrigMode& operator=(const KeepTrigMode&) = delete;
 

@@ -16,6 +16,8 @@
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "textio/iopath.h"
+#include "values/compatmode.h"
 #include "values/notemodel.h"
 
 namespace qel {
@@ -55,8 +57,8 @@ void cautionLoadFailure(Stream* reader, int line, const char* menuName) {
     r->cautionWithStr("Error occurred during load of device %s", menuName);
 }
 
-void readHeaderKey(const std::string& key, Stream* reader, bool ignoreHeader, bool forced, std::int16_t& mode) {
-    ModelSession& session = modelSession();
+void readHeaderKey(ModelSession& session, const std::string& key, Stream* reader, bool ignoreHeader, bool forced,
+                   std::int16_t& mode) {
     if (key == "saveFormat" || key == "revision") {
         const std::string format = reader->nextArg();
         session.loadRevision = -1;
@@ -69,12 +71,12 @@ void readHeaderKey(const std::string& key, Stream* reader, bool ignoreHeader, bo
     } else if (key == "execMode") {
         if (ignoreHeader || forced) return;
         const std::string word = reader->nextArg();
-        mode = word == "ole" ? 3 : word == "fast" ? 2 : 1;
-        session.compatMode = mode;
+        mode = word == "ole" ? COMPAT_50 : word == "fast" ? COMPAT_4X : COMPAT_3X;
+        setCompatMode(mode);
     } else if (key == "SaveCF") {
         if (!ignoreHeader) session.saveColorsAndFonts = std::strcmp(reader->nextArg(), "yes") == 0;
     } else if (key == "filterNAN") {
-        if (!ignoreHeader) session.filterNAN = static_cast<std::uint8_t>(reader->nextInt32());
+        if (!ignoreHeader) IOPath::filterNAN(reader->nextInt32() != 0);
     } else if (key == "workspaceStackingOrder") {
         session.stackingOrderList.clear();
         while (const char* token = reader->optionalArg()) session.stackingOrderList.emplace_back(token);
@@ -105,9 +107,9 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     const bool forced = session.force50 || session.force4x || session.force3x;
     session.loadRevision = 1;
     while (reader->more() && reader->peekAhead() != '(') reader->nextLine();
-    if (!ignoreHeader) session.compatMode = session.force50 ? 3 : session.force4x ? 2 : 1;
+    if (!ignoreHeader) setCompatMode(session.force50 ? COMPAT_50 : session.force4x ? COMPAT_4X : COMPAT_3X);
 
-    std::int16_t mode = 1;
+    std::int16_t mode = COMPAT_3X;
     Owned<RootContext> program;
     session.loadingProgram = true;
     escGuard(
@@ -132,7 +134,7 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                     // A second program block replaces the first.
                     program.reset(static_cast<RootContext*>(root.release()));
                 } else {
-                    readHeaderKey(key, reader, ignoreHeader, forced, mode);
+                    readHeaderKey(session, key, reader, ignoreHeader, forced, mode);
                 }
                 reader->findClosure();
             }
@@ -144,10 +146,10 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     session.loadingProgram = false;
     if (!program) return nullptr;
     program->revNumber(session.loadRevision);
-    program->wantCompatMode(ignoreHeader         ? session.compatMode
-                            : session.force50    ? std::int16_t{3}
-                            : session.force4x    ? std::int16_t{2}
-                            : session.force3x    ? std::int16_t{1}
+    program->wantCompatMode(ignoreHeader         ? currentCompatMode()
+                            : session.force50    ? std::int16_t{COMPAT_50}
+                            : session.force4x    ? std::int16_t{COMPAT_4X}
+                            : session.force3x    ? std::int16_t{COMPAT_3X}
                                                  : mode);
     return program.release();
 }

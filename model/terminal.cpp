@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -110,10 +111,10 @@ Terminal* Terminal::qdcReg(std::int32_t reg) {
 }
 
 QDC* Terminal::probeSignal() {
-    const ModelSession& session = modelSession();
-    if (session.compilerEnabled) {
-        if (!session.compiledRegisterValue || !host_) return nullptr;
-        return session.compiledRegisterValue(host_->context(), qdcReg_);
+    if (modelSession().compilerEnabled) {
+        const auto registerValue = modelHooks().compiledRegisterValue;
+        if (!registerValue || !host_) return nullptr;
+        return registerValue(host_->context(), qdcReg_);
     }
     Container* value = probedValue();
     return value ? value->writableQdp() : nullptr;

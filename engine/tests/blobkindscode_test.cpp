@@ -25,6 +25,7 @@ protected:
         return d;
     }
     std::string listing() { return listCode(code->words(), code->refs()); }
+    loopkinds::Bound kinds;
     Owned<PCode> code{PCode::new_()};
 };
 

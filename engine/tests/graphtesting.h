@@ -16,9 +16,9 @@
 #include "engine/enginesession.h"
 #include "model/context.h"
 #include "model/inputterm.h"
-#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/tests/sessionreset.h"
 #include "runtime/errors.h"
 
 namespace qel {
@@ -85,14 +85,14 @@ public:
 class GraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        modelSession().reset();
+        resetSessionState();
         engineSession().reset();
     }
     void TearDown() override {
         errorState.errorSource = nullptr;
         for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
         engineSession().reset();
-        modelSession().reset();
+        resetSessionState();
         errClear();
     }
     // An object named `name` with data inputs and outputs "A", "B" ... and "X", "Y" ...

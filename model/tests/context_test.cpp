@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/editorlinks.h"
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
@@ -54,13 +55,13 @@ protected:
     void SetUp() override {
         KindTableTest::SetUp();
         framePositions.clear();
-        modelSession().frameOrigin = [](const Object* frame, int& x, int& y) {
+        editorLinks().frameOrigin = [](const Object* frame, int& x, int& y) {
             std::tie(x, y) = framePositions.at(frame);
         };
     }
     void TearDown() override {
         KindTableTest::TearDown();
-        modelSession().frameOrigin = nullptr;
+        editorLinks().frameOrigin = nullptr;
     }
     Context* context() { return make<Context>(); }
     // An object of the kind, added to the context; the context frees it.
@@ -342,12 +343,12 @@ TEST_F(Contexts, TheExplorerHearsOfUserObjectsOfTheOpenProgramOnly) {
     auto* root = make<FakeContext>();
     root->root = true;
     Context* inner = context();
-    modelSession().explorer = log;
-    modelSession().workspaceProgram = root;
+    editorLinks().explorer = log;
+    editorLinks().workspaceProgram = root;
     inner->context(root);
     inner->name("Renamed");
     inner->context(nullptr);
-    modelSession().workspaceProgram = nullptr;
+    editorLinks().workspaceProgram = nullptr;
     inner->context(root);
     inner->context(nullptr);
     using Event = std::tuple<std::string, Object*, Object*>;

@@ -6,6 +6,7 @@
 
 #include "model/context.h"
 #include "model/inbuffer.h"
+#include "model/modelhooks.h"
 #include "model/outbuffer.h"
 #include "model/task.h"
 #include "model/tests/modeltesting.h"
@@ -50,13 +51,13 @@ protected:
         ModelTest::SetUp();
         compileCalls.clear();
         compileFails = false;
-        modelSession().contextCompiler.compile = fakeCompiler;
+        modelHooks().contextCompiler.compile = fakeCompiler;
         modelSession().loadingProgram = true;
         ctx = make<Context>();
         ctx->name("Calc");
     }
     void TearDown() override {
-        modelSession().contextCompiler = {};
+        modelHooks().contextCompiler = {};
         ModelTest::TearDown();
     }
     FakeKind* add(int inputs, int outputs, bool start = false) {
@@ -113,7 +114,7 @@ TEST_F(Compiling, AContextHandsItsObjectsAndPinObjectsToTheCompilerOnce) {
 std::vector<std::string> headings;
 
 TEST_F(Compiling, TraceHeadingsNameTheContextAndNumberRunsOnlyWhenTracing) {
-    modelSession().contextCompiler.traceHeading = [](const char* text) { headings.emplace_back(text); };
+    modelHooks().contextCompiler.traceHeading = [](const char* text) { headings.emplace_back(text); };
     headings.clear();
     ctx->initDebugFilesForContext(true);
     EXPECT_TRUE(headings.empty());
@@ -139,7 +140,7 @@ TEST_F(Compiling, AFailedCompileNamesTheContextAndLeavesNoCode) {
     EXPECT_FALSE(ctx->compiled());
     errClear();
 
-    modelSession().contextCompiler.compile = nullptr;
+    modelHooks().contextCompiler.compile = nullptr;
     const Raised none = raised([&] { ctx->compile(); });
     EXPECT_EQ(none.code, 999);
     EXPECT_NE(none.message.find("no compiler for contexts"), std::string::npos) << none.message;

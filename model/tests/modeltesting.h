@@ -17,6 +17,7 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
@@ -113,11 +114,11 @@ inline Container* realArray(std::vector<double> v) {
 
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { modelSession().reset(); }
+    void SetUp() override { resetSessionState(); }
     void TearDown() override {
         errorState.errorSource = nullptr;
         for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
-        modelSession().reset();
+        resetSessionState();
         errClear();
     }
     // Freed at the end of the test, last made first.

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "model/editorlinks.h"
+#include "model/modelhooks.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
@@ -77,15 +79,15 @@ TEST_F(Objects, ANewObjectHasOnlyItsSequencePinsAndTheKindsMenuName) {
     EXPECT_TRUE(d->sequenceInput()->isOptional() || d->sequenceInput()->triggerMode() == TRIGGER_OPTIONAL);
     EXPECT_STREQ(d->name(), "FakeKind");  // no kind table yet
 
-    modelSession().kindTable.indexFor = [](const ClassRecord* cls) { return cls == FakeKind::classRecord() ? 7 : -1; };
-    modelSession().kindTable.menuNameAt = [](int i) { return i == 7 ? "Fake Kind" : nullptr; };
+    modelHooks().kindTable.indexFor = [](const ClassRecord* cls) { return cls == FakeKind::classRecord() ? 7 : -1; };
+    modelHooks().kindTable.menuNameAt = [](int i) { return i == 7 ? "Fake Kind" : nullptr; };
     EXPECT_STREQ(d->name(), "Fake Kind");
     EXPECT_EQ(d->devTypeIndex(), 7);
     d->name("Mine");
     EXPECT_STREQ(d->name(), "Mine");
     d->name(nullptr);
     EXPECT_STREQ(d->name(), "Fake Kind");
-    modelSession().kindTable = {};
+    modelHooks().kindTable = {};
 }
 
 TEST_F(Objects, InsertingAnInputMovesTheLaterPinsAndKeepsTheirLines) {
@@ -445,7 +447,7 @@ TEST_F(Objects, IdentifiersAndLocationsFollowTheEnclosingContexts) {
 std::vector<std::pair<const Object*, std::pair<int, int>>> framePlaces;
 
 TEST_F(Objects, RenumberingOrderFollowsTheCriterion) {
-    modelSession().frameOrigin = [](const Object* frame, int& x, int& y) {
+    editorLinks().frameOrigin = [](const Object* frame, int& x, int& y) {
         for (const auto& [f, at] : framePlaces)
             if (f == frame) std::tie(x, y) = at;
     };
@@ -473,7 +475,7 @@ TEST_F(Objects, RenumberingOrderFollowsTheCriterion) {
         framePlaces = {{a->viewIfExists(), c.at1}, {b->viewIfExists(), c.at2}};
         EXPECT_EQ(a->xyPosn(b), c.order) << c.criterion << " " << c.at1.first << "," << c.at1.second;
     }
-    modelSession().frameOrigin = nullptr;
+    editorLinks().frameOrigin = nullptr;
 }
 
 TEST_F(Objects, HighlightsTellTheViewsOnlyOfChanges) {

@@ -10,6 +10,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
+#include "values/trigmode.h"
 
 namespace qel {
 namespace {
@@ -216,9 +217,10 @@ TEST_F(Execution, TheEnvironmentAndRunRequestsGoThroughTheContext) {
     FakeContext* context = make<FakeContext>();
     FakeKind* d = make<FakeKind>();
     d->context(context);
+    currentTrigMode = 1;
     d->setEnvironment();
     EXPECT_EQ(modelSession().environmentContext, context);
-    EXPECT_EQ(modelSession().currentTrigMode, 2);
+    EXPECT_EQ(currentTrigMode, 2);
     d->manualTrigger();
     modelSession().running = true;
     d->manualTrigger();

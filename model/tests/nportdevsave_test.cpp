@@ -10,6 +10,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "values/trigmode.h"
 
 namespace qel {
 
@@ -24,7 +25,7 @@ public:
         if (std::string(name) != "Rate") NPortDevice::getComponentFrom(name, reader);
     }
     void saveImplementationToLevel(Stream* writer, int level) override {
-        modelSession().currentTrigMode = 3;
+        currentTrigMode = 3;
         writer->atPutNameValue(static_cast<std::int16_t>(level), "Rate", "5");
     }
     std::vector<std::string> components;
@@ -161,9 +162,9 @@ TEST_F(SavedObjects, TheImplementationBlockReachesComponentsAttributesAndPropert
 
 TEST_F(SavedObjects, SavingKeepsTheAngularUnitInForce) {
     auto* d = make<ComponentKind>();
-    modelSession().currentTrigMode = 2;
+    currentTrigMode = 2;
     EXPECT_NE(saved(d).find("(Rate 5)"), std::string::npos);
-    EXPECT_EQ(modelSession().currentTrigMode, 2);
+    EXPECT_EQ(currentTrigMode, 2);
 }
 
 TEST_F(SavedObjects, KeysOfOlderFilesAreStillRead) {

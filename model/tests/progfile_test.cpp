@@ -27,6 +27,8 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "textio/iopath.h"
+#include "values/compatmode.h"
 #include "values/notemodel.h"
 
 namespace qel {
@@ -92,8 +94,9 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 22000);
-    EXPECT_EQ(program->wantCompatMode(), 2);
-    EXPECT_EQ(modelSession().filterNAN, 1);
+    EXPECT_EQ(program->wantCompatMode(), COMPAT_4X);
+    EXPECT_EQ(currentCompatMode(), COMPAT_4X);
+    EXPECT_TRUE(IOPath::filterNAN());
     EXPECT_EQ(modelSession().stackingOrderList, (std::vector<std::string>{"M", "M.1"}));
 
     ASSERT_EQ(program->numDevices(), 3);
@@ -212,7 +215,8 @@ TEST_F(ProgramFiles, LegacySpellingsReadLikeTheCurrentOnes) {
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 12000);
-    EXPECT_EQ(program->wantCompatMode(), 1);
+    EXPECT_EQ(program->wantCompatMode(), COMPAT_3X);
+    EXPECT_EQ(currentCompatMode(), COMPAT_3X);
     ASSERT_EQ(program->numDevices(), 2);
     EXPECT_EQ(program->deviceAt(1)->inputAt(1)->sourceDevice(), program->deviceAt(0));
     EXPECT_FALSE(program->showPopupTitle());
@@ -263,15 +267,16 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
         RootContext* program = load(ole);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->wantCompatMode(), c.wanted);
+        EXPECT_EQ(currentCompatMode(), c.wanted);
     }
-    modelSession().reset();
-    modelSession().compatMode = 2;
+    resetSessionState();
+    setCompatMode(COMPAT_4X);
     RootContext* merged = load(ole, true);
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(merged->wantCompatMode(), 2);
-    EXPECT_EQ(modelSession().compatMode, 2);
+    EXPECT_EQ(merged->wantCompatMode(), COMPAT_4X);
+    EXPECT_EQ(currentCompatMode(), COMPAT_4X);
     EXPECT_FALSE(modelSession().saveColorsAndFonts);
-    EXPECT_EQ(modelSession().filterNAN, 0);
+    EXPECT_FALSE(IOPath::filterNAN());
 }
 
 TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {

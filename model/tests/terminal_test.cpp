@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/modelhooks.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/memstream.h"
 #include "runtime/sctext.h"
@@ -210,11 +211,11 @@ TEST_F(Pins, TheProbeShowsThePinsValueOrTheCompiledRegister) {
 
     modelSession().compilerEnabled = true;
     static QDC* const registerValue = v->writableQdp();
-    modelSession().compiledRegisterValue = [](NPortDevice*, std::int32_t reg) { return reg == 4 ? registerValue : nullptr; };
+    modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t reg) { return reg == 4 ? registerValue : nullptr; };
     d->inputAt(1)->qdcReg(4);
     EXPECT_EQ(d->inputAt(1)->probeSignal(), registerValue);
     d->outputAt(1)->sharedSignal(nullptr);
-    modelSession().compiledRegisterValue = nullptr;
+    modelHooks().compiledRegisterValue = nullptr;
 }
 
 }  // namespace

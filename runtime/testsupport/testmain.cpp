@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
+#include "runtime/testsupport/testrunner.h"
 
-#include "runtime/msgruntime.h"
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    qel::msgStartRuntime(0, 0);
-    return RUN_ALL_TESTS();
-}
+// Tests of the folders below the engine: nothing to install beyond the runtime.
+int main(int argc, char** argv) { return qel::runTests(argc, argv, {}); }

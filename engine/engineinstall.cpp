@@ -1,0 +1,43 @@
+#include "engine/engineinstall.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/contextcompile.h"
+#include "engine/enginesession.h"
+#include "engine/pcode.h"
+#include "model/context.h"
+#include "model/modelhooks.h"
+#include "runtime/collection.h"
+
+namespace qel {
+
+namespace {
+
+Object* compile(Context* context, Collection* devices, bool fromStart) {
+    std::vector<NPortDevice*> objects;
+    objects.reserve(static_cast<std::size_t>(devices->size()));
+    for (int i = 0; i < devices->size(); ++i) objects.push_back(static_cast<NPortDevice*>(devices->at(i)));
+    return compileContext(context, objects, fromStart);
+}
+
+void traceHeading(const char* heading) {
+    EngineSession& session = engineSession();
+    for (Trace t : {Trace::Split, Trace::Blobs, Trace::Guard, Trace::PCode, Trace::Stats})
+        if (std::FILE* f = session.traces.file(t)) {
+            std::fputs(heading, f);
+            std::fflush(f);
+        }
+    session.initRunStats();
+}
+
+}  // namespace
+
+void installEngine() {
+    ModelHooks& hooks = modelHooks();
+    hooks.contextCompiler.compile = compile;
+    hooks.contextCompiler.traceHeading = traceHeading;
+    hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
+}
+
+}  // namespace qel

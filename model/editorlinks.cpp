@@ -1,0 +1,10 @@
+#include "model/editorlinks.h"
+
+namespace qel {
+
+EditorLinks& editorLinks() {
+    static EditorLinks links;
+    return links;
+}
+
+}  // namespace qel

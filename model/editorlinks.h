@@ -1,0 +1,23 @@
+#pragma once
+
+// What the model tells the editor and asks of it. The editor fills these when it opens
+// its windows; without an editor they stay empty and the model tells nobody.
+
+namespace qel {
+
+class NPortDevice;
+class Object;
+
+struct EditorLinks {
+    // The main window's program and the program explorer while it is shown; contexts
+    // tell the explorer of user objects added, removed and renamed in that program.
+    NPortDevice* workspaceProgram = nullptr;
+    Object* explorer = nullptr;
+    // Where an object's frame stands on its work area; objects without one stand at
+    // (0,0).
+    void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
+};
+
+EditorLinks& editorLinks();
+
+}  // namespace qel

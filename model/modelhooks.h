@@ -1,0 +1,47 @@
+#pragma once
+
+// What the model reaches in the layers above it: the object-kind table's look-ups and
+// the compiler. The layer that owns each fills it at start-up (IPFiler::bindClasses,
+// installEngine); until then the look-ups answer nothing and nothing compiles.
+
+#include <cstdint>
+
+struct QDC;
+
+namespace qel {
+
+class ClassRecord;
+class Collection;
+class Context;
+class NPortDevice;
+class Object;
+
+// The object-kind table, filled in when it is built: a kind's row by its class, and
+// the menu and help names of a row. Unset look-ups answer -1 and nil.
+struct KindTableHooks {
+    int (*indexFor)(const ClassRecord* cls) = nullptr;
+    const char* (*menuNameAt)(int index) = nullptr;
+    const char* (*helpNameAt)(int index) = nullptr;
+};
+
+// The compiler. compile answers the code of a context's objects and pin objects, in the
+// order given (fromStart: a run of the first object alone), which the context keeps and
+// frees; it raises when the code cannot be made. traceHeading starts a compile's section
+// in the trace files; printRunStats writes the timing summary after a run of one object.
+struct ContextCompilerHooks {
+    Object* (*compile)(Context* context, Collection* devices, bool fromStart) = nullptr;
+    void (*traceHeading)(const char* heading) = nullptr;
+    void (*printRunStats)() = nullptr;
+};
+
+struct ModelHooks {
+    KindTableHooks kindTable;
+    ContextCompilerHooks contextCompiler;
+    // The compiled program's container in a register of a context's code; nil until
+    // the compiler is installed.
+    QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;
+};
+
+ModelHooks& modelHooks();
+
+}  // namespace qel

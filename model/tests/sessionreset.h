@@ -1,0 +1,23 @@
+#pragma once
+
+// Puts the process-wide state that a test may change back where a process starts, so
+// that each test starts clean whatever the one before it did.
+
+#include "model/editorlinks.h"
+#include "model/modelsession.h"
+#include "textio/iopath.h"
+#include "values/compatmode.h"
+#include "values/trigmode.h"
+
+namespace qel {
+
+inline void resetSessionState() {
+    modelSession().reset();
+    editorLinks() = EditorLinks{};
+    // The standard mode and radians, as a process starts.
+    setCompatMode(COMPAT_50);
+    currentTrigMode = 1;
+    IOPath::filterNAN(false);
+}
+
+}  // namespace qel
