@@ -12,6 +12,7 @@
 #include "engine/contextcompile.h"
 #include "engine/pcode.h"
 #include "engine/tests/codefixtures.h"
+#include "engine/tests/loopkinds.h"
 #include "engine/tests/pcodeenginetesting.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -104,6 +105,7 @@ public:
     ScriptedDevice* mainContext = nullptr;
     Context* xContext_ = nullptr;
     std::vector<NPortDevice*> made;
+    loopkinds::Bound kinds;
     const GraphMaker maker{[this](NPortDevice* d) { made.push_back(d); }};
     EventLog log;
 };

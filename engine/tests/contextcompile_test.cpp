@@ -11,6 +11,7 @@
 #include "engine/pcode.h"
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/loopkinds.h"
 #include "model/inbuffer.h"
 #include "model/outbuffer.h"
 #include "runtime/collection.h"
@@ -30,6 +31,7 @@ protected:
         code->free();
         return text;
     }
+    loopkinds::Bound kinds;
 };
 
 }  // namespace
