@@ -202,7 +202,7 @@ ConsCell* consSplice(ConsCell* list, const ConsSplicer& splicer) {
         }
         ConsCell* replacement = splicer.replace(element);
         // A dropped element would leave its code out of a compile that reports success.
-        if (!replacement) errNumberWithStr(999, "Empty replacement list returned???");
+        if (!replacement) errInternal("a rewrite of a code list replaced an element by nothing");
         ConsCell* last = consLastCell(replacement);
         last->cdr = cell->cdr;
         if (before)

@@ -39,7 +39,7 @@ void timed(CompilePhase phase, Phase&& run) {
 // Objects below the engine that write their own instructions reach the code buffer
 // through these.
 PCode* asCode(Object* code) {
-    if (!code || !code->isKindOf(PCode::classRecord())) errNumberWithStr(999, "no code buffer to write into");
+    if (!code || !code->isKindOf(PCode::classRecord())) errInternal("no code buffer to write into");
     return static_cast<PCode*>(code);
 }
 

@@ -32,7 +32,7 @@ void put(QDC*& reg, QDC* value) {
 template <class Pin>
 Pin* pinOperand(const RunInstr* in) {
     auto* pin = dynamic_cast<Pin*>(in->code->refs().object(in->ip[1]));
-    if (!pin) errNumberWithStr(999, "the instruction names no pin of that side");
+    if (!pin) errInternal("the instruction names no pin of that side");
     return pin;
 }
 

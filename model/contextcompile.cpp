@@ -150,7 +150,7 @@ void Context::compile() {
                 }
                 checkForUninitializedFeedback(list.get());
                 auto compiler = session.contextCompiler.compile;
-                if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+                if (!compiler) raiseInternal("no compiler for contexts");
                 pCode_ = compiler(this, list.get(), false);
             },
             [&](int code) {
@@ -172,7 +172,7 @@ void Context::compile(Collection* devices) {
     freePCode();
     zeroTerminalsNotIn(devices);
     auto compiler = session.contextCompiler.compile;
-    if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+    if (!compiler) raiseInternal("no compiler for contexts");
     pCode_ = compiler(this, devices, true);
     if (auto stats = session.contextCompiler.printRunStats) stats();
     for (int i = 0; i < devices->size(); ++i) deviceIn(devices, i)->compile();

@@ -111,7 +111,7 @@ void InBuffer::genPCodeInto(Object* code) {
     const CodeBufferHooks& hooks = modelSession().codeBuffer;
     auto* owner = static_cast<Context*>(context());
     if (!hooks.nextQDCVar || !hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
-        errorNumberWithStr(999, "context input compiled outside a compile of its context");
+        raiseInternal("context input compiled outside a compile of its context");
     const std::int32_t reg = hooks.nextQDCVar(code);
     outputAt(1)->qdcReg(reg);
     const std::int32_t words[] = {xferInputParmToQdc, owner->offsetOfInputBuffer(this), reg};

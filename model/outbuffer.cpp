@@ -165,7 +165,7 @@ void OutBuffer::genPCodeInto(Object* code) {
     const CodeBufferHooks& hooks = modelSession().codeBuffer;
     auto* owner = static_cast<Context*>(context());
     if (!hooks.emit || !owner || !owner->isKindOf(Context::classRecord()))
-        errorNumberWithStr(999, "context output compiled outside a compile of its context");
+        raiseInternal("context output compiled outside a compile of its context");
     const std::int32_t words[] = {xferQdcToOutputParm, owner->offsetOfOutputBuffer(this), inputTerminal_->qdcReg()};
     hooks.emit(code, words, 3);
 }
