@@ -121,10 +121,8 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                         break;
                     }
                     Owned<NPortDevice> root(getDevice("ROOTCONTEXT", true, reader));
-                    if (root && !root->isKindOf(RootContext::classRecord())) {
-                        errAddInfo("Its program block holds another kind of object than a main program.");
-                        errNumberWithStr(731, reader->fileName() ? reader->fileName() : "");
-                    }
+                    if (root && !root->isKindOf(RootContext::classRecord()))
+                        errInternal("the main program's kind is not a main program");
                     // A second program block replaces the first.
                     program.reset(static_cast<RootContext*>(root.release()));
                 } else {
