@@ -24,6 +24,10 @@ set(levels
   "app"
   "tools"
   "bench fuzz client servicemgr control probe launch srvcs")
+# Folders kept apart although the order allows it: the model and the engines reach
+# colours, fonts and the event loop through interfaces the toolkit fills.
+set(apart_model toolkit)
+set(apart_engine toolkit)
 # Top-level folders that hold no sources of the program.
 set(ignored build cmake scripts examples)
 
@@ -116,6 +120,8 @@ foreach(top IN LISTS tops)
         # Every folder's tests may use the runtime's test support.
       elseif(level_of_${used} GREATER level_of_${top})
         report(${path} "${content}" "${directive}" "${used}/ lies above ${top}/")
+      elseif(used IN_LIST apart_${top})
+        report(${path} "${content}" "${directive}" "${top}/ is kept apart from ${used}/")
       elseif(level_of_${used} EQUAL level_of_${top} AND NOT used STREQUAL top
              AND NOT DEFINED sideways_${top}_${used})
         locate(${path} "${content}" "${directive}" sideways_${top}_${used})

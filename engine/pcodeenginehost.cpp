@@ -1,7 +1,7 @@
 #include "engine/pcodeenginehost.h"
 
 #include "runtime/errors.h"
-#include "toolkit/dispdriver.h"
+#include "runtime/eventservice.h"
 
 namespace qel {
 
@@ -10,16 +10,18 @@ const std::atomic<std::uint32_t> stillHeart{0};
 }
 
 const std::atomic<std::uint32_t>* PCodeEngineHost::heartBeatCounter() {
-    return currentDispDriver ? currentDispDriver->getHeartBeatCount() : &stillHeart;
+    EventService* events = currentEventService();
+    return events ? events->getHeartBeatCount() : &stillHeart;
 }
 
 void PCodeEngineHost::serviceUserNoTimeCheck() {
-    if (currentDispDriver) currentDispDriver->serviceUserNoTimeCheck();
+    if (EventService* events = currentEventService()) events->serviceUserNoTimeCheck();
 }
 
 void PCodeEngineHost::serviceUserWait() {
-    if (!currentDispDriver) errNumberWithStr(999, "every thread is blocked and no event can wake one");
-    currentDispDriver->serviceUserWait();
+    EventService* events = currentEventService();
+    if (!events) errNumberWithStr(999, "every thread is blocked and no event can wake one");
+    events->serviceUserWait();
 }
 
 PCodeEngineHost* PCodeEngineHost::standard() {

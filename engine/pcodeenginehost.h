@@ -2,8 +2,8 @@
 
 // What the p-code engine needs from the layers around it: the display driver's
 // heartbeat and event servicing, the profiler, the views' data-flow animation and the
-// contexts that code calls. The default answers use the current display driver and
-// do nothing else; the layers that own the rest fill them in, and tests fake them.
+// contexts that code calls. The default answers use the event service the toolkit
+// installs (runtime/eventservice.h) and do nothing else; the layers that own the rest fill them in, and tests fake them.
 
 #include <atomic>
 #include <cstdint>

@@ -8,16 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "values/container.h"
 
 namespace qel {
@@ -41,17 +40,7 @@ std::string saved(Container* value) {
 Container* read(const char* type, const std::string& text) {
     Owned<Container> value(Container::ofTypeStr(type));
     if (!value) return nullptr;
-    MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(("(value\n" + text + ")").c_str()));
-    bool ok = true;
-    escGuard([&] {
-        in->nextKey();
-        value->getFrom(in);
-    }, [&](int) {
-        errClear();
-        ok = false;
-    });
-    in->free();
-    return ok ? value.release() : nullptr;
+    return readBlock(text, [&](Stream* in) { value->getFrom(in); }) ? value.release() : nullptr;
 }
 
 // Arrays of 100,000 elements and more are legal and only cost time: their sizes are not fuzzed.
@@ -74,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startQuietRuntime();
     if (size < 1) return 0;
     const char* type = typeNames[(data[0] + 256u - 'A') % std::size(typeNames)];
-    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    text.resize(std::strlen(text.c_str()));
+    const std::string text = cTextOf(data + 1, size - 1);
     if (asksForHugeArrays(text)) return 0;
     Owned<Container> first(read(type, text));
     if (!first) return 0;

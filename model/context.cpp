@@ -9,6 +9,7 @@
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outbuffer.h"
+#include "runtime/appearance.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -16,7 +17,6 @@
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
-#include "toolkit/dispdriver.h"
 #include "values/declsymtab.h"
 
 namespace qel {
@@ -34,13 +34,14 @@ struct PopupDefaults {
     std::int32_t titleFont = 0;
 };
 
-// Shared by every context; taken from the driver's tables once one is there.
+// Shared by every context; taken from the drawing tables once there are some.
 PopupDefaults& popupDefaults() {
     static PopupDefaults defaults;
-    if (!defaults.taken && currentDispDriver) {
-        defaults.titleBG = currentDispDriver->allocColorByName("Object Title");
-        defaults.titleFG = currentDispDriver->allocColorByName("Object Title Text");
-        defaults.titleFont = currentDispDriver->allocFontByPropertyName("Object Title Text");
+    Appearance* tables = defaults.taken ? nullptr : currentAppearance();
+    if (tables) {
+        defaults.titleBG = tables->allocColorByName("Object Title");
+        defaults.titleFG = tables->allocColorByName("Object Title Text");
+        defaults.titleFont = tables->allocFontByPropertyName("Object Title Text");
         defaults.taken = true;
     }
     return defaults;

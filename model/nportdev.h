@@ -6,9 +6,13 @@
 // that the editor and the engines read, and the operations kinds override, with what
 // an object does when its kind does not.
 //
-// A context is an NPortDevice too: the messages an object sends its context
-// (uncompile, removeDevice:, unblockDevice:, run:, ...) are virtual here, do nothing
-// or forward outward, and contexts override them.
+// What kinds override is grouped in narrow interfaces, one header each, which the base
+// implements: what the kind is (KindTraits), what it sends its context
+// (ContextMessages), its pins (DevicePins), its part of the saved block (DeviceFiling),
+// its properties (DeviceProperties), the run and compile both engines drive
+// (DeviceRun), each engine's protocol (CompiledExecution, InterpExecution) and what the
+// editor shows of it (DeviceAppearance). A caller that needs only one of them can take
+// that interface. A context is an NPortDevice too, and overrides ContextMessages.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "model/compiledexecution.h"
+#include "model/contextmessages.h"
+#include "model/deviceappearance.h"
+#include "model/devicefiling.h"
+#include "model/devicepins.h"
+#include "model/deviceproperties.h"
+#include "model/devicerun.h"
+#include "model/interpexecution.h"
+#include "model/kindtraits.h"
 #include "runtime/depobject.h"
 #include "runtime/selector.h"
 
@@ -32,7 +45,16 @@ class Stream;
 class StrArray;
 class Terminal;
 
-class NPortDevice : public DepObject {
+class NPortDevice : public DepObject,
+                    public KindTraits,
+                    public ContextMessages,
+                    public DevicePins,
+                    public DeviceFiling,
+                    public DeviceProperties,
+                    public DeviceRun,
+                    public CompiledExecution,
+                    public InterpExecution,
+                    public DeviceAppearance {
     QEL_CLASS(NPortDevice, DepObject)
 public:
     static constexpr std::int16_t unlimitedPins = 32767;
@@ -93,10 +115,9 @@ public:
     NPortDevice* undeclareVariableContainer();
     virtual Object* declareVar() { return nullptr; }
     virtual Object* undeclareVar() { return nullptr; }
-    virtual NPortDevice* rootContext() const;
+    NPortDevice* rootContext() const override;
     // -1 when the receiver comes first in the renumbering order, 1 when second.
     int xyPosn(const NPortDevice* other) const;
-    virtual void renumberContext() {}
     NPortDevice* callingDevice() const;
     bool isOnCallStackOf(const NPortDevice* other) const;
 
@@ -104,59 +125,11 @@ public:
     Object* viewIfExists() const { return carrier_; }
     Object* view(Object* frame);
 
-    // The object menu's choices.
-    virtual bool wantCloneMenuSelection() const { return true; }
-    virtual bool wantReplaceMenuSelection() const { return true; }
-    virtual bool wantAddTerminalMenuSelection() const { return true; }
-    virtual bool wantDeleteTerminalMenuSelection() const { return true; }
-    virtual bool wantCutMenuSelection() const { return true; }
-    virtual bool wantCloseMenuSelection() const { return false; }
-
-    // What a context answers; an object forwards outward or does nothing.
-    virtual bool isRootContext() const { return false; }
-    virtual bool isImported() const;
-    virtual void isImported(bool) {}
-    virtual std::int16_t trigMode() const;
-    virtual void removeDevice(NPortDevice*) {}
-    // One of its objects changed kind and now lives at another address.
-    virtual void deviceMoved(const NPortDevice*, NPortDevice*) {}
-    virtual void unblockDevice(NPortDevice* device);
-    virtual void run(NPortDevice*) {}
-    // Scopes of a declared variable; a context takes only its own.
-    static constexpr std::int16_t contextScope = 1;
-    static constexpr std::int16_t libraryScope = 2;
-    static constexpr std::int16_t globalScope = 3;
-    virtual void removeDeclaredVariableScope(const char*, std::int16_t) {}
-    virtual void declareVariableByRefScope(Container*, bool, std::int16_t) {}
-    virtual bool declaredVarEvenNotSet(const char*) const { return false; }
-    virtual std::string nextUndeclaredName(const char* base) const { return base ? base : ""; }
-    virtual void uncompileAll() {}
-
-    // Kind characteristics.
-    virtual bool isAtomic() const { return true; }
-    virtual bool isJunction() const { return false; }
-    virtual bool hostsSubthread() const { return false; }
-    virtual bool isLocked() const { return false; }
-    virtual bool isAutoTrigger() const { return false; }
-    virtual bool isUserFunction() const { return false; }
-    virtual bool isUserObject() const { return false; }
-    virtual bool isStartDevice() const { return false; }
-    virtual bool isAsync() const { return false; }
-    virtual bool hasConditionalOutputs() const { return false; }
-    virtual bool canWireSequenceOutToDataIn() const { return false; }
-    virtual bool canGenOwnPCode() const { return false; }
-    virtual bool callsFuncs() const { return false; }
-    virtual bool canBeInNamespace() const { return false; }
-    virtual bool wantContextEntryMessage() const { return false; }
-    virtual bool delayGettingCarrier() const { return false; }
-    virtual bool isTypeNotInferredAndIsJunction() const { return false; }
-    virtual bool hasImplementation() const { return true; }
-    virtual bool isCompiled() const { return true; }
-    virtual bool breakpointAllowed() const { return true; }
-    virtual bool terminalsEverAllowed() const { return true; }
-    virtual void lock() {}
-    virtual void unlock() {}
-    virtual void secure() {}
+    // What a context answers (ContextMessages): an object forwards outward.
+    bool isImported() const override;
+    using ContextMessages::isImported;
+    std::int16_t trigMode() const override;
+    void unblockDevice(NPortDevice* device) override;
 
     // Pin queries.
     std::int16_t numInputs() const { return static_cast<std::int16_t>(inputCount_ - 1); }
@@ -193,7 +166,7 @@ public:
     InputTerm* controlInputNamed(const char* text) const;
     InputTerm* externalTrigger() const;
     OutputTerm* exceptionHandler() const;
-    virtual bool exceptionHandlerAllowed() const;
+    bool exceptionHandlerAllowed() const override;
     bool moreDataInputsAllowed() const { return numDataInputs() < maxInputs_; }
     bool moreDataOutputsAllowed() const { return numDataOutputs() < maxOutputs_; }
     bool moreControlInputsAllowed() const;
@@ -201,21 +174,21 @@ public:
     const char* nextInputName() const;
     const char* nextOutputName() const;
 
-    // Pin creation and removal.
-    virtual NPortDevice* addSequencePins();
+    // Pin creation and removal (the kind's part: DevicePins).
+    NPortDevice* addSequencePins() override;
     InputTerm* addSequenceInput();
     OutputTerm* addSequenceOutput();
-    virtual InputTerm* addInputAt(std::int16_t n);
+    InputTerm* addInputAt(std::int16_t n) override;
     InputTerm* addInput();
-    virtual OutputTerm* addOutputAt(std::int16_t n);
+    OutputTerm* addOutputAt(std::int16_t n) override;
     OutputTerm* addOutput();
     InputTerm* addDataInputAt(const char* name, std::int16_t n);
     OutputTerm* addDataOutputAt(const char* name, std::int16_t n);
     InputTerm* addControlInputNamedAt(const char* name, std::int16_t n);
     InputTerm* addExternalTrigger();
-    virtual OutputTerm* addExceptionHandler();
-    virtual NPortDevice* deleteInput(std::int16_t n);
-    virtual NPortDevice* deleteOutput(std::int16_t n);
+    OutputTerm* addExceptionHandler() override;
+    NPortDevice* deleteInput(std::int16_t n) override;
+    NPortDevice* deleteOutput(std::int16_t n) override;
     NPortDevice* deleteControlInputs();
     NPortDevice* deleteTriggerInputs();
     NPortDevice* deleteExceptionOutputs();
@@ -223,22 +196,17 @@ public:
     NPortDevice* disconnectAndDeleteOutputTagged(const char* tag);
     // Joins input n to output `pin` of source; an input has one source (304).
     NPortDevice* connectInputTo(std::int16_t n, NPortDevice* source, std::int16_t pin);
-    virtual NPortDevice* disconnectInput(std::int16_t n);
+    NPortDevice* disconnectInput(std::int16_t n) override;
     NPortDevice* disconnectInputFrom(std::int16_t n, NPortDevice*, std::int16_t) { return disconnectInput(n); }
-    virtual void updateInputTerminal(InputTerm*) {}
-    virtual void verifyInputTerminal(InputTerm*) {}
 
     // Pins offered to the editor.
-    virtual StrArray* dataInputNames() const;
-    virtual StrArray* controlInputNames() const;
-    virtual StrArray* dataOutputNames() const;
-    virtual StrArray* outputsToAddForName(const char* text) const;
-    virtual bool allowsInputPinInsertion() const { return true; }
-    virtual bool allowsOutputPinInsertion() const { return true; }
-    virtual bool isValidName(const char*) const { return true; }
-    virtual void configControlInputNamedAt(const char* name, std::int16_t n);
-    virtual Container* componentNamed(const char* name);
-    virtual const char* accessSelectorFor(const char* name) const;
+    StrArray* dataInputNames() const override;
+    StrArray* controlInputNames() const override;
+    StrArray* dataOutputNames() const override;
+    StrArray* outputsToAddForName(const char* text) const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    Container* componentNamed(const char* name) override;
+    const char* accessSelectorFor(const char* name) const override;
 
     // Graph walks of contexts and the compiler.
     NPortDevice* initTraverse();
@@ -255,10 +223,10 @@ public:
     bool visited() const { return visited_; }
     bool inFeedback() const { return inFeedback_; }
 
-    // Flags, breakpoints and highlights.
+    // Flags, breakpoints and highlights (DeviceAppearance).
     bool breakpoint() const { return breakpoint_; }
     NPortDevice* breakpoint(bool flag);
-    virtual NPortDevice* clearBreakpoints();
+    NPortDevice* clearBreakpoints() override;
     bool specialBreakpoint() const { return specialBreakpoint_; }
     NPortDevice* specialBreakpoint(bool flag);
     bool haveErrorHighlight() const { return errorHighlight_; }
@@ -274,39 +242,38 @@ public:
     bool haveExecutionHighlight() const { return execHighlight_ == 3; }
     bool haveNextToExecuteHighlight() const { return execHighlight_ == 2; }
     NPortDevice* updateExecutedHighlight();
-    virtual NPortDevice* updateAllExecutedHighlight();
+    NPortDevice* updateAllExecutedHighlight() override;
     NPortDevice* clearExecutedHighlight();
-    virtual NPortDevice* clearCurrentHilight();
-    virtual NPortDevice* clearHilight();
+    NPortDevice* clearCurrentHilight() override;
+    NPortDevice* clearHilight() override;
     // One flag for all objects: anything changed since it was last cleared.
     bool isModified() const;
     NPortDevice* setModified();
     NPortDevice* clearModified();
 
-    // Execution: the compiled engine.
+    // What a kind does when run; both engines send it.
     virtual void execute() {}
-    virtual NPortDevice* executeFromPCode();
-    virtual void xferSymbolsToOutputTerm() {}
-    virtual int executeAsyncStartRegisters(void* registers);
-    virtual int executeAsyncStart() { return 2; }
-    virtual int executeAsyncPoll() { return 2; }
-    virtual void executeAsyncStop() {}
+
+    // Execution: the compiled engine (CompiledExecution).
+    NPortDevice* executeFromPCode() override;
+    int executeAsyncStartRegisters(void* registers) override;
     NPortDevice* unblockAsync();
     NPortDevice* propagateErrorPin();
     NPortDevice* propagateSeqOutPin();
-    virtual double startValue();
-    virtual double stepValue();
-    virtual double thruValue();
-    virtual void execIteratorInit();
-    virtual void executeXeqPin();
-    virtual void executeDataPins();
-    virtual void outputValue(std::int16_t n);
-    virtual void xferValueAt(std::int16_t n);
+    double startValue() override;
+    double stepValue() override;
+    double thruValue() override;
+    void execIteratorInit() override;
+    void executeXeqPin() override;
+    void executeDataPins() override;
+    void outputValue(std::int16_t n) override;
+    void xferValueAt(std::int16_t n) override;
+    void queryOutputPinsState(std::uint8_t* fired) const override;
 
-    // Execution: both engines.
-    virtual NPortDevice* preRun();
-    virtual NPortDevice* postRun(bool endedInError);
-    virtual bool contextEntry();
+    // Execution: both engines (DeviceRun).
+    NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
+    bool contextEntry() override;
     NPortDevice* setEnvironment();
     bool isRunning() const;
     bool isPaused() const;
@@ -314,22 +281,16 @@ public:
     void stopProgram();
     void pauseProgram();
     NPortDevice* manualTrigger();
-    virtual void reset() {}
-    virtual void goodBye() {}
-    virtual void unblock() {}
-    virtual void suspendInitiators() {}
-    virtual void clearProfilerStats() {}
 
-    // Execution: the interpretive engine of the 3.x mode.
-    // Delivers a value to input n; true when the object may now be asked isReady.
-    virtual bool pingWithMode(std::int16_t n, Container* value, int mode);
-    virtual void pingWith(std::int16_t n, Container* value);
+    // Execution: the interpretive engine of the 3.x mode (InterpExecution).
+    bool pingWithMode(std::int16_t n, Container* value, int mode) override;
+    void pingWith(std::int16_t n, Container* value) override;
     NPortDevice* unping(std::int16_t n);
     NPortDevice* unpingInputs();
-    virtual bool isReady();
-    virtual NPortDevice* executeWith(InterpThread* thread);
-    virtual NPortDevice* activate();
-    virtual NPortDevice* deactivate();
+    bool isReady() override;
+    NPortDevice* executeWith(InterpThread* thread) override;
+    NPortDevice* activate() override;
+    NPortDevice* deactivate() override;
     bool isActive() const { return active_; }
     NPortDevice* trigger();
     NPortDevice* terminate();
@@ -337,19 +298,19 @@ public:
     int propMode() const { return propMode_; }
     NPortDevice* propMode(int mode);
     InterpThread* thread() const { return thread_; }
-    virtual NPortDevice* propagate(InterpThread* thread);
+    NPortDevice* propagate(InterpThread* thread) override;
     NPortDevice* propagateOutputThread(OutputTerm* pin, InterpThread* thread);
     NPortDevice* propagateOutputAtThread(std::int16_t n, InterpThread* thread);
     NPortDevice* invalidateInputs();
     NPortDevice* invalidateOutputs();
     NPortDevice* invalidateOutputAt(std::int16_t n);
-    virtual NPortDevice* verifyInputConnections();
-    virtual NPortDevice* abort();
-    virtual NPortDevice* nrAbort();
+    NPortDevice* verifyInputConnections() override;
+    NPortDevice* abort() override;
+    NPortDevice* nrAbort() override;
 
-    // Type inference and compile hooks.
-    virtual NPortDevice* initInference();
-    virtual NPortDevice* inferTypes();
+    // Type inference and compile (DeviceRun).
+    NPortDevice* initInference() override;
+    NPortDevice* inferTypes() override;
     virtual bool isTypeInferred() const { return typeInferred_; }
     bool gropeIsTypeInferred() const { return typeInferred_; }
     NPortDevice* isTypeInferred(bool flag);
@@ -360,26 +321,12 @@ public:
     NPortDevice* setOutputInferredTypeAtTo(std::int16_t n, InferredType* type);
     NPortDevice* propagateTypesAndAddToList(Collection* list);
     NPortDevice* propagateTypesOnPinAndAddToList(std::int16_t n, Collection* list);
-    virtual NPortDevice* switchExecuteEngine();
-    // Marks the byte of every output from 1 up that fires after execute.
-    virtual void queryOutputPinsState(std::uint8_t* fired) const;
-    virtual void genPCodeInto(Object*) {}
-    // One byte register per data output, 0 where the output has no guard.
-    virtual void genPCodeIntoWithGuards(Object*, const std::vector<std::int32_t>&) {}
-    virtual void compile() {}
-    virtual void uncompile();
-    virtual void findAndBindToSymFunc() {}
-    virtual int numCallees() const { return 0; }
-    virtual Collection* allCallees() const { return nullptr; }
-    virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
-    virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+    NPortDevice* switchExecuteEngine() override;
+    void uncompile() override;
 
-    // Properties: the kind's descriptions (kinds extend the list the base builds), and
-    // reading and writing them. A property's handlers are sent by selector: texts and
-    // words by value; a real's getter fills a double* and its setter takes a const
-    // double*, a pair's getter fills two out-pointers and its setter takes two values
-    // (pointers for reals).
-    virtual PropertyList* createPropertyList();
+    // Properties (DeviceProperties): the kind's descriptions, and reading and writing
+    // them.
+    PropertyList* createPropertyList() override;
     // True when the key names a property of the kind, whose value was then read.
     bool getPropertyFrom(const char* key, Stream* reader);
     // A whole properties block; a key that is no property gives a caution.
@@ -400,21 +347,20 @@ public:
     void saveToLevel(Stream* writer, int level) override;
     void saveInterfaceToLevel(Stream* writer, int level);
     void saveInputToLevel(std::int16_t n, Stream* writer, int level);
-    virtual void saveOutputToLevel(std::int16_t n, Stream* writer, int level);
-    virtual void saveImplementationToLevel(Stream*, int) {}
-    // One key of the object's block; kinds read their own keys and send the rest here.
+    void saveOutputToLevel(std::int16_t n, Stream* writer, int level) override;
+    // One key of the object's block; kinds read their own keys and send the rest here
+    // (the kind's part: DeviceFiling).
     using DepObject::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;
     void getInterfaceFrom(Stream* reader);
     InputTerm* getInputFrom(Stream* reader);
-    virtual OutputTerm* getOutputFrom(Stream* reader);
-    virtual void getInterfaceComponentFrom(const char* key, Stream* reader);
-    virtual void getImplementationFrom(Stream* reader);
-    virtual void getComponentFrom(const char* name, Stream* reader);
-    virtual void getAttributeFrom(const char* word, Stream* reader);
-    virtual void getProcedureFrom(const char* key, Stream* reader);
-    // The main program's type-library blocks; other objects give a caution.
-    virtual void getTypeLibInfoFromName(Stream* reader, const char* name);
+    OutputTerm* getOutputFrom(Stream* reader) override;
+    void getInterfaceComponentFrom(const char* key, Stream* reader) override;
+    void getImplementationFrom(Stream* reader) override;
+    void getComponentFrom(const char* name, Stream* reader) override;
+    void getAttributeFrom(const char* word, Stream* reader) override;
+    void getProcedureFrom(const char* key, Stream* reader) override;
+    void getTypeLibInfoFromName(Stream* reader, const char* name) override;
     // Buffered inputs bind their access selectors, which files do not keep.
     Object* awake() override;
     bool boolNO() const { return false; }

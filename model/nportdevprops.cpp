@@ -7,13 +7,13 @@
 
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
+#include "runtime/appearance.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
-#include "toolkit/dispdriver.h"
 
 namespace qel {
 
@@ -63,9 +63,10 @@ Word ptr(T* p) {
 
 const char* textOf(Word w) { return reinterpret_cast<const char*>(w); }
 
-DispDriver* driverFor(const NPortDevice* object) {
-    if (!currentDispDriver) object->errorNumberWithStr(999, "colour or font property without a drawing driver");
-    return currentDispDriver;
+Appearance* appearanceFor(const NPortDevice* object) {
+    Appearance* tables = currentAppearance();
+    if (!tables) object->errorNumberWithStr(999, "colour or font property without a drawing driver");
+    return tables;
 }
 
 const PropEnumEntry* enumEntryWithValue(const PropDesc* d, std::int32_t value) {
@@ -146,12 +147,12 @@ bool NPortDevice::getPropertyFrom(const char* key, Stream* reader) {
             break;
         }
         case propColor: {
-            const std::int32_t v = driverFor(this)->getColorFrom(reader);
+            const std::int32_t v = appearanceFor(this)->getColorFrom(reader);
             if (apply) h.set(static_cast<Word>(v));
             break;
         }
         case propFont: {
-            const std::int32_t v = driverFor(this)->getFontFrom(reader);
+            const std::int32_t v = appearanceFor(this)->getFontFrom(reader);
             if (apply) h.set(static_cast<Word>(v));
             break;
         }
@@ -272,12 +273,12 @@ void NPortDevice::savePropertiesToLevel(Stream* writer, int level) {
                 const auto v = static_cast<std::int32_t>(h.get());
                 // A kind declares these with a default; one without is always written.
                 if (h.hasDefault() && static_cast<std::int32_t>(h.def()) == v) break;
-                DispDriver* driver = driverFor(this);
+                const Appearance* tables = appearanceFor(this);
                 open(d);
                 if (d->type == propColor)
-                    driver->saveColorTo(v, writer);
+                    tables->saveColorTo(v, writer);
                 else
-                    driver->saveFontTo(v, writer);
+                    tables->saveFontTo(v, writer);
                 break;
             }
             case propIntegerPair: {
@@ -399,8 +400,8 @@ std::vector<NPortDevice::PropertyItem> NPortDevice::propertyItems(bool removeNam
             case propFont: {
                 const auto v = static_cast<std::int32_t>(h.get());
                 if (h.hasDefault() && static_cast<std::int32_t>(h.def()) == v) continue;
-                const DispDriver* driver = driverFor(this);
-                const char* name = d->type == propColor ? driver->nameOfColor(v) : driver->nameOfFont(v);
+                const Appearance* tables = appearanceFor(this);
+                const char* name = d->type == propColor ? tables->nameOfColor(v) : tables->nameOfFont(v);
                 shown = name ? name : "";
                 break;
             }

@@ -76,6 +76,10 @@ std::string normalised(std::string_view path) {
         }
         kept.push_back(part);
     }
+    // Taking out "name/.." must not bring a "~" or "~installDir" to the front, where it
+    // would name the home or install folder.
+    if (prefix.empty() && !kept.empty() && kept[0].data() != path.data() && (kept[0] == "~" || kept[0] == installWord))
+        kept.insert(kept.begin(), ".");
     std::string out(prefix);
     for (std::size_t k = 0; k < kept.size(); ++k) {
         if (k > 0) out += '/';

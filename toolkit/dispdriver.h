@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/appearance.h"
+#include "runtime/eventservice.h"
 #include "toolkit/drawingtypes.h"
 #include "toolkit/view.h"
 
@@ -45,7 +47,7 @@ struct FontExtent {
 // Sum of the squared differences of the three byte components of two 24-bit colours.
 long colorDistSquared(std::uint32_t c1, std::uint32_t c2);
 
-class DispDriver : public View {
+class DispDriver : public View, public Appearance, public EventService {
     QEL_CLASS(DispDriver, View)
 public:
     Object* initialize() override;
@@ -201,25 +203,25 @@ public:
     int numColors() const { return numColors_; }
 
     // Colours, forwarded to the table; R G B components are masked to 8 bits.
-    ColorIndex allocColorByName(const char* name);
+    ColorIndex allocColorByName(const char* name) override;
     ColorIndex alloc3dColorsByIndexTsBs(ColorIndex i, ColorIndex* ts, ColorIndex* bs);
     ColorIndex alloc3dColorsByNameTsBs(const char* name, ColorIndex* ts, ColorIndex* bs);
     ColorIndex allocColorByRGB(int r, int g, int b);
     ColorIndex alloc3dColorsByRGBTsBs(int r, int g, int b, ColorIndex* ts, ColorIndex* bs);
-    const char* nameOfColor(ColorIndex i) const;
+    const char* nameOfColor(ColorIndex i) const override;
     void freeColor(ColorIndex i);
     // One colour or font reference, ending a block that the caller opened with its key.
-    void saveColorTo(ColorIndex i, Stream* writer) const;
-    ColorIndex getColorFrom(Stream* reader) const;
-    void saveFontTo(FontIndex i, Stream* writer) const;
-    FontIndex getFontFrom(Stream* reader);
+    void saveColorTo(ColorIndex i, Stream* writer) const override;
+    ColorIndex getColorFrom(Stream* reader) const override;
+    void saveFontTo(FontIndex i, Stream* writer) const override;
+    FontIndex getFontFrom(Stream* reader) override;
     // The components of a colour on this device; false (nothing stored) for a free slot.
     bool mapColorIndexToRGB(ColorIndex i, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 
     // Fonts, forwarded to the table.
-    FontIndex allocFontByPropertyName(const char* name);
+    FontIndex allocFontByPropertyName(const char* name) override;
     FontIndex allocFontByNamePointSizeBoldItalic(const char* face, int pointSize, bool bold, bool italic);
-    const char* nameOfFont(FontIndex i) const;
+    const char* nameOfFont(FontIndex i) const override;
     void freeFont(FontIndex i);
     virtual bool isFontTranslated(FontIndex) { return false; }
     virtual FontIndex translateFontIndexScalableNewPointSize(FontIndex, bool, int) { return -1; }
@@ -276,8 +278,8 @@ public:
     bool serviceControlStart();
     // The service calls of long computations; fatal errors go back to the caller.
     void serviceUser();
-    void serviceUserNoTimeCheck();
-    void serviceUserWait();
+    void serviceUserNoTimeCheck() override;
+    void serviceUserWait() override;
     // With an event pump: the oldest pending event, waiting for one. Without: no event.
     virtual void readEvent();
     virtual bool eventReady();
@@ -318,7 +320,7 @@ public:
     DispDriver* cancelNotifyOnSysCommand(Object* receiver);
     DispDriver* sysCommandNotify();
     const std::atomic<std::uint32_t>* setHeartBeatEvery(int milliseconds);
-    const std::atomic<std::uint32_t>* getHeartBeatCount();
+    const std::atomic<std::uint32_t>* getHeartBeatCount() override;
     DispDriver* stopHeartBeat();
 
     // Moving and sizing a sub-view of the driver, or the main window itself.

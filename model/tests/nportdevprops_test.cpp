@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/tests/modeltesting.h"
+#include "runtime/appearance.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -89,6 +92,38 @@ QEL_DEFINE_CLASS(PropKind, nullptr, QEL_METHOD("level:", &PropKind::setLevel), Q
                  QEL_METHOD("defSize::", &PropKind::defSize), QEL_METHOD("span::", &PropKind::setSpan), QEL_METHOD("getSpan::", &PropKind::getSpan),
                  QEL_METHOD("unit:", &PropKind::setUnit), QEL_METHOD("unit", &PropKind::getUnit),
                  QEL_METHOD("defUnit", &PropKind::defUnit));
+
+// A kind with a colour and a font, which only the drawing side's tables can name.
+class LookKind : public NPortDevice {
+    QEL_CLASS(LookKind, NPortDevice)
+public:
+    const char* defaultName() const override { return "Unknown"; }
+    PropertyList* createPropertyList() override {
+        PropertyList* list = NPortDevice::createPropertyList();
+        list->addPropExtTypeFlagsSetGetDef("color", "Color", 5, PROP_NONE, "color:", "color", "defColor");
+        list->addPropExtTypeFlagsSetGetDef("font", "Font", 6, PROP_NONE, "font:", "font", "defFont");
+        return list;
+    }
+    LookKind* setColor(std::int32_t v) {
+        color = v;
+        return this;
+    }
+    std::int32_t getColor() const { return color; }
+    std::int32_t defColor() const { return 0; }
+    LookKind* setFont(std::int32_t v) {
+        font = v;
+        return this;
+    }
+    std::int32_t getFont() const { return font; }
+    std::int32_t defFont() const { return 0; }
+
+    std::int32_t color = 0;
+    std::int32_t font = 0;
+};
+
+QEL_DEFINE_CLASS(LookKind, nullptr, QEL_METHOD("color:", &LookKind::setColor), QEL_METHOD("color", &LookKind::getColor),
+                 QEL_METHOD("defColor", &LookKind::defColor), QEL_METHOD("font:", &LookKind::setFont),
+                 QEL_METHOD("font", &LookKind::getFont), QEL_METHOD("defFont", &LookKind::defFont));
 
 namespace {
 
@@ -240,6 +275,81 @@ TEST_F(Properties, TheExplorerListsShownPropertiesWithTheirValues) {
     };
     EXPECT_EQ(items(false), all);
     EXPECT_EQ(items(true), std::vector<Item>(all.begin() + 1, all.end()));
+}
+
+
+// Colour and font tables of a few names each, standing in for the drawing driver's.
+class NamedTables : public Appearance {
+public:
+    std::int32_t allocColorByName(const char* name) override { return indexOf(colors, name); }
+    std::int32_t allocFontByPropertyName(const char* name) override { return indexOf(fonts, name); }
+    const char* nameOfColor(std::int32_t i) const override { return colors[static_cast<std::size_t>(i)]; }
+    const char* nameOfFont(std::int32_t i) const override { return fonts[static_cast<std::size_t>(i)]; }
+    void saveColorTo(std::int32_t i, Stream* writer) const override { writer->putStr(nameOfColor(i))->closeBlock(); }
+    std::int32_t getColorFrom(Stream* reader) const override { return indexOf(colors, reader->nextArg()); }
+    void saveFontTo(std::int32_t i, Stream* writer) const override { writer->putStr(nameOfFont(i))->closeBlock(); }
+    std::int32_t getFontFrom(Stream* reader) override { return indexOf(fonts, reader->nextArg()); }
+
+private:
+    static std::int32_t indexOf(const std::vector<const char*>& names, const char* name) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (std::string(names[i]) == name) return static_cast<std::int32_t>(i);
+        return 0;
+    }
+    std::vector<const char*> colors = {"Black", "Red", "Light Blue Gray"};
+    std::vector<const char*> fonts = {"Default Font", "Object Title Text"};
+};
+
+class LookProperties : public Properties {
+protected:
+    void SetUp() override {
+        Properties::SetUp();
+        appearanceSource([]() -> Appearance* { return &tables; });
+    }
+    void TearDown() override {
+        appearanceSource(nullptr);
+        Properties::TearDown();
+    }
+    static NamedTables tables;
+};
+
+NamedTables LookProperties::tables;
+
+TEST_F(LookProperties, ColoursAndFontsAreSavedAndReadByTheirNamesInTheTables) {
+    auto* d = make<LookKind>();
+    EXPECT_EQ(saved(d), "") << "both at their defaults";
+    d->color = 1;
+    d->font = 1;
+    const std::string text = saved(d);
+    EXPECT_NE(text.find("(color \"Red\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("(font \"Object Title Text\")"), std::string::npos) << text;
+
+    auto* back = make<LookKind>();
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    in->nextKey();
+    back->getPropertiesFrom(in.get());
+    EXPECT_EQ(back->color, 1);
+    EXPECT_EQ(back->font, 1);
+
+    std::vector<std::string> items;
+    for (const auto& item : back->propertyItems(true)) items.push_back(item.text);
+    EXPECT_EQ(items, (std::vector<std::string>{"Color: Red", "Font: Object Title Text"}));
+}
+
+TEST_F(Properties, AColourOrFontWithoutDrawingTablesIsAnInternalError) {
+    auto* d = make<LookKind>();
+    d->color = 2;
+    for (const auto& [what, body] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"reading", [&] { read(d, "(color \"Red\")"); }},
+             {"writing", [&] { saved(d); }},
+             {"listing", [&] { d->propertyItems(false); }},
+         }) {
+        const Raised r = raised(body);
+        EXPECT_EQ(r.code, 999) << what;
+        EXPECT_NE(r.message.find("without a drawing driver"), std::string::npos) << what << ": " << r.message;
+    }
+    EXPECT_EQ(d->color, 2) << "nothing read";
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ TEST_F(Paths, NormPathCollapsesSeparatorsAndInnerDots) {
         {"~installDir", "/opt/qel"},
         {"~installDirX/../y", "y"},
         {"x/~/y", "x/~/y"},
+        {"x/../~/y", "./~/y"},  // a folder named "~", not the home folder
+        {"x/../~", "./~"},
+        {"x/../~installDir/lib", "./~installDir/lib"},
+        {"x/y/../../~installDir", "./~installDir"},
     };
     for (const auto& c : cases) EXPECT_EQ(take(sc_normpath(c.in)), c.out) << c.in;
     EXPECT_EQ(take(sc_normpath(nullptr)), std::nullopt);

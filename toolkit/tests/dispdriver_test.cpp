@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/appearance.h"
 #include "runtime/collection.h"
+#include "runtime/eventservice.h"
 #include "runtime/memstream.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
@@ -13,6 +15,7 @@
 #include "toolkit/region.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/tests/recordingdriver.h"
+#include "toolkit/toolkithooks.h"
 
 namespace qel {
 namespace {
@@ -332,6 +335,21 @@ TEST_F(DriverTest, PlainServices) {
     DispDriver::messageBoxLevel("disk full", 1);
     DispDriver::messageBoxLevel("bad", 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Caution: disk full\n\nError: bad\n\n");
+}
+
+// The model and the engines reach the tables and the event loop of whichever driver
+// is current, and nothing while none is.
+TEST_F(DriverTest, InstalledHooksAnswerTheCurrentDriver) {
+    EXPECT_EQ(currentAppearance(), nullptr) << "nothing before start-up installs them";
+    toolkitInstallHooks();
+    EXPECT_EQ(currentAppearance(), static_cast<Appearance*>(driver));
+    EXPECT_EQ(currentEventService(), static_cast<EventService*>(driver));
+    currentDispDriver = nullptr;
+    EXPECT_EQ(currentAppearance(), nullptr);
+    EXPECT_EQ(currentEventService(), nullptr);
+    currentDispDriver = driver;
+    appearanceSource(nullptr);
+    eventServiceSource(nullptr);
 }
 
 TEST(DriverLifeCycle, FreeingTheCurrentDriverClearsTheGlobal) {

@@ -1,0 +1,26 @@
+# Writes OUT: one add_test per test suite of the GoogleTest program EXE, named
+# PREFIX<suite> and labelled LABELS. Run with cmake -P after EXE is built.
+execute_process(COMMAND ${EXE} --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE failed
+                WORKING_DIRECTORY ${WORKDIR} TIMEOUT 120)
+if(failed)
+  file(REMOVE ${OUT})
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${failed}):\n${listing}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(script "")
+set(count 0)
+foreach(line IN LISTS lines)
+  # A suite line starts in column 0 and ends with a dot, before any comment on the line.
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    string(APPEND script "add_test([==[${PREFIX}${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES LABELS [==[${LABELS}]==] "
+      "WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+    math(EXPR count "${count} + 1")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  file(REMOVE ${OUT})
+  message(FATAL_ERROR "${EXE} lists no test suite")
+endif()
+file(WRITE ${OUT} "${script}")

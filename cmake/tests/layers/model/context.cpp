@@ -1,0 +1,2 @@
+#include "expr/parser.h"
+#include "toolkit/dispdriver.h"

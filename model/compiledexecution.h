@@ -1,0 +1,41 @@
+#pragma once
+
+// What the compiled engine asks of an object: running it from p-code (at once or
+// started, polled and stopped), the iterator's values, handing values to the pins, and
+// the code an object that writes its own code emits.
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+class NPortDevice;
+class Object;
+
+class CompiledExecution {
+public:
+    virtual NPortDevice* executeFromPCode() = 0;
+    virtual void xferSymbolsToOutputTerm() {}
+    virtual int executeAsyncStartRegisters(void* registers) = 0;
+    virtual int executeAsyncStart() { return 2; }
+    virtual int executeAsyncPoll() { return 2; }
+    virtual void executeAsyncStop() {}
+    virtual double startValue() = 0;
+    virtual double stepValue() = 0;
+    virtual double thruValue() = 0;
+    virtual void execIteratorInit() = 0;
+    virtual void executeXeqPin() = 0;
+    virtual void executeDataPins() = 0;
+    virtual void outputValue(std::int16_t n) = 0;
+    virtual void xferValueAt(std::int16_t n) = 0;
+    // Marks the byte of every output from 1 up that fires after execute.
+    virtual void queryOutputPinsState(std::uint8_t* fired) const = 0;
+    virtual void genPCodeInto(Object*) {}
+    // One byte register per data output, 0 where the output has no guard.
+    virtual void genPCodeIntoWithGuards(Object*, const std::vector<std::int32_t>&) {}
+
+protected:
+    ~CompiledExecution() = default;
+};
+
+}  // namespace qel

@@ -1,0 +1,39 @@
+#pragma once
+
+// What both engines ask of an object around a run, and the type inference and compile
+// that come before it.
+
+namespace qel {
+
+class Collection;
+class NPortDevice;
+class Object;
+
+class DeviceRun {
+public:
+    virtual NPortDevice* preRun() = 0;
+    virtual NPortDevice* postRun(bool endedInError) = 0;
+    virtual bool contextEntry() = 0;
+    virtual void reset() {}
+    virtual void goodBye() {}
+    virtual void unblock() {}
+    virtual void suspendInitiators() {}
+    virtual void clearProfilerStats() {}
+
+    // Type inference and compile.
+    virtual NPortDevice* initInference() = 0;
+    virtual NPortDevice* inferTypes() = 0;
+    virtual NPortDevice* switchExecuteEngine() = 0;
+    virtual void compile() {}
+    virtual void uncompile() = 0;
+    virtual void findAndBindToSymFunc() {}
+    virtual int numCallees() const { return 0; }
+    virtual Collection* allCallees() const { return nullptr; }
+    virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
+    virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+
+protected:
+    ~DeviceRun() = default;
+};
+
+}  // namespace qel

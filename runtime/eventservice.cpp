@@ -1,0 +1,13 @@
+#include "runtime/eventservice.h"
+
+namespace qel {
+
+namespace {
+EventService* (*eventServiceSource_)() = nullptr;
+}
+
+EventService* currentEventService() { return eventServiceSource_ ? eventServiceSource_() : nullptr; }
+
+void eventServiceSource(EventService* (*source)()) { eventServiceSource_ = source; }
+
+}  // namespace qel

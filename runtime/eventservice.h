@@ -1,0 +1,28 @@
+#pragma once
+
+// What long computations below the toolkit (the engines) need of the event loop: the
+// heartbeat they poll and the calls that let events through. The drawing driver
+// implements it; the toolkit's start-up says where the driver drawing now is.
+
+#include <atomic>
+#include <cstdint>
+
+namespace qel {
+
+class EventService {
+public:
+    // A counter the driver's timer advances every 100 ms; read, never waited on.
+    virtual const std::atomic<std::uint32_t>* getHeartBeatCount() = 0;
+    virtual void serviceUserNoTimeCheck() = 0;
+    // Sleeps in the event loop until an event is handled.
+    virtual void serviceUserWait() = 0;
+
+protected:
+    ~EventService() = default;
+};
+
+// Nil until the toolkit is installed, and while no driver is there.
+EventService* currentEventService();
+void eventServiceSource(EventService* (*source)());
+
+}  // namespace qel
