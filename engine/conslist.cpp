@@ -202,7 +202,7 @@ ConsCell* consSplice(ConsCell* list, const ConsSplicer& splicer) {
         }
         ConsCell* replacement = splicer.replace(element);
         // A dropped element would leave its code out of a compile that reports success.
-        if (!replacement) errInternal("a rewrite of a code list replaced an element by nothing");
+        if (!replacement) errInternal("a code rewrite dropped an element");
         ConsCell* last = consLastCell(replacement);
         last->cdr = cell->cdr;
         if (before)
