@@ -1,7 +1,12 @@
 # Checks every #include "folder/..." of the sources under ROOT against the layer order:
 # a folder may include its own headers and those of the folders before it, never those
-# after it. Run with cmake -DROOT=<tree> -P; each breach is reported as file:line.
+# after it. Folders on one level may include each other, but only one way: a cycle among
+# them is a breach, reported at each folder's first include on the cycle together with the
+# include that leads back. Run with cmake -DROOT=<tree> -P; each breach is reported as
+# file:line.
 cmake_minimum_required(VERSION 3.25)
+# A relative ROOT would glob nothing and pass every tree.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 # Lowest first; folders on one line are one level.
 set(levels
@@ -36,8 +41,8 @@ foreach(line IN LISTS levels)
 endforeach()
 
 set(breaches)
-# Records a breach at the include text `directive` of file `path` (relative to ROOT).
-function(report path content directive why)
+# Sets `out` to "path:line: #include ..." for the include text `directive` of file `path`.
+function(locate path content directive out)
   string(FIND "${content}" "${directive}" at)
   string(SUBSTRING "${content}" 0 ${at} before)
   string(REGEX MATCHALL "\n" newlines "${before}\n")
@@ -46,9 +51,39 @@ function(report path content directive why)
     math(EXPR line "${line} + 1")
   endif()
   string(STRIP "${directive}" directive)
-  list(APPEND breaches "${path}:${line}: ${directive}: ${why}")
+  set(${out} "${path}:${line}: ${directive}" PARENT_SCOPE)
+endfunction()
+
+# Records a breach at the include text `directive` of file `path` (relative to ROOT).
+function(report path content directive why)
+  locate(${path} "${content}" "${directive}" where)
+  list(APPEND breaches "${where}: ${why}")
   set(breaches "${breaches}" PARENT_SCOPE)
 endfunction()
+
+# Sets `out` to TRUE when folder `from` reaches folder `to` through includes on their level.
+function(reaches from to out)
+  set(seen ${from})
+  set(pending ${from})
+  while(pending)
+    list(POP_FRONT pending folder)
+    foreach(next IN LISTS sideways_${folder})
+      if(next STREQUAL to)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+      if(NOT next IN_LIST seen)
+        list(APPEND seen ${next})
+        list(APPEND pending ${next})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Folders that include another of their level, in the order met; sideways_<a> lists the
+# folders a includes, and sideways_<a>_<b> is where a first includes b.
+set(sideways)
 
 file(GLOB tops RELATIVE ${ROOT} ${ROOT}/*)
 foreach(top IN LISTS tops)
@@ -87,6 +122,32 @@ foreach(top IN LISTS tops)
         report(${path} "${content}" "${directive}" "${used}/ lies above ${top}/")
       elseif(used IN_LIST apart_${top})
         report(${path} "${content}" "${directive}" "${top}/ is kept apart from ${used}/")
+      elseif(level_of_${used} EQUAL level_of_${top} AND NOT used STREQUAL top
+             AND NOT DEFINED sideways_${top}_${used})
+        locate(${path} "${content}" "${directive}" sideways_${top}_${used})
+        list(APPEND sideways_${top} ${used})
+        if(NOT top IN_LIST sideways)
+          list(APPEND sideways ${top})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# An include from a to b on one level is a breach when b leads back to a; the breach names
+# b's first include on the way back.
+foreach(from IN LISTS sideways)
+  foreach(to IN LISTS sideways_${from})
+    foreach(back IN LISTS sideways_${to})
+      if(back STREQUAL from)
+        set(closes TRUE)
+      else()
+        reaches(${back} ${from} closes)
+      endif()
+      if(closes)
+        string(REGEX MATCH "^[^ ]+:[0-9]+" by "${sideways_${to}_${back}}")
+        list(APPEND breaches "${sideways_${from}_${to}}: ${to}/ leads back to ${from}/ on their shared level, by ${by}")
+        break()
       endif()
     endforeach()
   endforeach()

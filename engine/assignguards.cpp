@@ -31,8 +31,8 @@ bool isNextOrBreak(const GraphNode* n) {
 
 // Raised on the blob's object, when it has one.
 [[noreturn]] void internalError(const Blob* b, const char* text) {
-    if (b->deviceStruct && b->deviceStruct->device) b->deviceStruct->device->errorNumberWithStr(999, text);
-    errNumberWithStr(999, text);
+    if (b->deviceStruct && b->deviceStruct->device) b->deviceStruct->device->raiseInternal(text);
+    errInternal(text);
 }
 
 const char* blobName(const Blob* b) {

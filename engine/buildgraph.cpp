@@ -190,7 +190,7 @@ void BuildGraph::joinOutput(GraphNode* node, int j) {
         const std::int32_t at = device->deviceNo();
         if (at < 0 || static_cast<std::size_t>(at) >= nodes_.size() || nodes_[at]->device != device ||
             pin->destPinAt(k) >= nodes_[at]->inputCnt)
-            node->device->errorNumberWithStr(999, "a line leads out of the objects compiled");
+            node->device->raiseInternal("a line leads out of the objects compiled");
         return nodes_[at].get();
     };
     const auto demand = [&](int k) { return requirementOf(pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))); };

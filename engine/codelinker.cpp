@@ -96,7 +96,7 @@ std::int32_t LinkedCode::indexAt(std::int32_t pc) const {
 
 void LinkedCode::raiseTrap(const LinkedInstr& instr) const {
     const Trap& t = trap(instr);
-    errNumberWithStrStr(999, t.text, std::to_string(t.value).c_str());
+    errInternal(t.text, std::to_string(t.value).c_str());
 }
 
 void LinkedCode::addTrap(LinkedInstr& instr, const char* text, std::int32_t value) {

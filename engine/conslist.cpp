@@ -202,7 +202,7 @@ ConsCell* consSplice(ConsCell* list, const ConsSplicer& splicer) {
         }
         ConsCell* replacement = splicer.replace(element);
         // A dropped element would leave its code out of a compile that reports success.
-        if (!replacement) errNumberWithStr(999, "Empty replacement list returned???");
+        if (!replacement) errInternal("a code rewrite dropped an element");
         ConsCell* last = consLastCell(replacement);
         last->cdr = cell->cdr;
         if (before)

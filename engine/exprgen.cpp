@@ -49,7 +49,7 @@ bool ExprGen::isAnyAny(const ExprNode* node) { return !node->inferredType() || n
 
 void ExprGen::raiseWithKind(const char* text, ExprOp kind) {
     const std::string number = std::to_string(static_cast<int>(kind));
-    errNumberWithStrStr(999, text, number.c_str());
+    errInternal(text, number.c_str());
 }
 
 bool ExprGen::isGenericNode(const ExprNode* node) const {

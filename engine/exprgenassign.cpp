@@ -17,7 +17,7 @@ namespace qel {
 void ExprGen::genGenericAssign(ExprNode* node) {
     using enum PCodeOp;
     const bool set = node->op() == ExprOp::SET_ASSIGN;
-    if (set && !is50CompatMode()) errNumberWithStr(999, "should not have parsed SET");
+    if (set && !is50CompatMode()) errInternal("should not have parsed SET");
     ExprNode* target = node->childNode();
     ExprNode* value = target->sibling();
     if (set) genPCodeGutsInto(value);

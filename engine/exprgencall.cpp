@@ -78,6 +78,7 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
     if (names.size() != registers.size()) {
         const std::string counts =
             "expected " + std::to_string(registers.size()) + " nonLocalParms, found " + std::to_string(names.size()) + " ";
+        errAddInfo("A ByRef argument names an output of the formula before the formula sets it.");
         errNumberWithStr(999, counts.c_str());
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -99,9 +100,12 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
         if (scope && kind == NS_GLOBAL_DECLARED) owner = scope->globalDeclarations();
         else if (scope && kind == NS_CONTEXT_DECLARED) owner = scope->findClosestContextWithLocConVar(name);
         else if (scope && kind == NS_LIBRARY_DECLARED) owner = scope->findClosestLibraryWithLocLibVar(name);
-        else errNumberWithStrStrStr(999, "in = lhs nameConst, bad NS type", std::to_string(kind).c_str(), name);
+        else {
+            errAddInfo("A ByRef argument names a constant or a pin, which cannot take the result.");
+            errNumberWithStrStrStr(999, "in = lhs nameConst, bad NS type", std::to_string(kind).c_str(), name);
+        }
         auto* device = dynamic_cast<NPortDevice*>(owner);
-        if (!device) errNumberWithStrStr(999, "no owner found for variable ", name);
+        if (!device) errInternal("no owner found for variable ", name);
         emit({w(xfer_qdc_to_declVar_NO_SET_DEFPROP), registers[i], code_.refer(device)});
         emitText(name);
     }

@@ -108,7 +108,7 @@ void ExprGen::genEvaluatorCall(ExprNode* node, ExprNode* firstOperand, int count
     std::vector<PCodeWord> words{w(PCodeOp::eval_expr_node), static_cast<PCodeWord>(node->op())};
     if (node->op() == ExprOp::FUNCTION) {
         const FuncTableRow* row = funcRowNamed(node->funcRow()->name);
-        if (!row) errNumberWithStr(999, node->funcRow()->name);
+        if (!row) errInternal("no built-in function named ", node->funcRow()->name);
         words.push_back(code_.refer(row));
     }
     words.push_back(r);

@@ -225,7 +225,7 @@ void ExprGen::genTypedName(ExprNode* node) {
         return;
     }
     const PCodeWord context = declaringContextRef(node, name);
-    if (context < 0) errNumberWithStr(999, "infer found declVar but genPcode didnt");
+    if (context < 0) errInternal("infer found declVar but genPcode didnt");
     const PCodeWord n = newReg();
     emit({w(xfer_declVar), n, context});
     emitText(name);
@@ -276,7 +276,7 @@ void ExprGen::genTypedAssign(ExprNode* node) {
         regs_.atNamePutValue(name, r);
     } else {
         const PCodeWord context = declaringContextRef(target, name);
-        if (context < 0) errNumberWithStr(999, "infer found declVar but genPcode didnt");
+        if (context < 0) errInternal("infer found declVar but genPcode didnt");
         emit({w(xfer_qdc_to_declVar), r, context});
         emitText(name);
     }
@@ -303,7 +303,7 @@ void ExprGen::genTypedAssignElement(ExprNode* node, ExprNode* target, ExprNode* 
         regs_.atNamePutValue(name, h);
     } else {
         const PCodeWord context = declaringContextRef(target, name);
-        if (context < 0) errNumberWithStr(999, "infer found declVar but genPcode didnt");
+        if (context < 0) errInternal("infer found declVar but genPcode didnt");
         emit({w(xfer_declVar), h, context});
         emitText(name);
     }
@@ -325,7 +325,7 @@ void ExprGen::genTypedArraySlice(ExprNode* node) {
     PCodeWord array = regs_.atName(name);
     if (regs_.offsetOfName(name) < 0) {
         const PCodeWord context = declaringContextRef(node, name);
-        if (context < 0) errNumberWithStr(999, "infer found declVar but genPcode didnt");
+        if (context < 0) errInternal("infer found declVar but genPcode didnt");
         array = newReg();
         emit({w(xfer_declVar), array, context});
         emitText(name);

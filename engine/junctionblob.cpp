@@ -62,8 +62,8 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
     const std::int32_t k = j.inputPinPinged;
     GraphNode* pusher = k >= 1 && k < n->inputCnt ? n->inputSlot(k).peer : nullptr;
     if (!pusher || pusher->devType != NodeKind::jctPusherDevice) {
-        if (n->device) n->device->errorNumberWithStr(999, "expected jctPusher");
-        errNumberWithStr(999, "expected jctPusher");
+        if (n->device) n->device->raiseInternal("expected jctPusher");
+        errInternal("expected jctPusher");
     }
     NodeSlot& in = n->inputSlot(k);
     in.qdcRegister = pusher->inputSlot(1).qdcRegister;

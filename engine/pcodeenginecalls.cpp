@@ -19,7 +19,7 @@ namespace qel {
 StackFrame* PCodeEngine::pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos,
                                        const RunInstr*& start) {
     PCode* code = host_->pCodeOf(callee);
-    if (!code) errNumberWithStr(999, "the called context has no compiled code");
+    if (!code) errInternal("the called context has no compiled code");
     const RunCode* run = runCodeFor(code);
     StackFrame* f = getStackFrameFromPool();
     f->owner = callee;

@@ -33,7 +33,7 @@ void put(QDC*& reg, QDC* value) {
 template <class Pin, PCodeOp op>
 Pin* pinOperand(const RunInstr* in) {
     auto* pin = dynamic_cast<Pin*>(in->code->refs().object(operand<op, 0>(in->ip)));
-    if (!pin) errNumberWithStr(999, "the instruction names no pin of that side");
+    if (!pin) errInternal("the instruction names no pin of that side");
     return pin;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 Context* owningContext(NPortDevice* pin, const char* refusal) {
     auto* owner = dynamic_cast<Context*>(pin->context());
-    if (!owner) pin->errorNumberWithStr(999, refusal);
+    if (!owner) pin->raiseInternal(refusal);
     return owner;
 }
 

@@ -175,7 +175,7 @@ const RunInstr* RunCode::at(std::int32_t pc) const {
 
 void RunCode::raiseTrap(const RunInstr* instr) const {
     if (instr->handler == notBuiltHandler)
-        errNumberWithStrStr(999, "unknown p-code opcode: ", std::to_string(instr->ip[0]).c_str());
+        errInternal("unknown p-code opcode: ", std::to_string(instr->ip[0]).c_str());
     linked_.raiseTrap(linked_.instrs()[static_cast<std::size_t>(instr - instrs_.data())]);
 }
 

@@ -144,7 +144,7 @@ void evalExprNode(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs
     if (call) {
         const FuncTableRow* row = refs.row(ip[2]);
         function = row ? funcTableLookup(row->lookupName) : nullptr;
-        if (!function) source()->errorNumberWithStr(999, "no built-in function for a p-code call");
+        if (!function) source()->raiseInternal("no built-in function for a p-code call");
     }
     MovedParms parms(regs, list, n);
     QDC* answer = call ? ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(function, n, parms.data(),
@@ -225,7 +225,7 @@ void evalError(const PCodeWord* ip) {
     case 6:
         s->errorNumberWithStrWithStrWithStr(313, "'obj.prop1()=b' syntax", "except in Standard Compatibility Mode",
                                             " (or obj()=b syntax) ");
-    default: s->errorNumberWithStrWithInt(999, "Unknown error code ", code);
+    default: s->raiseInternal("Unknown error code ", std::to_string(code).c_str());
     }
 }
 

@@ -41,7 +41,7 @@ void raiseWrongKind(const QDC* qdc, const char* wanted) {
     const char* held = qdc ? qdcTypeName(qdc->vs) : "an empty register";
     std::string text = "p-code register holds ";
     text += held ? held : "an unknown kind";
-    source()->errorNumberWithStrWithStr(999, text.c_str(), (std::string(" where ") + wanted + " belongs").c_str());
+    source()->raiseInternal(text.c_str(), (std::string(" where ") + wanted + " belongs").c_str());
 }
 
 Elements elementsOf(QDC* qdc, std::int32_t elementKind, const char* wanted) {
@@ -55,7 +55,7 @@ Owned<Container> borrow(QDC* qdc) {
     Owned<Container> value(Container::makeContainerWrapperFor(qdcRetain(qdc)));
     if (!value) {
         qdcFree(qdc);
-        source()->errorNumberWithStr(999, "no value class for a p-code register");
+        source()->raiseInternal("no value class for a p-code register");
     }
     return value;
 }

@@ -175,7 +175,7 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
     const char* name = text.c_str();
     const bool standard = is50CompatMode();
     if (form == AssignForm::Set) {
-        if (!standard) source()->errorNumberWithStr(999, "should not have parsed SET");
+        if (!standard) source()->raiseInternal("should not have parsed SET");
         if (!rhs || qdcDescKind(rhs->vs) != QEL_OBJECT)
             source()->errorNumberWithStrWithStr(313, "'SET x=a'", "for 'a' not an Object, don't use SET");
     }
@@ -276,7 +276,7 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
 }
 
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
-    if (is50CompatMode()) source()->errorNumberWithStr(999, "in XFER_QDC_TO_DECLVAR in 50");
+    if (is50CompatMode()) source()->raiseInternal("in XFER_QDC_TO_DECLVAR in 50");
     storeDeclVar(ip, regs, refs);
 }
 

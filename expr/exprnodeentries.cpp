@@ -46,7 +46,7 @@ public:
             if (!values_[i]) {
                 qdcFree(handle);
                 for (int k = i + 1; k < n; ++k) qdcFree(handles[k]);
-                nodeClass()->errorNumberWithStr(999, "no value class for a formula register");
+                nodeClass()->raiseInternal("no value class for a formula register");
             }
         }
     }
@@ -97,7 +97,7 @@ void freeHandles(int n, QDC** handles) {
 void requireCount(int n, int wanted, const char* text, int given, QDC** handles) {
     if (n == wanted) return;
     freeHandles(given, handles);
-    nodeClass()->errorNumberWithStr(999, text);
+    nodeClass()->raiseInternal(text);
 }
 
 // The preparation a function's arguments need before the call.
@@ -217,7 +217,7 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     }
     default:
         freeHandles(n, handles);
-        nodeClass()->errorNumberWithStrWithInt(999, "Unknown generic PCode ", static_cast<long>(kind));
+        nodeClass()->raiseInternal("Unknown generic PCode ", std::to_string(static_cast<long>(kind)).c_str());
     }
 }
 
@@ -244,7 +244,7 @@ QDC* ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(const FuncNameEntry* f
         if (handle && !value) {
             qdcFree(handle);
             freeHandles(n, handles);
-            nodeClass()->errorNumberWithStr(999, "no value class for a formula register");
+            nodeClass()->raiseInternal("no value class for a formula register");
         }
         list.get()->add(value);
         args[i] = value;
@@ -317,7 +317,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
     switch (type) {
     case EVAL_TEXT: case EVAL_INT16: case EVAL_INT32: case EVAL_REAL: case EVAL_COMPLEX: case EVAL_PCOMPLEX:
     case EVAL_COORD: case EVAL_WAVEFORM: case EVAL_SPECTRUM: break;
-    default: nodeClass()->errorNumberWithStrWithInt(999, "unknown coercion type ", type);
+    default: nodeClass()->raiseInternal("unknown coercion type ", std::to_string(type).c_str());
     }
     ClassRecord* cls = Container::classForType(type);
     Container* converted = cls ? value->as(cls) : nullptr;
@@ -328,7 +328,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
 QDC* ExprNode::evalPCodeCastParm(std::int16_t type, QDC* handle) {
     // The wrapper only borrows the register's handle: it is detached before it goes.
     Container* operand = makeContainerWrapperFor(handle);
-    if (!operand) nodeClass()->errorNumberWithStr(999, "no value class for a formula register");
+    if (!operand) nodeClass()->raiseInternal("no value class for a formula register");
     struct Borrowed {
         Container* value;
         ~Borrowed() {

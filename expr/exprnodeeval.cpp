@@ -223,7 +223,7 @@ Container* ExprNode::evalSingleExprWith(Object* symTab) {
 Collection* ExprNode::evalListExprWith(Object* symTab) { return evalItemsWith(symTab); }
 
 Collection* ExprNode::evalOpSeqGutsWith(Object* symTab) {
-    if (op_ != ExprOp::OP_SEQUENCE) errorNumberWithStr(999, "evalOpSeqGutsWith with non-OP_SEQ");
+    if (op_ != ExprOp::OP_SEQUENCE) raiseInternal("evalOpSeqGutsWith with non-OP_SEQ");
     Values items;
     for (ExprNode* n = childNode(); n; n = n->sibling_) items.add(n->evalWithGuts(symTab));
     return items.release();
@@ -286,7 +286,7 @@ Container* ExprNode::evalFunction(Object* symTab) {
 }
 
 Container* ExprNode::evalAssign(Object* symTab) {
-    if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) errorNumberWithStr(999, "should not have parsed SET");
+    if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) raiseInternal("should not have parsed SET");
     ExprNode* target = childNode();
     ExprNode* right = target->sibling_;
     Owned<Container> value(op_ == ExprOp::ASSIGN ? right->evalWith(symTab) : right->evalWithGuts(symTab));
@@ -302,7 +302,7 @@ Container* ExprNode::evalAssign(Object* symTab) {
     case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");
-    default: classRecord()->errorNumberWithStr(999, "unknown assign op");
+    default: classRecord()->raiseInternal("unknown assign op");
     }
 }
 

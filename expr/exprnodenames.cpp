@@ -68,7 +68,7 @@ Container* copyOf(const Container* value) { return value ? static_cast<Container
 }  // namespace
 
 bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* symTab, NsItem* item) const {
-    if (!is50CompatMode()) errorNumberWithStr(999, "shouldnt be calling findItemInNSWN: in non-50");
+    if (!is50CompatMode()) raiseInternal("shouldnt be calling findItemInNSWN: in non-50");
     *item = NsItem{};
     bool known = false;
     Container* value = tableValue(symTab, name, &known);

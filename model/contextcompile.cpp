@@ -151,7 +151,7 @@ void Context::compile() {
                 }
                 checkForUninitializedFeedback(list.get());
                 auto compiler = modelHooks().contextCompiler.compile;
-                if (!compiler) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+                if (!compiler) raiseInternal("no compiler for contexts");
                 pCode_ = compiler(this, list.get(), false);
             },
             [&](int code) {
@@ -172,7 +172,7 @@ void Context::compile(Collection* devices) {
     checkForUninitializedFeedback(devices);
     freePCode();
     zeroTerminalsNotIn(devices);
-    if (!hooks.compile) errorNumberWithStrWithStr(999, "no compiler for contexts", "");
+    if (!hooks.compile) raiseInternal("no compiler for contexts");
     pCode_ = hooks.compile(this, devices, true);
     if (hooks.printRunStats) hooks.printRunStats();
     for (int i = 0; i < devices->size(); ++i) deviceIn(devices, i)->compile();

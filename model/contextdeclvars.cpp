@@ -23,8 +23,8 @@ void Context::declareVariableScope(Container* variable, std::int16_t scope) {
 void Context::declareVariableByRefScope(Container* variable, bool byRef, std::int16_t scope) {
     // A variable given by value is ours from here on, whatever is raised below.
     Owned<Container> taken(byRef ? nullptr : variable);
-    if (scope != contextScope) errorNumberWithStr(999, "bad scope on declared variable");
-    if (!variable) errorNumberWithStr(999, "no variable to declare");
+    if (scope != contextScope) raiseInternal("bad scope on declared variable");
+    if (!variable) raiseInternal("no variable to declare");
     const char* name = variable->name();
     if (declaredVarEvenNotSet(name)) {
         addErrorInfo("Multiple DeclareVariable objects have the same global name");
@@ -40,7 +40,7 @@ void Context::declareVariableByRefScope(Container* variable, bool byRef, std::in
 }
 
 void Context::removeDeclaredVariableScope(const char* name, std::int16_t scope) {
-    if (scope != contextScope) errorNumberWithStr(999, "bad scope on declVar");
+    if (scope != contextScope) raiseInternal("bad scope on declVar");
     if (declaredVars_) declaredVars_->removeSymbol(name);
 }
 

@@ -59,7 +59,7 @@ bool Context::findClosestItemNamedInto(const char* name, NsItem* item) {
 }
 
 Container* Context::findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) {
-    if (is50CompatMode()) errorNumberWithStr(999, "shouldnt be in findClosestVar in 50");
+    if (is50CompatMode()) raiseInternal("shouldnt be in findClosestVar in 50");
     *notSetYet = false;
     *found = false;
     for (const Context* c = this; c; c = enclosing(c)) {
@@ -79,7 +79,7 @@ Object* Context::findClosestContextDeclaringVariable(const char* name) {
 }
 
 Object* Context::findClosestContextWithLocConVar(const char* name) {
-    if (!is50CompatMode()) errorNumberWithStr(999, "shouldnt be in findClosestContWV in non-50");
+    if (!is50CompatMode()) raiseInternal("shouldnt be in findClosestContWV in non-50");
     if (Object* declaring = findClosestContextDeclaringVariable(name)) return declaring;
     errorNumberWithStr(603, name);
 }

@@ -36,7 +36,7 @@ ClassRecord* resolve(const char* name) { return name && resolver ? resolver(name
 void IPFiler::internalError(const char* text) { NPortDevice::classRecord()->errorNumberWithStr(999, text); }
 
 void IPFiler::checkBound() {
-    if (!bound) internalError("object-kind table used before start-up filled its classes");
+    if (!bound) NPortDevice::classRecord()->raiseInternal("object-kind table used before start-up filled its classes");
 }
 
 void IPFiler::bindClasses(ClassRecord* (*classNamed)(const char* name)) {
@@ -151,7 +151,7 @@ NPortDevice* IPFiler::newDeviceOfKind(int index) {
     const DeviceTypeEntry& row = entryAt(index);
     if (!row.modelClass || !row.modelClass->inheritsFrom(NPortDevice::classRecord())) {
         const std::string text = std::string("no object class for the kind ") + row.keyword;
-        internalError(text.c_str());
+        NPortDevice::classRecord()->raiseInternal(text.c_str());
     }
     auto* device = static_cast<NPortDevice*>(row.modelClass->new_());
     device->devTypeIndex(index);

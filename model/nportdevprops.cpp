@@ -34,7 +34,7 @@ public:
 
 private:
     Word call(Imp imp, const char* selector, Word a1, Word a2) const {
-        if (!imp) object_->errorNumberWithStrWithStr(999, "property handler missing: ", selector ? selector : "(nil)");
+        if (!imp) object_->raiseInternal("property handler missing: ", selector ? selector : "(nil)");
         return imp(object_, msgInternSelector(selector)->id, a1, a2, 0);
     }
     NPortDevice* object_;

@@ -130,7 +130,7 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                         break;
                     }
                     if (!root->isKindOf(RootContext::classRecord()))
-                        errNumberWithStr(999, "the main program's kind is not a main program");
+                        errInternal("the main program's kind is not a main program");
                     // A second program block replaces the first.
                     program.reset(static_cast<RootContext*>(root.release()));
                 } else {

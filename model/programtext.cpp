@@ -16,8 +16,11 @@ ProgramText* ProgramText::readFile(const char* path) {
     for (;;) {
         const int n = file->getBytesIntoCount(chunk, static_cast<int>(sizeof chunk));
         if (n <= 0) break;
-        if (text.size() + static_cast<std::size_t>(n) > maxSize)
-            classRecord()->errorNumberWithStr(999, "program file too large to read");
+        if (text.size() + static_cast<std::size_t>(n) > maxSize) {
+            const std::string most = std::to_string(maxSize >> 20);
+            classRecord()->addErrorInfo(("The file is larger than the " + most + " MB a program may have.").c_str());
+            classRecord()->errorNumberWithStr(731, path);
+        }
         text.append(chunk, static_cast<std::size_t>(n));
     }
     auto* copy = static_cast<char*>(sc_malloc(text.size() + 1));

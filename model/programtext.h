@@ -14,7 +14,7 @@ namespace qel {
 class ProgramText : public MemStream {
     QEL_CLASS(ProgramText, MemStream)
 public:
-    // Larger files are refused (999) rather than read into memory without limit.
+    // Larger files are refused (731) rather than read into memory without limit.
     static constexpr std::size_t maxSize = std::size_t{256} << 20;
 
     // A new stream holding the file's text; a file that cannot be read raises.

@@ -113,6 +113,9 @@ void errNumberWithStrStrStr(int n, const char* s1, const char* s2, const char* s
 void errNumberWithIntIntInt(int n, long i1, long i2, long i3) {
     Object::classRecord()->errorNumberWithIntWithIntWithInt(n, i1, i2, i3);
 }
+void errInternal(const char* s1, const char* s2, const char* s3) {
+    Object::classRecord()->raiseInternal(s1, s2, s3);
+}
 void errFromSignal(int signal) { Object::classRecord()->errorNumberWithInt(errSignalToNumber(signal), signal); }
 
 void errAddInfo(const char* text) { Object::classRecord()->addErrorInfo(text); }

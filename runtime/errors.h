@@ -93,6 +93,12 @@ void* errBreakHook();
 [[noreturn]] void errNumberWithIntIntInt(int n, long i1, long i2, long i3);
 [[noreturn]] void errFromSignal(int signal);
 
+// A fault that only a mistake in Qel can cause, never a program, a file or a device: error
+// 999 with up to three texts (50 characters each), after the information line
+// internalFaultInfo, by which a report of it is told from a report of a user's error.
+inline constexpr const char* internalFaultInfo = "This is a fault in Qel itself, not in the program or its files.";
+[[noreturn]] void errInternal(const char* s1, const char* s2 = nullptr, const char* s3 = nullptr);
+
 void errAddInfo(const char* text);
 void errAddSystemInfo(long code);
 void errClear();

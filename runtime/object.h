@@ -82,6 +82,8 @@ public:
     [[noreturn]] void errorNumberWithHexWithStr(int n, long h, const char* s) const;
     void buildMessageNumberWithStrs(int n, char* t1, char* t2, char* t3) const;
     [[noreturn]] void errorNumberIn(int n, const Object* source) const;
+    // A fault that only a mistake in Qel can cause (errors.h, errInternal).
+    [[noreturn]] void raiseInternal(const char* s1, const char* s2 = nullptr, const char* s3 = nullptr) const;
     [[noreturn]] void propagateError() const;
     bool seriousError(int n) const;
     bool isFatalError(int n) const;

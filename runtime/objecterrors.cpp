@@ -51,6 +51,11 @@ void Object::errorNumberIn(int n, const Object* source) const {
     escRaise(n);
 }
 
+void Object::raiseInternal(const char* s1, const char* s2, const char* s3) const {
+    addErrorInfo(internalFaultInfo);
+    raiseWithTexts(999, argText(s1), s2 ? argText(s2) : nullptr, s3 ? argText(s3) : nullptr);
+}
+
 void Object::propagateError() const { escRaise(escGetCode()); }
 
 bool Object::seriousError(int n) const { return errSeriousError(n); }

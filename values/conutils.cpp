@@ -303,7 +303,7 @@ int32_t conDeleteFirstValues(QDC* qdc, int32_t n) {
     return qdcStatus([&] {
         VS* vs = oneDimensional(qdc);
         const std::int32_t count = vs->curNumElements;
-        if (n > count) errNumber(999);
+        if (n > count) errNumberWithStr(999, "more values to delete than the array holds");
         if (n < 0) errNumber(404);
         if (n == 0) return 0;
         const std::int32_t size = sizeOf(vs->element);

@@ -159,7 +159,8 @@ TEST_F(ConsListTest, AnElementWithAnEmptyReplacementFailsTheSpliceInsteadOfVanis
     ConsCell* blobs = cons(&n[0], cons(&n[1], nullptr));
     const Raised r = raised([&] { consSplice(blobs, nodeSplicer()); });
     EXPECT_EQ(r.code, 999);
-    EXPECT_NE(r.message.find("Empty replacement list returned???"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("a code rewrite dropped an element"), std::string::npos) << r.message;
+    EXPECT_EQ(errorInfoLines(), std::vector<std::string>{internalFaultInfo});
 }
 
 }  // namespace

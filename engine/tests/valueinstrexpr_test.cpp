@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/tests/valuemachine.h"
+#include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "values/functable.h"
 
@@ -157,7 +158,7 @@ TEST(ValueInstrExpr, FormulaErrorsByTheCodesTheGeneratorsWrite) {
         {"eval_error 4", 313, "Using SET", {}},
         {"eval_error 5", 313, "'obj.prop1().prop2' syntax", {}},
         {"eval_error 6", 313, "'obj.prop1()=b' syntax", {}},
-        {"eval_error 9", 999, "Unknown error code 9", {}},
+        {"eval_error 9", 999, "Unknown error code 9", {internalFaultInfo}},
     };
     for (const Case& c : cases) {
         ValueMachine m;

@@ -99,6 +99,7 @@ TEST_F(ContextVariables, RefusedDeclarationsLeaveTheTableAlone) {
     Container* byRef = value(named(realScalar(0), "X"));
     const std::vector<std::string> duplicate = {"Multiple DeclareVariable objects have the same global name", "X",
                                                 "and the same Context scope"};
+    const std::vector<std::string> internal = {internalFaultInfo};  // only a caller in Qel passes these
     struct Case {
         const char* what;
         std::function<void()> body;
@@ -108,16 +109,16 @@ TEST_F(ContextVariables, RefusedDeclarationsLeaveTheTableAlone) {
     };
     const Case cases[] = {
         {"library scope", [&] { c->declareVariableScope(named(realScalar(0), "y"), NPortDevice::libraryScope); }, 999,
-         "bad scope on declared variable", {}},
+         "bad scope on declared variable", internal},
         {"global scope by reference", [&] { c->declareVariableByRefScope(byRef, true, NPortDevice::globalScope); },
-         999, "bad scope on declared variable", {}},
+         999, "bad scope on declared variable", internal},
         {"same name by value", [&] { c->declareVariableScope(named(realScalar(0), "X"), NPortDevice::contextScope); },
          621, "Duplicate symbol name X", duplicate},
         {"same name by reference", [&] { c->declareVariableByRefScope(byRef, true, NPortDevice::contextScope); }, 621,
          "Duplicate symbol name X", duplicate},
-        {"no variable", [&] { c->declareVariableScope(nullptr, NPortDevice::contextScope); }, 999, "", {}},
+        {"no variable", [&] { c->declareVariableScope(nullptr, NPortDevice::contextScope); }, 999, "", internal},
         {"removing in the global scope", [&] { c->removeDeclaredVariableScope("x", NPortDevice::globalScope); }, 999,
-         "bad scope on declVar", {}},
+         "bad scope on declVar", internal},
     };
     for (const Case& k : cases) {
         const Raised r = raised(k.body);

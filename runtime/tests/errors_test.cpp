@@ -123,6 +123,22 @@ TEST_F(Errors, RaiseRecordsTheSource) {
     EXPECT_STREQ(errorState.errorSourceClassName, "_Object");  // a class raises in its own name
 }
 
+TEST_F(Errors, AnInternalFaultIsToldFromAUsersError) {
+    StrArray* source = StrArray::new_();
+    EXPECT_EQ(raisedCode([&] { source->raiseInternal("lost ", "pin ", "3"); }), 999);
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error:  lost pin 3");
+    EXPECT_EQ(errorState.errorSource, source);
+    EXPECT_EQ(errorInfoLines(), std::vector<std::string>{internalFaultInfo});
+    source->free();
+    errClear();
+    EXPECT_EQ(raisedCode([] { errInternal("no code"); }), 999);
+    EXPECT_STREQ(errorState.errorMessageBuffer, "Internal Error:  no code");
+    EXPECT_EQ(errorInfoLines(), std::vector<std::string>{internalFaultInfo});
+    errClear();
+    raisedCode([] { errNumberWithStr(999, "File not open"); });  // a user's error: no such line
+    EXPECT_TRUE(errorInfoLines().empty());
+}
+
 TEST_F(Errors, UserErrorUsesTheTextAsItIs) {
     EXPECT_EQ(raisedCode([] { escRaiseUserError(1234, "custom %s text"); }), 1234);
     EXPECT_STREQ(errorState.errorMessageBuffer, "custom %s text");

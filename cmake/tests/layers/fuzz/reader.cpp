@@ -1,0 +1,2 @@
+// One way into a folder of its own level: allowed, even into a ring.
+#include "probe/probe.h"

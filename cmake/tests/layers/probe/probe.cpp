@@ -1,0 +1,2 @@
+// Three folders of one level in a ring.
+#include "launch/launcher.h"
