@@ -19,6 +19,7 @@
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 
@@ -159,7 +160,7 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         SortGraph::expandJunctions(root);
         SortGraph::finalTreeModifications(root);
         trace += "expanded:\n" + text(root);
-        expectGolden(std::string(QEL_TEST_DATA) + "/blobs_" + name + ".txt", trace);
+        expectGolden(std::string(testDataDir()) + "/blobs_" + name + ".txt", trace);
         for (auto& n : graph->deviceList())
             EXPECT_EQ(n->sweepState, static_cast<std::uint8_t>(SweepState::Done)) << name << " node " << n->number;
     }

@@ -18,6 +18,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 
@@ -44,7 +45,7 @@ TEST_F(ContextCompileTest, ListingsOfSmallContextsMatchTheirGoldenText) {
             engineSession().reset();
             engineSession().debuggingEnabledForCompiler = debug;
             const std::string text = listing(fixture.build(maker));
-            expectGolden(std::string(QEL_TEST_DATA) + "/" + fixture.name + (debug ? "_debug" : "") + ".txt", text);
+            expectGolden(std::string(testDataDir()) + "/" + fixture.name + (debug ? "_debug" : "") + ".txt", text);
             EXPECT_EQ(Blob::numLiveBlobs(), 0u) << "blobs live as long as their compile";
         }
     }

@@ -15,6 +15,7 @@
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdccreate.h"
+#include "runtime/testsupport/testpaths.h"
 #include "values/real.h"
 
 namespace qel {
@@ -92,7 +93,7 @@ TEST_P(PCodeEngineTest, TheCompiledFormulaLoopKeepsItsDeclaredVariable) {
     ScriptedDevice* loop = device("For Count");
     loop->start = 0;
     loop->thru = 9;
-    std::ifstream in(std::string(QEL_TEST_DATA) + "/code_forcountformula.txt");
+    std::ifstream in(std::string(testDataDir()) + "/code_forcountformula.txt");
     std::stringstream listing;
     listing << in.rdbuf();
     ScriptedDevice* main = context("Main", listing.str(), {3, 1, 7});

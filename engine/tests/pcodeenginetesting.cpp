@@ -16,6 +16,7 @@
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/testsupport/golden.h"
+#include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 
@@ -205,7 +206,7 @@ void PCodeEngineTest::dumpState() {
 }
 
 void PCodeEngineTest::loadGolden(const std::string& file) {
-    goldenPath_ = std::string(QEL_TEST_DATA) + "/" + file;
+    goldenPath_ = std::string(testDataDir()) + "/" + file;
     std::ifstream in(goldenPath_);
     if (!in) throw std::runtime_error("no golden file " + file);
     std::string line, name, listing;

@@ -15,6 +15,7 @@
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 
@@ -120,7 +121,7 @@ TEST_F(SplitTest, TraceDumpsOfSmallContextsMatchTheirGoldenText) {
         engineSession().reset();
         graph = Owned<BuildGraph>(BuildGraph::new_());
         split(build(make));
-        expectGolden(std::string(QEL_TEST_DATA) + "/split_" + name + ".txt", trace());
+        expectGolden(std::string(testDataDir()) + "/split_" + name + ".txt", trace());
     }
 }
 

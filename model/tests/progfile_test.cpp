@@ -27,6 +27,7 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/testpaths.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
 #include "values/notemodel.h"
@@ -42,7 +43,7 @@ ClassRecord* programKindClassNamed(const char* name) {
 }
 
 std::string fixture(const char* name) {
-    std::ifstream in(std::string(QEL_TEST_DATA) + "/" + name);
+    std::ifstream in(std::string(testDataDir()) + "/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -17,6 +17,7 @@
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/keptobjects.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string helpData = std::string(QEL_TEST_DATA) + "/help/";
+const std::string helpData = std::string(testDataDir()) + "/help/";
 
 Lines lines(const HelpNode* node) {
     Lines v;

@@ -16,6 +16,11 @@
 
 extern char** environ;
 
+namespace qel {
+// The built qelpp, written into this test program by the build.
+const char* qelppPath();
+}  // namespace qel
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,14 +67,14 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(QELPP_PATH)};
+        std::vector<char*> argv{const_cast<char*>(qel::qelppPath())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
 
         Outcome result;
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, QELPP_PATH, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, qel::qelppPath(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
         int status = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/errors.h"
+#include "runtime/testsupport/testpaths.h"
 #include "toolkit/msbitmap.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/tests/qt/testviews.h"
@@ -46,7 +47,7 @@ TEST_F(Bitmap, SmallViewTreeMatchesItsGoldenPicture) {
     EXPECT_EQ(panel->outsideOrigin(), PackedPoint());
     const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
     driver->freeInternalImage(picture);
-    const QImage golden = QImage(QString::fromStdString(std::string(QEL_TEST_DATA) + "/chromepanel.png"))
+    const QImage golden = QImage(QString::fromStdString(std::string(testDataDir()) + "/chromepanel.png"))
                               .convertToFormat(QImage::Format_RGB32);
     const std::string saved = ::testing::TempDir() + "chromepanel.png";
     const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "runtime/collection.h"
+#include "runtime/testsupport/testpaths.h"
 
 #include <cstdlib>
 #include <string>
@@ -176,7 +177,7 @@ TEST_F(WidgetPanel, MatchesItsGoldenPicture) {
     driver->freeInternalImage(picture);
     const std::string saved = ::testing::TempDir() + "widgetpanel.png";
     const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };
-    const QImage golden = QImage(QString::fromStdString(std::string(QEL_TEST_DATA) + "/widgetpanel.png"))
+    const QImage golden = QImage(QString::fromStdString(std::string(testDataDir()) + "/widgetpanel.png"))
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(golden.size(), actual.size()) << "picture saved as " << keep();
     int differing = 0, inkActual = 0, inkGolden = 0;
