@@ -52,7 +52,6 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.literal = 0;
         r.plan = nullptr;
         r.names = nullptr;
-        r.cost = 1;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -60,7 +59,6 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         const auto op = static_cast<PCodeOp>(l.op);
         const OpInfo* info = opInfo(l.op);
         r.handler = info->executable ? handlerFor(op) : notBuiltHandler;
-        r.cost = info->counted ? 1 : 0;
         if (info->numOperands > 0 && info->operands[0].layout == Layout::One &&
             info->operands[0].kind == FieldKind::Object)
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));

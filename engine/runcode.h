@@ -25,7 +25,6 @@ struct RunInstr {
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
     RealStep step;                // within a chain
-    std::uint8_t cost;            // slice steps its dispatch takes: the opcode's counted flag
     // The register operands the fast paths read, decoded from the words: the loop's
     // index, bound, step and value for for_test and for_range_step; destination and
     // sources for a chain step.
