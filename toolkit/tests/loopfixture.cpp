@@ -6,6 +6,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/tooltip.h"
 
 namespace qel {
 
@@ -138,6 +139,8 @@ void LoopTest::TearDown() {
     DispDriver::eventPump(nullptr);
     toolkitHost(nullptr);
     clearPendingEvents();
+    // The grace time between tips is a timer of this driver: it dies with it.
+    ToolTip::killBetweenTipTimer();
     if (driver->subViews())
         while (driver->subViews()->size() > 0) freeTree(static_cast<View*>(driver->subViews()->lastElement()));
     driver->free();
