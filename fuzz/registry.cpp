@@ -22,20 +22,24 @@
 namespace qel {
 namespace {
 
-char configFolder[] = "/tmp/qelfuzz-registry-XXXXXX";
+// Under $TMPDIR, as every temporary file of the system.
+std::string configFolder;
 
 void removeConfigFolder() {
     std::remove(registryFilePath().c_str());
-    std::remove((std::string(configFolder) + "/qel").c_str());
-    std::remove(configFolder);
+    std::remove((configFolder + "/qel").c_str());
+    std::remove(configFolder.c_str());
 }
 
 // A private configuration folder for the whole run.
 const std::string& registryFile() {
     static const std::string file = [] {
-        if (!::mkdtemp(configFolder)) std::abort();
-        ::setenv("XDG_CONFIG_HOME", configFolder, 1);
-        ::mkdir((std::string(configFolder) + "/qel").c_str(), 0700);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qelfuzz-registry-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        configFolder = pattern;
+        ::setenv("XDG_CONFIG_HOME", configFolder.c_str(), 1);
+        ::mkdir((configFolder + "/qel").c_str(), 0700);
         std::atexit(removeConfigFolder);
         return registryFilePath();
     }();
