@@ -11,10 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/pythonfigure.h"
 #include "bench/samples.h"
 #include "runtime/asciistream.h"
 #include "runtime/list.h"
@@ -207,16 +204,10 @@ struct Tree {
         TreeWriter w;
         writeTree(w);
         block = std::move(w.block);
-        jsonPath = sc_tempfilename();
-        std::ofstream(jsonPath, std::ios::binary) << w.json;
-        pythonMBs = timeJsonLoads();
-    }
-    ~Tree() {
-        std::remove(jsonPath);
-        sc_free(jsonPath);
+        pythonMBs = timeJsonLoads(w.json);
     }
     // json.loads of the file, best of five, in MB/s; 0 when Python cannot be run.
-    double timeJsonLoads() const {
+    static double timeJsonLoads(const std::string& json) {
         static const char script[] =
             "import json, sys, time\n"
             "text = open(sys.argv[1], encoding='utf-8').read()\n"
@@ -226,21 +217,9 @@ struct Tree {
             "    json.loads(text)\n"
             "    best = min(best, time.perf_counter() - start)\n"
             "open(sys.argv[2], 'w').write(repr(len(text.encode()) / best / 1e6))\n";
-        char* out = sc_tempfilename();
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), jsonPath, out,
-                        nullptr};
-        pid_t pid = 0;
-        double mbs = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
-            WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            std::ifstream(out) >> mbs;
-        std::remove(out);
-        sc_free(out);
-        return mbs;
+        return pythonFigure(script, json);
     }
     std::string block;
-    char* jsonPath;
     double pythonMBs;
 };
 

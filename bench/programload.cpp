@@ -7,14 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/pythonfigure.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
@@ -23,8 +19,6 @@
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
-#include "runtime/scfile.h"
-#include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -73,10 +67,8 @@ struct Program {
         json += "]}";
         pythonPerSecond = timeJsonLoad();
     }
-    double timeJsonLoad() {
-        char* path = sc_tempfilename();
-        std::ofstream(path, std::ios::binary) << json;
-        const char* script =
+    double timeJsonLoad() const {
+        static const char script[] =
             "import json, sys, time\n"
             "best = 1e9\n"
             "for _ in range(5):\n"
@@ -84,20 +76,7 @@ struct Program {
             "    with open(sys.argv[1]) as f: json.load(f)\n"
             "    best = min(best, time.perf_counter() - start)\n"
             "open(sys.argv[2], 'w').write(repr(1 / best))\n";
-        char* out = sc_tempfilename();
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), path, out,
-                        nullptr};
-        pid_t pid = 0;
-        double perSecond = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
-            WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            std::ifstream(out) >> perSecond;
-        std::remove(out);
-        std::remove(path);
-        sc_free(out);
-        sc_free(path);
-        return perSecond;
+        return pythonFigure(script, json);
     }
     std::string text;
     std::string json;

@@ -46,6 +46,10 @@ public:
     const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
+    // The object an identifier path names: "M" the program, "M.3.1" object 1 inside
+    // object 3, "F2.4" object 4 of local function 2. Texts from files: a path that is
+    // malformed or names nothing gives a caution and answers nil.
+    NPortDevice* deviceForIDNumberStr(const char* text);
     std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
     // Raised above the numbers of the functions there.
     RootContext* nextFuncIDNumber(std::int32_t id);

@@ -1,6 +1,8 @@
-// The main program's own parts of its block in a program file: the ActiveX references
-// and the local user functions.
+// The main program's own parts of its block in a program file (the ActiveX references
+// and the local user functions), and the identifier paths that files name objects by.
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,44 @@ void saveRefsToLevel(const std::vector<ActiveXRef>& refs, Stream* writer, int le
     writer->closeBlockAt(at);
 }
 
+// A decimal identifier at p, moving p past it; false for none or one too large.
+bool readID(const char*& p, std::int32_t& id) {
+    if (*p < '0' || *p > '9') return false;
+    std::int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) return false;
+    }
+    id = static_cast<std::int32_t>(value);
+    return true;
+}
+
 }  // namespace
+
+NPortDevice* RootContext::deviceForIDNumberStr(const char* text) {
+    if (!text) return nullptr;
+    if (std::strcmp(text, "M") == 0) return this;
+    const char* p = text;
+    std::int32_t id = 0;
+    NPortDevice* reached = nullptr;
+    if (*p == 'F') {
+        ++p;
+        if (readID(p, id))
+            for (NPortDevice* function : localFunctions_)
+                if (function->IDNumber() == id) reached = function;
+    } else if (p[0] && p[1]) {
+        p += 2;
+        if (readID(p, id)) reached = deviceWithIDNumber(id);
+    }
+    // Each separator and number steps one context deeper.
+    while (reached && *p) {
+        ++p;
+        auto* inner = dynamic_cast<Context*>(reached);
+        reached = inner && readID(p, id) ? inner->deviceWithIDNumber(id) : nullptr;
+    }
+    if (!reached) cautionWithStr("ignoring the object reference '%s': no object has it", text);
+    return reached;
+}
 
 void RootContext::saveToLevel(Stream* writer, int level) {
     saveRefsToLevel(automationRefs_, writer, level, "automationRefs", "automationRef");

@@ -291,3 +291,41 @@ TEST_F(ProgramWriter, AFailedSaveLeavesTheFileAsItWasAndSaysWhy) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST_F(ProgramWriter, IdentifierPathsFromFilesAreCheckedAgainstTheProgram) {
+    RootContext* program = sample();
+    auto* inner = dynamic_cast<Context*>(program->deviceAt(1));
+    ASSERT_NE(inner, nullptr);
+    NPortDevice* function = program->localFunctions().front();
+    struct Case {
+        const char* text;
+        NPortDevice* expected;
+    };
+    const Case cases[] = {
+        {"M", program},
+        {"M.9", inner},
+        {"M.9.0", inner->deviceAt(0)},
+        {"F1", function},
+        {"M.5.0", nullptr},          // object 5 holds no objects
+        {"M.77", nullptr},           // no such object
+        {"F", nullptr},              // no number
+        {"M.", nullptr},
+        {"M.9.", nullptr},
+        {"M.99999999999999", nullptr},  // past any identifier
+        {"X", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        recorder.cautions.clear();
+        EXPECT_EQ(program->deviceForIDNumberStr(c.text), c.expected);
+        EXPECT_EQ(recorder.cautions.size(), c.expected ? 0U : 1U);
+    }
+    EXPECT_EQ(program->deviceForIDNumberStr(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace qel
