@@ -1,11 +1,12 @@
 // Writing a program of 20,000 objects and 20,000 lines with the program-file writer, in
 // bytes per second of text, against Python's json.dumps of the same structure timed
 // inside Python in the same run. The counter ratio is bytes per second here over bytes
-// per second there.
+// per second there. Both sides count the thread's processor time: on a shared machine
+// the time waiting for a processor says nothing about either.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -71,15 +72,21 @@ struct Program {
             "tree = json.load(open(sys.argv[1]))\n"
             "best = float('inf')\n"
             "for _ in range(5):\n"
-            "    start = time.perf_counter()\n"
+            "    start = time.thread_time()\n"
             "    size = len(json.dumps(tree))\n"
-            "    best = min(best, time.perf_counter() - start)\n"
+            "    best = min(best, time.thread_time() - start)\n"
             "open(sys.argv[2], 'w').write(repr(size / best))\n";
         pythonBytesPerSecond = pythonFigure(script, json);
     }
     RootContext* root = nullptr;
     double pythonBytesPerSecond = 0;
 };
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 Program& program() {
     static Program p;
@@ -97,9 +104,9 @@ void BM_ProgramWrite(benchmark::State& state) {
     for (auto _ : state) {
         Owned<MemStream> out(MemStream::new_());
         out->compactFormat(state.range(0) != 0);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         ProgramFile::saveContext(root, out.get(), "Mon 14/Dec/2026 04:00:00");
-        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.add(threadSeconds() - start);
         bytes = sc_strlen(out->readBuffer());
     }
     const double perSecond = static_cast<double>(bytes) / seconds.median();
