@@ -8,42 +8,24 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "bench/benchkinds.h"
 #include "bench/pythonfigure.h"
 #include "model/context.h"
-#include "model/ipfiler.h"
-#include "model/nportdev.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
-#include "runtime/classrecord.h"
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/sctext.h"
 
 namespace qel {
-
-// A plain object kind standing for every kind of the generated program.
-class BenchKind : public NPortDevice {
-    QEL_CLASS(BenchKind, NPortDevice)
-};
-QEL_DEFINE_CLASS(BenchKind, nullptr);
 
 namespace {
 
 constexpr int objects = 10000;
 
-ClassRecord* benchClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "Formula") return BenchKind::classRecord();
-    return nullptr;
-}
-
 struct Program {
     Program() {
-        msgStartRuntime(0, 0);
-        IPFiler::bindClasses(benchClassNamed);
+        startBenchKinds();
         text = "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n";
         json = "{\"saveFormat\":\"2.3\",\"execMode\":\"fast\",\"objects\":[";
         for (int i = 0; i < objects; ++i) {

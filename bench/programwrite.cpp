@@ -8,43 +8,25 @@
 
 #include <ctime>
 #include <string>
-#include <string_view>
 
+#include "bench/benchkinds.h"
 #include "bench/pythonfigure.h"
 #include "bench/samples.h"
-#include "model/ipfiler.h"
-#include "model/nportdev.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
-#include "runtime/classrecord.h"
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 
 namespace qel {
 
-// A plain object kind standing for every kind of the generated program.
-class WrittenKind : public NPortDevice {
-    QEL_CLASS(WrittenKind, NPortDevice)
-};
-QEL_DEFINE_CLASS(WrittenKind, nullptr);
-
 namespace {
 
 constexpr int objects = 20000;
 
-ClassRecord* benchClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "Formula") return WrittenKind::classRecord();
-    return nullptr;
-}
-
 struct Program {
     Program() {
-        msgStartRuntime(0, 0);
-        IPFiler::bindClasses(benchClassNamed);
+        startBenchKinds();
         std::string text = "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n";
         std::string json = "{\"saveFormat\":\"2.3\",\"execMode\":\"fast\",\"objects\":[";
         for (int i = 0; i < objects; ++i) {
