@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -19,7 +21,10 @@ constexpr std::int32_t flushInput = 1;
 constexpr std::int32_t flushOutput = 2;
 }  // namespace
 
-StreamLink::StreamLink(int fd) : fd_(fd), input_(inputSize) {}
+StreamLink::StreamLink(int fd) : fd_(fd), input_(inputSize) {
+    struct stat about {};
+    socket_ = ::fstat(fd, &about) == 0 && S_ISSOCK(about.st_mode);
+}
 
 StreamLink::~StreamLink() { ::close(fd_); }
 
@@ -76,7 +81,11 @@ int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t
     const Deadline deadline = Deadline::after(timeout());
     iovec piece{const_cast<char*>(buffer), static_cast<std::size_t>(count)};
     while (piece.iov_len > 0) {
-        const ssize_t n = ::writev(fd_, &piece, 1);
+        // A socket whose peer is gone must answer EPIPE, not raise SIGPIPE.
+        msghdr message{};
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        const ssize_t n = socket_ ? ::sendmsg(fd_, &message, MSG_NOSIGNAL) : ::writev(fd_, &piece, 1);
         if (n > 0) {
             actual += static_cast<std::int32_t>(n);
             piece.iov_base = static_cast<char*>(piece.iov_base) + n;

@@ -35,6 +35,7 @@ private:
     int fill();
 
     int fd_;
+    bool socket_ = false;
     std::vector<char> input_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
