@@ -175,6 +175,10 @@ int MapLink::clear() {
     return 0;
 }
 
+// A device session locks its device; the map unit itself has nothing to lock.
+int MapLink::lock() { return device_ >= 0 ? onListeners([](Link& l) { return l.lock(); }) : TQ_ENOTSUPPORTED; }
+int MapLink::unlock() { return device_ >= 0 ? onListeners([](Link& l) { return l.unlock(); }) : TQ_ENOTSUPPORTED; }
+
 int MapLink::trigger() { return device_ >= 0 ? onListeners([](Link& l) { return l.trigger(); }) : TQ_ENOTSUPPORTED; }
 int MapLink::remote() { return device_ >= 0 ? onListeners([](Link& l) { return l.remote(); }) : 0; }
 int MapLink::local() { return device_ >= 0 ? onListeners([](Link& l) { return l.local(); }) : 0; }

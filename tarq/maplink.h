@@ -26,6 +26,8 @@ public:
     int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
+    int lock() override;
+    int unlock() override;
     int trigger() override;
     int remote() override;
     int local() override;

@@ -67,7 +67,7 @@ Vxi11Link::~Vxi11Link() {
     if (!core_.connected()) return;
     long lid = lid_;
     core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, destroy_link, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid, nullptr, 0,
-               Deadline::after(closeTimeout));
+               Deadline::afterIgnoringWake(closeTimeout));
 }
 
 int Vxi11Link::deviceError(long error) const {
@@ -102,7 +102,7 @@ int Vxi11Link::call(std::uint32_t procedure, xdrproc_t encode, const void* argum
 void Vxi11Link::abortCall() {
     if (!abortPort_) return;
     RpcChannel abort(4096);
-    const Deadline deadline = Deadline::after(closeTimeout);
+    const Deadline deadline = Deadline::afterIgnoringWake(closeTimeout);
     long lid = lid_;
     if (abort.connect(host_, abortPort_, deadline) == 0)
         abort.call(DEVICE_ASYNC, DEVICE_ASYNC_VERSION, device_abort, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid,

@@ -22,6 +22,12 @@ Deadline Deadline::after(std::int32_t milliseconds) {
     return d;
 }
 
+Deadline Deadline::afterIgnoringWake(std::int32_t milliseconds) {
+    Deadline d = after(milliseconds);
+    d.wakeable_ = false;
+    return d;
+}
+
 int Deadline::pollMilliseconds() const {
     if (forever_) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - std::chrono::steady_clock::now()).count();
@@ -40,7 +46,7 @@ bool wakeFired() {
 
 int waitReady(int fd, short events, const Deadline& deadline) {
     for (;;) {
-        pollfd p[2] = {{fd, events, 0}, {wakeFd(), POLLIN, 0}};
+        pollfd p[2] = {{fd, events, 0}, {deadline.wakeable() ? wakeFd() : -1, POLLIN, 0}};
         const int n = ::poll(p, p[1].fd >= 0 ? 2 : 1, deadline.pollMilliseconds());
         if (n < 0) {
             if (errno == EINTR) continue;

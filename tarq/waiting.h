@@ -12,6 +12,9 @@ class Deadline {
 public:
     // Milliseconds from now; 0 or less never passes.
     static Deadline after(std::int32_t milliseconds);
+    // The same, for waits the wake-up descriptor must not end: the clean-up after it fired.
+    static Deadline afterIgnoringWake(std::int32_t milliseconds);
+    bool wakeable() const { return wakeable_; }
     // Milliseconds left for poll(): -1 for ever, 0 when passed.
     int pollMilliseconds() const;
     bool passed() const;
@@ -19,6 +22,7 @@ public:
 private:
     std::chrono::steady_clock::time_point at_{};
     bool forever_ = true;
+    bool wakeable_ = true;
 };
 
 void setWakeFd(int fd);
