@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "runtime/testsupport/tempfolder.h"
 #include "tarq/tarq.h"
-#include "tarq/tests/simulator.h"
+#include "tarq/simulatorprocess.h"
 
 namespace qel {
 const char* testDataDir();
@@ -251,6 +252,25 @@ TEST_F(GpibAddressing, MapUnitRoutesToTheAddressedInstruments) {
     EXPECT_EQ(status(id, 3), 0);
     EXPECT_EQ(send(id, "*RST\n"), TQ_ENOLISTENER);
     EXPECT_EQ(units_.sim().control("transcript").find("*RST"), std::string::npos);
+    tq_close(id);
+}
+
+std::atomic<int> serviceRequests{0};
+void countServiceRequest(std::int32_t) { ++serviceRequests; }
+
+TEST_F(GpibAddressing, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) {
+    const std::int32_t id = open("gpib1");
+    serviceRequests = 0;
+    ASSERT_EQ(tq_introff(), 0);
+    ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
+    units_.sim().control("srq dvm");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(serviceRequests, 0);
+    ASSERT_EQ(tq_intron(), 0);
+    for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(serviceRequests, 1);
+    EXPECT_EQ(status(id, 2), 1);
+    EXPECT_EQ(tq_onsrq(id, nullptr), 0);
     tq_close(id);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The instrument simulator as a test fixture's peer: started on a script, it answers
-// over a pseudo-terminal, TCP and VXI-11 (with its GPIB gateway); its control socket
-// gives the transcript and sets faults. It ends when the object goes, or at kill().
+// The instrument simulator as the peer of the library's tests and benchmarks (not part
+// of the library): started on a script, it answers over a pseudo-terminal, TCP and
+// VXI-11 (with its GPIB gateway); its control socket gives the transcript and sets
+// faults. It ends when the object goes, or at kill(). The program provides qelsimPath().
 
 #include <arpa/inet.h>
 #include <fcntl.h>
