@@ -56,6 +56,7 @@ int Vxi11Link::open(const std::string& host, std::uint16_t port, const std::stri
     if (!xdr_Create_LinkResp(v->core_.reply(), &answer)) return TQ_EIO;
     if (answer.error) return v->deviceError(answer.error);
     v->lid_ = answer.lid;
+    v->linked_ = true;
     v->abortPort_ = answer.abortPort;
     v->interface_ = device.rfind("gpib", 0) == 0 && device.find(',') == std::string::npos;
     v->maxWrite_ = static_cast<std::uint32_t>(std::clamp<u_long>(answer.maxRecvSize, 1, readChunk));
@@ -64,7 +65,7 @@ int Vxi11Link::open(const std::string& host, std::uint16_t port, const std::stri
 }
 
 Vxi11Link::~Vxi11Link() {
-    if (!core_.connected()) return;
+    if (!linked_) return;
     long lid = lid_;
     core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, destroy_link, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid, nullptr, 0,
                Deadline::afterIgnoringWake(closeTimeout));

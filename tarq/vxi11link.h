@@ -50,6 +50,7 @@ private:
     std::string host_;
     RpcChannel core_;
     long lid_ = 0;
+    bool linked_ = false;
     std::uint16_t abortPort_ = 0;
     std::uint32_t maxWrite_ = 0;
     bool interface_ = false;  // a gateway's bus interface
