@@ -27,7 +27,8 @@ std::string unitTable(const Simulator& sim) {
            "22 scope vxi11 " + vxi11 + " inst1\n"
            "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
            "15 gpib2 map 5=dvm 7=scope\n"
-           "14 gpib0 gpib 0\n";
+           "14 gpib0 gpib 0\n"
+           "30 lan lan\n";
 }
 
 // A simulator with the unit table of all its ways in, and the GPIB stand-in bound to it.
@@ -140,6 +141,7 @@ TEST_P(EveryBackend, AnotherLinksLockRefuses) {
     case Locking::none: EXPECT_EQ(tq_lock(id), TQ_ENOTSUPPORTED); break;
     case Locking::otherSession: {
         const std::int32_t other = open(200);
+        EXPECT_EQ(tq_unlock(other), TQ_ENOTLOCKED);
         ASSERT_EQ(tq_lock(other), 0);
         EXPECT_EQ(tq_lock(id), TQ_ELOCKED);
         tq_close(other);
@@ -247,6 +249,13 @@ TEST_F(GpibAddressing, MapUnitRoutesToTheAddressedInstruments) {
     const std::string transcript = units_.sim().control("transcript");
     EXPECT_NE(transcript.find("vxi11 dvm in END \"*IDN?\\n\""), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("vxi11 scope in END \"*IDN?\\n\""), std::string::npos) << transcript;
+    // A serial poll answers the talker's status byte with END.
+    EXPECT_EQ(command(id, std::string("? E\x18", 4)), 0);
+    const Result poll = readFrom(id, 1);
+    EXPECT_EQ(poll.status, 0);
+    EXPECT_EQ(poll.reason, TQ_REASON_END | TQ_REASON_COUNT);
+    EXPECT_EQ(command(id, "\x19_"), 0);
+    EXPECT_NE(units_.sim().control("transcript").find("vxi11 dvm cmd readstb"), std::string::npos);
     // Nobody is mapped at 9: no listener, nothing sent.
     EXPECT_EQ(command(id, listenCommands(9)), 0);
     EXPECT_EQ(status(id, 3), 0);
@@ -272,6 +281,20 @@ TEST_F(GpibAddressing, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) 
     EXPECT_EQ(status(id, 2), 1);
     EXPECT_EQ(tq_onsrq(id, nullptr), 0);
     tq_close(id);
+}
+
+TEST(LanUnit, OpensAVxi11DeviceOnTheHostInBrackets) {
+    SimulatedUnits units;
+    const std::string address = "lan[127.0.0.1:" + units.sim()["vxi11"] + "]:inst1";
+    const std::int32_t id = tq_open(address.c_str());
+    ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
+    ASSERT_EQ(send(id, "*IDN?\n"), 0);
+    EXPECT_EQ(readFrom(id).bytes, "Sim,SCOPE,2,2.0\n");
+    tq_close(id);
+    for (const char* bad : {"lan[127.0.0.1]", "lan[127.0.0.1:inst1", "lan[127.0.0.1:0]:inst1", "lan[]:inst1"}) {
+        EXPECT_EQ(tq_open(bad), 0) << bad;
+        EXPECT_EQ(tq_geterrno(), TQ_EADDRESS) << bad;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The serial back end against a pseudo-terminal whose other side the test plays.
+// The serial back end against a pseudo-terminal whose other side the test plays: what
+// the simulator cannot send (several answers at once, a partial answer) and the line
+// settings. The checks every back end shares are in backends_test.cpp.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -72,53 +73,12 @@ TEST_F(SerialUnit, QueryRoundTripGivesTheReasonBits) {
 }
 
 TEST_F(SerialUnit, TimeOutKeepsThePartialAnswer) {
-    const std::int32_t id = open(200);
+    const std::int32_t id = open(100);
     peer_.send("1.25");
-    const auto start = std::chrono::steady_clock::now();
     const Read got = read(id, 100);
-    const auto waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(got.status, TQ_ETIMEOUT);
     EXPECT_EQ(tq_geterrno(), TQ_ETIMEOUT);
     EXPECT_EQ(got.bytes, "1.25");
-    EXPECT_GE(waited, 160);
-    EXPECT_LE(waited, 240);
-    tq_close(id);
-}
-
-TEST_F(SerialUnit, ALostPortGivesConnectionLost) {
-    const std::int32_t id = open();
-    peer_.hangUp();
-    EXPECT_EQ(read(id, 10).status, TQ_ECONNLOST);
-    tq_close(id);
-}
-
-TEST_F(SerialUnit, AnotherSessionsLockRefusesUntilReleased) {
-    const std::int32_t first = open(), second = open(100);
-    EXPECT_EQ(tq_unlock(first), TQ_ENOTLOCKED);
-    ASSERT_EQ(tq_lock(first), 0);
-    EXPECT_EQ(tq_lock(second), TQ_ELOCKED);
-    EXPECT_EQ(tq_unlock(first), 0);
-    EXPECT_EQ(tq_lock(second), 0);
-    tq_close(first);
-    tq_close(second);
-}
-
-TEST_F(SerialUnit, WakeUpDescriptorEndsABlockedRead) {
-    const std::int32_t id = open(30000);
-    int wake[2];
-    ASSERT_EQ(::pipe(wake), 0);
-    ASSERT_EQ(tq_wakefd(wake[0]), 0);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(::write(wake[1], "x", 1), 1);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(read(id, 10).status, TQ_EABORTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    stopper.join();
-    tq_wakefd(-1);
-    ::close(wake[0]);
-    ::close(wake[1]);
     tq_close(id);
 }
 
