@@ -121,7 +121,9 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     case device_remote:
     case device_local: {
         static constexpr const char* names[] = {"trigger", "clear", "remote", "local"};
-        const char* name = names[c.procedure - device_trigger];
+        const auto order = c.procedure == device_clear     ? GpibBus::Order::Clear
+                           : c.procedure == device_trigger ? GpibBus::Order::Trigger
+                                                           : GpibBus::Order::Local;
         if (c.procedure == device_clear) link->message.clear();
         if (address == -1) {
             if (c.procedure == device_clear) instrument->clear();
@@ -129,12 +131,11 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
             bus_.setRemoteEnable(true);
             if (address >= 0) bus_.addressListener(address);
         } else if (address >= 0) {
-            c.procedure == device_clear ? bus_.clearDevice(address)
-            : c.procedure == device_trigger ? bus_.triggerDevice(address) : bus_.localDevice(address);
+            bus_.order(address, order);
         } else {
-            bus_.command(c.procedure == device_clear ? "\x14" : c.procedure == device_trigger ? "\x08" : "\x01");
+            bus_.orderAll(order);
         }
-        record(*link, "cmd", name, "");
+        record(*link, "cmd", names[c.procedure - device_trigger], "");
         return replyError(c, VXI11_ERR_NONE), true;
     }
     case device_lock:

@@ -230,6 +230,11 @@ TEST_F(QelsimVxi11, GatewayAddressesBusInstruments) {
     EXPECT_NE(text.find(" gpib - cmd ATN,UNL,TAD0,LAD5 "), std::string::npos) << text;
     EXPECT_NE(text.find(" gpib dvm in END \"*IDN?\\n\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" gpib - cmd ATN,UNL,LAD0,TAD5 "), std::string::npos) << text;
+    Device_GenericParms clear{dvm, 0, 0, 1000};
+    Device_Error cleared{};
+    ASSERT_EQ(device_clear_1(&clear, &cleared, core_->client()), RPC_SUCCESS);
+    EXPECT_EQ(cleared.error, 0);
+    EXPECT_NE(transcript().find(" gpib - cmd ATN,SDC "), std::string::npos);
 
     // The interface link carries the bus calls one for one.
     const long bus = core_->link("gpib0");
