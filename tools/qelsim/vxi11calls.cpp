@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -185,9 +186,9 @@ bool Vxi11Server::attemptRead(Call& c, Link& link, Clock::time_point now) {
         if (now >= ready && answer->disconnect) {
             record(link, "out", "DISCONNECT", "");
             instrument->clear();
-            const int fd = c.fd;
-            svc_destroy(c.xprt);
-            connectionGone(fd);
+            // Not destroyed here: this may run inside the library's dispatch, which reads the
+            // connection's state afterwards. It sees the end when next polled.
+            ::shutdown(c.fd, SHUT_RDWR);
             return true;
         }
         if (now >= ready) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -124,10 +125,16 @@ TEST_F(QelsimStreams, EndsWhenItsInputClosesAndRemovesItsFolder) {
 
 class QelsimProgram : public ScratchDirTest {};
 
-TEST_F(QelsimProgram, EndsAtItsTimeLimit) {
-    SimProcess sim(qelsimPath(), {"--time-limit", "0.2", qelsimSampleScript()});
-    ASSERT_TRUE(sim.ready());
-    EXPECT_EQ(sim.wait(), 0);
+TEST_F(QelsimProgram, EndsAtItsTimeLimitOrOnTermination) {
+    SimProcess limited(qelsimPath(), {"--time-limit", "0.2", qelsimSampleScript()});
+    ASSERT_TRUE(limited.ready());
+    EXPECT_EQ(limited.wait(), 0);
+
+    SimProcess terminated(qelsimPath(), {qelsimSampleScript()});
+    ASSERT_TRUE(terminated.ready());
+    ::kill(terminated.pid(), SIGTERM);
+    EXPECT_EQ(terminated.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(terminated.value("dir")));
 }
 
 TEST_F(QelsimProgram, RefusesABadScriptOrCommandLine) {
