@@ -17,6 +17,8 @@ StreamLink::~StreamLink() { close(); }
 void StreamLink::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    // An answer to this stream has no one else to go to.
+    if (const Answer* answer = instrument_.answer(); answer && answer->origin == this) instrument_.take(answer->left());
 }
 
 void StreamLink::watch(std::vector<pollfd>& fds) const {

@@ -71,7 +71,12 @@ TEST(QelsimInstrument, StatusByteSumsUpAndRequestsServiceOnce) {
     ask(dvm, "*CLS");
     EXPECT_EQ(dvm.status().byte(), 0);
     dvm.status().requestService();
+    EXPECT_EQ(requests, 3);
     EXPECT_EQ(dvm.status().poll(), Status::userBit | Status::serviceBit);
+    // Enabled or not, the instrument's own request is announced once.
+    ask(dvm, "*CLS;*SRE 1");
+    dvm.status().requestService();
+    EXPECT_EQ(requests, 4);
 }
 
 TEST(QelsimInstrument, ErrorQueueOverflowsIntoItsLastEntry) {
