@@ -123,15 +123,15 @@ bool Vxi11Server::lockedOut(const Link& link) const {
 
 void Vxi11Server::lockByOther(Instrument& instrument, bool on) {
     if (on)
-        locks_[&instrument] = -1;
-    else if (locks_.count(&instrument) && locks_[&instrument] == -1)
+        locks_[&instrument] = otherLink;
+    else if (locks_.count(&instrument) && locks_[&instrument] == otherLink)
         locks_.erase(&instrument);
     transcript_.add("vxi11", instrument.name(), "cmd", on ? "lock,other" : "unlock,other", "");
 }
 
 void Vxi11Server::record(const Link& link, const char* direction, const std::string& flags, const std::string& bytes) {
     const Instrument* instrument = link.instrument ? link.instrument : bus_.talker();
-    transcript_.add(link.address == -1 ? "vxi11" : "gpib", instrument ? instrument->name() : "-", direction, flags, bytes);
+    transcript_.add(link.address == directAddress ? "vxi11" : "gpib", instrument ? instrument->name() : "-", direction, flags, bytes);
 }
 
 void Vxi11Server::destroyLink(long id) {
@@ -247,15 +247,14 @@ void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
             timed(p);
             c->command = p.cmd;
             c->networkOrder = p.network_order;
-            c->dataSize = p.datasize;
             c->data.assign(p.data_in.data_in_val, p.data_in.data_in_len);
         });
         break;
     case create_intr_chan:
         ok = decoded(xprt, xdr_Device_RemoteFunc, [&](Device_RemoteFunc& p) {
-            c->command = static_cast<long>(p.progNum);
-            c->dataSize = static_cast<long>(p.progVers);
-            c->requestSize = p.hostPort;
+            c->program = p.progNum;
+            c->version = p.progVers;
+            c->port = p.hostPort;
         });
         break;
     case destroy_intr_chan: break;
@@ -268,7 +267,7 @@ void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
 void Vxi11Server::createLink(Call& c) {
     std::string device = c.data;
     Instrument* instrument = nullptr;
-    int address = -1;
+    int address = directAddress;
     if (strcasecmp(device.c_str(), interfaceName) == 0) {
         address = interfaceAddress;
     } else if (strncasecmp(device.c_str(), "gpib0,", 6) == 0) {
@@ -293,7 +292,7 @@ void Vxi11Server::createLink(Call& c) {
     c.flags = c.enable ? VXI11_FLAG_WAITLOCK : 0;
 }
 
-void Vxi11Server::replyError(Call& c, long error) {
+bool Vxi11Server::replyError(Call& c, long error) {
     const auto send = [&](auto result, auto xdr) { reply(c.xprt, asXdr(xdr), result); };
     switch (c.procedure) {
     case create_link: send(Create_LinkResp{error, 0, 0, 0}, xdr_Create_LinkResp); break;
@@ -307,6 +306,7 @@ void Vxi11Server::replyError(Call& c, long error) {
     case device_docmd: send(Device_DocmdResp{error, {0, nullptr}}, xdr_Device_DocmdResp); break;
     default: send(Device_Error{error}, xdr_Device_Error); break;
     }
+    return true;
 }
 
 }  // namespace qel::qelsim
