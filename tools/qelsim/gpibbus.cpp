@@ -94,20 +94,12 @@ void GpibBus::addressTalker(int address) {
     commands({UNL, LAD + address_, TAD + address});
 }
 
-void GpibBus::clearDevice(int address) {
+void GpibBus::order(int address, Order what) {
     addressListener(address);
-    commands({SDC});
+    commands({what == Order::Clear ? SDC : what == Order::Trigger ? GET : GTL});
 }
 
-void GpibBus::triggerDevice(int address) {
-    addressListener(address);
-    commands({GET});
-}
-
-void GpibBus::localDevice(int address) {
-    addressListener(address);
-    commands({GTL});
-}
+void GpibBus::orderAll(Order what) { commands({what == Order::Clear ? DCL : what == Order::Trigger ? GET : GTL}); }
 
 int GpibBus::serialPoll(int address) {
     addressTalker(address);

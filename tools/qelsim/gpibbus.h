@@ -30,11 +30,12 @@ public:
     // itself listening, as it does before a device link's write or read.
     void addressListener(int address);
     void addressTalker(int address);
-    // What a device link does to its bus instrument: addressed, it is cleared, triggered,
-    // sent to local, or serially polled (the status byte answered).
-    void clearDevice(int address);
-    void triggerDevice(int address);
-    void localDevice(int address);
+    enum class Order { Clear, Trigger, Local };
+    // A device link's order to its bus instrument, addressed as the only listener (SDC, GET,
+    // GTL); the bus interface link's to every instrument (DCL) or the listeners (GET, GTL).
+    void order(int address, Order what);
+    void orderAll(Order what);
+    // Addresses the instrument as talker and serially polls it: its status byte.
     int serialPoll(int address);
     // Data bytes to the listeners; a message ends with END or a line feed.
     void write(std::string_view data, bool end);

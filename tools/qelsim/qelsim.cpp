@@ -1,6 +1,6 @@
 // qelsim: the instrument simulator. Reads a script of instruments, serves them over a
 // pseudo-terminal, loopback TCP and VXI-11, prints its READY line, and runs until its
-// standard input closes, SIGTERM or the time limit.
+// standard input closes, a signal to end or the time limit.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -31,7 +31,7 @@
 namespace qel::qelsim {
 namespace {
 
-// Ends the loop when standard input closes or SIGTERM arrives.
+// Ends the loop when standard input closes or SIGTERM, SIGINT or SIGHUP arrives.
 class Ending : public Source {
 public:
     Ending(EventLoop& loop, int signals) : loop_(loop), signals_(signals) {}
@@ -75,6 +75,8 @@ int run(const SimOptions& options) {
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGHUP);
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     const int signals = ::signalfd(-1, &mask, SFD_CLOEXEC);

@@ -71,9 +71,8 @@ void Status::setServiceEnable(std::uint8_t mask) {
 
 void Status::requestService() {
     user_ = true;
-    requested_ = true;
-    update();
-    if (onServiceRequest) onServiceRequest();
+    // Unless the enable mask made the summary rise just now, the request is the user's own.
+    if (!update()) raise();
 }
 
 void Status::clear() {
@@ -104,14 +103,17 @@ std::uint8_t Status::poll() {
     return bits;
 }
 
-void Status::update() {
+bool Status::update() {
     const bool summary = (this->summary() & serviceEnable_) != 0;
     const bool rising = summary && !summaryWas_;
     summaryWas_ = summary;
-    if (rising) {
-        requested_ = true;
-        if (onServiceRequest) onServiceRequest();
-    }
+    if (rising) raise();
+    return rising;
+}
+
+void Status::raise() {
+    requested_ = true;
+    if (onServiceRequest) onServiceRequest();
 }
 
 }  // namespace qel::qelsim

@@ -52,7 +52,9 @@ public:
 
 private:
     std::uint8_t summary() const;
-    void update();
+    // Answers whether the summary rose, which requests service.
+    bool update();
+    void raise();
 
     std::deque<InstrumentError> errors_;
     bool overflowed_ = false;

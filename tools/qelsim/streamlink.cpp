@@ -17,6 +17,8 @@ StreamLink::~StreamLink() { close(); }
 void StreamLink::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    // An answer to this stream has no one else to go to.
+    if (const Answer* answer = instrument_.answer(); answer && answer->origin == this) instrument_.take(answer->left());
 }
 
 void StreamLink::watch(std::vector<pollfd>& fds) const {
@@ -36,7 +38,14 @@ void StreamLink::ready(const pollfd& fd) {
         return;
     }
     in_.append(bytes, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = in_.find('\n')) != std::string::npos;) {
+    takeMessages();
+}
+
+void StreamLink::takeMessages() {
+    // One message at a time: the next waits until the answer to this one has gone out.
+    for (std::size_t end; fd_ >= 0 && (end = in_.find('\n')) != std::string::npos;) {
+        const Answer* answer = instrument_.answer();
+        if (answer && answer->origin == this) return;
         const std::string message = in_.substr(0, end + 1);
         in_.erase(0, end + 1);
         transcript_.add(transport_, instrument_.name(), "in", "", message);
@@ -74,6 +83,7 @@ void StreamLink::tick(Clock::time_point now) {
         sent_.clear();
     }
     flush();
+    takeMessages();
 }
 
 void StreamLink::flush() {

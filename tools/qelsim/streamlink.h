@@ -33,6 +33,7 @@ public:
 
 private:
     void close();
+    void takeMessages();
     void flush();
 
     int fd_;

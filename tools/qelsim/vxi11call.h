@@ -24,7 +24,9 @@ struct Vxi11Server::Call {
     char termChar = 0;
     long command = 0;
     bool networkOrder = true;
-    long dataSize = 0;
+    // The client's interrupt channel.
+    unsigned port = 0;
+    u_long program = 0, version = 0;
     bool enable = false;  // lockDevice of a new link
     std::string collected;  // read before the time-out
     bool addressed = false;
@@ -33,9 +35,13 @@ struct Vxi11Server::Call {
     Clock::time_point wake = Clock::time_point::max();
 };
 
-// The link name of the gateway's bus interface, and its address in a Link.
+// The link name of the gateway's bus interface, and its address in a Link; the address
+// of a link to an instrument of its own.
 inline constexpr const char* interfaceName = "gpib0";
 inline constexpr int interfaceAddress = -2;
+inline constexpr int directAddress = -1;
+// The holder of a lock taken through the control socket: a link of no client.
+inline constexpr long otherLink = -1;
 inline constexpr unsigned long maxReceiveSize = 1 << 20;
 
 // rpcgen's routines and xdr_void have their own signatures; the server API takes them all

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -15,7 +16,11 @@
 namespace qel::qelsim {
 namespace {
 
-void replyStatus(SVCXPRT* xprt, long error) { reply(xprt, asXdr(xdr_Device_Error), Device_Error{error}); }
+// Answers a call whose result is a bare error code; true, as the call is answered.
+bool replyStatus(SVCXPRT* xprt, long error) {
+    reply(xprt, asXdr(xdr_Device_Error), Device_Error{error});
+    return true;
+}
 
 // An integer of a docmd argument, in the byte order the client said.
 long argument(const std::string& data, bool networkOrder) {
@@ -47,29 +52,29 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     if (c.procedure == create_intr_chan || c.procedure == destroy_intr_chan) {
         const auto existing = interrupts_.find(c.fd);
         if (c.procedure == destroy_intr_chan) {
-            if (existing == interrupts_.end()) return replyStatus(c.xprt, VXI11_ERR_NO_CHANNEL), true;
+            if (existing == interrupts_.end()) return replyStatus(c.xprt, VXI11_ERR_NO_CHANNEL);
             clnt_destroy(existing->second.client);
             interrupts_.erase(existing);
-            return replyStatus(c.xprt, VXI11_ERR_NONE), true;
+            return replyStatus(c.xprt, VXI11_ERR_NONE);
         }
-        if (existing != interrupts_.end()) return replyStatus(c.xprt, VXI11_ERR_CHANNEL_EXISTS), true;
+        if (existing != interrupts_.end()) return replyStatus(c.xprt, VXI11_ERR_CHANNEL_EXISTS);
         // The client is on this machine: the server listens on loopback only.
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(c.requestSize));
+        address.sin_port = htons(static_cast<std::uint16_t>(c.port));
         int socket = RPC_ANYSOCK;
-        CLIENT* client = clnttcp_create(&address, static_cast<u_long>(c.command), static_cast<u_long>(c.dataSize), &socket, 0, 0);
-        if (!client) return replyStatus(c.xprt, VXI11_ERR_NO_CHANNEL), true;
+        CLIENT* client = clnttcp_create(&address, c.program, c.version, &socket, 0, 0);
+        if (!client) return replyStatus(c.xprt, VXI11_ERR_NO_CHANNEL);
         // Service requests are sent without waiting for the client's reply.
         timeval zero{0, 0};
         clnt_control(client, CLSET_TIMEOUT, reinterpret_cast<char*>(&zero));
         interrupts_[c.fd] = {client, socket};
-        transcript_.add("vxi11", "-", "cmd", "create_intr_chan", std::to_string(c.requestSize));
-        return replyStatus(c.xprt, VXI11_ERR_NONE), true;
+        transcript_.add("vxi11", "-", "cmd", "create_intr_chan", std::to_string(c.port));
+        return replyStatus(c.xprt, VXI11_ERR_NONE);
     }
     Link* link = find(c.lid);
-    if (!link) return replyError(c, VXI11_ERR_INVALID_LINK), true;
+    if (!link) return replyError(c, VXI11_ERR_INVALID_LINK);
     const bool locking = c.procedure != destroy_link && c.procedure != device_unlock && c.procedure != device_enable_srq &&
                          (c.procedure != create_link || c.enable);
     if (locking && lockedOut(*link)) {
@@ -79,7 +84,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
         }
         record(*link, "cmd", "locked", "");
         if (c.procedure == create_link) destroyLink(c.lid);
-        return replyError(c, VXI11_ERR_LOCKED), true;
+        return replyError(c, VXI11_ERR_LOCKED);
     }
     Instrument* instrument = link->instrument;
     const int address = link->address;
@@ -92,7 +97,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     }
     case device_write: {
         const bool end = c.flags & VXI11_FLAG_END;
-        if (address == -1) {
+        if (address == directAddress) {
             link->message += c.data;
             if (end) {
                 record(*link, "in", "END", link->message);
@@ -109,7 +114,7 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     }
     case device_read: return attemptRead(c, *link, now);
     case device_readstb: {
-        if (address == interfaceAddress) return replyError(c, VXI11_ERR_NOT_SUPPORTED), true;
+        if (address == interfaceAddress) return replyError(c, VXI11_ERR_NOT_SUPPORTED);
         const int status = address >= 0 ? bus_.serialPoll(address) : instrument->status().poll();
         record(*link, "cmd", "readstb", std::to_string(status));
         reply(c.xprt, asXdr(xdr_Device_ReadStbResp),
@@ -121,43 +126,44 @@ bool Vxi11Server::attempt(Call& c, Clock::time_point now) {
     case device_remote:
     case device_local: {
         static constexpr const char* names[] = {"trigger", "clear", "remote", "local"};
-        const char* name = names[c.procedure - device_trigger];
+        const auto order = c.procedure == device_clear     ? GpibBus::Order::Clear
+                           : c.procedure == device_trigger ? GpibBus::Order::Trigger
+                                                           : GpibBus::Order::Local;
         if (c.procedure == device_clear) link->message.clear();
-        if (address == -1) {
+        if (address == directAddress) {
             if (c.procedure == device_clear) instrument->clear();
         } else if (c.procedure == device_remote) {
             bus_.setRemoteEnable(true);
             if (address >= 0) bus_.addressListener(address);
         } else if (address >= 0) {
-            c.procedure == device_clear ? bus_.clearDevice(address)
-            : c.procedure == device_trigger ? bus_.triggerDevice(address) : bus_.localDevice(address);
+            bus_.order(address, order);
         } else {
-            bus_.command(c.procedure == device_clear ? "\x14" : c.procedure == device_trigger ? "\x08" : "\x01");
+            bus_.orderAll(order);
         }
-        record(*link, "cmd", name, "");
-        return replyError(c, VXI11_ERR_NONE), true;
+        record(*link, "cmd", names[c.procedure - device_trigger], "");
+        return replyError(c, VXI11_ERR_NONE);
     }
     case device_lock:
         locks_[lockKey(*link)] = link->id;
         record(*link, "cmd", "lock", "");
-        return replyError(c, VXI11_ERR_NONE), true;
+        return replyError(c, VXI11_ERR_NONE);
     case device_unlock: {
         const auto lock = locks_.find(lockKey(*link));
         const bool held = lock != locks_.end() && lock->second == link->id;
         if (held) locks_.erase(lock);
         record(*link, "cmd", held ? "unlock" : "unlock,error", "");
-        return replyError(c, held ? VXI11_ERR_NONE : VXI11_ERR_NO_LOCK), true;
+        return replyError(c, held ? VXI11_ERR_NONE : VXI11_ERR_NO_LOCK);
     }
     case device_enable_srq:
         link->srqEnabled = c.enable;
         link->srqHandle = c.data;
-        return replyError(c, VXI11_ERR_NONE), true;
+        return replyError(c, VXI11_ERR_NONE);
     case device_docmd: return attemptDocmd(c, *link);
     case destroy_link:
         record(*link, "cmd", "destroy_link", link->device);
         destroyLink(c.lid);
-        return replyError(c, VXI11_ERR_NONE), true;
-    default: return replyError(c, VXI11_ERR_NOT_SUPPORTED), true;
+        return replyError(c, VXI11_ERR_NONE);
+    default: return replyError(c, VXI11_ERR_NOT_SUPPORTED);
     }
 }
 
@@ -184,9 +190,9 @@ bool Vxi11Server::attemptRead(Call& c, Link& link, Clock::time_point now) {
         if (now >= ready && answer->disconnect) {
             record(link, "out", "DISCONNECT", "");
             instrument->clear();
-            const int fd = c.fd;
-            svc_destroy(c.xprt);
-            connectionGone(fd);
+            // Not destroyed here: this may run inside the library's dispatch, which reads the
+            // connection's state afterwards. It sees the end when next polled.
+            ::shutdown(c.fd, SHUT_RDWR);
             return true;
         }
         if (now >= ready) {
@@ -209,11 +215,11 @@ bool Vxi11Server::attemptRead(Call& c, Link& link, Clock::time_point now) {
     }
     if (now < c.ioDeadline) return false;
     record(link, "out", reasonFlags(0, VXI11_ERR_IO_TIMEOUT), c.collected);
-    return replyError(c, VXI11_ERR_IO_TIMEOUT), true;
+    return replyError(c, VXI11_ERR_IO_TIMEOUT);
 }
 
 bool Vxi11Server::attemptDocmd(Call& c, Link& link) {
-    if (link.address != interfaceAddress) return replyError(c, VXI11_ERR_NOT_SUPPORTED), true;
+    if (link.address != interfaceAddress) return replyError(c, VXI11_ERR_NOT_SUPPORTED);
     const long value = argument(c.data, c.networkOrder);
     std::string out = c.data;
     switch (c.command) {
@@ -223,11 +229,11 @@ bool Vxi11Server::attemptDocmd(Call& c, Link& link) {
     case VXI11_CMD_REN_CONTROL: bus_.setRemoteEnable(value != 0); break;
     case VXI11_CMD_PASS_CONTROL: bus_.passControl(static_cast<int>(value)); break;
     case VXI11_CMD_BUS_ADDRESS:
-        if (value < 0 || value > maxGpibAddress) return replyError(c, VXI11_ERR_PARAMETER), true;
+        if (value < 0 || value > maxGpibAddress) return replyError(c, VXI11_ERR_PARAMETER);
         bus_.setAddress(static_cast<int>(value));
         break;
     case VXI11_CMD_IFC_CONTROL: bus_.interfaceClear(); break;
-    default: return replyError(c, VXI11_ERR_NOT_SUPPORTED), true;
+    default: return replyError(c, VXI11_ERR_NOT_SUPPORTED);
     }
     reply(c.xprt, asXdr(xdr_Device_DocmdResp),
           Device_DocmdResp{VXI11_ERR_NONE, {static_cast<u_int>(out.size()), out.data()}});

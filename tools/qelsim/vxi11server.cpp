@@ -23,17 +23,19 @@ Vxi11Server* theServer = nullptr;
 
 Clock::time_point after(Clock::time_point now, unsigned long ms) { return now + std::chrono::milliseconds(ms); }
 
-template <class Parms>
-bool decode(SVCXPRT* xprt, xdrproc_t xdr, Parms& parms) {
+// Decodes a call's arguments, hands them to fill and frees what decoding allocated; a call
+// that does not decode is answered so.
+template <class Parms, class Fill>
+bool decoded(SVCXPRT* xprt, bool_t (*routine)(XDR*, Parms*), Fill&& fill) {
+    Parms parms;
     std::memset(&parms, 0, sizeof parms);
-    if (svc_getargs(xprt, xdr, reinterpret_cast<caddr_t>(&parms))) return true;
-    svcerr_decode(xprt);
-    return false;
-}
-
-template <class Parms>
-void release(SVCXPRT* xprt, xdrproc_t xdr, Parms& parms) {
-    svc_freeargs(xprt, xdr, reinterpret_cast<caddr_t>(&parms));
+    if (!svc_getargs(xprt, asXdr(routine), reinterpret_cast<caddr_t>(&parms))) {
+        svcerr_decode(xprt);
+        return false;
+    }
+    fill(parms);
+    svc_freeargs(xprt, asXdr(routine), reinterpret_cast<caddr_t>(&parms));
+    return true;
 }
 
 }  // namespace
@@ -121,15 +123,15 @@ bool Vxi11Server::lockedOut(const Link& link) const {
 
 void Vxi11Server::lockByOther(Instrument& instrument, bool on) {
     if (on)
-        locks_[&instrument] = -1;
-    else if (locks_.count(&instrument) && locks_[&instrument] == -1)
+        locks_[&instrument] = otherLink;
+    else if (locks_.count(&instrument) && locks_[&instrument] == otherLink)
         locks_.erase(&instrument);
     transcript_.add("vxi11", instrument.name(), "cmd", on ? "lock,other" : "unlock,other", "");
 }
 
 void Vxi11Server::record(const Link& link, const char* direction, const std::string& flags, const std::string& bytes) {
     const Instrument* instrument = link.instrument ? link.instrument : bus_.talker();
-    transcript_.add(link.address == -1 ? "vxi11" : "gpib", instrument ? instrument->name() : "-", direction, flags, bytes);
+    transcript_.add(link.address == directAddress ? "vxi11" : "gpib", instrument ? instrument->name() : "-", direction, flags, bytes);
 }
 
 void Vxi11Server::destroyLink(long id) {
@@ -179,7 +181,7 @@ void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
     if (request->rq_prog == DEVICE_ASYNC) {
         if (request->rq_proc != device_abort) return svcerr_noproc(xprt);
         Device_Link lid = 0;
-        if (!decode(xprt, asXdr(xdr_Device_Link), lid)) return;
+        if (!decoded(xprt, xdr_Device_Link, [&](Device_Link& target) { lid = target; })) return;
         Device_Error result{links_.count(lid) ? VXI11_ERR_NONE : VXI11_ERR_INVALID_LINK};
         for (auto& waiting : waiting_)
             if (!waiting->done && waiting->lid == lid) {
@@ -189,109 +191,83 @@ void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
         reply(xprt, asXdr(xdr_Device_Error), result);
         return;
     }
+    // The fields of the operations that name a link, flags and both time-outs.
+    const auto timed = [&](const auto& p) {
+        c->lid = p.lid;
+        c->flags = p.flags;
+        c->ioDeadline = after(now, p.io_timeout);
+        c->lockDeadline = after(now, p.lock_timeout);
+    };
+    bool ok = true;
     switch (request->rq_proc) {
-    case create_link: {
-        Create_LinkParms p;
-        if (!decode(xprt, asXdr(xdr_Create_LinkParms), p)) return;
-        c->data = p.device ? p.device : "";
-        c->enable = p.lockDevice;
-        c->lockDeadline = after(now, p.lock_timeout);
-        release(xprt, asXdr(xdr_Create_LinkParms), p);
-        createLink(*c);
+    case create_link:
+        ok = decoded(xprt, xdr_Create_LinkParms, [&](Create_LinkParms& p) {
+            c->data = p.device ? p.device : "";
+            c->enable = p.lockDevice;
+            c->lockDeadline = after(now, p.lock_timeout);
+        });
+        if (ok) createLink(*c);
         break;
-    }
-    case device_write: {
-        Device_WriteParms p;
-        if (!decode(xprt, asXdr(xdr_Device_WriteParms), p)) return;
-        c->lid = p.lid;
-        c->flags = p.flags;
-        c->ioDeadline = after(now, p.io_timeout);
-        c->lockDeadline = after(now, p.lock_timeout);
-        c->data.assign(p.data.data_val, p.data.data_len);
-        release(xprt, asXdr(xdr_Device_WriteParms), p);
+    case device_write:
+        ok = decoded(xprt, xdr_Device_WriteParms, [&](Device_WriteParms& p) {
+            timed(p);
+            c->data.assign(p.data.data_val, p.data.data_len);
+        });
         break;
-    }
-    case device_read: {
-        Device_ReadParms p;
-        if (!decode(xprt, asXdr(xdr_Device_ReadParms), p)) return;
-        c->lid = p.lid;
-        c->flags = p.flags;
-        c->requestSize = p.requestSize;
-        c->termChar = p.termChar;
-        c->ioDeadline = after(now, p.io_timeout);
-        c->lockDeadline = after(now, p.lock_timeout);
+    case device_read:
+        ok = decoded(xprt, xdr_Device_ReadParms, [&](Device_ReadParms& p) {
+            timed(p);
+            c->requestSize = p.requestSize;
+            c->termChar = p.termChar;
+        });
         break;
-    }
     case device_readstb:
     case device_trigger:
     case device_clear:
     case device_remote:
-    case device_local: {
-        Device_GenericParms p;
-        if (!decode(xprt, asXdr(xdr_Device_GenericParms), p)) return;
-        c->lid = p.lid;
-        c->flags = p.flags;
-        c->ioDeadline = after(now, p.io_timeout);
-        c->lockDeadline = after(now, p.lock_timeout);
+    case device_local: ok = decoded(xprt, xdr_Device_GenericParms, timed); break;
+    case device_lock:
+        ok = decoded(xprt, xdr_Device_LockParms, [&](Device_LockParms& p) {
+            c->lid = p.lid;
+            c->flags = p.flags;
+            c->lockDeadline = after(now, p.lock_timeout);
+        });
         break;
-    }
-    case device_lock: {
-        Device_LockParms p;
-        if (!decode(xprt, asXdr(xdr_Device_LockParms), p)) return;
-        c->lid = p.lid;
-        c->flags = p.flags;
-        c->lockDeadline = after(now, p.lock_timeout);
-        break;
-    }
     case device_unlock:
-    case destroy_link: {
-        Device_Link lid = 0;
-        if (!decode(xprt, asXdr(xdr_Device_Link), lid)) return;
-        c->lid = lid;
+    case destroy_link: ok = decoded(xprt, xdr_Device_Link, [&](Device_Link& lid) { c->lid = lid; }); break;
+    case device_enable_srq:
+        ok = decoded(xprt, xdr_Device_EnableSrqParms, [&](Device_EnableSrqParms& p) {
+            c->lid = p.lid;
+            c->enable = p.enable;
+            c->data.assign(p.handle.handle_val, p.handle.handle_len);
+        });
         break;
-    }
-    case device_enable_srq: {
-        Device_EnableSrqParms p;
-        if (!decode(xprt, asXdr(xdr_Device_EnableSrqParms), p)) return;
-        c->lid = p.lid;
-        c->enable = p.enable;
-        c->data.assign(p.handle.handle_val, p.handle.handle_len);
-        release(xprt, asXdr(xdr_Device_EnableSrqParms), p);
+    case device_docmd:
+        ok = decoded(xprt, xdr_Device_DocmdParms, [&](Device_DocmdParms& p) {
+            timed(p);
+            c->command = p.cmd;
+            c->networkOrder = p.network_order;
+            c->data.assign(p.data_in.data_in_val, p.data_in.data_in_len);
+        });
         break;
-    }
-    case device_docmd: {
-        Device_DocmdParms p;
-        if (!decode(xprt, asXdr(xdr_Device_DocmdParms), p)) return;
-        c->lid = p.lid;
-        c->flags = p.flags;
-        c->ioDeadline = after(now, p.io_timeout);
-        c->lockDeadline = after(now, p.lock_timeout);
-        c->command = p.cmd;
-        c->networkOrder = p.network_order;
-        c->dataSize = p.datasize;
-        c->data.assign(p.data_in.data_in_val, p.data_in.data_in_len);
-        release(xprt, asXdr(xdr_Device_DocmdParms), p);
+    case create_intr_chan:
+        ok = decoded(xprt, xdr_Device_RemoteFunc, [&](Device_RemoteFunc& p) {
+            c->program = p.progNum;
+            c->version = p.progVers;
+            c->port = p.hostPort;
+        });
         break;
-    }
-    case create_intr_chan: {
-        Device_RemoteFunc p;
-        if (!decode(xprt, asXdr(xdr_Device_RemoteFunc), p)) return;
-        c->command = static_cast<long>(p.progNum);
-        c->dataSize = static_cast<long>(p.progVers);
-        c->requestSize = p.hostPort;
-        break;
-    }
     case destroy_intr_chan: break;
     default: return svcerr_noproc(xprt);
     }
-    if (c->done) return;
+    if (!ok || c->done) return;
     if (!attempt(*c, now)) waiting_.push_back(std::move(c));
 }
 
 void Vxi11Server::createLink(Call& c) {
     std::string device = c.data;
     Instrument* instrument = nullptr;
-    int address = -1;
+    int address = directAddress;
     if (strcasecmp(device.c_str(), interfaceName) == 0) {
         address = interfaceAddress;
     } else if (strncasecmp(device.c_str(), "gpib0,", 6) == 0) {
@@ -316,7 +292,7 @@ void Vxi11Server::createLink(Call& c) {
     c.flags = c.enable ? VXI11_FLAG_WAITLOCK : 0;
 }
 
-void Vxi11Server::replyError(Call& c, long error) {
+bool Vxi11Server::replyError(Call& c, long error) {
     const auto send = [&](auto result, auto xdr) { reply(c.xprt, asXdr(xdr), result); };
     switch (c.procedure) {
     case create_link: send(Create_LinkResp{error, 0, 0, 0}, xdr_Create_LinkResp); break;
@@ -330,6 +306,7 @@ void Vxi11Server::replyError(Call& c, long error) {
     case device_docmd: send(Device_DocmdResp{error, {0, nullptr}}, xdr_Device_DocmdResp); break;
     default: send(Device_Error{error}, xdr_Device_Error); break;
     }
+    return true;
 }
 
 }  // namespace qel::qelsim

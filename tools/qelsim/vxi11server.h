@@ -46,7 +46,7 @@ private:
         long id;
         std::string device;
         Instrument* instrument;  // null for the bus interface
-        int address;             // bus address, -1 for an instrument of its own
+        int address;             // bus address, or directAddress or interfaceAddress
         int fd;                  // the core connection it came on
         std::string message;     // written, not yet ended
         bool srqEnabled = false;
@@ -65,7 +65,9 @@ private:
     bool attempt(Call& call, Clock::time_point now);
     bool attemptRead(Call& call, Link& link, Clock::time_point now);
     bool attemptDocmd(Call& call, Link& link);
-    void replyError(Call& call, long error);
+    // Answers the call with the error and its procedure's empty result: true, as the call
+    // is answered.
+    bool replyError(Call& call, long error);
     const void* lockKey(const Link& link) const;
     bool lockedOut(const Link& link) const;
     Link* find(long id);
@@ -81,7 +83,7 @@ private:
     int corePort_ = 0, abortPort_ = 0;
     long nextLink_ = 1;
     std::map<long, Link> links_;
-    std::map<const void*, long> locks_;  // device -> link holding it (-1: the other link)
+    std::map<const void*, long> locks_;  // device -> link holding it, or otherLink
     std::map<int, Interrupt> interrupts_;  // by core connection
     std::vector<std::unique_ptr<Call>> waiting_;
 };
