@@ -23,9 +23,13 @@
 #include <vector>
 
 #include "bench/countedmalloc.h"
-#include "tarq/simulatorprocess.h"
+#include "runtime/testsupport/simprocess.h"
 #include "tarq/tarq.h"
 #include "vxi11.h"
+
+namespace qel {
+const char* qelsimPath();
+}
 
 namespace {
 
@@ -149,19 +153,21 @@ double median(std::vector<double>& samples) {
 }
 
 void BM_IdnQuery(benchmark::State& state) {
-    qel::Simulator sim(([] {
-        const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/instio_bench.qelsim";
-        std::ofstream(path) << script;
-        return path;
-    })());
-    const std::string units = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/instio_bench.units";
-    std::ofstream(units) << "9 COM1 serial " << sim["pty.dvm"] << "\n20 dvmtcp tcp 127.0.0.1:" << sim["tcp.dvm"]
-                         << "\n21 dvm vxi11 127.0.0.1:" << sim["vxi11"] << " inst0\n";
+    const std::string folder = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::string scriptPath = folder + "/instio_bench.qelsim", units = folder + "/instio_bench.units";
+    std::ofstream(scriptPath) << script;
+    qel::SimProcess sim(qel::qelsimPath(), {scriptPath});
+    if (!sim.ready()) {
+        state.SkipWithError("qelsim did not start");
+        return;
+    }
+    std::ofstream(units) << "9 COM1 serial " << sim.value("pty.dvm") << "\n20 dvmtcp tcp 127.0.0.1:" << sim.value("tcp.dvm")
+                         << "\n21 dvm vxi11 127.0.0.1:" << sim.value("vxi11") << " inst0\n";
     ::setenv("QEL_TARQ_UNITS", units.c_str(), 1);
     TarqSession tarqPty("COM1"), tarqTcp("dvmtcp"), tarqRpc("dvm");
-    RawPty rawPty(sim["pty.dvm"]);
-    RawSocket rawTcp(std::stoi(sim["tcp.dvm"]));
-    RawRpc rawRpc(std::stoi(sim["vxi11"]));
+    RawPty rawPty(sim.value("pty.dvm"));
+    RawSocket rawTcp(sim.port("tcp.dvm"));
+    RawRpc rawRpc(sim.port("vxi11"));
     if (!tarqPty.opened() || !tarqTcp.opened() || !tarqRpc.opened()) {
         state.SkipWithError("a session did not open");
         return;
@@ -219,6 +225,7 @@ void BM_IdnQuery(benchmark::State& state) {
     state.counters["tarq_allocs_per_query"] = static_cast<double>(tarqAllocations) / static_cast<double>(tarqQueries);
     ::unsetenv("QEL_TARQ_UNITS");
     std::remove(units.c_str());
+    std::remove(scriptPath.c_str());
 }
 BENCHMARK(BM_IdnQuery)->Iterations(3000)->Unit(benchmark::kMillisecond);
 

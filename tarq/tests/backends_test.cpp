@@ -7,22 +7,24 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "tarq/tarq.h"
-#include "tarq/simulatorprocess.h"
 
 namespace qel {
 const char* testDataDir();
 const char* gpibStandinPath();
+const char* qelsimPath();
 namespace {
 
-std::string unitTable(const Simulator& sim) {
-    const std::string vxi11 = "127.0.0.1:" + sim["vxi11"];
-    return "9 COM1 serial " + sim["pty.dvm"] + "\n"
-           "20 dvmtcp tcp 127.0.0.1:" + sim["tcp.dvm"] + "\n"
+std::string unitTable(const SimProcess& sim) {
+    const std::string vxi11 = "127.0.0.1:" + sim.value("vxi11");
+    return "9 COM1 serial " + sim.value("pty.dvm") + "\n"
+           "20 dvmtcp tcp 127.0.0.1:" + sim.value("tcp.dvm") + "\n"
            "21 dvm vxi11 " + vxi11 + " inst0\n"
            "22 scope vxi11 " + vxi11 + " inst1\n"
            "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
@@ -35,16 +37,23 @@ std::string unitTable(const Simulator& sim) {
 class SimulatedUnits {
 public:
     SimulatedUnits()
-        : sim_(std::string(testDataDir()) + "/instruments.qelsim"),
+        : sim_(qelsimPath(), {"--time-limit", "120", std::string(testDataDir()) + "/instruments.qelsim"}),
           units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitTable(sim_)).c_str()),
           library_("QEL_TARQ_GPIB_LIBRARY", gpibStandinPath()),
-          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_["vxi11"]).c_str()) {}
+          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_.value("vxi11")).c_str()) {
+        if (!sim_.ready()) throw std::runtime_error("qelsim did not start: " + sim_.readyLine());
+    }
 
-    Simulator& sim() { return sim_; }
+    SimProcess& sim() { return sim_; }
+    // Ends the simulator at once, as a crash would.
+    void killSimulator() {
+        ::kill(sim_.pid(), SIGKILL);
+        sim_.wait();
+    }
 
 private:
     TempFolder folder_;
-    Simulator sim_;
+    SimProcess sim_;
     ScopedEnv units_, library_, gateway_;
 };
 
@@ -129,7 +138,7 @@ TEST_P(EveryBackend, TimeOutEndsTheReadNearTheTimeSet) {
 TEST_P(EveryBackend, AKilledSimulatorIsALostConnection) {
     const std::int32_t id = open();
     expectIdn(id);
-    units_.sim().kill();
+    units_.killSimulator();
     const std::int32_t written = send(id, "*IDN?\n");
     EXPECT_EQ(written ? written : readFrom(id).status, TQ_ECONNLOST);
     tq_close(id);
@@ -285,7 +294,7 @@ TEST_F(GpibAddressing, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) 
 
 TEST(LanUnit, OpensAVxi11DeviceOnTheHostInBrackets) {
     SimulatedUnits units;
-    const std::string address = "lan[127.0.0.1:" + units.sim()["vxi11"] + "]:inst1";
+    const std::string address = "lan[127.0.0.1:" + units.sim().value("vxi11") + "]:inst1";
     const std::int32_t id = tq_open(address.c_str());
     ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
     ASSERT_EQ(send(id, "*IDN?\n"), 0);
