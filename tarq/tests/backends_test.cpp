@@ -190,6 +190,27 @@ TEST_P(EveryBackend, WakeUpDescriptorEndsABlockedReadAndTheLinkGoesOn) {
     tq_close(id);
 }
 
+TEST_P(EveryBackend, APeerThatDropsTheLinkMidAnswerIsALostConnection) {
+    const std::int32_t id = open();
+    units_.sim().control("fault dvm disconnect");
+    ASSERT_EQ(send(id, "*IDN?\n"), 0);
+    const Result r = readFrom(id);
+    EXPECT_EQ(r.status, TQ_ECONNLOST) << r.bytes;
+    tq_close(id);
+}
+
+TEST_P(EveryBackend, AHugeBlockHeaderEndsTheReadAtItsCountOrTimeOut) {
+    const std::int32_t id = open(300);
+    units_.sim().control("fault dvm hugeheader");
+    ASSERT_EQ(send(id, "CURV?\n"), 0);
+    const Result r = readFrom(id, 64);
+    EXPECT_TRUE(r.status == 0 || r.status == TQ_ETIMEOUT) << r.status;
+    EXPECT_EQ(r.bytes.rfind("#9999999999", 0), 0u) << r.bytes;
+    EXPECT_EQ(tq_clear(id), 0);
+    expectIdn(id);
+    tq_close(id);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tarq, EveryBackend, ::testing::ValuesIn(backends),
                          [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
 
