@@ -15,7 +15,6 @@ namespace qel::tq {
 namespace {
 
 constexpr auto watchPeriod = std::chrono::milliseconds(50);
-constexpr std::int32_t requestSrq = 2;
 
 class Handlers {
 public:
@@ -63,7 +62,6 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         srq_.erase(id);
         interrupt_.erase(id);
-        line_.erase(id);
     }
 
 private:
@@ -73,21 +71,19 @@ private:
             std::vector<std::int32_t> ids;
             for (const auto& [id, handler] : srq_) ids.push_back(id);
             held.unlock();
-            std::vector<std::pair<std::int32_t, bool>> lines;
+            std::vector<std::int32_t> requested;
             for (std::int32_t id : ids) {
                 const std::shared_ptr<Link> link = findSession(id);
                 // A session busy with a call is looked at next time.
                 if (!link || !link->calls().try_lock()) continue;
-                std::int32_t value = 0;
-                const bool asserted = link->busStatus(requestSrq, value) == 0 && value != 0;
+                bool request = false;
+                link->serviceRequest(request);
                 link->calls().unlock();
-                lines.emplace_back(id, asserted);
+                if (request) requested.push_back(id);
             }
             held.lock();
-            for (const auto& [id, asserted] : lines) {
-                if (asserted && !line_[id] && srq_.count(id)) pending_.push_back(id);
-                line_[id] = asserted;
-            }
+            for (std::int32_t id : requested)
+                if (srq_.count(id)) pending_.push_back(id);
             while (holds_ == 0 && !pending_.empty()) {
                 const std::int32_t id = pending_.front();
                 pending_.erase(pending_.begin());
@@ -106,7 +102,6 @@ private:
     std::condition_variable wake_;
     std::unordered_map<std::int32_t, tq_srq_handler> srq_;
     std::unordered_map<std::int32_t, tq_intr_handler> interrupt_;
-    std::unordered_map<std::int32_t, bool> line_;
     std::vector<std::int32_t> pending_;
     int holds_ = 0;
     bool stop_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The handlers sessions install. They run on the library's own thread, which watches
-// the SRQ line of the sessions that have an SRQ handler and calls the handler once per
-// rising edge; while the handlers are held (tq_introff) requests wait and are delivered
-// on the last release. No interrupt source exists here, so interrupt handlers are kept
+// The handlers sessions install. They run on the library's own thread, which asks the
+// sessions that have an SRQ handler for new service requests (Link::serviceRequest) and
+// calls the handler once per request; while the handlers are held (tq_introff) requests
+// wait and are delivered on the last release. No interrupt source exists here, so interrupt handlers are kept
 // but never called.
 
 #include <cstdint>

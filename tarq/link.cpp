@@ -15,6 +15,17 @@ int Link::setTerm(std::int32_t term) {
     return 0;
 }
 
+int Link::enableServiceRequests(bool) { return 0; }
+
+int Link::serviceRequest(bool& requested) {
+    constexpr std::int32_t requestSrq = 2;
+    std::int32_t value = 0;
+    const int error = busStatus(requestSrq, value);
+    requested = error == 0 && value != 0 && !srqLine_;
+    srqLine_ = error == 0 && value != 0;
+    return error;
+}
+
 int Link::clear() { return TQ_ENOTSUPPORTED; }
 int Link::lock() { return TQ_ENOTSUPPORTED; }
 int Link::unlock() { return TQ_ENOTSUPPORTED; }

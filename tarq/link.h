@@ -38,6 +38,12 @@ public:
     virtual int passControl(std::int32_t address);
     virtual int busStatus(std::int32_t request, std::int32_t& value);
 
+    // Service requests: turned on when an SRQ handler is installed; serviceRequest()
+    // answers once per new request. By default a request is a rising edge of the bus's
+    // SRQ line (bus status 2); a link whose device calls back says so itself.
+    virtual int enableServiceRequests(bool on);
+    virtual int serviceRequest(bool& requested);
+
     // Serial line settings, status, modem lines and break.
     virtual int serialControl(std::int32_t request, std::int32_t value);
     virtual int serialStatus(std::int32_t request, std::int32_t& value);
@@ -52,6 +58,7 @@ protected:
     std::int32_t term_ = -1;
 
 private:
+    bool srqLine_ = false;
     std::mutex calls_;
 };
 

@@ -25,12 +25,6 @@ constexpr std::uint32_t acceptSuccess = 0;
 constexpr std::uint32_t authNone = 0;
 constexpr std::uint32_t authBodyLimit = 400;
 
-std::uint32_t readBigEndian(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
-           | static_cast<std::uint32_t>(b[2]) << 8 | b[3];
-}
-
 void writeBigEndian(char* p, std::uint32_t v) {
     p[0] = static_cast<char>(v >> 24);
     p[1] = static_cast<char>(v >> 16);
@@ -41,6 +35,12 @@ void writeBigEndian(char* p, std::uint32_t v) {
 int lostOrFailed() { return errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN ? TQ_ECONNLOST : TQ_EIO; }
 
 }  // namespace
+
+std::uint32_t bigEndianWord(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
+           | static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+}
 
 RpcChannel::RpcChannel(std::size_t capacity) : xid_(std::random_device()()), out_(capacity), in_(capacity) {}
 
@@ -141,7 +141,7 @@ int RpcChannel::receiveRecord(const Deadline& deadline, std::uint32_t& size) {
     std::size_t at = 0;  // the next fragment's header
     for (;;) {
         if (const int e = ensure(at + 4, deadline)) return e;
-        const std::uint32_t mark = readBigEndian(in_.data() + at);
+        const std::uint32_t mark = bigEndianWord(in_.data() + at);
         const std::uint32_t length = mark & ~lastFragment;
         if (at + 4 + std::size_t(length) > in_.size()) return TQ_EIO;  // more than any reply we ask for
         if (const int e = ensure(at + 4 + length, deadline)) return e;

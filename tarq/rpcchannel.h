@@ -17,6 +17,9 @@ namespace qel::tq {
 
 class Deadline;
 
+// A 32-bit word in network order, as record marks and XDR words are.
+std::uint32_t bigEndianWord(const char* bytes);
+
 class RpcChannel {
 public:
     // capacity: the largest reply record, and the largest call without its payload.
@@ -27,6 +30,7 @@ public:
 
     int connect(const std::string& host, std::uint16_t port, const Deadline& deadline);
     bool connected() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
 
     // Sends the call: encode writes the arguments; a payload, when given, follows them as
     // XDR variable-length opaque data. On success reply() is positioned at the results.

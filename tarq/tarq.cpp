@@ -170,9 +170,9 @@ int32_t tq_onintr(int32_t id, tq_intr_handler handler) {
     return answer(0);
 }
 int32_t tq_onsrq(int32_t id, tq_srq_handler handler) {
-    if (!findSession(id)) return answer(TQ_EBADID);
-    setSrqHandler(id, handler);
-    return answer(0);
+    const std::int32_t status = onSession(id, [&](Link& l) { return l.enableServiceRequests(handler != nullptr); });
+    if (status == 0) setSrqHandler(id, handler);
+    return status;
 }
 int32_t tq_setintr(int32_t id, int32_t, int32_t) {
     return onSession(id, [](Link&) { return TQ_ENOTSUPPORTED; });

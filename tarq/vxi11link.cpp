@@ -1,6 +1,12 @@
 #include "tarq/vxi11link.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "tarq/tarq.h"
@@ -65,6 +71,8 @@ int Vxi11Link::open(const std::string& host, std::uint16_t port, const std::stri
 }
 
 Vxi11Link::~Vxi11Link() {
+    dropInterruptConnection();
+    if (srqListener_ >= 0) ::close(srqListener_);
     if (!linked_) return;
     long lid = lid_;
     core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, destroy_link, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid, nullptr, 0,
@@ -243,6 +251,97 @@ int Vxi11Link::busStatus(std::int32_t request, std::int32_t& value) {
     std::uint8_t answer[2] = {};
     if (const int e = docmd(VXI11_CMD_BUS_STATUS, data, 2, 2, answer, 2)) return e;
     value = answer[0] << 8 | answer[1];
+    return 0;
+}
+
+}  // namespace qel::tq
+
+namespace qel::tq {
+
+namespace {
+// Interrupt channel records are small calls: a header and a handle of 40 bytes at most.
+constexpr std::size_t interruptRecordLimit = 1024;
+}  // namespace
+
+int Vxi11Link::openInterruptChannel() {
+    // The device connects back to the address it is reached from.
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(core_.descriptor(), reinterpret_cast<sockaddr*>(&local), &size) < 0 || local.sin_family != AF_INET)
+        return TQ_ENOTSUPPORTED;
+    local.sin_port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return TQ_ERESOURCES;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) < 0 || ::listen(fd, 1) < 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) < 0) {
+        ::close(fd);
+        return TQ_ERESOURCES;
+    }
+    Device_RemoteFunc channel{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port), DEVICE_INTR, DEVICE_INTR_VERSION, DEVICE_TCP};
+    int e = call(create_intr_chan, reinterpret_cast<xdrproc_t>(xdr_Device_RemoteFunc), &channel, nullptr, 0);
+    Device_Error answer{};
+    if (!e) e = xdr_Device_Error(core_.reply(), &answer) ? deviceError(answer.error) : TQ_EIO;
+    if (e) {
+        ::close(fd);
+        return e;
+    }
+    srqListener_ = fd;
+    srqInput_.resize(interruptRecordLimit);
+    return 0;
+}
+
+int Vxi11Link::enableServiceRequests(bool on) {
+    if (interface_) return Link::enableServiceRequests(on);
+    if (on && srqListener_ < 0)
+        if (const int e = openInterruptChannel()) return e;
+    char handle[sizeof lid_];
+    std::memcpy(handle, &lid_, sizeof handle);
+    Device_EnableSrqParms parms{lid_, on, {sizeof handle, handle}};
+    if (const int e = call(device_enable_srq, reinterpret_cast<xdrproc_t>(xdr_Device_EnableSrqParms), &parms, nullptr, 0))
+        return e;
+    Device_Error answer{};
+    if (!xdr_Device_Error(core_.reply(), &answer)) return TQ_EIO;
+    return deviceError(answer.error);
+}
+
+void Vxi11Link::dropInterruptConnection() {
+    if (srqConnection_ >= 0) ::close(srqConnection_);
+    srqConnection_ = -1;
+    srqFill_ = 0;
+}
+
+int Vxi11Link::serviceRequest(bool& requested) {
+    if (interface_) return Link::serviceRequest(requested);
+    requested = false;
+    if (srqConnection_ < 0 && srqListener_ >= 0) srqConnection_ = ::accept4(srqListener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (srqConnection_ < 0) return 0;
+    for (;;) {
+        const ssize_t n = ::recv(srqConnection_, srqInput_.data() + srqFill_, srqInput_.size() - srqFill_, 0);
+        if (n > 0) {
+            srqFill_ += static_cast<std::size_t>(n);
+            if (srqFill_ < srqInput_.size()) continue;
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            dropInterruptConnection();  // the device opens it again for its next request
+            return 0;
+        }
+        break;
+    }
+    constexpr std::uint32_t lastFragment = 0x80000000u;
+    constexpr std::uint32_t callType = 0;
+    while (srqFill_ >= 4) {
+        const std::uint32_t length = bigEndianWord(srqInput_.data()) & ~lastFragment;
+        if (length + 4 > srqInput_.size() || length < 24) {
+            dropInterruptConnection();  // no interrupt call is that large or that small
+            return 0;
+        }
+        if (srqFill_ < length + 4) break;
+        const char* words = srqInput_.data() + 4;  // xid, type, RPC version, program, version, procedure
+        if (bigEndianWord(words + 4) == callType && bigEndianWord(words + 12) == DEVICE_INTR
+            && bigEndianWord(words + 20) == device_intr_srq)
+            requested = true;
+        std::memmove(srqInput_.data(), srqInput_.data() + length + 4, srqFill_ - length - 4);
+        srqFill_ -= length + 4;
+    }
     return 0;
 }
 

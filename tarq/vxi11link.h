@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tarq/link.h"
 #include "tarq/rpcchannel.h"
@@ -32,6 +33,9 @@ public:
     int ren(bool on) override;
     int passControl(std::int32_t address) override;
     int busStatus(std::int32_t request, std::int32_t& value) override;
+    // A device (not a gateway's interface) calls back on an interrupt channel of ours.
+    int enableServiceRequests(bool on) override;
+    int serviceRequest(bool& requested) override;
 
 private:
     Vxi11Link(std::string host);
@@ -46,6 +50,8 @@ private:
     // Ends the device's call in progress after the wake-up descriptor fired.
     void abortCall();
     std::uint32_t ioTimeout() const;
+    int openInterruptChannel();
+    void dropInterruptConnection();
 
     std::string host_;
     RpcChannel core_;
@@ -54,6 +60,11 @@ private:
     std::uint16_t abortPort_ = 0;
     std::uint32_t maxWrite_ = 0;
     bool interface_ = false;  // a gateway's bus interface
+    // The interrupt channel: where the device connects, the connection, what came on it.
+    int srqListener_ = -1;
+    int srqConnection_ = -1;
+    std::vector<char> srqInput_;
+    std::size_t srqFill_ = 0;
 };
 
 }  // namespace qel::tq

@@ -239,7 +239,7 @@ std::string identity(std::int32_t id, int address) {
     return r.bytes;
 }
 
-class GpibAddressing : public ::testing::Test {
+class BusAndServiceRequests : public ::testing::Test {
 protected:
     std::int32_t open(const char* unit) {
         const std::int32_t id = tq_open(unit);
@@ -257,7 +257,7 @@ protected:
     SimulatedUnits units_;
 };
 
-TEST_F(GpibAddressing, GatewayCarriesTheCommandBytesToTheBus) {
+TEST_F(BusAndServiceRequests, GatewayCarriesTheCommandBytesToTheBus) {
     const std::int32_t id = open("gpib1");
     EXPECT_EQ(status(id, 4), 1);
     EXPECT_EQ(status(id, 5), 1);
@@ -271,7 +271,7 @@ TEST_F(GpibAddressing, GatewayCarriesTheCommandBytesToTheBus) {
     tq_close(id);
 }
 
-TEST_F(GpibAddressing, MapUnitRoutesToTheAddressedInstruments) {
+TEST_F(BusAndServiceRequests, MapUnitRoutesToTheAddressedInstruments) {
     const std::int32_t id = open("gpib2");
     EXPECT_EQ(status(id, 5), 1);
     EXPECT_EQ(identity(id, 5), "Sim,DVM,1,1.0\n");
@@ -297,7 +297,7 @@ TEST_F(GpibAddressing, MapUnitRoutesToTheAddressedInstruments) {
 std::atomic<int> serviceRequests{0};
 void countServiceRequest(std::int32_t) { ++serviceRequests; }
 
-TEST_F(GpibAddressing, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) {
+TEST_F(BusAndServiceRequests, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) {
     const std::int32_t id = open("gpib1");
     serviceRequests = 0;
     ASSERT_EQ(tq_introff(), 0);
@@ -309,6 +309,20 @@ TEST_F(GpibAddressing, AServiceRequestReachesTheHandlerOnceHandlersAreReleased) 
     for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(serviceRequests, 1);
     EXPECT_EQ(status(id, 2), 1);
+    EXPECT_EQ(tq_onsrq(id, nullptr), 0);
+    tq_close(id);
+}
+
+TEST_F(BusAndServiceRequests, AVxi11InstrumentsServiceRequestReachesTheHandler) {
+    const std::int32_t id = open("dvm");
+    serviceRequests = 0;
+    ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
+    units_.sim().control("srq dvm");
+    for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(serviceRequests, 1);
+    std::uint8_t status = 0;
+    EXPECT_EQ(tq_readstb(id, &status), 0);
+    EXPECT_TRUE(status & 0x40);
     EXPECT_EQ(tq_onsrq(id, nullptr), 0);
     tq_close(id);
 }
