@@ -93,6 +93,33 @@ int MapLink::onListeners(Operation operation) {
     return any ? 0 : TQ_ENOLISTENER;
 }
 
+template <class Operation>
+int MapLink::onDevices(Operation operation) {
+    if (device_ >= 0) return onListeners(operation);
+    for (int a = 1; a < addresses; ++a) {
+        if (endpoints_[static_cast<std::size_t>(a)].unit.empty()) continue;
+        int error = 0;
+        Link* link = endpoint(a, error);
+        if (!link) return error;
+        if ((error = operation(*link))) return error;
+    }
+    return 0;
+}
+
+int MapLink::enableServiceRequests(bool on) {
+    return onDevices([&](Link& l) { return l.enableServiceRequests(on); });
+}
+
+int MapLink::serviceRequest(bool& requested) {
+    requested = false;
+    return onDevices([&](Link& l) {
+        bool one = false;
+        const int error = l.serviceRequest(one);
+        requested = requested || one;
+        return error;
+    });
+}
+
 int MapLink::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) {
     reason = 0;
     actual = 0;
@@ -142,14 +169,7 @@ int MapLink::command(std::uint8_t byte) {
         case goToLocal: return onListeners([](Link& l) { return l.local(); });
         case selectedClear: return onListeners([](Link& l) { return l.clear(); });
         case groupTrigger: return onListeners([](Link& l) { return l.trigger(); });
-        case deviceClear:
-            for (int a = 1; a < addresses; ++a) {
-                int error = 0;
-                Link* link = endpoints_[static_cast<std::size_t>(a)].unit.empty() ? nullptr : endpoint(a, error);
-                if (error) return error;
-                if (link && (error = link->clear())) return error;
-            }
-            return 0;
+        case deviceClear: return onDevices([](Link& l) { return l.clear(); });
         case serialPollEnable: serialPoll_ = true; return 0;
         case serialPollDisable: serialPoll_ = false; return 0;
         case takeControl: return TQ_ENOTSUPPORTED;

@@ -36,6 +36,9 @@ public:
     int atn(bool on) override;
     int ren(bool on) override;
     int busStatus(std::int32_t request, std::int32_t& value) override;
+    // The mapped devices' own service requests stand for the bus's SRQ line.
+    int enableServiceRequests(bool on) override;
+    int serviceRequest(bool& requested) override;
 
 private:
     static constexpr int addresses = 31;
@@ -50,6 +53,9 @@ private:
     // Runs operation on every addressed listener that is mapped.
     template <class Operation>
     int onListeners(Operation operation);
+    // Runs operation on the device of a device session, or on every mapped device.
+    template <class Operation>
+    int onDevices(Operation operation);
     int command(std::uint8_t byte);
 
     std::array<Endpoint, addresses> endpoints_{};

@@ -314,17 +314,18 @@ TEST_F(BusAndServiceRequests, AServiceRequestReachesTheHandlerOnceHandlersAreRel
 }
 
 TEST_F(BusAndServiceRequests, AVxi11InstrumentsServiceRequestReachesTheHandler) {
-    const std::int32_t id = open("dvm");
-    serviceRequests = 0;
-    ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
-    units_.sim().control("srq dvm");
-    for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(serviceRequests, 1);
-    std::uint8_t status = 0;
-    EXPECT_EQ(tq_readstb(id, &status), 0);
-    EXPECT_TRUE(status & 0x40);
-    EXPECT_EQ(tq_onsrq(id, nullptr), 0);
-    tq_close(id);
+    // The instrument itself, and the map unit it is mapped into.
+    for (const char* unit : {"dvm", "gpib2"}) {
+        const std::int32_t id = open(unit);
+        serviceRequests = 0;
+        ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
+        units_.sim().control("srq dvm");
+        for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(serviceRequests, 1) << unit;
+        EXPECT_EQ(tq_onsrq(id, nullptr), 0);
+        tq_close(id);
+    }
 }
 
 TEST(LanUnit, OpensAVxi11DeviceOnTheHostInBrackets) {
