@@ -44,8 +44,12 @@ std::uint32_t bigEndianWord(const char* bytes) {
 
 RpcChannel::RpcChannel(std::size_t capacity) : xid_(std::random_device()()), out_(capacity), in_(capacity) {}
 
-RpcChannel::~RpcChannel() {
+RpcChannel::~RpcChannel() { drop(); }
+
+void RpcChannel::drop() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    begin_ = end_ = 0;
 }
 
 int RpcChannel::connect(const std::string& host, std::uint16_t port, const Deadline& deadline) {
@@ -93,14 +97,18 @@ int RpcChannel::send(const char* payload, std::uint32_t payloadSize, std::uint32
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = 3;
+    bool begun = false;
     while (message.msg_iovlen > 0) {
         const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN) return lostOrFailed();
-            if (const int e = waitReady(fd_, POLLOUT, deadline)) return e;
-            continue;
+            const int e = errno == EAGAIN ? waitReady(fd_, POLLOUT, deadline) : lostOrFailed();
+            if (e == 0) continue;
+            // Half a record would be read as the start of the next: the link is done.
+            if (begun) drop();
+            return e;
         }
+        begun = true;
         auto left = static_cast<std::size_t>(n);
         while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
             left -= message.msg_iov->iov_len;
@@ -143,7 +151,11 @@ int RpcChannel::receiveRecord(const Deadline& deadline, std::uint32_t& size) {
         if (const int e = ensure(at + 4, deadline)) return e;
         const std::uint32_t mark = bigEndianWord(in_.data() + at);
         const std::uint32_t length = mark & ~lastFragment;
-        if (at + 4 + std::size_t(length) > in_.size()) return TQ_EIO;  // more than any reply we ask for
+        if (at + 4 + std::size_t(length) > in_.size()) {
+            // More than any reply asked for: the rest of the stream cannot be trusted.
+            drop();
+            return TQ_EIO;
+        }
         if (const int e = ensure(at + 4 + length, deadline)) return e;
         if (at > 0) {
             // Close up over this fragment's header.

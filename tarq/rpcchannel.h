@@ -39,6 +39,8 @@ public:
     XDR* reply() { return &reply_; }
 
 private:
+    // Closes the connection: later calls answer TQ_ECONNLOST.
+    void drop();
     int send(const char* payload, std::uint32_t payloadSize, std::uint32_t headerSize, const Deadline& deadline);
     int receiveRecord(const Deadline& deadline, std::uint32_t& size);
     int ensure(std::size_t bytes, const Deadline& deadline);
