@@ -32,8 +32,7 @@ void StreamLink::ready(const pollfd& fd) {
     char bytes[4096];
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n <= 0) {
-        // A pseudo-terminal's master reads EIO while no one has its slave open: that is no end.
-        if (n < 0 && (errno == EAGAIN || errno == EINTR || errno == EIO)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         close();
         return;
     }

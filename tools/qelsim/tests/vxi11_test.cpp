@@ -265,6 +265,14 @@ TEST_F(QelsimVxi11, GatewayAddressesBusInstruments) {
     EXPECT_EQ(core_->readStatus(psu), Status::messageBit | Status::serviceBit);
     EXPECT_NE(transcript().find(" gpib - cmd ATN,SPE "), std::string::npos);
     EXPECT_EQ(core_->readStatus(bus), -VXI11_ERR_NOT_SUPPORTED);
+    // The same poll made of bus commands on the interface link.
+    EXPECT_EQ(core_->read(psu).data, "Simulated,PSU-3,0003,0.9\n");
+    EXPECT_EQ(core_->write(psu, "*IDN?\n"), 0);
+    EXPECT_EQ(core_->docmd(bus, VXI11_CMD_SEND_COMMAND, "\x3F\x20\x49\x18", 1), "\x3F\x20\x49\x18");
+    const ReadResult poll = core_->read(bus);
+    EXPECT_EQ(poll.reason, VXI11_REASON_END);
+    EXPECT_EQ(poll.data, std::string(1, static_cast<char>(Status::messageBit | Status::serviceBit)));
+    EXPECT_EQ(core_->docmd(bus, VXI11_CMD_SEND_COMMAND, "\x19\x5F", 1), "\x19\x5F");
 }
 
 TEST_F(QelsimVxi11, ServiceRequestGoesOutOnTheInterruptChannel) {
