@@ -152,11 +152,11 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
 
     Owned<AsciiStream> out(AsciiStream::new_());
     out->compressedStream(options.secured);
-    out->writeTo(options.streamPath ? options.streamPath : temporary.path().c_str());
     out->compactFormat(options.compact);
     out->securedSave(options.secured);
     escGuard(
         [&] {
+            out->writeTo(options.streamPath ? options.streamPath : temporary.path().c_str());
             saveContext(program, out.get(), options.date);
             // Closing writes what is buffered: a full disk shows here.
             out->close();
