@@ -29,7 +29,7 @@ Object* Workspace::free() {
 
 Workspace* Workspace::compatMode(std::int16_t mode) {
     setCompatMode(mode);
-    if (engine_ && engineCompiles_ != qel::isCompilerEnabled()) replaceEngine();
+    if (engineChosen_ && engineCompiles_ != qel::isCompilerEnabled()) replaceEngine();
     return this;
 }
 
@@ -41,6 +41,7 @@ Workspace* Workspace::configInitialExecuteEngine() {
 void Workspace::replaceEngine() {
     installExecuteEngine(nullptr);
     if (engine_) engine_->free();
+    engineChosen_ = true;
     engineCompiles_ = qel::isCompilerEnabled();
     engine_ = newEngineFor(engineCompiles_);
     installExecuteEngine(engine_);
@@ -48,7 +49,7 @@ void Workspace::replaceEngine() {
 
 Workspace* installWorkspace() {
     if (!theWorkspace) theWorkspace = static_cast<Workspace*>(Workspace::new_());
-    if (!theWorkspace->executeEngine()) theWorkspace->configInitialExecuteEngine();
+    if (!theWorkspace->engineChosen()) theWorkspace->configInitialExecuteEngine();
     return theWorkspace;
 }
 

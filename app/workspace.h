@@ -30,13 +30,16 @@ public:
 
     // The engine of the mode in force; nil in the 3.x mode until its engine exists.
     ExecuteEngine* executeEngine() const { return engine_; }
-    // Makes and installs the engine of the mode in force.
+    // Makes and installs the engine of the mode in force; from then on a mode switch
+    // replaces it as needed.
     Workspace* configInitialExecuteEngine();
+    bool engineChosen() const { return engineChosen_; }
 
 private:
     void replaceEngine();
 
     ExecuteEngine* engine_ = nullptr;
+    bool engineChosen_ = false;
     bool engineCompiles_ = false;
 };
 
