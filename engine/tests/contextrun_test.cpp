@@ -128,23 +128,32 @@ protected:
 
 const std::int16_t compiledModes[] = {COMPAT_4X, COMPAT_50};
 
-TEST_F(ContextRun, ARunLeavesXAsPythonComputesIt) {
+std::string label(std::int16_t mode, bool debug = false) {
+    return (mode == COMPAT_4X ? "fast" : "ole") + std::string(debug ? " debugging" : "");
+}
+
+// Runs the check in each compiled mode, with code without and with debugging
+// instructions.
+void eachBuild(const std::function<void(std::int16_t, bool, const std::string&)>& check) {
     for (const std::int16_t mode : compiledModes)
-        for (const bool debug : {false, true}) {
-            const std::string what = "mode " + std::to_string(mode) + (debug ? " debugging" : "");
-            buildLoop(mode, debug);
-            prepareFrom(0.1);
-            EXPECT_EQ(executeMode(0), 0) << what;
-            EXPECT_TRUE(isStopped()) << what;
-            EXPECT_EQ(x(), pythonsX) << what;
-        }
+        for (const bool debug : {false, true}) check(mode, debug, label(mode, debug));
+}
+
+TEST_F(ContextRun, ARunLeavesXAsPythonComputesIt) {
+    eachBuild([&](std::int16_t mode, bool debug, const std::string& what) {
+        buildLoop(mode, debug);
+        prepareFrom(0.1);
+        EXPECT_EQ(executeMode(0), 0) << what;
+        EXPECT_TRUE(isStopped()) << what;
+        EXPECT_EQ(x(), pythonsX) << what;
+    });
 }
 
 // Paused at a tick, the run holds at the next object; continued, it ends where an
 // unbroken run ends. (Code without debugging instructions holds at the tick after.)
 TEST_F(ContextRun, APauseHoldsAndContinueFinishes) {
     for (const std::int16_t mode : compiledModes) {
-        const std::string what = "mode " + std::to_string(mode);
+        const std::string what = label(mode, true);
         buildLoop(mode, true);
         prepareFrom(0.1);
         bool asked = false;
@@ -165,22 +174,20 @@ TEST_F(ContextRun, APauseHoldsAndContinueFinishes) {
 // Stop during the run ends it quietly, stopped, and the request does not outlive it:
 // the next run goes to its end.
 TEST_F(ContextRun, StopEndsTheRunAndTheNextRunIsWhole) {
-    for (const std::int16_t mode : compiledModes)
-        for (const bool debug : {false, true}) {
-            const std::string what = "mode " + std::to_string(mode) + (debug ? " debugging" : "");
-            buildLoop(mode, debug);
-            prepareFrom(0.1);
-            host.onTick = [] { setStopState(); };
-            EXPECT_EQ(executeMode(0), 0) << what;
-            EXPECT_TRUE(isStopped()) << what;
-            EXPECT_NE(x(), pythonsX) << what;
-            EXPECT_EQ(engine->pendingDevice(), nullptr) << what;
-            EXPECT_EQ(errorState.errorSource, nullptr) << what;
-            host.onTick = nullptr;
-            prepareFrom(0.1);
-            EXPECT_EQ(executeMode(0), 0) << what;
-            EXPECT_EQ(x(), pythonsX) << what;
-        }
+    eachBuild([&](std::int16_t mode, bool debug, const std::string& what) {
+        buildLoop(mode, debug);
+        prepareFrom(0.1);
+        host.onTick = [] { setStopState(); };
+        EXPECT_EQ(executeMode(0), 0) << what;
+        EXPECT_TRUE(isStopped()) << what;
+        EXPECT_NE(x(), pythonsX) << what;
+        EXPECT_EQ(engine->pendingDevice(), nullptr) << what;
+        EXPECT_EQ(errorState.errorSource, nullptr) << what;
+        host.onTick = nullptr;
+        prepareFrom(0.1);
+        EXPECT_EQ(executeMode(0), 0) << what;
+        EXPECT_EQ(x(), pythonsX) << what;
+    });
 }
 
 // Stepping from the stopped program through a user object: step holds at every object,
@@ -196,7 +203,7 @@ TEST_F(ContextRun, StepsGoIntoOverAndOutOfAUserObject) {
     };
     for (const std::int16_t mode : compiledModes)
         for (const auto& c : cases) {
-            const std::string what = "mode " + std::to_string(mode) + ", " + std::to_string(c.steps.size()) + " steps";
+            const std::string what = label(mode) + ", " + std::to_string(c.steps.size()) + " steps";
             buildLoop(mode, true, true);
             prepareFrom(0.1);
             std::vector<std::string> seen;
