@@ -24,7 +24,7 @@ public:
     RunState stepOverTasks() override { return answer("step over"); }
     void pauseProgram() override {}
     void stopProgram() override { asked.push_back("stop request"); }
-    bool isRunning() const override { return false; }
+    bool isRunning() const override { return running; }
     RunState stopTasks() override { return RunState::Stop; }
     void flush() override {}
     NPortDevice* pendingDevice() const override { return nullptr; }
@@ -34,6 +34,7 @@ public:
     void forgetLastError() override { asked.push_back("forget last error"); }
 
     std::vector<std::string> asked;
+    bool running = false;
     std::int16_t answers = 0;
     int raises = 0;  // an escape code or error number raised instead of answering
     NPortDevice* failing = nullptr;
@@ -178,6 +179,20 @@ TEST_F(ContextRun, ARunClearsTheErrorSourceAlongItsCallers) {
     EXPECT_FALSE(inner->haveErrorHighlight());
     failing->context(nullptr);
     inner->context(nullptr);
+}
+
+// The Stop object's request reaches the engine while it runs; the run then ends
+// stopped. With nothing running the state is stopped at once.
+TEST_F(ContextRun, AnObjectsStopReachesTheRunningEngine) {
+    FakeKind* stop = make<FakeKind>();
+    modelSession().runState = RunState::Run;
+    engine.running = true;
+    stop->stopProgram();
+    EXPECT_EQ(engine.asked, std::vector<std::string>{"stop request"});
+    EXPECT_TRUE(isRunning());
+    engine.running = false;
+    stop->stopProgram();
+    EXPECT_TRUE(isStopped());
 }
 
 TEST_F(ContextRun, WithoutAnEngineARunIsAnInternalFault) {
