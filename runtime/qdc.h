@@ -26,8 +26,7 @@
  *     18  curNumPairs    int16: pairs of an Enum, fields of a Record
  *     24  curNumElements int32 | strings | fields   pointer-sized union [20]
  *     32  dimSizes | ordinals   pointer [24]
- *     40  dimOffsets     pointer [28]: row-major stride of each dimension in elements;
- *                        of a Record, its own table of field names (not for outside use)
+ *     40  dimOffsets     pointer [28]: row-major stride of each dimension in elements
  *     48  mappings       pointer [32]: one QdcMapping per dimension, or null
  *     56  element        pointer [36]: descriptor of one element of an array
  *
