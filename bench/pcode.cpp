@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/countedmalloc.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
 #include "engine/opcodetable.h"
@@ -36,27 +37,6 @@
 #include "values/real.h"
 
 extern char** environ;
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// Every allocation of the process is counted, the runtime's and the library's alike.
-extern "C" void* malloc(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
 
 namespace qel {
 
