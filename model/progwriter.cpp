@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ std::string folderOf(const std::string& path) {
 }
 
 // Pushes a file's bytes, or a folder's entries, to the disk.
+// Saving through a symbolic link writes the file it names and keeps the link.
+std::string resolvedTarget(const char* path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path, nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string(path);
+}
+
 int syncPath(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -147,7 +154,7 @@ void ProgramFile::toggleSaveColorsFonts() { modelSession().saveColorsAndFonts = 
 
 void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveOptions& options) {
     if (!program || !path || !*path) errNumberWithStr(999, "nothing to save or nowhere to save it");
-    const std::string target = path;
+    const std::string target = resolvedTarget(path);
     Temporary temporary(target);
 
     Owned<AsciiStream> out(AsciiStream::new_());

@@ -251,6 +251,22 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
     EXPECT_EQ(back->numDevices(), program->numDevices());
 }
 
+TEST_F(ProgramWriter, ASaveThroughASymbolicLinkWritesTheFileItNames) {
+    RootContext* program = sample();
+    const fs::path real = folder / "real.qel";
+    const fs::path link = folder / "link.qel";
+    std::ofstream(real) << "old text";
+    fs::create_symlink(real, link);
+    ProgramFile::SaveOptions options;
+    options.date = date;
+    ProgramFile::saveToFile(program, link.c_str(), options);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(folder / "real.qel.bak"), "old text");
+    EXPECT_NE(contents(real), "old text");
+    EXPECT_FALSE(fs::exists(folder / "link.qel.bak"));
+}
+
 TEST_F(ProgramWriter, AFailedSaveLeavesTheFileAsItWasAndSaysWhy) {
     RootContext* program = sample();
     const fs::path target = folder / "prog.qel";
