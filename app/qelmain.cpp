@@ -1,0 +1,136 @@
+#include "app/qelmain.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/programrunner.h"
+#include "app/startoptions.h"
+#include "app/workspace.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "platform/readall.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
+
+namespace qel {
+namespace {
+
+void assign(char*& global, const std::string& text) {
+    sc_free(global);
+    global = sc_strdup(text.c_str());
+}
+
+// Interrupt, termination, hang-up and quit become errors at the next poll; faults keep
+// their default handling, and a child's end is never caught.
+void installSignalHandlers() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) escSetSignalAction(signal, 1);
+}
+
+// Raises the error of a file that cannot be opened or read, naming it.
+[[noreturn]] void raiseFileError(const std::string& path, int err) {
+    Object::classRecord()->errorNumberWithStr(errErrnoToNumber(err), path.c_str());
+}
+
+RootContext* loadProgram(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raiseFileError(path, errno);
+    struct stat st {};
+    std::string text;
+    const bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool ok = !isDir && readAll(fd, text);
+    const int err = isDir ? EISDIR : errno;
+    ::close(fd);
+    if (!ok) raiseFileError(path, err);
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    RootContext* program = ProgramFile::getContextFrom(in.get(), false);
+    if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
+    return program;
+}
+
+// The error through the reporter, then its number, on the error stream.
+void reportFailure(int code) {
+    if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
+    std::fprintf(stderr, "Error code %d\n", code);
+    errClear();
+}
+
+[[noreturn]] void notBuilt(const char* what) {
+    Object::classRecord()->errorNumberWithStr(931, what);
+}
+
+bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
+
+int startPaths(const StartSettings& s) {
+    int result = s.exitOption;
+    escGuard(
+        [&] {
+            Owned<Workspace> workspace(Workspace::new_());
+            theWorkspace = workspace.get();
+            if (s.serviceHost) notBuilt("services");
+            if (s.secureSave) notBuilt("saving secured programs");
+            if (s.programFile) {
+                Owned<RootContext> program(loadProgram(*s.programFile));
+                if (s.autoStart) runLoadedProgram(program.get());
+            }
+            theWorkspace = nullptr;
+        },
+        [&](int code) {
+            theWorkspace = nullptr;
+            if (clearedCode(code)) {
+                errClear();
+                return;
+            }
+            result = 255;
+            if (code == 972 || code == 973) {
+                std::fprintf(stderr, "Terminated on signal %s\n", code == 972 ? "SIGHUP" : "SIGQUIT");
+                errClear();
+                return;
+            }
+            if (code == 982) std::fprintf(stderr, "Terminated on signal 15 (SIGTERM)\n");
+            reportFailure(code);
+        });
+    return result;
+}
+
+}  // namespace
+
+MainResult qelMain(const std::vector<std::string>& words) {
+    StartParse parse = parseStartOptions(words, runOnly);
+    std::fputs(parse.messages.c_str(), stderr);
+    if (parse.usageStatus) {
+        const std::string text = startUsageText(runOnly || parse.settings.runOnly, productTitle);
+        std::fputs(text.c_str(), *parse.usageStatus == 0 ? stdout : stderr);
+        return {*parse.usageStatus, true};
+    }
+    StartSettings& s = parse.settings;
+    if (s.runOnly) runOnly = true;
+    if (s.installDir) assign(installDir, *s.installDir);
+    errorState.debugLevel = s.debugLevel;
+    if (!homeDir) homeDir = sc_gethomedir();
+    sc_free(startDir);
+    startDir = sc_getcwd();
+    if (runOnly) {
+        s.runOption = s.autoStart = s.autoExit = true;
+        if (!s.geometry && !s.ioConfigOnly) s.geometry = "600x300";
+        if (s.ioConfigOnly) s.programFile.reset();
+    }
+    installSignalHandlers();
+    struct stat st {};
+    if (!installDir || ::stat(installDir, &st) != 0)
+        std::fprintf(stderr, "\nERROR:  Cannot open install directory:  \"%s\"\n\n", installDir ? installDir : "");
+    return {startPaths(s), false};
+}
+
+}  // namespace qel
