@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "app/qelmain.h"
+#include "app/startupclasses.h"
 #include "engine/engineinstall.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
-#include "model/rootcontext.h"
-#include "model/userfunc.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
@@ -63,13 +62,6 @@ void reopenStreams(const Redirections& r) {
     if (r.out && std::freopen(r.out->c_str(), "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (r.err && std::freopen(r.err->c_str(), "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (r.in) (void)!std::freopen(r.in->c_str(), "r", stdin);
-}
-
-ClassRecord* startupClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return IPFiler::runtimeClassNamed(name);
 }
 
 // The install functions of the layers linked in, lowest layer first.

@@ -1,24 +1,21 @@
 #include "app/qelmain.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "app/programload.h"
 #include "app/programrunner.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
-#include "model/progfile.h"
+#include "model/modelsession.h"
 #include "model/rootcontext.h"
-#include "platform/readall.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
@@ -35,28 +32,6 @@ void assign(char*& global, const std::string& text) {
 // their default handling, and a child's end is never caught.
 void installSignalHandlers() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) escSetSignalAction(signal, 1);
-}
-
-// Raises the error of a file that cannot be opened or read, naming it.
-[[noreturn]] void raiseFileError(const std::string& path, int err) {
-    Object::classRecord()->errorNumberWithStr(errErrnoToNumber(err), path.c_str());
-}
-
-RootContext* loadProgram(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) raiseFileError(path, errno);
-    struct stat st {};
-    std::string text;
-    const bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    const bool ok = !isDir && readAll(fd, text);
-    const int err = isDir ? EISDIR : errno;
-    ::close(fd);
-    if (!ok) raiseFileError(path, err);
-    Owned<MemStream> in(MemStream::new_());
-    in->readFromMemory(sc_strdup(text.c_str()));
-    RootContext* program = ProgramFile::getContextFrom(in.get(), false);
-    if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
-    return program;
 }
 
 // The error through the reporter, then its number, on the error stream.
@@ -78,11 +53,16 @@ int startPaths(const StartSettings& s) {
         [&] {
             Owned<Workspace> workspace(Workspace::new_());
             theWorkspace = workspace.get();
+            workspace->readConfigFiles()->configInitialExecuteEngine();
+            modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
             if (s.secureSave) notBuilt("saving secured programs");
             if (s.programFile) {
-                Owned<RootContext> program(loadProgram(*s.programFile));
-                if (s.autoStart) runLoadedProgram(program.get());
+                Owned<RootContext> program(loadProgramFile(workspace.get(), *s.programFile));
+                if (s.autoStart) {
+                    workspace->deactivateBreakpoints();
+                    runLoadedProgram(program.get());
+                }
             }
             theWorkspace = nullptr;
         },
@@ -118,6 +98,9 @@ MainResult qelMain(const std::vector<std::string>& words) {
     if (s.runOnly) runOnly = true;
     if (s.installDir) assign(installDir, *s.installDir);
     errorState.debugLevel = s.debugLevel;
+    modelSession().force50 = s.force50;
+    modelSession().force4x = s.force4x;
+    modelSession().force3x = s.force3x;
     if (!homeDir) homeDir = sc_gethomedir();
     sc_free(startDir);
     startDir = sc_getcwd();

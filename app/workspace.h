@@ -2,10 +2,11 @@
 
 // The main window and application object: one instance, theWorkspace. Sets and answers
 // the compatibility mode in which programs run (kept in values/compatmode.h, where the
-// value classes read it).
+// value classes read it), holds the user's preferences and the debugging switches.
 
 #include <cstdint>
 
+#include "app/preferences.h"
 #include "runtime/depobject.h"
 #include "values/compatmode.h"
 
@@ -19,6 +20,20 @@ public:
     bool is3xCompatMode() const { return qel::is3xCompatMode(); }
     bool is4xCompatMode() const { return qel::is4xCompatMode(); }
     bool is50CompatMode() const { return qel::is50CompatMode(); }
+
+    const Preferences& preferences() const { return preferences_; }
+    // Reads the preferences file; an error is reported and the defaults stand.
+    Workspace* readConfigFiles();
+    // The mode a program starts in when no file chose one: the preferred engine.
+    Workspace* configInitialExecuteEngine();
+
+    bool debuggingEnabled() const { return preferences_.debuggingEnabled; }
+    bool breakpointsActive() const { return breakpointsActive_; }
+    Workspace* deactivateBreakpoints();
+
+private:
+    Preferences preferences_;
+    bool breakpointsActive_ = true;
 };
 
 // The one workspace; nil until start-up makes it.

@@ -40,6 +40,8 @@ struct Outcome {
 // Runs a launcher as its own process in a scratch folder, streams caught in files there.
 class LauncherTest : public ::testing::Test {
 protected:
+    LauncherTest() { std::ofstream(file("prog.qel")) << "(execMode ole)(device 0 ROOTCONTEXT)\n"; }
+
     fs::path file(const std::string& name) const { return fs::path(folder_.path()) / name; }
 
     Outcome run(const char* program, const std::vector<std::string>& args) {
@@ -92,6 +94,8 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"-exit -1 ends with 255", false, {"-exit", "-1", "-autoexit"}, 255, "", ""},
         {"a missing program file", true, {"missing.qel"}, 255, "", "File 'missing.qel' was not found\nError code 700\n"},
         {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
+        {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
+        {"a run that fails", true, {"prog.qel"}, 255, "", "Error code "},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
     };
     for (const LaunchCase& c : cases) {
@@ -101,6 +105,13 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         EXPECT_TRUE(r.out.starts_with(c.outStart)) << r.out;
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
     }
+}
+
+// More words than any fixed table would hold.
+TEST_F(LauncherTest, LongCommandLine) {
+    std::vector<std::string> words(200, "-nowarn");
+    words.push_back("-autoexit");
+    EXPECT_EQ(run(qel::qelPath(), words).status, 0);
 }
 
 // The exit file holds the main routine's result, or 255 when the usage text ended the start.
