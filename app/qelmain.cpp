@@ -53,7 +53,7 @@ int startPaths(const StartSettings& s) {
         [&] {
             Owned<Workspace> workspace(Workspace::new_());
             theWorkspace = workspace.get();
-            workspace->readConfigFiles()->configInitialExecuteEngine();
+            workspace->readConfigFiles(s.ioConfigFile)->configInitialExecuteEngine();
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
             if (s.secureSave) notBuilt("saving secured programs");

@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "app/ioconfigfile.h"
+
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -15,12 +17,23 @@ Workspace* Workspace::compatMode(std::int16_t mode) {
     return this;
 }
 
-Workspace* Workspace::readConfigFiles() {
-    escGuard([&] { preferences_ = readPreferences(preferencesFilePath()); },
-             [](int) {
-                 if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
-                 errClear();
-             });
+namespace {
+
+// Runs one step of reading the configuration; an error is reported and the next goes on.
+template <class Step>
+void reported(Step step) {
+    escGuard(step, [](int) {
+        if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
+        errClear();
+    });
+}
+
+}  // namespace
+
+Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfigFile) {
+    ioConfigFile_ = ioConfigFilePath(ioConfigFile);
+    if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
+    reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
     return this;
 }
 

@@ -5,6 +5,8 @@
 // value classes read it), holds the user's preferences and the debugging switches.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/preferences.h"
 #include "runtime/depobject.h"
@@ -22,8 +24,10 @@ public:
     bool is50CompatMode() const { return qel::is50CompatMode(); }
 
     const Preferences& preferences() const { return preferences_; }
-    // Reads the preferences file; an error is reported and the defaults stand.
-    Workspace* readConfigFiles();
+    // Makes the I/O configuration file from the installed default when the user has
+    // none, then reads the preferences file; each error is reported and start-up goes on.
+    Workspace* readConfigFiles(const std::optional<std::string>& ioConfigFile);
+    const std::string& ioConfigFile() const { return ioConfigFile_; }
     // The mode a program starts in when no file chose one: the preferred engine.
     Workspace* configInitialExecuteEngine();
 
@@ -33,6 +37,7 @@ public:
 
 private:
     Preferences preferences_;
+    std::string ioConfigFile_;
     bool breakpointsActive_ = true;
 };
 

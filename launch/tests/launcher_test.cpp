@@ -67,6 +67,8 @@ protected:
     }
 
     qel::TempFolder folder_;
+    // The user's own configuration stays out of the tests.
+    qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
 };
 
 struct LaunchCase {
@@ -112,6 +114,17 @@ TEST_F(LauncherTest, LongCommandLine) {
     std::vector<std::string> words(200, "-nowarn");
     words.push_back("-autoexit");
     EXPECT_EQ(run(qel::qelPath(), words).status, 0);
+}
+
+// The preferences come from the configuration folder; a key that cannot be read is
+// reported and the start goes on.
+TEST_F(LauncherTest, PreferencesFile) {
+    fs::create_directories(file("qel"));
+    std::ofstream(file("qel") / "qel.rc") << "(preferences (alignmentSpacing) (execMode fast))\n";
+    const Outcome r = run(qel::qelPath(), {"-exit", "7", "-autoexit"});
+    EXPECT_EQ(r.status, 7);
+    EXPECT_NE(r.err.find("Error reading " + (file("qel") / "qel.rc").string() + " preferences file"), std::string::npos)
+        << r.err;
 }
 
 // The exit file holds the main routine's result, or 255 when the usage text ended the start.
