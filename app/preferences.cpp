@@ -74,8 +74,9 @@ void readBlock(Stream* in, const std::string& path, Preferences& p) {
         const std::string kept = key;
         escGuard([&] { readKey(kept, in, p); },
                  [&](int) {
-                     errAddCautionInfo(errorState.errorMessageBuffer);
+                     const std::string message = errorState.errorMessageBuffer;
                      errClear();
+                     errAddCautionInfo(message.c_str());
                      Object::classRecord()->cautionWithStr("Error reading %s preferences file", path.c_str());
                  });
         in->findClosure();

@@ -123,7 +123,8 @@ TEST_F(LauncherTest, PreferencesFile) {
     std::ofstream(file("qel") / "qel.rc") << "(preferences (alignmentSpacing) (execMode fast))\n";
     const Outcome r = run(qel::qelPath(), {"-exit", "7", "-autoexit"});
     EXPECT_EQ(r.status, 7);
-    EXPECT_NE(r.err.find("Error reading " + (file("qel") / "qel.rc").string() + " preferences file"), std::string::npos)
+    EXPECT_NE(r.err.find("Error reading " + (file("qel") / "qel.rc").string() + " preferences file\n          "),
+              std::string::npos)
         << r.err;
 }
 
