@@ -23,11 +23,6 @@
 namespace qel {
 namespace {
 
-void assign(char*& global, const std::string& text) {
-    sc_free(global);
-    global = sc_strdup(text.c_str());
-}
-
 // Interrupt, termination, hang-up and quit become errors at the next poll; faults keep
 // their default handling, and a child's end is never caught.
 void installSignalHandlers() {
@@ -96,7 +91,7 @@ MainResult qelMain(const std::vector<std::string>& words) {
     }
     StartSettings& s = parse.settings;
     if (s.runOnly) runOnly = true;
-    if (s.installDir) assign(installDir, *s.installDir);
+    if (s.installDir) installDir = sc_strassign(installDir, s.installDir->c_str());
     errorState.debugLevel = s.debugLevel;
     modelSession().force50 = s.force50;
     modelSession().force4x = s.force4x;
