@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/programload.h"
-#include "app/programrunner.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
 #include "model/modelsession.h"
@@ -48,7 +47,7 @@ int startPaths(const StartSettings& s) {
         [&] {
             Owned<Workspace> workspace(Workspace::new_());
             theWorkspace = workspace.get();
-            workspace->readConfigFiles(s.ioConfigFile)->configInitialExecuteEngine();
+            workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
             if (s.secureSave) notBuilt("saving secured programs");
@@ -56,7 +55,8 @@ int startPaths(const StartSettings& s) {
                 Owned<RootContext> program(loadProgramFile(workspace.get(), *s.programFile));
                 if (s.autoStart) {
                     workspace->deactivateBreakpoints();
-                    runLoadedProgram(program.get());
+                    // An exit ends the run as it should; an abort goes on as its escape.
+                    if (const int code = program->executeMode(0); code != 0 && code != 952) escRaise(code);
                 }
             }
             theWorkspace = nullptr;

@@ -1,7 +1,8 @@
 #include "app/workspace.h"
 
 #include "app/ioconfigfile.h"
-
+#include "engine/pcodeengine.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -12,12 +13,10 @@ QEL_DEFINE_CLASS(Workspace, nullptr);
 
 Workspace* theWorkspace = nullptr;
 
-Workspace* Workspace::compatMode(std::int16_t mode) {
-    setCompatMode(mode);
-    return this;
-}
-
 namespace {
+
+// The one place that chooses an engine for a mode.
+ExecuteEngine* newEngineFor(bool compiles) { return compiles ? PCodeEngine::new_() : nullptr; }
 
 // Runs one step of reading the configuration; an error is reported and the next goes on.
 template <class Step>
@@ -30,6 +29,27 @@ void reported(Step step) {
 
 }  // namespace
 
+Object* Workspace::free() {
+    if (engine_) {
+        installExecuteEngine(nullptr);
+        engine_->free();
+        engine_ = nullptr;
+    }
+    if (theWorkspace == this) theWorkspace = nullptr;
+    return DepObject::free();
+}
+
+Workspace* Workspace::compatMode(std::int16_t mode) {
+    setCompatMode(mode);
+    if (engineChosen_ && engineCompiles_ != qel::isCompilerEnabled()) replaceEngine();
+    return this;
+}
+
+Workspace* Workspace::configInitialExecuteEngine() {
+    replaceEngine();
+    return this;
+}
+
 Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfigFile) {
     ioConfigFile_ = ioConfigFilePath(ioConfigFile);
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
@@ -37,13 +57,29 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
     return this;
 }
 
-Workspace* Workspace::configInitialExecuteEngine() {
-    return compatMode(preferences_.execMode);
+Workspace* Workspace::configPreferredExecuteEngine() {
+    setCompatMode(preferences_.execMode);
+    return configInitialExecuteEngine();
 }
 
 Workspace* Workspace::deactivateBreakpoints() {
     breakpointsActive_ = false;
     return this;
+}
+
+void Workspace::replaceEngine() {
+    installExecuteEngine(nullptr);
+    if (engine_) engine_->free();
+    engineChosen_ = true;
+    engineCompiles_ = qel::isCompilerEnabled();
+    engine_ = newEngineFor(engineCompiles_);
+    installExecuteEngine(engine_);
+}
+
+Workspace* installWorkspace() {
+    if (!theWorkspace) theWorkspace = static_cast<Workspace*>(Workspace::new_());
+    if (!theWorkspace->engineChosen()) theWorkspace->configInitialExecuteEngine();
+    return theWorkspace;
 }
 
 }  // namespace qel

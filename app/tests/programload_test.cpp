@@ -23,6 +23,7 @@ protected:
         if (!IPFiler::classesBound()) IPFiler::bindClasses(startupClassNamed);
         workspace_.reset(Workspace::new_());
         workspace_->compatMode(COMPAT_50);
+        workspace_->configInitialExecuteEngine();
     }
     void TearDown() override {
         modelSession().reset();
@@ -59,8 +60,8 @@ TEST_F(ProgramLoad, TheProgramChoosesTheMode) {
     }
 }
 
-// A failed load raises its error and leaves the mode the workspace had, even when the
-// reader had switched it from the header.
+// A failed load raises its error and leaves the mode and the engine the workspace had,
+// even when the reader had switched the mode from the header.
 TEST_F(ProgramLoad, AFailedLoadKeepsTheMode) {
     const std::string missing = folder_.path() + "/missing.qel";
     const struct {
@@ -69,13 +70,16 @@ TEST_F(ProgramLoad, AFailedLoadKeepsTheMode) {
     } cases[] = {
         {missing, 700},
         {folder_.path(), 714},
-        {write("(execMode fast)(notAProgram)"), 729},
+        {write("(execMode compat)(notAProgram)"), 729},
     };
+    ExecuteEngine* const engine = workspace_->executeEngine();
+    ASSERT_NE(engine, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(raisedCode([&] { loadProgramFile(workspace_.get(), c.path); }), c.code);
         errClear();
         EXPECT_EQ(workspace_->compatMode(), COMPAT_50);
+        EXPECT_EQ(workspace_->executeEngine(), engine);
     }
 }
 

@@ -97,7 +97,8 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"a missing program file", true, {"missing.qel"}, 255, "", "File 'missing.qel' was not found\nError code 700\n"},
         {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
         {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
-        {"a run that fails", true, {"prog.qel"}, 255, "", "Error code "},
+        {"a run to its end", true, {"prog.qel"}, 0, "", ""},
+        {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
     };
     for (const LaunchCase& c : cases) {
