@@ -4,6 +4,7 @@
 
 #include "runtime/msgruntime.h"
 #include "runtime/object.h"
+#include "runtime/selectionsort.h"
 
 namespace qel {
 
@@ -25,20 +26,17 @@ int order(Object* receiver, Object* argument, SelectorId sel) {
     return static_cast<int>(msgLookup(receiver, sel)(receiver, sel, reinterpret_cast<Word>(argument), 0, 0));
 }
 
-void selectionSort(Object** e, int n, SelectorId sel) {
-    for (int i = 0; i < n - 1; ++i) {
-        int least = i;
-        for (int j = i + 1; j < n; ++j)
-            if (order(e[j], e[least], sel) < 0) least = j;
-        std::swap(e[i], e[least]);
-    }
+void selectionPasses(Object** e, int n, SelectorId sel) {
+    selectionSort(
+        n, false, [&](int i, int j) { return order(e[i], e[j], sel) < 0; },
+        [&](int i, int j) { std::swap(e[i], e[j]); });
 }
 
 void sortRange(Object** e, int n, SelectorId sel) {
     const DepthLevel level;
     if (n < 2) return;
     if (n < selectionSortBelow || idSortDepth > maxQuicksortDepth) {
-        selectionSort(e, n, sel);
+        selectionPasses(e, n, sel);
         return;
     }
     std::swap(e[0], e[n / 2]);

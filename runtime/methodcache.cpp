@@ -1,13 +1,8 @@
 #include "runtime/methodcache.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace qel {
-
-int MethodCache::setIndex(const ClassRecord* cls, SelectorId sel) {
-    return static_cast<int>(((reinterpret_cast<std::uintptr_t>(cls) >> 3) ^ sel) & (setCount - 1));
-}
 
 Imp MethodCache::probe(const ClassRecord* cls, SelectorId sel) {
     Way* set = sets_[setIndex(cls, sel)];

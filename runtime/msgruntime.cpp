@@ -28,6 +28,7 @@ bool started = false;
 // No id until the runtime starts: before that any thread may use it.
 std::atomic<std::thread::id> runtimeThread;
 bool cacheEnabled = false;
+MethodCache methodCache;
 
 unsigned hashName(const char* name) {
     std::uint32_t h = 0;
@@ -82,10 +83,7 @@ void orderModules(ModuleDescriptor* m, std::map<const ClassRecord*, ModuleDescri
 
 }  // namespace
 
-MethodCache& msgMethodCache() {
-    static MethodCache cache;
-    return cache;
-}
+MethodCache& msgMethodCache() { return methodCache; }
 
 bool msgRuntimeStarted() { return started; }
 
@@ -235,6 +233,11 @@ Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
 
 Word msgSend(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {
     const SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
+    // A hit in the front way is what the lookup would answer, without its calls.
+    if (receiver && receiver->class_() && cacheEnabled) {
+        msgCheckRuntimeThread("message send");
+        if (Imp imp = methodCache.front(receiver->class_(), id)) return imp(receiver, id, a1, a2, a3);
+    }
     return msgLookup(receiver, id)(receiver, id, a1, a2, a3);
 }
 

@@ -139,6 +139,7 @@ void freeDesc(VS* vs) {
             qdcReleaseDesc(vs->fields[i].vs);
         }
         sc_free(vs->fields);
+        sc_free(vs->dimOffsets);
         break;
     case QEL_ARRAY:
     case QEL_WAVEFORM:

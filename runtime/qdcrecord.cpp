@@ -1,6 +1,7 @@
 #include "runtime/qdcrecord.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,45 @@ std::int32_t recordCount(const QDC* qdc) { return qdcCurNumElements(qdc); }
 
 unsigned char* recordAt(const QDC* qdc, std::int32_t i, const VS* record) {
     return qdcBytes(qdc->data) + static_cast<std::int64_t>(i) * record->numBytesRequired;
+}
+
+// Records of more fields find a name through a hash table kept in the descriptor's
+// dimOffsets slot, which records do not use otherwise: [0] the table's size, a power of
+// two, then field numbers, -1 where empty. Names compare ignoring ASCII case.
+constexpr int16_t fewFields = 8;
+
+std::uint32_t nameHash(const char* name) {
+    std::uint32_t h = 2166136261u;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h;
+}
+
+int16_t scanFields(const VS* record, const char* name) {
+    for (int16_t i = 0; i < record->curNumPairs; ++i)
+        if (sc_strieq(record->fields[i].name, name)) return i;
+    return -1;
+}
+
+// The first of names that repeat is the one found, as by the scan.
+void indexFields(VS* record) {
+    std::int32_t size = 16;
+    while (size < 2 * record->curNumPairs) size *= 2;
+    auto* table = static_cast<std::int32_t*>(sc_malloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
+    table[0] = size;
+    std::fill(table + 1, table + 1 + size, -1);
+    const std::uint32_t mask = static_cast<std::uint32_t>(size) - 1;
+    for (std::int32_t i = 0; i < record->curNumPairs; ++i) {
+        std::uint32_t k = nameHash(record->fields[i].name) & mask;
+        bool repeated = false;
+        for (; table[1 + k] >= 0 && !repeated; k = (k + 1) & mask)
+            repeated = sc_strieq(record->fields[table[1 + k]].name, record->fields[i].name);
+        if (!repeated) table[1 + k] = i;
+    }
+    sc_free(record->dimOffsets);
+    record->dimOffsets = table;
 }
 
 void checkNames(int16_t count, const char* const* names, int duplicateError) {
@@ -162,10 +202,21 @@ int16_t qdcNumFields(const QDC* qdc) {
 }
 
 int16_t qdcFieldIndex(const VS* vs, const char* name) {
-    const VS* record = recordOf(vs);
-    for (int16_t i = 0; record && i < record->curNumPairs; ++i)
-        if (sc_strieq(record->fields[i].name, name)) return i;
-    return -1;
+    VS* record = recordOf(vs);
+    if (!record) return -1;
+    if (record->curNumPairs <= fewFields) return scanFields(record, name);
+    if (!record->dimOffsets) indexFields(record);
+    // A slot is only a hint: fields added since the table was built are not in it, and
+    // the name it points at is compared again.
+    const std::uint32_t mask = static_cast<std::uint32_t>(record->dimOffsets[0]) - 1;
+    for (std::uint32_t k = nameHash(name) & mask;; k = (k + 1) & mask) {
+        const std::int32_t i = record->dimOffsets[1 + k];
+        if (i < 0) break;
+        if (i < record->curNumPairs && sc_strieq(record->fields[i].name, name)) return static_cast<int16_t>(i);
+    }
+    const int16_t found = scanFields(record, name);
+    if (found >= 0) indexFields(record);
+    return found;
 }
 
 int32_t qdcFieldOffset(const VS* vs, const char* name) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "runtime/selectionsort.h"
+
 namespace qel {
 
 // Comparison; orders are -1, 0 or 1.
@@ -82,13 +84,9 @@ void sc_sortptrs(T** items, int count, bool descending, int depth, Compare compa
         return descending ? order > 0 : order < 0;
     };
     if (count <= 15 || ++depth > 50) {
-        for (int i = 0; i < count - 1; ++i) {
-            int best = i;
-            for (int j = i + 1; j < count; ++j) {
-                if (before(items[j], items[best])) best = j;
-            }
-            std::swap(items[i], items[best]);
-        }
+        selectionSort(
+            count, false, [&](int i, int j) { return before(items[i], items[j]); },
+            [&](int i, int j) { std::swap(items[i], items[j]); });
         return;
     }
     std::swap(items[count / 2], items[count - 1]);

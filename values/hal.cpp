@@ -161,26 +161,46 @@ bool relation(ExprOp op, Container* left, Container* right) {
     }
 }
 
+// The classes whose scalar pairs take the short path, looked up once.
+const ClassRecord* realClass() {
+    static const ClassRecord* const cls = Real::classRecord();
+    return cls;
+}
+
+const ClassRecord* int32Class() {
+    static const ClassRecord* const cls = LongInt::classRecord();
+    return cls;
+}
+
+bool scalarHandle(const QDC* qdc) {
+    return qdc && qdc->vs && qdc->vs->kind != QEL_ARRAY && qdc->vs->kind != QEL_WAVEFORM && qdc->vs->kind != QEL_SPECTRUM;
+}
+
 // Add, subtract or multiply of two scalars of the same plain class, Real or Int32,
 // computed into the left one as the general path would, without its type and shape
 // queries; nil when the operands are not such a pair. Scalar programs meet this on
-// every operator.
+// every operator, so it reads the handles directly.
 Container* scalarPair(ExprOp op, Container* left, Container* right) {
     if (op != ExprOp::ADD && op != ExprOp::SUBTRACT && op != ExprOp::MULTIPLY) return nullptr;
     const ClassRecord* cls = left->class_();
-    if (right->class_() != cls || left->isAlternate() || left->isArray() || right->isArray()) return nullptr;
-    if (cls == Real::classRecord()) {
-        const double v = *static_cast<const double*>(right->rawBits());
+    if (right->class_() != cls || left->isAlternate()) return nullptr;
+    const QDC* l = left->qdp();
+    const QDC* r = right->qdp();
+    if (!scalarHandle(l) || !scalarHandle(r)) return nullptr;
+    if (cls == realClass()) {
+        const double v = *static_cast<const double*>(r->data);
         // Neutral operands leave the left one as it is (a -0 stays -0).
         if (op == ExprOp::MULTIPLY ? v == 1 : v == 0) return left;
-        const double x = *static_cast<const double*>(left->rawBits());
-        *static_cast<double*>(left->writableBits()) = realScalarArith(op, x, v, left);
+        const double x = *static_cast<const double*>(l->data);
+        const double answer = realScalarArith(op, x, v, left);
+        *static_cast<double*>(left->writableQdp()->data) = answer;
         return left;
     }
-    if (cls == LongInt::classRecord()) {
-        const std::int32_t v = *static_cast<const std::int32_t*>(right->rawBits());
-        const std::int32_t x = *static_cast<const std::int32_t*>(left->rawBits());
-        *static_cast<std::int32_t*>(left->writableBits()) = int32ScalarArith(op, x, v, left);
+    if (cls == int32Class()) {
+        const std::int32_t v = *static_cast<const std::int32_t*>(r->data);
+        const std::int32_t x = *static_cast<const std::int32_t*>(l->data);
+        const std::int32_t answer = int32ScalarArith(op, x, v, left);
+        *static_cast<std::int32_t*>(left->writableQdp()->data) = answer;
         return left;
     }
     return nullptr;
@@ -254,9 +274,10 @@ void Hal::autoPromoteFor(Container** left, Container** right, ExprOp op) {
     if (either(EVAL_INT32)) bothAs(EVAL_INT32);
 }
 
-Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
-    if (left && right)
-        if (Container* result = scalarPair(op, left, right)) return result;
+namespace {
+
+// executeWith past its short path for scalar pairs, kept apart so that path stays small.
+[[gnu::noinline]] Container* executeGeneral(ExprOp op, Container* left, Container* right) {
     if (left && right)
         if (Container* result = int32WithReal(op, left, right)) return result;
     Intermediates made;
@@ -264,7 +285,7 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
     if (!right) right = made.add(zeroedCopyOf(left));
     Container* const heldLeft = left;
     Container* const heldRight = right;
-    autoPromoteFor(&left, &right, op);
+    Hal::autoPromoteFor(&left, &right, op);
     // Alternates stay with their owners.
     for (Container* promoted : {left, right})
         if (promoted != heldLeft && promoted != heldRight && !promoted->isAlternate() && !made.holds(promoted))
@@ -305,10 +326,18 @@ Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
                 result->makeMappingsSame(right);
         }
         break;
-    default: classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", static_cast<long>(op));
+    default: Hal::classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", static_cast<long>(op));
     }
     made.keep(result);
     return result;
+}
+
+}  // namespace
+
+Container* Hal::executeWith(ExprOp op, Container* left, Container* right) {
+    if (left && right)
+        if (Container* result = scalarPair(op, left, right)) return result;
+    return executeGeneral(op, left, right);
 }
 
 void Hal::autoPromoteCountForResult(Container** values, int n, FuncCode code, Container** result) {

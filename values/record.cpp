@@ -17,6 +17,7 @@
 #include "runtime/qdcrecord.h"
 #include "runtime/qdctext.h"
 #include "runtime/scmemory.h"
+#include "runtime/selectionsort.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/qdc.h"
@@ -109,12 +110,11 @@ private:
         std::memcpy(at(b), swap_.data(), size_);
     }
     void selection(std::int32_t first, std::int32_t end) {
-        for (std::int32_t i = first; i < end; ++i) {
-            std::int32_t best = i;
-            for (std::int32_t j = i + 1; j < end; ++j)
-                if (ordered(at(j), at(best)) <= 0) best = j;
-            if (best != i) swap(i, best);
-        }
+        selectionSort(
+            end - first, true, [&](int i, int j) { return ordered(at(first + i), at(first + j)) < 0; },
+            [&](int i, int j) {
+                if (i != j) swap(first + i, first + j);
+            });
     }
 
     unsigned char* data_;

@@ -1,7 +1,13 @@
 #include "values/valuesort.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "runtime/selectionsort.h"
 
 namespace qel {
 
@@ -62,14 +68,13 @@ public:
     }
 
 private:
+    // NaN keys: nothing goes before them, so a pass that starts at one leaves it there,
+    // and no pass picks one elsewhere.
     void selectionSort(Key* keys, Companion* companions, int n) {
-        for (int i = 0; i < n - 1; ++i) {
-            int best = i;
-            for (int j = i + 1; j < n; ++j) {
-                if (before_(keys[j], keys[best])) best = j;
-            }
-            exchange(keys, companions, i, best);
-        }
+        auto alone = [&](int i) { return !same_(keys[i], keys[i]); };
+        qel::selectionSort(
+            n, false, [&](int i, int j) { return !alone(i) && (alone(j) || before_(keys[i], keys[j])); },
+            [&](int i, int j) { exchange(keys, companions, i, j); }, alone);
     }
 
     static void exchange(Key* keys, Companion* companions, int i, int j) {
@@ -94,14 +99,38 @@ void runSort(Key* keys, Companion* companions, int count, int depth, Before befo
     RangeSort<Key, Companion, Before, Same>(before, same).sort(keys, companions, count, depth);
 }
 
+// Where no two keys are equal yet told apart, every correct sort gives the answer the
+// quicksort above gives, so the library's sort may do the work: always for integers,
+// for reals unless a NaN or zeros of both signs are present.
+template <class Key, class Before>
+bool sortedPlainly(Key* keys, int count, Before before) {
+    if constexpr (std::is_floating_point_v<Key>) {
+        bool nan = false;
+        bool positiveZero = false;
+        bool negativeZero = false;
+        for (int i = 0; i < count; ++i) {
+            const Key k = keys[i];
+            nan |= k != k;
+            positiveZero |= k == 0 && !std::signbit(k);
+            negativeZero |= k == 0 && std::signbit(k);
+        }
+        if (nan || (positiveZero && negativeZero)) return false;
+    }
+    std::sort(keys, keys + count, before);
+    return true;
+}
+
 template <class Key>
 void sortNumbers(Key* keys, int count, int descending) {
     if (count < 2) return;
     auto same = [](Key a, Key b) { return a == b; };
+    auto sortBy = [&](auto before) {
+        if (!sortedPlainly(keys, count, before)) runSort<Key, NoCompanion>(keys, nullptr, count, -1, before, same);
+    };
     if (static_cast<std::int16_t>(descending) != 0) {
-        runSort<Key, NoCompanion>(keys, nullptr, count, -1, [](Key a, Key b) { return a > b; }, same);
+        sortBy([](Key a, Key b) { return a > b; });
     } else {
-        runSort<Key, NoCompanion>(keys, nullptr, count, -1, [](Key a, Key b) { return a < b; }, same);
+        sortBy([](Key a, Key b) { return a < b; });
     }
 }
 
@@ -127,6 +156,17 @@ void sortDoublePairs(double* pairs, int count, int field, int descending) {
         return down ? a.field[field] > b.field[field] : a.field[field] < b.field[field];
     };
     auto same = [field](const Pair& a, const Pair& b) { return a.field[field] == b.field[field]; };
+    // Pairs with equal keys that differ send the original to the quicksort.
+    const std::vector<Pair> original(keys, keys + count);
+    if (std::none_of(keys, keys + count, [&](const Pair& p) { return !same(p, p); })) {
+        std::sort(keys, keys + count, before);
+        bool toldApart = false;
+        for (int i = 1; i < count && !toldApart; ++i) {
+            toldApart = same(keys[i - 1], keys[i]) && std::memcmp(&keys[i - 1], &keys[i], sizeof(Pair)) != 0;
+        }
+        if (!toldApart) return;
+        std::copy(original.begin(), original.end(), keys);
+    }
     runSort<Pair, NoCompanion>(keys, nullptr, count, -1, before, same);
 }
 

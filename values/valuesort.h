@@ -1,7 +1,8 @@
 #pragma once
 
 // The in-place sort of value arrays: a quicksort that hands ranges of 16 keys or
-// fewer, and ranges nested deeper than 50 levels, to a selection sort. Not stable.
+// fewer, and ranges nested deeper than 50 levels, to a selection sort. Not stable, but
+// the order of equal keys is fixed by those steps; n log n at worst.
 
 #include <cstdint>
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <random>
 #include <string>
@@ -140,6 +143,133 @@ TEST(ValueSort, LongTextRangesPartition) {
     sortTextPairs(texts.data(), ordinals.data(), 100, 0, sc_strcmp, -1);
     for (std::size_t i = 0; i + 1 < texts.size(); ++i) EXPECT_LT(sc_strcmp(texts[i], texts[i + 1]), 0);
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], names[static_cast<std::size_t>(ordinals[i])]);
+}
+
+// The quicksort as it was before deep ranges were picked by a tree: plain, quadratic at
+// worst, and the judge of where equal keys that differ must end.
+template <class Key, class Companion, class Before, class Same>
+void earlierSort(Key* keys, Companion* companions, int n, int depth, Before before, Same same) {
+    auto exchange = [&](int i, int j) {
+        std::swap(keys[i], keys[j]);
+        if (companions) std::swap(companions[i], companions[j]);
+    };
+    auto from = [&](int k) { return companions ? companions + k : companions; };
+    if (n <= 16 || ++depth > 50) {
+        for (int i = 0; i < n - 1; ++i) {
+            int best = i;
+            for (int j = i + 1; j < n; ++j)
+                if (before(keys[j], keys[best])) best = j;
+            exchange(i, best);
+        }
+        return;
+    }
+    const int m = n / 2;
+    const Key p = keys[m];
+    auto belongsLeft = [&](const Key& k) { return before(k, p) || same(k, p); };
+    int left = -1;
+    int right = n;
+    for (;;) {
+        ++left;
+        while (left < right && belongsLeft(keys[left])) ++left;
+        --right;
+        while (right > left && !before(keys[right], p)) --right;
+        if (left >= right) break;
+        exchange(left, right);
+    }
+    if (left == 0) {
+        exchange(0, m);
+        earlierSort(keys + 1, from(1), n - 1, depth, before, same);
+    } else if (left == n) {
+        int k = n - 1;
+        while (k > m && !before(keys[k], p)) --k;
+        if (k > m) exchange(m, k);
+        earlierSort(keys, companions, k > m ? k : m, depth, before, same);
+    } else {
+        if (belongsLeft(keys[left])) ++left;
+        earlierSort(keys, companions, left, depth, before, same);
+        earlierSort(keys + left, from(left), n - left, depth, before, same);
+    }
+}
+
+template <class Key>
+std::vector<Key> earlierOrder(std::vector<Key> keys, bool down) {
+    earlierSort(
+        keys.data(), static_cast<int*>(nullptr), static_cast<int>(keys.size()), -1,
+        [down](Key a, Key b) { return down ? a > b : a < b; }, [](Key a, Key b) { return a == b; });
+    return keys;
+}
+
+std::vector<double> shapedKeys(const std::string& shape, int n) {
+    std::mt19937 random(static_cast<unsigned>(n) + 11u);
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) {
+        if (shape == "sorted") v.push_back(i);
+        if (shape == "reversed") v.push_back(n - i);
+        if (shape == "few") v.push_back(i % 4);
+        if (shape == "pipe") v.push_back(std::min(i, n - i));
+        if (shape == "sawtooth") v.push_back(i % 50);
+        if (shape == "random") v.push_back(static_cast<double>(random() % 1000) - 500);
+    }
+    return v;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Every shape, plain and with keys that are equal yet differ (zeros of both signs, NaNs,
+// pairs and names sharing a key), ends exactly where the earlier quicksort put it.
+TEST(ValueSort, EveryShapeEndsWhereTheEarlierSortPutIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const char* shape : {"sorted", "reversed", "few", "pipe", "sawtooth", "random"}) {
+        for (int n : {2, 17, 100, 2500}) {
+            const std::vector<double> keys = shapedKeys(shape, n);
+            for (bool down : {false, true}) {
+                const std::string what = std::string(shape) + " n=" + std::to_string(n) + (down ? " down" : " up");
+                for (const char* twist : {"plain", "zeros", "nan"}) {
+                    std::vector<double> reals = keys;
+                    for (std::size_t i = 0; i < reals.size(); ++i) {
+                        if (std::string(twist) == "zeros" && reals[i] == 0 && i % 2) reals[i] = -0.0;
+                        if (std::string(twist) == "zeros" && i % 9 == 4) reals[i] = i % 2 ? -0.0 : 0.0;
+                        if (std::string(twist) == "nan" && i % 13 == 5) reals[i] = nan;
+                    }
+                    std::vector<double> got = reals;
+                    sortReals(got.data(), n, down ? 1 : 0);
+                    EXPECT_TRUE(sameBits(got, earlierOrder(reals, down))) << what << " " << twist;
+                }
+                std::vector<std::int32_t> longs(keys.begin(), keys.end());
+                std::vector<std::int32_t> sorted = longs;
+                sortLongs(sorted.data(), n, down ? 1 : 0);
+                EXPECT_EQ(sorted, earlierOrder(longs, down)) << what;
+
+                // Complex elements keyed by their real part; the imaginary parts tell ties apart.
+                struct Pair {
+                    double field[2];
+                };
+                for (bool distinct : {false, true}) {
+                    std::vector<Pair> pairs;
+                    for (int i = 0; i < n; ++i) pairs.push_back({{distinct ? i * 0.5 : keys[i], static_cast<double>(i)}});
+                    std::vector<Pair> expected = pairs;
+                    earlierSort(
+                        expected.data(), static_cast<int*>(nullptr), n, -1,
+                        [down](const Pair& a, const Pair& b) { return down ? a.field[0] > b.field[0] : a.field[0] < b.field[0]; },
+                        [](const Pair& a, const Pair& b) { return a.field[0] == b.field[0]; });
+                    sortDoublePairs(&pairs[0].field[0], n, 0, down ? 1 : 0);
+                    EXPECT_EQ(std::memcmp(pairs.data(), expected.data(), pairs.size() * sizeof(Pair)), 0) << what;
+                }
+
+                Pairs named(std::vector<std::int32_t>(keys.begin(), keys.end()));
+                std::vector<std::int32_t> ordinals = named.ordinals;
+                std::vector<char*> texts = named.texts;
+                earlierSort(
+                    ordinals.data(), texts.data(), n, -1,
+                    [down](std::int32_t a, std::int32_t b) { return down ? a > b : a < b; },
+                    [](std::int32_t a, std::int32_t b) { return a == b; });
+                sortOrdinalPairs(named.ordinals.data(), named.texts.data(), n, down ? 1 : 0, -1);
+                EXPECT_EQ(named.texts, texts) << what;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdccreate.h"
@@ -229,6 +233,50 @@ TEST_F(Records, MergingDescriptors) {
     EXPECT_EQ(merged->curNumPairs, 3);
     EXPECT_THAT(failureOf(999, [&] { return qdcMergeRecordDesc(merged, own(qdcCreateLongScalar(1))->vs); }),
                 Fails(999, "not a record"));
+    qdcReleaseDesc(merged);
+}
+
+// Records of many fields find names through a table kept with the descriptor: every
+// name must still be found, in any case, at its current place after the fields change.
+TEST_F(Records, ManyFieldsFoundByNameThroughChanges) {
+    std::vector<QDC*> values;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        values.push_back(qdcCreateLongScalar(i));
+        names.push_back("Field" + std::to_string(i));
+    }
+    std::vector<const char*> texts;
+    for (const std::string& n : names) texts.push_back(n.c_str());
+    QDC* r = make(values, texts);
+    auto expectFound = [&](const QDC* record, const std::string& when) {
+        const std::vector<std::string> now = fieldNames(record);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            std::string upper = now[i];
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(qdcFieldIndex(record->vs, now[i].c_str()), static_cast<int16_t>(i)) << when << " " << now[i];
+            EXPECT_EQ(qdcFieldIndex(record->vs, upper.c_str()), static_cast<int16_t>(i)) << when << " " << upper;
+        }
+        for (const char* missing : {"", "Field", "Field40x", "field 1"})
+            EXPECT_EQ(qdcFieldIndex(record->vs, missing), -1) << when << " " << missing;
+    };
+    expectFound(r, "made");
+    EXPECT_EQ(longField(r, qdcFieldIndex(r->vs, "fIELD27")), 27);
+
+    QDC* z = own(qdcCreateStringScalar("zero"));
+    EXPECT_EQ(qdcAddFieldAt(r, z, "first", 0), 0);
+    expectFound(r, "added");
+    EXPECT_THAT(failureOf(621, [&] { return qdcAddFieldAt(r, z, "FIRST", 3); }), Fails(621, "FIRST"));
+    EXPECT_EQ(qdcDeleteField(r, "FIELD3"), 0);
+    expectFound(r, "deleted");
+
+    VS* merged = qdcCopyDesc(r->vs);
+    EXPECT_EQ(qdcFieldIndex(merged, "field39"), 39);
+    QDC* other = make({qdcCreateStringScalar("x"), qdcCreateDoubleScalar(2)}, {"late", "field3"});
+    EXPECT_EQ(qdcMergeRecordDesc(merged, other->vs), 0);
+    EXPECT_EQ(qdcFieldIndex(merged, "LATE"), 40);
+    EXPECT_EQ(qdcFieldIndex(merged, "field3"), 41);
+    EXPECT_EQ(qdcFieldIndex(merged, "field4"), 4);
+    EXPECT_THAT(failureOf(418, [&] { return qdcMergeRecordDesc(merged, other->vs); }), Fails(418, "'late'"));
     qdcReleaseDesc(merged);
 }
 
