@@ -8,21 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/readfile.h"
 #include "platform/configfolder.h"
-#include "platform/readall.h"
 #include "platform/writeall.h"
-#include "runtime/classrecord.h"
-#include "runtime/errors.h"
 #include "runtime/scinstall.h"
 
 namespace qel {
-namespace {
-
-[[noreturn]] void raiseFileError(const std::string& path, int err) {
-    Object::classRecord()->errorNumberWithStr(errErrnoToNumber(err), path.c_str());
-}
-
-}  // namespace
 
 std::string ioConfigFilePath(const std::optional<std::string>& named) {
     if (named) return *named;
@@ -37,13 +28,7 @@ void copyDefaultIoConfig(const std::string& path) {
     const std::string source = std::string(installDir) + "/dqel.io";
     // No default installed: nothing to copy, and nothing to report at every start.
     if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) return;
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) raiseFileError(source, errno);
-    std::string text;
-    const bool read = !S_ISDIR(st.st_mode) && readAll(in, text);
-    const int readErr = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(in);
-    if (!read) raiseFileError(source, readErr);
+    const std::string text = readWholeFile(source);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // O_EXCL: a file that appeared meanwhile is the user's and stays as it is.
