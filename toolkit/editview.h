@@ -61,6 +61,7 @@ public:
     EditView* centerJustify();
     EditView* leftJustify();
     EditView* rightJustify();
+    using SimpleText::font;
     View* font(FontIndex f) override;
     bool lockFont(FontIndex f);
     EditView* lockFont();
