@@ -50,6 +50,9 @@ public:
     virtual void displayStatusReady() = 0;
     // The main tool bar's Stop button, which may end a dialog that allows it; nil without one.
     virtual View* stopButton() { return nullptr; }
+    // Whether a run is stopping in error or an object is executing: its first error is
+    // then shown beside the work instead of modally.
+    virtual bool errorOccurred() { return false; }
 };
 
 // The answers without an application: no idle work, no edit windows, no program
