@@ -55,12 +55,6 @@ void allocColors() {
     c.modalText = d->allocColorByName("Modal Error Title Bar Text");
 }
 
-void printLines(OKBox* box, const char* text) {
-    const char* p = text;
-    for (const char* nl; (nl = std::strchr(p, '\n')) != nullptr; p = nl + 1) box->print(std::string(p, nl).c_str());
-    box->print(p);
-}
-
 void printInfo(OKBox* box, StrArray* info) {
     if (!info) return;
     for (int i = 0; i < info->size(); ++i) box->print(info->strAt(i));
@@ -200,7 +194,7 @@ void ErrorView::showError() {
         box->titleBarBackgroundColorIndex(c.modalBar)->titleBarForegroundColorIndex(c.modalText);
     }
     box->print("");
-    printLines(box, errorState.errorMessageBuffer);
+    box->printLines(errorState.errorMessageBuffer);
     box->print("");
     printInfo(box, errorState.errorInfo);
     char last[errorMessageSize + errorSourceNameSize + 40];
@@ -278,7 +272,7 @@ void ErrorView::showCaution(const char* text, Object* source) {
         }
         box->setDefaultButton(0);
         box->print("");
-        printLines(box, text);
+        box->printLines(text);
         box->print("");
         printInfo(box, errorState.cautionInfo);
         errReleaseLines(errorState.cautionInfo);

@@ -1,5 +1,8 @@
 #include "toolkit/okbox.h"
 
+#include <cstring>
+#include <string>
+
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
@@ -45,6 +48,12 @@ OKBox* OKBox::print(const char* text) {
     if (!model()) privateModel(EditModel::new_());
     static_cast<StrArray*>(model())->addStr(text);
     return this;
+}
+
+OKBox* OKBox::printLines(const char* text) {
+    const char* p = text ? text : "";
+    for (const char* nl; (nl = std::strchr(p, '\n')) != nullptr; p = nl + 1) print(std::string(p, nl).c_str());
+    return print(p);
 }
 
 OKBox* OKBox::textSize(int columns, int rows) {

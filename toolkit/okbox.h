@@ -22,6 +22,8 @@ public:
     // Appends one line.
     OKBox* print(const char* text);
     OKBox* putChars(const char* text) { return print(text); }
+    // One line for each part of the text between line breaks.
+    OKBox* printLines(const char* text);
     OKBox* textSize(int columns, int rows);
     OKBox* useSlowDefaultExtent(bool flag);
     OKBox* leftJustify();
