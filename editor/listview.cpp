@@ -85,7 +85,7 @@ SimpleText* ListView::clear() {
 
 void ListView::redrawLine(int n) {
     if (n < 0 || !isAttachedToDisplay()) return;
-    const PackedPoint p = positionOf(n);
+    const PackedPoint p = positionOf(*currentDispDriver, n);
     displayAtSize({left(), p.y()}, {width(), lineHeight()});
 }
 
@@ -235,11 +235,11 @@ int ListView::lineIndexFromKeyboardSearch(char c) {
 
 // ---- Geometry and drawing
 
-PackedPoint ListView::positionOf(int n) {
+PackedPoint ListView::positionOf(DispDriver& d, int n) {
     const int y = origin().y() + yOffset_ + n * lineHeight();
     int x = checkMarks_ ? checkBoxOriginAt(n).x() + checkBoxSide() + 1 : origin().x();
     const char* s = formattedStrAt(n);
-    const int free = width() - (s ? widthOf(s) : 0);
+    const int free = width() - (s ? widthOf(d, s) : 0);
     if (justification_ == 2) x = std::max(x, x + free);
     if (justification_ == 3) x = std::max(x, x + free / 2);
     return {x, y};
@@ -258,27 +258,26 @@ Rectangle* ListView::extent(PackedPoint e) {
     return this;
 }
 
-void ListView::displayLineByIndexClipBy(int n, Region* clip) {
-    DispDriver* d = currentDispDriver;
-    const PackedPoint p = positionOf(n);
+void ListView::displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) {
+    const PackedPoint p = positionOf(d, n);
     const int lh = lineHeight();
     const bool lit = checkMarks_ ? n == highlightedLine_ : isSelected(n);
     const ColorIndex bg = lit ? defHighlightBgColor() : background_;
     const ColorIndex fg = lit ? defHighlightTextColor() : textColor_;
-    d->fillColorIndexAtSizeRuleClipBy(bg, p, {origin().x() + width() - p.x(), lh}, 3, clip);
+    d.fillColorIndexAtSizeRuleClipBy(bg, p, {origin().x() + width() - p.x(), lh}, 3, clip);
     const char* s = formattedStrAt(n);
     if (!s) return;
     if (checkMarks_) {
         const PackedPoint box = checkBoxOriginAt(n);
         const int side = checkBoxSide();
-        d->fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
-        d->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+        d.fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
+        d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
             box, {side, side}, background_, shadow_, shadow_, background_, background_, fg, isSelected(n), clip);
     }
     const PackedPoint at{p.x() + leftMargin(), p.y() + space() / 2 - (checkMarks_ ? 1 : 0)};
-    d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(s, int(std::strlen(s)), at, font_, fg, bg, 3, clip);
-    if (n == highlightedLine_ && d->getFocus() == this)
-        d->drawMarqueeAtCornerColorClipBy(p, {p.x() + width() - 1, p.y() + lh - 1}, fg, clip);
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s, int(std::strlen(s)), at, font_, fg, bg, 3, clip);
+    if (n == highlightedLine_ && d.getFocus() == this)
+        d.drawMarqueeAtCornerColorClipBy(p, {p.x() + width() - 1, p.y() + lh - 1}, fg, clip);
 }
 
 // ---- Input

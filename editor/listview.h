@@ -60,13 +60,13 @@ public:
     int leftMargin() const override { return checkMarks_ ? 1 : 6; }
     int lineHeight() const override { return TextView::lineHeight() - (checkMarks_ ? 2 : 0); }
     int defaultNumLines() const override { return std::min(TextView::defaultNumLines(), 15); }
-    PackedPoint positionOf(int n) override;
+    PackedPoint positionOf(DispDriver& d, int n) override;
     // Origin and side of the check box of line n.
     PackedPoint checkBoxOriginAt(int n) const;
     int checkBoxSide() const;
     using TextView::extent;
     Rectangle* extent(PackedPoint e) override;
-    void displayLineByIndexClipBy(int n, Region* clip) override;
+    void displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) override;
 
     bool keyboardEvent() override;
     bool leftButtonDown() override;

@@ -167,18 +167,16 @@ PackedPoint MSTitleBar::defaultExtent() {
     return {closeBox_ ? height + dx - 2 : dx, height};
 }
 
-void MSTitleBar::drawButton(int x, int type, bool pushed, Region* clip) {
-    DispDriver* d = currentDispDriver;
+void MSTitleBar::drawButton(DispDriver& d, int x, int type, bool pushed, Region* clip) {
     const int h = height();
-    d->drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
+    d.drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
         {x, top() + 2}, {h - 2, h - 4}, highlight_, border_, shadow_, shared.buttonBorder, shared.dialogText, type,
         pushed, true, clip);
 }
 
-void MSTitleBar::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
+void MSTitleBar::displayView(DispDriver& d, Region* region) {
     const int x = left(), y = top(), w = width(), h = height();
-    d->fillColorIndexAtSizeRuleClipBy(background_, {x, y}, {w, h}, 3, region);
+    d.fillColorIndexAtSizeRuleClipBy(background_, {x, y}, {w, h}, 3, region);
     int room = w - 4, buttons = 0;
     const int state = windowState();
     // A button that would start left of the limit goes, with every button left of it.
@@ -186,14 +184,14 @@ void MSTitleBar::displayView(Region* region) {
     const bool maximizeShown = maximizeBox_ && (closeShown || !closeBox_) && maximizeLeft() >= leftLimit();
     const bool minimizeShown =
         minimizeBox_ && (maximizeShown || !maximizeBox_) && (closeShown || !closeBox_) && minimizeLeft() >= leftLimit();
-    if (closeShown) drawButton(closeLeft(), DispDriver::titleBarClose, pushedType_ == 0, region), ++buttons;
+    if (closeShown) drawButton(d, closeLeft(), DispDriver::titleBarClose, pushedType_ == 0, region), ++buttons;
     if (maximizeShown) {
         const int type = state == 2 ? DispDriver::titleBarRestore : DispDriver::titleBarMaximize;
-        drawButton(maximizeLeft(), type, pushedType_ == 1, region), ++buttons;
+        drawButton(d, maximizeLeft(), type, pushedType_ == 1, region), ++buttons;
     }
     if (minimizeShown) {
         const int type = state == 1 ? DispDriver::titleBarRestore : DispDriver::titleBarMinimize;
-        drawButton(minimizeLeft(), type, pushedType_ == 2, region), ++buttons;
+        drawButton(d, minimizeLeft(), type, pushedType_ == 2, region), ++buttons;
     }
     room -= buttons * h;
     if (sysMenu_) {
@@ -203,10 +201,10 @@ void MSTitleBar::displayView(Region* region) {
             sysMenuBitmap_->fileName("defmenu_intBmp");
         }
         if (ImageHandle image = sysMenuBitmap_->image())
-            d->drawImageAtSizeFromAtRuleClipByMask({x + 1, y + 1}, {iconSide, iconSide}, image, {0, 0}, 3, region,
+            d.drawImageAtSizeFromAtRuleClipByMask({x + 1, y + 1}, {iconSide, iconSide}, image, {0, 0}, 3, region,
                                                   nullptr);
         const auto fill = [&](int fx, int fy, int fw, int fh) {
-            d->fillColorIndexAtSizeRuleClipBy(background_, {fx, fy}, {fw, fh}, 3, region);
+            d.fillColorIndexAtSizeRuleClipBy(background_, {fx, fy}, {fw, fh}, 3, region);
         };
         for (int column : {1, 2, 15, 16}) fill(x + column, y + 1, 1, iconSide);
         fill(x + 2, y + 1, iconSide, 1);
@@ -223,12 +221,12 @@ void MSTitleBar::displayView(Region* region) {
         room += count == 0 ? 1 : -3;
         room -= fixtureWidths();
     }
-    const int ty = y + (h - d->heightOf(font_)) / 2;
-    char* cut = StringView::ellipsizeStringFontWidth(title_, font_, room);
+    const int ty = y + (h - d.heightOf(font_)) / 2;
+    char* cut = StringView::ellipsizeStringFontWidth(d, title_, font_, room);
     titleShortened_ = !cut || std::strcmp(cut, title_) != 0;
     updateToolTip();
     if (cut) {
-        d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(cut, int(std::strlen(cut)), {tx, ty}, font_,
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(cut, int(std::strlen(cut)), {tx, ty}, font_,
                                                               foreground_, foreground_, 3, region);
         sc_free(cut);
     }

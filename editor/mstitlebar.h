@@ -45,7 +45,7 @@ public:
     using TitleBar::extent;
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
     bool leftButtonDown() override;
     bool doubleClick() override;
     bool rightButtonUp() override { return true; }
@@ -56,7 +56,7 @@ private:
     int maximizeLeft() const;
     int minimizeLeft() const;
     int leftLimit() const;
-    void drawButton(int left, int type, bool pushed, Region* clip);
+    void drawButton(DispDriver& d, int left, int type, bool pushed, Region* clip);
     bool track(int left, int type, bool fullHeight);
     void send(const char* selector);
 

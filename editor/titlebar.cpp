@@ -199,11 +199,10 @@ PackedPoint TitleBar::defaultExtent() {
     return {base.x() + w + 2, base.y() + f + 2};
 }
 
-void TitleBar::drawBoxes(Region* clip, bool maximizePushed, bool minimizePushed) {
-    DispDriver* d = currentDispDriver;
+void TitleBar::drawBoxes(DispDriver& d, Region* clip, bool maximizePushed, bool minimizePushed) {
     const int x = left(), y = top(), h = height();
     const auto raised = [&](PackedPoint o, PackedPoint s, int n, bool sunk) {
-        d->draw3dBoxAtSizeWidthTopIndexBottomIndex(o, s, n, sunk ? shadow_ : highlight_, sunk ? highlight_ : shadow_,
+        d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, s, n, sunk ? shadow_ : highlight_, sunk ? highlight_ : shadow_,
                                                    clip);
     };
     int right = x + width();
@@ -220,35 +219,34 @@ void TitleBar::drawBoxes(Region* clip, bool maximizePushed, bool minimizePushed)
     }
 }
 
-void TitleBar::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
+void TitleBar::displayView(DispDriver& d, Region* region) {
     const int x = left(), y = top(), h = height();
     int areaLeft = x, remaining = width();
     if (sysMenu_) {
-        d->draw3dBoxAtSizeWidthTopIndexBottomIndex({x, y}, {h, h}, 1, highlight_, shadow_, region);
-        d->draw3dBoxAtSizeWidthTopIndexBottomIndex({x + 4, y + (h - 4) / 2}, {h - 8, 4}, 2, highlight_, shadow_,
+        d.draw3dBoxAtSizeWidthTopIndexBottomIndex({x, y}, {h, h}, 1, highlight_, shadow_, region);
+        d.draw3dBoxAtSizeWidthTopIndexBottomIndex({x + 4, y + (h - 4) / 2}, {h - 8, 4}, 2, highlight_, shadow_,
                                                    region);
         areaLeft += h;
         remaining -= h;
     }
-    drawBoxes(region, maximizePushed_, minimizePushed_);
+    drawBoxes(d, region, maximizePushed_, minimizePushed_);
     if (maximizeBox_) remaining -= h;
     if (minimizeBox_ || maximizeBox_) remaining -= h;
-    const int tw = d->widthOfStringInFont(title_, font_);
+    const int tw = d.widthOfStringInFont(title_, font_);
     const int padded = tw + std::max(tw / 10, 4);
-    const int ty = y + (h - d->heightOf(font_)) / 2;
+    const int ty = y + (h - d.heightOf(font_)) / 2;
     if (remaining < padded) {
-        if (char* cut = StringView::ellipsizeStringFontWidth(title_, font_, remaining - 4)) {
-            d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(cut, int(std::strlen(cut)), {areaLeft + 2, ty},
+        if (char* cut = StringView::ellipsizeStringFontWidth(d, title_, font_, remaining - 4)) {
+            d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(cut, int(std::strlen(cut)), {areaLeft + 2, ty},
                                                                   font_, foreground_, foreground_, 3, region);
             sc_free(cut);
         }
     } else {
-        d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(title_, int(std::strlen(title_)),
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(title_, int(std::strlen(title_)),
                                                               {areaLeft + (remaining - padded) / 2 + 3, ty}, font_,
                                                               foreground_, foreground_, 3, region);
     }
-    d->draw3dBoxAtSizeWidthTopIndexBottomIndex({areaLeft, y}, {remaining, h}, 1, highlight_, shadow_, region);
+    d.draw3dBoxAtSizeWidthTopIndexBottomIndex({areaLeft, y}, {remaining, h}, 1, highlight_, shadow_, region);
 }
 
 bool TitleBar::trackBox(PackedPoint o, PackedPoint s, const std::function<void(bool)>& draw) {

@@ -69,7 +69,7 @@ public:
     using View3d::extent;
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
     bool leftButtonDown() override;
     bool doubleClick() override;
 
@@ -89,7 +89,7 @@ protected:
     bool propertiesShortcut_ = false;
 
 private:
-    void drawBoxes(Region* clip, bool maximizePushed, bool minimizePushed);
+    void drawBoxes(DispDriver& d, Region* clip, bool maximizePushed, bool minimizePushed);
 
     bool maximizePushed_ = false;
     bool minimizePushed_ = false;

@@ -377,10 +377,9 @@ PackedPoint DlgBox::defaultExtent() {
     return ViewGroup::defaultExtent() + PackedPoint(2 * frameInset_, 2 * frameInset_);
 }
 
-void DlgBox::paintViewport(Region* region) {
-    ViewGroup::paintViewport(region);
-    DispDriver* d = currentDispDriver;
-    d->drawBoxAtSizeWidthColorIndexRule(ViewGroup::origin(), ViewGroup::extent(), frameInset_, background_, 3, region);
+void DlgBox::paintViewport(DispDriver& d, Region* region) {
+    ViewGroup::paintViewport(d, region);
+    d.drawBoxAtSizeWidthColorIndexRule(ViewGroup::origin(), ViewGroup::extent(), frameInset_, background_, 3, region);
 }
 
 // ---- The modal run

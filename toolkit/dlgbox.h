@@ -99,7 +99,7 @@ public:
     Rectangle* origin(PackedPoint p) override;
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
-    void paintViewport(Region* region) override;
+    void paintViewport(DispDriver& d, Region* region) override;
 
     // The modal run and its steps.
     DlgBox* edit();

@@ -177,9 +177,9 @@ EditView* EditView::centerCursor() {
     return this;
 }
 
-PackedPoint EditView::positionOfChar(int line, int column) {
+PackedPoint EditView::positionOfChar(DispDriver& d, int line, int column) {
     const int y = space() / 2 + (fontHeight() + space()) * line + yOffset_;
-    const int x = xOffset_ + (isRealLine(line) ? widthOfStringLength(lineText(line), column) : 0);
+    const int x = xOffset_ + (isRealLine(line) ? widthOfStringLength(d, lineText(line), column) : 0);
     return {x, y};
 }
 
@@ -368,14 +368,14 @@ bool EditView::hasLinesWiderThan(int w) {
     return false;
 }
 
-int EditView::widthOfStringLength(const char* text, int n) const {
+int EditView::widthOfStringLength(DispDriver& d, const char* text, int n) const {
     const int tw = tabWidth();
     int sum = 0;
     for (int start = 0, i = 0; i <= n; ++i) {
         const char c = i < n ? text[i] : '\0';
         if (c == '\n') return sum;
         if (c != '\t' && i < n) continue;
-        const int w = currentDispDriver->widthOfStringLengthInFont(text + start, i - start, font_);
+        const int w = d.widthOfStringLengthInFont(text + start, i - start, font_);
         sum += c == '\t' && tw > 0 ? tw * ((w + tw) / tw) : w;
         start = i + 1;
     }
@@ -385,7 +385,7 @@ int EditView::widthOfStringLength(const char* text, int n) const {
 int EditView::defaultWidth() {
     if (!useSlowDefaultExtent_) return (maxNumOfColumns() + 1) * charWidth() + 4;
     int widest = 0;
-    for (int i = 0; i < modelSize(); ++i) widest = std::max(widest, widthOf(lineText(i)));
+    for (int i = 0; i < modelSize(); ++i) widest = std::max(widest, widthOf(*currentDispDriver, lineText(i)));
     return widest;
 }
 
@@ -509,8 +509,7 @@ void EditView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
 
 // ---- Drawing
 
-void EditView::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
+void EditView::displayView(DispDriver& d, Region* region) {
     const int lh = fontHeight() + space(), tw = tabWidth();
     if (lh <= 0) return;
     const PackedPoint o = origin();
@@ -521,9 +520,9 @@ void EditView::displayView(Region* region) {
             int a = 0, b = length(s);
             while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
             while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-            const int w = d->widthOfStringLengthInFont(s + a, b - a, font_);
+            const int w = d.widthOfStringLengthInFont(s + a, b - a, font_);
             const int shift = (width() - w - 1) / 2;
-            d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(s + a, b - a,
+            d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s + a, b - a,
                                                                   {o.x() + xOffset_ + std::max(shift, 0), y}, font_,
                                                                   textColor_, background_, 3, region);
             continue;
@@ -534,10 +533,10 @@ void EditView::displayView(Region* region) {
             if (c != '\0' && c != '\t' && c != '\n') continue;
             const int n = k - start;
             if (n > 0)
-                d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(s + start, n, {x, y}, font_, textColor_,
+                d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s + start, n, {x, y}, font_, textColor_,
                                                                       background_, 3, region);
             if (c != '\t') break;
-            x += tw * ((tw + d->widthOfStringLengthInFont(s + start, n, font_)) / tw);
+            x += tw * ((tw + d.widthOfStringLengthInFont(s + start, n, font_)) / tw);
             start = k + 1;
             if (x >= o.x() + width()) break;
         }
@@ -548,11 +547,11 @@ void EditView::displayView(Region* region) {
     const bool inText = isRealLine(cursorLine_) && cursorColumn_ < length(s) && s[cursorColumn_] != '\t' &&
                         s[cursorColumn_] != '\n';
     const std::string under = inText ? std::string(s + cursorColumn_, std::size_t(sc_charlen(s, cursorColumn_))) : " ";
-    int w = d->widthOfStringInFont(under.c_str(), font_);
-    if (w <= 1) w = d->widthOfStringInFont("N", font_);
-    const PackedPoint at = o + positionOfChar(cursorLine_, cursorColumn_);
-    d->fillColorIndexAtSizeRuleClipBy(textColor_, at, {w, fontHeight()}, 3, region);
-    d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(under.c_str(), int(under.size()), at, font_, background_,
+    int w = d.widthOfStringInFont(under.c_str(), font_);
+    if (w <= 1) w = d.widthOfStringInFont("N", font_);
+    const PackedPoint at = o + positionOfChar(d, cursorLine_, cursorColumn_);
+    d.fillColorIndexAtSizeRuleClipBy(textColor_, at, {w, fontHeight()}, 3, region);
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(under.c_str(), int(under.size()), at, font_, background_,
                                                           textColor_, 3, region);
 }
 

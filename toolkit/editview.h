@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "toolkit/dispdriver.h"
 #include "toolkit/simpletext.h"
 
 namespace qel {
@@ -40,8 +41,9 @@ public:
     EditView* homeDown();
     EditView* includeCursor();
     EditView* centerCursor();
-    // Relative to the client area.
-    PackedPoint positionOfChar(int line, int column);
+    // Relative to the client area, measured on the screen or on d.
+    PackedPoint positionOfChar(int line, int column) { return positionOfChar(*currentDispDriver, line, column); }
+    PackedPoint positionOfChar(DispDriver& d, int line, int column);
     bool caretShown() const { return caretShown_; }
     EditView* cursorOn();
     EditView* cursorOff();
@@ -69,7 +71,10 @@ public:
     bool hasLinesWiderThan(int w);
     int tabWidth() const { return 4 * charWidth(); }
     // Width of the first n bytes of a line with its tabs expanded.
-    int widthOfStringLength(const char* text, int n) const;
+    int widthOfStringLength(const char* text, int n) const {
+        return widthOfStringLength(*currentDispDriver, text, n);
+    }
+    int widthOfStringLength(DispDriver& d, const char* text, int n) const;
     int defaultWidth() override;
     int dataRight() override;
     using SimpleText::extent;
@@ -83,7 +88,7 @@ public:
     bool leftButtonDown() override;
     bool keyboardEvent() override;
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     const char* lineText(int line) const;

@@ -145,6 +145,44 @@ void ErrorView::help() {
 
 void ErrorView::errorBeep() { currentDispDriver->beepFrequencyDuration(50, 400, 100); }
 
+OKBox* ErrorView::errorDialog(int n, bool modal) {
+    allocColors();
+    OKBox* box = newReportBox();
+    box->removeButton("OK");
+    if (modal) box->addButtonMessageReceiver("OK", "accept", instance());
+    box->exitReceiver(instance());
+    const Colors& c = state.colors;
+    const bool serious = errSeriousError(n);
+    if (serious) {
+        box->title("Xo Qel Serious Error");
+        box->backgroundColorIndex(c.medRed);
+        box->foregroundColorIndex(c.errorText);
+        box->titleBarBackgroundColorIndex(c.darkRed)->titleBarForegroundColorIndex(c.errorText);
+    } else if (!modal) {
+        box->title("Xo Qel Run Time Error");
+        box->titleBarBackgroundColorIndex(c.errorBar)->titleBarForegroundColorIndex(c.errorText);
+    } else {
+        box->title("Xo Qel Error");
+        box->titleBarBackgroundColorIndex(c.modalBar)->titleBarForegroundColorIndex(c.modalText);
+    }
+    box->print("");
+    box->printLines(errorState.errorMessageBuffer);
+    box->print("");
+    printInfo(box, errorState.errorInfo);
+    char last[errorMessageSize + errorSourceNameSize + 40];
+    if (errorState.errorSourceClassName[0] && errorState.debugLevel > 0)
+        std::snprintf(last, sizeof last, "Error number: %ld   source: %s", long(n), errorState.errorSourceClassName);
+    else
+        std::snprintf(last, sizeof last, "Error number: %ld", long(n));
+    box->print(last);
+    Button* closing = modal ? box->buttonNamed("OK") : box->addButtonMessageReceiver("Close", "accept", instance());
+    closing->retainFocusAfterEdit(false);
+    state.helpTopic = serious ? "error_950_999" : errHasHelpTopic(n) ? "error-" + std::to_string(n) : "";
+    if (!state.helpTopic.empty()) box->addHelpButtonMessageReceiver("Help", "help", instance());
+    box->setDefaultExtent();
+    return box;
+}
+
 void ErrorView::showError() {
     const int n = escGetCode();
     state.modal = alreadyHaveAnError();
@@ -166,7 +204,6 @@ void ErrorView::showError() {
         state.reporting = false;
         return;
     }
-    allocColors();
     displayDisableCount = 0;
     d->repairDamagedArea();
     // The first error of a run shows beside the work; every other one modally.
@@ -174,41 +211,10 @@ void ErrorView::showError() {
     if (!running || state.runErrorSeen) state.modal = true;
     if (running) state.runErrorSeen = true;
 
-    OKBox* box = newReportBox();
+    OKBox* box = errorDialog(n, state.modal);
     state.current = box;
-    box->removeButton("OK");
-    if (state.modal) box->addButtonMessageReceiver("OK", "accept", instance());
-    box->exitReceiver(instance());
-    const Colors& c = state.colors;
-    const bool serious = errSeriousError(n);
-    if (serious) {
-        box->title("Xo Qel Serious Error");
-        box->backgroundColorIndex(c.medRed);
-        box->foregroundColorIndex(c.errorText);
-        box->titleBarBackgroundColorIndex(c.darkRed)->titleBarForegroundColorIndex(c.errorText);
-    } else if (!state.modal) {
-        box->title("Xo Qel Run Time Error");
-        box->titleBarBackgroundColorIndex(c.errorBar)->titleBarForegroundColorIndex(c.errorText);
-    } else {
-        box->title("Xo Qel Error");
-        box->titleBarBackgroundColorIndex(c.modalBar)->titleBarForegroundColorIndex(c.modalText);
-    }
-    box->print("");
-    box->printLines(errorState.errorMessageBuffer);
-    box->print("");
-    printInfo(box, errorState.errorInfo);
-    char last[errorMessageSize + errorSourceNameSize + 40];
-    if (errorState.errorSourceClassName[0] && errorState.debugLevel > 0)
-        std::snprintf(last, sizeof last, "Error number: %ld   source: %s", long(n), errorState.errorSourceClassName);
-    else
-        std::snprintf(last, sizeof last, "Error number: %ld", long(n));
-    box->print(last);
-    Button* closing = state.modal ? box->buttonNamed("OK") : box->addButtonMessageReceiver("Close", "accept", instance());
-    closing->retainFocusAfterEdit(false);
-    state.helpTopic = serious ? "error_950_999" : errHasHelpTopic(n) ? "error-" + std::to_string(n) : "";
-    if (!state.helpTopic.empty()) box->addHelpButtonMessageReceiver("Help", "help", instance());
+    Button* closing = box->buttonNamed(state.modal ? "OK" : "Close");
     d->clearLocks();
-    box->setDefaultExtent();
     box->centerWithin(d);
     box->attachTo(d);
     escGuard(
@@ -241,6 +247,24 @@ void ErrorView::showError() {
     state.reporting = false;
 }
 
+OKBox* ErrorView::cautionDialog(const char* text) {
+    allocColors();
+    OKBox* box = newReportBox();
+    if (errorState.cautionAsNotify) {
+        box->title("Information");
+    } else {
+        if (errorState.cautionCancel) box->addButtonMessage("Abort", "cancel");
+        box->title("Xo Qel Caution");
+        box->titleBarBackgroundColorIndex(state.colors.cautionBar)->titleBarForegroundColorIndex(state.colors.cautionText);
+    }
+    box->setDefaultButton(0);
+    box->print("");
+    box->printLines(text);
+    box->print("");
+    printInfo(box, errorState.cautionInfo);
+    return box;
+}
+
 void ErrorView::showCaution(const char* text, Object* source) {
     bool abort = false;
     if (errorState.cautionDisplay) {
@@ -258,23 +282,9 @@ void ErrorView::showCaution(const char* text, Object* source) {
             state.cautioning = false;
             return;
         }
-        allocColors();
         const std::int32_t disabled = displayDisableCount;
         displayDisableCount = 0;
-        OKBox* box = newReportBox();
-        if (errorState.cautionAsNotify) {
-            box->title("Information");
-        } else {
-            if (errorState.cautionCancel) box->addButtonMessage("Abort", "cancel");
-            box->title("Xo Qel Caution");
-            box->titleBarBackgroundColorIndex(state.colors.cautionBar)
-                ->titleBarForegroundColorIndex(state.colors.cautionText);
-        }
-        box->setDefaultButton(0);
-        box->print("");
-        box->printLines(text);
-        box->print("");
-        printInfo(box, errorState.cautionInfo);
+        OKBox* box = cautionDialog(text);
         errReleaseLines(errorState.cautionInfo);
         d->clearLocks();
         // No larger than the display; the text scrolls where it must.

@@ -25,6 +25,9 @@ public:
     void reportError() override { showError(); }
     static void showCaution(const char* text, Object* source);
     void reportCautionIn(const char* text, Object* source) override { showCaution(text, source); }
+    // The dialogs the reports show, for the error state as it is now; not yet shown.
+    static OKBox* errorDialog(int n, bool modal);
+    static OKBox* cautionDialog(const char* text);
     static bool haveLastError();
     static void showLastError();
     static OKBox* getLastErrorDlgBox();

@@ -85,18 +85,18 @@ RoloDex* RoloDex::activeOffsetOrgExt(int i, PackedPoint o, PackedPoint e) {
     return this;
 }
 
-int RoloDex::widthOfTab(int i) const {
-    return currentDispDriver->widthOfStringInFont(labels_[std::size_t(i)].c_str(), labelFont_) + 17;
+int RoloDex::widthOfTab(DispDriver& d, int i) const {
+    return d.widthOfStringInFont(labels_[std::size_t(i)].c_str(), labelFont_) + 17;
 }
 
 // The active tab is drawn two pixels wider on each side.
-int RoloDex::leftOfTab(int n) const {
+int RoloDex::leftOfTab(DispDriver& d, int n) const {
     int x = 2;
-    for (int i = 0; i < n; ++i) x += widthOfTab(i);
+    for (int i = 0; i < n; ++i) x += widthOfTab(d, i);
     return n == activeIndex_ ? x - 2 : x;
 }
 
-int RoloDex::tabHeight() const { return currentDispDriver->heightOf(labelFont_) + 7; }
+int RoloDex::tabHeight(DispDriver& d) const { return d.heightOf(labelFont_) + 7; }
 
 PackedPoint RoloDex::defaultExtent() {
     int maxW = 0, maxH = 0, tabs = 0;
@@ -107,7 +107,7 @@ PackedPoint RoloDex::defaultExtent() {
         tabs += widthOfTab(i);
     }
     const PackedPoint base = ViewGroup::defaultExtent();
-    return {std::max(maxW + 3, tabs + 4) + base.x() + 10, maxH + 3 + tabHeight() + base.y() + 10};
+    return {std::max(maxW + 3, tabs + 4) + base.x() + 10, maxH + 3 + tabHeight(*currentDispDriver) + base.y() + 10};
 }
 
 Rectangle* RoloDex::extent(PackedPoint e) {
@@ -120,15 +120,14 @@ Rectangle* RoloDex::extent(PackedPoint e) {
     return this;
 }
 
-void RoloDex::paintTab(int i, PackedPoint at, int w, int h, Region* clip) {
-    DispDriver* d = currentDispDriver;
+void RoloDex::paintTab(DispDriver& d, int i, PackedPoint at, int w, int h, Region* clip) {
     const int x = at.x(), y = at.y();
     const bool follows = i > 0 && i - 1 == activeIndex_;
     const auto fill = [&](ColorIndex c, int fx, int fy, int fw, int fh) {
-        if (fw > 0 && fh > 0) d->fillColorIndexAtSizeRuleClipBy(c, {fx, fy}, {fw, fh}, 3, clip);
+        if (fw > 0 && fh > 0) d.fillColorIndexAtSizeRuleClipBy(c, {fx, fy}, {fw, fh}, 3, clip);
     };
     const auto line = [&](ColorIndex c, int x1, int y1, int x2, int y2) {
-        d->drawLineFromToColorIndexLineTypeRuleClipBy({x1, y1}, {x2, y2}, c, 1, 3, clip);
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({x1, y1}, {x2, y2}, c, 1, 3, clip);
     };
     if (!follows) fill(highlight_, x, y + 2, 1, h - 1);
     if (i == activeIndex_) fill(background_, x + 1, y + 2, 1, h - 1);
@@ -140,39 +139,38 @@ void RoloDex::paintTab(int i, PackedPoint at, int w, int h, Region* clip) {
     fill(black, r, y + 3, 1, h - 2);
 }
 
-void RoloDex::paintTabLabel(int i, PackedPoint at, int w, int h, Region* clip) {
-    DispDriver* d = currentDispDriver;
+void RoloDex::paintTabLabel(DispDriver& d, int i, PackedPoint at, int w, int h, Region* clip) {
     const char* text = labels_[std::size_t(i)].c_str();
-    const int tw = d->widthOfStringInFont(text, labelFont_), fh = d->heightOf(labelFont_);
+    const int tw = d.widthOfStringInFont(text, labelFont_), fh = d.heightOf(labelFont_);
     const PackedPoint t{std::max<int>(at.x(), at.x() + (w - tw) / 2), std::max<int>(at.y(), at.y() + (h - fh) / 2 + 2)};
-    d->fillColorIndexAtSizeRuleClipBy(background_, t - onePoint, {tw + 2, fh + 2}, 3, clip);
-    d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(text, int(labels_[std::size_t(i)].size()), t, labelFont_,
+    d.fillColorIndexAtSizeRuleClipBy(background_, t - onePoint, {tw + 2, fh + 2}, 3, clip);
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(text, int(labels_[std::size_t(i)].size()), t, labelFont_,
                                                           labelColor_, background_, 3, clip);
-    if (i == activeIndex_ && d->getFocus() == this) d->textOutlineAtColorFontClipBy(text, t, labelColor_, labelFont_, clip);
+    if (i == activeIndex_ && d.getFocus() == this)
+        d.textOutlineAtColorFontClipBy(text, t, labelColor_, labelFont_, clip);
 }
 
-void RoloDex::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    const int ox = left() + 5, oy = top() + 5, Ew = width() - 10, Eh = height() - 10, tabH = tabHeight();
+void RoloDex::displayView(DispDriver& d, Region* region) {
+    const int ox = left() + 5, oy = top() + 5, Ew = width() - 10, Eh = height() - 10, tabH = tabHeight(d);
     int x = ox + 2;
     for (int i = 0; i < tabCount(); ++i) {
-        const int w = widthOfTab(i);
+        const int w = widthOfTab(d, i);
         const bool active = i == activeIndex_;
         const PackedPoint at = active ? PackedPoint(x - 2, oy) : PackedPoint(x, oy + 2);
         const int tw = active ? w + 4 : w, th = active ? tabH : tabH - 2;
-        paintTab(i, at, tw, th, region);
-        paintTabLabel(i, at, tw, th, region);
+        paintTab(d, i, at, tw, th, region);
+        paintTabLabel(d, i, at, tw, th, region);
         x += w;
     }
     const auto fill = [&](ColorIndex c, int fx, int fy, int fw, int fh) {
-        if (fw > 0 && fh > 0) d->fillColorIndexAtSizeRuleClipBy(c, {fx, fy}, {fw, fh}, 3, region);
+        if (fw > 0 && fh > 0) d.fillColorIndexAtSizeRuleClipBy(c, {fx, fy}, {fw, fh}, 3, region);
     };
     fill(highlight_, ox, oy + tabH, 1, Eh - tabH);
     fill(black, ox + Ew - 1, oy + tabH, 1, Eh - tabH);
     fill(shadow_, ox + Ew - 2, oy + tabH, 1, Eh - tabH);
     const int a = std::max<int>(activeIndex_, 0);
-    if (activeIndex_ > 0) fill(highlight_, ox, oy + tabH, leftOfTab(a), 1);
-    const int R = (tabCount() > 0 ? widthOfTab(a) + leftOfTab(a) : 0) + 4;
+    if (activeIndex_ > 0) fill(highlight_, ox, oy + tabH, leftOfTab(d, a), 1);
+    const int R = (tabCount() > 0 ? widthOfTab(d, a) + leftOfTab(d, a) : 0) + 4;
     fill(highlight_, ox + R, oy + tabH, Ew - R - 1, 1);
     fill(black, ox, oy + Eh - 1, Ew, 1);
     fill(shadow_, ox + 1, oy + Eh - 2, Ew - 2, 1);
@@ -181,7 +179,7 @@ void RoloDex::displayView(Region* region) {
 void RoloDex::paintActiveTabLabel() {
     if (activeIndex_ < 0 || !isAttachedToDisplay()) return;
     const PackedPoint at = origin() + PackedPoint(5 + leftOfTab(activeIndex_), 5);
-    displayAtSize(at, {widthOfTab(activeIndex_) + 4, tabHeight()});
+    displayAtSize(at, {widthOfTab(activeIndex_) + 4, tabHeight(*currentDispDriver)});
 }
 
 ViewGroup* RoloDex::addFieldsToList(Collection* list) {

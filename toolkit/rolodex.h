@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/dispdriver.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
@@ -27,14 +28,14 @@ public:
     int activeTabOffset() const { return activeIndex_; }
     RoloDex* activeOffset(int i);
     RoloDex* activeOffsetOrgExt(int i, PackedPoint o, PackedPoint e);
-    int widthOfTab(int i) const;
-    int leftOfTab(int n) const;
+    int widthOfTab(int i) const { return widthOfTab(*currentDispDriver, i); }
+    int leftOfTab(int n) const { return leftOfTab(*currentDispDriver, n); }
     int tabCount() const;
 
     PackedPoint defaultExtent() override;
     using ViewGroup::extent;
     Rectangle* extent(PackedPoint e) override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
     bool couldTakeFocus() override { return true; }
     bool canTakeFocus() override { return tabCount() > 0; }
@@ -52,9 +53,11 @@ public:
 
 private:
     ViewGroup* page(int i) const;
-    int tabHeight() const;
-    void paintTab(int i, PackedPoint at, int w, int h, Region* clip);
-    void paintTabLabel(int i, PackedPoint at, int w, int h, Region* clip);
+    int widthOfTab(DispDriver& d, int i) const;
+    int leftOfTab(DispDriver& d, int n) const;
+    int tabHeight(DispDriver& d) const;
+    void paintTab(DispDriver& d, int i, PackedPoint at, int w, int h, Region* clip);
+    void paintTabLabel(DispDriver& d, int i, PackedPoint at, int w, int h, Region* clip);
     void paintActiveTabLabel();
 
     std::vector<std::string> labels_;

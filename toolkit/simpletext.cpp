@@ -67,8 +67,8 @@ int SimpleText::modelSize() const { return lines() ? lines()->size() : 0; }
 int SimpleText::maxNumOfColumns() const { return lines() ? lines()->maxWidth() : 0; }
 const char* SimpleText::formattedStrAt(int i) const { return lines() ? lines()->strAt(i) : nullptr; }
 
-int SimpleText::charWidth() const { return (widthOf("ETAOINSWXY") + 9) / 10; }
-int SimpleText::widthOf(const char* text) const { return currentDispDriver->widthOfStringInFont(text, font_); }
+int SimpleText::charWidth() const { return (widthOf(*currentDispDriver, "ETAOINSWXY") + 9) / 10; }
+int SimpleText::widthOf(DispDriver& d, const char* text) const { return d.widthOfStringInFont(text, font_); }
 
 int SimpleText::yOriginOf(int i) const { return top() + i * lineHeight() + space() / 2 + yOffset_; }
 

@@ -40,7 +40,7 @@ public:
     int fontHeight() const { return fontHeight_; }
     virtual int lineHeight() const { return fontHeight_ + space(); }
     int charWidth() const;
-    int widthOf(const char* text) const;
+    int widthOf(DispDriver& d, const char* text) const;
     int unitWidth() override { return charWidth(); }
     int unitHeight() override { return lineHeight(); }
     int xOffset() const { return xOffset_; }

@@ -49,33 +49,32 @@ TextView* TextView::echoMode(bool flag) {
 }
 
 // Lines wider than the view start at the left whatever the justification.
-PackedPoint TextView::positionOf(int i) {
+PackedPoint TextView::positionOf(DispDriver& d, int i) {
     const int y = lineHeight() * i + yOffset_ + space() / 2 + origin().y();
     int x = origin().x() + xOffset_;
     const char* s = formattedStrAt(i);
-    const int free = width() - (s ? widthOf(s) : 0);
+    const int free = width() - (s ? widthOf(d, s) : 0);
     if (justification_ == 2) x = std::max(x, x + free);
     if (justification_ == 3) x = std::max(x, x + free / 2);
     return {x, y};
 }
 
-void TextView::displayView(Region* region) {
+void TextView::displayView(DispDriver& d, Region* region) {
     const int lh = lineHeight();
     if (lh <= 0 || xOffset_ >= width() - 1) return;
     int i = std::max(0, -yOffset_ / lh);
     for (int y = lh * i + space() / 2 + yOffset_ + origin().y(); i < maxNumOfLines() && y < origin().y() + height() - 1;
          ++i, y += lh)
-        displayLineByIndexClipBy(i, region);
+        displayLineByIndexClipBy(d, i, region);
 }
 
-void TextView::displayLineByIndexClipBy(int i, Region* clip) {
-    DispDriver* d = currentDispDriver;
+void TextView::displayLineByIndexClipBy(DispDriver& d, int i, Region* clip) {
     const char* s = formattedStrAt(i);
     if (!s) return;
     const int n = std::min<int>(int(std::strlen(s)), 32767);
     const std::string stars = echoMode_ ? std::string(std::size_t(n), '*') : std::string();
-    d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(echoMode_ ? stars.c_str() : s, n, positionOf(i), font_,
-                                                          textColor_, background_, 3, clip);
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(echoMode_ ? stars.c_str() : s, n, positionOf(d, i), font_,
+                                                         textColor_, background_, 3, clip);
 }
 
 void TextView::updateBecauseChangedAt(Object* sender, int aspect, int index) {

@@ -24,9 +24,10 @@ public:
     int justification() const { return justification_; }
     TextView* echoMode(bool flag);
 
-    virtual PackedPoint positionOf(int i);
-    void displayView(Region* region) override;
-    virtual void displayLineByIndexClipBy(int i, Region* clip);
+    // Where line i starts, measured on d.
+    virtual PackedPoint positionOf(DispDriver& d, int i);
+    void displayView(DispDriver& d, Region* region) override;
+    virtual void displayLineByIndexClipBy(DispDriver& d, int i, Region* clip);
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
     // Appends a line, making the model when there is none.
     TextView* print(const char* text);

@@ -32,7 +32,6 @@ Object* TitledVG::initialize() {
     DispDriver* d = currentDispDriver;
     if (titleFontDefault == -1 && d && d->fontTable()) {
         titleFontDefault = d->allocFontByPropertyName("Dialog Box Text");
-        d->allocColorByName("Edit Field Text");
         editableBg = d->allocColorByName("Edit Field");
         buttonBorder = d->allocColorByName("Button Border");
     }
@@ -136,41 +135,43 @@ View* TitledVG::font(FontIndex f) {
 TitledVG* TitledVG::makeConcave() { errorNumberWithStr(999, "TitledVG can only be flat"); }
 TitledVG* TitledVG::makeConvex() { errorNumberWithStr(999, "TitledVG can only be flat"); }
 
-int TitledVG::titleWidth() const { return title_ ? currentDispDriver->widthOfStringInFont(title_, titleFont_) : 0; }
+int TitledVG::titleWidth(DispDriver& d) const { return title_ ? d.widthOfStringInFont(title_, titleFont_) : 0; }
 
-int TitledVG::stub() const {
+int TitledVG::stub(DispDriver& d) const {
     const int n = title_ ? int(std::strlen(title_)) : 0;
-    return titleWidth() / (n > 1 ? n : 1);
+    return titleWidth(d) / (n > 1 ? n : 1);
 }
 
-PackedPoint TitledVG::checkBoxExtent() const {
+PackedPoint TitledVG::checkBoxExtent(DispDriver& d) const {
     if (!hasCheckBox_) return {};
     PackedPoint o, e;
-    currentDispDriver->checkBoxOriginExtentForExtStretchYFont({0, 0}, {0, 0}, false, titleFont_, &o, &e);
+    d.checkBoxOriginExtentForExtStretchYFont({0, 0}, {0, 0}, false, titleFont_, &o, &e);
     return e;
 }
 
 PackedPoint TitledVG::checkBoxOffset() const { return {2, 0}; }
 
-int TitledVG::heightOfTitle() const {
+int TitledVG::heightOfTitle(DispDriver& d) const {
     if (!framed()) return 0;
-    const int fh = currentDispDriver->heightOf(titleFont_);
+    const int fh = d.heightOf(titleFont_);
     if (!hasCheckBox_) return fh;
-    return std::max(title_ ? fh + 4 : 4, int(checkBoxExtent().y()));
+    return std::max(title_ ? fh + 4 : 4, int(checkBoxExtent(d).y()));
 }
 
 bool TitledVG::isInHotArea() {
-    const PackedPoint d = currentEvent.position - outsideOrigin();
-    const int limit = titleWidth() + checkBoxExtent().x() + checkBoxOffset().x() + 4;
-    return d.y() > 0 && d.y() < heightOfTitle() && d.x() > 0 && d.x() < limit;
+    DispDriver& d = *currentDispDriver;
+    const PackedPoint p = currentEvent.position - outsideOrigin();
+    const int limit = titleWidth(d) + checkBoxExtent(d).x() + checkBoxOffset().x() + 4;
+    return p.y() > 0 && p.y() < heightOfTitle(d) && p.x() > 0 && p.x() < limit;
 }
 
 PackedPoint TitledVG::defaultExtent() {
     const PackedPoint base = ViewGroup::defaultExtent();
     if (!framed()) return base;
-    const int tw = titleWidth();
-    int needed = tw + 3 * stub();
-    if (hasCheckBox_) needed += checkBoxExtent().x() + 6;
+    DispDriver& d = *currentDispDriver;
+    const int tw = titleWidth(d);
+    int needed = tw + 3 * stub(d);
+    if (hasCheckBox_) needed += checkBoxExtent(d).x() + 6;
     return {std::max<int>(base.x(), needed) + 4, base.y() + heightOfTitle() + 2};
 }
 
@@ -190,22 +191,21 @@ Rectangle* TitledVG::extent(PackedPoint e) {
     return ViewGroup::extent(framed() ? e + PackedPoint(4, heightOfTitle() + 2) : e);
 }
 
-void TitledVG::paintViewport(Region* region) {
-    ViewGroup::paintViewport(region);
+void TitledVG::paintViewport(DispDriver& d, Region* region) {
+    ViewGroup::paintViewport(d, region);
     if (!framed()) return;
-    DispDriver* d = currentDispDriver;
     const int X = outsideLeft(), Y = outsideTop(), W = outsideWidth(), H = outsideHeight();
-    const int th = heightOfTitle(), m = th / 2, yTop = Y + m;
+    const int th = heightOfTitle(d), m = th / 2, yTop = Y + m;
     const ColorIndex shadow = shadow_, light = highlight_, bg = background_;
     const auto fill = [&](ColorIndex c, int x, int y, int w, int h) {
-        if (w > 0 && h > 0) d->fillColorIndexAtSizeRule(c, {x, y}, {w, h}, 3);
+        if (w > 0 && h > 0) d.fillColorIndexAtSizeRule(c, {x, y}, {w, h}, 3);
     };
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     if (bg != -1) fill(bg, X, Y, W, th);
-    const PackedPoint box = checkBoxExtent();
-    const int tw = titleWidth();
+    const PackedPoint box = checkBoxExtent(d);
+    const int tw = titleWidth(d);
     const int content = (hasCheckBox_ ? box.x() + 2 : 0) + tw;
-    const int s = std::min(stub(), std::max(0, W - content - 4));
+    const int s = std::min(stub(d), std::max(0, W - content - 4));
     fill(shadow, X, yTop, 1, H - m - 1);
     fill(light, X + 1, yTop + 1, 1, H - m - 3);
     fill(light, X + W - 1, yTop + 1, 1, H - m - 1);
@@ -218,20 +218,20 @@ void TitledVG::paintViewport(Region* region) {
     const ColorIndex text = grayed_ ? shadow : titleColor_;
     if (hasCheckBox_) {
         const int y = Y + (th > box.x() ? (th - box.x()) / 2 + 1 : 0);
-        d->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+        d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
             {x, y}, box, shadow, buttonBorder, bg, light, editEnabled_ && !highlighted_ ? editableBg : bg, text,
             ticked_, region);
         x += box.x() + 2;
     }
     if (title_) {
-        const int h = d->heightOf(titleFont_);
+        const int h = d.heightOf(titleFont_);
         const PackedPoint at{x, Y + (th > h ? (th - h) / 2 + 1 : 0)};
-        d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(title_, int(std::strlen(title_)), at, titleFont_, text,
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(title_, int(std::strlen(title_)), at, titleFont_, text,
                                                               bg, 3, region);
-        if (d->getFocus() == this) d->textOutlineAtColorFontClipBy(title_, at, text, titleFont_, region);
+        if (d.getFocus() == this) d.textOutlineAtColorFontClipBy(title_, at, text, titleFont_, region);
         x += tw + 2;
     }
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     fill(shadow, x, yTop, W - tw - s - 2, 1);
     fill(light, x, yTop + 1, W - tw - s - 2, 1);
 }

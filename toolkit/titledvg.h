@@ -4,6 +4,7 @@
 // line. The title can carry a check box; the group is then active while it is ticked,
 // its fields are enabled only then, and an action runs on every change.
 
+#include "toolkit/dispdriver.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
@@ -41,14 +42,15 @@ public:
     void setFocus() override { repaintNonClientArea(); }
     void killFocus() override { repaintNonClientArea(); }
 
-    int heightOfTitle() const;
+    int heightOfTitle() const { return heightOfTitle(*currentDispDriver); }
+    int heightOfTitle(DispDriver& d) const;
     bool isInHotArea();
     PackedPoint defaultExtent() override;
     PackedPoint origin() const override;
     PackedPoint extent() const override;
     Rectangle* origin(PackedPoint p) override;
     Rectangle* extent(PackedPoint e) override;
-    void paintViewport(Region* region) override;
+    void paintViewport(DispDriver& d, Region* region) override;
 
     bool leftButtonDown() override;
     bool cursorMove() override;
@@ -58,10 +60,10 @@ public:
 
 private:
     bool framed() const { return title_ || hasCheckBox_; }
-    int titleWidth() const;
+    int titleWidth(DispDriver& d) const;
     // One average character of the title.
-    int stub() const;
-    PackedPoint checkBoxExtent() const;
+    int stub(DispDriver& d) const;
+    PackedPoint checkBoxExtent(DispDriver& d) const;
     PackedPoint checkBoxOffset() const;
     TitledVG* toggleTo(bool ticked, View* (ViewGroup::*editing)());
 
