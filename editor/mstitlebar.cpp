@@ -64,14 +64,7 @@ Object* MSTitleBar::free() {
     return super::free();
 }
 
-int MSTitleBar::windowState() {
-    View* owner = superView();
-    return owner && owner->respondsTo("windowState") ? int(msgSend(owner, "windowState")) : 0;
-}
-
-void MSTitleBar::send(const char* selector) {
-    if (View* owner = superView(); owner && owner->respondsTo(selector)) msgSend(owner, selector);
-}
+int MSTitleBar::windowState() { return int(send("windowState")); }
 
 MSTitleBar* MSTitleBar::enableExit() { return closeBox_ = true, this; }
 MSTitleBar* MSTitleBar::disableExit() { return closeBox_ = false, this; }

@@ -32,6 +32,7 @@ public:
     MSTitleBar* isModelessDialog(bool flag);
     bool titleShortened() const { return titleShortened_; }
 
+    using TitleBar::str;
     TitleBar* str(const char* text) override;
     using TitleBar::backgroundColorIndex;
     View3d* backgroundColorIndex(ColorIndex c) override;
@@ -58,7 +59,6 @@ private:
     int leftLimit() const;
     void drawButton(DispDriver& d, int left, int type, bool pushed, Region* clip);
     bool track(int left, int type, bool fullHeight);
-    void send(const char* selector);
 
     ToolTip* toolTip_ = nullptr;
     PixmapView* sysMenuBitmap_ = nullptr;

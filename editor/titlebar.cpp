@@ -154,11 +154,17 @@ int TitleBar::fixtureWidths() const {
     return w;
 }
 
-bool TitleBar::isMaximized() { return superView() && msgSend(superView(), "isZoomed"); }
-void TitleBar::toggleMaximizeRestore() { msgSend(superView(), "toggleZoom"); }
-void TitleBar::close() { msgSend(superView(), "close"); }
-void TitleBar::open() { msgSend(superView(), "open"); }
-void TitleBar::exit() { msgSend(superView(), "exit"); }
+// Owners answer only the commands they have.
+Word TitleBar::send(const char* selector) {
+    View* owner = superView();
+    return owner && owner->respondsTo(selector) ? msgSend(owner, selector) : 0;
+}
+
+bool TitleBar::isMaximized() { return send("isZoomed") != 0; }
+void TitleBar::toggleMaximizeRestore() { send("toggleZoom"); }
+void TitleBar::close() { send("close"); }
+void TitleBar::open() { send("open"); }
+void TitleBar::exit() { send("exit"); }
 
 bool TitleBar::menuIconContainsPt(PackedPoint p) const {
     const PackedPoint o = origin();
@@ -286,7 +292,7 @@ bool TitleBar::leftButtonDown() {
 bool TitleBar::doubleClick() {
     const int x = currentEvent.position.x(), h = height();
     const int limit = left() + width() - (maximizeBox_ ? h : 0) - (minimizeBox_ ? h : 0);
-    if (propertiesShortcut_ && x > left() + h && x < limit) msgSend(superView(), "setProperties");
+    if (propertiesShortcut_ && x > left() + h && x < limit) send("setProperties");
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
     bool doubleClick() override;
 
 protected:
+    // Sends a command to the owner when it has it; 0 otherwise.
+    Word send(const char* selector);
     int fixtureWidths() const;
     // Tracks a press on a box until the release; answers whether it ended inside.
     bool trackBox(PackedPoint o, PackedPoint s, const std::function<void(bool)>& draw);
