@@ -26,10 +26,6 @@ DialogTitleBarMaker titleBarMaker = nullptr;
 FontIndex defaultFont = -1;
 ColorIndex defaultText = 0, defaultBackground = 0;
 
-// Codes of superViewNotify:code:.
-constexpr std::int16_t tookFocus = 60;
-constexpr std::int16_t fieldsChanged = 61;
-constexpr std::int16_t resized = 26;
 
 bool isButton(View* v) { return v && v->isKindOf(Button::classRecord()); }
 
@@ -657,18 +653,18 @@ bool DlgBox::nonClientLeftButtonDown() {
 View* DlgBox::superViewNotifyCode(View* sender, std::int16_t code) {
     DispDriver* d = currentDispDriver;
     switch (code) {
-    case tookFocus:
+    case notifyTookFocus:
         focusMovedTo(sender);
         selectedButton_ = std::int16_t(buttonIndex(sender));
         break;
-    case fieldsChanged:
+    case notifyFieldsChanged:
         createFieldList();
         if (View* f = d->getFocus(); !f || fieldOffsetOf(f) < 0) {
             d->setFocus(nullptr);
             d->setFocus(nextEditField());
         }
         break;
-    case resized:
+    case notifySubViewResized:
         erase();
         setDefaultExtent();
         setErased(false);

@@ -16,10 +16,6 @@ namespace {
 FontIndex labelFontDefault = -1;
 ColorIndex black = 0;
 
-// Codes of superViewNotify:code:.
-constexpr std::int16_t tookFocus = 60;
-constexpr std::int16_t fieldsChanged = 61;
-
 }  // namespace
 
 Object* RoloDex::initialize() {
@@ -80,7 +76,7 @@ RoloDex* RoloDex::activeOffsetOrgExt(int i, PackedPoint o, PackedPoint e) {
     const int fh = currentDispDriver->heightOf(labelFont_);
     p->outsideExtent({e.x() - 3, e.y() - fh - 10});
     p->outsideOrigin({o.x() + 1, o.y() + fh + 8});
-    superViewNotifyCode(this, fieldsChanged);
+    superViewNotifyCode(this, notifyFieldsChanged);
     repaint();
     return this;
 }
@@ -219,7 +215,7 @@ bool RoloDex::leftButtonDown() {
     DispDriver* d = currentDispDriver;
     d->setFocus(this);
     if (d->getFocus() != this) return true;
-    superViewNotifyCode(this, tookFocus);
+    superViewNotifyCode(this, notifyTookFocus);
     int n = 0;
     for (int i = 0; i < tabCount(); ++i)
         if (leftOfTab(i) <= p.x() - ox) n = i;

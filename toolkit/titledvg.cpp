@@ -21,8 +21,7 @@ namespace {
 FontIndex titleFontDefault = -1;
 ColorIndex editableBg = 0, buttonBorder = 0;
 
-// Codes of superViewNotify:code: and of changed:.
-constexpr std::int16_t tookFocus = 60;
+// Code of changed: when the value changed.
 constexpr int valueChanged = 12;
 
 }  // namespace
@@ -241,7 +240,7 @@ bool TitledVG::leftButtonDown() {
     DispDriver* d = currentDispDriver;
     d->setFocus(this);
     if (d->getFocus() != this) return true;
-    superViewNotifyCode(this, tookFocus);
+    superViewNotifyCode(this, notifyTookFocus);
     d->setMouseFocus(this);
     highlighted_ = false;
     cursorMove();

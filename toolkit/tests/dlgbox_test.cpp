@@ -93,7 +93,7 @@ TEST_F(DialogTest, EachEndingAnswersTheDialogOnlyWhenItWasAccepted) {
         {"Enter with Cancel focused",
          [this] {
              driver->setFocus(cancel);
-             dialog->superViewNotifyCode(cancel, 60);
+             dialog->superViewNotifyCode(cancel, notifyTookFocus);
              type("\r");
          },
          false, 1},
