@@ -286,6 +286,9 @@ public:
     // With an event pump: the oldest pending event, waiting for one. Without: no event.
     virtual void readEvent();
     virtual bool eventReady();
+    // Waits for an event until the deadline (seconds of eventSeconds); false when it
+    // passed first. Timers keep firing while it waits.
+    bool eventReadyBefore(double deadline);
     void yield();
     bool processEvent() override;
     bool keyboardEvent() override;
