@@ -1,0 +1,26 @@
+#include "kinds/kindclasses.h"
+
+#include <cstring>
+
+#include "kinds/forcount.h"
+#include "kinds/fromthru.h"
+#include "kinds/logsequence.h"
+#include "kinds/loopexit.h"
+#include "kinds/repeat.h"
+#include "kinds/start.h"
+#include "model/ipfiler.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+ClassRecord* kindClassNamed(const char* name) {
+    ClassRecord* const kinds[] = {
+        Break::classRecord(),   Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
+        LogSequence::classRecord(), Repeat::classRecord(), Start::classRecord(),
+    };
+    for (ClassRecord* cls : kinds)
+        if (std::strcmp(cls->className(), name) == 0) return cls;
+    return IPFiler::runtimeClassNamed(name);
+}
+
+}  // namespace qel
