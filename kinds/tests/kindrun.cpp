@@ -75,14 +75,14 @@ public:
 
 }  // namespace
 
-void KindRunTest::SetUp() {
+void KindTest::SetUp() {
     resetSessionState();
     engineSession().reset();
     IPFiler::bindClasses(testClassNamed);
     Probe::script = &script;
 }
 
-void KindRunTest::TearDown() {
+void KindTest::TearDown() {
     errorState.errorSource = nullptr;
     for (RootContext* p : programs_) p->free();
     Probe::script = nullptr;
@@ -92,11 +92,11 @@ void KindRunTest::TearDown() {
     errClear();
 }
 
-RootContext* KindRunTest::load(const char* file) {
+RootContext* KindTest::load(const char* file) {
     const std::string path = std::string(testDataDir()) + "/" + file;
     Owned<ProgramText> in(ProgramText::readFile(path.c_str()));
     RootContext* program = ProgramFile::getContextFrom(in.get(), false);
-    if (program) programs_.push_back(program);
+    if (program) keep(program);
     return program;
 }
 

@@ -39,21 +39,28 @@ private:
     double value() const;
 };
 
-class KindRunTest : public ::testing::TestWithParam<CompatMode> {
+class KindTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // The program of tests/data/<file>; nil when it did not load.
     RootContext* load(const char* file);
-    // Compiles and runs the program in the test's mode; answers what the probes logged,
-    // then "-> stop" or "-> error N".
-    std::vector<std::string> run(RootContext* program);
 
     Probe::Script script;
+    // The fixture frees the program.
+    void keep(RootContext* program) { programs_.push_back(program); }
 
 private:
     std::vector<RootContext*> programs_;
+};
+
+// Runs in the fast and the ole mode.
+class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
+protected:
+    // Compiles and runs the program in the test's mode; answers what the probes logged,
+    // then "-> stop" or "-> error N".
+    std::vector<std::string> run(RootContext* program);
 };
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
