@@ -4,6 +4,8 @@
 
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
+#include "kinds/gate.h"
+#include "kinds/junction.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
 #include "kinds/repeat.h"
@@ -15,8 +17,9 @@ namespace qel {
 
 ClassRecord* kindClassNamed(const char* name) {
     ClassRecord* const kinds[] = {
-        Break::classRecord(),   Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
-        LogSequence::classRecord(), Repeat::classRecord(), Start::classRecord(),
+        Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
+        Gate::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
+        Start::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

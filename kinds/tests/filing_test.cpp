@@ -42,6 +42,8 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"forlogrange.qel", {"FORLOGRANGE\n", "(from 1)", "(thru 1000)", "(perDecade 2)"}},
         {"untilbreak.qel", {"REPEATUNTILBREAK\n", "(device 3 BREAK\n )"}},
         {"forcountnext.qel", {"(device 3 NEXT\n )"}},
+        {"junction.qel", {"JUNCTION\n", "(name \"JCT\")"}},
+        {"gate.qel", {"GATE\n", "(tag \"InData\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);
