@@ -5,6 +5,7 @@
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
+#include "kinds/ifelse.h"
 #include "kinds/junction.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
@@ -18,7 +19,7 @@ namespace qel {
 ClassRecord* kindClassNamed(const char* name) {
     ClassRecord* const kinds[] = {
         Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
-        Gate::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
+        Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
         Start::classRecord(),
     };
     for (ClassRecord* cls : kinds)

@@ -44,6 +44,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"forcountnext.qel", {"(device 3 NEXT\n )"}},
         {"junction.qel", {"JUNCTION\n", "(name \"JCT\")"}},
         {"gate.qel", {"GATE\n", "(tag \"InData\")"}},
+        {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

@@ -19,6 +19,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "values/container.h"
 #include "values/real.h"
 
 namespace qel {
@@ -29,9 +30,26 @@ QEL_DEFINE_CLASS(Probe, nullptr);
 
 Probe::Script* Probe::script = nullptr;
 
+namespace {
+
+// A scalar's value, else an array's element count.
+std::string textOf(Container* value) {
+    if (!value) return "nil";
+    char text[48];
+    if (value->isScalar())
+        std::snprintf(text, sizeof text, "%.15g", value->realValue());
+    else
+        std::snprintf(text, sizeof text, "[%d values]", static_cast<int>(value->size()));
+    return text;
+}
+
+}  // namespace
+
 double Probe::value() const {
-    for (std::int16_t i = 1; i <= numInputs(); ++i)
-        if (inputAt(i)->isDataPin() && inputAt(i)->signal()) return inputAt(i)->signal()->realValue();
+    for (std::int16_t i = 1; i <= numInputs(); ++i) {
+        Container* in = inputAt(i)->isDataPin() ? inputAt(i)->signal() : nullptr;
+        if (in && in->isScalar()) return in->realValue();
+    }
     return 0;
 }
 
@@ -40,9 +58,7 @@ void Probe::execute() {
     for (std::int16_t i = 1; i <= numInputs(); ++i) {
         const InputTerm* pin = inputAt(i);
         if (!pin->isDataPin()) continue;
-        char text[32];
-        std::snprintf(text, sizeof text, " %.15g", pin->signal() ? pin->signal()->realValue() : 0.0);
-        line += pin->signal() ? text : " nil";
+        line += " " + textOf(pin->signal());
     }
     script->log.push_back(line);
     for (std::int16_t n = 1; n <= numOutputs(); ++n)
