@@ -16,7 +16,7 @@ Object* ForCount::initialize() {
     LoopObject::initialize();
     maxNumInputs(1);
     maxNumOutputs(1);
-    count_ = static_cast<LongInt*>(addComponent(static_cast<LongInt*>(LongInt::new_())->longValue(0)->name("Count")));
+    count_ = static_cast<LongInt*>(components.add(static_cast<LongInt*>(LongInt::new_())->longValue(0)->name("Count")));
     return this;
 }
 

@@ -27,9 +27,9 @@ Object* FromThru::initialize() {
     LoopObject::initialize();
     maxNumInputs(3);
     maxNumOutputs(1);
-    from_ = addRealComponent("From", 0);
-    thru_ = addRealComponent("Thru", 0);
-    step_ = addRealComponent("Step", 1);
+    from_ = components.addReal("From", 0);
+    thru_ = components.addReal("Thru", 0);
+    step_ = components.addReal("Step", 1);
     return this;
 }
 

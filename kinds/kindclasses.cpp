@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kinds/do.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
@@ -11,6 +12,8 @@
 #include "kinds/loopexit.h"
 #include "kinds/repeat.h"
 #include "kinds/start.h"
+#include "kinds/stop.h"
+#include "kinds/threadexit.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 
@@ -20,7 +23,8 @@ ClassRecord* kindClassNamed(const char* name) {
     ClassRecord* const kinds[] = {
         Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
         Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
-        Start::classRecord(),
+        Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
+        ExitContext::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -30,9 +30,9 @@ Object* LogSequence::initialize() {
     LoopObject::initialize();
     maxNumInputs(3);
     maxNumOutputs(1);
-    from_ = addRealComponent("From", 1);
-    thru_ = addRealComponent("Thru", 1);
-    perDecade_ = addRealComponent("/Dec", 3);
+    from_ = components.addReal("From", 1);
+    thru_ = components.addReal("Thru", 1);
+    perDecade_ = components.addReal("/Dec", 3);
     return this;
 }
 

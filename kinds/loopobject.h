@@ -1,18 +1,15 @@
 #pragma once
 
 // Base of the loop kinds, which run the objects hanging off their output 1 as a body,
-// pass after pass; the compiled engines read their range once, when the loop starts. Their settings are named components, which a data input of
-// the same name feeds before the object runs; the settings are saved as properties,
-// so the kinds write no implementation block.
+// pass after pass; the compiled engines read their range once, when the loop starts.
+// Their settings are named components, which a data input of the same name feeds
+// before the object runs; the settings are saved as properties, so the kinds write no
+// implementation block.
 
-#include <vector>
-
+#include "kinds/componentset.h"
 #include "model/nportdev.h"
 
 namespace qel {
-
-class Container;
-class Real;
 
 class LoopObject : public NPortDevice {
     QEL_CLASS(LoopObject, NPortDevice)
@@ -22,20 +19,15 @@ public:
     bool hasImplementation() const override { return false; }
     // An error pin on a loop cannot compile (347).
     bool exceptionHandlerAllowed() const override { return false; }
-    Container* componentNamed(const char* name) override;
-    StrArray* dataInputNames() const override;
+    Container* componentNamed(const char* name) override { return components.named(name); }
+    StrArray* dataInputNames() const override { return components.unfedNames(this); }
     // Output 1 carries the pass's index as a Real, or nothing for a kind that only
     // starts its body.
     NPortDevice* inferTypes() override;
     virtual bool carriesIndex() const { return true; }
 
 protected:
-    // Takes the component; its name is the one inputs feed it by.
-    Container* addComponent(Container* component);
-    Real* addRealComponent(const char* name, double value);
-
-private:
-    std::vector<Container*> components_;
+    ComponentSet components;
 };
 
 }  // namespace qel

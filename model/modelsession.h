@@ -26,6 +26,8 @@ struct ModelSession {
     // Requests that the engine takes at its next check.
     bool stopRequested = false;
     bool pauseRequested = false;
+    // The code the program reports when it ends; a Stop object sets it.
+    std::int16_t exitCode = 0;
 
     // Any object changed since the flag was last cleared.
     bool modified = false;

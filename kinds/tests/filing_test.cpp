@@ -44,6 +44,9 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"forcountnext.qel", {"(device 3 NEXT\n )"}},
         {"junction.qel", {"JUNCTION\n", "(name \"JCT\")"}},
         {"gate.qel", {"GATE\n", "(tag \"InData\")"}},
+        {"stop.qel", {"EXITPROCESS\n", "(code 3)"}},
+        {"exitthread.qel", {"EXITTHREAD\n"}},
+        {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
     };
     for (const Case& c : cases) {

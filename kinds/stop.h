@@ -1,0 +1,35 @@
+#pragma once
+
+// Stop: ends the whole run and sets the code the program reports, from its "Exit Code"
+// input when it has one, else from its setting.
+
+#include <cstdint>
+
+#include "kinds/componentset.h"
+#include "kinds/flowmark.h"
+
+namespace qel {
+
+class Int;
+
+class Stop : public FlowMark {
+    QEL_CLASS(Stop, FlowMark)
+public:
+    Object* initialize() override;
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+    Container* componentNamed(const char* name) override { return components_.named(name); }
+    StrArray* dataInputNames() const override { return components_.unfedNames(this); }
+
+    std::int32_t exitCode() const;
+    Stop* exitCode(std::int32_t code);
+
+    // The compiled code halts the run after it.
+    NPortDevice* executeFromPCode() override;
+
+private:
+    ComponentSet components_;
+    Int* code_ = nullptr;
+};
+
+}  // namespace qel
