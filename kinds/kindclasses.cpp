@@ -10,6 +10,7 @@
 #include "kinds/junction.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
+#include "kinds/raiseerror.h"
 #include "kinds/repeat.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
@@ -24,7 +25,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
         Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
-        ExitContext::classRecord(),
+        ExitContext::classRecord(), RaiseError::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "kinds/raiseerror.h"
 #include "kinds/tests/kindrun.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
+#include "runtime/errors.h"
 
 namespace qel {
 namespace {
@@ -38,6 +40,28 @@ TEST_P(Exits, DoFiresItsOutputToOrderWhatFollows) {
     RootContext* program = load("do.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), (Log{"First", "Last", "-> stop"}));
+}
+
+TEST_P(Exits, RaiseErrorStopsTheRunWithItsNumberAndText) {
+    struct Case {
+        std::int32_t code;
+        const char* message;
+        const char* error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {42, "Too hot", "-> error 42", "Too hot"},
+        {7, "", "-> error 7", "User Generated Error"},
+        {70000, "Wide", "-> error 4464", "Wide"},  // the low 16 bits
+    };
+    RootContext* program = load("raiseerror.qel");
+    ASSERT_NE(program, nullptr);
+    auto* raise = static_cast<RaiseError*>(program->deviceAt(2));
+    for (const Case& c : cases) {
+        raise->errorCode(c.code)->errorMsg(c.message);
+        EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", c.error})) << c.code;
+        EXPECT_STREQ(errorState.errorMessageBuffer, c.text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);

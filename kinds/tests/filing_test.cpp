@@ -46,6 +46,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"gate.qel", {"GATE\n", "(tag \"InData\")"}},
         {"stop.qel", {"EXITPROCESS\n", "(code 3)"}},
         {"exitthread.qel", {"EXITTHREAD\n"}},
+        {"raiseerror.qel", {"ESCAPE\n", "(errorCode 42)", "(message \"Too hot\")"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
     };
