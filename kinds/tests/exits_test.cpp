@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ TEST_P(Exits, RaiseErrorStopsTheRunWithItsNumberAndText) {
         EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", c.error})) << c.code;
         EXPECT_STREQ(errorState.errorMessageBuffer, c.text);
     }
+}
+
+// Each Start heads a thread of its own.
+TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
+    RootContext* program = load("start.qel");
+    ASSERT_NE(program, nullptr);
+    Log log = run(program);
+    std::sort(log.begin(), log.end() - 1);
+    EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);

@@ -47,6 +47,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"stop.qel", {"EXITPROCESS\n", "(code 3)"}},
         {"exitthread.qel", {"EXITTHREAD\n"}},
         {"raiseerror.qel", {"ESCAPE\n", "(errorCode 42)", "(message \"Too hot\")"}},
+        {"start.qel", {"(device 1 START25\n  (properties\n   (name \"Left\")"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
     };
