@@ -105,6 +105,25 @@ TEST_P(Loops, NextAbandonsOnlyThePassThatReachesIt) {
                                  "Work 4", "After", "-> stop"}));
 }
 
+// Outside every loop a Break ends the thread it runs in.
+TEST_P(Loops, BreakOutsideALoopEndsItsThread) {
+    struct Case {
+        int fires;
+        Log log;
+    };
+    const Case cases[] = {
+        {1, {"Test", "-> stop"}},
+        {2, {"Test", "Work 0", "Later", "-> stop"}},
+    };
+    RootContext* program = load("breakoutside.qel");
+    ASSERT_NE(program, nullptr);
+    for (const Case& c : cases) {
+        script.chooses["Test"] = [&c](double) { return c.fires; };
+        program->uncompile();
+        EXPECT_EQ(run(program), c.log) << c.fires;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Loops, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
