@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
@@ -25,7 +26,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
         Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
-        ExitContext::classRecord(), RaiseError::classRecord(),
+        ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

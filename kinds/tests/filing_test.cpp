@@ -48,6 +48,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"exitthread.qel", {"EXITTHREAD\n"}},
         {"raiseerror.qel", {"ESCAPE\n", "(errorCode 42)", "(message \"Too hot\")"}},
         {"start.qel", {"(device 1 START25\n  (properties\n   (name \"Left\")"}},
+        {"delay.qel", {"DELAY\n", "(delay 1.5)"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
     };
