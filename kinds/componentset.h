@@ -5,10 +5,11 @@
 
 #include <vector>
 
+#include "model/nportdev.h"
+
 namespace qel {
 
 class Container;
-class NPortDevice;
 class Real;
 class StrArray;
 
@@ -29,6 +30,22 @@ public:
 
 private:
     std::vector<Container*> components_;
+};
+
+// A kind over Base whose settings are components: data inputs named like them feed
+// them, and the editor offers their names for new inputs.
+template <class Base>
+class WithComponents : public Base {
+public:
+    Object* free() override {
+        components.clear();
+        return Base::free();
+    }
+    Container* componentNamed(const char* name) override { return components.named(name); }
+    StrArray* dataInputNames() const override { return components.unfedNames(this); }
+
+protected:
+    ComponentSet components;
 };
 
 }  // namespace qel

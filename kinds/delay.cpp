@@ -26,13 +26,8 @@ Object* Delay::initialize() {
     NPortDevice::initialize();
     maxNumInputs(1);
     maxNumOutputs(1);
-    delay_ = components_.addReal("Delay", 0);
+    delay_ = components.addReal("Delay", 0);
     return this;
-}
-
-Object* Delay::free() {
-    components_.clear();
-    return NPortDevice::free();
 }
 
 PropertyList* Delay::createPropertyList() {

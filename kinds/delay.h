@@ -4,20 +4,16 @@
 // the event loop's clock without holding the engine: the compiled engines poll it.
 
 #include "kinds/componentset.h"
-#include "model/nportdev.h"
 
 namespace qel {
 
-class Delay : public NPortDevice {
+class Delay : public WithComponents<NPortDevice> {
     QEL_CLASS(Delay, NPortDevice)
 public:
     Object* initialize() override;
-    Object* free() override;
     PropertyList* createPropertyList() override;
     bool hasImplementation() const override { return false; }
     bool isAsync() const override { return true; }
-    Container* componentNamed(const char* name) override { return components_.named(name); }
-    StrArray* dataInputNames() const override { return components_.unfedNames(this); }
     // The output fires without a value.
     NPortDevice* inferTypes() override;
 
@@ -30,7 +26,6 @@ public:
     int executeAsyncPoll() override;
 
 private:
-    ComponentSet components_;
     Real* delay_ = nullptr;
     double deadline_ = 0;
 };

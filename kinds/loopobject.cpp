@@ -8,11 +8,6 @@ namespace qel {
 
 QEL_DEFINE_CLASS(LoopObject, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@");
 
-Object* LoopObject::free() {
-    components.clear();
-    return NPortDevice::free();
-}
-
 NPortDevice* LoopObject::inferTypes() {
     if (OutputTerm* out = outputAt(1))
         out->inferredType(carriesIndex() ? InferredType::newRealScalar() : InferredType::newNilNil());

@@ -7,27 +7,20 @@
 // implementation block.
 
 #include "kinds/componentset.h"
-#include "model/nportdev.h"
 
 namespace qel {
 
-class LoopObject : public NPortDevice {
+class LoopObject : public WithComponents<NPortDevice> {
     QEL_CLASS(LoopObject, NPortDevice)
 public:
-    Object* free() override;
     bool hostsSubthread() const override { return true; }
     bool hasImplementation() const override { return false; }
     // An error pin on a loop cannot compile (347).
     bool exceptionHandlerAllowed() const override { return false; }
-    Container* componentNamed(const char* name) override { return components.named(name); }
-    StrArray* dataInputNames() const override { return components.unfedNames(this); }
     // Output 1 carries the pass's index as a Real, or nothing for a kind that only
     // starts its body.
     NPortDevice* inferTypes() override;
     virtual bool carriesIndex() const { return true; }
-
-protected:
-    ComponentSet components;
 };
 
 }  // namespace qel

@@ -24,16 +24,11 @@ Object* RaiseError::initialize() {
     maxNumInputs(2);
     code_ = static_cast<Int*>(Int::new_())->shortValue(0);
     code_->name("Code");
-    components_.add(code_);
+    components.add(code_);
     message_ = static_cast<CString*>(CString::new_())->strValue("");
     message_->name("Message");
-    components_.add(message_);
+    components.add(message_);
     return this;
-}
-
-Object* RaiseError::free() {
-    components_.clear();
-    return FlowMark::free();
 }
 
 PropertyList* RaiseError::createPropertyList() {

@@ -14,14 +14,11 @@ namespace qel {
 class CString;
 class Int;
 
-class RaiseError : public FlowMark {
+class RaiseError : public WithComponents<FlowMark> {
     QEL_CLASS(RaiseError, FlowMark)
 public:
     Object* initialize() override;
-    Object* free() override;
     PropertyList* createPropertyList() override;
-    Container* componentNamed(const char* name) override { return components_.named(name); }
-    StrArray* dataInputNames() const override { return components_.unfedNames(this); }
 
     // A 16-bit number: a wider one keeps its low 16 bits.
     std::int32_t errorCode() const;
@@ -35,7 +32,6 @@ public:
     void getComponentFrom(const char* name, Stream* reader) override;
 
 private:
-    ComponentSet components_;
     Int* code_ = nullptr;
     CString* message_ = nullptr;
 };

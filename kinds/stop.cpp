@@ -18,13 +18,8 @@ Object* Stop::initialize() {
     maxNumInputs(1);
     code_ = static_cast<Int*>(Int::new_())->shortValue(0);
     code_->name("Exit Code");
-    components_.add(code_);
+    components.add(code_);
     return this;
-}
-
-Object* Stop::free() {
-    components_.clear();
-    return FlowMark::free();
 }
 
 PropertyList* Stop::createPropertyList() {

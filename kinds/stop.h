@@ -12,14 +12,11 @@ namespace qel {
 
 class Int;
 
-class Stop : public FlowMark {
+class Stop : public WithComponents<FlowMark> {
     QEL_CLASS(Stop, FlowMark)
 public:
     Object* initialize() override;
-    Object* free() override;
     PropertyList* createPropertyList() override;
-    Container* componentNamed(const char* name) override { return components_.named(name); }
-    StrArray* dataInputNames() const override { return components_.unfedNames(this); }
 
     std::int32_t exitCode() const;
     Stop* exitCode(std::int32_t code);
@@ -28,7 +25,6 @@ public:
     NPortDevice* executeFromPCode() override;
 
 private:
-    ComponentSet components_;
     Int* code_ = nullptr;
 };
 
