@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "fuzz/quietruntime.h"
+#include "kinds/kindclasses.h"
+#include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -30,7 +32,7 @@ ClassRecord* programClassNamed(const char* name) {
     const std::string_view n = name;
     if (n == "RootContext") return RootContext::classRecord();
     if (n == "UserFunc") return UserFunc::classRecord();
-    return IPFiler::runtimeClassNamed(name);
+    return kindClassNamed(name);
 }
 
 void forget() {

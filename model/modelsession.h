@@ -23,6 +23,8 @@ struct ModelSession {
     RunState runState = RunState::Stop;
     bool dataFlowEnabled = false;
     bool execFlowEnabled = false;
+    // The code the program reports when it ends; a Stop object sets it.
+    std::int16_t exitCode = 0;
 
     // Any object changed since the flag was last cleared.
     bool modified = false;

@@ -10,4 +10,9 @@ EventService* currentEventService() { return eventServiceSource_ ? eventServiceS
 
 void eventServiceSource(EventService* (*source)()) { eventServiceSource_ = source; }
 
+double eventClockSeconds() {
+    EventService* events = currentEventService();
+    return events ? events->clockSeconds() : clockUnixSeconds();
+}
+
 }  // namespace qel

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/clock.h"
+
 namespace qel {
 
 class EventService {
@@ -16,6 +18,9 @@ public:
     virtual void serviceUserNoTimeCheck() = 0;
     // Sleeps in the event loop until an event is handled.
     virtual void serviceUserWait() = 0;
+    // The wall clock that timed objects wait on, in seconds since 1970; a test's loop
+    // answers a clock of its own, so that nothing sleeps.
+    virtual double clockSeconds() { return clockUnixSeconds(); }
 
 protected:
     ~EventService() = default;
@@ -24,5 +29,7 @@ protected:
 // Nil until the toolkit is installed, and while no driver is there.
 EventService* currentEventService();
 void eventServiceSource(EventService* (*source)());
+// The event loop's clock, the wall clock while there is none.
+double eventClockSeconds();
 
 }  // namespace qel

@@ -1,0 +1,58 @@
+#include "kinds/delay.h"
+
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/eventservice.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/inferredtype.h"
+#include "values/real.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int asyncDone = 2;
+constexpr int asyncNotYet = 5;
+
+}  // namespace
+
+QEL_DEFINE_CLASS(Delay, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@dC",
+                 QEL_METHOD("delayTime", static_cast<void (Delay::*)(double*) const>(&Delay::delayTime)),
+                 QEL_METHOD("delayTime:", static_cast<Delay* (Delay::*)(const double*)>(&Delay::delayTime)));
+
+Object* Delay::initialize() {
+    NPortDevice::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(1);
+    delay_ = components.addReal("Delay", 0);
+    return this;
+}
+
+PropertyList* Delay::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("delay", "Delay", propReal, PROP_NONE, "delayTime:", "delayTime");
+    return list.release();
+}
+
+NPortDevice* Delay::inferTypes() {
+    if (OutputTerm* out = outputAt(1); out && out->isDataPin()) out->inferredType(InferredType::newNilNil());
+    return NPortDevice::inferTypes();
+}
+
+void Delay::delayTime(double* seconds) const { *seconds = delay_->realValue(); }
+
+Delay* Delay::delayTime(const double* seconds) {
+    delay_->realValue(*seconds);
+    return this;
+}
+
+int Delay::executeAsyncStart() {
+    deadline_ = eventClockSeconds() + delay_->realValue();
+    return asyncNotYet;
+}
+
+int Delay::executeAsyncPoll() { return eventClockSeconds() >= deadline_ ? asyncDone : asyncNotYet; }
+
+}  // namespace qel

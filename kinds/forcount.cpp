@@ -1,0 +1,36 @@
+#include "kinds/forcount.h"
+
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/longint.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@@",
+                 QEL_METHOD("countValue", static_cast<std::int32_t (ForCount::*)() const>(&ForCount::countValue)),
+                 QEL_METHOD("countValue:", static_cast<ForCount* (ForCount::*)(std::int32_t)>(&ForCount::countValue)));
+
+Object* ForCount::initialize() {
+    LoopObject::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(1);
+    count_ = static_cast<LongInt*>(components.add(static_cast<LongInt*>(LongInt::new_())->longValue(0)->name("Count")));
+    return this;
+}
+
+PropertyList* ForCount::createPropertyList() {
+    Owned<PropertyList> list(LoopObject::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("count", "Count", propInteger, PROP_NONE, "countValue:", "countValue");
+    return list.release();
+}
+
+std::int32_t ForCount::countValue() const { return count_->longValue(); }
+
+ForCount* ForCount::countValue(std::int32_t count) {
+    count_->longValue(count);
+    return this;
+}
+
+}  // namespace qel

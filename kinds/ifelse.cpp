@@ -1,0 +1,144 @@
+#include "kinds/ifelse.h"
+
+#include <string>
+
+#include "engine/exprgen.h"
+#include "engine/pcode.h"
+#include "engine/registertable.h"
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/stream.h"
+#include "runtime/strarray.h"
+#include "values/inferredtype.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
+std::int32_t here(PCode& code) { return *code.curSizePtr(); }
+void branchTo(PCode& code, std::int32_t at, std::int32_t target) { code.firstInstr()[at + 1] = target - at; }
+
+// The branch that skips a false value, by what the value is known to be.
+PCodeOp falseBranchFor(const InferredType* type) {
+    if (type && type->isIntScalar()) return PCodeOp::branch_if_int_scalar_false;
+    if (type && type->isRealScalar()) return PCodeOp::branch_if_real_scalar_false;
+    return PCodeOp::branch_if_container_false;
+}
+
+}  // namespace
+
+QEL_DEFINE_CLASS(IfElse, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@",
+                 QEL_METHOD("cases", static_cast<StrArray* (IfElse::*)()>(&IfElse::cases)),
+                 QEL_METHOD("cases:", static_cast<IfElse* (IfElse::*)(StrArray*)>(&IfElse::cases)));
+
+Object* IfElse::free() {
+    for (SymbolicExpr* c : conditions_) c->free();
+    conditions_.clear();
+    if (caseTexts_) caseTexts_ = static_cast<StrArray*>(caseTexts_->free());
+    return NPortSym::free();
+}
+
+PropertyList* IfElse::createPropertyList() {
+    Owned<PropertyList> list(NPortSym::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("cases", "If/Else cases", propTextList, PROP_NONE, "cases:", "cases");
+    return list.release();
+}
+
+StrArray* IfElse::cases() {
+    if (!caseTexts_) caseTexts_ = StrArray::new_();
+    caseTexts_->clear();
+    for (const SymbolicExpr* c : conditions_) caseTexts_->addStr(c->str());
+    return caseTexts_;
+}
+
+IfElse* IfElse::cases(StrArray* lines) {
+    Owned<StrArray> taken(lines);
+    for (int i = 0; lines && i < lines->size(); ++i) addExprAt(lines->strAt(i), numConditions());
+    return this;
+}
+
+IfElse* IfElse::addExprAt(const char* text, int index) {
+    Owned<SymbolicExpr> condition(static_cast<SymbolicExpr*>(SymbolicExpr::new_()));
+    condition->owningNPort(this);
+    condition->exprNoError(text);
+    conditions_.insert(conditions_.begin() + index, condition.release());
+    return this;
+}
+
+IfElse* IfElse::function(const char* text) {
+    if (conditions_.empty()) return addExprAt(text, 0);
+    conditions_.front()->exprNoError(text);
+    return this;
+}
+
+void IfElse::getComponentFrom(const char* name, Stream* reader) {
+    if (std::string(name) == "expr")
+        addExprAt(reader->nextArg(), numConditions());
+    else
+        NPortSym::getComponentFrom(name, reader);
+}
+
+NPortDevice* IfElse::inferTypes() {
+    Owned<TermSymTab> types(TermSymTab::new_());
+    for (std::int16_t i = 1; i <= numInputs(); ++i) {
+        if (!inputAt(i)->isDataPin()) continue;
+        InferredTypeRef type(inputInferredTypeAt(i));
+        if (!type) type.reset(InferredType::newAnyAny());
+        types->atNamePutValueOwnedDirty(inputAt(i)->name(), type.release(), 1, 0);
+    }
+    const auto n = static_cast<std::int16_t>(numConditions());
+    InferredType* last = nullptr;
+    for (std::int16_t i = 0; i < n; ++i) {
+        ExprNode* tree = conditions_[static_cast<std::size_t>(i)]->exprTree();
+        if (!tree || !outputAt(i + 1)) continue;
+        tree->inferTypesWith(types.get());
+        last = tree->inferredType();
+        if (last) setOutputInferredTypeAtTo(i + 1, last->addRef());
+    }
+    if (last && outputAt(n + 1) && outputAt(n + 1)->isDataPin()) setOutputInferredTypeAtTo(n + 1, last->addRef());
+    return NPortSym::inferTypes();
+}
+
+void IfElse::genPCodeIntoWithGuards(Object* target, const std::vector<std::int32_t>& guards) {
+    auto& code = *static_cast<PCode*>(target);
+    const int n = numConditions();
+    if (n == 0 || guards.size() < static_cast<std::size_t>(n + 1))
+        errInternal("an If/Then/Else needs a condition and an output for each and for Else");
+    code.emit({op(PCodeOp::set_current_device), code.refer(this)});
+    RegisterTable registers;
+    for (std::int16_t i = 1; i <= numInputs(); ++i)
+        if (inputAt(i)->isDataPin()) registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
+    for (int i = 0; i <= n; ++i) code.emit({op(PCodeOp::clear_bool), guards[static_cast<std::size_t>(i)]});
+    std::vector<std::int32_t> toEnd;
+    std::int32_t value = 0;
+    for (int i = 0; i < n; ++i) {
+        SymbolicExpr* condition = conditions_[static_cast<std::size_t>(i)];
+        // A syntax error kept since the condition was read shows now.
+        if (!condition->exprTree()) condition->reparseIsIO(false);
+        ExprNode* tree = condition->exprTree();
+        if (!tree) errInternal("an empty If/Then/Else condition");
+        ExprGen(code, registers).genPCodeInto(tree);
+        value = tree->qdcReg();
+        const std::int32_t test = here(code);
+        code.emit({op(falseBranchFor(tree->inferredType())), 0, value});
+        outputAt(static_cast<std::int16_t>(i + 1))->qdcReg(value);
+        code.emit({op(PCodeOp::set_bool), guards[static_cast<std::size_t>(i)]});
+        toEnd.push_back(here(code));
+        code.emit({op(PCodeOp::branch), 0});
+        branchTo(code, test, here(code));
+    }
+    outputAt(static_cast<std::int16_t>(n + 1))->qdcReg(value);
+    code.emit({op(PCodeOp::set_bool), guards[static_cast<std::size_t>(n)]});
+    for (std::int32_t at : toEnd) branchTo(code, at, here(code));
+}
+
+}  // namespace qel

@@ -1,0 +1,45 @@
+#pragma once
+
+// Junction: merges lines. Every value that arrives on any data input goes out of its
+// one output, and the objects after it run once per arrival, never for two at once.
+
+#include <cstdint>
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class Junction : public NPortDevice {
+    QEL_CLASS(Junction, NPortDevice)
+public:
+    Object* initialize() override;
+    bool isJunction() const override { return true; }
+    bool hostsSubthread() const override { return true; }
+    bool hasImplementation() const override { return false; }
+    bool canWireSequenceOutToDataIn() const override { return true; }
+    // An error pin on a junction cannot compile (347).
+    bool exceptionHandlerAllowed() const override { return false; }
+    StrArray* controlInputNames() const override { return nullptr; }
+
+    // Past two data inputs every one is optional; with two or fewer, each is required.
+    Object* awake() override;
+    InputTerm* addInputAt(std::int16_t n) override;
+    NPortDevice* deleteInput(std::int16_t n) override;
+
+    NPortDevice* preRun() override;
+    // The output carries what any input may bring.
+    NPortDevice* inferTypes() override;
+    bool isTypeNotInferredAndIsJunction() const override;
+
+    // The compiled engines run one arrival at a time: a second one waits (3) until the
+    // first is done.
+    int executeAsyncStart() override;
+    void executeAsyncStop() override;
+
+private:
+    void settleInputs(bool unlock);
+
+    std::int32_t arrivals_ = 0;
+};
+
+}  // namespace qel

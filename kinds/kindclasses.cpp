@@ -1,0 +1,36 @@
+#include "kinds/kindclasses.h"
+
+#include <cstring>
+
+#include "kinds/delay.h"
+#include "kinds/do.h"
+#include "kinds/forcount.h"
+#include "kinds/fromthru.h"
+#include "kinds/gate.h"
+#include "kinds/ifelse.h"
+#include "kinds/junction.h"
+#include "kinds/logsequence.h"
+#include "kinds/loopexit.h"
+#include "kinds/raiseerror.h"
+#include "kinds/repeat.h"
+#include "kinds/start.h"
+#include "kinds/stop.h"
+#include "kinds/threadexit.h"
+#include "model/ipfiler.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+ClassRecord* kindClassNamed(const char* name) {
+    ClassRecord* const kinds[] = {
+        Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
+        Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
+        Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
+        ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
+    };
+    for (ClassRecord* cls : kinds)
+        if (std::strcmp(cls->className(), name) == 0) return cls;
+    return IPFiler::runtimeClassNamed(name);
+}
+
+}  // namespace qel

@@ -1,0 +1,10 @@
+#include "kinds/loopexit.h"
+
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Continue, nullptr);
+QEL_DEFINE_CLASS(Break, nullptr);
+
+}  // namespace qel

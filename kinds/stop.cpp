@@ -1,0 +1,43 @@
+#include "kinds/stop.h"
+
+#include "model/modelsession.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/int.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Stop, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@",
+                 QEL_METHOD("exitCode", static_cast<std::int32_t (Stop::*)() const>(&Stop::exitCode)),
+                 QEL_METHOD("exitCode:", static_cast<Stop* (Stop::*)(std::int32_t)>(&Stop::exitCode)));
+
+Object* Stop::initialize() {
+    FlowMark::initialize();
+    maxNumInputs(1);
+    code_ = static_cast<Int*>(Int::new_())->shortValue(0);
+    code_->name("Exit Code");
+    components.add(code_);
+    return this;
+}
+
+PropertyList* Stop::createPropertyList() {
+    Owned<PropertyList> list(FlowMark::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("code", "Exit code", propInteger, PROP_NONE, "exitCode:", "exitCode");
+    return list.release();
+}
+
+std::int32_t Stop::exitCode() const { return code_->longValue(); }
+
+Stop* Stop::exitCode(std::int32_t code) {
+    code_->longValue(code);
+    return this;
+}
+
+NPortDevice* Stop::executeFromPCode() {
+    modelSession().exitCode = code_->shortValue();
+    return this;
+}
+
+}  // namespace qel

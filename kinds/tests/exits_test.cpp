@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kinds/raiseerror.h"
+#include "kinds/tests/kindrun.h"
+#include "model/modelsession.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Exits : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        // The third pass takes the exit.
+        script.chooses["Test"] = [](double v) { return v == 2 ? 1 : 2; };
+    }
+};
+
+TEST_P(Exits, StopEndsTheRunWithItsExitCode) {
+    RootContext* program = load("stop.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "-> error 951"}));
+    EXPECT_EQ(modelSession().exitCode, 3);
+}
+
+TEST_P(Exits, ExitThreadEndsTheThreadThatRunsTheLoop) {
+    RootContext* program = load("exitthread.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "-> stop"}));
+}
+
+TEST_P(Exits, DoFiresItsOutputToOrderWhatFollows) {
+    RootContext* program = load("do.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"First", "Last", "-> stop"}));
+}
+
+TEST_P(Exits, RaiseErrorStopsTheRunWithItsNumberAndText) {
+    struct Case {
+        std::int32_t code;
+        const char* message;
+        const char* error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {42, "Too hot", "-> error 42", "Too hot"},
+        {7, "", "-> error 7", "User Generated Error"},
+        {70000, "Wide", "-> error 4464", "Wide"},  // the low 16 bits
+    };
+    RootContext* program = load("raiseerror.qel");
+    ASSERT_NE(program, nullptr);
+    auto* raise = static_cast<RaiseError*>(program->deviceAt(2));
+    for (const Case& c : cases) {
+        raise->errorCode(c.code)->errorMsg(c.message);
+        EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", c.error})) << c.code;
+        EXPECT_STREQ(errorState.errorMessageBuffer, c.text);
+    }
+}
+
+// Each Start heads a thread of its own.
+TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
+    RootContext* program = load("start.qel");
+    ASSERT_NE(program, nullptr);
+    Log log = run(program);
+    std::sort(log.begin(), log.end() - 1);
+    EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kinds/ifelse.h"
+#include "kinds/tests/kindrun.h"
+#include "model/rootcontext.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Branching : public KindRunTest {};
+
+// Each pass takes one branch, with the condition's value; the branches meet again.
+TEST_P(Branching, OnlyTheBranchOfTheFirstTrueConditionRuns) {
+    RootContext* program = load("ifthenelse.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Low 1", "Body 1", "Low 1", "Body 1", "High 0", "Body 0", "High 0", "Body 0",
+                                 "-> stop"}));
+}
+
+// What each pass does with a condition's value: non-zero takes Then, zero Else, and
+// a value that is neither stops the run.
+TEST_P(Branching, ConditionValues) {
+    struct Case {
+        const char* condition;
+        Log log;
+    };
+    const Case cases[] = {
+        {"A == 5", {"High 0", "Body 0", "High 0", "Body 0", "High 0", "Body 0", "High 0", "Body 0", "-> stop"}},
+        {"A - 1", {"Low -1", "Body -1", "High 0", "Body 0", "Low 1", "Body 1", "Low 2", "Body 2", "-> stop"}},
+        {"[1, 0, 1]", {"-> error 631"}},
+        {"[0, 0]", {"High [2 values]", "Body 0", "High [2 values]", "Body 0", "High [2 values]", "Body 0",
+                    "High [2 values]", "Body 0", "-> stop"}},
+        {"A <", {"-> error 601"}},  // a syntax error shows when the program compiles
+    };
+    RootContext* program = load("ifthenelse.qel");
+    ASSERT_NE(program, nullptr);
+    auto* test = static_cast<IfElse*>(program->deviceAt(1));
+    for (const Case& c : cases) {
+        test->function(c.condition);
+        program->uncompile();
+        EXPECT_EQ(run(program), c.log) << c.condition;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Branching, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
