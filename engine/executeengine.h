@@ -39,8 +39,8 @@ public:
     virtual RunState stepOverTasks() { return runIn(RunMode::StepOver); }
 
     // Taken at the interpreter's next check.
-    void pauseProgram();
-    void stopProgram();
+    virtual void pauseProgram();
+    virtual void stopProgram();
     bool stopPending() const { return stopRequested_; }
     bool pausePending() const { return pauseRequested_; }
     // The interpreter takes a request when it acts on it.

@@ -13,6 +13,7 @@
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/scmemory.h"
@@ -58,6 +59,7 @@ Object* NPortDevice::free() {
             errorNumberWithStr(999, "Attempt to free 'errorSource'");
     }
     sendOnFreeNotifications();
+    if (orderLink_.owner) orderLink_.owner->forget(this);
     undeclareVariableContainer();
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());
