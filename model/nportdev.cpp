@@ -27,6 +27,8 @@ QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
                  QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
                  QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile),
+                 // A formula finds the names of its object's context through it.
+                 QEL_METHOD("context", static_cast<NPortDevice* (NPortDevice::*)() const>(&NPortDevice::context)),
                  // The handlers of the base's properties.
                  QEL_METHOD("name", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::name)),
                  QEL_METHOD("name:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::name)),

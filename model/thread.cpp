@@ -266,7 +266,9 @@ Thread* Thread::handleEscape(NPortDevice* device, InterpProcess*, int code) {
 
 Thread* Thread::takeError(NPortDevice* device, InterpProcess* process, int code) {
     NPortDevice* root = process ? process->rootContextOf(device) : nullptr;
+    // A raise in no object's name (a value's, a class's) is the running object's own.
     auto* source = dynamic_cast<NPortDevice*>(errorState.errorSource);
+    if (!source) source = device;
     NPortDevice* candidate = nullptr;
     if (source == device) {
         candidate = device;

@@ -233,14 +233,16 @@ const RunCase cases[] = {
      },
      {"Until Break init", "Test 0", "Work 2", "Test 0", "Work 2", "Test 0", "-> stop"}},
     {"code_junction", "each input passes through in turn", [](FixtureObjects& t) { t.obj("A")->bias = 10; },
-     {"B", "A", "E 1", "E 11", "-> stop"}},
+     {"B", "A", "E 1", "E 11", "-> stop"},
+     0,
+     true},
     {"code_parallel", "both loops run",
      [](FixtureObjects& t) {
          t.obj<LoopKind>("Loop1")->thru = 2;
          t.obj<LoopKind>("Loop2")->thru = 3;
      },
      {"A", "X 1", "X 2", "Y 1", "Y 2", "Y 3", "-> stop"}},
-    {"code_executepinerror", "no error", nullptr, {"S", "D execute nil", "D data 1", "E 1", "-> stop"}},
+    {"code_executepinerror", "no error", nullptr, {"S", "D execute nil", "D data 1", "E 1", "-> stop"}, 0, true},
     {"code_executepinerror", "an error in the data part takes the error pin",
      [](FixtureObjects& t) {
          GraphKind* d = t.obj("D");
@@ -248,7 +250,9 @@ const RunCase cases[] = {
              if (d->inputAt(1)->signal()) errNumber(911);
          };
      },
-     {"S", "D execute nil", "D data 1", "E 1", "H 911", "-> stop"}},
+     {"S", "D execute nil", "D data 1", "E 1", "H 911", "-> stop"},
+     0,
+     true},
     {"code_forcountformula", "x = x*0.5 + i over 0 to 9 from 3",
      [](FixtureObjects& t) {
          t.obj<LoopKind>("For Count")->start = 0;

@@ -56,8 +56,10 @@ struct RunCase {
     std::function<void(FixtureObjects&)> script;
     std::vector<std::string> outcome;
     double x = 0;
-    // A user function's call: the 3.x mode calls it as its own Part does.
-    bool callsUserFunction = false;
+    // Only the compiled run gives these values: the compiler splits a junction into
+    // its transfers and an object with an execute pin into two runs, and calls a user
+    // function inline.
+    bool compiledOnly = false;
 };
 std::span<const RunCase> runCases();
 
