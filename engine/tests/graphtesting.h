@@ -37,8 +37,10 @@ struct GraphScript {
     std::function<void()> onExecute;
     // The outputs that fire: fires(fired) when set, else every data output.
     std::function<void(std::uint8_t* fired)> fires;
-    // 3.x mode: a code other than Done is answered instead of running.
+    // 3.x mode: a code other than Done is answered instead of running; while ready
+    // answers false the object is not ready.
     std::function<ControlCode()> control;
+    std::function<bool()> ready;
     double bias = 0;
     double start = 1, thru = 1, step = 1;
 };
@@ -69,6 +71,7 @@ public:
     }
 
     // The 3.x mode: a Break ends the loop turn; only the outputs that fire are handed on.
+    bool isReady() override { return (!ready || ready()) && Base::isReady(); }
     ControlCode executeWith(InterpThread* thread) override {
         if (((this->optMask() >> 8) & 0xff) == breakKind) return ControlCode::Break;
         if (control)

@@ -35,7 +35,7 @@ void preRunAll(Context* context) {
     for (InBuffer* b : context->inputBuffers())
         if (b) b->preRun();
     for (OutBuffer* b : context->outputBuffers())
-        if (b) b->preRun();
+        if (b && !b->isExceptionPin()) b->preRun();
 }
 
 }  // namespace
@@ -51,6 +51,8 @@ ControlCode JunctionKind::executeWith(InterpThread* thread) {
     outputAt(1)->signal(static_cast<Real*>(Real::new_())->realValue(value + bias));
     propagateOutputAtThread(1, thread);
     if (waitingInput(this)) thread->reactivate(this);
+    // What it feeds runs again for the new value, as on the first.
+    for (std::int16_t k = 0; k < outputAt(1)->numConnections(); ++k) outputAt(1)->destDeviceAt(k)->deactivate();
     return ControlCode::Done;
 }
 
@@ -60,6 +62,8 @@ ControlCode StartKind::executeWith(InterpThread* thread) {
 }
 
 void InterpTest::SetUp() {
+    log.clear();
+    made.clear();
     resetSessionState();
     interpSession().reset();
     setCompatMode(COMPAT_3X);

@@ -18,8 +18,8 @@ namespace qel {
 class RootContext;
 
 // A junction of the 3.x mode: ready while any data input holds a value it has not
-// passed on; each run passes the first such value to output 1 (plus bias), and the
-// junction stays queued while another waits.
+// passed on; each run passes the first such value to output 1 (plus bias), readies
+// what it feeds to run again, and stays queued while another value waits.
 class JunctionKind : public GraphKind {
     QEL_CLASS(JunctionKind, GraphKind)
 public:

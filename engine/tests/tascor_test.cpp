@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/interptesting.h"
@@ -31,6 +32,168 @@ TEST_F(Compat, ValuesPassAlongAChain) {
     start();
     run();
     EXPECT_EQ(log, (EventLog{"A", "B 1", "C 2", "-> stop"}));
+}
+
+// A For Count of three turns whose body B answers the code in the second turn; After
+// hangs on the loop's sequence output.
+TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
+    struct Case {
+        const char* what;
+        ControlCode second;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {"ran dry", ControlCode::Done, {"B 1", "B 2", "B 3", "After", "-> stop"}},
+        {"break ends the loop", ControlCode::Break, {"B 1", "After", "-> stop"}},
+        {"next goes on with the next value", ControlCode::Next, {"B 1", "B 3", "After", "-> stop"}},
+        {"exit ends the loop and its thread", ControlCode::Exit, {"B 1", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        GraphKind* body = maker("B", 1, 0);
+        GraphKind* after = maker("After", 0, 0);
+        loop->thru = 3;
+        loop->addSequencePins();
+        after->addSequencePins();
+        body->connectInputTo(1, loop, 1);
+        after->connectInputTo(0, loop, 0);
+        body->control = [body, code = c.second] {
+            return body->inputAt(1)->signal()->realValue() == 2 ? code : ControlCode::Done;
+        };
+        put({loop, body, after});
+        start();
+        run();
+        EXPECT_EQ(log, c.outcome);
+        EXPECT_EQ(loop->subthread()->isActive(), false);
+    }
+}
+
+// S sleeps until B has run; D hangs on A's sequence output, downstream of the sleeper,
+// so it waits for S to wake and finish.
+TEST_F(Compat, ASleepingObjectHoldsBackWhatFollowsIt) {
+    GraphKind* a = maker("A", 0, 1);
+    GraphKind* s = maker("S", 1, 1);
+    GraphKind* c = maker("C", 1, 0);
+    GraphKind* b = maker("B", 1, 0);
+    GraphKind* d = maker("D", 0, 0);
+    s->connectInputTo(1, a, 1);
+    b->connectInputTo(1, a, 1);
+    c->connectInputTo(1, s, 1);
+    a->addSequencePins();
+    d->addSequencePins();
+    d->connectInputTo(0, a, 0);
+    bool slept = false;
+    s->control = [&] { return std::exchange(slept, true) ? ControlCode::Done : ControlCode::Asleep; };
+    s->ready = [&] { return !slept || std::find(log.begin(), log.end(), "B 1") != log.end(); };
+    put({a, s, c, b, d});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "B 1", "S 1", "C 2", "D", "-> stop"}));
+}
+
+// A pings a loop, a junction and a plain object: the plain one runs first, then the
+// junction (and what it readied), then the loop.
+TEST_F(Compat, PlainObjectsRunBeforeJunctionsAndJunctionsBeforeIterators) {
+    GraphKind* a = maker("A", 0, 1);
+    auto* loop = maker.operator()<loopkinds::ForCount>("L", 1, 1, optIterator);
+    auto* j = maker.operator()<JunctionKind>("J", 1, 1);
+    GraphKind* p = maker("P", 1, 0);
+    GraphKind* e = maker("E", 1, 0);
+    GraphKind* x = maker("X", 1, 0);
+    loop->thru = 2;
+    loop->connectInputTo(1, a, 1);
+    j->connectInputTo(1, a, 1);
+    p->connectInputTo(1, a, 1);
+    e->connectInputTo(1, j, 1);
+    x->connectInputTo(1, loop, 1);
+    put({a, loop, j, p, e, x});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "P 1", "J 1", "E 1", "X 1", "X 2", "-> stop"}));
+}
+
+// S starts a loop through a junction: C counts up and feeds J again until it reaches 3,
+// then hands its value on to E.
+TEST_F(Compat, AFeedbackLoopRunsThroughAJunction) {
+    auto* s = maker.operator()<StartKind>("S", 0, 1);
+    auto* j = maker.operator()<JunctionKind>("J", 2, 1);
+    GraphKind* c = maker("C", 1, 2, 0, true);
+    GraphKind* e = maker("E", 1, 0);
+    j->connectInputTo(1, s, 1);
+    c->connectInputTo(1, j, 1);
+    j->connectInputTo(2, c, 1);
+    e->connectInputTo(1, c, 2);
+    c->fires = [c](std::uint8_t* fired) {
+        const bool more = c->inputAt(1)->signal()->realValue() < 3;
+        fired[0] = more;
+        fired[1] = !more;
+    };
+    put({s, j, c, e});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"S", "J 1", "C 1", "J 2", "C 2", "J 3", "C 3", "E 5", "-> stop"}));
+}
+
+// One pause request takes effect after the step that made it; a second one before the
+// engine checks aborts the run.
+TEST_F(Compat, PauseRequestsAreCounted) {
+    for (const int requests : {1, 2}) {
+        SCOPED_TRACE(requests);
+        TearDown();
+        SetUp();
+        GraphKind* a = maker("A", 0, 1);
+        GraphKind* b = maker("B", 1, 0);
+        b->connectInputTo(1, a, 1);
+        a->onExecute = [this, requests] {
+            for (int k = 0; k < requests; ++k) engine->pauseProgram();
+        };
+        put({a, b});
+        start();
+        run();
+        if (requests == 1) {
+            run();
+            EXPECT_EQ(log, (EventLog{"A", "-> pause at B", "B 1", "-> stop"}));
+        } else {
+            EXPECT_EQ(log, (EventLog{"A", "-> error 951"}));
+        }
+        EXPECT_EQ(interpSession().pauseRequests, 0);
+    }
+}
+
+// F fails two user objects deep; the error pin of the outer one takes the error and
+// hands its number to H. G, after F's user object, never runs.
+TEST_F(Compat, AnErrorPinUpTheChainTakesTheError) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    outer->addExceptionHandler();
+    Context* inner = userObject("U2", 0, 0, outer);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, inner);
+    GraphKind* g = maker("G", 0, 0);
+    g->addSequencePins();
+    inner->addSequencePins();
+    g->connectInputTo(0, inner, 0);
+    put({g}, outer);
+    GraphKind* h = maker("H", 1, 0);
+    h->connectInputTo(1, outer, 1);
+    put({h});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"F", "H 911", "-> stop"}));
+}
+
+// Without any error pin the error leaves the engine.
+TEST_F(Compat, AnErrorNoPinTakesLeavesTheEngine) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, outer);
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"F", "-> error 911"}));
 }
 
 // The listing fixtures of the compiler run in the 3.x mode: each object sees the same
