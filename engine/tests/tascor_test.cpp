@@ -9,7 +9,9 @@
 #include "engine/tests/interptesting.h"
 #include "engine/tests/loopkinds.h"
 #include "model/rootcontext.h"
+#include "model/inbuffer.h"
 #include "model/interpsession.h"
+#include "model/outbuffer.h"
 #include "model/qthread.h"
 #include "model/task.h"
 #include "model/thread.h"
@@ -194,6 +196,64 @@ TEST_F(Compat, AnErrorNoPinTakesLeavesTheEngine) {
     start();
     run();
     EXPECT_EQ(log, (EventLog{"F", "-> error 911"}));
+}
+
+// Main: A -> U -> B, and inside the user object U: P -> Q, Q with a breakpoint.
+class CompatStepping : public InterpTest {
+protected:
+    void SetUp() override {
+        InterpTest::SetUp();
+        GraphKind* a = maker("A", 0, 1);
+        u = userObject("U", 1, 1, nullptr);
+        GraphKind* b = maker("B", 1, 0);
+        GraphKind* p = maker("P", 1, 1);
+        q = maker("Q", 1, 1);
+        u->connectInputTo(1, a, 1);
+        b->connectInputTo(1, u, 1);
+        p->connectInputTo(1, u->inputBufferAt(1), 1);
+        q->connectInputTo(1, p, 1);
+        u->outputBufferAt(1)->connectInputTo(1, q, 1);
+        q->breakpoint(true);
+        put({a, b});
+        put({p, q}, u);
+        start();
+    }
+    Context* u = nullptr;
+    GraphKind* q = nullptr;
+};
+
+TEST_F(CompatStepping, ARunStopsAtTheBreakpointInsideAndGoesOnFromIt) {
+    run();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "P 1", "-> break at Q", "Q 2", "B 3", "-> stop"}));
+}
+
+// The first step enters the main program itself, the last one leaves it.
+TEST_F(CompatStepping, StepOverRunsTheUserObjectWhole) {
+    for (const RunMode mode :
+         {RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::Step, RunMode::Step, RunMode::Step})
+        run(mode);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "P 1", "Q 2", "-> pause at B", "B 3",
+                             "-> pause at Main", "-> pause", "-> stop"}));
+}
+
+TEST_F(CompatStepping, StepIntoEntersTheUserObjectPastItsEntries) {
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step}) run(mode);
+    EXPECT_TRUE(obj("P")->haveNextToExecuteHighlight());
+    run(RunMode::Step);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "-> pause at P", "P 1", "-> pause at Q"}));
+}
+
+// Stepping out of Q runs on until the object two calls up (the main program) is next.
+TEST_F(CompatStepping, StepOutRunsUntilTheCallerTwoUpIsNext) {
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step, RunMode::Step}) run(mode);
+    log.clear();
+    run(RunMode::StepOut);
+    EXPECT_EQ(log, (EventLog{"Q 2", "B 3", "-> break at Main"}));
+    EXPECT_FALSE(main->specialBreakpoint());
+    EXPECT_FALSE(interpSession().specialBreakpoints);
+    run();
+    EXPECT_EQ(log.back(), "-> stop");
 }
 
 // The listing fixtures of the compiler run in the 3.x mode: each object sees the same
