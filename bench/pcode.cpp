@@ -447,21 +447,29 @@ private:
     QuietHost host_;
 };
 
+// The loop's body is the Formula, or (to show the engine's own share) a Link.
 class CompatLoop : public CompatProgram {
 public:
-    CompatLoop() {
+    explicit CompatLoop(bool formulaBody) {
         counter_ = CompatForCount::new_();
         counter_->name("For Count");
         counter_->addOutput()->name("X");
         counter_->outputAt(1)->signal(static_cast<Real*>(Real::new_())->realValue(0));
-        auto* formula = CompatFormula::new_();
-        formula->name("Formula");
-        formula->addInput()->name("i");
-        formula->tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta("x = x*0.5 + i", false, true));
-        static_cast<ExprNode*>(formula->tree.get())->owningNPort(formula);
-        formula->connectInputTo(1, counter_, 1);
+        NPortDevice* body = nullptr;
+        if (formulaBody) {
+            auto* formula = CompatFormula::new_();
+            formula->tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta("x = x*0.5 + i", false, true));
+            static_cast<ExprNode*>(formula->tree.get())->owningNPort(formula);
+            body = formula;
+        } else {
+            body = Link::new_();
+            body->addOutput()->name("X");
+        }
+        body->name("Formula");
+        body->addInput()->name("i");
+        body->connectInputTo(1, counter_, 1);
         main()->addDevice(counter_);
-        main()->addDevice(formula);
+        main()->addDevice(body);
         auto* declared = static_cast<Real*>(Real::new_());
         declared->name("x");
         main()->declareVariableScope(declared, 1);
@@ -479,9 +487,8 @@ private:
     CompatForCount* counter_;
 };
 
-void BM_TascorLoop(benchmark::State& state) {
+void tascorLoopBench(benchmark::State& state, CompatLoop& l) {
     const Python& py = python();
-    static CompatLoop l;
     constexpr std::int64_t turns = iterations / 10;
     l.run(turns);
     double x = 0, best = 1e9;
@@ -546,8 +553,18 @@ void BM_TascorChain(benchmark::State& state) {
     state.counters["ns_object"] = best * 1e9 / length;
 }
 
+void BM_TascorLoop(benchmark::State& state) {
+    static CompatLoop l(true);
+    tascorLoopBench(state, l);
+}
+void BM_TascorLoopLinkBody(benchmark::State& state) {
+    static CompatLoop l(false);
+    tascorLoopBench(state, l);
+}
+
 BENCHMARK(BM_TascorLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TascorLoopLinkBody)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }

@@ -206,7 +206,12 @@ NPortDevice* Tascor::pendingDevice() const {
 NPortDevice* Tascor::nextPendingDevice() {
     InterpSession& session = interpSession();
     TaskStatus status;
-    if (childEngine()) return current_ ? current_->pendingDeviceStatus(session.priorityLevel, &status) : nullptr;
+    if (childEngine()) {
+        if (!current_) return nullptr;
+        NPortDevice* d = current_->pendingDeviceStatus(session.priorityLevel, &status);
+        if (d) current_->pushPendingDevice(d);
+        return d;
+    }
     while (!tasks_->isEmpty()) {
         bool allLow = true;
         tasks_->moveNextToStart();

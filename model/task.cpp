@@ -148,9 +148,9 @@ NPortDevice* Task::pendingDeviceStatus(std::int32_t level, TaskStatus* status) {
 
 TaskStatus Task::executeDeepStep(InterpProcess* process) {
     if (!pending_) errInternal("expected pending device");
-    NPortDevice* d = pending_;
+    // It stays pending while it runs: the child engine's errors stop at it.
+    (top() ? top() : baseThread_)->executeProcessDeep(pending_, process, true);
     pending_ = nullptr;
-    (top() ? top() : baseThread_)->executeProcessDeep(d, process, true);
     return TaskStatus::Ran;
 }
 

@@ -60,8 +60,8 @@ public:
     // One step: the pending object, else the next object of the top thread that is
     // served at this level. Breakpoints count when breaks is set.
     TaskStatus executeNextStep(std::int32_t level, bool breaks);
-    // The object that would run next, kept as the pending object; nil with the status
-    // that says why there is none.
+    // The object that would run next (it has left its thread: the engine keeps it as
+    // the pending object); nil with the status that says why there is none.
     NPortDevice* pendingDeviceStatus(std::int32_t level, TaskStatus* status);
     // Runs the pending object with the engine given (a step over); always Ran.
     TaskStatus executeDeepStep(InterpProcess* process);

@@ -218,10 +218,10 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
         return this;
     }
     if (!isControlCode(code)) return takeError(device, process, code);
-    return handleEscape(device, process, code);
+    return handleEscape(device, code, raised);
 }
 
-Thread* Thread::handleEscape(NPortDevice* device, InterpProcess*, int code) {
+Thread* Thread::handleEscape(NPortDevice* device, int code, bool raised) {
     switch (static_cast<ControlCode>(code)) {
         case ControlCode::Paused:
             addOnce(blockers_, device);
@@ -254,12 +254,12 @@ Thread* Thread::handleEscape(NPortDevice* device, InterpProcess*, int code) {
             finish(device);
             if (device->context()) device->context()->abort();
             errClear();
-            errorState.errorSource = nullptr;
             return nullptr;
         case ControlCode::Done:
             break;
     }
-    errClear();
+    // A code answered by value left the error state as it was.
+    if (raised) errClear();
     errorState.errorSource = nullptr;
     return this;
 }
@@ -299,8 +299,9 @@ Thread* Thread::takeError(NPortDevice* device, InterpProcess* process, int code)
     candidate->propagateOutputThread(pin, handlerThread);
     candidate->abort();
     if (handlerThread) handlerThread->retire(candidate);
+    // errorSource stays: an engine that ran this one inside a step learns from it
+    // that the error was taken.
     errClear();
-    errorState.errorSource = nullptr;
     return nullptr;
 }
 

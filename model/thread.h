@@ -84,7 +84,7 @@ public:
     std::vector<NPortDevice*> executionOrder() const;
 
 private:
-    Thread* handleEscape(NPortDevice* device, InterpProcess* process, int code);
+    Thread* handleEscape(NPortDevice* device, int code, bool raised);
     Thread* takeError(NPortDevice* device, InterpProcess* process, int code);
     void moveToOrderEnd(NPortDevice* device);
     void clearOrder();

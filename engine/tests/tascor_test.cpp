@@ -256,6 +256,20 @@ TEST_F(CompatStepping, StepOutRunsUntilTheCallerTwoUpIsNext) {
     EXPECT_EQ(log.back(), "-> stop");
 }
 
+// Q fails inside U while a step over runs U on a child engine: U's error pin takes the
+// error, and the step ends there.
+TEST_F(CompatStepping, AnErrorInsideAStepOverGoesToTheUserObjectsPin) {
+    u->addExceptionHandler();
+    GraphKind* h = maker("H", 1, 0);
+    h->connectInputTo(1, u, 2);
+    put({h});
+    q->onExecute = [] { errNumber(911); };
+    start();
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::Continue}) run(mode);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "P 1", "Q 2", "-> pause at H", "H 911",
+                             "-> stop"}));
+}
+
 // The listing fixtures of the compiler run in the 3.x mode: each object sees the same
 // values and x ends the same as in the compiled run; only the order may differ.
 class CompatOfListing : public InterpTest,
