@@ -266,9 +266,10 @@ Thread* Thread::handleEscape(NPortDevice* device, int code, bool raised) {
 
 Thread* Thread::takeError(NPortDevice* device, InterpProcess* process, int code) {
     NPortDevice* root = process ? process->rootContextOf(device) : nullptr;
-    // A raise in no object's name (a value's, a class's) is the running object's own.
+    // A raise in no object's name (a value's, a class's) is the running object's own;
+    // it is noted so, for the reporter and for the engines around this one.
     auto* source = dynamic_cast<NPortDevice*>(errorState.errorSource);
-    if (!source) source = device;
+    if (!source) errorState.errorSource = source = device;
     NPortDevice* candidate = nullptr;
     if (source == device) {
         candidate = device;
