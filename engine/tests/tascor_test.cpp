@@ -36,6 +36,53 @@ TEST_F(Compat, ValuesPassAlongAChain) {
     EXPECT_EQ(log, (EventLog{"A", "B 1", "C 2", "-> stop"}));
 }
 
+// Two tasks of two objects each, served by the engine directly: with equal priorities
+// they alternate; one below the level waits until a pass serves nothing.
+TEST_F(Compat, TasksTakeTurnsByPriority) {
+    struct Case {
+        std::int32_t level, first, second;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {1, 1, 1, {"A1", "B1", "A2", "B2", "-> stop"}},
+        {2, 1, 2, {"B1", "B2", "A1", "A2", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        std::vector<NPortDevice*> objects;
+        for (const char* name : {"A1", "A2", "B1", "B2"}) objects.push_back(maker(name, 0, 0));
+        put(objects);
+        Task* tasks[] = {Task::new_(), Task::new_()};
+        for (int t = 0; t < 2; ++t) {
+            tasks[t]->addDevice(objects[2 * t])->addDevice(objects[2 * t + 1]);
+            tasks[t]->priority(t ? c.second : c.first);
+            engine->addTask(tasks[t]);
+        }
+        interpSession().priorityLevel = c.level;
+        run();
+        EXPECT_EQ(log, c.outcome);
+        EXPECT_EQ(interpSession().priorityLevel, 1);
+        for (Task* t : tasks) t->free();
+    }
+}
+
+TEST_F(Compat, AnEmptyEngineStopsAfterOnePassThatLowersTheLevel) {
+    interpSession().priorityLevel = 3;
+    run();
+    EXPECT_EQ(log, (EventLog{"-> stop"}));
+    EXPECT_EQ(interpSession().priorityLevel, 2);
+}
+
+// Pausing disabled: the request is only counted.
+TEST_F(Compat, PausingDisabledStillCountsTheRequest) {
+    engine->disablePause();
+    engine->pauseProgram();
+    EXPECT_FALSE(engine->pausePending());
+    EXPECT_EQ(interpSession().pauseRequests, 1);
+}
+
 // A For Count of three turns whose body B answers the code in the second turn; After
 // hangs on the loop's sequence output.
 TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
