@@ -564,7 +564,7 @@ void BM_TascorLoopLinkBody(benchmark::State& state) {
 
 BENCHMARK(BM_TascorLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TascorLoopLinkBody)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }
