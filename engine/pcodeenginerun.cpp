@@ -34,6 +34,10 @@ void noteErrorSource(NPortDevice* object, int code) {
 
 Record* PCodeEngine::lastErrorRecord() { return qel::lastErrorRecord(); }
 
+void PCodeEngine::forgetLastError() {
+    if (Record* record = std::exchange(errorRecordSlot(), nullptr)) record->free();
+}
+
 void PCodeEngine::executePCodeStep(RunMode mode) {
     if (!showExecFlow()) blockedDevicesHighlight(false);
     stepTarget_ = nullptr;

@@ -38,6 +38,8 @@ Object* Tascor::initialize() {
 
 Object* Tascor::free() {
     freeChild();
+    if (mainTask_) mainTask_->free();
+    mainTask_ = nullptr;
     if (tasks_) tasks_->free();
     tasks_ = nullptr;
     return ExecuteEngine::free();
@@ -77,6 +79,15 @@ void Tascor::killAllThreads() {
     freeChild();
     interpSession().priorityLevel = 1;
     clearRequests();
+}
+
+void Tascor::startThread(PCode*, NPortDevice* context, ParmList*, ParmList*) {
+    if (!mainTask_) mainTask_ = Task::new_();
+    killAllThreads();
+    mainTask_->flush();
+    mainTask_->addDevice(context);
+    context->trigger();
+    addTask(mainTask_);
 }
 
 void Tascor::freeChild() {

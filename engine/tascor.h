@@ -59,6 +59,9 @@ public:
 
 protected:
     void killAllThreads() override;
+    // The run preparation of the 3.x mode: the engine's own main task gets the context
+    // (started by hand) and is served from now on.
+    void startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) override;
 
 private:
     RunState continueGuts();
@@ -79,6 +82,7 @@ private:
 
     List* tasks_ = nullptr;
     Task* current_ = nullptr;
+    Task* mainTask_ = nullptr;  // owned
     PCodeEngineHost* host_ = nullptr;
     const std::atomic<std::uint32_t>* heartBeat_ = nullptr;
     std::uint32_t lastBeat_ = 0;

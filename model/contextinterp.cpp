@@ -6,12 +6,12 @@
 #include "model/inputterm.h"
 #include "model/interpprocess.h"
 #include "model/interpthread.h"
-#include "model/modelsession.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/task.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 
 namespace qel {
@@ -30,7 +30,7 @@ void abortTasks(const Collection* tasks, Object* soloTask) {
 }  // namespace
 
 NPortDevice* Context::activate() {
-    if (!modelSession().compilerEnabled) clearAllExecutedHighlight();
+    if (!isCompilerEnabled()) clearAllExecutedHighlight();
     NPortDevice::activate();
     for (InBuffer* buffer : inputBuffers_)
         if (buffer) buffer->contextEntry();

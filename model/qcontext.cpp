@@ -1,10 +1,10 @@
 #include "model/qcontext.h"
 
 #include "model/interpthread.h"
-#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/qthread.h"
 #include "runtime/classrecord.h"
+#include "values/compatmode.h"
 
 namespace qel {
 
@@ -81,13 +81,13 @@ NPortDevice* QContext::preRun() {
     NPortDevice::preRun();
     subthread_->clearWorkInProgress();
     output1_ = outputAt(1);
-    if (modelSession().compilerEnabled) changed(aspectPreRun);
+    if (isCompilerEnabled()) changed(aspectPreRun);
     subthread_->host(this);
     return this;
 }
 
 NPortDevice* QContext::postRun(bool endedInError) {
-    if (modelSession().compilerEnabled) changed(aspectPostRun);
+    if (isCompilerEnabled()) changed(aspectPostRun);
     return NPortDevice::postRun(endedInError);
 }
 

@@ -67,7 +67,6 @@ void InterpTest::SetUp() {
     resetSessionState();
     interpSession().reset();
     setCompatMode(COMPAT_3X);
-    modelSession().compilerEnabled = false;
     host.log = &log;
     main = RootContext::new_();
     main->name("Main");
