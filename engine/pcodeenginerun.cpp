@@ -34,9 +34,7 @@ void noteErrorSource(NPortDevice* object, int code) {
 
 Record* PCodeEngine::lastErrorRecord() { return qel::lastErrorRecord(); }
 
-void PCodeEngine::forgetLastError() {
-    if (Record* record = std::exchange(errorRecordSlot(), nullptr)) record->free();
-}
+void PCodeEngine::forgetLastError() { forgetLastErrorRecord(); }
 
 void PCodeEngine::executePCodeStep(RunMode mode) {
     if (!showExecFlow()) blockedDevicesHighlight(false);

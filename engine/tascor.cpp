@@ -112,6 +112,8 @@ void Tascor::stopProgram() {
     interpSession().pauseRequests = 2;
 }
 
+void Tascor::forgetLastError() { forgetLastErrorRecord(); }
+
 void Tascor::serviceUser() {
     const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
     if (beat == lastBeat_) return;

@@ -48,6 +48,8 @@ public:
     void pauseProgram() override;
     // Aborts after the current step.
     void stopProgram() override;
+    // The record error pins deliver, shared with the p-code engine.
+    void forgetLastError() override;
     // The object that runs next; its task keeps it as its pending object.
     NPortDevice* pendingDevice() const override;
     NPortDevice* nextPendingDevice();
