@@ -2,6 +2,7 @@
 
 #include "app/ioconfigfile.h"
 #include "engine/pcodeengine.h"
+#include "engine/tascor.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -16,7 +17,10 @@ Workspace* theWorkspace = nullptr;
 namespace {
 
 // The one place that chooses an engine for a mode.
-ExecuteEngine* newEngineFor(bool compiles) { return compiles ? PCodeEngine::new_() : nullptr; }
+ExecuteEngine* newEngineFor(bool compiles) {
+    if (compiles) return PCodeEngine::new_();
+    return Tascor::new_();
+}
 
 // Runs one step of reading the configuration; an error is reported and the next goes on.
 template <class Step>

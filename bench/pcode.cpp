@@ -4,7 +4,9 @@
 // form keeps x in a register. The loop is also started the way the environment starts
 // a program, through the main context's run entry; and the fixed cost of that entry
 // (the start-of-run resets, pre-run and post-run) is timed for contexts of 1, 100 and
-// 1,000 objects.
+// 1,000 objects. The same program runs in the 3.x mode on the interpretive engine,
+// object by object; and a chain of 1,000 and of 10,000 objects runs there in time per
+// object that does not grow with the chain.
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +31,24 @@
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
 #include "model/context.h"
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
+#include "model/interpsession.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/qcontext.h"
+#include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "model/task.h"
+#include "values/compatmode.h"
+#include "values/termsymtab.h"
 #include "runtime/classrecord.h"
+#include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
@@ -58,6 +70,51 @@ public:
     double count = 0;
 };
 QEL_DEFINE_CLASS(ForCount, "");
+
+// The 3.x mode's For Count: each turn puts i on output 1, a Real changed in place, and
+// hands the turn to the subthread.
+class CompatForCount : public QContext {
+    QEL_CLASS(CompatForCount, QContext)
+public:
+    ControlCode executeWith(InterpThread* thread) override {
+        if (!isActive()) {
+            (void)QContext::executeWith(thread);
+            index = 0;
+        } else {
+            ++index;
+        }
+        if (index >= count) return ControlCode::Done;
+        static_cast<Real*>(outputAt(1)->signal())->realValue(index);
+        return postSubThread();
+    }
+    double count = 0;
+    double index = 0;
+};
+QEL_DEFINE_CLASS(CompatForCount, "");
+
+// The 3.x mode's Formula: its expression evaluated over input i; x is found in its
+// context.
+class CompatFormula : public NPortDevice {
+    QEL_CLASS(CompatFormula, NPortDevice)
+public:
+    void execute() override {
+        names->atNamePutValueOwnedDirty("i", inputAt(1)->signal(), 0, 0);
+        if (Container* value = static_cast<ExprNode*>(tree.get())->evalWith(names.get())) value->free();
+    }
+    Owned<Object> tree;
+    Owned<TermSymTab> names{TermSymTab::new_()};
+};
+QEL_DEFINE_CLASS(CompatFormula, "");
+
+// One link of a chain: what comes in goes out (the first holds its value).
+class Link : public NPortDevice {
+    QEL_CLASS(Link, NPortDevice)
+public:
+    void execute() override {
+        if (numInputs() > 0) outputAt(1)->sharedSignal(inputAt(1)->signal());
+    }
+};
+QEL_DEFINE_CLASS(Link, "");
 
 namespace {
 
@@ -330,6 +387,174 @@ void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = tru
     state.counters["x_matches_python"] = bitsOf(x) == py.xBits ? 1 : 0;
     state.SetLabel("x=" + std::to_string(x));
 }
+
+class QuietHost : public PCodeEngineHost {
+public:
+    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
+    void serviceUserNoTimeCheck() override {}
+    std::atomic<std::uint32_t> beat{0};
+};
+
+// A main program in the 3.x mode on the interpretive engine: its objects are compiled
+// into threads once; each run enters it afresh.
+class CompatProgram {
+public:
+    CompatProgram() {
+        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
+        (void)started;
+        setCompatMode(COMPAT_3X);
+        main_ = RootContext::new_();
+        engine_ = Tascor::new_();
+        engine_->host(&host_);
+        task_ = Task::new_();
+    }
+    ~CompatProgram() {
+        engine_->free();
+        task_->free();
+        main_->free();
+        setCompatMode(COMPAT_50);
+    }
+    RootContext* main() const { return main_; }
+    void compile() {
+        main_->compile();
+        for (int i = 0; i < main_->numDevices(); ++i) main_->deviceAt(i)->preRun();
+        errorState.errorSource = nullptr;
+    }
+    void run() {
+        interpSession().reset();
+        engine_->flush();
+        task_->flush();
+        task_->addDevice(main_);
+        main_->trigger();
+        engine_->addTask(task_);
+        engine_->continueTasks();
+    }
+
+private:
+    RootContext* main_;
+    Tascor* engine_;
+    Task* task_;
+    QuietHost host_;
+};
+
+// The loop's body is the Formula, or (to show the engine's own share) a Link.
+class CompatLoop : public CompatProgram {
+public:
+    explicit CompatLoop(bool formulaBody) {
+        counter_ = CompatForCount::new_();
+        counter_->name("For Count");
+        counter_->addOutput()->name("X");
+        counter_->outputAt(1)->signal(static_cast<Real*>(Real::new_())->realValue(0));
+        NPortDevice* body = nullptr;
+        if (formulaBody) {
+            auto* formula = CompatFormula::new_();
+            formula->tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta("x = x*0.5 + i", false, true));
+            static_cast<ExprNode*>(formula->tree.get())->owningNPort(formula);
+            body = formula;
+        } else {
+            body = Link::new_();
+            body->addOutput()->name("X");
+        }
+        body->name("Formula");
+        body->addInput()->name("i");
+        body->connectInputTo(1, counter_, 1);
+        main()->addDevice(counter_);
+        main()->addDevice(body);
+        auto* declared = static_cast<Real*>(Real::new_());
+        declared->name("x");
+        main()->declareVariableScope(declared, 1);
+        compile();
+    }
+    double run(std::int64_t n) {
+        counter_->count = static_cast<double>(n);
+        main()->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(0));
+        CompatProgram::run();
+        bool notSetYet = false, found = false;
+        return main()->declaredVariableWithNameNotSetYetFound("x", &notSetYet, &found)->realValue();
+    }
+
+private:
+    CompatForCount* counter_;
+};
+
+void tascorLoopBench(benchmark::State& state, CompatLoop& l) {
+    const Python& py = python();
+    constexpr std::int64_t turns = iterations / 10;
+    l.run(turns);
+    double x = 0, best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        x = l.run(turns);
+        best = std::min(best, cpuSeconds() - start);
+    }
+    const std::uint64_t before = allocations.load();
+    l.run(1000);
+    const std::uint64_t shortRun = allocations.load() - before;
+    l.run(11000);
+    const std::uint64_t longRun = allocations.load() - before - shortRun;
+    const double ns = best * 1e9 / static_cast<double>(turns);
+    state.counters["ns_iter"] = ns;
+    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 10000.0;
+    state.counters["python_ns_iter"] = py.nsPerIteration;
+    state.counters["ratio"] = ns > 0 ? py.nsPerIteration / ns : 0;
+    state.counters["pcode_ns_iter"] = [] {
+        // The compiled form of the same program, timed here beside it.
+        double fastest = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double start = cpuSeconds();
+            compiledLoop().run(iterations / 10, false, true);
+            fastest = std::min(fastest, cpuSeconds() - start);
+        }
+        return fastest * 1e9 / static_cast<double>(iterations / 10);
+    }();
+    state.SetLabel("x=" + std::to_string(x));
+}
+
+class CompatChain : public CompatProgram {
+public:
+    explicit CompatChain(int length) {
+        NPortDevice* previous = nullptr;
+        for (int k = 0; k < length; ++k) {
+            auto* link = Link::new_();
+            link->addOutput()->name("X");
+            if (previous) {
+                link->addInput()->name("A");
+                link->connectInputTo(1, previous, 1);
+            } else {
+                link->outputAt(1)->signal(static_cast<Real*>(Real::new_())->realValue(1));
+            }
+            main()->addDevice(link);
+            previous = link;
+        }
+        compile();
+    }
+};
+
+void BM_TascorChain(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    CompatChain chain(length);
+    chain.run();
+    double best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        chain.run();
+        best = std::min(best, cpuSeconds() - start);
+    }
+    state.counters["ns_object"] = best * 1e9 / length;
+}
+
+void BM_TascorLoop(benchmark::State& state) {
+    static CompatLoop l(true);
+    tascorLoopBench(state, l);
+}
+void BM_TascorLoopLinkBody(benchmark::State& state) {
+    static CompatLoop l(false);
+    tascorLoopBench(state, l);
+}
+
+BENCHMARK(BM_TascorLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TascorLoopLinkBody)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }

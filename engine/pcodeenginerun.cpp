@@ -6,20 +6,15 @@
 #include "engine/pcodeenginehost.h"
 #include "engine/runcode.h"
 #include "expr/exprnode.h"
+#include "model/interpsession.h"
 #include "model/nportdev.h"
 #include "runtime/escapeframe.h"
 #include "runtime/timer.h"
-#include "values/record.h"
 #include "values/trigmode.h"
 
 namespace qel {
 
 namespace {
-
-Record*& errorRecordSlot() {
-    static Record* record = nullptr;
-    return record;
-}
 
 // An expression names the object that owns it.
 Object* sourceObject(Object* source) {
@@ -31,21 +26,15 @@ Object* sourceObject(Object* source) {
 void noteErrorSource(NPortDevice* object, int code) {
     if (errorState.errorSource || !object) return;
     errorState.errorSource = sourceObject(object);
-    Record*& record = errorRecordSlot();
-    if (record) record->free();
-    record = nullptr;
     const char* name = errorState.errorSource->name();
-    record = Record::buildErrorRecord(code, errorState.errorMessageBuffer, errorState.errorInfo, name ? name : "",
-                                      name ? name : "");
+    noteLastErrorRecord(code, name ? name : "", name ? name : "");
 }
 
 }  // namespace
 
-Record* PCodeEngine::lastErrorRecord() { return errorRecordSlot(); }
+Record* PCodeEngine::lastErrorRecord() { return qel::lastErrorRecord(); }
 
-void PCodeEngine::forgetLastError() {
-    if (Record* record = std::exchange(errorRecordSlot(), nullptr)) record->free();
-}
+void PCodeEngine::forgetLastError() { forgetLastErrorRecord(); }
 
 void PCodeEngine::executePCodeStep(RunMode mode) {
     if (!showExecFlow()) blockedDevicesHighlight(false);

@@ -188,6 +188,22 @@ public:
     Collection* threadStarts() const { return threadStarts_; }
     Collection* tasks() const { return tasks_; }
 
+    // Running in the 3.x mode. Entry: every object inside is entered afresh and the
+    // context executes. A first run hands the inside to the engine as one task per
+    // thread at the calling thread's priority and blocks the caller (inside a step over
+    // it runs them at once); the run after they are done hands on the outputs whose
+    // buffers were pinged.
+    NPortDevice* activate() override;
+    NPortDevice* terminate() override;
+    bool isReady() override;
+    void unblock() override;
+    ControlCode executeWith(InterpThread* thread) override;
+    ControlCode executeWithProcessDeep(InterpThread* thread, InterpProcess* process, bool deep) override;
+    NPortDevice* propagate(InterpThread* thread) override;
+    NPortDevice* abort() override;
+    NPortDevice* nrAbort() override;
+    bool anyTaskActive() const;
+
     // Graph checks of the compile step.
     // 3.x mode: marks the inputs that close loops; 906 for a loop in a thread with no
     // start object.

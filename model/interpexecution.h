@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "model/controlcode.h"
+
 namespace qel {
 
 class Container;
+class InterpProcess;
 class InterpThread;
 class NPortDevice;
 
@@ -17,7 +20,13 @@ public:
     virtual bool pingWithMode(std::int16_t n, Container* value, int mode) = 0;
     virtual void pingWith(std::int16_t n, Container* value) = 0;
     virtual bool isReady() = 0;
-    virtual NPortDevice* executeWith(InterpThread* thread) = 0;
+    // Runs the object on the thread; what it answers besides Done tells the thread to
+    // block it, let it sleep, end a loop turn and so on.
+    virtual ControlCode executeWith(InterpThread* thread) = 0;
+    // The same run inside a step over: a context runs its inside at once on the engine.
+    virtual ControlCode executeWithProcessDeep(InterpThread* thread, InterpProcess*, bool) {
+        return executeWith(thread);
+    }
     virtual NPortDevice* activate() = 0;
     virtual NPortDevice* deactivate() = 0;
     virtual NPortDevice* propagate(InterpThread* thread) = 0;

@@ -1,18 +1,27 @@
 #pragma once
 
-// What the interpretive engine's thread answers to the objects it runs: an output
-// that pinged an object into readiness hands it over here. The engine's thread class
-// implements it.
+// What the interpretive engine's thread answers to the objects it runs: an output that
+// pinged an object into readiness hands it over here, a blocked object is woken here,
+// and an iterator or a context starts its inner work from here. The engine's thread
+// class implements it.
 
 #include <cstdint>
 
 namespace qel {
 
+class InterpProcess;
 class NPortDevice;
+class Thread;
 
 class InterpThread {
 public:
     virtual void addPingedInput(NPortDevice* device, std::int16_t input) = 0;
+    // The object, blocked until now, runs next.
+    virtual void reactivate(NPortDevice* device) = 0;
+    // The subthread runs on top of this thread, at its priority, until it runs dry.
+    virtual void addSubThread(Thread* sub) = 0;
+    virtual std::int32_t priority() const = 0;
+    virtual InterpProcess* hostProcess() const = 0;
 
 protected:
     ~InterpThread() = default;

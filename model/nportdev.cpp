@@ -13,6 +13,7 @@
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/scmemory.h"
@@ -26,6 +27,8 @@ QEL_DEFINE_CLASS(NPortDevice, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@",
                  QEL_METHOD("componentNamed:", &NPortDevice::componentNamed),
                  QEL_METHOD("execute", &NPortDevice::execute), QEL_METHOD("preRun", &NPortDevice::preRun),
                  QEL_METHOD("inferTypes", &NPortDevice::inferTypes), QEL_METHOD("uncompile", &NPortDevice::uncompile),
+                 // A formula finds the names of its object's context through it.
+                 QEL_METHOD("context", static_cast<NPortDevice* (NPortDevice::*)() const>(&NPortDevice::context)),
                  // The handlers of the base's properties.
                  QEL_METHOD("name", static_cast<const char* (NPortDevice::*)() const>(&NPortDevice::name)),
                  QEL_METHOD("name:", static_cast<NPortDevice* (NPortDevice::*)(const char*)>(&NPortDevice::name)),
@@ -58,6 +61,7 @@ Object* NPortDevice::free() {
             errorNumberWithStr(999, "Attempt to free 'errorSource'");
     }
     sendOnFreeNotifications();
+    if (orderLink_.owner) orderLink_.owner->forget(this);
     undeclareVariableContainer();
     name_.reset();
     if (description_) description_ = static_cast<StrArray*>(description_->free());

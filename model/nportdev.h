@@ -44,6 +44,7 @@ class PropertyList;
 class Stream;
 class StrArray;
 class Terminal;
+class Thread;
 
 class NPortDevice : public DepObject,
                     public KindTraits,
@@ -288,12 +289,13 @@ public:
     NPortDevice* unping(std::int16_t n);
     NPortDevice* unpingInputs();
     bool isReady() override;
-    NPortDevice* executeWith(InterpThread* thread) override;
+    ControlCode executeWith(InterpThread* thread) override;
     NPortDevice* activate() override;
     NPortDevice* deactivate() override;
     bool isActive() const { return active_; }
     NPortDevice* trigger();
-    NPortDevice* terminate();
+    // The object finished its work for this activation.
+    virtual NPortDevice* terminate();
     bool triggered() const { return triggered_; }
     int propMode() const { return propMode_; }
     NPortDevice* propMode(int mode);
@@ -301,12 +303,24 @@ public:
     NPortDevice* propagate(InterpThread* thread) override;
     NPortDevice* propagateOutputThread(OutputTerm* pin, InterpThread* thread);
     NPortDevice* propagateOutputAtThread(std::int16_t n, InterpThread* thread);
+    // What a kind that runs its own way records before it runs on the thread.
+    NPortDevice* thread(InterpThread* t) {
+        thread_ = t;
+        return this;
+    }
     NPortDevice* invalidateInputs();
     NPortDevice* invalidateOutputs();
     NPortDevice* invalidateOutputAt(std::int16_t n);
     NPortDevice* verifyInputConnections() override;
     NPortDevice* abort() override;
     NPortDevice* nrAbort() override;
+    // The object's place in the execution order of the 3.x thread that ran it last.
+    struct OrderLink {
+        NPortDevice* prev = nullptr;
+        NPortDevice* next = nullptr;
+        Thread* owner = nullptr;
+    };
+    OrderLink& orderLink() { return orderLink_; }
 
     // Type inference and compile (DeviceRun).
     NPortDevice* initInference() override;
@@ -412,6 +426,7 @@ private:
     bool errorHighlight_ = false;
     bool active_ = false;
     InterpThread* thread_ = nullptr;
+    OrderLink orderLink_;
 };
 
 }  // namespace qel

@@ -158,11 +158,12 @@ bool NPortDevice::isReady() {
     return true;
 }
 
-NPortDevice* NPortDevice::executeWith(InterpThread* thread) {
+ControlCode NPortDevice::executeWith(InterpThread* thread) {
     thread_ = thread;
     activate();
     execute();
-    return propagate(thread);
+    propagate(thread);
+    return ControlCode::Done;
 }
 
 NPortDevice* NPortDevice::activate() {

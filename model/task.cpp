@@ -1,7 +1,11 @@
 #include "model/task.h"
 
+#include "model/interpsession.h"
+#include "model/nportdev.h"
 #include "model/thread.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
 
 namespace qel {
 
@@ -10,12 +14,14 @@ QEL_DEFINE_CLASS(Task, nullptr);
 Object* Task::initialize() {
     DepObject::initialize();
     baseThread_ = Thread::new_();
+    stack_.push_back(baseThread_);
     return this;
 }
 
 Object* Task::free() {
     if (baseThread_) baseThread_->free();
     baseThread_ = nullptr;
+    stack_.clear();
     return DepObject::free();
 }
 
@@ -24,6 +30,128 @@ NPortDevice* Task::host() const { return baseThread_->host(); }
 Task* Task::host(NPortDevice* owner) {
     baseThread_->host(owner);
     return this;
+}
+
+Task* Task::nilAllHosts() {
+    baseThread_->host(nullptr);
+    for (Thread* t : stack_) t->host(nullptr);
+    return this;
+}
+
+std::int32_t Task::priority() const { return top() ? top()->priority() : baseThread_->priority(); }
+
+Task* Task::priority(std::int32_t value) {
+    (top() ? top() : baseThread_)->priority(value);
+    return this;
+}
+
+bool Task::isActive() const { return baseThread_->isActive(); }
+
+Task* Task::activate(InterpProcess* process) {
+    process_ = process;
+    if (Thread* t = top()) t->activate(this);
+    pending_ = nullptr;
+    return this;
+}
+
+Task* Task::flush() {
+    stack_.clear();
+    baseThread_->flush();
+    stack_.push_back(baseThread_);
+    pending_ = nullptr;
+    return this;
+}
+
+Task* Task::addDevice(NPortDevice* device) {
+    top()->add(device);
+    return this;
+}
+
+Task* Task::concat(const Collection* devices) {
+    for (int i = 0; i < devices->size(); ++i)
+        if (Object* d = devices->at(i)) top()->add(d);
+    return this;
+}
+
+Task* Task::addSubThread(Thread* thread) {
+    if (!thread) return this;
+    thread->activate(this);
+    stack_.push_back(thread);
+    return this;
+}
+
+Task* Task::abort(int code) {
+    while (!stack_.empty()) {
+        Thread* t = stack_.back();
+        stack_.pop_back();
+        t->abort(code);
+    }
+    stack_.push_back(baseThread_);
+    return this;
+}
+
+Task* Task::pushPendingDevice(NPortDevice* device) {
+    pending_ = device;
+    return this;
+}
+
+TaskStatus Task::run(Thread* thread, NPortDevice* device) {
+    if (thread->executeProcessDeep(device, process_, false)) return TaskStatus::Ran;
+    errorHandler_ = thread->errorHandler();
+    return TaskStatus::Error;
+}
+
+TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
+    if (NPortDevice* d = pending_) {
+        pending_ = nullptr;
+        return run(top() ? top() : baseThread_, d);
+    }
+    while (Thread* t = top()) {
+        if (t->priority() < level) return TaskStatus::Low;
+        if (NPortDevice* d = t->nextDevice()) {
+            // An object in the middle of its work (a loop between turns) does not stop again.
+            const bool special = interpSession().specialBreakpoints && d->specialBreakpoint();
+            if (special || (breaks && d->breakpoint() && !d->isActive())) {
+                pending_ = d;
+                return TaskStatus::Break;
+            }
+            return run(t, d);
+        }
+        if (!t->isEmpty()) {
+            stack_.pop_back();
+            stack_.insert(stack_.begin(), t);
+            return TaskStatus::Waiting;
+        }
+        stack_.pop_back();
+    }
+    return TaskStatus::Done;
+}
+
+NPortDevice* Task::pendingDeviceStatus(std::int32_t level, TaskStatus* status) {
+    *status = TaskStatus::Ran;
+    if (pending_) return pending_;
+    while (Thread* t = top()) {
+        if (t->priority() < level) {
+            *status = TaskStatus::Low;
+            return nullptr;
+        }
+        if (NPortDevice* d = t->nextDevice()) return d;
+        if (!t->isEmpty()) {
+            *status = TaskStatus::Waiting;
+            return nullptr;
+        }
+        stack_.pop_back();
+    }
+    *status = TaskStatus::Done;
+    return nullptr;
+}
+
+TaskStatus Task::executeDeepStep(InterpProcess* process) {
+    if (!pending_) errInternal("expected pending device");
+    // It stays pending while it runs: the child engine's errors stop at it.
+    (top() ? top() : baseThread_)->executeProcessDeep(pending_, process, true);
+    pending_ = nullptr;
+    return TaskStatus::Ran;
 }
 
 }  // namespace qel

@@ -1,23 +1,110 @@
 #pragma once
 
-// A thread of the 3.x mode: the objects of one part of a context, in the order they
-// were reached, and the object that owns the thread (the context whose part it is).
-// The interpretive engine runs it; compiling a context only partitions its objects.
+// A thread of the 3.x mode. Compiling a context uses it as a plain list: the objects of
+// one part of the context in the order they were reached. The interpretive engine runs
+// it: its queue holds the objects pinged through an input, which may be ready; beside it
+// the thread keeps the objects that wait (asleep, blocked), the ready objects that host a
+// subthread (junctions and iterators, run after the plain ones), and the objects that ran
+// and whose sequence outputs fire later, the last finished first.
+//
+// The execution order (the objects that ran, in the order of their last run) is linked
+// through the objects themselves, so moving an object to its end costs the same however
+// long the order is.
 
+#include <cstdint>
+#include <vector>
+
+#include "model/interpthread.h"
 #include "runtime/queue.h"
 
 namespace qel {
 
 class NPortDevice;
+class Task;
 
-class Thread : public Queue {
+class Thread : public Queue, public InterpThread {
     QEL_CLASS(Thread, Queue)
 public:
+    Object* initialize() override;
+    Object* free() override;
+    // No host, task or waiting objects; an execution order of its own.
+    Object* copy() const override;
+
+    // The object told unblock when the thread runs dry: the context whose part it is,
+    // or the iterator whose loop body it runs. Not owned.
     NPortDevice* host() const { return host_; }
     Thread* host(NPortDevice* owner);
+    Task* hostTask() const { return hostTask_; }
+    InterpProcess* hostProcess() const override;
+
+    // The queue. The input number matters only to a loop body's thread.
+    void addPingedInput(NPortDevice* device, std::int16_t input) override;
+    Thread* makeReady(NPortDevice* device);
+    void reactivate(NPortDevice* device) override;
+    Thread* unblockAndTerminate(NPortDevice* device);
+    // Its sequence output fires later.
+    Thread* retire(NPortDevice* device);
+
+    // A new life under the task: active, return code 0, no work left over.
+    virtual Thread* activate(Task* task);
+    virtual Thread* clearWorkInProgress();
+    // Ends the thread with the code; the host is told unblock.
+    Thread* abort(int code);
+    void addSubThread(Thread* sub) override;
+    // Nothing left to run or wait for (always when not active).
+    bool isEmpty() const;
+
+    Thread* block();
+    Thread* unblock();
+    bool isBlocked() const { return active_ && blockCount_ > 0; }
+    std::int32_t priority() const override { return priority_; }
+    // Never below 1.
+    Thread* priority(std::int32_t value);
+    bool isActive() const { return active_; }
+    // 0 while running; 954 when it ran dry; else the code it was aborted with.
+    int returnCode() const { return returnCode_; }
+    NPortDevice* errorHandler() const { return errorHandler_; }
+    const std::vector<NPortDevice*>& iterators() const { return iterators_; }
+    const std::vector<NPortDevice*>& blockers() const { return blockers_; }
+    const std::vector<NPortDevice*>& sleepers() const { return sleepers_; }
+
+    // The object to run next, or nil: plain ready objects first, then junctions, then
+    // iterators; then the newest finished object's sequence output fires, unless an
+    // object waiting lies downstream of it. With nothing left the thread runs dry.
+    NPortDevice* nextDevice();
+    // Runs one object; answers the thread when the step is done, nil when an error pin
+    // took an error. Pause, abort and errors no error pin takes are raised again.
+    Thread* executeProcessDeep(NPortDevice* device, InterpProcess* process, bool deep);
+    // The first feeds the second through objects that ran between them.
+    bool deviceIsUpstreamOf(NPortDevice* first, NPortDevice* second);
+    // The object leaves the execution order (it is being freed).
+    Thread* forget(NPortDevice* device);
+    // The execution order, oldest first; the objects link on (orderLink).
+    NPortDevice* firstInOrder() const { return orderFirst_; }
+    std::vector<NPortDevice*> executionOrder() const;
 
 private:
+    Thread* handleEscape(NPortDevice* device, int code, bool raised);
+    Thread* takeError(NPortDevice* device, InterpProcess* process, int code);
+    void moveToOrderEnd(NPortDevice* device);
+    void clearOrder();
+    static void unlink(NPortDevice* device);
+    void finish(NPortDevice* device);
+
     NPortDevice* host_ = nullptr;  // not owned
+    Task* hostTask_ = nullptr;
+    std::vector<NPortDevice*> iterators_;
+    std::vector<NPortDevice*> junctions_;
+    std::vector<NPortDevice*> sleepers_;
+    std::vector<NPortDevice*> blockers_;
+    std::vector<NPortDevice*> finished_;
+    NPortDevice* orderFirst_ = nullptr;
+    NPortDevice* orderLast_ = nullptr;
+    std::int32_t priority_ = 1;
+    std::int32_t blockCount_ = 0;
+    bool active_ = false;
+    int returnCode_ = 0;
+    NPortDevice* errorHandler_ = nullptr;
 };
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/pcodeengine.h"
+#include "engine/tascor.h"
 #include "model/runcontrol.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -41,7 +42,8 @@ TEST(Workspace, SetsTheModeTheValuesRead) {
 }
 
 // The engine a run goes through is the workspace's, chosen by the mode: the compiled
-// modes share the p-code engine, a switch into or out of the 3.x mode replaces it.
+// modes share the p-code engine, a switch into or out of the 3.x mode replaces it
+// with the interpretive engine and back.
 TEST(Workspace, InstallsTheEngineOfItsMode) {
     Workspace* workspace = installWorkspace();
     EXPECT_EQ(installWorkspace(), workspace);
@@ -52,8 +54,9 @@ TEST(Workspace, InstallsTheEngineOfItsMode) {
     workspace->compatMode(COMPAT_4X);
     EXPECT_EQ(workspace->executeEngine(), compiled) << "both compiled modes run on one engine";
     workspace->compatMode(COMPAT_3X);
-    EXPECT_EQ(workspace->executeEngine(), nullptr) << "no interpretive engine yet";
-    EXPECT_FALSE(hasExecuteEngine());
+    ASSERT_NE(workspace->executeEngine(), nullptr);
+    EXPECT_TRUE(workspace->executeEngine()->isKindOf(Tascor::classRecord()));
+    EXPECT_EQ(executeEngine(), static_cast<RunEngine*>(workspace->executeEngine()));
     workspace->compatMode(COMPAT_50);
     ASSERT_NE(workspace->executeEngine(), nullptr);
     EXPECT_EQ(executeEngine(), static_cast<RunEngine*>(workspace->executeEngine()));

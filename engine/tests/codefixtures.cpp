@@ -37,9 +37,24 @@ public:
         ExprGen(*code, registers).genPCodeInto(root);
         if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
     }
+    // The 3.x mode: the tree is evaluated over the inputs' values, and names not among
+    // them are looked up from the formula's context.
+    void execute() override {
+        if (!evalTree) {
+            evalTree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
+            static_cast<ExprNode*>(evalTree.get())->owningNPort(this);
+        }
+        for (std::int16_t i = 1; i <= numInputs(); ++i)
+            names->atNamePutValueOwnedDirty(inputAt(i)->name(), inputAt(i)->signal(), 0, 0);
+        Container* value = static_cast<ExprNode*>(evalTree.get())->evalWith(names.get());
+        if (numOutputs() > 0) outputAt(1)->signal(value);
+        else if (value) value->free();
+    }
     const char* text = "";
     // The code names the tree's nodes.
     Owned<Object> tree;
+    Owned<Object> evalTree;
+    Owned<TermSymTab> names{TermSymTab::new_()};
 };
 
 QEL_DEFINE_CLASS(FormulaObject, nullptr);
@@ -169,9 +184,94 @@ const CodeFixture fixtures[] = {
     {"code_forcountformula", forCountFormula},
 };
 
+// Fires only the output numbered n (1: X, 2: Y).
+std::function<void(std::uint8_t*)> firesOnly(int n) {
+    return [n](std::uint8_t* fired) {
+        fired[0] = n == 1;
+        fired[1] = n == 2;
+    };
+}
+
+const RunCase cases[] = {
+    {"pcode_chain", "values pass along", nullptr, {"A", "B 1", "C 2", "-> stop"}},
+    {"pcode_fanout", "one value reaches every consumer", nullptr, {"A", "B 1", "C 1", "D 1", "-> stop"}},
+    {"pcode_errorpin", "no error: the data output feeds on", nullptr, {"S", "D 1", "E 2", "-> stop"}},
+    {"pcode_errorpin", "an error takes the error pin",
+     [](FixtureObjects& t) { t.obj("D")->onExecute = [] { errNumber(911); }; },
+     {"S", "D 1", "H 911", "-> stop"}},
+    {"pcode_usercall", "the call hands values in and out",
+     [](FixtureObjects& t) { t.callsUserFunction(t.obj("User")); },
+     {"A", "Body 1 2", "E 4 5", "-> stop"},
+     0,
+     true},
+    {"code_ifthenelse", "then", [](FixtureObjects& t) { t.obj("If")->fires = firesOnly(1); },
+     {"If", "Then1 1", "Then2 1", "-> stop"}},
+    {"code_ifthenelse", "else", [](FixtureObjects& t) { t.obj("If")->fires = firesOnly(2); },
+     {"If", "Else 2", "-> stop"}},
+    {"code_forcountbreak", "counts through",
+     [](FixtureObjects& t) {
+         t.obj<LoopKind>("For Count")->thru = 3;
+         t.obj("Test")->fires = firesOnly(2);
+     },
+     {"Test 1", "Work 3", "Test 2", "Work 4", "Test 3", "Work 5", "After 6", "-> stop"}},
+    {"code_forcountbreak", "breaks in the second turn",
+     [](FixtureObjects& t) {
+         GraphKind* test = t.obj("Test");
+         t.obj<LoopKind>("For Count")->thru = 5;
+         test->fires = [test](std::uint8_t* fired) {
+             const bool second = test->inputAt(1)->signal()->realValue() == 2;
+             firesOnly(second ? 1 : 2)(fired);
+         };
+     },
+     {"Test 1", "Work 3", "Test 2", "-> stop"}},
+    {"code_untilbreak", "runs until the third turn breaks",
+     [](FixtureObjects& t) {
+         GraphKind* test = t.obj("Test");
+         auto turns = std::make_shared<int>(0);
+         test->onExecute = [turns] { ++*turns; };
+         test->fires = [turns](std::uint8_t* fired) { firesOnly(*turns == 3 ? 1 : 2)(fired); };
+     },
+     {"Until Break init", "Test 0", "Work 2", "Test 0", "Work 2", "Test 0", "-> stop"}},
+    {"code_junction", "each input passes through in turn", [](FixtureObjects& t) { t.obj("A")->bias = 10; },
+     {"B", "A", "E 1", "E 11", "-> stop"},
+     0,
+     true},
+    {"code_parallel", "both loops run",
+     [](FixtureObjects& t) {
+         t.obj<LoopKind>("Loop1")->thru = 2;
+         t.obj<LoopKind>("Loop2")->thru = 3;
+     },
+     {"A", "X 1", "X 2", "Y 1", "Y 2", "Y 3", "-> stop"}},
+    {"code_executepinerror", "no error", nullptr, {"S", "D execute nil", "D data 1", "E 1", "-> stop"}, 0, true},
+    {"code_executepinerror", "an error in the data part takes the error pin",
+     [](FixtureObjects& t) {
+         GraphKind* d = t.obj("D");
+         d->onExecute = [d] {
+             if (d->inputAt(1)->signal()) errNumber(911);
+         };
+     },
+     {"S", "D execute nil", "D data 1", "E 1", "H 911", "-> stop"},
+     0,
+     true},
+    {"code_forcountformula", "x = x*0.5 + i over 0 to 9 from 3",
+     [](FixtureObjects& t) {
+         t.obj<LoopKind>("For Count")->start = 0;
+         t.obj<LoopKind>("For Count")->thru = 9;
+         t.obj("Formula")->context(t.declaring());
+         t.declaring()->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(3));
+     },
+     {"-> stop"},
+     [] {
+         double x = 3;
+         for (int i = 0; i <= 9; ++i) x = x * 0.5 + i;
+         return x;
+     }()},
+};
+
 }  // namespace
 
 std::span<const CodeFixture> codeFixtures() { return fixtures; }
+std::span<const RunCase> runCases() { return cases; }
 
 struct DeclaredX::Hooks {
     explicit Hooks(DeclaringScope* scope) : asRoot(scope) {}

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/tests/graphtesting.h"
@@ -25,6 +27,41 @@ struct CodeFixture {
 };
 
 std::span<const CodeFixture> codeFixtures();
+
+// What a run case's script reaches: the fixture's objects by name, the context that
+// declares x, and (compiled runs only) a user function for an object to call.
+class FixtureObjects {
+public:
+    // The latest object of that name and kind.
+    template <class K = GraphKind>
+    K* obj(const char* name) {
+        for (auto it = fixtureObjects().rbegin(); it != fixtureObjects().rend(); ++it)
+            if (std::string((*it)->name()) == name)
+                if (auto* d = dynamic_cast<K*>(*it)) return d;
+        throw std::logic_error(std::string("no object ") + name);
+    }
+    virtual Context* declaring() = 0;
+    virtual void callsUserFunction(NPortDevice* caller) = 0;
+
+protected:
+    ~FixtureObjects() = default;
+    virtual const std::vector<NPortDevice*>& fixtureObjects() const = 0;
+};
+
+// A run of a fixture: the script sets its objects' parts; the run logs the outcome
+// (each object's line, then "-> stop") and leaves x in the declaring context.
+struct RunCase {
+    const char* fixture;
+    const char* what;
+    std::function<void(FixtureObjects&)> script;
+    std::vector<std::string> outcome;
+    double x = 0;
+    // Only the compiled run gives these values: the compiler splits a junction into
+    // its transfers and an object with an execute pin into two runs, and calls a user
+    // function inline.
+    bool compiledOnly = false;
+};
+std::span<const RunCase> runCases();
 
 // While it lives, formulas see the Real x declared in the context (a Formula of
 // code_forcountformula reads and stores it there).

@@ -27,7 +27,7 @@ namespace {
 // The listing fixtures compiled and run on the engine: what their objects are given
 // and do, and how the run ends, in every build of the interpreter and with and
 // without debugging instructions.
-class CompiledRunTest : public PCodeEngineTest {
+class CompiledRunTest : public PCodeEngineTest, public codefixture::FixtureObjects {
 public:
     void SetUp() override {
         modelSession().reset();
@@ -42,15 +42,8 @@ public:
         modelSession().reset();
     }
 
-    // The latest object of that name.
-    GraphKind* obj(const char* name) {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (std::strcmp((*it)->name(), name) == 0) return static_cast<GraphKind*>(*it);
-        throw std::logic_error(std::string("no object ") + name);
-    }
-
     // The context declaring x, 0 before each run.
-    Context* declaring() {
+    Context* declaring() override {
         if (!xContext_) xContext_ = declaringContext("x");
         return xContext_;
     }
@@ -58,7 +51,7 @@ public:
     // Compiles the fixture as the main context, lets the script set its objects' parts
     // and runs it to its end; answers what the objects logged and how the run ended.
     std::vector<std::string> compileAndRun(const codefixture::CodeFixture& fixture, bool debug,
-                                           const std::function<void(CompiledRunTest&)>& script) {
+                                           const std::function<void(FixtureObjects&)>& script) {
         const std::size_t first = made.size();
         declaring()->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(0));
         {
@@ -68,7 +61,7 @@ public:
             engineSession().debuggingEnabledForCompiler = debug;
             mainContext = context("Main", compileContext(nullptr, objects, false));
         }
-        for (std::size_t k = first; k < made.size(); ++k) static_cast<GraphKind*>(made[k])->log = &log;
+        for (std::size_t k = first; k < made.size(); ++k) dynamic_cast<GraphScript*>(made[k])->log = &log;
         if (script) script(*this);
         log.clear();
         events.clear();
@@ -80,7 +73,7 @@ public:
 
     // The object calls a user function that hands its two inputs through Body to its
     // two outputs.
-    void callsUserFunction(NPortDevice* caller) {
+    void callsUserFunction(NPortDevice* caller) override {
         Context* fn = Context::new_();
         made.push_back(fn);
         fn->name("Function");
@@ -102,6 +95,8 @@ public:
         calls(caller, fn);
     }
 
+    const std::vector<NPortDevice*>& fixtureObjects() const override { return made; }
+
     ScriptedDevice* mainContext = nullptr;
     Context* xContext_ = nullptr;
     std::vector<NPortDevice*> made;
@@ -112,94 +107,9 @@ public:
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, CompiledRunTest, ::testing::ValuesIn(engineBuilds), buildName);
 
-// Fires only the output numbered n (1: X, 2: Y).
-std::function<void(std::uint8_t*)> firesOnly(int n) {
-    return [n](std::uint8_t* fired) {
-        fired[0] = n == 1;
-        fired[1] = n == 2;
-    };
-}
-
-struct RunCase {
-    const char* fixture;
-    const char* what;
-    std::function<void(CompiledRunTest&)> script;
-    std::vector<std::string> outcome;
-    double x = 0;  // the declared x after the run
-};
-
 TEST_P(CompiledRunTest, EachListingFixtureRunsToItsOutcome) {
-    const RunCase cases[] = {
-        {"pcode_chain", "values pass along", nullptr, {"A", "B 1", "C 2", "-> stop"}},
-        {"pcode_fanout", "one value reaches every consumer", nullptr, {"A", "B 1", "C 1", "D 1", "-> stop"}},
-        {"pcode_errorpin", "no error: the data output feeds on", nullptr, {"S", "D 1", "E 2", "-> stop"}},
-        {"pcode_errorpin", "an error takes the error pin",
-         [](CompiledRunTest& t) { t.obj("D")->onExecute = [] { errNumber(911); }; },
-         {"S", "D 1", "H 911", "-> stop"}},
-        {"pcode_usercall", "the call hands values in and out",
-         [](CompiledRunTest& t) { t.callsUserFunction(t.obj("User")); },
-         {"A", "Body 1 2", "E 4 5", "-> stop"}},
-        {"code_ifthenelse", "then", [](CompiledRunTest& t) { t.obj("If")->fires = firesOnly(1); },
-         {"If", "Then1 1", "Then2 1", "-> stop"}},
-        {"code_ifthenelse", "else", [](CompiledRunTest& t) { t.obj("If")->fires = firesOnly(2); },
-         {"If", "Else 2", "-> stop"}},
-        {"code_forcountbreak", "counts through",
-         [](CompiledRunTest& t) {
-             t.obj("For Count")->thru = 3;
-             t.obj("Test")->fires = firesOnly(2);
-         },
-         {"Test 1", "Work 3", "Test 2", "Work 4", "Test 3", "Work 5", "After 6", "-> stop"}},
-        {"code_forcountbreak", "breaks in the second turn",
-         [](CompiledRunTest& t) {
-             GraphKind* test = t.obj("Test");
-             t.obj("For Count")->thru = 5;
-             test->fires = [test](std::uint8_t* fired) {
-                 const bool second = test->inputAt(1)->signal()->realValue() == 2;
-                 firesOnly(second ? 1 : 2)(fired);
-             };
-         },
-         {"Test 1", "Work 3", "Test 2", "-> stop"}},
-        {"code_untilbreak", "runs until the third turn breaks",
-         [](CompiledRunTest& t) {
-             GraphKind* test = t.obj("Test");
-             auto turns = std::make_shared<int>(0);
-             test->onExecute = [turns] { ++*turns; };
-             test->fires = [turns](std::uint8_t* fired) { firesOnly(*turns == 3 ? 1 : 2)(fired); };
-         },
-         {"Until Break init", "Test 0", "Work 2", "Test 0", "Work 2", "Test 0", "-> stop"}},
-        {"code_junction", "each input passes through in turn", [](CompiledRunTest& t) { t.obj("A")->bias = 10; },
-         {"B", "A", "E 1", "E 11", "-> stop"}},
-        {"code_parallel", "both loops run",
-         [](CompiledRunTest& t) {
-             t.obj("Loop1")->thru = 2;
-             t.obj("Loop2")->thru = 3;
-         },
-         {"A", "X 1", "X 2", "Y 1", "Y 2", "Y 3", "-> stop"}},
-        {"code_executepinerror", "no error", nullptr, {"S", "D execute nil", "D data 1", "E 1", "-> stop"}},
-        {"code_executepinerror", "an error in the data part takes the error pin",
-         [](CompiledRunTest& t) {
-             GraphKind* d = t.obj("D");
-             d->onExecute = [d] {
-                 if (d->inputAt(1)->signal()) errNumber(911);
-             };
-         },
-         {"S", "D execute nil", "D data 1", "E 1", "H 911", "-> stop"}},
-        {"code_forcountformula", "x = x*0.5 + i over 0 to 9 from 3",
-         [](CompiledRunTest& t) {
-             t.obj("For Count")->start = 0;
-             t.obj("For Count")->thru = 9;
-             t.obj("Formula")->context(t.declaring());
-             t.declaring()->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(3));
-         },
-         {"-> stop"},
-         [] {
-             double x = 3;
-             for (int i = 0; i <= 9; ++i) x = x * 0.5 + i;
-             return x;
-         }()},
-    };
     std::set<std::string> ran;
-    for (const RunCase& c : cases) {
+    for (const codefixture::RunCase& c : codefixture::runCases()) {
         const auto& all = codefixture::codeFixtures();
         const auto fixture = std::find_if(all.begin(), all.end(),
                                           [&](const codefixture::CodeFixture& f) { return std::strcmp(f.name, c.fixture) == 0; });

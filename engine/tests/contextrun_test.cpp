@@ -76,7 +76,7 @@ protected:
             return std::strcmp(f.name, "code_forcountformula") == 0;
         });
         const std::vector<NPortDevice*> objects = fixture->build(owned);
-        loop = static_cast<GraphKind*>(objects[0]);
+        loop = static_cast<LoopKind*>(objects[0]);
         loop->start = 0;
         loop->thru = turns - 1;
         Context* holder = program;
@@ -119,7 +119,7 @@ protected:
     PCodeEngine* engine = nullptr;
     TickingHost host;
     Context* program = nullptr;
-    GraphKind* loop = nullptr;
+    LoopKind* loop = nullptr;
     loopkinds::Bound kinds;
     // The program owns what it holds.
     const GraphMaker owned{[](NPortDevice*) {}};

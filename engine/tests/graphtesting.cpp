@@ -8,13 +8,14 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(GraphKind, nullptr);
+QEL_DEFINE_CLASS(LoopKind, nullptr);
 QEL_DEFINE_CLASS(FakeUserFunc, nullptr);
 
-void GraphKind::run(const char* part) {
-    std::string line = std::string(name()) + part;
+void GraphScript::run(NPortDevice* self, const char* part) {
+    std::string line = std::string(self->name()) + part;
     double sum = 0;
-    for (std::int16_t i = 1; i <= numInputs(); ++i) {
-        const InputTerm* pin = inputAt(i);
+    for (std::int16_t i = 1; i <= self->numInputs(); ++i) {
+        const InputTerm* pin = self->inputAt(i);
         if (!pin->isDataPin()) continue;
         const double value = pin->signal() ? pin->signal()->realValue() : 0;
         char text[32];
@@ -24,19 +25,41 @@ void GraphKind::run(const char* part) {
     }
     if (log) log->push_back(line);
     if (onExecute) onExecute();
-    for (std::int16_t n = 1; n <= numOutputs(); ++n)
-        if (outputAt(n)->isDataPin()) outputAt(n)->signal(static_cast<Real*>(Real::new_())->realValue(sum + n + bias));
+    for (std::int16_t n = 1; n <= self->numOutputs(); ++n)
+        if (self->outputAt(n)->isDataPin())
+            self->outputAt(n)->signal(static_cast<Real*>(Real::new_())->realValue(sum + n + bias));
 }
 
-void GraphKind::execIteratorInit() {
-    if (log) log->push_back(std::string(name()) + " init");
-}
+namespace {
 
-void GraphKind::queryOutputPinsState(std::uint8_t* fired) const {
-    if (fires)
-        fires(fired);
+// A loop's value changes in place from turn to turn.
+void setReal(OutputTerm* pin, double value) {
+    if (auto* held = dynamic_cast<Real*>(pin->signal()); held && !pin->isShared())
+        held->realValue(value);
     else
-        NPortDevice::queryOutputPinsState(fired);
+        pin->signal(static_cast<Real*>(Real::new_())->realValue(value));
+}
+
+}  // namespace
+
+ControlCode LoopKind::executeWith(InterpThread* thread) {
+    if (!isActive()) {
+        (void)QContext::executeWith(thread);
+        index_ = counts() ? start : 0;
+        if (!counts()) execIteratorInit();
+    } else {
+        switch (returnCode()) {
+            case static_cast<int>(ControlCode::Exit):
+                return ControlCode::Exit;
+            case static_cast<int>(ControlCode::Break):
+                return ControlCode::Done;
+            default:
+                if (counts()) index_ += step;
+        }
+    }
+    if (counts() && index_ > thru) return ControlCode::Done;
+    setReal(outputAt(1), index_);
+    return postSubThread();
 }
 
 }  // namespace qel

@@ -18,40 +18,89 @@
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/qcontext.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/errors.h"
 
 namespace qel {
 
-class GraphKind : public NPortDevice {
-    QEL_CLASS(GraphKind, NPortDevice)
-public:
-    bool isAsync() const override { return async; }
-    bool hasConditionalOutputs() const override { return conditional; }
+// What a test sets on a graph kind, and what the kind logs: "<name> <its data inputs'
+// values>", then onExecute (which may raise); data output n gets the inputs' sum plus
+// n plus bias. The parts of an object split at its execute pin log "<name> data ..."
+// and "<name> execute ...".
+struct GraphScript {
+    void run(NPortDevice* self, const char* part);
+
     bool async = false;
     bool conditional = false;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onExecute;
+    // The outputs that fire: fires(fired) when set, else every data output.
+    std::function<void(std::uint8_t* fired)> fires;
+    // 3.x mode: a code other than Done is answered instead of running; while ready
+    // answers false the object is not ready.
+    std::function<ControlCode()> control;
+    std::function<bool()> ready;
+    double bias = 0;
+    double start = 1, thru = 1, step = 1;
+};
 
-    // Logs "<name> <its data inputs' values>", runs onExecute (which may raise), then
-    // gives data output n the inputs' sum plus n plus bias. The parts of an object split
-    // at its execute pin log "<name> data ..." and "<name> execute ...".
-    void execute() override { run(""); }
-    void executeDataPins() override { run(" data"); }
-    void executeXeqPin() override { run(" execute"); }
-    void execIteratorInit() override;
+// The script on an object of either base: an ordinary object or a loop.
+template <class Base>
+class Scripted : public Base, public GraphScript {
+public:
+    // The kind byte of the option word that marks a Break.
+    static constexpr std::uint32_t breakKind = 0x0A;
+
+    bool isAsync() const override { return async; }
+    bool hasConditionalOutputs() const override { return conditional; }
+    void execute() override { run(this, ""); }
+    void executeDataPins() override { run(this, " data"); }
+    void executeXeqPin() override { run(this, " execute"); }
+    void execIteratorInit() override {
+        if (log) log->push_back(std::string(this->name()) + " init");
+    }
     double startValue() override { return start; }
     double thruValue() override { return thru; }
     double stepValue() override { return step; }
-    // The outputs that fire: fires(fired) when set, else every data output.
-    void queryOutputPinsState(std::uint8_t* fired) const override;
+    void queryOutputPinsState(std::uint8_t* fired) const override {
+        if (fires)
+            fires(fired);
+        else
+            Base::queryOutputPinsState(fired);
+    }
 
-    std::vector<std::string>* log = nullptr;
-    std::function<void()> onExecute;
-    std::function<void(std::uint8_t* fired)> fires;
-    double bias = 0;
-    double start = 1, thru = 1, step = 1;
+    // The 3.x mode: a Break ends the loop turn; only the outputs that fire are handed on.
+    bool isReady() override { return (!ready || ready()) && Base::isReady(); }
+    ControlCode executeWith(InterpThread* thread) override {
+        if (((this->optMask() >> 8) & 0xff) == breakKind) return ControlCode::Break;
+        if (control)
+            if (const ControlCode code = control(); code != ControlCode::Done) return code;
+        return Base::executeWith(thread);
+    }
+    NPortDevice* propagate(InterpThread* thread) override {
+        std::vector<std::uint8_t> fired(static_cast<std::size_t>(this->numOutputs()) + 1, 0);
+        queryOutputPinsState(fired.data());
+        for (std::int16_t n = 1; n <= this->numOutputs(); ++n)
+            if (fired[n - 1] && this->outputAt(n)->isDataPin()) this->propagateOutputAtThread(n, thread);
+        return this;
+    }
+};
+
+class GraphKind : public Scripted<NPortDevice> {
+    QEL_CLASS(GraphKind, NPortDevice)
+};
+
+// A loop kind. In the 3.x mode the range kinds count from start to thru by step and
+// the others turn (on the value 0) until a Break; an exit in the body leaves as Exit.
+class LoopKind : public Scripted<QContext> {
+    QEL_CLASS(LoopKind, QContext)
+public:
+    ControlCode executeWith(InterpThread* thread) override;
+    virtual bool counts() const { return true; }
 
 private:
-    void run(const char* part);
+    double index_ = 0;
 };
 
 // Makes objects of the graph kinds with data inputs "A", "B" ... and outputs "X", "Y" ...;

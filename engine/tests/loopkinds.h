@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the loop kinds, which compile by their exact class: the range kinds
-// count an index, the others run until a Break leaves them. The compiler finds a kind's
+// count an index, the others run until a Break leaves them (in the 3.x mode too). The compiler finds a kind's
 // loop in its row of the object-kind table, so a test that compiles them keeps the
 // table bound to the stand-ins (Bound).
 
@@ -9,20 +9,24 @@
 
 namespace qel::loopkinds {
 
-class ForCount : public GraphKind {
-    QEL_CLASS(ForCount, GraphKind)
+class ForCount : public LoopKind {
+    QEL_CLASS(ForCount, LoopKind)
 };
-class FromThru : public GraphKind {
-    QEL_CLASS(FromThru, GraphKind)
+class FromThru : public LoopKind {
+    QEL_CLASS(FromThru, LoopKind)
 };
-class LogSequence : public GraphKind {
-    QEL_CLASS(LogSequence, GraphKind)
+class LogSequence : public LoopKind {
+    QEL_CLASS(LogSequence, LoopKind)
 };
-class Repeat : public GraphKind {
-    QEL_CLASS(Repeat, GraphKind)
+class Repeat : public LoopKind {
+    QEL_CLASS(Repeat, LoopKind)
+public:
+    bool counts() const override { return false; }
 };
-class OnCycle : public GraphKind {
-    QEL_CLASS(OnCycle, GraphKind)
+class OnCycle : public LoopKind {
+    QEL_CLASS(OnCycle, LoopKind)
+public:
+    bool counts() const override { return false; }
 };
 // Derived from a range kind, yet not one of them.
 class CountDown : public ForCount {

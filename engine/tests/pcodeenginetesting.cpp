@@ -144,22 +144,29 @@ ScriptedDevice* PCodeEngineTest::context(const std::string& name, PCode* code) {
     return c;
 }
 
-Context* PCodeEngineTest::declaringContext(const char* variable) {
-    declaring_ = static_cast<Context*>(Context::new_());
-    declaring_->name("Context");
+Context* newDeclaringContext(const char* variable) {
+    auto* context = static_cast<Context*>(Context::new_());
+    context->name("Context");
     auto* value = static_cast<Real*>(Real::new_());
     value->name(variable);
-    declaring_->declareVariableScope(value, NPortDevice::contextScope);
-    declaring_->setDeclaredVariableValue(variable, static_cast<Real*>(Real::new_())->realValue(0));
+    context->declareVariableScope(value, NPortDevice::contextScope);
+    context->setDeclaredVariableValue(variable, static_cast<Real*>(Real::new_())->realValue(0));
+    return context;
+}
+
+Container* declaredIn(Context* context, const char* variable) {
+    bool notSetYet = false, found = false;
+    return context->declaredVariableWithNameNotSetYetFound(variable, &notSetYet, &found);
+}
+
+Context* PCodeEngineTest::declaringContext(const char* variable) {
+    declaring_ = newDeclaringContext(variable);
     objects["Context"] = declaring_;
     device("Formula")->context(declaring_);
     return declaring_;
 }
 
-Container* PCodeEngineTest::declared(const char* variable) {
-    bool notSetYet = false, found = false;
-    return declaring_->declaredVariableWithNameNotSetYetFound(variable, &notSetYet, &found);
-}
+Container* PCodeEngineTest::declared(const char* variable) { return declaredIn(declaring_, variable); }
 
 QDC*& PCodeEngineTest::qdcRegister(NPortDevice* context, std::int32_t reg) {
     // The files stay where they are; only the byte registers are cleared by a call.

@@ -92,6 +92,12 @@ struct EngineBuild {
 std::string buildName(const ::testing::TestParamInfo<EngineBuild>& info);
 const EngineBuild engineBuilds[] = {{false, true}, {false, false}, {true, true}, {true, false}};
 
+// A context named "Context" declaring the Real variable, 0 to start with; the caller
+// frees it.
+Context* newDeclaringContext(const char* variable);
+// The variable's value object there.
+Container* declaredIn(Context* context, const char* variable);
+
 class PCodeEngineTest : public ::testing::TestWithParam<EngineBuild> {
 protected:
     void SetUp() override;

@@ -102,6 +102,10 @@ public:
 
 struct RecordingThread : InterpThread {
     void addPingedInput(NPortDevice* device, std::int16_t input) override { handed.emplace_back(device, input); }
+    void reactivate(NPortDevice*) override {}
+    void addSubThread(Thread*) override {}
+    std::int32_t priority() const override { return 1; }
+    InterpProcess* hostProcess() const override { return nullptr; }
     std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
 };
 

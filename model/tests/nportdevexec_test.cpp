@@ -178,7 +178,7 @@ TEST_F(Execution, RunningHandsTheReadySuccessorsToTheThread) {
     RecordingThread thread;
     d->pingWith(1, v);
     ASSERT_TRUE(d->isReady());
-    d->executeWith(&thread);
+    EXPECT_EQ(d->executeWith(&thread), ControlCode::Done);
     EXPECT_EQ(d->executed, 1);
     EXPECT_TRUE(d->isActive());
     EXPECT_EQ(d->thread(), &thread);

@@ -1,0 +1,398 @@
+#include "engine/tascor.h"
+
+#include <string>
+
+#include "engine/pcodeenginehost.h"
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/interpsession.h"
+#include "model/outbuffer.h"
+#include "model/task.h"
+#include "model/thread.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/list.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Tascor, nullptr);
+
+namespace {
+
+[[noreturn]] void unknownStatus(const char* text, TaskStatus status) {
+    errInternal(text, std::to_string(static_cast<int>(status)).c_str());
+}
+
+Task* taskOf(Object* x) { return static_cast<Task*>(x); }
+
+}  // namespace
+
+Object* Tascor::initialize() {
+    ExecuteEngine::initialize();
+    tasks_ = List::new_();
+    host(PCodeEngineHost::standard());
+    return this;
+}
+
+Object* Tascor::free() {
+    freeChild();
+    if (mainTask_) mainTask_->free();
+    mainTask_ = nullptr;
+    if (tasks_) tasks_->free();
+    tasks_ = nullptr;
+    return ExecuteEngine::free();
+}
+
+Tascor* Tascor::host(PCodeEngineHost* host) {
+    host_ = host;
+    heartBeat_ = host->heartBeatCounter();
+    lastBeat_ = heartBeat_->load(std::memory_order_relaxed);
+    return this;
+}
+
+void Tascor::addTask(Task* task) {
+    if (!task) return;
+    task->activate(this);
+    tasks_->add(task);
+}
+
+Tascor* Tascor::removeTask(Task* task) {
+    tasks_->remove(task);
+    return this;
+}
+
+int Tascor::numTasks() const { return tasks_->size(); }
+
+Tascor* Tascor::reset() {
+    current_ = nullptr;
+    tasks_->reset();
+    interpSession().priorityLevel = 1;
+    clearRequests();
+    return this;
+}
+
+void Tascor::killAllThreads() {
+    current_ = nullptr;
+    tasks_->clear();
+    freeChild();
+    interpSession().priorityLevel = 1;
+    clearRequests();
+}
+
+void Tascor::startThread(PCode*, NPortDevice* context, ParmList*, ParmList*) {
+    if (!mainTask_) mainTask_ = Task::new_();
+    killAllThreads();
+    mainTask_->flush();
+    mainTask_->addDevice(context);
+    context->trigger();
+    addTask(mainTask_);
+}
+
+void Tascor::freeChild() {
+    if (ExecuteEngine* child = childEngine()) child->free();
+}
+
+void Tascor::clearPause() {
+    clearRequests();
+    interpSession().pauseRequests = 0;
+}
+
+void Tascor::pauseProgram() {
+    if (pauseEnabled()) {
+        ExecuteEngine::pauseProgram();
+        if (ExecuteEngine* child = childEngine()) child->pauseProgram();
+    }
+    ++interpSession().pauseRequests;
+}
+
+void Tascor::stopProgram() {
+    ExecuteEngine::stopProgram();
+    interpSession().pauseRequests = 2;
+}
+
+void Tascor::forgetLastError() { forgetLastErrorRecord(); }
+
+void Tascor::serviceUser() {
+    const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
+    if (beat == lastBeat_) return;
+    lastBeat_ = beat;
+    host_->serviceUserNoTimeCheck();
+}
+
+template <class Operation>
+RunState Tascor::running(EngineState state, Operation operation) {
+    struct Settle {
+        Tascor* engine;
+        ~Settle() {
+            if (engine->isRunning()) engine->engineState(EngineState::Holding);
+        }
+    } settle{this};
+    engineState(state);
+    breakpointHit(false);
+    const RunState answer = operation();
+    breakpointHit(answer == RunState::Break);
+    engineState(answer == RunState::Stop ? EngineState::Stopped : EngineState::Holding);
+    return answer;
+}
+
+RunState Tascor::continueTasks() {
+    return running(EngineState::Running, [this] { return continueGuts(); });
+}
+
+bool Tascor::childStillPaused() {
+    auto* child = static_cast<Tascor*>(childEngine());
+    if (child->continueTasks() == RunState::Pause) {
+        clearPause();
+        return true;
+    }
+    if (current_) current_->pushPendingDevice(nullptr);
+    freeChild();
+    return false;
+}
+
+RunState Tascor::continueGuts() {
+    InterpSession& session = interpSession();
+    if (childEngine()) {
+        if (childStillPaused()) return RunState::Pause;
+        if (pausePending()) {
+            clearPause();
+            return RunState::Pause;
+        }
+    }
+    bool first = true;
+    for (;;) {
+        bool idle = true;
+        while (Task* task = taskOf(tasks_->next())) {
+            current_ = task;
+            const TaskStatus status = task->executeNextStep(session.priorityLevel, !first && breakpointsActive());
+            first = false;
+            switch (status) {
+                case TaskStatus::Done:
+                    tasks_->remove(task);
+                    idle = false;
+                    break;
+                case TaskStatus::Ran:
+                case TaskStatus::Waiting:
+                    idle = false;
+                    serviceUser();
+                    break;
+                case TaskStatus::Break:
+                    tasks_->prev();
+                    return RunState::Break;
+                case TaskStatus::Low:
+                    break;
+                case TaskStatus::Error: {
+                    // A handler that another engine runs: this engine's run ends there.
+                    const NPortDevice* handler = task->errorHandler();
+                    const auto* thread = handler ? dynamic_cast<const Thread*>(handler->thread()) : nullptr;
+                    if (thread && thread->hostProcess() != this) escRaise(0);
+                    idle = false;
+                    tasks_->prev();
+                    serviceUser();
+                    break;
+                }
+                default:
+                    unknownStatus("unknown task status ", status);
+            }
+            if (session.pauseRequests > 1) {
+                clearPause();
+                errNumber(951);
+            }
+            if (pausePending()) {
+                clearPause();
+                return RunState::Pause;
+            }
+        }
+        tasks_->reset();
+        if (idle) session.lowerPriorityLevel();
+        if (tasks_->isEmpty()) return RunState::Stop;
+    }
+}
+
+NPortDevice* Tascor::pendingDevice() const {
+    // Asking may pop threads that are done and keeps the answer as the task's pending object.
+    return const_cast<Tascor*>(this)->nextPendingDevice();
+}
+
+NPortDevice* Tascor::nextPendingDevice() {
+    InterpSession& session = interpSession();
+    TaskStatus status;
+    if (childEngine()) {
+        if (!current_) return nullptr;
+        NPortDevice* d = current_->pendingDeviceStatus(session.priorityLevel, &status);
+        if (d) current_->pushPendingDevice(d);
+        return d;
+    }
+    while (!tasks_->isEmpty()) {
+        bool allLow = true;
+        tasks_->moveNextToStart();
+        while (Task* task = taskOf(tasks_->next())) {
+            current_ = task;
+            NPortDevice* d = task->pendingDeviceStatus(session.priorityLevel, &status);
+            switch (status) {
+                case TaskStatus::Ran:
+                    task->pushPendingDevice(d);
+                    tasks_->prev();
+                    return d;
+                case TaskStatus::Done:
+                    tasks_->remove(task);
+                    allLow = false;
+                    break;
+                case TaskStatus::Waiting:
+                    allLow = false;
+                    serviceUser();
+                    break;
+                case TaskStatus::Low:
+                    break;
+                default:
+                    unknownStatus("unknown task status ", status);
+            }
+        }
+        if (!allLow) return nullptr;
+        session.lowerPriorityLevel();
+    }
+    return nullptr;
+}
+
+NPortDevice* Tascor::rootContextOf(NPortDevice* device) {
+    if (Tascor* p = parent()) return p->nextPendingDevice();
+    return device->rootContext();
+}
+
+bool Tascor::runTasksPaused() { return continueTasks() == RunState::Pause; }
+
+Collection* Tascor::activeObjects() const {
+    Collection* all = Collection::new_();
+    for (int i = 0; i < tasks_->size(); ++i)
+        for (const Thread* thread : taskOf(tasks_->at(i))->threadStack())
+            for (const auto* list : {&thread->iterators(), &thread->blockers(), &thread->sleepers()})
+                for (NPortDevice* d : *list) all->addIfAbsent(d);
+    return all;
+}
+
+bool Tascor::isInnerContext(const NPortDevice* device) const {
+    return dynamic_cast<const Context*>(device) && !device->isRootContext();
+}
+
+TaskStatus Tascor::stepTask(Task* task) { return task->executeNextStep(interpSession().priorityLevel, false); }
+
+void Tascor::programCompleted() {
+    reportCautionAsNotify();
+    caution("Step: Program completed.");
+}
+
+RunState Tascor::stepTascorTasks(bool over) {
+    const RunState answer = running(EngineState::Stepping, [this, over] { return stepGuts(over); });
+    if (answer == RunState::Stop) programCompleted();
+    return answer;
+}
+
+RunState Tascor::stepGuts(bool over) {
+    if (childEngine()) {
+        childStillPaused();
+        return RunState::Pause;
+    }
+    NPortDevice* next = nextPendingDevice();
+    if (!next) return RunState::Stop;
+    current_ = taskOf(tasks_->next());
+    const bool inner = isInnerContext(next);
+    const bool calls = next->callsFuncs();
+    if (over && inner) {
+        Tascor* child = Tascor::new_();
+        childEngine(child);
+        child->host(host_);
+        child->deactivateBreakpoints();
+        const TaskStatus last = current_->executeDeepStep(child);
+        current_->pushPendingDevice(nullptr);
+        freeChild();
+        return stepAnswer(last);
+    }
+    if (over && calls) {
+        (void)stepTask(current_);
+        stepOutOfTascorTasks();
+        stepTascorTasks(false);
+        return RunState::Pause;
+    }
+    if (calls || inner) {
+        if (calls) next->setHasExecutedFlag(true);
+        (void)stepTask(current_);
+        // The context's entries pass within the same step; the first object inside shows.
+        bool entered = false;
+        while (NPortDevice* d = nextPendingDevice()) {
+            if (!d->isKindOf(InBuffer::classRecord())) {
+                if (entered) d->setNextToExecuteHighlight(true);
+                break;
+            }
+            entered = true;
+            (void)stepTask(taskOf(tasks_->next()));
+        }
+        return RunState::Pause;
+    }
+    TaskStatus last = stepTask(current_);
+    NPortDevice* d = nextPendingDevice();
+    // A context's exits pass within the same step.
+    while (d && d->isKindOf(OutBuffer::classRecord())) {
+        current_ = taskOf(tasks_->next());
+        last = stepTask(current_);
+        d = nextPendingDevice();
+    }
+    if (!d) {
+        current_ = taskOf(tasks_->next());
+        d = nextPendingDevice();
+        const auto* context = dynamic_cast<const Context*>(d);
+        if (current_ && d && (d->callsFuncs() ? context && context->isExecuting() : isInnerContext(d)))
+            last = stepTask(current_);
+    }
+    return stepAnswer(last);
+}
+
+RunState Tascor::stepOutTasks() {
+    NPortDevice* next = nextPendingDevice();
+    if (!next) {
+        programCompleted();
+        return RunState::Stop;
+    }
+    if (next->context() && next->context()->isRootContext()) return continueTasks();
+    return running(EngineState::Stepping, [this] { return stepOutOfTascorTasks(); });
+}
+
+RunState Tascor::stepOutOfTascorTasks() {
+    InterpSession& session = interpSession();
+    session.specialBreakpoints = true;
+    NPortDevice* pending = nextPendingDevice();
+    NPortDevice* twoUp = pending ? pending->callingDevice() : nullptr;
+    if (twoUp) twoUp = twoUp->callingDevice();
+    if (twoUp) twoUp->specialBreakpoint(true);
+    const RunState answer = continueGuts();
+    NPortDevice* after = nextPendingDevice();
+    if (after && after == pending)
+        after->specialBreakpoint(false);
+    else if (twoUp)
+        twoUp->specialBreakpoint(false);
+    session.specialBreakpoints = false;
+    NPortDevice* context = pending ? pending->context() : nullptr;
+    if (context && host_->warpedCarrier(context)) host_->warpClose(context);
+    errorState.errorSource = nullptr;
+    return answer;
+}
+
+RunState Tascor::stepAnswer(TaskStatus last) {
+    switch (last) {
+        case TaskStatus::Ran:
+            return RunState::Pause;
+        case TaskStatus::Break:
+            return RunState::Break;
+        case TaskStatus::Waiting:
+            serviceUser();
+            return RunState::Stop;
+        case TaskStatus::Error:
+            tasks_->reset();
+            return RunState::Pause;
+        default:
+            unknownStatus("unknown task status ", last);
+    }
+}
+
+}  // namespace qel

@@ -1,0 +1,93 @@
+#pragma once
+
+// The interpretive engine of the 3.x mode. It serves its tasks in turn, one object per
+// step, services the user interface when the display driver's heartbeat has moved, and
+// implements pause, breakpoints, step, step over (an inner context runs whole on a
+// child engine) and step out. Control codes travel as values through the task and
+// thread steps; only real errors, a pause taken inside a step over (950) and an abort
+// (951) are raised. The tasks are not owned: the main window and the contexts keep
+// them; the engine owns its list and its child engine.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/executeengine.h"
+#include "model/interpprocess.h"
+#include "model/task.h"
+
+namespace qel {
+
+class Collection;
+class List;
+class PCodeEngineHost;
+
+class Tascor : public ExecuteEngine, public InterpProcess {
+    QEL_CLASS(Tascor, ExecuteEngine)
+public:
+    Object* initialize() override;
+    // Frees the child engine and the list, not the tasks.
+    Object* free() override;
+    // The heartbeat and the servicing come from the host (the standard one until set).
+    Tascor* host(PCodeEngineHost* host);
+
+    // Nil is ignored; the task is activated under this engine and served last.
+    void addTask(Task* task) override;
+    Tascor* removeTask(Task* task);
+    int numTasks() const;
+    Task* currentTask() const { return current_; }
+    // Back to the first task, priority level 1, no pause request.
+    Tascor* reset();
+
+    RunState continueTasks() override;
+    RunState stepTasks() override { return stepTascorTasks(false); }
+    RunState stepOverTasks() override { return stepTascorTasks(true); }
+    RunState stepOutTasks() override;
+    RunState stepTascorTasks(bool over);
+
+    // Pausing counts every request; two before the engine checks abort the run (951).
+    void pauseProgram() override;
+    // Aborts after the current step.
+    void stopProgram() override;
+    // The record error pins deliver, shared with the p-code engine.
+    void forgetLastError() override;
+    // The object that runs next; its task keeps it as its pending object.
+    NPortDevice* pendingDevice() const override;
+    NPortDevice* nextPendingDevice();
+    Tascor* parent() const { return static_cast<Tascor*>(parentEngine()); }
+    NPortDevice* rootContextOf(NPortDevice* device) override;
+    [[nodiscard]] bool runTasksPaused() override;
+    // The iterators, blockers and sleepers of every thread, once each; the caller owns it.
+    Collection* activeObjects() const;
+
+protected:
+    void killAllThreads() override;
+    // The run preparation of the 3.x mode: the engine's own main task gets the context
+    // (started by hand) and is served from now on.
+    void startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) override;
+
+private:
+    RunState continueGuts();
+    RunState stepGuts(bool over);
+    RunState stepOutOfTascorTasks();
+    // A step over or continue under way on the child engine.
+    bool childStillPaused();
+    RunState stepAnswer(TaskStatus last);
+    TaskStatus stepTask(Task* task);
+    bool isInnerContext(const NPortDevice* device) const;
+    void freeChild();
+    void clearPause();
+    void serviceUser();
+    // Runs the operation in the state given, and leaves the engine stopped or holding.
+    template <class Operation>
+    RunState running(EngineState state, Operation operation);
+    void programCompleted();
+
+    List* tasks_ = nullptr;
+    Task* current_ = nullptr;
+    Task* mainTask_ = nullptr;  // owned
+    PCodeEngineHost* host_ = nullptr;
+    const std::atomic<std::uint32_t>* heartBeat_ = nullptr;
+    std::uint32_t lastBeat_ = 0;
+};
+
+}  // namespace qel

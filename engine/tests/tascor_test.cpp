@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+#include "engine/tests/codefixtures.h"
+#include "engine/tests/interptesting.h"
+#include "engine/tests/loopkinds.h"
+#include "model/rootcontext.h"
+#include "model/inbuffer.h"
+#include "model/interpsession.h"
+#include "model/outbuffer.h"
+#include "model/qthread.h"
+#include "model/task.h"
+#include "model/thread.h"
+
+namespace qel {
+namespace {
+
+constexpr std::uint32_t optIterator = 0x20;
+constexpr std::uint32_t optBreak = 0x0A00;
+
+using Compat = InterpTest;
+
+TEST_F(Compat, ValuesPassAlongAChain) {
+    GraphKind* a = maker("A", 0, 1);
+    GraphKind* b = maker("B", 1, 1);
+    GraphKind* c = maker("C", 1, 0);
+    b->connectInputTo(1, a, 1);
+    c->connectInputTo(1, b, 1);
+    put({a, b, c});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "B 1", "C 2", "-> stop"}));
+}
+
+// Two tasks of two objects each, served by the engine directly: with equal priorities
+// they alternate; one below the level waits until a pass serves nothing.
+TEST_F(Compat, TasksTakeTurnsByPriority) {
+    struct Case {
+        std::int32_t level, first, second;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {1, 1, 1, {"A1", "B1", "A2", "B2", "-> stop"}},
+        {2, 1, 2, {"B1", "B2", "A1", "A2", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        std::vector<NPortDevice*> objects;
+        for (const char* name : {"A1", "A2", "B1", "B2"}) objects.push_back(maker(name, 0, 0));
+        put(objects);
+        Task* tasks[] = {Task::new_(), Task::new_()};
+        for (int t = 0; t < 2; ++t) {
+            tasks[t]->addDevice(objects[2 * t])->addDevice(objects[2 * t + 1]);
+            tasks[t]->priority(t ? c.second : c.first);
+            engine->addTask(tasks[t]);
+        }
+        interpSession().priorityLevel = c.level;
+        run();
+        EXPECT_EQ(log, c.outcome);
+        EXPECT_EQ(interpSession().priorityLevel, 1);
+        for (Task* t : tasks) t->free();
+    }
+}
+
+TEST_F(Compat, AnEmptyEngineStopsAfterOnePassThatLowersTheLevel) {
+    interpSession().priorityLevel = 3;
+    run();
+    EXPECT_EQ(log, (EventLog{"-> stop"}));
+    EXPECT_EQ(interpSession().priorityLevel, 2);
+}
+
+// Pausing disabled: the request is only counted.
+TEST_F(Compat, PausingDisabledStillCountsTheRequest) {
+    engine->disablePause();
+    engine->pauseProgram();
+    EXPECT_FALSE(engine->pausePending());
+    EXPECT_EQ(interpSession().pauseRequests, 1);
+}
+
+// A For Count of three turns whose body B answers the code in the second turn; After
+// hangs on the loop's sequence output.
+TEST_F(Compat, ALoopActsOnHowItsBodyEnded) {
+    struct Case {
+        const char* what;
+        ControlCode second;
+        EventLog outcome;
+    };
+    const Case cases[] = {
+        {"ran dry", ControlCode::Done, {"B 1", "B 2", "B 3", "After", "-> stop"}},
+        {"break ends the loop", ControlCode::Break, {"B 1", "After", "-> stop"}},
+        {"next goes on with the next value", ControlCode::Next, {"B 1", "B 3", "After", "-> stop"}},
+        {"exit ends the loop and its thread", ControlCode::Exit, {"B 1", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto* loop = maker.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        GraphKind* body = maker("B", 1, 0);
+        GraphKind* after = maker("After", 0, 0);
+        loop->thru = 3;
+        loop->addSequencePins();
+        after->addSequencePins();
+        body->connectInputTo(1, loop, 1);
+        after->connectInputTo(0, loop, 0);
+        body->control = [body, code = c.second] {
+            return body->inputAt(1)->signal()->realValue() == 2 ? code : ControlCode::Done;
+        };
+        put({loop, body, after});
+        start();
+        run();
+        EXPECT_EQ(log, c.outcome);
+        EXPECT_EQ(loop->subthread()->isActive(), false);
+    }
+}
+
+// S sleeps until B has run; D hangs on A's sequence output, downstream of the sleeper,
+// so it waits for S to wake and finish.
+TEST_F(Compat, ASleepingObjectHoldsBackWhatFollowsIt) {
+    GraphKind* a = maker("A", 0, 1);
+    GraphKind* s = maker("S", 1, 1);
+    GraphKind* c = maker("C", 1, 0);
+    GraphKind* b = maker("B", 1, 0);
+    GraphKind* d = maker("D", 0, 0);
+    s->connectInputTo(1, a, 1);
+    b->connectInputTo(1, a, 1);
+    c->connectInputTo(1, s, 1);
+    a->addSequencePins();
+    d->addSequencePins();
+    d->connectInputTo(0, a, 0);
+    bool slept = false;
+    s->control = [&] { return std::exchange(slept, true) ? ControlCode::Done : ControlCode::Asleep; };
+    s->ready = [&] { return !slept || std::find(log.begin(), log.end(), "B 1") != log.end(); };
+    put({a, s, c, b, d});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "B 1", "S 1", "C 2", "D", "-> stop"}));
+}
+
+// A pings a loop, a junction and a plain object: the plain one runs first, then the
+// junction (and what it readied), then the loop.
+TEST_F(Compat, PlainObjectsRunBeforeJunctionsAndJunctionsBeforeIterators) {
+    GraphKind* a = maker("A", 0, 1);
+    auto* loop = maker.operator()<loopkinds::ForCount>("L", 1, 1, optIterator);
+    auto* j = maker.operator()<JunctionKind>("J", 1, 1);
+    GraphKind* p = maker("P", 1, 0);
+    GraphKind* e = maker("E", 1, 0);
+    GraphKind* x = maker("X", 1, 0);
+    loop->thru = 2;
+    loop->connectInputTo(1, a, 1);
+    j->connectInputTo(1, a, 1);
+    p->connectInputTo(1, a, 1);
+    e->connectInputTo(1, j, 1);
+    x->connectInputTo(1, loop, 1);
+    put({a, loop, j, p, e, x});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "P 1", "J 1", "E 1", "X 1", "X 2", "-> stop"}));
+}
+
+// S starts a loop through a junction: C counts up and feeds J again until it reaches 3,
+// then hands its value on to E.
+TEST_F(Compat, AFeedbackLoopRunsThroughAJunction) {
+    auto* s = maker.operator()<StartKind>("S", 0, 1);
+    auto* j = maker.operator()<JunctionKind>("J", 2, 1);
+    GraphKind* c = maker("C", 1, 2, 0, true);
+    GraphKind* e = maker("E", 1, 0);
+    j->connectInputTo(1, s, 1);
+    c->connectInputTo(1, j, 1);
+    j->connectInputTo(2, c, 1);
+    e->connectInputTo(1, c, 2);
+    c->fires = [c](std::uint8_t* fired) {
+        const bool more = c->inputAt(1)->signal()->realValue() < 3;
+        fired[0] = more;
+        fired[1] = !more;
+    };
+    put({s, j, c, e});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"S", "J 1", "C 1", "J 2", "C 2", "J 3", "C 3", "E 5", "-> stop"}));
+}
+
+// One pause request takes effect after the step that made it; a second one before the
+// engine checks aborts the run.
+TEST_F(Compat, PauseRequestsAreCounted) {
+    for (const int requests : {1, 2}) {
+        SCOPED_TRACE(requests);
+        TearDown();
+        SetUp();
+        GraphKind* a = maker("A", 0, 1);
+        GraphKind* b = maker("B", 1, 0);
+        b->connectInputTo(1, a, 1);
+        a->onExecute = [this, requests] {
+            for (int k = 0; k < requests; ++k) engine->pauseProgram();
+        };
+        put({a, b});
+        start();
+        run();
+        if (requests == 1) {
+            run();
+            EXPECT_EQ(log, (EventLog{"A", "-> pause at B", "B 1", "-> stop"}));
+        } else {
+            EXPECT_EQ(log, (EventLog{"A", "-> error 951"}));
+        }
+        EXPECT_EQ(interpSession().pauseRequests, 0);
+    }
+}
+
+// F fails two user objects deep; the error pin of the outer one takes the error and
+// hands its number to H. G, after F's user object, never runs.
+TEST_F(Compat, AnErrorPinUpTheChainTakesTheError) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    outer->addExceptionHandler();
+    Context* inner = userObject("U2", 0, 0, outer);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, inner);
+    GraphKind* g = maker("G", 0, 0);
+    g->addSequencePins();
+    inner->addSequencePins();
+    g->connectInputTo(0, inner, 0);
+    put({g}, outer);
+    GraphKind* h = maker("H", 1, 0);
+    h->connectInputTo(1, outer, 1);
+    put({h});
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"F", "H 911", "-> stop"}));
+}
+
+// Without any error pin the error leaves the engine.
+TEST_F(Compat, AnErrorNoPinTakesLeavesTheEngine) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, outer);
+    start();
+    run();
+    EXPECT_EQ(log, (EventLog{"F", "-> error 911"}));
+}
+
+// Main: A -> U -> B, and inside the user object U: P -> Q, Q with a breakpoint.
+class CompatStepping : public InterpTest {
+protected:
+    void SetUp() override {
+        InterpTest::SetUp();
+        GraphKind* a = maker("A", 0, 1);
+        u = userObject("U", 1, 1, nullptr);
+        GraphKind* b = maker("B", 1, 0);
+        GraphKind* p = maker("P", 1, 1);
+        q = maker("Q", 1, 1);
+        u->connectInputTo(1, a, 1);
+        b->connectInputTo(1, u, 1);
+        p->connectInputTo(1, u->inputBufferAt(1), 1);
+        q->connectInputTo(1, p, 1);
+        u->outputBufferAt(1)->connectInputTo(1, q, 1);
+        q->breakpoint(true);
+        put({a, b});
+        put({p, q}, u);
+        start();
+    }
+    Context* u = nullptr;
+    GraphKind* q = nullptr;
+};
+
+TEST_F(CompatStepping, ARunStopsAtTheBreakpointInsideAndGoesOnFromIt) {
+    run();
+    run();
+    EXPECT_EQ(log, (EventLog{"A", "P 1", "-> break at Q", "Q 2", "B 3", "-> stop"}));
+}
+
+// The first step enters the main program itself, the last one leaves it.
+TEST_F(CompatStepping, StepOverRunsTheUserObjectWhole) {
+    for (const RunMode mode :
+         {RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::Step, RunMode::Step, RunMode::Step})
+        run(mode);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "P 1", "Q 2", "-> pause at B", "B 3",
+                             "-> pause at Main", "-> pause", "-> stop"}));
+}
+
+TEST_F(CompatStepping, StepIntoEntersTheUserObjectPastItsEntries) {
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step}) run(mode);
+    EXPECT_TRUE(obj("P")->haveNextToExecuteHighlight());
+    run(RunMode::Step);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "-> pause at P", "P 1", "-> pause at Q"}));
+}
+
+// Stepping out of Q runs on until the object two calls up (the main program) is next.
+TEST_F(CompatStepping, StepOutRunsUntilTheCallerTwoUpIsNext) {
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::Step, RunMode::Step}) run(mode);
+    log.clear();
+    run(RunMode::StepOut);
+    EXPECT_EQ(log, (EventLog{"Q 2", "B 3", "-> break at Main"}));
+    EXPECT_FALSE(main->specialBreakpoint());
+    EXPECT_FALSE(interpSession().specialBreakpoints);
+    run();
+    EXPECT_EQ(log.back(), "-> stop");
+}
+
+// Q fails inside U while a step over runs U on a child engine: U's error pin takes the
+// error, and the step ends there.
+TEST_F(CompatStepping, AnErrorInsideAStepOverGoesToTheUserObjectsPin) {
+    u->addExceptionHandler();
+    GraphKind* h = maker("H", 1, 0);
+    h->connectInputTo(1, u, 2);
+    put({h});
+    q->onExecute = [] { errNumber(911); };
+    start();
+    for (const RunMode mode : {RunMode::Step, RunMode::Step, RunMode::StepOver, RunMode::Continue}) run(mode);
+    EXPECT_EQ(log, (EventLog{"-> pause at A", "A", "-> pause at U", "P 1", "Q 2", "-> pause at H", "H 911",
+                             "-> stop"}));
+}
+
+// The listing fixtures of the compiler run in the 3.x mode: each object sees the same
+// values and x ends the same as in the compiled run; only the order may differ.
+class CompatOfListing : public InterpTest,
+                        public codefixture::FixtureObjects,
+                        public ::testing::WithParamInterface<codefixture::RunCase> {
+protected:
+    void TearDown() override {
+        // A script may have moved an object's context pointer to the declaring context.
+        for (NPortDevice* d : made) d->context(main);
+        InterpTest::TearDown();
+        if (declaring_) declaring_->free();
+    }
+    Context* declaring() override {
+        if (!declaring_) declaring_ = newDeclaringContext("x");
+        return declaring_;
+    }
+    void callsUserFunction(NPortDevice*) override { FAIL() << "user functions are called from their own tests"; }
+    const std::vector<NPortDevice*>& fixtureObjects() const override { return made; }
+
+    Context* declaring_ = nullptr;
+};
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<codefixture::RunCase> compatCases() {
+    std::vector<codefixture::RunCase> cases;
+    for (const codefixture::RunCase& c : codefixture::runCases())
+        if (!c.compiledOnly) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, CompatOfListing, ::testing::ValuesIn(compatCases()),
+                         [](const ::testing::TestParamInfo<codefixture::RunCase>& info) {
+                             std::string name = std::string(info.param.fixture) + "_" + std::to_string(info.index);
+                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             return name;
+                         });
+
+TEST_P(CompatOfListing, EndsWithTheCompiledValues) {
+    const codefixture::RunCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    const auto& all = codefixture::codeFixtures();
+    const auto fixture = std::find_if(all.begin(), all.end(), [&](const codefixture::CodeFixture& f) {
+        return std::strcmp(f.name, c.fixture) == 0;
+    });
+    put(fixture->build(maker));
+    if (c.script) c.script(*this);
+    start();
+    run();
+    EXPECT_EQ(sorted(log), sorted(c.outcome));
+    EXPECT_EQ(declaredIn(declaring(), "x")->realValue(), c.x);
+}
+
+}  // namespace
+}  // namespace qel

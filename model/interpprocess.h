@@ -1,0 +1,25 @@
+#pragma once
+
+// What the threads, tasks and contexts of the 3.x mode ask of the interpretive engine
+// that runs them. The engine (in engine/) implements it.
+
+namespace qel {
+
+class NPortDevice;
+class Task;
+
+class InterpProcess {
+public:
+    // The task is served from now on, after the others.
+    virtual void addTask(Task* task) = 0;
+    // Runs the tasks at once (a context stepped over runs whole); true when a pause
+    // stopped them.
+    [[nodiscard]] virtual bool runTasksPaused() = 0;
+    // Where the search for an error pin stops for the object.
+    virtual NPortDevice* rootContextOf(NPortDevice* device) = 0;
+
+protected:
+    ~InterpProcess() = default;
+};
+
+}  // namespace qel

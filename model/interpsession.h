@@ -1,0 +1,34 @@
+#pragma once
+
+// The values the interpretive engine of the 3.x mode keeps once for the whole
+// environment, and the record that error pins deliver (kept by both engines).
+
+#include <cstdint>
+
+namespace qel {
+
+class Record;
+
+struct InterpSession {
+    // The lowest thread priority served; never below 1.
+    std::int32_t priorityLevel = 1;
+    // Pause requests not yet taken; a second one before the engine checks aborts.
+    std::int32_t pauseRequests = 0;
+    // On only while a step out runs: an object marked as its target then stops the run.
+    bool specialBreakpoints = false;
+
+    void lowerPriorityLevel() {
+        if (priorityLevel > 1) --priorityLevel;
+    }
+    void reset();
+};
+
+InterpSession& interpSession();
+
+// The record of the last error an engine handed to an error pin: Number, Message, More
+// (the error's information lines), Title and Type. Noting a new one frees the old.
+Record* lastErrorRecord();
+void noteLastErrorRecord(int number, const char* title, const char* type);
+void forgetLastErrorRecord();
+
+}  // namespace qel

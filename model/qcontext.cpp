@@ -1,0 +1,94 @@
+#include "model/qcontext.h"
+
+#include "model/interpthread.h"
+#include "model/outputterm.h"
+#include "model/qthread.h"
+#include "runtime/classrecord.h"
+#include "values/compatmode.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(QContext, nullptr);
+
+namespace {
+
+// What the views of an iterator are told around a compiled run.
+constexpr int aspectPostRun = 56;
+constexpr int aspectPreRun = 57;
+
+}  // namespace
+
+Object* QContext::initialize() {
+    NPortDevice::initialize();
+    subthread_ = QThread::new_();
+    subthread_->host(this);
+    terminated_ = false;
+    return this;
+}
+
+Object* QContext::free() {
+    if (subthread_) subthread_->free();
+    subthread_ = nullptr;
+    return NPortDevice::free();
+}
+
+NPortDevice* QContext::activate() {
+    NPortDevice::activate();
+    terminated_ = false;
+    return this;
+}
+
+ControlCode QContext::executeWith(InterpThread* t) {
+    thread(t);
+    activate();
+    return ControlCode::Done;
+}
+
+ControlCode QContext::postSubThread() {
+    if (!output1_ || !output1_->hasSuccessors()) return ControlCode::Done;
+    thread()->addSubThread(subthread_);
+    propagateOutputThread(output1_, subthread_);
+    return ControlCode::Blocked;
+}
+
+int QContext::returnCode() const { return subthread_->returnCode(); }
+
+NPortDevice* QContext::terminate() {
+    terminated_ = true;
+    return this;
+}
+
+void QContext::unblock() {
+    if (thread()) thread()->reactivate(this);
+}
+
+bool QContext::isReady() {
+    if (!isActive()) return NPortDevice::isReady();
+    if (subthread_->isActive()) return false;
+    if (!terminated_) return true;
+    if (!triggered()) return false;
+    // Its trigger fired after the loop ended: a new run starts.
+    deactivate();
+    return true;
+}
+
+NPortDevice* QContext::abort() {
+    if (subthread_->isActive()) subthread_->abort(static_cast<int>(ControlCode::Exit));
+    return NPortDevice::abort();
+}
+
+NPortDevice* QContext::preRun() {
+    NPortDevice::preRun();
+    subthread_->clearWorkInProgress();
+    output1_ = outputAt(1);
+    if (isCompilerEnabled()) changed(aspectPreRun);
+    subthread_->host(this);
+    return this;
+}
+
+NPortDevice* QContext::postRun(bool endedInError) {
+    if (isCompilerEnabled()) changed(aspectPostRun);
+    return NPortDevice::postRun(endedInError);
+}
+
+}  // namespace qel

@@ -1,0 +1,39 @@
+#include "model/qthread.h"
+
+#include <algorithm>
+
+#include "model/inputterm.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(QThread, nullptr);
+
+Object* QThread::copy() const {
+    auto* other = static_cast<QThread*>(Thread::copy());
+    other->pingedInputs_.clear();
+    return other;
+}
+
+void QThread::addPingedInput(NPortDevice* device, std::int16_t input) {
+    Thread::addPingedInput(device, input);
+    InputTerm* pin = device->inputAt(input);
+    if (std::find(pingedInputs_.begin(), pingedInputs_.end(), pin) == pingedInputs_.end()) pingedInputs_.push_back(pin);
+}
+
+Thread* QThread::clearWorkInProgress() {
+    pingedInputs_.clear();
+    return Thread::clearWorkInProgress();
+}
+
+Thread* QThread::activate(Task* task) {
+    for (InputTerm* pin : pingedInputs_) pin->invalidate();
+    for (NPortDevice* d = firstInOrder(); d; d = d->orderLink().next) {
+        d->deactivate();
+        d->clearExecutedHighlight();
+    }
+    return Thread::activate(task);
+}
+
+}  // namespace qel
