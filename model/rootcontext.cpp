@@ -1,11 +1,14 @@
 #include "model/rootcontext.h"
 
+#include "model/editorlinks.h"
+#include "model/locuflib.h"
 #include "model/modelsession.h"
+#include "model/namespace.h"
+#include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scinstall.h"
-#include "runtime/sctext.h"
 
 namespace qel {
 
@@ -24,24 +27,41 @@ Object* RootContext::initialize() {
 }
 
 Object* RootContext::free() {
-    // Taken out first: a function freed here must not find itself in the list.
-    auto functions = std::move(localFunctions_);
-    localFunctions_.clear();
-    for (NPortDevice* function : functions) function->free();
+    // Taken out first: a function freed here must not find itself in the library.
+    if (LocUFLib* functions = localFunctions_) {
+        localFunctions_ = nullptr;
+        functions->free();
+    }
     return Context::free();
+}
+
+RootContext* RootContext::current() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+
+NameSpace* RootContext::createNameSpace() {
+    if (nameSpace()) return nameSpace();
+    NameSpace* names = Context::createNameSpace();
+    names->addNameValueType("Main", this, NS_USER_OBJECT);
+    names->addBuiltIns();
+    return names;
 }
 
 void RootContext::addLocalUF(NPortDevice* function) {
     if (!function) return;
-    localFunctions_.push_back(function);
+    if (!localFunctions_) {
+        localFunctions_ = static_cast<LocUFLib*>(LocUFLib::new_());
+        localFunctions_->context(this);
+    }
+    localFunctions_->add(function);
     function->NPortDevice::context(this);
+    if (auto* f = dynamic_cast<UserFunc*>(function)) f->library(localFunctions_);
     if (function->IDNumber() == -1) function->IDNumber(nextFuncIDNumber_++);
+    createNameSpace()->addUserFunctionIfRootContext(function, this);
 }
 
+int RootContext::numLocalFunctions() const { return localFunctions_ ? localFunctions_->size() : 0; }
+
 NPortDevice* RootContext::localFunctionNamed(const char* name) const {
-    for (NPortDevice* function : localFunctions_)
-        if (sc_strieq(function->name(), name)) return function;
-    return nullptr;
+    return localFunctions_ ? localFunctions_->getFunctionNamed(name) : nullptr;
 }
 
 bool RootContext::defPopupMoveable() const { return !runOnly; }

@@ -1,16 +1,18 @@
 #pragma once
 
 // The main program: the outermost context. Besides its objects it keeps what a
-// program carries as a whole: its local user functions and the counter that numbers
-// them, the save-format revision it was read with and the mode it asks for. Function
-// libraries, name spaces and ActiveX references arrive here later.
+// program carries as a whole: its local user functions (in the local library) and the
+// counter that numbers them, the save-format revision it was read with and the mode it
+// asks for. Its name space also holds "Main", the program-wide names and the
+// built-ins. Imported libraries and ActiveX references arrive here later.
 
 #include <cstdint>
-#include <vector>
 
 #include "model/context.h"
 
 namespace qel {
+
+class LocUFLib;
 
 class RootContext : public Context {
     QEL_CLASS(RootContext, Context)
@@ -29,9 +31,19 @@ public:
     bool wantDeleteTerminalMenuSelection() const override { return false; }
     bool wantCutMenuSelection() const override { return false; }
 
-    // Takes the function over; one numbered -1 gets the next free number.
+    // The program open in the workspace, nil when none: global declarations are
+    // entered in its name space and every lookup ends there.
+    static RootContext* current();
+
+    // With "Main" and the built-in functions and constants.
+    NameSpace* createNameSpace() override;
+
+    // Takes the function over into the local library, made by the first; one numbered
+    // -1 gets the next free number. Its name enters the name space.
     void addLocalUF(NPortDevice* function) override;
-    const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
+    // Nil before the first local function.
+    LocUFLib* localFunctions() const { return localFunctions_; }
+    int numLocalFunctions() const;
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
     std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
@@ -51,7 +63,7 @@ public:
     PropertyList* createPropertyList() override;
 
 private:
-    std::vector<NPortDevice*> localFunctions_;
+    LocUFLib* localFunctions_ = nullptr;
     std::int32_t nextFuncIDNumber_ = 0;
     std::int32_t revNumber_ = 23000;
     std::int16_t wantCompatMode_ = 1;
