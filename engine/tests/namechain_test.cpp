@@ -9,6 +9,7 @@
 #include "engine/tests/pcodeenginetesting.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "expr/tests/parsecase.h"
 #include "model/declglobs.h"
 #include "model/editorlinks.h"
 #include "model/rootcontext.h"
@@ -42,7 +43,7 @@ protected:
         ExprNode::setWorkspaceHooks(answerProgram, nullptr);
     }
     void TearDown() override {
-        if (main_) main_->NPortDevice::context(nullptr);
+        if (formula_) formula_->NPortDevice::context(nullptr);
         PCodeEngineTest::TearDown();
         if (tree_) tree_->free();
         ExprNode::setWorkspaceHooks(nullptr, nullptr);
@@ -58,11 +59,14 @@ protected:
         Owned<TermSymTab> types(TermSymTab::new_());
         tree_ = static_cast<ExprNode*>(SymbolicExpr::parseIsIOAllowGuzinta(formula, false, true));
         tree_->inferTypesWith(types.get());
+        // The formula's object, inside the program, is the one running.
+        formula_ = device("Formula");
+        formula_->NPortDevice::context(program);
+        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(formula_)});
         ExprGen(*code, regs).genPCodeInto(tree_);
         code->emit({static_cast<PCodeWord>(PCodeOp::call_return)});
         code->allocLocalStorage();
         main_ = context("Main", code);
-        main_->NPortDevice::context(program);
         files_ = code->setStoragePtrsRealLongQdcByte();
     }
 
@@ -77,6 +81,7 @@ protected:
     }
 
     ScriptedDevice* main_ = nullptr;
+    ScriptedDevice* formula_ = nullptr;
     ExprNode* tree_ = nullptr;
     RegisterFiles files_{};
 };
