@@ -20,13 +20,31 @@
 #include "values/hal.h"
 
 namespace qel {
-namespace {
 
-Container* named(const char* name, double v = 0) {
-    Container* value = realScalar(v);
-    value->name(name);
-    return value;
-}
+// Records what the name spaces tell the program explorer.
+class NameExplorerLog : public DepObject {
+    QEL_CLASS(NameExplorerLog, DepObject)
+public:
+    NameExplorerLog* globalAdded(const char* name, int type) { return note("globalAdded", name, type); }
+    NameExplorerLog* globalDeleted(const char* name, int type) { return note("globalDeleted", name, type); }
+    NameExplorerLog* functionRemoved(Object*) { return note("userFunctionRemoved", "", 0); }
+    NameExplorerLog* functionAdded(Object*) { return note("localUserFunctionAdded", "", 0); }
+    NameExplorerLog* variableAdded(const char* name, Object*) { return note("localVariableAdded", name, 0); }
+    std::vector<std::string> events;
+
+private:
+    NameExplorerLog* note(const char* what, const char* name, int type) {
+        events.push_back(std::string(what) + " " + name + " " + std::to_string(type));
+        return this;
+    }
+};
+QEL_DEFINE_CLASS(NameExplorerLog, nullptr, QEL_METHOD("globalAdded:ofType:", &NameExplorerLog::globalAdded),
+                 QEL_METHOD("globalDeleted:ofType:", &NameExplorerLog::globalDeleted),
+                 QEL_METHOD("userFunctionRemoved:", &NameExplorerLog::functionRemoved),
+                 QEL_METHOD("localUserFunctionAdded:", &NameExplorerLog::functionAdded),
+                 QEL_METHOD("localVariableAdded:toContext:", &NameExplorerLog::variableAdded));
+
+namespace {
 
 // The program open in the workspace holds a user function "f" and a context inside.
 class GlobalDeclarations : public ModelTest {
@@ -41,7 +59,7 @@ protected:
         f->name("f");
         program->addLocalUF(f);
     }
-    static void declare(const char* name) { DeclGlobs::declareVariableScope(named(name), DeclGlobs::globalScope); }
+    static void declare(const char* name) { DeclGlobs::declareVariableScope(namedReal(name), DeclGlobs::globalScope); }
 
     RootContext* program = nullptr;
     Context* inner = nullptr;
@@ -85,8 +103,8 @@ TEST_F(GlobalDeclarations, AGlobalIsDeclaredReadAssignedAndRemoved) {
 TEST_F(GlobalDeclarations, TheCompatibilityModesFindGlobalsAfterTheContexts) {
     ModeScope compatible(COMPAT_4X);
     declare("g");
-    DeclGlobs::setDeclaredVariableValue("g", named("g", 3));
-    inner->declareVariableScope(named("g"), NPortDevice::contextScope);
+    DeclGlobs::setDeclaredVariableValue("g", namedReal("g", 3));
+    inner->declareVariableScope(namedReal("g"), NPortDevice::contextScope);
     bool notSetYet = false, found = false;
     EXPECT_EQ(inner->findClosestVariableWithNameNotSetYetFound("g", &notSetYet, &found)->realValue(), 3);
     EXPECT_TRUE(notSetYet);  // passed the context's declaration without value
@@ -126,7 +144,7 @@ TEST_F(GlobalDeclarations, ADuplicateDeclarationIsRefused) {
         if (k.code == 0) DeclGlobs::removeDeclaredVariableScope(k.name, DeclGlobs::globalScope);
         DeclGlobs::removeDeclaredVariableScope("x", DeclGlobs::globalScope);
     }
-    EXPECT_EQ(raisedCode([] { DeclGlobs::declareVariableScope(named("y"), NPortDevice::contextScope); }), 999);
+    EXPECT_EQ(raisedCode([] { DeclGlobs::declareVariableScope(namedReal("y"), NPortDevice::contextScope); }), 999);
     EXPECT_EQ(raisedCode([] { DeclGlobs::removeDeclaredVariableScope("y", 2); }), 999);
     errClear();
 }
@@ -151,7 +169,7 @@ TEST_F(GlobalDeclarations, AFreshNameSkipsEveryNameInUse) {
 
     // A context's fresh names skip the program's names in the standard mode.
     ModeScope again(COMPAT_50);
-    program->declareVariableScope(named("v1"), NPortDevice::contextScope);
+    program->declareVariableScope(namedReal("v1"), NPortDevice::contextScope);
     EXPECT_EQ(program->nextUndeclaredName("F"), "F2");
     EXPECT_EQ(program->nextUndeclaredName("v"), "v2");
 }
@@ -164,7 +182,7 @@ TEST_F(GlobalDeclarations, DeletingGlobalsBeforeARun) {
     Hal::atGlobalSymbolPutValue("loose", nine.get());
     declare("g");
     DeclGlobs::setDeclaredVariableValue("g", realScalar(1));
-    inner->declareVariableScope(named("local"), NPortDevice::contextScope);
+    inner->declareVariableScope(namedReal("local"), NPortDevice::contextScope);
     inner->setDeclaredVariableValue("local", realScalar(2));
 
     DeclGlobs::deleteGlobalsBeforeRun(program);
@@ -172,6 +190,27 @@ TEST_F(GlobalDeclarations, DeletingGlobalsBeforeARun) {
     EXPECT_EQ(DeclGlobs::declaredVars()->atName("g"), nullptr);
     EXPECT_GE(DeclGlobs::offsetOfGlobalName("g"), 0);
     EXPECT_FALSE(inner->isVariableSetAtOffset(0));
+}
+
+TEST_F(GlobalDeclarations, TheExplorerHearsOfTheProgramsNames) {
+    UserFunc* shown = UserFunc::new_();
+    shown->name("Shown");
+    UserFunc* hidden = UserFunc::new_();
+    hidden->name("Hidden");
+    hidden->isHidden(true);
+    auto* explorer = make<NameExplorerLog>();
+    editorLinks().explorer = explorer;
+    declare("Level");
+    DeclGlobs::removeDeclaredVariableScope("level", DeclGlobs::globalScope);
+    program->addLocalUF(shown);
+    program->addLocalUF(hidden);
+    inner->declareVariableScope(namedReal("quiet"), NPortDevice::contextScope);  // no tree item
+    inner->hTreeItem(5);
+    inner->declareVariableScope(namedReal("shown"), NPortDevice::contextScope);
+    editorLinks().explorer = nullptr;
+    EXPECT_EQ(explorer->events, (std::vector<std::string>{"globalAdded Level 12", "globalDeleted level 12",
+                                                          "userFunctionRemoved  0", "localUserFunctionAdded  0",
+                                                          "userFunctionRemoved  0", "localVariableAdded shown 0"}));
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ std::vector<std::string> texts(StrArray* array) {
     return out;
 }
 
-Container* named(const char* name, double v = 0) {
-    Container* value = realScalar(v);
-    value->name(name);
-    return value;
-}
-
 class Libraries : public ModelTest {
 protected:
     UserFunc* function(Library* library, const char* name, int objects = 0) {
@@ -120,8 +114,8 @@ TEST_F(Libraries, LibraryVariablesAreSeenWhereTheirNameSpaceIs) {
     LocUFLib* locals = program->localFunctions();
     ASSERT_NE(locals, nullptr);
     EXPECT_EQ(locals->nameSpace(), program->nameSpace());
-    locals->declareVariableScope(named("shared"), LocUFLib::libraryScope);
-    locals->setDeclaredVariableValue("SHARED", named("x", 4));
+    locals->declareVariableScope(namedReal("shared"), LocUFLib::libraryScope);
+    locals->setDeclaredVariableValue("SHARED", namedReal("x", 4));
 
     auto* imported = make<ExtUFLib>();
     imported->name("lib");
@@ -129,7 +123,7 @@ TEST_F(Libraries, LibraryVariablesAreSeenWhereTheirNameSpaceIs) {
     imported->makeLibraryLink();
     imported->context(program);
     program->nameSpace()->addLibraryIfRootContextLibType(imported, program, imported->libType());
-    imported->declareVariableScope(named("own"), LocUFLib::libraryScope);
+    imported->declareVariableScope(namedReal("own"), LocUFLib::libraryScope);
     EXPECT_NE(imported->nameSpace(), program->nameSpace());
 
     NsItem item;
@@ -166,11 +160,11 @@ TEST_F(Libraries, LibraryVariablesAreSeenWhereTheirNameSpaceIs) {
     };
     for (const Refusal& k : {Refusal{"SHARED", 621, "and the same Library scope"},
                              Refusal{"Local", 621, "Name 'Local' is already in use in this Context's name space as a UserFunction"}}) {
-        EXPECT_EQ(raisedCode([&] { locals->declareVariableScope(named(k.name), LocUFLib::libraryScope); }), k.code) << k.name;
+        EXPECT_EQ(raisedCode([&] { locals->declareVariableScope(namedReal(k.name), LocUFLib::libraryScope); }), k.code) << k.name;
         EXPECT_EQ(errorInfoLines().back(), k.lastLine);
         errClear();
     }
-    EXPECT_EQ(raisedCode([&] { locals->declareVariableScope(named("z"), 3); }), 999);
+    EXPECT_EQ(raisedCode([&] { locals->declareVariableScope(namedReal("z"), 3); }), 999);
     errClear();
     EXPECT_EQ(locals->nextUndeclaredName("shared"), "shared1");
 

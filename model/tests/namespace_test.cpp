@@ -210,11 +210,7 @@ TEST_F(NameSpaces, AnImportedLibraryShowsOnlyItsFunctions) {
     library->name("lib");
     library->context(program);
     library->createNameSpace()->addUserFunctionIfRootContext(f, program);
-    library->declareVariableScope([] {
-        Container* v = realScalar(0);
-        v->name("hidden");
-        return v;
-    }(), LocUFLib::libraryScope);
+    library->declareVariableScope(namedReal("hidden"), LocUFLib::libraryScope);
     names->addLibraryIfRootContextLibType(library, program, library->libType());
 
     NsItem item;
