@@ -312,6 +312,15 @@ public:
     Object* findClosestLibraryWithLocLibVar(const char* name) override;
     Object* globalDeclarations() override;
 
+    // Before the standard mode is switched on: the names that stand for two things
+    // here and in every object inside, at any depth, each as a line of error
+    // information; answers how many.
+    int addErrorInfoOnEnabling50Mode();
+    using NPortDevice::addErrorInfoOnEnabling50Mode;
+    // Every object parses its expressions again; true when any of them had something
+    // to say.
+    bool reparseAllExpressionsIntoCautionInfo() override;
+
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();

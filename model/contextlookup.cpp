@@ -4,6 +4,7 @@
 // space with its built-ins and libraries, then among the undeclared globals.
 
 #include <cstring>
+#include <string>
 
 #include "model/context.h"
 #include "model/declaredvars.h"
@@ -147,6 +148,23 @@ Object* Context::symFuncNamed(const char* name) {
 Container* Context::declaredValueOf(const char* name) {
     DeclSymTab* table = declaredVarsOf(findClosestContextDeclaringVariable(name));
     return table ? table->valueAtOffset(table->offsetOfNameEvenIfNotSet(name)) : nullptr;
+}
+
+int Context::addErrorInfoOnEnabling50Mode() {
+    const std::string label = std::string("Context '") + (name() ? name() : "") + "'";
+    int lines = nameSpace_ ? nameSpace_->addErrorInfoOnDups(label.c_str()) : 0;
+    for (int i = 0; i < numDevices(); ++i) {
+        NPortDevice* device = deviceAt(i);
+        auto* inner = device->isUserObject() ? dynamic_cast<Context*>(device) : nullptr;
+        lines += inner ? inner->addErrorInfoOnEnabling50Mode() : device->addErrorInfoOnEnabling50Mode(label.c_str());
+    }
+    return lines;
+}
+
+bool Context::reparseAllExpressionsIntoCautionInfo() {
+    bool any = false;
+    for (int i = 0; i < numDevices(); ++i) any = deviceAt(i)->reparseAllExpressionsIntoCautionInfo() || any;
+    return any;
 }
 
 }  // namespace qel

@@ -149,6 +149,28 @@ TEST_F(NameSpaces, DuplicatesAreRefusedWithTheirMessage) {
     errClear();
 }
 
+// The compatibility modes let a name stand for two things; switching to the standard
+// mode first lists every such name, context by context.
+TEST_F(NameSpaces, SwitchingToTheStandardModeListsTheNamesInUseTwice) {
+    ModeScope compatible(COMPAT_4X);
+    RootContext* program = make<RootContext>();
+    Context* inner = Context::new_();
+    inner->name("Inner");
+    program->addDevice(inner);
+    inner->addDevice(FakeKind::new_());
+    UserFunc* f = UserFunc::new_();
+    f->name("f");
+    program->addLocalUF(f);
+    program->declareVariableScope(namedReal("F"), NPortDevice::contextScope);
+    inner->declareVariableScope(namedReal("me"), NPortDevice::contextScope);
+    EXPECT_EQ(program->addErrorInfoOnEnabling50Mode(), 2);
+    EXPECT_EQ(errorInfoLines(),
+              (std::vector<std::string>{
+                  "Context 'Main':  Duplicate symbols named 'F':  a Context-Declared Variable and a UserFunction",
+                  "Context 'Inner':  Duplicate symbols named 'me':  a Context-Declared Variable and a UserObject"}));
+    errClear();
+}
+
 TEST_F(NameSpaces, OnlyTheStandardModeRefusesDuplicates) {
     for (const auto& [mode, allowed] : {std::pair{COMPAT_3X, true}, {COMPAT_4X, true}, {COMPAT_50, false}}) {
         ModeScope scope(mode);
