@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "engine/pcodeengine.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 
 namespace qel {
@@ -8,9 +10,47 @@ QEL_DEFINE_CLASS(Workspace, nullptr);
 
 Workspace* theWorkspace = nullptr;
 
+namespace {
+
+// The one place that chooses an engine for a mode.
+ExecuteEngine* newEngineFor(bool compiles) { return compiles ? PCodeEngine::new_() : nullptr; }
+
+}  // namespace
+
+Object* Workspace::free() {
+    if (engine_) {
+        installExecuteEngine(nullptr);
+        engine_->free();
+        engine_ = nullptr;
+    }
+    if (theWorkspace == this) theWorkspace = nullptr;
+    return DepObject::free();
+}
+
 Workspace* Workspace::compatMode(std::int16_t mode) {
     setCompatMode(mode);
+    if (engineChosen_ && engineCompiles_ != qel::isCompilerEnabled()) replaceEngine();
     return this;
+}
+
+Workspace* Workspace::configInitialExecuteEngine() {
+    replaceEngine();
+    return this;
+}
+
+void Workspace::replaceEngine() {
+    installExecuteEngine(nullptr);
+    if (engine_) engine_->free();
+    engineChosen_ = true;
+    engineCompiles_ = qel::isCompilerEnabled();
+    engine_ = newEngineFor(engineCompiles_);
+    installExecuteEngine(engine_);
+}
+
+Workspace* installWorkspace() {
+    if (!theWorkspace) theWorkspace = static_cast<Workspace*>(Workspace::new_());
+    if (!theWorkspace->engineChosen()) theWorkspace->configInitialExecuteEngine();
+    return theWorkspace;
 }
 
 }  // namespace qel

@@ -1,7 +1,10 @@
 // The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, x a
 // Real declared in the enclosing context, as the compiler emits it, run 10,000,000
 // times; against the same loop in a CPython function, spawned in the same run. A second
-// form keeps x in a register.
+// form keeps x in a register. The loop is also started the way the environment starts
+// a program, through the main context's run entry; and the fixed cost of that entry
+// (the start-of-run resets, pre-run and post-run) is timed for contexts of 1, 100 and
+// 1,000 objects.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/countedmalloc.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
 #include "engine/opcodetable.h"
@@ -26,7 +30,12 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "model/context.h"
+#include "model/editorlinks.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "model/nportdev.h"
+#include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
@@ -36,27 +45,6 @@
 #include "values/real.h"
 
 extern char** environ;
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// Every allocation of the process is counted, the runtime's and the library's alike.
-extern "C" void* malloc(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
 
 namespace qel {
 
@@ -159,7 +147,7 @@ public:
         : words_(words), counts_(counts), compiled_(compiled) {
         static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
         (void)started;
-        main_ = NPortDevice::new_();
+        main_ = Context::new_();
         main_->name("Main");
         counter_ = ForCount::new_();
         counter_->name("For Count");
@@ -194,8 +182,9 @@ public:
         counter_->free();
         main_->free();
     }
-    // Runs the loop n times from x = 0 and answers x.
-    double run(std::int64_t n, bool bySwitch, bool fused) {
+    // Runs the loop n times from x = 0 and answers x; throughEntry: started by the
+    // main context's run entry on the installed engine, as a program's run is.
+    double run(std::int64_t n, bool bySwitch, bool fused, bool throughEntry = false) {
         counter_->count = static_cast<double>(n);
         RegisterFiles files = code_->setStoragePtrsRealLongQdcByte();
         if (compiled_) {
@@ -212,7 +201,13 @@ public:
         engine_->dispatchBySwitch(bySwitch);
         engine_->fuseInstructions(fused);
         engine_->initStartupThreadContext(nullptr, main_);
-        engine_->continueTasks();
+        if (throughEntry) {
+            installExecuteEngine(engine_);
+            (void)main_->executeMode(0);
+            installExecuteEngine(nullptr);
+        } else {
+            engine_->continueTasks();
+        }
         double x = 0;
         bool notSetYet = false, found = false;
         if (compiled_)
@@ -238,7 +233,7 @@ private:
     std::vector<PCodeWord> words_;
     RegisterCounts counts_;
     bool compiled_;
-    NPortDevice* main_;
+    Context* main_;
     ForCount* counter_;
     Context* context_;
     NPortDevice* formula_;
@@ -310,21 +305,21 @@ std::uint64_t bitsOf(double x) {
     return bits;
 }
 
-void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true) {
+void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true, bool throughEntry = false) {
     // Python first, then a full untimed run: the processor is at speed when timing starts.
     const Python& py = python();
-    l.run(iterations, bySwitch, fused);
+    l.run(iterations, bySwitch, fused, throughEntry);
     double x = 0, best = 1e9;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        x = l.run(iterations, bySwitch, fused);
+        x = l.run(iterations, bySwitch, fused, throughEntry);
         best = std::min(best, cpuSeconds() - start);
     }
     // A warm loop allocates nothing: the difference of two runs is the loop's share.
     const std::uint64_t before = allocations.load();
-    l.run(1000, bySwitch, fused);
+    l.run(1000, bySwitch, fused, throughEntry);
     const std::uint64_t shortRun = allocations.load() - before;
-    l.run(101000, bySwitch, fused);
+    l.run(101000, bySwitch, fused, throughEntry);
     const std::uint64_t longRun = allocations.load() - before - shortRun;
     const double ns = best * 1e9 / static_cast<double>(iterations);
     state.counters["ns_iter"] = ns;
@@ -340,14 +335,61 @@ void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compil
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }
 // Every instruction dispatched on its own: what fusion buys.
 void BM_PCodeCompiledLoopGotoUnfused(benchmark::State& state) { loopBench(state, compiledLoop(), false, false); }
+// Started as a program's run is: at the engine's own figure.
+void BM_PCodeCompiledLoopThroughRunEntry(benchmark::State& state) {
+    loopBench(state, compiledLoop(), false, true, true);
+}
 void BM_PCodeRegisterLoopGoto(benchmark::State& state) { loopBench(state, registerLoop(), false); }
 void BM_PCodeRegisterLoopSwitch(benchmark::State& state) { loopBench(state, registerLoop(), true); }
 
 BENCHMARK(BM_PCodeCompiledLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeCompiledLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeCompiledLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeCompiledLoopThroughRunEntry)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeRegisterLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeRegisterLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The fixed cost of a run of a main program of n objects with nothing to compute: the
+// run entry's resets (error source, globals, the program's declared variables, the
+// previous run's highlights, initiators), the program's pre-run, an engine that finds
+// no thread, and the post-run of the stop. It grows with n alone.
+void BM_RunEntryFixedCost(benchmark::State& state) {
+    static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
+    (void)started;
+    const auto n = static_cast<int>(state.range(0));
+    ModelSession& session = modelSession();
+    session.loadingProgram = true;  // no inference while the program is built
+    Context* program = Context::new_();
+    program->name("Main");
+    for (int i = 0; i < n; ++i) {
+        NPortDevice* d = NPortDevice::new_();
+        d->addInput()->name(d->nextInputName());
+        d->addOutput()->name(d->nextOutputName());
+        program->addDevice(d);
+    }
+    session.loadingProgram = false;
+    editorLinks().workspaceProgram = program;
+    PCodeEngine* engine = PCodeEngine::new_();
+    installExecuteEngine(engine);
+    auto runOnce = [&] {
+        program->preRun();
+        (void)program->executeMode(0);
+    };
+    runOnce();
+    double best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        runOnce();
+        best = std::min(best, cpuSeconds() - start);
+    }
+    installExecuteEngine(nullptr);
+    editorLinks().workspaceProgram = nullptr;
+    engine->free();
+    program->free();
+    state.counters["us_run"] = best * 1e6;
+    state.counters["ns_object"] = best * 1e9 / n;
+}
+BENCHMARK(BM_RunEntryFixedCost)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace qel

@@ -14,6 +14,7 @@
 #include "model/outputterm.h"
 #include "runtime/msgruntime.h"
 #include "runtime/qdc.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int length = 1000;
 struct Chain {
     Chain() {
         msgStartRuntime(0, 0);
-        modelSession().compilerEnabled = false;
+        setCompatMode(COMPAT_3X);
         for (int i = 0; i < length; ++i) {
             NPortDevice* d = NPortDevice::new_();
             d->addInput()->requireType(EVAL_REAL);

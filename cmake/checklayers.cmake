@@ -11,6 +11,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 # Lowest first; folders on one line are one level.
 set(levels
   "platform"
+  "tarq"
   "runtime"
   "values"
   "toolkit"
@@ -114,10 +115,11 @@ foreach(top IN LISTS tops)
         if(IS_DIRECTORY ${ROOT}/${used} AND CMAKE_MATCH_1 STREQUAL "\"")
           report(${path} "${content}" "${directive}" "${used}/ is not in the layer order")
         endif()
+      elseif(header MATCHES "^runtime/testsupport/" AND (inTests OR path MATCHES "^bench/"))
+        # Every folder's tests may use the runtime's test support, and so may the
+        # benchmarks, which start the same peers (the instrument simulator).
       elseif(header MATCHES "^runtime/testsupport/|/tests/" AND NOT inTests)
         report(${path} "${content}" "${directive}" "test code outside the tests")
-      elseif(header MATCHES "^runtime/testsupport/")
-        # Every folder's tests may use the runtime's test support.
       elseif(level_of_${used} GREATER level_of_${top})
         report(${path} "${content}" "${directive}" "${used}/ lies above ${top}/")
       elseif(used IN_LIST apart_${top})

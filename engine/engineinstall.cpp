@@ -31,6 +31,12 @@ void traceHeading(const char* heading) {
     session.initRunStats();
 }
 
+void prepareRun(Context* context, Object* code) {
+    auto* pcode = static_cast<PCode*>(code);
+    pcode->allocParms(context->numInputs(), context->numOutputs());
+    pcode->allocLocalStorage();
+}
+
 }  // namespace
 
 void installEngine() {
@@ -38,6 +44,7 @@ void installEngine() {
     hooks.contextCompiler.compile = compile;
     hooks.contextCompiler.traceHeading = traceHeading;
     hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
+    hooks.contextCompiler.prepareRun = prepareRun;
 }
 
 }  // namespace qel

@@ -1,5 +1,6 @@
 #include "engine/executeengine.h"
 
+#include "engine/pcode.h"
 #include "runtime/classrecord.h"
 
 namespace qel {
@@ -72,9 +73,9 @@ void ExecuteEngine::initStartupThreadContext(Object*, NPortDevice* context) {
     state_ = EngineState::Holding;
 }
 
-void ExecuteEngine::initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context,
+void ExecuteEngine::initChildEngineStartupThreadContextInputsOutputs(Object* code, NPortDevice* context,
                                                                      ParmList* inputs, ParmList* outputs) {
-    startThread(code, context, inputs, outputs);
+    startThread(static_cast<PCode*>(code), context, inputs, outputs);
     state_ = EngineState::Holding;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "model/runcontrol.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -17,15 +18,13 @@ class ParmList;
 class PCode;
 class Stream;
 
-// What a running operation answers. The p-code engine answers only Stop and Pause.
-enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
-
 // How far one call into the interpreter runs.
 enum class RunMode : std::int8_t { Step = 1, StepOut = 2, StepOver = 3, Continue = 4 };
 
 enum class EngineState : std::uint8_t { Stopped = 0, Holding = 1, Running = 2, Stepping = 3 };
 
-class ExecuteEngine : public Object {
+// The p-code engine answers only Stop and Pause.
+class ExecuteEngine : public Object, public RunEngine {
     QEL_CLASS(ExecuteEngine, Object)
 public:
     // Detaches the engine from its parent.
@@ -33,25 +32,26 @@ public:
 
     // Each runs the interpreter until the engine holds, every thread has ended, or an
     // error no handler takes leaves as a raise: Pause when it holds, else Stop.
-    virtual RunState continueTasks() { return runIn(RunMode::Continue); }
-    virtual RunState stepTasks() { return runIn(RunMode::Step); }
-    virtual RunState stepOutTasks() { return runIn(RunMode::StepOut); }
-    virtual RunState stepOverTasks() { return runIn(RunMode::StepOver); }
+    RunState continueTasks() override { return runIn(RunMode::Continue); }
+    RunState stepTasks() override { return runIn(RunMode::Step); }
+    RunState stepOutTasks() override { return runIn(RunMode::StepOut); }
+    RunState stepOverTasks() override { return runIn(RunMode::StepOver); }
 
     // Taken at the interpreter's next check.
-    void pauseProgram();
-    void stopProgram();
+    void pauseProgram() override;
+    void stopProgram() override;
     bool stopPending() const { return stopRequested_; }
     bool pausePending() const { return pauseRequested_; }
     // The interpreter takes a request when it acts on it.
     void clearRequests();
 
-    bool isRunning() const;
+    bool isRunning() const override;
     EngineState engineState() const { return state_; }
-    RunState stopTasks();
-    void flush();
+    RunState stopTasks() override;
+    void flush() override;
     // The object the engine holds at; nil when none.
-    virtual NPortDevice* pendingDevice() const { return nullptr; }
+    NPortDevice* pendingDevice() const override { return nullptr; }
+    void forgetLastError() override {}
 
     void enablePause() { pauseEnabled_ = true; }
     void disablePause() { pauseEnabled_ = false; }
@@ -71,12 +71,12 @@ public:
     ExecuteEngine* childEngine() const { return child_; }
     ExecuteEngine* parentEngine() const { return parent_; }
     // The child first, then this engine.
-    void unblockDevice(NPortDevice* device);
+    void unblockDevice(NPortDevice* device) override;
 
-    // Make the first thread of a run; the engine then holds.
-    void initStartupThreadContext(Object* ignored, NPortDevice* context);
-    void initChildEngineStartupThreadContextInputsOutputs(PCode* code, NPortDevice* context, ParmList* inputs,
-                                                          ParmList* outputs);
+    // Make the first thread of a run; the engine then holds. The code is a PCode.
+    void initStartupThreadContext(Object* ignored, NPortDevice* context) override;
+    void initChildEngineStartupThreadContextInputsOutputs(Object* code, NPortDevice* context, ParmList* inputs,
+                                                          ParmList* outputs) override;
     virtual void showEngineStateOn(Stream* stream) { subclassResponsibility("showEngineStateOn:"); }
 
 protected:

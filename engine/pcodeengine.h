@@ -88,8 +88,10 @@ public:
 
     // The decoded form of a block of compiled code, made on its first run.
     const RunCode* runCodeFor(PCode* code);
-    // The record of the last error recovery reported; the next one frees it.
+    // The record of the last error recovery reported; the next one frees it, and so
+    // does forgetLastError.
     static Record* lastErrorRecord();
+    void forgetLastError() override;
 
 protected:
     void interpret(RunMode mode) override { executePCodeStep(mode); }

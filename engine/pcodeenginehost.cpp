@@ -1,5 +1,7 @@
 #include "engine/pcodeenginehost.h"
 
+#include "engine/pcode.h"
+#include "model/context.h"
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
 
@@ -22,6 +24,15 @@ void PCodeEngineHost::serviceUserWait() {
     EventService* events = currentEventService();
     if (!events) errNumberWithStr(999, "every thread is blocked and no event can wake one");
     events->serviceUserWait();
+}
+
+NPortDevice* PCodeEngineHost::executeCallStart(NPortDevice* caller, QDC**) {
+    return caller && caller->isKindOf(Context::classRecord()) ? caller : nullptr;
+}
+
+PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
+    if (!context || !context->isKindOf(Context::classRecord())) return nullptr;
+    return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
 }
 
 PCodeEngineHost* PCodeEngineHost::standard() {

@@ -3,7 +3,8 @@
 // What the p-code engine needs from the layers around it: the display driver's
 // heartbeat and event servicing, the profiler, the views' data-flow animation and the
 // contexts that code calls. The default answers use the event service the toolkit
-// installs (runtime/eventservice.h) and do nothing else; the layers that own the rest fill them in, and tests fake them.
+// installs (runtime/eventservice.h) and the model's contexts, and do nothing else; the
+// layers that own the rest fill them in, and tests fake them.
 
 #include <atomic>
 #include <cstdint>
@@ -31,10 +32,10 @@ public:
     virtual void incrementExecutionCounter(NPortDevice*) {}
 
     // The call of a user function or user object: the callee context, or nil when the
-    // object did the work itself.
-    virtual NPortDevice* executeCallStart(NPortDevice*, QDC**) { return nullptr; }
+    // object did the work itself. Standard: a context is its own callee.
+    virtual NPortDevice* executeCallStart(NPortDevice* caller, QDC**);
     // A context's compiled code; nil when it has none.
-    virtual PCode* pCodeOf(NPortDevice*) { return nullptr; }
+    virtual PCode* pCodeOf(NPortDevice* context);
     virtual void callingDevice(NPortDevice*, NPortDevice*) {}
     virtual bool warpedCarrier(NPortDevice*) { return false; }
     virtual void warpClose(NPortDevice*) {}

@@ -43,6 +43,10 @@ void noteErrorSource(NPortDevice* object, int code) {
 
 Record* PCodeEngine::lastErrorRecord() { return errorRecordSlot(); }
 
+void PCodeEngine::forgetLastError() {
+    if (Record* record = std::exchange(errorRecordSlot(), nullptr)) record->free();
+}
+
 void PCodeEngine::executePCodeStep(RunMode mode) {
     if (!showExecFlow()) blockedDevicesHighlight(false);
     stepTarget_ = nullptr;

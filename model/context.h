@@ -321,6 +321,18 @@ public:
     // to say.
     bool reparseAllExpressionsIntoCautionInfo() override;
 
+    // Running on the installed engine. executeMode: 0 run (after the start-of-run
+    // resets), 1 continue, 2 step, 3 step out, 4 step over; the engine's answer becomes
+    // the state shown. An error leaves the error state and is raised again; a pause
+    // (950) ends paused. Answers 0, or the control code the run ended with (951
+    // aborted, 952 exit), which the caller handles as it would the escape.
+    [[nodiscard]] int executeMode(std::int16_t mode);
+    // Compiled modes: compiles what the object needs and runs it alone, ending quietly
+    // when stopped.
+    void run(NPortDevice* device) override;
+    NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
+
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();

@@ -13,12 +13,14 @@
 #include "model/modelsession.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "model/task.h"
 #include "model/thread.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "values/compatmode.h"
 
 namespace qel {
 
@@ -64,11 +66,11 @@ void Context::uncompile() {
     if (session.exiting) return;
     compiled_ = false;
     inferredState_ = 1;
-    if (!session.compilerEnabled) {
+    if (!isCompilerEnabled()) {
         freeThreadStarts();
         return;
     }
-    if (session.running || session.paused)
+    if (isRunning() || isPaused())
         errorNumberWithStrWithStr(999, "pulling uncompile while not stopped", "");
     if (session.loadingProgram) return;
     if (inferContext()) uncompileCallers();
@@ -93,7 +95,7 @@ NPortDevice* Context::switchExecuteEngine() {
     freePCode();
     clearInferredTypes();
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->switchExecuteEngine();
-    if (!modelSession().compilerEnabled) changed(70);
+    if (!isCompilerEnabled()) changed(70);
     return this;
 }
 
@@ -134,8 +136,7 @@ Collection* Context::compileList() const {
 }
 
 void Context::compile() {
-    const ModelSession& session = modelSession();
-    if (!session.compilerEnabled) {
+    if (!isCompilerEnabled()) {
         compileThreads();
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the model reaches in the layers above it: the object-kind table's look-ups and
-// the compiler. The layer that owns each fills it at start-up (IPFiler::bindClasses,
-// installEngine); until then the look-ups answer nothing and nothing compiles.
+// What the model reaches in the layers above it: the object-kind table's look-ups, the
+// compiler and the deleting of globals before a run. The layer that owns each fills it
+// at start-up (IPFiler::bindClasses, installEngine); until then the look-ups answer
+// nothing, nothing compiles and no global is deleted. The engine a run goes through is
+// in runcontrol.h.
 
 #include <cstdint>
 
@@ -27,11 +29,14 @@ struct KindTableHooks {
 // The compiler. compile answers the code of a context's objects and pin objects, in the
 // order given (fromStart: a run of the first object alone), which the context keeps and
 // frees; it raises when the code cannot be made. traceHeading starts a compile's section
-// in the trace files; printRunStats writes the timing summary after a run of one object.
+// in the trace files; printRunStats writes the timing summary after a run of one object;
+// prepareRun gives a context's code its parameter lists and register storage before a
+// run.
 struct ContextCompilerHooks {
     Object* (*compile)(Context* context, Collection* devices, bool fromStart) = nullptr;
     void (*traceHeading)(const char* heading) = nullptr;
     void (*printRunStats)() = nullptr;
+    void (*prepareRun)(Context* context, Object* code) = nullptr;
 };
 
 struct ModelHooks {

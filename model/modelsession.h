@@ -1,7 +1,7 @@
 #pragma once
 
 // The state of a run that the program model shares: the main window's switches and run
-// flags that objects read, the shared modified flag, the program reader's globals and
+// state that objects read, the shared modified flag, the program reader's globals and
 // the environment context. One instance; reset() clears it, so a test or a newly opened
 // program starts clean. The compatibility mode and the angle unit are not here: each is
 // held once, below the model (values/compatmode.h, values/trigmode.h). What the editor
@@ -11,21 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "model/runcontrol.h"
+
 namespace qel {
 
 class NPortDevice;
 
 struct ModelSession {
-    // The main window's state and switches (it sets them; objects read them).
-    bool compilerEnabled = true;  // NO in the 3.x compatibility mode
-    bool running = false;
-    bool paused = false;
-    bool errorOccurred = false;
+    // The main window's state and switches (it sets them through runcontrol.h; objects
+    // read them).
+    RunState runState = RunState::Stop;
     bool dataFlowEnabled = false;
     bool execFlowEnabled = false;
-    // Requests that the engine takes at its next check.
-    bool stopRequested = false;
-    bool pauseRequested = false;
 
     // Any object changed since the flag was last cleared.
     bool modified = false;

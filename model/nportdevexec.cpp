@@ -7,8 +7,10 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "values/compatmode.h"
 #include "values/longint.h"
 #include "values/trigmode.h"
 
@@ -56,7 +58,7 @@ void NPortDevice::xferValueAt(std::int16_t) { subclassResponsibility("xferValueA
 NPortDevice* NPortDevice::preRun() {
     thread_ = nullptr;
     errorState.errorSource = this;
-    if (!modelSession().compilerEnabled) verifyInputConnections();
+    if (!isCompilerEnabled()) verifyInputConnections();
     for (std::int16_t i = 1; i < outputCount_; ++i) {
         outputs_[i]->clearAlternates();
         outputs_[i]->invalidate();
@@ -83,11 +85,11 @@ NPortDevice* NPortDevice::setEnvironment() {
     return this;
 }
 
-bool NPortDevice::isRunning() const { return modelSession().running; }
-bool NPortDevice::isPaused() const { return modelSession().paused; }
-bool NPortDevice::errorOccurred() const { return modelSession().errorOccurred; }
-void NPortDevice::stopProgram() { modelSession().stopRequested = true; }
-void NPortDevice::pauseProgram() { modelSession().pauseRequested = true; }
+bool NPortDevice::isRunning() const { return qel::isRunning(); }
+bool NPortDevice::isPaused() const { return qel::isPaused(); }
+bool NPortDevice::errorOccurred() const { return qel::errorOccurred(); }
+void NPortDevice::stopProgram() { setStopState(); }
+void NPortDevice::pauseProgram() { executeEngine()->pauseProgram(); }
 
 NPortDevice* NPortDevice::manualTrigger() {
     if (!errorOccurred() && !isRunning() && context_) context_->run(this);
@@ -107,7 +109,7 @@ bool NPortDevice::pingWithMode(std::int16_t n, Container* value, int mode) {
         verifyInputTerminal(pin);
         updateInputTerminal(pin);
     }
-    if (!session.compilerEnabled) {
+    if (!isCompilerEnabled()) {
         if (pin->isTriggerPin()) triggered_ = true;
         if (pin->isControlPin()) {
             if (pin->message()) perform(pin->message());

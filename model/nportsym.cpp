@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/nvlist.h"
 #include "runtime/owned.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
 
@@ -77,7 +78,7 @@ void NPortSym::execute() {
 void NPortSym::updateBecauseChangedAt(Object*, int aspect, int) {
     if (aspect != 11) return;
     if (symbols_) symbols_->isDirty(1);
-    if (modelSession().compilerEnabled && context()) context()->uncompile();
+    if (isCompilerEnabled() && context()) context()->uncompile();
 }
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/longint.h"
 
@@ -111,7 +112,7 @@ Terminal* Terminal::qdcReg(std::int32_t reg) {
 }
 
 QDC* Terminal::probeSignal() {
-    if (modelSession().compilerEnabled) {
+    if (isCompilerEnabled()) {
         const auto registerValue = modelHooks().compiledRegisterValue;
         if (!registerValue || !host_) return nullptr;
         return registerValue(host_->context(), qdcReg_);

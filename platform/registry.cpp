@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/configfolder.h"
 #include "platform/writeall.h"
 
 namespace qel {
@@ -226,14 +227,8 @@ bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos;
 }  // namespace
 
 std::string registryFilePath() {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        base = std::string(home) + "/.config";
-    else
-        return {};
-    return base + "/qel/registry";
+    const std::string folder = configFolder();
+    return folder.empty() ? folder : folder + "/registry";
 }
 
 std::optional<std::string> registryReadText(RegistryRoot root, std::string_view key, std::string_view name) {

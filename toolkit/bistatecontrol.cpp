@@ -73,7 +73,7 @@ View* BiStateControl::font(FontIndex f) {
     return this;
 }
 
-int BiStateControl::fontHeight() const { return currentDispDriver->heightOf(font_); }
+int BiStateControl::fontHeight(DispDriver& d) const { return d.heightOf(font_); }
 
 View* BiStateControl::foregroundColorIndex(ColorIndex c) {
     foreground_ = c;
@@ -208,18 +208,18 @@ bool BiStateControl::keyboardEvent() {
     return false;
 }
 
-void CheckBox::boxOriginExtent(PackedPoint* o, PackedPoint* e) {
-    currentDispDriver->checkBoxOriginExtentForExtStretchYFont(origin(), extent(), canStretchY(), font_, o, e);
+void CheckBox::boxOriginExtent(DispDriver& d, PackedPoint* o, PackedPoint* e) {
+    d.checkBoxOriginExtentForExtStretchYFont(origin(), extent(), canStretchY(), font_, o, e);
 }
 
-void CheckBox::labelOriginExtent(PackedPoint* o, PackedPoint* e) {
+void CheckBox::labelOriginExtent(DispDriver& d, PackedPoint* o, PackedPoint* e) {
     PackedPoint bo, be;
-    boxOriginExtent(&bo, &be);
+    boxOriginExtent(d, &bo, &be);
     const int x = bo.x() + be.x() + 3;
     if (label_) {
-        const int h = fontHeight();
+        const int h = fontHeight(d);
         *o = {x, top() + (height() - h) / 2};
-        *e = {currentDispDriver->widthOfStringInFont(label_, font_), h};
+        *e = {d.widthOfStringInFont(label_, font_), h};
     } else {
         *o = {x, top() + height() / 2};
         *e = {};
@@ -227,7 +227,7 @@ void CheckBox::labelOriginExtent(PackedPoint* o, PackedPoint* e) {
 }
 
 PackedPoint CheckBox::defaultExtent() {
-    const int h = fontHeight();
+    const int h = fontHeight(*currentDispDriver);
     PackedPoint e = View3d::defaultExtent() + PackedPoint(h + 4, h + 4);
     if (label_) e += PackedPoint(currentDispDriver->widthOfStringInFont(label_, font_) + 5, 0);
     return e;
@@ -235,48 +235,46 @@ PackedPoint CheckBox::defaultExtent() {
 
 bool CheckBox::isInHotArea() {
     const PackedPoint p = currentEvent.position;
+    DispDriver& d = *currentDispDriver;
     PackedPoint bo, be;
-    boxOriginExtent(&bo, &be);
+    boxOriginExtent(d, &bo, &be);
     const int side = be.x();
     if (p.x() >= bo.x() && p.x() < bo.x() + side && p.y() >= bo.y() && p.y() < bo.y() + side) return true;
     if (!label_) return false;
     PackedPoint lo, le;
-    labelOriginExtent(&lo, &le);
+    labelOriginExtent(d, &lo, &le);
     return p.x() >= lo.x() - 3 && p.x() < lo.x() + le.x() && p.y() >= lo.y() && p.y() < lo.y() + le.y();
 }
 
 ColorIndex CheckBox::insideColor() const { return highlight_ || !editEnabled_ ? background_ : shared.background; }
 ColorIndex CheckBox::markColor() const { return editEnabled_ ? shared.text : shadow_; }
 
-void CheckBox::drawLabel(Region* region) {
+void CheckBox::drawLabel(DispDriver& d, Region* region) {
     if (!label_) return;
-    DispDriver* d = currentDispDriver;
     PackedPoint lo, le;
-    labelOriginExtent(&lo, &le);
-    d->textWriteLengthAtFontForegroundBackgroundRule(label_, int(std::strlen(label_)), lo, font_,
-                                                     editEnabled_ ? foreground_ : shadow_, background_, ruleCopy);
-    if (d->getFocus() == this) d->textOutlineAtColorFontClipBy(label_, lo, foreground_, font_, region);
+    labelOriginExtent(d, &lo, &le);
+    d.textWriteLengthAtFontForegroundBackgroundRule(label_, int(std::strlen(label_)), lo, font_,
+                                                    editEnabled_ ? foreground_ : shadow_, background_, ruleCopy);
+    if (d.getFocus() == this) d.textOutlineAtColorFontClipBy(label_, lo, foreground_, font_, region);
 }
 
-void CheckBox::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void CheckBox::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     PackedPoint bo, be;
-    boxOriginExtent(&bo, &be);
-    d->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+    boxOriginExtent(d, &bo, &be);
+    d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
         bo, {be.x(), be.x()}, shadow_, shared.topBorder, background_, highlight_, insideColor(), markColor(), state_);
-    drawLabel(region);
+    drawLabel(d, region);
 }
 
-void DiamondBox::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void DiamondBox::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     PackedPoint bo, be;
-    boxOriginExtent(&bo, &be);
+    boxOriginExtent(d, &bo, &be);
     const int x0 = bo.x(), y0 = bo.y(), s = be.x(), m = s / 2;
     const PackedPoint outer[] = {{x0 + m, y0 + 2}, {x0 + s - 3, y0 + m}, {x0 + m, y0 + s - 3}, {x0 + 2, y0 + m},
                                  {x0 + m, y0 + 2}};
-    d->fillTraceCountColorIndexRule(outer, 5, insideColor(), ruleCopy);
+    d.fillTraceCountColorIndexRule(outer, 5, insideColor(), ruleCopy);
     struct Edge {
         PackedPoint from, to;
         ColorIndex c;
@@ -291,13 +289,13 @@ void DiamondBox::displayView(Region* region) {
         {{x0 + m, y0 + s - 2}, {x0 + 2, y0 + m + 1}, shared.topBorder},
         {{x0 + m, y0 + s - 1}, {x0 + 1, y0 + m + 1}, shadow_},
     };
-    for (const Edge& e : bevel) d->drawLineFromToColorIndexLineTypeRule(e.from, e.to, e.c, lineSolid, ruleCopy);
+    for (const Edge& e : bevel) d.drawLineFromToColorIndexLineTypeRule(e.from, e.to, e.c, lineSolid, ruleCopy);
     if (state_) {
         const PackedPoint inner[] = {{x0 + m, y0 + 4}, {x0 + s - 5, y0 + m}, {x0 + m, y0 + s - 5}, {x0 + 4, y0 + m},
                                      {x0 + m, y0 + 4}};
-        d->fillTraceCountColorIndexRule(inner, 5, markColor(), ruleCopy);
+        d.fillTraceCountColorIndexRule(inner, 5, markColor(), ruleCopy);
     }
-    drawLabel(region);
+    drawLabel(d, region);
 }
 
 }  // namespace qel

@@ -20,7 +20,7 @@ public:
 
     View* font(FontIndex f) override;
     FontIndex font() const { return font_; }
-    int fontHeight() const;
+    int fontHeight(DispDriver& d) const;
     View* foregroundColorIndex(ColorIndex c) override;
     ColorIndex foregroundColorIndex() const { return foreground_; }
     BiStateControl* label(const char* s);
@@ -80,17 +80,18 @@ protected:
 class CheckBox : public BiStateControl {
     QEL_CLASS(CheckBox, BiStateControl)
 public:
-    void boxOriginExtent(PackedPoint* o, PackedPoint* e);
-    void labelOriginExtent(PackedPoint* o, PackedPoint* e);
+    // Where the box and the label stand, measured on d.
+    void boxOriginExtent(DispDriver& d, PackedPoint* o, PackedPoint* e);
+    void labelOriginExtent(DispDriver& d, PackedPoint* o, PackedPoint* e);
     PackedPoint defaultExtent() override;
     bool isInHotArea() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 protected:
     // The colours of the box and the label in the control's state.
     ColorIndex insideColor() const;
     ColorIndex markColor() const;
-    void drawLabel(Region* region);
+    void drawLabel(DispDriver& d, Region* region);
 };
 
 class DiamondBox : public CheckBox {
@@ -98,7 +99,7 @@ class DiamondBox : public CheckBox {
 public:
     // A diamond is switched off only from outside.
     BiStateControl* selectEdit() override { return activate(); }
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 };
 
 }  // namespace qel

@@ -152,7 +152,7 @@ void BitmapButton::setPixmapExtent(PixmapView* p) {
         return;
     }
     PackedPoint e = extent();
-    if (titleVisible_ && label_) e -= PackedPoint(0, fontHeight() + 1);
+    if (titleVisible_ && label_) e -= PackedPoint(0, fontHeight(*currentDispDriver) + 1);
     p->outsideExtent(e);
 }
 
@@ -215,8 +215,9 @@ PackedPoint BitmapButton::defaultExtent() {
     int w = std::max(up_->defaultExtent().x(), down_->defaultExtent().x());
     int h = std::max(up_->defaultExtent().y(), down_->defaultExtent().y());
     if (titleVisible_ && label_) {
-        h += fontHeight() + 1;
-        w = std::max(w, currentDispDriver->widthOfStringInFont(label_, font_));
+        DispDriver& d = *currentDispDriver;
+        h += fontHeight(d) + 1;
+        w = std::max(w, d.widthOfStringInFont(label_, font_));
     }
     return {w + 2 * b + 4, h + 2 * b + 3};
 }
@@ -239,22 +240,21 @@ View3d* BitmapButton::backgroundColorIndex(ColorIndex c) {
     return this;
 }
 
-void BitmapButton::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void BitmapButton::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     const PackedPoint o = origin(), e = extent(), c = corner();
     const int pressed = isConcave() ? 1 : 0;
     if (titleVisible_ && label_) {
-        const int w = d->widthOfStringInFont(label_, font_), h = fontHeight();
-        d->textWriteLengthAtFontForegroundBackgroundRule(
+        const int w = d.widthOfStringInFont(label_, font_), h = fontHeight(d);
+        d.textWriteLengthAtFontForegroundBackgroundRule(
             label_, int(std::strlen(label_)), {o.x() + (e.x() - w) / 2 + pressed, o.y() + e.y() - h - 2 + pressed},
             font_, editEnabled_ ? foreground_ : shadow_, background_, ruleCopy);
     }
-    if (!focused_ && d->getFocus() == this && keyboardEnabled_) {
+    if (!focused_ && d.getFocus() == this && keyboardEnabled_) {
         if (pressed)
-            d->drawMarqueeAtCornerColorClipBy(o + onePoint, c, foreground_, region);
+            d.drawMarqueeAtCornerColorClipBy(o + onePoint, c, foreground_, region);
         else
-            d->drawMarqueeAtCornerColorClipBy(o, c - onePoint, foreground_, region);
+            d.drawMarqueeAtCornerColorClipBy(o, c - onePoint, foreground_, region);
     }
 }
 

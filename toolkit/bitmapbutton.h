@@ -44,7 +44,7 @@ public:
     void onStateChangeDo() override;
     View3d* backgroundColorIndex(ColorIndex c) override;
     using Button::backgroundColorIndex;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     void swapTo(PixmapView* p);

@@ -35,7 +35,7 @@ View* previousMouseFocus = nullptr;
 // Code of superViewNotify:code: when a field took the keyboard focus.
 constexpr std::int16_t tookFocus = 60;
 
-int textWidth(const char* s, FontIndex f) { return currentDispDriver->widthOfStringInFont(s, f); }
+int textWidth(DispDriver& d, const char* s, FontIndex f) { return d.widthOfStringInFont(s, f); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ View* Button::font(FontIndex f) {
     return this;
 }
 
-int Button::fontHeight() const { return currentDispDriver->heightOf(font_); }
+int Button::fontHeight(DispDriver& d) const { return d.heightOf(font_); }
 
 View* Button::foregroundColorIndex(ColorIndex c) {
     if (!foregroundLocked_) foreground_ = c;
@@ -384,27 +384,25 @@ void Button::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     View3d::updateBecauseChangedAt(sender, aspect, index);
 }
 
-void Button::repaintBorderWithin(Region* region) {
-    if (!flatButton_) return View3d::repaintBorderWithin(region);
+void Button::repaintBorderWithin(DispDriver& d, Region* region) {
+    if (!flatButton_) return View3d::repaintBorderWithin(d, region);
     if (borderWidth_ <= 0 || bevel_ == 0) return;
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     const ColorIndex bg = background_;
     if (bevel_ < 0)
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, shadow_, bg, bg,
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, shadow_, bg, bg,
                                                                               highlight_);
-    else if (d->getMouseFocus() == this && editEnabled_)
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, bg, bg,
+    else if (d.getMouseFocus() == this && editEnabled_)
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, bg, bg,
                                                                               shadow_);
     else
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg);
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg);
 }
 
-void Button::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
+void Button::displayView(DispDriver& d, Region* region) {
     const PackedPoint o = origin(), e = extent(), c = corner();
     if (label_) {
-        const int w = textWidth(label_, font_), h = fontHeight();
+        const int w = textWidth(d, label_, font_), h = fontHeight(d);
         int x = justification_ == 1 ? o.x() : justification_ == 2 ? o.x() + e.x() - w - 1 : o.x() + (e.x() - w - 1) / 2;
         int y = h < e.y() ? o.y() + (e.y() - h - 1) / 2 : o.y();
         // The label moves with the pressed face.
@@ -412,33 +410,35 @@ void Button::displayView(Region* region) {
         const int n = int(std::strlen(label_));
         ColorIndex colour = foreground_;
         if (!editEnabled_ && grayTextOnDisable_) {
-            d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x + 1, y + 1}, font_, highlight_,
-                                                                   background_, ruleCopy, region);
+            d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x + 1, y + 1}, font_, highlight_,
+                                                                  background_, ruleCopy, region);
             colour = shadow_;
         }
-        d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x, y}, font_, colour, background_, ruleCopy,
-                                                               region);
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x, y}, font_, colour, background_, ruleCopy,
+                                                              region);
         if (defaultStyle_ && editEnabled_)
-            d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x + h / 40 + 1, y}, font_, foreground_,
-                                                                   background_, ruleCopy, region);
+            d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(label_, n, {x + h / 40 + 1, y}, font_, foreground_,
+                                                                  background_, ruleCopy, region);
     }
-    if (d->getFocus() == this && keyboardEnabled_)
-        d->drawMarqueeAtCornerColorClipBy(o + onePoint, c - onePoint, foreground_, region);
+    if (d.getFocus() == this && keyboardEnabled_)
+        d.drawMarqueeAtCornerColorClipBy(o + onePoint, c - onePoint, foreground_, region);
 }
 
 int Button::labelWidth() {
-    int w = textWidth(label_ ? label_ : "OK", font_);
-    if (keyboardEnabled_) w = std::max(w, textWidth("Cancel", font_));
-    return std::int16_t(w + fontHeight() / 40 + 1 + 3);
+    DispDriver& d = *currentDispDriver;
+    int w = textWidth(d, label_ ? label_ : "OK", font_);
+    if (keyboardEnabled_) w = std::max(w, textWidth(d, "Cancel", font_));
+    return std::int16_t(w + fontHeight(d) / 40 + 1 + 3);
 }
 
 PackedPoint Button::defaultExtent() {
-    return View3d::defaultExtent() + PackedPoint(labelWidth(), fontHeight() + 3);
+    return View3d::defaultExtent() + PackedPoint(labelWidth(), fontHeight(*currentDispDriver) + 3);
 }
 
 int Button::widthOfStringInBoldFont(const char* text) {
     const FontIndex f = std::max<FontIndex>(defaultFont, 0);
-    return textWidth(text, f) + currentDispDriver->heightOf(f) / 40 + 3;
+    DispDriver& d = *currentDispDriver;
+    return textWidth(d, text, f) + d.heightOf(f) / 40 + 3;
 }
 
 Object* BinButton::initialize() {
@@ -459,14 +459,13 @@ ColorButton* ColorButton::setColor(ColorIndex c) {
     return this;
 }
 
-void ColorButton::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void ColorButton::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     const PackedPoint o = origin(), e = extent();
-    d->drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy);
-    d->fillColorIndexAtSizeRule(color_, o + PackedPoint(4, 4), e - PackedPoint(8, 8), ruleCopy);
-    if (d->getFocus() == this && keyboardEnabled_)
-        d->drawMarqueeAtCornerColorClipBy(o + onePoint, o + e - PackedPoint(2, 2), foreground_, region);
+    d.drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy);
+    d.fillColorIndexAtSizeRule(color_, o + PackedPoint(4, 4), e - PackedPoint(8, 8), ruleCopy);
+    if (d.getFocus() == this && keyboardEnabled_)
+        d.drawMarqueeAtCornerColorClipBy(o + onePoint, o + e - PackedPoint(2, 2), foreground_, region);
 }
 
 }  // namespace qel

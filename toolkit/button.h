@@ -33,7 +33,7 @@ public:
     const char* str() const override { return label_; }
     View* font(FontIndex f) override;
     FontIndex font() const { return font_; }
-    int fontHeight() const;
+    int fontHeight(DispDriver& d) const;
     View* foregroundColorIndex(ColorIndex c) override;
     ColorIndex foregroundColorIndex() const { return foreground_; }
     Button* lockForegroundColor();
@@ -101,8 +101,8 @@ public:
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 
     // Drawing and sizes.
-    void repaintBorderWithin(Region* region) override;
-    void displayView(Region* region) override;
+    void repaintBorderWithin(DispDriver& d, Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
     virtual int labelWidth();
     PackedPoint defaultExtent() override;
     static int widthOfStringInBoldFont(const char* text);
@@ -151,7 +151,7 @@ public:
     ColorIndex getColor() const { return color_; }
     bool canStretchX() override { return false; }
     bool canStretchY() override { return false; }
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     ColorIndex color_ = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The abstract drawing device and the root of the view tree: its sub-views are the main
-// window's client view, dialog boxes and pop-up panels. Every view draws only through
-// the driver held in currentDispDriver; off-screen and printer drivers are put there
-// for a moment while a view draws itself into them.
+// window's client view, dialog boxes and pop-up panels. A view draws on the driver its
+// drawing hooks are handed; an off-screen or printer driver hands itself, so drawing a
+// picture or a page leaves the screen driver alone.
 
 #include <atomic>
 #include <cstdint>
@@ -26,8 +26,9 @@ class StrFifo;
 class MenuView;
 struct NativeMenu;
 
-// The driver all drawing goes to, and the main window object (the client view of the
-// screen driver), both set by start-up.
+// The screen driver, which owns focus, caret, cursors, modal state and the event loop,
+// and the main window object (the client view of the screen driver), both set by
+// start-up.
 extern DispDriver* currentDispDriver;
 extern View* mainFrame;
 // The main program's edit window and its model, set by the main window.

@@ -12,8 +12,8 @@ namespace qel {
 
 namespace {
 
-ColorIndex marqueeColor() {
-    static const ColorIndex magenta = currentDispDriver->allocColorByName("Magenta");
+ColorIndex marqueeColor(DispDriver& d) {
+    static const ColorIndex magenta = d.allocColorByName("Magenta");
     return magenta;
 }
 
@@ -22,17 +22,16 @@ PackedPoint at(double x, double y) { return {static_cast<int>(x), static_cast<in
 }  // namespace
 
 void DispDriver::drawMarqueeAtCornerColorClipBy(PackedPoint o, PackedPoint corner, ColorIndex c, Region* clip) {
-    DispDriver* d = currentDispDriver;
-    if (clip) d->setClipRegion(clip);
+    if (clip) setClipRegion(clip);
     const int x0 = o.x(), y0 = o.y(), x1 = corner.x(), y1 = corner.y();
-    d->drawLineFromToColorIndexLineTypeRule({x0 + 1, y0}, {x1 - 1, y0}, c, lineAlternate, ruleCopy);
-    d->drawLineFromToColorIndexLineTypeRule({x0 + 1, y1}, {x1 - 1, y1}, c, lineAlternate, ruleCopy);
-    d->drawLineFromToColorIndexLineTypeRule({x0, y0 + 1}, {x0, y1 - 1}, c, lineAlternate, ruleCopy);
-    d->drawLineFromToColorIndexLineTypeRule({x1, y0 + 1}, {x1, y1 - 1}, c, lineAlternate, ruleCopy);
+    drawLineFromToColorIndexLineTypeRule({x0 + 1, y0}, {x1 - 1, y0}, c, lineAlternate, ruleCopy);
+    drawLineFromToColorIndexLineTypeRule({x0 + 1, y1}, {x1 - 1, y1}, c, lineAlternate, ruleCopy);
+    drawLineFromToColorIndexLineTypeRule({x0, y0 + 1}, {x0, y1 - 1}, c, lineAlternate, ruleCopy);
+    drawLineFromToColorIndexLineTypeRule({x1, y0 + 1}, {x1, y1 - 1}, c, lineAlternate, ruleCopy);
 }
 
 void DispDriver::drawMarqueeAtCornerClipBy(PackedPoint o, PackedPoint corner, Region* clip) {
-    drawMarqueeAtCornerColorClipBy(o, corner, marqueeColor(), clip);
+    drawMarqueeAtCornerColorClipBy(o, corner, marqueeColor(*this), clip);
 }
 
 void DispDriver::viewMarqueeClipBy(View* v, Region* clip) {
@@ -92,11 +91,10 @@ bool DispDriver::draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderI
 void DispDriver::drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
     PackedPoint o, PackedPoint s, ColorIndex topBorder, ColorIndex top, ColorIndex bottom, ColorIndex bottomBorder,
     ColorIndex inside, ColorIndex mark, bool checked, Region* clip) {
-    DispDriver* d = currentDispDriver;
-    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, topBorder, top, bottom, bottomBorder,
-                                                                         clip);
+    draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, topBorder, top, bottom, bottomBorder,
+                                                                        clip);
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
-    d->fillColorIndexAtSizeRule(inside, {x + 2, y + 2}, {w - 4, h - 4}, ruleCopy);
+    fillColorIndexAtSizeRule(inside, {x + 2, y + 2}, {w - 4, h - 4}, ruleCopy);
     if (!checked) return;
     const int side = w - 4;
     const int margin = std::max(1, side / 10);
@@ -113,7 +111,7 @@ void DispDriver::drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorder
                                   {left, markBottom - 2 * t + 2},
                                   {a, markBottom - t + 1},
                                   {right, markTop}};
-    d->fillTraceCountColorIndexRule(points, 7, mark, ruleCopy);
+    fillTraceCountColorIndexRule(points, 7, mark, ruleCopy);
 }
 
 void DispDriver::checkBoxOriginExtentForExtStretchYFont(PackedPoint o, PackedPoint s, bool stretchY, FontIndex font,
@@ -124,9 +122,9 @@ void DispDriver::checkBoxOriginExtentForExtStretchYFont(PackedPoint o, PackedPoi
         y = o.y() + 2;
     } else {
         FontExtent e{10, 0, 3};
-        if (!currentDispDriver->fontExtentOfPFONTEXTENT(font, &e)) e = {10, 0, 3};
+        if (!fontExtentOfPFONTEXTENT(font, &e)) e = {10, 0, 3};
         side = e.ascent + 4;
-        y = o.y() + (s.y() - currentDispDriver->heightOf(font)) / 2 + e.internalLeading - 2;
+        y = o.y() + (s.y() - heightOf(font)) / 2 + e.internalLeading - 2;
         if (e.ascent % 2 == 0) {
             side = e.ascent + 3;
             y += 1;

@@ -46,19 +46,16 @@ ImageHandle MSBitmap::getImageOf(View* v) {
     origin(PackedPoint());
     extent(size);
     v->attachTo(this);
-    DispDriver* previous = currentDispDriver;
-    currentDispDriver = this;
     ClassRecord* reporter = errorState.errorReporter;
     errorState.errorReporter = nullptr;
     bool drawn = true;
-    escGuard([&] { display(); },
+    escGuard([&] { displayOnAtSize(*this, outsideOrigin(), outsideExtent()); },
              [&](int) {
                  drawn = false;
                  errClear();
              });
     errorState.errorReporter = reporter;
     v->attachTo(nullptr);
-    currentDispDriver = previous;
     replaceDC(nullptr);
     return drawn ? new QImage(std::move(image)) : nullptr;
 }

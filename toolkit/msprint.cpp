@@ -5,7 +5,6 @@
 #include <QPrinterInfo>
 
 #include "runtime/classrecord.h"
-#include "runtime/escapeframe.h"
 #include "toolkit/colortable.h"
 #include "toolkit/devicecontext.h"
 
@@ -92,22 +91,14 @@ void MSPrint::updateHwColorTable() {
     }
 }
 
-// Logical units map onto the printable area; after an error the screen driver is
-// current again and the error goes on.
+// Logical units map onto the printable area; an error while the page draws goes on.
 void MSPrint::renderPage() {
     if (!deviceContext_) return;
     if (pages_++ > 0) printer_->newPage();
     QPainter& painter = deviceContext_->painter();
     painter.setWindow(0, 0, extent().x(), extent().y());
     painter.setViewport(0, 0, horzRes_, vertRes_);
-    DispDriver* previous = currentDispDriver;
-    currentDispDriver = this;
-    escGuard([&] { display(); },
-             [&](int) {
-                 currentDispDriver = previous;
-                 propagateError();
-             });
-    currentDispDriver = previous;
+    displayOnAtSize(*this, outsideOrigin(), outsideExtent());
 }
 
 }  // namespace qel

@@ -129,7 +129,7 @@ void PixmapToggle::setPixmapExtent(PixmapView* p) {
     if (!p) return;
     if (displayMode_ == 3) return static_cast<void>(p->setDefaultExtent());
     const int w = extent().x() - (labelsVisible_ ? 12 + widerLabel() : 6);
-    const int h = extent().y() - 6 - (titleVisible_ && label_ ? fontHeight() + 3 : 0);
+    const int h = extent().y() - 6 - (titleVisible_ && label_ ? fontHeight(*currentDispDriver) + 3 : 0);
     p->outsideExtent({w, h});
 }
 
@@ -137,7 +137,7 @@ void PixmapToggle::setPixmapOrigin(PixmapView* p) {
     if (!p) return;
     int x = centerX();
     if (labelsVisible_) x -= (widerLabel() + 6) / 2;
-    const int y = titleVisible_ && label_ ? top() + fontHeight() + 6 : top() + 3;
+    const int y = titleVisible_ && label_ ? top() + fontHeight(*currentDispDriver) + 6 : top() + 3;
     p->outsideTopCenter({x, y});
 }
 
@@ -151,13 +151,14 @@ Rectangle* PixmapToggle::extent(PackedPoint e) {
 PackedPoint PixmapToggle::defaultExtent() {
     int w = std::max(on_->defaultExtent().x(), off_->defaultExtent().x());
     int h = std::max(on_->defaultExtent().y(), off_->defaultExtent().y());
+    DispDriver& d = *currentDispDriver;
     if (labelsVisible_) {
-        h = std::max(h, int(fontHeight() * 2.5));
+        h = std::max(h, int(fontHeight(d) * 2.5));
         w += widerLabel() + 6;
     }
     if (titleVisible_ && label_) {
-        h += fontHeight() + 3;
-        w = std::max(w, currentDispDriver->widthOfStringInFont(label_, font_));
+        h += fontHeight(d) + 3;
+        w = std::max(w, d.widthOfStringInFont(label_, font_));
     }
     return View3d::defaultExtent() + PackedPoint(w + 6, h + 6);
 }
@@ -201,25 +202,24 @@ bool PixmapToggle::keyboardEvent() {
     return false;
 }
 
-void PixmapToggle::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void PixmapToggle::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     const ColorIndex c = editEnabled_ ? foreground_ : shadow_;
     const PackedPoint p = current_->outsideOrigin(), q = current_->outsideExtent();
     auto write = [&](const char* s, PackedPoint at) {
-        d->textWriteLengthAtFontForegroundBackgroundRule(s, int(std::strlen(s)), at, font_, c, background_, ruleCopy);
+        d.textWriteLengthAtFontForegroundBackgroundRule(s, int(std::strlen(s)), at, font_, c, background_, ruleCopy);
     };
     if (labelsVisible_) {
         if (topLabel_) write(topLabel_, {p.x() + q.x() + 5, p.y()});
-        if (bottomLabel_) write(bottomLabel_, {p.x() + q.x() + 5, p.y() + q.y() - fontHeight() - 1});
+        if (bottomLabel_) write(bottomLabel_, {p.x() + q.x() + 5, p.y() + q.y() - fontHeight(d) - 1});
     }
     if (titleVisible_ && label_) {
-        const int w = d->widthOfStringInFont(label_, font_);
+        const int w = d.widthOfStringInFont(label_, font_);
         write(label_, {outsideLeft() + (outsideWidth() - w) / 2, outsideTop() + 3});
     }
-    if (d->getFocus() == this)
-        d->drawMarqueeAtCornerColorClipBy(p - PackedPoint(2, 2), current_->outsideCorner() + PackedPoint(2, 2), foreground_,
-                                          region);
+    if (d.getFocus() == this)
+        d.drawMarqueeAtCornerColorClipBy(p - PackedPoint(2, 2), current_->outsideCorner() + PackedPoint(2, 2), foreground_,
+                                         region);
 }
 
 }  // namespace qel

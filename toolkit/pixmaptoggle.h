@@ -46,7 +46,7 @@ public:
     View3d* backgroundColorIndex(ColorIndex c) override;
     using BiStateControl::backgroundColorIndex;
     bool keyboardEvent() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     int widerLabel() const;

@@ -610,27 +610,26 @@ View3d* PixmapView::backgroundColorIndex(ColorIndex c) {
 
 bool PixmapView::cursorMove() { return superView() ? superView()->cursorMove() : false; }
 
-void PixmapView::paintBackground(Region* region) {
+void PixmapView::paintBackground(DispDriver& d, Region* region) {
     const bool fills = pictureMode_ == pictureCentered || pictureMode_ == pictureActual ||
                        pictureMode_ == pictureCenteredStretchable || !record_;
     if (!fills) return;
     const PackedPoint e = extent();
     if (width_ >= e.x() && height_ >= e.y()) return;
-    currentDispDriver->setClipRegion(region);
-    currentDispDriver->fillColorIndexAtSizeRule(pictureBackground_, origin(), e, ruleCopy);
+    d.setClipRegion(region);
+    d.fillColorIndexAtSizeRule(pictureBackground_, origin(), e, ruleCopy);
 }
 
-void PixmapView::displayView(Region* region) {
+void PixmapView::displayView(DispDriver& d, Region* region) {
     if (!record_) return;
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     auto* im = static_cast<DeviceImage*>(record_->image);
     if (im) {
         im->color1 = foreground_;
         im->color2 = pictureBackground_;
     }
     const PackedPoint o = origin(), e = extent(), size(width_, height_);
-    auto draw = [&](PackedPoint at, PackedPoint s) { d->drawImageAtSizeFromAtRuleMask(at, s, record_->image, {}, ruleCopy, nullptr); };
+    auto draw = [&](PackedPoint at, PackedPoint s) { d.drawImageAtSizeFromAtRuleMask(at, s, record_->image, {}, ruleCopy, nullptr); };
     auto centred = [&] { draw(o + PackedPoint((e.x() - size.x()) / 2, (e.y() - size.y()) / 2), size); };
     switch (pictureMode_) {
     case pictureScaled: return draw(o, e);

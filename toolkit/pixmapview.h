@@ -67,8 +67,8 @@ public:
     View3d* backgroundColorIndex(ColorIndex c) override;
     bool cursorMove() override;
 
-    void paintBackground(Region* region) override;
-    void displayView(Region* region) override;
+    void paintBackground(DispDriver& d, Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     bool findImageAndLoad(const char* name);

@@ -25,7 +25,7 @@ bool isRelease(int kind) { return kind == EventKind::leftButtonUp || kind == Eve
 
 }  // namespace
 
-int PopUpMenu::rowHeight() const { return currentDispDriver->heightOf(0) + 4; }
+int PopUpMenu::rowHeight(DispDriver& d) const { return d.heightOf(0) + 4; }
 
 PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedPoint p) {
     auto* v = PopUpMenu::new_();
@@ -40,7 +40,7 @@ PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedP
     int width = 0, y = 2;
     for (const NativeMenuEntry& e : menu->entries) {
         v->tops_.push_back(y);
-        y += e.type == NativeMenuEntry::separator ? separatorHeight : v->rowHeight();
+        y += e.type == NativeMenuEntry::separator ? separatorHeight : v->rowHeight(*driver);
         width = std::max(width, driver->widthOfStringInFont(e.label.c_str(), 0));
     }
     const PackedPoint size(width + 2 * margin, y + 2);
@@ -78,34 +78,33 @@ int PopUpMenu::entryAt(PackedPoint p) const {
     const int y = p.y() - outsideOrigin().y();
     for (std::size_t i = 0; i < tops_.size(); ++i) {
         const bool separator = menu_->entries[i].type == NativeMenuEntry::separator;
-        const int bottom = tops_[i] + (separator ? separatorHeight : rowHeight());
+        const int bottom = tops_[i] + (separator ? separatorHeight : rowHeight(*driver_));
         if (y >= tops_[i] && y < bottom) return separator ? -1 : static_cast<int>(i);
     }
     return -1;
 }
 
-void PopUpMenu::paintViewport(Region*) {
-    DispDriver* d = currentDispDriver;
+void PopUpMenu::paintViewport(DispDriver& d, Region*) {
     const PackedPoint o = outsideOrigin(), s = outsideExtent();
-    d->fillColorIndexAtSizeRule(background_, o, s, ruleCopy);
-    d->drawBoxAtSizeWidthColorIndexRule(o, s, 1, text_, ruleCopy);
+    d.fillColorIndexAtSizeRule(background_, o, s, ruleCopy);
+    d.drawBoxAtSizeWidthColorIndexRule(o, s, 1, text_, ruleCopy);
     for (std::size_t i = 0; i < tops_.size(); ++i) {
         const NativeMenuEntry& e = menu_->entries[i];
         const int y = o.y() + tops_[i];
         if (e.type == NativeMenuEntry::separator) {
-            d->drawLineFromToColorIndexLineTypeRule(PackedPoint(o.x() + 2, y + separatorHeight / 2),
-                                                    PackedPoint(o.x() + s.x() - 3, y + separatorHeight / 2), grey_,
-                                                    lineSolid, ruleCopy);
+            d.drawLineFromToColorIndexLineTypeRule(PackedPoint(o.x() + 2, y + separatorHeight / 2),
+                                                   PackedPoint(o.x() + s.x() - 3, y + separatorHeight / 2), grey_,
+                                                   lineSolid, ruleCopy);
             continue;
         }
         if (static_cast<int>(i) == highlighted_ && e.enabled)
-            d->fillColorIndexAtSizeRule(marked_, PackedPoint(o.x() + 1, y), PackedPoint(s.x() - 2, rowHeight()),
-                                        ruleCopy);
-        if (e.checked) d->textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2), 0,
-                                                                        text_, background_, ruleCopy);
-        d->textWriteLengthAtFontForegroundBackgroundRule(e.label.c_str(), static_cast<int>(e.label.size()),
-                                                         PackedPoint(o.x() + margin, y + 2), 0,
-                                                         e.enabled ? text_ : grey_, background_, ruleCopy);
+            d.fillColorIndexAtSizeRule(marked_, PackedPoint(o.x() + 1, y), PackedPoint(s.x() - 2, rowHeight(d)),
+                                       ruleCopy);
+        if (e.checked) d.textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2), 0,
+                                                                       text_, background_, ruleCopy);
+        d.textWriteLengthAtFontForegroundBackgroundRule(e.label.c_str(), static_cast<int>(e.label.size()),
+                                                        PackedPoint(o.x() + margin, y + 2), 0,
+                                                        e.enabled ? text_ : grey_, background_, ruleCopy);
     }
 }
 

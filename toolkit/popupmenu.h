@@ -25,14 +25,14 @@ public:
     // user cancelled. A release of the button that opened the menu does not cancel.
     int track();
 
-    void paintViewport(Region* region) override;
+    void paintViewport(DispDriver& d, Region* region) override;
 
     static constexpr int margin = 12;
     static constexpr int separatorHeight = 6;
 
 private:
     int trackPointer();
-    int rowHeight() const;
+    int rowHeight(DispDriver& d) const;
     bool inside(PackedPoint p) const;
     void highlight(int entry);
 

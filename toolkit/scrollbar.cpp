@@ -128,42 +128,40 @@ View* VScrollBar::foregroundColorIndex(ColorIndex c) {
     return this;
 }
 
-void VScrollBar::displayView(Region* region) {
-    currentDispDriver->setClipRegion(region);
-    displayViewNoClip();
+void VScrollBar::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
+    displayViewNoClip(d);
 }
 
-void VScrollBar::paintBar(Region* region) {
-    currentDispDriver->setClipRegion(region);
-    paintBarNoClip();
+void VScrollBar::paintBar(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
+    paintBarNoClip(d);
 }
 
-void VScrollBar::displayViewNoClip() {
-    DispDriver* d = currentDispDriver;
-    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bottomShadow_, background_,
+void VScrollBar::displayViewNoClip(DispDriver& d) {
+    d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bottomShadow_, background_,
                                                                           background_, bottomShadow_);
     const PackedPoint button(buttonSize_, buttonSize_);
     const int length = isVertical() ? extent_.y() : extent_.x();
-    drawButtonAtSizeVerticalUpLeftPushed(origin_, button, isVertical(), true, false);
-    drawButtonAtSizeVerticalUpLeftPushed(origin_ + along(length - buttonSize_, 0), button, isVertical(), false, false);
-    paintBarNoClip();
+    drawButtonAtSizeVerticalUpLeftPushed(d, origin_, button, isVertical(), true, false);
+    drawButtonAtSizeVerticalUpLeftPushed(d, origin_ + along(length - buttonSize_, 0), button, isVertical(), false,
+                                         false);
+    paintBarNoClip(d);
 }
 
-void VScrollBar::drawButtonAtSizeVerticalUpLeftPushed(PackedPoint o, PackedPoint s, bool vertical, bool upLeft,
-                                                      bool pushed) {
-    DispDriver* d = currentDispDriver;
+void VScrollBar::drawButtonAtSizeVerticalUpLeftPushed(DispDriver& d, PackedPoint o, PackedPoint s, bool vertical,
+                                                      bool upLeft, bool pushed) {
     if (pushed)
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, bottomShadow_, background_,
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, bottomShadow_, background_,
                                                                               background_, bottomShadow_);
     else
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, background_, topShadow_,
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, background_, topShadow_,
                                                                               bottomShadow_, borderColour_);
-    d->fillColorIndexAtSizeRule(background_, o + PackedPoint(2, 2), s - PackedPoint(4, 4), ruleCopy);
-    d->drawArrowAtSizeColorIndexVerticalUpLeftPushed(o, s, arrowColour_, vertical, upLeft, pushed);
+    d.fillColorIndexAtSizeRule(background_, o + PackedPoint(2, 2), s - PackedPoint(4, 4), ruleCopy);
+    d.drawArrowAtSizeColorIndexVerticalUpLeftPushed(o, s, arrowColour_, vertical, upLeft, pushed);
 }
 
-void VScrollBar::paintBarNoClip() {
-    DispDriver* d = currentDispDriver;
+void VScrollBar::paintBarNoClip(DispDriver& d) {
     const int thick = isVertical() ? extent_.x() : extent_.y();
     const int xL = 0, xR = thick - 1;
     const int t1 = std::clamp(thumbLow_, troughLow_, std::max(troughLow_, troughHigh_));
@@ -171,19 +169,19 @@ void VScrollBar::paintBarNoClip() {
     // A stretch of trough: the two edge lines in the dark bevel colour, plain between.
     auto trough = [&](int from, int to) {
         const int n = to - from + 1;
-        d->fillColorIndexAtSizeRule(bottomShadow_, origin_ + along(from, xL), along(n, 1), ruleCopy);
-        d->fillColorIndexAtSizeRule(bottomShadow_, origin_ + along(from, xR), along(n, 1), ruleCopy);
-        if (xR - xL > 1) d->fillColorIndexAtSizeRule(background_, origin_ + along(from, xL + 1), along(n, xR - xL - 1), ruleCopy);
+        d.fillColorIndexAtSizeRule(bottomShadow_, origin_ + along(from, xL), along(n, 1), ruleCopy);
+        d.fillColorIndexAtSizeRule(bottomShadow_, origin_ + along(from, xR), along(n, 1), ruleCopy);
+        if (xR - xL > 1) d.fillColorIndexAtSizeRule(background_, origin_ + along(from, xL + 1), along(n, xR - xL - 1), ruleCopy);
     };
     if (troughLow_ < t1) trough(troughLow_, t1 - 1);
     if (t2 < troughHigh_) trough(t2 + 1, troughHigh_);
     if (t1 < t2) {
         const PackedPoint o = origin_ + along(t1, xL);
         const PackedPoint s = along(t2 - t1 + 1, xR - xL + 1);
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, background_, topShadow_,
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, s, background_, topShadow_,
                                                                               bottomShadow_, borderColour_);
         if (xL + 2 < xR - 2 && t1 + 2 < t2 - 2)
-            d->fillColorIndexAtSizeRule(background_, o + PackedPoint(2, 2), s - PackedPoint(4, 4), ruleCopy);
+            d.fillColorIndexAtSizeRule(background_, o + PackedPoint(2, 2), s - PackedPoint(4, 4), ruleCopy);
     }
 }
 
@@ -219,8 +217,9 @@ void VScrollBar::holdButton(bool upLeft) {
     const PackedPoint s(buttonSize_, buttonSize_);
     auto drawButton = [&](bool pushed) {
         if (erased()) return;
-        currentDispDriver->setClipRegion(currentDispDriver->clipList());
-        drawButtonAtSizeVerticalUpLeftPushed(o, s, isVertical(), upLeft, pushed);
+        DispDriver& d = *currentDispDriver;
+        d.setClipRegion(d.clipList());
+        drawButtonAtSizeVerticalUpLeftPushed(d, o, s, isVertical(), upLeft, pushed);
     };
     auto step = [&] {
         if (isVertical())

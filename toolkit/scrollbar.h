@@ -30,11 +30,12 @@ public:
     VScrollBar* backgroundColorIndex(ColorIndex c);
     View* foregroundColorIndex(ColorIndex c) override;
 
-    void displayView(Region* region) override;
-    void paintBar(Region* region);
-    void displayViewNoClip();
-    void paintBarNoClip();
-    void drawButtonAtSizeVerticalUpLeftPushed(PackedPoint o, PackedPoint s, bool vertical, bool upLeft, bool pushed);
+    void displayView(DispDriver& d, Region* region) override;
+    void paintBar(DispDriver& d, Region* region);
+    void displayViewNoClip(DispDriver& d);
+    void paintBarNoClip(DispDriver& d);
+    void drawButtonAtSizeVerticalUpLeftPushed(DispDriver& d, PackedPoint o, PackedPoint s, bool vertical, bool upLeft,
+                                              bool pushed);
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 
     bool leftButtonDown() override;

@@ -208,10 +208,10 @@ StatusBar* StatusBar::windowMaximized(bool flag) {
     return this;
 }
 
-void StatusBar::writeValues(PackedPoint at, int a, int b) {
+void StatusBar::writeValues(DispDriver& d, PackedPoint at, int a, int b) {
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", a, b);
-    currentDispDriver->textWriteLengthAtFontForegroundBackgroundRule(text, int(std::strlen(text)), at + PackedPoint(25, 1),
+    d.textWriteLengthAtFontForegroundBackgroundRule(text, int(std::strlen(text)), at + PackedPoint(25, 1),
                                                                    barFont_, barColor_, background_, ruleCopy);
 }
 
@@ -225,7 +225,7 @@ StatusBar* StatusBar::showXY(int x, int y) {
     Region* clip = createRegion();
     d->setClipRegion(clip);
     d->fillColorIndexAtSizeRule(background_, xyPaneOrigin_ + PackedPoint(25, 1), {xyPaneSize_.x() - 26, 14}, ruleCopy);
-    writeValues(xyPaneOrigin_, xValue_, yValue_);
+    writeValues(*d, xyPaneOrigin_, xValue_, yValue_);
     clip->free();
     return this;
 }
@@ -240,7 +240,7 @@ StatusBar* StatusBar::showWH(int w, int h) {
     Region* clip = createRegion();
     d->setClipRegion(clip);
     d->fillColorIndexAtSizeRule(background_, whPaneOrigin_ + PackedPoint(25, 1), {xyPaneSize_.x() - 26, 14}, ruleCopy);
-    writeValues(whPaneOrigin_, wValue_, hValue_);
+    writeValues(*d, whPaneOrigin_, wValue_, hValue_);
     clip->free();
     return this;
 }
@@ -363,95 +363,93 @@ Rectangle* StatusBar::extent(PackedPoint e) {
 
 PackedPoint StatusBar::defaultExtent() { return View3d::defaultExtent() + PackedPoint(0, barHeight); }
 
-void StatusBar::drawSizingHandle() {
-    DispDriver* d = currentDispDriver;
+void StatusBar::drawSizingHandle(DispDriver& d) {
     const int r = right(), b = bottom();
     for (int k : {1, 2, 3, 5, 6, 7, 9, 10, 11}) {
         const ColorIndex c = (k % 4 == 3) ? highlight_ : shadow_;
-        d->drawLineFromToColorIndexLineTypeRule({r - k, b}, {r, b - k}, c, lineSolid, ruleCopy);
+        d.drawLineFromToColorIndexLineTypeRule({r - k, b}, {r, b - k}, c, lineSolid, ruleCopy);
     }
 }
 
-void StatusBar::drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(PackedPoint p, PackedPoint s, const char* text,
-                                                                     bool enabled, ColorIndex bg, ColorIndex fg) {
-    DispDriver* d = currentDispDriver;
-    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(p, s, shadow_, background_, background_,
+void StatusBar::drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(DispDriver& d, PackedPoint p, PackedPoint s,
+                                                                     const char* text, bool enabled, ColorIndex bg,
+                                                                     ColorIndex fg) {
+    d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(p, s, shadow_, background_, background_,
                                                                           highlight_);
-    d->fillColorIndexAtSizeRule(bg, p + onePoint, s - PackedPoint(2, 2), ruleCopy);
+    d.fillColorIndexAtSizeRule(bg, p + onePoint, s - PackedPoint(2, 2), ruleCopy);
     const int n = int(std::strlen(text));
-    const int x = p.x() + s.x() / 2 - d->widthOfStringInFont(text, barFont_) / 2;
+    const int x = p.x() + s.x() / 2 - d.widthOfStringInFont(text, barFont_) / 2;
     if (!enabled)
-        d->textWriteLengthAtFontForegroundBackgroundRule(text, n, {x + 1, p.y() + 2}, barFont_, highlight_, bg, ruleCopy);
-    d->textWriteLengthAtFontForegroundBackgroundRule(text, n, {x, p.y() + 1}, barFont_, fg, bg, ruleCopy);
+        d.textWriteLengthAtFontForegroundBackgroundRule(text, n, {x + 1, p.y() + 2}, barFont_, highlight_, bg, ruleCopy);
+    d.textWriteLengthAtFontForegroundBackgroundRule(text, n, {x, p.y() + 1}, barFont_, fg, bg, ruleCopy);
 }
 
-void StatusBar::drawPaneAtSizeWithStrEnabled(PackedPoint p, PackedPoint s, const char* text, bool enabled) {
-    drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(p, s, text, enabled, background_,
+void StatusBar::drawPaneAtSizeWithStrEnabled(DispDriver& d, PackedPoint p, PackedPoint s, const char* text,
+                                             bool enabled) {
+    drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(d, p, s, text, enabled, background_,
                                                          enabled ? barColor_ : shadow_);
 }
 
-void StatusBar::drawValuePane(PackedPoint at, PixmapView* image, bool shown, int a, int b) {
-    DispDriver* d = currentDispDriver;
-    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(at, xyPaneSize_, shadow_, background_,
+void StatusBar::drawValuePane(DispDriver& d, PackedPoint at, PixmapView* image, bool shown, int a, int b) {
+    d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(at, xyPaneSize_, shadow_, background_,
                                                                           background_, highlight_);
     if (image && image->image())
-        d->drawImageAtSizeFromAtRuleMask(at + PackedPoint(3, 2), {13, 13}, image->image(), {}, ruleCopy, nullptr);
-    if (shown) writeValues(at, a, b);
+        d.drawImageAtSizeFromAtRuleMask(at + PackedPoint(3, 2), {13, 13}, image->image(), {}, ruleCopy, nullptr);
+    if (shown) writeValues(d, at, a, b);
 }
 
 // One clip region for the bar; the grip and then everything right of the message
 // area are cut out of it, so the message never paints over the panes.
-void StatusBar::displayView(Region*) {
+void StatusBar::displayView(DispDriver& d, Region*) {
     const PackedPoint o = origin(), e = extent();
     if (e.x() == 0 || e.y() == 0) return;
-    DispDriver* d = currentDispDriver;
     Region* clip = createRegion();
-    d->setClipRegion(clip);
+    d.setClipRegion(clip);
     const int X = o.x(), Y = o.y(), W = e.x(), H = e.y();
     messageArea_ = e;
     if (!windowMaximized_) {
-        drawSizingHandle();
+        drawSizingHandle(d);
         clip->subtract({X + W - 11, Y}, corner());
         messageArea_ = {W - 10, H};
     }
-    d->setClipRegion(clip);
-    drawPaneAtSizeWithStrEnabled(compatPaneOrigin_, compatPaneSize_, strForCompatState(compatShown_), true);
-    drawPaneAtSizeWithStrEnabled(profPaneOrigin_, profPaneSize_, "PROF", profilingShown_);
-    drawPaneAtSizeWithStrEnabled(modPaneOrigin_, modPaneSize_, "MOD", modifiedShown_);
+    d.setClipRegion(clip);
+    drawPaneAtSizeWithStrEnabled(d, compatPaneOrigin_, compatPaneSize_, strForCompatState(compatShown_), true);
+    drawPaneAtSizeWithStrEnabled(d, profPaneOrigin_, profPaneSize_, "PROF", profilingShown_);
+    drawPaneAtSizeWithStrEnabled(d, modPaneOrigin_, modPaneSize_, "MOD", modifiedShown_);
     if (webActive_ || webError_)
-        drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(webPaneOrigin_, webPaneSize_, "WEB", webRunningShown_,
+        drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(d, webPaneOrigin_, webPaneSize_, "WEB", webRunningShown_,
                                                              webActive_ ? res.green : res.medRed, barColor_);
     else
-        drawPaneAtSizeWithStrEnabled(webPaneOrigin_, webPaneSize_, "WEB", webRunningShown_);
+        drawPaneAtSizeWithStrEnabled(d, webPaneOrigin_, webPaneSize_, "WEB", webRunningShown_);
     messageArea_ = {compatPaneOrigin_.x() - X - 4, messageArea_.y()};
     if (xyShown_ || whShown_) {
-        drawValuePane(xyPaneOrigin_, xyImage_, xyShown_, xValue_, yValue_);
-        drawValuePane(whPaneOrigin_, whImage_, whShown_, wValue_, hValue_);
+        drawValuePane(d, xyPaneOrigin_, xyImage_, xyShown_, xValue_, yValue_);
+        drawValuePane(d, whPaneOrigin_, whImage_, whShown_, wValue_, hValue_);
         messageArea_ = {xyPaneOrigin_.x() - X - 4, messageArea_.y()};
     }
     clip->subtract({X + messageArea_.x(), Y}, corner());
-    d->setClipRegion(clip);
+    d.setClipRegion(clip);
     int x = X;
     if (progressBarEnabled_) {
-        d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({X + 4, Y + 4}, {150, 14}, shadow_,
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({X + 4, Y + 4}, {150, 14}, shadow_,
                                                                               background_, background_, highlight_);
         const int w = std::min<int>(percent_, 100) * progressWidth / 100;
-        if (w > 0) d->fillColorIndexAtSizeRule(res.progress, {X + 5, Y + 5}, {w, 12}, ruleCopy);
+        if (w > 0) d.fillColorIndexAtSizeRule(res.progress, {X + 5, Y + 5}, {w, 12}, ruleCopy);
         x = X + 151;
     }
     if (displayStr_ && messageDisplayEnabled_) {
         const int n = int(std::strlen(displayStr_));
         if (displayType_ == statusPlain) {
-            d->textWriteLengthAtFontForegroundBackgroundRule(displayStr_, n, {x + 7, Y + 3}, barFont_, barColor_,
-                                                             background_, ruleCopy);
+            d.textWriteLengthAtFontForegroundBackgroundRule(displayStr_, n, {x + 7, Y + 3}, barFont_, barColor_,
+                                                            background_, ruleCopy);
         } else if (displayType_ == statusImportant || displayType_ == statusError) {
             const ColorIndex fill = displayType_ == statusImportant ? res.darkBlue : res.medRed;
-            d->fillColorIndexAtSizeRule(fill, {x + 5, Y + 3}, {W - 6, H - 4}, ruleCopy);
-            d->textWriteLengthAtFontForegroundBackgroundRule(displayStr_, n, {x + 7, Y + 3}, barFont_, res.white, fill,
-                                                             ruleCopy);
+            d.fillColorIndexAtSizeRule(fill, {x + 5, Y + 3}, {W - 6, H - 4}, ruleCopy);
+            d.textWriteLengthAtFontForegroundBackgroundRule(displayStr_, n, {x + 7, Y + 3}, barFont_, res.white, fill,
+                                                            ruleCopy);
         }
     }
-    d->flush();
+    d.flush();
     clip->free();
 }
 
@@ -570,21 +568,20 @@ PackedPoint Pane::defaultExtent() {
     return e;
 }
 
-void Pane::displayView(Region* region) {
+void Pane::displayView(DispDriver& d, Region* region) {
     const PackedPoint o = origin(), e = extent();
     if (e.x() == 0 || e.y() == 0) return;
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     if (!str_) return;
     const int n = int(std::strlen(str_));
-    const int x = o.x() + e.x() / 2 - d->widthOfStringInFont(str_, font_) / 2;
+    const int x = o.x() + e.x() / 2 - d.widthOfStringInFont(str_, font_) / 2;
     if (enabled_) {
-        d->textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x, o.y() + 1}, font_, color_, background_, ruleCopy);
+        d.textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x, o.y() + 1}, font_, color_, background_, ruleCopy);
         return;
     }
-    d->textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x + 1, o.y() + 2}, font_, highlight_, background_,
-                                                     ruleCopy);
-    d->textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x, o.y() + 1}, font_, shadow_, background_, ruleCopy);
+    d.textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x + 1, o.y() + 2}, font_, highlight_, background_,
+                                                    ruleCopy);
+    d.textWriteLengthAtFontForegroundBackgroundRule(str_, n, {x, o.y() + 1}, font_, shadow_, background_, ruleCopy);
 }
 
 }  // namespace qel

@@ -107,17 +107,18 @@ public:
     PackedPoint whPaneOrigin() const { return whPaneOrigin_; }
     ToolTip* tip() const { return tip_; }
 
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
     bool cursorMove() override;
     void killMouseFocus() override;
 
 private:
-    void drawSizingHandle();
-    void drawPaneAtSizeWithStrEnabled(PackedPoint p, PackedPoint s, const char* text, bool enabled);
-    void drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(PackedPoint p, PackedPoint s, const char* text,
-                                                              bool enabled, ColorIndex bg, ColorIndex fg);
-    void drawValuePane(PackedPoint at, PixmapView* image, bool shown, int a, int b);
-    void writeValues(PackedPoint at, int a, int b);
+    void drawSizingHandle(DispDriver& d);
+    void drawPaneAtSizeWithStrEnabled(DispDriver& d, PackedPoint p, PackedPoint s, const char* text, bool enabled);
+    void drawPaneAtSizeWithStrEnabledBackgroundColorTextColor(DispDriver& d, PackedPoint p, PackedPoint s,
+                                                              const char* text, bool enabled, ColorIndex bg,
+                                                              ColorIndex fg);
+    void drawValuePane(DispDriver& d, PackedPoint at, PixmapView* image, bool shown, int a, int b);
+    void writeValues(DispDriver& d, PackedPoint at, int a, int b);
     void redrawMessageArea();
     void redrawPaneInside(PackedPoint o, PackedPoint s);
     void stopDelay();
@@ -168,7 +169,7 @@ public:
     View* foregroundColorIndex(ColorIndex c) override;
     ColorIndex foregroundColorIndex() const { return color_; }
     PackedPoint defaultExtent() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     char* str_ = nullptr;

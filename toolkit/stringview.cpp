@@ -124,39 +124,39 @@ StringView* StringView::maxWidth(int w) {
     return this;
 }
 
-int StringView::textWidth() const { return str_ ? currentDispDriver->widthOfStringInFont(str_, font_) : 0; }
+int StringView::textWidth(DispDriver& d) const { return str_ ? d.widthOfStringInFont(str_, font_) : 0; }
 
-bool StringView::isTruncated() { return width() < textWidth(); }
+bool StringView::isTruncated() { return width() < textWidth(*currentDispDriver); }
 
 int StringView::charWidth() {
-    if (!str_ || !*str_) return (currentDispDriver->widthOfStringInFont("ETAOINSWXY", font_) + 9) / 10;
+    DispDriver& d = *currentDispDriver;
+    if (!str_ || !*str_) return (d.widthOfStringInFont("ETAOINSWXY", font_) + 9) / 10;
     int chars = 0;
     for (int i = 0, n = int(std::strlen(str_)); i < n; i += sc_charlen(str_, i)) ++chars;
-    return textWidth() / chars;
+    return textWidth(d) / chars;
 }
 
 PackedPoint StringView::defaultExtent() {
     const PackedPoint base = View::defaultExtent();
     if (!str_) return maxWidth_ ? PackedPoint(maxWidth_, base.y()) : base;
-    const int tw = textWidth();
-    const int th = currentDispDriver->heightOf(font_);
+    DispDriver& d = *currentDispDriver;
+    const int tw = textWidth(d);
+    const int th = d.heightOf(font_);
     const int w = maxWidth_ ? int(maxWidth_) : base.x() + tw + std::max(tw / 10, 4);
     return {w, base.y() + th};
 }
 
-void StringView::paintBackground(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void StringView::paintBackground(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     if (!transparent_ && superView())
-        d->fillColorIndexAtSizeRule(superView()->backgroundColorIndex(), origin(), extent(), ruleCopy);
+        d.fillColorIndexAtSizeRule(superView()->backgroundColorIndex(), origin(), extent(), ruleCopy);
 }
 
-void StringView::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+void StringView::displayView(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     if (!str_) return;
     const PackedPoint o = origin(), e = extent();
-    const int tw = textWidth(), th = d->heightOf(font_);
+    const int tw = textWidth(d), th = d.heightOf(font_);
     const int x = justification_ == 2 ? o.x() + e.x() - tw : justification_ == 3 ? o.x() + (e.x() - tw) / 2 : o.x();
     const int y = o.y() + (e.y() - th - 1) / 2;
     ColorIndex c = foreground_;
@@ -166,31 +166,30 @@ void StringView::displayView(Region* region) {
     }
     const ColorIndex bg = backgroundColorIndex();
     if (useEllipsis_ && e.x() < tw) {
-        if (char* shortened = ellipsizeStringFontWidth(str_, font_, e.x())) {
-            d->textWriteLengthAtFontForegroundBackgroundRule(shortened, int(std::strlen(shortened)), {x, y}, font_, c,
-                                                             bg, ruleCopy);
+        if (char* shortened = ellipsizeStringFontWidth(d, str_, font_, e.x())) {
+            d.textWriteLengthAtFontForegroundBackgroundRule(shortened, int(std::strlen(shortened)), {x, y}, font_, c,
+                                                            bg, ruleCopy);
             sc_free(shortened);
         }
         return;
     }
-    d->textWriteLengthAtFontForegroundBackgroundRule(str_, int(std::strlen(str_)), {x, y}, font_, c, bg, ruleCopy);
+    d.textWriteLengthAtFontForegroundBackgroundRule(str_, int(std::strlen(str_)), {x, y}, font_, c, bg, ruleCopy);
 }
 
 // Cuts whole characters from the end, adding "...", then tries "..", then ".".
-char* StringView::ellipsizeStringFontWidth(const char* text, FontIndex font, int width) {
+char* StringView::ellipsizeStringFontWidth(DispDriver& d, const char* text, FontIndex font, int width) {
     if (width <= 0 || !text) return nullptr;
-    DispDriver* d = currentDispDriver;
     const int n = int(std::strlen(text));
     char* buffer = static_cast<char*>(sc_malloc(std::size_t(n) + 4));
     std::memcpy(buffer, text, std::size_t(n) + 1);
-    if (d->widthOfStringInFont(buffer, font) <= width) return buffer;
+    if (d.widthOfStringInFont(buffer, font) <= width) return buffer;
     for (int keep = sc_prevcharpos(text, n); keep >= 0; keep = keep ? sc_prevcharpos(text, keep) : -1) {
         std::memcpy(buffer + keep, "...", 4);
-        if (d->widthOfStringInFont(buffer, font) <= width) return buffer;
+        if (d.widthOfStringInFont(buffer, font) <= width) return buffer;
     }
     for (const char* dots : {"..", "."}) {
         std::memcpy(buffer, dots, std::strlen(dots) + 1);
-        if (d->widthOfStringInFont(buffer, font) <= width) return buffer;
+        if (d.widthOfStringInFont(buffer, font) <= width) return buffer;
     }
     sc_free(buffer);
     return nullptr;

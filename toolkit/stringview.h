@@ -57,15 +57,15 @@ public:
     bool canStretchY() override { return false; }
     bool cursorMove() override { return false; }
 
-    void paintBackground(Region* region) override;
-    void displayView(Region* region) override;
+    void paintBackground(DispDriver& d, Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
-    // A new text that fits the width, ending in dots where it was cut; nil when not
-    // even "." fits.
-    static char* ellipsizeStringFontWidth(const char* text, FontIndex font, int width);
+    // A new text that fits the width on d, ending in dots where it was cut; nil when
+    // not even "." fits.
+    static char* ellipsizeStringFontWidth(DispDriver& d, const char* text, FontIndex font, int width);
 
 private:
-    int textWidth() const;
+    int textWidth(DispDriver& d) const;
 
     char* str_ = nullptr;
     FontIndex font_ = 0;

@@ -344,13 +344,12 @@ PackedPoint ToolBar::defaultExtent() {
     return View3d::defaultExtent() + PackedPoint(w + 2, h + 2);
 }
 
-void ToolBar::displayView(Region* region) {
+void ToolBar::displayView(DispDriver& d, Region* region) {
     if (!paintTopShading_) return;
-    DispDriver* d = currentDispDriver;
     const PackedPoint o = origin();
     const int w = extent().x();
-    d->fillColorIndexAtSizeRuleClipBy(shadow_, o, {w, 1}, ruleCopy, region);
-    d->fillColorIndexAtSizeRuleClipBy(highlight_, o + PackedPoint(0, 1), {w, 1}, ruleCopy, region);
+    d.fillColorIndexAtSizeRuleClipBy(shadow_, o, {w, 1}, ruleCopy, region);
+    d.fillColorIndexAtSizeRuleClipBy(highlight_, o + PackedPoint(0, 1), {w, 1}, ruleCopy, region);
 }
 
 Object* Separator::initialize() {
@@ -359,12 +358,11 @@ Object* Separator::initialize() {
     return this;
 }
 
-void Separator::displayView(Region* region) {
-    DispDriver* d = currentDispDriver;
+void Separator::displayView(DispDriver& d, Region* region) {
     const PackedPoint o = origin(), e = extent();
     const int m = o.x() + e.x() / 2;
-    d->fillColorIndexAtSizeRuleClipBy(shadow_, {m - 1, o.y()}, {1, e.y()}, ruleCopy, region);
-    d->fillColorIndexAtSizeRuleClipBy(highlight_, {m, o.y()}, {1, e.y()}, ruleCopy, region);
+    d.fillColorIndexAtSizeRuleClipBy(shadow_, {m - 1, o.y()}, {1, e.y()}, ruleCopy, region);
+    d.fillColorIndexAtSizeRuleClipBy(highlight_, {m, o.y()}, {1, e.y()}, ruleCopy, region);
 }
 
 }  // namespace qel

@@ -106,7 +106,7 @@ public:
     using View3d::extent;
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 
 private:
     ButtonBinding* bindingOf(View* v);
@@ -124,7 +124,7 @@ class Separator : public View3d {
     QEL_CLASS(Separator, View3d)
 public:
     Object* initialize() override;
-    void displayView(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
 };
 
 }  // namespace qel

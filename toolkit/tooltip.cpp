@@ -303,22 +303,20 @@ PackedPoint ToolTip::defaultExtent() {
     return e;
 }
 
-void ToolTip::displayView(Region* region) {
+void ToolTip::displayView(DispDriver& d, Region* region) {
     if (!str_) return;
-    DispDriver* d = currentDispDriver;
     const PackedPoint o = origin(), e = extent();
-    const int w = d->widthOfStringInFont(str_, tipFont_), h = d->heightOf(tipFont_);
-    d->textWriteLengthAtFontForegroundBackgroundRuleClipBy(
+    const int w = d.widthOfStringInFont(str_, tipFont_), h = d.heightOf(tipFont_);
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(
         str_, int(std::strlen(str_)), {o.x() + (e.x() - w) / 2, o.y() + (e.y() - h - 1) / 2 + textVOffset_}, tipFont_,
         tipColor_, background_, ruleCopy, region);
-    d->flush();
+    d.flush();
 }
 
-void ToolTip::repaintBorderWithin(Region* region) {
+void ToolTip::repaintBorderWithin(DispDriver& d, Region* region) {
     if (erased()) return;
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
-    d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, background_,
+    d.setClipRegion(region);
+    d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, background_,
                                                                           background_, defBorderIndex());
 }
 

@@ -66,8 +66,8 @@ public:
 
     bool couldTakeFocus() override { return false; }
     PackedPoint defaultExtent() override;
-    void displayView(Region* region) override;
-    void repaintBorderWithin(Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
+    void repaintBorderWithin(DispDriver& d, Region* region) override;
 
 private:
     void stopTipTimer();

@@ -108,19 +108,24 @@ public:
     View* setErased(bool flag);
     bool erased() const { return erased_; }
     bool isErased() const { return erased_; }
+    // display, displayRect, displayAtSize and the repaints redraw on the screen driver.
     DispObject* display() override;
     View* displayRect(const Rectangle* r);
     DispObject* displayAtSize(PackedPoint o, PackedPoint s) override;
-    virtual View* displayHierarchyAtSize(PackedPoint o, PackedPoint s);
-    virtual View* displayViewsInFrontOfAtSize(View* v, PackedPoint o, PackedPoint s);
+    // Draws the area on d: what draws is handed the driver, so a picture or a page is
+    // drawn without touching the screen driver.
+    View* displayOnAtSize(DispDriver& d, PackedPoint o, PackedPoint s);
+    virtual View* displayHierarchyAtSize(DispDriver& d, PackedPoint o, PackedPoint s);
+    virtual View* displayViewsInFrontOfAtSize(DispDriver& d, View* v, PackedPoint o, PackedPoint s);
     virtual View* repaint();
     virtual View* repaintRegion(Region* region);
     View* displayThenRepairSize(PackedPoint o, PackedPoint s);
     View* repaintWithSubViews();
-    // The drawing hooks: background, border, content. The region is the paint's clip.
-    virtual void paintBackground(Region* region);
-    virtual void paintViewport(Region* region);
-    virtual void displayView(Region* region);
+    // The drawing hooks: background, border, content, drawn on d. The region is the
+    // paint's clip.
+    virtual void paintBackground(DispDriver& d, Region* region);
+    virtual void paintViewport(DispDriver& d, Region* region);
+    virtual void displayView(DispDriver& d, Region* region);
     virtual Region* clipList() { return nullptr; }
     virtual void computeClipList() {}
     virtual bool computeClipList(Region*) { return false; }
@@ -258,7 +263,7 @@ private:
     // damage of the tree's driver, repaired before the next event.
     void damage(PackedPoint o, PackedPoint s);
     // While drawing is disabled the area is only recorded as the driver's damage.
-    static bool deferred(PackedPoint o, PackedPoint s);
+    static bool deferred(DispDriver& d, PackedPoint o, PackedPoint s);
     bool shownOnDriver() const;
     void releaseModel();
 

@@ -305,23 +305,22 @@ bool View3d::nonClientContainsPt(PackedPoint p) const {
            p.y() >= outsideBottom() - bw + 1;
 }
 
-void View3d::paintBackground(Region* region) {
-    currentDispDriver->setClipRegion(region);
+void View3d::paintBackground(DispDriver& d, Region* region) {
+    d.setClipRegion(region);
     if (background_ == -1) return;
     const PackedPoint bw(borderWidth_, borderWidth_);
-    currentDispDriver->fillColorIndexAtSizeRule(background_, origin_ + bw, extent_ - bw - bw, ruleCopy);
+    d.fillColorIndexAtSizeRule(background_, origin_ + bw, extent_ - bw - bw, ruleCopy);
 }
 
-void View3d::paintViewport(Region* region) {
-    repaintBorderWithin(region);
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
-    if (vScrollShowing()) vBar_->displayViewNoClip();
-    if (hScrollShowing()) hBar_->displayViewNoClip();
+void View3d::paintViewport(DispDriver& d, Region* region) {
+    repaintBorderWithin(d, region);
+    d.setClipRegion(region);
+    if (vScrollShowing()) vBar_->displayViewNoClip(d);
+    if (hScrollShowing()) hBar_->displayViewNoClip(d);
     if (vScrollShowing() && hScrollShowing()) {
         const PackedPoint corner(borderWidth_ + scrollBarThickness, borderWidth_ + scrollBarThickness);
-        d->fillColorIndexAtSizeRule(border_, origin_ + extent_ - corner, {scrollBarThickness, scrollBarThickness},
-                                    ruleCopy);
+        d.fillColorIndexAtSizeRule(border_, origin_ + extent_ - corner, {scrollBarThickness, scrollBarThickness},
+                                   ruleCopy);
     }
 }
 
@@ -330,39 +329,38 @@ View3d* View3d::repaintNonClientArea() {
     return this;
 }
 
-void View3d::repaintBorderWithin(Region* region) {
+void View3d::repaintBorderWithin(DispDriver& d, Region* region) {
     if (borderWidth_ <= 0) return;
-    DispDriver* d = currentDispDriver;
-    d->setClipRegion(region);
+    d.setClipRegion(region);
     const PackedPoint o = origin_, e = extent_;
     const ColorIndex bg = background_, bd = border_, hl = highlight_, sh = shadow_, bb = buttonBorder;
     const int bw = borderWidth_;
     if (bevel_ < 0) {
         switch (look_) {
-        case lookButton: d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bb, sh, bg, hl); return;
-        case lookEditField: d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bb, bd, hl); return;
-        case lookStatusField: d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bg, bg, hl); return;
-        default: d->draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, sh, hl); return;
+        case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bb, sh, bg, hl); return;
+        case lookEditField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bb, bd, hl); return;
+        case lookStatusField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bg, bg, hl); return;
+        default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, sh, hl); return;
         }
     }
     if (bevel_ == 0) {
         if (look_ == lookGroup) {
-            d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, hl, sh, hl);
+            d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, hl, sh, hl);
         } else if (bw >= 2 && look_ != lookPlain) {
             // An etched frame: a sunken ring, then a raised one inside it.
             const int half = bw / 2, inset = bw - half;
-            d->draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, half, sh, hl);
-            d->draw3dBoxAtSizeWidthTopIndexBottomIndex(o + PackedPoint(inset, inset), e - PackedPoint(2 * inset, 2 * inset),
-                                                       half, hl, sh);
+            d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, half, sh, hl);
+            d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o + PackedPoint(inset, inset), e - PackedPoint(2 * inset, 2 * inset),
+                                                      half, hl, sh);
         } else {
-            d->drawBoxAtSizeWidthColorIndexRule(o, e, bw, bd, ruleCopy);
+            d.drawBoxAtSizeWidthColorIndexRule(o, e, bw, bd, ruleCopy);
         }
         return;
     }
     switch (look_) {
-    case lookButton: d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, hl, bg, sh, bb); return;
-    case lookWindow: d->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bd, hl, sh, bb); return;
-    default: d->draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, hl, sh); return;
+    case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, hl, bg, sh, bb); return;
+    case lookWindow: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bd, hl, sh, bb); return;
+    default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, hl, sh); return;
     }
 }
 

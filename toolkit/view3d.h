@@ -107,10 +107,10 @@ public:
     bool nonClientLeftButtonDown() override;
     bool nonClientDoubleClick() override;
     bool nonClientContainsPt(PackedPoint p) const;
-    void paintBackground(Region* region) override;
-    void paintViewport(Region* region) override;
+    void paintBackground(DispDriver& d, Region* region) override;
+    void paintViewport(DispDriver& d, Region* region) override;
     View3d* repaintNonClientArea();
-    virtual void repaintBorderWithin(Region* region);
+    virtual void repaintBorderWithin(DispDriver& d, Region* region);
 
 protected:
     // The border again, after a bevel change, where it is on the screen.

@@ -28,9 +28,9 @@ void intersect(PackedPoint& o, PackedPoint& s, PackedPoint ro, PackedPoint rs) {
 
 bool View::shownOnDriver() const { return !erased_ && superView_ && const_cast<View*>(this)->displayDriver(); }
 
-bool View::deferred(PackedPoint o, PackedPoint s) {
+bool View::deferred(DispDriver& d, PackedPoint o, PackedPoint s) {
     if (displayDisableCount <= 0) return false;
-    currentDispDriver->recordDamagedOriginSize(o, s);
+    d.recordDamagedOriginSize(o, s);
     return true;
 }
 
@@ -86,8 +86,10 @@ View* View::displayRect(const Rectangle* r) {
     return this;
 }
 
-DispObject* View::displayAtSize(PackedPoint o, PackedPoint s) {
-    if (erased_ || deferred(o, s)) return this;
+DispObject* View::displayAtSize(PackedPoint o, PackedPoint s) { return displayOnAtSize(*currentDispDriver, o, s); }
+
+View* View::displayOnAtSize(DispDriver& d, PackedPoint o, PackedPoint s) {
+    if (erased_ || deferred(d, o, s)) return this;
     intersect(o, s, screenOrigin(), screenCorner() + onePoint - screenOrigin());
     if (isEmpty(s)) return this;
     View* cover = nullptr;
@@ -97,32 +99,33 @@ DispObject* View::displayAtSize(PackedPoint o, PackedPoint s) {
             if (sub->covers(o, s)) cover = sub;
         }
     if (cover) {
-        cover->displayAtSize(o, s);
+        cover->displayOnAtSize(d, o, s);
         return this;
     }
-    displayHierarchyAtSize(o, s);
-    if (superView_) superView_->displayViewsInFrontOfAtSize(this, o, s);
+    displayHierarchyAtSize(d, o, s);
+    if (superView_) superView_->displayViewsInFrontOfAtSize(d, this, o, s);
     return this;
 }
 
-View* View::displayHierarchyAtSize(PackedPoint o, PackedPoint s) {
-    if (erased_ || deferred(o, s)) return this;
+View* View::displayHierarchyAtSize(DispDriver& d, PackedPoint o, PackedPoint s) {
+    if (erased_ || deferred(d, o, s)) return this;
     intersect(o, s, origin_, extent_);
     if (isEmpty(s)) return this;
 
     // Puts back what the paint changed, also when a hook raises.
     struct Paint {
         View* view;
+        DispDriver& driver;
         bool savedDirty = clipListsDirty;
         Region* savedRegion;
         Region* region = Region::new_();
-        explicit Paint(View* v) : view(v), savedRegion(v->clipRegion_) {
+        Paint(View* v, DispDriver& d) : view(v), driver(d), savedRegion(v->clipRegion_) {
             clipListsDirty = false;
             view->clipRegion_ = region;
         }
         ~Paint() {
             if (region) region->free();
-            currentDispDriver->unlock();
+            driver.unlock();
             view->clipRegion_ = savedRegion;
             clipListsDirty = savedDirty;
         }
@@ -130,12 +133,12 @@ View* View::displayHierarchyAtSize(PackedPoint o, PackedPoint s) {
             region = static_cast<Region*>(region->free());
             view->clipRegion_ = nullptr;
         }
-    } paint(this);
+    } paint(this, d);
 
     paint.region->add(o, o + s - onePoint);
-    currentDispDriver->lockSize(origin_, extent_);
-    paintBackground(paint.region);
-    paintViewport(paint.region);
+    d.lockSize(origin_, extent_);
+    paintBackground(d, paint.region);
+    paintViewport(d, paint.region);
     intersect(o, s, origin(), extent());
     if (isEmpty(s)) {
         paint.freeRegion();
@@ -143,20 +146,20 @@ View* View::displayHierarchyAtSize(PackedPoint o, PackedPoint s) {
     }
     paint.region->clear();
     paint.region->add(o, o + s - onePoint);
-    displayView(paint.region);
+    displayView(d, paint.region);
     paint.freeRegion();
     if (subViews_)
         for (int i = 0; i < subViews_->size(); ++i)
-            static_cast<View*>(subViews_->at(i))->displayHierarchyAtSize(o, s);
+            static_cast<View*>(subViews_->at(i))->displayHierarchyAtSize(d, o, s);
     return this;
 }
 
-View* View::displayViewsInFrontOfAtSize(View* v, PackedPoint o, PackedPoint s) {
-    if (deferred(o, s)) return this;
+View* View::displayViewsInFrontOfAtSize(DispDriver& d, View* v, PackedPoint o, PackedPoint s) {
+    if (deferred(d, o, s)) return this;
     if (subViews_)
         for (int i = subViews_->offsetOf(v) + 1; i < subViews_->size(); ++i)
-            static_cast<View*>(subViews_->at(i))->displayHierarchyAtSize(o, s);
-    if (superView_) superView_->displayViewsInFrontOfAtSize(this, o, s);
+            static_cast<View*>(subViews_->at(i))->displayHierarchyAtSize(d, o, s);
+    if (superView_) superView_->displayViewsInFrontOfAtSize(d, this, o, s);
     return this;
 }
 
@@ -177,13 +180,14 @@ View* View::repaintRegion(Region* region) {
     const std::vector<RegionRect> rects(region->rectList(), region->rectList() + region->size());
     const PackedPoint so = screenOrigin();
     const PackedPoint sc = screenCorner();
-    currentDispDriver->lockSize(origin_, extent_);
+    DispDriver& d = *currentDispDriver;
+    d.lockSize(origin_, extent_);
     for (const RegionRect& r : rects) {
         const PackedPoint o = PackedPoint::max(r.origin(), so);
         const PackedPoint c = PackedPoint::min(r.corner(), sc);
-        if (o.bothLessEqual(c)) displayAtSize(o, c - o + onePoint);
+        if (o.bothLessEqual(c)) displayOnAtSize(d, o, c - o + onePoint);
     }
-    currentDispDriver->unlock();
+    d.unlock();
     return this;
 }
 
@@ -212,9 +216,9 @@ View* View::repaintWithSubViews() {
     return this;
 }
 
-void View::paintBackground(Region*) {}
-void View::paintViewport(Region*) {}
-void View::displayView(Region*) {}
+void View::paintBackground(DispDriver&, Region*) {}
+void View::paintViewport(DispDriver&, Region*) {}
+void View::displayView(DispDriver&, Region*) {}
 
 Region* View::createRegion() const {
     Owned<Region> r(Region::new_());

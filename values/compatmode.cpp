@@ -1,5 +1,7 @@
 #include "values/compatmode.h"
 
+#include "runtime/errors.h"
+
 namespace qel {
 
 namespace {
@@ -11,5 +13,11 @@ std::int16_t mode_ = COMPAT_50;
 std::int16_t currentCompatMode() { return mode_; }
 
 void setCompatMode(std::int16_t mode) { mode_ = mode; }
+
+bool isCompilerEnabled() {
+    if (mode_ == COMPAT_3X) return false;
+    if (mode_ == COMPAT_4X || mode_ == COMPAT_50) return true;
+    errInternal("Need code for new mode");
+}
 
 }  // namespace qel

@@ -18,4 +18,8 @@ inline bool is3xCompatMode() { return currentCompatMode() == COMPAT_3X; }
 inline bool is4xCompatMode() { return currentCompatMode() == COMPAT_4X; }
 inline bool is50CompatMode() { return currentCompatMode() == COMPAT_50; }
 
+// The compile switch: the 4.x and the standard mode compile to p-code, the 3.x mode runs
+// on the interpretive engine. Another mode raises 999 "Need code for new mode".
+bool isCompilerEnabled();
+
 }  // namespace qel

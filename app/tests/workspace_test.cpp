@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pcodeengine.h"
+#include "model/runcontrol.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -13,8 +17,10 @@ TEST(Workspace, SetsTheModeTheValuesRead) {
     EXPECT_EQ(workspace->compatMode(), COMPAT_50);
     const struct {
         std::int16_t mode;
-        bool is3x, is4x, is50;
-    } cases[] = {{COMPAT_3X, true, false, false}, {COMPAT_4X, false, true, false}, {COMPAT_50, false, false, true}};
+        bool is3x, is4x, is50, compiles;
+    } cases[] = {{COMPAT_3X, true, false, false, false},
+                 {COMPAT_4X, false, true, false, true},
+                 {COMPAT_50, false, false, true, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(workspace->compatMode(c.mode), workspace);
         EXPECT_EQ(currentCompatMode(), c.mode);
@@ -23,8 +29,37 @@ TEST(Workspace, SetsTheModeTheValuesRead) {
         EXPECT_EQ(is4xCompatMode(), c.is4x) << c.mode;
         EXPECT_EQ(is50CompatMode(), c.is50) << c.mode;
         EXPECT_EQ(workspace->is50CompatMode(), c.is50) << c.mode;
+        EXPECT_EQ(workspace->isCompilerEnabled(), c.compiles) << c.mode;
     }
     workspace->free();
+    setCompatMode(0);
+    int raised = 0;
+    escGuard([] { (void)isCompilerEnabled(); }, [&](int code) { raised = code; });
+    EXPECT_EQ(raised, 999) << "a mode no engine runs";
+    errClear();
+    setCompatMode(COMPAT_50);
+}
+
+// The engine a run goes through is the workspace's, chosen by the mode: the compiled
+// modes share the p-code engine, a switch into or out of the 3.x mode replaces it.
+TEST(Workspace, InstallsTheEngineOfItsMode) {
+    Workspace* workspace = installWorkspace();
+    EXPECT_EQ(installWorkspace(), workspace);
+    ExecuteEngine* compiled = workspace->executeEngine();
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_TRUE(compiled->isKindOf(PCodeEngine::classRecord()));
+    EXPECT_EQ(executeEngine(), static_cast<RunEngine*>(compiled));
+    workspace->compatMode(COMPAT_4X);
+    EXPECT_EQ(workspace->executeEngine(), compiled) << "both compiled modes run on one engine";
+    workspace->compatMode(COMPAT_3X);
+    EXPECT_EQ(workspace->executeEngine(), nullptr) << "no interpretive engine yet";
+    EXPECT_FALSE(hasExecuteEngine());
+    workspace->compatMode(COMPAT_50);
+    ASSERT_NE(workspace->executeEngine(), nullptr);
+    EXPECT_EQ(executeEngine(), static_cast<RunEngine*>(workspace->executeEngine()));
+    workspace->free();
+    EXPECT_EQ(theWorkspace, nullptr);
+    EXPECT_FALSE(hasExecuteEngine());
 }
 
 }  // namespace

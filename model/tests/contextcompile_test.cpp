@@ -15,6 +15,7 @@
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
 
 namespace qel {
 namespace {
@@ -167,7 +168,7 @@ class ThreadsOf3x : public Compiling {
 protected:
     void SetUp() override {
         Compiling::SetUp();
-        modelSession().compilerEnabled = false;
+        setCompatMode(COMPAT_3X);
     }
 };
 

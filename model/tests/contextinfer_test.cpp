@@ -232,11 +232,11 @@ TEST_F(NestedInference, NothingIsInferredWhileAProgramIsReadAndNothingUncompiles
     EXPECT_TRUE(m->compiled());
     modelSession().loadingProgram = false;
 
-    modelSession().running = true;
+    modelSession().runState = RunState::Run;
     const Raised r = raised([&] { u->uncompile(); });
     EXPECT_EQ(r.code, 999);
     EXPECT_NE(r.message.find("pulling uncompile while not stopped"), std::string::npos) << r.message;
-    modelSession().running = false;
+    modelSession().runState = RunState::Stop;
     errorState.errorSource = nullptr;
 }
 

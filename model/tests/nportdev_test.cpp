@@ -372,7 +372,7 @@ TEST_F(Objects, AnObjectsVariableMovesWithItBetweenContexts) {
     EXPECT_TRUE(v->varDeclared());
     EXPECT_STREQ(v->name(), "FakeVariable");  // kept its name
 
-    modelSession().running = true;
+    modelSession().runState = RunState::Run;
     v->context(second);
     EXPECT_TRUE(first->names.empty());
     EXPECT_EQ(second->names, (std::vector<std::string>{"level", "Level1"}));

@@ -9,6 +9,7 @@
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
 #include "values/longint.h"
 #include "values/trigmode.h"
 
@@ -19,7 +20,7 @@ class Execution : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        modelSession().compilerEnabled = false;  // the 3.x mode unless a test says otherwise
+        setCompatMode(COMPAT_3X);  // the 3.x mode unless a test says otherwise
         source = kindWithOutputs(1);
         v = realScalar(1);
         source->outputAt(1)->signal(v);
@@ -53,7 +54,7 @@ TEST_F(Execution, APingAnswersWhetherTheObjectMayBeAskedIfReady) {
         {"on a cycle, from a start", false, PIN_DATA, true, 1, true, 0, false},
     };
     for (const auto& c : cases) {
-        modelSession().compilerEnabled = c.compiled;
+        setCompatMode(c.compiled ? COMPAT_50 : COMPAT_3X);
         FakeKind* d = connected(1);
         InputTerm* in = d->inputAt(1);
         if (c.pinType == PIN_CONTROL) {
@@ -150,7 +151,7 @@ TEST_F(Execution, PreRunInThe3xModeWantsEveryDataInputBound) {
 
     d->inputAt(2)->required(false);
     EXPECT_EQ(raisedCode([&] { d->preRun(); }), 0);
-    modelSession().compilerEnabled = true;
+    setCompatMode(COMPAT_50);
     FakeKind* e = kindWithInputs(1);
     EXPECT_EQ(raisedCode([&] { e->preRun(); }), 0);
 }
@@ -192,7 +193,7 @@ TEST_F(Execution, RunningHandsTheReadySuccessorsToTheThread) {
 }
 
 TEST_F(Execution, TheBaseClassFinishesAtOnce) {
-    modelSession().compilerEnabled = true;
+    setCompatMode(COMPAT_50);
     NPortDevice* plain = make<NPortDevice>();
     plain->addInput();
     plain->executeFromPCode();
@@ -222,7 +223,7 @@ TEST_F(Execution, TheEnvironmentAndRunRequestsGoThroughTheContext) {
     EXPECT_EQ(modelSession().environmentContext, context);
     EXPECT_EQ(currentTrigMode, 2);
     d->manualTrigger();
-    modelSession().running = true;
+    modelSession().runState = RunState::Run;
     d->manualTrigger();
     EXPECT_EQ(context->started, std::vector<NPortDevice*>{d});
     d->unblockAsync();

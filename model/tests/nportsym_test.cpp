@@ -8,6 +8,7 @@
 #include "model/tests/modeltesting.h"
 #include "runtime/nvlist.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -51,7 +52,7 @@ TEST_F(SymbolObjects, RenamingOutsideCompiledModeOnlyMarksTheTable) {
     auto* context = make<FakeContext>();
     d->context(context);
     d->execute();
-    modelSession().compilerEnabled = false;
+    setCompatMode(COMPAT_3X);
     const int uncompiles = context->uncompiles;
     d->inputAt(1)->name("Y");
     EXPECT_EQ(context->uncompiles, uncompiles);

@@ -10,6 +10,7 @@
 #include "runtime/memstream.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
 
 namespace qel {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(Pins, ABareTerminalDoesNotKnowItsSide) {
 TEST_F(Pins, TheProbeShowsThePinsValueOrTheCompiledRegister) {
     FakeKind* d = kindWithInputs(1);
     d->addOutput();
-    modelSession().compilerEnabled = false;
+    setCompatMode(COMPAT_3X);
     EXPECT_EQ(d->inputAt(1)->probeSignal(), nullptr);
     Container* v = value(realScalar(1));
     d->inputAt(1)->signal(v);
@@ -209,7 +210,7 @@ TEST_F(Pins, TheProbeShowsThePinsValueOrTheCompiledRegister) {
     d->outputAt(1)->sharedSignal(v);
     EXPECT_EQ(d->outputAt(1)->probeSignal(), nullptr);  // not valid yet
 
-    modelSession().compilerEnabled = true;
+    setCompatMode(COMPAT_50);
     static QDC* const registerValue = v->writableQdp();
     modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t reg) { return reg == 4 ? registerValue : nullptr; };
     d->inputAt(1)->qdcReg(4);

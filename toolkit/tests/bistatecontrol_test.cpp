@@ -70,7 +70,7 @@ protected:
     }
     P boxCentre(CheckBox* c) {
         P o, e;
-        c->boxOriginExtent(&o, &e);
+        c->boxOriginExtent(*driver, &o, &e);
         return o + e.half();
     }
     SwitchWatcher* watcher;
@@ -118,13 +118,13 @@ TEST_F(BiStateTest, HighlightFollowsThePointerWhileHeld) {
 TEST_F(BiStateTest, WithoutALabelOnlyTheBoxIsHot) {
     CheckBox* bare = make(CheckBox::new_(), nullptr);
     P o, e;
-    bare->boxOriginExtent(&o, &e);
+    bare->boxOriginExtent(*driver, &o, &e);
     clickThrough({o.x() + e.x() + 10, o.y() + 2}, {}, {o.x() + e.x() + 10, o.y() + 2});
     EXPECT_FALSE(bare->isActive());
     // With a label, the label and three pixels before it are hot too.
     bare->label("Text");
     P lo, le;
-    bare->labelOriginExtent(&lo, &le);
+    bare->labelOriginExtent(*driver, &lo, &le);
     EXPECT_EQ(lo.x(), o.x() + e.x() + 3);
     clickThrough({lo.x() - 3, lo.y() + 1}, {}, {lo.x() - 3, lo.y() + 1});
     EXPECT_TRUE(bare->isActive());
@@ -149,7 +149,7 @@ TEST_F(BiStateTest, DisabledControlsIgnoreClicksAndDrawInTheShadowColour) {
     EXPECT_FALSE(box->leftButtonDown());
     EXPECT_FALSE(box->isActive());
     driver->takeLog();
-    box->displayView(nullptr);
+    box->displayView(*driver, nullptr);
     const Log log = driver->takeLog();
     const std::string shadow = " c" + std::to_string(box->shadowColorIndex()) + "/";
     bool labelInShadow = false;
@@ -183,7 +183,7 @@ TEST_F(BiStateTest, DiamondDrawsItsMarkOnlyWhenOn) {
     DiamondBox* diamond = make(DiamondBox::new_(), nullptr);
     auto polygons = [&] {
         driver->takeLog();
-        diamond->displayView(nullptr);
+        diamond->displayView(*driver, nullptr);
         int lines = 0;
         for (const std::string& l : driver->takeLog()) lines += l.rfind("line", 0) == 0;
         return lines;

@@ -248,7 +248,7 @@ TEST_F(ButtonTest, DisabledLabelIsEtched) {
     };
     auto texts = [&] {
         driver->takeLog();
-        button->displayView(nullptr);
+        button->displayView(*driver, nullptr);
         Log all = driver->takeLog(), out;
         for (auto& l : all)
             if (l.rfind("text", 0) == 0) out.push_back(l);
@@ -296,7 +296,7 @@ TEST_F(ButtonTest, ColorButtonDrawsItsSwatch) {
     EXPECT_STREQ(swatch->label(), "Cancel");
     swatch->setColor(9);
     driver->takeLog();
-    swatch->displayView(nullptr);
+    swatch->displayView(*driver, nullptr);
     const Log log = driver->takeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "fill c9 106,106+68,12 r3"), log.end());
     EXPECT_FALSE(swatch->canStretchX());

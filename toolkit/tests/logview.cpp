@@ -16,9 +16,9 @@ LogView* LogView::make(const char* label, PackedPoint origin, PackedPoint extent
     return v;
 }
 
-void LogView::note(const char* hook, Region* region) {
-    static_cast<RecordingDriver*>(currentDispDriver)
-        ->log.push_back(std::string(hook) + " " + label + " " + RecordingDriver::text(region));
+void LogView::note(DispDriver& d, const char* hook, Region* region) {
+    static_cast<RecordingDriver&>(d).log.push_back(std::string(hook) + " " + label + " " +
+                                                   RecordingDriver::text(region));
 }
 
 }  // namespace qel

@@ -1,9 +1,9 @@
 #pragma once
 
 // A view for tests that logs its three drawing hooks, with its name and the clip
-// region it was given, into the recording driver's log. It may have a border: the
-// inside rectangle is the outside less nearBorder left and top, farBorder right and
-// bottom.
+// region it was given, into the log of the recording driver it was handed. It may have
+// a border: the inside rectangle is the outside less nearBorder left and top, farBorder
+// right and bottom.
 
 #include <string>
 
@@ -16,9 +16,9 @@ class LogView : public View {
 public:
     static LogView* make(const char* label, PackedPoint origin, PackedPoint extent, bool opaque = false);
 
-    void paintBackground(Region* region) override { note("bg", region); }
-    void paintViewport(Region* region) override { note("vp", region); }
-    void displayView(Region* region) override { note("view", region); }
+    void paintBackground(DispDriver& d, Region* region) override { note(d, "bg", region); }
+    void paintViewport(DispDriver& d, Region* region) override { note(d, "vp", region); }
+    void displayView(DispDriver& d, Region* region) override { note(d, "view", region); }
     bool isOpaque() override { return opaque; }
 
     using View::extent;
@@ -33,7 +33,7 @@ public:
     PackedPoint nearBorder, farBorder;
 
 private:
-    void note(const char* hook, Region* region);
+    void note(DispDriver& d, const char* hook, Region* region);
 };
 
 }  // namespace qel

@@ -345,8 +345,8 @@ TEST_F(PixmapTest, DrawingFollowsThePictureMode) {
         v->pictureMode(c.mode);
         v->extent(c.extent);
         driver->takeLog();
-        v->paintBackground(nullptr);
-        v->displayView(nullptr);
+        v->paintBackground(*driver, nullptr);
+        v->displayView(*driver, nullptr);
         Log log = driver->takeLog(), images, fills;
         for (auto& l : log) {
             if (l.rfind("image", 0) == 0) images.push_back(l);
@@ -363,7 +363,7 @@ TEST_F(PixmapTest, TilesCoverTheView) {
     v->fileName("tile.gif");
     v->pictureMode(pictureTiled)->extent({25, 25});
     driver->takeLog();
-    v->displayView(nullptr);
+    v->displayView(*driver, nullptr);
     int tiles = 0;
     for (auto& l : driver->takeLog()) tiles += l.rfind("image", 0) == 0;
     EXPECT_EQ(tiles, 9);

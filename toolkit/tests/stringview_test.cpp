@@ -36,7 +36,7 @@ protected:
     }
     Log drawn() {
         driver->takeLog();
-        label->displayView(nullptr);
+        label->displayView(*driver, nullptr);
         Log log = driver->takeLog();
         log.erase(log.begin());  // the clip
         return log;
@@ -85,7 +85,7 @@ TEST_F(StringViewTest, LongTextsAreShortenedWithDots) {
     }
     label->useEllipsis(false);
     EXPECT_EQ(drawn(), (Log{"text 'Wide" + textAt(10)}));
-    char* s = StringView::ellipsizeStringFontWidth("abc", 2, 0);
+    char* s = StringView::ellipsizeStringFontWidth(*driver, "abc", 2, 0);
     EXPECT_EQ(s, nullptr);
 }
 
@@ -101,10 +101,10 @@ TEST_F(StringViewTest, BackgroundIsTheContainers) {
     label->backgroundColorIndex(99);
     EXPECT_EQ(label->backgroundColorIndex(), panel->backgroundColorIndex());
     driver->takeLog();
-    label->paintBackground(nullptr);
+    label->paintBackground(*driver, nullptr);
     EXPECT_EQ(driver->takeLog(),
               (Log{"clip nil", "fill c" + std::to_string(panel->backgroundColorIndex()) + " 10,10+80,21 r3"}));
-    label->isTransparent(true)->paintBackground(nullptr);
+    label->isTransparent(true)->paintBackground(*driver, nullptr);
     EXPECT_EQ(driver->takeLog(), (Log{"clip nil"}));
 }
 

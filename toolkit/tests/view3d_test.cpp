@@ -131,7 +131,7 @@ TEST_F(View3dTest, BorderColoursFollowBevelAndLook) {
         if (c.bevel) (v->*c.bevel)();
         v->borderWidth(c.width);
         driver->takeLog();
-        v->repaintBorderWithin(nullptr);
+        v->repaintBorderWithin(*driver, nullptr);
         Log got = driver->takeLog();
         c.expected(driver);
         Log want = driver->takeLog();
@@ -172,10 +172,10 @@ TEST_F(View3dTest, NoBackgroundPaintsNothing) {
     auto* v = make({0, 0}, {20, 20});
     driver->takeLog();
     v->backgroundOnlyColorIndex(-1);
-    v->paintBackground(nullptr);
+    v->paintBackground(*driver, nullptr);
     EXPECT_EQ(driver->takeLog(), (Log{"clip nil"}));
     v->backgroundOnlyColorIndex(3);
-    v->paintBackground(nullptr);
+    v->paintBackground(*driver, nullptr);
     EXPECT_EQ(driver->takeLog(), (Log{"clip nil", "fill c3 2,2+16,16 r3"}));
     v->free();
 }

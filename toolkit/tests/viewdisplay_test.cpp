@@ -63,6 +63,21 @@ TEST_F(Display, WithoutACoverTheHierarchyDrawsBackToFront) {
     EXPECT_EQ(a->clipRegion(), nullptr);
 }
 
+// A picture or a page is drawn on a driver of its own: every hook of the hierarchy is
+// handed that driver, and the screen driver neither draws nor stops being current.
+TEST_F(Display, DrawingOnAnotherDriverLeavesTheScreenDriverAlone) {
+    auto* other = RecordingDriver::new_();
+    a->displayOnAtSize(*other, {0, 0}, {300, 300});
+    EXPECT_EQ(other->takeLog(),
+              (Log{"lock 10,10+100,50", "bg A [10,10+100,50]", "vp A [10,10+100,50]", "view A [10,10+100,50]",
+                   "lock 20,20+30,20", "bg B [20,20+30,20]", "vp B [20,20+30,20]", "view B [20,20+30,20]", "unlock",
+                   "lock 40,25+30,20", "bg C [40,25+30,20]", "vp C [40,25+30,20]", "view C [40,25+30,20]", "unlock",
+                   "unlock"}));
+    EXPECT_TRUE(driver->takeLog().empty());
+    EXPECT_EQ(currentDispDriver, driver);
+    other->free();
+}
+
 TEST_F(Display, TheFrontMostCoverWins) {
     c->opaque = true;
     a->displayAtSize({45, 30}, {5, 5});

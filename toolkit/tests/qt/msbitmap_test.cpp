@@ -52,8 +52,8 @@ TEST_F(Bitmap, SmallViewTreeMatchesItsGoldenPicture) {
     const std::string saved = ::testing::TempDir() + "chromepanel.png";
     const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };
     ASSERT_EQ(golden.size(), actual.size()) << "picture saved as " << keep();
-    const QRect text(panel->textOrigin().x(), panel->textOrigin().y(), panel->textExtent().x(),
-                     panel->textExtent().y());
+    const QRect text(panel->textOrigin().x(), panel->textOrigin().y(), panel->textExtent(*driver).x(),
+                     panel->textExtent(*driver).y());
     int differing = 0, inkActual = 0, inkGolden = 0;
     const QRgb face = qRgb(192, 192, 192);
     for (int y = 0; y < actual.height(); ++y)
@@ -78,6 +78,38 @@ TEST_F(Bitmap, AnErrorWhileDrawingLeavesNoPictureAndShowsNothing) {
     EXPECT_EQ(errorState.errorReporter, reporter);
     EXPECT_EQ(currentDispDriver, driver);
     EXPECT_EQ(panel->superView(), nullptr);
+}
+
+// The bitmap hands itself to what draws: the screen driver stays current throughout,
+// also when a view raises half-way.
+TEST_F(Bitmap, ViewsDrawOnTheBitmapWhileTheScreenDriverStaysCurrent) {
+    for (const bool failing : {false, true}) {
+        swatch->failing = failing;
+        swatch->drawnOn = swatch->screenWhileDrawn = nullptr;
+        MSBitmap* bitmap = MSBitmap::new_();
+        auto* picture = static_cast<QImage*>(bitmap->getImageOf(panel));
+        EXPECT_EQ(swatch->drawnOn, bitmap) << failing;
+        EXPECT_EQ(swatch->screenWhileDrawn, driver) << failing;
+        EXPECT_EQ(currentDispDriver, driver) << failing;
+        bitmap->free();
+        if (failing) {
+            EXPECT_EQ(picture, nullptr);
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        const PackedPoint inside = swatch->origin() + PackedPoint(5, 5);
+        EXPECT_EQ(picture->pixel(inside.x(), inside.y()) & 0xFFFFFF, 0x008000u);
+        driver->freeInternalImage(picture);
+    }
+}
+
+TEST_F(Bitmap, APictureLeavesTheScreenImageUntouched) {
+    screen().fill(qRgb(1, 2, 3));
+    const QImage before = screen().copy();
+    auto* picture = static_cast<QImage*>(driver->getImage(panel));
+    ASSERT_NE(picture, nullptr);
+    driver->freeInternalImage(picture);
+    EXPECT_TRUE(screen() == before);
 }
 
 TEST_F(Bitmap, BorrowsTheTablesOfTheDisplayDriver) {

@@ -75,7 +75,21 @@ TEST_F(Printing, PagesAreHundredthsOfAnInchOverThePrintExpansion) {
     EXPECT_NE(driver->fontTable(), nullptr);
 }
 
-TEST_F(Printing, AnErrorWhileAPageDrawsGoesOnWithTheScreenDriverBack) {
+TEST_F(Printing, APageIsDrawnOnThePrinterWhileTheScreenDriverStaysCurrent) {
+    MSPrint* p = printer();
+    ASSERT_NE(p, nullptr);
+    Swatch* swatch = Swatch::new_();
+    swatch->outsideExtent({20, 10});
+    swatch->attachTo(p);
+    p->renderPage();
+    EXPECT_EQ(swatch->drawnOn, p);
+    EXPECT_EQ(swatch->screenWhileDrawn, driver);
+    swatch->attachTo(nullptr);
+    swatch->free();
+    p->free();
+}
+
+TEST_F(Printing, AnErrorWhileAPageDrawsGoesOnAndTheScreenDriverStaysCurrent) {
     MSPrint* p = printer();
     ASSERT_NE(p, nullptr);
     panel->failing = true;

@@ -1,2 +1,3 @@
 #include "tools/prettyprinter.h"
 #include "app/workspace.h"
+#include "runtime/testsupport/simprocess.h"

@@ -1,0 +1,80 @@
+#include "model/runcontrol.h"
+
+#include "model/context.h"
+#include "model/editorlinks.h"
+#include "model/modelsession.h"
+#include "runtime/errors.h"
+#include "values/compatmode.h"
+
+namespace qel {
+
+namespace {
+
+RunEngine* engine_ = nullptr;
+
+// The views of the open program redraw the run state on this change.
+constexpr int runStateChanged = 99;
+
+RunState& state() { return modelSession().runState; }
+
+// The state changes and the open program's views hear of it.
+void show(RunState s) {
+    state() = s;
+    if (NPortDevice* program = editorLinks().workspaceProgram) program->changed(runStateChanged);
+}
+
+}  // namespace
+
+RunEngine* executeEngine() {
+    if (!engine_) errInternal("no execution engine installed");
+    return engine_;
+}
+
+bool hasExecuteEngine() { return engine_ != nullptr; }
+
+void installExecuteEngine(RunEngine* engine) { engine_ = engine; }
+
+bool isRunning() { return state() == RunState::Run; }
+bool isPaused() { return state() == RunState::Pause; }
+bool isStopped() { return state() == RunState::Stop; }
+bool breakpointHit() { return state() == RunState::Break; }
+bool errorOccurred() { return state() == RunState::Error; }
+
+void setRunState() {
+    if (isRunning()) return;
+    NPortDevice* program = editorLinks().workspaceProgram;
+    if (program && (isStopped() || errorOccurred())) program->clearHilight();
+    show(RunState::Run);
+    if (program) program->suspendInitiators();
+}
+
+void setStopState() {
+    if (engine_ && isCompilerEnabled()) {
+        if (engine_->isRunning()) {
+            engine_->stopProgram();
+            return;
+        }
+        engine_->stopTasks();
+    }
+    if (isStopped()) return;
+    if (NPortDevice* program = editorLinks().workspaceProgram) {
+        Context::clearErrorSource();
+        // Ended by its end or by Stop (951): neither is an error.
+        program->postRun(false);
+    }
+    show(RunState::Stop);
+}
+
+void setPauseState() {
+    if (!isPaused()) show(RunState::Pause);
+}
+
+void setBreakState() {
+    if (!breakpointHit()) show(RunState::Break);
+}
+
+void setErrorState() {
+    if (!errorOccurred()) show(RunState::Error);
+}
+
+}  // namespace qel

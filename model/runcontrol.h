@@ -1,0 +1,71 @@
+#pragma once
+
+// The run as the main window shows it and the engine that runs it. The engines live
+// above the model: the model reaches the one of the mode in force through RunEngine,
+// which the application installs at start-up and again whenever the mode changes. The
+// state itself is the session's (ModelSession::runState), so a reset stops it; the
+// engine outlives resets. Whether the mode compiles is values/compatmode.h's
+// isCompilerEnabled.
+
+#include <cstdint>
+
+namespace qel {
+
+class NPortDevice;
+class Object;
+class ParmList;
+
+// What a running operation of an engine answers, and the state the main window shows.
+enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
+
+// What a run asks of the engine; ExecuteEngine answers it.
+class RunEngine {
+public:
+    virtual RunState continueTasks() = 0;
+    virtual RunState stepTasks() = 0;
+    virtual RunState stepOutTasks() = 0;
+    virtual RunState stepOverTasks() = 0;
+    // Requests taken at the engine's next check.
+    virtual void pauseProgram() = 0;
+    virtual void stopProgram() = 0;
+    virtual bool isRunning() const = 0;
+    virtual RunState stopTasks() = 0;
+    virtual void flush() = 0;
+    // The object that runs next while the engine holds; nil when none.
+    virtual NPortDevice* pendingDevice() const = 0;
+    virtual void unblockDevice(NPortDevice* device) = 0;
+    // The first thread of a run: one that calls the context, or one that runs the
+    // context's compiled code with the given parameter lists.
+    virtual void initStartupThreadContext(Object* ignored, NPortDevice* context) = 0;
+    virtual void initChildEngineStartupThreadContextInputsOutputs(Object* code, NPortDevice* context, ParmList* inputs,
+                                                                  ParmList* outputs) = 0;
+    // Frees the record of the last error, which error pins deliver.
+    virtual void forgetLastError() = 0;
+
+protected:
+    ~RunEngine() = default;
+};
+
+// The engine of the mode in force; 999 until the application installs one.
+RunEngine* executeEngine();
+bool hasExecuteEngine();
+// Not owned; nil removes it.
+void installExecuteEngine(RunEngine* engine);
+
+// The main window's run state: the queries and the setters a run goes through.
+bool isRunning();
+bool isPaused();
+bool isStopped();
+bool breakpointHit();
+bool errorOccurred();
+// From stopped or error the previous run's highlights go first.
+void setRunState();
+// A run still in the engine is asked to stop and sets the state when it returns;
+// otherwise the engine's threads end, and a run that was not stopped ends with the
+// post-run of the open program (code 951) and its error source cleared.
+void setStopState();
+void setPauseState();
+void setBreakState();
+void setErrorState();
+
+}  // namespace qel

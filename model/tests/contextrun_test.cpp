@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "model/editorlinks.h"
+#include "model/runcontrol.h"
+#include "model/tests/modeltesting.h"
+#include "runtime/escapeframe.h"
+#include "values/hal.h"
+#include "values/real.h"
+
+namespace qel {
+namespace {
+
+// An engine that logs the operations it is asked for and answers, or raises, what the
+// test says.
+class ScriptedEngine : public RunEngine {
+public:
+    RunState continueTasks() override { return answer("continue"); }
+    RunState stepTasks() override { return answer("step"); }
+    RunState stepOutTasks() override { return answer("step out"); }
+    RunState stepOverTasks() override { return answer("step over"); }
+    void pauseProgram() override {}
+    void stopProgram() override { asked.push_back("stop request"); }
+    bool isRunning() const override { return running; }
+    RunState stopTasks() override { return RunState::Stop; }
+    void flush() override {}
+    NPortDevice* pendingDevice() const override { return nullptr; }
+    void unblockDevice(NPortDevice*) override {}
+    void initStartupThreadContext(Object*, NPortDevice*) override {}
+    void initChildEngineStartupThreadContextInputsOutputs(Object*, NPortDevice*, ParmList*, ParmList*) override {}
+    void forgetLastError() override { asked.push_back("forget last error"); }
+
+    std::vector<std::string> asked;
+    bool running = false;
+    std::int16_t answers = 0;
+    int raises = 0;  // an escape code or error number raised instead of answering
+    NPortDevice* failing = nullptr;
+
+private:
+    RunState answer(const char* operation) {
+        asked.push_back(operation);
+        if (raises >= 950) escRaise(raises);
+        if (raises) failing->errorNumber(raises);
+        return static_cast<RunState>(answers);
+    }
+};
+
+class ContextRun : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        program = make<Context>();
+        editorLinks().workspaceProgram = program;
+        installExecuteEngine(&engine);
+        auto* v = static_cast<Real*>(Real::new_());
+        v->name("v");
+        program->declareVariableScope(v, NPortDevice::contextScope);
+    }
+    void TearDown() override {
+        installExecuteEngine(nullptr);
+        ModelTest::TearDown();
+    }
+    bool variableSet() {
+        bool notSetYet = false, found = false;
+        return program->declaredVariableWithNameNotSetYetFound("v", &notSetYet, &found) != nullptr;
+    }
+
+    Context* program = nullptr;
+    ScriptedEngine engine;
+};
+
+const char* const operationOf[] = {"continue", "continue", "step", "step out", "step over"};
+
+TEST_F(ContextRun, EachModeAsksItsOperationAndShowsTheAnswer) {
+    const struct {
+        std::int16_t answer;
+        bool (*shown)();
+    } answers[] = {{0, isStopped}, {1, isRunning}, {2, isPaused}, {3, breakpointHit}, {9, errorOccurred}};
+    for (std::int16_t mode = 0; mode <= 4; ++mode)
+        for (const auto& a : answers) {
+            const std::string what = "mode " + std::to_string(mode) + " answer " + std::to_string(a.answer);
+            modelSession().runState = RunState::Stop;
+            engine.asked.clear();
+            engine.answers = a.answer;
+            EXPECT_EQ(program->executeMode(mode), 0) << what;
+            EXPECT_TRUE(a.shown()) << what;
+            std::vector<std::string> asked{operationOf[mode]};
+            if (mode == 0) asked.insert(asked.begin(), "forget last error");
+            EXPECT_EQ(engine.asked, asked) << what;
+        }
+}
+
+// A pause ends the call normally; the aborted and exit codes come back as values; an
+// error is raised again with its source; an answer that is no state is an internal
+// fault. Whatever ends the run, the state shown says how.
+TEST_F(ContextRun, EscapesEndInTheirStatesAndOnlyErrorsAreRaisedAgain) {
+    FakeKind* failing = make<FakeKind>();
+    failing->context(program);
+    const struct {
+        int raises;
+        std::int16_t answers;
+        bool (*shown)();
+        int answered;  // what executeMode answers
+        int raised;    // what it raises; 0 when nothing
+    } cases[] = {
+        {950, 0, isPaused, 0, 0},        {951, 0, isStopped, 951, 0},   {952, 0, errorOccurred, 952, 0},
+        {911, 0, errorOccurred, 0, 911}, {0, 7, errorOccurred, 0, 999},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "raises " + std::to_string(c.raises) + " answers " + std::to_string(c.answers);
+        modelSession().runState = RunState::Stop;
+        errorState.errorSource = nullptr;
+        engine.raises = c.raises;
+        engine.answers = c.answers;
+        engine.failing = failing;
+        int answered = -1, raised = 0;
+        escGuard([&] { answered = program->executeMode(1); }, [&](int code) { raised = code; });
+        EXPECT_EQ(raised, c.raised) << what;
+        if (!c.raised) {
+            EXPECT_EQ(answered, c.answered) << what;
+        }
+        if (c.raised == 911) {
+            EXPECT_EQ(errorState.errorSource, failing) << what;
+        }
+        EXPECT_TRUE(c.shown()) << what;
+        errClear();
+    }
+    errorState.errorSource = nullptr;
+    failing->context(nullptr);
+}
+
+// Globals go before a run, and before a step only from the stopped state.
+TEST_F(ContextRun, GlobalsAreDeletedBeforeARunAndBeforeAStepFromStopped) {
+    const struct {
+        std::int16_t mode;
+        RunState from;
+        bool deleteGlobals;
+        bool deleted;
+    } cases[] = {
+        {0, RunState::Stop, true, true},   {0, RunState::Stop, false, false}, {1, RunState::Pause, true, false},
+        {2, RunState::Stop, true, true},   {3, RunState::Pause, true, false}, {4, RunState::Break, true, false},
+        {4, RunState::Stop, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode) + " from " +
+                                 std::to_string(static_cast<int>(c.from)) + (c.deleteGlobals ? " deleting" : "");
+        program->setDeclaredVariableValue("v", static_cast<Real*>(Real::new_())->realValue(1));
+        modelSession().runState = c.from;
+        modelSession().deleteGlobalsAtPrerun = c.deleteGlobals;
+        Hal::atGlobalSymbolPutValue("loose", nullptr);
+        engine.answers = 2;
+        EXPECT_EQ(program->executeMode(c.mode), 0) << what;
+        EXPECT_EQ(Hal::offsetOfGlobalName("loose") < 0, c.deleted) << what;
+        EXPECT_EQ(variableSet(), !c.deleted) << what;
+    }
+}
+
+// An error highlight set on the failing object and its callers goes when the next run
+// starts, and the source is forgotten.
+TEST_F(ContextRun, ARunClearsTheErrorSourceAlongItsCallers) {
+    Context* inner = make<Context>();
+    inner->context(program);
+    FakeKind* failing = make<FakeKind>();
+    failing->context(inner);
+    for (NPortDevice* d : {static_cast<NPortDevice*>(failing), static_cast<NPortDevice*>(inner)})
+        d->setErrorHighlight(true);
+    errorState.errorSource = failing;
+    EXPECT_EQ(program->executeMode(0), 0);
+    EXPECT_EQ(errorState.errorSource, nullptr);
+    EXPECT_FALSE(failing->haveErrorHighlight());
+    EXPECT_FALSE(inner->haveErrorHighlight());
+    failing->context(nullptr);
+    inner->context(nullptr);
+}
+
+// The Stop object's request reaches the engine while it runs; the run then ends
+// stopped. With nothing running the state is stopped at once.
+TEST_F(ContextRun, AnObjectsStopReachesTheRunningEngine) {
+    FakeKind* stop = make<FakeKind>();
+    modelSession().runState = RunState::Run;
+    engine.running = true;
+    stop->stopProgram();
+    EXPECT_EQ(engine.asked, std::vector<std::string>{"stop request"});
+    EXPECT_TRUE(isRunning());
+    engine.running = false;
+    stop->stopProgram();
+    EXPECT_TRUE(isStopped());
+}
+
+TEST_F(ContextRun, WithoutAnEngineARunIsAnInternalFault) {
+    installExecuteEngine(nullptr);
+    int raised = 0;
+    escGuard([&] { (void)program->executeMode(0); }, [&](int code) { raised = code; });
+    EXPECT_EQ(raised, 999);
+    EXPECT_TRUE(isStopped());
+}
+
+}  // namespace
+}  // namespace qel

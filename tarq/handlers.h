@@ -1,0 +1,21 @@
+#pragma once
+
+// The handlers sessions install. They run on the library's own thread, which asks the
+// sessions that have an SRQ handler for new service requests (Link::serviceRequest) and
+// calls the handler once per request; while the handlers are held (tq_introff) requests
+// wait and are delivered on the last release. No interrupt source exists here, so interrupt handlers are kept
+// but never called.
+
+#include <cstdint>
+
+#include "tarq/tarq.h"
+
+namespace qel::tq {
+
+void holdHandlers();
+void releaseHandlers();
+void setSrqHandler(std::int32_t id, tq_srq_handler handler);
+void setInterruptHandler(std::int32_t id, tq_intr_handler handler);
+void forgetHandlers(std::int32_t id);
+
+}  // namespace qel::tq

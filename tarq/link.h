@@ -1,0 +1,65 @@
+#pragma once
+
+// One open session of the library: a back end's link to a unit or to a device on it.
+// Every operation answers 0 or an error number (tarq.h); what a back end cannot do
+// answers TQ_ENOTSUPPORTED. The entry points serialise the calls on one link.
+
+#include <cstdint>
+#include <mutex>
+
+namespace qel::tq {
+
+class Link {
+public:
+    virtual ~Link() = default;
+
+    // Time-out of every waiting operation; 0 waits for ever.
+    virtual int setTimeout(std::int32_t milliseconds);
+    // Byte that ends a read (-1: none).
+    virtual int setTerm(std::int32_t term);
+    std::int32_t timeout() const { return timeout_; }
+    std::int32_t term() const { return term_; }
+
+    virtual int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) = 0;
+    virtual int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) = 0;
+    virtual int clear();
+    virtual int lock();
+    virtual int unlock();
+    virtual int flush(std::int32_t mask);
+    virtual int trigger();
+    virtual int remote();
+    virtual int local();
+    virtual int readStb(std::uint8_t& status);
+
+    // GPIB: command bytes sent with ATN, the control lines, bus status requests.
+    virtual int sendCommand(const std::uint8_t* bytes, std::int32_t count);
+    virtual int atn(bool on);
+    virtual int ren(bool on);
+    virtual int passControl(std::int32_t address);
+    virtual int busStatus(std::int32_t request, std::int32_t& value);
+
+    // Service requests: turned on when an SRQ handler is installed; serviceRequest()
+    // answers once per new request. By default a request is a rising edge of the bus's
+    // SRQ line (bus status 2); a link whose device calls back says so itself.
+    virtual int enableServiceRequests(bool on);
+    virtual int serviceRequest(bool& requested);
+
+    // Serial line settings, status, modem lines and break.
+    virtual int serialControl(std::int32_t request, std::int32_t value);
+    virtual int serialStatus(std::int32_t request, std::int32_t& value);
+    virtual int lineControl(std::int32_t line, bool on);
+    virtual int lineStatus(std::int32_t line, std::int32_t& value);
+    virtual int sendBreak();
+
+    std::mutex& calls() { return calls_; }
+
+protected:
+    std::int32_t timeout_ = 10000;
+    std::int32_t term_ = -1;
+
+private:
+    bool srqLine_ = false;
+    std::mutex calls_;
+};
+
+}  // namespace qel::tq

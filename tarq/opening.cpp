@@ -1,0 +1,89 @@
+#include "tarq/opening.h"
+
+#include <charconv>
+#include <string>
+
+#include "tarq/gpiblink.h"
+#include "tarq/link.h"
+#include "tarq/maplink.h"
+#include "tarq/seriallink.h"
+#include "tarq/streamlink.h"
+#include "tarq/tarq.h"
+#include "tarq/tcpconnect.h"
+#include "tarq/unittable.h"
+#include "tarq/vxi11link.h"
+#include "tarq/waiting.h"
+
+namespace qel::tq {
+
+namespace {
+
+constexpr std::int32_t connectTimeout = 10000;
+
+bool readNumber(std::string_view text, int low, int high, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() && value >= low && value <= high;
+}
+
+// "<primary>[,<secondary>]": GPIB addresses 0-30, secondaries 0-30 (-1 none).
+bool readDeviceAddress(std::string_view text, int& primary, int& secondary) {
+    const std::size_t comma = text.find(',');
+    secondary = -1;
+    if (!readNumber(text.substr(0, comma), 0, 30, primary)) return false;
+    return comma == std::string_view::npos || readNumber(text.substr(comma + 1), 0, 30, secondary);
+}
+
+int openLan(const Unit& unit, std::string_view rest, std::unique_ptr<Link>& link) {
+    const std::size_t close = rest.find(']');
+    if (rest.empty() || rest[0] != '[' || close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
+        return TQ_EADDRESS;
+    std::string host;
+    std::uint16_t port = 0;
+    if (!splitHostPort(std::string(rest.substr(1, close - 1)), host, port, 111)) return TQ_EADDRESS;
+    const std::string_view device = rest.substr(close + 2);
+    if (device.empty()) return TQ_EADDRESS;
+    return Vxi11Link::open(host, port, std::string(device), link);
+}
+
+}  // namespace
+
+int openLink(std::string_view address, std::unique_ptr<Link>& link) {
+    const std::size_t split = address.find_first_of(",[");
+    const UnitTable& units = currentUnits();
+    const Unit* unit = units.find(address.substr(0, split));
+    if (!unit) return TQ_ENOTFOUND;
+    const std::string_view rest = split == std::string_view::npos ? std::string_view() : address.substr(split);
+    if (unit->backend == Backend::lan) return openLan(*unit, rest, link);
+    if (!rest.empty() && rest[0] != ',') return TQ_EADDRESS;
+    const std::string_view device = rest.empty() ? rest : rest.substr(1);
+    int primary = -1, secondary = -1;
+    if (!rest.empty() && unit->kind == TQ_KIND_GPIB && !readDeviceAddress(device, primary, secondary)) return TQ_EADDRESS;
+    switch (unit->backend) {
+    case Backend::serial:
+        if (!rest.empty()) return TQ_EADDRESS;
+        return SerialLink::open(unit->arguments[0], link);
+    case Backend::tcp: {
+        if (!rest.empty()) return TQ_EADDRESS;
+        std::string host;
+        std::uint16_t port = 0;
+        splitHostPort(unit->arguments[0], host, port, 0);
+        int fd = -1;
+        if (const int e = connectTcp(host, port, Deadline::after(connectTimeout), fd)) return e;
+        link = std::make_unique<StreamLink>(fd);
+        return 0;
+    }
+    case Backend::vxi11: {
+        std::string host;
+        std::uint16_t port = 0;
+        splitHostPort(unit->arguments[0], host, port, 111);
+        if (!rest.empty() && unit->kind != TQ_KIND_GPIB) return TQ_EADDRESS;
+        return Vxi11Link::open(host, port, unit->arguments[1] + std::string(rest), link);
+    }
+    case Backend::gpib: return GpibLink::open(std::stoi(unit->arguments[0]), primary, secondary, link);
+    case Backend::map: return MapLink::open(*unit, primary, secondary, link);
+    case Backend::lan: break;
+    }
+    return TQ_EADDRESS;
+}
+
+}  // namespace qel::tq

@@ -1,0 +1,101 @@
+// The shared library as a caller meets it: loaded by name, its entries bound one by one.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/testsupport/tempfolder.h"
+#include "tarq/tarq.h"
+
+namespace qel {
+const char* tarqLibraryPath();
+namespace {
+
+const char* const entries[] = {
+    "tq_open", "tq_timeout", "tq_close", "tq_lock", "tq_unlock", "tq_clear", "tq_flush", "tq_getlulist",
+    "tq_getluinfo", "tq_termchr", "tq_write", "tq_read", "tq_gpibbusstatus", "tq_gpibrenctl", "tq_gpibatnctl",
+    "tq_gpibpassctl", "tq_gpibsendcmd", "tq_geterrno", "tq_geterrstr", "tq_introff", "tq_intron", "tq_local",
+    "tq_map", "tq_readstb", "tq_remote", "tq_setintr", "tq_trigger", "tq_unmap", "tq_vxirminfo", "tq_vxitrigoff",
+    "tq_vxitrigon", "tq_xtrig", "tq_mapx", "tq_unmapx", "tq_derefptr", "tq_peekx8", "tq_peekx16", "tq_peekx32",
+    "tq_pokex8", "tq_pokex16", "tq_pokex32", "tq_blockmovex", "tq_serialctrl", "tq_serialbreak", "tq_serialstat",
+    "tq_serialmclctrl", "tq_serialmclstat", "tq_gpioctrl", "tq_gpiosetwidth", "tq_gpiostat", "tq_onintr",
+    "tq_onsrq", "tq_cmd", "tq_bpeek", "tq_bpoke", "tq_wpeek", "tq_wpoke", "tq_lpeek", "tq_lpoke", "tq_wakefd"};
+
+class Library {
+public:
+    Library() : handle_(::dlopen(tarqLibraryPath(), RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library() {
+        if (handle_) ::dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    template <class F>
+    F* get(const char* name) const {
+        return reinterpret_cast<F*>(::dlsym(handle_, name));
+    }
+    void* handle() const { return handle_; }
+
+private:
+    void* handle_;
+};
+
+TEST(TarqEntryPoints, TheSharedLibraryOffersEveryEntry) {
+    Library tarq;
+    ASSERT_NE(tarq.handle(), nullptr) << ::dlerror();
+    for (const char* name : entries) EXPECT_NE(tarq.get<void>(name), nullptr) << name;
+    EXPECT_EQ(std::string(tarqLibraryPath()).find("libtarq.so"), std::string(tarqLibraryPath()).rfind('/') + 1);
+}
+
+TEST(TarqEntryPoints, BusesThisMachineLacksAnswerNotSupported) {
+    Library tarq;
+    ASSERT_NE(tarq.handle(), nullptr);
+    const auto errorNumber = tarq.get<int32_t()>("tq_geterrno");
+    EXPECT_EQ(tarq.get<void*(int32_t, int32_t, uint32_t, uint32_t, void*)>("tq_map")(1, 3, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(errorNumber(), TQ_ENOTSUPPORTED);
+    tq_rminfo info{};
+    EXPECT_EQ(tarq.get<int32_t(int32_t, int32_t, tq_rminfo*)>("tq_vxirminfo")(1, 24, &info), TQ_ENOTSUPPORTED);
+    EXPECT_EQ(tarq.get<int32_t(int32_t, int32_t, int32_t, int32_t, void*)>("tq_cmd")(1, 0x40000003, 8, 4, &info),
+              TQ_ENOTSUPPORTED);
+    EXPECT_EQ(tarq.get<uint16_t(const void*)>("tq_wpeek")(&info), UINT16_MAX);
+    EXPECT_EQ(errorNumber(), TQ_ENOTSUPPORTED);
+    const auto text = tarq.get<const char*(int32_t)>("tq_geterrstr");
+    EXPECT_STREQ(text(TQ_ETIMEOUT), "Time-out");
+    EXPECT_STREQ(text(TQ_ECONNLOST), "Connection lost");
+    EXPECT_STREQ(text(-7), "Unknown error");
+    EXPECT_EQ(text(TQ_ELOCKED), text(TQ_ELOCKED));
+}
+
+TEST(TarqEntryPoints, UnitListAndInfoDescribeTheTable) {
+    TempFolder folder;
+    ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial /dev/null\n30 lan lan\n").c_str());
+    const int32_t* list = nullptr;
+    ASSERT_EQ(tq_getlulist(&list), 0);
+    EXPECT_EQ(list[0], 9);
+    EXPECT_EQ(list[1], 30);
+    EXPECT_EQ(list[2], -1);
+    tq_luinfo info{};
+    ASSERT_EQ(tq_getluinfo(30, &info), 0);
+    const auto* bytes = reinterpret_cast<const char*>(&info);
+    EXPECT_STREQ(bytes + 4, "lan");
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(bytes + 72), TQ_KIND_LAN);
+    EXPECT_STREQ(*reinterpret_cast<const char* const*>(bytes + 88), "lan");
+    EXPECT_EQ(tq_getluinfo(8, &info), TQ_ENOTFOUND);
+    // /dev/null is no terminal.
+    EXPECT_EQ(tq_open("COM1"), 0);
+    EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+}
+
+TEST(TarqEntryPoints, AMissingGpibLibraryIsNotFound) {
+    TempFolder folder;
+    ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "14 gpib0 gpib 0\n").c_str());
+    ScopedEnv library("QEL_TARQ_GPIB_LIBRARY", nullptr);
+    EXPECT_EQ(tq_open("gpib0"), 0);
+    EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+    EXPECT_EQ(tq_open("gpib0,5"), 0);
+    EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+}
+
+}  // namespace
+}  // namespace qel

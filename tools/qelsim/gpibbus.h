@@ -1,0 +1,68 @@
+#pragma once
+
+// A simulated GPIB bus behind the gateway: instruments at primary addresses, the
+// gateway as controller at an address of its own. Command bytes (sent with ATN) address
+// talkers and listeners, clear, trigger, poll and pass control; data go to the
+// addressed listeners and come from the addressed talker.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace qel::qelsim {
+
+class Instrument;
+class Transcript;
+
+class GpibBus {
+public:
+    explicit GpibBus(Transcript& transcript) : transcript_(transcript) {}
+
+    void attach(int address, Instrument* instrument) { instruments_[address] = instrument; }
+    Instrument* at(int address) const;
+
+    // Bytes sent with ATN asserted, carried out one by one and written to the transcript.
+    void command(std::string_view bytes);
+    // The gateway addresses an instrument as the only listener, or as the talker with
+    // itself listening, as it does before a device link's write or read.
+    void addressListener(int address);
+    void addressTalker(int address);
+    enum class Order { Clear, Trigger, Local };
+    // A device link's order to its bus instrument, addressed as the only listener (SDC, GET,
+    // GTL); the bus interface link's to every instrument (DCL) or the listeners (GET, GTL).
+    void order(int address, Order what);
+    void orderAll(Order what);
+    // Addresses the instrument as talker and serially polls it: its status byte.
+    int serialPoll(int address);
+    // Data bytes to the listeners; a message ends with END or a line feed.
+    void write(std::string_view data, bool end);
+    // The addressed talker (null when there is none or it is the gateway).
+    Instrument* talker() const { return talker_ == address_ ? nullptr : at(talker_); }
+    bool serialPolling() const { return serialPoll_; }
+
+    void setAtn(bool on);
+    void setRemoteEnable(bool on);
+    void interfaceClear();
+    void passControl(int address);
+    void setAddress(int address) { address_ = address; }
+    // A value of the gateway's bus status query (its numbering), 0 for one it lacks.
+    int status(int which) const;
+    bool serviceRequested() const;
+
+private:
+    void commands(std::initializer_list<int> bytes);
+    void record(std::string_view flags, std::string_view bytes);
+
+    Transcript& transcript_;
+    std::map<int, Instrument*> instruments_;
+    std::map<int, std::string> pending_;  // data of a message not yet ended, by address
+    std::set<int> listeners_;
+    int talker_ = -1;
+    int address_ = 0;
+    bool remoteEnable_ = false, controller_ = true, serialPoll_ = false;
+};
+
+}  // namespace qel::qelsim

@@ -1,0 +1,191 @@
+#include "tools/qelsim/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+
+namespace qel::qelsim {
+namespace {
+
+// A refusal of our own, carrying its text to readScript, which adds the line.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Reader {
+public:
+    explicit Reader(Stream* in) : in_(in) {}
+
+    Script script() {
+        Script out;
+        while (const char* key = in_->nextKey()) {
+            if (std::string(key) != "instrument") refuse("unknown block \"" + std::string(key) + "\"");
+            out.instruments.push_back(instrument());
+            in_->findClosure();
+        }
+        if (in_->more()) refuse("text outside the instrument blocks");
+        checkUnique(out);
+        return out;
+    }
+
+private:
+    [[noreturn]] static void refuse(const std::string& text) { throw Refusal(text); }
+
+    std::string arg(const char* what) {
+        const char* value = in_->optionalArg();
+        if (!value) refuse(std::string("missing ") + what);
+        return value;
+    }
+
+    double seconds() {
+        const std::string text = arg("a time in seconds");
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (*end || !std::isfinite(value) || value < 0 || value > 3600)
+            refuse("\"" + text + "\" is not a time from 0 to 3600 seconds");
+        return value;
+    }
+
+    int integer(const char* what, int low, int high) {
+        const std::string text = arg(what);
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end || value < low || value > high)
+            refuse("\"" + text + "\" is not " + what + " from " + std::to_string(low) + " to " + std::to_string(high));
+        return static_cast<int>(value);
+    }
+
+    // One of the words, by its index.
+    int choice(const char* what, std::initializer_list<const char*> words) {
+        const std::string text = arg(what);
+        int i = 0;
+        for (const char* word : words) {
+            if (text == word) return i;
+            ++i;
+        }
+        refuse("\"" + text + "\" is not " + what);
+    }
+
+    InstrumentSpec instrument() {
+        InstrumentSpec spec;
+        spec.name = arg("the instrument's name");
+        if (spec.name.empty() || spec.name.find_first_of(" \t\r\n=/\\\"") != std::string::npos)
+            refuse("\"" + spec.name + "\" is not a name (no blanks, '=', '/' or quotes)");
+        while (const char* found = in_->nextKey()) {
+            const std::string key = found;
+            if (key == "idn") {
+                spec.idn = arg("the identity text");
+            } else if (key == "serial") {
+                spec.serial = true;
+            } else if (key == "tcp") {
+                spec.tcp = true;
+            } else if (key == "vxi11") {
+                spec.vxi11Devices.push_back(arg("the VXI-11 device name"));
+            } else if (key == "gpib") {
+                spec.gpibAddresses.push_back(integer("a primary address", 0, maxGpibAddress));
+            } else if (key == "setting") {
+                spec.settings.push_back(setting());
+            } else if (key == "command") {
+                spec.commands.push_back(arg("the command's header"));
+            } else if (key == "query") {
+                QuerySpec query;
+                query.header = arg("the query's header");
+                query.answer = arg("the query's answer");
+                spec.queries.push_back(query);
+            } else if (key == "block") {
+                spec.blocks.push_back(block());
+            } else if (key == "delay") {
+                delays(spec.delays);
+            } else {
+                refuse("unknown block \"" + key + "\" in instrument \"" + spec.name + "\"");
+            }
+            in_->findClosure();
+        }
+        return spec;
+    }
+
+    SettingSpec setting() {
+        SettingSpec spec;
+        spec.name = arg("the setting's name");
+        spec.value = arg("the setting's value");
+        while (const char* key = in_->nextKey()) {
+            if (std::string(key) != "allowed") refuse("unknown block \"" + std::string(key) + "\" in a setting");
+            while (const char* value = in_->optionalArg()) spec.allowed.push_back(value);
+            in_->findClosure();
+        }
+        if (!spec.allowed.empty() && std::find(spec.allowed.begin(), spec.allowed.end(), spec.value) == spec.allowed.end())
+            refuse("the value of \"" + spec.name + "\" is not among its allowed values");
+        return spec;
+    }
+
+    BlockSpec block() {
+        BlockSpec spec;
+        spec.header = arg("the block query's header");
+        spec.format = static_cast<SampleFormat>(choice("a format (int16, real32, real64)", {"int16", "real32", "real64"}));
+        spec.bigEndian = choice("a byte order (big, little)", {"big", "little"}) == 0;
+        spec.definite = choice("a block kind (definite, indefinite)", {"definite", "indefinite"}) == 0;
+        spec.points = integer("a number of points", 1, maxBlockPoints);
+        return spec;
+    }
+
+    void delays(Delays& out) {
+        while (const char* found = in_->optionalArg()) {
+            const std::string which = found;
+            if (which == "answer")
+                out.answer = seconds();
+            else if (which == "byte")
+                out.perByte = seconds();
+            else if (which == "command")
+                out.perCommand = seconds();
+            else
+                refuse("unknown delay \"" + which + "\" (answer, byte, command)");
+        }
+    }
+
+    static void checkUnique(const Script& script) {
+        std::set<std::string> names, devices, headers;
+        std::set<int> addresses;
+        for (const InstrumentSpec& spec : script.instruments) {
+            if (!names.insert(spec.name).second) refuse("two instruments are named \"" + spec.name + "\"");
+            for (const std::string& device : spec.vxi11Devices)
+                if (device.rfind("gpib", 0) == 0 || !devices.insert(device).second)
+                    refuse("VXI-11 device \"" + device + "\" is taken");
+            for (int address : spec.gpibAddresses)
+                if (!addresses.insert(address).second) refuse("two instruments at GPIB address " + std::to_string(address));
+        }
+    }
+
+    Stream* in_;
+};
+
+}  // namespace
+
+std::variant<Script, ScriptError> readScript(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return ScriptError{1, "a NUL byte in the script"};
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    std::variant<Script, ScriptError> result;
+    escGuard(
+        [&] {
+            try {
+                result = Reader(in.get()).script();
+            } catch (const Refusal& refusal) {
+                result = ScriptError{in->lineNumber(), refusal.what()};
+            }
+        },
+        [&](int) {
+            result = ScriptError{in->lineNumber(), errorState.errorMessageBuffer};
+            errClear();
+        });
+    return result;
+}
+
+}  // namespace qel::qelsim

@@ -1,0 +1,74 @@
+#pragma once
+
+// What a simulator script describes: its instruments, where each is reached, what it
+// answers and how slowly. Read from block text by readScript.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qel::qelsim {
+
+enum class SampleFormat { Int16, Real32, Real64 };
+
+// A binary block of a deterministic waveform: point i of n is sin(2*pi*i/n).
+struct BlockSpec {
+    std::string header;
+    SampleFormat format = SampleFormat::Int16;
+    bool bigEndian = true;
+    bool definite = true;
+    int points = 0;
+};
+
+struct SettingSpec {
+    std::string name;
+    std::string value;
+    std::vector<std::string> allowed;  // empty: any value
+};
+
+// An answer text; {NAME} stands for the setting's value.
+struct QuerySpec {
+    std::string header;
+    std::string answer;
+};
+
+// Seconds.
+struct Delays {
+    double answer = 0;
+    double perByte = 0;
+    double perCommand = 0;
+};
+
+struct InstrumentSpec {
+    std::string name;
+    std::string idn;
+    bool serial = false;
+    bool tcp = false;
+    std::vector<std::string> vxi11Devices;
+    std::vector<int> gpibAddresses;
+    std::vector<SettingSpec> settings;
+    std::vector<std::string> commands;
+    std::vector<QuerySpec> queries;
+    std::vector<BlockSpec> blocks;
+    Delays delays;
+};
+
+struct Script {
+    std::vector<InstrumentSpec> instruments;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string text;
+};
+
+// The runtime must be started. Refuses (with the line) unknown blocks, missing values,
+// duplicate names, devices or addresses, bad formats and counts.
+std::variant<Script, ScriptError> readScript(const std::string& text);
+
+// The last GPIB primary address.
+inline constexpr int maxGpibAddress = 30;
+// Most points a block may hold: its bytes stay well within one VXI-11 read.
+inline constexpr int maxBlockPoints = 1 << 20;
+
+}  // namespace qel::qelsim

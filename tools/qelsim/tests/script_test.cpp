@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "tools/qelsim/script.h"
+
+namespace qel::qelsim {
+namespace {
+
+TEST(QelsimScript, ReadsEveryKindOfEntry) {
+    const auto read = readScript(R"((instrument "dvm"
+  (idn "Maker,Model,1,2")
+  (serial) (tcp) (vxi11 "inst0") (gpib 5) (gpib 6)
+  (setting "VOLT:RANG" "10" (allowed "1" "10"))
+  (command "INIT")
+  (query "CONF?" "VOLT {VOLT:RANG}")
+  (block "CURV?" real64 little indefinite 16)
+  (delay answer 0.5 byte 0.001 command 0.25))
+(instrument "psu"))");
+    ASSERT_TRUE(std::holds_alternative<Script>(read)) << std::get<ScriptError>(read).text;
+    const Script& script = std::get<Script>(read);
+    ASSERT_EQ(script.instruments.size(), 2u);
+    const InstrumentSpec& dvm = script.instruments[0];
+    EXPECT_EQ(dvm.idn, "Maker,Model,1,2");
+    EXPECT_TRUE(dvm.serial && dvm.tcp);
+    EXPECT_EQ(dvm.vxi11Devices, std::vector<std::string>{"inst0"});
+    EXPECT_EQ(dvm.gpibAddresses, (std::vector<int>{5, 6}));
+    ASSERT_EQ(dvm.settings.size(), 1u);
+    EXPECT_EQ(dvm.settings[0].allowed, (std::vector<std::string>{"1", "10"}));
+    EXPECT_EQ(dvm.queries[0].answer, "VOLT {VOLT:RANG}");
+    ASSERT_EQ(dvm.blocks.size(), 1u);
+    EXPECT_EQ(dvm.blocks[0].format, SampleFormat::Real64);
+    EXPECT_FALSE(dvm.blocks[0].bigEndian);
+    EXPECT_FALSE(dvm.blocks[0].definite);
+    EXPECT_EQ(dvm.blocks[0].points, 16);
+    EXPECT_DOUBLE_EQ(dvm.delays.answer, 0.5);
+    EXPECT_DOUBLE_EQ(dvm.delays.perByte, 0.001);
+    EXPECT_DOUBLE_EQ(dvm.delays.perCommand, 0.25);
+    EXPECT_FALSE(script.instruments[1].serial);
+}
+
+TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"(instrument \"a\")\n(device \"b\")", 2, "unknown block \"device\""},
+        {"(instrument \"a\"\n (colour red))", 2, "unknown block \"colour\""},
+        {"(instrument)", 1, "missing the instrument's name"},
+        {"(instrument \"a b\")", 1, "is not a name"},
+        {"(instrument \"a\" (gpib 31))", 1, "primary address from 0 to 30"},
+        {"(instrument \"a\" (gpib x))", 1, "primary address"},
+        {"(instrument \"a\" (setting \"S\" \"3\" (allowed \"1\" \"2\")))", 1, "not among its allowed values"},
+        {"(instrument \"a\" (block \"C?\" int8 big definite 4))", 1, "is not a format"},
+        {"(instrument \"a\" (block \"C?\" int16 big definite 0))", 1, "number of points"},
+        {"(instrument \"a\" (delay answer -1))", 1, "not a time"},
+        {"(instrument \"a\" (delay soon 1))", 1, "unknown delay"},
+        {"(instrument \"a\")\n(instrument \"a\")", 2, "two instruments are named"},
+        {"(instrument \"a\" (gpib 3))\n(instrument \"b\" (gpib 3))", 2, "two instruments at GPIB address 3"},
+        {"(instrument \"a\" (vxi11 \"gpib0\"))", 1, "is taken"},
+        {"(instrument \"a\" (idn \"open", 1, ""},
+        {"(instrument \"a\"", 1, ""},
+        {"(instrument \"a\")) x", 1, "text outside"},
+    };
+    for (const Case& c : cases) {
+        const auto read = readScript(c.text);
+        ASSERT_TRUE(std::holds_alternative<ScriptError>(read)) << c.text;
+        const ScriptError& error = std::get<ScriptError>(read);
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_NE(error.text.find(c.says), std::string::npos) << c.text << " -> " << error.text;
+        EXPECT_FALSE(error.text.empty()) << c.text;
+    }
+    EXPECT_TRUE(std::holds_alternative<ScriptError>(readScript(std::string("(instrument \"a\0\")", 17))));
+}
+
+}  // namespace
+}  // namespace qel::qelsim
