@@ -153,8 +153,8 @@ void ExprGen::wrapComObject(ExprNode* node) {
 
 PCodeWord ExprGen::declaringContextRef(ExprNode* node, const char* name) {
     auto* scope = dynamic_cast<NameScope*>(node->closestContext());
-    auto* context = dynamic_cast<NPortDevice*>(scope ? scope->findClosestContextDeclaringVariable(name) : nullptr);
-    return context ? code_.refer(context) : -1;
+    Object* owner = scope ? scope->findClosestContextDeclaringVariable(name) : nullptr;
+    return owner ? code_.referOwner(owner) : -1;
 }
 
 PCodeWord ExprGen::convertedToReal(ExprNode* operand) {

@@ -104,9 +104,8 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
             errAddInfo("A ByRef argument names a constant or a pin, which cannot take the result.");
             errNumberWithStrStrStr(999, "in = lhs nameConst, bad NS type", std::to_string(kind).c_str(), name);
         }
-        auto* device = dynamic_cast<NPortDevice*>(owner);
-        if (!device) errInternal("no owner found for variable ", name);
-        emit({w(xfer_qdc_to_declVar_NO_SET_DEFPROP), registers[i], code_.refer(device)});
+        if (!owner) errInternal("no owner found for variable ", name);
+        emit({w(xfer_qdc_to_declVar_NO_SET_DEFPROP), registers[i], code_.referOwner(owner)});
         emitText(name);
     }
 }

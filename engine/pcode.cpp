@@ -85,6 +85,11 @@ std::int32_t PCode::refer(NPortDevice* object) {
 
 std::int32_t PCode::refer(Terminal* pin) { return refs_.add(pin); }
 
+std::int32_t PCode::referOwner(Object* owner) {
+    if (auto* device = dynamic_cast<NPortDevice*>(owner)) return refer(device);
+    return refs_.add(owner);
+}
+
 std::int32_t PCode::refer(ExprNode* node) {
     if (auto* owner = node ? dynamic_cast<NPortDevice*>(node->owningNPort()) : nullptr) {
         refer(owner);

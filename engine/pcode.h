@@ -68,6 +68,9 @@ public:
     // A formula node goes with the object that owns it.
     std::int32_t refer(ExprNode* node);
     std::int32_t refer(const FuncTableRow* row) { return refs_.add(row); }
+    // The owner of declared variables: an object as above, or a library or the global
+    // declarations' class, which outlive the program's code.
+    std::int32_t referOwner(Object* owner);
     const CodeRefs& refs() const { return refs_; }
     bool isUncompiled() const { return uncompiled_; }
     PCode* referenceFreed(NPortDevice* object);

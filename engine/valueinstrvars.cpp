@@ -9,6 +9,7 @@
 #include "engine/namecache.h"
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
+#include "model/declaredvars.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/comobject.h"
@@ -141,8 +142,6 @@ bool storeDeclared(NameScope* scope, const char* name, const Container* value) {
     return true;
 }
 
-DeclSymTab* declTableOf(Object* owner);
-
 // The declared variable a cache holds for this look-up, stored in place: the table owns
 // its value, nobody else holds it, and the new value is a scalar of its kind, so the
 // declaration check has nothing to convert. False leaves everything as it was.
@@ -160,7 +159,7 @@ bool storedInPlace(const NameCache* cache, Object* current, QDC* rhs) {
 // After a store by name: where the variable is, when a table declares it.
 void remember(NameCache* cache, Object* current, NameScope* scope, const char* name) {
     if (!cache || !scope) return;
-    DeclSymTab* table = declTableOf(scope->findClosestContextDeclaringVariable(name));
+    DeclSymTab* table = declaredVarsOf(scope->findClosestContextDeclaringVariable(name));
     const int i = table ? table->offsetOfNameEvenIfNotSet(name) : -1;
     if (i >= 0) *cache = {DeclSymTab::generation(), current, table, i};
 }
@@ -211,15 +210,6 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
     copyInto(slot(regs, ip[1]), rhs);
 }
 
-// The declared variables an owner object holds: the table itself, or the one it
-// answers for declaredVars.
-DeclSymTab* declTableOf(Object* owner) {
-    if (auto* table = dynamic_cast<DeclSymTab*>(owner)) return table;
-    if (owner && owner->respondsTo("declaredVars"))
-        return dynamic_cast<DeclSymTab*>(reinterpret_cast<Object*>(owner->perform("declaredVars")));
-    return nullptr;
-}
-
 int declOffset(DeclSymTab* table, const char* name) {
     const int i = table ? table->offsetOfNameEvenIfNotSet(name) : -1;
     if (i < 0) source()->errorNumberWithStr(603, name);
@@ -228,7 +218,7 @@ int declOffset(DeclSymTab* table, const char* name) {
 
 void storeDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
     const std::string name = wordText(ip + 3);
-    DeclSymTab* table = declTableOf(refs.object(ip[2]));
+    DeclSymTab* table = declaredVarsOf(refs.object(ip[2]));
     const int i = declOffset(table, name.c_str());
     Owned<Container> value = borrow(regs.qdcs[ip[1]]);
     Owned<Container> copy(copyOf(value.get()));
@@ -267,7 +257,7 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
         i = cache->offset;
     } else {
         const std::string name = wordText(ip + 3);
-        table = declTableOf(refs.object(operand<PCodeOp::xfer_declVar, 1>(ip)));
+        table = declaredVarsOf(refs.object(operand<PCodeOp::xfer_declVar, 1>(ip)));
         i = declOffset(table, name.c_str());
         if (cache) *cache = {DeclSymTab::generation(), nullptr, table, i};
     }

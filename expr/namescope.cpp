@@ -1,5 +1,7 @@
 #include "expr/namescope.h"
 
+#include "runtime/errors.h"
+
 namespace qel {
 
 const char* nameSpaceTypeName(std::int16_t type) {
@@ -14,12 +16,18 @@ const char* nameSpaceTypeName(std::int16_t type) {
     case NS_IMPORTED_LIBRARY: return "Imported Library Name";
     case NS_ACTIVEX_TYPE_LIBRARY: return "ActiveX Type Library";
     case NS_BUILTIN_CONSTANT: return "Built-in Constant";
-    case NS_BUILTIN_CONSTANTS: return "Library of Built-in Constants";
     case NS_BUILTIN_FUNCTIONS: return "Library of Built-in Functions";
+    case NS_BUILTIN_CONSTANTS: return "Library of Built-in Constants";
     case NS_ACTIVEX_CONSTANT: return "ActiveX Constant";
     case NS_LOCAL_TERMINAL: return "Local Input/Output Terminal";
-    default: return "";
+    default: errNumberWithStr(999, "unknown namespace type");
     }
+}
+
+void clearNsItem(NsItem* item) {
+    Object* variable = item->varObject;
+    *item = NsItem{};
+    item->varObject = variable;
 }
 
 bool isVariableNameSpaceType(std::int16_t type) {

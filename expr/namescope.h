@@ -12,6 +12,7 @@ namespace qel {
 class Container;
 class InferredType;
 class Object;
+struct FuncNameEntry;
 
 // Where a name was found.
 enum NameSpaceType : std::int16_t {
@@ -25,8 +26,8 @@ enum NameSpaceType : std::int16_t {
     NS_IMPORTED_LIBRARY = 8,
     NS_ACTIVEX_TYPE_LIBRARY = 9,
     NS_BUILTIN_CONSTANT = 10,
-    NS_BUILTIN_CONSTANTS = 11,
-    NS_BUILTIN_FUNCTIONS = 12,
+    NS_BUILTIN_FUNCTIONS = 11,
+    NS_BUILTIN_CONSTANTS = 12,
     NS_ACTIVEX_CONSTANT = 98,
     NS_LOCAL_TERMINAL = 99
 };
@@ -38,9 +39,14 @@ struct NsItem {
     bool isSet = false;
     bool found = false;
     bool overWritable = false;
+    Object* varObject = nullptr;              // an undeclared global's variable object
+    const FuncNameEntry* builtIn = nullptr;  // a built-in function's row
 };
 
-// The display text of a type for messages; "" for an unknown one.
+// Clears the answer but the variable object, which the caller may have set.
+void clearNsItem(NsItem* item);
+
+// The display text of a type for messages and listings; 999 for an unknown one.
 const char* nameSpaceTypeName(std::int16_t type);
 // The types that hold values: declared and undeclared variables, constants, terminals.
 bool isVariableNameSpaceType(std::int16_t type);

@@ -10,6 +10,7 @@
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
+#include "model/namespace.h"
 #include "model/outbuffer.h"
 #include "runtime/appearance.h"
 #include "runtime/classrecord.h"
@@ -119,7 +120,7 @@ Object* Context::initialize() {
 
 Object* Context::free() {
     inferredState_ = inferenceSuspended;
-    for (Object** part : {&nameSpace_, &contextCarrier_, &popupPanel_}) {
+    for (Object** part : {reinterpret_cast<Object**>(&nameSpace_), &contextCarrier_, &popupPanel_}) {
         if (*part) (*part)->free();
         *part = nullptr;
     }
@@ -355,6 +356,7 @@ Context* Context::transformIntoKind(ClassRecord* kind) {
         if (buffer) buffer->contextMovedTo(result);
     // The new object has a new address: the objects inside must point at it too.
     for (int i = 0; i < result->numDevices(); ++i) result->deviceAt(i)->contextMovedTo(result);
+    if (result->nameSpace_) result->nameSpace_->valueMovedTo(this, result);
     if (result->popupPanel_) msgSend(result->popupPanel_, "model:", reinterpret_cast<Word>(result));
     return result;
 }

@@ -20,6 +20,8 @@ namespace qel {
 
 class DeclSymTab;
 class InBuffer;
+class Library;
+class NameSpace;
 class OutBuffer;
 
 class Context : public NPortDevice, public NameScope {
@@ -298,23 +300,42 @@ public:
     // prefix1, prefix2, ...: the first not declared here.
     std::string nextUndeclaredName(const char* prefix) const override;
 
-    // Name lookup, outwards from this context: the declarations of each enclosing
-    // context up to the main program (a user function's walk ends at itself), then
-    // the main program's names (its declarations and local user functions) and the
-    // undeclared globals. Libraries, global declarations, built-ins and type
-    // libraries are not among them yet.
+    // The names visible here: "me" and the variables declared here; the main program's
+    // also holds the program-wide names and the built-ins. Made on first need.
+    NameSpace* nameSpace() const { return nameSpace_; }
+    virtual NameSpace* createNameSpace();
+
+    // Name lookup, outwards from this context: the name space of each enclosing
+    // context (a user function's walk goes from it to its library's and ends there),
+    // then the current program's, with its chained built-ins and libraries, then the
+    // undeclared globals.
     bool findClosestItemNamedInto(const char* name, NsItem* item) override;
-    // 999 in the standard mode.
+    // The same walk over the declared values, then the global declarations and the
+    // undeclared globals. 999 in the standard mode.
     Container* findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) override;
     bool setClosestDeclaredVariable(const char* name, Container* value) override;
     // A local user function of the main program; nil for a library's ("lib.func").
     Object* symFuncNamed(const char* name) override;
     // The declared value of the nearest declaration, set or not: it fixes the type.
     Container* declaredValueOf(const char* name) override;
-    // The nearest context declaring the name; a user function's walk goes on outwards.
+    // The nearest owner declaring the name: a context, a user function's library (the
+    // walk then goes on outwards from the function) or the global declarations' class.
     Object* findClosestContextDeclaringVariable(const char* name) override;
     // Standard mode only (999 otherwise); 603 when no enclosing context declares it.
     Object* findClosestContextWithLocConVar(const char* name) override;
+    // Standard mode only (999 otherwise): the library of an enclosing user function
+    // that declares the name; 603 when none does.
+    Object* findClosestLibraryWithLocLibVar(const char* name) override;
+    Object* globalDeclarations() override;
+
+    // Before the standard mode is switched on: the names that stand for two things
+    // here and in every object inside, at any depth, each as a line of error
+    // information; answers how many.
+    int addErrorInfoOnEnabling50Mode();
+    using NPortDevice::addErrorInfoOnEnabling50Mode;
+    // Every object parses its expressions again; true when any of them had something
+    // to say.
+    bool reparseAllExpressionsIntoCautionInfo() override;
 
     // Running on the installed engine. executeMode: 0 run (after the start-of-run
     // resets), 1 continue, 2 step, 3 step out, 4 step over; the engine's answer becomes
@@ -345,10 +366,9 @@ private:
     void getUserFunctionsFrom(Stream* reader);
     void freeBuffers();
     void notifyExplorer(const char* selector, Object* a1, Object* a2 = nullptr) const;
-    // Fills item from this context's own declaration of the name.
-    bool declaredItemInto(const char* name, NsItem* item) const;
-    // The main program's names and the undeclared globals.
-    bool programItemInto(const char* name, NsItem* item) const;
+    // The current program's names and the undeclared globals; asked already tells
+    // whether the walk passed the program's name space.
+    bool programItemInto(const char* name, NsItem* item, const NameSpace* asked) const;
 
     Collection* deviceList_ = nullptr;
     std::int32_t nextIDNumber_ = 0;
@@ -375,7 +395,7 @@ private:
     std::int32_t hTreeItem_ = 0;
     Object* contextCarrier_ = nullptr;
     DeclSymTab* declaredVars_ = nullptr;
-    Object* nameSpace_ = nullptr;
+    NameSpace* nameSpace_ = nullptr;
     bool showOnExec_ = false;
     bool showPopupTitle_ = true;
     bool showPopupBorder_ = true;

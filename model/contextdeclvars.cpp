@@ -1,10 +1,14 @@
-// The variables declared in a context: the table its objects declare into, what is
-// asked of one declaration, and resetting them before a run.
+// The variables declared in a context: the table its objects declare into, the name
+// space that lists them, what is asked of one declaration, and resetting them before a
+// run.
 
 #include <string>
 
 #include "model/context.h"
+#include "model/declaredvars.h"
+#include "model/namespace.h"
 #include "runtime/owned.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
 
@@ -26,49 +30,28 @@ void Context::declareVariableByRefScope(Container* variable, bool byRef, std::in
     if (scope != contextScope) raiseInternal("bad scope on declared variable");
     if (!variable) raiseInternal("no variable to declare");
     const char* name = variable->name();
-    if (declaredVarEvenNotSet(name)) {
-        addErrorInfo("Multiple DeclareVariable objects have the same global name");
-        addErrorInfo(name);
-        addErrorInfo("and the same Context scope");
-        const std::string shown(name);
-        taken.reset();
-        errorNumberWithStr(621, shown.c_str());
-    }
+    if (declaredVarEvenNotSet(name)) refuseSecondDeclaration(this, name, taken.release(), "and the same Context scope");
     if (!declaredVars_) declaredVars_ = static_cast<DeclSymTab*>(DeclSymTab::new_());
+    if (nameSpace_ && !NameSpace::allowDuplicates()) nameSpace_->errorOnDuplicateNameFreeOnError(name, taken.release());
     declaredVars_->addNameValueOwnedSetYetIsOverWritable(name, variable, !byRef, byRef, !byRef);
     (void)taken.release();
+    createNameSpace()->addContextVariableToContextHTreeItem(name, this, hTreeItem());
 }
 
 void Context::removeDeclaredVariableScope(const char* name, std::int16_t scope) {
     if (scope != contextScope) raiseInternal("bad scope on declVar");
-    if (declaredVars_) declaredVars_->removeSymbol(name);
+    // The name may be the variable's own, freed with it.
+    const std::string gone(name ? name : "");
+    if (declaredVars_) declaredVars_->removeSymbol(gone.c_str());
+    if (nameSpace_) nameSpace_->deleteContextVariableFromContext(gone.c_str(), this);
 }
 
 void Context::setDeclaredVariableValue(const char* name, Container* value) {
-    Owned<Container> taken(value);
-    const std::int32_t i = offsetOfNameEvenIfNotSet(name);
-    if (i >= 0 && !declaredVars_->isOverWritableAtOffset(i)) {
-        // The value is its object's (a control): the table cannot take another.
-        addErrorInfo(("Variable Name " + std::string(name) + " is already defined as an ActiveX Control").c_str());
-        addErrorInfo("ActiveX Controls are read-only");
-        errorNumberWithStr(444, name);
-    }
-    if (!declaredVars_) errorNumberWithStrWithStrWithStr(999, "Declared var ", name, "does not exist");
-    Container* checked = declaredVars_->declaredVarMatches(name, taken.release());
-    Owned<Container> stored(checked);
-    // Spelled as declared, whatever the assignment's spelling.
-    checked->name(declaredVars_->nameAt(i));
-    declaredVars_->atNamePutValue(name, stored.release());
+    storeDeclaredValue(this, declaredVars_, name, value);
 }
 
 Container* Context::declaredVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) const {
-    if (!declaredVars_) return nullptr;
-    if (Container* value = declaredVars_->atName(name)) {
-        *found = true;
-        return value;
-    }
-    if (declaredVars_->offsetOfNameEvenIfNotSet(name) >= 0) *notSetYet = true;
-    return nullptr;
+    return declaredValueIn(declaredVars_, name, notSetYet, found);
 }
 
 std::int32_t Context::offsetOfNameEvenIfNotSet(const char* name) const {
@@ -123,11 +106,17 @@ Context* Context::unSetOneDeclaredVar(const char* name) {
 }
 
 std::string Context::nextUndeclaredName(const char* prefix) const {
-    const std::string base = prefix ? prefix : "";
-    for (int n = 1;; ++n) {
-        std::string candidate = base + std::to_string(n);
-        if (!declaredVarEvenNotSet(candidate.c_str())) return candidate;
+    return firstFreeName(prefix, [this](const char* candidate) {
+        return declaredVarEvenNotSet(candidate) || (is50CompatMode() && nameSpace_ && nameSpace_->typeIfNameExists(candidate));
+    });
+}
+
+NameSpace* Context::createNameSpace() {
+    if (!nameSpace_) {
+        nameSpace_ = static_cast<NameSpace*>(NameSpace::new_());
+        nameSpace_->addNameValueType("me", this, NS_USER_OBJECT);
     }
+    return nameSpace_;
 }
 
 }  // namespace qel

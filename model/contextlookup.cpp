@@ -1,13 +1,22 @@
 // A context as the scope of the formulas inside it: names are looked up from the
-// context outwards, through the enclosing contexts to the main program, then among
-// the main program's names and the undeclared globals.
+// context outwards through the name spaces of the enclosing contexts (a user function
+// looks at its library's next and no further), then in the current program's name
+// space with its built-ins and libraries, then among the undeclared globals.
 
 #include <cstring>
+#include <string>
 
 #include "model/context.h"
+#include "model/declaredvars.h"
+#include "model/declglobs.h"
+#include "model/library.h"
+#include "model/namespace.h"
 #include "model/rootcontext.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
 #include "values/compatmode.h"
 #include "values/container.h"
+#include "values/declsymtab.h"
 #include "values/hal.h"
 
 namespace qel {
@@ -15,6 +24,16 @@ namespace qel {
 namespace {
 
 Context* enclosing(const Context* context) { return dynamic_cast<Context*>(context->context()); }
+
+Library* libraryOf(const Context* function) {
+    auto* f = dynamic_cast<const UserFunc*>(function);
+    return f ? f->library() : nullptr;
+}
+
+bool declares(Object* owner, const char* name) {
+    const DeclSymTab* table = declaredVarsOf(owner);
+    return table && table->offsetOfNameEvenIfNotSet(name) >= 0;
+}
 
 // Storing the value cannot raise: declaredVarMatches answers it unchanged and it can
 // be named.
@@ -26,22 +45,11 @@ bool storesAsGiven(const Container* declared, const Container* value) {
 
 }  // namespace
 
-bool Context::declaredItemInto(const char* name, NsItem* item) const {
-    const std::int32_t i = offsetOfNameEvenIfNotSet(name);
-    if (i < 0) return false;
-    const bool set = isVariableSetAtOffset(i);
-    *item = {set ? valueAtOffset(i) : nullptr, NS_CONTEXT_DECLARED, set, true, isOverWritableAtOffset(i)};
-    return true;
-}
-
-bool Context::programItemInto(const char* name, NsItem* item) const {
-    if (auto* root = dynamic_cast<RootContext*>(rootContext())) {
-        if (root->declaredItemInto(name, item)) return true;
-        if (NPortDevice* function = root->localFunctionNamed(name)) {
-            *item = {function, NS_USER_FUNCTION, true, true, false};
-            return true;
-        }
-    }
+bool Context::programItemInto(const char* name, NsItem* item, const NameSpace* asked) const {
+    RootContext* program = RootContext::current();
+    if (!program) program = dynamic_cast<RootContext*>(rootContext());
+    NameSpace* names = program ? program->createNameSpace() : nullptr;
+    if (names && names != asked && names->findItemNamedInto(name, item)) return true;
     if (Hal::offsetOfGlobalName(name) < 0) return false;
     Container* value = Hal::atGlobalSymbol(name);
     *item = {value, NS_UNDECLARED_GLOBAL, value != nullptr, true, true};
@@ -49,13 +57,22 @@ bool Context::programItemInto(const char* name, NsItem* item) const {
 }
 
 bool Context::findClosestItemNamedInto(const char* name, NsItem* item) {
-    *item = NsItem{};
+    clearNsItem(item);
+    const NameSpace* asked = nullptr;
     for (const Context* c = this; c; c = enclosing(c)) {
-        if (c->declaredItemInto(name, item)) return true;
-        // A function sees its own names and the program's, not those where it is called.
-        if (c->isUserFunction()) break;
+        if (c->nameSpace_ && c->nameSpace_->findItemNamedInto(name, item)) return true;
+        if (c->isRootContext()) asked = c->nameSpace_;
+        // A function sees its own names, its library's and the program's, not those
+        // where it is called.
+        if (c->isUserFunction()) {
+            Library* library = libraryOf(c);
+            NameSpace* names = library ? library->nameSpace() : nullptr;
+            if (names && names->findItemNamedInto(name, item)) return true;
+            if (names && library->libType() == Library::localUserFunctions) asked = names;
+            break;
+        }
     }
-    return programItemInto(name, item);
+    return programItemInto(name, item, asked);
 }
 
 Container* Context::findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) {
@@ -65,36 +82,59 @@ Container* Context::findClosestVariableWithNameNotSetYetFound(const char* name, 
     for (const Context* c = this; c; c = enclosing(c)) {
         Container* value = c->declaredVariableWithNameNotSetYetFound(name, notSetYet, found);
         if (value || *found) return value;
-        if (c->isUserFunction()) break;
+        if (c->isUserFunction()) {
+            value = declaredValueIn(declaredVarsOf(libraryOf(c)), name, notSetYet, found);
+            if (value || *found) return value;
+            break;
+        }
     }
-    if (Container* value = Hal::atGlobalSymbol(name)) return value;
+    Container* value = declaredValueIn(DeclGlobs::declaredVars(), name, notSetYet, found);
+    if (value || *found) return value;
+    if ((value = Hal::atGlobalSymbol(name))) return value;
     if (Hal::offsetOfGlobalName(name) >= 0) *found = true;
     return nullptr;
 }
 
 Object* Context::findClosestContextDeclaringVariable(const char* name) {
-    for (Context* c = this; c; c = enclosing(c))
+    for (Context* c = this; c; c = enclosing(c)) {
         if (c->declaredVarEvenNotSet(name)) return c;
-    return nullptr;
+        Library* library = c->isUserFunction() ? libraryOf(c) : nullptr;
+        if (library && declares(library, name)) return library;
+    }
+    return DeclGlobs::declaredVarEvenNotSet(name) ? DeclGlobs::classRecord() : nullptr;
 }
 
 Object* Context::findClosestContextWithLocConVar(const char* name) {
     if (!is50CompatMode()) raiseInternal("shouldnt be in findClosestContWV in non-50");
-    if (Object* declaring = findClosestContextDeclaringVariable(name)) return declaring;
+    for (Context* c = this; c; c = enclosing(c))
+        if (c->declaredVarEvenNotSet(name)) return c;
     errorNumberWithStr(603, name);
 }
 
+Object* Context::findClosestLibraryWithLocLibVar(const char* name) {
+    if (!is50CompatMode()) raiseInternal("shouldnt be in findClosestLibWV in non-50");
+    for (Context* c = this; c; c = enclosing(c)) {
+        Library* library = c->isUserFunction() ? libraryOf(c) : nullptr;
+        if (library && declares(library, name)) return library;
+    }
+    addErrorInfo("Cannot access Local to Library Declared variable from outside that library's UserFunctions");
+    errorNumberWithStr(603, name);
+}
+
+Object* Context::globalDeclarations() { return DeclGlobs::classRecord(); }
+
 bool Context::setClosestDeclaredVariable(const char* name, Container* value) {
-    auto* declaring = static_cast<Context*>(findClosestContextDeclaringVariable(name));
-    if (!declaring) return false;
+    Object* owner = findClosestContextDeclaringVariable(name);
+    DeclSymTab* table = declaredVarsOf(owner);
+    if (!table) return false;
     // The value is the caller's until this answers true, also when the check raises:
     // the check is given a copy unless it cannot raise.
-    const std::int32_t i = declaring->offsetOfNameEvenIfNotSet(name);
-    if (declaring->isOverWritableAtOffset(i) && storesAsGiven(declaring->valueAtOffset(i), value)) {
-        declaring->setDeclaredVariableValue(name, value);
+    const std::int32_t i = table->offsetOfNameEvenIfNotSet(name);
+    if (table->isOverWritableAtOffset(i) && storesAsGiven(table->valueAtOffset(i), value)) {
+        storeDeclaredValue(owner, table, name, value);
         return true;
     }
-    declaring->setDeclaredVariableValue(name, value ? static_cast<Container*>(value->copy()) : nullptr);
+    storeDeclaredValue(owner, table, name, value ? static_cast<Container*>(value->copy()) : nullptr);
     if (value) value->free();
     return true;
 }
@@ -106,8 +146,25 @@ Object* Context::symFuncNamed(const char* name) {
 }
 
 Container* Context::declaredValueOf(const char* name) {
-    auto* declaring = static_cast<Context*>(findClosestContextDeclaringVariable(name));
-    return declaring ? declaring->valueAtOffset(declaring->offsetOfNameEvenIfNotSet(name)) : nullptr;
+    DeclSymTab* table = declaredVarsOf(findClosestContextDeclaringVariable(name));
+    return table ? table->valueAtOffset(table->offsetOfNameEvenIfNotSet(name)) : nullptr;
+}
+
+int Context::addErrorInfoOnEnabling50Mode() {
+    const std::string label = std::string("Context '") + (name() ? name() : "") + "'";
+    int lines = nameSpace_ ? nameSpace_->addErrorInfoOnDups(label.c_str()) : 0;
+    for (int i = 0; i < numDevices(); ++i) {
+        NPortDevice* device = deviceAt(i);
+        auto* inner = device->isUserObject() ? dynamic_cast<Context*>(device) : nullptr;
+        lines += inner ? inner->addErrorInfoOnEnabling50Mode() : device->addErrorInfoOnEnabling50Mode(label.c_str());
+    }
+    return lines;
+}
+
+bool Context::reparseAllExpressionsIntoCautionInfo() {
+    bool any = false;
+    for (int i = 0; i < numDevices(); ++i) any = deviceAt(i)->reparseAllExpressionsIntoCautionInfo() || any;
+    return any;
 }
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 // in pre-run and post-run.
 
 #include "model/context.h"
+#include "model/declglobs.h"
 #include "model/editorlinks.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
@@ -23,11 +24,7 @@ constexpr int abortedCode = 951;
 constexpr int exitCode = 952;
 
 // The globals go and the open program's declared variables lose their values.
-void deleteGlobals() {
-    if (auto erase = modelHooks().deleteGlobals) erase();
-    NPortDevice* program = editorLinks().workspaceProgram;
-    if (program && program->isKindOf(Context::classRecord())) static_cast<Context*>(program)->unSetAllDeclaredVars();
-}
+void deleteGlobals() { DeclGlobs::deleteGlobalsBeforeRun(dynamic_cast<Context*>(editorLinks().workspaceProgram)); }
 
 RunState runOn(RunEngine* engine, std::int16_t mode) {
     switch (mode) {

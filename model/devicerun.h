@@ -7,7 +7,6 @@ namespace qel {
 
 class Collection;
 class NPortDevice;
-class Object;
 
 class DeviceRun {
 public:
@@ -30,7 +29,9 @@ public:
     virtual int numCallees() const { return 0; }
     virtual Collection* allCallees() const { return nullptr; }
     virtual bool reparseAllExpressionsIntoCautionInfo() { return false; }
-    virtual void addErrorInfoOnEnabling50Mode(Object*) {}
+    // Before the standard mode is switched on: one line of error information per name
+    // that would stand for two things, each starting with the label; answers how many.
+    virtual int addErrorInfoOnEnabling50Mode(const char*) { return 0; }
 
 protected:
     ~DeviceRun() = default;

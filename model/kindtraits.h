@@ -14,6 +14,8 @@ public:
     virtual bool isAutoTrigger() const { return false; }
     virtual bool isUserFunction() const { return false; }
     virtual bool isUserObject() const { return false; }
+    // Kept out of listings and name lists (a function made for the program's own use).
+    virtual bool isHidden() const { return false; }
     virtual bool isStartDevice() const { return false; }
     virtual bool isAsync() const { return false; }
     virtual bool hasConditionalOutputs() const { return false; }

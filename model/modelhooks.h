@@ -45,9 +45,6 @@ struct ModelHooks {
     // The compiled program's container in a register of a context's code; nil until
     // the compiler is installed.
     QDC* (*compiledRegisterValue)(NPortDevice* context, std::int32_t reg) = nullptr;
-    // Before a run that deletes globals: the undeclared globals go and the global
-    // declared variables lose their values (the program's own are unset by the run).
-    void (*deleteGlobals)() = nullptr;
 };
 
 ModelHooks& modelHooks();

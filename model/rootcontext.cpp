@@ -2,12 +2,15 @@
 
 #include <limits>
 
+#include "model/editorlinks.h"
+#include "model/locuflib.h"
 #include "model/modelsession.h"
+#include "model/namespace.h"
+#include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scinstall.h"
-#include "runtime/sctext.h"
 
 namespace qel {
 
@@ -26,32 +29,49 @@ Object* RootContext::initialize() {
 }
 
 Object* RootContext::free() {
-    // Taken out first: a function freed here must not find itself in the list.
-    auto functions = std::move(localFunctions_);
-    localFunctions_.clear();
-    for (NPortDevice* function : functions) function->free();
+    // Taken out first: a function freed here must not find itself in the library.
+    if (LocUFLib* functions = localFunctions_) {
+        localFunctions_ = nullptr;
+        functions->free();
+    }
     return Context::free();
+}
+
+RootContext* RootContext::current() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+
+NameSpace* RootContext::createNameSpace() {
+    if (nameSpace()) return nameSpace();
+    NameSpace* names = Context::createNameSpace();
+    names->addNameValueType("Main", this, NS_USER_OBJECT);
+    names->addBuiltIns();
+    return names;
 }
 
 void RootContext::addLocalUF(NPortDevice* function) {
     if (!function) return;
-    localFunctions_.push_back(function);
+    if (!localFunctions_) {
+        localFunctions_ = static_cast<LocUFLib*>(LocUFLib::new_());
+        localFunctions_->context(this);
+    }
+    localFunctions_->add(function);
     function->NPortDevice::context(this);
+    if (auto* f = dynamic_cast<UserFunc*>(function)) f->library(localFunctions_);
     if (function->IDNumber() == -1) function->IDNumber(nextFuncIDNumber_++);
+    createNameSpace()->addUserFunctionIfRootContext(function, this);
 }
 
+int RootContext::numLocalFunctions() const { return localFunctions_ ? localFunctions_->size() : 0; }
+
 NPortDevice* RootContext::localFunctionNamed(const char* name) const {
-    for (NPortDevice* function : localFunctions_)
-        if (sc_strieq(function->name(), name)) return function;
-    return nullptr;
+    return localFunctions_ ? localFunctions_->getFunctionNamed(name) : nullptr;
 }
 
 bool RootContext::defPopupMoveable() const { return !runOnly; }
 
 RootContext* RootContext::nextFuncIDNumber(std::int32_t id) {
     // Never at or below a function's number, which the next function would be given again.
-    for (const NPortDevice* function : localFunctions_) {
-        const std::int32_t used = function->IDNumber();
+    for (int i = 0; i < numLocalFunctions(); ++i) {
+        const std::int32_t used = localFunctions_->at(i)->IDNumber();
         if (used >= id && used < std::numeric_limits<std::int32_t>::max()) id = used + 1;
     }
     nextFuncIDNumber_ = id;

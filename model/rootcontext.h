@@ -1,9 +1,10 @@
 #pragma once
 
 // The main program: the outermost context. Besides its objects it keeps what a
-// program carries as a whole: its local user functions and the counter that numbers
-// them, the save-format revision it was read with, the mode it asks for and the ActiveX
-// references it names. Function libraries and name spaces arrive here later.
+// program carries as a whole: its local user functions (in the local library) and the
+// counter that numbers them, the save-format revision it was read with, the mode it asks
+// for and the ActiveX references it names. Its name space also holds "Main", the
+// program-wide names and the built-ins. Imported libraries arrive here later.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ struct ActiveXRef {
     std::int32_t lcid = 0;
 };
 
+class LocUFLib;
+
 class RootContext : public Context {
     QEL_CLASS(RootContext, Context)
 public:
@@ -41,9 +44,19 @@ public:
     bool wantDeleteTerminalMenuSelection() const override { return false; }
     bool wantCutMenuSelection() const override { return false; }
 
-    // Takes the function over; one numbered -1 gets the next free number.
+    // The program open in the workspace, nil when none: global declarations are
+    // entered in its name space and every lookup ends there.
+    static RootContext* current();
+
+    // With "Main" and the built-in functions and constants.
+    NameSpace* createNameSpace() override;
+
+    // Takes the function over into the local library, made by the first; one numbered
+    // -1 gets the next free number. Its name enters the name space.
     void addLocalUF(NPortDevice* function) override;
-    const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
+    // Nil before the first local function.
+    LocUFLib* localFunctions() const { return localFunctions_; }
+    int numLocalFunctions() const;
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
     // The object an identifier path names: "M" the program, "M.3.1" object 1 inside
@@ -76,7 +89,7 @@ public:
     void getTypeLibInfoFromName(Stream* reader, const char* name) override;
 
 private:
-    std::vector<NPortDevice*> localFunctions_;
+    LocUFLib* localFunctions_ = nullptr;
     std::vector<ActiveXRef> automationRefs_;
     std::vector<ActiveXRef> controlRefs_;
     std::int32_t nextFuncIDNumber_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/sctext.h"
@@ -59,8 +60,8 @@ NPortDevice* RootContext::deviceForIDNumberStr(const char* text) {
     if (*p == 'F') {
         ++p;
         if (readID(p, id))
-            for (NPortDevice* function : localFunctions_)
-                if (function->IDNumber() == id) reached = function;
+            for (int i = 0; i < numLocalFunctions(); ++i)
+                if (localFunctions_->at(i)->IDNumber() == id) reached = localFunctions_->at(i);
     } else if (p[0] && p[1]) {
         p += 2;
         if (readID(p, id)) reached = deviceWithIDNumber(id);
@@ -82,12 +83,13 @@ void RootContext::saveToLevel(Stream* writer, int level) {
 }
 
 void RootContext::saveImplementationToLevel(Stream* writer, int level) {
-    if (!localFunctions_.empty()) {
+    if (numLocalFunctions() > 0) {
         const auto at = static_cast<std::int16_t>(level);
         const auto in = static_cast<std::int16_t>(level + 1);
         writer->atPutName(at, "UserFunctions")->newLine();
         writer->atPutName(in, "nextID")->putLong(nextFuncIDNumber_)->closeBlock();
-        for (NPortDevice* function : localFunctions_) {
+        for (int i = 0; i < numLocalFunctions(); ++i) {
+            NPortDevice* function = localFunctions_->at(i);
             writer->atPutName(in, "context")->putLong(function->IDNumber())->newLine();
             function->saveToLevel(writer, level + 2);
             writer->closeBlockAt(in);

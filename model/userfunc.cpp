@@ -1,6 +1,10 @@
 #include "model/userfunc.h"
 
+#include <string>
+
 #include "model/modelsession.h"
+#include "model/namespace.h"
+#include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
@@ -13,6 +17,27 @@ Object* UserFunc::free() {
     if (callers_) callers_->free();
     callers_ = nullptr;
     return Context::free();
+}
+
+UserFunc* UserFunc::isHidden(bool flag) {
+    hidden_ = flag;
+    return this;
+}
+
+UserFunc* UserFunc::library(Library* owner) {
+    library_ = owner;
+    return this;
+}
+
+NPortDevice* UserFunc::name(const char* text) {
+    const std::string old(name() ? name() : "");
+    Context::name(text);
+    auto* program = dynamic_cast<RootContext*>(context());
+    NameSpace* names = program ? program->nameSpace() : nullptr;
+    Object* row = names ? names->removeSymbolNameType(old.c_str(), NS_USER_FUNCTION) : nullptr;
+    // Another function of the old name keeps its row.
+    if (row) names->addNameValueType(row == this ? name() : old.c_str(), row, NS_USER_FUNCTION);
+    return this;
 }
 
 UserFunc* UserFunc::bind(NPortDevice* caller) {

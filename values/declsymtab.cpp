@@ -116,6 +116,8 @@ int DeclSymTab::firstSet(const char* name) const {
 
 std::uint32_t DeclSymTab::generation() { return generationCount.load(std::memory_order_relaxed); }
 
+void DeclSymTab::namesMoved() { moved(); }
+
 DeclSymTab* DeclSymTab::capacity(int n) {
     moved();
     entries_.resize(n, [this](Entry& entry) { drop(entry); });

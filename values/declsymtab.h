@@ -29,6 +29,9 @@ public:
     // Counts changes to which names any table holds and where: a variable found once
     // stays at its place until this moves.
     static std::uint32_t generation();
+    // Any other table that decides where a name is found (a name space) calls this on
+    // every change, so that nothing found before trusts its place.
+    static void namesMoved();
 
     int size() const { return entries_.size(); }
     int capacity() const { return entries_.capacity(); }

@@ -34,6 +34,8 @@ public:
     static Container* atGlobalSymbol(const char* name);
     static void atGlobalSymbolPutValue(const char* name, const Container* value);
     static int offsetOfGlobalName(const char* name);
+    // Every global goes, with its value.
+    static void resetGlobalSymbolTable();
 
     // Built-in functions, carried out by the first argument.
     static Container* applyTo(FuncCode code, Container* value);

@@ -26,4 +26,6 @@ void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
 
 int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }
 
+void Hal::resetGlobalSymbolTable() { globals()->clear(); }
+
 }  // namespace qel

@@ -1,9 +1,10 @@
 #pragma once
 
-// The entry array behind both symbol tables (TermSymTab, DeclSymTab): entries in the
-// order they were added, names found without regard to case, at least 8 places once
-// allocated, doubling when an addition finds it full. Each entry owns its name; what
-// else it owns, the table says through the drop function it hands in.
+// The entry array behind the symbol tables (TermSymTab, DeclSymTab, the name spaces):
+// entries in the order they were added or at the place the table gives, names found
+// without regard to case, at least 8 places once allocated, doubling when an addition
+// finds it full. Each entry owns its name; what else it owns, the table says through
+// the drop function it hands in.
 
 #include <algorithm>
 #include <cstddef>
@@ -40,9 +41,17 @@ public:
     // Appends a zeroed entry holding a copy of the name; a raise leaves the table as it was.
     template <class Drop>
     Entry& append(const char* name, Drop&& drop) {
+        return insertAt(count_, name, drop);
+    }
+
+    // The same at place i (0..size): the entries from there on move down by one.
+    template <class Drop>
+    Entry& insertAt(int i, const char* name, Drop&& drop) {
         if (count_ >= capacity_) resize(2 * capacity_, drop);
         char* copy = sc_strdup(name ? name : "");
-        Entry& entry = entries_[count_++];
+        std::copy_backward(entries_ + i, entries_ + count_, entries_ + count_ + 1);
+        ++count_;
+        Entry& entry = entries_[i];
         entry = Entry{};
         entry.name = copy;
         return entry;

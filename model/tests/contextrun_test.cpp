@@ -5,10 +5,10 @@
 
 #include "model/context.h"
 #include "model/editorlinks.h"
-#include "model/modelhooks.h"
 #include "model/runcontrol.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/escapeframe.h"
+#include "values/hal.h"
 #include "values/real.h"
 
 namespace qel {
@@ -48,8 +48,6 @@ private:
     }
 };
 
-int deletions = 0;
-
 class ContextRun : public ModelTest {
 protected:
     void SetUp() override {
@@ -57,14 +55,11 @@ protected:
         program = make<Context>();
         editorLinks().workspaceProgram = program;
         installExecuteEngine(&engine);
-        deletions = 0;
-        modelHooks().deleteGlobals = [] { ++deletions; };
         auto* v = static_cast<Real*>(Real::new_());
         v->name("v");
         program->declareVariableScope(v, NPortDevice::contextScope);
     }
     void TearDown() override {
-        modelHooks().deleteGlobals = nullptr;
         installExecuteEngine(nullptr);
         ModelTest::TearDown();
     }
@@ -155,10 +150,10 @@ TEST_F(ContextRun, GlobalsAreDeletedBeforeARunAndBeforeAStepFromStopped) {
         program->setDeclaredVariableValue("v", static_cast<Real*>(Real::new_())->realValue(1));
         modelSession().runState = c.from;
         modelSession().deleteGlobalsAtPrerun = c.deleteGlobals;
-        deletions = 0;
+        Hal::atGlobalSymbolPutValue("loose", nullptr);
         engine.answers = 2;
         EXPECT_EQ(program->executeMode(c.mode), 0) << what;
-        EXPECT_EQ(deletions, c.deleted ? 1 : 0) << what;
+        EXPECT_EQ(Hal::offsetOfGlobalName("loose") < 0, c.deleted) << what;
         EXPECT_EQ(variableSet(), !c.deleted) << what;
     }
 }

@@ -112,6 +112,12 @@ struct RecordingThread : InterpThread {
 inline Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
 inline Container* realScalar(double v) { return wrap(qdcCreateDoubleScalar(v)); }
 inline Container* longScalar(std::int32_t v) { return wrap(qdcCreateLongScalar(v)); }
+// A Real scalar named as a variable declaration names it.
+inline Container* namedReal(const char* name, double v = 0) {
+    Container* value = realScalar(v);
+    value->name(name);
+    return value;
+}
 inline Container* realArray(std::vector<double> v) {
     return wrap(qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data()));
 }

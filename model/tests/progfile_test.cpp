@@ -13,6 +13,7 @@
 
 #include "model/context.h"
 #include "model/inbuffer.h"
+#include "model/locuflib.h"
 #include "model/nulldevice.h"
 #include "model/outbuffer.h"
 #include "model/progfile.h"
@@ -120,9 +121,9 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
     EXPECT_EQ(f->inputAt(1)->sourceDevice(), inner->inputBufferAt(1));
     EXPECT_EQ(inner->outputBufferAt(1)->inputAt(1)->sourceDevice(), f);
 
-    ASSERT_EQ(program->localFunctions().size(), 1U);
-    EXPECT_STREQ(program->localFunctions()[0]->name(), "Scale");
-    EXPECT_EQ(program->localFunctions()[0]->IDNumber(), 1);
+    ASSERT_EQ(program->numLocalFunctions(), 1);
+    EXPECT_STREQ(program->localFunctions()->at(0)->name(), "Scale");
+    EXPECT_EQ(program->localFunctions()->at(0)->IDNumber(), 1);
     EXPECT_EQ(program->nextFuncIDNumber(), 3);
     EXPECT_TRUE(recorder.cautions.empty()) << recorder.cautions.front();
 }
@@ -410,7 +411,7 @@ TEST_F(ProgramFiles, FunctionsBelongToTheMainProgramAndNowhereElse) {
     // The name read is the pop-up title, also the main program's, whose name stays.
     EXPECT_STREQ(program->popupTitle(), "Not the name");
     EXPECT_STREQ(static_cast<Context*>(program->deviceAt(1))->popupTitle(), "Inner");
-    NPortDevice* function = program->localFunctions().at(0);
+    NPortDevice* function = program->localFunctions()->at(0);
     EXPECT_TRUE(function->isKindOf(UserFunc::classRecord()));
     EXPECT_TRUE(function->isUserFunction());
     EXPECT_FALSE(function->isUserObject());

@@ -149,7 +149,7 @@ TEST_F(ProgramWriter, APlaceholderWritesBackTheTextItCouldNotRead) {
 
 TEST_F(ProgramWriter, TheHeaderNamesFormatModeFilterWindowsAndColourSetting) {
     RootContext* program = sample();
-    auto* function = static_cast<UserFunc*>(program->localFunctions().front());
+    auto* function = static_cast<UserFunc*>(program->localFunctions()->at(0));
     static std::vector<NPortDevice*> windows;
     windows = {program, program->deviceAt(1), function};
     editorLinks().savedWindows = [](std::vector<NPortDevice*>& models) { models = windows; };
@@ -315,7 +315,7 @@ TEST_F(ProgramWriter, IdentifierPathsFromFilesAreCheckedAgainstTheProgram) {
     RootContext* program = sample();
     auto* inner = dynamic_cast<Context*>(program->deviceAt(1));
     ASSERT_NE(inner, nullptr);
-    NPortDevice* function = program->localFunctions().front();
+    NPortDevice* function = program->localFunctions()->at(0);
     struct Case {
         const char* text;
         NPortDevice* expected;

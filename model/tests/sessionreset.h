@@ -3,10 +3,12 @@
 // Puts the process-wide state that a test may change back where a process starts, so
 // that each test starts clean whatever the one before it did.
 
+#include "model/declglobs.h"
 #include "model/editorlinks.h"
 #include "model/modelsession.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
+#include "values/hal.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -18,6 +20,9 @@ inline void resetSessionState() {
     setCompatMode(COMPAT_50);
     currentTrigMode = 1;
     IOPath::filterNAN(false);
+    // No globals, declared or not.
+    DeclGlobs::reset();
+    Hal::resetGlobalSymbolTable();
 }
 
 }  // namespace qel
