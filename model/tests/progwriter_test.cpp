@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/editorlinks.h"
+#include "model/locuflib.h"
 #include "model/nulldevice.h"
 #include "model/progfile.h"
 #include "model/programtext.h"
