@@ -11,7 +11,6 @@
 
 #include "fuzz/quietruntime.h"
 #include "kinds/kindclasses.h"
-#include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "runtime/collection.h"
@@ -45,9 +46,11 @@ void DispDriver::freeMenus() {
 }
 
 int DispDriver::newMenuPopup(MenuView* menu, bool popup) {
-    auto* m = new NativeMenu;
+    auto m = std::make_unique<NativeMenu>();
     m->popup = popup;
-    return menuMap()->addHandle(menu, m);
+    const int number = menuMap()->addHandle(menu, m.get());
+    m.release();
+    return number;
 }
 
 void DispDriver::deleteMenu(int number) {

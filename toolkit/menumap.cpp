@@ -1,5 +1,7 @@
 #include "toolkit/menumap.h"
 
+#include <algorithm>
+
 #include "runtime/classrecord.h"
 #include "runtime/scmemory.h"
 
@@ -16,7 +18,7 @@ Object* MenuMap::free() {
 }
 
 void MenuMap::expand() {
-    const int grown = capacity_ == 0 ? 10 : capacity_ * 2;
+    const int grown = std::min(capacity_ == 0 ? 10 : capacity_ * 2, maxMenus);
     auto* bigger = static_cast<Slot*>(sc_calloc(grown, sizeof(Slot)));
     for (int i = 0; i < capacity_; ++i) bigger[i] = slots_[i];
     sc_free(slots_);
@@ -27,7 +29,10 @@ void MenuMap::expand() {
 int MenuMap::addHandle(MenuView* menu, void* handle) {
     int i = 0;
     while (i < capacity_ && slots_[i].menuId) ++i;
-    if (i == capacity_) expand();
+    if (i == capacity_) {
+        if (capacity_ >= maxMenus) errorNumberWithStr(999, "Too many menus");
+        expand();
+    }
     slots_[i] = {menu, handle};
     return i + 1;
 }

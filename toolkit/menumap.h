@@ -23,7 +23,7 @@ public:
 
     Object* free() override;
 
-    // The number of the slot used.
+    // The number of the slot used; 999 when every number a command can carry is taken.
     int addHandle(MenuView* menu, void* handle);
     void expand();
     // Nil below 1 or above the capacity.
@@ -46,6 +46,7 @@ private:
 
 // Commands of menus: 16 bits, up to 64 positions in each of up to 1023 menus.
 inline constexpr int menuItemsPerMenu = 64;
+inline constexpr int maxMenus = 1023;
 inline int menuCommandNumber(int menuNumber, int position) { return menuNumber * menuItemsPerMenu + position; }
 
 }  // namespace qel

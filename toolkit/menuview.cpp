@@ -11,6 +11,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/menumap.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menureader.h"
 
@@ -87,7 +88,16 @@ void MenuView::addNative(MenuItem* item, int position, bool insert) {
         d->addMenuItemOfTypeWithNameWithMenuIDToMenu(type, text, sub, menuNumber_);
 }
 
+// Each menu owns 64 command numbers; a further item would answer for the next menu's.
+// The menu takes the item either way, so a refused one is freed here.
+void MenuView::checkRoomFor(MenuItem* item) {
+    if (!items_ || items_->size() < menuItemsPerMenu) return;
+    item->free();
+    errorNumberWithStr(999, "Too many items in a menu");
+}
+
 MenuView* MenuView::add(MenuItem* item) {
+    checkRoomFor(item);
     if (!items_) items_ = Collection::new_();
     items_->add(item);
     item->parentMenu(this);
@@ -107,6 +117,7 @@ MenuView* MenuView::insertSeparatorAt(int i) {
 MenuView* MenuView::insertItemAtIndex(MenuItem* item, std::int16_t i) {
     if (!items_) items_ = Collection::new_();
     if (i < 0 || i > items_->size()) return this;
+    checkRoomFor(item);
     items_->atInsert(i, item);
     item->parentMenu(this);
     addNative(item, i, true);

@@ -82,6 +82,7 @@ protected:
     std::uint8_t poppedUp_ = 0;
 
 private:
+    void checkRoomFor(MenuItem* item);
     void addNative(MenuItem* item, int position, bool insert);
     MenuView* read(MenuReader* reader);
 };

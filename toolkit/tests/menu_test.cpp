@@ -83,6 +83,25 @@ TEST_F(MenuTest, SeparatorsAndIgnoredWords) {
     EXPECT_EQ(entries[5].id, menuCommandNumber(m->menuNumber(), 5));
 }
 
+TEST_F(MenuTest, AMenuRefusesAnItemBeyondItsCommandNumbers) {
+    MenuView* m = read("");
+    for (int i = 0; i < menuItemsPerMenu; ++i) m->addSeparator();
+    EXPECT_EQ(raised([&] { m->addSeparator(); }).message, "Internal Error:  Too many items in a menu");
+    EXPECT_EQ(raised([&] { m->insertSeparatorAt(0); }).message, "Internal Error:  Too many items in a menu");
+    EXPECT_EQ(m->size(), menuItemsPerMenu);
+    EXPECT_EQ(driver->nativeMenu(m->menuNumber())->entries.size(), static_cast<std::size_t>(menuItemsPerMenu));
+}
+
+TEST_F(MenuTest, TheMenuTableRefusesANumberBeyondTheLast) {
+    MenuMap* map = MenuMap::new_();
+    MenuView* m = read("");
+    int handle = 0;
+    for (int i = 1; i <= maxMenus; ++i) ASSERT_EQ(map->addHandle(m, &handle), i);
+    EXPECT_EQ(raised([&] { map->addHandle(m, &handle); }).message, "Internal Error:  Too many menus");
+    EXPECT_EQ(map->capacity(), maxMenus);
+    map->free();
+}
+
 TEST_F(MenuTest, ParseErrorsKeepWhatWasRead) {
     const struct {
         const char* text;
