@@ -1,15 +1,22 @@
 // Reading a generated 10 MB program text as the program reader does (keywords,
 // values, nested blocks), from a plain file, a compressed file and memory, in MB/s.
 // Then a generated 15 MB program-like tree, read for its tokens only and read into a
-// tree of lists, against Python's json.loads of the same tree written as JSON, timed
-// inside Python in the same run.
+// tree of lists, against Python's json.loads and rapidjson's DOM parser of the same tree
+// written as JSON, timed in the same run: warm (medians of repeated parses in this
+// process) and cold (the first parse in a fresh process, the file already in the page
+// cache, so the first allocations and first touches of memory are paid as a user pays them).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -201,52 +208,42 @@ void writeTree(TreeWriter& w) {
     w.close();
 }
 
-struct Tree {
-    Tree() {
-        msgStartRuntime(0, 0);
-        TreeWriter w;
-        writeTree(w);
-        block = std::move(w.block);
-        jsonPath = sc_tempfilename();
-        std::ofstream(jsonPath, std::ios::binary) << w.json;
-        pythonMBs = timeJsonLoads();
-    }
-    ~Tree() {
-        std::remove(jsonPath);
-        sc_free(jsonPath);
-    }
-    // json.loads of the file, best of five, in MB/s; 0 when Python cannot be run.
-    double timeJsonLoads() const {
-        static const char script[] =
-            "import json, sys, time\n"
-            "text = open(sys.argv[1], encoding='utf-8').read()\n"
-            "best = float('inf')\n"
-            "for _ in range(5):\n"
-            "    start = time.perf_counter()\n"
-            "    json.loads(text)\n"
-            "    best = min(best, time.perf_counter() - start)\n"
-            "open(sys.argv[2], 'w').write(repr(len(text.encode()) / best / 1e6))\n";
-        char* out = sc_tempfilename();
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), jsonPath, out,
-                        nullptr};
-        pid_t pid = 0;
-        double mbs = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
-            WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            std::ifstream(out) >> mbs;
-        std::remove(out);
-        sc_free(out);
-        return mbs;
-    }
-    std::string block;
-    char* jsonPath;
-    double pythonMBs;
-};
+std::string readWhole(const char* path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
 
-Tree& tree() {
-    static Tree t;
-    return t;
+// Runs argv to its end; its one result is the number it writes to the file named last.
+double spawnForNumber(std::vector<const char*> argv) {
+    char* out = sc_tempfilename();
+    argv.push_back(out);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    double number = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        std::ifstream(out) >> number;
+    std::remove(out);
+    sc_free(out);
+    return number;
+}
+
+// json.loads of the file: the first parse in this process when runs is 1, else the
+// median of runs, in seconds; 0 when Python cannot be run.
+double timeJsonLoads(const char* jsonPath, int runs) {
+    static const char script[] =
+        "import json, sys, time\n"
+        "text = open(sys.argv[1], encoding='utf-8').read()\n"
+        "times = []\n"
+        "for _ in range(int(sys.argv[2])):\n"
+        "    start = time.perf_counter()\n"
+        "    json.loads(text)\n"
+        "    times.append(time.perf_counter() - start)\n"
+        "open(sys.argv[3], 'w').write(repr(sorted(times)[len(times) // 2]))\n";
+    const std::string count = std::to_string(runs);
+    return spawnForNumber({"python3", "-c", script, jsonPath, count.c_str()});
 }
 
 List* readNode(Stream* s, const char* key) {
@@ -268,13 +265,90 @@ void freeNode(Object* x) {
     x->free();
 }
 
-// The median iteration against json.loads' best of five: the first iterations meet a
-// cold heap and other work on the machine slows a few.
+List* readTree(char* text) {
+    MemStream* s = MemStream::new_()->readFromSharedMemory(text);
+    List* root = List::new_();
+    while (const char* key = s->nextKey()) {
+        root->add(readNode(s, key));
+        s->findClosure();
+    }
+    s->free();
+    return root;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One parse of the file into a tree by our reader or by rapidjson's DOM parser, in seconds.
+double parseOnce(const char* parser, const char* path) {
+    std::string text = readWhole(path);
+    if (std::strcmp(parser, "block") == 0) {
+        msgStartRuntime(0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        List* root = readTree(text.data());
+        const double seconds = secondsSince(start);
+        freeNode(root);
+        return seconds;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    const double seconds = secondsSince(start);
+    return document.HasParseError() ? 0 : seconds;
+}
+
+constexpr const char* parseOnceFlag = "--parse-once";
+constexpr int coldRuns = 9;
+
+struct Tree {
+    Tree() {
+        msgStartRuntime(0, 0);
+        TreeWriter w;
+        writeTree(w);
+        block = std::move(w.block);
+        blockPath = sc_tempfilename();
+        jsonPath = sc_tempfilename();
+        std::ofstream(blockPath, std::ios::binary) << block;
+        std::ofstream(jsonPath, std::ios::binary) << w.json;
+        pythonSeconds = timeJsonLoads(jsonPath, 5);
+        Samples rapid;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            rapidjson::Document document;
+            document.Parse(w.json.c_str());
+            rapid.add(secondsSince(start));
+        }
+        rapidjsonSeconds = rapid.median();
+    }
+    ~Tree() {
+        std::remove(blockPath);
+        std::remove(jsonPath);
+        sc_free(blockPath);
+        sc_free(jsonPath);
+    }
+    std::string block;
+    char* blockPath;
+    char* jsonPath;
+    double pythonSeconds;
+    double rapidjsonSeconds;
+};
+
+Tree& tree() {
+    static Tree t;
+    return t;
+}
+
+// The median iteration against the peers' medians, as times for the same tree (the JSON
+// text is longer): the first iterations meet a cold heap and other work on the machine
+// slows a few.
 void report(benchmark::State& state, const Samples& seconds) {
-    const double mbs = static_cast<double>(tree().block.size()) / seconds.median() / 1e6;
-    state.counters["MB_s"] = mbs;
-    state.counters["json_loads_MB_s"] = tree().pythonMBs;
-    state.counters["ratio"] = tree().pythonMBs > 0 ? mbs / tree().pythonMBs : 0;
+    const double ours = seconds.median();
+    state.counters["MB_s"] = static_cast<double>(tree().block.size()) / ours / 1e6;
+    state.counters["json_loads_ms"] = tree().pythonSeconds * 1e3;
+    state.counters["rapidjson_ms"] = tree().rapidjsonSeconds * 1e3;
+    state.counters["x_faster_json_loads"] = tree().pythonSeconds / ours;
+    state.counters["x_slower_rapidjson"] = ours / tree().rapidjsonSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tree().block.size()));
 }
 
@@ -288,7 +362,7 @@ void BM_TreeTokens(benchmark::State& state) {
         readBlocks(s, values);
         benchmark::DoNotOptimize(values);
         s->free();
-        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.add(secondsSince(start));
     }
     report(state, seconds);
 }
@@ -298,21 +372,48 @@ void BM_TreeValues(benchmark::State& state) {
     Samples seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
-        List* root = List::new_();
-        while (const char* key = s->nextKey()) {
-            root->add(readNode(s, key));
-            s->findClosure();
-        }
-        s->free();
-        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        List* root = readTree(text);
+        seconds.add(secondsSince(start));
         benchmark::DoNotOptimize(root);
         freeNode(root);
     }
     report(state, seconds);
 }
 
+// The first parse in fresh processes, median of coldRuns each: this program run again to
+// parse once, and Python.
+void BM_TreeValuesCold(benchmark::State& state) {
+    Samples ours, rapid, python;
+    for (auto _ : state) {
+        for (int i = 0; i < coldRuns; ++i) {
+            ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockPath}));
+            rapid.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonPath}));
+            python.add(timeJsonLoads(tree().jsonPath, 1));
+        }
+    }
+    state.counters["ms"] = ours.median() * 1e3;
+    state.counters["json_loads_ms"] = python.median() * 1e3;
+    state.counters["rapidjson_ms"] = rapid.median() * 1e3;
+    state.counters["x_faster_json_loads"] = python.median() / ours.median();
+    state.counters["x_slower_rapidjson"] = ours.median() / rapid.median();
+}
+
 BENCHMARK(BM_TreeTokens)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_TreeValues)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_TreeValuesCold)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// With the flag, parses the named file once and writes the time to the file named last.
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], parseOnceFlag) == 0) {
+        const double seconds = parseOnce(argv[2], argv[3]);
+        std::ofstream(argv[4]) << seconds;
+        return seconds > 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
