@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,10 +207,13 @@ void writeTree(TreeWriter& w) {
     w.close();
 }
 
+// Read in one piece, so that the parse meets no heap left fragmented by a growing buffer.
 std::string readWhole(const char* path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
 }
 
 // Runs argv to its end; its one result is the number it writes to the file named last.
