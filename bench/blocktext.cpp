@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,18 @@ void readBlocks(Stream* s, long& values) {
     }
 }
 
+// A temporary file's name, the file removed with it.
+struct TempFile {
+    TempFile() : path(sc_tempfilename()) {}
+    ~TempFile() {
+        std::remove(path);
+        sc_free(path);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    char* path;
+};
+
 struct Files {
     Files() {
         msgStartRuntime(0, 0);
@@ -69,25 +82,17 @@ struct Files {
         m->close();
         text = m->readBuffer();
         m->free();
-        plain = sc_tempfilename();
-        compressed = sc_tempfilename();
-        std::FILE* f = std::fopen(plain, "wb");
+        std::FILE* f = std::fopen(plain.path, "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
         AsciiStream* out = AsciiStream::new_()->compressedStream(true);
-        out->writeTo(compressed);
+        out->writeTo(compressed.path);
         out->putChars(text.c_str());
         out->free();
     }
-    ~Files() {
-        std::remove(plain);
-        std::remove(compressed);
-        sc_free(plain);
-        sc_free(compressed);
-    }
     std::string text;
-    char* plain;
-    char* compressed;
+    TempFile plain;
+    TempFile compressed;
 };
 
 Files& files() {
@@ -106,9 +111,9 @@ void readFile(benchmark::State& state, const char* path) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files().text.size()));
 }
 
-void BM_ReadPlainFile(benchmark::State& state) { readFile(state, files().plain); }
+void BM_ReadPlainFile(benchmark::State& state) { readFile(state, files().plain.path); }
 
-void BM_ReadCompressedFile(benchmark::State& state) { readFile(state, files().compressed); }
+void BM_ReadCompressedFile(benchmark::State& state) { readFile(state, files().compressed.path); }
 
 void BM_ReadMemory(benchmark::State& state) {
     for (auto _ : state) {
@@ -218,34 +223,34 @@ std::string readWhole(const char* path) {
 
 // Runs argv to its end; its one result is the number it writes to the file named last.
 double spawnForNumber(std::vector<const char*> argv) {
-    char* out = sc_tempfilename();
-    argv.push_back(out);
+    TempFile out;
+    argv.push_back(out.path);
     argv.push_back(nullptr);
     pid_t pid = 0;
     double number = 0;
     int status = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
         waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        std::ifstream(out) >> number;
-    std::remove(out);
-    sc_free(out);
+        std::ifstream(out.path) >> number;
     return number;
 }
 
 // json.loads of the file: the first parse in this process when runs is 1, else the
-// median of runs, in seconds; 0 when Python cannot be run.
-double timeJsonLoads(const char* jsonPath, int runs) {
+// median of runs, in seconds by the named clock of Python's time module; 0 when Python
+// cannot be run.
+double timeJsonLoads(const char* jsonPath, int runs, const char* clock) {
     static const char script[] =
         "import json, sys, time\n"
         "text = open(sys.argv[1], encoding='utf-8').read()\n"
+        "clock = getattr(time, sys.argv[3])\n"
         "times = []\n"
         "for _ in range(int(sys.argv[2])):\n"
-        "    start = time.perf_counter()\n"
+        "    start = clock()\n"
         "    json.loads(text)\n"
-        "    times.append(time.perf_counter() - start)\n"
-        "open(sys.argv[3], 'w').write(repr(sorted(times)[len(times) // 2]))\n";
+        "    times.append(clock() - start)\n"
+        "open(sys.argv[4], 'w').write(repr(sorted(times)[len(times) // 2]))\n";
     const std::string count = std::to_string(runs);
-    return spawnForNumber({"python3", "-c", script, jsonPath, count.c_str()});
+    return spawnForNumber({"python3", "-c", script, jsonPath, count.c_str(), clock});
 }
 
 List* readNode(Stream* s, const char* key) {
@@ -282,21 +287,30 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One parse of the file into a tree by our reader or by rapidjson's DOM parser, in seconds.
+// The process's processor time, page faults included: on a shared machine the wall clock
+// of a single parse mostly measures the other work.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One parse of the file into a tree by our reader or by rapidjson's DOM parser, in
+// seconds of processor time.
 double parseOnce(const char* parser, const char* path) {
     std::string text = readWhole(path);
     if (std::strcmp(parser, "block") == 0) {
         msgStartRuntime(0, 0);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processSeconds();
         List* root = readTree(text.data());
-        const double seconds = secondsSince(start);
+        const double seconds = processSeconds() - start;
         freeNode(root);
         return seconds;
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processSeconds();
     rapidjson::Document document;
     document.Parse(text.c_str());
-    const double seconds = secondsSince(start);
+    const double seconds = processSeconds() - start;
     return document.HasParseError() ? 0 : seconds;
 }
 
@@ -309,11 +323,9 @@ struct Tree {
         TreeWriter w;
         writeTree(w);
         block = std::move(w.block);
-        blockPath = sc_tempfilename();
-        jsonPath = sc_tempfilename();
-        std::ofstream(blockPath, std::ios::binary) << block;
-        std::ofstream(jsonPath, std::ios::binary) << w.json;
-        pythonSeconds = timeJsonLoads(jsonPath, 5);
+        std::ofstream(blockFile.path, std::ios::binary) << block;
+        std::ofstream(jsonFile.path, std::ios::binary) << w.json;
+        pythonSeconds = timeJsonLoads(jsonFile.path, 5, "perf_counter");
         Samples rapid;
         for (int i = 0; i < 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
@@ -323,15 +335,9 @@ struct Tree {
         }
         rapidjsonSeconds = rapid.median();
     }
-    ~Tree() {
-        std::remove(blockPath);
-        std::remove(jsonPath);
-        sc_free(blockPath);
-        sc_free(jsonPath);
-    }
     std::string block;
-    char* blockPath;
-    char* jsonPath;
+    TempFile blockFile;
+    TempFile jsonFile;
     double pythonSeconds;
     double rapidjsonSeconds;
 };
@@ -382,15 +388,15 @@ void BM_TreeValues(benchmark::State& state) {
     report(state, seconds);
 }
 
-// The first parse in fresh processes, median of coldRuns each: this program run again to
-// parse once, and Python.
+// The first parse in fresh processes, median of coldRuns each in processor time: this
+// program run again to parse once, and Python.
 void BM_TreeValuesCold(benchmark::State& state) {
     Samples ours, rapid, python;
     for (auto _ : state) {
         for (int i = 0; i < coldRuns; ++i) {
-            ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockPath}));
-            rapid.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonPath}));
-            python.add(timeJsonLoads(tree().jsonPath, 1));
+            ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockFile.path}));
+            rapid.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonFile.path}));
+            python.add(timeJsonLoads(tree().jsonFile.path, 1, "process_time"));
         }
     }
     state.counters["ms"] = ours.median() * 1e3;
