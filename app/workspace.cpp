@@ -1,8 +1,11 @@
 #include "app/workspace.h"
 
+#include "app/ioconfigfile.h"
 #include "engine/pcodeengine.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 
 namespace qel {
 
@@ -14,6 +17,15 @@ namespace {
 
 // The one place that chooses an engine for a mode.
 ExecuteEngine* newEngineFor(bool compiles) { return compiles ? PCodeEngine::new_() : nullptr; }
+
+// Runs one step of reading the configuration; an error is reported and the next goes on.
+template <class Step>
+void reported(Step step) {
+    escGuard(step, [](int) {
+        if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
+        errClear();
+    });
+}
 
 }  // namespace
 
@@ -35,6 +47,23 @@ Workspace* Workspace::compatMode(std::int16_t mode) {
 
 Workspace* Workspace::configInitialExecuteEngine() {
     replaceEngine();
+    return this;
+}
+
+Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfigFile) {
+    ioConfigFile_ = ioConfigFilePath(ioConfigFile);
+    if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
+    reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
+    return this;
+}
+
+Workspace* Workspace::configPreferredExecuteEngine() {
+    setCompatMode(preferences_.execMode);
+    return configInitialExecuteEngine();
+}
+
+Workspace* Workspace::deactivateBreakpoints() {
+    breakpointsActive_ = false;
     return this;
 }
 

@@ -3,10 +3,14 @@
 // The main window and application object: one instance, theWorkspace. Sets and answers
 // the compatibility mode in which programs run (kept in values/compatmode.h, where the
 // value classes read it), owns the engine of that mode and installs it for the model's
-// runs (model/runcontrol.h, which also holds the run state the workspace shows).
+// runs (model/runcontrol.h, which also holds the run state the workspace shows); holds
+// the user's preferences and the breakpoint switch.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "app/preferences.h"
 #include "runtime/depobject.h"
 #include "values/compatmode.h"
 
@@ -35,8 +39,24 @@ public:
     Workspace* configInitialExecuteEngine();
     bool engineChosen() const { return engineChosen_; }
 
+    const Preferences& preferences() const { return preferences_; }
+    // Makes the I/O configuration file from the installed default when the user has
+    // none, then reads the preferences file; each error is reported and start-up goes on.
+    Workspace* readConfigFiles(const std::optional<std::string>& ioConfigFile);
+    const std::string& ioConfigFile() const { return ioConfigFile_; }
+    // The engine of the preferred mode, for a start that loads no program or before one.
+    Workspace* configPreferredExecuteEngine();
+
+    bool debuggingEnabled() const { return preferences_.debuggingEnabled; }
+    bool breakpointsActive() const { return breakpointsActive_; }
+    Workspace* deactivateBreakpoints();
+
 private:
     void replaceEngine();
+
+    Preferences preferences_;
+    std::string ioConfigFile_;
+    bool breakpointsActive_ = true;
 
     ExecuteEngine* engine_ = nullptr;
     bool engineChosen_ = false;

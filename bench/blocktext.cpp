@@ -18,10 +18,7 @@
 
 #include <rapidjson/document.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/pythonfigure.h"
 #include "bench/samples.h"
 #include "runtime/asciistream.h"
 #include "runtime/list.h"
@@ -61,18 +58,6 @@ void readBlocks(Stream* s, long& values) {
         s->findClosure();
     }
 }
-
-// A temporary file's name, the file removed with it.
-struct TempFile {
-    TempFile() : path(sc_tempfilename()) {}
-    ~TempFile() {
-        std::remove(path);
-        sc_free(path);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    char* path;
-};
 
 struct Files {
     Files() {
@@ -219,20 +204,6 @@ std::string readWhole(const char* path) {
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     return text;
-}
-
-// Runs argv to its end; its one result is the number it writes to the file named last.
-double spawnForNumber(std::vector<const char*> argv) {
-    TempFile out;
-    argv.push_back(out.path);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    double number = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        std::ifstream(out.path) >> number;
-    return number;
 }
 
 // json.loads of the file: the first parse in this process when runs is 1, else the

@@ -7,49 +7,25 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <string_view>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/benchkinds.h"
+#include "bench/pythonfigure.h"
 #include "model/context.h"
-#include "model/ipfiler.h"
-#include "model/nportdev.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
-#include "runtime/classrecord.h"
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
-#include "runtime/scfile.h"
-#include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
 namespace qel {
-
-// A plain object kind standing for every kind of the generated program.
-class BenchKind : public NPortDevice {
-    QEL_CLASS(BenchKind, NPortDevice)
-};
-QEL_DEFINE_CLASS(BenchKind, nullptr);
 
 namespace {
 
 constexpr int objects = 10000;
 
-ClassRecord* benchClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "Formula") return BenchKind::classRecord();
-    return nullptr;
-}
-
 struct Program {
     Program() {
-        msgStartRuntime(0, 0);
-        IPFiler::bindClasses(benchClassNamed);
+        startBenchKinds();
         text = "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n";
         json = "{\"saveFormat\":\"2.3\",\"execMode\":\"fast\",\"objects\":[";
         for (int i = 0; i < objects; ++i) {
@@ -73,10 +49,8 @@ struct Program {
         json += "]}";
         pythonPerSecond = timeJsonLoad();
     }
-    double timeJsonLoad() {
-        char* path = sc_tempfilename();
-        std::ofstream(path, std::ios::binary) << json;
-        const char* script =
+    double timeJsonLoad() const {
+        static const char script[] =
             "import json, sys, time\n"
             "best = 1e9\n"
             "for _ in range(5):\n"
@@ -84,20 +58,7 @@ struct Program {
             "    with open(sys.argv[1]) as f: json.load(f)\n"
             "    best = min(best, time.perf_counter() - start)\n"
             "open(sys.argv[2], 'w').write(repr(1 / best))\n";
-        char* out = sc_tempfilename();
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), path, out,
-                        nullptr};
-        pid_t pid = 0;
-        double perSecond = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
-            WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            std::ifstream(out) >> perSecond;
-        std::remove(out);
-        std::remove(path);
-        sc_free(out);
-        sc_free(path);
-        return perSecond;
+        return pythonFigure(script, json);
     }
     std::string text;
     std::string json;

@@ -1,6 +1,6 @@
 # libqelrun50.so: the environment's shared library, linked whole from the static
 # libraries of its subsystems. It exports only what compiled user functions call
-# (qelrun50.map): the data-container functions and the allocator.
+# (qelrun50.map): the data-container functions and the allocator, and the launchers' entry.
 set(qelrun50_map ${CMAKE_CURRENT_LIST_DIR}/qelrun50.map)
 add_library(qelrun50 SHARED ${qelrun50_map})
 set_target_properties(qelrun50 PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${qelrun50_map})

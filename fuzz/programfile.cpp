@@ -1,7 +1,7 @@
 // Fuzz target of the program-file reader: the input is read as a whole program file.
 // Bad input may raise numbered errors and give cautions, and unreadable blocks become
-// placeholders; it must never crash, hang or leak. A program that loads is written and
-// its implementation read again to the same text.
+// placeholders; it must never crash, hang or leak. A program that loads is written
+// whole, read back and written again: the two texts must be the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "fuzz/quietruntime.h"
-#include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -39,10 +38,17 @@ void forget() {
     errorState.errorSource = nullptr;
 }
 
-std::string implementation(Context* c) {
+std::string written(RootContext* program, bool compact) {
     Owned<MemStream> out(MemStream::new_());
-    c->saveImplementationToLevel(out.get(), 0);
+    out->compactFormat(compact);
+    ProgramFile::saveContext(program, out.get(), "Mon 14/Dec/2026 04:00:00");
     return out->readBuffer() ? out->readBuffer() : "";
+}
+
+RootContext* read(const std::string& text, bool ignoreHeader) {
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    return ProgramFile::getContextFrom(in.get(), ignoreHeader);
 }
 
 }  // namespace
@@ -56,31 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setCompatMode(COMPAT_50);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    Owned<Context> program;
+    const bool compact = size > 1 && data[1] % 2;
+    Owned<RootContext> program;
+    escGuard([&] { program.reset(read(text, size > 0 && data[0] % 2)); }, [](int) { forget(); });
+    if (!program) return 0;
+    // A program may refuse to be written (colours to save and no drawing driver).
+    std::string first;
+    escGuard([&] { first = written(program.get(), compact); }, [](int) { forget(); });
+    if (first.empty()) return 0;
+    Owned<RootContext> again;
+    std::string second;
     escGuard(
         [&] {
-            Owned<MemStream> in(MemStream::new_());
-            in->readFromMemory(sc_strdup(text.c_str()));
-            program.reset(ProgramFile::getContextFrom(in.get(), size > 0 && data[0] % 2));
+            again.reset(read(first, false));
+            if (again) second = written(again.get(), compact);
         },
         [](int) { forget(); });
-    if (!program) return 0;
-    std::string written;
-    escGuard([&] { written = implementation(program.get()); }, [](int) { forget(); });
-    if (written.empty()) return 0;
-    Owned<Context> again(Context::new_());
-    bool ok = true;
-    escGuard(
-        [&] {
-            Owned<MemStream> in(MemStream::new_());
-            in->readFromMemory(sc_strdup(written.c_str()));
-            again->getImplementationFrom(in.get());
-        },
-        [&](int) {
-            forget();
-            ok = false;
-        });
-    if (!ok || implementation(again.get()) != written) std::abort();
+    if (second != first) std::abort();
     errorState.errorSource = nullptr;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -96,11 +97,15 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
         writer->closeBlockAt(at);
     }
     // A line is written from its destination; its source is an object here or one of
-    // the context's input pins.
+    // the context's input pins. Positions are looked up by address: a search per line
+    // would make large programs quadratic to save.
+    std::unordered_map<const NPortDevice*, int> positions;
+    positions.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) positions.emplace(deviceAt(i), i);
     auto sourceEnd = [&](const InputTerm* pin) -> std::string {
         NPortDevice* source = pin->sourceDevice();
-        const int k = offsetOf(source);
-        if (k >= 0) return endText('D', k, pin->sourcePin());
+        if (const auto found = positions.find(source); found != positions.end())
+            return endText('D', found->second, pin->sourcePin());
         return endText('I', offsetOfInputBuffer(source), pin->sourcePin());
     };
     auto connect = [&](const std::string& from, const std::string& to) {

@@ -3,6 +3,8 @@
 // What the model tells the editor and asks of it. The editor fills these when it opens
 // its windows; without an editor they stay empty and the model tells nobody.
 
+#include <vector>
+
 namespace qel {
 
 class NPortDevice;
@@ -16,6 +18,9 @@ struct EditorLinks {
     // Where an object's frame stands on its work area; objects without one stand at
     // (0,0).
     void (*frameOrigin)(const Object* frame, int& x, int& y) = nullptr;
+    // The models of the main window's windows that keep their place in a saved
+    // program, in stacking order.
+    void (*savedWindows)(std::vector<NPortDevice*>& models) = nullptr;
 };
 
 EditorLinks& editorLinks();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The program-file reader: a whole program file into a main program, and one object
+// Program files. The reader: a whole program file into a main program, and one object
 // block of any kind into an object. A block that cannot be read becomes a placeholder
 // (NullDevice) with cautions naming the file and line, and the load goes on. The
 // reader moves back in the text to recover, so it reads from memory: compressed
-// programs are inflated into a MemStream first.
+// programs are inflated into a MemStream first. The writer frames the blocks the
+// objects write themselves with the file's header.
 
 #include <cstdint>
 
@@ -34,6 +35,32 @@ public:
     // One object block, the reader standing after the kind keyword.
     static NPortDevice* getDevice(const char* kind, bool isRoot, Stream* reader);
     static NullDevice* getUnknownDevice(const char* kind, Stream* reader);
+
+    // The header, then the program block. date is the header's time stamp; nil for now.
+    static void saveContext(RootContext* program, Stream* writer, const char* date = nullptr);
+    // The header alone; colours and fonts (and whether they are saved) only with
+    // colorsFonts. The stacking order is left out of secured saves and saved selections.
+    static void saveHeader(RootContext* program, Stream* writer, bool colorsFonts, const char* date = nullptr);
+
+    // Whether programs are saved with the colour and font tables.
+    static bool saveColorsFontsWithProgram();
+    static void enableSaveColorsFonts();
+    static void disableSaveColorsFonts();
+    static void toggleSaveColorsFonts();
+    static bool saveWebServerInfoWithProgram() { return false; }
+
+    struct SaveOptions {
+        bool compact = true;
+        bool secured = false;  // run-only: compressed, no window order
+        const char* date = nullptr;
+        // Where the text is written; nil for the temporary file beside the target.
+        const char* streamPath = nullptr;
+    };
+    // Saves into the file at path without ever losing the old one: the text goes to a
+    // temporary file beside it, synced to disk, the old file is kept as path.bak and
+    // the new one renamed over it. Any failure leaves the old file as it was and raises
+    // with "Error occurred during save" among the information lines.
+    static void saveToFile(RootContext* program, const char* path, const SaveOptions& options);
 };
 
 }  // namespace qel

@@ -1,5 +1,7 @@
 #include "model/rootcontext.h"
 
+#include <limits>
+
 #include "model/modelsession.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
@@ -47,6 +49,11 @@ NPortDevice* RootContext::localFunctionNamed(const char* name) const {
 bool RootContext::defPopupMoveable() const { return !runOnly; }
 
 RootContext* RootContext::nextFuncIDNumber(std::int32_t id) {
+    // Never at or below a function's number, which the next function would be given again.
+    for (const NPortDevice* function : localFunctions_) {
+        const std::int32_t used = function->IDNumber();
+        if (used >= id && used < std::numeric_limits<std::int32_t>::max()) id = used + 1;
+    }
     nextFuncIDNumber_ = id;
     return this;
 }

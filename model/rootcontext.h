@@ -2,15 +2,27 @@
 
 // The main program: the outermost context. Besides its objects it keeps what a
 // program carries as a whole: its local user functions and the counter that numbers
-// them, the save-format revision it was read with and the mode it asks for. Function
-// libraries, name spaces and ActiveX references arrive here later.
+// them, the save-format revision it was read with, the mode it asks for and the ActiveX
+// references it names. Function libraries and name spaces arrive here later.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/context.h"
 
 namespace qel {
+
+// A type library the program names. Type libraries cannot be loaded here: the reference
+// is kept as read so that saving writes it back.
+struct ActiveXRef {
+    std::string libid;
+    std::string desc;
+    std::string filename;
+    std::int16_t verMajor = 0;
+    std::int16_t verMinor = 0;
+    std::int32_t lcid = 0;
+};
 
 class RootContext : public Context {
     QEL_CLASS(RootContext, Context)
@@ -34,7 +46,12 @@ public:
     const std::vector<NPortDevice*>& localFunctions() const { return localFunctions_; }
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
+    // The object an identifier path names: "M" the program, "M.3.1" object 1 inside
+    // object 3, "F2.4" object 4 of local function 2. Texts from files: a path that is
+    // malformed or names nothing gives a caution and answers nil.
+    NPortDevice* deviceForIDNumberStr(const char* text);
     std::int32_t nextFuncIDNumber() const { return nextFuncIDNumber_; }
+    // Raised above the numbers of the functions there.
     RootContext* nextFuncIDNumber(std::int32_t id);
 
     // The revision the program was read with and the compatibility mode it asks for
@@ -50,8 +67,18 @@ public:
     // The context's properties and whether globals are deleted before each run.
     PropertyList* createPropertyList() override;
 
+    const std::vector<ActiveXRef>& automationRefs() const { return automationRefs_; }
+    const std::vector<ActiveXRef>& controlRefs() const { return controlRefs_; }
+    // The reference blocks, then the context's block.
+    void saveToLevel(Stream* writer, int level) override;
+    // The local user functions, then the context's objects and lines.
+    void saveImplementationToLevel(Stream* writer, int level) override;
+    void getTypeLibInfoFromName(Stream* reader, const char* name) override;
+
 private:
     std::vector<NPortDevice*> localFunctions_;
+    std::vector<ActiveXRef> automationRefs_;
+    std::vector<ActiveXRef> controlRefs_;
     std::int32_t nextFuncIDNumber_ = 0;
     std::int32_t revNumber_ = 23000;
     std::int16_t wantCompatMode_ = 1;

@@ -23,6 +23,9 @@ public:
     virtual std::int32_t getColorFrom(Stream* reader) const = 0;
     virtual void saveFontTo(std::int32_t i, Stream* writer) const = 0;
     virtual std::int32_t getFontFrom(Stream* reader) = 0;
+    // The whole tables, as a program saved with its colours and fonts carries them.
+    virtual void saveColorTableToLevel(Stream* writer, int level) const = 0;
+    virtual void saveFontTableToLevel(Stream* writer, int level) const = 0;
 
 protected:
     ~Appearance() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -748,9 +749,14 @@ namespace {
 
 }  // namespace
 
-Stream* Stream::putInt(std::int32_t value) { return putToken(format(" %ld", static_cast<long>(value))); }
+// Numbers are most of what large programs write: formatted without the printf machinery.
+Stream* Stream::putInt(std::int32_t value) {
+    char text[16] = " ";
+    *std::to_chars(text + 1, text + sizeof text - 1, value).ptr = '\0';
+    return putToken(text);
+}
 
-Stream* Stream::putShort(std::int16_t value) { return putToken(format(" %hd", value)); }
+Stream* Stream::putShort(std::int16_t value) { return putInt(value); }
 
 Stream* Stream::putLong(std::int32_t value) { return putInt(value); }
 

@@ -29,7 +29,6 @@ struct Shared {
     FontIndex font = 0;
 } shared;
 
-constexpr std::int16_t tookFocus = 60;
 constexpr int valueChanged = 12;
 
 }  // namespace
@@ -171,7 +170,7 @@ bool BiStateControl::leftButtonDown() {
     DispDriver* d = currentDispDriver;
     if (d->getFocus() != this) d->setFocus(this);
     if (d->getFocus() != this) return true;
-    superViewNotifyCode(this, tookFocus);
+    superViewNotifyCode(this, notifyTookFocus);
     d->setMouseFocus(this);
     highlight_ = false;
     cursorMove();

@@ -32,8 +32,6 @@ ColorIndex defaultColor = 0;
 // Who held the mouse focus before a button with a tip took it.
 View* previousMouseFocus = nullptr;
 
-// Code of superViewNotify:code: when a field took the keyboard focus.
-constexpr std::int16_t tookFocus = 60;
 
 int textWidth(DispDriver& d, const char* s, FontIndex f) { return d.widthOfStringInFont(s, f); }
 
@@ -299,7 +297,7 @@ bool Button::leftButtonDown() {
             d->setFocus(this);
             if (d->getFocus() != this) return true;
         }
-        superViewNotifyCode(this, tookFocus);
+        superViewNotifyCode(this, notifyTookFocus);
     }
     if (behaviour_ == behaviourToggle) {
         const bool s = state_;
@@ -334,7 +332,7 @@ bool Button::keyboardEvent() {
     if (behaviour_ == behaviourPush) {
         if (!(space && editEnabled_ && !state_ && keyboardEnabled_)) return false;
         selectEdit();
-        superViewNotifyCode(this, tookFocus);
+        superViewNotifyCode(this, notifyTookFocus);
         return true;
     }
     if (!(space && editEnabled_)) return false;

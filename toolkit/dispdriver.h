@@ -216,6 +216,8 @@ public:
     ColorIndex getColorFrom(Stream* reader) const override;
     void saveFontTo(FontIndex i, Stream* writer) const override;
     FontIndex getFontFrom(Stream* reader) override;
+    void saveColorTableToLevel(Stream* writer, int level) const override;
+    void saveFontTableToLevel(Stream* writer, int level) const override;
     // The components of a colour on this device; false (nothing stored) for a free slot.
     bool mapColorIndexToRGB(ColorIndex i, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 
@@ -284,6 +286,9 @@ public:
     // With an event pump: the oldest pending event, waiting for one. Without: no event.
     virtual void readEvent();
     virtual bool eventReady();
+    // Waits for an event until the deadline (seconds of eventSeconds); false when it
+    // passed first. Timers keep firing while it waits.
+    bool eventReadyBefore(double deadline);
     void yield();
     bool processEvent() override;
     bool keyboardEvent() override;

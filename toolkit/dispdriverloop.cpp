@@ -1,6 +1,8 @@
 // DispDriver: the event loop, the service calls of long computations, the waiting read
 // and the routing of an event through the driver.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runtime/classrecord.h"
@@ -162,6 +164,18 @@ bool DispDriver::eventReady() {
     TimerBlocks::instance().fireDue(eventSeconds());
     escPollSignals();
     return pendingEventCount() > 0;
+}
+
+bool DispDriver::eventReadyBefore(double deadline) {
+    while (!eventReady()) {
+        const double left = deadline - eventSeconds();
+        if (!installedPump || left <= 0) return false;
+        int ms = static_cast<int>(std::ceil(left * 1000.0));
+        if (const int timer = TimerBlocks::instance().millisecondsToNext(eventSeconds()); timer >= 0)
+            ms = std::min(ms, timer);
+        installedPump->waitAndDispatch(ms);
+    }
+    return true;
 }
 
 void DispDriver::yield() {

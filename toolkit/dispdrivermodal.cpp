@@ -30,7 +30,9 @@ struct ModelessEntry {
     SavedTitle title;
 };
 
-// The stack has no depth limit; the modal count is kept by the driver.
+// At most modalStackSize entries: a dialog beyond them is refused before it runs. The
+// modal count is kept by the driver.
+constexpr std::size_t modalStackSize = 30;
 std::vector<ModalEntry> modalStack;
 std::vector<ModelessEntry> modelessViews;
 bool modelessColorsSaved = false;
@@ -93,6 +95,7 @@ DispDriver* DispDriver::clearModalBehavior() {
 View* DispDriver::topModalView() { return modalStack.empty() ? nullptr : modalStack.back().view; }
 
 DispDriver* DispDriver::addingModalView(View* v) {
+    if (modalStack.size() >= modalStackSize) errorNumberWithStr(999, "Too many nested dialogs");
     setModalBehavior();
     ModalEntry entry{v, {}};
     if (modalStack.empty()) {

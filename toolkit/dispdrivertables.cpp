@@ -80,6 +80,10 @@ void DispDriver::saveFontTo(FontIndex i, Stream* writer) const { fontTable_->sav
 
 FontIndex DispDriver::getFontFrom(Stream* reader) { return fontTable_->getFontFrom(reader); }
 
+void DispDriver::saveColorTableToLevel(Stream* writer, int level) const { colorTable_->saveToLevel(writer, level); }
+
+void DispDriver::saveFontTableToLevel(Stream* writer, int level) const { fontTable_->saveToLevel(writer, level); }
+
 const char* DispDriver::fontFamilyName(FontIndex) { subclassResponsibility("fontFamilyName:"); }
 bool DispDriver::fontProportional(FontIndex) { subclassResponsibility("fontProportional:"); }
 const char* DispDriver::fontWeightName(FontIndex) { subclassResponsibility("fontWeightName:"); }

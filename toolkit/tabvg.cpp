@@ -15,13 +15,6 @@ QEL_DEFINE_CLASS(TabVG, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCCCssssssssiissC@C",
                  QEL_METHOD("activateLastField", &TabVG::activateLastField));
 QEL_DEFINE_CLASS(FixedView, "#@ii@@@@iCCCCCiiiiicCc@@CCCCCCCCssssssssiissCi");
 
-namespace {
-
-// Code sent to the container when no field is left to take the focus.
-constexpr std::int16_t noFieldLeft = 58;
-
-}  // namespace
-
 Object* TabVG::initialize() {
     super::initialize();
     fieldList_ = nullptr;
@@ -163,7 +156,7 @@ void TabVG::setFocus() {
         currentDispDriver->setFocus(next);
         return;
     }
-    if (superView()) superView()->superViewNotifyCode(this, noFieldLeft);
+    if (superView()) superView()->superViewNotifyCode(this, notifyNoFieldLeft);
     if (focus() == this) currentDispDriver->setFocus(nullptr);
 }
 

@@ -48,6 +48,11 @@ public:
     // The status bar's text, and its idle "ready" text.
     virtual void displayStatus(const char* text) = 0;
     virtual void displayStatusReady() = 0;
+    // The main tool bar's Stop button, which may end a dialog that allows it; nil without one.
+    virtual View* stopButton() { return nullptr; }
+    // Whether a run is stopping in error or an object is executing: its first error is
+    // then shown beside the work instead of modally.
+    virtual bool errorOccurred() { return false; }
 };
 
 // The answers without an application: no idle work, no edit windows, no program

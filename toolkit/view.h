@@ -36,6 +36,14 @@ enum FrameZone : std::int16_t {
     zoneBottomRight = 7,
 };
 
+// Codes of superViewNotify:code:, told up the chain of containers.
+enum NotifyCode : std::int16_t {
+    notifySubViewResized = 26,  // a sub-view changed its size
+    notifyNoFieldLeft = 58,     // no field is left to take the focus
+    notifyTookFocus = 60,       // the sender took the keyboard focus
+    notifyFieldsChanged = 61,   // the set of fields changed
+};
+
 class View : public ViewGraphics {
     QEL_CLASS(View, ViewGraphics)
 public:

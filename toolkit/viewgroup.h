@@ -82,7 +82,7 @@ public:
 
     // Fields and hit testing.
     Collection* fieldList();
-    ViewGroup* addFieldsToList(Collection* list);
+    virtual ViewGroup* addFieldsToList(Collection* list);
     View* subViewContaining(PackedPoint p);
 
     // The scrolled data area.

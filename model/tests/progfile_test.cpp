@@ -137,7 +137,7 @@ TEST_F(ProgramFiles, LinesAreWrittenByPositionFromTheDestinationAndReadBack) {
     EXPECT_NE(written.find("(connect D0:1 O1:1)"), std::string::npos) << written;
     EXPECT_NE(written.find("(device 9 CONTEXT"), std::string::npos) << written;
 
-    auto* copy = make<Context>();
+    auto* copy = make<RootContext>();
     Owned<MemStream> in(MemStream::new_());
     in->readFromMemory(sc_strdup(written.c_str()));
     copy->getImplementationFrom(in.get());
@@ -434,9 +434,7 @@ namespace {
 // The main program's whole block, as a program file holds it.
 std::string programText(RootContext* program) {
     Owned<MemStream> out(MemStream::new_());
-    out->atPutName(0, "device")->putLong(0)->putValue("ROOTCONTEXT")->newLine();
-    program->saveToLevel(out.get(), 1);
-    out->closeBlockAt(0);
+    ProgramFile::saveContext(program, out.get(), "now");
     return out->readBuffer() ? out->readBuffer() : "";
 }
 
@@ -482,6 +480,11 @@ TEST_F(ProgramFiles, ThePropertiesOfContextsAndTheMainProgramAreReadAndWrittenBa
     RootContext* late = load("(device 0 ROOTCONTEXT (deviceList (device 5 FORMULA)) (properties (nextID 2)))");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->nextIDNumber(), 6);
+    // So does the functions' counter: the next function gets a number of its own.
+    RootContext* functions =
+        load("(device 0 ROOTCONTEXT (deviceList (UserFunctions (context 4 (deviceList)) (nextID 2))))");
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions->nextFuncIDNumber(), 5);
 }
 
 TEST_F(ProgramFiles, AMainProgramAtItsDefaultsWritesThemAndReadsBackTheSame) {

@@ -75,6 +75,8 @@ public:
     ColorIndex defaultWorkspaceBgIndex() override { return workspace; }
     void displayStatus(const char* text) override { statuses.emplace_back(text); }
     void displayStatusReady() override { statuses.emplace_back("ready"); }
+    View* stopButton() override { return stop; }
+    bool errorOccurred() override { return runFailing; }
 
     int idleAnswers = 0;  // onIdle: answers true this many times
     View* active = nullptr;
@@ -84,6 +86,8 @@ public:
     View* client = nullptr;
     ColorIndex workspace = 0;
     std::vector<std::string> statuses;  // the status bar's texts, in order
+    View* stop = nullptr;
+    bool runFailing = false;  // a run is stopping in error
 };
 
 // The owner object, to which menu commands and timers are sent by name.

@@ -1,38 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <string>
+#include <vector>
 
+#include "runtime/strarray.h"
+#include "toolkit/button.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/okbox.h"
 #include "toolkit/tests/qt/screenfixture.h"
 
 namespace qel {
 namespace {
 
-// What the box showed when a timer pressed one of its buttons.
+// What the box showed when the keys that end it were typed.
 struct Shown {
-    std::string title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QWidget* parent = nullptr;
-    QMessageBox::StandardButtons buttons;
+    std::vector<std::string> lines, buttons;
     int boxes = 0;
 };
 
-// Presses the button on the modal box that opens next.
-void pressWhenShown(Shown& shown, QMessageBox::StandardButton button) {
-    QTimer::singleShot(0, [&shown, button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+// Once the dialog's loop waits, notes the box on top and types the keys.
+void answerWhenShown(MSWindow* driver, Shown& shown, std::vector<const char*> keys) {
+    QTimer::singleShot(0, [driver, &shown, keys] {
+        View* top = DispDriver::topModalView();
+        if (!top || !top->isKindOf(OKBox::classRecord())) return;
+        auto* box = static_cast<OKBox*>(top);
         ++shown.boxes;
-        shown.title = box->windowTitle().toStdString();
-        shown.text = box->text().toStdString();
-        shown.icon = box->icon();
-        shown.parent = box->parentWidget();
-        shown.buttons = box->standardButtons();
-        if (QAbstractButton* b = box->button(button)) b->click();
+        auto* text = static_cast<StrArray*>(box->model());
+        for (int i = 0; text && i < text->size(); ++i) shown.lines.emplace_back(text->strAt(i));
+        for (int i = 0; i < box->buttonCount(); ++i) shown.buttons.emplace_back(box->buttonAt(i)->label());
+        for (const char* k : keys) windowInputMessage(driver, InputMessage::character, {.text = k});
     });
 }
 
@@ -44,69 +43,52 @@ protected:
     }
 };
 
-TEST_F(MessageBoxTest, LevelChoosesTitleAndIconAndOkIsAnswered) {
-    struct Case {
-        int level;
-        const char* title;
-        QMessageBox::Icon icon;
-    } cases[] = {{1, "Caution", QMessageBox::Information},
-                 {2, "Error", QMessageBox::Critical},
-                 {0, "Error", QMessageBox::Critical}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
+TEST_F(MessageBoxTest, AMessageIsADialogInsideTheMainWindowAndOkIsAnswered) {
+    for (int level : {1, 2, 0}) {
+        SCOPED_TRACE(level);
         Shown shown;
-        pressWhenShown(shown, QMessageBox::Ok);
-        EXPECT_EQ(DispDriver::messageBoxLevel("disk full", c.level), DispDriver::boxOk);
+        answerWhenShown(driver, shown, {"\r"});
+        EXPECT_EQ(DispDriver::messageBoxLevel("disk full\nfree some space", level), DispDriver::boxOk);
         EXPECT_EQ(shown.boxes, 1);
-        EXPECT_EQ(shown.title, c.title);
-        EXPECT_EQ(shown.icon, c.icon);
-        EXPECT_EQ(shown.text, "disk full");
-        EXPECT_EQ(shown.parent, nullptr);
-        EXPECT_EQ(shown.buttons, QMessageBox::Ok);
+        EXPECT_EQ(shown.lines, (std::vector<std::string>{"disk full", "free some space"}));
+        EXPECT_EQ(shown.buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(DispDriver::topModalView(), nullptr);
     }
 }
 
 TEST_F(MessageBoxTest, ConfirmQuitAnswersTheButtonCodeAndNamesTheFileOnItsOwnLine) {
-    MSWindow::startOptions.applicationTitle = "Qel Lab";
     struct Case {
         const char* name;
-        QMessageBox::StandardButton press;
+        std::vector<const char*> keys;
         int answer;
-        const char* text;
-    } cases[] = {{"a.qel", QMessageBox::Yes, 1, "Do you want to save changes to \na.qel?"},
-                 {"a.qel", QMessageBox::No, 2, "Do you want to save changes to \na.qel?"},
-                 {nullptr, QMessageBox::Cancel, 0, "Do you want to save changes?"}};
+        std::vector<std::string> lines;
+    } cases[] = {{"a.qel", {"\r"}, 1, {"Do you want to save changes to ", "a.qel?"}},
+                 {"a.qel", {"\t", "\r"}, 2, {"Do you want to save changes to ", "a.qel?"}},
+                 {nullptr, {"\x1b"}, 0, {"Do you want to save changes?"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Shown shown;
-        pressWhenShown(shown, c.press);
+        answerWhenShown(driver, shown, c.keys);
         EXPECT_EQ(driver->confirmQuitDialog(c.name), c.answer);
         EXPECT_EQ(shown.boxes, 1);
-        EXPECT_EQ(shown.title, "Qel Lab");
-        EXPECT_EQ(shown.text, c.text);
-        EXPECT_EQ(shown.icon, QMessageBox::Warning);
-        EXPECT_EQ(shown.parent, driver->windowHandle());
-        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(shown.lines, c.lines);
+        EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
     }
 }
 
-TEST_F(MessageBoxTest, CannotQuitWarnsOnTheMainWindow) {
+TEST_F(MessageBoxTest, CannotQuitWarnsInADialog) {
     Shown shown;
-    pressWhenShown(shown, QMessageBox::Ok);
+    answerWhenShown(driver, shown, {"\r"});
     driver->cannotQuitDialog();
     EXPECT_EQ(shown.boxes, 1);
-    EXPECT_EQ(shown.title, "Qel");
-    EXPECT_EQ(shown.icon, QMessageBox::Warning);
-    EXPECT_EQ(shown.parent, driver->windowHandle());
-    EXPECT_EQ(shown.text,
-              "Windows cannot exit while a Qel program is still running.  "
-              "Please stop the Qel program before attempting to exit Windows.");
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"Windows cannot exit while a Qel program is still running.  "
+                                                    "Please stop the Qel program before attempting to exit Windows."});
 }
 
 TEST_F(MessageBoxTest, ServiceModeWritesToTheConsoleInsteadOfShowingABox) {
     MSWindow::startOptions.serviceMode = true;
     Shown shown;
-    pressWhenShown(shown, QMessageBox::Ok);
+    answerWhenShown(driver, shown, {"\r"});
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(DispDriver::messageBoxLevel("bad", 2), DispDriver::boxOk);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: bad\n\n");

@@ -40,7 +40,8 @@ public:
         char c = 0;
         while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        // Without a server the tests that need one skip, saying why.
+        if (number.empty()) return;
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
         startedServer = true;
     }
@@ -51,5 +52,10 @@ const auto* const display = ::testing::AddGlobalTestEnvironment(new XvfbDisplay)
 }  // namespace
 
 bool ownXServer() { return startedServer; }
+
+bool xServerReachable() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
 
 }  // namespace qel

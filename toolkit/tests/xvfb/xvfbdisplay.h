@@ -8,5 +8,7 @@ namespace qel {
 
 // Whether the tests started the server themselves.
 bool ownXServer();
+// Whether a server is there: one was named or could be started.
+bool xServerReachable();
 
 }  // namespace qel

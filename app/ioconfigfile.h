@@ -1,0 +1,16 @@
+#pragma once
+
+// The I/O configuration file: the one named on the command line, else qel.io in the
+// configuration folder, made from the installed default dqel.io when the user has none.
+
+#include <optional>
+#include <string>
+
+namespace qel {
+
+// The file to read. A user's file is never written over; no installed default copies
+// nothing; a default that cannot be read or copied raises its file error, naming the file.
+std::string ioConfigFilePath(const std::optional<std::string>& named);
+void copyDefaultIoConfig(const std::string& path);
+
+}  // namespace qel

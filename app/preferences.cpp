@@ -1,0 +1,140 @@
+#include "app/preferences.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <type_traits>
+
+#include <string_view>
+
+#include "platform/configfolder.h"
+#include "runtime/asciistream.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+
+namespace qel {
+namespace {
+
+enum class Kind { value, trigMode, execMode };
+
+bool sameKey(std::string_view a, std::string_view b, bool exact) {
+    if (exact) return a == b;
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool isYes(const char* word) { return strcasecmp(word, "yes") == 0; }
+
+void readValue(Stream* in, bool& v) { v = isYes(in->nextArg()); }
+void readValue(Stream* in, std::optional<bool>& v) { v = isYes(in->nextArg()); }
+void readValue(Stream* in, std::int16_t& v) { v = in->nextInt16(); }
+void readValue(Stream* in, std::optional<std::int16_t>& v) { v = in->nextInt16(); }
+void readValue(Stream* in, std::optional<double>& v) { v = in->nextReal(); }
+
+void readTrigMode(Stream* in, std::optional<std::int16_t>& v) {
+    const char* word = in->nextArg();
+    if (strcasecmp(word, "degrees") == 0) v = 2;
+    else if (strcasecmp(word, "radians") == 0) v = 1;
+    else if (strcasecmp(word, "gradians") == 0) v = 3;
+}
+
+void readCompatMode(Stream* in, CompatMode& v) {
+    const char* word = in->nextArg();
+    v = strcasecmp(word, "ole") == 0    ? COMPAT_50
+        : strcasecmp(word, "fast") == 0 ? COMPAT_4X
+                                           : COMPAT_3X;
+}
+
+template <class T>
+void read(Stream* in, Kind kind, T& field) {
+    if constexpr (std::is_same_v<T, CompatMode>) readCompatMode(in, field);
+    else if constexpr (std::is_same_v<T, std::optional<std::int16_t>>) {
+        if (kind == Kind::trigMode) readTrigMode(in, field);
+        else readValue(in, field);
+    } else readValue(in, field);
+}
+
+// True when the key is known (and read).
+bool readKey(std::string_view key, Stream* in, Preferences& p) {
+#define PREFERENCE(field, name, exact, kind)  \
+    if (sameKey(key, name, exact)) {          \
+        read(in, Kind::kind, p.field);        \
+        return true;                          \
+    }
+#include "app/preferences.def"
+#undef PREFERENCE
+    return false;
+}
+
+void readBlock(Stream* in, const std::string& path, Preferences& p) {
+    while (const char* key = in->nextKey()) {
+        const std::string kept = key;
+        escGuard([&] { readKey(kept, in, p); },
+                 [&](int) {
+                     const std::string message = errorState.errorMessageBuffer;
+                     errClear();
+                     errAddCautionInfo(message.c_str());
+                     Object::classRecord()->cautionWithStr("Error reading %s preferences file", path.c_str());
+                 });
+        in->findClosure();
+    }
+}
+
+const char* yesNo(bool v) { return v ? "yes" : "no"; }
+
+void put(Stream* out, const char* key, const char* value) { out->atPutNameValue(4, key, value); }
+
+void write(Stream* out, const char* key, Kind kind, bool v) { put(out, key, yesNo(v)); }
+void write(Stream* out, const char* key, Kind kind, const std::optional<bool>& v) {
+    if (v) write(out, key, kind, *v);
+}
+void write(Stream* out, const char* key, Kind kind, std::int16_t v) {
+    put(out, key, std::to_string(v).c_str());
+}
+void write(Stream* out, const char* key, Kind kind, const std::optional<std::int16_t>& v) {
+    if (!v) return;
+    if (kind != Kind::trigMode) return write(out, key, kind, *v);
+    put(out, key, *v == 2 ? "degrees" : *v == 1 ? "radians" : "gradians");
+}
+void write(Stream* out, const char* key, Kind kind, const std::optional<double>& v) {
+    if (!v) return;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16G", *v);
+    put(out, key, text);
+}
+void write(Stream* out, const char* key, Kind kind, CompatMode v) {
+    put(out, key, v == COMPAT_3X ? "compat" : v == COMPAT_4X ? "fast" : "ole");
+}
+
+}  // namespace
+
+std::string preferencesFilePath() {
+    const std::string folder = configFolder();
+    return folder.empty() ? std::string() : folder + "/qel.rc";
+}
+
+Preferences readPreferences(const std::string& path) {
+    Preferences p;
+    if (path.empty() || ::access(path.c_str(), R_OK) != 0) return p;
+    Owned<AsciiStream> in(AsciiStream::readFromClass(path.c_str()));
+    while (const char* key = in->nextKey()) {
+        if (strcasecmp(key, "preferences") == 0) readBlock(in.get(), path, p);
+        in->findClosure();
+    }
+    return p;
+}
+
+void writePreferences(const std::string& path, const Preferences& p) {
+    Owned<AsciiStream> out(AsciiStream::writeToClass(path.c_str()));
+    out->putOpenParen()->putToken("preferences")->newLine();
+#define PREFERENCE(field, name, exact, kind) write(out.get(), name, Kind::kind, p.field);
+#include "app/preferences.def"
+#undef PREFERENCE
+    out->putCloseParen()->newLine();
+    out->close();
+}
+
+}  // namespace qel

@@ -1,0 +1,46 @@
+#pragma once
+
+// The user's preferences: the file qel.rc in the configuration folder, a "preferences"
+// block of keyed values. Keys not known here (and nested blocks not yet kept) are
+// passed over; a key whose value cannot be read is skipped with a caution, and the
+// rest of the file is still read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "values/compatmode.h"
+
+namespace qel {
+
+// Unset optionals leave the setting to the object that owns it.
+struct Preferences {
+    bool standardToolbarVisible = true;
+    bool statusBarVisible = true;
+    bool programExplorerVisible = true;
+    std::optional<std::int16_t> trigMode;  // 1 radians, 2 degrees, 3 gradians
+    std::optional<bool> autoLineRouting;
+    bool delGlob = true;
+    std::optional<bool> saveColorsFonts;
+    CompatMode execMode = COMPAT_50;  // the preferred engine
+    bool debuggingEnabled = true;
+    std::optional<std::int16_t> showDataFlow;
+    std::int16_t alignmentSpacing = 20;
+    std::optional<double> printerMagnification;
+    bool printHeaderPage = true;
+    bool printProgramExplorer = true;
+    bool printOverviewPage = true;
+    bool binaryRunTime = true;
+};
+
+// configFolder() + "/qel.rc"; empty when there is no configuration folder.
+std::string preferencesFilePath();
+
+// The defaults, overridden by what the file holds; the defaults alone when the file
+// cannot be opened. Raises when the file is not block text at all.
+Preferences readPreferences(const std::string& path);
+
+// Raises when the file cannot be written.
+void writePreferences(const std::string& path, const Preferences& prefs);
+
+}  // namespace qel

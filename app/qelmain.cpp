@@ -1,0 +1,114 @@
+#include "app/qelmain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/programload.h"
+#include "app/startoptions.h"
+#include "app/workspace.h"
+#include "model/modelsession.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "runtime/sctext.h"
+
+namespace qel {
+namespace {
+
+// Interrupt, termination, hang-up and quit become errors at the next poll; faults keep
+// their default handling, and a child's end is never caught.
+void installSignalHandlers() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) escSetSignalAction(signal, 1);
+}
+
+// The error through the reporter, then its number, on the error stream.
+void reportFailure(int code) {
+    if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
+    std::fprintf(stderr, "Error code %d\n", code);
+    errClear();
+}
+
+[[noreturn]] void notBuilt(const char* what) {
+    Object::classRecord()->errorNumberWithStr(931, what);
+}
+
+bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
+
+int startPaths(const StartSettings& s) {
+    int result = s.exitOption;
+    escGuard(
+        [&] {
+            Owned<Workspace> workspace(Workspace::new_());
+            theWorkspace = workspace.get();
+            workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
+            modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
+            if (s.serviceHost) notBuilt("services");
+            if (s.secureSave) notBuilt("saving secured programs");
+            if (s.programFile) {
+                Owned<RootContext> program(loadProgramFile(workspace.get(), *s.programFile));
+                if (s.autoStart) {
+                    workspace->deactivateBreakpoints();
+                    // An exit ends the run as it should; an abort goes on as its escape.
+                    if (const int code = program->executeMode(0); code != 0 && code != 952) escRaise(code);
+                }
+            }
+            theWorkspace = nullptr;
+        },
+        [&](int code) {
+            theWorkspace = nullptr;
+            if (clearedCode(code)) {
+                errClear();
+                return;
+            }
+            result = 255;
+            if (code == 972 || code == 973) {
+                std::fprintf(stderr, "Terminated on signal %s\n", code == 972 ? "SIGHUP" : "SIGQUIT");
+                errClear();
+                return;
+            }
+            if (code == 982) std::fprintf(stderr, "Terminated on signal 15 (SIGTERM)\n");
+            reportFailure(code);
+        });
+    return result;
+}
+
+}  // namespace
+
+MainResult qelMain(const std::vector<std::string>& words) {
+    StartParse parse = parseStartOptions(words, runOnly);
+    std::fputs(parse.messages.c_str(), stderr);
+    if (parse.usageStatus) {
+        const std::string text = startUsageText(runOnly || parse.settings.runOnly, productTitle);
+        std::fputs(text.c_str(), *parse.usageStatus == 0 ? stdout : stderr);
+        return {*parse.usageStatus, true};
+    }
+    StartSettings& s = parse.settings;
+    if (s.runOnly) runOnly = true;
+    if (s.installDir) installDir = sc_strassign(installDir, s.installDir->c_str());
+    errorState.debugLevel = s.debugLevel;
+    modelSession().force50 = s.force50;
+    modelSession().force4x = s.force4x;
+    modelSession().force3x = s.force3x;
+    if (!homeDir) homeDir = sc_gethomedir();
+    sc_free(startDir);
+    startDir = sc_getcwd();
+    if (runOnly) {
+        s.runOption = s.autoStart = s.autoExit = true;
+        if (!s.geometry && !s.ioConfigOnly) s.geometry = "600x300";
+        if (s.ioConfigOnly) s.programFile.reset();
+    }
+    installSignalHandlers();
+    struct stat st {};
+    if (!installDir || ::stat(installDir, &st) != 0)
+        std::fprintf(stderr, "\nERROR:  Cannot open install directory:  \"%s\"\n\n", installDir ? installDir : "");
+    return {startPaths(s), false};
+}
+
+}  // namespace qel

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/ioconfigfile.h"
+#include "runtime/errors.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/scopeddirs.h"
+#include "runtime/testsupport/tempfolder.h"
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ostringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+}
+
+class IoConfigFile : public ::testing::Test {
+protected:
+    fs::path install() const { return fs::path(folder_.path()) / "install"; }
+    fs::path user() const { return fs::path(folder_.path()) / "config" / "qel" / "qel.io"; }
+    TempFolder folder_;
+};
+
+TEST_F(IoConfigFile, TheDefaultIsCopiedOnce) {
+    fs::create_directories(install());
+    std::ofstream(install() / "dqel.io") << "(default)\n";
+    ScopedDirs dirs(install().c_str(), folder_.path().c_str(), folder_.path().c_str());
+    copyDefaultIoConfig(user());
+    EXPECT_EQ(readText(user()), "(default)\n");
+    std::ofstream(user()) << "(mine)\n";
+    copyDefaultIoConfig(user());
+    EXPECT_EQ(readText(user()), "(mine)\n") << "a user's file is never written over";
+}
+
+TEST_F(IoConfigFile, NoDefaultOrABadOneMakesNothing) {
+    fs::create_directories(install());
+    ScopedDirs dirs(install().c_str(), folder_.path().c_str(), folder_.path().c_str());
+    EXPECT_EQ(raisedCode([&] { copyDefaultIoConfig(user()); }), 0);
+    fs::create_directories(install() / "dqel.io");
+    EXPECT_EQ(raisedCode([&] { copyDefaultIoConfig(user()); }), 714);
+    errClear();
+    EXPECT_FALSE(fs::exists(user()));
+}
+
+TEST_F(IoConfigFile, ANamedFileIsUsedAsItIs) {
+    EXPECT_EQ(ioConfigFilePath(std::string("/x/my.io")), "/x/my.io");
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,32 @@
+#pragma once
+
+// The object kinds of the generated programs that the program-file benchmarks read and
+// write: every object is of one plain kind.
+
+#include <string_view>
+
+#include "model/ipfiler.h"
+#include "model/nportdev.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+
+namespace qel {
+
+class BenchKind : public NPortDevice {
+    QEL_CLASS(BenchKind, NPortDevice)
+};
+QEL_DEFINE_CLASS(BenchKind, nullptr);
+
+// Starts the runtime with the kind table bound to the main program and BenchKind.
+inline void startBenchKinds() {
+    msgStartRuntime(0, 0);
+    IPFiler::bindClasses([](const char* name) -> ClassRecord* {
+        const std::string_view n = name;
+        if (n == "RootContext") return RootContext::classRecord();
+        if (n == "Formula") return BenchKind::classRecord();
+        return nullptr;
+    });
+}
+
+}  // namespace qel

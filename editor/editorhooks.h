@@ -1,0 +1,10 @@
+#pragma once
+
+// Start-up of the editor's parts that the toolkit reaches through hooks: the title
+// bars of dialog boxes.
+
+namespace qel {
+
+void editorInstallHooks();
+
+}  // namespace qel

@@ -1,0 +1,404 @@
+#include "editor/listview.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ListView, nullptr, QEL_METHOD("highlight:", &ListView::highlight));
+
+namespace {
+
+// A type-ahead sequence ends after this pause, in seconds.
+constexpr double typeAheadPause = 3.0;
+constexpr int searchTextMax = 38;
+// Change codes of the model.
+constexpr int valueChanged = 12, newModel = 14, lineInserted = 16, lineRemoved = 17;
+
+}  // namespace
+
+Object* ListView::initialize() {
+    super::initialize();
+    enableVScrollbar();
+    makeEditField();
+    borderWidth(2);
+    editEnabled_ = true;
+    backgroundOnlyColorIndex(defEditableBgColor());
+    textColor_ = defEditableTextColor();
+    keyboardEnabled_ = true;
+    xOffset_ = leftMargin();
+    return this;
+}
+
+Object* ListView::free() {
+    if (selectedAction_) selectedAction_ = selectedAction_->free();
+    if (changeAction_) changeAction_ = changeAction_->free();
+    return super::free();
+}
+
+ListView* ListView::keyboardEnabled(bool flag) { return keyboardEnabled_ = flag, this; }
+ListView* ListView::usedAsDropDown(bool flag) { return usedAsDropDown_ = flag, this; }
+ListView* ListView::kbdFindEnabled(bool flag) { return kbdFindEnabled_ = flag, this; }
+
+ListView* ListView::useCheckMarkHighlight() {
+    checkMarks_ = true;
+    xOffset_ = leftMargin();
+    return this;
+}
+
+ListView* ListView::enableMultiSelection() { return setSelectionSize(modelSize()); }
+
+ListView* ListView::setSelectionSize(int n) {
+    multiSelection_ = true;
+    marks_.assign(std::size_t(std::max(n, 0)), 0);
+    return this;
+}
+
+ListView* ListView::selectedAction(Object* action) {
+    if (selectedAction_ && selectedAction_ != action) selectedAction_->free();
+    selectedAction_ = action;
+    return this;
+}
+
+ListView* ListView::changeAction(Object* action) {
+    if (changeAction_ && changeAction_ != action) changeAction_->free();
+    changeAction_ = action;
+    return this;
+}
+
+ListView* ListView::dependentMessage(Object* receiver, Selector s) {
+    return selectedAction(Block::new_()->receiverSelector(receiver, s));
+}
+
+SimpleText* ListView::clear() {
+    highlightedLine_ = -1;
+    return TextView::clear();
+}
+
+void ListView::redrawLine(int n) {
+    if (n < 0 || !isAttachedToDisplay()) return;
+    const PackedPoint p = positionOf(*currentDispDriver, n);
+    displayAtSize({left(), p.y()}, {width(), lineHeight()});
+}
+
+ListView* ListView::highlight(int n) {
+    if (modelSize() == 0) return this;
+    if (n == highlightedLine_) {
+        performChangeAction();
+        return this;
+    }
+    const int old = highlightedLine_;
+    highlightedLine_ = n;
+    if (old >= 0 && old < modelSize()) redrawLine(old);
+    if (n < 0) return this;
+    redrawLine(n);
+    performChangeAction();
+    return this;
+}
+
+ListView* ListView::highlightAndShow(int n) {
+    if (n >= 0) {
+        makeLineVisible(n);
+        if (std::abs(n - highlightedLine_) > 5) centerLine(n);
+    }
+    if (n != highlightedLine_) highlight(n);
+    return this;
+}
+
+ListView* ListView::highlightAndCenter(int n) {
+    if (highlightedLine_ >= 0 && highlightedLine_ != n) {
+        const int old = highlightedLine_;
+        highlightedLine_ = -1;
+        redrawLine(old);
+    }
+    if (!lineIsVisible(std::max(n, 0))) centerLine(std::max(n, 0));
+    if (n >= 0 && n != highlightedLine_) highlight(n);
+    return this;
+}
+
+void ListView::performChangeAction() { msgSend(changeAction_, "execute"); }
+void ListView::performSelectedAction() { msgSend(selectedAction_, "execute"); }
+
+bool ListView::isSelected(int n) const {
+    if (!multiSelection_) return n == highlightedLine_;
+    return n >= 0 && std::size_t(n) < marks_.size() && marks_[std::size_t(n)];
+}
+
+ListView* ListView::select(int n) {
+    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 1;
+    performChangeAction();
+    return this;
+}
+
+ListView* ListView::deSelect(int n) {
+    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 0;
+    performChangeAction();
+    return this;
+}
+
+ListView* ListView::toggleSelect(int n) {
+    isSelected(n) ? deSelect(n) : select(n);
+    redrawLine(n);
+    return this;
+}
+
+ListView* ListView::preSelectEntry(int n) {
+    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 1;
+    return this;
+}
+
+ListView* ListView::selectAll() {
+    if (!multiSelection_) return this;
+    std::fill(marks_.begin(), marks_.end(), 1);
+    repaint();
+    return this;
+}
+
+ListView* ListView::clearAll() {
+    if (!multiSelection_) return this;
+    std::fill(marks_.begin(), marks_.end(), 0);
+    repaint();
+    return this;
+}
+
+std::vector<int> ListView::indicesSelected() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (marks_[i]) out.push_back(int(i));
+    return out;
+}
+
+// ---- Navigation
+
+ListView* ListView::nextLine() {
+    if (highlightedLine_ < 0) return homeUp();
+    if (highlightedLine_ + 1 < modelSize()) {
+        makeLineVisible(highlightedLine_ + 1);
+        highlight(highlightedLine_ + 1);
+    }
+    return this;
+}
+
+ListView* ListView::prevLine() {
+    if (highlightedLine_ > 0) {
+        makeLineVisible(highlightedLine_ - 1);
+        highlight(highlightedLine_ - 1);
+    }
+    return this;
+}
+
+ListView* ListView::homeUp() {
+    makeLineVisible(0);
+    return highlight(0);
+}
+
+ListView* ListView::homeDown() {
+    makeLineVisible(modelSize() - 1);
+    return highlight(modelSize() - 1);
+}
+
+ListView* ListView::nextPage() {
+    centerLine(lineNearest({centerX(), centerY() + lineHeight() / 2}) + numLines());
+    return this;
+}
+
+ListView* ListView::prevPage() {
+    centerLine(lineNearest({centerX(), centerY() + lineHeight() / 2}) - numLines());
+    return this;
+}
+
+int ListView::lineIndexFromKeyboardSearch(char c) {
+    StrArray* m = lines();
+    if (!m || modelSize() == 0) return -1;
+    const double now = DispDriver::eventSeconds();
+    const std::size_t n = std::strlen(searchText_);
+    if (lastKeyTime_ == 0 || now - lastKeyTime_ > typeAheadPause) {
+        searchStart_ = 0;
+        searchText_[0] = c;
+        searchText_[1] = '\0';
+    } else if (n < std::size_t(searchTextMax)) {
+        searchText_[n] = c;
+        searchText_[n + 1] = '\0';
+    }
+    lastKeyTime_ = now;
+    return m->indexOfStrStartingWithStartIndexNumChars(searchText_, std::max(searchStart_, 0),
+                                                       int(std::strlen(searchText_)));
+}
+
+// ---- Geometry and drawing
+
+PackedPoint ListView::positionOf(DispDriver& d, int n) {
+    const int y = origin().y() + yOffset_ + n * lineHeight();
+    int x = checkMarks_ ? checkBoxOriginAt(n).x() + checkBoxSide() + 1 : origin().x();
+    const char* s = formattedStrAt(n);
+    const int free = width() - (s ? widthOf(d, s) : 0);
+    if (justification_ == 2) x = std::max(x, x + free);
+    if (justification_ == 3) x = std::max(x, x + free / 2);
+    return {x, y};
+}
+
+int ListView::checkBoxSide() const { return lineHeight() % 2 == 0 ? lineHeight() - 1 : lineHeight(); }
+
+PackedPoint ListView::checkBoxOriginAt(int n) const {
+    const int y = origin().y() + yOffset_ + n * lineHeight() + (lineHeight() % 2 == 0 ? 1 : 0);
+    return {origin().x() + 1, y};
+}
+
+Rectangle* ListView::extent(PackedPoint e) {
+    TextView::extent(e);
+    layoutScrollbars();
+    return this;
+}
+
+void ListView::displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) {
+    const PackedPoint p = positionOf(d, n);
+    const int lh = lineHeight();
+    const bool lit = checkMarks_ ? n == highlightedLine_ : isSelected(n);
+    const ColorIndex bg = lit ? defHighlightBgColor() : background_;
+    const ColorIndex fg = lit ? defHighlightTextColor() : textColor_;
+    d.fillColorIndexAtSizeRuleClipBy(bg, p, {origin().x() + width() - p.x(), lh}, 3, clip);
+    const char* s = formattedStrAt(n);
+    if (!s) return;
+    if (checkMarks_) {
+        const PackedPoint box = checkBoxOriginAt(n);
+        const int side = checkBoxSide();
+        d.fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
+        d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
+            box, {side, side}, background_, shadow_, shadow_, background_, background_, fg, isSelected(n), clip);
+    }
+    const PackedPoint at{p.x() + leftMargin(), p.y() + space() / 2 - (checkMarks_ ? 1 : 0)};
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s, int(std::strlen(s)), at, font_, fg, bg, 3, clip);
+    if (n == highlightedLine_ && d.getFocus() == this)
+        d.drawMarqueeAtCornerColorClipBy(p, {p.x() + width() - 1, p.y() + lh - 1}, fg, clip);
+}
+
+// ---- Input
+
+void ListView::takeFocusOnClick() {
+    DispDriver* d = currentDispDriver;
+    if (keyboardEnabled_ && d->getFocus() != this) d->setFocus(this);
+}
+
+bool ListView::keyboardEvent() {
+    if (!editEnabled_) return false;
+    const InputEvent& e = currentEvent;
+    const bool shift = e.modifiers & modifierShift;
+    if (e.keyTextLength == 0) {
+        switch (e.keyCode) {
+        case keyUp: shift ? scrollDownLines(-1) : prevLine(); return true;
+        case keyDown: shift ? scrollDownLines(1) : nextLine(); return true;
+        case keyHome: shift ? homeDown() : homeUp(); return true;
+        case keyPageUp: prevPage(); return true;
+        case keyPageDown: nextPage(); return true;
+        case keyDelete:
+        case 16: lastKeyTime_ = 0; return false;
+        default: return false;
+        }
+    }
+    if (e.keyTextLength != 1) return false;
+    const char c = e.keyText[0];
+    if (c == 14) return nextLine(), true;
+    if (c == 16) return prevLine(), true;
+    if (c == ' ') {
+        multiSelection_ ? static_cast<void>(toggleSelect(highlightedLine_)) : performSelectedAction();
+        if (!currentDispDriver->getFocus()) currentDispDriver->setFocus(this);
+        return true;
+    }
+    if (kbdFindEnabled_) {
+        searchStart_ = lineIndexFromKeyboardSearch(c);
+        if (searchStart_ >= 0) highlightAndShow(searchStart_);
+    }
+    return false;
+}
+
+bool ListView::leftButtonDown() {
+    if (!editEnabled_) return false;
+    takeFocusOnClick();
+    bool first = true, toggled = false;
+    do {
+        const PackedPoint p = currentEvent.position;
+        int line;
+        if (p.y() < top()) {
+            unHighlight();
+            scrollDownLines(-1);
+            line = lineNearest({centerX(), top()});
+        } else if (p.y() > bottom()) {
+            unHighlight();
+            scrollDownLines(1);
+            line = lineNearest({centerX(), bottom()});
+        } else {
+            line = lineNearest(p);
+        }
+        if (line != highlightedLine_ || first) highlight(line);
+        if (multiSelection_ && !toggled) {
+            const PackedPoint box = checkBoxOriginAt(line);
+            const bool onBox = p.x() >= box.x() && p.x() < box.x() + checkBoxSide();
+            if (!checkMarks_ || onBox) toggleSelect(line), toggled = true;
+        }
+        first = false;
+    } while (Sensor::leftButtonDown());
+    if (usedAsDropDown_) performSelectedAction();
+    return true;
+}
+
+bool ListView::doubleClick() {
+    if (!editEnabled_ || highlightedLine_ < 0) return true;
+    const PackedPoint p = currentEvent.position;
+    if (multiSelection_ && checkMarks_) {
+        const int line = lineNearest(p);
+        if (p.x() >= checkBoxOriginAt(line).x() + checkBoxSide()) toggleSelect(line);
+        return true;
+    }
+    performSelectedAction();
+    if (keyboardEnabled_ && !currentDispDriver->getFocus()) currentDispDriver->setFocus(this);
+    return true;
+}
+
+void ListView::killFocus() {
+    lastKeyTime_ = 0;
+    repaint();
+}
+
+void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
+    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
+    searchStart_ = -1;
+    int next = highlightedLine_;
+    switch (aspect) {
+    case valueChanged:
+    case newModel: {
+        xOffset_ = leftMargin();
+        yOffset_ = topMargin();
+        Object* action = aspect == valueChanged ? changeAction_ : nullptr;
+        if (aspect == valueChanged) changeAction_ = nullptr;
+        if (modelSize() > 0)
+            highlight(0);
+        else
+            highlightedLine_ = -1;
+        if (aspect == valueChanged) changeAction_ = action;
+        break;
+    }
+    case lineInserted:
+        highlightedLine_ = -1;
+        if (next >= index) ++next;
+        break;
+    case lineRemoved:
+        highlightedLine_ = -1;
+        if (next > 0 && next > index) --next;
+        break;
+    default: break;
+    }
+    TextView::updateBecauseChangedAt(sender, aspect, index);
+    layoutScrollbars();
+    if (aspect == newModel) changed();
+    if (aspect == lineInserted || aspect == lineRemoved) highlight(next);
+}
+
+}  // namespace qel

@@ -1,0 +1,98 @@
+#pragma once
+
+// The scrolling list of text lines of dialogs and browsers: the lines of a model, one
+// highlighted line (the cursor), an optional set of selected lines shown as marks or
+// check boxes, a type-ahead search by prefix, and two actions that tell the owner when
+// the highlight moves and when a line is chosen.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/textview.h"
+
+namespace qel {
+
+class ListView : public TextView {
+    QEL_CLASS(ListView, TextView)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    ListView* keyboardEnabled(bool flag);
+    ListView* usedAsDropDown(bool flag);
+    ListView* kbdFindEnabled(bool flag);
+    bool kbdFindEnabled() const { return kbdFindEnabled_; }
+    ListView* useCheckMarkHighlight();
+    ListView* enableMultiSelection();
+    ListView* setSelectionSize(int n);
+    ListView* resizeSelections() { return setSelectionSize(modelSize()); }
+    // The list owns both actions.
+    ListView* selectedAction(Object* action);
+    ListView* changeAction(Object* action);
+    ListView* dependentMessage(Object* receiver, Selector s);
+    SimpleText* clear() override;
+
+    int highlightedLine() const { return highlightedLine_; }
+    ListView* highlight(int n);
+    ListView* unHighlight() { return highlight(-1); }
+    ListView* highlightAndShow(int n);
+    ListView* highlightAndCenter(int n);
+    void performChangeAction();
+    void performSelectedAction();
+    bool isSelected(int n) const;
+    ListView* select(int n);
+    ListView* deSelect(int n);
+    ListView* toggleSelect(int n);
+    ListView* preSelectEntry(int n);
+    ListView* selectAll();
+    ListView* clearAll();
+    std::vector<int> indicesSelected() const;
+
+    ListView* nextLine();
+    ListView* prevLine();
+    ListView* homeUp();
+    ListView* homeDown();
+    ListView* nextPage();
+    ListView* prevPage();
+    int lineIndexFromKeyboardSearch(char c);
+
+    int leftMargin() const override { return checkMarks_ ? 1 : 6; }
+    int lineHeight() const override { return TextView::lineHeight() - (checkMarks_ ? 2 : 0); }
+    int defaultNumLines() const override { return std::min(TextView::defaultNumLines(), 15); }
+    PackedPoint positionOf(DispDriver& d, int n) override;
+    // Origin and side of the check box of line n.
+    PackedPoint checkBoxOriginAt(int n) const;
+    int checkBoxSide() const;
+    using TextView::extent;
+    Rectangle* extent(PackedPoint e) override;
+    void displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) override;
+
+    bool keyboardEvent() override;
+    bool leftButtonDown() override;
+    bool doubleClick() override;
+    bool couldTakeFocus() override { return true; }
+    bool canTakeFocus() override { return keyboardEnabled_ && editEnabled_; }
+    void setFocus() override { repaint(); }
+    void killFocus() override;
+    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+
+private:
+    void redrawLine(int n);
+    void takeFocusOnClick();
+
+    std::int32_t highlightedLine_ = -1;
+    std::int32_t searchStart_ = -1;
+    Object* selectedAction_ = nullptr;
+    Object* changeAction_ = nullptr;
+    bool keyboardEnabled_ = true;
+    std::vector<std::uint8_t> marks_;
+    bool multiSelection_ = false;
+    bool usedAsDropDown_ = false;
+    bool checkMarks_ = false;
+    bool kbdFindEnabled_ = false;
+    double lastKeyTime_ = 0;
+    char searchText_[40] = {};
+};
+
+}  // namespace qel

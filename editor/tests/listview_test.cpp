@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/listview.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "toolkit/tests/widgetfixture.h"
+
+namespace qel {
+
+// Counts what the list tells its owner.
+class ListOwner : public Object {
+    QEL_CLASS(ListOwner, Object)
+public:
+    void moved() { ++changes; }
+    void chosen() { ++choices; }
+    int changes = 0, choices = 0;
+};
+
+QEL_DEFINE_CLASS(ListOwner, nullptr, QEL_METHOD("moved", &ListOwner::moved), QEL_METHOD("chosen", &ListOwner::chosen));
+
+namespace {
+
+class ListViewTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        owner = ListOwner::new_();
+        list = ListView::new_();
+        lines = StrArray::new_();
+        for (const char* l : {"alpha", "beta", "abacus", "gamma", "abbot"}) lines->addStr(l);
+        list->privateModel(lines);
+        list->changeAction(Block::new_()->receiverSelector(owner, "moved"));
+        list->selectedAction(Block::new_()->receiverSelector(owner, "chosen"));
+        list->outsideOrigin({10, 10});
+        list->outsideExtent({150, 120});
+        list->attachTo(driver);
+        driver->setFocus(list);
+    }
+    void TearDown() override {
+        driver->setFocus(nullptr);
+        list->free();
+        owner->free();
+        WidgetTest::TearDown();
+    }
+    void key(const char* text) {
+        type(text);
+        dispatchNext();
+    }
+    void special(int vk, int modifiers = 0) {
+        press(vk, modifiers);
+        dispatchNext();
+    }
+    ListOwner* owner = nullptr;
+    ListView* list = nullptr;
+    StrArray* lines = nullptr;
+};
+
+// A new model highlights its first line.
+TEST_F(ListViewTest, KeysMoveTheHighlightWithinTheLines) {
+    EXPECT_EQ(list->highlightedLine(), 0);
+    std::vector<int> seen;
+    const auto note = [&] { seen.push_back(list->highlightedLine()); };
+    special(vkDown), note();
+    special(vkDown), note();
+    special(vkUp), note();
+    special(vkUp), note();
+    special(vkEnd), note();
+    special(vkDown), note();
+    key("\x10"), note();
+    special(vkHome), note();
+    key("\x0e"), note();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 0, 4, 4, 3, 0, 1}));
+}
+
+TEST_F(ListViewTest, HighlightingTheSameLineRunsTheChangeActionAgainAndMinusOneNone) {
+    list->highlight(2);
+    list->highlight(2);
+    EXPECT_EQ(owner->changes, 2);
+    list->highlight(-1);
+    EXPECT_EQ(owner->changes, 2);
+    EXPECT_EQ(list->highlightedLine(), -1);
+}
+
+// "a" finds alpha; "ab" within three seconds finds abacus; after a pause "a" starts
+// again at the first line.
+TEST_F(ListViewTest, TypedPrefixesSearchTheLinesUntilAPause) {
+    list->kbdFindEnabled(true);
+    key("a");
+    EXPECT_EQ(list->highlightedLine(), 0);
+    pump.now += 1;
+    key("b");
+    EXPECT_EQ(list->highlightedLine(), 2);
+    key("b");
+    EXPECT_EQ(list->highlightedLine(), 4);
+    pump.now += 4;
+    key("g");
+    EXPECT_EQ(list->highlightedLine(), 3);
+}
+
+TEST_F(ListViewTest, SpaceTogglesInAMultiSelectionAndChoosesOtherwise) {
+    list->highlight(1);
+    key(" ");
+    EXPECT_EQ(owner->choices, 1);
+    list->enableMultiSelection();
+    key(" ");
+    EXPECT_EQ(owner->choices, 1);
+    EXPECT_EQ(list->indicesSelected(), std::vector<int>{1});
+    key(" ");
+    EXPECT_TRUE(list->indicesSelected().empty());
+}
+
+TEST_F(ListViewTest, AnEmptyListIgnoresHighlightAndSearch) {
+    list->clear();
+    list->highlight(0);
+    EXPECT_EQ(list->highlightedLine(), -1);
+    EXPECT_EQ(list->lineIndexFromKeyboardSearch('a'), -1);
+}
+
+TEST_F(ListViewTest, AnInsertedLineAboveMovesTheHighlightWithItsLine) {
+    list->highlight(2);
+    lines->changedAt(16, 1);
+    EXPECT_EQ(list->highlightedLine(), 3);
+    lines->changedAt(17, 0);
+    EXPECT_EQ(list->highlightedLine(), 2);
+}
+
+TEST_F(ListViewTest, CheckMarksMakeLinesTwoPixelsLowerAndTheTextOneHigher) {
+    const int plain = list->lineHeight();
+    list->useCheckMarkHighlight();
+    EXPECT_EQ(list->lineHeight(), plain - 2);
+    EXPECT_EQ(list->leftMargin(), 1);
+}
+
+}  // namespace
+}  // namespace qel

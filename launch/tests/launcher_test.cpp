@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/testsupport/tempfolder.h"
+
+extern char** environ;
+
+namespace qel {
+const char* qelPath();
+const char* qelrunPath();
+}  // namespace qel
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a launcher as its own process in a scratch folder, streams caught in files there.
+class LauncherTest : public ::testing::Test {
+protected:
+    LauncherTest() { std::ofstream(file("prog.qel")) << "(execMode ole)(device 0 ROOTCONTEXT)\n"; }
+
+    fs::path file(const std::string& name) const { return fs::path(folder_.path()) / name; }
+
+    Outcome run(const char* program, const std::vector<std::string>& args) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome result;
+        const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.out = readText(file("stdout"));
+        result.err = readText(file("stderr"));
+        return result;
+    }
+
+    qel::TempFolder folder_;
+    // The user's own configuration stays out of the tests.
+    qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
+};
+
+struct LaunchCase {
+    const char* what;
+    bool runOnly;
+    std::vector<std::string> args;
+    int status;
+    const char* outStart;  // the standard output begins so
+    const char* errHas;    // the error stream holds this
+};
+
+TEST_F(LauncherTest, OptionsAsProcesses) {
+    const LaunchCase cases[] = {
+        {"-help of the development edition", false, {"-help"}, 0, "Usage: qel [options]\n", ""},
+        {"-help of the run-only edition", true, {"-help"}, 0, "Usage: qelrun [options] <filename> \n", ""},
+        {"bad option", false, {"-NOLOGO"}, 255, "", "unrecognized option \"NOLOGO\"\n"},
+        {"bad option in the run-only edition", true, {"-zz", "p.qel"}, 255, "", "unrecognized option \"zz\"\n"},
+        {"run-only without a program", true, {}, 255, "", "Usage: qelrun"},
+        {"-secure without a program", false, {"-secure"}, 255, "", "Usage: qel [options]"},
+        {"-ioconfig in the development edition", false, {"-ioconfig"}, 255, "", "Usage: qel"},
+        {"-secure in the run-only edition", true, {"-secure", "p.qel"}, 255, "", "Usage: qelrun"},
+        {"debug level", false, {"-xx", "-autoexit"}, 0, "", "Using debug level 2\n"},
+        {"-exit gives the status", false, {"-exit", "3", "-autoexit"}, 3, "", ""},
+        {"-exit 300 keeps a signed byte", false, {"-exit300", "-autoexit"}, 44, "", ""},
+        {"-exit -1 ends with 255", false, {"-exit", "-1", "-autoexit"}, 255, "", ""},
+        {"a missing program file", true, {"missing.qel"}, 255, "", "File 'missing.qel' was not found\nError code 700\n"},
+        {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
+        {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
+        {"a run to its end", true, {"prog.qel"}, 0, "", ""},
+        {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
+        {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
+    };
+    for (const LaunchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = run(c.runOnly ? qel::qelrunPath() : qel::qelPath(), c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out.starts_with(c.outStart)) << r.out;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    }
+}
+
+// More words than any fixed table would hold.
+TEST_F(LauncherTest, LongCommandLine) {
+    std::vector<std::string> words(200, "-nowarn");
+    words.push_back("-autoexit");
+    EXPECT_EQ(run(qel::qelPath(), words).status, 0);
+}
+
+// The preferences come from the configuration folder; a key that cannot be read is
+// reported and the start goes on.
+TEST_F(LauncherTest, PreferencesFile) {
+    fs::create_directories(file("qel"));
+    std::ofstream(file("qel") / "qel.rc") << "(preferences (alignmentSpacing) (execMode fast))\n";
+    const Outcome r = run(qel::qelPath(), {"-exit", "7", "-autoexit"});
+    EXPECT_EQ(r.status, 7);
+    EXPECT_NE(r.err.find("Error reading " + (file("qel") / "qel.rc").string() + " preferences file\n          "),
+              std::string::npos)
+        << r.err;
+}
+
+// The exit file holds the main routine's result, or 255 when the usage text ended the start.
+TEST_F(LauncherTest, ExitFile) {
+    const std::string exitFile = "-exitfile:" + file("status").string();
+    EXPECT_EQ(run(qel::qelPath(), {exitFile, "-exit", "-1", "-autoexit"}).status, 255);
+    EXPECT_EQ(readText(file("status")), "-1\n");
+    EXPECT_EQ(run(qel::qelPath(), {exitFile, "-help"}).status, 0);
+    EXPECT_EQ(readText(file("status")), "255\n");
+}
+
+// Named streams go to their files; the others stay the inherited ones.
+TEST_F(LauncherTest, StreamRedirection) {
+    const Outcome r = run(qel::qelPath(), {"-stdout:" + file("out text").string(), "-help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(readText(file("out text")).starts_with("Usage: qel [options]\n"));
+}
+
+// A file that cannot be read is reported and left as it was.
+TEST_F(LauncherTest, UnreadableProgramIsLeftAlone) {
+    const fs::path program = file("locked.qel");
+    std::ofstream(program) << "(x)";
+    fs::permissions(program, fs::perms::none);
+    const Outcome r = run(qel::qelrunPath(), {program.string()});
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("Error code"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(program), "(x)");
+}
+
+}  // namespace
