@@ -1,15 +1,22 @@
 // Reading a generated 10 MB program text as the program reader does (keywords,
 // values, nested blocks), from a plain file, a compressed file and memory, in MB/s.
 // Then a generated 15 MB program-like tree, read for its tokens only and read into a
-// tree of lists, against Python's json.loads of the same tree written as JSON, timed
-// inside Python in the same run.
+// tree of lists, against Python's json.loads and rapidjson's DOM parser of the same tree
+// written as JSON, timed in the same run: warm (medians of repeated parses in this
+// process) and cold (the first parse in a fresh process, the file already in the page
+// cache, so the first allocations and first touches of memory are paid as a user pays them).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
 
 #include "bench/pythonfigure.h"
 #include "bench/samples.h"
@@ -60,25 +67,17 @@ struct Files {
         m->close();
         text = m->readBuffer();
         m->free();
-        plain = sc_tempfilename();
-        compressed = sc_tempfilename();
-        std::FILE* f = std::fopen(plain, "wb");
+        std::FILE* f = std::fopen(plain.path, "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
         AsciiStream* out = AsciiStream::new_()->compressedStream(true);
-        out->writeTo(compressed);
+        out->writeTo(compressed.path);
         out->putChars(text.c_str());
         out->free();
     }
-    ~Files() {
-        std::remove(plain);
-        std::remove(compressed);
-        sc_free(plain);
-        sc_free(compressed);
-    }
     std::string text;
-    char* plain;
-    char* compressed;
+    TempFile plain;
+    TempFile compressed;
 };
 
 Files& files() {
@@ -97,9 +96,9 @@ void readFile(benchmark::State& state, const char* path) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files().text.size()));
 }
 
-void BM_ReadPlainFile(benchmark::State& state) { readFile(state, files().plain); }
+void BM_ReadPlainFile(benchmark::State& state) { readFile(state, files().plain.path); }
 
-void BM_ReadCompressedFile(benchmark::State& state) { readFile(state, files().compressed); }
+void BM_ReadCompressedFile(benchmark::State& state) { readFile(state, files().compressed.path); }
 
 void BM_ReadMemory(benchmark::State& state) {
     for (auto _ : state) {
@@ -198,34 +197,31 @@ void writeTree(TreeWriter& w) {
     w.close();
 }
 
-struct Tree {
-    Tree() {
-        msgStartRuntime(0, 0);
-        TreeWriter w;
-        writeTree(w);
-        block = std::move(w.block);
-        pythonMBs = timeJsonLoads(w.json);
-    }
-    // json.loads of the file, best of five, in MB/s; 0 when Python cannot be run.
-    static double timeJsonLoads(const std::string& json) {
-        static const char script[] =
-            "import json, sys, time\n"
-            "text = open(sys.argv[1], encoding='utf-8').read()\n"
-            "best = float('inf')\n"
-            "for _ in range(5):\n"
-            "    start = time.perf_counter()\n"
-            "    json.loads(text)\n"
-            "    best = min(best, time.perf_counter() - start)\n"
-            "open(sys.argv[2], 'w').write(repr(len(text.encode()) / best / 1e6))\n";
-        return pythonFigure(script, json);
-    }
-    std::string block;
-    double pythonMBs;
-};
+// Read in one piece, so that the parse meets no heap left fragmented by a growing buffer.
+std::string readWhole(const char* path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
 
-Tree& tree() {
-    static Tree t;
-    return t;
+// json.loads of the file: the first parse in this process when runs is 1, else the
+// median of runs, in seconds by the named clock of Python's time module; 0 when Python
+// cannot be run.
+double timeJsonLoads(const char* jsonPath, int runs, const char* clock) {
+    static const char script[] =
+        "import json, sys, time\n"
+        "text = open(sys.argv[1], encoding='utf-8').read()\n"
+        "clock = getattr(time, sys.argv[3])\n"
+        "times = []\n"
+        "for _ in range(int(sys.argv[2])):\n"
+        "    start = clock()\n"
+        "    json.loads(text)\n"
+        "    times.append(clock() - start)\n"
+        "open(sys.argv[4], 'w').write(repr(sorted(times)[len(times) // 2]))\n";
+    const std::string count = std::to_string(runs);
+    return spawnForNumber({"python3", "-c", script, jsonPath, count.c_str(), clock});
 }
 
 List* readNode(Stream* s, const char* key) {
@@ -247,13 +243,91 @@ void freeNode(Object* x) {
     x->free();
 }
 
-// The median iteration against json.loads' best of five: the first iterations meet a
-// cold heap and other work on the machine slows a few.
+List* readTree(char* text) {
+    MemStream* s = MemStream::new_()->readFromSharedMemory(text);
+    List* root = List::new_();
+    while (const char* key = s->nextKey()) {
+        root->add(readNode(s, key));
+        s->findClosure();
+    }
+    s->free();
+    return root;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process's processor time, page faults included: on a shared machine the wall clock
+// of a single parse mostly measures the other work.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One parse of the file into a tree by our reader or by rapidjson's DOM parser, in
+// seconds of processor time.
+double parseOnce(const char* parser, const char* path) {
+    std::string text = readWhole(path);
+    if (std::strcmp(parser, "block") == 0) {
+        msgStartRuntime(0, 0);
+        const double start = processSeconds();
+        List* root = readTree(text.data());
+        const double seconds = processSeconds() - start;
+        freeNode(root);
+        return seconds;
+    }
+    const double start = processSeconds();
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    const double seconds = processSeconds() - start;
+    return document.HasParseError() ? 0 : seconds;
+}
+
+constexpr const char* parseOnceFlag = "--parse-once";
+constexpr int coldRuns = 9;
+
+struct Tree {
+    Tree() {
+        msgStartRuntime(0, 0);
+        TreeWriter w;
+        writeTree(w);
+        block = std::move(w.block);
+        std::ofstream(blockFile.path, std::ios::binary) << block;
+        std::ofstream(jsonFile.path, std::ios::binary) << w.json;
+        pythonSeconds = timeJsonLoads(jsonFile.path, 5, "perf_counter");
+        Samples rapid;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            rapidjson::Document document;
+            document.Parse(w.json.c_str());
+            rapid.add(secondsSince(start));
+        }
+        rapidjsonSeconds = rapid.median();
+    }
+    std::string block;
+    TempFile blockFile;
+    TempFile jsonFile;
+    double pythonSeconds;
+    double rapidjsonSeconds;
+};
+
+Tree& tree() {
+    static Tree t;
+    return t;
+}
+
+// The median iteration against the peers' medians, as times for the same tree (the JSON
+// text is longer): the first iterations meet a cold heap and other work on the machine
+// slows a few.
 void report(benchmark::State& state, const Samples& seconds) {
-    const double mbs = static_cast<double>(tree().block.size()) / seconds.median() / 1e6;
-    state.counters["MB_s"] = mbs;
-    state.counters["json_loads_MB_s"] = tree().pythonMBs;
-    state.counters["ratio"] = tree().pythonMBs > 0 ? mbs / tree().pythonMBs : 0;
+    const double ours = seconds.median();
+    state.counters["MB_s"] = static_cast<double>(tree().block.size()) / ours / 1e6;
+    state.counters["json_loads_ms"] = tree().pythonSeconds * 1e3;
+    state.counters["rapidjson_ms"] = tree().rapidjsonSeconds * 1e3;
+    state.counters["x_faster_json_loads"] = tree().pythonSeconds / ours;
+    state.counters["x_slower_rapidjson"] = ours / tree().rapidjsonSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tree().block.size()));
 }
 
@@ -267,7 +341,7 @@ void BM_TreeTokens(benchmark::State& state) {
         readBlocks(s, values);
         benchmark::DoNotOptimize(values);
         s->free();
-        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.add(secondsSince(start));
     }
     report(state, seconds);
 }
@@ -277,21 +351,48 @@ void BM_TreeValues(benchmark::State& state) {
     Samples seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        MemStream* s = MemStream::new_()->readFromSharedMemory(text);
-        List* root = List::new_();
-        while (const char* key = s->nextKey()) {
-            root->add(readNode(s, key));
-            s->findClosure();
-        }
-        s->free();
-        seconds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        List* root = readTree(text);
+        seconds.add(secondsSince(start));
         benchmark::DoNotOptimize(root);
         freeNode(root);
     }
     report(state, seconds);
 }
 
+// The first parse in fresh processes, median of coldRuns each in processor time: this
+// program run again to parse once, and Python.
+void BM_TreeValuesCold(benchmark::State& state) {
+    Samples ours, rapid, python;
+    for (auto _ : state) {
+        for (int i = 0; i < coldRuns; ++i) {
+            ours.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "block", tree().blockFile.path}));
+            rapid.add(spawnForNumber({"/proc/self/exe", parseOnceFlag, "rapidjson", tree().jsonFile.path}));
+            python.add(timeJsonLoads(tree().jsonFile.path, 1, "process_time"));
+        }
+    }
+    state.counters["ms"] = ours.median() * 1e3;
+    state.counters["json_loads_ms"] = python.median() * 1e3;
+    state.counters["rapidjson_ms"] = rapid.median() * 1e3;
+    state.counters["x_faster_json_loads"] = python.median() / ours.median();
+    state.counters["x_slower_rapidjson"] = ours.median() / rapid.median();
+}
+
 BENCHMARK(BM_TreeTokens)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_TreeValues)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_TreeValuesCold)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// With the flag, parses the named file once and writes the time to the file named last.
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], parseOnceFlag) == 0) {
+        const double seconds = parseOnce(argv[2], argv[3]);
+        std::ofstream(argv[4]) << seconds;
+        return seconds > 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

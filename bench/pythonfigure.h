@@ -10,30 +10,46 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
 
+// A temporary file's name, the file removed with it.
+struct TempFile {
+    TempFile() : path(sc_tempfilename()) {}
+    ~TempFile() {
+        std::remove(path);
+        sc_free(path);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    char* path;
+};
+
+// Runs argv (searched on PATH) to its end and answers the number it wrote to the file
+// named as its last argument; 0 when it cannot be run or fails.
+inline double spawnForNumber(std::vector<const char*> argv) {
+    TempFile out;
+    argv.push_back(out.path);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    double number = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        std::ifstream(out.path) >> number;
+    return number;
+}
+
 // Writes data to a temporary file, runs script with its path and the path of a result
 // file, and answers the number the script wrote there; 0 when Python cannot be run.
 inline double pythonFigure(const char* script, const std::string& data) {
-    char* in = sc_tempfilename();
-    char* out = sc_tempfilename();
-    std::ofstream(in, std::ios::binary) << data;
-    char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script), in, out, nullptr};
-    pid_t pid = 0;
-    double figure = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        std::ifstream(out) >> figure;
-    std::remove(out);
-    std::remove(in);
-    sc_free(out);
-    sc_free(in);
-    return figure;
+    TempFile in;
+    std::ofstream(in.path, std::ios::binary) << data;
+    return spawnForNumber({"python3", "-c", script, in.path});
 }
 
 }  // namespace qel
