@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/qelmain.h"
-#include "app/startupclasses.h"
 #include "engine/engineinstall.h"
+#include "kinds/kindclasses.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
 #include "runtime/msgruntime.h"
@@ -68,7 +68,7 @@ void reopenStreams(const Redirections& r) {
 void installLayers() {
     msgStartRuntime(0, 0);
     comObjInstallHooks();
-    IPFiler::bindClasses(startupClassNamed);
+    IPFiler::bindClasses(kindClassNamed);
     installEngine();
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "fuzz/quietruntime.h"
 #include "kinds/kindclasses.h"
@@ -15,7 +14,6 @@
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
-#include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
@@ -25,14 +23,6 @@
 
 namespace qel {
 namespace {
-
-// Referenced here so that the linker keeps the classes the kind table names.
-ClassRecord* programClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return kindClassNamed(name);
-}
 
 void forget() {
     errClear();
@@ -58,7 +48,7 @@ RootContext* read(const std::string& text, bool ignoreHeader) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
-    if (!IPFiler::classesBound()) IPFiler::bindClasses(programClassNamed);
+    if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
     modelSession().reset();
     setCompatMode(COMPAT_50);
     const std::string text(reinterpret_cast<const char*>(data), size);

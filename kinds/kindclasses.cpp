@@ -17,6 +17,8 @@
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
 #include "model/ipfiler.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/classrecord.h"
 
 namespace qel {
@@ -27,6 +29,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
+        RootContext::classRecord(), UserFunc::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

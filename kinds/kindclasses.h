@@ -1,6 +1,6 @@
 #pragma once
 
-// The classes of this folder's kinds by name, for binding the object-kind table at
+// The classes of this folder's kinds, the main program and user functions by name, for binding the object-kind table at
 // start-up: IPFiler::bindClasses(kindClassNamed). Naming them here also keeps them in
 // programs that link the library, which would otherwise drop a kind nothing calls.
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/programload.h"
-#include "app/startupclasses.h"
 #include "app/workspace.h"
+#include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
@@ -20,7 +20,7 @@ namespace {
 class ProgramLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!IPFiler::classesBound()) IPFiler::bindClasses(startupClassNamed);
+        if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
         workspace_.reset(Workspace::new_());
         workspace_->compatMode(COMPAT_50);
         workspace_->configInitialExecuteEngine();
