@@ -10,8 +10,10 @@
 #include "app/programload.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
+#include "model/editorlinks.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -39,6 +41,18 @@ void reportFailure(int code) {
     Object::classRecord()->errorNumberWithStr(931, what);
 }
 
+// The run command: types, compile, pre-run, the start-up thread, then the run itself.
+int runProgram(RootContext* program) {
+    editorLinks().workspaceProgram = program;
+    program->inferContext();
+    program->compile();
+    program->preRun();
+    executeEngine()->initStartupThreadContext(nullptr, program);
+    const int code = program->executeMode(0);
+    editorLinks().workspaceProgram = nullptr;
+    return code;
+}
+
 bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
 
 int startPaths(const StartSettings& s) {
@@ -56,7 +70,7 @@ int startPaths(const StartSettings& s) {
                 if (s.autoStart) {
                     workspace->deactivateBreakpoints();
                     // An exit ends the run as it should; an abort goes on as its escape.
-                    if (const int code = program->executeMode(0); code != 0 && code != 952) escRaise(code);
+                    if (const int code = runProgram(program.get()); code != 0 && code != 952) escRaise(code);
                 }
             }
             theWorkspace = nullptr;

@@ -40,7 +40,15 @@ struct Outcome {
 // Runs a launcher as its own process in a scratch folder, streams caught in files there.
 class LauncherTest : public ::testing::Test {
 protected:
-    LauncherTest() { std::ofstream(file("prog.qel")) << "(execMode ole)(device 0 ROOTCONTEXT)\n"; }
+    LauncherTest() {
+        std::ofstream(file("prog.qel")) << "(execMode ole)(device 0 ROOTCONTEXT)\n";
+        // For Count 10, then Raise Error 42.
+        std::ofstream(file("fails.qel"))
+            << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+               " (device 1 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))"
+               " (device 2 ESCAPE (properties (errorCode 42) (message \"Loop finished\")))"
+               " (configuration (connect D0:0 D1:0))))\n";
+    }
 
     fs::path file(const std::string& name) const { return fs::path(folder_.path()) / name; }
 
@@ -98,6 +106,8 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
         {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
         {"a run to its end", true, {"prog.qel"}, 0, "", ""},
+        {"a run that fails", true, {"fails.qel"}, 255, "", "Loop finished\nError code 42\n"},
+        {"a failing program loaded for editing does not run", false, {"fails.qel", "-autoexit"}, 0, "", ""},
         {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
     };
