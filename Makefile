@@ -21,6 +21,7 @@ test: build-dev
 
 run: build-release
 	build/release/tools/qelpp examples/sample.qel
+	build/release/launch/qelrun examples/countloop.qel; echo "qelrun examples/countloop.qel: exit status $$?"
 
 bench: build-release
 	scripts/run-benchmarks build/release
