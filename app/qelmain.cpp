@@ -59,8 +59,8 @@ int startPaths(const StartSettings& s) {
     int result = s.exitOption;
     escGuard(
         [&] {
-            Owned<Workspace> workspace(Workspace::new_());
-            theWorkspace = workspace.get();
+            // Freeing the workspace clears theWorkspace, on a raise too.
+            Owned<Workspace> workspace(installWorkspace());
             workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
@@ -73,10 +73,8 @@ int startPaths(const StartSettings& s) {
                     if (const int code = runProgram(program.get()); code != 0 && code != 952) escRaise(code);
                 }
             }
-            theWorkspace = nullptr;
         },
         [&](int code) {
-            theWorkspace = nullptr;
             if (clearedCode(code)) {
                 errClear();
                 return;

@@ -61,9 +61,11 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
     return this;
 }
 
+// Keeps the engine already installed when it runs the preferred mode too.
 Workspace* Workspace::configPreferredExecuteEngine() {
-    setCompatMode(preferences_.execMode);
-    return configInitialExecuteEngine();
+    compatMode(preferences_.execMode);
+    if (!engineChosen_) replaceEngine();
+    return this;
 }
 
 Workspace* Workspace::deactivateBreakpoints() {
