@@ -20,6 +20,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/scfile.h"
 #include "runtime/scmemory.h"
 #include "runtime/stream.h"
 #include "textio/iopath.h"
@@ -91,25 +92,8 @@ int syncPath(const std::string& path) {
 class Temporary {
 public:
     explicit Temporary(const std::string& target) {
-        const auto slash = target.rfind('/');
-        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-        path_ = folderOf(target) + "/." + name + ".XXXXXX";
-        const int fd = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd < 0) {
-            path_.clear();
-            raiseSaveError(errno, target);
-        }
-        // The replacement keeps the mode the file has, or gets a new file's mode.
-        struct stat st {};
-        mode_t mode = 0666;
-        if (::stat(target.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode &= ~mask;
-        }
-        ::fchmod(fd, mode);
+        const int fd = sc_siblingtempfile(target, path_);
+        if (fd < 0) raiseSaveError(errno, target);
         ::close(fd);
     }
     ~Temporary() {

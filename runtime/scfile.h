@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace qel {
 
@@ -27,5 +28,10 @@ void sc_writetextfile(const char* path, const char* text);
 // A new text naming a new empty file of the temporary folder, made by this call alone
 // (exclusive create, mode 0600, no link followed); nil when none can be made.
 char* sc_tempfilename();
+
+// A new empty file beside target (".NAME.XXXXXX" in its folder) that is to replace it:
+// made by this call alone, with the mode target has, or the mode a new file there would
+// get. Its open descriptor (close-on-exec) and its name in path; -1 with errno set.
+int sc_siblingtempfile(const std::string& target, std::string& path);
 
 }  // namespace qel

@@ -13,6 +13,7 @@
 
 #include "platform/readall.h"
 #include "platform/writeall.h"
+#include "runtime/scfile.h"
 
 namespace qel {
 
@@ -34,12 +35,6 @@ std::optional<std::string> resolved(const std::string& name) {
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
     return path.string();
-}
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
 }
 
 bool truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0; }
@@ -76,14 +71,9 @@ bool OutputFile::open(const std::string& name) {
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
         return fd_ >= 0;
     }
-    const fs::path path(*target);
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkstemp(pattern.data());
+    fd_ = sc_siblingtempfile(*target, temporary_);
     if (fd_ < 0) return exists && openInPlace(*target);
     target_ = *target;
-    temporary_ = pattern;
-    // The replacement gets the mode the file has, or that a new file would get.
-    ::fchmod(fd_, exists ? existing.st_mode & 07777 : 0666 & ~currentUmask());
     return true;
 }
 
