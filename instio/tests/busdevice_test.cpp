@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "instio/iodevcreat.h"
-#include "instio/iodriver.h"
-#include "runtime/errors.h"
+#include "instio/tarqfunctions.h"
+#include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -19,8 +16,8 @@
 
 namespace qel {
 
-// A message-based interface with scripted answers: each answer ends with END, and a
-// read also stops after ";" so that a message can arrive in pieces.
+// A VXI-11 link of the instrument I/O library as a bus interface: reads end with END,
+// or after ";" so that a message can arrive in pieces.
 class LanTestDriver : public IODriver {
     QEL_CLASS(LanTestDriver, IODriver)
 public:
@@ -32,7 +29,21 @@ public:
         channel_ = code;
         return this;
     }
+    int eid() override {
+        if (session_ <= 0) {
+            session_ = tarq().tq_open("dvmlan");
+            tarq().tq_timeout(session_, 3000);
+            tarq().tq_termchr(session_, ';');
+        }
+        return session_;
+    }
+    IODriver* closeSession() override {
+        if (session_ > 0) tarq().tq_close(session_);
+        session_ = 0;
+        return this;
+    }
     IODriver* capture(double) override {
+        eid();
         captured_ = true;
         return this;
     }
@@ -40,25 +51,17 @@ public:
         captured_ = false;
         return this;
     }
-    void answer(const std::string& query, const std::string& reply) { answers_[query] = reply; }
     IODriver* writeDataLength(const void* bytes, int n) override {
-        std::string message(static_cast<const char*>(bytes), static_cast<std::size_t>(n));
-        if (!message.empty() && message.back() == '\n') message.pop_back();
-        pending_ = answers_.count(message) ? answers_[message] : std::string();
+        std::int32_t written = 0;
+        if (tarq().tq_write(eid(), static_cast<const char*>(bytes), n, 1, &written) != 0) errorNumber(811);
         return this;
     }
     int readDataIntoCountTermReason(void* buffer, int n, int* reason) override {
-        std::size_t take = std::min(pending_.size(), static_cast<std::size_t>(n));
-        if (const std::size_t semi = pending_.find(';'); semi != std::string::npos && semi < take) take = semi + 1;
-        std::memcpy(buffer, pending_.data(), take);
-        pending_.erase(0, take);
-        *reason = pending_.empty() ? 4 : take == static_cast<std::size_t>(n) ? 1 : 2;
-        return static_cast<int>(take);
+        std::int32_t got = 0, why = 0;
+        if (tarq().tq_read(eid(), static_cast<char*>(buffer), n, &why, &got) != 0) errorNumber(811);
+        *reason = why;
+        return got;
     }
-
-private:
-    std::map<std::string, std::string> answers_;
-    std::string pending_;
 };
 
 class LanTestDevice : public BusDevice {
@@ -83,38 +86,38 @@ namespace {
 
 const std::string longData(8481, 'x');
 
+std::string script() {
+    return "(instrument \"dvm\" (idn \"Sim\") (vxi11 \"inst0\") (delay answer 0 byte 0 command 0)\n"
+           " (query \"DEF?\" \"#15HELLO\") (query \"IND?\" \"#0HELLO\") (query \"INF?\" \"#IHELLO\")\n"
+           " (query \"AFORM?\" \"#A!!" + longData + "\") (query \"TFORM?\" \"#T!!" + longData + "\")\n"
+           " (query \"STR?\" \"\\\"A;\\\"\\\"B\\\"\") (query \"OPEN?\" \"\\\"AB\")\n"
+           " (block \"CURV?\" int16 big definite 4))\n";
+}
+
 
 class BusDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
         device = LanTestDevice::new_();
         IODevCreat::manager()->addDeviceNamedAt(device, "dvm", 30);
-        auto* lan = static_cast<LanTestDriver*>(device->driver());
-        const std::string curve("#18\0\0\x3e\x80\0\0\xc1\x80", 11);
-        for (const auto& [query, answer] : std::map<std::string, std::string>{
-                 {"DEF?", "#15HELLO\n"}, {"IND?", "#0HELLO\n"}, {"INF?", "#IHELLO\n"},
-                 {"AFORM?", "#A!!" + longData + "\n"}, {"TFORM?", "#T!!" + longData + "\n"},
-                 {"JUNK?", "\x01junk" + curve + "\n"}, {"SHORT?", "#18\0\0\x3e\x80\n"},
-                 {"HUGE?", "#9999999999\0\0\n"}, {"STR?", "\"A;\"\"B\"\n"}, {"OPEN?", "\"AB"}})
-            lan->answer(query, answer);
         device->activate();
     }
     void TearDown() override {
-        device->deactivate();
-        IOPath::clearConfigList();
-        IODriver::removeAll();
-        IODevCreat::dropManager();
+        if (device) device->deactivate();
     }
     void ask(const char* message) {
         device->writeStrBytes(message);
         device->writeBufferContents(true);
     }
+    InstrumentSim sim{script()};
     LanTestDevice* device = nullptr;
 };
 
 TEST_F(BusDeviceTest, EveryBlockFormReadsItsBytes) {
     struct Case {
         const char* query;
+        const char* fault;
         int encoding;
         bool consumeEOL;
         int raised;
@@ -122,18 +125,19 @@ TEST_F(BusDeviceTest, EveryBlockFormReadsItsBytes) {
         int count;
         bool lineFeedNext;        // the line feed after the block is still to read
     } cases[] = {
-        {"DEF?", ENCODING_BYTE, true, 0, {'H', 'E', 'L', 'L', 'O'}, 5, false},
-        {"DEF?", ENCODING_BYTE, false, 0, {'H', 'E', 'L', 'L', 'O'}, 5, true},
-        {"IND?", ENCODING_BYTE, false, 0, {'H', 'E', 'L', 'L', 'O'}, 5, false},
-        {"INF?", ENCODING_BYTE, true, 0, {'H', 'E', 'L', 'L', 'O', '\n'}, 6, false},
-        {"AFORM?", ENCODING_BYTE, true, 0, {}, 0x2121, true},
-        {"TFORM?", ENCODING_BYTE, true, 0, {}, 0x2121, true},
-        {"JUNK?", ENCODING_INT16, true, 0, {0, 16000, 0, -16000}, 4, false},
-        {"SHORT?", ENCODING_INT16, true, 811, {}, 0, false},
-        {"HUGE?", ENCODING_INT16, true, 403, {}, 0, false},
+        {"DEF?", nullptr, ENCODING_BYTE, true, 0, {'H', 'E', 'L', 'L', 'O'}, 5, false},
+        {"DEF?", nullptr, ENCODING_BYTE, false, 0, {'H', 'E', 'L', 'L', 'O'}, 5, true},
+        {"IND?", nullptr, ENCODING_BYTE, false, 0, {'H', 'E', 'L', 'L', 'O'}, 5, false},
+        {"INF?", nullptr, ENCODING_BYTE, true, 0, {'H', 'E', 'L', 'L', 'O', '\n'}, 6, false},
+        {"AFORM?", nullptr, ENCODING_BYTE, true, 0, {}, 0x2121, true},
+        {"TFORM?", nullptr, ENCODING_BYTE, true, 0, {}, 0x2121, true},
+        {"CURV?", "junk", ENCODING_INT16, true, 0, {0, 16000, 0, -16000}, 4, false},
+        {"CURV?", "shortblock", ENCODING_INT16, true, 811, {}, 0, false},
+        {"CURV?", "hugeheader", ENCODING_INT16, true, 403, {}, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
+        SCOPED_TRACE(std::string(c.query) + (c.fault ? c.fault : ""));
+        if (c.fault) sim.sim().control(std::string("fault dvm ") + c.fault);
         ask(c.query);
         Owned<Container> value(Container::ofTypeStr("Int32"));
         const int code = raisedCode([&] {
