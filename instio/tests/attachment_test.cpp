@@ -78,5 +78,18 @@ TEST_F(AttachmentTest, SysLibFindsAttachesOnceAndRefusesWhatItLacks) {
     EXPECT_FALSE(lib->isLibraryAttached());
 }
 
+TEST_F(AttachmentTest, HandlerHoldsNest) {
+    SysConfig::tarqLibraryName(tarqLibraryPath());
+    SysConfig::initTarq();
+    SysConfig::interruptsOn();
+    EXPECT_FALSE(SysConfig::handlersHeld());
+    SysConfig::interruptsOff();
+    SysConfig::interruptsOff();
+    SysConfig::interruptsOn();
+    EXPECT_TRUE(SysConfig::handlersHeld());
+    SysConfig::interruptsOn();
+    EXPECT_FALSE(SysConfig::handlersHeld());
+}
+
 }  // namespace
 }  // namespace qel

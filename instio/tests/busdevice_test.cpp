@@ -9,7 +9,9 @@
 #include "instio/tarqfunctions.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iotranscodes.h"
 #include "values/container.h"
@@ -71,10 +73,13 @@ public:
     const char* typeStr() const override { return "VXI"; }
     using BusDevice::channel;
     IOPath* channel(int code) override {
-        auto* made = LanTestDriver::new_();
-        made->channel(code);
-        IODriver::atChannelPut(code, made);
-        ioChannel(made);
+        IODriver* found = IODriver::atChannel(code);
+        if (!found) {
+            found = LanTestDriver::new_();
+            found->channel(code);
+            IODriver::atChannelPut(code, found);
+        }
+        ioChannel(found);
         return this;
     }
 };
@@ -198,6 +203,30 @@ TEST_F(BusDeviceTest, WrittenBlockHeadersFollowTheStandard) {
         EXPECT_EQ(written.size(), c.header.size() + 40);
         device->rwMode(IOBuffer::NoMode);
     }
+}
+
+TEST_F(BusDeviceTest, AnIeee4882InstrumentSavesNoBlockFormOrLearnString) {
+    device->binblockFormat(BusDevice::ABlock)->uploadStateCmndStr("LRN?")->stateSize(40);
+    const auto saved = [&] {
+        Owned<MemStream> out(MemStream::new_());
+        device->saveToLevel(out.get(), 0);
+        return std::string(out->readBuffer());
+    };
+    const std::string ieee488 = saved();
+    EXPECT_NE(ieee488.find("(binblock \"#A\")"), std::string::npos) << ieee488;
+    EXPECT_NE(ieee488.find("(upload \"LRN?\")"), std::string::npos) << ieee488;
+    device->standard(BusDevice::Ieee4882);
+    const std::string ieee4882 = saved();
+    EXPECT_NE(ieee4882.find("(standard 488.2)"), std::string::npos) << ieee4882;
+    EXPECT_EQ(ieee4882.find("binblock"), std::string::npos) << ieee4882;
+    EXPECT_EQ(ieee4882.find("state"), std::string::npos) << ieee4882;
+    // What was saved reads back as it was.
+    Owned<LanTestDevice> twin(LanTestDevice::new_());
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(("(dvm\n" + ieee488 + ")").c_str())));
+    in->nextKey();
+    device->standard(BusDevice::Ieee488);
+    twin->getFrom(in.get());
+    EXPECT_EQ(saved(), ieee488);
 }
 
 }  // namespace
