@@ -1,6 +1,6 @@
 // An instrument device beside the same bytes over a raw pseudo-terminal, to the same
 // simulated serial instrument with no delays: an "*IDN?" query, and an 8 MB binary block
-// (4 Mi 16-bit points) read into an integer array. The device goes through the I/O
+// (1 Mi 64-bit reals) read into a real array. The device goes through the I/O
 // configuration's serial driver and the instrument I/O library loaded at run time. The
 // ways take turns in every round, so that the machine's load and the simulator's work
 // fall on all alike; the medians give the device's overhead with the bus log off, and
@@ -42,9 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockPoints = 4 * 1024 * 1024;
+constexpr int blockPoints = 1024 * 1024;
 const std::string script = "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (serial) (delay answer 0 byte 0 command 0)"
-                           " (block \"CURV?\" int16 big definite " +
+                           " (block \"CURV?\" real64 big definite " +
                            std::to_string(blockPoints) + "))\n";
 
 // Reads exactly n bytes; false on failure.
@@ -67,7 +67,7 @@ public:
         ::tcgetattr(fd_, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(fd_, TCSANOW, &t);
-        block_.resize(2 * blockPoints);
+        block_.resize(8 * blockPoints);
         points_.resize(blockPoints);
     }
     ~RawPty() { ::close(fd_); }
@@ -95,16 +95,19 @@ public:
         if (n < 1 || n > 9 || !readExactly(fd_, digits, static_cast<std::size_t>(n))) return false;
         const std::size_t bytes = std::strtoul(digits, nullptr, 10);
         if (bytes != block_.size() || !readExactly(fd_, block_.data(), bytes + 1)) return false;
-        for (int i = 0; i < blockPoints; ++i)
-            points_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
-                static_cast<unsigned char>(block_[2 * i]) << 8 | static_cast<unsigned char>(block_[2 * i + 1]));
+        for (std::size_t i = 0; i < points_.size(); ++i) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, block_.data() + 8 * i, 8);
+            bits = __builtin_bswap64(bits);
+            std::memcpy(&points_[i], &bits, 8);
+        }
         return true;
     }
 
 private:
     int fd_;
     std::vector<char> block_;
-    std::vector<std::int32_t> points_;
+    std::vector<double> points_;
 };
 
 class Bench {
@@ -122,7 +125,7 @@ public:
         device_->timeout(10);
         device_->activate();
         raw_ = std::make_unique<RawPty>(sim_.value("pty.dvm"));
-        value_.reset(qel::Container::ofTypeStr("Int32"));
+        value_.reset(qel::Container::ofTypeStr("Real"));
     }
     ~Bench() {
         if (device_) device_->deactivate();
@@ -149,9 +152,9 @@ public:
     bool deviceBlock() {
         device_->writeStrBytes("CURV?");
         device_->writeBufferContents(true);
-        device_->readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(value_.get(), qel::ENCODING_INT16, 1, 0,
+        device_->readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(value_.get(), qel::ENCODING_REAL, 1, 0,
                                                                         nullptr, true);
-        return value_->rawBitsSize() == 4 * blockPoints;
+        return value_->rawBitsSize() == 8 * blockPoints;
     }
     RawPty& raw() { return *raw_; }
 
