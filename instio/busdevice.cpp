@@ -6,10 +6,15 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/list.h"
+#include "runtime/owned.h"
+#include "runtime/qdc.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
 #include "runtime/stream.h"
+#include "textio/blockheader.h"
 #include "textio/iotranscodes.h"
+#include "values/container.h"
 
 namespace qel {
 
@@ -177,33 +182,11 @@ void BusDevice::blockData(std::int64_t count) {
 
 std::int32_t BusDevice::readBlockHeader(bool* definite) {
     toReadMode();
-    char c = 0;
-    do {
-        readBytesIntoCount(&c, 1);
-    } while (c != '#');
-    readBytesIntoCount(&c, 1);
-    if (definite) *definite = false;
+    const char c = readBlockForm(*this);
+    if (definite) *definite = c >= '1' && c <= '9';
     std::int64_t count = 0;
-    if (c >= '1' && c <= '9') {
-        const int digits = c - '0';
-        readBytes(digits);
-        for (int k = 0; k < digits; ++k) {
-            const char d = buffer_[position_ + k];
-            if (d < '0' || d > '9') {
-                const char got[2] = {d, 0};
-                errorNumberWithStrWithStr(641, "Binary Block Format: #", got);
-            }
-            count = count * 10 + (d - '0');
-        }
-        position_ += digits;
-        if (definite) *definite = true;
-        blockData(count);
-    } else if (c == 'A' || c == 'T') {
-        readBytes(2);
-        const auto first = static_cast<unsigned char>(buffer_[position_]);
-        const auto second = static_cast<unsigned char>(buffer_[position_ + 1]);
-        count = littleEndian_ ? second << 8 | first : first << 8 | second;
-        position_ += 2;
+    if ((c >= '1' && c <= '9') || c == 'A' || c == 'T') {
+        count = readBlockCount(*this, c);
         blockData(count);
     } else if (c == '0') {
         count = readToEOI();
@@ -215,10 +198,46 @@ std::int32_t BusDevice::readBlockHeader(bool* definite) {
     } else if (c == 'I') {
         count = readToEOI();
     } else {
-        const char got[2] = {c, 0};
-        errorNumberWithStrWithStr(641, "Binary Block Format: #", got);
+        badBlockForm(*this, c);
     }
     return static_cast<std::int32_t>(count);
+}
+
+IOPath* BusDevice::readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container* value, int encoding,
+                                                                       int numFields, int angleUnits, List* count,
+                                                                       bool consumeEOL) {
+    if (!value) errorNumberWithStr(999, "undefined arg");
+    const int size = binaryElementSize(encoding, numFields);
+    if (size == 0) errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    bool definite = false;
+    const std::int64_t elements = readBlockHeader(&definite) / size;
+    std::int64_t product = 1;
+    for (int k = 0; count && k < count->size(); ++k) {
+        auto* entry = static_cast<Container*>(count->at(k));
+        const std::int32_t n = entry ? entry->longValue() : 0;
+        if (n < 0) {
+            addErrorInfo("Count transaction field");
+            errorNumber(404);
+        }
+        product *= n;
+    }
+    if (product == 0 ? elements != 0 : elements % product != 0) {
+        addErrorInfo("Not enough data to fill the last dimension");
+        errorNumberWithIntWithInt(707, static_cast<long>(product),
+                                  static_cast<long>(product ? elements % product : elements));
+    }
+    // The list handed on: the first dimension the block fills, then the given ones.
+    Owned<Container> first(Container::makeContainerWrapperFor(
+        qdcCreateLongScalar(static_cast<std::int32_t>(product ? elements / product : 0))));
+    Owned<List> dims(List::new_());
+    dims->add(first.get());
+    for (int k = 0; count && k < count->size(); ++k) dims->add(count->at(k));
+    readBinaryEncodingNumFieldsAngleUnitsCountToEnd(value, encoding, numFields, angleUnits, dims.get(), false);
+    if (definite && consumeEOL) {
+        char end;
+        readBytesIntoCount(&end, 1);
+    }
+    return this;
 }
 
 int BusDevice::readToEOI() {

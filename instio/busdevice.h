@@ -16,6 +16,7 @@
 
 namespace qel {
 
+class List;
 class Memory;
 
 class BusDevice : public IODevice {
@@ -71,14 +72,20 @@ public:
     // Binary blocks.
     IOPath* writeBinBlockEncodingAngleUnitsCount(Container* value, int encoding, int angleUnits,
                                                  std::int32_t count) override;
-    std::int32_t readBlockHeader(bool* definite = nullptr) override;
+    // Also the forms that end with the message: "#0" (its closing line feed dropped) and
+    // "#I"; the block's bytes are made available at the position.
+    std::int32_t readBlockHeader(bool* definite = nullptr);
+    // A block into value with the dimensions count (nil: one); after a "#0" block, and
+    // after a "#<n>" block with consumeEOL, the line feed that follows is read too.
+    IOPath* readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container* value, int encoding, int numFields,
+                                                                   int angleUnits, List* count, bool consumeEOL);
 
     // IEEE 488.2 string data: quotes doubled inside. One buffer per thread, valid until
     // the next call there.
     static const char* convertToQStr(const char* text);
     // A quoted string (its doubled quotes as one), else the text up to the end of the
     // line; a quoted string cut by the buffer's end reads on.
-    const char* nextString(bool quoted) override;
+    const char* nextString(bool quoted);
 
     IOBuffer* execute(int command) override;
     // What the kinds give; the base raises 991.

@@ -82,7 +82,8 @@ public:
     IOBuffer* unlockIO() override;
     IODevice* surrenderIO();
     IOBuffer* resetIO() override;
-    IOBuffer* rwMode(int mode) override;
+    // Leaving write mode writes what waits first.
+    IOBuffer* rwMode(int mode);
     using IOBuffer::rwMode;
 
     // The driver's side of the path's reader and writer.

@@ -70,8 +70,7 @@ public:
     const char* eolSequence() const { return eolSequence_; }
     IOBuffer* eolSequence(const char* text);
     std::int16_t rwMode() const { return rwMode_; }
-    // Devices write what waits before they leave write mode.
-    virtual IOBuffer* rwMode(int mode);
+    IOBuffer* rwMode(int mode);
     bool isReadMode() const { return rwMode_ == ReadMode; }
     bool isWriteMode() const { return rwMode_ == WriteMode; }
     bool isAppendMode() const { return rwMode_ == AppendMode; }
@@ -122,8 +121,7 @@ public:
     const double* nextCoord(int n);
     void nextComplex(double& re, double& im);
     void nextPComplex(int units, double& mag, double& phase);
-    // Bus devices read IEEE 488.2 quoted strings their own way.
-    virtual const char* nextString(bool quoted);
+    const char* nextString(bool quoted);
     const char* nextCharsToEnd(int n, bool toEnd);
     const char* nextCharsIncluding(const char* set);
     const char* nextCharsExcluding(const char* set);
@@ -187,8 +185,7 @@ public:
     IOBuffer* writeBlockHeader(std::int64_t count);
     // Reads a header and makes its data available at the position; answers the byte
     // count. definite tells whether it was the "#" digit form.
-    // Bus devices also read the forms that end with the message.
-    virtual std::int32_t readBlockHeader(bool* definite = nullptr);
+    std::int32_t readBlockHeader(bool* definite = nullptr);
 
 protected:
     // Switches to read mode, or to write mode unless writing or appending already.

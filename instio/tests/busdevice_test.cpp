@@ -9,6 +9,7 @@
 #include "instio/tarqfunctions.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/classrecord.h"
+#include "runtime/memory.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
@@ -96,7 +97,7 @@ std::string script() {
            " (query \"DEF?\" \"#15HELLO\") (query \"IND?\" \"#0HELLO\") (query \"INF?\" \"#IHELLO\")\n"
            " (query \"AFORM?\" \"#A!!" + longData + "\") (query \"TFORM?\" \"#T!!" + longData + "\")\n"
            " (query \"STR?\" \"\\\"A;\\\"\\\"B\\\"\") (query \"OPEN?\" \"\\\"AB\")\n"
-           " (block \"CURV?\" int16 big definite 4))\n";
+           " (query \"LRN?\" \"ABC\") (block \"CURV?\" int16 big definite 4))\n";
 }
 
 
@@ -203,6 +204,21 @@ TEST_F(BusDeviceTest, WrittenBlockHeadersFollowTheStandard) {
         EXPECT_EQ(written.size(), c.header.size() + 40);
         device->rwMode(IOBuffer::NoMode);
     }
+}
+
+TEST_F(BusDeviceTest, TheLearnStringIsReadByCountOrToEnd) {
+    Owned<Memory> state(Memory::new_());
+    device->uploadStateIntoCmnd(state.get(), "LRN?");
+    EXPECT_EQ(std::string(static_cast<const char*>(state->rawBits()), static_cast<std::size_t>(state->size())), "ABC\n");
+    device->stateSize(2);
+    device->uploadStateIntoCmnd(state.get(), "LRN?");
+    EXPECT_EQ(std::string(static_cast<const char*>(state->rawBits()), static_cast<std::size_t>(state->size())), "AB");
+    device->flushBuffers();
+    // An IEEE 488 instrument needs its own command in front of a learn string.
+    EXPECT_EQ(raisedCode([&] { device->downloadStateFromNumBytes("AB", 2); }), 642);
+    device->standard(BusDevice::Ieee4882);
+    EXPECT_STREQ(device->uploadStateCmndStr(), "*LRN?");
+    EXPECT_STREQ(device->resetCmndStr(), "*RST");
 }
 
 TEST_F(BusDeviceTest, AnIeee4882InstrumentSavesNoBlockFormOrLearnString) {
