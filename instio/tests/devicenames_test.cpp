@@ -72,11 +72,11 @@ TEST_F(DeviceNamesTest, PlugAndPlayEntriesNameTheirDriverAndAddress) {
     Owned<PPDevice> entry(PPDevice::new_());
     entry->name("VXI1");
     EXPECT_EQ(entry->fullName(), "VXI1 (?? @ GPIB-VXI0::12::INSTR)");
-    entry->vxippPrefix("hp1411")->vxippAddrString("GPIB-VXI0::12::INSTR::AND::MORE::TEXT");
-    EXPECT_EQ(entry->fullName(), "VXI1 (hp1411 @ GPIB-VXI0::12::INSTR::AND)");
+    entry->vxippPrefix("sw1411")->vxippAddrString("GPIB-VXI0::12::INSTR::AND::MORE::TEXT");
+    EXPECT_EQ(entry->fullName(), "VXI1 (sw1411 @ GPIB-VXI0::12::INSTR::AND)");
     EXPECT_NE(saved(entry.get()).find("(ppAddr \"GPIB-VXI0::12::INSTR::AND::MORE::TEXT\")"), std::string::npos);
     entry->vxippAddrString(nullptr);
-    EXPECT_EQ(entry->fullName(), "VXI1 (hp1411 @ ]");
+    EXPECT_EQ(entry->fullName(), "VXI1 (sw1411 @ ]");
 }
 
 TEST_F(DeviceNamesTest, SerialSettingsAreClampedAndAHandshakeWithoutAWordIsNotSaved) {

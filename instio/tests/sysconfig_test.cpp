@@ -47,7 +47,7 @@ protected:
         meter->timeout(2.5);
         IODevCreat::manager()->addDeviceNamedAt(meter, "meter", 9);
         auto* entry = PPDevice::new_();
-        entry->vxippPrefix("hp34401")->performReset(false);
+        entry->vxippPrefix("dmm4000")->performReset(false);
         IODevCreat::manager()->addDeviceNamedAt(entry, "pp", 0);
     }
     TempFolder folder;
