@@ -277,7 +277,13 @@ std::string IODriver::busLogLine(std::uint32_t sequence, int mode, unsigned char
 }
 
 void IODriver::logLocked(const unsigned char* bytes, int n, int mode) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // Lines the log would drop at once are only counted, unless a file takes them all.
+    if (!fileLoggingEnabled_ && n > logStream_->maxElements() && logStream_->maxElements() > 0) {
+        i = n - logStream_->maxElements();
+        logCount_ = static_cast<std::int32_t>((logCount_ + static_cast<std::int64_t>(i)) % 65536);
+    }
+    for (; i < n; ++i) {
         const std::string line = busLogLine(static_cast<std::uint32_t>(logCount_), mode, bytes[i]);
         logStream_->addStr(line.c_str());
         if (fileLoggingEnabled_) appendToLogFile(line + "\n");

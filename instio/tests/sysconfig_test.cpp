@@ -7,11 +7,14 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
@@ -22,6 +25,16 @@
 #include "runtime/testsupport/testpaths.h"
 
 namespace qel {
+
+// Records the aspects it hears.
+class AspectRecorder : public DepObject {
+    QEL_CLASS(AspectRecorder, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, int aspect, int) override { aspects.push_back(aspect); }
+    std::vector<int> aspects;
+};
+QEL_DEFINE_CLASS(AspectRecorder, nullptr);
+
 namespace {
 
 class SysConfigTest : public ::testing::Test {
@@ -111,6 +124,21 @@ TEST_F(SysConfigTest, ASelectCodeHeldByAnotherKindIsRefused) {
     Owned<PPDevice> held(entry);
     EXPECT_EQ(raisedCode([&] { held->ioChannel(IODriver::atChannel(9)); }), 801);
     EXPECT_EQ(raisedCode([] { IODevCreat::createDefaultDriverDefaultIdFileBusType("scope", nullptr, 1); }), 801);
+}
+
+TEST_F(SysConfigTest, DependentsHearEveryChangeOfTheConfiguration) {
+    Owned<AspectRecorder> watcher(AspectRecorder::new_());
+    IODevCreat* manager = IODevCreat::manager();
+    manager->addDependent(watcher.get());
+    EXPECT_EQ(IODevCreat::myDependentList()->size(), 1);
+    manager->addDeviceNamedAt(RSDevice::new_(), "meter", 9);
+    EXPECT_EQ(raisedCode([&] { manager->addDeviceNamedAt(RSDevice::new_(), "METER", 10); }), 801);
+    errClear();
+    EXPECT_TRUE(manager->removeDeviceNamed("meter"));
+    EXPECT_EQ(watcher->aspects, (std::vector<int>{12, 12}));
+    EXPECT_TRUE(manager->configChanged());
+    manager->removeDependent(watcher.get());
+    EXPECT_EQ(IODevCreat::myDependentList(), nullptr);
 }
 
 TEST_F(SysConfigTest, SelectCodesAndTypeTexts) {
