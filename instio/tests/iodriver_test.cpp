@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instio/rstarq.h"
@@ -55,6 +57,27 @@ TEST_F(IODriverTest, TheLogKeepsItsNewestLinesAndNumbersThemOnFromZeroAfter65535
     EXPECT_EQ(log->size(), IODriver::defaultLogLines);
     EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(0, 5), "00000");
     EXPECT_EQ(std::string(log->strAt(log->size() - 2)).substr(0, 5), "65535");
+}
+
+TEST_F(IODriverTest, TwoThreadsLoggingAtOnceLoseNoLine) {
+    RSTarq* driver = serial(9);
+    driver->logStream()->maxElements(50000);
+    const std::string bytes(10000, 'x');
+    // The other thread stands for an interrupt handler logging on the library's thread.
+    std::thread handler([&] {
+        for (int i = 0; i < 100; ++i) driver->logBytesCountMode(bytes.data(), 100, IODriver::LogRead);
+    });
+    for (int i = 0; i < 100; ++i) driver->logBytesCountMode(bytes.data(), 100, IODriver::LogWrite);
+    handler.join();
+    StrFifo* log = driver->logStream();
+    ASSERT_EQ(log->size(), 2 + 20000);
+    std::vector<bool> seen(20000);
+    for (int i = 2; i < log->size(); ++i) {
+        const std::string line = log->strAt(i);
+        ASSERT_EQ(line.size(), 21u) << line;
+        seen[static_cast<std::size_t>(std::stoi(line.substr(0, 5)))] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 20000);
 }
 
 TEST_F(IODriverTest, FileLoggingCompletesTheFileAfterEveryCall) {
