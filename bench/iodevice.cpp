@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rawterminal.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
@@ -62,11 +63,7 @@ bool readExactly(int fd, char* out, std::size_t n) {
 
 class RawPty {
 public:
-    explicit RawPty(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
-        termios t{};
-        ::tcgetattr(fd_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(fd_, TCSANOW, &t);
+    explicit RawPty(const std::string& path) : fd_(openRawTerminal(path)) {
         block_.resize(8 * blockPoints);
         points_.resize(blockPoints);
     }
