@@ -220,6 +220,6 @@ void BM_DeviceBlock8MB(benchmark::State& state) {
     if (!bench.ready()) return state.SkipWithError("the simulator or the library did not start");
     compare(state, bench, [&] { return bench.deviceBlock(); }, [&] { return bench.raw().block(); }, 2);
 }
-BENCHMARK(BM_DeviceBlock8MB)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceBlock8MB)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
