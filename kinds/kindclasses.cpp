@@ -5,6 +5,7 @@
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
+#include "kinds/formula.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
@@ -30,6 +31,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        Formula::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

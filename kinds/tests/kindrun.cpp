@@ -7,6 +7,7 @@
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
 #include "kinds/kindclasses.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -14,6 +15,7 @@
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
+#include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -21,6 +23,7 @@
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -32,18 +35,44 @@ Probe::Script* Probe::script = nullptr;
 
 namespace {
 
-// A scalar's value, else an array's element count.
-std::string textOf(Container* value) {
-    if (!value) return "nil";
+std::string scalarText(const Container* value, const std::int32_t* at) {
+    if (value->isCString()) return std::string("\"") + (at ? value->strAt(at) : value->str()) + "\"";
+    if (at) return value->strAt(at);
     char text[48];
-    if (value->isScalar())
-        std::snprintf(text, sizeof text, "%.15g", value->realValue());
-    else
-        std::snprintf(text, sizeof text, "[%d values]", static_cast<int>(value->size()));
+    std::snprintf(text, sizeof text, "%.15g", const_cast<Container*>(value)->realValue());
     return text;
 }
 
+std::string recordText(const Container* value) {
+    const auto* record = static_cast<const Record*>(value);
+    std::string text = "{";
+    for (std::int16_t k = 0; k < record->numFields(); ++k) {
+        Owned<Container> field(record->getFieldNamed(record->fieldNameAt(k)));
+        text += std::string(k ? ", " : "") + record->fieldNameAt(k) + ": " + textOf(field.get());
+    }
+    return text + "}";
+}
+
 }  // namespace
+
+std::string textOf(const Container* value) {
+    if (!value) return "nil";
+    if (value->isRecord() && value->isScalar()) return recordText(value);
+    if (value->isScalar() && !value->isRecord()) return scalarText(value, nullptr);
+    std::string text = "[";
+    const std::int16_t dims = value->numDims();
+    std::vector<std::int32_t> at(static_cast<std::size_t>(dims), 0);
+    for (std::int32_t i = 0; i < value->size(); ++i) {
+        std::int32_t rest = i;
+        for (std::int16_t d = static_cast<std::int16_t>(dims - 1); d >= 0; --d) {
+            const std::int32_t size = value->dimSizeAt(static_cast<std::int16_t>(d + 1));
+            at[static_cast<std::size_t>(d)] = size > 0 ? rest % size : 0;
+            rest = size > 0 ? rest / size : 0;
+        }
+        text += (i ? ", " : "") + scalarText(value, at.data());
+    }
+    return text + "]";
+}
 
 double Probe::value() const {
     for (std::int16_t i = 1; i <= numInputs(); ++i) {
@@ -76,7 +105,7 @@ void Probe::queryOutputPinsState(std::uint8_t* fired) const {
 namespace {
 
 ClassRecord* testClassNamed(const char* name) {
-    if (std::strcmp(name, "Formula") == 0) return Probe::classRecord();
+    if (std::strcmp(name, "AlphaNumeric") == 0) return Probe::classRecord();
     return kindClassNamed(name);
 }
 
@@ -116,20 +145,42 @@ RootContext* KindTest::load(const char* file) {
     return program;
 }
 
+namespace {
+
+// The 3.x mode: the program's objects are compiled into threads and run one by one.
+void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
+    Owned<Tascor> engine(Tascor::new_());
+    engine->host(host);
+    Owned<Task> task(Task::new_());
+    program->compile();
+    program->preRun();
+    errorState.errorSource = nullptr;
+    task->addDevice(program);
+    program->trigger();
+    engine->addTask(task.get());
+    engine->continueTasks();
+}
+
+}  // namespace
+
 std::vector<std::string> KindRunTest::run(RootContext* program) {
     setCompatMode(GetParam());
     ProgramHost host;
-    Owned<PCodeEngine> engine(PCodeEngine::new_());
-    engine->host(&host);
     int failed = 0;
-    escGuard(
-        [&] {
-            program->inferContext();
-            program->compile();
-            engine->initStartupThreadContext(nullptr, program);
-            engine->continueTasks();
-        },
-        [&](int code) { failed = code; });
+    if (GetParam() == COMPAT_3X) {
+        escGuard([&] { runObjectByObject(program, &host); }, [&](int code) { failed = code; });
+    } else {
+        Owned<PCodeEngine> engine(PCodeEngine::new_());
+        engine->host(&host);
+        escGuard(
+            [&] {
+                program->inferContext();
+                program->compile();
+                engine->initStartupThreadContext(nullptr, program);
+                engine->continueTasks();
+            },
+            [&](int code) { failed = code; });
+    }
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");
@@ -137,7 +188,14 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
 }
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {
-    return info.param == COMPAT_4X ? "fast" : "ole";
+    switch (info.param) {
+        case COMPAT_3X:
+            return "compat";
+        case COMPAT_4X:
+            return "fast";
+        default:
+            return "ole";
+    }
 }
 
 }  // namespace qel
