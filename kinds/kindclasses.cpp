@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "kinds/declvar.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
 #include "kinds/formula.h"
+#include "kinds/fromglob.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
@@ -17,6 +19,7 @@
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
+#include "kinds/toglob.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -31,7 +34,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
-        Formula::classRecord(),
+        Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;
