@@ -35,11 +35,27 @@ Probe::Script* Probe::script = nullptr;
 
 namespace {
 
-std::string scalarText(const Container* value, const std::int32_t* at) {
-    if (value->isCString()) return std::string("\"") + (at ? value->strAt(at) : value->str()) + "\"";
-    if (at) return value->strAt(at);
+// Numbers as %.15g, texts quoted, other values by their class's own conversion.
+std::string elementText(const Container* value, std::int32_t offset) {
+    const void* element = value->scalarValueAtOffset(offset);
+    double number = 0;
+    switch (value->evaltype()) {
+        case EVAL_INT16:
+            number = *static_cast<const std::int16_t*>(element);
+            break;
+        case EVAL_INT32:
+            number = *static_cast<const std::int32_t*>(element);
+            break;
+        case EVAL_REAL:
+            number = *static_cast<const double*>(element);
+            break;
+        default: {
+            const std::string text = value->convertToStrUsing(element, value->defaultFormatStr(), 200);
+            return value->isCString() ? "\"" + text + "\"" : text;
+        }
+    }
     char text[48];
-    std::snprintf(text, sizeof text, "%.15g", const_cast<Container*>(value)->realValue());
+    std::snprintf(text, sizeof text, "%.15g", number);
     return text;
 }
 
@@ -58,19 +74,9 @@ std::string recordText(const Container* value) {
 std::string textOf(const Container* value) {
     if (!value) return "nil";
     if (value->isRecord() && value->isScalar()) return recordText(value);
-    if (value->isScalar() && !value->isRecord()) return scalarText(value, nullptr);
+    if (value->isScalar()) return elementText(value, 0);
     std::string text = "[";
-    const std::int16_t dims = value->numDims();
-    std::vector<std::int32_t> at(static_cast<std::size_t>(dims), 0);
-    for (std::int32_t i = 0; i < value->size(); ++i) {
-        std::int32_t rest = i;
-        for (std::int16_t d = static_cast<std::int16_t>(dims - 1); d >= 0; --d) {
-            const std::int32_t size = value->dimSizeAt(static_cast<std::int16_t>(d + 1));
-            at[static_cast<std::size_t>(d)] = size > 0 ? rest % size : 0;
-            rest = size > 0 ? rest / size : 0;
-        }
-        text += (i ? ", " : "") + scalarText(value, at.data());
-    }
+    for (std::int32_t i = 0; i < value->size(); ++i) text += (i ? ", " : "") + elementText(value, i);
     return text + "]";
 }
 
