@@ -4,6 +4,8 @@
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "model/locuflib.h"
+#include "model/namespace.h"
+#include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -50,12 +52,24 @@ public:
     void declare(Container* value) const {
         if (scope == contextScope) return context->declareVariableScope(value, contextScope);
         if (scope == libraryScope) return library->declareVariableScope(value, libraryScope);
+        const std::string name = value->name();
         DeclGlobs::declareVariableScope(value, DeclGlobs::globalScope);
+        if (RootContext* program = programBeingMade()) program->createNameSpace()->addGlobalVariable(name.c_str());
     }
     void remove(const char* name) const {
         if (scope == contextScope) return context->removeDeclaredVariableScope(name, contextScope);
         if (scope == libraryScope) return library->removeDeclaredVariableScope(name, libraryScope);
-        DeclGlobs::removeDeclaredVariableScope(name, DeclGlobs::globalScope);
+        const std::string gone = name;
+        DeclGlobs::removeDeclaredVariableScope(gone.c_str(), DeclGlobs::globalScope);
+        if (RootContext* program = programBeingMade(); program && program->nameSpace())
+            program->nameSpace()->deleteGlobalVariable(gone.c_str());
+    }
+    // The global declarations enter the current program's names only: a program being
+    // read, which is not current yet, learns the name itself, or a run of it in the
+    // standard mode would not find the variable.
+    RootContext* programBeingMade() const {
+        auto* program = dynamic_cast<RootContext*>(root);
+        return program && program != RootContext::current() ? program : nullptr;
     }
     std::string nextName(const char* base) const {
         if (scope == contextScope) return context->nextUndeclaredName(base);

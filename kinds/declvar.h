@@ -26,7 +26,6 @@ public:
     Object* free() override;
     PropertyList* createPropertyList() override;
     bool exceptionHandlerAllowed() const override { return false; }
-    NPortDevice* addSequencePins() override { return this; }
 
     // The template value; nil until read.
     Container* dataContainer() const { return value_; }

@@ -133,9 +133,14 @@ void KindTest::SetUp() {
     Probe::script = &script;
 }
 
-void KindTest::TearDown() {
+void KindTest::dropPrograms() {
     errorState.errorSource = nullptr;
     for (RootContext* p : programs_) p->free();
+    programs_.clear();
+}
+
+void KindTest::TearDown() {
+    dropPrograms();
     Probe::script = nullptr;
     IPFiler::unbindClasses();
     engineSession().reset();

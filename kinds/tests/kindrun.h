@@ -53,6 +53,8 @@ protected:
     Probe::Script script;
     // The fixture frees the program.
     void keep(RootContext* program) { programs_.push_back(program); }
+    // Frees the programs loaded so far.
+    void dropPrograms();
 
 private:
     std::vector<RootContext*> programs_;
