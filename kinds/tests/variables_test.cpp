@@ -8,6 +8,7 @@
 #include "kinds/fromglob.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/toglob.h"
+#include "model/context.h"
 #include "model/declglobs.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
@@ -78,6 +79,30 @@ TEST_F(KindTest, VariableNamesAreIdentifiers) {
         EXPECT_EQ(code, 622) << bad;
         EXPECT_STREQ(set->name(), "Set level") << bad;
     }
+}
+
+// Each scope's store holds its declarations while the objects sit in the program: a
+// second Global "global1" takes the next free name, "Local to Library" outside a user
+// function falls back to the main program, and a user object has its own "a".
+TEST_F(KindTest, DeclarationsLiveInTheirScopesWhileTheObjectsDo) {
+    RootContext* program = load("declscopes.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(DeclGlobs::declaredVarEvenNotSet("global1"));
+    EXPECT_TRUE(DeclGlobs::declaredVarEvenNotSet("global2"));
+    EXPECT_STREQ(program->deviceAt(1)->name(), "Declare global2");
+    EXPECT_TRUE(program->declaredVarEvenNotSet("a"));
+    EXPECT_TRUE(program->declaredVarEvenNotSet("b"));
+    EXPECT_EQ(static_cast<DeclVar*>(program->deviceAt(3))->scopeVal(), DeclVar::contextScope);
+    auto* inner = dynamic_cast<Context*>(program->deviceAt(4));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->declaredVarEvenNotSet("a"));
+    EXPECT_FALSE(inner->declaredVarEvenNotSet("b"));
+    // A declaration starts not set.
+    bool notSet = false, found = false;
+    EXPECT_EQ(program->declaredVariableWithNameNotSetYetFound("a", &notSet, &found), nullptr);
+    EXPECT_TRUE(notSet);
+    dropPrograms();
+    EXPECT_EQ(DeclGlobs::numDeclaredVars(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Variables, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
