@@ -82,6 +82,8 @@ PropertyList* Formula::createPropertyList() {
     return list.release();
 }
 
+const char* Formula::helpLinkName() const { return expression_->helpLinkName(); }
+
 StrArray* Formula::exprStrs() {
     if (!lines_) lines_ = StrArray::new_();
     lines_->clear();

@@ -29,6 +29,8 @@ public:
     // A hint shown under the text; a kind with one keeps a single line in which a
     // single "=" is no assignment, and fills only output 1 from it.
     virtual const char* label() const { return nullptr; }
+    // The expression's topic (a function's own), else the Formula's.
+    const char* helpLinkName() const override;
 
     // The text's lines, refilled on each call; the list stays the object's.
     StrArray* exprStrs();

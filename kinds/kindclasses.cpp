@@ -7,6 +7,7 @@
 #include "kinds/do.h"
 #include "kinds/forcount.h"
 #include "kinds/formula.h"
+#include "kinds/fromarray.h"
 #include "kinds/fromglob.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
@@ -35,6 +36,7 @@ ClassRecord* kindClassNamed(const char* name) {
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
         Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
+        FromArray::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;
