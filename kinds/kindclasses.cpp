@@ -17,6 +17,7 @@
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
 #include "kinds/repeat.h"
+#include "kinds/setvalue.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
@@ -36,7 +37,7 @@ ClassRecord* kindClassNamed(const char* name) {
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
         Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
-        FromArray::classRecord(),
+        FromArray::classRecord(), SetValue::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;
