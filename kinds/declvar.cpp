@@ -237,7 +237,7 @@ void DeclVar::saveImplementationToLevel(Stream* writer, int level) {
     NPortDevice::saveImplementationToLevel(writer, level);
     if (!value_) return;
     const auto at = static_cast<std::int16_t>(level);
-    writer->atPutNameValue(at, "value", value_->typeStr())->newLine();
+    writer->atPutName(at, "value")->putValue(value_->typeStr())->newLine();
     value_->saveToLevel(writer, level + 1);
     writer->closeBlockAt(at);
 }

@@ -164,7 +164,13 @@ void Formula::setFormula() {
 
 bool Formula::reparseAllExpressionsIntoCautionInfo() {
     bool failed = false;
-    escGuard([&] { parse(); },
+    escGuard(
+        [&] {
+            parse();
+            // Outside a load or a run the parser answers the error as a node.
+            if (const ExprNode* tree = expression_->exprTree(); tree && tree->op() == ExprOp::ERROR_NODE)
+                ExprNode::evalErrorNode(tree->opStr());
+        },
              [&](int) {
                  const NPortDevice* where = context();
                  std::string line = std::string("In Object ") + std::string(name()).substr(0, 50) + " in context " +
@@ -172,7 +178,8 @@ bool Formula::reparseAllExpressionsIntoCautionInfo() {
                  addCautionInfo(line.c_str());
                  copyErrorInfoToCautionInfo();
                  addCautionInfo("");
-                 errClear();
+                 // The cautions gathered stay for the report.
+                 errClearOnlyInfo();
                  failed = true;
              });
     return failed;

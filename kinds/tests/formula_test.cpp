@@ -61,7 +61,7 @@ TEST_P(Formulas, TextsAndPins) {
 }
 
 // The operators and built-in functions of formulas, run through the kind over inputs x
-// (Real 2), n (Int32 7), word (Text "abc") and v (Int32 [1, 2, 3]).
+// (2), n (7), word (Text "abc") and v ([1, 2, 3]), all but word Int32.
 TEST_P(Formulas, OperatorsAndBuiltIns) {
     struct Case {
         const char* text;
