@@ -174,24 +174,29 @@ void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
 
 }  // namespace
 
-std::vector<std::string> KindRunTest::run(RootContext* program) {
-    setCompatMode(GetParam());
+int runInMode(RootContext* program, CompatMode mode) {
+    setCompatMode(mode);
     ProgramHost host;
     int failed = 0;
-    if (GetParam() == COMPAT_3X) {
+    if (mode == COMPAT_3X) {
         escGuard([&] { runObjectByObject(program, &host); }, [&](int code) { failed = code; });
-    } else {
-        Owned<PCodeEngine> engine(PCodeEngine::new_());
-        engine->host(&host);
-        escGuard(
-            [&] {
-                program->inferContext();
-                program->compile();
-                engine->initStartupThreadContext(nullptr, program);
-                engine->continueTasks();
-            },
-            [&](int code) { failed = code; });
+        return failed;
     }
+    Owned<PCodeEngine> engine(PCodeEngine::new_());
+    engine->host(&host);
+    escGuard(
+        [&] {
+            program->inferContext();
+            program->compile();
+            engine->initStartupThreadContext(nullptr, program);
+            engine->continueTasks();
+        },
+        [&](int code) { failed = code; });
+    return failed;
+}
+
+std::vector<std::string> KindRunTest::run(RootContext* program) {
+    const int failed = runInMode(program, GetParam());
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");

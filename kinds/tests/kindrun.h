@@ -71,6 +71,10 @@ protected:
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
 
+// Runs the program in the mode (compiled first in the compiled modes); answers the
+// number of the error that ended it, 0 when none did.
+int runInMode(RootContext* program, CompatMode mode);
+
 // A value as the probes log it.
 std::string textOf(const Container* value);
 

@@ -1,0 +1,138 @@
+// A program read from a .qel file, as qelrun reads it: a For Count feeding a Formula
+// object x = x*0.5 + i, x a Real declared in the main program by a Declare Variable,
+// compiled by the kinds themselves and run 10,000,000 times on the p-code engine
+// through the main program's run entry, run-only (no debugging instructions, as the
+// run-only edition compiles). Against the same loop in a CPython function, spawned in
+// the same run; the engine-only figure is bench_pcode's BM_PCodeCompiledLoopGoto.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "bench/countedmalloc.h"
+#include "bench/pythonfigure.h"
+#include "engine/engineinstall.h"
+#include "engine/pcodeengine.h"
+#include "kinds/forcount.h"
+#include "kinds/kindclasses.h"
+#include "model/editorlinks.h"
+#include "model/ipfiler.h"
+#include "model/progfile.h"
+#include "model/programtext.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+#include "values/real.h"
+
+namespace qel {
+
+const char* programPath();
+
+namespace {
+
+constexpr std::int64_t iterations = 10'000'000;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The program, loaded once; each run sets x to 0 and answers it at the end.
+class Program {
+public:
+    Program() {
+        msgStartRuntime(0, 0);
+        installEngine();
+        IPFiler::bindClasses(kindClassNamed);
+        runOnly = true;
+        setCompatMode(COMPAT_50);
+        Owned<ProgramText> text(ProgramText::readFile(programPath()));
+        program_ = ProgramFile::getContextFrom(text.get(), false);
+        if (!program_) return;
+        editorLinks().workspaceProgram = program_;
+        engine_ = PCodeEngine::new_();
+        installExecuteEngine(engine_);
+    }
+    bool loaded() const { return program_ != nullptr; }
+    double run(std::int64_t n) {
+        static_cast<ForCount*>(program_->deviceAt(1))->countValue(static_cast<std::int32_t>(n));
+        program_->uncompile();
+        program_->inferContext();
+        program_->compile();
+        program_->preRun();
+        program_->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(0));
+        engine_->initStartupThreadContext(nullptr, program_);
+        (void)program_->executeMode(0);
+        bool notSet = false, found = false;
+        Container* x = program_->declaredVariableWithNameNotSetYetFound("x", &notSet, &found);
+        return x ? x->realValue() : -1;
+    }
+
+private:
+    RootContext* program_ = nullptr;
+    PCodeEngine* engine_ = nullptr;
+};
+
+Program& program() {
+    static Program p;
+    return p;
+}
+
+double pythonNsPerIteration() {
+    static const double ns = pythonFigure(
+        "import sys, time\n"
+        "def f(n):\n"
+        "    x = 0.0\n"
+        "    for i in range(n):\n"
+        "        x = x*0.5 + i\n"
+        "    return x\n"
+        "n = int(open(sys.argv[1]).read())\n"
+        "seconds = 1e9\n"
+        "for _ in range(5):\n"
+        "    start = time.thread_time()\n"
+        "    f(n)\n"
+        "    seconds = min(seconds, time.thread_time() - start)\n"
+        "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n",
+        std::to_string(iterations));
+    return ns;
+}
+
+void BM_FormulaKindLoopFromFile(benchmark::State& state) {
+    Program& p = program();
+    if (!p.loaded()) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    const double pythonNs = pythonNsPerIteration();
+    p.run(iterations);
+    double x = 0, best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        x = p.run(iterations);
+        best = std::min(best, cpuSeconds() - start);
+    }
+    // A warm loop allocates nothing: the difference of two runs is the loop's share.
+    const std::uint64_t before = allocations.load();
+    p.run(1000);
+    const std::uint64_t shortRun = allocations.load() - before;
+    p.run(101000);
+    const std::uint64_t longRun = allocations.load() - before - shortRun;
+    const double ns = best * 1e9 / static_cast<double>(iterations);
+    state.counters["ns_iter"] = ns;
+    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    state.counters["python_ns_iter"] = pythonNs;
+    state.counters["ratio"] = ns > 0 ? pythonNs / ns : 0;
+    state.SetLabel("x=" + std::to_string(x));
+}
+BENCHMARK(BM_FormulaKindLoopFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace qel
