@@ -1,5 +1,5 @@
-// A program read from a .qel file, as qelrun reads it: a For Count feeding a Formula
-// object x = x*0.5 + i, x a Real declared in the main program by a Declare Variable,
+// A program read from a .qel file, as qelrun reads it: a Formula x = 0, then a For
+// Count feeding a Formula x = x*0.5 + i, x a Real declared in the main program,
 // compiled by the kinds themselves and run 10,000,000 times on the p-code engine
 // through the main program's run entry, run-only (no debugging instructions, as the
 // run-only edition compiles). Against the same loop in a CPython function, spawned in
@@ -29,7 +29,6 @@
 #include "runtime/scinstall.h"
 #include "values/compatmode.h"
 #include "values/container.h"
-#include "values/real.h"
 
 namespace qel {
 
@@ -45,7 +44,7 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The program, loaded once; each run sets x to 0 and answers it at the end.
+// The program, loaded once; each run answers x at its end.
 class Program {
 public:
     Program() {
@@ -63,12 +62,11 @@ public:
     }
     bool loaded() const { return program_ != nullptr; }
     double run(std::int64_t n) {
-        static_cast<ForCount*>(program_->deviceAt(1))->countValue(static_cast<std::int32_t>(n));
+        static_cast<ForCount*>(program_->deviceAt(2))->countValue(static_cast<std::int32_t>(n));
         program_->uncompile();
         program_->inferContext();
         program_->compile();
         program_->preRun();
-        program_->setDeclaredVariableValue("x", static_cast<Real*>(Real::new_())->realValue(0));
         engine_->initStartupThreadContext(nullptr, program_);
         (void)program_->executeMode(0);
         bool notSet = false, found = false;
