@@ -7,12 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
-#include "bench/countedmalloc.h"
+#include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "engine/engineinstall.h"
 #include "engine/pcodeengine.h"
@@ -37,12 +35,6 @@ const char* programPath();
 namespace {
 
 constexpr std::int64_t iterations = 10'000'000;
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The program, loaded once; each run answers x at its end.
 class Program {
@@ -110,25 +102,12 @@ void BM_FormulaKindLoopFromFile(benchmark::State& state) {
         return;
     }
     const double pythonNs = pythonNsPerIteration();
-    p.run(iterations);
-    double x = 0, best = 1e9;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        x = p.run(iterations);
-        best = std::min(best, cpuSeconds() - start);
-    }
-    // A warm loop allocates nothing: the difference of two runs is the loop's share.
-    const std::uint64_t before = allocations.load();
-    p.run(1000);
-    const std::uint64_t shortRun = allocations.load() - before;
-    p.run(101000);
-    const std::uint64_t longRun = allocations.load() - before - shortRun;
-    const double ns = best * 1e9 / static_cast<double>(iterations);
-    state.counters["ns_iter"] = ns;
-    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    const LoopFigures f = timeLoop(state, iterations, 1000, 100000, [&](std::int64_t n) { return p.run(n); });
+    state.counters["ns_iter"] = f.nsPerTurn;
+    state.counters["allocs_iter"] = f.allocsPerTurn;
     state.counters["python_ns_iter"] = pythonNs;
-    state.counters["ratio"] = ns > 0 ? pythonNs / ns : 0;
-    state.SetLabel("x=" + std::to_string(x));
+    state.counters["ratio"] = f.nsPerTurn > 0 ? pythonNs / f.nsPerTurn : 0;
+    state.SetLabel("x=" + std::to_string(f.x));
 }
 BENCHMARK(BM_FormulaKindLoopFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
