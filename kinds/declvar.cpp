@@ -228,7 +228,7 @@ NPortDevice* DeclVar::context(NPortDevice* newContext) {
 }
 
 NPortDevice* DeclVar::preRun() {
-    NPortDevice::preRun();
+    WithRunLock<NPortDevice>::preRun();
     if (!declared_) errorNumberWithStr(999, "How did you get this DeclareVar to not be declared?");
     return this;
 }

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <string>
 
-#include "model/nportdev.h"
+#include "kinds/runlock.h"
 
 namespace qel {
 
 class Container;
 
-class DeclVar : public NPortDevice {
+class DeclVar : public WithRunLock<NPortDevice> {
     QEL_CLASS(DeclVar, NPortDevice)
 public:
     static constexpr std::int32_t contextScope = 1;

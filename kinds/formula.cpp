@@ -221,17 +221,6 @@ OutputTerm* Formula::addOutputAt(std::int16_t n) {
     return pin;
 }
 
-NPortDevice* Formula::preRun() {
-    NPortSym::preRun();
-    if (isCompilerEnabled()) changed(57);
-    return this;
-}
-
-NPortDevice* Formula::postRun(bool endedInError) {
-    if (isCompilerEnabled()) changed(56);
-    return NPortSym::postRun(endedInError);
-}
-
 void Formula::addOutputPlaceholders(TermSymTab* symbols) const {
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {
         const OutputTerm* out = outputAt(n);

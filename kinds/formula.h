@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kinds/runlock.h"
 #include "model/nportsym.h"
 
 namespace qel {
@@ -17,7 +18,7 @@ class StrArray;
 class SymbolicExpr;
 class TermSymTab;
 
-class Formula : public NPortSym {
+class Formula : public WithRunLock<NPortSym> {
     QEL_CLASS(Formula, NPortSym)
 public:
     Object* initialize() override;
@@ -54,8 +55,6 @@ public:
     // A renamed output (change 11) puts the symbol table out of step.
     OutputTerm* addOutputAt(std::int16_t n) override;
 
-    NPortDevice* preRun() override;
-    NPortDevice* postRun(bool endedInError) override;
     void execute() override;
     NPortDevice* inferTypes() override;
     bool canGenOwnPCode() const override { return !formulaInput(); }

@@ -11,7 +11,6 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
-#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/cstring.h"
 
@@ -84,17 +83,6 @@ void Globals::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     setModified();
     if (!SymbolicExpr::isValidNameIsIO(text.c_str(), false)) errorNumber(622);
     setTitle(((isGet() ? "Get " : isSet() ? "Set " : "Delete ") + text).c_str());
-}
-
-NPortDevice* Globals::preRun() {
-    NPortDevice::preRun();
-    if (isCompilerEnabled()) changed(57);
-    return this;
-}
-
-NPortDevice* Globals::postRun(bool endedInError) {
-    if (isCompilerEnabled()) changed(56);
-    return NPortDevice::postRun(endedInError);
 }
 
 NameScope* Globals::scope() const {

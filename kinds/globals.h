@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-#include "model/nportdev.h"
+#include "kinds/runlock.h"
 
 namespace qel {
 
 class CString;
 class NameScope;
 
-class Globals : public NPortDevice {
+class Globals : public WithRunLock<NPortDevice> {
     QEL_CLASS(Globals, NPortDevice)
 public:
     Object* initialize() override;
@@ -35,9 +35,6 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     // A name edited: 622 for one that is no valid name, else the title follows it.
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
-
-    NPortDevice* preRun() override;
-    NPortDevice* postRun(bool endedInError) override;
 
     virtual bool isSet() const { return false; }
     virtual bool isGet() const { return false; }

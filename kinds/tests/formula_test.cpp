@@ -8,8 +8,23 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/depobject.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "values/inferredtype.h"
 
 namespace qel {
+
+// Hears the changes a Formula reports to its views.
+class ViewsOfRuns : public DepObject {
+    QEL_CLASS(ViewsOfRuns, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, int aspect, int) override { heard.push_back(aspect); }
+    std::vector<int> heard;
+};
+QEL_DEFINE_CLASS(ViewsOfRuns, nullptr);
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -113,6 +128,36 @@ TEST_P(Formulas, OperatorsAndBuiltIns) {
         const Log log = shown.starts_with("-> ") ? Log{shown} : Log{"Show " + shown, "-> stop"};
         EXPECT_EQ(run(program), log) << c.text;
     }
+}
+
+// A text arriving on the "Formula" control input (before A: a sequence line orders
+// them) replaces the text; such a Formula runs through its execute, its outputs typed
+// Any.
+TEST_P(Formulas, TextFromTheFormulaInput) {
+    RootContext* program = load("formulapin.qel");
+    ASSERT_NE(program, nullptr);
+    auto* f = static_cast<Formula*>(program->deviceAt(2));
+    ASSERT_NE(f->formulaInput(), nullptr);
+    EXPECT_FALSE(f->canGenOwnPCode());
+    EXPECT_EQ(run(program), (Log{"Show 15", "-> stop"}));
+    EXPECT_STREQ(f->exprStrs()->strAt(0), "A*10");
+    if (GetParam() != COMPAT_3X) {
+        EXPECT_TRUE(f->outputInferredTypeAt(1)->isAnyAny());
+    }
+}
+
+// Views refuse edits while a compiled program runs: they hear a run begin and end.
+TEST_P(Formulas, ViewsHearCompiledRunsBeginAndEnd) {
+    RootContext* program = load("formula.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<ViewsOfRuns> views(static_cast<ViewsOfRuns*>(ViewsOfRuns::new_()));
+    NPortDevice* mix = program->deviceAt(2);
+    mix->addDependent(views.get());
+    setCompatMode(GetParam());
+    mix->preRun();
+    mix->postRun(false);
+    mix->removeDependent(views.get());
+    EXPECT_EQ(views->heard, GetParam() == COMPAT_3X ? std::vector<int>{} : (std::vector<int>{57, 56}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Formulas, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
