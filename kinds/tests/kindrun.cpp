@@ -111,7 +111,7 @@ void Probe::queryOutputPinsState(std::uint8_t* fired) const {
 namespace {
 
 ClassRecord* testClassNamed(const char* name) {
-    if (std::strcmp(name, "AlphaNumeric") == 0) return Probe::classRecord();
+    if (std::strcmp(name, "Meter") == 0) return Probe::classRecord();
     return kindClassNamed(name);
 }
 
