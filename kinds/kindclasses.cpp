@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kinds/constant.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
@@ -12,6 +13,7 @@
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
+#include "kinds/recconst.h"
 #include "kinds/repeat.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
@@ -30,6 +32,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        Constant::classRecord(), RecConst::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

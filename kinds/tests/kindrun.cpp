@@ -32,10 +32,13 @@ Probe::Script* Probe::script = nullptr;
 
 namespace {
 
-// A scalar's value, else an array's element count.
+// A number's value, another scalar's type, else an array's element count.
 std::string textOf(Container* value) {
     if (!value) return "nil";
     char text[48];
+    const std::int16_t type = value->evaltype();
+    if (value->isScalar() && type != EVAL_INT16 && type != EVAL_INT32 && type != EVAL_REAL)
+        return std::string("<") + value->typeStr() + ">";
     if (value->isScalar())
         std::snprintf(text, sizeof text, "%.15g", value->realValue());
     else

@@ -1,0 +1,20 @@
+#pragma once
+
+// Text forms the kinds' tests compare: a value's data as one line of saved text, and a
+// program as its file has it from the main program's object list on.
+
+#include <string>
+
+namespace qel {
+
+class Container;
+class RootContext;
+
+// The value's data as saved, blank space folded to single spaces: "[ 1 2 ]", "(1.5, -2)".
+std::string dataText(Container* value);
+// The program's saved text from " (deviceList" to its end.
+std::string savedDeviceList(RootContext* program);
+// The same part of a file of tests/data.
+std::string fileDeviceList(const char* file);
+
+}  // namespace qel
