@@ -390,11 +390,15 @@ void Constant::saveImplementationToLevel(Stream* writer, int level) {
 
 Container* Constant::readContainer(Stream* reader) {
     const std::string word = reader->nextArg();
+    return containerOfTypeFrom(word.c_str(), reader);
+}
+
+Container* Constant::containerOfTypeFrom(const char* word, Stream* reader) {
     Container* made = nullptr;
-    escGuard([&] { made = Container::ofTypeStr(word.c_str()); }, [](int) {});
+    escGuard([&] { made = Container::ofTypeStr(word); }, [](int) {});
     if (!made) {
         errClearOnlyInfo();
-        cautionWithStr("unknown datatype %s", word.c_str());
+        cautionWithStr("unknown datatype %s", word);
         return nullptr;
     }
     Owned<Container> value(made);

@@ -75,7 +75,7 @@ public:
 
     // What the value field sends after the operator stored an entry in the value.
     virtual Constant* autoTrigger();
-    Constant* setModifiedIfNotInitialized();
+    virtual Constant* setModifiedIfNotInitialized();
 
     // Running.
     bool wantContextEntryMessage() const override { return true; }
@@ -106,6 +106,7 @@ protected:
     // A new container of the type word read next, which then reads its blocks; nil with
     // the caution "unknown datatype" for a word no value type has.
     Container* readContainer(Stream* reader);
+    Container* containerOfTypeFrom(const char* word, Stream* reader);
 
 private:
     Container* value_ = nullptr;

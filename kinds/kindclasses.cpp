@@ -5,6 +5,7 @@
 #include "kinds/constant.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
+#include "kinds/enumconst.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
@@ -18,6 +19,7 @@
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
+#include "kinds/toggle.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -32,7 +34,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
-        Constant::classRecord(), RecConst::classRecord(),
+        Constant::classRecord(), RecConst::classRecord(), Toggle::classRecord(), EnumConst::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

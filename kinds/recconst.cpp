@@ -16,8 +16,7 @@ constexpr int changeLayout = 22;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(RecConst, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCCC",
-                 QEL_METHOD("setDefaultValue", &RecConst::setDefaultValue));
+QEL_DEFINE_CLASS(RecConst, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCCC");
 
 RecConst* RecConst::isSchemaFixed(int flag) {
     schemaFixed_ = flag == 1;

@@ -13,6 +13,8 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/cstring.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -79,15 +81,79 @@ TEST_P(ConstantRun, TheOutputIsACopy) {
     EXPECT_EQ(dataText(counts->dataContainer()), "[ 1 -2 3 ]");
 }
 
+// Initial values come back before each run or each activation, over what an operator
+// entered; a constant without them keeps the entry. With nothing to start from the run
+// stops with 402.
+TEST_P(ConstantRun, InitialisationResetsTheValue) {
+    RootContext* program = load("initconst.qel");
+    ASSERT_NE(program, nullptr);
+    auto* filled = static_cast<Constant*>(named(program, "Filled"));
+    auto* greeting = static_cast<Constant*>(named(program, "Greeting"));
+    auto* kept = static_cast<Constant*>(named(program, "Kept"));
+    struct Fed {
+        const char* probe;
+        const char* data;
+    };
+    const Fed fed[] = {{"Got Filled", "[ 9 9 9 9 9 ]"}, {"Got Greeting", "\"hello\""}, {"Got Kept", "7"}};
+    for (int pass = 0; pass < 2; ++pass) {
+        filled->dataContainer()->zeroDataBlock();
+        static_cast<CString*>(greeting->dataContainer())->strValue("typed");
+        static_cast<Real*>(kept->dataContainer())->realValue(7);
+        EXPECT_EQ(run(program).back(), "-> stop");
+        for (const Fed& f : fed) EXPECT_EQ(dataText(named(program, f.probe)->inputAt(1)->signal()), f.data) << f.probe;
+    }
+    kept->initialValue(nullptr);
+    kept->initializeAtPrerun(true);
+    EXPECT_EQ(run(program).back(), "-> error 402");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ConstantRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
 
 class Constants : public KindTest {};
 
-// The program writes back as the user's file has it, block for block.
+// Programs write back as the user's files have them, block for block.
 TEST_F(Constants, ValuesWriteBackUnchanged) {
-    RootContext* program = load("constants.qel");
+    for (const char* file : {"constants.qel", "initconst.qel"}) {
+        RootContext* program = load(file);
+        ASSERT_NE(program, nullptr) << file;
+        EXPECT_EQ(savedDeviceList(program), fileDeviceList(file)) << file;
+    }
+}
+
+// Settings a user's file may give in either form read alike; an unknown value type is
+// cautioned and loading goes on.
+TEST_F(Constants, FilesGiveSettingsAndValuesTheirOwnWay) {
+    errClear();
+    RootContext* program = readDeviceList(
+        " (deviceList\n"
+        "  (device 1 CONSTANT (properties (name \"Odd\")) (interface (output 1 (name \"X\")))\n"
+        "   (implementation (value Float32 (data 1)) (initValue Real (data 2))))\n"
+        "  (device 2 CONSTANT (properties (name \"Sized\") (isSizeFixed 1))\n"
+        "   (interface (output 1 (name \"X\")))\n"
+        "   (implementation (value Real (data 2)) (detent -0.5) (waitForEvent 1)))\n"
+        " )\n)\n");
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(savedDeviceList(program), fileDeviceList("constants.qel"));
+    keep(program);
+    EXPECT_NE(std::string(errorState.cautionBuffer).find("unknown datatype Float32"), std::string::npos)
+        << errorState.cautionBuffer;
+    auto* odd = static_cast<Constant*>(named(program, "Odd"));
+    EXPECT_EQ(odd->dataContainer(), nullptr);
+    EXPECT_STREQ(odd->initialValue()->typeStr(), "Real");
+    auto* sized = static_cast<Constant*>(named(program, "Sized"));
+    EXPECT_TRUE(sized->isSizeFixed());
+    EXPECT_TRUE(sized->waitForEvent());
+    EXPECT_TRUE(sized->showSpinField());
+    const Constant* reading = sized;
+    double detent = 0;
+    reading->detentSize(&detent);
+    EXPECT_EQ(detent, -0.5) << "a file's detent is kept as read";
+    const double negative = -2;
+    sized->detentSize(&negative);
+    reading->detentSize(&detent);
+    EXPECT_EQ(detent, 0);
+    const std::string saved = savedDeviceList(program);
+    for (const char* block : {"(sizeFixed 1)", "(isSizeFixed 1)", "(detent 0)", "(waitForEvent 1)"})
+        EXPECT_NE(saved.find(block), std::string::npos) << block << "\n" << saved;
 }
 
 }  // namespace

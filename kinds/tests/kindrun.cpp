@@ -129,6 +129,7 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
         [&] {
             program->inferContext();
             program->compile();
+            program->preRun();
             engine->initStartupThreadContext(nullptr, program);
             engine->continueTasks();
         },

@@ -58,7 +58,7 @@ private:
 // Runs in the fast and the ole mode.
 class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
-    // Compiles and runs the program in the test's mode; answers what the probes logged,
+    // Compiles, pre-runs and runs the program in the test's mode; answers what the probes logged,
     // then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
 };

@@ -7,6 +7,7 @@
 #include "model/rootcontext.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "values/container.h"
 
 namespace qel {
@@ -59,6 +60,13 @@ std::string fileDeviceList(const char* file) {
     std::stringstream text;
     text << in.rdbuf();
     return fromDeviceList(text.str());
+}
+
+RootContext* readDeviceList(const std::string& deviceList) {
+    const std::string text = "(device 0 ROOTCONTEXT\n" + deviceList;
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    return ProgramFile::getContextFrom(in.get(), false);
 }
 
 }  // namespace qel

@@ -16,5 +16,8 @@ std::string dataText(Container* value);
 std::string savedDeviceList(RootContext* program);
 // The same part of a file of tests/data.
 std::string fileDeviceList(const char* file);
+// The program of a program file's text ("(deviceList" on, as savedDeviceList answers);
+// nil when it did not load. The caller frees it.
+RootContext* readDeviceList(const std::string& deviceList);
 
 }  // namespace qel

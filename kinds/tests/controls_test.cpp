@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kinds/enumconst.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "kinds/toggle.h"
+#include "model/inputterm.h"
+#include "model/rootcontext.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "values/container.h"
+#include "values/cstring.h"
+#include "values/enum.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+NPortDevice* named(RootContext* program, const std::string& name) {
+    for (int i = 0; i < program->numDevices(); ++i)
+        if (name == program->deviceAt(i)->name()) return program->deviceAt(i);
+    return nullptr;
+}
+
+class ControlRun : public KindRunTest {
+protected:
+    // The probes' lines, in a fixed order: the constants head threads of their own.
+    Log sortedRun(RootContext* program) {
+        Log log = run(program);
+        std::sort(log.begin(), log.end());
+        return log;
+    }
+};
+
+// A selection control's initial value read as a text selects that entry before the run;
+// one saved before the Ordinal output existed gains it.
+TEST_P(ControlRun, SelectionControlsPutOutTheEntryAndItsOrdinal) {
+    RootContext* program = load("controls.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(named(program, "Menu")->numOutputs(), 2);
+    const Log log = sortedRun(program);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Got Pick <Enum> 5"), log.end()) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Got Menu <Enum> 0"), log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(dataText(named(program, "Got Pick")->inputAt(1)->signal()), "\"Item 2\"");
+    EXPECT_EQ(dataText(named(program, "Got Menu")->inputAt(1)->signal()), "\"Item 1\"");
+}
+
+// A click sets the value the next run puts out; a toggle reset at each pre-run puts out
+// its initial state whatever was clicked.
+TEST_P(ControlRun, TogglesPutOutTheirTwoStates) {
+    RootContext* program = load("controls.qel");
+    ASSERT_NE(program, nullptr);
+    auto* toggle = static_cast<Toggle*>(named(program, "Switch"));
+    auto* reset = static_cast<Toggle*>(named(program, "Old Switch"));
+    struct Step {
+        bool click;
+        const char* line;
+    };
+    const Step steps[] = {{true, "Got Switch 1"}, {false, "Got Switch 0"}, {true, "Got Switch 1"}};
+    for (const Step& s : steps) {
+        toggle->switchTo(s.click);
+        reset->switchTo(!s.click);
+        EXPECT_EQ(toggle->isOn(), s.click);
+        const Log log = sortedRun(program);
+        EXPECT_NE(std::find(log.begin(), log.end(), s.line), log.end()) << ::testing::PrintToString(log);
+        EXPECT_NE(std::find(log.begin(), log.end(), "Got Old Switch 1"), log.end()) << ::testing::PrintToString(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControlRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+
+class Controls : public KindTest {};
+
+// New entries keep the current one when they still hold its text, else select the
+// first; an entry list that gives nothing is refused and the entries stay.
+TEST_F(Controls, EnumValuesReplaceTheEntries) {
+    RootContext* program = load("controls.qel");
+    ASSERT_NE(program, nullptr);
+    auto* pick = static_cast<EnumConst*>(named(program, "Pick"));
+    auto* value = static_cast<Enum*>(pick->dataContainer());
+    struct Case {
+        std::vector<const char*> entries;
+        const char* current;
+        std::int32_t ordinal;
+        const char* initial;
+    };
+    const Case cases[] = {
+        {{"Item 0", "Item 3"}, "Item 3", 1, "Item 0"},
+        {{"Off", "On"}, "Off", 0, "Off"},
+        {{"On"}, "On", 0, "On"},
+    };
+    for (const Case& c : cases) {
+        Owned<CString> texts(static_cast<CString*>(CString::new_()));
+        if (c.entries.size() == 1) {
+            texts->strValue(c.entries[0]);
+        } else {
+            texts->numDims(1);
+            for (const char* e : c.entries) texts->appendStr(e);
+        }
+        pick->enumValues(texts.get());
+        EXPECT_EQ(value->numEnumPairs(), static_cast<std::int16_t>(c.entries.size()));
+        EXPECT_STREQ(value->str(), c.current);
+        const std::int32_t origin = 0;
+        EXPECT_EQ(value->ordinalValueAt(&origin), c.ordinal);
+        EXPECT_STREQ(pick->initialValue()->str(), c.initial);
+    }
+    Owned<CString> none(static_cast<CString*>(CString::new_()));
+    none->numDims(1);
+    EXPECT_EQ(raisedCode([&] { pick->enumValues(none.get()); }), 412);
+    EXPECT_EQ(raisedCode([&] { pick->enumValues(nullptr); }), 400);
+    EXPECT_STREQ(value->str(), "On");
+    EXPECT_EQ(value->numEnumPairs(), 1);
+}
+
+}  // namespace
+}  // namespace qel
