@@ -421,9 +421,12 @@ void Constant::getComponentFrom(const char* name, Stream* reader) {
 }
 
 Object* Constant::awake() {
-    if (InputTerm* pin = controlInputNamed(defaultValueInput); pin && !defValueRequiresScalar()) {
+    // The pin was bound before the value was read: it learns the value's type now, so
+    // what arrives is converted to it.
+    if (InputTerm* pin = controlInputNamed(defaultValueInput)) {
         pin->lockConstraints(false);
-        pin->requireShape(SHAPE_ANY);
+        if (value_) pin->requireType(value_->evaltype());
+        if (!defValueRequiresScalar()) pin->requireShape(SHAPE_ANY);
         pin->lockConstraints(true);
     }
     return NPortDevice::awake();

@@ -107,6 +107,19 @@ TEST_P(ConstantRun, InitialisationResetsTheValue) {
     EXPECT_EQ(run(program).back(), "-> error 402");
 }
 
+// A value on "Default Value" becomes the constant's, shape and all, converted to its
+// type (7.75 rounds to 8); "Reset" zeroes it.
+TEST_P(ConstantRun, ControlInputsSetAndResetTheValue) {
+    RootContext* program = load("defaultvalue.qel");
+    ASSERT_NE(program, nullptr);
+    auto* target = static_cast<Constant*>(named(program, "Target"));
+    EXPECT_EQ(run(program), (Log{"Pass 7.75", "Got Target 8", "-> stop"}));
+    EXPECT_EQ(target->numDims(), 0);
+    EXPECT_STREQ(target->dataContainer()->typeStr(), "Int32");
+    target->resetValue();
+    EXPECT_EQ(dataText(target->dataContainer()), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ConstantRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
 
 class Constants : public KindTest {};
