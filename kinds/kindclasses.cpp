@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kinds/alphanumeric.h"
+#include "kinds/beep.h"
 #include "kinds/constant.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
@@ -11,6 +13,8 @@
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
 #include "kinds/junction.h"
+#include "kinds/label.h"
+#include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
@@ -18,6 +22,7 @@
 #include "kinds/repeat.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
+#include "kinds/stopwatch.h"
 #include "kinds/threadexit.h"
 #include "kinds/toggle.h"
 #include "model/ipfiler.h"
@@ -35,6 +40,8 @@ ClassRecord* kindClassNamed(const char* name) {
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
         Constant::classRecord(), RecConst::classRecord(), Toggle::classRecord(), EnumConst::classRecord(),
+        AlphaNumeric::classRecord(), LogAlpha::classRecord(), StopWatch::classRecord(), Beep::classRecord(),
+        Label::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

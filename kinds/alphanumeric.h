@@ -1,0 +1,51 @@
+#pragma once
+
+// AlphaNumeric display: keeps a copy of the last value on its "Data" input and the text
+// it shows for it, so a run's result can be read with no window. A clear empties what
+// is shown and keeps the value object for the next value to overwrite.
+
+#include <string>
+
+#include "kinds/dispdevice.h"
+
+namespace qel {
+
+class Container;
+class Formatter;
+
+class AlphaNumeric : public DispDevice {
+    QEL_CLASS(AlphaNumeric, DispDevice)
+public:
+    // The characters of a line of the text kept.
+    static constexpr int textWidth = 80;
+
+    Object* initialize() override;
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+    bool hasImplementation() const override { return false; }
+
+    Container* container() const { return container_; }
+    bool isCleared() const { return isCleared_; }
+    bool isIndexingEnabled() const { return indexingEnabled_; }
+    AlphaNumeric* isIndexingEnabled(bool flag);
+    // What the display shows: one line per element, "" while cleared or empty.
+    std::string text() const;
+    // The number format; the shared default while the display has none of its own.
+    Formatter* formatter() const;
+    // Takes the formatter (nil: the default again).
+    AlphaNumeric* formatter(Formatter* format);
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    void execute() override;
+    DispDevice* clear() override;
+    NPortDevice* disconnectInput(std::int16_t n) override;
+
+private:
+    Container* container_ = nullptr;
+    Formatter* formatter_ = nullptr;
+    bool isCleared_ = false;
+    bool indexingEnabled_ = true;
+};
+
+}  // namespace qel

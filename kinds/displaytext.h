@@ -1,0 +1,22 @@
+#pragma once
+
+// The text the display kinds keep for what they show: a value's elements formatted one
+// to a line, so that a run's result can be read with no window.
+
+#include <string>
+#include <vector>
+
+namespace qel {
+
+class Container;
+class Formatter;
+
+// The formatter of displays that have none of their own; shared, never freed.
+Formatter* defaultDisplayFormatter();
+
+// One line per element (a scalar is one line), each formatted for `width` characters.
+// With labels, an array's lines start with the element's indices: "[1]: 2.5",
+// "[0,2]: 7". A record element may take several lines.
+std::vector<std::string> displayLines(Container* value, Formatter* format, int width, bool labels);
+
+}  // namespace qel
