@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -63,6 +64,10 @@ void Label::updateBecauseChangedAt(Object* sender, int, int) {
     if (sender == labelValue_) followText();
 }
 
-void Label::execute() { followText(); }
+void Label::execute() {
+    if (InputTerm* pin = inputNamed(labelValue_->name()); pin && pin->signal() && pin->signal() != labelValue_)
+        labelStr(pin->signal()->str());
+    followText();
+}
 
 }  // namespace qel
