@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kinds/enumconst.h"
+#include "kinds/recconst.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "kinds/toggle.h"
@@ -115,6 +116,37 @@ TEST_F(Controls, EnumValuesReplaceTheEntries) {
     EXPECT_EQ(raisedCode([&] { pick->enumValues(nullptr); }), 400);
     EXPECT_STREQ(value->str(), "On");
     EXPECT_EQ(value->numEnumPairs(), 1);
+}
+
+// The controls' blocks read back as they are written: the initial entry as a text, the
+// Ordinal output an older program lacked, the old Toggle row as the current one.
+TEST_F(Controls, ControlsWriteWhatTheyRead) {
+    RootContext* program = load("controls.qel");
+    ASSERT_NE(program, nullptr);
+    const std::string first = savedDeviceList(program);
+    for (const char* block : {"(initValue Text\n\t (data  \"Item 1\")", "(name \"Ordinal\")", "(device 5 TOGGLE25\n",
+                              "(device 7 TOGGLE25\n"})
+        EXPECT_NE(first.find(block), std::string::npos) << block << "\n" << first;
+    Owned<RootContext> again(readDeviceList(first));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(savedDeviceList(again.get()), first);
+}
+
+// A scalar record made an array repeats itself in every element; the schema lock is
+// saved only when on.
+TEST_F(Controls, RecordConstantsGrowByRepeatingTheirLastRecord) {
+    RootContext* program = load("constants.qel");
+    ASSERT_NE(program, nullptr);
+    auto* record = static_cast<RecConst*>(named(program, "Record"));
+    const std::string one = dataText(record->dataContainer());
+    record->changeNumDimsToNewSize(1, 3);
+    ASSERT_EQ(record->dataContainer()->curNumElements(), 3);
+    EXPECT_EQ(dataText(record->dataContainer()), one + " " + one + " " + one);
+    EXPECT_EQ(savedDeviceList(program).find("schemaFixed"), std::string::npos);
+    record->isSchemaFixed(1);
+    EXPECT_NE(savedDeviceList(program).find("(schemaFixed yes)"), std::string::npos);
+    record->isSchemaFixed(2);
+    EXPECT_FALSE(record->isSchemaFixed());
 }
 
 }  // namespace
