@@ -120,7 +120,7 @@ TEST_P(ConstantRun, ControlInputsSetAndResetTheValue) {
     EXPECT_EQ(dataText(target->dataContainer()), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ConstantRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, ConstantRun, ::testing::Values(COMPAT_4X, COMPAT_50, COMPAT_3X), modeName);
 
 class Constants : public KindTest {};
 

@@ -73,7 +73,7 @@ TEST_P(ControlRun, TogglesPutOutTheirTwoStates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ControlRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, ControlRun, ::testing::Values(COMPAT_4X, COMPAT_50, COMPAT_3X), modeName);
 
 class Controls : public KindTest {};
 

@@ -55,10 +55,13 @@ TEST_P(DisplayRun, DisplaysKeepWhatTheyReceived) {
     };
     const Shown shown[] = {{"Scalar", "3.142"}, {"Array", "[0]: 10\n[1]: -20\n[2]: 30"}, {"Words", "hello"}};
     for (const Shown& s : shown) EXPECT_EQ(named<AlphaNumeric>(program, s.display)->text(), s.text) << s.display;
-    auto* log = named<LogAlpha>(program, "Log");
-    EXPECT_EQ(log->lines(), (Lines{"2", "3", "4"}));
-    ASSERT_EQ(log->containers().size(), 3u);
-    EXPECT_EQ(dataText(log->containers().front()), "2");
+    // The loop that feeds the log has no run in the 3.x mode yet.
+    if (GetParam() != COMPAT_3X) {
+        auto* log = named<LogAlpha>(program, "Log");
+        EXPECT_EQ(log->lines(), (Lines{"2", "3", "4"}));
+        ASSERT_EQ(log->containers().size(), 3u);
+        EXPECT_EQ(dataText(log->containers().front()), "2");
+    }
     auto* label = named<Label>(program, "Total");
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->labelStr(), "Total");
@@ -88,7 +91,7 @@ TEST_P(DisplayRun, ClearAtPrerunIsHonoured) {
     EXPECT_EQ(scalar->container(), kept) << "a value of the same class is written in place";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DisplayRun, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayRun, ::testing::Values(COMPAT_4X, COMPAT_50, COMPAT_3X), modeName);
 
 class Displays : public KindTest {};
 

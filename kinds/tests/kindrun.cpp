@@ -7,6 +7,7 @@
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
 #include "kinds/kindclasses.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -14,6 +15,7 @@
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
+#include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -122,18 +124,35 @@ RootContext* KindTest::load(const char* file) {
 std::vector<std::string> KindRunTest::run(RootContext* program) {
     setCompatMode(GetParam());
     ProgramHost host;
-    Owned<PCodeEngine> engine(PCodeEngine::new_());
-    engine->host(&host);
     int failed = 0;
-    escGuard(
-        [&] {
-            program->inferContext();
-            program->compile();
-            program->preRun();
-            engine->initStartupThreadContext(nullptr, program);
-            engine->continueTasks();
-        },
-        [&](int code) { failed = code; });
+    if (GetParam() == COMPAT_3X) {
+        // The interpretive engine runs the main program as the one task it is handed.
+        Owned<Tascor> engine(Tascor::new_());
+        engine->host(&host);
+        Owned<Task> task(Task::new_());
+        escGuard(
+            [&] {
+                program->compile();
+                program->preRun();
+                task->addDevice(program);
+                program->trigger();
+                engine->addTask(task.get());
+                engine->continueTasks();
+            },
+            [&](int code) { failed = code; });
+    } else {
+        Owned<PCodeEngine> engine(PCodeEngine::new_());
+        engine->host(&host);
+        escGuard(
+            [&] {
+                program->inferContext();
+                program->compile();
+                program->preRun();
+                engine->initStartupThreadContext(nullptr, program);
+                engine->continueTasks();
+            },
+            [&](int code) { failed = code; });
+    }
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");
@@ -141,7 +160,7 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
 }
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {
-    return info.param == COMPAT_4X ? "fast" : "ole";
+    return info.param == COMPAT_4X ? "fast" : info.param == COMPAT_3X ? "compat" : "ole";
 }
 
 }  // namespace qel

@@ -55,7 +55,8 @@ private:
     std::vector<RootContext*> programs_;
 };
 
-// Runs in the fast and the ole mode.
+// Runs in the modes the test names: the fast and the ole mode on the p-code engine, the
+// 3.x mode on the interpretive engine.
 class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
     // Compiles, pre-runs and runs the program in the test's mode; answers what the probes logged,
