@@ -5,9 +5,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
-#include "runtime/strarray.h"
 #include "values/container.h"
-#include "values/formatter.h"
 
 namespace qel {
 
@@ -26,7 +24,7 @@ Object* AlphaNumeric::initialize() {
 
 Object* AlphaNumeric::free() {
     if (container_) container_ = static_cast<Container*>(container_->free());
-    if (formatter_) formatter_ = static_cast<Formatter*>(formatter_->free());
+    format_.set(nullptr);
     return DispDevice::free();
 }
 
@@ -50,24 +48,6 @@ std::string AlphaNumeric::text() const {
         text += line;
     }
     return text;
-}
-
-Formatter* AlphaNumeric::formatter() const { return formatter_ ? formatter_ : defaultDisplayFormatter(); }
-
-AlphaNumeric* AlphaNumeric::formatter(Formatter* format) {
-    if (formatter_ && formatter_ != format) formatter_->free();
-    formatter_ = format;
-    return this;
-}
-
-StrArray* AlphaNumeric::controlInputNames() const {
-    Owned<StrArray> names(DispDevice::controlInputNames());
-    names->addStr("Clear");
-    return names.release();
-}
-
-void AlphaNumeric::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!bindControlInput("Clear", name, n, "clear")) DispDevice::configControlInputNamedAt(name, n);
 }
 
 void AlphaNumeric::execute() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kinds/dispdevice.h"
+#include "kinds/displaytext.h"
 
 namespace qel {
 
@@ -31,19 +32,21 @@ public:
     // What the display shows: one line per element, "" while cleared or empty.
     std::string text() const;
     // The number format; the shared default while the display has none of its own.
-    Formatter* formatter() const;
+    Formatter* formatter() const { return format_.get(); }
     // Takes the formatter (nil: the default again).
-    AlphaNumeric* formatter(Formatter* format);
+    AlphaNumeric* formatter(Formatter* format) {
+        format_.set(format);
+        return this;
+    }
 
-    StrArray* controlInputNames() const override;
-    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    bool offersClearInput() const override { return true; }
     void execute() override;
     DispDevice* clear() override;
     NPortDevice* disconnectInput(std::int16_t n) override;
 
 private:
     Container* container_ = nullptr;
-    Formatter* formatter_ = nullptr;
+    DisplayFormat format_;
     bool isCleared_ = false;
     bool indexingEnabled_ = true;
 };

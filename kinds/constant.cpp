@@ -22,15 +22,6 @@ namespace qel {
 
 namespace {
 
-constexpr int changeBegins = 1;
-constexpr int changeEnds = 2;
-constexpr int changeValue = 12;
-constexpr int changeShape = 40;
-constexpr int changeEditingOn = 56;
-constexpr int changeEditingOff = 57;
-constexpr int asyncDone = 2;
-constexpr int asyncBlocked = 3;
-
 const char* const defaultValueInput = "Default Value";
 
 std::int16_t shapeOfDims(std::int16_t dims) { return dims <= 3 ? dims : std::int16_t{SHAPE_ARRAY}; }

@@ -19,6 +19,17 @@ class Container;
 class Constant : public NPortDevice {
     QEL_CLASS(Constant, NPortDevice)
 public:
+    // Codes the model announces to its views.
+    static constexpr int changeBegins = 1;
+    static constexpr int changeEnds = 2;
+    static constexpr int changePinAdded = 5;
+    static constexpr int changePin = 11;
+    static constexpr int changeValue = 12;
+    static constexpr int changeLayout = 22;
+    static constexpr int changeShape = 40;
+    static constexpr int changeEditingOn = 56;
+    static constexpr int changeEditingOff = 57;
+
     Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;
@@ -97,6 +108,10 @@ public:
     Object* awake() override;
 
 protected:
+    // What executeAsyncStart answers: done, or blocked until the operator's entry.
+    static constexpr int asyncDone = 2;
+    static constexpr int asyncBlocked = 3;
+
     // Gives the value a copy of its initial value (402 without one it can take).
     void initializeValue();
     // Puts a copy of the value on output 1, into the pin's own container when it has one.

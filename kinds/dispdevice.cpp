@@ -53,6 +53,7 @@ bool DispDevice::contextEntry() {
 StrArray* DispDevice::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
     names->addStr("Print");
+    if (offersClearInput()) names->addStr("Clear");
     return names.release();
 }
 
@@ -63,7 +64,9 @@ bool DispDevice::bindControlInput(const char* offered, const char* name, std::in
 }
 
 void DispDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!bindControlInput("Print", name, n, "printObject")) NPortDevice::configControlInputNamedAt(name, n);
+    if (bindControlInput("Print", name, n, "printObject")) return;
+    if (offersClearInput() && bindControlInput("Clear", name, n, "clear")) return;
+    NPortDevice::configControlInputNamedAt(name, n);
 }
 
 DispDevice* DispDevice::printObject() {

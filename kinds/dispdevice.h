@@ -28,8 +28,10 @@ public:
     bool wantContextEntryMessage() const override { return true; }
     virtual DispDevice* clear() { return this; }
 
+    // "Print", then "Clear" for a kind that offers it.
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    virtual bool offersClearInput() const { return false; }
     // No view that prints is drawn yet: 405, as for a display whose views cannot print.
     DispDevice* printObject();
 

@@ -8,9 +8,15 @@
 
 namespace qel {
 
-Formatter* defaultDisplayFormatter() {
+Formatter* DisplayFormat::get() const {
+    // Shared by every display without a format of its own, never freed.
     static Formatter* shared = static_cast<Formatter*>(Formatter::new_());
-    return shared;
+    return own_ ? own_ : shared;
+}
+
+void DisplayFormat::set(Formatter* format) {
+    if (own_ && own_ != format) own_->free();
+    own_ = format;
 }
 
 std::vector<std::string> displayLines(Container* value, Formatter* format, int width, bool labels) {

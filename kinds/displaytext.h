@@ -11,8 +11,21 @@ namespace qel {
 class Container;
 class Formatter;
 
-// The formatter of displays that have none of their own; shared, never freed.
-Formatter* defaultDisplayFormatter();
+// A display's number format: its own formatter, owned, or the shared default.
+class DisplayFormat {
+public:
+    DisplayFormat() = default;
+    DisplayFormat(const DisplayFormat&) = delete;
+    DisplayFormat& operator=(const DisplayFormat&) = delete;
+    ~DisplayFormat() { set(nullptr); }
+
+    Formatter* get() const;
+    // Takes the formatter; nil goes back to the default.
+    void set(Formatter* format);
+
+private:
+    Formatter* own_ = nullptr;
+};
 
 // One line per element (a scalar is one line), each formatted for `width` characters.
 // With labels, an array's lines start with the element's indices: "[1]: 2.5",

@@ -19,12 +19,6 @@ namespace qel {
 
 namespace {
 
-constexpr int changePinAdded = 5;
-constexpr int changePin = 11;
-constexpr int changeValue = 12;
-constexpr int asyncDone = 2;
-constexpr int asyncBlocked = 3;
-
 const char* const enumValuesInput = "Enum Values";
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
-#include "runtime/strarray.h"
 #include "values/container.h"
-#include "values/formatter.h"
 
 namespace qel {
 
@@ -24,7 +22,7 @@ Object* LogAlpha::initialize() {
 
 Object* LogAlpha::free() {
     freeValues();
-    if (formatter_) formatter_ = static_cast<Formatter*>(formatter_->free());
+    format_.set(nullptr);
     return DispDevice::free();
 }
 
@@ -39,24 +37,6 @@ LogAlpha* LogAlpha::bufferSize(std::int32_t size) {
     trimLines();
     changed(changeSettings);
     return this;
-}
-
-Formatter* LogAlpha::formatter() const { return formatter_ ? formatter_ : defaultDisplayFormatter(); }
-
-LogAlpha* LogAlpha::formatter(Formatter* format) {
-    if (formatter_ && formatter_ != format) formatter_->free();
-    formatter_ = format;
-    return this;
-}
-
-StrArray* LogAlpha::controlInputNames() const {
-    Owned<StrArray> names(DispDevice::controlInputNames());
-    names->addStr("Clear");
-    return names.release();
-}
-
-void LogAlpha::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!bindControlInput("Clear", name, n, "clear")) DispDevice::configControlInputNamedAt(name, n);
 }
 
 void LogAlpha::execute() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kinds/dispdevice.h"
+#include "kinds/displaytext.h"
 
 namespace qel {
 
@@ -32,11 +33,14 @@ public:
     const std::vector<Container*>& containers() const { return containers_; }
     // The lines shown, oldest first.
     const std::deque<std::string>& lines() const { return lines_; }
-    Formatter* formatter() const;
-    LogAlpha* formatter(Formatter* format);
+    Formatter* formatter() const { return format_.get(); }
+    // Takes the formatter (nil: the default again).
+    LogAlpha* formatter(Formatter* format) {
+        format_.set(format);
+        return this;
+    }
 
-    StrArray* controlInputNames() const override;
-    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    bool offersClearInput() const override { return true; }
     // Logs the value; one of two or more dimensions is kept but refused a line (303).
     void execute() override;
     DispDevice* clear() override;
@@ -48,7 +52,7 @@ private:
 
     std::vector<Container*> containers_;
     std::deque<std::string> lines_;
-    Formatter* formatter_ = nullptr;
+    DisplayFormat format_;
     std::int32_t bufferSize_ = -1;
 };
 

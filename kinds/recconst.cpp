@@ -9,13 +9,6 @@
 
 namespace qel {
 
-namespace {
-
-constexpr int changeValue = 12;
-constexpr int changeLayout = 22;
-
-}  // namespace
-
 QEL_DEFINE_CLASS(RecConst, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCCC");
 
 RecConst* RecConst::isSchemaFixed(int flag) {

@@ -7,12 +7,6 @@
 
 namespace qel {
 
-namespace {
-
-constexpr int changeValue = 12;
-
-}  // namespace
-
 QEL_DEFINE_CLASS(Toggle, nullptr);
 
 bool Toggle::isOn() const { return dataContainer() && dataContainer()->longValue() != 0; }

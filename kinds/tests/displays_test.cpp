@@ -12,6 +12,7 @@
 #include "model/inputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
@@ -173,6 +174,36 @@ TEST_F(Displays, LoggingKeepsItsHistoryToItsBufferSize) {
     log->clear();
     EXPECT_TRUE(log->containers().empty());
     EXPECT_TRUE(log->lines().empty());
+}
+
+// Displays offer "Print" and, where they clear, "Clear"; a signal on "Clear" clears,
+// and a name no display offers is refused.
+TEST_F(Displays, ControlInputs) {
+    RootContext* program = load("displays.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<Container> pi(static_cast<Real*>(Real::new_())->realValue(3.14159));
+    for (const char* display : {"Scalar", "Log"}) {
+        show(named<NPortDevice>(program, display), pi.get());
+        named<NPortDevice>(program, display)->inputAt(1)->signal(nullptr);
+    }
+    struct Case {
+        const char* display;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{"Scalar", {"Print", "Clear"}}, {"Log", {"Print", "Clear"}}};
+    for (const Case& c : cases) {
+        auto* display = named<DispDevice>(program, c.display);
+        Owned<StrArray> names(display->controlInputNames());
+        std::vector<std::string> got;
+        for (int i = 0; i < names->size(); ++i) got.emplace_back(names->strAt(i));
+        EXPECT_EQ(got, c.names) << c.display;
+        InputTerm* clear = display->addControlInputNamedAt("Clear", 2);
+        display->perform(clear->message());
+        EXPECT_EQ(raisedCode([&] { display->addControlInputNamedAt("Reset", 3); }), 999) << c.display;
+    }
+    EXPECT_TRUE(named<AlphaNumeric>(program, "Scalar")->isCleared());
+    EXPECT_TRUE(named<LogAlpha>(program, "Log")->lines().empty());
+    EXPECT_EQ(raisedCode([&] { named<DispDevice>(program, "Scalar")->printObject(); }), 405);
 }
 
 // The texts of labels: an empty text is a space, and renaming the object renames its
