@@ -12,7 +12,6 @@
 namespace qel {
 
 class Container;
-class Formatter;
 
 class AlphaNumeric : public DispDevice {
     QEL_CLASS(AlphaNumeric, DispDevice)
@@ -31,13 +30,8 @@ public:
     AlphaNumeric* isIndexingEnabled(bool flag);
     // What the display shows: one line per element, "" while cleared or empty.
     std::string text() const;
-    // The number format; the shared default while the display has none of its own.
-    Formatter* formatter() const { return format_.get(); }
-    // Takes the formatter (nil: the default again).
-    AlphaNumeric* formatter(Formatter* format) {
-        format_.set(format);
-        return this;
-    }
+    // The number format: its own formatter, else the shared default.
+    DisplayFormat& numberFormat() { return format_; }
 
     bool offersClearInput() const override { return true; }
     void execute() override;

@@ -15,7 +15,6 @@
 namespace qel {
 
 class Container;
-class Formatter;
 
 class LogAlpha : public DispDevice {
     QEL_CLASS(LogAlpha, DispDevice)
@@ -33,12 +32,8 @@ public:
     const std::vector<Container*>& containers() const { return containers_; }
     // The lines shown, oldest first.
     const std::deque<std::string>& lines() const { return lines_; }
-    Formatter* formatter() const { return format_.get(); }
-    // Takes the formatter (nil: the default again).
-    LogAlpha* formatter(Formatter* format) {
-        format_.set(format);
-        return this;
-    }
+    // The number format: its own formatter, else the shared default.
+    DisplayFormat& numberFormat() { return format_; }
 
     bool offersClearInput() const override { return true; }
     // Logs the value; one of two or more dimensions is kept but refused a line (303).

@@ -42,12 +42,6 @@ const Fed fedValues[] = {
     {"Got Record", "Record", "(record (\"Id\" 7) (\"Inner\" (record (\"Name\" \"probe\") (\"Samples\" [ 1.5 2.5 3.5 ]))))"},
 };
 
-NPortDevice* named(RootContext* program, const std::string& name) {
-    for (int i = 0; i < program->numDevices(); ++i)
-        if (name == program->deviceAt(i)->name()) return program->deviceAt(i);
-    return nullptr;
-}
-
 class ConstantRun : public KindRunTest {};
 
 // Every value type a constant holds reaches the formula it feeds whole, run after run.
@@ -57,7 +51,7 @@ TEST_P(ConstantRun, ConstantsFeedFormulasTheirValues) {
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(run(program).back(), "-> stop");
         for (const Fed& f : fedValues) {
-            NPortDevice* probe = named(program, f.probe);
+            NPortDevice* probe = deviceNamed(program, f.probe);
             ASSERT_NE(probe, nullptr) << f.probe;
             Container* got = probe->inputAt(1)->signal();
             ASSERT_NE(got, nullptr) << f.probe;
@@ -73,8 +67,8 @@ TEST_P(ConstantRun, TheOutputIsACopy) {
     RootContext* program = load("constants.qel");
     ASSERT_NE(program, nullptr);
     run(program);
-    auto* counts = static_cast<Constant*>(named(program, "Counts"));
-    Container* fed = named(program, "Got Counts")->inputAt(1)->signal();
+    auto* counts = static_cast<Constant*>(deviceNamed(program, "Counts"));
+    Container* fed = deviceNamed(program, "Got Counts")->inputAt(1)->signal();
     ASSERT_NE(fed, nullptr);
     ASSERT_NE(fed, counts->dataContainer());
     fed->zeroDataBlock();
@@ -87,9 +81,9 @@ TEST_P(ConstantRun, TheOutputIsACopy) {
 TEST_P(ConstantRun, InitialisationResetsTheValue) {
     RootContext* program = load("initconst.qel");
     ASSERT_NE(program, nullptr);
-    auto* filled = static_cast<Constant*>(named(program, "Filled"));
-    auto* greeting = static_cast<Constant*>(named(program, "Greeting"));
-    auto* kept = static_cast<Constant*>(named(program, "Kept"));
+    auto* filled = static_cast<Constant*>(deviceNamed(program, "Filled"));
+    auto* greeting = static_cast<Constant*>(deviceNamed(program, "Greeting"));
+    auto* kept = static_cast<Constant*>(deviceNamed(program, "Kept"));
     struct Fed {
         const char* probe;
         const char* data;
@@ -100,7 +94,7 @@ TEST_P(ConstantRun, InitialisationResetsTheValue) {
         static_cast<CString*>(greeting->dataContainer())->strValue("typed");
         static_cast<Real*>(kept->dataContainer())->realValue(7);
         EXPECT_EQ(run(program).back(), "-> stop");
-        for (const Fed& f : fed) EXPECT_EQ(dataText(named(program, f.probe)->inputAt(1)->signal()), f.data) << f.probe;
+        for (const Fed& f : fed) EXPECT_EQ(dataText(deviceNamed(program, f.probe)->inputAt(1)->signal()), f.data) << f.probe;
     }
     kept->initialValue(nullptr);
     kept->initializeAtPrerun(true);
@@ -112,7 +106,7 @@ TEST_P(ConstantRun, InitialisationResetsTheValue) {
 TEST_P(ConstantRun, ControlInputsSetAndResetTheValue) {
     RootContext* program = load("defaultvalue.qel");
     ASSERT_NE(program, nullptr);
-    auto* target = static_cast<Constant*>(named(program, "Target"));
+    auto* target = static_cast<Constant*>(deviceNamed(program, "Target"));
     EXPECT_EQ(run(program), (Log{"Pass 7.75", "Got Target 8", "-> stop"}));
     EXPECT_EQ(target->numDims(), 0);
     EXPECT_STREQ(target->dataContainer()->typeStr(), "Int32");
@@ -149,10 +143,10 @@ TEST_F(Constants, FilesGiveSettingsAndValuesTheirOwnWay) {
     keep(program);
     EXPECT_NE(std::string(errorState.cautionBuffer).find("unknown datatype Float32"), std::string::npos)
         << errorState.cautionBuffer;
-    auto* odd = static_cast<Constant*>(named(program, "Odd"));
+    auto* odd = static_cast<Constant*>(deviceNamed(program, "Odd"));
     EXPECT_EQ(odd->dataContainer(), nullptr);
     EXPECT_STREQ(odd->initialValue()->typeStr(), "Real");
-    auto* sized = static_cast<Constant*>(named(program, "Sized"));
+    auto* sized = static_cast<Constant*>(deviceNamed(program, "Sized"));
     EXPECT_TRUE(sized->isSizeFixed());
     EXPECT_TRUE(sized->waitForEvent());
     EXPECT_TRUE(sized->showSpinField());

@@ -22,12 +22,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-NPortDevice* named(RootContext* program, const std::string& name) {
-    for (int i = 0; i < program->numDevices(); ++i)
-        if (name == program->deviceAt(i)->name()) return program->deviceAt(i);
-    return nullptr;
-}
-
 class ControlRun : public KindRunTest {
 protected:
     // The probes' lines, in a fixed order: the constants head threads of their own.
@@ -43,12 +37,12 @@ protected:
 TEST_P(ControlRun, SelectionControlsPutOutTheEntryAndItsOrdinal) {
     RootContext* program = load("controls.qel");
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(named(program, "Menu")->numOutputs(), 2);
+    EXPECT_EQ(deviceNamed(program, "Menu")->numOutputs(), 2);
     const Log log = sortedRun(program);
     EXPECT_NE(std::find(log.begin(), log.end(), "Got Pick <Enum> 5"), log.end()) << ::testing::PrintToString(log);
     EXPECT_NE(std::find(log.begin(), log.end(), "Got Menu <Enum> 0"), log.end()) << ::testing::PrintToString(log);
-    EXPECT_EQ(dataText(named(program, "Got Pick")->inputAt(1)->signal()), "\"Item 2\"");
-    EXPECT_EQ(dataText(named(program, "Got Menu")->inputAt(1)->signal()), "\"Item 1\"");
+    EXPECT_EQ(dataText(deviceNamed(program, "Got Pick")->inputAt(1)->signal()), "\"Item 2\"");
+    EXPECT_EQ(dataText(deviceNamed(program, "Got Menu")->inputAt(1)->signal()), "\"Item 1\"");
 }
 
 // A click sets the value the next run puts out; a toggle reset at each pre-run puts out
@@ -56,8 +50,8 @@ TEST_P(ControlRun, SelectionControlsPutOutTheEntryAndItsOrdinal) {
 TEST_P(ControlRun, TogglesPutOutTheirTwoStates) {
     RootContext* program = load("controls.qel");
     ASSERT_NE(program, nullptr);
-    auto* toggle = static_cast<Toggle*>(named(program, "Switch"));
-    auto* reset = static_cast<Toggle*>(named(program, "Old Switch"));
+    auto* toggle = static_cast<Toggle*>(deviceNamed(program, "Switch"));
+    auto* reset = static_cast<Toggle*>(deviceNamed(program, "Old Switch"));
     struct Step {
         bool click;
         const char* line;
@@ -82,7 +76,7 @@ class Controls : public KindTest {};
 TEST_F(Controls, EnumValuesReplaceTheEntries) {
     RootContext* program = load("controls.qel");
     ASSERT_NE(program, nullptr);
-    auto* pick = static_cast<EnumConst*>(named(program, "Pick"));
+    auto* pick = static_cast<EnumConst*>(deviceNamed(program, "Pick"));
     auto* value = static_cast<Enum*>(pick->dataContainer());
     struct Case {
         std::vector<const char*> entries;
@@ -137,7 +131,7 @@ TEST_F(Controls, ControlsWriteWhatTheyRead) {
 TEST_F(Controls, RecordConstantsGrowByRepeatingTheirLastRecord) {
     RootContext* program = load("constants.qel");
     ASSERT_NE(program, nullptr);
-    auto* record = static_cast<RecConst*>(named(program, "Record"));
+    auto* record = static_cast<RecConst*>(deviceNamed(program, "Record"));
     const std::string one = dataText(record->dataContainer());
     record->changeNumDimsToNewSize(1, 3);
     ASSERT_EQ(record->dataContainer()->curNumElements(), 3);

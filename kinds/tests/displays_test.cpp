@@ -29,9 +29,7 @@ using Lines = std::deque<std::string>;
 
 template <class K>
 K* named(RootContext* program, const std::string& name) {
-    for (int i = 0; i < program->numDevices(); ++i)
-        if (name == program->deviceAt(i)->name()) return dynamic_cast<K*>(program->deviceAt(i));
-    return nullptr;
+    return dynamic_cast<K*>(deviceNamed(program, name));
 }
 
 // Hands the display a value on its Data input and runs it, as the engine would.
@@ -129,7 +127,7 @@ TEST_F(Displays, AlphaNumericFormatsWhatItHolds) {
     for (const Case& c : cases) {
         auto* format = static_cast<Formatter*>(Formatter::new_());
         format->realNotation(c.notation)->realSigDigits(c.digits)->realRadixSpec(c.radix)->intBase(c.base);
-        display->formatter(format);
+        display->numberFormat().set(format);
         show(display, c.value);
         EXPECT_EQ(display->text(), c.text) << c.notation << " " << c.radix << " " << c.base;
     }

@@ -23,6 +23,12 @@ std::string fromDeviceList(const std::string& text) {
 
 }  // namespace
 
+NPortDevice* deviceNamed(RootContext* program, const std::string& name) {
+    for (int i = 0; i < program->numDevices(); ++i)
+        if (name == program->deviceAt(i)->name()) return program->deviceAt(i);
+    return nullptr;
+}
+
 std::string dataText(Container* value) {
     Owned<MemStream> out(MemStream::new_());
     value->saveDataToLevel(out.get(), 0);

@@ -8,7 +8,11 @@
 namespace qel {
 
 class Container;
+class NPortDevice;
 class RootContext;
+
+// The program's object of that name; nil when there is none.
+NPortDevice* deviceNamed(RootContext* program, const std::string& name);
 
 // The value's data as saved, blank space folded to single spaces: "[ 1 2 ]", "(1.5, -2)".
 std::string dataText(Container* value);
