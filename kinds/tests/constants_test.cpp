@@ -116,6 +116,32 @@ TEST_P(ConstantRun, ControlInputsSetAndResetTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ConstantRun, ::testing::Values(COMPAT_4X, COMPAT_50, COMPAT_3X), modeName);
 
+// The compiled modes: the interpretive engine looks for an entry on the display's
+// heartbeat, which no window drives here.
+class ConstantWait : public KindRunTest {};
+
+// A constant that waits for an event holds the run until the operator enters a value,
+// then puts that value out; with nobody to enter one the compiled engines fail the wait
+// as they do with no display.
+TEST_P(ConstantWait, WaitForEventHoldsTheRunForTheOperatorsEntry) {
+    RootContext* program = load("waitevent.qel");
+    ASSERT_NE(program, nullptr);
+    auto* asked = static_cast<Constant*>(deviceNamed(program, "Asked"));
+    int entries = 0;
+    whileWaiting = [&] {
+        if (entries++) return;
+        static_cast<Real*>(asked->dataContainer())->realValue(4.5);
+        asked->autoTrigger();
+    };
+    EXPECT_EQ(run(program), (Log{"Got Asked 4.5", "-> stop"}));
+    EXPECT_GE(entries, 1);
+    EXPECT_FALSE(asked->asleep());
+    whileWaiting = nullptr;
+    EXPECT_NE(run(program).back(), "-> stop") << "nobody answers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ConstantWait, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+
 class Constants : public KindTest {};
 
 // Programs write back as the user's files have them, block for block.

@@ -15,6 +15,7 @@
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
@@ -88,10 +89,28 @@ ClassRecord* testClassNamed(const char* name) {
 // The engine enters the main program by calling it: the program calls itself.
 class ProgramHost : public PCodeEngineHost {
 public:
+    explicit ProgramHost(const std::function<void()>& operatorEntry) : operatorEntry_(operatorEntry) {}
+    // The compiled engines wait for events when every thread is blocked.
+    void serviceUserWait() override {
+        if (!operatorEntry_) return PCodeEngineHost::serviceUserWait();
+        operatorEntry_();
+    }
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller; }
     PCode* pCodeOf(NPortDevice* context) override {
         return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
     }
+
+private:
+    const std::function<void()>& operatorEntry_;
+};
+
+// The engine of the run, as the application installs it for its mode.
+class EngineInstalled {
+public:
+    explicit EngineInstalled(RunEngine* engine) { installExecuteEngine(engine); }
+    EngineInstalled(const EngineInstalled&) = delete;
+    EngineInstalled& operator=(const EngineInstalled&) = delete;
+    ~EngineInstalled() { installExecuteEngine(nullptr); }
 };
 
 }  // namespace
@@ -123,12 +142,13 @@ RootContext* KindTest::load(const char* file) {
 
 std::vector<std::string> KindRunTest::run(RootContext* program) {
     setCompatMode(GetParam());
-    ProgramHost host;
+    ProgramHost host(whileWaiting);
     int failed = 0;
     if (GetParam() == COMPAT_3X) {
         // The interpretive engine runs the main program as the one task it is handed.
         Owned<Tascor> engine(Tascor::new_());
         engine->host(&host);
+        const EngineInstalled installed(engine.get());
         Owned<Task> task(Task::new_());
         escGuard(
             [&] {
@@ -143,6 +163,7 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
     } else {
         Owned<PCodeEngine> engine(PCodeEngine::new_());
         engine->host(&host);
+        const EngineInstalled installed(engine.get());
         escGuard(
             [&] {
                 program->inferContext();

@@ -62,6 +62,12 @@ protected:
     // Compiles, pre-runs and runs the program in the test's mode; answers what the probes logged,
     // then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
+
+    // What the operator does while a compiled run waits for an event (an entry in a
+    // value field); without it the wait raises, as it does with no display. (The
+    // interpretive engine looks for events on the display's heartbeat, which no window
+    // drives here.)
+    std::function<void()> whileWaiting;
 };
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
