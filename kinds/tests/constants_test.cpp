@@ -13,6 +13,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/inferredtype.h"
 #include "values/cstring.h"
 #include "values/real.h"
 
@@ -187,6 +188,41 @@ TEST_F(Constants, FilesGiveSettingsAndValuesTheirOwnWay) {
     const std::string saved = savedDeviceList(program);
     for (const char* block : {"(sizeFixed 1)", "(isSizeFixed 1)", "(detent 0)", "(waitForEvent 1)"})
         EXPECT_NE(saved.find(block), std::string::npos) << block << "\n" << saved;
+}
+
+// What the constants put out is inferred from their values: type and shape; a plain
+// Constant with a "Default Value" input may put out anything. The help topic of the
+// general row follows the value's type.
+TEST_F(Constants, TypesAndHelpFollowTheValues) {
+    RootContext* program = load("constants.qel");
+    ASSERT_NE(program, nullptr);
+    program->inferContext();
+    struct Case {
+        const char* constant;
+        std::int16_t type, shape;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"Integer", EVAL_INT32, SHAPE_SCALAR, "Integer"}, {"Levels", EVAL_REAL, SHAPE_ARRAY_1D, "Real"},
+        {"Text", EVAL_TEXT, SHAPE_SCALAR, "Text"},        {"Pcomplex", EVAL_PCOMPLEX, SHAPE_SCALAR, "Pcomplex"},
+        {"Coord", EVAL_COORD, SHAPE_SCALAR, "Coord"},     {"Choice", EVAL_ENUM, SHAPE_SCALAR, "Enum"},
+        {"Record", EVAL_RECORD, SHAPE_SCALAR, "RecConstant"},
+    };
+    for (const Case& c : cases) {
+        NPortDevice* constant = deviceNamed(program, c.constant);
+        InferredType* type = constant->outputInferredTypeAt(1);
+        ASSERT_EQ(type->count(), 1) << c.constant;
+        EXPECT_EQ(type->typeAt(0), c.type) << c.constant;
+        EXPECT_EQ(type->shapeAt(0), c.shape) << c.constant;
+        EXPECT_STREQ(constant->helpLinkName(), c.help) << c.constant;
+    }
+    RootContext* fed = load("defaultvalue.qel");
+    ASSERT_NE(fed, nullptr);
+    fed->inferContext();
+    InferredType* any = deviceNamed(fed, "Target")->outputInferredTypeAt(1);
+    EXPECT_EQ(any->count(), 1);
+    EXPECT_EQ(any->typeAt(0), EVAL_ANY);
+    EXPECT_EQ(any->shapeAt(0), SHAPE_ANY);
 }
 
 }  // namespace

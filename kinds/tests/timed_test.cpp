@@ -12,6 +12,7 @@
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 #include "runtime/eventservice.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/real.h"
 
@@ -124,6 +125,29 @@ TEST_P(Timed, BeepsKeepTimeWithoutASoundDevice) {
         EXPECT_EQ(loud->lastSound().milliseconds, static_cast<int>(c.first * 1000)) << c.first;
         EXPECT_FALSE(quiet->lastSound().sounded) << "volume 0 never sounds";
     }
+}
+
+// The 3.x engine pings the Timer: Time2 is refused while Time1 holds no value, and
+// measures from the latest Time1.
+TEST_P(Timed, TimerAnswersTheInterpretiveEnginesPings) {
+    RootContext* program = load("timer.qel");
+    ASSERT_NE(program, nullptr);
+    setCompatMode(COMPAT_3X);
+    auto* timer = static_cast<StopWatch*>(program->deviceAt(2));
+    Owned<Real> value(static_cast<Real*>(Real::new_()));
+    timer->preRun();
+    EXPECT_FALSE(timer->pingWithMode(2, value.get(), 0));
+    EXPECT_FALSE(timer->isReady());
+    timer->pingWithMode(1, value.get(), 0);
+    timer->pingWithMode(1, value.get(), 0);
+
+    const double started = pump_.now;
+    EXPECT_TRUE(timer->pingWithMode(2, value.get(), 0));
+    const double read = pump_.now;
+    ASSERT_TRUE(timer->isReady());
+    timer->execute();
+    EXPECT_FALSE(timer->isReady());
+    EXPECT_EQ(timer->timerComponent()->realValue(), read - started);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Timed, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
