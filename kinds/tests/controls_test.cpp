@@ -16,6 +16,7 @@
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/enum.h"
+#include "values/longint.h"
 
 namespace qel {
 namespace {
@@ -124,6 +125,39 @@ TEST_F(Controls, ControlsWriteWhatTheyRead) {
     Owned<RootContext> again(readDeviceList(first));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(savedDeviceList(again.get()), first);
+}
+
+// "Default Value" refuses what the kind cannot hold and leaves the value as it was: more
+// than one dimension for any constant, any array for a toggle. A selection control
+// takes the arriving text as its entry.
+TEST_F(Controls, DefaultValueRefusesShapesTheKindCannotHold) {
+    RootContext* program = load("controls.qel");
+    ASSERT_NE(program, nullptr);
+    auto* toggle = static_cast<Toggle*>(deviceNamed(program, "Switch"));
+    auto* pick = static_cast<EnumConst*>(deviceNamed(program, "Pick"));
+    InputTerm* toToggle = toggle->addControlInputNamedAt("Default Value", 1);
+    InputTerm* toPick = pick->addControlInputNamedAt("Default Value", 1);
+    Owned<LongInt> row(static_cast<LongInt*>(LongInt::new_()));
+    row->numDims(1);
+    row->curNumElements(2);
+    Owned<LongInt> grid(static_cast<LongInt*>(LongInt::new_()));
+    grid->numDims(2);
+    struct Case {
+        Container* value;
+        int code;
+    };
+    const Case cases[] = {{row.get(), 410}, {grid.get(), 412}};
+    for (const Case& c : cases) {
+        toToggle->signal(c.value);
+        EXPECT_EQ(raisedCode([&] { toggle->setDefaultValue(); }), c.code);
+        EXPECT_EQ(toggle->numDims(), 0);
+    }
+    toToggle->signal(nullptr);
+    Owned<CString> entry(static_cast<CString*>(CString::new_())->strValue("Item 1"));
+    toPick->signal(entry.get());
+    pick->setDefaultValue();
+    EXPECT_STREQ(pick->dataContainer()->str(), "Item 1");
+    toPick->signal(nullptr);
 }
 
 // A scalar record made an array repeats itself in every element; the schema lock is
