@@ -43,7 +43,7 @@ AlphaNumeric* AlphaNumeric::isIndexingEnabled(bool flag) {
 std::string AlphaNumeric::text() const {
     if (isCleared_ || !container_) return "";
     std::string text;
-    for (const std::string& line : displayLines(container_, format_.get(), textWidth, indexingEnabled_)) {
+    for (const std::string& line : displayLines(container_, format_.get(), displayTextWidth, indexingEnabled_)) {
         if (!text.empty()) text += '\n';
         text += line;
     }

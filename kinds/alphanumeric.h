@@ -16,9 +16,6 @@ class Container;
 class AlphaNumeric : public DispDevice {
     QEL_CLASS(AlphaNumeric, DispDevice)
 public:
-    // The characters of a line of the text kept.
-    static constexpr int textWidth = 80;
-
     Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;

@@ -11,6 +11,9 @@ namespace qel {
 class Container;
 class Formatter;
 
+// The characters of a line of the text displays keep: a view's width is the view's.
+inline constexpr int displayTextWidth = 80;
+
 // A display's number format: its own formatter, owned, or the shared default.
 class DisplayFormat {
 public:

@@ -48,7 +48,7 @@ void LogAlpha::execute() {
     if (value->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
     // Without a buffer size only the newest value is shown, as only it is kept.
     if (bufferSize_ <= 0) lines_.clear();
-    for (std::string& line : displayLines(value, format_.get(), textWidth, false)) lines_.push_back(std::move(line));
+    for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
     trimLines();
 }
 

@@ -19,8 +19,6 @@ class Container;
 class LogAlpha : public DispDevice {
     QEL_CLASS(LogAlpha, DispDevice)
 public:
-    static constexpr int textWidth = 80;
-
     Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;
