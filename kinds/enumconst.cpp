@@ -122,9 +122,8 @@ void EnumConst::execute() {
 
 int EnumConst::executeAsyncStart() {
     const int answer = Constant::executeAsyncStart();
-    if (!triggered()) return asyncBlocked;
-    putOrdinalOut();
-    return answer == asyncDone ? asyncDone : answer;
+    if (answer == asyncDone) putOrdinalOut();
+    return answer;
 }
 
 Constant* EnumConst::autoTrigger() {
