@@ -39,11 +39,18 @@ TEST_P(ControlRun, SelectionControlsPutOutTheEntryAndItsOrdinal) {
     RootContext* program = load("controls.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(deviceNamed(program, "Menu")->numOutputs(), 2);
-    const Log log = sortedRun(program);
-    EXPECT_NE(std::find(log.begin(), log.end(), "Got Pick <Enum> 5"), log.end()) << ::testing::PrintToString(log);
-    EXPECT_NE(std::find(log.begin(), log.end(), "Got Menu <Enum> 0"), log.end()) << ::testing::PrintToString(log);
-    EXPECT_EQ(dataText(deviceNamed(program, "Got Pick")->inputAt(1)->signal()), "\"Item 2\"");
-    EXPECT_EQ(dataText(deviceNamed(program, "Got Menu")->inputAt(1)->signal()), "\"Item 1\"");
+    EXPECT_EQ(run(program).back(), "-> stop");
+    struct Fed {
+        const char* probe;
+        const char* entry;
+        const char* ordinal;
+    };
+    const Fed fed[] = {{"Got Pick", "\"Item 2\"", "5"}, {"Got Menu", "\"Item 1\"", "0"}};
+    for (const Fed& f : fed) {
+        NPortDevice* probe = deviceNamed(program, f.probe);
+        EXPECT_EQ(dataText(probe->inputAt(1)->signal()), f.entry) << f.probe;
+        EXPECT_EQ(dataText(probe->inputAt(2)->signal()), f.ordinal) << f.probe;
+    }
 }
 
 // A click sets the value the next run puts out; a toggle reset at each pre-run puts out
