@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "kinds/alphanumeric.h"
+#include "kinds/beep.h"
+#include "kinds/constant.h"
 #include "kinds/declvar.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
+#include "kinds/enumconst.h"
 #include "kinds/forcount.h"
 #include "kinds/formula.h"
 #include "kinds/fromarray.h"
@@ -13,14 +17,19 @@
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
 #include "kinds/junction.h"
+#include "kinds/label.h"
+#include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
+#include "kinds/recconst.h"
 #include "kinds/repeat.h"
 #include "kinds/setvalue.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
+#include "kinds/stopwatch.h"
 #include "kinds/threadexit.h"
+#include "kinds/toggle.h"
 #include "kinds/toglob.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
@@ -38,6 +47,9 @@ ClassRecord* kindClassNamed(const char* name) {
         RootContext::classRecord(), UserFunc::classRecord(),
         Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
         FromArray::classRecord(), SetValue::classRecord(),
+        Constant::classRecord(), RecConst::classRecord(), Toggle::classRecord(), EnumConst::classRecord(),
+        AlphaNumeric::classRecord(), LogAlpha::classRecord(), StopWatch::classRecord(), Beep::classRecord(),
+        Label::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -13,6 +13,7 @@
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -346,8 +347,12 @@ Object* NPortDevice::view(Object* frame) {
 bool NPortDevice::isImported() const { return context_ && context_->isImported(); }
 std::int16_t NPortDevice::trigMode() const { return context_ ? context_->trigMode() : 0; }
 
+// Outward to the main program, which asks the engine running it.
 void NPortDevice::unblockDevice(NPortDevice* device) {
-    if (context_) context_->unblockDevice(device);
+    if (context_)
+        context_->unblockDevice(device);
+    else if (hasExecuteEngine())
+        executeEngine()->unblockDevice(device);
 }
 
 void NPortDevice::uncompile() {

@@ -15,6 +15,7 @@
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
@@ -118,10 +119,28 @@ ClassRecord* testClassNamed(const char* name) {
 // The engine enters the main program by calling it: the program calls itself.
 class ProgramHost : public PCodeEngineHost {
 public:
+    explicit ProgramHost(const std::function<void()>& operatorEntry) : operatorEntry_(operatorEntry) {}
+    // The compiled engines wait for events when every thread is blocked.
+    void serviceUserWait() override {
+        if (!operatorEntry_) return PCodeEngineHost::serviceUserWait();
+        operatorEntry_();
+    }
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller; }
     PCode* pCodeOf(NPortDevice* context) override {
         return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
     }
+
+private:
+    const std::function<void()>& operatorEntry_;
+};
+
+// The engine of the run, as the application installs it for its mode.
+class EngineInstalled {
+public:
+    explicit EngineInstalled(RunEngine* engine) { installExecuteEngine(engine); }
+    EngineInstalled(const EngineInstalled&) = delete;
+    EngineInstalled& operator=(const EngineInstalled&) = delete;
+    ~EngineInstalled() { installExecuteEngine(nullptr); }
 };
 
 }  // namespace
@@ -162,6 +181,7 @@ namespace {
 void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
     Owned<Tascor> engine(Tascor::new_());
     engine->host(host);
+    const EngineInstalled installed(engine.get());
     Owned<Task> task(Task::new_());
     program->compile();
     program->preRun();
@@ -174,9 +194,9 @@ void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
 
 }  // namespace
 
-int runInMode(RootContext* program, CompatMode mode) {
+int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting) {
     setCompatMode(mode);
-    ProgramHost host;
+    ProgramHost host(whileWaiting);
     int failed = 0;
     if (mode == COMPAT_3X) {
         escGuard([&] { runObjectByObject(program, &host); }, [&](int code) { failed = code; });
@@ -184,10 +204,12 @@ int runInMode(RootContext* program, CompatMode mode) {
     }
     Owned<PCodeEngine> engine(PCodeEngine::new_());
     engine->host(&host);
+    const EngineInstalled installed(engine.get());
     escGuard(
         [&] {
             program->inferContext();
             program->compile();
+            program->preRun();
             engine->initStartupThreadContext(nullptr, program);
             engine->continueTasks();
         },
@@ -196,7 +218,7 @@ int runInMode(RootContext* program, CompatMode mode) {
 }
 
 std::vector<std::string> KindRunTest::run(RootContext* program) {
-    const int failed = runInMode(program, GetParam());
+    const int failed = runInMode(program, GetParam(), whileWaiting);
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");

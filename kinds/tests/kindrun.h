@@ -60,20 +60,26 @@ private:
     std::vector<RootContext*> programs_;
 };
 
-// Runs in the modes of its instantiation: the fast and the ole mode, and for programs
-// without loops the 3.x mode too.
+// Runs in the modes the test names: the fast and the ole mode on the p-code engine, the
+// 3.x mode on the interpretive engine.
 class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
-    // Runs the program in the test's mode (compiled first in the compiled modes);
-    // answers what the probes logged, then "-> stop" or "-> error N".
+    // Compiles, pre-runs and runs the program in the test's mode; answers what the probes logged,
+    // then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
+
+    // What the operator does while a compiled run waits for an event (an entry in a
+    // value field); without it the wait raises, as it does with no display. (The
+    // interpretive engine looks for events on the display's heartbeat, which no window
+    // drives here.)
+    std::function<void()> whileWaiting;
 };
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
 
 // Runs the program in the mode (compiled first in the compiled modes); answers the
 // number of the error that ended it, 0 when none did.
-int runInMode(RootContext* program, CompatMode mode);
+int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting = {});
 
 // A value as the probes log it.
 std::string textOf(const Container* value);

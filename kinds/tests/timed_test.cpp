@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kinds/beep.h"
 #include "kinds/delay.h"
+#include "kinds/stopwatch.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 #include "runtime/eventservice.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -60,6 +67,87 @@ TEST_P(Timed, DelayFiresItsOutputWhenItsTimeHasCome) {
         EXPECT_GE(pump_.now - start, c.atLeast) << c.delay;
         EXPECT_LT(pump_.now - start, c.below) << c.delay;
     }
+}
+
+// Time1 at the start, Time2 when a Delay of 1.5 s has passed: the Timer puts out the
+// interval in seconds and shows the same value object.
+TEST_P(Timed, TimerMeasuresTheIntervalBetweenItsInputs) {
+    RootContext* program = load("timer.qel");
+    ASSERT_NE(program, nullptr);
+    auto* timer = static_cast<StopWatch*>(program->deviceAt(2));
+    for (int pass = 0; pass < 2; ++pass) {
+        const Log log = run(program);
+        ASSERT_EQ(log.back(), "-> stop");
+        ASSERT_NE(timer->timerComponent(), nullptr);
+        const double seconds = timer->timerComponent()->realValue();
+        EXPECT_GE(seconds, 1.5);
+        EXPECT_LE(seconds, 2.0);
+        EXPECT_EQ(seconds * 1e6, timer->elapsedMicroseconds());
+        char line[40];
+        std::snprintf(line, sizeof line, "Interval %.15g", seconds);
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << ::testing::PrintToString(log);
+    }
+    // Time2 before any Time1 of the run.
+    timer->preRun();
+    EXPECT_EQ(raisedCode([&] { timer->executeXeqPin(); }), 941);
+}
+
+// Beeps wait for the one before them, of any Beep object, and sound clamped; with no
+// sound device nothing sounds, the waiting holds all the same and nothing fails.
+TEST_P(Timed, BeepsKeepTimeWithoutASoundDevice) {
+    RootContext* program = load("timer.qel");
+    ASSERT_NE(program, nullptr);
+    auto* loud = static_cast<Beep*>(program->deviceAt(4));
+    auto* quiet = static_cast<Beep*>(program->deviceAt(5));
+    EXPECT_EQ(run(program).back(), "-> stop");
+    EXPECT_EQ(loud->lastSound().volume, 100);
+    EXPECT_EQ(loud->lastSound().frequency, 20000);
+    EXPECT_EQ(loud->lastSound().milliseconds, 500);
+    EXPECT_FALSE(loud->lastSound().sounded);
+
+    // Each clock read moves it a quarter second: a beep that waits reads it more often.
+    struct Case {
+        double first, second;
+        bool waits;
+    };
+    const Case cases[] = {{0.5, 0.25, true}, {0.0004, 0.25, false}, {-1, 0.25, false}};
+    for (const Case& c : cases) {
+        loud->preRun();
+        loud->duration(&c.first);
+        quiet->duration(&c.second);
+        loud->execute();
+        const double loudEnds = Beep::busyUntil();
+        const double before = pump_.now;
+        quiet->execute();
+        const double quietStarted = Beep::busyUntil() - c.second;
+        EXPECT_GE(quietStarted, loudEnds) << c.first;
+        EXPECT_EQ(pump_.now - before > 0.5, c.waits) << c.first;
+        EXPECT_EQ(loud->lastSound().milliseconds, static_cast<int>(c.first * 1000)) << c.first;
+        EXPECT_FALSE(quiet->lastSound().sounded) << "volume 0 never sounds";
+    }
+}
+
+// The 3.x engine pings the Timer: Time2 is refused while Time1 holds no value, and
+// measures from the latest Time1.
+TEST_P(Timed, TimerAnswersTheInterpretiveEnginesPings) {
+    RootContext* program = load("timer.qel");
+    ASSERT_NE(program, nullptr);
+    setCompatMode(COMPAT_3X);
+    auto* timer = static_cast<StopWatch*>(program->deviceAt(2));
+    Owned<Real> value(static_cast<Real*>(Real::new_()));
+    timer->preRun();
+    EXPECT_FALSE(timer->pingWithMode(2, value.get(), 0));
+    EXPECT_FALSE(timer->isReady());
+    timer->pingWithMode(1, value.get(), 0);
+    timer->pingWithMode(1, value.get(), 0);
+
+    const double started = pump_.now;
+    EXPECT_TRUE(timer->pingWithMode(2, value.get(), 0));
+    const double read = pump_.now;
+    ASSERT_TRUE(timer->isReady());
+    timer->execute();
+    EXPECT_FALSE(timer->isReady());
+    EXPECT_EQ(timer->timerComponent()->realValue(), read - started);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Timed, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);

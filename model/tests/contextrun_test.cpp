@@ -28,7 +28,7 @@ public:
     RunState stopTasks() override { return RunState::Stop; }
     void flush() override {}
     NPortDevice* pendingDevice() const override { return nullptr; }
-    void unblockDevice(NPortDevice*) override {}
+    void unblockDevice(NPortDevice* device) override { asked.push_back(std::string("unblock ") + device->name()); }
     void initStartupThreadContext(Object*, NPortDevice*) override {}
     void initChildEngineStartupThreadContextInputsOutputs(Object*, NPortDevice*, ParmList*, ParmList*) override {}
     void forgetLastError() override { asked.push_back("forget last error"); }
@@ -71,6 +71,22 @@ protected:
     Context* program = nullptr;
     ScriptedEngine engine;
 };
+
+// An object released at any depth reaches the engine through the main program, which
+// has no context to ask.
+TEST_F(ContextRun, ReleasingAnObjectAsksTheEngine) {
+    FakeKind* top = make<FakeKind>();
+    top->name("Top");
+    top->context(program);
+    Context* inner = make<Context>();
+    inner->context(program);
+    FakeKind* deep = make<FakeKind>();
+    deep->name("Deep");
+    deep->context(inner);
+    top->unblockAsync();
+    deep->unblockAsync();
+    EXPECT_EQ(engine.asked, (std::vector<std::string>{"unblock Top", "unblock Deep"}));
+}
 
 const char* const operationOf[] = {"continue", "continue", "step", "step out", "step over"};
 

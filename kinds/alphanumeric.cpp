@@ -1,0 +1,84 @@
+#include "kinds/alphanumeric.h"
+
+#include "kinds/displaytext.h"
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CC@@CC",
+                 QEL_METHOD("isIndexingEnabled",
+                            static_cast<bool (AlphaNumeric::*)() const>(&AlphaNumeric::isIndexingEnabled)),
+                 QEL_METHOD("isIndexingEnabled:",
+                            static_cast<AlphaNumeric* (AlphaNumeric::*)(bool)>(&AlphaNumeric::isIndexingEnabled)));
+
+Object* AlphaNumeric::initialize() {
+    DispDevice::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(0);
+    return this;
+}
+
+Object* AlphaNumeric::free() {
+    if (container_) container_ = static_cast<Container*>(container_->free());
+    format_.set(nullptr);
+    return DispDevice::free();
+}
+
+PropertyList* AlphaNumeric::createPropertyList() {
+    Owned<PropertyList> list(DispDevice::createPropertyList());
+    list->addPropExtTypeFlagsSetGetDef("isIndexingEnabled", "Indices Enabled", propBoolean, PROP_NONE,
+                                       "isIndexingEnabled:", "isIndexingEnabled", "boolYES");
+    return list.release();
+}
+
+AlphaNumeric* AlphaNumeric::isIndexingEnabled(bool flag) {
+    indexingEnabled_ = flag;
+    return this;
+}
+
+std::string AlphaNumeric::text() const {
+    if (isCleared_ || !container_) return "";
+    std::string text;
+    for (const std::string& line : displayLines(container_, format_.get(), displayTextWidth, indexingEnabled_)) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+void AlphaNumeric::execute() {
+    Container* value = numInputs() >= 1 ? inputAt(1)->signal() : nullptr;
+    if (container_ && value && container_->class_() == value->class_()) {
+        container_->copyFrom(value);
+        if (isCleared_)
+            changed(changeFirstAfterClear);
+        else
+            container_->changed(changeValueObject);
+        isCleared_ = false;
+        return;
+    }
+    Owned<Container> old(container_);
+    container_ = value ? static_cast<Container*>(value->copy()) : nullptr;
+    isCleared_ = false;
+    changed(changeValueObject);
+}
+
+DispDevice* AlphaNumeric::clear() {
+    if (!isCleared_) changedAt(changeCleared, 1);
+    isCleared_ = true;
+    return this;
+}
+
+NPortDevice* AlphaNumeric::disconnectInput(std::int16_t n) {
+    DispDevice::disconnectInput(n);
+    Owned<Container> old(container_);
+    container_ = nullptr;
+    changed(changeValueObject);
+    return this;
+}
+
+}  // namespace qel

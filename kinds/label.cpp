@@ -1,0 +1,73 @@
+#include "kinds/label.h"
+
+#include <cstring>
+#include <string>
+
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/cstring.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int changeValue = 12;
+
+}  // namespace
+
+QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+                 QEL_METHOD("labelStr", static_cast<const char* (Label::*)() const>(&Label::labelStr)),
+                 QEL_METHOD("labelStr:", static_cast<Label* (Label::*)(const char*)>(&Label::labelStr)));
+
+Object* Label::initialize() {
+    NPortDevice::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(0);
+    labelValue_ = static_cast<CString*>(CString::new_())->strValue("Label");
+    labelValue_->name("Label");
+    labelValue_->addDependent(this);
+    components.add(labelValue_);
+    return this;
+}
+
+PropertyList* Label::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("labelValue", "Label", propText, PROP_NONE, "labelStr:", "labelStr");
+    return list.release();
+}
+
+const char* Label::labelStr() const { return labelValue_->str(); }
+
+Label* Label::labelStr(const char* text) {
+    labelValue_->strValue(text && *text ? text : " ");
+    labelValue_->changed(changeValue);
+    return this;
+}
+
+NPortDevice* Label::name(const char* text) {
+    NPortDevice::name(text);
+    if (labelValue_ && text && std::strcmp(labelValue_->str(), text) != 0) labelValue_->strValue(text);
+    return this;
+}
+
+void Label::followText() {
+    const std::string text = labelValue_->str();
+    if (text == name()) return;
+    const bool wasModified = isModified();
+    name(text.c_str());
+    if (!wasModified) clearModified();
+}
+
+void Label::updateBecauseChangedAt(Object* sender, int, int) {
+    if (sender == labelValue_) followText();
+}
+
+void Label::execute() {
+    if (InputTerm* pin = inputNamed(labelValue_->name()); pin && pin->signal() && pin->signal() != labelValue_)
+        labelStr(pin->signal()->str());
+    followText();
+}
+
+}  // namespace qel

@@ -1,0 +1,88 @@
+#include "kinds/logalpha.h"
+
+#include "kinds/displaytext.h"
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CC@@i",
+                 QEL_METHOD("bufferSize", static_cast<std::int32_t (LogAlpha::*)() const>(&LogAlpha::bufferSize)),
+                 QEL_METHOD("bufferSize:", static_cast<LogAlpha* (LogAlpha::*)(std::int32_t)>(&LogAlpha::bufferSize)));
+
+Object* LogAlpha::initialize() {
+    DispDevice::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(0);
+    return this;
+}
+
+Object* LogAlpha::free() {
+    freeValues();
+    format_.set(nullptr);
+    return DispDevice::free();
+}
+
+PropertyList* LogAlpha::createPropertyList() {
+    Owned<PropertyList> list(DispDevice::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("logSize", "Buffer Size", propInteger, PROP_NONE, "bufferSize:", "bufferSize");
+    return list.release();
+}
+
+LogAlpha* LogAlpha::bufferSize(std::int32_t size) {
+    bufferSize_ = size;
+    trimLines();
+    changed(changeSettings);
+    return this;
+}
+
+void LogAlpha::execute() {
+    Container* value = numInputs() >= 1 ? inputAt(1)->signal() : nullptr;
+    if (!value) return;
+    containers_.push_back(static_cast<Container*>(value->copy()));
+    trimValues();
+    changed(changeValueObject);
+    if (value->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
+    // Without a buffer size only the newest value is shown, as only it is kept.
+    if (bufferSize_ <= 0) lines_.clear();
+    for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
+    trimLines();
+}
+
+// Counting from the newest, older values stay while the elements counted so far are
+// fewer than the buffer size.
+void LogAlpha::trimValues() {
+    std::int32_t total = containers_.back()->isScalar() ? 1 : containers_.back()->curNumElements();
+    std::vector<Container*> kept{containers_.back()};
+    for (auto it = containers_.rbegin() + 1; it != containers_.rend(); ++it) {
+        if (bufferSize_ > total) {
+            total += (*it)->isScalar() ? 1 : (*it)->curNumElements();
+            kept.push_back(*it);
+        } else {
+            (*it)->free();
+        }
+    }
+    containers_.assign(kept.rbegin(), kept.rend());
+}
+
+void LogAlpha::trimLines() {
+    if (bufferSize_ <= 0) return;
+    while (lines_.size() > static_cast<std::size_t>(bufferSize_)) lines_.pop_front();
+}
+
+void LogAlpha::freeValues() {
+    for (Container* c : containers_) c->free();
+    containers_.clear();
+}
+
+DispDevice* LogAlpha::clear() {
+    freeValues();
+    lines_.clear();
+    changedAt(changeCleared, 1);
+    return this;
+}
+
+}  // namespace qel
