@@ -269,6 +269,7 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
     std::vector<Container*> targets;
     for (const std::string& name : names) {
         if (f == FORMAT_CONTAINER) {
+            // NULL discards the value; a name that holds no value yet takes it.
             if (isNullName(name)) {
                 targets.push_back(nullptr);
                 continue;
@@ -344,8 +345,8 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
             break;
         case FORMAT_CONTAINER: {
             Owned<Container> read(path->readObject());
-            if (!t) break;
-            if (read && read->class_() == t->class_()) {
+            if (isNullName(names[i])) break;
+            if (t && read && read->class_() == t->class_()) {
                 t->copyFrom(read.get());
             } else {
                 symTab->atNamePutValueOwnedDirty(names[i].c_str(), read.release(), 1, 1);
