@@ -15,7 +15,11 @@
 #include "kinds/repeat.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
+#include "kinds/tffile.h"
+#include "kinds/tfpipe.h"
+#include "kinds/tfstring.h"
 #include "kinds/threadexit.h"
+#include "kinds/uxesc.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -30,6 +34,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        TFFile::classRecord(), FromFile::classRecord(), TFPipe::classRecord(), TFString::classRecord(),
+        UXEsc::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

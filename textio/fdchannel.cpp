@@ -168,6 +168,21 @@ void FdChannel::putBytesCount(const void* bytes, int count) {
     }
 }
 
+FdChannel* FdChannel::splitWriteSide() {
+    FdChannel* side = FdChannel::new_()->descriptors(-1, writeFd_);
+    side->timeout_ = timeout_;
+    writeFd_ = -1;
+    return side;
+}
+
+void FdChannel::waitForChild() {
+    closeFd(writeFd_);
+    char sink[4096];
+    while (readFd_ >= 0 && getTextIntoCountTermChar(sink, sizeof sink, 0) > 0) {
+    }
+    close();
+}
+
 void FdChannel::closeRead() {
     if (closeAllowed_) closeFd(readFd_);
 }

@@ -36,6 +36,11 @@ public:
     int getTextIntoCountTermChar(char* into, int room, int term) override;
     int getBytesIntoCount(void* into, int count) override;
     void putBytesCount(const void* bytes, int count) override;
+    // A channel of its own for the writing side, which this one gives up; the child
+    // stays with the reading side.
+    FdChannel* splitWriteSide();
+    // Ends the child's input, reads what it still writes until it ends, and reaps it.
+    void waitForChild();
     // The reading side only (a child then sees the end of its input on the other).
     void closeRead();
     void closeWrite();

@@ -128,6 +128,7 @@ IOTrans* IOTrans::evalWithDeviceState(TermSymTab* symTab, IOPath* path, Object* 
         errNumber(600);
     }
     if (!s_.enabled) return this;
+    if (!path && !(s_.mode == IO_WAIT && s_.format == WAIT_INTERVAL)) errNumberWithStr(999, "I/O path undefined");
     switch (s_.mode) {
     case IO_READ: readWithDevice(symTab, path); break;
     case IO_WRITE: writeTransaction(symTab, path, state); break;
