@@ -11,7 +11,9 @@
 #include "expr/transactionfactory.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "values/container.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -78,6 +80,19 @@ TEST_P(Transactions, AnErrorNamesTheTransactionThatRaisedIt) {
     const std::vector<std::string> info = errorInfoLines();
     EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
     errClear();
+}
+
+// The command runs by its argument vector: "$HOME;id" is text the child gets, not
+// a shell's to expand.
+TEST_P(Transactions, ExecuteProgramTalksToItsChildThroughPipes) {
+    RootContext* program = load("execprogram.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    NPortDevice* child = program->deviceAt(0);
+    ASSERT_NE(child->outputAt(1)->signal(), nullptr);
+    EXPECT_STREQ(child->outputAt(1)->signal()->str(), "HELLO $HOME;ID");
+    ASSERT_NE(child->outputAt(2)->signal(), nullptr);
+    EXPECT_EQ(child->outputAt(2)->signal()->longValue(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Transactions, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
