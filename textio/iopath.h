@@ -139,6 +139,8 @@ public:
     static int binaryElementSize(int encoding, int numFields);
 
 private:
+    // n reals of the value in the class's own format, separator between them.
+    void writeRealRow(const Container* value, std::int32_t n, const char* separator);
     std::string readWidthText(int width);
     std::string readToken(int termination, const char* set, bool scalar);
     std::int32_t readWidthNumber(int encoding, int width);
