@@ -13,14 +13,13 @@
 #include <string>
 
 #include "expr/symbolicexpr.h"
-#include "fuzz/quietruntime.h"
+#include "fuzz/transactionruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
 #include "values/cstring.h"
 #include "values/termsymtab.h"
 
@@ -89,12 +88,7 @@ void decode(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
-    startQuietRuntime();
-    static const bool installed = [] {
-        installTransactions();
-        return true;
-    }();
-    (void)installed;
+    startTransactionRuntime();
     decode(data, size);
     return 0;
 }

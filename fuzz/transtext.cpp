@@ -9,12 +9,11 @@
 #include <string>
 
 #include "expr/symbolicexpr.h"
-#include "fuzz/quietruntime.h"
+#include "fuzz/transactionruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
 
 namespace qel {
 namespace {
@@ -52,12 +51,7 @@ void check(const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
-    startQuietRuntime();
-    static const bool installed = [] {
-        installTransactions();
-        return true;
-    }();
-    (void)installed;
+    startTransactionRuntime();
     const std::string line(reinterpret_cast<const char*>(data), size);
     if (line.find('\n') != std::string::npos || line.find('\0') != std::string::npos) return 0;
     check(line);

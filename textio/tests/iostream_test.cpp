@@ -184,6 +184,13 @@ TEST_F(IOStreamTest, EveryEncodingReadsBackWhatItWroteThroughEveryStream) {
     }
 }
 
+// A symbol table with the variable x and no value in it yet.
+Owned<TermSymTab> variableX() {
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    symbols->addNameValueOwnedDirtyRemove("x", nullptr, 0, 0, 0);
+    return symbols;
+}
+
 // A Text value holding these lines.
 Owned<CString> lines(std::initializer_list<const char*> texts) {
     Owned<CString> value(CString::new_());
@@ -196,8 +203,7 @@ TEST_F(IOStreamTest, AHugeBlockHeaderRaisesBeforeAnythingIsAllocated) {
     Owned<CString> text = lines({"#9999999999 and no data"});
     Owned<IOStream> path(IOStream::new_());
     path->readFromCString(text.get());
-    Owned<TermSymTab> symbols(TermSymTab::new_());
-    symbols->addNameValueOwnedDirtyRemove("x", nullptr, 0, 0, 0);
+    Owned<TermSymTab> symbols = variableX();
     const Raised r = raised([&] { run("READ BINBLOCK x BYTE", symbols.get(), path.get(), IOBuffer::ReadMode); });
     EXPECT_EQ(r.code, 403) << r.message;
     EXPECT_LT(path->capacity(), 1 << 20);
@@ -209,8 +215,7 @@ TEST_F(IOStreamTest, ATruncatedBlockRaisesAndThePathReadsOn) {
     e.writer->writeStrBytes("#15ab");
     e.writer->writeBufferContents(false);
     streamKinds[0].turn(e);
-    Owned<TermSymTab> symbols(TermSymTab::new_());
-    symbols->addNameValueOwnedDirtyRemove("x", nullptr, 0, 0, 0);
+    Owned<TermSymTab> symbols = variableX();
     const Raised r = raised([&] { run("READ BINBLOCK x BYTE", symbols.get(), e.reader.get(), IOBuffer::ReadMode); });
     EXPECT_NE(r.code, 0);
     errClear();
