@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "expr/symbolicexpr.h"
 #include "runtime/classrecord.h"
@@ -12,6 +13,7 @@
 #include "textio/iostream.h"
 #include "textio/iotrans.h"
 #include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 
 namespace qel {
 
@@ -34,6 +36,37 @@ IOTrans* MIOPath::parse(const char* text) {
 
 IOTrans* MIOPath::defaultTransaction() {
     return parse(ioDirection_ == Reads ? "READ TEXT x REAL COUNT:1" : "WRITE TEXT a EOL");
+}
+
+MIOPath* MIOPath::getTransAt(TransBuffer& record, int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    if (index == numTransactions()) addTransaction(defaultTransaction());
+    transOptions(record);
+    transAt(index)->loadTransBuffer(record);
+    return this;
+}
+
+MIOPath* MIOPath::putTransAt(const TransBuffer& record, int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    if (index == numTransactions()) addTransaction(IOTrans::new_());
+    transAt(index)->unloadTransBuffer(record);
+    updateTextAt(index);
+    uncompile();
+    return this;
+}
+
+void MIOPath::transOptions(TransBuffer& record) const {
+    const bool reads = ioDirection_ == Reads, writes = ioDirection_ == Writes;
+    record.mode.offered = reads    ? std::vector<std::int16_t>{IO_READ, IO_EXECUTE, IO_WAIT}
+                          : writes ? std::vector<std::int16_t>{IO_WRITE, IO_EXECUTE, IO_WAIT}
+                                   : std::vector<std::int16_t>{IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.command.offered = {COMMAND_CLOSE};
+    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_BINARY, FORMAT_BINBLOCK,
+                                  FORMAT_CONTAINER};
+    record.readFormat.offered = {FORMAT_TEXT, FORMAT_BINARY, FORMAT_BINBLOCK, FORMAT_CONTAINER};
+    record.ioStatus.offered = {STATUS_DATAREADY};
+    record.ioControl.offered.clear();
+    record.waitKind.offered = {WAIT_INTERVAL};
 }
 
 Object* MIOStream::initialize() {

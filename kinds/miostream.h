@@ -12,6 +12,7 @@
 namespace qel {
 
 class IOStream;
+struct TransBuffer;
 
 class MIOPath : public TransList {
     QEL_CLASS(MIOPath, TransList)
@@ -29,6 +30,15 @@ public:
         ioDirection_ = bits;
         return this;
     }
+
+    // The transaction editor's record. getTransAt fills it for transaction index (one
+    // past the last appends a default transaction): first the choices this kind offers,
+    // then the transaction's settings. putTransAt stores an edited record (one past the
+    // last appends a transaction). Beyond that, 431.
+    MIOPath* getTransAt(TransBuffer& record, int index);
+    MIOPath* putTransAt(const TransBuffer& record, int index);
+    // The modes, commands, formats and wait kinds this kind offers.
+    virtual void transOptions(TransBuffer& record) const;
 
 protected:
     std::int16_t ioDirection_ = Reads | Writes;

@@ -14,6 +14,8 @@
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 
 namespace qel {
 
@@ -192,6 +194,13 @@ void FromFile::execute() {
 void FromFile::xferSymbolsToOutputTerm() {
     if (eofReached_) return;
     super::xferSymbolsToOutputTerm();
+}
+
+void TFFile::transOptions(TransBuffer& record) const {
+    super::transOptions(record);
+    record.command.offered = ioDirection_ == Reads
+                                 ? std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLOSE, COMMAND_DELETE}
+                                 : std::vector<std::int16_t>{COMMAND_REWIND, COMMAND_CLEAR, COMMAND_CLOSE, COMMAND_DELETE};
 }
 
 }  // namespace qel

@@ -15,6 +15,7 @@ namespace qel {
 class TFFile : public MIOStream {
     QEL_CLASS(TFFile, MIOStream)
 public:
+    void transOptions(TransBuffer& record) const override;
     enum WriteMode : std::int16_t { ReadFile = 1, Overwrite = 2, Append = 4 };
 
     Object* initialize() override;

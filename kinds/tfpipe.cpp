@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 
 namespace qel {
 
@@ -106,6 +109,14 @@ IOStream* TFPipe::attachPath(const char* mode, const char* name) {
         return writePath_;
     }
     return nullptr;
+}
+
+void TFPipe::transOptions(TransBuffer& record) const {
+    super::transOptions(record);
+    if (ioDirection_ == Reads) record.mode.offered = {IO_READ, IO_WAIT};
+    else if (ioDirection_ == Writes) record.mode.offered = {IO_WRITE, IO_WAIT};
+    else record.mode.offered = {IO_READ, IO_WRITE, IO_WAIT};
+    record.readFormat.offered.push_back(FORMAT_IOSTATUS);
 }
 
 }  // namespace qel

@@ -13,6 +13,7 @@ namespace qel {
 class TFPipe : public MIOStream {
     QEL_CLASS(TFPipe, MIOStream)
 public:
+    void transOptions(TransBuffer& record) const override;
     Object* free() override;
 
     TFPipe* readFromStdin();

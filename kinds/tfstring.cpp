@@ -1,12 +1,15 @@
 #include "kinds/tfstring.h"
 
 #include <string>
+#include <vector>
 
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 #include "values/cstring.h"
 #include "values/inferredtype.h"
 
@@ -80,6 +83,16 @@ IOStream* TFString::attachPath(const char* mode, const char*) {
         return writePath_;
     }
     return nullptr;
+}
+
+void TFString::transOptions(TransBuffer& record) const {
+    super::transOptions(record);
+    if (ioDirection_ == Reads) record.mode.offered = {IO_READ, IO_WAIT};
+    else if (ioDirection_ == Writes) record.mode.offered = {IO_WRITE, IO_WAIT};
+    else record.mode.offered = {IO_READ, IO_WRITE, IO_WAIT};
+    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_CONTAINER};
+    record.readFormat.offered = {FORMAT_TEXT, FORMAT_CONTAINER};
+    record.ioStatus.offered.clear();
 }
 
 }  // namespace qel

@@ -12,6 +12,7 @@ namespace qel {
 class TFString : public MIOStream {
     QEL_CLASS(TFString, MIOStream)
 public:
+    void transOptions(TransBuffer& record) const override;
     void openForRead() override;
     void openForWrite() override {}
     void execute() override;

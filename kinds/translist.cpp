@@ -130,6 +130,15 @@ TransList* TransList::addTransStr(const char* text) {
     return this;
 }
 
+TransList* TransList::addTransaction(IOTrans* t) {
+    list_.push_back(owned(t));
+    trimIoText();
+    while (lines_.size() < list_.size()) lines_.emplace_back();
+    lines_.back() = t->str();
+    padBlankIoText();
+    return this;
+}
+
 TransList* TransList::insertTransAt(int index) {
     checkIndex(index, numTransactions());
     IOTrans* t = owned(defaultTransaction());

@@ -48,6 +48,8 @@ public:
     TransList* insertTransAt(int index);
     TransList* deleteTransAt(int index);
     TransList* updateTextAt(int index);
+    // Appends the transaction (taken) with an empty line for it.
+    TransList* addTransaction(IOTrans* t);
 
     // The symbol table: one entry per data pin, inputs then outputs (621 for a name
     // two pins carry); rebuilt when pins change.

@@ -11,6 +11,8 @@
 #include "runtime/stream.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 #include "values/container.h"
 #include "values/longint.h"
 #include "values/termsymtab.h"
@@ -153,6 +155,12 @@ void UXEsc::execute() {
 NPortDevice* UXEsc::postRun(bool endedInError) {
     endChild(false);
     return super::postRun(endedInError);
+}
+
+void UXEsc::transOptions(TransBuffer& record) const {
+    MIOPath::transOptions(record);
+    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.command.offered = {COMMAND_CLOSEREAD, COMMAND_CLOSEWRITE};
 }
 
 }  // namespace qel

@@ -19,6 +19,7 @@ class FdChannel;
 class UXEsc : public TFPipe {
     QEL_CLASS(UXEsc, TFPipe)
 public:
+    void transOptions(TransBuffer& record) const override;
     enum Shell : int { NoShell = 0, Sh = 1, Csh = 2, Ksh = 3 };
 
     Object* free() override;

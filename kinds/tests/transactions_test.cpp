@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expr/transactionfactory.h"
+#include "kinds/miostream.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
 #include "model/outputterm.h"
@@ -19,6 +20,8 @@
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/iotransbuilder.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
 
 namespace qel {
 namespace {
@@ -93,6 +96,24 @@ TEST_P(Transactions, ExecuteProgramTalksToItsChildThroughPipes) {
     EXPECT_STREQ(child->outputAt(1)->signal()->str(), "HELLO $HOME;ID");
     ASSERT_NE(child->outputAt(2)->signal(), nullptr);
     EXPECT_EQ(child->outputAt(2)->signal()->longValue(), 0);
+}
+
+TEST_P(Transactions, TheEditorRecordOffersWhatTheKindDoes) {
+    RootContext* program = load("tofromfile.qel");
+    ASSERT_NE(program, nullptr);
+    auto* reader = static_cast<MIOPath*>(program->deviceAt(3));
+    TransBuffer record;
+    reader->getTransAt(record, 1);
+    EXPECT_EQ(reader->numTransactions(), 2);
+    EXPECT_FALSE(record.mode.offers(IO_WRITE));
+    EXPECT_TRUE(record.command.offers(COMMAND_REWIND));
+    EXPECT_FALSE(record.command.offers(COMMAND_CLEAR));
+    record.main = "y";
+    reader->putTransAt(record, 1);
+    EXPECT_EQ(reader->ioText()[1], "READ TEXT y REAL");
+    EXPECT_EQ(reader->ioText().back(), "");
+    EXPECT_EQ(raisedCode([&] { reader->getTransAt(record, 3); }), 431);
+    errClear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Transactions, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
