@@ -22,6 +22,7 @@ test: build-dev
 run: build-release
 	build/release/tools/qelpp examples/sample.qel
 	build/release/launch/qelrun examples/countloop.qel; echo "qelrun examples/countloop.qel: exit status $$?"
+	build/release/launch/qelrun examples/countprint.qel; echo "qelrun examples/countprint.qel: exit status $$?"
 
 bench: build-release
 	scripts/run-benchmarks build/release

@@ -15,6 +15,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
+#include "textio/iotransbuilder.h"
 
 namespace qel {
 namespace {
@@ -68,6 +69,7 @@ void reopenStreams(const Redirections& r) {
 void installLayers() {
     msgStartRuntime(0, 0);
     comObjInstallHooks();
+    installTransactions();
     IPFiler::bindClasses(kindClassNamed);
     installEngine();
 }

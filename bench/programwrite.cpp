@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
 #include "bench/benchkinds.h"
@@ -63,12 +62,6 @@ struct Program {
     RootContext* root = nullptr;
     double pythonBytesPerSecond = 0;
 };
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 Program& program() {
     static Program p;

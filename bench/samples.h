@@ -4,6 +4,8 @@
 // as medians: a few iterations slowed by other work on the machine move neither the
 // times nor the ratio of the sides, which is taken within each iteration.
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -24,5 +26,12 @@ public:
 private:
     std::vector<double> values_;
 };
+
+// The calling thread's processor time (user and system), in seconds.
+inline double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 }  // namespace qel

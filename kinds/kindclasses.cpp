@@ -28,9 +28,13 @@
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/stopwatch.h"
+#include "kinds/tffile.h"
+#include "kinds/tfpipe.h"
+#include "kinds/tfstring.h"
 #include "kinds/threadexit.h"
 #include "kinds/toggle.h"
 #include "kinds/toglob.h"
+#include "kinds/uxesc.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -50,6 +54,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Constant::classRecord(), RecConst::classRecord(), Toggle::classRecord(), EnumConst::classRecord(),
         AlphaNumeric::classRecord(), LogAlpha::classRecord(), StopWatch::classRecord(), Beep::classRecord(),
         Label::classRecord(),
+        TFFile::classRecord(), FromFile::classRecord(), TFPipe::classRecord(), TFString::classRecord(),
+        UXEsc::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -121,13 +121,14 @@ private:
 bool IOBuffer::closingParenFound() { return closingParen; }
 
 void IOBuffer::bufferField() {
-    std::int32_t end = position_;
+    // Counted from the position: a refill may move the unread bytes to the front.
+    std::int32_t n = 0;
     for (;;) {
-        while (end < length_ && isFieldChar(static_cast<unsigned char>(buffer_[end]))) ++end;
-        if (end < length_ || eofFound_) return;
-        const std::int32_t before = length_;
+        while (position_ + n < length_ && isFieldChar(static_cast<unsigned char>(buffer_[position_ + n]))) ++n;
+        if (position_ + n < length_ || eofFound_) return;
+        const std::int32_t before = length_ - position_;
         getBufferedText();
-        if (length_ <= before) return;
+        if (length_ - position_ <= before) return;
     }
 }
 

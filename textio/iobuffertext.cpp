@@ -180,8 +180,10 @@ const char* IOBuffer::readBinaryStr() {
         readTerm(0);
         getBufferedText();
     }
+    // A refill may have moved the unread bytes, the text's start among them, to the front.
+    const char* text = buffer_ + position_;
     position_ = length_;
-    return buffer_ + start;
+    return text;
 }
 
 }  // namespace qel

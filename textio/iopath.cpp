@@ -102,6 +102,14 @@ Object* IOPath::default_() { return defaultValue; }
 
 IOPath* IOPath::channel(int) { subclassResponsibility("channel:"); }
 
+int IOPath::serialPoll() { errorNumberWithStrWithStr(313, "SPOLL", " on this I/O path"); }
+
+IOPath* IOPath::downloadLearnedState(Object*, const char*) {
+    errorNumberWithStrWithStr(313, "WRITE STATE", " on this I/O path");
+}
+
+IOPath* IOPath::executeText(const char*) { errorNumberWithStrWithStr(313, "EXECUTE CMND", " on this I/O path"); }
+
 int IOPath::typeVXIOnly() const {
     const int bus = busType();
     constexpr int vxi = 4;

@@ -56,6 +56,12 @@ public:
     // Binds the path to the interface of that select code.
     using IOBuffer::channel;
     virtual IOPath* channel(int selectCode);
+    // Operations of instruments that streams do not have (313): the serial poll status
+    // byte, a learned state sent back (command: the text before it, nil for the
+    // device's own), and a command given as text.
+    virtual int serialPoll();
+    virtual IOPath* downloadLearnedState(Object* state, const char* command);
+    virtual IOPath* executeText(const char* command);
     // Register and memory access: VXI devices only (821 elsewhere).
     int typeVXIOnly() const;
     virtual IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, int count, bool increment,
@@ -133,6 +139,8 @@ public:
     static int binaryElementSize(int encoding, int numFields);
 
 private:
+    // n reals of the value in the class's own format, separator between them.
+    void writeRealRow(const Container* value, std::int32_t n, const char* separator);
     std::string readWidthText(int width);
     std::string readToken(int termination, const char* set, bool scalar);
     std::int32_t readWidthNumber(int encoding, int width);

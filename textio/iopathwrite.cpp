@@ -1,6 +1,8 @@
 // The write side of an I/O path: values become the text, binary and block bytes of a
 // WRITE transaction, appended to the buffer.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -111,6 +113,10 @@ IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
         if (!text) errorNumberWithStr(999, "unable to convert ENUM to TEXT");
         value = text;
     }
+    if (value->class_() == Real::classRecord() && (!value->isArray() || !arrayFormat() || value->numDims() == 1)) {
+        writeRealRow(value, arrayFormat() && value->isArray() ? value->dimSizeAt(1) : count, arraySep());
+        return this;
+    }
     const bool dressed = multiFieldSyntax();
     const Container* v = value;
     const ElementText text = [v, dressed](std::int32_t i) -> std::string {
@@ -126,6 +132,35 @@ IOPath* IOPath::writeValueCount(Container* value, std::int32_t count) {
     };
     ElementWriter(this, value, value->isCString() ? strArraySep() : arraySep()).write(count, text);
     return this;
+}
+
+// The elements go straight into the buffer: no text is made per element.
+void IOPath::writeRealRow(const Container* value, std::int32_t n, const char* separator) {
+    if (n <= 0) return;
+    const std::size_t gap = std::strlen(separator);
+    // The elements of a Real lie one after another.
+    const auto* first = static_cast<const char*>(value->scalarValueAtOffset(0));
+    // A long row goes to the device a chunk at a time (no end of message), so the
+    // buffer stays small however many numbers there are.
+    // Each number is formatted in place, in room kept free after the position.
+    constexpr std::int32_t chunk = 1 << 20;
+    const auto room = static_cast<std::int32_t>(Real::defaultTextRoom + gap);
+    if (gap > 4096) errorNumberWithStrWithStr(403, "Array separator", "(longer than a path writes)");
+    toWriteMode();
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (position_ + room > capacity_) ioBufferCapacity(std::max(2 * capacity_, position_ + room));
+        double x = 0;
+        std::memcpy(&x, first + static_cast<std::size_t>(k) * sizeof x, sizeof x);
+        position_ += Real::defaultText(x, buffer_ + position_);
+        if (k + 1 < n) {
+            std::memcpy(buffer_ + position_, separator, gap);
+            position_ += static_cast<std::int32_t>(gap);
+        }
+        if (position_ >= chunk) {
+            writeDataLengthEnd(buffer_, position_, false);
+            position_ = 0;
+        }
+    }
 }
 
 // Texts

@@ -16,7 +16,9 @@ namespace qel {
 
 class CString;
 class ExprNode;
+class IOPath;
 class SymbolicExpr;
+class TermSymTab;
 struct TransBuffer;
 
 // The numeric settings, by the names the transaction model gives them.
@@ -52,6 +54,8 @@ struct IOTransSettings {
     unsigned char enabled = 0;
     unsigned char bogus = 0;
     std::int16_t endFlag = 0;  // 0: a READ ends with NOEND
+
+    bool operator==(const IOTransSettings&) const = default;
 };
 
 class IOTrans : public DepObject {
@@ -135,12 +139,28 @@ public:
     Word downloadStateFromNumBytes(Object* state, int count);
     Word downloadStateFromNumBytesCmnd(Object* state, int count, const char* command);
 
+    // The line of the transaction, which the transaction grammar reads back into the
+    // same settings; 999 for a mode, status or control kind that has no word.
+    std::string line() const;
+    // The line in one text shared by all transactions, valid until the next str.
+    const char* str() const override;
+    const char* saveStr() const { return str(); }
+
+    // Runs the transaction against the path. Expressions are evaluated over the symbol
+    // table, and READ stores what it reads there; state is the learned state that WRITE
+    // STATE downloads (nil when none was uploaded).
+    IOTrans* evalWithDeviceState(TermSymTab* symTab, IOPath* path, Object* state);
+    IOTrans* writeWithDevice(TermSymTab* symTab, IOPath* path);
+    IOTrans* readWithDevice(TermSymTab* symTab, IOPath* path);
+
     // The transaction editor.
     void initTransBuffer(TransBuffer& buffer) const;
     IOTrans* loadTransBuffer(TransBuffer& buffer);
     IOTrans* unloadTransBuffer(const TransBuffer& buffer);
 
 private:
+    void writeTransaction(TermSymTab* symTab, IOPath* path, Object* state);
+    IOTrans* waitWithDevice(TermSymTab* symTab, IOPath* path);
     CString*& fixedText(TransText which);
     std::optional<std::string>& name(TransText which);
     const std::optional<std::string>& name(TransText which) const;

@@ -1,6 +1,7 @@
 #include "values/real.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -186,6 +187,13 @@ const char* Real::convertToStrUsing(const void* value, const char* format, int l
     room = std::max({room, static_cast<std::size_t>(length) + 1, std::size_t{513}});
     double x = 0;
     std::memcpy(&x, value, sizeof x);
+    // The class's own format is printf's %.16G; to_chars gives the same text without
+    // parsing the format for every number.
+    if (format && std::strcmp(format, "%.16G") == 0) {
+        char digits[defaultTextRoom];
+        text.assign(digits, static_cast<std::size_t>(defaultText(x, digits)));
+        return text.c_str();
+    }
     // The format is the caller's: one that is not a single real conversion gives way to
     // the class's own.
     std::optional<std::string> printed = printfText(format, {x});
@@ -194,6 +202,26 @@ const char* Real::convertToStrUsing(const void* value, const char* format, int l
     conWidenExponents(text);
     if (text.size() >= room) text.resize(room - 1);
     return text.c_str();
+}
+
+int Real::defaultText(double x, char* out) {
+    char* end = std::to_chars(out, out + defaultTextRoom, x, std::chars_format::general, 16).ptr;
+    char* exponent = nullptr;
+    for (char* c = out; c < end; ++c) {
+        if (*c == 'e') exponent = c;
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    }
+    // E+5 and E+05 are written E+005.
+    if (exponent && exponent + 2 < end) {
+        const long digits = end - (exponent + 2);
+        if (digits < 3) {
+            const long pad = 3 - digits;
+            std::memmove(exponent + 2 + pad, exponent + 2, static_cast<std::size_t>(digits));
+            std::memset(exponent + 2, '0', static_cast<std::size_t>(pad));
+            end += pad;
+        }
+    }
+    return static_cast<int>(end - out);
 }
 
 void* Real::revertFromStr(const char* text) {

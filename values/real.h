@@ -22,6 +22,10 @@ public:
     static int formattedWidthUsingClass(Formatter* format);
     static double deformatNumberWith(const char* text, int* count);
     static double deformatReal(const char* text);
+    // x in the class's own format (printf's %.16G, exponents widened to three digits)
+    // into out, which has room for defaultTextRoom bytes; answers the length.
+    static constexpr int defaultTextRoom = 40;
+    static int defaultText(double x, char* out);
 
     std::int16_t evaltype() const override { return EVAL_REAL; }
     bool isReal() const override { return true; }

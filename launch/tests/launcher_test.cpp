@@ -120,6 +120,24 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
     }
 }
 
+// For Count 3 -> From StdIn -> To StdOut: what the test pipes in comes back doubled.
+TEST_F(LauncherTest, StandardStreamsCarryAProgramsData) {
+    std::ofstream(file("in.txt")) << "1\n2.5\n4\n";
+    std::ofstream(file("echo.qel"))
+        << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+           " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
+           " (device 2 FROMSTDIN (properties (transactions 1 \"READ TEXT x REAL\"))"
+           "  (interface (output 1 (name \"X\")))"
+           "  (implementation (attr iopath pipe read \"stdin\" (readTerm \"\\n\"))))"
+           " (device 3 TOSTDOUT (properties (transactions 1 \"WRITE TEXT a*2 EOL\"))"
+           "  (interface (input 1 (name \"A\")))"
+           "  (implementation (attr iopath pipe write \"stdout\" (eol \"\\n\"))))"
+           " (configuration (connect D0:1 D1:0) (connect D1:1 D2:1))))\n";
+    const Outcome r = run(qel::qelrunPath(), {"-stdin:in.txt", "echo.qel"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n5\n8\n");
+}
+
 // More words than any fixed table would hold.
 TEST_F(LauncherTest, LongCommandLine) {
     std::vector<std::string> words(200, "-nowarn");

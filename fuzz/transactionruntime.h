@@ -1,0 +1,20 @@
+#pragma once
+
+// Fuzz targets of transactions start the quiet runtime once and read transaction lines
+// into IOTrans objects.
+
+#include "fuzz/quietruntime.h"
+#include "textio/iotransbuilder.h"
+
+namespace qel {
+
+inline void startTransactionRuntime() {
+    static const bool started = [] {
+        startQuietRuntime();
+        installTransactions();
+        return true;
+    }();
+    (void)started;
+}
+
+}  // namespace qel

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expr/transactionfactory.h"
+#include "kinds/miostream.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/uxesc.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "values/container.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "textio/iotransbuilder.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The programs run in a scratch folder, where their files go.
+class Transactions : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        installTransactions();
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        setTransactionFactory(nullptr);
+        KindRunTest::TearDown();
+    }
+    std::string fileText(const char* name) const {
+        std::ifstream in(folder_.file(name));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempFolder folder_;
+    std::filesystem::path home_;
+};
+
+TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
+    RootContext* program = load("tofromfile.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Got 0", "Got 1.5", "Got 3", "Got 4.5", "End", "-> stop"}));
+    EXPECT_EQ(fileText("values.txt"), "0\n1.5\n3\n4.5\n");
+}
+
+TEST_P(Transactions, FromFileWithoutAnEndOutputRaisesAtTheEnd) {
+    folder_.write("two.txt", "7\n8\n");
+    RootContext* program = load("fromfileend.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Got 7", "Got 8", "-> error 701"}));
+    errClear();
+}
+
+TEST_P(Transactions, ToStringLinesBecomeTheTextFromStringReads) {
+    RootContext* program = load("tostring.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Pair 0 0", "Pair 1 2", "Pair 2 4", "-> stop"}));
+}
+
+TEST_P(Transactions, AnErrorNamesTheTransactionThatRaisedIt) {
+    RootContext* program = load("transerror.qel");
+    ASSERT_NE(program, nullptr);
+    const Log log = run(program);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back(), "-> stop");
+    const std::vector<std::string> info = errorInfoLines();
+    EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
+    errClear();
+}
+
+// The command runs by its argument vector: "$HOME;id" is text the child gets, not
+// a shell's to expand.
+TEST_P(Transactions, ExecuteProgramTalksToItsChildThroughPipes) {
+    RootContext* program = load("execprogram.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    NPortDevice* child = program->deviceAt(0);
+    ASSERT_NE(child->outputAt(1)->signal(), nullptr);
+    EXPECT_STREQ(child->outputAt(1)->signal()->str(), "HELLO $HOME;ID");
+    ASSERT_NE(child->outputAt(2)->signal(), nullptr);
+    EXPECT_EQ(child->outputAt(2)->signal()->longValue(), 0);
+}
+
+TEST_P(Transactions, TheEditorRecordOffersWhatTheKindDoes) {
+    RootContext* program = load("tofromfile.qel");
+    ASSERT_NE(program, nullptr);
+    auto* reader = static_cast<MIOPath*>(program->deviceAt(3));
+    TransBuffer record;
+    reader->getTransAt(record, 1);
+    EXPECT_EQ(reader->numTransactions(), 2);
+    EXPECT_FALSE(record.mode.offers(IO_WRITE));
+    EXPECT_TRUE(record.command.offers(COMMAND_REWIND));
+    EXPECT_FALSE(record.command.offers(COMMAND_CLEAR));
+    record.main = "y";
+    reader->putTransAt(record, 1);
+    EXPECT_EQ(reader->ioText()[1], "READ TEXT y REAL");
+    EXPECT_EQ(reader->ioText().back(), "");
+    EXPECT_EQ(raisedCode([&] { reader->getTransAt(record, 3); }), 431);
+    errClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Transactions, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+
+TEST(ExecuteProgram, CommandLinesSplitIntoWords) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"sort -r  file", {"sort", "-r", "file"}},
+        {"echo \"two words\" 'it\"s'", {"echo", "two words", "it\"s"}},
+        {"printf '%s;rm -rf x' $HOME", {"printf", "%s;rm -rf x", "$HOME"}},
+        {"  ", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UXEsc::createArgvList(c.line), c.words) << c.line;
+    EXPECT_EQ(raisedCode([] { UXEsc::createArgvList("echo \"open"); }), 623);
+    errClear();
+}
+
+}  // namespace
+}  // namespace qel

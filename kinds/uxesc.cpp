@@ -1,0 +1,166 @@
+#include "kinds/uxesc.h"
+
+#include <cstring>
+
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/stream.h"
+#include "textio/fdchannel.h"
+#include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
+#include "values/container.h"
+#include "values/longint.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(UXEsc, nullptr,
+                 QEL_METHOD("commandStr", static_cast<const char* (UXEsc::*)() const>(&UXEsc::commandStr)),
+                 QEL_METHOD("commandStr:", static_cast<UXEsc* (UXEsc::*)(const char*)>(&UXEsc::commandStr)),
+                 QEL_METHOD("waitForExit", static_cast<bool (UXEsc::*)() const>(&UXEsc::waitForExit)),
+                 QEL_METHOD("waitForExit:", static_cast<UXEsc* (UXEsc::*)(bool)>(&UXEsc::waitForExit)),
+                 QEL_METHOD("shellValue", static_cast<int (UXEsc::*)() const>(&UXEsc::shellValue)),
+                 QEL_METHOD("shellValue:", static_cast<UXEsc* (UXEsc::*)(int)>(&UXEsc::shellValue)),
+                 QEL_METHOD("defaultShellValue", &UXEsc::defaultShellValue));
+
+namespace {
+
+const PropEnumEntry shells[] = {
+    {"none", "none", UXEsc::NoShell}, {"sh", "sh", UXEsc::Sh}, {"csh", "csh", UXEsc::Csh}, {"ksh", "ksh", UXEsc::Ksh},
+    {nullptr, nullptr, 0}};
+
+}  // namespace
+
+Object* UXEsc::free() {
+    endChild(false);
+    return super::free();
+}
+
+PropertyList* UXEsc::createPropertyList() {
+    Owned<PropertyList> list(super::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("command", "Program", propText, PROP_NONE, "commandStr:", "commandStr");
+    list->addPropExtTypeFlagsSetGetDef("waitForExit", "Wait for Exit", propBoolean, PROP_NONE, "waitForExit:",
+                                       "waitForExit", "boolYES");
+    list->addPropExtTypeFlagsSetGetDefEnumStruct("shell", "Shell", propEnum, PROP_NONE, "shellValue:", "shellValue",
+                                                 "defaultShellValue", shells);
+    return list.release();
+}
+
+UXEsc* UXEsc::commandStr(const char* text) {
+    command_ = text ? text : "";
+    return this;
+}
+
+UXEsc* UXEsc::waitForExit(bool on) {
+    wait_ = on;
+    return this;
+}
+
+UXEsc* UXEsc::shellValue(int shell) {
+    shell_ = shell;
+    return this;
+}
+
+void UXEsc::getComponentFrom(const char* name, Stream* reader) {
+    if (std::strcmp(name, "deathWait") == 0) {
+        const char* word = reader->nextArg();
+        wait_ = !(word && std::strcmp(word, "No") == 0);
+        return;
+    }
+    super::getComponentFrom(name, reader);
+}
+
+std::vector<std::string> UXEsc::createArgvList(const char* text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    auto end = [&] {
+        if (!word.empty()) words.push_back(word.substr(0, 255));
+        word.clear();
+        inWord = false;
+    };
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const char c = *p;
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+                end();
+            } else {
+                word += c;
+            }
+        } else if (c == '"' || c == '\'') {
+            end();
+            quote = c;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) end();
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quote) errNumber(623);
+    end();
+    return words;
+}
+
+FdChannel* UXEsc::childChannel() const {
+    return readPath_ ? dynamic_cast<FdChannel*>(readPath_->backEnd()) : nullptr;
+}
+
+void UXEsc::startChild() {
+    FdChannel* running = childChannel();
+    if (running && running->child() > 0) return;
+    std::string line = command_;
+    if (InputTerm* in = inputNamed("Command"); in && in->signal()) line = in->signal()->str();
+    std::vector<std::string> argv;
+    static const char* const shellNames[] = {nullptr, "sh", "csh", "ksh"};
+    if (shell_ > NoShell && shell_ <= Ksh) argv = {shellNames[shell_], "-c", line};
+    else argv = createArgvList(line.c_str());
+    if (argv.empty()) errorNumberWithStr(320, "(no program named)");
+    Owned<FdChannel> child(FdChannel::spawn(argv));
+    if (!readPath_) ioPathForRead(namedPipe("pipein"));
+    if (!writePath_) ioPathForWrite(namedPipe("pipeout"));
+    writePath_->pipe(child->splitWriteSide());
+    readPath_->pipe(child.release());
+    writePath_->rwMode(IOBuffer::WriteMode);
+}
+
+void UXEsc::endChild(bool wait) {
+    FdChannel* child = childChannel();
+    if (!child || child->child() <= 0) return;
+    if (writePath_) writePath_->close();
+    if (wait) child->waitForChild();
+    exitStatus_ = child->exitStatus();
+    if (readPath_) readPath_->close();
+}
+
+void UXEsc::openForRead() { startChild(); }
+void UXEsc::openForWrite() { startChild(); }
+
+void UXEsc::execute() {
+    refreshInputSymbols();
+    runTransactions();
+    if (!wait_) return;
+    endChild(true);
+    if (outputNamed("Exit code"))
+        symbolTable()->atNamePutValueOwnedDirty("Exit code", LongInt::new_()->longValue(exitStatus_), 1, 1);
+}
+
+NPortDevice* UXEsc::postRun(bool endedInError) {
+    endChild(false);
+    return super::postRun(endedInError);
+}
+
+void UXEsc::transOptions(TransBuffer& record) const {
+    MIOPath::transOptions(record);
+    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.command.offered = {COMMAND_CLOSEREAD, COMMAND_CLOSEWRITE};
+}
+
+}  // namespace qel

@@ -1,0 +1,59 @@
+#pragma once
+
+// Execute Program: starts a program and talks to it through pipes with transactions,
+// writing to its standard input ("pipeout") and reading its standard output
+// ("pipein"). The command is split into an argument vector and run directly; only a
+// shell chosen in the program ("sh", "csh", "ksh") runs it as a shell command line.
+// Waiting for the exit ends the program's input after each execution, reads what it
+// still writes, and hands its exit status to an output named "Exit code".
+
+#include <string>
+#include <vector>
+
+#include "kinds/tfpipe.h"
+
+namespace qel {
+
+class FdChannel;
+
+class UXEsc : public TFPipe {
+    QEL_CLASS(UXEsc, TFPipe)
+public:
+    void transOptions(TransBuffer& record) const override;
+    enum Shell : int { NoShell = 0, Sh = 1, Csh = 2, Ksh = 3 };
+
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+
+    const char* commandStr() const { return command_.c_str(); }
+    UXEsc* commandStr(const char* text);
+    bool waitForExit() const { return wait_; }
+    UXEsc* waitForExit(bool on);
+    int shellValue() const { return shell_; }
+    UXEsc* shellValue(int shell);
+    int defaultShellValue() const { return NoShell; }
+    void getComponentFrom(const char* name, Stream* reader) override;
+
+    // Words of a command line: blanks separate them outside quotes; double and single
+    // quotes group, each literal inside the other. 623 for a quote left open.
+    static std::vector<std::string> createArgvList(const char* text);
+
+    void openForRead() override;
+    void openForWrite() override;
+    void execute() override;
+    NPortDevice* postRun(bool endedInError) override;
+
+private:
+    // Starts the program unless it runs; the read path gets its output, the write
+    // path its input.
+    void startChild();
+    void endChild(bool wait);
+    FdChannel* childChannel() const;
+
+    std::string command_;
+    bool wait_ = true;
+    int shell_ = NoShell;
+    int exitStatus_ = -1;
+};
+
+}  // namespace qel

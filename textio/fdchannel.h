@@ -1,0 +1,79 @@
+#pragma once
+
+// Descriptors as a stream's back end: the standard streams, pipes to and from a child
+// process, and sockets. Every wait for the peer is a poll on the descriptor and the
+// runtime's wake-up descriptor, so Stop ends it (913); a time-out, when set, ends it
+// with 853. A peer that went away ends reading as the end of the data, and writing
+// with 855.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "textio/streamchannel.h"
+
+namespace qel {
+
+class FdChannel : public StreamChannel {
+    QEL_CLASS(FdChannel, StreamChannel)
+public:
+    Object* free() override;
+    // Takes the descriptors (-1: that side is absent); owned unless closing is refused.
+    FdChannel* descriptors(int readFd, int writeFd);
+    // Runs the program by its argument vector (argv[0] is looked up on PATH), with a
+    // pipe to its standard input and one from its standard output; no shell is
+    // involved. 320 when it cannot be started.
+    static FdChannel* spawn(const std::vector<std::string>& argv);
+    // Connects to host:port over TCP (850 for an unknown host, 853 on time-out).
+    static FdChannel* connectTo(const char* host, int port, double timeout);
+    pid_t child() const { return child_; }
+    // The child's exit status once it ended and close reaped it; -1 before.
+    int exitStatus() const { return exitStatus_; }
+
+    bool isOpenForRead() const override { return readFd_ >= 0; }
+    bool isOpenForWrite() const override { return writeFd_ >= 0; }
+    int getTextIntoCountTermChar(char* into, int room, int term) override;
+    int getBytesIntoCount(void* into, int count) override;
+    void putBytesCount(const void* bytes, int count) override;
+    // A channel of its own for the writing side, which this one gives up; the child
+    // stays with the reading side.
+    FdChannel* splitWriteSide();
+    // Ends the child's input, reads what it still writes until it ends, and reaps it.
+    void waitForChild();
+    // The reading side only (a child then sees the end of its input on the other).
+    void closeRead();
+    void closeWrite();
+    void close() override;
+    void closeAllowed(bool allowed) override { closeAllowed_ = allowed; }
+    void timeout(double seconds) override { timeout_ = seconds; }
+
+private:
+    double deadline() const;
+
+    int readFd_ = -1;
+    int writeFd_ = -1;
+    pid_t child_ = -1;
+    int exitStatus_ = -1;
+    bool closeAllowed_ = true;
+    double timeout_ = 0;
+};
+
+// A listening socket on the loopback address (or the named one); accept answers a
+// channel for the next peer that connects.
+class FdListener : public DepObject {
+    QEL_CLASS(FdListener, DepObject)
+public:
+    Object* free() override;
+    // Port 0 chooses a free port; 859 when it is in use.
+    FdListener* listen(const char* host, int port);
+    int port() const { return port_; }
+    // Waits for a peer (853 after timeout seconds; 0 waits until Stop).
+    FdChannel* accept(double timeout);
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace qel

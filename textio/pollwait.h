@@ -1,0 +1,13 @@
+#pragma once
+
+// Waiting without holding the processor: poll on a descriptor and on the runtime's
+// wake-up descriptor, so an interrupt (Stop) ends the wait at once with its error.
+
+namespace qel {
+
+// Waits until fd is ready for `events` (POLLIN or POLLOUT) or the clock
+// (clockUnixSeconds) reaches deadline; fd -1 waits for the deadline only. A signal
+// noted meanwhile raises its error (913 for an interrupt). True when fd is ready.
+bool pollWait(int fd, short events, double deadline);
+
+}  // namespace qel

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expr/symbolicexpr.h"
+#include "expr/transactionfactory.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "textio/iotrans.h"
+#include "textio/iotransbuilder.h"
+#include "textio/tests/memoryiopath.h"
+#include "values/container.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+namespace {
+
+class IOTransExecTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installTransactions();
+        path->input("");
+    }
+    void TearDown() override {
+        setTransactionFactory(nullptr);
+        symbols->free();
+        path->free();
+    }
+
+    void let(const char* name, const char* expression) {
+        symbols->addNameValueOwnedDirtyRemove(name, SymbolicExpr::parseEvalWith(expression, nullptr), 1, 0, 0);
+    }
+    Raised run(const char* line, int mode) {
+        Owned<IOTrans> t(static_cast<IOTrans*>(SymbolicExpr::parseIsIO(line, true)));
+        path->rwMode(mode);
+        return raised([&] { t->evalWithDeviceState(symbols, path, nullptr); });
+    }
+    Raised write(const char* line) { return run(line, IOBuffer::WriteMode); }
+    Raised read(const char* line) { return run(line, IOBuffer::ReadMode); }
+    std::string valueOf(const char* name) {
+        auto* v = static_cast<Container*>(symbols->atName(name));
+        return v ? std::string(v->typeStr()) + " " + (v->isScalar() ? v->str() : "array") : "nil";
+    }
+
+    TermSymTab* symbols = TermSymTab::new_();
+    MemoryIOPath* path = MemoryIOPath::new_();
+};
+
+TEST_F(IOTransExecTest, WritesGoOutAsTheLineSays) {
+    struct Case {
+        const char* line;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"WRITE BYTE 65, 322", "AB"},
+        {"WRITE TEXT a EOL", "1 2 3\n|"},
+        {"WRITE TEXT a ARRAY:2 EOL", "1 2\n|"},
+        {"WRITE TEXT 1.5 REAL FIX:2 FW:8 LJ", "1.50    "},
+        {"WRITE TEXT \"txt\" REAL", "txt"},
+        {"WRITE TEXT 255 HEX PREFIX:\"%s%n\"", "%s%nff"},
+    };
+    let("a", "[1, 2, 3]");
+    path->eolSequence("\n");
+    path->arraySep(" ");
+    path->arrayFormat(false);
+    for (const Case& c : cases) {
+        path->sent.clear();
+        const Raised r = write(c.line);
+        EXPECT_EQ(r.code, 0) << c.line << ": " << r.message;
+        EXPECT_EQ(path->written(), c.sent) << c.line;
+    }
+}
+
+TEST_F(IOTransExecTest, ReadsStoreIntoTheNamedVariables) {
+    let("x", "1.5");
+    symbols->addNameValueOwnedDirtyRemove("n", nullptr, 0, 0, 0);
+    path->input("12 34\n7.25\nrest\n");
+    ASSERT_EQ(read("READ TEXT n, NULL INT").code, 0);
+    EXPECT_EQ(valueOf("n"), "Int32 12");
+    EXPECT_FALSE(symbols->nameExists("NULL"));
+    // A Real variable read as INT becomes an Int32; read as REAL it keeps its class.
+    ASSERT_EQ(read("READ TEXT x REAL").code, 0);
+    EXPECT_EQ(valueOf("x"), "Real 7.25");
+    EXPECT_EQ(read("READ TEXT x INT").code, 405);
+}
+
+TEST_F(IOTransExecTest, RefusedTransactionsRaiseBeforeTheyTouchThePath) {
+    struct Case {
+        const char* line;
+        int mode;
+        int code;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"WRITE BINARY a", IOBuffer::WriteMode, 600, "Invalid transaction found"},
+        {"/NOP/ WRITE BINARY a", IOBuffer::WriteMode, 600, "Invalid transaction found"},
+        {"READ TEXT x, y REAL ARRAY:*", IOBuffer::ReadMode, 640, "Read to End operation."},
+        {"READ TEXT nowhere REAL", IOBuffer::ReadMode, 603, nullptr},
+        {"WRITE TEXT a ARRAY:-1", IOBuffer::WriteMode, 404, "Count transaction field"},
+        {"WRITE TEXT a REAL FIX:-2", IOBuffer::WriteMode, 404, "Precision transaction field"},
+        {"READ TEXT x STR MAXFW:-1", IOBuffer::ReadMode, 404, "Max Num Chars (MAXFW) transaction field"},
+        {"WRITE TEXT a BOOL", IOBuffer::WriteMode, 999, nullptr},
+        {"WAIT SPOLL:256 SET", IOBuffer::WriteMode, 402, nullptr},
+        {"WRITE STATE", IOBuffer::WriteMode, 642, "Need to \"Upload State\" ?"},
+    };
+    let("a", "[1, 2, 3]");
+    let("x", "0");
+    let("y", "0");
+    path->input("1 2 3\n");
+    for (const Case& c : cases) {
+        path->sent.clear();
+        const Raised r = run(c.line, c.mode);
+        EXPECT_EQ(r.code, c.code) << c.line << ": " << r.message;
+        if (c.info) {
+            const std::vector<std::string> info = errorInfoLines();
+            EXPECT_NE(std::find(info.begin(), info.end(), c.info), info.end()) << c.line;
+        }
+        errClear();
+        EXPECT_EQ(path->written(), "") << c.line;
+        EXPECT_EQ(path->position(), 0) << c.line;
+    }
+    EXPECT_EQ(valueOf("x"), "Real 0");
+}
+
+TEST_F(IOTransExecTest, DisabledTransactionsDoNothingWhateverTheySay) {
+    EXPECT_EQ(write("/NOP/ WRITE TEXT nowhere ARRAY:-1").code, 0);
+    EXPECT_EQ(path->written(), "");
+}
+
+TEST_F(IOTransExecTest, AnIllegalNameInAReadListIsRefused) {
+    Owned<IOTrans> t(static_cast<IOTrans*>(SymbolicExpr::parseIsIO("READ TEXT x REAL", true)));
+    t->exprText(IOTrans::ExprList, "x");
+    t->expr(IOTrans::ExprList)->storeTextAt("x-y", 0);
+    path->rwMode(IOBuffer::ReadMode);
+    const Raised r = raised([&] { t->evalWithDeviceState(symbols, path, nullptr); });
+    EXPECT_EQ(r.code, 624);
+}
+
+TEST_F(IOTransExecTest, WaitIntervalEndsOnStop) {
+    escSetSignalAction(SIGINT, 1);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::raise(SIGINT);
+    });
+    const Raised r = write("WAIT INTERVAL:1000");
+    stopper.join();
+    escSetSignalAction(SIGINT, 0);
+    EXPECT_EQ(r.code, 913);
+}
+
+}  // namespace
+}  // namespace qel
