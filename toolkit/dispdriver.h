@@ -295,6 +295,8 @@ public:
     bool doubleClick() override;
     // The object that performs a menu command; error 999 when nobody answers it.
     Object* findCmdTargetReceiverForSelector(Selector s);
+    // The same without raising: nil when nobody answers it.
+    Object* cmdTargetFor(Selector s);
     // The window system behind readEvent; not owned. Nil for drivers without input.
     static void eventPump(EventPump* pump);
     static EventPump* eventPump();

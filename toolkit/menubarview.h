@@ -1,0 +1,36 @@
+#pragma once
+
+// The strip across the top of the main frame that shows the driver's main menu, the one
+// a menu bar recorded with setMainMenu: the pull-down titles side by side. A press on a
+// title pops its pull-down up below it and tracks it.
+
+#include <vector>
+
+#include "toolkit/view3d.h"
+
+namespace qel {
+
+class MenuBarView : public View3d {
+    QEL_CLASS(MenuBarView, View3d)
+public:
+    static constexpr int titleMargin = 8;
+
+    Object* initialize() override;
+    PackedPoint defaultExtent() override;
+    // The pull-down title under p, -1 for none.
+    int titleAt(PackedPoint p);
+    // The left edges of the titles, then the right edge of the last one.
+    std::vector<int> titleEdges();
+    int highlighted() const { return highlighted_; }
+    // Pops the pull-down of title i up below it; nothing for a title without one.
+    MenuBarView* pullDown(int i);
+
+    bool leftButtonDown() override;
+    void displayView(DispDriver& d, Region* region) override;
+
+private:
+    ColorIndex text_ = 0;
+    int highlighted_ = -1;
+};
+
+}  // namespace qel
