@@ -94,6 +94,7 @@ WorkspaceFrame* WorkspaceFrame::uninstall() {
     DispDriver* d = currentDispDriver;
     if (d && d->owner() == this) d->owner(nullptr);
     if (&toolkitHost() == host_) toolkitHost(nullptr);
+    if (d) d->releaseClientView(this);
     removeFromSuperView();
     return this;
 }

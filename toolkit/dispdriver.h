@@ -258,6 +258,8 @@ public:
     View* removeSubView(View* v) override;
     View* clientView() override { return clientView_; }
     DispDriver* clientView(View* v);
+    // v stops being the client view and is detached, not freed; its owner frees it.
+    DispDriver* releaseClientView(View* v);
     DispDriver* clientViewOrigin(PackedPoint p);
     DispDriver* clientViewExtent(PackedPoint e);
     DispDriver* displayDriver() override { return this; }
