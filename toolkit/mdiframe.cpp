@@ -99,6 +99,7 @@ Object* MDIFrame::free() {
 MDIFrame* MDIFrame::menuBar(MenuBar* m) {
     if (menuBar_ && menuBar_ != m) detachMenuBar();
     menuBar_ = m;
+    menuBarView_->menuBar(m);
     return attachMenuBar();
 }
 

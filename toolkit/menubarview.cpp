@@ -1,13 +1,15 @@
 #include "toolkit/menubarview.h"
 
 #include <algorithm>
+#include <string>
 
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menuitem.h"
 #include "toolkit/menureader.h"
-#include "toolkit/menuview.h"
-#include "toolkit/nativemenu.h"
+#include "toolkit/popupmenu.h"
 
 namespace qel {
 
@@ -15,7 +17,13 @@ QEL_DEFINE_CLASS(MenuBarView, nullptr);
 
 namespace {
 
-const NativeMenu* mainMenuOf(DispDriver* d) { return d && d->mainMenu() ? d->nativeMenu(d->mainMenu()) : nullptr; }
+// The titles of a bar's pull-downs, as shown; separators have none.
+std::vector<std::string> titlesOf(const MenuBar* bar) {
+    std::vector<std::string> titles;
+    for (int i = 0; bar && i < bar->size(); ++i)
+        if (const char* label = bar->itemAt(i)->str()) titles.push_back(menuShownLabel(menuLabelText(label)).text);
+    return titles;
+}
 
 }  // namespace
 
@@ -25,22 +33,23 @@ Object* MenuBarView::initialize() {
         backgroundColorIndex(d->allocColorByName("Dialog Box"));
         text_ = d->allocColorByName("Dialog Box Text");
     }
+    PopUpMenu::menuFont();
     makePlain();
     borderWidth(0);
     return this;
 }
 
-PackedPoint MenuBarView::defaultExtent() { return {extent_.x(), currentDispDriver->heightOf(0) + 6}; }
+MenuBarView* MenuBarView::menuBar(MenuBar* bar) {
+    bar_ = bar;
+    return this;
+}
+
+PackedPoint MenuBarView::defaultExtent() { return {extent_.x(), currentDispDriver->heightOf(PopUpMenu::menuFont()) + 6}; }
 
 std::vector<int> MenuBarView::titleEdges() {
     std::vector<int> edges{left() + 2};
-    DispDriver* d = currentDispDriver;
-    if (const NativeMenu* m = mainMenuOf(d))
-        for (const NativeMenuEntry& e : m->entries) {
-            if (e.type == NativeMenuEntry::separator) continue;
-            edges.push_back(edges.back() + d->widthOfStringInFont(menuShownLabel(e.label).text.c_str(), 0) +
-                            2 * titleMargin);
-        }
+    for (const std::string& title : titlesOf(bar_))
+        edges.push_back(edges.back() + currentDispDriver->widthOfStringInFont(title.c_str(), PopUpMenu::menuFont()) + 2 * titleMargin);
     return edges;
 }
 
@@ -54,14 +63,12 @@ int MenuBarView::titleAt(PackedPoint p) {
 
 // Titles are counted without separators, as they are drawn.
 MenuBarView* MenuBarView::pullDown(int i) {
+    if (!bar_ || i < 0) return this;
+    MenuView* sub = nullptr;
+    for (int k = 0, title = -1; k < bar_->size(); ++k)
+        if (bar_->itemAt(k)->str() && ++title == i) sub = bar_->itemAt(k)->subMenu();
+    if (!sub) return this;
     DispDriver* d = currentDispDriver;
-    const NativeMenu* m = mainMenuOf(d);
-    if (!m || i < 0) return this;
-    int title = -1;
-    const NativeMenuEntry* entry = nullptr;
-    for (const NativeMenuEntry& e : m->entries)
-        if (e.type != NativeMenuEntry::separator && ++title == i) entry = &e;
-    if (!entry || entry->type != NativeMenuEntry::subMenu || !entry->menu) return this;
     const std::vector<int> edges = titleEdges();
     highlighted_ = i;
     repaint();
@@ -71,8 +78,7 @@ MenuBarView* MenuBarView::pullDown(int i) {
         repaint();
     };
     try {
-        d->popupMenuAtSysMenuOwnerWithTitle(entry->menu->menuNumber(), {edges[i], top() + height()}, nullptr,
-                                            nullptr);
+        d->popupMenuAtSysMenuOwnerWithTitle(sub->menuNumber(), {edges[i], top() + height()}, nullptr, nullptr);
     } catch (...) {
         unmark();
         throw;
@@ -88,22 +94,17 @@ bool MenuBarView::leftButtonDown() {
 
 void MenuBarView::displayView(DispDriver& d, Region* region) {
     d.fillColorIndexAtSizeRuleClipBy(background_, origin(), extent(), ruleCopy, region);
-    const NativeMenu* m = mainMenuOf(&d);
-    if (!m) return;
-    const std::vector<int> edges = titleEdges();
-    const int y = top() + (height() - d.heightOf(0)) / 2;
-    int title = 0;
-    for (const NativeMenuEntry& e : m->entries) {
-        if (e.type == NativeMenuEntry::separator) continue;
-        const std::string text = menuShownLabel(e.label).text;
-        if (title == highlighted_)
-            d.draw3dBoxAtSizeWidthTopIndexBottomIndex({edges[title], top() + 1},
-                                                      {edges[title + 1] - edges[title], height() - 2}, 1, shadow_,
-                                                      highlight_, region);
-        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(text.c_str(), static_cast<int>(text.size()),
-                                                              {edges[title] + titleMargin, y}, 0, text_, background_,
-                                                              ruleCopy, region);
-        ++title;
+    const std::vector<std::string> titles = titlesOf(bar_);
+    int x = left() + 2;
+    const int y = top() + (height() - d.heightOf(PopUpMenu::menuFont())) / 2;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const int w = d.widthOfStringInFont(titles[i].c_str(), PopUpMenu::menuFont()) + 2 * titleMargin;
+        if (static_cast<int>(i) == highlighted_)
+            d.draw3dBoxAtSizeWidthTopIndexBottomIndex({x, top() + 1}, {w, height() - 2}, 1, shadow_, highlight_, region);
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(titles[i].c_str(), static_cast<int>(titles[i].size()),
+                                                              {x + titleMargin, y}, PopUpMenu::menuFont(), text_, background_, ruleCopy,
+                                                              region);
+        x += w;
     }
 }
 

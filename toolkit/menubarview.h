@@ -1,7 +1,7 @@
 #pragma once
 
-// The strip across the top of the main frame that shows the driver's main menu, the one
-// a menu bar recorded with setMainMenu: the pull-down titles side by side. A press on a
+// The strip across the top of the main frame that shows its menu bar, the driver's main
+// menu: the pull-down titles side by side, drawn from the bar's items. A press on a
 // title pops its pull-down up below it and tracks it.
 
 #include <vector>
@@ -10,6 +10,8 @@
 
 namespace qel {
 
+class MenuBar;
+
 class MenuBarView : public View3d {
     QEL_CLASS(MenuBarView, View3d)
 public:
@@ -17,6 +19,9 @@ public:
 
     Object* initialize() override;
     PackedPoint defaultExtent() override;
+    // The bar shown; not owned.
+    MenuBarView* menuBar(MenuBar* bar);
+    MenuBar* menuBar() const { return bar_; }
     // The pull-down title under p, -1 for none.
     int titleAt(PackedPoint p);
     // The left edges of the titles, then the right edge of the last one.
@@ -29,6 +34,7 @@ public:
     void displayView(DispDriver& d, Region* region) override;
 
 private:
+    MenuBar* bar_ = nullptr;
     ColorIndex text_ = 0;
     int highlighted_ = -1;
 };

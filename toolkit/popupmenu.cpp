@@ -26,7 +26,15 @@ bool isRelease(int kind) { return kind == EventKind::leftButtonUp || kind == Eve
 
 }  // namespace
 
-int PopUpMenu::rowHeight(DispDriver& d) const { return d.heightOf(0) + 4; }
+int PopUpMenu::rowHeight(DispDriver& d) const { return d.heightOf(menuFont()) + 4; }
+
+// Allocated once, when the first driver with tables asks.
+FontIndex PopUpMenu::menuFont() {
+    static FontIndex font = -1;
+    if (font == -1 && currentDispDriver && currentDispDriver->fontTable())
+        font = currentDispDriver->allocFontByPropertyName("Dialog Box Text");
+    return std::max<FontIndex>(font, 0);
+}
 
 PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedPoint p) {
     auto* v = PopUpMenu::new_();
@@ -43,8 +51,9 @@ PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedP
         v->tops_.push_back(y);
         y += e.type == NativeMenuEntry::separator ? separatorHeight : v->rowHeight(*driver);
         const MenuShownLabel shown = menuShownLabel(e.label);
-        const int accelerator = shown.accelerator.empty() ? 0 : margin + driver->widthOfStringInFont(shown.accelerator.c_str(), 0);
-        width = std::max(width, driver->widthOfStringInFont(shown.text.c_str(), 0) + accelerator);
+        const int accelerator =
+            shown.accelerator.empty() ? 0 : margin + driver->widthOfStringInFont(shown.accelerator.c_str(), menuFont());
+        width = std::max(width, driver->widthOfStringInFont(shown.text.c_str(), menuFont()) + accelerator);
     }
     const PackedPoint size(width + 2 * margin, y + 2);
     const PackedPoint area = driver->extent();
@@ -103,18 +112,19 @@ void PopUpMenu::paintViewport(DispDriver& d, Region*) {
         if (static_cast<int>(i) == highlighted_ && e.enabled)
             d.fillColorIndexAtSizeRule(marked_, PackedPoint(o.x() + 1, y), PackedPoint(s.x() - 2, rowHeight(d)),
                                        ruleCopy);
-        if (e.checked) d.textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2), 0,
-                                                                       text_, background_, ruleCopy);
+        if (e.checked) d.textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2),
+                                                                       menuFont(), text_, background_, ruleCopy);
         const MenuShownLabel shown = menuShownLabel(e.label);
         const ColorIndex ink = e.enabled ? text_ : grey_;
         d.textWriteLengthAtFontForegroundBackgroundRule(shown.text.c_str(), static_cast<int>(shown.text.size()),
-                                                        PackedPoint(o.x() + margin, y + 2), 0, ink, background_,
+                                                        PackedPoint(o.x() + margin, y + 2), menuFont(), ink, background_,
                                                         ruleCopy);
         if (!shown.accelerator.empty()) {
-            const int right = o.x() + s.x() - margin - d.widthOfStringInFont(shown.accelerator.c_str(), 0);
+            const int right = o.x() + s.x() - margin - d.widthOfStringInFont(shown.accelerator.c_str(), menuFont());
             d.textWriteLengthAtFontForegroundBackgroundRule(shown.accelerator.c_str(),
                                                             static_cast<int>(shown.accelerator.size()),
-                                                            PackedPoint(right, y + 2), 0, ink, background_, ruleCopy);
+                                                            PackedPoint(right, y + 2), menuFont(), ink, background_,
+                                                            ruleCopy);
         }
     }
 }

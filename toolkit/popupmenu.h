@@ -29,6 +29,8 @@ public:
     void paintViewport(DispDriver& d, Region* region) override;
 
     static constexpr int margin = 12;
+    // The font of menus and the menu bar.
+    static FontIndex menuFont();
     static constexpr int separatorHeight = 6;
 
 private:
