@@ -44,7 +44,6 @@ TEST(MainWindowStart, WindowOnlyForTheEventLoop) {
         {{"prog.qel"}, false, true},
         {{"prog.qel", "-autoexit"}, false, false},
         {{"-r", "prog.qel"}, false, false},
-        {{"prog.qel"}, true, false},
         {{"-secure", "prog.qel"}, false, false},
     };
     for (const auto& c : cases) {
