@@ -55,13 +55,10 @@ MainWindowSession::~MainWindowSession() {
 
 void MainWindowSession::build() {
     if (frame_) return;
-    frame_ = WorkspaceFrame::new_();
-    mainFrame = frame_;
-    frame_->menuFile(settings_.menuFile)->addMenuFiles(settings_.addMenuFiles)->runningQuery([] { return isRunning(); });
     driver_->setCursor(stdCursors[runCursor]);
-    frame_->create(settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull);
-    frame_->installOn(driver_);
-    frame_->initRootCarrierExt()->openRootCarrier();
+    const int mode = settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull;
+    frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
+    frame_->runningQuery([] { return isRunning(); });
     destroyStartupAbout();
     frame_->display();
     driver_->flush();

@@ -53,6 +53,17 @@ constexpr const char* mainTitle = "Main";
 
 }  // namespace
 
+WorkspaceFrame* WorkspaceFrame::openOn(DispDriver* d, int mode, std::optional<std::string> menuFile,
+                                       std::vector<std::string> addMenuFiles) {
+    WorkspaceFrame* frame = WorkspaceFrame::new_();
+    mainFrame = frame;
+    frame->menuFile(std::move(menuFile))->addMenuFiles(std::move(addMenuFiles));
+    frame->create(mode);
+    frame->installOn(d);
+    frame->initRootCarrierExt()->openRootCarrier();
+    return frame;
+}
+
 Object* WorkspaceFrame::initialize() {
     super::initialize();
     if (currentDispDriver) currentDispDriver->title(productTitle);

@@ -35,6 +35,11 @@ public:
     static constexpr int maxListedWindows = 9;
     static constexpr int maxWindowNameLength = 60;
 
+    // The main window of the mode on d, with its menus from the files named at start-up
+    // and its Main window open; it becomes mainFrame.
+    static WorkspaceFrame* openOn(DispDriver* d, int mode, std::optional<std::string> menuFile = {},
+                                  std::vector<std::string> addMenuFiles = {});
+
     Object* initialize() override;
     // Refused: error 999.
     Object* copy() const override;

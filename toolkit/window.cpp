@@ -256,17 +256,8 @@ Window* Window::restore() {
     return this;
 }
 
-Window* Window::minimizeNoRepaint() {
-    if (isRestored()) {
-        restoredOrigin_ = outsideOrigin() - clientOrigin();
-        restoredExtent_ = clientView_ ? clientView_->outsideExtent() : extent();
-    }
-    setMinimizedState();
-    moveToBack();
-    return this;
-}
-
-Window* Window::maximizeNoRepaint() {
+// The place of the state being left, relative to the client area.
+void Window::rememberPlace() {
     if (isMinimized()) {
         prepareToOpen();
         minimizedOrigin_ = outsideOrigin() - clientOrigin();
@@ -274,16 +265,24 @@ Window* Window::maximizeNoRepaint() {
         restoredOrigin_ = outsideOrigin() - clientOrigin();
         restoredExtent_ = clientView_ ? clientView_->outsideExtent() : extent();
     }
+}
+
+Window* Window::minimizeNoRepaint() {
+    rememberPlace();
+    setMinimizedState();
+    moveToBack();
+    return this;
+}
+
+Window* Window::maximizeNoRepaint() {
+    rememberPlace();
     setMaximizedState();
     moveToFront();
     return this;
 }
 
 Window* Window::restoreNoRepaint() {
-    if (isMinimized()) {
-        prepareToOpen();
-        minimizedOrigin_ = outsideOrigin() - clientOrigin();
-    }
+    rememberPlace();
     setRestoredState();
     moveToFront();
     return this;

@@ -134,6 +134,8 @@ public:
     int compareTitles(Window* w);
 
 private:
+    void rememberPlace();
+
     View* titleBar_ = nullptr;
     View* clientView_ = nullptr;
     std::int32_t windowState_ = windowRestored;

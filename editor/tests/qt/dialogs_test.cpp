@@ -130,15 +130,7 @@ protected:
     ViewGroup* panel = nullptr;
 };
 
-TEST_F(DialogPictures, MatchTheirGoldenPicture) {
-    std::vector<QRect> masked;
-    collectTextBoxes(panel, masked);
-    auto* picture = static_cast<QImage*>(driver->getImage(panel));
-    ASSERT_NE(picture, nullptr);
-    const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
-    driver->freeInternalImage(picture);
-    expectGoldenPicture(actual, masked, "dialogs.png");
-}
+TEST_F(DialogPictures, MatchTheirGoldenPicture) { expectGoldenPictureOf(driver, panel, "dialogs.png"); }
 
 }  // namespace
 }  // namespace qel

@@ -10,6 +10,7 @@
 #include "runtime/collection.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/menubarview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/simpletext.h"
@@ -73,6 +74,16 @@ void expectGoldenPicture(const QImage& actual, const std::vector<QRect>& masked,
     if (differing != 0 || inkOff != 0)
         ADD_FAILURE() << differing << " pixels differ outside the text, " << inkOff
                       << " text boxes have another amount of ink; picture saved as " << keep();
+}
+
+void expectGoldenPictureOf(DispDriver* d, View* v, const char* fileName) {
+    std::vector<QRect> masked;
+    collectTextBoxes(v, masked);
+    auto* picture = static_cast<QImage*>(d->getImage(v));
+    ASSERT_NE(picture, nullptr);
+    const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
+    d->freeInternalImage(picture);
+    expectGoldenPicture(actual, masked, fileName);
 }
 
 }  // namespace qel

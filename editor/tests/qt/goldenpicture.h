@@ -11,6 +11,7 @@
 
 namespace qel {
 
+class DispDriver;
 class View;
 
 // The boxes of the views under v that draw text, added to masked.
@@ -19,5 +20,8 @@ void collectTextBoxes(View* v, std::vector<QRect>& masked);
 // With QEL_WRITE_GOLDEN set the picture replaces the golden file; otherwise it must match
 // it, and a mismatch saves it in the test's temporary folder for a look.
 void expectGoldenPicture(const QImage& actual, const std::vector<QRect>& masked, const char* fileName);
+
+// The picture of v that d draws, its text boxes masked, against the golden file.
+void expectGoldenPictureOf(DispDriver* d, View* v, const char* fileName);
 
 }  // namespace qel

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include <vector>
-
 #include "editor/editorhooks.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "editor/workspaceframe.h"
@@ -24,11 +20,7 @@ protected:
         ASSERT_NE(open("800x600+0+0"), nullptr);
         editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
-        frame = WorkspaceFrame::new_();
-        mainFrame = frame;
-        frame->create(WorkspaceFrame::modeFull);
-        frame->installOn(driver);
-        frame->initRootCarrierExt()->openRootCarrier();
+        frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
     }
     void TearDown() override {
         frame->free();
@@ -40,15 +32,7 @@ protected:
     WorkspaceFrame* frame = nullptr;
 };
 
-TEST_F(MainWindowPicture, MatchesItsGoldenPicture) {
-    std::vector<QRect> masked;
-    collectTextBoxes(frame, masked);
-    auto* picture = static_cast<QImage*>(driver->getImage(frame));
-    ASSERT_NE(picture, nullptr);
-    const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
-    driver->freeInternalImage(picture);
-    expectGoldenPicture(actual, masked, "mainwindow.png");
-}
+TEST_F(MainWindowPicture, MatchesItsGoldenPicture) { expectGoldenPictureOf(driver, frame, "mainwindow.png"); }
 
 }  // namespace
 }  // namespace qel

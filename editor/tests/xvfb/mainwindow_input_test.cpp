@@ -86,11 +86,7 @@ protected:
         ASSERT_NE(open("800x600+0+0"), nullptr);
         editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
-        frame = WorkspaceFrame::new_();
-        mainFrame = frame;
-        frame->create(WorkspaceFrame::modeFull);
-        frame->installOn(driver);
-        frame->initRootCarrierExt()->openRootCarrier();
+        frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
         driver->setErased(false);
         driver->repairDamagedArea();
         driver->flush();
