@@ -14,6 +14,9 @@
 #include "runtime/qdc.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/namecache.h"
+
+struct SubArraySpec;
 
 namespace qel {
 
@@ -156,6 +159,23 @@ public:
     // Stores a copy of value under a whole name (a plain assignment in Standard mode sets
     // an ActiveX object's default property instead); the value stays the caller's.
     void assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const;
+    // Compatibility modes: the value of the declaration this name was last found in,
+    // nil when that no longer holds or has no value; remember keeps where it was found;
+    // storedInPlace copies a scalar into the declaration an assignment last stored in.
+    Container* rememberedValue(Object* where) const;
+    void remember(Object* where, DeclSymTab* table, const char* name) const;
+    bool storedInPlace(Object* where, const Container* value) const;
+
+    // Part assignments (exprnodeassign.cpp): the value, converted to what the left side
+    // of an assignment (name[...], name.field, name.field[...], name[...].field ...)
+    // selects past its leading name, into that part of target. Answers the value as
+    // stored (the value itself or its conversion, which the value owns).
+    static Container* assignToRecordExprNodeRhsEvaldSymTab(Container* target, ExprNode* left, Container* value,
+                                                           Object* symTab);
+    // The leading name of such a left side.
+    static const char* leadingNameOf(const ExprNode* left);
+    // The subscripts of this slice node; source gives the sizes a range to "*" needs.
+    void subscriptSpecOf(Object* symTab, const Container* source, SubArraySpec& spec) const;
 
     // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
     // type and typedCode. types is a TermSymTab of names to InferredType values (one
@@ -175,6 +195,8 @@ private:
     Container* evalAssign(Object* symTab);
     Container* evalArraySlice(Object* symTab);
     Container* evalArraySliceWith(Object* symTab, Container* source);
+    // A copy of the named variable with the part changed becomes its value.
+    Container* evalAssignPart(Object* symTab, ExprNode* target, Container* value);
     Container* evalRecordSlice(Object* symTab);
     Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;
@@ -194,6 +216,8 @@ private:
     bool typedCode_ = false;
     std::int32_t oleSymTabReg_ = 0;
     mutable char* printed_ = nullptr;
+    // Compatibility modes: where this name was declared when last read or assigned.
+    mutable NameCache nameCache_;
 };
 
 // opVal of a NAMECONST written with ByRef.
