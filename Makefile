@@ -19,10 +19,17 @@ build-release: deps
 test: build-dev
 	ctest --preset dev -j $(JOBS)
 
+# qel opens its main window only where a display is named (and not in CI, where nobody
+# would close it); without one it would end at once with status 255.
 run: build-release
 	build/release/tools/qelpp examples/sample.qel
 	build/release/launch/qelrun examples/countloop.qel; echo "qelrun examples/countloop.qel: exit status $$?"
 	build/release/launch/qelrun examples/countprint.qel; echo "qelrun examples/countprint.qel: exit status $$?"
+	@if [ -z "$$CI" ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  build/release/launch/qel; echo "qel: exit status $$?"; \
+	else \
+	  echo "qel: no display, so its main window is not opened"; \
+	fi
 
 bench: build-release
 	scripts/run-benchmarks build/release

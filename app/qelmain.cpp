@@ -5,8 +5,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "app/mainwindow.h"
 #include "app/programload.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
@@ -55,10 +57,16 @@ int runProgram(RootContext* program) {
 
 bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
 
-int startPaths(const StartSettings& s) {
+int startPaths(const StartSettings& s, bool logo) {
     int result = s.exitOption;
     escGuard(
         [&] {
+            // A start that ends in the event loop needs a display for its main window.
+            std::unique_ptr<MainWindowSession> window;
+            if (startRunsEventLoop(s) && !(window = MainWindowSession::open(s, logo))) {
+                result = 255;
+                return;
+            }
             // Freeing the workspace clears theWorkspace, on a raise too.
             Owned<Workspace> workspace(installWorkspace());
             workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
@@ -73,6 +81,7 @@ int startPaths(const StartSettings& s) {
                     if (const int code = runProgram(program.get()); code != 0 && code != 952) escRaise(code);
                 }
             }
+            if (window) window->run();
         },
         [&](int code) {
             if (clearedCode(code)) {
@@ -120,7 +129,7 @@ MainResult qelMain(const std::vector<std::string>& words) {
     struct stat st {};
     if (!installDir || ::stat(installDir, &st) != 0)
         std::fprintf(stderr, "\nERROR:  Cannot open install directory:  \"%s\"\n\n", installDir ? installDir : "");
-    return {startPaths(s), false};
+    return {startPaths(s, startShowsLogo(words, runOnly)), false};
 }
 
 }  // namespace qel

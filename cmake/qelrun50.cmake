@@ -4,7 +4,7 @@
 set(qelrun50_map ${CMAKE_CURRENT_LIST_DIR}/qelrun50.map)
 add_library(qelrun50 SHARED ${qelrun50_map})
 set_target_properties(qelrun50 PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${qelrun50_map})
-set(qelrun50_parts runtime comobjrec qdccore values expr textio model engine instio app)
+set(qelrun50_parts runtime comobjrec qdccore values toolkit toolkit_qt expr textio model engine instio editor app)
 target_link_libraries(qelrun50 PRIVATE ${qelrun50_parts})
 # Whole archives also where the parts name each other as dependencies.
 string(REPLACE ";" "," qelrun50_list "${qelrun50_parts}")

@@ -16,7 +16,10 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(MSTitleBar, nullptr);
+QEL_DEFINE_CLASS(MSTitleBar, nullptr, QEL_METHOD("hasCloseBox", &MSTitleBar::hasCloseBox),
+                 QEL_METHOD("enableFixtures", &MSTitleBar::enableFixtures),
+                 QEL_METHOD("disableFixtures", &MSTitleBar::disableFixtures),
+                 QEL_METHOD("toolTipEnabled:", &MSTitleBar::toolTipEnabled));
 
 namespace {
 

@@ -22,7 +22,9 @@ QEL_DEFINE_CLASS(TitleBar, nullptr,
                  QEL_METHOD("foregroundColorIndex:",
                             static_cast<View* (TitleBar::*)(ColorIndex)>(&TitleBar::foregroundColorIndex)),
                  QEL_METHOD("backgroundColorIndex:",
-                            static_cast<View3d* (TitleBar::*)(ColorIndex)>(&TitleBar::backgroundColorIndex)));
+                            static_cast<View3d* (TitleBar::*)(ColorIndex)>(&TitleBar::backgroundColorIndex)),
+                 QEL_METHOD("hasMaximizeRestoreBox", &TitleBar::hasMaximizeRestoreBox),
+                 QEL_METHOD("hasMinimizeBox", &TitleBar::hasMinimizeBox));
 
 namespace {
 

@@ -292,6 +292,14 @@ View* DispDriver::removeSubView(View* v) {
     return View::removeSubView(v);
 }
 
+DispDriver* DispDriver::releaseClientView(View* v) {
+    if (v && v == clientView_) {
+        clientView_ = nullptr;
+        v->removeFromSuperView();
+    }
+    return this;
+}
+
 DispDriver* DispDriver::clientView(View* v) {
     View* previous = clientView_;
     clientView_ = v;

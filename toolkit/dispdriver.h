@@ -258,6 +258,8 @@ public:
     View* removeSubView(View* v) override;
     View* clientView() override { return clientView_; }
     DispDriver* clientView(View* v);
+    // v stops being the client view and is detached, not freed; its owner frees it.
+    DispDriver* releaseClientView(View* v);
     DispDriver* clientViewOrigin(PackedPoint p);
     DispDriver* clientViewExtent(PackedPoint e);
     DispDriver* displayDriver() override { return this; }
@@ -295,6 +297,8 @@ public:
     bool doubleClick() override;
     // The object that performs a menu command; error 999 when nobody answers it.
     Object* findCmdTargetReceiverForSelector(Selector s);
+    // The same without raising: nil when nobody answers it.
+    Object* cmdTargetFor(Selector s);
     // The window system behind readEvent; not owned. Nil for drivers without input.
     static void eventPump(EventPump* pump);
     static EventPump* eventPump();

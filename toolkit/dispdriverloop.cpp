@@ -283,6 +283,11 @@ bool DispDriver::doubleClick() {
 }
 
 Object* DispDriver::findCmdTargetReceiverForSelector(Selector s) {
+    if (Object* target = cmdTargetFor(s)) return target;
+    errorNumberWithStrWithStrWithStr(999, "Menu item '", msgSelectorText(s), "' cannot be routed");
+}
+
+Object* DispDriver::cmdTargetFor(Selector s) {
     View* w = toolkitHost().activeWindow();
     if (!w || !msgSend(w, "wantMenuItemMessages")) w = rootCarrier;
     if (w && w->respondsTo(s)) return w;
@@ -294,7 +299,7 @@ Object* DispDriver::findCmdTargetReceiverForSelector(Selector s) {
     }
     if (w != rootCarrier && rootContext && rootContext->respondsTo(s)) return rootContext;
     if (owner() && owner()->respondsTo(s)) return owner();
-    errorNumberWithStrWithStrWithStr(999, "Menu item '", msgSelectorText(s), "' cannot be routed");
+    return nullptr;
 }
 
 }  // namespace qel

@@ -34,14 +34,13 @@ void replace(char*& field, const char* text) {
 
 SelectorId selectorNamed(const char* name) { return name && *name ? msgSelectorIdForName(Selector(name)) : 0; }
 
-// A byte answer of a test performed on the item's target; no target answers no.
+// A byte answer of a test performed on the item's target; a test that no target
+// answers answers no, and an error the test raises is dropped.
 bool ask(const MenuItem* item, SelectorId test) {
+    Object* target = item->answererOf(test);
+    if (!target) return false;
     bool yes = false;
-    escGuard(
-        [&] {
-            if (Object* target = item->targetFor(test)) yes = (target->perform(test) & 0xFF) != 0;
-        },
-        [](int) { errClear(); });
+    escGuard([&] { yes = (target->perform(test) & 0xFF) != 0; }, [](int) { errClear(); });
     return yes;
 }
 
@@ -60,7 +59,8 @@ Object* MenuItem::free() {
     for (char*& a : args_) sc_free(a);
     if (subMenu_) subMenu_->free();
     sc_free(selectorName_);
-    label_ = description_ = selectorName_ = nullptr;
+    sc_free(visibilityName_);
+    label_ = description_ = selectorName_ = visibilityName_ = nullptr;
     subMenu_ = nullptr;
     return DepObject::free();
 }
@@ -71,6 +71,7 @@ Object* MenuItem::copy() const {
     twin->description_ = description_ ? sc_strdup(description_) : nullptr;
     for (int i = 0; i < 4; ++i) twin->args_[i] = args_[i] ? sc_strdup(args_[i]) : nullptr;
     twin->selectorName_ = selectorName_ ? sc_strdup(selectorName_) : nullptr;
+    twin->visibilityName_ = visibilityName_ ? sc_strdup(visibilityName_) : nullptr;
     twin->subMenu_ = nullptr;
     if (subMenu_) twin->subMenu(static_cast<MenuView*>(subMenu_->copy()));
     return twin;
@@ -99,6 +100,7 @@ MenuItem* MenuItem::subMenu(MenuView* m) {
 
 MenuItem* MenuItem::visibilitySelector(SelectorId s) {
     visibilitySelector_ = s;
+    replace(visibilityName_, nullptr);
     return this;
 }
 
@@ -129,15 +131,25 @@ MenuItem* MenuItem::arg(int i, const char* text) {
     return this;
 }
 
+Object* MenuItem::answererOf(SelectorId s) const {
+    Object* r = receiver();
+    if (r == commandTargetReceiver()) return currentDispDriver ? currentDispDriver->cmdTargetFor(s) : nullptr;
+    return r && r->respondsTo(s) ? r : nullptr;
+}
+
 Object* MenuItem::targetFor(SelectorId s) const {
     Object* r = receiver();
     if (r == commandTargetReceiver()) r = currentDispDriver ? currentDispDriver->findCmdTargetReceiverForSelector(s) : nullptr;
     return r;
 }
 
+// A command that no target answers is not built yet: its item is greyed.
 bool MenuItem::isVisible() {
     if (subMenu_) return subMenu_->isVisible();
-    if (!visibilitySelector_) return true;
+    const SelectorId command = selectorName_ ? selectorNamed(selectorName_) : selector_;
+    if ((selectorName_ || command) && (!command || !answererOf(command))) return false;
+    if (!visibilitySelector_ && visibilityName_) visibilitySelector_ = selectorNamed(visibilityName_);
+    if (!visibilitySelector_) return !visibilityName_;
     return ask(this, visibilitySelector_);
 }
 
@@ -211,7 +223,11 @@ MenuItem* MenuItem::parseFrom(MenuReader* reader) {
             if (!read) return this;
             std::string value = read;
             if (!value.empty() && value.back() == ']') value.pop_back();
-            if (visible) visibilitySelector(selectorNamed(value.c_str()));
+            if (visible) {
+                visibilitySelector(selectorNamed(value.c_str()));
+                // Kept until a class brings the selector: until then nobody answers it.
+                if (!visibilitySelector_) replace(visibilityName_, value.c_str());
+            }
             if (check) checkMarkSelector(selectorNamed(value.c_str()));
             if (desc) descriptionStr(value.c_str());
             break;

@@ -54,6 +54,8 @@ public:
     bool isPartOf(const MenuView* menu) const;
     // The object that answers s for this item: the receiver, or the command target.
     Object* targetFor(SelectorId s) const;
+    // The object that answers s for this item without raising: nil when none does.
+    Object* answererOf(SelectorId s) const;
 
     // View protocol.
     MenuItem* disableSubMenuMarker() { return this; }
@@ -74,6 +76,7 @@ private:
     Object* receiver_ = nullptr;
     SelectorId selector_ = 0;
     char* selectorName_ = nullptr;
+    char* visibilityName_ = nullptr;  // a test no class had when it was read
     char* args_[4] = {};
 };
 

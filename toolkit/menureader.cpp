@@ -203,4 +203,20 @@ const char* menuLabelText(const char* label) {
     return text;
 }
 
+MenuShownLabel menuShownLabel(const std::string& label) {
+    MenuShownLabel shown;
+    std::string* into = &shown.text;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        const char c = label[i];
+        if (into == &shown.text && (c == '\b' || c == '\t')) {
+            into = &shown.accelerator;
+        } else if (c == '&' && i + 1 < label.size()) {
+            *into += label[++i];
+        } else if (c != '&') {
+            *into += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace qel

@@ -6,6 +6,8 @@
 // texts are read one at a time, never in parallel, and a token is valid until the next
 // call.
 
+#include <string>
+
 namespace qel {
 
 struct MenuReader {
@@ -36,5 +38,13 @@ void menuSkipLine(MenuReader* reader);
 // that right-aligns the accelerator text after it, two backslashes one; at most 127
 // bytes, never cutting a UTF-8 sequence. Shared buffer; nil for nil.
 const char* menuLabelText(const char* label);
+
+// A shown label's parts: the text without its '&' marks (the character after one is
+// kept), and the accelerator text after the character 8 or a tab, if any.
+struct MenuShownLabel {
+    std::string text;
+    std::string accelerator;
+};
+MenuShownLabel menuShownLabel(const std::string& label);
 
 }  // namespace qel

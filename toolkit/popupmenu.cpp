@@ -10,6 +10,7 @@
 #include "toolkit/menuitem.h"
 #include "toolkit/menumap.h"
 #include "toolkit/menuview.h"
+#include "toolkit/menureader.h"
 #include "toolkit/nativemenu.h"
 #include "toolkit/sensor.h"
 #include "toolkit/toolkithost.h"
@@ -25,7 +26,15 @@ bool isRelease(int kind) { return kind == EventKind::leftButtonUp || kind == Eve
 
 }  // namespace
 
-int PopUpMenu::rowHeight(DispDriver& d) const { return d.heightOf(0) + 4; }
+int PopUpMenu::rowHeight(DispDriver& d) const { return d.heightOf(menuFont()) + 4; }
+
+// Allocated once, when the first driver with tables asks.
+FontIndex PopUpMenu::menuFont() {
+    static FontIndex font = -1;
+    if (font == -1 && currentDispDriver && currentDispDriver->fontTable())
+        font = currentDispDriver->allocFontByPropertyName("Dialog Box Text");
+    return std::max<FontIndex>(font, 0);
+}
 
 PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedPoint p) {
     auto* v = PopUpMenu::new_();
@@ -41,7 +50,10 @@ PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedP
     for (const NativeMenuEntry& e : menu->entries) {
         v->tops_.push_back(y);
         y += e.type == NativeMenuEntry::separator ? separatorHeight : v->rowHeight(*driver);
-        width = std::max(width, driver->widthOfStringInFont(e.label.c_str(), 0));
+        const MenuShownLabel shown = menuShownLabel(e.label);
+        const int accelerator =
+            shown.accelerator.empty() ? 0 : margin + driver->widthOfStringInFont(shown.accelerator.c_str(), menuFont());
+        width = std::max(width, driver->widthOfStringInFont(shown.text.c_str(), menuFont()) + accelerator);
     }
     const PackedPoint size(width + 2 * margin, y + 2);
     const PackedPoint area = driver->extent();
@@ -100,11 +112,20 @@ void PopUpMenu::paintViewport(DispDriver& d, Region*) {
         if (static_cast<int>(i) == highlighted_ && e.enabled)
             d.fillColorIndexAtSizeRule(marked_, PackedPoint(o.x() + 1, y), PackedPoint(s.x() - 2, rowHeight(d)),
                                        ruleCopy);
-        if (e.checked) d.textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2), 0,
-                                                                       text_, background_, ruleCopy);
-        d.textWriteLengthAtFontForegroundBackgroundRule(e.label.c_str(), static_cast<int>(e.label.size()),
-                                                        PackedPoint(o.x() + margin, y + 2), 0,
-                                                        e.enabled ? text_ : grey_, background_, ruleCopy);
+        if (e.checked) d.textWriteLengthAtFontForegroundBackgroundRule("*", 1, PackedPoint(o.x() + 3, y + 2),
+                                                                       menuFont(), text_, background_, ruleCopy);
+        const MenuShownLabel shown = menuShownLabel(e.label);
+        const ColorIndex ink = e.enabled ? text_ : grey_;
+        d.textWriteLengthAtFontForegroundBackgroundRule(shown.text.c_str(), static_cast<int>(shown.text.size()),
+                                                        PackedPoint(o.x() + margin, y + 2), menuFont(), ink, background_,
+                                                        ruleCopy);
+        if (!shown.accelerator.empty()) {
+            const int right = o.x() + s.x() - margin - d.widthOfStringInFont(shown.accelerator.c_str(), menuFont());
+            d.textWriteLengthAtFontForegroundBackgroundRule(shown.accelerator.c_str(),
+                                                            static_cast<int>(shown.accelerator.size()),
+                                                            PackedPoint(right, y + 2), menuFont(), ink, background_,
+                                                            ruleCopy);
+        }
     }
 }
 
@@ -120,6 +141,22 @@ void PopUpMenu::highlight(int entry) {
     if (entry < 0 || !owner || item < 0) return;
     const char* text = menu_->entries[entry].enabled ? owner->itemAt(item)->descriptionStr() : nullptr;
     toolkitHost().displayStatus(text ? text : "");
+}
+
+bool PopUpMenu::choosable(int entry) const {
+    const NativeMenuEntry& e = menu_->entries[entry];
+    return e.type == NativeMenuEntry::command && e.enabled;
+}
+
+// From the highlighted entry, or from outside the list when none is, round the list.
+int PopUpMenu::nextChoosable(int step) const {
+    const int n = static_cast<int>(menu_->entries.size());
+    int i = highlighted_ >= 0 ? highlighted_ : (step > 0 ? -1 : n);
+    for (int tries = 0; tries < n; ++tries) {
+        i = ((i + step) % n + n) % n;
+        if (choosable(i)) return i;
+    }
+    return highlighted_;
 }
 
 int PopUpMenu::track() {
@@ -147,6 +184,15 @@ int PopUpMenu::trackPointer() {
         }
         if (isRelease(e.kind) && entry < 0 && pressed && !inside(e.position)) return 0;
         if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && e.keyText[0] == 27) return 0;
+        // The arrows move the highlight over the entries that can be chosen; Return
+        // chooses the highlighted one.
+        if (e.kind == EventKind::keyboardEvent && (e.keyCode == keyUp || e.keyCode == keyDown)) {
+            highlight(nextChoosable(e.keyCode == keyDown ? 1 : -1));
+            continue;
+        }
+        if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\n') &&
+            highlighted_ >= 0 && choosable(highlighted_))
+            return menu_->entries[highlighted_].id;
         if (e.kind == EventKind::keyboardEvent && e.keyCode == keyQuit) {
             Sensor::putEventBack();
             return 0;

@@ -22,16 +22,22 @@ public:
     // The entry under a point of the driver, -1 outside or between entries.
     int entryAt(PackedPoint p) const;
     // Reads events until a choice: the command number of the chosen entry, 0 when the
-    // user cancelled. A release of the button that opened the menu does not cancel.
+    // user cancelled. A release of the button that opened the menu does not cancel; the
+    // arrow keys and Return choose too.
     int track();
 
     void paintViewport(DispDriver& d, Region* region) override;
 
     static constexpr int margin = 12;
+    // The font of menus and the menu bar.
+    static FontIndex menuFont();
     static constexpr int separatorHeight = 6;
 
 private:
     int trackPointer();
+    bool choosable(int entry) const;
+    // The next entry that can be chosen, step 1 down or -1 up.
+    int nextChoosable(int step) const;
     int rowHeight(DispDriver& d) const;
     bool inside(PackedPoint p) const;
     void highlight(int entry);

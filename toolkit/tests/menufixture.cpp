@@ -13,6 +13,7 @@ QEL_DEFINE_CLASS(FakeApp, nullptr, QEL_METHOD("notRunningOrUpdating", &FakeApp::
                  QEL_METHOD("notRunningAndIOAvailable", &FakeApp::notRunningAndIOAvailable),
                  QEL_METHOD("notRunningAndCertainIOAvailable", &FakeApp::notRunningAndCertainIOAvailable),
                  QEL_METHOD("fileNew", &FakeApp::fileNew), QEL_METHOD("fileSave", &FakeApp::fileSave),
+                 QEL_METHOD("pauseProgram", &FakeApp::pauseProgram),
                  QEL_METHOD("toggleStatusBar", &FakeApp::toggleStatusBar),
                  QEL_METHOD("createObject:", &FakeApp::createObject), QEL_METHOD("help:", &FakeApp::help));
 

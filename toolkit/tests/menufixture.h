@@ -33,6 +33,7 @@ public:
     bool notRunningAndCertainIOAvailable() { return test("notRunningAndCertainIOAvailable"); }
     void fileNew() { command("fileNew"); }
     void fileSave() { command("fileSave"); }
+    void pauseProgram() { command("pauseProgram"); }
     void toggleStatusBar() { command("toggleStatusBar"); }
     void createObject(const char* block) { command("createObject:", block); }
     void help(const char* key) { command("help:", key); }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/collection.h"
+#include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -108,7 +110,7 @@ TEST_F(MenuTest, EnablingAndCheckMarksAskTheCommandTarget) {
     MenuBar* bar = MenuBar::new_();
     menus.push_back(bar);
     bar->readFromString(R"((&View ("&Status Bar" [checkWhen statusBarVisible] toggleStatusBar)
-        ("Marked only" [checkWhen statusBarVisible]) ("Cu&t" [visibleWhen cutAllowed] cut) ("Plain" plain))
+        ("Marked only" [checkWhen statusBarVisible]) ("Cu&t" [visibleWhen cutAllowed] fileSave) ("Plain" fileNew))
         (Sub ("Inner" ("x" [visibleWhen neverVisible] x) ("y" [visibleWhen neverVisible] y))))");
     bar->receiver(commandTargetReceiver());
     MenuView* view = bar->subMenuViewAt(0);
@@ -129,6 +131,25 @@ TEST_F(MenuTest, EnablingAndCheckMarksAskTheCommandTarget) {
     EXPECT_FALSE(driver->nativeMenu(bar->subMenuViewAt(1)->menuNumber())->entries[0].enabled);
     // Nobody answers: the item is disabled.
     EXPECT_FALSE(read("(a [visibleWhen pauseEnabled] b)")->itemAt(0)->isVisible());
+}
+
+// A command or a test that no target answers is not built yet: the item is greyed, and
+// asking raises nothing and reports nothing.
+TEST_F(MenuTest, UnbuiltCommandsAndTestsGreyTheirItems) {
+    MenuBar* bar = MenuBar::new_();
+    menus.push_back(bar);
+    bar->readFromString(R"((&File ("&New" fileNew) ("&Later" notBuiltYet) ("&Tested" [visibleWhen notBuiltTest] fileNew)
+        ("Both" [visibleWhen saveAllowed] notBuiltYet)))");
+    bar->receiver(commandTargetReceiver());
+    app->answers["saveAllowed"] = true;
+    MenuView* file = bar->subMenuViewAt(0);
+    // A raise would leave its message here.
+    std::strcpy(errorState.errorMessageBuffer, "untouched");
+    driver->updateMenuStates(file->menuNumber());
+    std::vector<bool> enabled;
+    for (const NativeMenuEntry& e : driver->nativeMenu(file->menuNumber())->entries) enabled.push_back(e.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, false}));
+    EXPECT_STREQ(errorState.errorMessageBuffer, "untouched");
 }
 
 TEST_F(MenuTest, ChoosingSendsSelectorWithItsArguments) {

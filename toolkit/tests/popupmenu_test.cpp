@@ -79,6 +79,25 @@ TEST_F(PopUpTest, ChosenEntryArrivesAsItsCommand) {
          {"fileNew"}},
         {[this] { clickAt({10, 10}); }, {}},
         {[this] { type("\x1b"); }, {}},
+        // The arrows pass over the disabled entry and the separator, round the list.
+        {[this] {
+             press(vkUp);
+             type("\r");
+         },
+         {"help: key"}},
+        {[this] {
+             press(vkDown);
+             press(vkDown);
+             press(vkDown);
+             type("\r");
+         },
+         {"fileNew"}},
+        // Return without a highlighted entry chooses nothing.
+        {[this] {
+             type("\r");
+             type("\x1b");
+         },
+         {}},
     };
     for (const auto& c : cases) {
         app->calls.clear();

@@ -2,14 +2,12 @@
 
 #include <QImage>
 
-#include <cstdlib>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "editor/editorhooks.h"
 #include "editor/listview.h"
 #include "editor/mstitlebar.h"
+#include "editor/tests/qt/goldenpicture.h"
 #include "editor/titlebar.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -17,7 +15,6 @@
 #include "runtime/escapeframe.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/testpaths.h"
 #include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/errorview.h"
@@ -129,68 +126,11 @@ protected:
         put(list, {570, 80});
         list->highlight(2);
     }
-    // Text boxes: the views whose text the font build rasterises.
-    void collectTextBoxes(View* v) {
-        const bool text = v->isKindOf(Button::classRecord()) || v->isKindOf(StringView::classRecord()) ||
-                          v->isKindOf(SimpleText::classRecord()) || v->isKindOf(TitleBar::classRecord());
-        if (text) masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), v->outsideHeight()));
-        if (auto* group = dynamic_cast<TitledVG*>(v))
-            masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), group->heightOfTitle() + 1));
-        if (v->isKindOf(RoloDex::classRecord()))
-            masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), 30));
-        for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i)
-            collectTextBoxes(static_cast<View*>(v->subViews()->at(i)));
-    }
 
     ViewGroup* panel = nullptr;
-    std::vector<QRect> masked;
 };
 
-// The most frequent colour of a box, and how many of its pixels differ from it.
-int inkIn(const QImage& image, const QRect& r) {
-    std::map<QRgb, int> counts;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
-    int most = 0;
-    for (const auto& [colour, n] : counts) most = std::max(most, n);
-    return r.width() * r.height() - most;
-}
-
-// Text rasterises differently from one font build to the next: inside the text boxes
-// only the amount of ink is compared; every other pixel is exact.
-TEST_F(DialogPictures, MatchTheirGoldenPicture) {
-    collectTextBoxes(panel);
-    auto* picture = static_cast<QImage*>(driver->getImage(panel));
-    ASSERT_NE(picture, nullptr);
-    const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
-    driver->freeInternalImage(picture);
-    const std::string saved = ::testing::TempDir() + "dialogs.png";
-    const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };
-    if (std::getenv("QEL_WRITE_GOLDEN")) {
-        ASSERT_TRUE(actual.save(QString::fromStdString(std::string(testDataDir()) + "/dialogs.png")));
-        return;
-    }
-    const QImage golden = QImage(QString::fromStdString(std::string(testDataDir()) + "/dialogs.png"))
-                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size()) << "picture saved as " << keep();
-    const QRect all(0, 0, actual.width(), actual.height());
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            bool inText = false;
-            for (const QRect& r : masked) inText |= r.contains(x, y);
-            if (!inText) differing += actual.pixel(x, y) != golden.pixel(x, y);
-        }
-    int inkOff = 0;
-    for (const QRect& r : masked) {
-        const QRect box = r.intersected(all);
-        const int a = inkIn(actual, box), g = inkIn(golden, box);
-        if (std::abs(a - g) > g / 4 + 4) ++inkOff;
-    }
-    if (differing != 0 || inkOff != 0)
-        ADD_FAILURE() << differing << " pixels differ outside the text, " << inkOff
-                      << " text boxes have another amount of ink; picture saved as " << keep();
-}
+TEST_F(DialogPictures, MatchTheirGoldenPicture) { expectGoldenPictureOf(driver, panel, "dialogs.png"); }
 
 }  // namespace
 }  // namespace qel

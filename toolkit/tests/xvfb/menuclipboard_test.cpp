@@ -19,6 +19,7 @@
 #include "toolkit/eventpump.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "toolkit/popupmenu.h"
 #include "toolkit/sensor.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
@@ -70,7 +71,7 @@ TEST_F(XDesktopTest, PopUpMenuChoiceByARealClick) {
     MenuView* menu = MenuView::new_();
     menu->readFromString("(\"&First\" first) (\"&Second\" second)");
     menu->receiver(commands);
-    const int rowHeight = driver->heightOf(0) + 4;
+    const int rowHeight = driver->heightOf(PopUpMenu::menuFont()) + 4;
     const int x = 30, y = 20 + 2 + rowHeight + rowHeight / 2;
     const std::string window = std::to_string(driver->windowHandle()->winId());
     // The click waits in the X server's queue until the menu reads it.

@@ -1,0 +1,72 @@
+#include "app/mainwindow.h"
+
+#include <cstdio>
+
+#include "app/startoptions.h"
+#include "editor/aboutbox.h"
+#include "editor/editorhooks.h"
+#include "editor/workspaceframe.h"
+#include "model/runcontrol.h"
+#include "runtime/scinstall.h"
+#include "toolkit/mswindow.h"
+#include "toolkit/stdcursors.h"
+#include "toolkit/toolkithooks.h"
+
+namespace qel {
+
+bool startShowsLogo(const std::vector<std::string>& words, bool runOnly) {
+    if (runOnly) return false;
+    for (const std::string& w : words)
+        if (w.starts_with("-nologo") || w == "-r" || w == "-s1" || w == "-s2" || w == "-runonly") return false;
+    return true;
+}
+
+bool startRunsEventLoop(const StartSettings& s) {
+    return !s.autoExit && !s.ioConfigOnly && !s.serviceHost && !s.secureSave;
+}
+
+MainWindowSession::MainWindowSession(const StartSettings& s, MSWindow* driver) : settings_(s), driver_(driver) {}
+
+std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& s, bool logo) {
+    MSWindow::startOptions.iconic = s.iconicStart;
+    MSWindow::startOptions.maximize = s.maximizedStart;
+    MSWindow::startOptions.applicationTitle = productTitle;
+    MSWindow* driver = MSWindow::openGeometry(s.display ? s.display->c_str() : nullptr,
+                                              s.geometry ? s.geometry->c_str() : nullptr);
+    if (!driver) {
+        std::fputs("No display can be reached: the main window cannot open\n", stderr);
+        return nullptr;
+    }
+    currentDispDriver = driver;
+    std::unique_ptr<MainWindowSession> session(new MainWindowSession(s, driver));
+    toolkitInstallHooks();
+    editorInstallHooks();
+    if (logo) qelShowAbout(false);
+    return session;
+}
+
+MainWindowSession::~MainWindowSession() {
+    destroyStartupAbout();
+    if (frame_) frame_->free();
+    if (mainFrame == frame_) mainFrame = nullptr;
+    driver_->free();
+    if (currentDispDriver == driver_) currentDispDriver = nullptr;
+}
+
+void MainWindowSession::build() {
+    if (frame_) return;
+    driver_->setCursor(stdCursors[runCursor]);
+    const int mode = settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull;
+    frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
+    frame_->runningQuery([] { return isRunning(); });
+    destroyStartupAbout();
+    frame_->display();
+    driver_->flush();
+}
+
+void MainWindowSession::run() {
+    build();
+    driver_->controlStart();
+}
+
+}  // namespace qel

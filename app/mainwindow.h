@@ -1,0 +1,50 @@
+#pragma once
+
+// The main window of a start that runs the event loop: the screen driver with the
+// start-up About box, then the main window in its mode, its loop until the window's
+// exit command, and the closing of both.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+class MSWindow;
+class WorkspaceFrame;
+struct StartSettings;
+
+// Whether the start shows the About box: the development edition unless -nologo (as
+// typed), -r, -s1 or -s2 was given or it runs as the run-only edition.
+bool startShowsLogo(const std::vector<std::string>& words, bool runOnly);
+
+// Whether the start ends in the event loop, so it needs the main window.
+bool startRunsEventLoop(const StartSettings& s);
+
+class MainWindowSession {
+public:
+    // Opens the screen driver and shows the About box when asked; nil, after a line on
+    // the error stream, when no display can be reached.
+    static std::unique_ptr<MainWindowSession> open(const StartSettings& s, bool logo);
+    ~MainWindowSession();
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    // Builds the main window in the mode of the start and shows it with its Main
+    // window; the About box goes.
+    void build();
+    // Builds the window when it is not built, then runs the event loop until the window
+    // ends it.
+    void run();
+    MSWindow* driver() const { return driver_; }
+    WorkspaceFrame* frame() const { return frame_; }
+
+private:
+    MainWindowSession(const StartSettings& s, MSWindow* driver);
+
+    const StartSettings& settings_;
+    MSWindow* driver_ = nullptr;
+    WorkspaceFrame* frame_ = nullptr;
+};
+
+}  // namespace qel

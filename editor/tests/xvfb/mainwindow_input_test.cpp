@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "editor/editorhooks.h"
+#include "editor/workspaceframe.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/eventpump.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menubarview.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/nativemenu.h"
+#include "toolkit/popupmenu.h"
+#include "toolkit/sensor.h"
+#include "toolkit/tests/xvfb/xscreenfixture.h"
+#include "toolkit/tests/xvfb/xvfbdisplay.h"
+#include "toolkit/window.h"
+
+extern char** environ;
+
+namespace qel {
+
+// Ends the event loop when the test's input did not, so that a fault fails the test
+// instead of hanging it.
+class Watchdog : public Object {
+    QEL_CLASS(Watchdog, Object)
+public:
+    void expire() {
+        fired = true;
+        currentDispDriver->controlTerminate();
+    }
+    bool fired = false;
+};
+QEL_DEFINE_CLASS(Watchdog, nullptr, QEL_METHOD("expire", &Watchdog::expire));
+
+// A menu drops the input queued before it opened, as a user cannot click that fast: the
+// click on an entry is made once the menu is up. A menu still up five seconds later is
+// cancelled with Escape, so that a missed entry fails the test instead of hanging it.
+class MenuClicker : public Object {
+    QEL_CLASS(MenuClicker, Object)
+public:
+    void tick() {
+        if (!menuShown()) return;
+        if (!clicked) {
+            clicked = true;
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            if (::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+        } else if (++waited == 50) {
+            windowInputMessage(currentDispDriver, InputMessage::character, {.text = "\x1b"});
+        }
+    }
+    static bool menuShown() {
+        Collection* tops = currentDispDriver->subViews();
+        for (int i = 0; tops && i < tops->size(); ++i)
+            if (tops->at(i)->isKindOf(PopUpMenu::classRecord())) return true;
+        return false;
+    }
+    std::vector<std::string> words;
+    bool clicked = false;
+    int waited = 0;
+    pid_t pid = 0;
+};
+QEL_DEFINE_CLASS(MenuClicker, nullptr, QEL_METHOD("tick", &MenuClicker::tick));
+
+namespace {
+
+using P = PackedPoint;
+
+// The main window on an X server, driven by xdotool as a user would drive it.
+class MainWindowInput : public XScreenTest {
+protected:
+    void SetUp() override {
+        if (!xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+        close();
+        ASSERT_NE(open("800x600+0+0"), nullptr);
+        editorInstallHooks();
+        MDIFrame::resetCascadeOrigin();
+        frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
+        driver->setErased(false);
+        driver->repairDamagedArea();
+        driver->flush();
+        ASSERT_TRUE(exposed());
+        clearPendingEvents();
+    }
+    void TearDown() override {
+        if (frame) frame->free();
+        mainFrame = nullptr;
+        windowTitleBarMaker(nullptr);
+        dialogTitleBarMaker(nullptr);
+        close();
+    }
+
+    // Runs xdotool to its end with points relative to the window's client area; the
+    // input waits in the server's queue until the toolkit reads it.
+    void xdotool(std::vector<std::string> args) {
+        const std::string window = std::to_string(driver->windowHandle()->winId());
+        std::vector<std::string> words{"xdotool"};
+        for (std::string& a : args) {
+            if (a == "@") a = window;
+            words.push_back(a);
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0) << "no xdotool";
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // A click on title i of the menu bar, then one on entry k of its menu once it is up;
+    // run (the event handling) runs in between. Answers whether the entry was clicked.
+    template <class Run>
+    bool choose(int i, int k, Run&& run) {
+        xdotool(clickAt(title(i)));
+        auto* clicker = MenuClicker::new_();
+        const std::string window = std::to_string(driver->windowHandle()->winId());
+        clicker->words = {"xdotool"};
+        for (std::string& w : clickAt(entry(i, k))) clicker->words.push_back(w == "@" ? window : w);
+        const int timer = driver->setITimerMessageReceiver(100, Selector("tick"), clicker);
+        run();
+        driver->killTimer(timer);
+        if (clicker->pid) ::waitpid(clicker->pid, nullptr, 0);
+        const bool clicked = clicker->clicked && clicker->waited < 50;
+        clicker->free();
+        return clicked;
+    }
+    static std::vector<std::string> clickAt(P p) {
+        return {"mousemove", "--window", "@", std::to_string(p.x()), std::to_string(p.y()), "click", "1"};
+    }
+    // Reads and handles events as the loop does until the condition holds; false after
+    // five seconds.
+    template <class Condition>
+    bool handleUntil(Condition&& condition) {
+        return settleUntil([&] {
+            while (Sensor::eventReady()) {
+                Sensor::readEvent();
+                driver->processEvent();
+            }
+            return condition();
+        });
+    }
+    // The middle of pull-down title i of the menu bar.
+    P title(int i) {
+        const std::vector<int> edges = frame->menuBarView()->titleEdges();
+        return {(edges[i] + edges[i + 1]) / 2, frame->menuBarView()->top() + frame->menuBarView()->height() / 2};
+    }
+    // A point in entry k of title i's pull-down, as the pop-up places its rows.
+    P entry(int i, int k) {
+        MenuView* menu = frame->menuBar()->itemAt(i)->subMenu();
+        const auto& entries = driver->nativeMenu(menu->menuNumber())->entries;
+        const int row = driver->heightOf(PopUpMenu::menuFont()) + 4;
+        int y = frame->menuBarView()->top() + frame->menuBarView()->height() + 2;
+        for (int n = 0; n < k; ++n) y += entries[n].type == NativeMenuEntry::separator ? PopUpMenu::separatorHeight : row;
+        return {frame->menuBarView()->titleEdges()[i] + 20, y + row / 2};
+    }
+
+    WorkspaceFrame* frame = nullptr;
+};
+
+constexpr int fileMenu = 0, windowMenu = 9;
+
+TEST_F(MainWindowInput, TileThenDragMainByItsTitleBar) {
+    Window* main = frame->mainWindow();
+    View* client = frame->mdiClientView();
+    ASSERT_NE(main->outsideExtent(), client->extent());
+    const bool tiled = choose(windowMenu, 1, [&] {  // Tile Horizontally
+        handleUntil([&] { return main->outsideExtent() == client->extent(); });
+    });
+    EXPECT_TRUE(tiled);
+    EXPECT_EQ(main->outsideExtent(), client->extent());
+    EXPECT_EQ(main->outsideOrigin(), client->origin());
+
+    const P from = main->titleBar()->outsideOrigin() + P(60, main->titleBar()->outsideHeight() / 2);
+    const P to = from + P(100, 50);
+    xdotool({"mousemove", "--window", "@", std::to_string(from.x()), std::to_string(from.y()), "mousedown", "1",
+             "mousemove", "--window", "@", std::to_string(from.x() + 50), std::to_string(from.y() + 25), "mousemove",
+             "--window", "@", std::to_string(to.x()), std::to_string(to.y()), "mouseup", "1"});
+    EXPECT_TRUE(handleUntil([&] { return main->outsideOrigin() == client->origin() + P(100, 50); }))
+        << main->outsideOrigin().x() << "," << main->outsideOrigin().y();
+    driver->flush();
+    expectScreenShowsBackingImage("mainwindow-dragged.png");
+}
+
+TEST_F(MainWindowInput, FileExitEndsTheEventLoop) {
+    MenuView* file = frame->menuBar()->itemAt(fileMenu)->subMenu();
+    auto* watchdog = Watchdog::new_();
+    driver->setTimerMessageReceiver(10000, Selector("expire"), watchdog);
+    EXPECT_TRUE(choose(fileMenu, file->size() - 1, [&] { driver->controlStart(); }));  // Exit
+    driver->killTimer();
+    EXPECT_FALSE(watchdog->fired) << "File > Exit did not end the loop";
+    watchdog->free();
+}
+
+}  // namespace
+}  // namespace qel

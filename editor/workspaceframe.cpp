@@ -1,0 +1,293 @@
+#include "editor/workspaceframe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/aboutbox.h"
+#include "editor/listview.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/msgruntime.h"
+#include "runtime/scinstall.h"
+#include "runtime/strarray.h"
+#include "toolkit/custommenus.h"
+#include "toolkit/defaultmenutext.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/menubar.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/statusbar.h"
+#include "toolkit/viewgroup.h"
+#include "toolkit/window.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFrame::openWindow),
+                 QEL_METHOD("moreWindows", &WorkspaceFrame::moreWindows),
+                 QEL_METHOD("openRootCarrier", &WorkspaceFrame::openRootCarrier),
+                 QEL_METHOD("fileExit", &WorkspaceFrame::fileExit), QEL_METHOD("quit", &WorkspaceFrame::quit),
+                 QEL_METHOD("showVersion", &WorkspaceFrame::showVersion),
+                 QEL_METHOD("notRunningOrUpdating", &WorkspaceFrame::notRunningOrUpdating),
+                 QEL_METHOD("notRunning", &WorkspaceFrame::notRunning));
+
+// The host adds to the frame's answers the application's quitting and run state.
+class WorkspaceFrame::Host final : public MDIFrameHost {
+public:
+    explicit Host(WorkspaceFrame* frame) : MDIFrameHost(frame), frame_(frame) {}
+    void quit() override { frame_->quit(); }
+    bool confirmQuit() override { return frame_->confirmQuit(); }
+    bool isRunning() override { return frame_->isRunning(); }
+
+private:
+    WorkspaceFrame* frame_;
+};
+
+namespace {
+
+// The size the select-window dialog had when last accepted; none at start.
+PackedPoint selectWindowExtent;
+
+constexpr const char* mainTitle = "Main";
+
+}  // namespace
+
+WorkspaceFrame* WorkspaceFrame::openOn(DispDriver* d, int mode, std::optional<std::string> menuFile,
+                                       std::vector<std::string> addMenuFiles) {
+    WorkspaceFrame* frame = WorkspaceFrame::new_();
+    mainFrame = frame;
+    frame->menuFile(std::move(menuFile))->addMenuFiles(std::move(addMenuFiles));
+    frame->create(mode);
+    frame->installOn(d);
+    frame->initRootCarrierExt()->openRootCarrier();
+    return frame;
+}
+
+Object* WorkspaceFrame::initialize() {
+    super::initialize();
+    if (currentDispDriver) currentDispDriver->title(productTitle);
+    mainWindow_ = Window::new_();
+    View3d* work = View3d::new_();
+    work->name(mainTitle);
+    if (currentDispDriver && currentDispDriver->colorTable()) work->backgroundColorIndex(currentDispDriver->allocColorByName("Detail View"));
+    work->makeEditField();
+    mainWindow_->name(mainTitle);
+    mainWindow_->setClientView(work);
+    mainWindow_->title(mainTitle);
+    host_ = new Host(this);
+    return this;
+}
+
+Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Workspace"); }
+
+// The Main window goes with the frame's windows when it is one of them.
+Object* WorkspaceFrame::free() {
+    uninstall();
+    if (mainWindow_ && !isInMDIWindowList(mainWindow_)) mainWindow_->free();
+    mainWindow_ = nullptr;
+    delete host_;
+    host_ = nullptr;
+    return super::free();
+}
+
+WorkspaceFrame* WorkspaceFrame::installOn(DispDriver* d) {
+    d->owner(this);
+    d->clientView(this);
+    outsideOrigin(d->origin());
+    outsideExtent(d->extent());
+    updateClientViewOrigin();
+    toolkitHost(host_);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::uninstall() {
+    DispDriver* d = currentDispDriver;
+    if (d && d->owner() == this) d->owner(nullptr);
+    if (&toolkitHost() == host_) toolkitHost(nullptr);
+    if (d) d->releaseClientView(this);
+    removeFromSuperView();
+    return this;
+}
+
+// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files, the tool
+// bar and the explorer are not built yet, so with bit 4 the menu bar stays.
+WorkspaceFrame* WorkspaceFrame::create(int options) {
+    createOptions_ = options;
+    if (options & (createMenuBar | createToolbar)) {
+        MenuBar* bar = loadMenuBar();
+        loadCustomMenusInto(bar);
+        menuBar(bar);
+    }
+    if (options & createStatusBar) {
+        enableStatusBar();
+        StatusBar::displayReady();
+    }
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::menuFile(std::optional<std::string> path) {
+    menuFile_ = std::move(path);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::addMenuFiles(std::vector<std::string> paths) {
+    addMenuFiles_ = std::move(paths);
+    return this;
+}
+
+MenuBar* WorkspaceFrame::loadMenuBar() {
+    MenuBar* bar = MenuBar::new_();
+    bool read = false;
+    if (menuFile_) {
+        read = bar->readFrom(menuFile_->c_str()) != nullptr;
+        if (!read) cautionWithStr("Menu file '%s' not found", menuFile_->c_str());
+    }
+    if (!read && !bar->readFrom((std::string(installDir ? installDir : "") + "/qel.mnu").c_str()))
+        bar->readFromString(defaultMenuText);
+    bar->receiver(commandTargetReceiver());
+    return bar;
+}
+
+WorkspaceFrame* WorkspaceFrame::loadCustomMenusInto(MenuBar* bar) {
+    for (const std::string& file : customMenuFiles(installDir ? installDir : "", addMenuFiles_))
+        menuLoadCustomMenus(file.c_str(), bar);
+    addMenuFiles_.clear();
+    return this;
+}
+
+std::string WorkspaceFrame::windowName(Window* w) const {
+    const char* name = w->titleBar() ? w->titleBar()->str() : w->name();
+    return name ? name : "";
+}
+
+// After "Close All": a separator, the first nine windows as "&N name", then "More
+// Windows..." when there are more.
+MDIFrame* WorkspaceFrame::relayoutMenuFromWindowMenuList() {
+    MenuBar* bar = menuBar();
+    MenuItem* window = bar ? bar->findMenuItemNamedNumCharsToMatch("Window", 6) : nullptr;
+    MenuView* menu = window ? window->subMenu() : nullptr;
+    if (!menu) return this;
+    const int closeAll = menu->offsetOfMenuItemNamedNumCharsToMatch("Close All", 9);
+    const int p = closeAll < 0 ? menu->size() : closeAll + 1;
+    while (menu->size() > p) menu->deleteItemAtIndex(menu->size() - 1);
+    Collection* list = windowMenuList();
+    const int n = list->size();
+    if (n == 0) return this;
+    menu->insertSeparatorAt(p);
+    for (int i = 0; i < std::min(n, maxListedWindows); ++i) {
+        std::string name = windowName(static_cast<Window*>(list->at(i)));
+        if (static_cast<int>(name.size()) > maxWindowNameLength) name = name.substr(0, 57) + "...";
+        const std::string number = std::to_string(i + 1);
+        MenuItem* item = MenuItem::new_();
+        item->str(("&" + number + " " + name).c_str());
+        item->selector(msgSelectorIdForName(Selector("openWindow:")));
+        item->arg(1, number.c_str());
+        item->descriptionStr("Activates this window");
+        menu->add(item);
+    }
+    if (n > maxListedWindows) {
+        MenuItem* more = MenuItem::new_();
+        more->str("More &Windows...");
+        more->selector(msgSelectorIdForName(Selector("moreWindows")));
+        more->descriptionStr("Displays list of all windows");
+        menu->add(more);
+    }
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::activateRestoring(Window* w) {
+    if (!w || !isInMDIWindowList(w)) return this;
+    activateWindow(w);
+    if (w->isMinimized()) w->restore();
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::openWindow(const char* position) {
+    const int i = position ? std::atoi(position) : 0;
+    Collection* list = windowMenuList();
+    if (i >= 1 && i <= list->size()) activateRestoring(static_cast<Window*>(list->at(i - 1)));
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::moreWindows() { return activateRestoring(selectWindowDlg()); }
+
+ListView* WorkspaceFrame::createWindowsList() {
+    StrArray* names = StrArray::new_();
+    Collection* list = windowMenuList();
+    for (int i = 0; i < list->size(); ++i) names->addStr(windowName(static_cast<Window*>(list->at(i))).c_str());
+    ListView* view = ListView::new_();
+    view->privateModel(names);
+    view->numLines(10);
+    view->setDefaultExtent();
+    view->highlightAndShow(0);
+    return view;
+}
+
+Window* WorkspaceFrame::selectWindowDlg() {
+    ViewGroup* group = ViewGroup::vertical();
+    ListView* windows = createWindowsList();
+    windows->attachTo(group);
+    DlgBox* dialog = DlgBox::new_();
+    dialog->title("Select Window");
+    dialog->allowUserResize(true);
+    dialog->addField(group);
+    dialog->addOKButton();
+    dialog->addCancelButton();
+    dialog->setDefaultButton(0);
+    if (selectWindowExtent.isZero())
+        dialog->setDefaultExtent();
+    else
+        dialog->outsideExtent(PackedPoint::max(selectWindowExtent, {100, 50}));
+    dialog->centerWithin(currentDispDriver);
+    Window* chosen = nullptr;
+    if (dialog->edit()) {
+        const int line = windows->highlightedLine();
+        if (line >= 0 && line < windowMenuList()->size()) chosen = static_cast<Window*>(windowMenuList()->at(line));
+        selectWindowExtent = dialog->outsideExtent();
+    }
+    dialog->free();
+    return chosen;
+}
+
+WorkspaceFrame* WorkspaceFrame::initRootCarrierExt() {
+    mainWindow_->outsideExtent(newWindowExtent());
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::openRootCarrier() {
+    if (isInMDIWindowList(mainWindow_))
+        activateRestoring(mainWindow_);
+    else
+        attachWindow(mainWindow_);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::fileExit() { return quit(); }
+
+// Quitting ends the event loop when nothing holds it back.
+WorkspaceFrame* WorkspaceFrame::quit() {
+    if (!confirmQuit()) return this;
+    if (DispDriver* d = currentDispDriver) d->controlTerminate();
+    return this;
+}
+
+bool WorkspaceFrame::confirmQuit() {
+    if (!isRunning()) return true;
+    if (DispDriver* d = currentDispDriver) d->cannotQuitDialog();
+    return false;
+}
+
+WorkspaceFrame* WorkspaceFrame::showVersion() {
+    qelShowAbout(true);
+    return this;
+}
+
+bool WorkspaceFrame::notRunningOrUpdating() { return !isRunning(); }
+
+WorkspaceFrame* WorkspaceFrame::runningQuery(bool (*query)()) {
+    runningQuery_ = query;
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/testsupport/tempfolder.h"
+#include "toolkit/tests/xvfb/xvfbdisplay.h"
+
+extern char** environ;
+
+namespace qel {
+const char* qelPath();
+}
+
+namespace {
+
+// qel as its own process on the X server, driven by xdotool.
+class QelWindowProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qel::xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void start(std::vector<std::string> args) {
+        std::vector<char*> argv{const_cast<char*>(qel::qelPath())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_.path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Runs xdotool to its end; its standard output.
+    std::string xdotool(const std::vector<std::string>& args) {
+        const std::string out = folder_.path() + "/xdotool.out";
+        std::vector<std::string> words{"xdotool"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const bool spawned = ::posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_TRUE(spawned) << "no xdotool";
+        if (spawned) ::waitpid(pid, nullptr, 0);
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    }
+    // The main window's id once it is on the screen; empty after ten seconds.
+    std::string window() {
+        for (int i = 0; i < 100; ++i) {
+            std::string id = xdotool({"search", "--onlyvisible", "--name", "^Xo Qel$"});
+            if (!id.empty()) return id.substr(0, id.find('\n'));
+            ::usleep(100000);
+        }
+        return "";
+    }
+    // The exit status once the process ends; -1 when it is still running after the
+    // given tenths of a second.
+    int ended(int tenths = 100) {
+        for (int i = 0; i < tenths; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(100000);
+        }
+        return -1;
+    }
+
+    // Under the sanitizers the leak checker passes over what fontconfig and the D-Bus
+    // library keep to the end of the process.
+    std::string suppressions() {
+        const std::string file = folder_.path() + "/lsan.supp";
+        std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+        return "suppressions=" + file + ":print_suppressions=0";
+    }
+
+    qel::TempFolder folder_;
+    qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
+    qel::ScopedEnv leaks_{"LSAN_OPTIONS", suppressions().c_str()};
+    pid_t pid_ = 0;
+};
+
+// The window takes the geometry asked for; File > Exit ends the process with status 0.
+TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
+    start({"-nologo", "-geometry", "640x480+0+0"});
+    const std::string id = window();
+    ASSERT_FALSE(id.empty()) << "no main window appeared";
+    const std::string geometry = xdotool({"getwindowgeometry", id});
+    EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+    // File is the menu bar's first title; Exit the last entry of its menu.
+    // A menu drops the keys that came before it opened: they are typed until it takes them.
+    xdotool({"mousemove", "--window", id, "12", "8", "click", "1"});
+    int status = -1;
+    for (int tries = 0; tries < 20 && status == -1; ++tries) {
+        xdotool({"key", "--window", id, "Up", "Return"});
+        status = ended(5);
+    }
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
