@@ -106,7 +106,9 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
         {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
         {"a run to its end", true, {"prog.qel"}, 0, "", ""},
-        {"a run that fails", true, {"fails.qel"}, 255, "", "Loop finished\nError code 42\n"},
+        // The report names the object the error arose in.
+        {"a run that fails", true, {"fails.qel"}, 255, "",
+         "Error:  Loop finished\nObject title: Raise Error\nObject type: Raise Error\nError code 42\n"},
         {"a failing program loaded for editing does not run", false, {"fails.qel", "-autoexit"}, 0, "", ""},
         {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
