@@ -309,6 +309,18 @@ TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
     EXPECT_EQ(recorder.cautions.back(), "Attempting to save parse error object");
 }
 
+// The table names the kind, but this build has no class for it: the load goes on.
+TEST_F(ProgramFiles, AKindNotBuiltBecomesAPlaceholder) {
+    RootContext* program = load(fixture("unbuiltkind.qel"));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->numDevices(), 2);
+    auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_STREQ(placeholder->kind(), "XOBASIC");
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"Unable to find device XOBASIC"}));
+    EXPECT_EQ(placeholder->inputAt(1)->sourceDevice(), program->deviceAt(0));
+}
+
 TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {
     // A data block with a direction other than in or out fails the object.
     RootContext* program = load("(device 0 ROOTCONTEXT (deviceList"
