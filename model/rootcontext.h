@@ -7,6 +7,7 @@
 // program-wide names and the built-ins. Imported libraries arrive here later.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,16 @@ public:
     bool reparseAllExpressionsIntoCautionInfo() override;
     void clearProfilerStats() override;
 
+    // The program with its libraries, as the profiler and the call graph count it.
+    int numLocUFs() const { return numLocalFunctions(); }
+    // The objects inside the local functions, at every depth.
+    int numLocDevices() const;
+    // In seconds: the program's time and that of every local function.
+    double totalExecTime();
+    // The profile rows of the program and then of its functions, as a record array the
+    // caller owns; contexts that never ran only when asked.
+    Container* getProfileData(bool addZeroExecs);
+
     const std::vector<ActiveXRef>& automationRefs() const { return automationRefs_; }
     const std::vector<ActiveXRef>& controlRefs() const { return controlRefs_; }
     // The reference blocks, then the context's block.
@@ -128,8 +139,7 @@ public:
     void getTypeLibInfoFromName(Stream* reader, const char* name) override;
 
 private:
-    template <class Each>
-    void eachLocalFunction(Each&& each) const;
+    void eachLocalFunction(const std::function<void(NPortDevice*)>& each) const;
 
     LocUFLib* localFunctions_ = nullptr;
     std::vector<ActiveXRef> automationRefs_;

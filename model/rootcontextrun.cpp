@@ -31,8 +31,7 @@ private:
 
 }  // namespace
 
-template <class Each>
-void RootContext::eachLocalFunction(Each&& each) const {
+void RootContext::eachLocalFunction(const std::function<void(NPortDevice*)>& each) const {
     if (!localFunctions_) return;
     for (int i = 0; i < localFunctions_->size(); ++i) each(localFunctions_->at(i));
 }
