@@ -21,13 +21,6 @@
 namespace qel {
 namespace {
 
-ClassRecord* programKinds(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return fakeKindClassNamed(name);
-}
-
 template <class T>
 std::vector<T> field(Record* rows, const char* name) {
     Owned<Container> values(rows->getFieldNamed(name));
@@ -53,7 +46,7 @@ class ContextProfile : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        IPFiler::bindClasses(programKinds);
+        IPFiler::bindClasses(programKindClassNamed);
         program = make<RootContext>();
         inner = userObject("Inner");
         program->addDevice(inner);

@@ -53,24 +53,24 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         program = make<RootContext>();
-        outer = UserFunc::new_();
-        outer->name("Outer");
-        outer->IDNumber(-1);
-        program->addLocalUF(outer);
-        inner = Context::new_();
-        inner->name("Inner");
-        outer->addDevice(inner);
-        leaf = FakeKind::new_();
-        leaf->name("Leaf");
-        inner->addDevice(leaf);
-        g = UserFunc::new_();
-        g->name("G");
-        g->IDNumber(-1);
-        program->addLocalUF(g);
-        top = FakeKind::new_();
-        top->name("Top");
-        program->addDevice(top);
+        outer = placed(UserFunc::new_(), "Outer", nullptr);
+        inner = placed(Context::new_(), "Inner", outer);
+        leaf = placed(FakeKind::new_(), "Leaf", inner);
+        g = placed(UserFunc::new_(), "G", nullptr);
+        top = placed(FakeKind::new_(), "Top", program);
         reporter = IPError::reporter(&shows);
+    }
+    // Named and put into the holder, or among the program's functions without one.
+    template <class X>
+    X* placed(X* object, const char* name, Context* holder) {
+        object->name(name);
+        if (holder) {
+            holder->addDevice(object);
+        } else {
+            object->IDNumber(-1);
+            program->addLocalUF(object);
+        }
+        return object;
     }
     // Raises the error with the source given, then reports it as start-up does.
     std::vector<std::string> report(int code, Object* source) {

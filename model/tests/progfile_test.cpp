@@ -36,13 +36,6 @@
 namespace qel {
 namespace {
 
-ClassRecord* programKindClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return fakeKindClassNamed(name);
-}
-
 std::string fixture(const char* name) {
     std::ifstream in(std::string(testDataDir()) + "/" + name);
     std::stringstream text;

@@ -48,13 +48,6 @@ public:
 
 QEL_DEFINE_CLASS(FailingKind, nullptr);
 
-ClassRecord* programKindClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return fakeKindClassNamed(name);
-}
-
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
