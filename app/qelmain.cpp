@@ -12,7 +12,7 @@
 #include "app/programload.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
-#include "model/editorlinks.h"
+#include "model/iperror.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
@@ -43,15 +43,16 @@ void reportFailure(int code) {
     Object::classRecord()->errorNumberWithStr(931, what);
 }
 
-// The run command: types, compile, pre-run, the start-up thread, then the run itself.
-int runProgram(RootContext* program) {
-    editorLinks().workspaceProgram = program;
-    program->inferContext();
-    program->compile();
-    program->preRun();
-    executeEngine()->initStartupThreadContext(nullptr, program);
-    const int code = program->executeMode(0);
-    editorLinks().workspaceProgram = nullptr;
+// The run command of the main window, on the loaded program.
+int runProgram(Workspace* workspace, RootContext* program) {
+    workspace->rootContext(program);
+    int code = 0;
+    escGuard([&] { code = workspace->runProgram(); },
+             [&](int raised) {
+                 workspace->rootContext(nullptr);
+                 escRaise(raised);
+             });
+    workspace->rootContext(nullptr);
     return code;
 }
 
@@ -59,6 +60,20 @@ bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
 
 int startPaths(const StartSettings& s, bool logo) {
     int result = s.exitOption;
+    auto failed = [&](int code) {
+        if (clearedCode(code)) {
+            errClear();
+            return;
+        }
+        result = 255;
+        if (code == 972 || code == 973) {
+            std::fprintf(stderr, "Terminated on signal %s\n", code == 972 ? "SIGHUP" : "SIGQUIT");
+            errClear();
+            return;
+        }
+        if (code == 982) std::fprintf(stderr, "Terminated on signal 15 (SIGTERM)\n");
+        reportFailure(code);
+    };
     escGuard(
         [&] {
             // A start that ends in the event loop needs a display for its main window.
@@ -77,26 +92,20 @@ int startPaths(const StartSettings& s, bool logo) {
                 Owned<RootContext> program(loadProgramFile(workspace.get(), *s.programFile));
                 if (s.autoStart) {
                     workspace->deactivateBreakpoints();
-                    // An exit ends the run as it should; an abort goes on as its escape.
-                    if (const int code = runProgram(program.get()); code != 0 && code != 952) escRaise(code);
+                    // Reported while the program stands, so that the report names its
+                    // objects. An exit ends the run as it should; an abort goes on as
+                    // its escape.
+                    escGuard(
+                        [&] {
+                            const int code = runProgram(workspace.get(), program.get());
+                            if (code != 0 && code != 952) escRaise(code);
+                        },
+                        failed);
                 }
             }
             if (window) window->run();
         },
-        [&](int code) {
-            if (clearedCode(code)) {
-                errClear();
-                return;
-            }
-            result = 255;
-            if (code == 972 || code == 973) {
-                std::fprintf(stderr, "Terminated on signal %s\n", code == 972 ? "SIGHUP" : "SIGQUIT");
-                errClear();
-                return;
-            }
-            if (code == 982) std::fprintf(stderr, "Terminated on signal 15 (SIGTERM)\n");
-            reportFailure(code);
-        });
+        failed);
     return result;
 }
 
@@ -126,6 +135,7 @@ MainResult qelMain(const std::vector<std::string>& words) {
         if (s.ioConfigOnly) s.programFile.reset();
     }
     installSignalHandlers();
+    errorState.errorReporter = IPError::reporter(Object::classRecord());
     struct stat st {};
     if (!installDir || ::stat(installDir, &st) != 0)
         std::fprintf(stderr, "\nERROR:  Cannot open install directory:  \"%s\"\n\n", installDir ? installDir : "");

@@ -17,6 +17,8 @@
 namespace qel {
 
 class ExecuteEngine;
+class NPortDevice;
+class RootContext;
 
 class Workspace : public DepObject {
     QEL_CLASS(Workspace, DepObject)
@@ -47,16 +49,43 @@ public:
     // The engine of the preferred mode, for a start that loads no program or before one.
     Workspace* configPreferredExecuteEngine();
 
+    // The open program (not owned); nil when none.
+    RootContext* rootContext() const;
+    Workspace* rootContext(RootContext* program);
+
+    // The run commands. A run happens inside the call: each answers when the engine
+    // stops, pauses, breaks or fails, with what the main program's run answered (0, or
+    // the abort or exit code that ended it). An error while preparing leaves the error
+    // state and is raised on; nothing runs then.
+    int runProgram();
+    // A request the engine takes at its next check; only while running with debugging.
+    Workspace* pauseProgram();
+    Workspace* stopProgram();
+    int stepProgram();
+    int stepOverFunc();
+    int stepOutOfFunc();
+    // Types (compiled modes), compile, pre-run and the start-up thread.
+    Workspace* prepareForRun();
+    // A stopped program is prepared; a paused one goes on where it was.
+    Workspace* prepareForContinue();
+    bool canBeContinued() const;
+    // Set once a run is prepared, cleared when one is prepared again or stopped.
+    bool callStackInfoAvailable() const { return callStackInfoAvailable_; }
+    // The object that runs next while the run holds; nil otherwise.
+    NPortDevice* pendingDevice() const;
+
     bool debuggingEnabled() const { return preferences_.debuggingEnabled; }
     bool breakpointsActive() const { return breakpointsActive_; }
     Workspace* deactivateBreakpoints();
 
 private:
     void replaceEngine();
+    int stepBy(int (RootContext::*step)());
 
     Preferences preferences_;
     std::string ioConfigFile_;
     bool breakpointsActive_ = true;
+    bool callStackInfoAvailable_ = false;
 
     ExecuteEngine* engine_ = nullptr;
     bool engineChosen_ = false;

@@ -20,6 +20,7 @@ namespace qel {
 
 class DeclSymTab;
 class InBuffer;
+struct ProfileRow;
 class Library;
 class NameSpace;
 class OutBuffer;
@@ -350,6 +351,27 @@ public:
     NPortDevice* preRun() override;
     NPortDevice* postRun(bool endedInError) override;
 
+    // Profiling: how often the context was called and how long it ran (microseconds),
+    // its own and that of the user objects inside.
+    void clearProfilerStats() override;
+    void addTimeToTotal(double microseconds) { execTime_ += microseconds; }
+    void incrementExecutionCounter() { ++execCount_; }
+    std::int32_t execCount() const { return execCount_; }
+    double execTime() const { return execTime_; }
+    // Its own time and, kept in childExecTime, that of the user objects inside.
+    double getTotalExecTime();
+    double childExecTime() const { return childExecTime_; }
+    // Its row, when it ran or when asked for all, then those of the user objects
+    // inside; total in seconds.
+    void addProfileDataTo(std::vector<ProfileRow>& rows, double total, bool addZeroExecs);
+    // The context's fingerprint folded with each object's, in list order.
+    std::uint32_t checksumWithObjects();
+    // The call graph's line: compiled or not, its object counts and, for a user
+    // function, its callers.
+    std::string callGraphInfo() const override;
+    // The call signature the function browser shows: "f(a, b)", "f( )", "lib.g( )".
+    std::string decoratedStringForFunc() const;
+
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.
     static void clearErrorSource();
@@ -402,6 +424,9 @@ private:
     bool showPopupBorder_ = true;
     bool popupMoveable_ = false;
     bool popupLocked_ = false;
+    std::int32_t execCount_ = 0;
+    double execTime_ = 0;
+    double childExecTime_ = 0;
 };
 
 }  // namespace qel

@@ -21,6 +21,10 @@ struct EditorLinks {
     // The models of the main window's windows that keep their place in a saved
     // program, in stacking order.
     void (*savedWindows)(std::vector<NPortDevice*>& models) = nullptr;
+    // The main program compiles in a compiled mode: true before (busy cursor, "Compiling
+    // Program ..." and the toolbar's compiling state), false after (cursor, ready text
+    // and the toolbar's running state back).
+    void (*programCompiling)(bool started) = nullptr;
 };
 
 EditorLinks& editorLinks();

@@ -146,10 +146,15 @@ RangeLoop IPFiler::rangeLoopOf(const ClassRecord* cls) {
     return RangeLoop::none;
 }
 
-NPortDevice* IPFiler::newDeviceOfKind(int index) {
+bool IPFiler::canMakeKind(int index) {
     checkBound();
     const DeviceTypeEntry& row = entryAt(index);
-    if (!row.modelClass || !row.modelClass->inheritsFrom(NPortDevice::classRecord())) {
+    return row.modelClass && row.modelClass->inheritsFrom(NPortDevice::classRecord());
+}
+
+NPortDevice* IPFiler::newDeviceOfKind(int index) {
+    const DeviceTypeEntry& row = entryAt(index);
+    if (!canMakeKind(index)) {
         const std::string text = std::string("no object class for the kind ") + row.keyword;
         NPortDevice::classRecord()->raiseInternal(text.c_str());
     }

@@ -85,6 +85,8 @@ public:
     // A new object of the row's kind, carrying the row's index and option word; 999
     // for a kind whose class is not built.
     static NPortDevice* newDeviceOfKind(int index);
+    // The row's kind is built: newDeviceOfKind makes it.
+    static bool canMakeKind(int index);
 
     static Object* createViewOfType(int type, int index);
     // "icon", "panel" or "detail".

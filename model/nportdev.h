@@ -381,6 +381,15 @@ public:
     bool boolNO() const { return false; }
     bool boolYES() const { return true; }
 
+    // The fingerprint of the object's settings, pins and lines (CRC-32, started with
+    // all bits set, not inverted): equal for two objects of a kind set up and wired
+    // alike; moving the object or renaming it leaves it.
+    virtual std::uint32_t computeCRC();
+    // The properties' share: those without flags, enabled, by internal name and value.
+    std::uint32_t propertiesCRC(std::uint32_t crc);
+    // The call graph's line: the name and whether its types are inferred.
+    virtual std::string callGraphInfo() const;
+
 private:
     [[noreturn]] void badInput(std::int16_t n) const;
     [[noreturn]] void badOutput(std::int16_t n) const;

@@ -8,6 +8,7 @@
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/appearance.h"
+#include "runtime/crc32.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -412,6 +413,64 @@ std::vector<NPortDevice::PropertyItem> NPortDevice::propertyItems(bool removeNam
         items.push_back({std::string(d->externalName) + ": " + shown, std::move(children)});
     }
     return items;
+}
+
+}  // namespace qel
+
+namespace qel {
+
+std::uint32_t NPortDevice::propertiesCRC(std::uint32_t crc) {
+    const KindList list(this);
+    for (int i = 0; i < list->size(); ++i) {
+        const PropDesc* d = list->propAt(i);
+        const Handlers h(this, d);
+        if (d->flags != PROP_NONE || !h.enabled()) continue;
+        crc = crc32UpdateStr(crc, d->internalName);
+        switch (d->type) {
+            case propWord:
+            case propText:
+                crc = crc32UpdateStr(crc, textOf(h.get()));
+                break;
+            case propInteger:
+            case propColor:
+            case propFont:
+                crc = crc32UpdateLong(crc, static_cast<std::int32_t>(h.get()));
+                break;
+            case propReal: {
+                double v = 0;
+                h.get(ptr(&v));
+                crc = crc32UpdateDouble(crc, v);
+                break;
+            }
+            case propTextList: {
+                const auto* lines = reinterpret_cast<const StrArray*>(h.get());
+                for (int k = 0; lines && k < lines->size(); ++k) crc = crc32UpdateStr(crc, lines->strAt(k));
+                break;
+            }
+            case propBoolean:
+                crc = crc32UpdateByte(crc, h.get() ? 1 : 0);
+                break;
+            case propEnum:
+                if (const PropEnumEntry* e = enumEntryWithValue(d, static_cast<std::int32_t>(h.get())))
+                    crc = crc32UpdateStr(crc, e->externalName);
+                break;
+            case propIntegerPair: {
+                std::int32_t a = 0, b = 0;
+                h.get(ptr(&a), ptr(&b));
+                crc = crc32UpdateLong(crc32UpdateLong(crc, a), b);
+                break;
+            }
+            case propRealPair: {
+                double a = 0, b = 0;
+                h.get(ptr(&a), ptr(&b));
+                crc = crc32UpdateDouble(crc32UpdateDouble(crc, a), b);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return crc;
 }
 
 }  // namespace qel

@@ -157,7 +157,9 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
 NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reader) {
     const std::string keyword = upperCase(kind);
     const int index = IPFiler::indexOfDeviceName(keyword.c_str());
-    if (index < 0) {
+    // A kind the table names but this build lacks is read as one it does not know:
+    // its text is kept and written back.
+    if (index < 0 || !IPFiler::canMakeKind(index)) {
         reporter()->cautionWithStr("Unable to find device %s", keyword.c_str());
         return getUnknownDevice(keyword.c_str(), reader);
     }

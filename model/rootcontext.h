@@ -7,6 +7,7 @@
 // program-wide names and the built-ins. Imported libraries arrive here later.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,55 @@ public:
     // The context's properties and whether globals are deleted before each run.
     PropertyList* createPropertyList() override;
 
+    // Running. The run commands hand their mode to executeMode: and answer what it
+    // answers (0, or the abort or exit code that ended the run).
+    int run() { return executeMode(0); }
+    using Context::run;
+    int continue_() { return executeMode(1); }
+    int step() { return executeMode(2); }
+    int stepOut() { return executeMode(3); }
+    int stepOver() { return executeMode(4); }
+
+    // What a context does, then the same for the user functions of the libraries.
+    // Compiling in the compiled modes is shown on the main window while it lasts.
+    void compile() override;
+    using Context::compile;
+    // In the 3.x mode the user functions must be compiled too.
+    bool isCompiled() const override;
+    void userFunctionsCompile();
+    void userFunctionsPrerun();
+    NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
+    NPortDevice* abort() override;
+    void suspendInitiators() override;
+    NPortDevice* switchExecuteEngine() override;
+    void uncompileAll() override;
+    void inferAllContexts();
+    // The context to infer next, leaves first: the program's own, then the local
+    // functions'; nil when all are inferred.
+    Context* findLeafNodeNeedingInferring();
+    // Every call bound to the function it names.
+    void createCallGraph();
+    NPortDevice* clearHilight() override;
+    // The objects on the calling chain of the one that runs next keep their executed
+    // mark when the current highlight goes.
+    NPortDevice* clearCurrentHilight() override;
+    NPortDevice* updateAllExecutedHighlight() override;
+    NPortDevice* clearBreakpoints() override;
+    // Every context is asked, even after one answered yes.
+    bool reparseAllExpressionsIntoCautionInfo() override;
+    void clearProfilerStats() override;
+
+    // The program with its libraries, as the profiler and the call graph count it.
+    int numLocUFs() const { return numLocalFunctions(); }
+    // The objects inside the local functions, at every depth.
+    int numLocDevices() const;
+    // In seconds: the program's time and that of every local function.
+    double totalExecTime();
+    // The profile rows of the program and then of its functions, as a record array the
+    // caller owns; contexts that never ran only when asked.
+    Container* getProfileData(bool addZeroExecs);
+
     const std::vector<ActiveXRef>& automationRefs() const { return automationRefs_; }
     const std::vector<ActiveXRef>& controlRefs() const { return controlRefs_; }
     // The reference blocks, then the context's block.
@@ -89,6 +139,8 @@ public:
     void getTypeLibInfoFromName(Stream* reader, const char* name) override;
 
 private:
+    void eachLocalFunction(const std::function<void(NPortDevice*)>& each) const;
+
     LocUFLib* localFunctions_ = nullptr;
     std::vector<ActiveXRef> automationRefs_;
     std::vector<ActiveXRef> controlRefs_;

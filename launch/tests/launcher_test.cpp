@@ -48,6 +48,8 @@ protected:
                " (device 1 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))"
                " (device 2 ESCAPE (properties (errorCode 42) (message \"Loop finished\")))"
                " (configuration (connect D0:0 D1:0))))\n";
+        // A kind the table names that this build has no class for.
+        std::ofstream(file("unbuilt.qel")) << "(execMode ole)(device 0 ROOTCONTEXT (deviceList (device 1 XOBASIC)))\n";
     }
 
     fs::path file(const std::string& name) const { return fs::path(folder_.path()) / name; }
@@ -106,8 +108,13 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
         {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
         {"a run to its end", true, {"prog.qel"}, 0, "", ""},
-        {"a run that fails", true, {"fails.qel"}, 255, "", "Loop finished\nError code 42\n"},
+        // The report names the object the error arose in.
+        {"a run that fails", true, {"fails.qel"}, 255, "",
+         "Error:  Loop finished\nObject title: Raise Error\nObject type: Raise Error\nError code 42\n"},
         {"a failing program loaded for editing does not run", false, {"fails.qel", "-autoexit"}, 0, "", ""},
+        {"a kind not built loads as a placeholder", false, {"unbuilt.qel", "-autoexit"}, 0, "",
+         "Caution:  Unable to find device XOBASIC\n"},
+        {"a placeholder does not run", true, {"unbuilt.qel"}, 255, "", "Error code 904\n"},
         {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
     };

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "model/context.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
 
 namespace qel {
 
@@ -27,6 +29,13 @@ ClassRecord* fakeKindClassNamed(const char* name) {
     if (n.starts_with("P") || n.starts_with("I") || n.ends_with("View") || n.ends_with("Carrier"))
         return FakeView::classRecord();
     return nullptr;
+}
+
+ClassRecord* programKindClassNamed(const char* name) {
+    const std::string_view n = name;
+    if (n == "RootContext") return RootContext::classRecord();
+    if (n == "UserFunc") return UserFunc::classRecord();
+    return fakeKindClassNamed(name);
 }
 
 Container* FakeKind::componentNamed(const char* name) {

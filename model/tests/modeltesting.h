@@ -179,6 +179,8 @@ class FakeFormulaView : public DepObject {
 // FakeKind, "Context" is Context, "PanelView" and "PFormula" have classes of their own, every
 // other view is a FakeView and every other model class is missing.
 ClassRecord* fakeKindClassNamed(const char* name);
+// The same, with the main program and user functions: what program files need.
+ClassRecord* programKindClassNamed(const char* name);
 
 class KindTableTest : public ModelTest {
 protected:

@@ -36,13 +36,6 @@
 namespace qel {
 namespace {
 
-ClassRecord* programKindClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return fakeKindClassNamed(name);
-}
-
 std::string fixture(const char* name) {
     std::ifstream in(std::string(testDataDir()) + "/" + name);
     std::stringstream text;
@@ -307,6 +300,18 @@ TEST_F(ProgramFiles, AnUnknownKindBecomesAPlaceholderThatKeepsItsPins) {
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_NE(written.find("(device 1 WIDGETFROMTHEFUTURE"), std::string::npos) << written;
     EXPECT_EQ(recorder.cautions.back(), "Attempting to save parse error object");
+}
+
+// The table names the kind, but this build has no class for it: the load goes on.
+TEST_F(ProgramFiles, AKindNotBuiltBecomesAPlaceholder) {
+    RootContext* program = load(fixture("unbuiltkind.qel"));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->numDevices(), 2);
+    auto* placeholder = dynamic_cast<NullDevice*>(program->deviceAt(1));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_STREQ(placeholder->kind(), "XOBASIC");
+    EXPECT_EQ(recorder.cautions, (std::vector<std::string>{"Unable to find device XOBASIC"}));
+    EXPECT_EQ(placeholder->inputAt(1)->sourceDevice(), program->deviceAt(0));
 }
 
 TEST_F(ProgramFiles, ABlockThatFailsIsReplacedByAPlaceholderWithCautions) {

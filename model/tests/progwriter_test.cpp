@@ -48,13 +48,6 @@ public:
 
 QEL_DEFINE_CLASS(FailingKind, nullptr);
 
-ClassRecord* programKindClassNamed(const char* name) {
-    const std::string_view n = name;
-    if (n == "RootContext") return RootContext::classRecord();
-    if (n == "UserFunc") return UserFunc::classRecord();
-    return fakeKindClassNamed(name);
-}
-
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -136,16 +129,35 @@ TEST_F(ProgramWriter, EveryProgramReadsWritesAndReadsBackToTheSameText) {
     }
 }
 
+// A kind no row names, and one whose row has no class in this build.
 TEST_F(ProgramWriter, APlaceholderWritesBackTheTextItCouldNotRead) {
-    RootContext* program = load(contents(fs::path(testDataDir()) / "unknownkind.qel"));
-    ASSERT_NE(program, nullptr);
-    const std::string written = write(program);
-    EXPECT_NE(written.find("(device 1 WIDGETFROMTHEFUTURE\n"
-                           "   (name \"Gizmo\")\n"
-                           "   (interface\n"),
-              std::string::npos)
-        << written;
-    EXPECT_NE(written.find("   (futureData 1 2 3 (deep (deeper)))\n  )\n"), std::string::npos) << written;
+    const struct {
+        const char* file;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"unknownkind.qel",
+         {"(device 1 WIDGETFROMTHEFUTURE\n"
+          "   (name \"Gizmo\")\n"
+          "   (interface\n",
+          "   (futureData 1 2 3 (deep (deeper)))\n  )\n"}},
+        {"unbuiltkind.qel",
+         {"  (device 1 XOBASIC\n"
+          "   (name \"Init Xo BASIC/UX\")\n"
+          "   (interface\n"
+          "    (input 1\n"
+          "     (name \"A\")\n"
+          "    )\n"
+          "   )\n"
+          "   (basicCommand \"run prog\")\n"
+          "  )\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RootContext* program = load(contents(fs::path(testDataDir()) / c.file));
+        ASSERT_NE(program, nullptr);
+        const std::string written = write(program);
+        for (const char* text : c.kept) EXPECT_NE(written.find(text), std::string::npos) << written;
+    }
 }
 
 TEST_F(ProgramWriter, TheHeaderNamesFormatModeFilterWindowsAndColourSetting) {

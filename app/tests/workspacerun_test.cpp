@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/programload.h"
+#include "app/workspace.h"
+#include "kinds/kindclasses.h"
+#include "model/editorlinks.h"
+#include "model/ipfiler.h"
+#include "model/locuflib.h"
+#include "model/modelsession.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/userfunc.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "values/compatmode.h"
+
+namespace qel {
+namespace {
+
+// A For Count of 10 in the main program and in each of two local user functions.
+// The tail follows the main program's loop; functionTail the loop of F2.
+std::string program(const char* mode, const char* tail = "", const char* functionTail = "") {
+    const std::string loop = "(device 1 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))";
+    return std::string("(execMode ") + mode +
+           ")(device 0 ROOTCONTEXT (deviceList"
+           " (UserFunctions (nextID 2)"
+           "  (context 0 (name \"F1\") (deviceList " + loop + "))"
+           "  (context 1 (name \"F2\") (deviceList " + loop + functionTail + ")))"
+           " " + loop + tail + (*tail ? " (configuration (connect D0:0 D1:0))" : "") + "))";
+}
+
+// Raise Error 42 after the loop.
+constexpr const char* failing = " (device 2 ESCAPE (properties (errorCode 42) (message \"Loop finished\")))";
+// A kind no row names: its placeholder refuses to run.
+constexpr const char* unreadable = " (device 2 NOSUCHKIND)";
+
+struct Mode {
+    const char* word;
+    std::int16_t mode;
+};
+const Mode modes[] = {{"compat", COMPAT_3X}, {"fast", COMPAT_4X}, {"ole", COMPAT_50}};
+
+std::vector<bool> compilingShown;
+
+class WorkspaceRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
+        workspace_.reset(installWorkspace());
+        compilingShown.clear();
+        editorLinks().programCompiling = [](bool started) { compilingShown.push_back(started); };
+        errorState.errorReporter = nullptr;
+    }
+    void TearDown() override {
+        editorLinks().programCompiling = nullptr;
+        errorState.errorReporter = Object::classRecord();
+        workspace_->rootContext(nullptr);
+        program_.reset();
+        workspace_.reset();
+        modelSession().reset();
+        errClear();
+        setCompatMode(COMPAT_50);
+    }
+    RootContext* load(const std::string& text) {
+        const std::string path = folder_.path() + "/prog.qel";
+        std::ofstream(path) << text;
+        program_.reset(loadProgramFile(workspace_.get(), path));
+        workspace_->rootContext(program_.get());
+        return program_.get();
+    }
+    UserFunc* function(int i) { return static_cast<UserFunc*>(program_->localFunctions()->at(i)); }
+
+    TempFolder folder_;
+    Owned<Workspace> workspace_;
+    Owned<RootContext> program_;
+};
+
+// Run compiles the user functions with the program and ends stopped. In the 3.x mode
+// the program counts as compiled only with its functions; the compiled modes ask the
+// program alone. Only the compiled modes show compiling.
+TEST_F(WorkspaceRun, RunCompilesTheFunctionsAndEndsStopped) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        compilingShown.clear();
+        RootContext* p = load(program(m.word));
+        ASSERT_EQ(p->numLocalFunctions(), 2);
+        EXPECT_EQ(workspace_->runProgram(), 0);
+        EXPECT_TRUE(isStopped());
+        EXPECT_TRUE(workspace_->callStackInfoAvailable());
+        EXPECT_TRUE(function(0)->isCompiled());
+        EXPECT_TRUE(function(1)->isCompiled());
+        EXPECT_TRUE(p->isCompiled());
+        EXPECT_EQ(compilingShown, m.mode == COMPAT_3X ? std::vector<bool>{} : std::vector<bool>({true, false}));
+        function(1)->compiled(false);
+        EXPECT_EQ(p->isCompiled(), m.mode != COMPAT_3X);
+    }
+}
+
+// A step from the stopped program prepares it and holds at the first object; run then
+// resumes it to the end without preparing again.
+TEST_F(WorkspaceRun, AStepPreparesAndRunResumes) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(program(m.word));
+        EXPECT_EQ(workspace_->stepProgram(), 0);
+        EXPECT_TRUE(isPaused());
+        EXPECT_TRUE(workspace_->canBeContinued());
+        EXPECT_NE(workspace_->pendingDevice(), nullptr);
+        compilingShown.clear();
+        EXPECT_EQ(workspace_->runProgram(), 0);
+        EXPECT_TRUE(compilingShown.empty()) << "a resumed run is not compiled again";
+        EXPECT_TRUE(isStopped());
+        EXPECT_EQ(workspace_->pendingDevice(), nullptr);
+    }
+}
+
+// Stop on a paused run ends it: stopped, nothing pending, and the next run is whole.
+TEST_F(WorkspaceRun, StopEndsAPausedRun) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(program(m.word));
+        EXPECT_EQ(workspace_->stepProgram(), 0);
+        ASSERT_TRUE(isPaused());
+        workspace_->stopProgram();
+        EXPECT_TRUE(isStopped());
+        EXPECT_FALSE(workspace_->callStackInfoAvailable());
+        EXPECT_FALSE(workspace_->canBeContinued());
+        EXPECT_EQ(workspace_->runProgram(), 0);
+        EXPECT_TRUE(isStopped());
+    }
+}
+
+// An error in the run leaves the error state with the error's number; one while
+// preparing (the pre-run of the program or of a user function) does too, and
+// nothing runs.
+TEST_F(WorkspaceRun, ErrorsLeaveTheErrorState) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(program(m.word, failing));
+        EXPECT_EQ(raisedCode([&] { (void)workspace_->runProgram(); }), 42);
+        EXPECT_TRUE(errorOccurred());
+        errClear();
+        load(program(m.word, unreadable));
+        EXPECT_EQ(raisedCode([&] { (void)workspace_->runProgram(); }), 904);
+        EXPECT_TRUE(errorOccurred());
+        EXPECT_FALSE(workspace_->callStackInfoAvailable());
+        errClear();
+        workspace_->stopProgram();
+        load(program(m.word, "", unreadable));
+        EXPECT_EQ(raisedCode([&] { (void)workspace_->runProgram(); }), 904);
+        EXPECT_TRUE(errorOccurred());
+        errClear();
+        workspace_->stopProgram();
+    }
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,113 @@
+// The main window's run commands: preparing the open program and handing it to the
+// engine through the main program's run, continue and step.
+
+#include "app/workspace.h"
+#include "model/editorlinks.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+
+namespace qel {
+
+namespace {
+
+// Inference from the leaves up until nothing needs it. A context that still needs it
+// right after its own inference would be asked for ever: that is a fault here.
+void inferFromTheLeaves(RootContext* program) {
+    Context* last = nullptr;
+    while (Context* leaf = program->findLeafNodeNeedingInferring()) {
+        if (leaf == last) errInternal("a context stays to be inferred");
+        leaf->inferTypes();
+        last = leaf;
+    }
+}
+
+}  // namespace
+
+RootContext* Workspace::rootContext() const { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+
+Workspace* Workspace::rootContext(RootContext* program) {
+    editorLinks().workspaceProgram = program;
+    return this;
+}
+
+Workspace* Workspace::prepareForRun() {
+    RootContext* program = rootContext();
+    if (!program) return this;
+    callStackInfoAvailable_ = false;
+    if (!isStopped()) stopProgram();
+    escGuard(
+        [&] {
+            if (isCompilerEnabled()) inferFromTheLeaves(program);
+            qel::executeEngine()->flush();
+            program->compile();
+            program->preRun();
+        },
+        [&](int code) {
+            if (code) {
+                setErrorState();
+            } else {
+                setStopState();
+            }
+            escRaise(code);
+        });
+    qel::executeEngine()->initStartupThreadContext(nullptr, program);
+    callStackInfoAvailable_ = true;
+    return this;
+}
+
+Workspace* Workspace::prepareForContinue() {
+    if (isStopped()) prepareForRun();
+    return this;
+}
+
+int Workspace::runProgram() {
+    RootContext* program = rootContext();
+    if (!program || isRunning()) return 0;
+    if (isPaused() || breakpointHit()) {
+        prepareForContinue();
+        return program->continue_();
+    }
+    prepareForRun();
+    return program->run();
+}
+
+Workspace* Workspace::pauseProgram() {
+    if (isRunning() && debuggingEnabled()) qel::executeEngine()->pauseProgram();
+    return this;
+}
+
+Workspace* Workspace::stopProgram() {
+    callStackInfoAvailable_ = false;
+    setStopState();
+    return this;
+}
+
+int Workspace::stepProgram() {
+    if (isRunning()) return 0;
+    return stepBy(&RootContext::step);
+}
+
+int Workspace::stepOverFunc() { return stepBy(&RootContext::stepOver); }
+int Workspace::stepOutOfFunc() { return stepBy(&RootContext::stepOut); }
+
+// A step from the stopped state prepares the run first.
+int Workspace::stepBy(int (RootContext::*step)()) {
+    RootContext* program = rootContext();
+    if (!program) return 0;
+    program->clearCurrentHilight();
+    prepareForContinue();
+    return (program->*step)();
+}
+
+bool Workspace::canBeContinued() const {
+    const RootContext* program = rootContext();
+    return program && program->isCompiled() && (isPaused() || breakpointHit());
+}
+
+NPortDevice* Workspace::pendingDevice() const {
+    return canBeContinued() ? qel::executeEngine()->pendingDevice() : nullptr;
+}
+
+}  // namespace qel

@@ -1,0 +1,91 @@
+#include "model/iperror.h"
+
+#include <string>
+
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+
+namespace qel {
+
+namespace {
+
+constexpr const char* corruptionCaution[] = {
+    "CAUTION:  The program currently loaded into Xo Qel may",
+    "have been corrupted!  To save any changes to this program,",
+    "use a new file name. Then exit and restart Xo Qel. ",
+    "",
+    "Xo Qel will not let you overwrite any existing file until",
+    "you exit and restart Xo Qel.",
+    "",
+};
+
+std::string nameOf(const NPortDevice* device) { return device->name() ? device->name() : ""; }
+
+void addSourceLines(StrArray* lines) {
+    auto* source = dynamic_cast<NPortDevice*>(errorState.errorSource);
+    if (!source) return;
+    for (NPortDevice* d = source; d; d = d->callingDevice()) d->setErrorHighlight(true);
+    if (source->isUserFunction()) {
+        lines->addStr(("UserFunction:  " + nameOf(source)).c_str());
+    } else {
+        lines->addStr(("Object title: " + nameOf(source)).c_str());
+        lines->addStr((std::string("Object type: ") + source->defaultName()).c_str());
+    }
+    for (NPortDevice* outer = source->context(); outer; outer = outer->context()) {
+        if (!outer->isUserFunction()) continue;
+        lines->addStr(("In UserFunction: " + nameOf(outer)).c_str());
+        break;
+    }
+}
+
+class Reporter : public ClassRecord {
+public:
+    void reportError() override {
+        IPError::addProgramLines(shows->isInteractive());
+        shows->reportError();
+    }
+    void reportCautionIn(const char* text, Object* source) override { shows->reportCautionIn(text, source); }
+    bool isInteractive() override { return shows->isInteractive(); }
+
+    ClassRecord* shows = nullptr;
+};
+
+}  // namespace
+
+ClassRecord* IPError::reporter(ClassRecord* shows) {
+    static Reporter r;
+    r.shows = shows;
+    return &r;
+}
+
+void IPError::addProgramLines(bool interactive) {
+    char message[errorMessageSize];
+    char className[errorSourceNameSize];
+    sc_strncpytobuf(message, errorState.errorMessageBuffer, errorMessageSize);
+    sc_strncpytobuf(className, errorState.errorSourceClassName, errorSourceNameSize);
+    Object* source = errorState.errorSource;
+    // Taken out while the lines are gathered: a raise on the way would clear them.
+    StrArray* lines = errorState.errorInfo ? errorState.errorInfo : StrArray::new_();
+    errorState.errorInfo = nullptr;
+    const int code = escGetCode();
+    escGuard(
+        [&] {
+            if (interactive && errSeriousError(code))
+                for (const char* line : corruptionCaution) lines->addStr(line);
+            addSourceLines(lines);
+        },
+        [&](int) {
+            errClearOnlyInfo();
+            sc_strncpytobuf(errorState.errorMessageBuffer, message, errorMessageSize);
+            sc_strncpytobuf(errorState.errorSourceClassName, className, errorSourceNameSize);
+            errorState.errorSource = source;
+            escSetCode(code);
+        });
+    errorState.errorInfo = lines;
+}
+
+}  // namespace qel
