@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expr/funcnametable.h"
+#include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/scmemory.h"
@@ -116,7 +117,7 @@ Object* ExprNode::devCarrier() const { return ask(owningNPort_, "devCarrier"); }
 ExprNode* ExprNode::unbind() {
     Object* function = symFunc_;
     symFunc_ = nullptr;
-    if (function && function->respondsTo("unbind:")) function->performWith("unbind:", reinterpret_cast<Word>(this));
+    if (auto* callee = dynamic_cast<FormulaCallee*>(function)) callee->unbindCaller(this);
     if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, "uncompile");
     return this;
 }

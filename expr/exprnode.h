@@ -15,6 +15,8 @@
 #include "values/exprop.h"
 #include "values/functable.h"
 
+struct SubArraySpec;
+
 namespace qel {
 
 class Collection;
@@ -157,6 +159,12 @@ public:
     // an ActiveX object's default property instead); the value stays the caller's.
     void assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const;
 
+    // Writes value into part of the record (or array) as the target names it (rec.b.c,
+    // rec[2].c, a[1:3]; the target's variable name is not looked at), converting it as
+    // the part requires; the value stays the caller's. Answers what was stored: value,
+    // or a conversion the record owns. Set Field and assignments into parts use it.
+    static Container* assignToRecord(Container* record, ExprNode* target, Container* value, Object* symTab);
+
     // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
     // type and typedCode. types is a TermSymTab of names to InferredType values (one
     // reference each, owned); assignments update it. Never raises for want of a type:
@@ -176,6 +184,12 @@ private:
     Container* evalArraySlice(Object* symTab);
     Container* evalArraySliceWith(Object* symTab, Container* source);
     Container* evalRecordSlice(Object* symTab);
+    Container* evalLibraryCall(Object* symTab);
+    void subscriptsInto(Object* symTab, Container* source, SubArraySpec* spec);
+    // The variable an assignment target names: a, a[2], rec.b.c -> a, a, rec.
+    const char* baseName() const;
+    // Calls the bound user, compiled or remote function with the values (taken).
+    Container* callBoundFunction(Collection* taken);
     Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;
     void appendOwnText(std::string& out) const;

@@ -13,6 +13,8 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
 #include "values/complex.h"
@@ -266,10 +268,7 @@ Container* ExprNode::evalFunction(Object* symTab) {
         }
     }
     if (!funcRow_ && !symFunc_ && !findAndBindToSymFunc(symTab)) errorNumberWithStr(602, name);
-    if (!funcRow_) {
-        addErrorInfo("Formulas cannot call user, compiled or remote functions yet");
-        errorNumberWithStr(997, "Sorry, feature is under construction");
-    }
+    if (!funcRow_) return callBoundFunction(args.release());
     if (!argCountAllowed(funcRow_->argCount, n)) {
         char line[160];
         std::snprintf(line, sizeof line, "Expected %s parameter(s), got %ld", argCountText(funcRow_->argCount),
@@ -283,6 +282,52 @@ Container* ExprNode::evalFunction(Object* symTab) {
     if (funcRow_->funcCode == FuncCode::SHOWPANEL && n > 0)
         if (auto* text = dynamic_cast<CString*>(area[0])) text->owningNPort(owningNPort_);
     return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
+}
+
+Container* ExprNode::callBoundFunction(Collection* taken) {
+    // The function takes the arguments it accepts; what is left is freed here.
+    Container* area[maxArguments + 1] = {};
+    const int n = taken->size();
+    for (int i = 0; i < n; ++i) area[i] = static_cast<Container*>(taken->at(i));
+    taken->free();
+    struct Leftovers {
+        Container** area;
+        int n;
+        ~Leftovers() {
+            for (int i = 0; i < n; ++i)
+                if (area[i]) area[i]->free();
+        }
+    } leftovers{area, n};
+    auto* callee = dynamic_cast<FormulaCallee*>(symFunc_);
+    if (!callee) errorNumberWithStr(999, "in doFuncGuts with no symFunc");
+    Container* value = callee->callFromFormula(this, area, n);
+    return value ? value : Real::new_();
+}
+
+// lib.func(...): the function of that name in the library named on the left.
+Container* ExprNode::evalLibraryCall(Object* symTab) {
+    ExprNode* left = childNode();
+    ExprNode* call = left->sibling_;
+    const char* name = call->opStr_ ? call->opStr_ : "";
+    if (left->op_ != ExprOp::NAMECONST) {
+        if (!is50CompatMode())
+            errorNumberWithStrWithStrWithStr(313, "'obj.prop1().prop2' syntax", " (or obj.prop1..prop2() syntax) ",
+                                             "except in Standard Compatibility Mode");
+        addErrorInfo("Formulas cannot call ActiveX methods yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+    ExprNode* list = call->childNode();
+    Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
+    if (args.size() > maxArguments) errorNumberWithInt(610, maxArguments);
+    args.requireValues(this, name);
+    if (!symFunc_ && !findAndBindToSymFunc(symTab)) {
+        const char* library = left->opStr_ ? left->opStr_ : "";
+        NsItem item;
+        if (!findItemInNameSpaceWithNameSymTabInto(library, symTab, &item) || item.type != NS_IMPORTED_LIBRARY)
+            errorNumberWithStrWithStr(602, "no Library named ", library);
+        errorNumberWithStrWithStrWithStr(602, name, " in Library ", library);
+    }
+    return callBoundFunction(args.release());
 }
 
 Container* ExprNode::evalAssign(Object* symTab) {
@@ -299,7 +344,23 @@ Container* ExprNode::evalAssign(Object* symTab) {
     if (!value) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
     switch (target->op_) {
     case ExprOp::NAMECONST: target->assignNameValue(target->opStr_, symTab, value.get(), op_ == ExprOp::SET_ASSIGN); return value.release();
-    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: case ExprOp::FUNCTION:
+    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: {
+        // The variable's value is changed in a copy, stored back whole.
+        const char* name = target->baseName();
+        bool found = false;
+        Container* held = sharedVarFromNameFrom(name, symTab, &found);
+        if (!found) errorNumberWithStr(603, name);
+        if (!held) {
+            addErrorInfo("Must initialize entire variable (Array or Record)");
+            addErrorInfo("Cannot initialize part of an empty variable");
+            errorNumberWithStr(400, name);
+        }
+        Owned<Container> changed(static_cast<Container*>(held->copy()));
+        Container* stored = assignToRecord(changed.get(), target, value.get(), symTab);
+        target->assignNameValue(name, symTab, changed.get(), false);
+        return static_cast<Container*>(stored->copy());
+    }
+    case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");
     default: classRecord()->raiseInternal("unknown assign op");
@@ -319,10 +380,94 @@ Container* ExprNode::evalArraySlice(Object* symTab) {
 }
 
 Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
+    SubArraySpec spec{};
+    subscriptsInto(symTab, source, &spec);
+    return source->copySubArrayTo(&spec, nullptr);
+}
+
+const char* ExprNode::baseName() const {
+    const ExprNode* n = this;
+    while (n->op_ == ExprOp::RECORD_SLICE) n = n->childNode();
+    return n->opStr_ ? n->opStr_ : "";
+}
+
+namespace {
+
+// The steps of an assignment path, their field names owned here.
+class PathSteps {
+public:
+    PathSteps() = default;
+    PathSteps(const PathSteps&) = delete;
+    PathSteps& operator=(const PathSteps&) = delete;
+    ~PathSteps() {
+        for (AccessPathElement& e : steps_)
+            if (e.kind == PATH_FIELD) sc_free(e.fieldName);
+    }
+    void field(const char* name) {
+        AccessPathElement& e = steps_.emplace_back();
+        e.kind = PATH_FIELD;
+        e.fieldName = sc_strdup(name ? name : "");
+    }
+    void subscripts(const SubArraySpec& spec) {
+        AccessPathElement& e = steps_.emplace_back();
+        e.kind = PATH_SUBSCRIPTS;
+        e.spec = spec;
+    }
+    AccessPathElement* data() { return steps_.data(); }
+    int size() const { return static_cast<int>(steps_.size()); }
+
+private:
+    std::vector<AccessPathElement> steps_;
+};
+
+}  // namespace
+
+Container* ExprNode::assignToRecord(Container* record, ExprNode* target, Container* value, Object* symTab) {
+    // The path from the variable outwards: rec[2].a.b[3] gives [2], a, b, [3].
+    std::vector<const ExprNode*> parts;
+    const ExprNode* n = target;
+    for (; n->op_ == ExprOp::RECORD_SLICE; n = n->childNode()) parts.push_back(n->childNode()->sibling_);
+    parts.push_back(n);
+    PathSteps path;
+    Owned<Container> reached;
+    const Container* at = record;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const ExprNode* part = *it;
+        const bool base = it == parts.rbegin();
+        if (!base) {
+            if (part->op_ != ExprOp::NAMECONST && part->op_ != ExprOp::ARRAY_SLICE) {
+                target->addErrorInfo("Expected single left-hand expression ex. 'Rec.field, Rec.B.C , Rec.B[2].C'");
+                target->addErrorInfo("Only simple target expressions allowed, not 'A+2 or cos(A)'");
+                target->errorNumberWithStr(600, "Illegal left hand side, target must be a container");
+            }
+            path.field(part->opStr_);
+            const auto* rec = dynamic_cast<const Record*>(at);
+            reached.reset(rec ? rec->getFieldNamed(part->opStr_) : nullptr);
+            at = reached.get();
+        }
+        if (part->op_ == ExprOp::ARRAY_SLICE) {
+            SubArraySpec spec{};
+            const_cast<ExprNode*>(part)->subscriptsInto(symTab, const_cast<Container*>(at), &spec);
+            path.subscripts(spec);
+        }
+    }
+    Container* assigned = nullptr;
+    if (path.size() == 1 && path.data()[0].kind == PATH_SUBSCRIPTS) {
+        Container* converted = value->asType(record->evaltype());
+        if (!converted)
+            target->errorNumberWithStrWithStr(464, "type of right-hand side of '='", "type of left-hand side.");
+        record->copyIntoSubArrayFrom(&path.data()[0].spec, converted);
+        return converted;
+    }
+    record->copyIntoSubArrayRecordNumSubsFromSourceAlt(path.data(), path.size(), value, &assigned);
+    return assigned ? assigned : value;
+}
+
+void ExprNode::subscriptsInto(Object* symTab, Container* source, SubArraySpec* out) {
     const VS* vs = source ? source->vsp() : nullptr;
     if (!vs || (vs->kind != QEL_ARRAY && vs->kind != QEL_WAVEFORM && vs->kind != QEL_SPECTRUM))
         noScalarSubscripts(this);
-    SubArraySpec spec{};
+    SubArraySpec& spec = *out;
     ExprNode* list = childNode();
     // A subscript's value as an index; an item that answers nothing cannot be one.
     auto index = [&](ExprNode* item) {
@@ -358,16 +503,12 @@ Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
         }
         spec.numDims = static_cast<std::int16_t>(i + 1);
     }
-    return source->copySubArrayTo(&spec, nullptr);
 }
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {
     ExprNode* left = childNode();
     ExprNode* right = left->sibling_;
-    if (right->op_ == ExprOp::FUNCTION) {
-        addErrorInfo("Formulas cannot call library functions or object methods yet");
-        errorNumberWithStr(997, "Sorry, feature is under construction");
-    }
+    if (right->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
     Owned<Container> record;
     if (left->op_ == ExprOp::NAMECONST) {
         record.reset(varFromNameFrom(left->opStr_, symTab));

@@ -117,6 +117,7 @@ TEST_F(TreeEvalTest, BuiltInCallsCheckTheirArguments) {
         {COMPAT_50, "sin(1, 2)", "error 611: Wrong number of parameters supplied to function sin|Expected 1 parameter(s), got 2"},
         {COMPAT_50, "atan2(1)", "error 611: Wrong number of parameters supplied to function atan2|Expected 2 parameter(s), got 1"},
         {COMPAT_50, "nosuchfunction(1)", "error 602: Function was not found: nosuchfunction"},
+        {COMPAT_3X, "lib.f(2)", "error 602: Function was not found: no Library named lib"},
         {COMPAT_50, "coord(1,2,3,4,5,6,7,8,9,10,11)", "error 610: Too many arguments supplied (maximum=10) for function coord()"},
         {COMPAT_50, "totSize(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33)",
          "error 610: Too many arguments supplied (maximum=32)"},
@@ -146,6 +147,33 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
         {COMPAT_50, "x.a", "error 440: Invalid operation for data type Real, a Record or Object is required for Rec.a"},
         {COMPAT_50, "pin.a", "error 400: Value for Record or Object pin is nil or empty (could be zero-element array) "},
     });
+}
+
+// An assignment into part of a variable stores the changed value back whole and answers
+// what it stored; a refused one leaves the variable as it was.
+TEST_F(TreeEvalTest, AssignmentsIntoParts) {
+    const struct {
+        const char* formula;
+        const char* answer;
+        const char* read;
+        const char* after;
+    } cases[] = {
+        {"m[1, 2] = 9", "Real 9", "m", "Real 1, 2, 3, 4, 5, 9"},
+        {"m[0, 1:*] = 0", "Real 0", "m[0, *]", "Real 1, 0, 0"},
+        {"rec.a = 4", "Real 4", "rec.a", "Real 4"},
+        {"outer.sub.a = 7", "Real 7", "outer.sub.a", "Real 7"},
+        {"m[1, 0] = word", "error 464: Unable to convert type of right-hand side of '=' to type of left-hand side.",
+         "m[1, 0]", "Real 4"},
+        {"rec.nope = 1", "error 405: Record field was not found with name \"nope\" ", "rec.a", "Real 4"},
+        {"x[1] = 1",
+         "error 432: Values for array/subarray  indices are inappropriate|Requested sub-array syntax specifies 1 dim, "
+         "data has 0 dims (scalar)",
+         "x", "Real 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(evaluated(COMPAT_3X, c.formula, names.table()), c.answer) << c.formula;
+        EXPECT_EQ(evaluated(COMPAT_3X, c.read, names.table()), c.after) << c.formula;
+    }
 }
 
 }  // namespace

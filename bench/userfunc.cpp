@@ -1,0 +1,202 @@
+// A compiled loop calling a user function: a For Count of 1,000,000 feeding a Formula
+// `Half(i)`, where Half is a user function of one Real input and one Real output
+// computing A*0.5 + 1. Each call enters the function as a nested frame on the loop's
+// green thread. Beside it, in the same run, CPython calls a def in a loop; and the
+// allocations of a warm call are counted.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bench/countedmalloc.h"
+#include "bench/pythonfigure.h"
+#include "engine/engineinstall.h"
+#include "engine/exprgen.h"
+#include "engine/pcode.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/registertable.h"
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/editorlinks.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "model/qcontext.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "values/compatmode.h"
+#include "values/inferredtype.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+// The counting loop: i from 0 to count - 1, compiled by its row in the kind table.
+class ForCount : public QContext {
+    QEL_CLASS(ForCount, QContext)
+public:
+    double startValue() override { return 0; }
+    double thruValue() override { return count - 1; }
+    double stepValue() override { return 1; }
+    double count = 0;
+};
+QEL_DEFINE_CLASS(ForCount, "");
+
+// A Formula with Real inputs as the compiler meets it: its tree writes its code.
+class RealFormula : public NPortDevice {
+    QEL_CLASS(RealFormula, NPortDevice)
+public:
+    bool canGenOwnPCode() const override { return true; }
+    void genPCodeInto(Object* target) override {
+        auto* code = static_cast<PCode*>(target);
+        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+        RegisterTable registers;
+        Owned<TermSymTab> types(TermSymTab::new_());
+        for (std::int16_t n = 1; n <= numInputs(); ++n) {
+            registers.atNamePutValue(inputAt(n)->name(), inputAt(n)->qdcReg());
+            types->atNamePutValueOwnedDirty(inputAt(n)->name(), InferredType::newRealScalar(), 1, 0);
+        }
+        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text.c_str(), false, true));
+        auto* root = static_cast<ExprNode*>(tree.get());
+        root->owningNPort(this);
+        root->inferTypesWith(types.get());
+        ExprGen(*code, registers).genPCodeInto(root);
+        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+    }
+    std::string text;
+    Owned<Object> tree;
+};
+QEL_DEFINE_CLASS(RealFormula, "");
+
+namespace {
+
+constexpr std::int64_t calls = 1'000'000;
+
+class StillHost : public PCodeEngineHost {
+public:
+    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
+    std::atomic<std::uint32_t> beat{0};
+};
+
+// The program: Half inside, the loop and its Formula in the main context.
+class CallingLoop {
+public:
+    CallingLoop() {
+        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
+        (void)started;
+        IPFiler::bindClasses([](const char* name) -> ClassRecord* {
+            const std::string_view n = name;
+            if (n == "RootContext") return RootContext::classRecord();
+            if (n == "ForCount") return ForCount::classRecord();
+            return nullptr;
+        });
+        setCompatMode(COMPAT_4X);
+        main_ = RootContext::new_();
+        main_->name("Main");
+        editorLinks().workspaceProgram = main_;
+        UserFunc* half = UserFunc::new_();
+        half->name("Half");
+        half->addInput()->name("A");
+        half->addOutput()->name("X");
+        main_->addLocalUF(half);
+        RealFormula* body = formula(half, "A*0.5 + 1", "A");
+        body->connectInputTo(1, half->inputBufferAt(1), 1);
+        half->outputBufferAt(1)->connectInputTo(1, body, 1);
+        loop_ = ForCount::new_();
+        loop_->name("For Count");
+        loop_->optMask(0x20);
+        loop_->addOutput()->name("X");
+        main_->addDevice(loop_);
+        RealFormula* call = formula(main_, "Half(i)", "i");
+        call->connectInputTo(1, loop_, 1);
+        engine_ = PCodeEngine::new_();
+        engine_->host(&host_);
+        installExecuteEngine(engine_);
+        main_->compile();
+    }
+    ~CallingLoop() {
+        installExecuteEngine(nullptr);
+        engine_->free();
+        main_->free();
+        editorLinks().workspaceProgram = nullptr;
+        IPFiler::unbindClasses();
+    }
+    void run(std::int64_t n) {
+        loop_->count = static_cast<double>(n);
+        main_->preRun();
+        engine_->initStartupThreadContext(nullptr, main_);
+        (void)engine_->continueTasks();
+    }
+
+private:
+    static RealFormula* formula(Context* holder, const char* text, const char* input) {
+        RealFormula* f = RealFormula::new_();
+        f->name("Formula");
+        f->text = text;
+        f->addInput()->name(input);
+        f->addOutput()->name("X");
+        holder->addDevice(f);
+        return f;
+    }
+
+    RootContext* main_ = nullptr;
+    ForCount* loop_ = nullptr;
+    PCodeEngine* engine_ = nullptr;
+    StillHost host_;
+};
+
+// CPython calling a def in a loop: ns per call, the best of five runs.
+double pythonNsPerCall() {
+    static const double ns = pythonFigure(
+        "import sys, time\n"
+        "def half(a):\n"
+        "    return a*0.5 + 1\n"
+        "def run(n):\n"
+        "    for i in range(n):\n"
+        "        half(i)\n"
+        "n = 1000000\n"
+        "best = min((lambda t0: (run(n), time.perf_counter() - t0)[1])(time.perf_counter()) for _ in range(5))\n"
+        "open(sys.argv[2], 'w').write(str(best * 1e9 / n))\n",
+        "");
+    return ns;
+}
+
+void BM_UserFunctionCall(benchmark::State& state) {
+    const double py = pythonNsPerCall();
+    CallingLoop program;
+    program.run(calls);
+    double best = 1e300;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        program.run(calls);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        best = std::min(best, took.count());
+    }
+    // A warm call allocates nothing: the difference of two runs is the calls' share.
+    const std::uint64_t before = allocations.load();
+    program.run(1000);
+    const std::uint64_t shortRun = allocations.load() - before;
+    program.run(101000);
+    const std::uint64_t longRun = allocations.load() - before - shortRun;
+    const double ns = best * 1e9 / calls;
+    state.counters["ns_call"] = ns;
+    state.counters["allocs_call"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    state.counters["python_ns_call"] = py;
+    state.counters["ratio"] = ns > 0 ? py / ns : 0;
+}
+
+}  // namespace
+}  // namespace qel
+
+BENCHMARK(qel::BM_UserFunctionCall)->Unit(benchmark::kMillisecond)->Iterations(5);
