@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/benchkinds.h"
 #include "bench/countedmalloc.h"
 #include "bench/pythonfigure.h"
 #include "engine/engineinstall.h"
@@ -29,7 +30,6 @@
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
-#include "model/qcontext.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
@@ -41,17 +41,6 @@
 #include "values/termsymtab.h"
 
 namespace qel {
-
-// The counting loop: i from 0 to count - 1, compiled by its row in the kind table.
-class ForCount : public QContext {
-    QEL_CLASS(ForCount, QContext)
-public:
-    double startValue() override { return 0; }
-    double thruValue() override { return count - 1; }
-    double stepValue() override { return 1; }
-    double count = 0;
-};
-QEL_DEFINE_CLASS(ForCount, "");
 
 // A Formula with Real inputs as the compiler meets it: its tree writes its code.
 class RealFormula : public NPortDevice {
@@ -95,6 +84,7 @@ public:
     CallingLoop() {
         static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
         (void)started;
+        // The loop compiles by its row in the kind table.
         IPFiler::bindClasses([](const char* name) -> ClassRecord* {
             const std::string_view n = name;
             if (n == "RootContext") return RootContext::classRecord();

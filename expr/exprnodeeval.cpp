@@ -13,8 +13,8 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
-#include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "values/accesspath.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
 #include "values/complex.h"
@@ -323,7 +323,8 @@ Container* ExprNode::evalLibraryCall(Object* symTab) {
     if (!symFunc_ && !findAndBindToSymFunc(symTab)) {
         const char* library = left->opStr_ ? left->opStr_ : "";
         NsItem item;
-        if (!findItemInNameSpaceWithNameSymTabInto(library, symTab, &item) || item.type != NS_IMPORTED_LIBRARY)
+        auto* scope = dynamic_cast<NameScope*>(closestContext());
+        if (!scope || !scope->findClosestItemNamedInto(library, &item) || item.type != NS_IMPORTED_LIBRARY)
             errorNumberWithStrWithStr(602, "no Library named ", library);
         errorNumberWithStrWithStrWithStr(602, name, " in Library ", library);
     }
@@ -391,44 +392,13 @@ const char* ExprNode::baseName() const {
     return n->opStr_ ? n->opStr_ : "";
 }
 
-namespace {
-
-// The steps of an assignment path, their field names owned here.
-class PathSteps {
-public:
-    PathSteps() = default;
-    PathSteps(const PathSteps&) = delete;
-    PathSteps& operator=(const PathSteps&) = delete;
-    ~PathSteps() {
-        for (AccessPathElement& e : steps_)
-            if (e.kind == PATH_FIELD) sc_free(e.fieldName);
-    }
-    void field(const char* name) {
-        AccessPathElement& e = steps_.emplace_back();
-        e.kind = PATH_FIELD;
-        e.fieldName = sc_strdup(name ? name : "");
-    }
-    void subscripts(const SubArraySpec& spec) {
-        AccessPathElement& e = steps_.emplace_back();
-        e.kind = PATH_SUBSCRIPTS;
-        e.spec = spec;
-    }
-    AccessPathElement* data() { return steps_.data(); }
-    int size() const { return static_cast<int>(steps_.size()); }
-
-private:
-    std::vector<AccessPathElement> steps_;
-};
-
-}  // namespace
-
 Container* ExprNode::assignToRecord(Container* record, ExprNode* target, Container* value, Object* symTab) {
     // The path from the variable outwards: rec[2].a.b[3] gives [2], a, b, [3].
     std::vector<const ExprNode*> parts;
     const ExprNode* n = target;
     for (; n->op_ == ExprOp::RECORD_SLICE; n = n->childNode()) parts.push_back(n->childNode()->sibling_);
     parts.push_back(n);
-    PathSteps path;
+    AccessPath path;
     Owned<Container> reached;
     const Container* at = record;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
@@ -440,7 +410,7 @@ Container* ExprNode::assignToRecord(Container* record, ExprNode* target, Contain
                 target->addErrorInfo("Only simple target expressions allowed, not 'A+2 or cos(A)'");
                 target->errorNumberWithStr(600, "Illegal left hand side, target must be a container");
             }
-            path.field(part->opStr_);
+            path.add(PATH_FIELD).fieldName = sc_strdup(part->opStr_ ? part->opStr_ : "");
             const auto* rec = dynamic_cast<const Record*>(at);
             reached.reset(rec ? rec->getFieldNamed(part->opStr_) : nullptr);
             at = reached.get();
@@ -448,18 +418,19 @@ Container* ExprNode::assignToRecord(Container* record, ExprNode* target, Contain
         if (part->op_ == ExprOp::ARRAY_SLICE) {
             SubArraySpec spec{};
             const_cast<ExprNode*>(part)->subscriptsInto(symTab, const_cast<Container*>(at), &spec);
-            path.subscripts(spec);
+            path.add(PATH_SUBSCRIPTS).spec = spec;
         }
     }
     Container* assigned = nullptr;
-    if (path.size() == 1 && path.data()[0].kind == PATH_SUBSCRIPTS) {
+    std::vector<AccessPathElement>& steps = path.steps();
+    if (steps.size() == 1 && steps[0].kind == PATH_SUBSCRIPTS) {
         Container* converted = value->asType(record->evaltype());
         if (!converted)
             target->errorNumberWithStrWithStr(464, "type of right-hand side of '='", "type of left-hand side.");
-        record->copyIntoSubArrayFrom(&path.data()[0].spec, converted);
+        record->copyIntoSubArrayFrom(&steps[0].spec, converted);
         return converted;
     }
-    record->copyIntoSubArrayRecordNumSubsFromSourceAlt(path.data(), path.size(), value, &assigned);
+    record->copyIntoSubArrayRecordNumSubsFromSourceAlt(steps.data(), static_cast<int>(steps.size()), value, &assigned);
     return assigned ? assigned : value;
 }
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/exprgen.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
-#include "engine/registertable.h"
 #include "engine/tascor.h"
+#include "engine/tests/codefixtures.h"
 #include "engine/tests/graphtesting.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
@@ -24,65 +23,24 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/cstring.h"
-#include "values/inferredtype.h"
 #include "values/longint.h"
 #include "values/real.h"
-#include "values/termsymtab.h"
 
 namespace qel {
 
-// A formula as the program's Formula objects are: compiled, its tree writes the code
-// (typed for inputs that demand a Real) and names the object as its owner; in the 3.x mode the tree is evaluated over the
-// inputs' values. Its result goes to output 1.
-class CallFormula : public GraphKind {
-    QEL_CLASS(CallFormula, GraphKind)
-public:
-    bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* target) override {
-        auto* code = static_cast<PCode*>(target);
-        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
-        RegisterTable registers;
-        Owned<TermSymTab> types(TermSymTab::new_());
-        for (std::int16_t i = 1; i <= numInputs(); ++i) {
-            registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
-            // Typed where the pin demands a Real, as the kind infers from its pins.
-            const bool real = inputAt(i)->requiredType() == EVAL_REAL;
-            types->atNamePutValueOwnedDirty(inputAt(i)->name(),
-                                            real ? InferredType::newRealScalar() : InferredType::newAnyAny(), 1, 0);
-        }
-        auto* root = parsed(tree);
-        root->inferTypesWith(types.get());
-        ExprGen(*code, registers).genPCodeInto(root);
-        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
-    }
-    void execute() override {
-        ExprNode* root = parsed(evalTree);
-        for (std::int16_t i = 1; i <= numInputs(); ++i)
-            names->atNamePutValueOwnedDirty(inputAt(i)->name(), inputAt(i)->signal(), 0, 0);
-        Container* value = root->evalWith(names.get());
-        if (numOutputs() > 0) outputAt(1)->signal(value);
-        else if (value) value->free();
-    }
-    const char* text = "";
-    Owned<Object> tree;
-    Owned<Object> evalTree;
-    Owned<TermSymTab> names{TermSymTab::new_()};
 
-private:
-    ExprNode* parsed(Owned<Object>& holder) {
-        if (!holder) {
-            holder = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
-            static_cast<ExprNode*>(holder.get())->owningNPort(this);
-        }
-        return static_cast<ExprNode*>(holder.get());
-    }
+// Logs whom a released function wakes.
+class WakeLog : public PCodeEngine {
+    QEL_CLASS(WakeLog, PCodeEngine)
+public:
+    void unblockDevice(NPortDevice* device) override { woken.emplace_back(device->name()); }
+    std::vector<std::string> woken;
 };
 
-QEL_DEFINE_CLASS(CallFormula, nullptr);
+QEL_DEFINE_CLASS(WakeLog, nullptr);
 
 namespace {
 
@@ -129,27 +87,35 @@ protected:
         log.clear();
     }
 
-    // A function of one input A and one output X computing the formula over A.
+    // A function of one Real input A and one output X computing the formula over A.
     UserFunc* function(const char* name, const char* formula) {
+        UserFunc* f = functionAround(name, formulaIn(nullptr, formula, 1));
+        f->inputAt(1)->requireType(EVAL_REAL);
+        return f;
+    }
+    // The body takes A and gives X.
+    UserFunc* functionAround(const char* name, NPortDevice* body) {
         UserFunc* f = UserFunc::new_();
         f->name(name);
         f->addInput()->name("A");
         f->addOutput()->name("X");
         program->addLocalUF(f);
-        CallFormula* body = formulaIn(f, formula, 1);
+        f->addDevice(body);
         body->connectInputTo(1, f->inputBufferAt(1), 1);
         f->outputBufferAt(1)->connectInputTo(1, body, 1);
         return f;
     }
-    CallFormula* formulaIn(Context* holder, const char* formula, int inputs) {
-        auto* f = owned.operator()<CallFormula>("Formula", inputs, 1);
+    // A formula; the holder, when given, takes it.
+    FormulaObject* formulaIn(Context* holder, const char* formula, int inputs) {
+        auto* f = owned.operator()<FormulaObject>("Formula", inputs, 1);
         f->text = formula;
-        holder->addDevice(f);
+        f->ownsCompiledTree = true;
+        if (holder) holder->addDevice(f);
         return f;
     }
     // The main program: the formula's result reaches an object that logs it.
-    CallFormula* mainFormula(const char* formula, const char* logger = "E") {
-        CallFormula* f = formulaIn(program, formula, 0);
+    FormulaObject* mainFormula(const char* formula, const char* logger = "E") {
+        FormulaObject* f = formulaIn(program, formula, 0);
         GraphKind* e = owned(logger, 1, 0);
         e->log = &log;
         program->addDevice(e);
@@ -226,15 +192,8 @@ TEST_F(UserFuncCall, ParallelFormulaCallersTakeTurns) {
     for (const std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
         newProgram(mode);
         static_cast<PCodeEngine*>(engine)->stepsPerSlice(1);
-        UserFunc* slow = UserFunc::new_();
-        slow->name("Slow");
-        slow->addInput()->name("A");
-        slow->addOutput()->name("X");
-        program->addLocalUF(slow);
         GraphKind* body = owned("Body", 1, 1);
-        slow->addDevice(body);
-        body->connectInputTo(1, slow->inputBufferAt(1), 1);
-        slow->outputBufferAt(1)->connectInputTo(1, body, 1);
+        UserFunc* slow = functionAround("Slow", body);
         std::int32_t mostHolding = 0;
         body->onExecute = [&] { mostHolding = std::max(mostHolding, slow->lockCount()); };
         mainFormula("Slow(1)", "E1");
@@ -252,15 +211,8 @@ TEST_F(UserFuncCall, ParallelFormulaCallersTakeTurns) {
 TEST_F(UserFuncCall, AnErrorInsideReleasesTheFunction) {
     for (const std::int16_t mode : everyMode) {
         newProgram(mode);
-        UserFunc* f = UserFunc::new_();
-        f->name("Fails");
-        f->addInput()->name("A");
-        f->addOutput()->name("X");
-        program->addLocalUF(f);
         GraphKind* body = owned("Body", 1, 1);
-        f->addDevice(body);
-        body->connectInputTo(1, f->inputBufferAt(1), 1);
-        f->outputBufferAt(1)->connectInputTo(1, body, 1);
+        UserFunc* f = functionAround("Fails", body);
         body->onExecute = [body] { body->errorNumber(911); };
         mainFormula("Fails(0)");
         EXPECT_EQ(run(), 911) << modeName(mode);
@@ -351,7 +303,7 @@ TEST_F(UserFuncCall, OutsideCallsReuseOneChildEngine) {
 TEST_F(UserFuncCall, CallersForgetARenamedFunctionAndRecompileAfterAnEdit) {
     newProgram(COMPAT_50);
     UserFunc* f = function("Twice", "A*2");
-    CallFormula* caller = mainFormula("Twice(4)");
+    FormulaObject* caller = mainFormula("Twice(4)");
     ASSERT_EQ(run(), 0);
     ASSERT_NE(f->callers(), nullptr);
     EXPECT_EQ(f->callers()->size(), 1);
@@ -364,6 +316,31 @@ TEST_F(UserFuncCall, CallersForgetARenamedFunctionAndRecompileAfterAnEdit) {
     EXPECT_EQ(node->symFunc(), nullptr);
     EXPECT_EQ(f->callers()->size(), 0);
     EXPECT_EQ(raisedCode([&] { f->unbind(node); }), 999);
+}
+
+// Asynchronous callers queue in arrival order, each woken when the one before lets go;
+// a caller inside the function itself is refused.
+TEST_F(UserFuncCall, LockedCallersAreWokenInArrivalOrder) {
+    newProgram(COMPAT_50);
+    auto* wakes = WakeLog::new_();
+    installExecuteEngine(wakes);
+    UserFunc* f = function("Twice", "A*2");
+    GraphKind* a = object("A", 0, 0);
+    GraphKind* b = object("B", 0, 0);
+    GraphKind* c = object("C", 0, 0);
+    EXPECT_FALSE(f->lockUF(a));
+    EXPECT_TRUE(f->lockUF(b));
+    EXPECT_TRUE(f->lockUF(c));
+    f->unlockUF();
+    EXPECT_EQ(wakes->woken, std::vector<std::string>{"B"});
+    f->unlockUF();
+    EXPECT_EQ(wakes->woken, (std::vector<std::string>{"B", "C"}));
+    f->unlockUF();
+    f->unlockUF();
+    EXPECT_EQ(f->lockCount(), 0);
+    EXPECT_EQ(raisedCode([&] { (void)f->lockUF(f->deviceAt(0)); }), 313);
+    installExecuteEngine(engine);
+    wakes->free();
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(TreeEvalTest, AssignmentsIntoParts) {
         const char* after;
     } cases[] = {
         {"m[1, 2] = 9", "Real 9", "m", "Real 1, 2, 3, 4, 5, 9"},
-        {"m[0, 1:*] = 0", "Real 0", "m[0, *]", "Real 1, 0, 0"},
+        {"m[0, 1:2] = [7, 8]", "Real 7, 8", "m[0, *]", "Real 1, 7, 8"},
         {"rec.a = 4", "Real 4", "rec.a", "Real 4"},
         {"outer.sub.a = 7", "Real 7", "outer.sub.a", "Real 7"},
         {"m[1, 0] = word", "error 464: Unable to convert type of right-hand side of '=' to type of left-hand side.",
