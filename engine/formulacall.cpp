@@ -2,6 +2,7 @@
 
 #include "expr/exprnode.h"
 #include "model/userfunc.h"
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
@@ -29,7 +30,11 @@ int argumentCount(const ExprNode* call) {
 
 const char* textOf(const char* s) { return s ? s : ""; }
 
-UserFunc* boundFunction(const ExprNode* node) { return dynamic_cast<UserFunc*>(node->symFunc()); }
+// By class record, not dynamic_cast: these run on every call.
+UserFunc* boundFunction(const ExprNode* node) {
+    Object* f = node->symFunc();
+    return f && f->isKindOf(UserFunc::classRecord()) ? static_cast<UserFunc*>(f) : nullptr;
+}
 
 [[noreturn]] void notFound(ExprNode* node, const ExprNode* call, QDC** registers) {
     const char* name = textOf(call->opStr());
@@ -53,7 +58,10 @@ UserFunc* boundFunction(const ExprNode* node) { return dynamic_cast<UserFunc*>(n
 
 }  // namespace
 
-NPortDevice* ownerOf(const ExprNode* node) { return dynamic_cast<NPortDevice*>(node->owningNPort()); }
+NPortDevice* ownerOf(const ExprNode* node) {
+    Object* owner = node->owningNPort();
+    return owner && owner->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(owner) : nullptr;
+}
 
 NPortDevice* functionOf(const ExprNode* node) { return boundFunction(node); }
 
