@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "bench/benchkinds.h"
-#include "bench/countedmalloc.h"
+#include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "engine/engineinstall.h"
 #include "engine/exprgen.h"
@@ -146,7 +145,7 @@ private:
     StillHost host_;
 };
 
-// CPython calling a def in a loop: ns per call, the best of five runs.
+// CPython calling a def in a loop: ns per call, the best processor time of five runs.
 double pythonNsPerCall() {
     static const double ns = pythonFigure(
         "import sys, time\n"
@@ -155,35 +154,28 @@ double pythonNsPerCall() {
         "def run(n):\n"
         "    for i in range(n):\n"
         "        half(i)\n"
-        "n = 1000000\n"
-        "best = min((lambda t0: (run(n), time.perf_counter() - t0)[1])(time.perf_counter()) for _ in range(5))\n"
-        "open(sys.argv[2], 'w').write(str(best * 1e9 / n))\n",
-        "");
+        "n = int(open(sys.argv[1]).read())\n"
+        "seconds = 1e9\n"
+        "for _ in range(5):\n"
+        "    start = time.thread_time()\n"
+        "    run(n)\n"
+        "    seconds = min(seconds, time.thread_time() - start)\n"
+        "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n",
+        std::to_string(calls));
     return ns;
 }
 
 void BM_UserFunctionCall(benchmark::State& state) {
     const double py = pythonNsPerCall();
     CallingLoop program;
-    program.run(calls);
-    double best = 1e300;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        program.run(calls);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, took.count());
-    }
-    // A warm call allocates nothing: the difference of two runs is the calls' share.
-    const std::uint64_t before = allocations.load();
-    program.run(1000);
-    const std::uint64_t shortRun = allocations.load() - before;
-    program.run(101000);
-    const std::uint64_t longRun = allocations.load() - before - shortRun;
-    const double ns = best * 1e9 / calls;
-    state.counters["ns_call"] = ns;
-    state.counters["allocs_call"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    const LoopFigures f = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
+        program.run(n);
+        return 0.0;
+    });
+    state.counters["ns_call"] = f.nsPerTurn;
+    state.counters["allocs_call"] = f.allocsPerTurn;
     state.counters["python_ns_call"] = py;
-    state.counters["ratio"] = ns > 0 ? py / ns : 0;
+    state.counters["ratio"] = f.nsPerTurn > 0 ? py / f.nsPerTurn : 0;
 }
 
 }  // namespace

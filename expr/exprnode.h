@@ -14,6 +14,7 @@
 #include "runtime/qdc.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/namecache.h"
 
 struct SubArraySpec;
 
@@ -158,12 +159,23 @@ public:
     // Stores a copy of value under a whole name (a plain assignment in Standard mode sets
     // an ActiveX object's default property instead); the value stays the caller's.
     void assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const;
+    // Compatibility modes: the value of the declaration this name was last found in,
+    // nil when that no longer holds or has no value; remember keeps where it was found;
+    // storedInPlace copies a scalar into the declaration an assignment last stored in.
+    Container* rememberedValue(Object* where) const;
+    void remember(Object* where, DeclSymTab* table, const char* name) const;
+    bool storedInPlace(Object* where, const Container* value) const;
 
-    // Writes value into part of the record (or array) as the target names it (rec.b.c,
-    // rec[2].c, a[1:3]; the target's variable name is not looked at), converting it as
-    // the part requires; the value stays the caller's. Answers what was stored: value,
-    // or a conversion the record owns. Set Field and assignments into parts use it.
-    static Container* assignToRecord(Container* record, ExprNode* target, Container* value, Object* symTab);
+    // Part assignments (exprnodeassign.cpp): the value, converted to what the left side
+    // of an assignment (name[...], name.field, name.field[...], name[...].field ...)
+    // selects past its leading name, into that part of target. Answers the value as
+    // stored (the value itself or its conversion, which the value owns).
+    static Container* assignToRecordExprNodeRhsEvaldSymTab(Container* target, ExprNode* left, Container* value,
+                                                           Object* symTab);
+    // The leading name of such a left side.
+    static const char* leadingNameOf(const ExprNode* left);
+    // The subscripts of this slice node; source gives the sizes a range to "*" needs.
+    void subscriptSpecOf(Object* symTab, const Container* source, SubArraySpec& spec) const;
 
     // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
     // type and typedCode. types is a TermSymTab of names to InferredType values (one
@@ -183,11 +195,10 @@ private:
     Container* evalAssign(Object* symTab);
     Container* evalArraySlice(Object* symTab);
     Container* evalArraySliceWith(Object* symTab, Container* source);
+    // A copy of the named variable with the part changed becomes its value.
+    Container* evalAssignPart(Object* symTab, ExprNode* target, Container* value);
     Container* evalRecordSlice(Object* symTab);
     Container* evalLibraryCall(Object* symTab);
-    void subscriptsInto(Object* symTab, Container* source, SubArraySpec* spec);
-    // The variable an assignment target names: a, a[2], rec.b.c -> a, a, rec.
-    const char* baseName() const;
     // Calls the bound user, compiled or remote function with the values (taken).
     Container* callBoundFunction(Collection* taken);
     Collection* evalItemsWith(Object* symTab);
@@ -208,6 +219,8 @@ private:
     bool typedCode_ = false;
     std::int32_t oleSymTabReg_ = 0;
     mutable char* printed_ = nullptr;
+    // Compatibility modes: where this name was declared when last read or assigned.
+    mutable NameCache nameCache_;
 };
 
 // opVal of a NAMECONST written with ByRef.

@@ -13,8 +13,6 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
-#include "values/accesspath.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
 #include "values/complex.h"
@@ -345,22 +343,7 @@ Container* ExprNode::evalAssign(Object* symTab) {
     if (!value) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
     switch (target->op_) {
     case ExprOp::NAMECONST: target->assignNameValue(target->opStr_, symTab, value.get(), op_ == ExprOp::SET_ASSIGN); return value.release();
-    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: {
-        // The variable's value is changed in a copy, stored back whole.
-        const char* name = target->baseName();
-        bool found = false;
-        Container* held = sharedVarFromNameFrom(name, symTab, &found);
-        if (!found) errorNumberWithStr(603, name);
-        if (!held) {
-            addErrorInfo("Must initialize entire variable (Array or Record)");
-            addErrorInfo("Cannot initialize part of an empty variable");
-            errorNumberWithStr(400, name);
-        }
-        Owned<Container> changed(static_cast<Container*>(held->copy()));
-        Container* stored = assignToRecord(changed.get(), target, value.get(), symTab);
-        target->assignNameValue(name, symTab, changed.get(), false);
-        return static_cast<Container*>(stored->copy());
-    }
+    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: return evalAssignPart(symTab, target, value.get());
     case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");
@@ -381,64 +364,15 @@ Container* ExprNode::evalArraySlice(Object* symTab) {
 }
 
 Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
-    SubArraySpec spec{};
-    subscriptsInto(symTab, source, &spec);
-    return source->copySubArrayTo(&spec, nullptr);
-}
-
-const char* ExprNode::baseName() const {
-    const ExprNode* n = this;
-    while (n->op_ == ExprOp::RECORD_SLICE) n = n->childNode();
-    return n->opStr_ ? n->opStr_ : "";
-}
-
-Container* ExprNode::assignToRecord(Container* record, ExprNode* target, Container* value, Object* symTab) {
-    // The path from the variable outwards: rec[2].a.b[3] gives [2], a, b, [3].
-    std::vector<const ExprNode*> parts;
-    const ExprNode* n = target;
-    for (; n->op_ == ExprOp::RECORD_SLICE; n = n->childNode()) parts.push_back(n->childNode()->sibling_);
-    parts.push_back(n);
-    AccessPath path;
-    Owned<Container> reached;
-    const Container* at = record;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        const ExprNode* part = *it;
-        const bool base = it == parts.rbegin();
-        if (!base) {
-            if (part->op_ != ExprOp::NAMECONST && part->op_ != ExprOp::ARRAY_SLICE) {
-                target->addErrorInfo("Expected single left-hand expression ex. 'Rec.field, Rec.B.C , Rec.B[2].C'");
-                target->addErrorInfo("Only simple target expressions allowed, not 'A+2 or cos(A)'");
-                target->errorNumberWithStr(600, "Illegal left hand side, target must be a container");
-            }
-            path.add(PATH_FIELD).fieldName = sc_strdup(part->opStr_ ? part->opStr_ : "");
-            const auto* rec = dynamic_cast<const Record*>(at);
-            reached.reset(rec ? rec->getFieldNamed(part->opStr_) : nullptr);
-            at = reached.get();
-        }
-        if (part->op_ == ExprOp::ARRAY_SLICE) {
-            SubArraySpec spec{};
-            const_cast<ExprNode*>(part)->subscriptsInto(symTab, const_cast<Container*>(at), &spec);
-            path.add(PATH_SUBSCRIPTS).spec = spec;
-        }
-    }
-    Container* assigned = nullptr;
-    std::vector<AccessPathElement>& steps = path.steps();
-    if (steps.size() == 1 && steps[0].kind == PATH_SUBSCRIPTS) {
-        Container* converted = value->asType(record->evaltype());
-        if (!converted)
-            target->errorNumberWithStrWithStr(464, "type of right-hand side of '='", "type of left-hand side.");
-        record->copyIntoSubArrayFrom(&steps[0].spec, converted);
-        return converted;
-    }
-    record->copyIntoSubArrayRecordNumSubsFromSourceAlt(steps.data(), static_cast<int>(steps.size()), value, &assigned);
-    return assigned ? assigned : value;
-}
-
-void ExprNode::subscriptsInto(Object* symTab, Container* source, SubArraySpec* out) {
     const VS* vs = source ? source->vsp() : nullptr;
     if (!vs || (vs->kind != QEL_ARRAY && vs->kind != QEL_WAVEFORM && vs->kind != QEL_SPECTRUM))
         noScalarSubscripts(this);
-    SubArraySpec& spec = *out;
+    SubArraySpec spec{};
+    subscriptSpecOf(symTab, source, spec);
+    return source->copySubArrayTo(&spec, nullptr);
+}
+
+void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArraySpec& spec) const {
     ExprNode* list = childNode();
     // A subscript's value as an index; an item that answers nothing cannot be one.
     auto index = [&](ExprNode* item) {
@@ -457,10 +391,10 @@ void ExprNode::subscriptsInto(Object* symTab, Container* source, SubArraySpec* o
             spec.kind[i] = SUBSCRIPT_RANGE;
             spec.first[i] = index(from);
             if (thru->op_ == ExprOp::ARRAY_SPLAT) {
-                if (source->numDims() < i + 1) {
+                const int dims = source ? source->numDims() : 0;
+                if (dims < i + 1) {
                     char line[120];
-                    std::snprintf(line, sizeof line, "Requested sub-array specifies %d dims, data has %d dims", i,
-                                  static_cast<int>(source->numDims()));
+                    std::snprintf(line, sizeof line, "Requested sub-array specifies %d dims, data has %d dims", i, dims);
                     addErrorInfo(line);
                     errorNumber(432);
                 }

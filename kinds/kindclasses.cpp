@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "kinds/declvar.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
+#include "kinds/formula.h"
+#include "kinds/fromarray.h"
+#include "kinds/fromglob.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
@@ -13,9 +17,11 @@
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
 #include "kinds/repeat.h"
+#include "kinds/setvalue.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
+#include "kinds/toglob.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -30,6 +36,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
+        FromArray::classRecord(), SetValue::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -28,6 +28,7 @@
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
 #include "values/container.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
@@ -80,6 +81,8 @@ UserFunc* UserFunc::isHidden(bool flag) {
 
 UserFunc* UserFunc::library(Library* owner) {
     if (library_ == owner) return this;
+    // The library's variables are on the function's names' path.
+    DeclSymTab::namesMoved();
     if (library_)
         for (int i = 0; i < numDevices(); ++i) deviceAt(i)->undeclareVar();
     library_ = owner;
