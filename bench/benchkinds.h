@@ -1,7 +1,7 @@
 #pragma once
 
 // The object kinds of the generated programs that the program-file benchmarks read and
-// write: every object is of one plain kind.
+// write (every object is of one plain kind), and the engine benchmarks' loop.
 
 #include <string_view>
 
@@ -17,6 +17,17 @@ class BenchKind : public NPortDevice {
     QEL_CLASS(BenchKind, NPortDevice)
 };
 QEL_DEFINE_CLASS(BenchKind, nullptr);
+
+// The iterator of the engine benchmarks: i from 0 to count - 1.
+class ForCount : public NPortDevice {
+    QEL_CLASS(ForCount, NPortDevice)
+public:
+    double startValue() override { return 0; }
+    double thruValue() override { return count - 1; }
+    double stepValue() override { return 1; }
+    double count = 0;
+};
+QEL_DEFINE_CLASS(ForCount, "");
 
 // Starts the runtime with the kind table bound to the main program and BenchKind.
 inline void startBenchKinds() {

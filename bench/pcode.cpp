@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/benchkinds.h"
 #include "bench/looptiming.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
@@ -59,17 +60,6 @@
 extern char** environ;
 
 namespace qel {
-
-// The iterator: i from 0 to count - 1.
-class ForCount : public NPortDevice {
-    QEL_CLASS(ForCount, NPortDevice)
-public:
-    double startValue() override { return 0; }
-    double thruValue() override { return count - 1; }
-    double stepValue() override { return 1; }
-    double count = 0;
-};
-QEL_DEFINE_CLASS(ForCount, "");
 
 // The 3.x mode's For Count: each turn puts i on output 1, a Real changed in place, and
 // hands the turn to the subthread.

@@ -10,6 +10,8 @@ QEL_DEFINE_CLASS(ExecuteEngine, "#@@CCCCCCCC");
 Object* ExecuteEngine::free() {
     if (parent_ && parent_->child_ == this) parent_->child_ = nullptr;
     if (child_) child_->parent_ = nullptr;
+    if (idleChild_) idleChild_->free();
+    idleChild_ = nullptr;
     return Object::free();
 }
 

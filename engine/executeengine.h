@@ -16,6 +16,7 @@ namespace qel {
 class NPortDevice;
 class ParmList;
 class PCode;
+class PCodeEngineHost;
 class Stream;
 
 // How far one call into the interpreter runs.
@@ -79,6 +80,13 @@ public:
                                                           ParmList* outputs) override;
     virtual void showEngineStateOn(Stream* stream) { subclassResponsibility("showEngineStateOn:"); }
 
+    // engine/childcall.cpp. The idle child is kept for the next call, so a warm call
+    // makes no engine.
+    void runChildCall(UserFunc* function, bool compiled, QDC* const* inputs, QDC** outputs) override;
+    ExecuteEngine* idleChild() const { return idleChild_; }
+    // What the engine's children service the user interface through; nil: the standard.
+    virtual PCodeEngineHost* hostForChildren() const { return nullptr; }
+
 protected:
     // The interpreter: runs until it holds (state Holding) or every thread has ended
     // (state Stopped).
@@ -94,8 +102,13 @@ protected:
 private:
     RunState runIn(RunMode mode);
 
+    // An idle child of the kind asked for, made when there is none; attached below.
+    ExecuteEngine* takeChild(bool compiled);
+    void putChildBack(ExecuteEngine* child);
+
     ExecuteEngine* child_ = nullptr;
     ExecuteEngine* parent_ = nullptr;
+    ExecuteEngine* idleChild_ = nullptr;  // owned
     EngineState state_ = EngineState::Stopped;
     bool pauseEnabled_ = true;
     bool breakpointsActive_ = true;

@@ -11,6 +11,7 @@
 
 namespace qel {
 
+class ExprNode;
 class NPortDevice;
 class ParmList;
 struct RunInstr;
@@ -22,6 +23,7 @@ struct StackFrame {
     std::int16_t trigMode = 2;
     NPortDevice* owner = nullptr;          // the context whose code runs; nil for a start frame
     NPortDevice* currentObject = nullptr;  // the source of an error
+    ExprNode* callNode = nullptr;          // a formula's call holding or awaiting its function
     NPortDevice* highlighted = nullptr;    // between debug_begin_device and debug_end_device
     ParmList* inputs = nullptr;
     ParmList* outputs = nullptr;

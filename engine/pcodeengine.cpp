@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/coderefs.h"
+#include "engine/formulacall.h"
 #include "engine/frame.h"
 #include "engine/pcode.h"
 #include "engine/pcodeenginehost.h"
@@ -59,6 +60,7 @@ StackFrame* PCodeEngine::getStackFrameFromPool() {
     f->returnPos = f->handlerPos = nullptr;
     f->regs = {};
     f->owner = f->currentObject = f->highlighted = nullptr;
+    f->callNode = nullptr;
     f->code = nullptr;
     f->caller = nullptr;
     return f;
@@ -100,6 +102,7 @@ std::int32_t PCodeEngine::threadsInPool() const {
 
 void PCodeEngine::cleanupStackFrame(StackFrame* frame) {
     if (NPortDevice* current = std::exchange(frame->currentObject, nullptr)) current->executeAsyncStop();
+    if (ExprNode* call = std::exchange(frame->callNode, nullptr)) formulacall::stop(call);
     if (NPortDevice* lit = frame->highlighted) {
         if (!(engineState() == EngineState::Running && !showExecFlow())) lit->setExecHighlight(1);
         lit->setHasExecutedFlag(true);
@@ -145,6 +148,7 @@ GreenThread* PCodeEngine::createChildThreadAtId(GreenThread* parent, const RunIn
     StackFrame* f = getStackFrameFromPool();
     *f = *parent->top;
     f->returnPos = f->handlerPos = nullptr;
+    f->callNode = nullptr;
     f->caller = nullptr;
     GreenThread* t = getThreadFromPool();
     t->top = f;

@@ -38,6 +38,7 @@ public:
     // Nil restores the standard host. Not owned.
     void host(PCodeEngineHost* host);
     PCodeEngineHost* host() const { return host_; }
+    PCodeEngineHost* hostForChildren() const override { return host_; }
     // Runs the same handlers through a switch instead of computed jumps.
     void dispatchBySwitch(bool flag) { bySwitch_ = flag; }
     // Runs the instruction pairs the generators always emit together in one dispatch;

@@ -1,6 +1,7 @@
 // The interpreter's outer loop: taking up threads, slice ends, servicing the user
 // interface at heartbeat changes, pause and stop, and recovery from errors.
 
+#include "engine/formulacall.h"
 #include "engine/frame.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
@@ -169,6 +170,7 @@ bool PCodeEngine::recoverFrom(int code) {
         }
         if (f->highlighted) f->highlighted->setHasExecutedFlag(true);
         if (NPortDevice* current = std::exchange(f->currentObject, nullptr)) current->executeAsyncStop();
+        if (ExprNode* call = std::exchange(f->callNode, nullptr)) formulacall::stop(call);
         if (f->handlerPos && code != 951) {
             t->resume = f->handlerPos;
             t->savedError = code;

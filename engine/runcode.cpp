@@ -6,6 +6,7 @@
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
+#include "expr/exprnode.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -45,6 +46,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.code = this;
         r.target = l.target >= 0 ? &instrs_[static_cast<std::size_t>(l.target)] : nullptr;
         r.device = nullptr;
+        r.node = nullptr;
         r.loopLog = false;
         r.chain = 0;
         r.step = RealStep::Create;
@@ -60,8 +62,10 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         const OpInfo* info = opInfo(l.op);
         r.handler = info->executable ? handlerFor(op) : notBuiltHandler;
         if (info->numOperands > 0 && info->operands[0].layout == Layout::One &&
-            info->operands[0].kind == FieldKind::Object)
+            info->operands[0].kind == FieldKind::Object) {
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
+            if (!r.device) r.node = dynamic_cast<ExprNode*>(refs.object(r.ip[1]));
+        }
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
         if (op == PCodeOp::for_test) {

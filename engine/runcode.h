@@ -17,6 +17,7 @@
 namespace qel {
 
 class CodeRefs;
+class ExprNode;
 class NPortDevice;
 class RunCode;
 
@@ -35,6 +36,7 @@ struct RunInstr {
     const PCodeWord* ip;          // the opcode word; operands follow
     const RunInstr* target;       // where the branch goes, nil without one
     NPortDevice* device;          // the first operand's object, when it names one
+    ExprNode* node;               // else the formula node it names, a call's
     const RunCode* code;
 };
 

@@ -65,6 +65,12 @@ Tascor* Tascor::removeTask(Task* task) {
 
 int Tascor::numTasks() const { return tasks_->size(); }
 
+Tascor* Tascor::forgetTasks() {
+    current_ = nullptr;
+    tasks_->clear();
+    return this;
+}
+
 Tascor* Tascor::reset() {
     current_ = nullptr;
     tasks_->reset();

@@ -29,6 +29,9 @@ public:
     Object* free() override;
     // The heartbeat and the servicing come from the host (the standard one until set).
     Tascor* host(PCodeEngineHost* host);
+    PCodeEngineHost* hostForChildren() const override { return host_; }
+    // Forgets the tasks of a run that ended part-way, the priority level kept.
+    Tascor* forgetTasks();
 
     // Nil is ignored; the task is activated under this engine and served last.
     void addTask(Task* task) override;

@@ -11,6 +11,7 @@
 #include "runtime/qdcrecord.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "values/accesspath.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -82,27 +83,6 @@ Container* converted(Container* value, Container* target) {
     if (!c) source()->errorNumberWithStrWithStr(464, "type of left-hand side.", "type of right-hand side of '='");
     return c;
 }
-
-// A record path's steps, their field names owned here.
-class AccessPath {
-public:
-    AccessPath() = default;
-    AccessPath(const AccessPath&) = delete;
-    AccessPath& operator=(const AccessPath&) = delete;
-    ~AccessPath() {
-        for (AccessPathElement& e : steps_)
-            if (e.kind == PATH_FIELD) sc_free(e.fieldName);
-    }
-    AccessPathElement& add(std::int32_t kind) {
-        steps_.push_back(AccessPathElement{});
-        steps_.back().kind = kind;
-        return steps_.back();
-    }
-    std::vector<AccessPathElement>& steps() { return steps_; }
-
-private:
-    std::vector<AccessPathElement> steps_;
-};
 
 // Reads the steps ending with 0; vs follows the path so that a range to the end of a
 // dimension knows its size. Method and call steps name automation members: there the

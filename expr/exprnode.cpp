@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expr/funcnametable.h"
+#include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
@@ -121,7 +122,7 @@ Object* ExprNode::devCarrier() const {
 ExprNode* ExprNode::unbind() {
     Object* function = symFunc_;
     symFunc_ = nullptr;
-    if (function && function->respondsTo("unbind:")) function->performWith("unbind:", reinterpret_cast<Word>(this));
+    if (auto* callee = dynamic_cast<FormulaCallee*>(function)) callee->unbindCaller(this);
     static const SelectorId uncompile = msgInternSelector("uncompile")->id;
     if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, uncompile);
     return this;

@@ -198,6 +198,9 @@ private:
     // A copy of the named variable with the part changed becomes its value.
     Container* evalAssignPart(Object* symTab, ExprNode* target, Container* value);
     Container* evalRecordSlice(Object* symTab);
+    Container* evalLibraryCall(Object* symTab);
+    // Calls the bound user, compiled or remote function with the values (taken).
+    Container* callBoundFunction(Collection* taken);
     Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;
     void appendOwnText(std::string& out) const;

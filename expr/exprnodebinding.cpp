@@ -33,7 +33,7 @@ void eachNode(const ExprNode* first, F f) {
 }
 
 void tellCaller(Object* function, ExprNode* node) {
-    if (function && function->respondsTo("bind:")) function->performWith("bind:", reinterpret_cast<Word>(node));
+    if (auto* callee = dynamic_cast<FormulaCallee*>(function)) callee->bindCaller(node);
 }
 
 }  // namespace

@@ -266,10 +266,7 @@ Container* ExprNode::evalFunction(Object* symTab) {
         }
     }
     if (!funcRow_ && !symFunc_ && !findAndBindToSymFunc(symTab)) errorNumberWithStr(602, name);
-    if (!funcRow_) {
-        addErrorInfo("Formulas cannot call user, compiled or remote functions yet");
-        errorNumberWithStr(997, "Sorry, feature is under construction");
-    }
+    if (!funcRow_) return callBoundFunction(args.release());
     if (!argCountAllowed(funcRow_->argCount, n)) {
         char line[160];
         std::snprintf(line, sizeof line, "Expected %s parameter(s), got %ld", argCountText(funcRow_->argCount),
@@ -283,6 +280,53 @@ Container* ExprNode::evalFunction(Object* symTab) {
     if (funcRow_->funcCode == FuncCode::SHOWPANEL && n > 0)
         if (auto* text = dynamic_cast<CString*>(area[0])) text->owningNPort(owningNPort_);
     return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
+}
+
+Container* ExprNode::callBoundFunction(Collection* taken) {
+    // The function takes the arguments it accepts; what is left is freed here.
+    Container* area[maxArguments + 1] = {};
+    const int n = taken->size();
+    for (int i = 0; i < n; ++i) area[i] = static_cast<Container*>(taken->at(i));
+    taken->free();
+    struct Leftovers {
+        Container** area;
+        int n;
+        ~Leftovers() {
+            for (int i = 0; i < n; ++i)
+                if (area[i]) area[i]->free();
+        }
+    } leftovers{area, n};
+    auto* callee = dynamic_cast<FormulaCallee*>(symFunc_);
+    if (!callee) errorNumberWithStr(999, "in doFuncGuts with no symFunc");
+    Container* value = callee->callFromFormula(this, area, n);
+    return value ? value : Real::new_();
+}
+
+// lib.func(...): the function of that name in the library named on the left.
+Container* ExprNode::evalLibraryCall(Object* symTab) {
+    ExprNode* left = childNode();
+    ExprNode* call = left->sibling_;
+    const char* name = call->opStr_ ? call->opStr_ : "";
+    if (left->op_ != ExprOp::NAMECONST) {
+        if (!is50CompatMode())
+            errorNumberWithStrWithStrWithStr(313, "'obj.prop1().prop2' syntax", " (or obj.prop1..prop2() syntax) ",
+                                             "except in Standard Compatibility Mode");
+        addErrorInfo("Formulas cannot call ActiveX methods yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+    ExprNode* list = call->childNode();
+    Values args(list ? list->evalOpSeqGutsWith(symTab) : Collection::new_());
+    if (args.size() > maxArguments) errorNumberWithInt(610, maxArguments);
+    args.requireValues(this, name);
+    if (!symFunc_ && !findAndBindToSymFunc(symTab)) {
+        const char* library = left->opStr_ ? left->opStr_ : "";
+        NsItem item;
+        auto* scope = dynamic_cast<NameScope*>(closestContext());
+        if (!scope || !scope->findClosestItemNamedInto(library, &item) || item.type != NS_IMPORTED_LIBRARY)
+            errorNumberWithStrWithStr(602, "no Library named ", library);
+        errorNumberWithStrWithStrWithStr(602, name, " in Library ", library);
+    }
+    return callBoundFunction(args.release());
 }
 
 Container* ExprNode::evalAssign(Object* symTab) {
@@ -369,10 +413,7 @@ void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArray
 Container* ExprNode::evalRecordSlice(Object* symTab) {
     ExprNode* left = childNode();
     ExprNode* right = left->sibling_;
-    if (right->op_ == ExprOp::FUNCTION) {
-        addErrorInfo("Formulas cannot call library functions or object methods yet");
-        errorNumberWithStr(997, "Sorry, feature is under construction");
-    }
+    if (right->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
     Owned<Container> record;
     if (left->op_ == ExprOp::NAMECONST) {
         record.reset(varFromNameFrom(left->opStr_, symTab));

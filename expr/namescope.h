@@ -102,4 +102,21 @@ public:
     virtual InferredType* resultType() = 0;
 };
 
+// What a formula's call asks of the user, compiled or remote function it is bound to.
+// The model's user functions implement it.
+class FormulaCallee {
+public:
+    virtual ~FormulaCallee() = default;
+    // The node (or object) joins the function's callers: renaming or freeing the
+    // function makes it look the name up again.
+    virtual void bindCaller(Object* caller) = 0;
+    // Nothing when it is not bound.
+    virtual void unbindCaller(Object* caller) = 0;
+    // Runs the function with the count arguments of the area for the tree evaluator:
+    // each argument it accepts is its own from then on and its slot becomes nil; the
+    // others stay the caller's. Answers the value of its first output, nil when it gave
+    // none.
+    virtual Container* callFromFormula(Object* caller, Container** area, int count) = 0;
+};
+
 }  // namespace qel

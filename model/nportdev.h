@@ -119,7 +119,7 @@ public:
     NPortDevice* rootContext() const override;
     // -1 when the receiver comes first in the renumbering order, 1 when second.
     int xyPosn(const NPortDevice* other) const;
-    NPortDevice* callingDevice() const;
+    virtual NPortDevice* callingDevice() const;
     bool isOnCallStackOf(const NPortDevice* other) const;
 
     // The object's frame (its views); the editor makes it.

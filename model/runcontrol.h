@@ -9,11 +9,14 @@
 
 #include <cstdint>
 
+struct QDC;
+
 namespace qel {
 
 class NPortDevice;
 class Object;
 class ParmList;
+class UserFunc;
 
 // What a running operation of an engine answers, and the state the main window shows.
 enum class RunState : std::int16_t { Stop = 0, Run = 1, Pause = 2, Break = 3, Error = 9 };
@@ -41,6 +44,14 @@ public:
                                                                   ParmList* outputs) = 0;
     // Frees the record of the last error, which error pins deliver.
     virtual void forgetLastError() = 0;
+    // A call of a user function from outside compiled code: runs it to its end on an
+    // idle child of the deepest engine of this one's chain, kept for the next call,
+    // with breakpoints and pausing off. compiled: its code, handed the containers of
+    // inputs (one per input pin, nil for none; the references stay the caller's) and
+    // answering one new reference per output pin in outputs (nil where it gave none);
+    // otherwise its 3.x tasks (startTasksOn). 951 when the user stopped the program
+    // meanwhile.
+    virtual void runChildCall(UserFunc* function, bool compiled, QDC* const* inputs, QDC** outputs) = 0;
 
 protected:
     ~RunEngine() = default;

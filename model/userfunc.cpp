@@ -1,23 +1,77 @@
 #include "model/userfunc.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "expr/exprnode.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/interpprocess.h"
+#include "model/interpsession.h"
+#include "model/interpthread.h"
+#include "model/library.h"
 #include "model/modelsession.h"
 #include "model/namespace.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/task.h"
+#include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/escapeframe.h"
+#include "runtime/idqueue.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
+#include "values/compatmode.h"
+#include "values/container.h"
 #include "values/declsymtab.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(UserFunc, nullptr);
 
+namespace {
+
+// The object a caller stands for on the call chain: a formula node's owner.
+NPortDevice* callerDevice(Object* caller) {
+    if (auto* node = dynamic_cast<ExprNode*>(caller)) return dynamic_cast<NPortDevice*>(node->owningNPort());
+    return dynamic_cast<NPortDevice*>(caller);
+}
+
+template <std::size_t N>
+void releaseAll(QDC* (&list)[N]) {
+    for (QDC*& qdc : list)
+        if (qdc) qdcFree(std::exchange(qdc, nullptr));
+}
+
+}  // namespace
+
+Object* UserFunc::initialize() {
+    Context::initialize();
+    needsPreRun_ = true;
+    return this;
+}
+
 Object* UserFunc::free() {
-    if (callers_) callers_->free();
-    callers_ = nullptr;
+    if (callers_) {
+        unbindall();
+        callers_->free();
+        callers_ = nullptr;
+    }
+    freeWaitQueue();
+    callingDevice_ = nullptr;
+    // No error may name a freed function.
+    if (errorState.errorSource == this) errorState.errorSource = nullptr;
     return Context::free();
+}
+
+void UserFunc::freeWaitQueue() {
+    if (waitQueue_) waitQueue_->free();
+    waitQueue_ = nullptr;
 }
 
 UserFunc* UserFunc::isHidden(bool flag) {
@@ -26,11 +80,18 @@ UserFunc* UserFunc::isHidden(bool flag) {
 }
 
 UserFunc* UserFunc::library(Library* owner) {
+    if (library_ == owner) return this;
     // The library's variables are on the function's names' path.
-    if (owner != library_) DeclSymTab::namesMoved();
+    DeclSymTab::namesMoved();
+    if (library_)
+        for (int i = 0; i < numDevices(); ++i) deviceAt(i)->undeclareVar();
     library_ = owner;
+    if (library_)
+        for (int i = 0; i < numDevices(); ++i) deviceAt(i)->declareVar();
     return this;
 }
+
+const char* UserFunc::libraryName() const { return library_ ? library_->name() : nullptr; }
 
 NPortDevice* UserFunc::name(const char* text) {
     const std::string old(name() ? name() : "");
@@ -40,17 +101,33 @@ NPortDevice* UserFunc::name(const char* text) {
     Object* row = names ? names->removeSymbolNameType(old.c_str(), NS_USER_FUNCTION) : nullptr;
     // Another function of the old name keeps its row.
     if (row) names->addNameValueType(row == this ? name() : old.c_str(), row, NS_USER_FUNCTION);
+    if (callers_) unbindall();
     return this;
 }
 
-UserFunc* UserFunc::bind(NPortDevice* caller) {
+UserFunc* UserFunc::bind(Object* caller) {
     if (!callers_) callers_ = Collection::new_();
     callers_->addIfAbsent(caller);
     return this;
 }
 
-UserFunc* UserFunc::unbind(NPortDevice* caller) {
+UserFunc* UserFunc::unbind(Object* caller) {
     if (!callers_ || !callers_->remove(caller)) errorNumberWithStr(999, "removing something not bound");
+    if (caller == callingDevice_) callingDevice_ = nullptr;
+    return this;
+}
+
+void UserFunc::unbindCaller(Object* caller) {
+    if (callers_ && callers_->contains(caller)) unbind(caller);
+}
+
+UserFunc* UserFunc::unbindall() {
+    while (callers_ && callers_->size() > 0) {
+        Object* caller = callers_->at(callers_->size() - 1);
+        callers_->remove(caller);
+        if (auto* node = dynamic_cast<ExprNode*>(caller)) node->unbindFromSymFunc();
+    }
+    callingDevice_ = nullptr;
     return this;
 }
 
@@ -59,7 +136,309 @@ void UserFunc::uncompileCallers() {
     if (session.exiting || session.loadingProgram || !callers_) return;
     // A copy: a caller's uncompile may bind or unbind.
     Owned<Collection> list(static_cast<Collection*>(callers_->copy()));
-    for (int i = 0; i < list->size(); ++i) static_cast<NPortDevice*>(list->at(i))->uncompile();
+    for (int i = 0; i < list->size(); ++i)
+        if (NPortDevice* caller = callerDevice(list->at(i))) caller->uncompile();
+}
+
+UserFunc* UserFunc::callingDevice(NPortDevice* caller) {
+    callingDevice_ = caller;
+    return this;
+}
+
+Container* UserFunc::outputSignalAt(std::int16_t n) const {
+    OutBuffer* buffer = outputBufferAt(n);
+    return buffer->inputAt(1)->signal();
+}
+
+bool UserFunc::isOutputValidAt(std::int16_t n) const { return outputBufferAt(n)->wasPinged(); }
+
+bool UserFunc::isFinished() const { return !isActive() || !anyTaskActive(); }
+
+// Calls.
+
+void UserFunc::refuseRecursion() const { errorNumberWithStrWithStr(313, "Recursion", "in UserFunctions"); }
+
+void UserFunc::checkArgCount(int count, bool sequencerLines, const Object* previous) const {
+    if (count == numInputs()) return;
+    // Reported against the caller: the function never started.
+    const Object* raiser = previous ? previous : this;
+    if (sequencerLines) {
+        addErrorInfo("If you are using the Sequencer");
+        addErrorInfo("to log transaction results to a function,");
+        addErrorInfo("make sure that the number of input pins in the function");
+        addErrorInfo("matches the number of arguments in the function call.");
+    }
+    raiser->errorNumberWithIntWithIntWithStr(640, numInputs(), count, " input arguments");
+}
+
+void UserFunc::verifyArguments(Container** args, int count) {
+    // The pins borrow what they check; they forget it again whatever the outcome, so
+    // that a refused call leaves every argument as the caller's, untouched by the pins.
+    struct Forget {
+        UserFunc* f;
+        ~Forget() {
+            for (std::int16_t n = 1; n <= f->numInputs(); ++n) f->inputAt(n)->signal(nullptr)->rawSignal(nullptr);
+        }
+    } forget{this};
+    for (std::int16_t n = 1; n <= numInputs() && n <= count; ++n)
+        if (inputAt(n)->isDataPin()) inputAt(n)->verify(args[n - 1]);
+}
+
+void UserFunc::bindArguments(Container** args) {
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* pin = inputAt(n);
+        if (!pin->isDataPin()) continue;
+        Container*& arg = args[n - 1];
+        if (!pin->verify(arg)) continue;
+        Container* value = pin->signal();
+        if (value != arg) {
+            // The pin converted it: the function keeps a copy of the conversion.
+            value = static_cast<Container*>(value->copy());
+            pin->signal(nullptr)->rawSignal(nullptr);
+            if (arg) arg->free();
+        }
+        pin->signal(nullptr)->rawSignal(nullptr);
+        arg = nullptr;
+        inputBufferAt(n)->postSignal(value);
+    }
+}
+
+void UserFunc::readyForCall() {
+    if (!isCompiled()) compile();
+    if (needsPreRun_) preRun();
+}
+
+UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
+    Object* previous = errorState.errorSource;
+    if (isExecuting()) refuseRecursion();
+    checkArgCount(count, true, previous);
+    verifyArguments(args, count);
+    readyForCall();
+    if (isCompilerEnabled()) {
+        // The compiled code takes its inputs from its parameter lists, so the call
+        // goes as the other form does; the results are put on the output buffers.
+        std::vector<Container*> area(static_cast<std::size_t>(count + numOutputs()), nullptr);
+        for (int i = 0; i < count; ++i) area[static_cast<std::size_t>(i)] = args[i];
+        escGuard([&] { executeWithArgsInCountOutCount(area.data(), count, numOutputs()); },
+                 [&](int code) {
+                     for (int i = 0; i < count; ++i) args[i] = area[static_cast<std::size_t>(i)];
+                     escRaise(code);
+                 });
+        for (int i = 0; i < count; ++i) args[i] = area[static_cast<std::size_t>(i)];
+        for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+            Container* value = area[static_cast<std::size_t>(count + n - 1)];
+            OutBuffer* buffer = outputBufferAt(n);
+            buffer->contextEntry();
+            buffer->inputAt(1)->newOwnedSignal(value);
+            if (value) buffer->execute();
+        }
+        return this;
+    }
+    Owned<Thread> thread(Thread::new_());
+    escGuard(
+        [&] {
+            callingDevice_ = callerDevice(previous);
+            this->thread(thread.get());
+            activate();
+            errorState.errorSource = this;
+            bindArguments(args);
+            executeEngine()->runChildCall(this, false, nullptr, nullptr);
+        },
+        [&](int code) {
+            // The error source stays the object that raised it.
+            terminate();
+            this->thread(nullptr);
+            escRaise(code);
+        });
+    this->thread(nullptr);
+    errorState.errorSource = previous;
+    return this;
+}
+
+UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount, int outCount) {
+    Object* previous = errorState.errorSource;
+    if (isExecuting()) errorNumberWithStr(936, name() ? name() : "");
+    checkArgCount(inCount, true, previous);
+    verifyArguments(area, inCount);
+    readyForCall();
+    const std::int16_t ins = numInputs();
+    const std::int16_t outs = numOutputs();
+    // The containers handed on: a converted argument goes as its conversion.
+    QDC* inputs[64] = {};
+    QDC* outputs[64] = {};
+    if (ins > 64 || outs > 64) errorNumberWithInt(610, 64);
+    escGuard(
+        [&] {
+            activate();
+            for (std::int16_t n = 1; n <= ins; ++n) {
+                InputTerm* pin = inputAt(n);
+                Container*& arg = area[n - 1];
+                if (!pin->isDataPin() || !arg) continue;
+                pin->verify(arg);
+                QDC* qdc = pin->signal()->writableQdp();
+                pin->signal(nullptr)->rawSignal(nullptr);
+                if (!qdc) continue;
+                ++qdc->refCount;
+                inputs[n - 1] = qdc;
+                arg->free();
+                arg = nullptr;
+            }
+            for (int k = inCount; k < inCount + outCount; ++k) area[k] = nullptr;
+            errorState.errorSource = previous;
+            executeEngine()->runChildCall(this, true, inputs, outputs);
+            releaseAll(inputs);
+            for (std::int16_t n = 1; n <= outs; ++n) {
+                QDC* qdc = std::exchange(outputs[n - 1], nullptr);
+                if (!outputAt(n)->isDataPin() || n > outCount) {
+                    if (qdc) qdcFree(qdc);
+                    continue;
+                }
+                area[inCount + n - 1] = qdc ? Container::makeContainerWrapperFor(qdc) : nullptr;
+            }
+        },
+        [&](int code) {
+            releaseAll(inputs);
+            releaseAll(outputs);
+            terminate();
+            escRaise(code);
+        });
+    errorState.errorSource = previous;
+    return this;
+}
+
+UserFunc* UserFunc::beginExecWithArgsCountHostDev(Container** args, int count, NPortDevice* host) {
+    Object* previous = errorState.errorSource;
+    if (isExecuting()) refuseRecursion();
+    checkArgCount(count, false, previous);
+    verifyArguments(args, count);
+    readyForCall();
+    errorState.errorSource = this;
+    callingDevice_ = callerDevice(previous);
+    bindArguments(args);
+    thread(host->thread());
+    activate();
+    InterpSession& session = interpSession();
+    ++session.priorityLevel;
+    InterpThread* hostThread = host->thread();
+    startTasksOn(hostThread ? hostThread->hostProcess() : nullptr, session.priorityLevel, host);
+    return this;
+}
+
+UserFunc* UserFunc::startTasksOn(InterpProcess* process, std::int32_t priority, NPortDevice* host) {
+    if (!process) errorNumberWithStr(999, "no engine to run the function's tasks");
+    Collection* starts = threadStarts();
+    for (int j = 0; starts && j < starts->size(); ++j) {
+        auto* task = static_cast<Task*>(tasks()->at(j));
+        task->flush();
+        task->concat(static_cast<Collection*>(starts->at(j)));
+        task->host(host);
+        task->priority(priority);
+        process->addTask(task);
+    }
+    return this;
+}
+
+bool UserFunc::lockUF(NPortDevice* caller) {
+    for (NPortDevice* d = caller; d; d = d->callingDevice())
+        if (d == this) refuseRecursion();
+    if (++lockCount_ == 1) return false;
+    if (!waitQueue_) waitQueue_ = IdQueue::new_(4);
+    waitQueue_->add(caller);
+    return true;
+}
+
+UserFunc* UserFunc::unlockUF() {
+    if (lockCount_ <= 0) return this;
+    if (--lockCount_ > 0 && waitQueue_) {
+        auto* next = static_cast<NPortDevice*>(waitQueue_->pop());
+        if (next && hasExecuteEngine()) executeEngine()->unblockDevice(next);
+    }
+    return this;
+}
+
+// Run bookkeeping.
+
+UserFunc* UserFunc::initPreRun() {
+    isExecuting(false);
+    needsPreRun_ = true;
+    callingDevice_ = nullptr;
+    // A run that ended part-way left no caller holding or waiting.
+    lockCount_ = 0;
+    if (waitQueue_) waitQueue_->clear();
+    return this;
+}
+
+NPortDevice* UserFunc::preRun() {
+    isExecuting(false);
+    callingDevice_ = nullptr;
+    needsPreRun_ = false;
+    escGuard(
+        [&] {
+            Context::preRun();
+            for (std::int16_t n = numInputs(); n >= 1; --n) unping(n);
+        },
+        [&](int) {
+            char line[256];
+            std::snprintf(line, sizeof line, "Prerun failed on User Function: '%s'", name() ? name() : "");
+            addErrorInfo(line);
+            propagateError();
+        });
+    return this;
+}
+
+NPortDevice* UserFunc::terminate() {
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    return Context::terminate();
+}
+
+NPortDevice* UserFunc::abort() {
+    isExecuting(false);
+    Context::abort();
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    return this;
+}
+
+NPortDevice* UserFunc::nrAbort() {
+    isExecuting(false);
+    Context::nrAbort();
+    for (int i = 0; tasks() && i < tasks()->size(); ++i) static_cast<Task*>(tasks()->at(i))->nilAllHosts();
+    return this;
+}
+
+NPortDevice* UserFunc::deactivate() {
+    Context::deactivate();
+    callingDevice_ = nullptr;
+    return this;
+}
+
+void UserFunc::uncompile() {
+    isExecuting(false);
+    callingDevice_ = nullptr;
+    Context::uncompile();
+}
+
+Container* UserFunc::callFromFormula(Object* caller, Container** area, int count) {
+    Container* value = nullptr;
+    if (isCompilerEnabled()) {
+        // Not while it runs: the call is refused, and its chain must not loop.
+        if (!isExecuting()) callingDevice_ = callerDevice(caller);
+        Container* slots[65] = {};
+        for (int i = 0; i < count; ++i) slots[i] = area[i];
+        escGuard([&] { executeWithArgsInCountOutCount(slots, count, 1); },
+                 [&](int code) {
+                     for (int i = 0; i < count; ++i) area[i] = slots[i];
+                     escRaise(code);
+                 });
+        for (int i = 0; i < count; ++i) area[i] = slots[i];
+        value = slots[count];
+    } else {
+        executeWithArgsCount(area, count);
+        if (numOutputs() > 0 && isOutputValidAt(1))
+            if (Container* out = outputSignalAt(1)) value = static_cast<Container*>(out->copy());
+    }
+    terminate();
+    deactivate();
+    return value;
 }
 
 }  // namespace qel

@@ -1,19 +1,27 @@
 #pragma once
 
-// A user function: a context called by name rather than placed on a work area. This
-// is what the program-file reader, compiling and name lookup need of it: its identity,
-// its library and the objects bound to it by name, which must be recompiled when its
-// output types change. Calling it comes with the engines.
+// A user function: a context called by name rather than placed on a work area, with
+// arguments for its data inputs, handing back the values of its data outputs. Callers
+// from outside compiled code (formulas of the 3.x mode, the remote service, event
+// handlers) run it to its end on a child engine; compiled formulas enter it as a
+// nested frame on their own green thread and take turns through lockUF/unlockUF.
+// One call at a time: a second call while it runs is refused.
 
+#include <cstdint>
+
+#include "expr/namescope.h"
 #include "model/context.h"
 
 namespace qel {
 
+class IdQueue;
+class InterpProcess;
 class Library;
 
-class UserFunc : public Context {
+class UserFunc : public Context, public FormulaCallee {
     QEL_CLASS(UserFunc, Context)
 public:
+    Object* initialize() override;
     Object* free() override;
 
     const char* defaultName() const override { return isImported() ? "Imported UserFunction" : "UserFunction"; }
@@ -23,10 +31,12 @@ public:
     bool isHidden() const override { return hidden_; }
     UserFunc* isHidden(bool flag);
     // The library it belongs to (not owned); names used inside are looked up there
-    // after the function itself.
+    // after the function itself. Declared variables of library scope move with it.
     Library* library() const { return library_; }
     UserFunc* library(Library* owner);
-    // Its row in the program's name space follows the new name.
+    const char* libraryName() const;
+    // Its row in the program's name space follows the new name, and its callers look
+    // the new name up.
     NPortDevice* name(const char* text) override;
     using Context::name;
 
@@ -35,15 +45,80 @@ public:
 
     // The objects bound to the function by name; nil before the first bind.
     Collection* callers() const { return callers_; }
-    UserFunc* bind(NPortDevice* caller);
+    // Callers are formula nodes and objects.
+    UserFunc* bind(Object* caller);
+    void bindCaller(Object* caller) override { bind(caller); }
+    void unbindCaller(Object* caller) override;
     // 999 for a caller not bound.
-    UserFunc* unbind(NPortDevice* caller);
+    UserFunc* unbind(Object* caller);
+    // Every caller forgets the function and binds again by name on its next use.
+    UserFunc* unbindall();
     // Its callers, not its context, use its output types.
     void uncompileCallers() override;
 
+    // The object that called it, nil when idle: a formula, a Call object, or the error
+    // source when an outside call began.
+    NPortDevice* callingDevice() const override { return callingDevice_; }
+    UserFunc* callingDevice(NPortDevice* caller);
+    bool needsPreRun() const { return needsPreRun_; }
+
+    // The value it left on output n (kept by its output buffer), and whether the last
+    // run reached that output.
+    Container* outputSignalAt(std::int16_t n) const;
+    bool isOutputValidAt(std::int16_t n) const;
+    bool isFinished() const;
+
+    // Calls from outside compiled code. Arguments are checked against the input pins'
+    // type and shape, all of them before any is taken; an accepted argument's slot
+    // becomes nil (the function owns it), the others stay the caller's. The caller
+    // ends the call with terminate and deactivate, after an error too.
+    // Results stay on the output buffers (outputSignalAt).
+    UserFunc* executeWithArgsCount(Container** args, int count);
+    // Results come back after the arguments: slot inCount + n - 1 holds a new value for
+    // output n, nil when the function gave none. Always on a compiled child engine.
+    UserFunc* executeWithArgsInCountOutCount(Container** area, int inCount, int outCount);
+    // The 3.x mode's asynchronous start for a Call object: the tasks join the host's
+    // process and the host waits until isFinished.
+    UserFunc* beginExecWithArgsCountHostDev(Container** args, int count, NPortDevice* host);
+    // Compiles and pre-runs the function when it needs it, before a call.
+    void readyForCall();
+    // Hands the 3.x tasks to the engine that runs the call.
+    UserFunc* startTasksOn(InterpProcess* process, std::int32_t priority, NPortDevice* host);
+
+    // Asynchronous callers of compiled code take turns, first come first served: true
+    // when the caller must wait until it is unblocked. 313 when the caller is on the
+    // function's own call chain.
+    bool lockUF(NPortDevice* caller);
+    UserFunc* unlockUF();
+    std::int32_t lockCount() const { return lockCount_; }
+
+    // Run bookkeeping.
+    UserFunc* initPreRun();
+    NPortDevice* preRun() override;
+    NPortDevice* terminate() override;
+    NPortDevice* abort() override;
+    NPortDevice* nrAbort() override;
+    NPortDevice* deactivate() override;
+    void uncompile() override;
+
+    // A formula's call (the tree evaluator's side).
+    Container* callFromFormula(Object* caller, Container** area, int count) override;
+
 private:
+    // Raises 640 when count is not the number of inputs, in the caller's name.
+    void checkArgCount(int count, bool sequencerLines, const Object* previous) const;
+    // Raises on the first argument a data input refuses; answers nothing taken.
+    void verifyArguments(Container** args, int count);
+    void bindArguments(Container** args);
+    void refuseRecursion() const;
+    void freeWaitQueue();
+
     Collection* callers_ = nullptr;
     Library* library_ = nullptr;
+    NPortDevice* callingDevice_ = nullptr;
+    IdQueue* waitQueue_ = nullptr;
+    std::int32_t lockCount_ = 0;
+    bool needsPreRun_ = true;
     bool hidden_ = false;
 };
 

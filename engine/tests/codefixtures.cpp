@@ -15,47 +15,37 @@
 
 namespace qel {
 
-// A formula object as the compiler meets it: its own code, which makes it the current
-// object and is written from its expression with its data inputs as Real names in the
-// registers of their pins.
-class FormulaObject : public GraphKind {
-    QEL_CLASS(FormulaObject, GraphKind)
-public:
-    bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* target) override {
-        auto* code = static_cast<PCode*>(target);
-        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
-        RegisterTable registers;
-        Owned<TermSymTab> types(TermSymTab::new_());
-        for (std::int16_t i = 1; i <= numInputs(); ++i) {
-            registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
-            types->atNamePutValueOwnedDirty(inputAt(i)->name(), InferredType::newRealScalar(), 1, 0);
-        }
-        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
-        auto* root = static_cast<ExprNode*>(tree.get());
-        root->inferTypesWith(types.get());
-        ExprGen(*code, registers).genPCodeInto(root);
-        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+void FormulaObject::genPCodeInto(Object* target) {
+    auto* code = static_cast<PCode*>(target);
+    code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+    RegisterTable registers;
+    Owned<TermSymTab> types(TermSymTab::new_());
+    for (std::int16_t i = 1; i <= numInputs(); ++i) {
+        registers.atNamePutValue(inputAt(i)->name(), inputAt(i)->qdcReg());
+        types->atNamePutValueOwnedDirty(inputAt(i)->name(), InferredType::newRealScalar(), 1, 0);
     }
-    // The 3.x mode: the tree is evaluated over the inputs' values, and names not among
-    // them are looked up from the formula's context.
-    void execute() override {
-        if (!evalTree) {
-            evalTree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
-            static_cast<ExprNode*>(evalTree.get())->owningNPort(this);
-        }
-        for (std::int16_t i = 1; i <= numInputs(); ++i)
-            names->atNamePutValueOwnedDirty(inputAt(i)->name(), inputAt(i)->signal(), 0, 0);
-        Container* value = static_cast<ExprNode*>(evalTree.get())->evalWith(names.get());
-        if (numOutputs() > 0) outputAt(1)->signal(value);
-        else if (value) value->free();
+    ExprNode* root = parsed(tree, ownsCompiledTree);
+    root->inferTypesWith(types.get());
+    ExprGen(*code, registers).genPCodeInto(root);
+    if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+}
+
+void FormulaObject::execute() {
+    ExprNode* root = parsed(evalTree, true);
+    for (std::int16_t i = 1; i <= numInputs(); ++i)
+        names->atNamePutValueOwnedDirty(inputAt(i)->name(), inputAt(i)->signal(), 0, 0);
+    Container* value = root->evalWith(names.get());
+    if (numOutputs() > 0) outputAt(1)->signal(value);
+    else if (value) value->free();
+}
+
+ExprNode* FormulaObject::parsed(Owned<Object>& holder, bool owned) {
+    if (!holder) {
+        holder = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text, false, true));
+        if (owned) static_cast<ExprNode*>(holder.get())->owningNPort(this);
     }
-    const char* text = "";
-    // The code names the tree's nodes.
-    Owned<Object> tree;
-    Owned<Object> evalTree;
-    Owned<TermSymTab> names{TermSymTab::new_()};
-};
+    return static_cast<ExprNode*>(holder.get());
+}
 
 QEL_DEFINE_CLASS(FormulaObject, nullptr);
 

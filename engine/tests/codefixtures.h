@@ -13,11 +13,39 @@
 #include <vector>
 
 #include "engine/tests/graphtesting.h"
+#include "runtime/owned.h"
+#include "values/termsymtab.h"
 
 namespace qel {
 
 class Context;
 class DeclaringScope;
+class ExprNode;
+
+// A formula object as the compiler meets it: its own code, which makes it the current
+// object and is written from its expression with its data inputs as Real names in the
+// registers of their pins. In the 3.x mode the tree is evaluated over the inputs'
+// values, and names not among them are looked up from the formula's context. The
+// result goes to output 1.
+class FormulaObject : public GraphKind {
+    QEL_CLASS(FormulaObject, GraphKind)
+public:
+    bool canGenOwnPCode() const override { return true; }
+    void genPCodeInto(Object* target) override;
+    void execute() override;
+    const char* text = "";
+    // The compiled tree names the object as its owner, as a program's formulas do (its
+    // calls are made in the object's name); the listing fixtures find x through the root
+    // context instead.
+    bool ownsCompiledTree = false;
+    // The code names the tree's nodes.
+    Owned<Object> tree;
+    Owned<Object> evalTree;
+    Owned<TermSymTab> names{TermSymTab::new_()};
+
+private:
+    ExprNode* parsed(Owned<Object>& holder, bool owned);
+};
 
 namespace codefixture {
 

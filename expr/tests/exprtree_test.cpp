@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "expr/exprnode.h"
+#include "expr/namescope.h"
 #include "expr/exprparser.h"
 #include "expr/transactionfactory.h"
 #include "expr/tests/parsecase.h"
@@ -232,19 +233,18 @@ public:
 };
 
 // A function object that hears of its callers going.
-class BoundFunction : public Object {
+class BoundFunction : public Object, public FormulaCallee {
     QEL_CLASS(BoundFunction, Object)
 public:
-    Object* unbind(Object*) {
-        ++unbound;
-        return this;
-    }
+    void bindCaller(Object*) override {}
+    void unbindCaller(Object*) override { ++unbound; }
+    Container* callFromFormula(Object*, Container**, int) override { return nullptr; }
     int unbound = 0;
 };
 
 QEL_DEFINE_CLASS(FormulaOwner, nullptr, QEL_METHOD("context", &FormulaOwner::context),
                  QEL_METHOD("uncompile", &FormulaOwner::uncompile));
-QEL_DEFINE_CLASS(BoundFunction, nullptr, QEL_METHOD("unbind:", &BoundFunction::unbind));
+QEL_DEFINE_CLASS(BoundFunction, nullptr);
 
 namespace {
 

@@ -117,6 +117,7 @@ TEST_F(TreeEvalTest, BuiltInCallsCheckTheirArguments) {
         {COMPAT_50, "sin(1, 2)", "error 611: Wrong number of parameters supplied to function sin|Expected 1 parameter(s), got 2"},
         {COMPAT_50, "atan2(1)", "error 611: Wrong number of parameters supplied to function atan2|Expected 2 parameter(s), got 1"},
         {COMPAT_50, "nosuchfunction(1)", "error 602: Function was not found: nosuchfunction"},
+        {COMPAT_3X, "lib.f(2)", "error 602: Function was not found: no Library named lib"},
         {COMPAT_50, "coord(1,2,3,4,5,6,7,8,9,10,11)", "error 610: Too many arguments supplied (maximum=10) for function coord()"},
         {COMPAT_50, "totSize(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33)",
          "error 610: Too many arguments supplied (maximum=32)"},

@@ -32,6 +32,7 @@ public:
     void initStartupThreadContext(Object*, NPortDevice*) override {}
     void initChildEngineStartupThreadContextInputsOutputs(Object*, NPortDevice*, ParmList*, ParmList*) override {}
     void forgetLastError() override { asked.push_back("forget last error"); }
+    void runChildCall(UserFunc*, bool, QDC* const*, QDC**) override {}
 
     std::vector<std::string> asked;
     bool running = false;

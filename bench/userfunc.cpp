@@ -1,0 +1,184 @@
+// A compiled loop calling a user function: a For Count of 1,000,000 feeding a Formula
+// `Half(i)`, where Half is a user function of one Real input and one Real output
+// computing A*0.5 + 1. Each call enters the function as a nested frame on the loop's
+// green thread. Beside it, in the same run, CPython calls a def in a loop; and the
+// allocations of a warm call are counted.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bench/benchkinds.h"
+#include "bench/looptiming.h"
+#include "bench/pythonfigure.h"
+#include "engine/engineinstall.h"
+#include "engine/exprgen.h"
+#include "engine/pcode.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/registertable.h"
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/editorlinks.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "values/compatmode.h"
+#include "values/inferredtype.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+// A Formula with Real inputs as the compiler meets it: its tree writes its code.
+class RealFormula : public NPortDevice {
+    QEL_CLASS(RealFormula, NPortDevice)
+public:
+    bool canGenOwnPCode() const override { return true; }
+    void genPCodeInto(Object* target) override {
+        auto* code = static_cast<PCode*>(target);
+        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+        RegisterTable registers;
+        Owned<TermSymTab> types(TermSymTab::new_());
+        for (std::int16_t n = 1; n <= numInputs(); ++n) {
+            registers.atNamePutValue(inputAt(n)->name(), inputAt(n)->qdcReg());
+            types->atNamePutValueOwnedDirty(inputAt(n)->name(), InferredType::newRealScalar(), 1, 0);
+        }
+        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text.c_str(), false, true));
+        auto* root = static_cast<ExprNode*>(tree.get());
+        root->owningNPort(this);
+        root->inferTypesWith(types.get());
+        ExprGen(*code, registers).genPCodeInto(root);
+        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
+    }
+    std::string text;
+    Owned<Object> tree;
+};
+QEL_DEFINE_CLASS(RealFormula, "");
+
+namespace {
+
+constexpr std::int64_t calls = 1'000'000;
+
+class StillHost : public PCodeEngineHost {
+public:
+    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
+    std::atomic<std::uint32_t> beat{0};
+};
+
+// The program: Half inside, the loop and its Formula in the main context.
+class CallingLoop {
+public:
+    CallingLoop() {
+        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
+        (void)started;
+        // The loop compiles by its row in the kind table.
+        IPFiler::bindClasses([](const char* name) -> ClassRecord* {
+            const std::string_view n = name;
+            if (n == "RootContext") return RootContext::classRecord();
+            if (n == "ForCount") return ForCount::classRecord();
+            return nullptr;
+        });
+        setCompatMode(COMPAT_4X);
+        main_ = RootContext::new_();
+        main_->name("Main");
+        editorLinks().workspaceProgram = main_;
+        UserFunc* half = UserFunc::new_();
+        half->name("Half");
+        half->addInput()->name("A");
+        half->addOutput()->name("X");
+        main_->addLocalUF(half);
+        RealFormula* body = formula(half, "A*0.5 + 1", "A");
+        body->connectInputTo(1, half->inputBufferAt(1), 1);
+        half->outputBufferAt(1)->connectInputTo(1, body, 1);
+        loop_ = ForCount::new_();
+        loop_->name("For Count");
+        loop_->optMask(0x20);
+        loop_->addOutput()->name("X");
+        main_->addDevice(loop_);
+        RealFormula* call = formula(main_, "Half(i)", "i");
+        call->connectInputTo(1, loop_, 1);
+        engine_ = PCodeEngine::new_();
+        engine_->host(&host_);
+        installExecuteEngine(engine_);
+        main_->compile();
+    }
+    ~CallingLoop() {
+        installExecuteEngine(nullptr);
+        engine_->free();
+        main_->free();
+        editorLinks().workspaceProgram = nullptr;
+        IPFiler::unbindClasses();
+    }
+    void run(std::int64_t n) {
+        loop_->count = static_cast<double>(n);
+        main_->preRun();
+        engine_->initStartupThreadContext(nullptr, main_);
+        (void)engine_->continueTasks();
+    }
+
+private:
+    static RealFormula* formula(Context* holder, const char* text, const char* input) {
+        RealFormula* f = RealFormula::new_();
+        f->name("Formula");
+        f->text = text;
+        f->addInput()->name(input);
+        f->addOutput()->name("X");
+        holder->addDevice(f);
+        return f;
+    }
+
+    RootContext* main_ = nullptr;
+    ForCount* loop_ = nullptr;
+    PCodeEngine* engine_ = nullptr;
+    StillHost host_;
+};
+
+// CPython calling a def in a loop: ns per call, the best processor time of five runs.
+double pythonNsPerCall() {
+    static const double ns = pythonFigure(
+        "import sys, time\n"
+        "def half(a):\n"
+        "    return a*0.5 + 1\n"
+        "def run(n):\n"
+        "    for i in range(n):\n"
+        "        half(i)\n"
+        "n = int(open(sys.argv[1]).read())\n"
+        "seconds = 1e9\n"
+        "for _ in range(5):\n"
+        "    start = time.thread_time()\n"
+        "    run(n)\n"
+        "    seconds = min(seconds, time.thread_time() - start)\n"
+        "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n",
+        std::to_string(calls));
+    return ns;
+}
+
+void BM_UserFunctionCall(benchmark::State& state) {
+    const double py = pythonNsPerCall();
+    CallingLoop program;
+    const LoopFigures f = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
+        program.run(n);
+        return 0.0;
+    });
+    state.counters["ns_call"] = f.nsPerTurn;
+    state.counters["allocs_call"] = f.allocsPerTurn;
+    state.counters["python_ns_call"] = py;
+    state.counters["ratio"] = f.nsPerTurn > 0 ? py / f.nsPerTurn : 0;
+}
+
+}  // namespace
+}  // namespace qel
+
+BENCHMARK(qel::BM_UserFunctionCall)->Unit(benchmark::kMillisecond)->Iterations(5);

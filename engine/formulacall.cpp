@@ -1,0 +1,107 @@
+#include "engine/formulacall.h"
+
+#include "expr/exprnode.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/qdc.h"
+#include "runtime/qdcdesc.h"
+#include "values/exprop.h"
+
+namespace qel {
+namespace formulacall {
+
+namespace {
+
+// The call part of the node: itself, or the right part of lib.func(...).
+const ExprNode* callPart(const ExprNode* node) {
+    if (node->op() == ExprOp::FUNCTION) return node;
+    const ExprNode* left = node->op() == ExprOp::RECORD_SLICE ? node->childNode() : nullptr;
+    const ExprNode* right = left ? left->sibling() : nullptr;
+    return right && right->op() == ExprOp::FUNCTION ? right : nullptr;
+}
+
+int argumentCount(const ExprNode* call) {
+    const ExprNode* list = call->childNode();
+    int n = 0;
+    for (const ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) ++n;
+    return n;
+}
+
+const char* textOf(const char* s) { return s ? s : ""; }
+
+// By class record, not dynamic_cast: these run on every call.
+UserFunc* boundFunction(const ExprNode* node) {
+    Object* f = node->symFunc();
+    return f && f->isKindOf(UserFunc::classRecord()) ? static_cast<UserFunc*>(f) : nullptr;
+}
+
+[[noreturn]] void notFound(ExprNode* node, const ExprNode* call, QDC** registers) {
+    const char* name = textOf(call->opStr());
+    if (node->op() == ExprOp::RECORD_SLICE)
+        node->errorNumberWithStrWithStrWithStr(602, name, " in library ", textOf(node->childNode()->opStr()));
+    if (node->oleSymTabReg()) {
+        // A variable of the name: the call would reach an automation object.
+        const QDC* target = registers[node->oleSymTabReg()];
+        if (!target) node->errorNumberWithStrWithStr(400, "for variable ", name);
+        const VS* vs = target->vs && target->vs->kind == QEL_ARRAY ? target->vs->element : target->vs;
+        if (!vs || vs->kind != QEL_OBJECT) {
+            node->addErrorInfo("'obj(params)' requires a Function or ActiveX Automation for 'obj'");
+            const char* type = qdcTypeName(target->vs);
+            node->errorNumberWithStrWithStr(440, textOf(type), ", expected Function or ActiveX Object");
+        }
+        node->addErrorInfo("Formulas cannot call ActiveX methods yet");
+        node->errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+    node->errorNumberWithStr(602, name);
+}
+
+}  // namespace
+
+NPortDevice* ownerOf(const ExprNode* node) {
+    Object* owner = node->owningNPort();
+    return owner && owner->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(owner) : nullptr;
+}
+
+NPortDevice* functionOf(const ExprNode* node) { return boundFunction(node); }
+
+bool start(ExprNode* node, QDC** registers) {
+    if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
+    const ExprNode* call = callPart(node);
+    if (!call) node->errorNumberWithStr(999, "bad pcode in exprNode for uf(), bad exprNode");
+    if (!node->symFunc()) {
+        node->findAndBindToSymFunc(nullptr);
+        if (node->funcRow()) node->errorNumberWithStr(999, "in execAsyStart with builtin");
+    }
+    UserFunc* function = boundFunction(node);
+    // Compiled and remote functions have no callee to reach yet.
+    if (!function) notFound(node, call, registers);
+    // Compiled and pre-run before anyone holds it: never under a caller's feet.
+    if (function->lockCount() == 0) function->readyForCall();
+    return function->lockUF(ownerOf(node));
+}
+
+NPortDevice* enter(ExprNode* node) {
+    UserFunc* function = boundFunction(node);
+    if (!function) node->errorNumberWithStr(999, "no function bound to the call");
+    const int n = argumentCount(callPart(node));
+    if (n != function->numInputs())
+        node->errorNumberWithIntWithIntWithStr(640, function->numInputs(), n, " input arguments");
+    if (function->isExecuting()) function->errorNumberWithStr(936, textOf(function->name()));
+    function->callingDevice(ownerOf(node));
+    function->activate();
+    return function;
+}
+
+void stop(ExprNode* node) {
+    UserFunc* function = boundFunction(node);
+    if (!function) return;
+    if (function->isExecuting() && function->callingDevice() == ownerOf(node)) {
+        function->terminate();
+        function->deactivate();
+    }
+    function->unlockUF();
+}
+
+}  // namespace formulacall
+}  // namespace qel

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/pcode.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
+#include "engine/tests/codefixtures.h"
+#include "engine/tests/graphtesting.h"
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/editorlinks.h"
+#include "model/inbuffer.h"
+#include "model/outbuffer.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/testsupport/raised.h"
+#include "values/compatmode.h"
+#include "values/cstring.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+
+// Logs whom a released function wakes.
+class WakeLog : public PCodeEngine {
+    QEL_CLASS(WakeLog, PCodeEngine)
+public:
+    void unblockDevice(NPortDevice* device) override { woken.emplace_back(device->name()); }
+    std::vector<std::string> woken;
+};
+
+QEL_DEFINE_CLASS(WakeLog, nullptr);
+
+namespace {
+
+// Every slice ends at the next instruction when asked to, so parallel callers meet.
+class QuietHost : public PCodeEngineHost {
+public:
+    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
+    void serviceUserWait() override { ADD_FAILURE() << "every thread blocked"; }
+    std::atomic<std::uint32_t> beat{0};
+};
+
+const std::int16_t everyMode[] = {COMPAT_3X, COMPAT_4X, COMPAT_50};
+
+std::string modeName(std::int16_t mode) {
+    return mode == COMPAT_3X ? "compat" : mode == COMPAT_4X ? "fast" : "ole";
+}
+
+class UserFuncCall : public GraphTest {
+protected:
+    void TearDown() override {
+        installExecuteEngine(nullptr);
+        errorState.errorSource = nullptr;
+        if (program) program->free();
+        if (engine) engine->free();
+        editorLinks().workspaceProgram = nullptr;
+        GraphTest::TearDown();
+    }
+
+    void newProgram(std::int16_t mode) {
+        setCompatMode(mode);
+        if (program) program->free();
+        if (engine) engine->free();
+        program = RootContext::new_();
+        program->name("Main");
+        editorLinks().workspaceProgram = program;
+        if (isCompilerEnabled()) {
+            auto* compiled = PCodeEngine::new_();
+            compiled->host(&host);
+            engine = compiled;
+        } else {
+            engine = Tascor::new_()->host(&host);
+        }
+        installExecuteEngine(engine);
+        log.clear();
+    }
+
+    // A function of one Real input A and one output X computing the formula over A.
+    UserFunc* function(const char* name, const char* formula) {
+        UserFunc* f = functionAround(name, formulaIn(nullptr, formula, 1));
+        f->inputAt(1)->requireType(EVAL_REAL);
+        return f;
+    }
+    // The body takes A and gives X.
+    UserFunc* functionAround(const char* name, NPortDevice* body) {
+        UserFunc* f = UserFunc::new_();
+        f->name(name);
+        f->addInput()->name("A");
+        f->addOutput()->name("X");
+        program->addLocalUF(f);
+        f->addDevice(body);
+        body->connectInputTo(1, f->inputBufferAt(1), 1);
+        f->outputBufferAt(1)->connectInputTo(1, body, 1);
+        return f;
+    }
+    // A formula; the holder, when given, takes it.
+    FormulaObject* formulaIn(Context* holder, const char* formula, int inputs) {
+        auto* f = owned.operator()<FormulaObject>("Formula", inputs, 1);
+        f->text = formula;
+        f->ownsCompiledTree = true;
+        if (holder) holder->addDevice(f);
+        return f;
+    }
+    // The main program: the formula's result reaches an object that logs it.
+    FormulaObject* mainFormula(const char* formula, const char* logger = "E") {
+        FormulaObject* f = formulaIn(program, formula, 0);
+        GraphKind* e = owned(logger, 1, 0);
+        e->log = &log;
+        program->addDevice(e);
+        e->connectInputTo(1, f, 1);
+        return f;
+    }
+    // Compiles and runs the program as the main window does; the error number, 0 when
+    // none.
+    int run() {
+        int raised = 0;
+        escGuard(
+            [&] {
+                program->compile();
+                program->preRun();
+                engine->initStartupThreadContext(nullptr, program);
+                (void)program->executeMode(0);
+            },
+            [&](int code) {
+                raised = code;
+                message = errorState.errorMessageBuffer;
+            });
+        errClear();
+        return raised;
+    }
+
+    RootContext* program = nullptr;
+    ExecuteEngine* engine = nullptr;
+    QuietHost host;
+    std::vector<std::string> log;
+    std::string message;  // of the error run() met
+    // The program owns what it holds.
+    const GraphMaker owned{[](NPortDevice*) {}};
+};
+
+TEST_F(UserFuncCall, NestedCallsGiveOneValueInEveryMode) {
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        function("Inner", "A*2");
+        function("Outer", "A + 10");
+        mainFormula("Outer(Inner(3) + 1)");
+        EXPECT_EQ(run(), 0) << modeName(mode) << message;
+        EXPECT_EQ(log, std::vector<std::string>{"E 17"}) << modeName(mode);
+        // A second run calls the functions again.
+        log.clear();
+        EXPECT_EQ(run(), 0) << modeName(mode);
+        EXPECT_EQ(log, std::vector<std::string>{"E 17"}) << modeName(mode);
+    }
+}
+
+TEST_F(UserFuncCall, CallsThatCannotRunRaiseTheirErrors) {
+    const struct {
+        const char* formula;
+        int code;
+    } cases[] = {
+        {"Twice(1, 2)", 640},
+        // The function's own formula calls it again: refused, in every mode.
+        {"Self(1)", 313},
+        {"Nothing(1)", 602},
+    };
+    for (const std::int16_t mode : everyMode)
+        for (const auto& c : cases) {
+            newProgram(mode);
+            function("Twice", "A*2");
+            function("Self", "Self(A) + 1");
+            mainFormula(c.formula);
+            EXPECT_EQ(run(), c.code) << modeName(mode) << " " << c.formula;
+            EXPECT_TRUE(log.empty()) << modeName(mode) << " " << c.formula;
+        }
+}
+
+// Two parallel callers of one function: the second waits until the first has left it,
+// and both get their values.
+TEST_F(UserFuncCall, ParallelFormulaCallersTakeTurns) {
+    for (const std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
+        newProgram(mode);
+        static_cast<PCodeEngine*>(engine)->stepsPerSlice(1);
+        GraphKind* body = owned("Body", 1, 1);
+        UserFunc* slow = functionAround("Slow", body);
+        std::int32_t mostHolding = 0;
+        body->onExecute = [&] { mostHolding = std::max(mostHolding, slow->lockCount()); };
+        mainFormula("Slow(1)", "E1");
+        mainFormula("Slow(10)", "E2");
+        EXPECT_EQ(run(), 0) << modeName(mode);
+        std::sort(log.begin(), log.end());
+        EXPECT_EQ(log, (std::vector<std::string>{"E1 2", "E2 11"})) << modeName(mode);
+        EXPECT_EQ(mostHolding, 2) << modeName(mode);
+        EXPECT_EQ(slow->lockCount(), 0) << modeName(mode);
+        EXPECT_FALSE(slow->isExecuting()) << modeName(mode);
+    }
+}
+
+// An error inside a called function leaves it free for the next caller.
+TEST_F(UserFuncCall, AnErrorInsideReleasesTheFunction) {
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        GraphKind* body = owned("Body", 1, 1);
+        UserFunc* f = functionAround("Fails", body);
+        body->onExecute = [body] { body->errorNumber(911); };
+        mainFormula("Fails(0)");
+        EXPECT_EQ(run(), 911) << modeName(mode);
+        EXPECT_FALSE(f->isExecuting()) << modeName(mode);
+        EXPECT_EQ(f->lockCount(), 0) << modeName(mode);
+    }
+}
+
+// Outside callers (the remote service, event handlers) hand values that the function's
+// pins check first: a refused call takes no argument and runs nothing.
+TEST_F(UserFuncCall, OutsideArgumentsAreCheckedBeforeAnythingRuns) {
+    newProgram(COMPAT_50);
+    UserFunc* f = function("Twice", "A*2");
+    f->inputAt(1)->requireType(EVAL_REAL)->requireShape(SHAPE_SCALAR);
+    auto realArray = [] {
+        auto* tree = static_cast<ExprNode*>(SymbolicExpr::parseIsIOAllowGuzinta("[1, 2]", false, true));
+        Container* v = tree->evalWith(nullptr);
+        tree->free();
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::vector<Container*> args;
+        int code;
+    } cases[] = {
+        {"text for a Real", {CString::new_()->str("abc")}, 464},
+        {"an array for a scalar", {realArray()}, 410},
+        {"two arguments for one input", {Real::new_()->realValue(1), Real::new_()->realValue(2)}, 640},
+        {"none for one input", {}, 640},
+    };
+    for (const auto& c : cases) {
+        std::vector<Container*> area = c.args;
+        area.push_back(nullptr);
+        int raised = 0;
+        escGuard([&] { f->executeWithArgsInCountOutCount(area.data(), static_cast<int>(c.args.size()), 1); },
+                 [&](int code) { raised = code; });
+        errClear();
+        EXPECT_EQ(raised, c.code) << c.what;
+        for (std::size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(area[i], c.args[i]) << c.what;
+        EXPECT_FALSE(f->isExecuting()) << c.what;
+        EXPECT_FALSE(f->isActive()) << c.what;
+        for (Container* v : c.args) v->free();
+    }
+    // An Int32 is converted; the call then goes through.
+    Container* area[] = {LongInt::new_()->longValue(4), nullptr};
+    f->executeWithArgsInCountOutCount(area, 1, 1);
+    f->terminate();
+    f->deactivate();
+    EXPECT_EQ(area[0], nullptr);
+    ASSERT_NE(area[1], nullptr);
+    EXPECT_EQ(area[1]->realValue(), 8);
+    area[1]->free();
+}
+
+// Outside calls run on a child engine that waits, idle, for the next call; the result
+// stays on the function's output for the other form.
+TEST_F(UserFuncCall, OutsideCallsReuseOneChildEngine) {
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        UserFunc* f = function("Twice", "A*2");
+        Container* args[] = {Real::new_()->realValue(5)};
+        f->executeWithArgsCount(args, 1);
+        f->terminate();
+        f->deactivate();
+        EXPECT_EQ(args[0], nullptr) << modeName(mode);
+        ASSERT_TRUE(f->isOutputValidAt(1)) << modeName(mode);
+        EXPECT_EQ(f->outputSignalAt(1)->realValue(), 10) << modeName(mode);
+        ExecuteEngine* child = engine->idleChild();
+        ASSERT_NE(child, nullptr) << modeName(mode);
+        Container* again[] = {Real::new_()->realValue(6)};
+        f->executeWithArgsCount(again, 1);
+        f->terminate();
+        f->deactivate();
+        EXPECT_EQ(f->outputSignalAt(1)->realValue(), 12) << modeName(mode);
+        EXPECT_EQ(engine->idleChild(), child) << modeName(mode);
+        // Called while it runs, each form refuses.
+        f->activate();
+        Container* busy[] = {Real::new_()->realValue(1), nullptr};
+        EXPECT_EQ(raisedCode([&] { f->executeWithArgsCount(busy, 1); }), 313) << modeName(mode);
+        EXPECT_EQ(raisedCode([&] { f->executeWithArgsInCountOutCount(busy, 1, 1); }), 936) << modeName(mode);
+        f->terminate();
+        f->deactivate();
+        busy[0]->free();
+    }
+}
+
+// Renaming a function makes its callers look it up again; editing it recompiles them.
+TEST_F(UserFuncCall, CallersForgetARenamedFunctionAndRecompileAfterAnEdit) {
+    newProgram(COMPAT_50);
+    UserFunc* f = function("Twice", "A*2");
+    FormulaObject* caller = mainFormula("Twice(4)");
+    ASSERT_EQ(run(), 0);
+    ASSERT_NE(f->callers(), nullptr);
+    EXPECT_EQ(f->callers()->size(), 1);
+    EXPECT_TRUE(program->isCompiled());
+    f->uncompileCallers();
+    EXPECT_FALSE(program->isCompiled());
+    auto* node = static_cast<ExprNode*>(caller->tree.get());
+    EXPECT_EQ(node->symFunc(), f);
+    f->name("Double");
+    EXPECT_EQ(node->symFunc(), nullptr);
+    EXPECT_EQ(f->callers()->size(), 0);
+    EXPECT_EQ(raisedCode([&] { f->unbind(node); }), 999);
+}
+
+// Asynchronous callers queue in arrival order, each woken when the one before lets go;
+// a caller inside the function itself is refused.
+TEST_F(UserFuncCall, LockedCallersAreWokenInArrivalOrder) {
+    newProgram(COMPAT_50);
+    auto* wakes = WakeLog::new_();
+    installExecuteEngine(wakes);
+    UserFunc* f = function("Twice", "A*2");
+    GraphKind* a = object("A", 0, 0);
+    GraphKind* b = object("B", 0, 0);
+    GraphKind* c = object("C", 0, 0);
+    EXPECT_FALSE(f->lockUF(a));
+    EXPECT_TRUE(f->lockUF(b));
+    EXPECT_TRUE(f->lockUF(c));
+    f->unlockUF();
+    EXPECT_EQ(wakes->woken, std::vector<std::string>{"B"});
+    f->unlockUF();
+    EXPECT_EQ(wakes->woken, (std::vector<std::string>{"B", "C"}));
+    f->unlockUF();
+    f->unlockUF();
+    EXPECT_EQ(f->lockCount(), 0);
+    EXPECT_EQ(raisedCode([&] { (void)f->lockUF(f->deviceAt(0)); }), 313);
+    installExecuteEngine(engine);
+    wakes->free();
+}
+
+}  // namespace
+}  // namespace qel
