@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "kinds/accumulator.h"
+#include "kinds/allocary.h"
+#include "kinds/collector.h"
+#include "kinds/comparator.h"
+#include "kinds/counter.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
@@ -13,9 +18,12 @@
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
 #include "kinds/repeat.h"
+#include "kinds/rtclock.h"
+#include "kinds/shiftreg.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
+#include "kinds/vecconcat.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -30,6 +38,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        Counter::classRecord(), Accumulator::classRecord(), Collector::classRecord(), AllocAry::classRecord(),
+        ShiftReg::classRecord(), Comparator::classRecord(), VecConcat::classRecord(), RTClock::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "engine/enginesession.h"
+#include "engine/executeengine.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
 #include "kinds/kindclasses.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -119,13 +121,23 @@ RootContext* KindTest::load(const char* file) {
 std::vector<std::string> KindRunTest::run(RootContext* program) {
     setCompatMode(GetParam());
     ProgramHost host;
-    Owned<PCodeEngine> engine(PCodeEngine::new_());
-    engine->host(&host);
+    // The 3.x mode runs the objects one by one; the others run compiled code.
+    Owned<ExecuteEngine> engine;
+    if (isCompilerEnabled()) {
+        PCodeEngine* compiled = PCodeEngine::new_();
+        compiled->host(&host);
+        engine.reset(compiled);
+    } else {
+        Tascor* interpretive = Tascor::new_();
+        interpretive->host(&host);
+        engine.reset(interpretive);
+    }
     int failed = 0;
     escGuard(
         [&] {
             program->inferContext();
             program->compile();
+            program->preRun();
             engine->initStartupThreadContext(nullptr, program);
             engine->continueTasks();
         },
@@ -137,7 +149,7 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
 }
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {
-    return info.param == COMPAT_4X ? "fast" : "ole";
+    return info.param == COMPAT_3X ? "compat" : info.param == COMPAT_4X ? "fast" : "ole";
 }
 
 }  // namespace qel

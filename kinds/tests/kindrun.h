@@ -55,11 +55,11 @@ private:
     std::vector<RootContext*> programs_;
 };
 
-// Runs in the fast and the ole mode.
+// Runs in the modes the test is instantiated with.
 class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
-    // Compiles and runs the program in the test's mode; answers what the probes logged,
-    // then "-> stop" or "-> error N".
+    // Compiles, pre-runs and runs the program in the test's mode; answers what the probes
+    // logged, then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
 };
 
