@@ -51,6 +51,16 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"delay.qel", {"DELAY\n", "(delay 1.5)"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
+        {"counter.qel", {"COUNTER\n", "(clearAtActivate 0)", "(type control)"}},
+        {"accumulator.qel", {"ACCUMULATOR\n", "(tag \"accumData\")"}},
+        {"collector.qel", {"COLLECTOR\n", "(output1D 0)", "(type trigger)", "(buffer YES)", "(dimSizes \"2\")"}},
+        {"allocarray.qel",
+         {"ALLOCATEARRAY\n", "(numDims 1)", "(dimSizes \"10\")", "(type \"Int32\")", "(initEnum \"Lin Ramp\")",
+          "(from 1)", "(thru 10)"}},
+        {"concatenator.qel", {"VECTORCONCATENATOR\n", "(initEnum \"Init Value\")", "(initialValue\n\t(data  1)"}},
+        {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
+        {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},
+        {"timestamp.qel", {"TIMESTAMP\n"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);
