@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kinds/accumulator.h"
+#include "kinds/allocary.h"
+#include "kinds/collector.h"
+#include "kinds/comparator.h"
+#include "kinds/counter.h"
+#include "kinds/shiftreg.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/vecconcat.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "values/cstring.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+std::string valueText(Container* value);
+
+namespace {
+
+// One object of a kind with the pins its menu entry gives it, handed values by hand as
+// the compiled engines hand them.
+class DataValues : public KindTest {
+protected:
+    void SetUp() override {
+        KindTest::SetUp();
+        setCompatMode(COMPAT_50);
+    }
+
+    // Inputs and outputs as (name, tag) pairs; a tag of nil leaves the pin untagged.
+    using Pins = std::vector<std::pair<const char*, const char*>>;
+    template <class K>
+    K* made(const Pins& inputs, const Pins& outputs) {
+        K* object = K::new_();
+        objects_.emplace_back(object);
+        for (const auto& [name, tag] : inputs) {
+            InputTerm* pin = object->addInput();
+            pin->name(name);
+            if (tag) pin->tag(tag);
+        }
+        for (const auto& [name, tag] : outputs) {
+            OutputTerm* pin = object->addOutput();
+            pin->name(name);
+            if (tag) pin->tag(tag);
+        }
+        return object;
+    }
+
+    static Container* ints(std::initializer_list<std::int32_t> values) {
+        auto* value = static_cast<LongInt*>(LongInt::new_());
+        if (values.size() == 1) return value->longValue(*values.begin());
+        value->numDims(1);
+        value->curNumElements(static_cast<std::int32_t>(values.size()));
+        std::int32_t k = 0;
+        for (std::int32_t v : values) value->scalarValueAtOffset(&v, k++);
+        return value;
+    }
+    static Container* reals(std::initializer_list<double> values, std::int32_t rows = 0) {
+        auto* value = static_cast<Real*>(Real::new_());
+        if (values.size() == 1 && rows == 0) return value->realValue(*values.begin());
+        const auto n = static_cast<std::int32_t>(values.size());
+        if (rows > 0) {
+            value->numDims(2);
+            const std::int32_t sizes[2] = {rows, n / rows};
+            value->dimSizes(sizes);
+        } else {
+            value->numDims(1);
+            value->curNumElements(n);
+        }
+        std::int32_t k = 0;
+        for (double v : values) value->scalarValueAtOffset(&v, k++);
+        return value;
+    }
+
+    // "-> error N" when the step raised, else "".
+    template <class Step>
+    static std::string raised(Step step) {
+        int failed = 0;
+        escGuard(step, [&](int code) { failed = code; });
+        errClear();
+        return failed ? "-> error " + std::to_string(failed) : "";
+    }
+
+private:
+    std::vector<Owned<NPortDevice>> objects_;
+};
+
+TEST_F(DataValues, AccumulatorSumsInTheTypeItsSumHasComeTo) {
+    auto* sum = made<Accumulator>({{"Data", "InData"}}, {{"Data", "accumData"}});
+    sum->preRun();
+    std::vector<std::string> outputs;
+    for (Container* in : {ints({1}), ints({2}), ints({3}), reals({0.5})}) {
+        sum->inputAt(1)->newOwnedSignal(in);
+        sum->execute();
+        outputs.push_back(valueText(sum->outputAt(1)->signal()));
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{"Int32: 1", "Int32: 3", "Int32: 6", "Real: 6.5"}));
+    EXPECT_EQ(valueText(sum->accumComponent()), "Real: 6.5");
+}
+
+TEST_F(DataValues, AccumulatorKeepsItsSumWhenAValueCannotBeAdded) {
+    auto* sum = made<Accumulator>({{"Data", "InData"}}, {{"Data", "accumData"}});
+    sum->preRun();
+    for (Container* in : {ints({1, 2}), ints({3, 4})}) {
+        sum->inputAt(1)->newOwnedSignal(in);
+        sum->execute();
+    }
+    sum->inputAt(1)->newOwnedSignal(ints({1, 2, 3}));
+    EXPECT_EQ(raised([&] { sum->execute(); }), "-> error 416");
+    EXPECT_EQ(valueText(sum->accumComponent()), "Int32 2: 4 6");
+    EXPECT_EQ(valueText(sum->outputAt(1)->signal()), "Int32 2: 4 6");
+    // Cleared, it starts again from the next value.
+    sum->clear();
+    sum->execute();
+    EXPECT_EQ(valueText(sum->outputAt(1)->signal()), "Int32 3: 1 2 3");
+}
+
+TEST_F(DataValues, MissingPinsFailThePreRun) {
+    struct Case {
+        const char* kind;
+        std::function<NPortDevice*()> make;
+    };
+    const Case cases[] = {
+        {"Counter", [&] { return made<Counter>({{"Data", nullptr}}, {}); }},
+        {"Accumulator", [&] { return made<Accumulator>({{"Data", nullptr}}, {{"Data", "accumData"}}); }},
+        {"Accumulator", [&] { return made<Accumulator>({{"Data", "InData"}}, {{"Data", nullptr}}); }},
+        {"Collector", [&] { return made<Collector>({{"Data", nullptr}}, {{"Array", "Array"}}); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(raised([&] { c.make()->preRun(); }), "-> error 999") << c.kind;
+}
+
+TEST_F(DataValues, ShiftRegisterKeepsCopiesOfItsInputs) {
+    auto* shift = made<ShiftReg>({{"Data", nullptr}}, {{"Current", nullptr}, {"1 Prev", nullptr}});
+    shift->preRun();
+    auto* in = static_cast<Real*>(reals({1}));
+    shift->inputAt(1)->newOwnedSignal(in);
+    shift->execute();
+    in->realValue(2);
+    shift->execute();
+    EXPECT_EQ(valueText(shift->outputAt(1)->signal()), "Real: 2");
+    EXPECT_EQ(valueText(shift->outputAt(2)->signal()), "Real: 1");
+    shift->clear();
+    EXPECT_EQ(shift->outputAt(1)->signal(), nullptr);
+    EXPECT_EQ(shift->outputAt(2)->signal(), nullptr);
+}
+
+class Collecting : public DataValues {
+protected:
+    Collector* collector(bool oneD) {
+        auto* c = made<Collector>({{"Data", "Data"}}, {{"Array", "Array"}});
+        c->oneDArrayOut(oneD);
+        c->preRun();
+        return c;
+    }
+    // Hands each value on, then fires XEQ; answers the output or the error.
+    static std::string collected(Collector* c, std::initializer_list<Container*> values) {
+        for (Container* in : values) {
+            c->inputAt(1)->newOwnedSignal(in);
+            const std::string failed = raised([&] { c->executeDataPins(); });
+            if (!failed.empty()) return failed;
+        }
+        c->executeXeqPin();
+        return valueText(c->outputAt(1)->signal());
+    }
+};
+
+TEST_F(Collecting, OneDimensionFlattensEveryValue) {
+    EXPECT_EQ(collected(collector(true), {ints({5}), ints({6, 7}), reals({8, 9, 10, 11}, 2)}),
+              "Int32 7: 5 6 7 8 9 10 11");
+    EXPECT_EQ(collected(collector(true), {ints({5}), static_cast<CString*>(CString::new_())->strValue("abc")}),
+              "-> error 464");
+}
+
+TEST_F(Collecting, MoreDimensionsMakeEachValueOneSlice) {
+    // Past the first ten slices and the twenty after them, then cut to what came.
+    Collector* c = collector(false);
+    std::string expected = "Real 25x4:";
+    for (int k = 0; k < 25; ++k) {
+        c->inputAt(1)->newOwnedSignal(reals({1.0 * k, 0, 0, 100.0 + k}));
+        c->executeDataPins();
+        expected += " " + std::to_string(k) + " 0 0 " + std::to_string(100 + k);
+    }
+    c->executeXeqPin();
+    EXPECT_EQ(valueText(c->outputAt(1)->signal()), expected);
+    EXPECT_EQ(collected(collector(false), {ints({1}), ints({2}), ints({3})}), "Int32 3: 1 2 3");
+}
+
+// A slice of another size loses the whole collection.
+TEST_F(Collecting, ASliceOfAnotherSizeDropsTheCollection) {
+    Collector* c = collector(false);
+    EXPECT_EQ(collected(c, {reals({1, 2}), reals({1, 2, 3})}), "-> error 416");
+    c->inputAt(1)->newOwnedSignal(reals({7, 8}));
+    c->executeDataPins();
+    c->executeXeqPin();
+    EXPECT_EQ(valueText(c->outputAt(1)->signal()), "Real 1x2: 7 8");
+}
+
+TEST_F(DataValues, ComparatorFloorsSmallValuesAndAllowsRoundingInEquality) {
+    struct Case {
+        Container* ref;
+        Container* test;
+        std::int32_t relation;
+        const char* failures;
+    };
+    const Case cases[] = {
+        {reals({5}), reals({5, 5.0000001, 6}), 11, "Coord 1: (2, 6)"},
+        {reals({10}), reals({9, 10, 11}), 14, "Coord 1: (2, 11)"},
+        {reals({0}), reals({0, 1e-9}), 11, "Coord 1: (1, 1e-09)"},
+        {reals({1000}), reals({1000, 0.001}), 12, "Coord 1: (0, 1000)"},  // 0.001 floors to 0
+        {reals({-1}), reals({-1e-9}), 11, "Coord 1: (0, -1e-09)"},        // a negative floor floors nothing
+        {reals({1, 2, 3}), ints({1, 2, 4}), 11, "Coord 1: (2, 4)"},
+    };
+    for (const Case& c : cases) {
+        auto* comparator = made<Comparator>({{"Ref Value", "RefValue"}, {"Test Value", "TestValue"}},
+                                            {{"Passed", "Passed"}, {"Failed", "Failed"}, {"Failures", "Failures"}});
+        comparator->relation(c.relation);
+        comparator->inputAt(1)->newOwnedSignal(c.ref);
+        comparator->inputAt(2)->newOwnedSignal(c.test);
+        comparator->execute();
+        EXPECT_EQ(valueText(comparator->outputAt(3)->signal()), c.failures) << c.failures;
+        std::uint8_t fired[3] = {};
+        comparator->queryOutputPinsState(fired);
+        EXPECT_EQ(fired[0] + 2 * fired[1] + 4 * fired[2], 2 + 4) << c.failures;
+    }
+}
+
+TEST_F(DataValues, ComparatorRefusesWhatItCannotCompare) {
+    auto* comparator = made<Comparator>({{"Ref Value", "RefValue"}, {"Test Value", "TestValue"}}, {});
+    EXPECT_EQ(raised([&] { comparator->inputAt(2)->newOwnedSignal(reals({1, 2, 3, 4}, 2)); }), "-> error 412");
+    comparator->inputAt(1)->newOwnedSignal(reals({1, 2}));
+    comparator->inputAt(2)->newOwnedSignal(reals({1, 2, 3}));
+    EXPECT_EQ(raised([&] { comparator->execute(); }), "-> error 416");
+}
+
+TEST_F(DataValues, AllocateArrayShapesAndFillsItsArray) {
+    struct Case {
+        std::int16_t type;
+        std::vector<std::int32_t> sizes;
+        AllocAry::Fill fill;
+        double first, second;  // the initial value, or the ramp's ends
+        const char* array;
+    };
+    const Case cases[] = {
+        {EVAL_INT32, {3, 4}, AllocAry::initValueFill, 7, 0, "Int32 3x4: 7 7 7 7 7 7 7 7 7 7 7 7"},
+        {EVAL_REAL, {4}, AllocAry::logRamp, 1, 1000, "Real 4: 1 10 100 1000"},
+        {EVAL_REAL, {5}, AllocAry::linRamp, 0, 1, "Real 5: 0 0.25 0.5 0.75 1"},
+        {EVAL_INT32, {1}, AllocAry::linRamp, 3, 9, "Int32 1: 3"},
+        {EVAL_INT32, {3, 0}, AllocAry::initValueFill, 7, 0, "-> error 432"},
+        {EVAL_REAL, {2, 2}, AllocAry::linRamp, 1, 2, "-> error 413"},
+    };
+    for (const Case& c : cases) {
+        auto* alloc = made<AllocAry>({}, {{"Array", "Array"}});
+        alloc->type(c.type)->numDimsValue(static_cast<std::int16_t>(c.sizes.size()))->initEnum(c.fill);
+        for (std::size_t d = 0; d < c.sizes.size(); ++d)
+            alloc->dimSizesAt(static_cast<int>(d))->longValue(c.sizes[d]);
+        const auto set = [](Container* value, double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", v);
+            value->str(text);
+        };
+        if (c.fill == AllocAry::initValueFill) {
+            set(alloc->initValue(), c.first);
+        } else {
+            set(alloc->from(), c.first);
+            set(alloc->thru(), c.second);
+        }
+        const std::string failed = raised([&] { alloc->execute(); });
+        EXPECT_EQ(failed.empty() ? valueText(alloc->outputAt(1)->signal()) : failed, c.array);
+    }
+}
+
+TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
+    auto* concat = made<VecConcat>({{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, {{"Array", "Array"}});
+    concat->preRun();
+    concat->execute();
+    EXPECT_EQ(valueText(concat->outputAt(1)->signal()), "nil");
+    concat->inputAt(1)->newOwnedSignal(reals({1, 2, 3, 4}, 2));
+    concat->inputAt(3)->newOwnedSignal(ints({5}));
+    concat->execute();
+    EXPECT_EQ(valueText(concat->outputAt(1)->signal()), "Real 5: 1 2 3 4 5");
+}
+
+}  // namespace
+}  // namespace qel
