@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/counter.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 
@@ -20,6 +21,23 @@ TEST_P(Held, CounterCountsItsRunsAndStartsAgainWhenCleared) {
     script.chooses["Reset"] = [](double v) { return v == 2 ? 1 : 0; };
     EXPECT_EQ(run(program), (Log{"Reset 0", "Seen 1", "Reset 1", "Seen 2", "Reset 2", "Seen 1", "Reset 3", "Seen 2",
                                  "Reset 4", "Seen 3", "-> stop"}));
+}
+
+TEST_P(Held, CounterGoesOnFromTheLastRunUnlessClearedAtPreRun) {
+    struct Case {
+        bool clearAtPrerun;
+        const char* lastOfSecondRun;
+    };
+    script.chooses["Reset"] = [](double) { return 0; };
+    for (const Case& c : {Case{true, "Seen 5"}, Case{false, "Seen 10"}}) {
+        RootContext* program = load("counter.qel");
+        ASSERT_NE(program, nullptr);
+        static_cast<Counter*>(program->deviceAt(2))->clearAtPrerun(c.clearAtPrerun);
+        run(program);
+        const Log second = run(program);
+        ASSERT_EQ(second.size(), 11u);
+        EXPECT_EQ(second[9], c.lastOfSecondRun) << c.clearAtPrerun;
+    }
 }
 
 TEST_P(Held, AccumulatorSumsTheLoopsValues) {
