@@ -14,6 +14,14 @@ public:
     Object* initialize() override;
     Object* free() override;
 
+    // One name for the next output: "2 Prev" after "Current" and "1 Prev".
+    StrArray* dataOutputNames() const override;
+    // Only the last of several data outputs may be deleted.
+    Object* awake() override;
+    // Deleting a place other than the last drops the last one instead: every later
+    // output takes the name and the value of the one before it.
+    NPortDevice* deleteOutput(std::int16_t n) override;
+
     // Every held value goes back to its pin, which frees it once nothing reads it.
     void clear() override;
     // 999 without a data output.
@@ -22,6 +30,7 @@ public:
 private:
     // The data outputs come first, from 1.
     std::int16_t depth() const { return static_cast<std::int16_t>(numDataOutputs()); }
+    void markOptionalLast();
 };
 
 }  // namespace qel

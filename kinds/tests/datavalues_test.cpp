@@ -156,6 +156,24 @@ TEST_F(DataValues, ShiftRegisterKeepsCopiesOfItsInputs) {
     EXPECT_EQ(shift->outputAt(2)->signal(), nullptr);
 }
 
+// The place deleted is in effect the last: "1 Prev" keeps the value of one run before.
+TEST_F(DataValues, ShiftRegisterDeletingAnInnerPlaceKeepsEachPlacesValue) {
+    auto* shift = made<ShiftReg>({{"Data", nullptr}}, {{"Current", nullptr}, {"1 Prev", nullptr}, {"2 Prev", nullptr}});
+    shift->preRun();
+    for (double v : {1.0, 2.0, 3.0}) {
+        shift->inputAt(1)->newOwnedSignal(reals({v}));
+        shift->execute();
+    }
+    shift->deleteOutput(2);
+    ASSERT_EQ(shift->numDataOutputs(), 2);
+    std::vector<std::string> places;
+    for (std::int16_t k = 1; k <= 2; ++k)
+        places.push_back(std::string(shift->outputAt(k)->Terminal::name()) + " " +
+                         valueText(shift->outputAt(k)->signal()));
+    EXPECT_EQ(places, (std::vector<std::string>{"Current Real: 3", "1 Prev Real: 2"}));
+    EXPECT_TRUE(shift->outputAt(2)->isOptional());
+}
+
 class Collecting : public DataValues {
 protected:
     Collector* collector(bool oneD) {
