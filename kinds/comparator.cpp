@@ -1,7 +1,10 @@
 #include "kinds/comparator.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -45,14 +48,6 @@ bool fails(double t, double r, std::int32_t relation) {
         case 15: return !same && t < r;
         default: return true;
     }
-}
-
-// 1e-5 of the reference's scale: its value, or the root mean square of its values.
-double floorOf(const double* ref, std::int32_t n, bool scalar) {
-    if (scalar) return 1e-5 * ref[0];
-    double sum = 0;
-    for (std::int32_t k = 0; k < n; ++k) sum += ref[k] * ref[k];
-    return n > 0 ? 1e-5 * std::sqrt(sum / n) : 0;
 }
 
 double floored(double v, double floor) { return std::fabs(v) < floor ? 0 : v; }
@@ -133,33 +128,109 @@ void Comparator::execute() {
         failed->signal(static_cast<LongInt*>(LongInt::new_())->longValue(0));
 }
 
+namespace {
+
+double rms(const double* values, std::int32_t n, std::int32_t stride) {
+    double sum = 0;
+    for (std::int32_t k = 0; k < n; ++k) sum += values[k * stride] * values[k * stride];
+    return n > 0 ? std::sqrt(sum / n) : 0;
+}
+
+// A failing point goes to the list whole.
+bool listFailures(const double* points, std::int32_t n, std::int16_t fields, double floor, std::int32_t relation,
+                  const std::function<double(const double*)>& referenceAt, Coord* failures) {
+    failures->zeroDataBlock();
+    failures->numExplicitFields(fields);
+    failures->curNumElements(0);
+    bool passed = true;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double* point = points + static_cast<std::ptrdiff_t>(k) * fields;
+        if (!fails(floored(point[fields - 1], floor), floored(referenceAt(point), floor), relation)) continue;
+        passed = false;
+        failures->appendScalarValue(point);
+    }
+    return passed;
+}
+
+// Test points as (x, ..., value) against a constant, a mapped reference or a Coord list.
+bool compareCoords(const NPortDevice* owner, Container* ref, Container* test, std::int32_t relation,
+                   Coord* failures) {
+    Container* points = test->isCoord() ? test : test->as(Coord::classRecord());
+    if (!points) owner->errorNumberWithStrWithStrWithStr(464, test->typeStr(), "Coord", "");
+    const std::int16_t fields = points->numExplicitFields();
+    const auto* tuples = static_cast<const double*>(points->rawBits());
+    const std::int32_t n = points->curNumElements();
+    if (ref->isScalar() && !ref->isCoord()) {
+        const double constant = asReal(owner, ref)->realValue();
+        return listFailures(tuples, n, fields, 1e-5 * constant, relation, [&](const double*) { return constant; },
+                            failures);
+    }
+    if (ref->isMapped()) {
+        auto* mapped = dynamic_cast<Real*>(ref);
+        if (!mapped || !ref->conformsToDegree(test, QDC_SAME_SIZES)) {
+            owner->addErrorInfo("for Coordinate Reference Value && Test Value");
+            owner->errorNumber(415);
+        }
+        const double floor = 1e-5 * rms(static_cast<const double*>(ref->rawBits()), ref->curNumElements(), 1);
+        return listFailures(tuples, n, fields, floor, relation,
+                            [&](const double* point) { return mapped->evalRealAt(point); }, failures);
+    }
+    auto* list = static_cast<Coord*>(ref->isCoord() ? ref : ref->as(Coord::classRecord()));
+    if (!list || list->numExplicitFields() != fields) {
+        owner->addErrorInfo("for Coordinate Reference Value and Test Value");
+        owner->errorNumber(435);
+    }
+    const auto* refTuples = static_cast<const double*>(list->rawBits());
+    const std::int32_t m = list->curNumElements();
+    for (std::int32_t k = 1; k < m; ++k)
+        if (refTuples[k * fields] < refTuples[(k - 1) * fields]) owner->errorNumberWithStr(453, "Coord list for 'ref value'");
+    const double floor = 1e-5 * rms(refTuples + fields - 1, m, fields);
+    return listFailures(tuples, n, fields, floor, relation, [&](const double* point) { return list->evalRealAt(point); },
+                        failures);
+}
+
+}  // namespace
+
 bool Comparator::compare(const NPortDevice* owner, Container* ref, Container* test, std::int32_t relation,
                          Coord* failures) {
     if (!test) owner->errorNumber(400);
     if (!ref) owner->errorNumber(400);
-    if (test->isCoord() || test->isMapped() || ref->isCoord() || ref->isMapped())
-        owner->errorNumberWithStr(999, "Coord and mapped values cannot be compared yet");
-    if (test->numExplicitFields() > 1) owner->errorNumberWithInt(434, 1);
+    if (!test->isCoord() && test->numExplicitFields() > 1) {
+        owner->addErrorInfo("Test value must be a single-valued type");
+        owner->errorNumberWithInt(434, 1);
+    }
+    if (test->isCoord() || test->isMapped()) return compareCoords(owner, ref, test, relation, failures);
+    if (ref->isCoord()) {
+        if (test->isScalar()) {
+            owner->addErrorInfo("Cannot compare scalar Test signal against Coord Reference");
+            owner->errorNumber(441);
+        }
+        return compareCoords(owner, ref, test, relation, failures);
+    }
     const bool scalarRef = ref->isScalar();
-    if (!scalarRef && !ref->conformsToDegree(test, QDC_SAME_SIZES))
-        owner->errorNumberWithStr(416, "for Coordinate Reference Value and Test Value");
+    if (ref->numExplicitFields() > 1) {
+        owner->addErrorInfo("Reference value must be a single-valued function");
+        owner->errorNumberWithInt(434, 1);
+    }
+    if (!scalarRef && !ref->conformsToDegree(test, QDC_SAME_SIZES)) {
+        owner->addErrorInfo("for Coordinate Reference Value and Test Value");
+        owner->errorNumber(416);
+    }
     Container* t = asReal(owner, test);
     Container* r = asReal(owner, ref);
     const auto* tv = static_cast<const double*>(t->rawBits());
     const auto* rv = static_cast<const double*>(r->rawBits());
     const std::int32_t n = t->curNumElements();
-    const double floor = floorOf(rv, r->curNumElements(), scalarRef);
-    failures->zeroDataBlock();
-    failures->curNumElements(0);
-    bool passed = true;
+    const double floor = scalarRef ? 1e-5 * rv[0] : 1e-5 * rms(rv, r->curNumElements(), 1);
+    // The failing points are (index, value).
+    std::vector<double> points(static_cast<std::size_t>(n) * 2);
     for (std::int32_t k = 0; k < n; ++k) {
-        const double rk = scalarRef ? rv[0] : rv[k];
-        if (!fails(floored(tv[k], floor), floored(rk, floor), relation)) continue;
-        passed = false;
-        const double point[2] = {static_cast<double>(k), tv[k]};
-        failures->appendScalarValue(point);
+        points[static_cast<std::size_t>(k) * 2] = k;
+        points[static_cast<std::size_t>(k) * 2 + 1] = tv[k];
     }
-    return passed;
+    return listFailures(points.data(), n, 2, floor, relation,
+                        [&](const double* point) { return scalarRef ? rv[0] : rv[static_cast<std::int32_t>(point[0])]; },
+                        failures);
 }
 
 bool Comparator::fires(const OutputTerm* pin) const {

@@ -20,15 +20,19 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "values/coord.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/waveform.h"
 
 namespace qel {
 
 std::string valueText(Container* value);
 
 namespace {
+
+Container* DataValuesReals(std::initializer_list<double> values);
 
 // One object of a kind with the pins its menu entry gives it, handed values by hand as
 // the compiled engines hand them.
@@ -68,17 +72,15 @@ protected:
         return value;
     }
     static Container* reals(std::initializer_list<double> values, std::int32_t rows = 0) {
+        return rows == 0 ? DataValuesReals(values) : shaped(values, rows);
+    }
+    // A two-dimensional array of that many rows.
+    static Container* shaped(std::initializer_list<double> values, std::int32_t rows) {
         auto* value = static_cast<Real*>(Real::new_());
-        if (values.size() == 1 && rows == 0) return value->realValue(*values.begin());
         const auto n = static_cast<std::int32_t>(values.size());
-        if (rows > 0) {
-            value->numDims(2);
-            const std::int32_t sizes[2] = {rows, n / rows};
-            value->dimSizes(sizes);
-        } else {
-            value->numDims(1);
-            value->curNumElements(n);
-        }
+        value->numDims(2);
+        const std::int32_t sizes[2] = {rows, n / rows};
+        value->dimSizes(sizes);
         std::int32_t k = 0;
         for (double v : values) value->scalarValueAtOffset(&v, k++);
         return value;
@@ -254,12 +256,65 @@ TEST_F(DataValues, ComparatorFloorsSmallValuesAndAllowsRoundingInEquality) {
     }
 }
 
+// (x, y) points.
+Container* coords(std::initializer_list<double> x, std::initializer_list<double> y) {
+    Owned<Container> xs(DataValuesReals(x)), ys(DataValuesReals(y));
+    Container* fields[2] = {xs.get(), ys.get()};
+    return Coord::buildCoordCount(fields, std::int16_t{2});
+}
+
+// Samples at times 0, 1, 2, 3.
+Container* samples(std::initializer_list<double> values) {
+    auto* wave = static_cast<Container*>(Waveform::new_());
+    wave->numDims(1);
+    wave->curNumElements(static_cast<std::int32_t>(values.size()));
+    std::int32_t k = 0;
+    for (double v : values) wave->scalarValueAtOffset(&v, k++);
+    wave->atDimPutRange(1, 0, static_cast<double>(values.size()));
+    return wave;
+}
+
+TEST_F(DataValues, ComparatorListsTheFailingPointsOfWaveformsAndCoords) {
+    struct Case {
+        const char* what;
+        Container* ref;
+        Container* test;
+        const char* failures;
+    };
+    const Case cases[] = {
+        {"waveform against a constant", reals({5}), samples({5, 6, 5, 4}), "Coord 2: (1, 6) (3, 4)"},
+        {"waveform against a waveform", samples({1, 2, 3, 4}), samples({1, 2, 0, 4}), "Coord 1: (2, 0)"},
+        {"array against a Coord list", coords({0, 1, 2}, {1, 2, 3}), reals({1, 2, 5}), "Coord 1: (2, 5)"},
+        {"Coord list against a constant", reals({2}), coords({0, 0.5, 1}, {2, 3, 2}), "Coord 1: (0.5, 3)"},
+    };
+    for (const Case& c : cases) {
+        auto* comparator = made<Comparator>({{"Ref Value", "RefValue"}, {"Test Value", "TestValue"}},
+                                            {{"Failures", "Failures"}});
+        comparator->inputAt(1)->newOwnedSignal(c.ref);
+        comparator->inputAt(2)->newOwnedSignal(c.test);
+        comparator->execute();
+        EXPECT_EQ(valueText(comparator->outputAt(1)->signal()), c.failures) << c.what;
+    }
+}
+
 TEST_F(DataValues, ComparatorRefusesWhatItCannotCompare) {
     auto* comparator = made<Comparator>({{"Ref Value", "RefValue"}, {"Test Value", "TestValue"}}, {});
     EXPECT_EQ(raised([&] { comparator->inputAt(2)->newOwnedSignal(reals({1, 2, 3, 4}, 2)); }), "-> error 412");
-    comparator->inputAt(1)->newOwnedSignal(reals({1, 2}));
-    comparator->inputAt(2)->newOwnedSignal(reals({1, 2, 3}));
-    EXPECT_EQ(raised([&] { comparator->execute(); }), "-> error 416");
+    struct Case {
+        Container* ref;
+        Container* test;
+        const char* error;
+    };
+    const Case cases[] = {
+        {reals({1, 2}), reals({1, 2, 3}), "-> error 416"},
+        {coords({0, 1}, {1, 2}), reals({1}), "-> error 441"},
+        {coords({0, 2, 1}, {1, 2, 3}), reals({1, 2, 3}), "-> error 453"},
+    };
+    for (const Case& c : cases) {
+        comparator->inputAt(1)->newOwnedSignal(c.ref);
+        comparator->inputAt(2)->newOwnedSignal(c.test);
+        EXPECT_EQ(raised([&] { comparator->execute(); }), c.error);
+    }
 }
 
 TEST_F(DataValues, AllocateArrayShapesAndFillsItsArray) {
@@ -308,6 +363,17 @@ TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
     concat->inputAt(3)->newOwnedSignal(ints({5}));
     concat->execute();
     EXPECT_EQ(valueText(concat->outputAt(1)->signal()), "Real 5: 1 2 3 4 5");
+}
+
+// A Real scalar for one value, else a one-dimensional array.
+Container* DataValuesReals(std::initializer_list<double> values) {
+    auto* value = static_cast<Real*>(Real::new_());
+    if (values.size() == 1) return value->realValue(*values.begin());
+    value->numDims(1);
+    value->curNumElements(static_cast<std::int32_t>(values.size()));
+    std::int32_t k = 0;
+    for (double v : values) value->scalarValueAtOffset(&v, k++);
+    return value;
 }
 
 }  // namespace
