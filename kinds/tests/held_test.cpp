@@ -23,6 +23,13 @@ TEST_P(Held, CounterCountsItsRunsAndStartsAgainWhenCleared) {
                                  "Reset 4", "Seen 3", "-> stop"}));
 }
 
+// Fed by another object's sequence output, it counts that object's runs.
+TEST_P(Held, CounterCountsTheRunsOfWhatFiresItsInput) {
+    RootContext* program = load("counterseq.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Pass 0", "Seen 1", "Pass 1", "Seen 2", "Pass 2", "Seen 3", "-> stop"}));
+}
+
 TEST_P(Held, CounterGoesOnFromTheLastRunUnlessClearedAtPreRun) {
     struct Case {
         bool clearAtPrerun;
