@@ -140,11 +140,7 @@ void Collector::appendSlice(Container* in) {
             lastSlice_ = 0;
             sliceCapacity_ = firstSlices;
             collected_ = first.release();
-            std::memcpy(collected_->writableBits(), in->rawBits(),
-                        static_cast<std::size_t>(in->curNumElements()) * static_cast<std::size_t>(in->elementSize()));
-            if (in->isCString())
-                for (std::int32_t i = 0; i < in->curNumElements(); ++i)
-                    collected_->scalarValueAtOffset(in->scalarValueAtOffset(i), i);
+            storeSlice(in, 0);
             return;
         }
         collected_ = first.release();
@@ -168,15 +164,20 @@ void Collector::appendSlice(Container* in) {
         collected_->appendScalarValue(in->scalarValue());
         return;
     }
-    const std::int32_t count = conv->curNumElements();
-    const std::int32_t at = lastSlice_ * count;
-    if (conv->isCString()) {
-        for (std::int32_t i = 0; i < count; ++i) collected_->scalarValueAtOffset(conv->scalarValueAtOffset(i), at + i);
+    storeSlice(conv, lastSlice_);
+}
+
+void Collector::storeSlice(Container* slice, std::int32_t index) {
+    const std::int32_t count = slice->curNumElements();
+    const std::int32_t at = index * count;
+    // Texts are copied one by one: a slot owns its text.
+    if (slice->isCString()) {
+        for (std::int32_t i = 0; i < count; ++i) collected_->scalarValueAtOffset(slice->scalarValueAtOffset(i), at + i);
         return;
     }
-    const auto size = static_cast<std::size_t>(conv->elementSize());
+    const auto size = static_cast<std::size_t>(slice->elementSize());
     std::memcpy(static_cast<unsigned char*>(collected_->writableBits()) + size * static_cast<std::size_t>(at),
-                conv->rawBits(), size * static_cast<std::size_t>(count));
+                slice->rawBits(), size * static_cast<std::size_t>(count));
 }
 
 Container* Collector::converted(Container* in) {

@@ -38,6 +38,8 @@ private:
     void collect(Container* in);
     void appendFlat(Container* in);
     void appendSlice(Container* in);
+    // Puts the slice's elements at slice place index of the collection.
+    void storeSlice(Container* slice, std::int32_t index);
     // Checks what the collection takes; a failure drops the collection.
     Container* converted(Container* in);
     void output();

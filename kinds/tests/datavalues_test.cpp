@@ -22,6 +22,7 @@
 #include "runtime/owned.h"
 #include "values/coord.h"
 #include "values/cstring.h"
+#include "values/enum.h"
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/waveform.h"
@@ -201,6 +202,26 @@ TEST_F(Collecting, OneDimensionFlattensEveryValue) {
               "Int32 7: 5 6 7 8 9 10 11");
     EXPECT_EQ(collected(collector(true), {ints({5}), static_cast<CString*>(CString::new_())->strValue("abc")}),
               "-> error 464");
+}
+
+TEST_F(Collecting, EnumsAreCollectedAsTheirTexts) {
+    const auto choice = [](const char* text) {
+        return static_cast<Enum*>(Enum::new_())->addEnumStr("Low")->addEnumStr("High")->strValue(text);
+    };
+    for (bool oneD : {true, false}) {
+        Collector* c = collector(oneD);
+        for (Container* in : {choice("High"), choice("Low")}) {
+            c->inputAt(1)->newOwnedSignal(in);
+            c->executeDataPins();
+        }
+        c->executeXeqPin();
+        Container* out = c->outputAt(1)->signal();
+        ASSERT_TRUE(out->isCString()) << oneD;
+        ASSERT_EQ(out->curNumElements(), 2) << oneD;
+        const std::int32_t first = 0, second = 1;
+        EXPECT_STREQ(out->strAt(&first), "High") << oneD;
+        EXPECT_STREQ(out->strAt(&second), "Low") << oneD;
+    }
 }
 
 TEST_F(Collecting, MoreDimensionsMakeEachValueOneSlice) {
