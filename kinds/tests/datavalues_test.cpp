@@ -204,6 +204,48 @@ TEST_F(Collecting, OneDimensionFlattensEveryValue) {
               "-> error 464");
 }
 
+// The texts of a value, joined by "|".
+std::string textsOf(Container* value) {
+    std::string joined;
+    for (std::int32_t k = 0; value && k < value->curNumElements(); ++k) {
+        joined += k ? "|" : "";
+        joined += value->convertToStr(value->scalarValueAtOffset(k));
+    }
+    return joined;
+}
+
+Container* texts(std::initializer_list<const char*> values) {
+    auto* value = static_cast<CString*>(CString::new_());
+    if (values.size() == 1) return value->strValue(*values.begin());
+    value->numDims(1);
+    value->curNumElements(static_cast<std::int32_t>(values.size()));
+    std::int32_t k = 0;
+    for (const char* v : values) value->strAt(v, &k), ++k;
+    return value;
+}
+
+TEST_F(Collecting, TextsAreCollectedInEitherShape) {
+    struct Case {
+        bool oneD;
+        std::vector<Container*> values;
+        const char* collected;
+    };
+    const Case cases[] = {
+        {true, {texts({"a"}), texts({"b", "c"})}, "a|b|c"},
+        {false, {texts({"a", "b"}), texts({"c", "d"})}, "a|b|c|d"},
+        {false, {texts({"a"}), texts({"b"})}, "a|b"},
+    };
+    for (const Case& c : cases) {
+        Collector* collector = this->collector(c.oneD);
+        for (Container* in : c.values) {
+            collector->inputAt(1)->newOwnedSignal(in);
+            collector->executeDataPins();
+        }
+        collector->executeXeqPin();
+        EXPECT_EQ(textsOf(collector->outputAt(1)->signal()), c.collected);
+    }
+}
+
 TEST_F(Collecting, EnumsAreCollectedAsTheirTexts) {
     const auto choice = [](const char* text) {
         return static_cast<Enum*>(Enum::new_())->addEnumStr("Low")->addEnumStr("High")->strValue(text);
@@ -384,6 +426,10 @@ TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
     concat->inputAt(3)->newOwnedSignal(ints({5}));
     concat->execute();
     EXPECT_EQ(valueText(concat->outputAt(1)->signal()), "Real 5: 1 2 3 4 5");
+    // A text among them makes every value a text.
+    concat->inputAt(2)->newOwnedSignal(texts({"x", "y"}));
+    concat->execute();
+    EXPECT_EQ(textsOf(concat->outputAt(1)->signal()), "1|2|3|4|x|y|5");
 }
 
 // A Real scalar for one value, else a one-dimensional array.
