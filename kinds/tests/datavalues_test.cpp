@@ -417,6 +417,31 @@ TEST_F(DataValues, AllocateArrayShapesAndFillsItsArray) {
     }
 }
 
+// Each type the menu offers, with its zero or empty value in ten places.
+TEST_F(DataValues, AllocateArrayMakesEveryTypeItOffers) {
+    for (std::int16_t type : {EVAL_TEXT, EVAL_INT32, EVAL_REAL, EVAL_COORD, EVAL_COMPLEX, EVAL_PCOMPLEX}) {
+        auto* alloc = made<AllocAry>({}, {{"Array", "Array"}});
+        alloc->type(type);
+        alloc->execute();
+        Container* out = alloc->outputAt(1)->signal();
+        ASSERT_NE(out, nullptr) << type;
+        EXPECT_EQ(out->evaltype(), type);
+        EXPECT_EQ(out->numDims(), 1) << type;
+        EXPECT_EQ(out->curNumElements(), 10) << type;
+        if (type == EVAL_COORD) {
+            EXPECT_EQ(out->numExplicitFields(), 2);
+        }
+    }
+    auto* text = made<AllocAry>({}, {{"Array", "Array"}});
+    text->type(EVAL_TEXT)->numDimsValue(2);
+    text->dimSizesAt(0)->longValue(2);
+    text->dimSizesAt(1)->longValue(2);
+    text->initValue()->str("hi");
+    text->execute();
+    EXPECT_EQ(textsOf(text->outputAt(1)->signal()), "hi|hi|hi|hi");
+    EXPECT_EQ(raised([&] { text->initEnum(AllocAry::linRamp); }), "-> error 999");
+}
+
 TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
     auto* concat = made<VecConcat>({{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, {{"Array", "Array"}});
     concat->preRun();
