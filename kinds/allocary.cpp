@@ -158,8 +158,14 @@ void AllocAry::execute() {
         outArray_->numDims(n);
         outArray_->dimSizes(sizes);
     }
-    if (numCoordDims_ && outArray_->numExplicitFields() != numCoordDims_->longValue())
-        outArray_->numExplicitFields(static_cast<std::int16_t>(numCoordDims_->longValue()));
+    if (numCoordDims_) {
+        const std::int32_t fields = numCoordDims_->longValue();
+        if (fields < 2 || fields > maxDims)
+            errorNumberWithStrWithStrWithStr(401, "Num Coord Dims", "2", std::to_string(maxDims).c_str());
+        // The initial value's points have the array's fields.
+        for (Container* value : {outArray_, initValue_})
+            if (value->numExplicitFields() != fields) value->numExplicitFields(static_cast<std::int16_t>(fields));
+    }
     if (fill_ == initValueFill) {
         outArray_->initWith(initValue_);
         return;

@@ -440,6 +440,9 @@ TEST_F(DataValues, AllocateArrayMakesEveryTypeItOffers) {
     text->execute();
     EXPECT_EQ(textsOf(text->outputAt(1)->signal()), "hi|hi|hi|hi");
     EXPECT_EQ(raised([&] { text->initEnum(AllocAry::linRamp); }), "-> error 999");
+    auto* points = made<AllocAry>({}, {{"Array", "Array"}});
+    points->type(EVAL_COORD)->componentNamed("Num Coord Dims")->str("1");
+    EXPECT_EQ(raised([&] { points->execute(); }), "-> error 401");
 }
 
 TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {

@@ -57,6 +57,8 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"allocarray.qel",
          {"ALLOCATEARRAY\n", "(numDims 1)", "(dimSizes \"10\")", "(type \"Int32\")", "(initEnum \"Lin Ramp\")",
           "(from 1)", "(thru 10)"}},
+        {"allocarraytypes.qel",
+         {"(dimSizes \"2\" \"3\")", "(type \"Text\")", "(data  \"hi\")", "(type \"Coord\")", "(numCoordDims 3)"}},
         {"concatenator.qel", {"VECTORCONCATENATOR\n", "(initEnum \"Init Value\")", "(initialValue\n\t(data  1)"}},
         {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
         {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},

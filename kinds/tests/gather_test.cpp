@@ -68,6 +68,15 @@ TEST_P(Gather, AllocateArrayFillsItsArray) {
     EXPECT_EQ(outputOf(program, 0), "Int32 10: 1 2 3 4 5 6 7 8 9 10");
 }
 
+TEST_P(Gather, AllocateArrayOfTextsAndOfPoints) {
+    RootContext* program = load("allocarraytypes.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Texts [6 values]", "Points [10 values]", "-> stop"}));
+    Container* texts = program->deviceAt(0)->outputAt(1)->signal();
+    EXPECT_STREQ(texts->convertToStr(texts->scalarValueAtOffset(5)), "hi");
+    EXPECT_EQ(program->deviceAt(1)->outputAt(1)->signal()->numExplicitFields(), 3);
+}
+
 TEST_P(Gather, ConcatenatorJoinsItsInputsInTheHighestType) {
     RootContext* program = load("concatenator.qel");
     ASSERT_NE(program, nullptr);
