@@ -12,6 +12,7 @@
 #include "kinds/collector.h"
 #include "kinds/comparator.h"
 #include "kinds/counter.h"
+#include "kinds/rtclock.h"
 #include "kinds/shiftreg.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/vecconcat.h"
@@ -19,6 +20,7 @@
 #include "model/outputterm.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/eventservice.h"
 #include "runtime/owned.h"
 #include "values/coord.h"
 #include "values/cstring.h"
@@ -222,6 +224,17 @@ Container* texts(std::initializer_list<const char*> values) {
     std::int32_t k = 0;
     for (const char* v : values) value->strAt(v, &k), ++k;
     return value;
+}
+
+// Clearing drops what was gathered and zeroes the array last put out.
+TEST_F(Collecting, ClearDropsTheCollectionAndZeroesTheLastOutput) {
+    Collector* c = collector(true);
+    EXPECT_EQ(collected(c, {ints({4}), ints({5})}), "Int32 2: 4 5");
+    c->inputAt(1)->newOwnedSignal(ints({6}));
+    c->executeDataPins();
+    c->clear();
+    EXPECT_EQ(valueText(c->outputAt(1)->signal()), "Int32 2: 0 0");
+    EXPECT_EQ(collected(c, {ints({7})}), "Int32 1: 7");
 }
 
 TEST_F(Collecting, TextsAreCollectedInEitherShape) {
@@ -443,6 +456,18 @@ TEST_F(DataValues, AllocateArrayMakesEveryTypeItOffers) {
     auto* points = made<AllocAry>({}, {{"Array", "Array"}});
     points->type(EVAL_COORD)->componentNamed("Num Coord Dims")->str("1");
     EXPECT_EQ(raised([&] { points->execute(); }), "-> error 401");
+}
+
+// Before its first run the output already holds the run's start.
+TEST_F(DataValues, TimeStampHoldsTheTimeFromThePreRunOn) {
+    auto* stamp = made<RTClock>({}, {{"Time Stamp", nullptr}});
+    const double before = eventClockSeconds() + clockEpochOffset;
+    stamp->preRun();
+    const double after = eventClockSeconds() + clockEpochOffset;
+    const double started = stamp->outputAt(1)->signal()->realValue();
+    EXPECT_GE(started, before);
+    EXPECT_LE(started, after);
+    EXPECT_EQ(raised([&] { made<RTClock>({}, {})->preRun(); }), "-> error 308");
 }
 
 TEST_F(DataValues, ConcatenatorFlattensArraysAndLeavesOutMissingValues) {
