@@ -61,11 +61,24 @@ TEST_P(Gather, CollectorTriggeredBeforeAnyDataOutputsNoValues) {
     EXPECT_EQ(outputOf(program, 2), compiled ? "Real 0:" : "nil");
 }
 
-TEST_P(Gather, AllocateArrayFillsItsArray) {
-    RootContext* program = load("allocarray.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Got [10 values]", "-> stop"}));
-    EXPECT_EQ(outputOf(program, 0), "Int32 10: 1 2 3 4 5 6 7 8 9 10");
+// Allocate Array's ramp, and a Concatenator joining an Int32 and a Real ramp.
+TEST_P(Gather, ArraysMadeAndJoined) {
+    struct Case {
+        const char* file;
+        Log log;
+        int position;
+        const char* array;
+    };
+    const Case cases[] = {
+        {"allocarray.qel", {"Got [10 values]", "-> stop"}, 0, "Int32 10: 1 2 3 4 5 6 7 8 9 10"},
+        {"concatenator.qel", {"Joined [3 values]", "-> stop"}, 2, "Real 3: 1 2.5 3"},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        EXPECT_EQ(run(program), c.log) << c.file;
+        EXPECT_EQ(outputOf(program, c.position), c.array) << c.file;
+    }
 }
 
 TEST_P(Gather, AllocateArrayOfTextsAndOfPoints) {
@@ -75,13 +88,6 @@ TEST_P(Gather, AllocateArrayOfTextsAndOfPoints) {
     Container* texts = program->deviceAt(0)->outputAt(1)->signal();
     EXPECT_STREQ(texts->convertToStr(texts->scalarValueAtOffset(5)), "hi");
     EXPECT_EQ(program->deviceAt(1)->outputAt(1)->signal()->numExplicitFields(), 3);
-}
-
-TEST_P(Gather, ConcatenatorJoinsItsInputsInTheHighestType) {
-    RootContext* program = load("concatenator.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Joined [3 values]", "-> stop"}));
-    EXPECT_EQ(outputOf(program, 2), "Real 3: 1 2.5 3");
 }
 
 // Test values 4, 5, 6 against the reference 5.
