@@ -5,6 +5,7 @@
 
 #include "kinds/counter.h"
 #include "kinds/tests/kindrun.h"
+#include "model/context.h"
 #include "model/rootcontext.h"
 
 namespace qel {
@@ -44,6 +45,25 @@ TEST_P(Held, CounterGoesOnFromTheLastRunUnlessClearedAtPreRun) {
         const Log second = run(program);
         ASSERT_EQ(second.size(), 11u);
         EXPECT_EQ(second[9], c.lastOfSecondRun) << c.clearAtPrerun;
+    }
+}
+
+// Each call of the user object around it enters its context again.
+TEST_P(Held, CounterInAUserObjectStartsAgainOnEveryCallUnlessTold) {
+    struct Case {
+        bool clearAtActivate;
+        Log log;
+    };
+    const Case cases[] = {
+        {true, {"Seen 1", "Seen 1", "Seen 1", "-> stop"}},
+        {false, {"Seen 1", "Seen 2", "Seen 3", "-> stop"}},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load("counteruo.qel");
+        ASSERT_NE(program, nullptr);
+        auto* inside = static_cast<Context*>(program->deviceAt(1));
+        static_cast<Counter*>(inside->deviceAt(0))->clearAtActivate(c.clearAtActivate);
+        EXPECT_EQ(run(program), c.log) << c.clearAtActivate;
     }
 }
 
