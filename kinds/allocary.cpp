@@ -46,6 +46,8 @@ const char* AllocAry::helpLinkName() const {
 AllocAry* AllocAry::numDimsValue(std::int16_t n) {
     const std::int16_t most = initValue_ ? initValue_->maxNumDims() : maxDims;
     if (n < 1 || n > most) errorNumberWithInt(433, most);
+    // The output's inferred shape follows the count.
+    if (static_cast<std::int16_t>(dimSizes_.size()) != n) uncompile();
     // A dimension dropped keeps its component, so an input bound to it stays valid.
     while (static_cast<std::int16_t>(dimSizes_.size()) < n) {
         const std::string name = "Dim Size " + std::to_string(dimSizes_.size() + 1);

@@ -37,6 +37,8 @@ PropertyList* Clearable::createPropertyList() {
 }
 
 Clearable* Clearable::clearAtPrerun(bool flag) {
+    // Kinds whose output type depends on it are inferred afresh.
+    if (flag != clearAtPrerun_) uncompile();
     clearAtPrerun_ = flag;
     return this;
 }
