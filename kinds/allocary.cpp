@@ -46,8 +46,7 @@ const char* AllocAry::helpLinkName() const {
 AllocAry* AllocAry::numDimsValue(std::int16_t n) {
     const std::int16_t most = initValue_ ? initValue_->maxNumDims() : maxDims;
     if (n < 1 || n > most) errorNumberWithInt(433, most);
-    // The output's inferred shape follows the count.
-    if (static_cast<std::int16_t>(dimSizes_.size()) != n) uncompile();
+    const bool changed = static_cast<std::int16_t>(dimSizes_.size()) != n;
     // A dimension dropped keeps its component, so an input bound to it stays valid.
     while (static_cast<std::int16_t>(dimSizes_.size()) < n) {
         const std::string name = "Dim Size " + std::to_string(dimSizes_.size() + 1);
@@ -59,6 +58,8 @@ AllocAry* AllocAry::numDimsValue(std::int16_t n) {
         dimSizes_.push_back(size);
     }
     dimSizes_.resize(static_cast<std::size_t>(n));
+    // The output's inferred shape follows the count.
+    if (changed) uncompile();
     return this;
 }
 

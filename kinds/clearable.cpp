@@ -37,9 +37,10 @@ PropertyList* Clearable::createPropertyList() {
 }
 
 Clearable* Clearable::clearAtPrerun(bool flag) {
-    // Kinds whose output type depends on it are inferred afresh.
-    if (flag != clearAtPrerun_) uncompile();
+    const bool changed = flag != clearAtPrerun_;
     clearAtPrerun_ = flag;
+    // Kinds whose output type depends on it are inferred afresh.
+    if (changed) uncompile();
     return this;
 }
 
