@@ -47,7 +47,7 @@ AllocAry* AllocAry::numDimsValue(std::int16_t n) {
     const std::int16_t most = initValue_ ? initValue_->maxNumDims() : maxDims;
     if (n < 1 || n > most) errorNumberWithInt(433, most);
     const bool changed = static_cast<std::int16_t>(dimSizes_.size()) != n;
-    // A dimension dropped keeps its component, so an input bound to it stays valid.
+    // A size dropped keeps its component, ready for the dimension's return.
     while (static_cast<std::int16_t>(dimSizes_.size()) < n) {
         const std::string name = "Dim Size " + std::to_string(dimSizes_.size() + 1);
         Container* existing = components.named(name.c_str());
@@ -57,10 +57,20 @@ AllocAry* AllocAry::numDimsValue(std::int16_t n) {
                                                                          ->name(name.c_str())));
         dimSizes_.push_back(size);
     }
-    dimSizes_.resize(static_cast<std::size_t>(n));
+    // The inputs that fed the sizes dropped go with them.
+    while (static_cast<std::int16_t>(dimSizes_.size()) > n) {
+        disconnectAndDeleteInputTagged(dimSizes_.back()->name());
+        dimSizes_.pop_back();
+    }
+    setMaxNumInputs();
     // The output's inferred shape follows the count.
     if (changed) uncompile();
     return this;
+}
+
+void AllocAry::setMaxNumInputs() {
+    // One input per size, and one for the initial value or two for the ramp's ends.
+    maxNumInputs(static_cast<std::int16_t>(numDimsValue() + (fill_ == initValueFill ? 1 : 2)));
 }
 
 AllocAry* AllocAry::type(std::int16_t evaltype) {
@@ -84,7 +94,17 @@ AllocAry* AllocAry::type(std::int16_t evaltype) {
 AllocAry* AllocAry::initEnum(Fill fill) {
     if (fill != initValueFill && !rampable(arrayType_))
         errorNumberWithStr(999, "only Int32 and Real arrays are filled with ramps");
+    if (fill != fill_) {
+        // The inputs of the other way of filling go.
+        if (fill == initValueFill) {
+            disconnectAndDeleteInputTagged("From");
+            disconnectAndDeleteInputTagged("Thru");
+        } else {
+            disconnectAndDeleteInputTagged("Init Value");
+        }
+    }
     fill_ = fill;
+    setMaxNumInputs();
     return this;
 }
 

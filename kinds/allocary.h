@@ -25,14 +25,15 @@ public:
     const char* helpLinkName() const override;
 
     std::int16_t numDimsValue() const { return static_cast<std::int16_t>(dimSizes_.size()); }
-    // More dimensions get sizes of 10; fewer drop the last sizes. 433 beyond what the
-    // type allows.
+    // More dimensions get sizes of 10; fewer drop the last sizes and the inputs that
+    // fed them. 433 beyond what the type allows.
     AllocAry* numDimsValue(std::int16_t n);
     LongInt* dimSizesAt(int index) const { return dimSizes_.at(static_cast<std::size_t>(index)); }
     std::int16_t type() const { return arrayType_; }
     // Makes the components of that element type.
     AllocAry* type(std::int16_t evaltype);
     Fill initEnum() const { return fill_; }
+    // Drops the inputs of the other way of filling.
     AllocAry* initEnum(Fill fill);
     Container* initValue() const { return initValue_; }
     Container* from() const { return rampFrom_; }
@@ -46,6 +47,8 @@ public:
     NPortDevice* inferTypes() override;
 
 private:
+    void setMaxNumInputs();
+
     std::vector<LongInt*> dimSizes_;  // the components' own
     Fill fill_ = initValueFill;
     std::int16_t arrayType_ = 0;

@@ -458,6 +458,28 @@ TEST_F(DataValues, AllocateArrayMakesEveryTypeItOffers) {
     EXPECT_EQ(raised([&] { points->execute(); }), "-> error 401");
 }
 
+// Fewer dimensions or the other way of filling take away the inputs that fed them.
+TEST_F(DataValues, AllocateArrayDropsTheInputsOfWhatItNoLongerUses) {
+    auto* alloc = made<AllocAry>({{"Dim Size 1", "Dim Size 1"},
+                                  {"Dim Size 2", "Dim Size 2"},
+                                  {"Dim Size 3", "Dim Size 3"},
+                                  {"From", "From"},
+                                  {"Thru", "Thru"}},
+                                 {{"Array", "Array"}});
+    alloc->type(EVAL_INT32)->numDimsValue(3)->initEnum(AllocAry::linRamp);
+    const auto inputs = [alloc] {
+        std::string names;
+        for (std::int16_t n = 1; n <= alloc->numInputs(); ++n) names += std::string(alloc->inputAt(n)->name()) + ";";
+        return names;
+    };
+    alloc->numDimsValue(1);
+    EXPECT_EQ(inputs(), "Dim Size 1;From;Thru;");
+    EXPECT_EQ(alloc->maxNumInputs(), 3);
+    alloc->initEnum(AllocAry::initValueFill);
+    EXPECT_EQ(inputs(), "Dim Size 1;");
+    EXPECT_EQ(alloc->maxNumInputs(), 2);
+}
+
 // Before its first run the output already holds the run's start.
 TEST_F(DataValues, TimeStampHoldsTheTimeFromThePreRunOn) {
     auto* stamp = made<RTClock>({}, {{"Time Stamp", nullptr}});
