@@ -9,9 +9,14 @@
 #include <system_error>
 
 #include "app/readfile.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
+#include "instio/sysconfig.h"
 #include "platform/configfolder.h"
 #include "platform/writeall.h"
+#include "runtime/scfile.h"
 #include "runtime/scinstall.h"
+#include "textio/iopath.h"
 
 namespace qel {
 
@@ -44,6 +49,19 @@ void copyDefaultIoConfig(const std::string& path) {
         ::unlink(path.c_str());
         raiseFileError(path, writeErr);
     }
+}
+
+void readIoConfig(const std::string& path) {
+    if (path.empty()) return;
+    SysConfig::configFilePath(path);
+    if (sc_fileexists(path.c_str())) SysConfig::readSysConfig();
+}
+
+void releaseIoConfig() {
+    IOPath::clearConfigList();
+    IODriver::removeAll();
+    IODevCreat::dropManager();
+    SysConfig::dropTarq();
 }
 
 }  // namespace qel

@@ -12,5 +12,10 @@ namespace qel {
 // nothing; a default that cannot be read or copied raises its file error, naming the file.
 std::string ioConfigFilePath(const std::optional<std::string>& named);
 void copyDefaultIoConfig(const std::string& path);
+// Makes path the I/O configuration file and reads its instruments; a missing file leaves
+// the configuration empty.
+void readIoConfig(const std::string& path);
+// Forgets the configured instruments, their interface drivers and the instrument library.
+void releaseIoConfig();
 
 }  // namespace qel

@@ -39,7 +39,10 @@ Object* Workspace::free() {
         engine_->free();
         engine_ = nullptr;
     }
-    if (theWorkspace == this) theWorkspace = nullptr;
+    if (theWorkspace == this) {
+        releaseIoConfig();
+        theWorkspace = nullptr;
+    }
     return DepObject::free();
 }
 
@@ -57,6 +60,7 @@ Workspace* Workspace::configInitialExecuteEngine() {
 Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfigFile) {
     ioConfigFile_ = ioConfigFilePath(ioConfigFile);
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
+    reported([&] { readIoConfig(ioConfigFile_); });
     reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
     return this;
 }

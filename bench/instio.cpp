@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/countedmalloc.h"
+#include "bench/rawterminal.h"
 #include "runtime/testsupport/simprocess.h"
 #include "tarq/tarq.h"
 #include "vxi11.h"
@@ -58,12 +59,7 @@ bool readLine(int fd, char* buffer, std::size_t room) {
 
 class RawPty {
 public:
-    explicit RawPty(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
-        termios t{};
-        ::tcgetattr(fd_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(fd_, TCSANOW, &t);
-    }
+    explicit RawPty(const std::string& path) : fd_(openRawTerminal(path)) {}
     ~RawPty() { ::close(fd_); }
     bool query() {
         char answer[256];

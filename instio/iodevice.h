@@ -1,15 +1,22 @@
 #pragma once
 
 // One named instrument of the I/O configuration: an I/O path whose bytes go through the
-// interface of its select code. The base keeps what every device kind shares (settings,
-// the operations only some kinds support, the device form of integer text); the kinds
-// give their bus type, type text and binding.
+// interface driver of its select code on its gateway. The base keeps what every device
+// kind shares (settings, the driver's side of reading and writing, the names shown to
+// users, the keys of its configuration block); the kinds give their bus type, type text
+// and binding.
+//
+// Every size a device reads is bounded by the path's input limit (64 MiB unless set):
+// a message that would grow the buffer past it raises 403 before anything is allocated.
 
 #include <cstdint>
+#include <string>
 
 #include "textio/iopath.h"
 
 namespace qel {
+
+class IODriver;
 
 class IODevice : public IOPath {
     QEL_CLASS(IODevice, IOPath)
@@ -24,11 +31,73 @@ public:
     IOPath* channel(int selectCode) override;
     // The bound select code; -1 before a binding.
     int selectCode() const { return selectCode_; }
+    // The interface driver, nil before a binding.
+    IODriver* driver() const;
+    IOBuffer* ioChannel(Object* driver);
+    using IOBuffer::ioChannel;
+    int fullAddress() const { return selectCode_ < 0 ? 0 : selectCode_; }
+    virtual const char* fullAddrStr() const;
+
     bool isLive() const { return isLive_; }
     IODevice* isLive(bool on) {
         isLive_ = on;
         return this;
     }
+    int termReason() const { return termReason_; }
+    const char* modelName() const { return modelName_.c_str(); }
+    IODevice* modelName(const char* text);
+    const char* idnName() const { return idnName_.c_str(); }
+    IODevice* idnName(const char* text);
+    const char* gatewayName() const { return gatewayName_.c_str(); }
+    // An empty text or the same one (case ignored) changes nothing.
+    IODevice* gatewayName(const char* text);
+    bool remoteGateway() const { return remoteGateway_; }
+    const char* subAddress() const { return subAddress_.c_str(); }
+    IODevice* subAddress(const char* text);
+    const char* idFileName() const { return idFileName_.c_str(); }
+    IODevice* idFileName(const char* text);
+    bool errorChecking() const { return errorChecking_; }
+    IODevice* errorChecking(bool on);
+    bool isIncremental() const { return isIncremental_; }
+    IODevice* isIncremental(bool on);
+    bool captured() const { return captured_; }
+    const char* vxippPrefix() const { return vxippPrefix_.c_str(); }
+    IODevice* vxippPrefix(const char* text);
+    const char* vxippAddrString() const { return vxippAddrString_.c_str(); }
+    IODevice* vxippAddrString(const char* text);
+    bool performQuery() const { return performQuery_; }
+    IODevice* performQuery(bool on);
+    bool performReset() const { return performReset_; }
+    IODevice* performReset(bool on);
+    std::int16_t configState() const { return configState_; }
+    IODevice* configState(std::int16_t state);
+    bool idStateKnown() const;
+    IODevice* idStateKnown(bool on);
+    bool isOpen() const;
+
+    // Use of the interface around a run.
+    IOBuffer* activate() override;
+    IOBuffer* deactivate() override;
+    IOBuffer* lockIO() override;
+    IOBuffer* unlockIO() override;
+    IODevice* surrenderIO();
+    IOBuffer* resetIO() override;
+    // Leaving write mode writes what waits first.
+    IOBuffer* rwMode(int mode);
+    using IOBuffer::rwMode;
+
+    // The driver's side of the path's reader and writer.
+    int getBufferedText() override;
+    int getBytesIntoCount(void* destination, int count) override;
+    IOBuffer* writeDataLengthEnd(const void* bytes, int length, bool end) override;
+    // Reads from the driver; the kinds put their addressing around it.
+    virtual int readDataIntoCountTermReason(void* destination, int count, int* reason);
+
+    // "name (model @ address)", " on gateway" inside for a remote one; "(NOT LIVE)" for
+    // the address of a device that is not live.
+    std::string fullName() const;
+    bool isDefaultDeviceName(const char* title) const;
+    std::string updateLiveModeName(const char* title) const;
 
     // Operations only some kinds support (313 naming the device's type).
     virtual IODevice* abort();
@@ -49,13 +118,37 @@ public:
                                                                      int minDigits, int justify,
                                                                      std::int32_t count) override;
 
-    // The "channel" line with the select code, once the device is bound.
+    // The "gateway" and "channel" lines, the channel once the device is bound.
     void saveChannelToLevel(Stream* writer, int level) override;
+    void saveToLevel(Stream* writer, int level) override;
+    virtual void saveModelToLevel(Stream* writer, int level);
+    using IOPath::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
 protected:
     [[noreturn]] void unsupported(const char* what) const;
+    // The driver, or 800 naming the device.
+    IODriver* needDriver() const;
+    // Writes what waits in the buffer without end of line or END.
+    void writePending();
+
     int selectCode_ = -1;
     bool isLive_ = true;
+    std::int32_t termReason_ = 0;
+    std::string modelName_;
+    std::string idnName_;
+    std::string gatewayName_ = "This host";
+    bool remoteGateway_ = false;
+    std::string subAddress_;
+    std::string idFileName_;
+    bool errorChecking_ = true;
+    bool isIncremental_ = true;
+    bool captured_ = false;
+    std::string vxippPrefix_;
+    std::string vxippAddrString_;
+    bool performQuery_ = true;
+    bool performReset_ = true;
+    std::int16_t configState_ = 0;
 };
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/stream.h"
+#include "textio/blockheader.h"
 #include "textio/iobuffer.h"
 
 namespace qel {
@@ -183,42 +184,14 @@ IOBuffer* IOBuffer::writeBlockHeader(std::int64_t count) {
 }
 
 std::int32_t IOBuffer::readBlockHeader(bool* definite) {
-    char c = 0;
-    do {
-        readBytesIntoCount(&c, 1);
-    } while (c != '#');
-    readBytesIntoCount(&c, 1);
-    std::int64_t count = 0;
-    if (c >= '1' && c <= '9') {
-        const int digits = c - '0';
-        readBytes(digits);
-        for (int k = 0; k < digits; ++k) {
-            const char d = buffer_[position_ + k];
-            if (d < '0' || d > '9') {
-                char got[16];
-                std::snprintf(got, sizeof got, "#%c", d);
-                errorNumberWithStrWithStr(641, "binary block format ", got);
-            }
-            count = count * 10 + (d - '0');
-        }
-        position_ += digits;
-        if (definite) *definite = true;
-    } else if (c == 'A' || c == 'T') {
-        readBytes(2);
-        const auto first = static_cast<unsigned char>(buffer_[position_]);
-        const auto second = static_cast<unsigned char>(buffer_[position_ + 1]);
-        count = needSwap_ ? first << 8 | second : second << 8 | first;
-        position_ += 2;
-        if (definite) *definite = false;
-    } else if (c == '0' || c == 'I') {
+    const char c = readBlockForm(*this);
+    if (c == '0' || c == 'I')
         errorNumberWithStrWithStr(
             313, c == '0' ? "'#0' form of indefinite binary block" : "'#I' form of indefinite binary block",
             "on this I/O path");
-    } else {
-        char got[8];
-        std::snprintf(got, sizeof got, "#%c", c);
-        errorNumberWithStrWithStr(641, "binary block format ", got);
-    }
+    if (!(c >= '1' && c <= '9') && c != 'A' && c != 'T') badBlockForm(*this, c);
+    const std::int64_t count = readBlockCount(*this, c);
+    if (definite) *definite = c != 'A' && c != 'T';
     readBytes(static_cast<std::int32_t>(count));
     return static_cast<std::int32_t>(count);
 }

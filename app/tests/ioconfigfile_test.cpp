@@ -7,6 +7,8 @@
 
 #include "app/ioconfigfile.h"
 #include "runtime/errors.h"
+#include "runtime/nvlist.h"
+#include "textio/iopath.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/scopeddirs.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -48,6 +50,17 @@ TEST_F(IoConfigFile, NoDefaultOrABadOneMakesNothing) {
     EXPECT_EQ(raisedCode([&] { copyDefaultIoConfig(user()); }), 714);
     errClear();
     EXPECT_FALSE(fs::exists(user()));
+}
+
+TEST_F(IoConfigFile, TheFileFoundIsReadAndAMissingOneIsNoError) {
+    EXPECT_EQ(raisedCode([&] { readIoConfig(user().string()); }), 0);
+    EXPECT_EQ(IOPath::configList() ? IOPath::configList()->size() : 0, 0);
+    fs::create_directories(user().parent_path());
+    std::ofstream(user()) << "(sysconfig (iodevice \"dvm\" (type Serial) (channel 9)))\n";
+    readIoConfig(user().string());
+    EXPECT_NE(IOPath::atName("dvm"), nullptr);
+    releaseIoConfig();
+    EXPECT_EQ(IOPath::atName("dvm"), nullptr);
 }
 
 TEST_F(IoConfigFile, ANamedFileIsUsedAsItIs) {

@@ -143,7 +143,7 @@ TEST_F(SimDeviceTest, TheSavedBlockNamesTheSelectCode) {
     Owned<MemStream> out(MemStream::new_());
     device->saveToLevel(out.get(), 1);
     const std::string text = out->readBuffer();
-    EXPECT_EQ(text.rfind(" (type Serial)\n (channel 9)\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(" (type Serial)\n (gateway \"This host\")\n (channel 9)\n", 0), 0u) << text;
 
     Owned<SimDevice> twin(SimDevice::new_());
     const std::string block = "(psu " + text.substr(text.find("(channel")) + ")";

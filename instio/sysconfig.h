@@ -1,0 +1,78 @@
+#pragma once
+
+// The system's I/O configuration services (class side only): the I/O configuration file
+// and its instruments, the select-code table, attaching the instrument I/O library, the
+// hold on its interrupt and service-request handlers, and unit names.
+//
+// The library is bound whole or not at all: a file that lacks a required entry point
+// stays unattached with the error, never with empty slots. The configuration file is
+// written beside itself and renamed over, so a write that stops half-way leaves the old
+// file whole.
+
+#include <string>
+
+#include "runtime/depobject.h"
+
+namespace qel {
+
+class IOPath;
+class Stream;
+
+class SysConfig : public DepObject {
+    QEL_CLASS(SysConfig, DepObject)
+public:
+    // The library file the instrument I/O library is loaded from ("libtarq.so.1"; a
+    // path with "/" names the file itself). Changing it drops an attached library.
+    static const char* tarqLibraryName();
+    static void tarqLibraryName(const char* name);
+    static void initTarq();
+    static bool isTARQAttached();
+    // 801 with advice when the library is not attached.
+    static void verifyTARQisAttached();
+    static bool findTARQ();
+    // Closes every device's and driver's session; the library stays attached.
+    static void freeTarq();
+    // Closes the sessions and releases the library (tests, and the end of a run).
+    static void dropTarq();
+    static bool haveGoofy();
+
+    // Select codes: 313 for a code not in the table.
+    static int driverClassForSelectCode(int code);
+    static const char* deviceFileForSelectCode(int code);
+    // The library's unit name of a select code; empty when it has none.
+    static std::string nameForChannel(int code);
+    // The name of the library's first LAN unit; empty when it has none.
+    static std::string lanUnitName();
+
+    // Nested hold on the library's handlers.
+    static void interruptsOff();
+    static void interruptsOn();
+    static bool handlersHeld();
+
+    // Interface kinds offered: a kind is offered once its device class is built.
+    static bool haveXoib();
+    static bool haveSerial();
+    static bool haveGpio();
+    static bool haveVxi();
+    static bool havePlugPlay();
+    static bool haveAnyIO();
+    static bool haveCertainIO();
+    // The bus type of a type text of the file, 0 when it is none; and the text written
+    // for a bus type.
+    static int busTypeForText(const char* text);
+    static const char* textForBusType(int busType);
+    // A new device of that bus type, nil when the kind is not built.
+    static IOPath* newDeviceOfBusType(int busType);
+
+    // The configuration file: qel.io in the configuration folder unless set.
+    static std::string configFilePath();
+    static void configFilePath(const std::string& path);
+    static void readSysConfig();
+    // Reads the configuration list from a stream; path names the file in cautions.
+    static void readSysConfigFrom(Stream* in, const char* path);
+    static void writeSysConfig();
+    // The file's text for the configuration list.
+    static std::string sysConfigText();
+};
+
+}  // namespace qel
