@@ -5,8 +5,8 @@
 // a program, through the main context's run entry; and the fixed cost of that entry
 // (the start-of-run resets, pre-run and post-run) is timed for contexts of 1, 100 and
 // 1,000 objects. The same program runs in the 3.x mode on the interpretive engine,
-// object by object; and a chain of 1,000 and of 10,000 objects runs there in time per
-// object that does not grow with the chain.
+// object by object; and a chain of 1,000, 10,000 and 100,000 objects runs there in time per
+// object that does not grow with the chain, as does the time to split it into threads.
 
 #include <benchmark/benchmark.h>
 
@@ -526,8 +526,11 @@ public:
             main()->addDevice(link);
             previous = link;
         }
+        const double start = cpuSeconds();
         compile();
+        compileSeconds = cpuSeconds() - start;
     }
+    double compileSeconds = 0;
 };
 
 void BM_TascorChain(benchmark::State& state) {
@@ -541,6 +544,7 @@ void BM_TascorChain(benchmark::State& state) {
         best = std::min(best, cpuSeconds() - start);
     }
     state.counters["ns_object"] = best * 1e9 / length;
+    state.counters["compile_ns_object"] = chain.compileSeconds * 1e9 / length;
 }
 
 void BM_TascorLoop(benchmark::State& state) {
@@ -554,7 +558,7 @@ void BM_TascorLoopLinkBody(benchmark::State& state) {
 
 BENCHMARK(BM_TascorLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TascorLoopLinkBody)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }

@@ -152,7 +152,7 @@ void ExprGen::wrapComObject(ExprNode* node) {
 }
 
 PCodeWord ExprGen::declaringContextRef(ExprNode* node, const char* name) {
-    auto* scope = dynamic_cast<NameScope*>(node->closestContext());
+    auto* scope = asNameScope(node->closestContext());
     Object* owner = scope ? scope->findClosestContextDeclaringVariable(name) : nullptr;
     return owner ? code_.referOwner(owner) : -1;
 }

@@ -95,7 +95,7 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
             emitText(name);
             continue;
         }
-        auto* scope = dynamic_cast<NameScope*>(arg->closestContext());
+        auto* scope = asNameScope(arg->closestContext());
         Object* owner = nullptr;
         if (scope && kind == NS_GLOBAL_DECLARED) owner = scope->globalDeclarations();
         else if (scope && kind == NS_CONTEXT_DECLARED) owner = scope->findClosestContextWithLocConVar(name);

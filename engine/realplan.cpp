@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/namecache.h"
+#include "values/namecache.h"
 #include "engine/runcode.h"
 #include "model/nportdev.h"
 #include "values/container.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/codelinker.h"
-#include "engine/namecache.h"
+#include "values/namecache.h"
 #include "engine/pcodeop.h"
 #include "engine/realplan.h"
 

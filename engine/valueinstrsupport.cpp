@@ -6,6 +6,7 @@
 #include "expr/namescope.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/kindcast.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/container.h"
@@ -109,10 +110,10 @@ const PCodeWord* readSlices(const PCodeWord* p, std::int32_t n, const VS* vs, Re
 }
 
 NameScope* nameScopeOf(Object* current) {
-    auto* device = dynamic_cast<NPortDevice*>(current);
-    if (!device) return dynamic_cast<NameScope*>(current);
-    if (auto* scope = dynamic_cast<NameScope*>(device->context())) return scope;
-    return dynamic_cast<NameScope*>(device);
+    auto* device = kindCast<NPortDevice>(current);
+    if (!device) return asNameScope(current);
+    if (auto* scope = asNameScope(device->context())) return scope;
+    return asNameScope(device);
 }
 
 std::string wordText(const PCodeWord* lengthWord) {

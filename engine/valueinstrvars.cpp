@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/coderefs.h"
-#include "engine/namecache.h"
+#include "values/namecache.h"
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
 #include "model/declaredvars.h"
@@ -29,26 +29,7 @@ Object* (*libraryFinder)(const char* name) = nullptr;
 
 QDC* handleOf(const Container* value) { return value ? const_cast<QDC*>(value->qdp()) : nullptr; }
 
-// The bytes of a scalar whose value is all in its block; 0 for any other value.
-std::size_t fixedScalarBytes(const QDC* q) {
-    switch (q->vs->kind) {
-    case QEL_LONG: return sizeof(std::int32_t);
-    case QEL_DOUBLE: return sizeof(double);
-    case QEL_COMPLEX:
-    case QEL_PCOMPLEX: return 2 * sizeof(double);
-    default: return 0;
-    }
-}
-
-// Writes the value into the destination's own block when the destination is its only
-// holder's and a scalar of the same such kind; false otherwise.
-bool copiedInPlace(QDC* dest, const QDC* value) {
-    if (!dest || !value || dest == value || dest->refCount != 1 || dest->vs->kind != value->vs->kind) return false;
-    const std::size_t n = fixedScalarBytes(value);
-    if (n == 0) return false;
-    std::memcpy(dest->data, value->data, n);
-    return true;
-}
+bool copiedInPlace(QDC* dest, const QDC* value) { return qdcCopyScalarInPlace(dest, value) != 0; }
 
 // A copy of the value into the register, in place when it can be.
 void copyInto(QDC*& reg, const QDC* value) {

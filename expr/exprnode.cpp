@@ -8,6 +8,7 @@
 #include "expr/funcnametable.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/cstring.h"
@@ -23,7 +24,7 @@ Object* (*rootContextHook)() = nullptr;
 bool (*isRunningHook)() = nullptr;
 
 // The answer of a message the owner may not know; nil when it does not.
-Object* ask(Object* receiver, const char* selector) {
+Object* ask(Object* receiver, SelectorId selector) {
     if (!receiver || !receiver->respondsTo(selector)) return nullptr;
     return reinterpret_cast<Object*>(receiver->perform(selector));
 }
@@ -107,17 +108,22 @@ void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) 
 }
 
 Object* ExprNode::closestContext() const {
-    if (owningNPort_) return ask(owningNPort_, "context");
+    static const SelectorId context = msgInternSelector("context")->id;
+    if (owningNPort_) return ask(owningNPort_, context);
     return rootContextHook ? rootContextHook() : nullptr;
 }
 
-Object* ExprNode::devCarrier() const { return ask(owningNPort_, "devCarrier"); }
+Object* ExprNode::devCarrier() const {
+    static const SelectorId devCarrier = msgInternSelector("devCarrier")->id;
+    return ask(owningNPort_, devCarrier);
+}
 
 ExprNode* ExprNode::unbind() {
     Object* function = symFunc_;
     symFunc_ = nullptr;
     if (function && function->respondsTo("unbind:")) function->performWith("unbind:", reinterpret_cast<Word>(this));
-    if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, "uncompile");
+    static const SelectorId uncompile = msgInternSelector("uncompile")->id;
+    if (function && !(isRunningHook && isRunningHook())) ask(owningNPort_, uncompile);
     return this;
 }
 

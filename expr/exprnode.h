@@ -14,6 +14,7 @@
 #include "runtime/qdc.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/namecache.h"
 
 namespace qel {
 
@@ -156,6 +157,12 @@ public:
     // Stores a copy of value under a whole name (a plain assignment in Standard mode sets
     // an ActiveX object's default property instead); the value stays the caller's.
     void assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const;
+    // Compatibility modes: the value of the declaration this name was last found in,
+    // nil when that no longer holds or has no value; remember keeps where it was found;
+    // storedInPlace copies a scalar into the declaration an assignment last stored in.
+    Container* rememberedValue(Object* where) const;
+    void remember(Object* where, DeclSymTab* table, const char* name) const;
+    bool storedInPlace(Object* where, const Container* value) const;
 
     // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
     // type and typedCode. types is a TermSymTab of names to InferredType values (one
@@ -194,6 +201,8 @@ private:
     bool typedCode_ = false;
     std::int32_t oleSymTabReg_ = 0;
     mutable char* printed_ = nullptr;
+    // Compatibility modes: where this name was declared when last read or assigned.
+    mutable NameCache nameCache_;
 };
 
 // opVal of a NAMECONST written with ByRef.

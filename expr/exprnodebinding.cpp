@@ -16,7 +16,7 @@ namespace qel {
 
 namespace {
 
-NameScope* scopeOf(const ExprNode* node) { return dynamic_cast<NameScope*>(node->closestContext()); }
+NameScope* scopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
 
 // Every node of the tree below and after the first, each once, by an explicit stack:
 // long operator chains nest deeply.

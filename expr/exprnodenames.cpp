@@ -6,10 +6,13 @@
 #include "expr/exprnode.h"
 #include "expr/namescope.h"
 #include "runtime/classrecord.h"
+#include "runtime/kindcast.h"
 #include "runtime/owned.h"
+#include "runtime/qdccreate.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
 #include "values/container.h"
+#include "values/declsymtab.h"
 #include "values/hal.h"
 #include "values/termsymtab.h"
 
@@ -17,17 +20,17 @@ namespace qel {
 
 namespace {
 
-NameScope* scopeOf(const ExprNode* node) { return dynamic_cast<NameScope*>(node->closestContext()); }
+NameScope* scopeOf(const ExprNode* node) { return asNameScope(node->closestContext()); }
 
 // What the evaluating object's table holds under the name: known tells whether the
 // name is there at all, the answer is its value (nil for a name without value).
 Container* tableValue(Object* symTab, const char* name, bool* known) {
-    auto* table = dynamic_cast<TermSymTab*>(symTab);
+    auto* table = kindCast<TermSymTab>(symTab);
     const int i = table ? table->offsetOfName(name) : -1;
     *known = i >= 0;
     if (!*known) return nullptr;
     Object* value = table->valueAtOffset(i);
-    auto* container = dynamic_cast<Container*>(value);
+    auto* container = kindCast<Container>(value);
     if (value && !container) table->errorNumberWithStr(999, "found non-container in sharedVarFN tab");
     return container;
 }
@@ -88,7 +91,8 @@ Container* ExprNode::sharedVarFromNameFrom(const char* name, Object* symTab, boo
         *found = true;
         return value;
     }
-    NameScope* scope = scopeOf(this);
+    Object* where = closestContext();
+    NameScope* scope = asNameScope(where);
     if (!scope && !is50CompatMode()) {
         // Without a context only the globals remain.
         *found = Hal::offsetOfGlobalName(name) >= 0;
@@ -104,11 +108,43 @@ Container* ExprNode::sharedVarFromNameFrom(const char* name, Object* symTab, boo
         *found = true;
         return dynamic_cast<Container*>(item.value);
     }
+    if ((value = rememberedValue(where))) {
+        *found = true;
+        return value;
+    }
     bool notSetYet = false;
     value = scope->findClosestVariableWithNameNotSetYetFound(name, &notSetYet, found);
-    if (value) *found = true;
-    else if (notSetYet) errorNumberWithStr(445, name);
+    if (value) {
+        *found = true;
+        remember(where, scope->closestDeclaringTable(name, false), name);
+    } else if (notSetYet) {
+        errorNumberWithStr(445, name);
+    }
     return value;
+}
+
+bool ExprNode::storedInPlace(Object* where, const Container* value) const {
+    const NameCache& c = nameCache_;
+    if (c.generation != DeclSymTab::generation() || c.current != where || !value) return false;
+    DeclSymTab* table = c.table;
+    const int i = c.offset;
+    if (!table->isOwnedAtOffset(i) || !table->isOverWritableAtOffset(i)) return false;
+    Container* held = table->valueAtOffset(i);
+    if (!held || !qdcCopyScalarInPlace(const_cast<QDC*>(held->qdp()), value->qdp())) return false;
+    table->setSetYetAtOffset(i);
+    return true;
+}
+
+Container* ExprNode::rememberedValue(Object* where) const {
+    const NameCache& c = nameCache_;
+    if (c.generation != DeclSymTab::generation() || c.current != where) return nullptr;
+    // Without a value the nearest declaration does not answer: the full look-up decides.
+    return c.table->setYetAtOffset(c.offset) ? c.table->valueAtOffset(c.offset) : nullptr;
+}
+
+void ExprNode::remember(Object* where, DeclSymTab* table, const char* name) const {
+    const int i = table ? table->offsetOfNameEvenIfNotSet(name) : -1;
+    if (i >= 0) nameCache_ = {DeclSymTab::generation(), where, table, i};
 }
 
 Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
@@ -144,11 +180,14 @@ void ExprNode::assignNameValue(const char* name, Object* symTab, Container* valu
         tableStore(symTab, name, copyOf(value));
         return;
     }
-    NameScope* scope = scopeOf(this);
+    Object* where = closestContext();
+    NameScope* scope = asNameScope(where);
     if (!standard) {
+        if (storedInPlace(where, value)) return;
         Owned<Container> copy(copyOf(value));
         if (scope && scope->setClosestDeclaredVariable(name, copy.get())) {
             (void)copy.release();
+            remember(where, scope->closestDeclaringTable(name, true), name);
             return;
         }
         // An assignment creates no variable: only an existing global takes the value.

@@ -159,7 +159,7 @@ bool declaredTypeOf(const ExprNode* node, const char* name, TypeShape* out, bool
         *out = {value->evaltype(), value->shape()};
         return true;
     }
-    auto* scope = dynamic_cast<NameScope*>(node->closestContext());
+    auto* scope = asNameScope(node->closestContext());
     Container* value = scope ? scope->declaredValueOf(name) : nullptr;
     if (!value) return false;
     *declared = true;

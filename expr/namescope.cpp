@@ -1,8 +1,30 @@
 #include "expr/namescope.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+
 #include "runtime/errors.h"
+#include "runtime/object.h"
 
 namespace qel {
+
+NameScope* asNameScope(Object* obj) {
+    if (!obj) return nullptr;
+    struct Memo {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // -1: the type is no scope
+    };
+    static Memo memo[16];
+    const std::type_info* type = &typeid(*obj);
+    Memo& m = memo[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 15];
+    if (m.type != type) {
+        auto* scope = dynamic_cast<NameScope*>(obj);
+        m = {type, scope ? reinterpret_cast<char*>(scope) - reinterpret_cast<char*>(obj) : -1};
+        return scope;
+    }
+    return m.offset < 0 ? nullptr : reinterpret_cast<NameScope*>(reinterpret_cast<char*>(obj) + m.offset);
+}
 
 const char* nameSpaceTypeName(std::int16_t type) {
     switch (type) {

@@ -10,6 +10,7 @@
 namespace qel {
 
 class Container;
+class DeclSymTab;
 class InferredType;
 class Object;
 struct FuncNameEntry;
@@ -51,6 +52,13 @@ const char* nameSpaceTypeName(std::int16_t type);
 // The types that hold values: declared and undeclared variables, constants, terminals.
 bool isVariableNameSpaceType(std::int16_t type);
 
+class NameScope;
+
+// The object as a name scope, or nil: a dynamic cast remembered per C++ type, since
+// a type's objects all hold their scope at one offset and formulas ask at every
+// evaluation.
+NameScope* asNameScope(Object* obj);
+
 class NameScope {
 public:
     virtual ~NameScope() = default;
@@ -78,6 +86,9 @@ public:
     virtual Object* findClosestContextWithLocConVar(const char*) { return nullptr; }
     virtual Object* findClosestLibraryWithLocLibVar(const char*) { return nullptr; }
     virtual Object* globalDeclarations() { return nullptr; }
+    // Compatibility modes: the table of the nearest declaration of the name, set or not,
+    // along the path a read takes or the one an assignment takes; nil where none.
+    virtual DeclSymTab* closestDeclaringTable(const char* /*name*/, bool /*forAssignment*/) { return nullptr; }
 };
 
 // What type inference asks of a function object that a call is bound to; the model's

@@ -1,12 +1,16 @@
 #include "expr/smplnode.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
 #include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/kindcast.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/hal.h"
@@ -85,14 +89,17 @@ void SmplNode::coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped) {
 SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     // Long chains such as 1+2+...+n nest along the left operands: evaluate that spine in
     // a loop, from the innermost operator outwards.
-    std::vector<SmplNode*> spine;
+    // Short spines, the usual case, stay on the stack.
+    std::array<std::byte, 32 * sizeof(SmplNode*)> spineStorage;
+    std::pmr::monotonic_buffer_resource spineArena(spineStorage.data(), spineStorage.size());
+    std::pmr::vector<SmplNode*> spine(&spineArena);
     SmplNode* n = this;
     ExprNode* general = nullptr;  // an operand the fast path does not know
     while (isBinary(n->op())) {
         spine.push_back(n);
-        auto* left = dynamic_cast<ExprNode*>(n->child());
+        auto* left = kindCast<ExprNode>(n->child());
         if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
-        n = dynamic_cast<SmplNode*>(left);
+        n = kindCast<SmplNode>(left);
         if (!n) {
             general = left;
             break;

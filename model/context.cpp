@@ -365,6 +365,8 @@ NPortDevice* Context::context(NPortDevice* newContext) {
     NPortDevice* formerRoot = rootContext();
     NPortDevice* former = context();
     NPortDevice::context(newContext);
+    // Names inside are now found along another path.
+    if (former != newContext) DeclSymTab::namesMoved();
     const EditorLinks& editor = editorLinks();
     if (!editor.explorer || !isUserObject() || former == newContext) return this;
     if (newContext) {

@@ -321,6 +321,7 @@ public:
     // The nearest owner declaring the name: a context, a user function's library (the
     // walk then goes on outwards from the function) or the global declarations' class.
     Object* findClosestContextDeclaringVariable(const char* name) override;
+    DeclSymTab* closestDeclaringTable(const char* name, bool forAssignment) override;
     // Standard mode only (999 otherwise); 603 when no enclosing context declares it.
     Object* findClosestContextWithLocConVar(const char* name) override;
     // Standard mode only (999 otherwise): the library of an enclosing user function

@@ -4,7 +4,11 @@
 // tells its callers only when its output types changed.
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -211,17 +215,33 @@ Context* Context::resolveThreads() {
     threads(nullptr);
 
     Owned<Collection> successors(Collection::new_());
-    auto threadHolding = [&](Object* d) -> Thread* {
-        for (int t = 0; threads_ && t < threads_->size(); ++t)
-            if (static_cast<Thread*>(threads_->at(t))->contains(d)) return static_cast<Thread*>(threads_->at(t));
-        return nullptr;
+    // Kept beside the threads so that no thread is searched by hand: which threads hold
+    // an object, and the first finished thread holding it.
+    struct PairHash {
+        std::size_t operator()(const std::pair<const Thread*, const Object*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 ^ std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_set<std::pair<const Thread*, const Object*>, PairHash> holds;
+    std::unordered_map<const Object*, int> firstHolder;
+    auto heldBy = [&](int t, Object* d) {
+        auto [at, added] = firstHolder.try_emplace(d, t);
+        if (!added && t < at->second) at->second = t;
+    };
+    auto addIfAbsent = [&](Thread* thread, int t, Object* d) {
+        if (d && holds.emplace(thread, d).second) {
+            thread->add(d);
+            heldBy(t, d);
+        }
     };
     for (int r = 0; r < roots->size(); ++r) {
         Owned<Thread> thread(Thread::new_());
         thread->host(this);
         thread->add(roots->at(r));
+        holds.emplace(thread.get(), roots->at(r));
         thread->reset();
         Thread* merged = nullptr;
+        int mergedAt = -1;
         while (!merged) {
             auto* d = static_cast<NPortDevice*>(thread->next());
             if (!d) break;
@@ -229,28 +249,38 @@ Context* Context::resolveThreads() {
             d->addSuccessorsTo(successors.get());
             for (int k = 0; k < successors->size() && !merged; ++k) {
                 Object* s = successors->at(k);
-                if (thread->contains(s)) continue;
-                Thread* earlier = threadHolding(s);
-                if (!earlier) {
+                if (holds.count({thread.get(), s})) continue;
+                const auto first = firstHolder.find(s);
+                if (first == firstHolder.end()) {
                     thread->add(s);
+                    holds.emplace(thread.get(), s);
                     continue;
                 }
                 // Two roots meet: the earlier thread takes this one over.
-                earlier->concat(thread.get());
-                for (int rest = k + 1; rest < successors->size(); ++rest) earlier->addIfAbsent(successors->at(rest));
-                merged = earlier;
+                mergedAt = first->second;
+                merged = static_cast<Thread*>(threads_->at(mergedAt));
+                merged->concat(thread.get());
+                for (int i = 0; i < thread->size(); ++i) {
+                    holds.emplace(merged, thread->at(i));
+                    heldBy(mergedAt, thread->at(i));
+                }
+                for (int rest = k + 1; rest < successors->size(); ++rest)
+                    addIfAbsent(merged, mergedAt, successors->at(rest));
             }
         }
         if (!merged) {
             if (!threads_) threads_ = Collection::new_();
+            const int t = threads_->size();
+            for (int i = 0; i < thread->size(); ++i) heldBy(t, thread->at(i));
             threads_->add(thread.release());
             continue;
         }
+        for (int i = 0; i < thread->size(); ++i) holds.erase({thread.get(), thread->at(i)});
         // The earlier thread's walk goes on over what it took over.
         while (auto* d = static_cast<NPortDevice*>(merged->next())) {
             successors->clear();
             d->addSuccessorsTo(successors.get());
-            for (int k = 0; k < successors->size(); ++k) merged->addIfAbsent(successors->at(k));
+            for (int k = 0; k < successors->size(); ++k) addIfAbsent(merged, mergedAt, successors->at(k));
         }
     }
 

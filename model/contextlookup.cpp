@@ -14,6 +14,7 @@
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
+#include "runtime/kindcast.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
@@ -23,7 +24,7 @@ namespace qel {
 
 namespace {
 
-Context* enclosing(const Context* context) { return dynamic_cast<Context*>(context->context()); }
+Context* enclosing(const Context* context) { return kindCast<Context>(context->context()); }
 
 Library* libraryOf(const Context* function) {
     auto* f = dynamic_cast<const UserFunc*>(function);
@@ -102,6 +103,21 @@ Object* Context::findClosestContextDeclaringVariable(const char* name) {
         if (library && declares(library, name)) return library;
     }
     return DeclGlobs::declaredVarEvenNotSet(name) ? DeclGlobs::classRecord() : nullptr;
+}
+
+DeclSymTab* Context::closestDeclaringTable(const char* name, bool forAssignment) {
+    if (forAssignment) return declaredVarsOf(findClosestContextDeclaringVariable(name));
+    // The path of findClosestVariableWithNameNotSetYetFound, stopping at a declaration
+    // without value too.
+    for (const Context* c = this; c; c = enclosing(c)) {
+        if (c->declaredVarEvenNotSet(name)) return c->declaredVars_;
+        if (c->isUserFunction()) {
+            if (Library* library = libraryOf(c); library && declares(library, name)) return declaredVarsOf(library);
+            break;
+        }
+    }
+    DeclSymTab* globals = DeclGlobs::declaredVars();
+    return globals && globals->nameExistsEvenIfNotSet(name) ? globals : nullptr;
 }
 
 Object* Context::findClosestContextWithLocConVar(const char* name) {

@@ -1,5 +1,7 @@
 #include "model/declaredvars.h"
 
+#include "runtime/kindcast.h"
+#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
@@ -7,9 +9,10 @@
 namespace qel {
 
 DeclSymTab* declaredVarsOf(Object* owner) {
-    if (auto* table = dynamic_cast<DeclSymTab*>(owner)) return table;
-    if (owner && owner->respondsTo("declaredVars"))
-        return dynamic_cast<DeclSymTab*>(reinterpret_cast<Object*>(owner->perform("declaredVars")));
+    if (auto* table = kindCast<DeclSymTab>(owner)) return table;
+    static const SelectorId declaredVars = msgInternSelector("declaredVars")->id;
+    if (owner && owner->respondsTo(declaredVars))
+        return kindCast<DeclSymTab>(reinterpret_cast<Object*>(owner->perform(declaredVars)));
     return nullptr;
 }
 

@@ -218,6 +218,7 @@ public:
     NPortDevice* atInputIsCyclic(std::int16_t n, bool flag);
     void addConnectedDevicesTo(Collection* list);
     void addSuccessorsTo(Collection* list) const;
+    void addFeedbackSuccessorsTo(Collection* list) const;
     bool isConstrained() const;
     bool isUnconstrained() const;
     bool inputsSatisfied() const;

@@ -475,6 +475,10 @@ void NPortDevice::addSuccessorsTo(Collection* list) const {
     for (std::int16_t i = 0; i < outputCount_; ++i) outputs_[i]->addSuccessorsTo(list);
 }
 
+void NPortDevice::addFeedbackSuccessorsTo(Collection* list) const {
+    for (std::int16_t i = 0; i < outputCount_; ++i) outputs_[i]->addFeedbackSuccessorsTo(list);
+}
+
 bool NPortDevice::isConstrained() const {
     if (inputs_[0]->hasConnection()) return true;
     for (std::int16_t i = 1; i < inputCount_; ++i)

@@ -126,10 +126,22 @@ void OutputTerm::propagateTypesAndAddToList(Collection* list) const {
     }
 }
 
+namespace {
+
+// Whether a line into this input can close a feedback loop still to be found.
+bool closesFeedback(const InputTerm* in) { return !in->cycleCheck() && in->isDataPin() && !in->isCyclic(); }
+
+}  // namespace
+
+void OutputTerm::addFeedbackSuccessorsTo(Collection* list) const {
+    for (const Destination& d : destinations_)
+        if (closesFeedback(d.device->inputAt(d.input))) list->add(d.device);
+}
+
 bool OutputTerm::chaseFeedback(NPortDevice* target) const {
     for (const Destination& d : destinations_) {
         const InputTerm* in = d.device->inputAt(d.input);
-        if (in->cycleCheck() || !in->isDataPin() || in->isCyclic()) continue;
+        if (!closesFeedback(in)) continue;
         if (d.device == target) {
             target->atInputIsCyclic(d.input, true);
             return true;
@@ -142,7 +154,7 @@ bool OutputTerm::chaseFeedback(NPortDevice* target) const {
 bool OutputTerm::chaseFeedbackPin(NPortDevice* target, std::int16_t input) const {
     for (const Destination& d : destinations_) {
         const InputTerm* in = d.device->inputAt(d.input);
-        if (in->cycleCheck() || !in->isDataPin() || in->isCyclic()) continue;
+        if (!closesFeedback(in)) continue;
         if (d.device == target) {
             target->atInputIsCyclic(d.input, true);
             return d.input == input;

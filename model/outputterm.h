@@ -61,6 +61,8 @@ public:
     void addSuccessorsTo(Collection* list) const;
     void propagateTypesAndAddToList(Collection* list) const;
     bool chaseFeedback(NPortDevice* target) const;
+    // Adds (duplicates kept) each object a feedback chase would go on to.
+    void addFeedbackSuccessorsTo(Collection* list) const;
     bool chaseFeedbackPin(NPortDevice* target, std::int16_t input) const;
     bool isConnectedToVia(NPortDevice* target, NPortDevice* const* list, int count) const;
 

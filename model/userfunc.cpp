@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "values/declsymtab.h"
 
 namespace qel {
 
@@ -25,6 +26,8 @@ UserFunc* UserFunc::isHidden(bool flag) {
 }
 
 UserFunc* UserFunc::library(Library* owner) {
+    // The library's variables are on the function's names' path.
+    if (owner != library_) DeclSymTab::namesMoved();
     library_ = owner;
     return this;
 }

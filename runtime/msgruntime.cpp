@@ -191,7 +191,13 @@ Imp msgLookup(const Object* receiver, SelectorId sel) {
 bool msgRespondsTo(const Object* obj, Selector sel) {
     SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
     if (!id || !obj || !obj->class_()) return false;
-    return searchChain(obj->class_(), id) != nullptr;
+    const ClassRecord* cls = obj->class_();
+    if (cacheEnabled && msgMethodCache().probe(cls, id)) return true;
+    const Imp imp = searchChain(cls, id);
+    // Only an initialised class may be cached: a send that hits skips initialisation.
+    const ClassRecord* meta = cls->isMetaclass() ? cls : cls->metaclass();
+    if (imp && cacheEnabled && (meta->flags() & ClassRecord::Initialized)) msgMethodCache().store(cls, id, imp);
+    return imp != nullptr;
 }
 
 void msgInitializeClass(ClassRecord* cls) {

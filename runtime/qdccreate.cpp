@@ -214,6 +214,29 @@ QDC* qdcCreateSpectrum(int32_t n, double lower, double upper, int32_t mappingTyp
                           [&] { return mapped(QEL_SPECTRUM, qdcPComplexDesc(), n, lower, upper, mappingType, pairs); });
 }
 
+namespace {
+
+// The bytes of a scalar whose value is all in its block; 0 for any other value.
+std::size_t fixedScalarBytes(const QDC* q) {
+    switch (q->vs->kind) {
+    case QEL_LONG: return sizeof(std::int32_t);
+    case QEL_DOUBLE: return sizeof(double);
+    case QEL_COMPLEX:
+    case QEL_PCOMPLEX: return 2 * sizeof(double);
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int qdcCopyScalarInPlace(QDC* dest, const QDC* value) {
+    if (!dest || !value || dest == value || dest->refCount != 1 || dest->vs->kind != value->vs->kind) return 0;
+    const std::size_t n = fixedScalarBytes(value);
+    if (n == 0) return 0;
+    std::memcpy(dest->data, value->data, n);
+    return 1;
+}
+
 QDC* qdcCopy(const QDC* qdc) {
     return qdcEntry<QDC*>(nullptr, [&]() -> QDC* {
         if (!qdc || !qdc->vs) return nullptr;

@@ -19,6 +19,10 @@ QDC* qdcCreateNil(void);
 QDC* qdcCreateNoPing(void);
 /* One more holder of the handle. */
 QDC* qdcRetain(QDC* qdc);
+/* Writes value into dest's own block when dest has one holder and both are scalars of
+   the same kind whose value is all in the block (Int32, Real, Complex, PComplex);
+   answers 0 and changes nothing otherwise. */
+int qdcCopyScalarInPlace(QDC* dest, const QDC* value);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/namecache.h"
+#include "values/namecache.h"
 #include "engine/tests/valuemachine.h"
 #include "engine/valueinstr.h"
 #include "expr/tests/evalfixture.h"

@@ -244,5 +244,48 @@ TEST_F(ContextLookup, FormulasReadAndAssignDeclaredVariables) {
     EXPECT_EQ(table->valueAtOffset(i)->realValue(), 2.25);
 }
 
+// One formula evaluated again and again, as a running program does, while the
+// declarations it found change between evaluations.
+TEST_F(ContextLookup, AFormulaEvaluatedAgainFollowsChangedDeclarations) {
+    formulaScope = inner;
+    ExprNode::setWorkspaceHooks(answerFormulaScope, nullptr);
+    ModeScope mode(COMPAT_4X);
+    auto evalOnce = [](Object* tree) {
+        Owned<Container> result(static_cast<ExprNode*>(tree)->evalSingleExprWith(nullptr));
+        return result ? result->realValue() : none;
+    };
+    Owned<Object> readX(SymbolicExpr::parseIsIOAllowGuzinta("x", false, true));
+    Owned<Object> readY(SymbolicExpr::parseIsIOAllowGuzinta("y", false, true));
+    // Inner's x has no value: Outer's answers, until Inner's gets one.
+    EXPECT_EQ(evalOnce(readX.get()), 2);
+    EXPECT_EQ(evalOnce(readX.get()), 2);
+    inner->setDeclaredVariableValue("x", realScalar(7));
+    EXPECT_EQ(evalOnce(readX.get()), 7);
+    inner->removeDeclaredVariableScope("x", NPortDevice::contextScope);
+    EXPECT_EQ(evalOnce(readX.get()), 2);
+    // Inner moved from Outer into Main reads Main's y.
+    EXPECT_EQ(evalOnce(readY.get()), 2);
+    outer->removeDevice(inner);
+    root->addDevice(inner);
+    EXPECT_EQ(evalOnce(readY.get()), 1);
+
+    // Assignments stored again in the same declaration: a Real in place, an Int32
+    // converted, and a Real once more.
+    Owned<Object> assign(SymbolicExpr::parseIsIOAllowGuzinta("y = y*0.5 + 1", false, true));
+    Owned<Object> assignInt(SymbolicExpr::parseIsIOAllowGuzinta("y = 4", false, true));
+    for (const double expected : {1.5, 1.75}) {
+        evalOnce(assign.get());
+        EXPECT_EQ(root->valueAtOffset(1)->realValue(), expected);
+    }
+    evalOnce(assignInt.get());
+    evalOnce(assignInt.get());
+    EXPECT_EQ(root->valueAtOffset(1)->evaltype(), EVAL_REAL);
+    evalOnce(assign.get());
+    EXPECT_EQ(root->valueAtOffset(1)->realValue(), 3);
+    EXPECT_EQ(root->valueAtOffset(0)->realValue(), 1);  // g untouched
+    ExprNode::setWorkspaceHooks(nullptr, nullptr);
+    formulaScope = nullptr;
+}
+
 }  // namespace
 }  // namespace qel

@@ -1,7 +1,7 @@
 #pragma once
 
-// What a variable instruction found by name, kept for the rest of a run: the declared
-// variable's table and place. It is trusted while no table anywhere has changed which
+// What a variable instruction or a formula's name found, kept for the rest of a run:
+// the declared variable's table and place. It is trusted while no table anywhere has changed which
 // names it holds (DeclSymTab::generation) and, for a look-up through the current
 // object's scope, while that object is the same.
 
