@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/countedmalloc.h"
+#include "bench/looptiming.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
 #include "engine/opcodetable.h"
@@ -350,12 +350,6 @@ const Python& python() {
     return p;
 }
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 std::uint64_t bitsOf(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -363,29 +357,17 @@ std::uint64_t bitsOf(double x) {
 }
 
 void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true, bool throughEntry = false) {
-    // Python first, then a full untimed run: the processor is at speed when timing starts.
+    // Python first: the processor is at speed when timing starts.
     const Python& py = python();
-    l.run(iterations, bySwitch, fused, throughEntry);
-    double x = 0, best = 1e9;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        x = l.run(iterations, bySwitch, fused, throughEntry);
-        best = std::min(best, cpuSeconds() - start);
-    }
-    // A warm loop allocates nothing: the difference of two runs is the loop's share.
-    const std::uint64_t before = allocations.load();
-    l.run(1000, bySwitch, fused, throughEntry);
-    const std::uint64_t shortRun = allocations.load() - before;
-    l.run(101000, bySwitch, fused, throughEntry);
-    const std::uint64_t longRun = allocations.load() - before - shortRun;
-    const double ns = best * 1e9 / static_cast<double>(iterations);
-    state.counters["ns_iter"] = ns;
+    const LoopFigures f = timeLoop(state, iterations, 1000, 100000,
+                                   [&](std::int64_t n) { return l.run(n, bySwitch, fused, throughEntry); });
+    state.counters["ns_iter"] = f.nsPerTurn;
     state.counters["instr_iter"] = l.countedPerIteration();
-    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 100000.0;
+    state.counters["allocs_iter"] = f.allocsPerTurn;
     state.counters["python_ns_iter"] = py.nsPerIteration;
-    state.counters["ratio"] = ns > 0 ? py.nsPerIteration / ns : 0;
-    state.counters["x_matches_python"] = bitsOf(x) == py.xBits ? 1 : 0;
-    state.SetLabel("x=" + std::to_string(x));
+    state.counters["ratio"] = f.nsPerTurn > 0 ? py.nsPerIteration / f.nsPerTurn : 0;
+    state.counters["x_matches_python"] = bitsOf(f.x) == py.xBits ? 1 : 0;
+    state.SetLabel("x=" + std::to_string(f.x));
 }
 
 class QuietHost : public PCodeEngineHost {
@@ -479,24 +461,11 @@ private:
 
 void tascorLoopBench(benchmark::State& state, CompatLoop& l) {
     const Python& py = python();
-    constexpr std::int64_t turns = iterations / 10;
-    l.run(turns);
-    double x = 0, best = 1e9;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        x = l.run(turns);
-        best = std::min(best, cpuSeconds() - start);
-    }
-    const std::uint64_t before = allocations.load();
-    l.run(1000);
-    const std::uint64_t shortRun = allocations.load() - before;
-    l.run(11000);
-    const std::uint64_t longRun = allocations.load() - before - shortRun;
-    const double ns = best * 1e9 / static_cast<double>(turns);
-    state.counters["ns_iter"] = ns;
-    state.counters["allocs_iter"] = static_cast<double>(longRun - shortRun) / 10000.0;
+    const LoopFigures f = timeLoop(state, iterations / 10, 1000, 10000, [&](std::int64_t n) { return l.run(n); });
+    state.counters["ns_iter"] = f.nsPerTurn;
+    state.counters["allocs_iter"] = f.allocsPerTurn;
     state.counters["python_ns_iter"] = py.nsPerIteration;
-    state.counters["ratio"] = ns > 0 ? py.nsPerIteration / ns : 0;
+    state.counters["ratio"] = f.nsPerTurn > 0 ? py.nsPerIteration / f.nsPerTurn : 0;
     state.counters["pcode_ns_iter"] = [] {
         // The compiled form of the same program, timed here beside it.
         double fastest = 1e9;
@@ -507,7 +476,7 @@ void tascorLoopBench(benchmark::State& state, CompatLoop& l) {
         }
         return fastest * 1e9 / static_cast<double>(iterations / 10);
     }();
-    state.SetLabel("x=" + std::to_string(x));
+    state.SetLabel("x=" + std::to_string(f.x));
 }
 
 class CompatChain : public CompatProgram {

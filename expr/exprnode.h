@@ -16,6 +16,8 @@
 #include "values/functable.h"
 #include "values/namecache.h"
 
+struct SubArraySpec;
+
 namespace qel {
 
 class Collection;
@@ -164,6 +166,17 @@ public:
     void remember(Object* where, DeclSymTab* table, const char* name) const;
     bool storedInPlace(Object* where, const Container* value) const;
 
+    // Part assignments (exprnodeassign.cpp): the value, converted to what the left side
+    // of an assignment (name[...], name.field, name.field[...], name[...].field ...)
+    // selects past its leading name, into that part of target. Answers the value as
+    // stored (the value itself or its conversion, which the value owns).
+    static Container* assignToRecordExprNodeRhsEvaldSymTab(Container* target, ExprNode* left, Container* value,
+                                                           Object* symTab);
+    // The leading name of such a left side.
+    static const char* leadingNameOf(const ExprNode* left);
+    // The subscripts of this slice node; source gives the sizes a range to "*" needs.
+    void subscriptSpecOf(Object* symTab, const Container* source, SubArraySpec& spec) const;
+
     // Type inference (exprnodetypes.cpp): types the subtree bottom-up and sets the node's
     // type and typedCode. types is a TermSymTab of names to InferredType values (one
     // reference each, owned); assignments update it. Never raises for want of a type:
@@ -182,6 +195,8 @@ private:
     Container* evalAssign(Object* symTab);
     Container* evalArraySlice(Object* symTab);
     Container* evalArraySliceWith(Object* symTab, Container* source);
+    // A copy of the named variable with the part changed becomes its value.
+    Container* evalAssignPart(Object* symTab, ExprNode* target, Container* value);
     Container* evalRecordSlice(Object* symTab);
     Collection* evalItemsWith(Object* symTab);
     void appendTo(std::string& out) const;

@@ -299,7 +299,8 @@ Container* ExprNode::evalAssign(Object* symTab) {
     if (!value) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
     switch (target->op_) {
     case ExprOp::NAMECONST: target->assignNameValue(target->opStr_, symTab, value.get(), op_ == ExprOp::SET_ASSIGN); return value.release();
-    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: case ExprOp::FUNCTION:
+    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: return evalAssignPart(symTab, target, value.get());
+    case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");
     default: classRecord()->raiseInternal("unknown assign op");
@@ -323,6 +324,11 @@ Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
     if (!vs || (vs->kind != QEL_ARRAY && vs->kind != QEL_WAVEFORM && vs->kind != QEL_SPECTRUM))
         noScalarSubscripts(this);
     SubArraySpec spec{};
+    subscriptSpecOf(symTab, source, spec);
+    return source->copySubArrayTo(&spec, nullptr);
+}
+
+void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArraySpec& spec) const {
     ExprNode* list = childNode();
     // A subscript's value as an index; an item that answers nothing cannot be one.
     auto index = [&](ExprNode* item) {
@@ -341,10 +347,10 @@ Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
             spec.kind[i] = SUBSCRIPT_RANGE;
             spec.first[i] = index(from);
             if (thru->op_ == ExprOp::ARRAY_SPLAT) {
-                if (source->numDims() < i + 1) {
+                const int dims = source ? source->numDims() : 0;
+                if (dims < i + 1) {
                     char line[120];
-                    std::snprintf(line, sizeof line, "Requested sub-array specifies %d dims, data has %d dims", i,
-                                  static_cast<int>(source->numDims()));
+                    std::snprintf(line, sizeof line, "Requested sub-array specifies %d dims, data has %d dims", i, dims);
                     addErrorInfo(line);
                     errorNumber(432);
                 }
@@ -358,7 +364,6 @@ Container* ExprNode::evalArraySliceWith(Object* symTab, Container* source) {
         }
         spec.numDims = static_cast<std::int16_t>(i + 1);
     }
-    return source->copySubArrayTo(&spec, nullptr);
 }
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {

@@ -143,8 +143,9 @@ Outcome builtIn(int code, const std::vector<ExprNode*>& args) {
     }
 }
 
-// The type and shape of a declared variable's current value: from the name space in
-// Standard mode, from the closest declaring context in the compatibility modes.
+// The type and shape of a declared variable's current value (or, not set yet, its
+// declared one): from the name space in Standard mode, from the closest declaring
+// context in the compatibility modes.
 bool declaredTypeOf(const ExprNode* node, const char* name, TypeShape* out, bool* declared) {
     *declared = false;
     if (!name) return false;
@@ -155,6 +156,9 @@ bool declaredTypeOf(const ExprNode* node, const char* name, TypeShape* out, bool
             return false;
         *declared = true;
         auto* value = dynamic_cast<Container*>(item.value);
+        // A variable not set yet has the type its declaration fixes.
+        if (!value)
+            if (auto* scope = dynamic_cast<NameScope*>(node->closestContext())) value = scope->declaredValueOf(name);
         if (!value) return false;
         *out = {value->evaltype(), value->shape()};
         return true;

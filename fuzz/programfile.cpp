@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string first;
     escGuard([&] { first = written(program.get(), compact); }, [](int) { forget(); });
     if (first.empty()) return 0;
+    // Global declarations belong to the process: the copy's would take other names.
+    program.reset();
     Owned<RootContext> again;
     std::string second;
     escGuard(

@@ -7,9 +7,13 @@
 #include "kinds/collector.h"
 #include "kinds/comparator.h"
 #include "kinds/counter.h"
+#include "kinds/declvar.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/forcount.h"
+#include "kinds/formula.h"
+#include "kinds/fromarray.h"
+#include "kinds/fromglob.h"
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
@@ -19,10 +23,12 @@
 #include "kinds/raiseerror.h"
 #include "kinds/repeat.h"
 #include "kinds/rtclock.h"
+#include "kinds/setvalue.h"
 #include "kinds/shiftreg.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/threadexit.h"
+#include "kinds/toglob.h"
 #include "kinds/vecconcat.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
@@ -38,6 +44,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
         ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
+        Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
+        FromArray::classRecord(), SetValue::classRecord(),
         Counter::classRecord(), Accumulator::classRecord(), Collector::classRecord(), AllocAry::classRecord(),
         ShiftReg::classRecord(), Comparator::classRecord(), VecConcat::classRecord(), RTClock::classRecord(),
     };

@@ -148,5 +148,27 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
     });
 }
 
+// An assignment into part of a name changes the formula's copy, which the name then
+// holds (each case sees the names as the cases before left them); the value assigned
+// is converted to the part's type.
+TEST_F(TreeEvalTest, AssignmentsIntoParts) {
+    expectAll({
+        {COMPAT_50, "m[1, 2] = 9; m", "Real 1, 2, 3, 4, 5, 9"},
+        {COMPAT_4X, "m[0, *] = [0, 0, 0]; m", "Real 0, 0, 0, 4, 5, 9"},
+        {COMPAT_50, "m[1, 1:*] = [7, 8]; m[1, *]", "Real 4, 7, 8"},
+        {COMPAT_50, "m[0, 0] = 2.5", "Real 2.5"},
+        {COMPAT_50, "rec.a = 4; rec.a + 1", "Real 5"},
+        {COMPAT_4X, "rec.unit = 3; rec.unit", "Text 3"},
+        {COMPAT_50, "outer.sub.a = n; outer.sub.a", "Real 7"},
+        {COMPAT_50, "m[5, 0] = 1", "error 431: Value 5 for an array index is out of range 0 1|For Dimension 0"},
+        {COMPAT_50, "rec.nope = 1", "error 405: Record field was not found nope "},
+        {COMPAT_50, "nosuch[0] = 1", "error 603: Variable was not found: nosuch"},
+        {COMPAT_50, "pin[0] = 1",
+         "error 400: Value pin is nil or empty (could be zero-element array) |Must initialize entire variable (Array or Record)|Cannot initialize part of an empty variable"},
+    });
+    // The table holds the changed copy.
+    EXPECT_EQ(evaluated(COMPAT_50, "rec.a", names.table()), "Real 4");
+}
+
 }  // namespace
 }  // namespace qel

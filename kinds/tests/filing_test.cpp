@@ -3,12 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "kinds/formula.h"
 #include "kinds/tests/kindrun.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
 #include "runtime/sctext.h"
+#include "runtime/strarray.h"
 
 namespace qel {
 namespace {
@@ -51,6 +57,11 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"delay.qel", {"DELAY\n", "(delay 1.5)"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
+        {"formula.qel", {"(device 3 FORMULA\n", "(expr 3\n", "\"Total = sum(A)*B;\"", "(tag \"Result\")"}},
+        {"getvalues.qel", {"FROMARRAY\n", "(expr 1\n", "\"Ary[1, 1:2]\"", "(tag \"DimSizes\")"}},
+        {"variables.qel",
+         {"DECLVAR\n", "(scope glob)", "(globalName \"c\")", "(value Int32\n", "TOGLOBAL\n", "FROMGLOBAL\n"}},
+        {"records.qel", {"SETVALUE\n", "(expr1 1 \"Rec.gain\")", "(expr2 1 \"B*2\")", "(fieldName \"gain\""}},
         {"counter.qel", {"COUNTER\n", "(clearAtActivate 0)", "(type control)"}},
         {"accumulator.qel", {"ACCUMULATOR\n", "(tag \"accumData\")"}},
         {"collector.qel", {"COLLECTOR\n", "(output1D 0)", "(type trigger)", "(buffer YES)", "(dimSizes \"2\")"}},
@@ -70,10 +81,61 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         const std::string first = saved(program);
         for (const char* setting : c.settings)
             EXPECT_NE(first.find(setting), std::string::npos) << c.file << " lacks " << setting << "\n" << first;
+        // Its declarations go with it, or the copy's would take other names.
+        dropPrograms();
         RootContext* again = reread(first);
         ASSERT_NE(again, nullptr) << c.file;
         EXPECT_EQ(saved(again), first) << c.file;
     }
+}
+
+// Collects the cautions shown while it is the error reporter.
+class CautionRecorder : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    std::vector<std::string> cautions;
+};
+
+class OldFiles : public Filing {
+protected:
+    void SetUp() override {
+        Filing::SetUp();
+        errorState.errorReporter = &recorder;
+    }
+    void TearDown() override {
+        errorState.errorReporter = Object::classRecord();
+        Filing::TearDown();
+    }
+    CautionRecorder recorder;
+};
+
+// A 2.0 file's Formula names its first output freely: read, it is the answer's output.
+// The obsolete "isLocked" frees the inputs.
+TEST_F(OldFiles, AnOldFormulasFirstOutputBecomesResult) {
+    RootContext* program = load("oldformula.qel");
+    ASSERT_NE(program, nullptr);
+    auto* old = static_cast<Formula*>(program->deviceAt(0));
+    EXPECT_STREQ(old->outputAt(1)->name(), "Result");
+    EXPECT_STREQ(old->outputAt(1)->tag(), "Result");
+    EXPECT_FALSE(old->inputAt(1)->nameLocked());
+    EXPECT_TRUE(old->inputAt(1)->isOptional());
+    EXPECT_STREQ(old->exprStrs()->strAt(0), "2*A+3");
+}
+
+// Texts that do not parse load as written: Set Field's with a caution as it reads them,
+// a Formula's in the report of a re-parse; running raises the syntax error.
+TEST_F(OldFiles, TextsThatDoNotParseLoadWithCautions) {
+    RootContext* program = load("oldformula.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(recorder.cautions, std::vector<std::string>{"Invalid expressions:  \"Rec.\""});
+    EXPECT_STREQ(static_cast<Formula*>(program->deviceAt(1))->exprStrs()->strAt(0), "2*A +");
+    EXPECT_TRUE(program->reparseAllExpressionsIntoCautionInfo());
+    ASSERT_NE(errorState.cautionInfo, nullptr);
+    EXPECT_STREQ(errorState.cautionInfo->strAt(0), "In Object Bad in context Main");
+    // The Set Field's text is written as read, after a caution.
+    recorder.cautions.clear();
+    EXPECT_NE(saved(program).find("(expr1 1 \"Rec.\")"), std::string::npos);
+    EXPECT_EQ(recorder.cautions, std::vector<std::string>{"Attempting to save an invalid expression: Rec. "});
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_P(Gather, CollectorOutputsWhatItGatheredWhenItsTriggerFires) {
     ASSERT_NE(program, nullptr);
     for (const Case& c : cases) {
         static_cast<Collector*>(program->deviceAt(2))->oneDArrayOut(c.oneD);
-        EXPECT_EQ(run(program), (Log{"Got [6 values]", "-> stop"})) << c.oneD;
+        EXPECT_EQ(run(program), (Log{"Got [0, 0, 1, 1, 2, 2]", "-> stop"})) << c.oneD;
         EXPECT_EQ(outputOf(program, 2), c.array) << c.oneD;
     }
 }
@@ -57,7 +57,7 @@ TEST_P(Gather, CollectorTriggeredBeforeAnyDataOutputsNoValues) {
     ASSERT_NE(program, nullptr);
     static_cast<ForCount*>(program->deviceAt(0))->countValue(0);
     const bool compiled = GetParam() != COMPAT_3X;
-    EXPECT_EQ(run(program), (Log{compiled ? "Got [0 values]" : "Got nil", "-> stop"}));
+    EXPECT_EQ(run(program), (Log{compiled ? "Got []" : "Got nil", "-> stop"}));
     EXPECT_EQ(outputOf(program, 2), compiled ? "Real 0:" : "nil");
 }
 
@@ -70,8 +70,8 @@ TEST_P(Gather, ArraysMadeAndJoined) {
         const char* array;
     };
     const Case cases[] = {
-        {"allocarray.qel", {"Got [10 values]", "-> stop"}, 0, "Int32 10: 1 2 3 4 5 6 7 8 9 10"},
-        {"concatenator.qel", {"Joined [3 values]", "-> stop"}, 2, "Real 3: 1 2.5 3"},
+        {"allocarray.qel", {"Got [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]", "-> stop"}, 0, "Int32 10: 1 2 3 4 5 6 7 8 9 10"},
+        {"concatenator.qel", {"Joined [1, 2.5, 3]", "-> stop"}, 2, "Real 3: 1 2.5 3"},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);
@@ -84,7 +84,10 @@ TEST_P(Gather, ArraysMadeAndJoined) {
 TEST_P(Gather, AllocateArrayOfTextsAndOfPoints) {
     RootContext* program = load("allocarraytypes.qel");
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Texts [6 values]", "Points [10 values]", "-> stop"}));
+    // Ten points of three fields, all at the origin.
+    std::string points = "Points [";
+    for (int k = 0; k < 10; ++k) points += k ? ", (0, 0, 0)" : "(0, 0, 0)";
+    EXPECT_EQ(run(program), (Log{"Texts [\"hi\", \"hi\", \"hi\", \"hi\", \"hi\", \"hi\"]", points + "]", "-> stop"}));
     Container* texts = program->deviceAt(0)->outputAt(1)->signal();
     EXPECT_STREQ(texts->convertToStr(texts->scalarValueAtOffset(5)), "hi");
     EXPECT_EQ(program->deviceAt(1)->outputAt(1)->signal()->numExplicitFields(), 3);
@@ -98,12 +101,12 @@ TEST_P(Gather, ComparatorFiresPassedOrFailedAndListsTheFailures) {
         const char* failures;
     };
     const Case cases[] = {
-        {11, "Points [2 values]", "Coord 2: (0, 4) (2, 6)"},  // ==
-        {10, "Points [1 values]", "Coord 1: (1, 5)"},         // !=
-        {12, "Points [2 values]", "Coord 2: (1, 5) (2, 6)"},  // <
-        {13, "Points [2 values]", "Coord 2: (0, 4) (1, 5)"},  // >
-        {14, "Points [1 values]", "Coord 1: (2, 6)"},         // <=
-        {15, "Points [1 values]", "Coord 1: (0, 4)"},         // >=
+        {11, "Points [(0, 4), (2, 6)]", "Coord 2: (0, 4) (2, 6)"},  // ==
+        {10, "Points [(1, 5)]", "Coord 1: (1, 5)"},         // !=
+        {12, "Points [(1, 5), (2, 6)]", "Coord 2: (1, 5) (2, 6)"},  // <
+        {13, "Points [(0, 4), (1, 5)]", "Coord 2: (0, 4) (1, 5)"},  // >
+        {14, "Points [(2, 6)]", "Coord 1: (2, 6)"},         // <=
+        {15, "Points [(0, 4)]", "Coord 1: (0, 4)"},         // >=
     };
     RootContext* program = load("comparator.qel");
     ASSERT_NE(program, nullptr);
@@ -121,7 +124,7 @@ TEST_P(Gather, ComparatorWithNoFailureFiresPassed) {
     static_cast<Comparator*>(program->deviceAt(2))->relation(12);
     const double ten = 10;
     static_cast<FromThru*>(program->deviceAt(0))->startValue(&ten)->thruValue(&ten);
-    EXPECT_EQ(run(program), (Log{"Pass 1", "Points [0 values]", "-> stop"}));
+    EXPECT_EQ(run(program), (Log{"Pass 1", "Points []", "-> stop"}));
     EXPECT_EQ(outputOf(program, 2, 3), "Coord 0:");
 }
 

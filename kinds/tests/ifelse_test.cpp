@@ -33,8 +33,8 @@ TEST_P(Branching, ConditionValues) {
         {"A == 5", {"High 0", "Body 0", "High 0", "Body 0", "High 0", "Body 0", "High 0", "Body 0", "-> stop"}},
         {"A - 1", {"Low -1", "Body -1", "High 0", "Body 0", "Low 1", "Body 1", "Low 2", "Body 2", "-> stop"}},
         {"[1, 0, 1]", {"-> error 631"}},
-        {"[0, 0]", {"High [2 values]", "Body 0", "High [2 values]", "Body 0", "High [2 values]", "Body 0",
-                    "High [2 values]", "Body 0", "-> stop"}},
+        {"[0, 0]", {"High [0, 0]", "Body 0", "High [0, 0]", "Body 0", "High [0, 0]", "Body 0",
+                    "High [0, 0]", "Body 0", "-> stop"}},
         {"A <", {"-> error 601"}},  // a syntax error shows when the program compiles
     };
     RootContext* program = load("ifthenelse.qel");

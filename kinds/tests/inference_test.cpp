@@ -40,6 +40,37 @@ TEST_F(Inference, GatePassesItsInputsTypeAndDoCarriesNothing) {
     EXPECT_TRUE(outputType("do.qel", 1, 1)->isNilNil());
 }
 
+// A Formula's "Result" takes the answer's type, another output the type its name's
+// value has (an input's, or what a statement assigned); Get Values' facts have fixed
+// types; Get Variable takes a declared variable's.
+TEST_F(Inference, FormulaAndVariableOutputs) {
+    struct Case {
+        const char* file;
+        int position;
+        std::int16_t output;
+        std::int16_t type;
+        std::int16_t shape;
+    };
+    const Case cases[] = {
+        {"formula.qel", 2, 2, EVAL_INT32, SHAPE_SCALAR},    // B = B*2, B the Int32 3
+        {"operators.qel", 4, 1, EVAL_INT32, SHAPE_SCALAR},  // x, the Int32 2
+        {"getvalues.qel", 1, 2, EVAL_TEXT, SHAPE_SCALAR},
+        {"getvalues.qel", 1, 4, EVAL_INT32, SHAPE_ARRAY_1D},
+        {"getvalues.qel", 1, 5, EVAL_REAL, SHAPE_SCALAR},
+        {"variables.qel", 6, 1, EVAL_REAL, SHAPE_SCALAR},   // y, declared Real
+        {"variables.qel", 7, 1, EVAL_INT32, SHAPE_SCALAR},  // c, declared Int32
+    };
+    for (const Case& c : cases) {
+        dropPrograms();
+        const InferredType* type = outputType(c.file, c.position, c.output);
+        ASSERT_NE(type, nullptr) << c.file << " " << c.position;
+        EXPECT_EQ(type->typeAt(0), c.type) << c.file << " " << c.position << ":" << c.output;
+        EXPECT_EQ(type->shapeAt(0), c.shape) << c.file << " " << c.position << ":" << c.output;
+    }
+    // An undeclared global's type is not known before the run.
+    EXPECT_TRUE(outputType("variables.qel", 8, 1)->isAnyAny());
+}
+
 // What the data kinds put out, as (type, shape).
 TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
     struct Case {

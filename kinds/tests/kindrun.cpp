@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/enginesession.h"
-#include "engine/executeengine.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
@@ -16,6 +15,7 @@
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
+#include "model/task.h"
 #include "model/tests/sessionreset.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -23,6 +23,7 @@
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -34,18 +35,50 @@ Probe::Script* Probe::script = nullptr;
 
 namespace {
 
-// A scalar's value, else an array's element count.
-std::string textOf(Container* value) {
-    if (!value) return "nil";
+// Numbers as %.15g, texts quoted, other values by their class's own conversion.
+std::string elementText(const Container* value, std::int32_t offset) {
+    const void* element = value->scalarValueAtOffset(offset);
+    double number = 0;
+    switch (value->evaltype()) {
+        case EVAL_INT16:
+            number = *static_cast<const std::int16_t*>(element);
+            break;
+        case EVAL_INT32:
+            number = *static_cast<const std::int32_t*>(element);
+            break;
+        case EVAL_REAL:
+            number = *static_cast<const double*>(element);
+            break;
+        default: {
+            const std::string text = value->convertToStrUsing(element, value->defaultFormatStr(), 200);
+            return value->isCString() ? "\"" + text + "\"" : text;
+        }
+    }
     char text[48];
-    if (value->isScalar())
-        std::snprintf(text, sizeof text, "%.15g", value->realValue());
-    else
-        std::snprintf(text, sizeof text, "[%d values]", static_cast<int>(value->size()));
+    std::snprintf(text, sizeof text, "%.15g", number);
     return text;
 }
 
+std::string recordText(const Container* value) {
+    const auto* record = static_cast<const Record*>(value);
+    std::string text = "{";
+    for (std::int16_t k = 0; k < record->numFields(); ++k) {
+        Owned<Container> field(record->getFieldNamed(record->fieldNameAt(k)));
+        text += std::string(k ? ", " : "") + record->fieldNameAt(k) + ": " + textOf(field.get());
+    }
+    return text + "}";
+}
+
 }  // namespace
+
+std::string textOf(const Container* value) {
+    if (!value) return "nil";
+    if (value->isRecord() && value->isScalar()) return recordText(value);
+    if (value->isScalar()) return elementText(value, 0);
+    std::string text = "[";
+    for (std::int32_t i = 0; i < value->size(); ++i) text += (i ? ", " : "") + elementText(value, i);
+    return text + "]";
+}
 
 double Probe::value() const {
     for (std::int16_t i = 1; i <= numInputs(); ++i) {
@@ -86,7 +119,7 @@ NPortDevice* Probe::propagate(InterpThread* thread) {
 namespace {
 
 ClassRecord* testClassNamed(const char* name) {
-    if (std::strcmp(name, "Formula") == 0) return Probe::classRecord();
+    if (std::strcmp(name, "Meter") == 0) return Probe::classRecord();
     return kindClassNamed(name);
 }
 
@@ -108,9 +141,14 @@ void KindTest::SetUp() {
     Probe::script = &script;
 }
 
-void KindTest::TearDown() {
+void KindTest::dropPrograms() {
     errorState.errorSource = nullptr;
     for (RootContext* p : programs_) p->free();
+    programs_.clear();
+}
+
+void KindTest::TearDown() {
+    dropPrograms();
     Probe::script = nullptr;
     IPFiler::unbindClasses();
     engineSession().reset();
@@ -126,21 +164,34 @@ RootContext* KindTest::load(const char* file) {
     return program;
 }
 
-std::vector<std::string> KindRunTest::run(RootContext* program) {
-    setCompatMode(GetParam());
+namespace {
+
+// The 3.x mode: the program's objects are compiled into threads and run one by one.
+void runObjectByObject(RootContext* program, PCodeEngineHost* host) {
+    Owned<Tascor> engine(Tascor::new_());
+    engine->host(host);
+    Owned<Task> task(Task::new_());
+    program->compile();
+    program->preRun();
+    errorState.errorSource = nullptr;
+    task->addDevice(program);
+    program->trigger();
+    engine->addTask(task.get());
+    engine->continueTasks();
+}
+
+}  // namespace
+
+int runInMode(RootContext* program, CompatMode mode) {
+    setCompatMode(mode);
     ProgramHost host;
-    // The 3.x mode runs the objects one by one; the others run compiled code.
-    Owned<ExecuteEngine> engine;
-    if (isCompilerEnabled()) {
-        PCodeEngine* compiled = PCodeEngine::new_();
-        compiled->host(&host);
-        engine.reset(compiled);
-    } else {
-        Tascor* interpretive = Tascor::new_();
-        interpretive->host(&host);
-        engine.reset(interpretive);
-    }
     int failed = 0;
+    if (mode == COMPAT_3X) {
+        escGuard([&] { runObjectByObject(program, &host); }, [&](int code) { failed = code; });
+        return failed;
+    }
+    Owned<PCodeEngine> engine(PCodeEngine::new_());
+    engine->host(&host);
     escGuard(
         [&] {
             program->inferContext();
@@ -150,6 +201,11 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
             engine->continueTasks();
         },
         [&](int code) { failed = code; });
+    return failed;
+}
+
+std::vector<std::string> KindRunTest::run(RootContext* program) {
+    const int failed = runInMode(program, GetParam());
     std::vector<std::string> log = std::move(script.log);
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");
@@ -157,7 +213,14 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
 }
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {
-    return info.param == COMPAT_3X ? "compat" : info.param == COMPAT_4X ? "fast" : "ole";
+    switch (info.param) {
+        case COMPAT_3X:
+            return "compat";
+        case COMPAT_4X:
+            return "fast";
+        default:
+            return "ole";
+    }
 }
 
 }  // namespace qel

@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs programs written as users' files are on the compiled engine: the test binds the
-// object-kind table to this folder's kinds, with Probe standing in for the formula row,
-// loads a program from tests/data, compiles it and runs it to its end.
+// Runs programs written as users' files are: the test binds the object-kind table to
+// this folder's kinds, with Probe standing in for the Meter display's row
+// (METER), loads a program from tests/data and runs it to its end, compiled on
+// the p-code engine or object by object on the 3.x mode's engine.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@
 
 namespace qel {
 
+class Container;
 class RootContext;
 
-// A formula as the tests need one: logs "<name> <input values>" and hands each data
-// output its first input's value. A name given a choice in `chooses` fires only the
+// A display as the tests need one: logs "<name> <input values>" (texts quoted, arrays
+// and records by their elements) and hands each data output its first scalar input's
+// value. A name given a choice in `chooses` fires only the
 // output that the choice answers for that value.
 class Probe : public NPortDevice {
     QEL_CLASS(Probe, NPortDevice)
@@ -52,19 +55,28 @@ protected:
     Probe::Script script;
     // The fixture frees the program.
     void keep(RootContext* program) { programs_.push_back(program); }
+    // Frees the programs loaded so far.
+    void dropPrograms();
 
 private:
     std::vector<RootContext*> programs_;
 };
 
-// Runs in the modes the test is instantiated with.
+// Runs in the modes of its instantiation: the fast and the ole mode, and the 3.x mode.
 class KindRunTest : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
-    // Compiles, pre-runs and runs the program in the test's mode; answers what the probes
-    // logged, then "-> stop" or "-> error N".
+    // Runs the program in the test's mode (compiled and pre-run first in the compiled modes);
+    // answers what the probes logged, then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
 };
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
+
+// Runs the program in the mode (compiled first in the compiled modes); answers the
+// number of the error that ended it, 0 when none did.
+int runInMode(RootContext* program, CompatMode mode);
+
+// A value as the probes log it.
+std::string textOf(const Container* value);
 
 }  // namespace qel

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kinds/formula.h"
+#include "kinds/tests/kindrun.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/depobject.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "values/inferredtype.h"
+
+namespace qel {
+
+// Hears the changes a Formula reports to its views.
+class ViewsOfRuns : public DepObject {
+    QEL_CLASS(ViewsOfRuns, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, int aspect, int) override { heard.push_back(aspect); }
+    std::vector<int> heard;
+};
+QEL_DEFINE_CLASS(ViewsOfRuns, nullptr);
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Formulas : public KindRunTest {};
+
+// Statements run in order over the inputs; each output takes its own name's value, an
+// input's private copy when assigned, and the input itself keeps what arrived.
+TEST_P(Formulas, OutputsTakeTheValuesTheirNamesHold) {
+    RootContext* program = load("formula.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Show [6, 12, 18] 6 36 3", "-> stop"}));
+}
+
+// One Formula F over A (1.5) and B ([1, 2, 3]) with outputs 1 and 2 shown by Show.
+TEST_P(Formulas, TextsAndPins) {
+    struct Case {
+        const char* text;
+        const char* out1;
+        const char* out2;
+        const char* in2;
+        Log log;
+    };
+    const Case cases[] = {
+        {"2*A+3", "Result", "A", "B", {"Show 6 1.5", "-> stop"}},
+        {"X = A*2; A + 1", "Result", "X", "B", {"Show 2.5 3", "-> stop"}},
+        // An input's name assigned: the output of that name gets the private copy.
+        {"A = A*10; B[1] + A", "Result", "A", "B", {"Show 17 15", "-> stop"}},
+        {"X = B*A; sum(X)", "Result", "X", "B", {"Show 9 [1.5, 3, 4.5]", "-> stop"}},
+        // Only the exact name "Result" takes the answer.
+        {"X = 1; 2", "result", "X", "B", {"-> error 405"}},
+        {"2*A", "Result", "C", "B", {"-> error 405"}},
+        {"A + a", "Result", "A", "a", {"-> error 621"}},
+        {"2*A +", "Result", "A", "B", {"-> error 601"}},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load("formulaone.qel");
+        ASSERT_NE(program, nullptr);
+        auto* f = static_cast<Formula*>(program->deviceAt(2));
+        f->function(c.text);
+        f->outputAt(1)->name(c.out1);
+        f->outputAt(2)->name(c.out2);
+        f->inputAt(2)->name(c.in2);
+        EXPECT_EQ(run(program), c.log) << c.text;
+        // A second run starts from the inputs as they arrived.
+        program->uncompile();
+        EXPECT_EQ(run(program), c.log) << c.text << " again";
+    }
+}
+
+// The operators and built-in functions of formulas, run through the kind over inputs x
+// (2), n (7), word (Text "abc") and v ([1, 2, 3]), all but word Int32.
+TEST_P(Formulas, OperatorsAndBuiltIns) {
+    struct Case {
+        const char* text;
+        const char* shown;  // what Show is handed, or the run's error
+    };
+    const Case cases[] = {
+        {"1+2*3", "7"},
+        {"7/2", "3.5"},
+        {"n DIV 2", "3"},
+        {"-n MOD 3", "-1"},
+        {"x^3 - 1", "7"},
+        {"NOT 0", "1"},
+        {"x > 1 AND n < 3", "0"},
+        {"x > 1 OR n < 3", "1"},
+        {"x != 2", "0"},
+        {"n >= 7", "1"},
+        {"(n ? 10 : 1/0)", "10"},
+        {"(0 ? 1/0 : 20)", "20"},
+        {"\"ab\" + word", "\"ababc\""},
+        {"(1, 2) * (0, 1)", "(-2, 1)"},
+        {"coord(1, 2, 3)", "(1, 2, 3)"},
+        {"asInt32(2.5)", "3"},
+        {"asReal(n) / 2", "3.5"},
+        {"v * x", "[2, 4, 6]"},
+        {"v[1:2]", "[2, 3]"},
+        {"v[n - 6]", "2"},
+        {"sum(v) + totSize(v)", "9"},
+        {"sqrt(abs(-16))", "4"},
+        // A new program counts angles in degrees.
+        {"sin(90)", "1"},
+        {"atan2(1, 1)*4", "180"},
+        {"min(v) + max(v)", "4"},
+        {"ramp(3, 0, 1)", "[0, 0.5, 1]"},
+        {"concat(v, x)", "[1, 2, 3, 2]"},
+        {"strLen(word)", "3"},
+        {"nosuch + 1", "-> error 603"},
+        {"n/0", "-> error 511"},
+        {"x/0", "-> error 511"},
+        {"v[5]", "-> error 431"},
+        {"sin(1, 2)", "-> error 611"},
+    };
+    RootContext* program = load("operators.qel");
+    ASSERT_NE(program, nullptr);
+    auto* f = static_cast<Formula*>(program->deviceAt(4));
+    for (const Case& c : cases) {
+        f->function(c.text);
+        program->uncompile();
+        const std::string shown = c.shown;
+        const Log log = shown.starts_with("-> ") ? Log{shown} : Log{"Show " + shown, "-> stop"};
+        EXPECT_EQ(run(program), log) << c.text;
+    }
+}
+
+// A text arriving on the "Formula" control input (before A: a sequence line orders
+// them) replaces the text; such a Formula runs through its execute, its outputs typed
+// Any.
+TEST_P(Formulas, TextFromTheFormulaInput) {
+    RootContext* program = load("formulapin.qel");
+    ASSERT_NE(program, nullptr);
+    auto* f = static_cast<Formula*>(program->deviceAt(2));
+    ASSERT_NE(f->formulaInput(), nullptr);
+    EXPECT_FALSE(f->canGenOwnPCode());
+    EXPECT_EQ(run(program), (Log{"Show 15", "-> stop"}));
+    EXPECT_STREQ(f->exprStrs()->strAt(0), "A*10");
+    if (GetParam() != COMPAT_3X) {
+        EXPECT_TRUE(f->outputInferredTypeAt(1)->isAnyAny());
+    }
+}
+
+// Views refuse edits while a compiled program runs: they hear a run begin and end.
+TEST_P(Formulas, ViewsHearCompiledRunsBeginAndEnd) {
+    RootContext* program = load("formula.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<ViewsOfRuns> views(static_cast<ViewsOfRuns*>(ViewsOfRuns::new_()));
+    NPortDevice* mix = program->deviceAt(2);
+    mix->addDependent(views.get());
+    setCompatMode(GetParam());
+    mix->preRun();
+    mix->postRun(false);
+    mix->removeDependent(views.get());
+    EXPECT_EQ(views->heard, GetParam() == COMPAT_3X ? std::vector<int>{} : (std::vector<int>{57, 56}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Formulas, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
