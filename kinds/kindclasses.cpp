@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include "kinds/accumulator.h"
+#include "kinds/allocary.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/beep.h"
+#include "kinds/collector.h"
+#include "kinds/comparator.h"
 #include "kinds/constant.h"
+#include "kinds/counter.h"
 #include "kinds/declvar.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
@@ -24,7 +29,9 @@
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"
 #include "kinds/repeat.h"
+#include "kinds/rtclock.h"
 #include "kinds/setvalue.h"
+#include "kinds/shiftreg.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/stopwatch.h"
@@ -35,6 +42,7 @@
 #include "kinds/toggle.h"
 #include "kinds/toglob.h"
 #include "kinds/uxesc.h"
+#include "kinds/vecconcat.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -56,6 +64,8 @@ ClassRecord* kindClassNamed(const char* name) {
         Label::classRecord(),
         TFFile::classRecord(), FromFile::classRecord(), TFPipe::classRecord(), TFString::classRecord(),
         UXEsc::classRecord(),
+        Counter::classRecord(), Accumulator::classRecord(), Collector::classRecord(), AllocAry::classRecord(),
+        ShiftReg::classRecord(), Comparator::classRecord(), VecConcat::classRecord(), RTClock::classRecord(),
     };
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;

@@ -48,6 +48,8 @@ PropertyList* LogSequence::createPropertyList() {
 double LogSequence::startValue() { return std::log10(from_->realValue()); }
 double LogSequence::thruValue() { return std::log10(thru_->realValue()); }
 
+double LogSequence::valueAt(double index) const { return std::pow(10.0, index); }
+
 double LogSequence::stepValue() {
     const double perDecade = perDecade_->realValue();
     if (perDecade == 0) errNumber(911);

@@ -18,6 +18,7 @@ public:
     double thruValue() override;
     // 911 for a /Dec of 0.
     double stepValue() override;
+    double valueAt(double index) const override;
 
     // The properties' handlers.
     void fromValue(double* value) const;

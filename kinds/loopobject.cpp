@@ -1,17 +1,52 @@
 #include "kinds/loopobject.h"
 
+#include "engine/looprange.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "values/container.h"
 #include "values/inferredtype.h"
+#include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LoopObject, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@");
+QEL_DEFINE_CLASS(LoopObject, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd");
 
 NPortDevice* LoopObject::inferTypes() {
     if (OutputTerm* out = outputAt(1))
         out->inferredType(carriesIndex() ? InferredType::newRealScalar() : InferredType::newNilNil());
     return NPortDevice::inferTypes();
+}
+
+ControlCode LoopObject::executeWith(InterpThread* thread) {
+    if (!isActive()) {
+        (void)QContext::executeWith(thread);
+        if (carriesIndex()) {
+            index_ = startValue();
+            thru_ = thruValue();
+            step_ = stepValue();
+        } else {
+            execIteratorInit();
+        }
+    } else {
+        switch (static_cast<ControlCode>(returnCode())) {
+            case ControlCode::Exit:
+                return ControlCode::Exit;
+            case ControlCode::Break:
+                return ControlCode::Done;
+            default:
+                if (carriesIndex()) stepLoopIndex(index_, step_);
+        }
+    }
+    if (carriesIndex()) {
+        if (loopFinished(index_, thru_, step_)) return ControlCode::Done;
+        OutputTerm* out = outputAt(1);
+        Container* held = out ? out->signal() : nullptr;
+        if (held && held->isReal() && held->isScalar())
+            static_cast<Real*>(held)->realValue(valueAt(index_));
+        else if (out)
+            out->replaceSignal(static_cast<Real*>(Real::new_())->realValue(valueAt(index_)));
+    }
+    return postSubThread();
 }
 
 }  // namespace qel

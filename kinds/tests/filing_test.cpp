@@ -62,6 +62,18 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"variables.qel",
          {"DECLVAR\n", "(scope glob)", "(globalName \"c\")", "(value Int32\n", "TOGLOBAL\n", "FROMGLOBAL\n"}},
         {"records.qel", {"SETVALUE\n", "(expr1 1 \"Rec.gain\")", "(expr2 1 \"B*2\")", "(fieldName \"gain\""}},
+        {"counter.qel", {"COUNTER\n", "(clearAtActivate 0)", "(type control)"}},
+        {"accumulator.qel", {"ACCUMULATOR\n", "(tag \"accumData\")"}},
+        {"collector.qel", {"COLLECTOR\n", "(output1D 0)", "(type trigger)", "(buffer YES)", "(dimSizes \"2\")"}},
+        {"allocarray.qel",
+         {"ALLOCATEARRAY\n", "(numDims 1)", "(dimSizes \"10\")", "(type \"Int32\")", "(initEnum \"Lin Ramp\")",
+          "(from 1)", "(thru 10)"}},
+        {"allocarraytypes.qel",
+         {"(dimSizes \"2\" \"3\")", "(type \"Text\")", "(data  \"hi\")", "(type \"Coord\")", "(numCoordDims 3)"}},
+        {"concatenator.qel", {"VECTORCONCATENATOR\n", "(initEnum \"Init Value\")", "(initialValue\n\t(data  1)"}},
+        {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
+        {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},
+        {"timestamp.qel", {"TIMESTAMP\n"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kinds/clearable.h"
 #include "kinds/tests/kindrun.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
@@ -68,6 +69,49 @@ TEST_F(Inference, FormulaAndVariableOutputs) {
     }
     // An undeclared global's type is not known before the run.
     EXPECT_TRUE(outputType("variables.qel", 8, 1)->isAnyAny());
+}
+
+// What the data kinds put out, as (type, shape).
+TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
+    struct Case {
+        const char* file;
+        int position;
+        std::int16_t output;
+        std::int16_t type, shape;
+    };
+    const Case cases[] = {
+        {"counter.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},
+        {"accumulator.qel", 1, 1, EVAL_REAL, SHAPE_SCALAR},      // its input's
+        {"collector.qel", 2, 1, EVAL_REAL, SHAPE_ARRAY_2D},      // one more dimension than its input
+        {"allocarray.qel", 0, 1, EVAL_INT32, SHAPE_ARRAY_1D},
+        {"comparator.qel", 2, 1, EVAL_INT32, SHAPE_SCALAR},      // Passed
+        {"comparator.qel", 2, 3, EVAL_COORD, SHAPE_ARRAY_1D},    // Failures
+        {"timestamp.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},
+    };
+    for (const Case& c : cases) {
+        InferredType* type = outputType(c.file, c.position, c.output);
+        ASSERT_NE(type, nullptr) << c.file;
+        std::int16_t t = 0, shape = 0;
+        type->queryUnionShape(t, shape);
+        EXPECT_EQ(t, c.type) << c.file << " " << c.output;
+        EXPECT_EQ(shape, c.shape) << c.file << " " << c.output;
+    }
+}
+
+// Without clearing at pre-run a run may start from an earlier run's values.
+TEST_F(Inference, HeldValuesWithoutClearingAtPreRunHaveNoType) {
+    struct Case {
+        const char* file;
+        int position;
+    };
+    for (const Case& c : {Case{"accumulator.qel", 1}, Case{"collector.qel", 2}}) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr);
+        auto* held = static_cast<Clearable*>(program->deviceAt(c.position));
+        held->clearAtPrerun(false);
+        program->inferContext();
+        EXPECT_TRUE(held->outputInferredTypeAt(1)->isAnyAny()) << c.file;
+    }
 }
 
 }  // namespace

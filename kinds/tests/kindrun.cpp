@@ -109,6 +109,14 @@ void Probe::queryOutputPinsState(std::uint8_t* fired) const {
     for (std::int16_t n = 1; n <= numOutputs(); ++n) fired[n - 1] = n == chosen;
 }
 
+NPortDevice* Probe::propagate(InterpThread* thread) {
+    if (!hasConditionalOutputs()) return NPortDevice::propagate(thread);
+    const int chosen = script->chooses.at(name())(value());
+    for (std::int16_t n = 1; n <= numOutputs(); ++n)
+        if (n == chosen) propagateOutputAtThread(n, thread);
+    return this;
+}
+
 namespace {
 
 ClassRecord* testClassNamed(const char* name) {

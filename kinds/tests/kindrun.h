@@ -31,6 +31,8 @@ public:
     void execute() override;
     bool hasConditionalOutputs() const override;
     void queryOutputPinsState(std::uint8_t* fired) const override;
+    // The 3.x mode's form of the same choice.
+    NPortDevice* propagate(InterpThread* thread) override;
 
     struct Script {
         std::vector<std::string> log;

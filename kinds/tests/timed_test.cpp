@@ -152,5 +152,26 @@ TEST_P(Timed, TimerAnswersTheInterpretiveEnginesPings) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Timed, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
 
+class Clocked : public Timed {};
+
+// Each pass stamps the clock's time then, on the date-time scale.
+TEST_P(Clocked, TimeStampOutputsTheTimeOfItsRun) {
+    RootContext* program = load("timestamp.qel");
+    ASSERT_NE(program, nullptr);
+    const double before = pump_.now + clockEpochOffset;
+    const Log log = run(program);
+    const double after = pump_.now + clockEpochOffset;
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "Pass 0");
+    EXPECT_EQ(log[2], "Pass 1");
+    const double first = std::stod(log[1].substr(6)), second = std::stod(log[3].substr(6));
+    EXPECT_GT(first, before);
+    EXPECT_GT(second, first);
+    EXPECT_LE(second, after);
+    EXPECT_EQ(log[4], "-> stop");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Clocked, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
 }  // namespace
 }  // namespace qel

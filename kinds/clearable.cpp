@@ -1,0 +1,76 @@
+#include "kinds/clearable.h"
+
+#include <cstring>
+
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Clearable, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC",
+                 QEL_METHOD("clear", &Clearable::clear),
+                 QEL_METHOD("clearAtPrerun", static_cast<bool (Clearable::*)() const>(&Clearable::clearAtPrerun)),
+                 QEL_METHOD("clearAtPrerun:", static_cast<Clearable* (Clearable::*)(bool)>(&Clearable::clearAtPrerun)),
+                 QEL_METHOD("clearAtActivate", static_cast<bool (Clearable::*)() const>(&Clearable::clearAtActivate)),
+                 QEL_METHOD("clearAtActivate:",
+                            static_cast<Clearable* (Clearable::*)(bool)>(&Clearable::clearAtActivate)));
+
+Object* Clearable::initialize() {
+    NPortDevice::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(1);
+    return this;
+}
+
+PropertyList* Clearable::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    list->addPropExtTypeFlagsSetGetDef("clearAtPrerun", "Clear At Prerun", propBoolean, PROP_NONE, "clearAtPrerun:",
+                                       "clearAtPrerun", "boolYES");
+    list->addPropExtTypeFlagsSetGetDef("clearAtActivate", "Clear at Activate", propBoolean, PROP_NONE,
+                                       "clearAtActivate:", "clearAtActivate", "boolYES");
+    return list.release();
+}
+
+Clearable* Clearable::clearAtPrerun(bool flag) {
+    const bool changed = flag != clearAtPrerun_;
+    clearAtPrerun_ = flag;
+    // Kinds whose output type depends on it are inferred afresh.
+    if (changed) uncompile();
+    return this;
+}
+
+Clearable* Clearable::clearAtActivate(bool flag) {
+    clearAtActivate_ = flag;
+    return this;
+}
+
+NPortDevice* Clearable::preRun() {
+    NPortDevice::preRun();
+    if (clearAtPrerun_) clear();
+    return this;
+}
+
+bool Clearable::contextEntry() {
+    const bool answer = NPortDevice::contextEntry();
+    if (clearAtActivate_) clear();
+    return answer;
+}
+
+StrArray* Clearable::controlInputNames() const {
+    Owned<StrArray> names(NPortDevice::controlInputNames());
+    names->addStr("Clear");
+    return names.release();
+}
+
+void Clearable::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const bool named = name && (clearNameIgnoresCase() ? sc_strieq(name, "Clear") : std::strcmp(name, "Clear") == 0);
+    if (!named) return NPortDevice::configControlInputNamedAt(name, n);
+    inputAt(n)->message(msgInternSelector("clear")->id);
+}
+
+}  // namespace qel

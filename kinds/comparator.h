@@ -1,0 +1,51 @@
+#pragma once
+
+// Comparator: compares a test value with a reference under one relation, point by
+// point. "Failures" always fires with the failing points as (index, test value)
+// coordinates; "Passed" fires when none failed, "Failed" when any did.
+
+#include <cstdint>
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class Coord;
+
+class Comparator : public NPortDevice {
+    QEL_CLASS(Comparator, NPortDevice)
+public:
+    Object* initialize() override;
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+    bool hasImplementation() const override { return false; }
+    bool hasConditionalOutputs() const override { return true; }
+
+    // The relational operator code: == 11, != 10, < 12, > 13, <= 14, >= 15.
+    std::int32_t relation() const { return relation_; }
+    Comparator* relation(std::int32_t code);
+    // The form the menu writes: (attr relation "==").
+    void getAttributeFrom(const char* word, Stream* reader) override;
+
+    // A value that is not a Coord must be a scalar or linear array (412) that can
+    // become Real (464).
+    void verifyInputTerminal(InputTerm* pin) override;
+    void execute() override;
+    void queryOutputPinsState(std::uint8_t* fired) const override;
+    NPortDevice* propagate(InterpThread* thread) override;
+    NPortDevice* inferTypes() override;
+
+    // True when every point of test holds the relation to ref; the failing points go to
+    // failures as (index, test value).
+    static bool compare(const NPortDevice* owner, Container* ref, Container* test, std::int32_t relation,
+                        Coord* failures);
+
+private:
+    bool fires(const OutputTerm* pin) const;
+
+    Coord* failureList_ = nullptr;
+    std::int32_t relation_ = 11;
+    bool failed_ = false;
+};
+
+}  // namespace qel

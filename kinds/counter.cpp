@@ -1,0 +1,48 @@
+#include "kinds/counter.h"
+
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "values/inferredtype.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Counter, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@");
+
+Object* Counter::initialize() {
+    Clearable::initialize();
+    count_ = static_cast<Real*>(Real::new_())->realValue(0);
+    return this;
+}
+
+Object* Counter::free() {
+    if (count_) count_->free();
+    count_ = nullptr;
+    return Clearable::free();
+}
+
+void Counter::clear() {
+    count_->zeroDataBlock();
+    count_->changed(12);
+}
+
+NPortDevice* Counter::preRun() {
+    Clearable::preRun();
+    if (numDataOutputs() < 1) errorNumberWithStr(999, "Required output 'Count' missing");
+    return this;
+}
+
+void Counter::execute() {
+    OutputTerm* out = outputAt(1);
+    if (!out->signal()) out->replaceSignal(static_cast<Container*>(count_->copy()));
+    count_->realValue(count_->realValue() + 1.0);
+    count_->changed(12);
+    out->signal()->scalarValue(count_->scalarValue());
+}
+
+NPortDevice* Counter::inferTypes() {
+    if (numOutputs() >= 1) setOutputInferredTypeAtTo(1, InferredType::newRealScalar());
+    return Clearable::inferTypes();
+}
+
+}  // namespace qel
