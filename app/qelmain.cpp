@@ -22,6 +22,7 @@
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
+#include "toolkit/errorview.h"
 
 namespace qel {
 namespace {
@@ -135,7 +136,7 @@ MainResult qelMain(const std::vector<std::string>& words) {
         if (s.ioConfigOnly) s.programFile.reset();
     }
     installSignalHandlers();
-    errorState.errorReporter = IPError::reporter(Object::classRecord());
+    errorState.errorReporter = IPError::reporter(ErrorView::reporter());
     struct stat st {};
     if (!installDir || ::stat(installDir, &st) != 0)
         std::fprintf(stderr, "\nERROR:  Cannot open install directory:  \"%s\"\n\n", installDir ? installDir : "");
