@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CC@@CC",
+QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC",
                  QEL_METHOD("isIndexingEnabled",
                             static_cast<bool (AlphaNumeric::*)() const>(&AlphaNumeric::isIndexingEnabled)),
                  QEL_METHOD("isIndexingEnabled:",
@@ -67,10 +67,9 @@ void AlphaNumeric::execute() {
     changed(changeValueObject);
 }
 
-DispDevice* AlphaNumeric::clear() {
+void AlphaNumeric::clear() {
     if (!isCleared_) changedAt(changeCleared, 1);
     isCleared_ = true;
-    return this;
 }
 
 NPortDevice* AlphaNumeric::disconnectInput(std::int16_t n) {

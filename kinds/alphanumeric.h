@@ -32,7 +32,7 @@ public:
 
     bool offersClearInput() const override { return true; }
     void execute() override;
-    DispDevice* clear() override;
+    void clear() override;
     NPortDevice* disconnectInput(std::int16_t n) override;
 
 private:

@@ -63,12 +63,13 @@ bool Clearable::contextEntry() {
 
 StrArray* Clearable::controlInputNames() const {
     Owned<StrArray> names(NPortDevice::controlInputNames());
-    names->addStr("Clear");
+    if (offersClearInput()) names->addStr("Clear");
     return names.release();
 }
 
 void Clearable::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const bool named = name && (clearNameIgnoresCase() ? sc_strieq(name, "Clear") : std::strcmp(name, "Clear") == 0);
+    const bool named = offersClearInput() && name &&
+                       (clearNameIgnoresCase() ? sc_strieq(name, "Clear") : std::strcmp(name, "Clear") == 0);
     if (!named) return NPortDevice::configControlInputNamedAt(name, n);
     inputAt(n)->message(msgInternSelector("clear")->id);
 }

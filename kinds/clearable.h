@@ -1,9 +1,9 @@
 #pragma once
 
 // Base of the kinds that hold values across their runs (Counter, Accumulator,
-// Collector, Shift Register): a "Clear" control input and two settings say when what
-// they hold is dropped: at the start of every run, and each time their context is
-// entered.
+// Collector, Shift Register, the displays): a "Clear" control input and two settings say
+// when what they hold is dropped: at the start of every run, and each time their context
+// is entered.
 
 #include "model/nportdev.h"
 
@@ -33,7 +33,10 @@ public:
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
 
 protected:
-    // The Counter and the Accumulator take the name as written, the others in any case.
+    // Whether the kind takes a "Clear" control input.
+    virtual bool offersClearInput() const { return true; }
+    // The Counter, the Accumulator and the displays take the name as written, the others
+    // in any case.
     virtual bool clearNameIgnoresCase() const { return true; }
 
 private:

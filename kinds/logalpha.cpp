@@ -9,7 +9,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CC@@i",
+QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i",
                  QEL_METHOD("bufferSize", static_cast<std::int32_t (LogAlpha::*)() const>(&LogAlpha::bufferSize)),
                  QEL_METHOD("bufferSize:", static_cast<LogAlpha* (LogAlpha::*)(std::int32_t)>(&LogAlpha::bufferSize)));
 
@@ -78,11 +78,10 @@ void LogAlpha::freeValues() {
     containers_.clear();
 }
 
-DispDevice* LogAlpha::clear() {
+void LogAlpha::clear() {
     freeValues();
     lines_.clear();
     changedAt(changeCleared, 1);
-    return this;
 }
 
 }  // namespace qel

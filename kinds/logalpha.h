@@ -36,7 +36,7 @@ public:
     bool offersClearInput() const override { return true; }
     // Logs the value; one of two or more dimensions is kept but refused a line (303).
     void execute() override;
-    DispDevice* clear() override;
+    void clear() override;
 
 private:
     void trimValues();

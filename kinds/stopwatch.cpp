@@ -11,7 +11,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(StopWatch, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CC@ddCCC");
+QEL_DEFINE_CLASS(StopWatch, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@ddCCC");
 
 Object* StopWatch::initialize() {
     DispDevice::initialize();
@@ -38,10 +38,9 @@ NPortDevice* StopWatch::preRun() {
     return this;
 }
 
-DispDevice* StopWatch::clear() {
+void StopWatch::clear() {
     changedAt(changeCleared, 1);
     isCleared_ = true;
-    return this;
 }
 
 void StopWatch::startTiming() { startSeconds_ = eventClockSeconds(); }

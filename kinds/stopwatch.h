@@ -28,7 +28,7 @@ public:
 
     NPortDevice* inferTypes() override;
     NPortDevice* preRun() override;
-    DispDevice* clear() override;
+    void clear() override;
 
     // The compiled engines: Time1 starts the stopwatch, Time2 reads it (941 before Time1).
     void executeDataPins() override;
