@@ -77,21 +77,13 @@ Program& program() {
 }
 
 double pythonNsPerIteration() {
-    static const double ns = pythonFigure(
-        "import sys, time\n"
-        "def f(n):\n"
+    static const double ns = pythonNsPerTurn(
+        "def run(n):\n"
         "    x = 0.0\n"
         "    for i in range(n):\n"
         "        x = x*0.5 + i\n"
-        "    return x\n"
-        "n = int(open(sys.argv[1]).read())\n"
-        "seconds = 1e9\n"
-        "for _ in range(5):\n"
-        "    start = time.thread_time()\n"
-        "    f(n)\n"
-        "    seconds = min(seconds, time.thread_time() - start)\n"
-        "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n",
-        std::to_string(iterations));
+        "    return x\n",
+        iterations);
     return ns;
 }
 

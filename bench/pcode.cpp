@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchkinds.h"
+#include "bench/quiethost.h"
 #include "bench/looptiming.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
@@ -176,13 +177,10 @@ const std::vector<PCodeWord> registerWords = [] {
 }();
 const RegisterCounts registerCounts{3, 2, 5};
 
-class LoopHost : public PCodeEngineHost {
+class LoopHost : public QuietHost {
 public:
-    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
-    void serviceUserNoTimeCheck() override {}
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller == main ? main : nullptr; }
     PCode* pCodeOf(NPortDevice* context) override { return context == main ? code : nullptr; }
-    std::atomic<std::uint32_t> beat{0};
     NPortDevice* main = nullptr;
     PCode* code = nullptr;
 };
@@ -359,13 +357,6 @@ void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = tru
     state.counters["x_matches_python"] = bitsOf(f.x) == py.xBits ? 1 : 0;
     state.SetLabel("x=" + std::to_string(f.x));
 }
-
-class QuietHost : public PCodeEngineHost {
-public:
-    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
-    void serviceUserNoTimeCheck() override {}
-    std::atomic<std::uint32_t> beat{0};
-};
 
 // A main program in the 3.x mode on the interpretive engine: its objects are compiled
 // into threads once; each run enters it afresh.

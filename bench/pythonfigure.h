@@ -52,4 +52,18 @@ inline double pythonFigure(const char* script, const std::string& data) {
     return spawnForNumber({"python3", "-c", script, in.path});
 }
 
+// CPython's ns per turn of a loop: definitions define run(n), which runs n turns; the
+// best processor time of five runs of n turns, in thread time as our side measures.
+inline double pythonNsPerTurn(const std::string& definitions, long long n) {
+    const std::string script = "import sys, time\n" + definitions +
+                               "n = int(open(sys.argv[1]).read())\n"
+                               "seconds = 1e9\n"
+                               "for _ in range(5):\n"
+                               "    start = time.thread_time()\n"
+                               "    run(n)\n"
+                               "    seconds = min(seconds, time.thread_time() - start)\n"
+                               "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n";
+    return pythonFigure(script.c_str(), std::to_string(n));
+}
+
 }  // namespace qel

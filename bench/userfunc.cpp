@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "bench/benchkinds.h"
+#include "bench/quiethost.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "engine/engineinstall.h"
@@ -70,12 +71,6 @@ QEL_DEFINE_CLASS(RealFormula, "");
 namespace {
 
 constexpr std::int64_t calls = 1'000'000;
-
-class StillHost : public PCodeEngineHost {
-public:
-    const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
-    std::atomic<std::uint32_t> beat{0};
-};
 
 // The program: Half inside, the loop and its Formula in the main context.
 class CallingLoop {
@@ -142,26 +137,18 @@ private:
     RootContext* main_ = nullptr;
     ForCount* loop_ = nullptr;
     PCodeEngine* engine_ = nullptr;
-    StillHost host_;
+    QuietHost host_;
 };
 
 // CPython calling a def in a loop: ns per call, the best processor time of five runs.
 double pythonNsPerCall() {
-    static const double ns = pythonFigure(
-        "import sys, time\n"
+    static const double ns = pythonNsPerTurn(
         "def half(a):\n"
         "    return a*0.5 + 1\n"
         "def run(n):\n"
         "    for i in range(n):\n"
-        "        half(i)\n"
-        "n = int(open(sys.argv[1]).read())\n"
-        "seconds = 1e9\n"
-        "for _ in range(5):\n"
-        "    start = time.thread_time()\n"
-        "    run(n)\n"
-        "    seconds = min(seconds, time.thread_time() - start)\n"
-        "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9))\n",
-        std::to_string(calls));
+        "        half(i)\n",
+        calls);
     return ns;
 }
 
