@@ -3,23 +3,28 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <type_traits>
-
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/configfolder.h"
 #include "runtime/asciistream.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scmemory.h"
 #include "runtime/sctext.h"
+#include "toolkit/colortable.h"
+#include "toolkit/fonttable.h"
 
 namespace qel {
 namespace {
 
-enum class Kind { value, trigMode, execMode };
+enum class Kind { value, trigMode, execMode, block, colors, fonts };
 
 bool sameKey(std::string_view a, std::string_view b, bool exact) {
     if (exact) return a == b;
@@ -48,9 +53,39 @@ void readCompatMode(Stream* in, CompatMode& v) {
                                            : COMPAT_3X;
 }
 
+template <class Table>
+void readTableBlock(Table* table, const std::string& text) {
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    table->getFrom(in.get());
+}
+
+// A table's block is read into a table of the defaults first, so that one that cannot
+// be read is skipped as any bad key is.
+void checkTableBlock(Kind kind, const std::string& text) {
+    if (kind == Kind::colors) {
+        Owned<ColorTable> table(ColorTable::new_());
+        readTableBlock(table->createDefaultColors(256), text);
+    } else if (kind == Kind::fonts) {
+        Owned<FontTable> table(FontTable::new_());
+        readTableBlock(table->createDefaultFontsKanji(false), text);
+    }
+}
+
+// A block's text, one line for each inner block, without the blanks that ended lines.
+void readNested(Stream* in, Kind kind, std::optional<std::string>& v) {
+    const std::unique_ptr<char, void* (*)(void*)> read(in->rememberBlock(), &sc_free);
+    std::string text = read.get();
+    for (std::size_t blank; (blank = text.find(" \n")) != std::string::npos;) text.erase(blank, 1);
+    while (text.ends_with(' ')) text.pop_back();
+    checkTableBlock(kind, text);
+    v = std::move(text);
+}
+
 template <class T>
 void read(Stream* in, Kind kind, T& field) {
     if constexpr (std::is_same_v<T, CompatMode>) readCompatMode(in, field);
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>) readNested(in, kind, field);
     else if constexpr (std::is_same_v<T, std::optional<std::int16_t>>) {
         if (kind == Kind::trigMode) readTrigMode(in, field);
         else readValue(in, field);
@@ -108,6 +143,20 @@ void write(Stream* out, const char* key, Kind kind, const std::optional<double>&
 void write(Stream* out, const char* key, Kind kind, CompatMode v) {
     put(out, key, v == COMPAT_3X ? "compat" : v == COMPAT_4X ? "fast" : "ole");
 }
+// The key alone on its line, the block's lines below it (the tables' one deeper than
+// the key, the others' two), and the closing parenthesis under the key.
+void write(Stream* out, const char* key, Kind kind, const std::optional<std::string>& v) {
+    if (!v) return;
+    const std::int16_t depth = kind == Kind::block ? 8 : 5;
+    out->atPutName(4, key)->newLine();
+    std::string_view rest = *v;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0) out->indent(depth)->putChars(std::string(rest.substr(0, end)).c_str())->newLine();
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    out->closeBlockAt(4);
+}
 
 }  // namespace
 
@@ -125,6 +174,17 @@ Preferences readPreferences(const std::string& path) {
         in->findClosure();
     }
     return p;
+}
+
+void applyDisplayTables(const Preferences& p, ColorTable* colors, FontTable* fonts) {
+    if (colors) {
+        colors->revertToDefaults();
+        if (p.colors) readTableBlock(colors, *p.colors);
+    }
+    if (fonts) {
+        fonts->revertToDefaults();
+        if (p.fonts) readTableBlock(fonts, *p.fonts);
+    }
 }
 
 void writePreferences(const std::string& path, const Preferences& p) {

@@ -1,9 +1,8 @@
 #pragma once
 
 // The user's preferences: the file qel.rc in the configuration folder, a "preferences"
-// block of keyed values. Keys not known here (and nested blocks not yet kept) are
-// passed over; a key whose value cannot be read is skipped with a caution, and the
-// rest of the file is still read.
+// block of keyed values. Keys not known here are passed over; a key whose value cannot
+// be read is skipped with a caution, and the rest of the file is still read.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +11,9 @@
 #include "values/compatmode.h"
 
 namespace qel {
+
+class ColorTable;
+class FontTable;
 
 // Unset optionals leave the setting to the object that owns it.
 struct Preferences {
@@ -31,6 +33,13 @@ struct Preferences {
     bool printProgramExplorer = true;
     bool printOverviewPage = true;
     bool binaryRunTime = true;
+    // Nested blocks, as their text between the key and its closing parenthesis: the
+    // number formats and the web server's settings for their owners, the colour and
+    // font tables' changes from their defaults (applyDisplayTables).
+    std::optional<std::string> numberFormats;
+    std::optional<std::string> colors;
+    std::optional<std::string> fonts;
+    std::optional<std::string> httpServer;
 };
 
 // configFolder() + "/qel.rc"; empty when there is no configuration folder.
@@ -39,6 +48,10 @@ std::string preferencesFilePath();
 // The defaults, overridden by what the file holds; the defaults alone when the file
 // cannot be opened. Raises when the file is not block text at all.
 Preferences readPreferences(const std::string& path);
+
+// Puts the colour and font tables back to their defaults, then applies the blocks the
+// preferences hold; a table that is nil is left out.
+void applyDisplayTables(const Preferences& prefs, ColorTable* colors, FontTable* fonts);
 
 // Raises when the file cannot be written.
 void writePreferences(const std::string& path, const Preferences& prefs);

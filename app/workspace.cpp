@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "toolkit/dispdriver.h"
 
 namespace qel {
 
@@ -62,6 +63,8 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
     reported([&] { readIoConfig(ioConfigFile_); });
     reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
+    if (DispDriver* driver = currentDispDriver)
+        reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
     return this;
 }
 

@@ -43,7 +43,8 @@ public:
 
     const Preferences& preferences() const { return preferences_; }
     // Makes the I/O configuration file from the installed default when the user has
-    // none, then reads the preferences file; each error is reported and start-up goes on.
+    // none, then reads the preferences file and, with a screen driver open, applies its
+    // colours and fonts; each error is reported and start-up goes on.
     Workspace* readConfigFiles(const std::optional<std::string>& ioConfigFile);
     const std::string& ioConfigFile() const { return ioConfigFile_; }
     // The engine of the preferred mode, for a start that loads no program or before one.

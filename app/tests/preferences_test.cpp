@@ -5,7 +5,10 @@
 #include <string>
 
 #include "app/preferences.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "toolkit/colortable.h"
+#include "toolkit/fonttable.h"
 
 namespace qel {
 namespace {
@@ -85,6 +88,54 @@ TEST_F(PreferencesTest, WrittenFileReadsBack) {
     EXPECT_FALSE(q.printHeaderPage);
     const std::string start = "(preferences\r\n\t(standardToolBarVisible no)\r\n\t(statusBarVisible yes)";
     EXPECT_EQ(readText().substr(0, start.size()), start);
+}
+
+// Nested blocks are kept and written back; the colour and font tables' blocks reach the
+// tables, and one they cannot read is skipped as any bad key.
+TEST_F(PreferencesTest, NestedBlocksReadAndWritten) {
+    writeText("(preferences\n"
+              "    (numberFormats (real (format fixed) (digits 4)))\n"
+              "    (Colors\n"
+              "     (Property \"Line Color\" \"Green\")\n"
+              "    )\n"
+              "    (Fonts (Property \"Object Text\" \"Courier New\" 12))\n"
+              "    (HttpServer (port 8080) (root \"/srv/a b\"))\n"
+              "    (delGlob no)\n"
+              ")\n");
+    const Preferences p = readPreferences(path());
+    EXPECT_FALSE(p.delGlob);
+    writePreferences(path(), p);
+    const std::string written = readText();
+    for (const char* part : {"\t(numberFormats\r\n\t\t(real\r\n\t\t(format fixed)\r\n\t\t(digits 4))\r\n\t)\r\n",
+                             "\t(Colors\r\n\t (Property \"Line Color\" \"Green\")\r\n\t)\r\n",
+                             "\t\t(port 8080)\r\n\t\t(root \"/srv/a b\")\r\n"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << " in\n" << written;
+    const Preferences q = readPreferences(path());
+    EXPECT_EQ(q.numberFormats, p.numberFormats);
+    EXPECT_EQ(q.httpServer, p.httpServer);
+
+    Owned<ColorTable> colors(ColorTable::new_());
+    colors->createDefaultColors(256);
+    Owned<FontTable> fonts(FontTable::new_());
+    fonts->createDefaultFontsKanji(false);
+    const ColorIndex line = colors->searchForColorNamed("Line Color");
+    const ColorIndex before = colors->colorAt(line)->baseColor();
+    applyDisplayTables(q, colors.get(), fonts.get());
+    EXPECT_EQ(colors->colorAt(line)->baseColor(), colors->searchForColorNamed("Green"));
+    EXPECT_EQ(fonts->fontAt(fonts->searchForFontPropertyNamed("Object Text"))->baseFont(),
+              fonts->searchForFontNamedPointSizeBoldItalic("Courier New", 12, false, false));
+    applyDisplayTables(Preferences{}, colors.get(), fonts.get());
+    EXPECT_EQ(colors->colorAt(line)->baseColor(), before) << "no block: the defaults";
+}
+
+TEST_F(PreferencesTest, UnreadableTableBlockSkipsThatKeyOnly) {
+    writeText("(preferences\n    (Colors (Shade \"x\"))\n    (Fonts (Property \"Object Text\" \"Arial\" 9))\n)\n");
+    testing::internal::CaptureStderr();
+    const Preferences p = readPreferences(path());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(p.colors);
+    EXPECT_TRUE(p.fonts);
+    EXPECT_NE(err.find("Error reading " + path() + " preferences file"), std::string::npos) << err;
 }
 
 }  // namespace
