@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ extern char** environ;
 namespace qel {
 const char* qelPath();
 const char* qelrunPath();
+const char* kindsDataPath();
 }  // namespace qel
 
 namespace {
@@ -143,6 +145,48 @@ TEST_F(LauncherTest, StandardStreamsCarryAProgramsData) {
     const Outcome r = run(qel::qelrunPath(), {"-stdin:in.txt", "echo.qel"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\n5\n8\n");
+}
+
+struct FixtureEnd {
+    int status;
+    const char* errHas;  // the error stream holds this; nothing at all when empty
+};
+
+// Every program of the kinds' tests, run by qelrun as a user would run it. Those tests
+// stand their probe on the Meter display's row, which no built kind takes; here it is
+// an AlphaNumeric display, which takes what it is handed and shows it. A program the
+// tests complete before running (a value set, a formula filled in), one that waits for
+// an operator and one meant to fail end as listed; every other one runs to its end.
+TEST_F(LauncherTest, KindsProgramsRunToTheirEnd) {
+    const std::map<std::string, FixtureEnd> listed = {
+        {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
+        {"forcountformula.qel", {255, "has not yet been initialized"}},
+        {"records.qel", {255, "has not yet been initialized"}},
+        {"formulaone.qel", {255, "Error code 405\n"}},
+        {"oldformula.qel", {255, "Error code 300\n"}},
+        {"fromfileend.qel", {255, "Error code 701\n"}},
+        {"raiseerror.qel", {255, "Error:  Too hot\n"}},
+        {"transerror.qel", {255, "In Transaction number 3\n"}},
+        {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
+    };
+    std::ofstream(file("two.txt")) << "7\n8\n";
+    int seen = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(qel::kindsDataPath())) {
+        if (entry.path().extension() != ".qel") continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::string text = readText(entry.path());
+        for (std::size_t at; (at = text.find(" METER\n")) != std::string::npos;) text.replace(at, 6, " TEXTDISPLAY");
+        std::ofstream(file(name)) << text;
+        const auto it = listed.find(name);
+        const FixtureEnd end = it == listed.end() ? FixtureEnd{0, ""} : it->second;
+        const Outcome r = run(qel::qelrunPath(), {name});
+        EXPECT_EQ(r.status, end.status) << r.err;
+        if (*end.errHas) EXPECT_NE(r.err.find(end.errHas), std::string::npos) << r.err;
+        else EXPECT_EQ(r.err, "");
+        seen += it != listed.end();
+    }
+    EXPECT_EQ(seen, static_cast<int>(listed.size())) << "a listed program is missing";
 }
 
 // More words than any fixed table would hold.
