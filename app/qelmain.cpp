@@ -23,6 +23,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "toolkit/errorview.h"
+#include "toolkit/sensor.h"
 
 namespace qel {
 namespace {
@@ -83,6 +84,11 @@ int startPaths(const StartSettings& s, bool logo) {
                 result = 255;
                 return;
             }
+            // A file that cannot be opened is reported and the start goes on without it.
+            if (s.recordEvents) Sensor::startRecording(s.eventFile.c_str());
+            else if (s.playbackEvents) Sensor::startPlayback(s.eventFile.c_str());
+            // A played-back session must not stop at an error dialog nobody answers.
+            if (Sensor::isPlayingBack()) errorState.errorReporter = Object::classRecord();
             // Freeing the workspace clears theWorkspace, on a raise too.
             Owned<Workspace> workspace(installWorkspace());
             workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
@@ -107,6 +113,7 @@ int startPaths(const StartSettings& s, bool logo) {
             if (window) window->run();
         },
         failed);
+    Sensor::stopRecordingAndPlayback();
     return result;
 }
 

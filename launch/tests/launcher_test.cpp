@@ -119,6 +119,11 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"a placeholder does not run", true, {"unbuilt.qel"}, 255, "", "Error code 904\n"},
         {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
+        {"-er opens a record file", false, {"-er", "events.txt", "-autoexit"}, 0, "", "recording events in events.txt\n"},
+        {"-ep of a missing file starts without playback", false, {"-ep", "none.txt", "-autoexit"}, 0, "",
+         "Can't open playback file none.txt\n"},
+        {"-ep plays the file just recorded back", false, {"-ep", "events.txt", "-autoexit"}, 0, "",
+         "playing back events from events.txt\n"},
     };
     for (const LaunchCase& c : cases) {
         SCOPED_TRACE(c.what);
