@@ -1,9 +1,16 @@
 #include "app/programload.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/readfile.h"
 #include "app/workspace.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/outbuffer.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
@@ -12,17 +19,24 @@
 
 namespace qel {
 
+namespace {
+
+RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
+    const std::string text = readWholeFile(path);
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
+    if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
+    return program;
+}
+
+}  // namespace
+
 RootContext* loadProgramFile(Workspace* workspace, const std::string& path) {
     const std::int16_t before = workspace->compatMode();
     RootContext* program = nullptr;
     escGuard(
-        [&] {
-            const std::string text = readWholeFile(path);
-            Owned<MemStream> in(MemStream::new_());
-            in->readFromMemory(sc_strdup(text.c_str()));
-            program = ProgramFile::getContextFrom(in.get(), false);
-            if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
-        },
+        [&] { program = readProgramFile(path, false); },
         [&](int code) {
             // The reader switches modes as it reads the header: a failed load undoes that.
             workspace->compatMode(before);
@@ -30,6 +44,22 @@ RootContext* loadProgramFile(Workspace* workspace, const std::string& path) {
         });
     workspace->compatMode(program->wantCompatMode());
     return program;
+}
+
+void mergeProgramFile(RootContext* program, const std::string& path) {
+    if (isRunning()) Object::classRecord()->errorNumber(900);
+    Owned<RootContext> merged(readProgramFile(path, true));
+    std::vector<NPortDevice*> devices;
+    for (int i = 0; i < merged->numDevices(); ++i) devices.push_back(merged->deviceAt(i));
+    // Both ends of a line know it: lines to the pins freed with the file's main program
+    // are cut at both.
+    for (std::int16_t n = 1; n <= merged->numOutputs(); ++n) merged->outputBufferAt(n)->disconnectInput(1);
+    for (NPortDevice* d : devices)
+        for (std::int16_t n = 0; n <= d->numInputs(); ++n) {
+            NPortDevice* source = d->inputAt(n)->sourceDevice();
+            if (source && std::find(devices.begin(), devices.end(), source) == devices.end()) d->disconnectInput(n);
+        }
+    for (NPortDevice* d : devices) program->addDevice(d);
 }
 
 }  // namespace qel

@@ -1,6 +1,6 @@
 #pragma once
 
-// Loading a program file into the workspace.
+// Loading a program file into the workspace, and merging one into the open program.
 
 #include <string>
 
@@ -14,5 +14,12 @@ class Workspace;
 // cannot be opened or read, or that holds no program, raises its error with the
 // workspace left in the mode it had.
 RootContext* loadProgramFile(Workspace* workspace, const std::string& path);
+
+// Adds the objects of the file's main program, with the lines between them, to the
+// program; the file's header (mode, colours, fonts) is passed over, and lines to the
+// file's own main-program pins are dropped with those pins. 900 while a program runs;
+// a file that cannot be read, or holds no program, raises its error before anything
+// changes.
+void mergeProgramFile(RootContext* program, const std::string& path);
 
 }  // namespace qel

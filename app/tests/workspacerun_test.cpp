@@ -8,9 +8,11 @@
 #include "app/workspace.h"
 #include "kinds/kindclasses.h"
 #include "model/editorlinks.h"
+#include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/locuflib.h"
 #include "model/modelsession.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
@@ -158,6 +160,52 @@ TEST_F(WorkspaceRun, ErrorsLeaveTheErrorState) {
         errClear();
         workspace_->stopProgram();
     }
+}
+
+// A merge adds the file's objects and the lines between them to the open program,
+// which then runs them; lines to the file's own main-program pins go with those pins.
+TEST_F(WorkspaceRun, MergedObjectsJoinTheProgram) {
+    const std::string merged = folder_.path() + "/merged.qel";
+    std::ofstream(merged) << "(execMode compat)(device 0 ROOTCONTEXT"
+                             " (interface (output 1 (name \"Out\")))"
+                             " (deviceList"
+                             "  (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
+                             "  (device 2 ESCAPE (properties (errorCode 42) (message \"Merged\")))"
+                             "  (configuration (connect D0:0 D1:0) (connect D0:1 O1:1))))\n";
+    RootContext* p = load(program("ole"));
+    mergeProgramFile(p, merged);
+    EXPECT_EQ(workspace_->compatMode(), COMPAT_50) << "the merged file's mode is passed over";
+    ASSERT_EQ(p->numDevices(), 3);
+    NPortDevice* count = p->deviceAt(1);
+    NPortDevice* raise = p->deviceAt(2);
+    EXPECT_EQ(raise->inputAt(0)->sourceDevice(), count);
+    EXPECT_EQ(count->outputAt(1)->numConnections(), 0);
+    EXPECT_NE(count->IDNumber(), p->deviceAt(0)->IDNumber());
+    EXPECT_EQ(raisedCode([&] { (void)workspace_->runProgram(); }), 42);
+    errClear();
+    workspace_->stopProgram();
+}
+
+// A merge that cannot read its file, or that comes while the program runs, changes
+// nothing.
+TEST_F(WorkspaceRun, AFailedMergeChangesNothing) {
+    RootContext* p = load(program("ole"));
+    std::ofstream(folder_.path() + "/bad.qel") << "(notAProgram)";
+    const struct {
+        std::string path;
+        int code;
+    } cases[] = {{folder_.path() + "/missing.qel", 700}, {folder_.path() + "/bad.qel", 729}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(raisedCode([&] { mergeProgramFile(p, c.path); }), c.code);
+        errClear();
+        EXPECT_EQ(p->numDevices(), 1);
+    }
+    setRunState();
+    EXPECT_EQ(raisedCode([&] { mergeProgramFile(p, folder_.path() + "/prog.qel"); }), 900);
+    errClear();
+    setStopState();
+    EXPECT_EQ(p->numDevices(), 1);
 }
 
 }  // namespace
