@@ -108,6 +108,8 @@ int startPaths(const StartSettings& s, bool logo) {
                             if (code != 0 && code != 952) escRaise(code);
                         },
                         failed);
+                    // A run that paused holds threads on the program's objects.
+                    workspace->stopProgram();
                 }
             }
             if (window) window->run();

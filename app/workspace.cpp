@@ -75,8 +75,15 @@ Workspace* Workspace::configPreferredExecuteEngine() {
     return this;
 }
 
+Workspace* Workspace::activateBreakpoints() {
+    breakpointsActive_ = true;
+    if (engine_) engine_->activateBreakpoints();
+    return this;
+}
+
 Workspace* Workspace::deactivateBreakpoints() {
     breakpointsActive_ = false;
+    if (engine_) engine_->deactivateBreakpoints();
     return this;
 }
 
@@ -86,6 +93,7 @@ void Workspace::replaceEngine() {
     engineChosen_ = true;
     engineCompiles_ = qel::isCompilerEnabled();
     engine_ = newEngineFor(engineCompiles_);
+    if (!breakpointsActive_) engine_->deactivateBreakpoints();
     installExecuteEngine(engine_);
 }
 

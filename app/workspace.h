@@ -77,6 +77,8 @@ public:
 
     bool debuggingEnabled() const { return preferences_.debuggingEnabled; }
     bool breakpointsActive() const { return breakpointsActive_; }
+    // The engine in force, and each engine that replaces it, follows the switch.
+    Workspace* activateBreakpoints();
     Workspace* deactivateBreakpoints();
 
 private:

@@ -65,5 +65,19 @@ TEST(Workspace, InstallsTheEngineOfItsMode) {
     EXPECT_FALSE(hasExecuteEngine());
 }
 
+// Breakpoints switched off reach the engine in force and each engine that replaces it.
+TEST(Workspace, BreakpointSwitchReachesEveryEngine) {
+    Workspace* workspace = installWorkspace();
+    workspace->deactivateBreakpoints();
+    EXPECT_FALSE(workspace->executeEngine()->breakpointsActive());
+    workspace->compatMode(COMPAT_3X);
+    EXPECT_FALSE(workspace->executeEngine()->breakpointsActive());
+    workspace->activateBreakpoints();
+    EXPECT_TRUE(workspace->executeEngine()->breakpointsActive());
+    workspace->compatMode(COMPAT_50);
+    EXPECT_TRUE(workspace->executeEngine()->breakpointsActive());
+    workspace->free();
+}
+
 }  // namespace
 }  // namespace qel

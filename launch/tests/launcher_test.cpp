@@ -50,6 +50,13 @@ protected:
                " (device 1 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))"
                " (device 2 ESCAPE (properties (errorCode 42) (message \"Loop finished\")))"
                " (configuration (connect D0:0 D1:0))))\n";
+        // The same with a breakpoint on the loop.
+        std::ofstream(file("breaks.qel"))
+            << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+               " (device 1 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\")))"
+               "  (implementation (attr breakpoint)))"
+               " (device 2 ESCAPE (properties (errorCode 42) (message \"Loop finished\")))"
+               " (configuration (connect D0:0 D1:0))))\n";
         // A kind the table names that this build has no class for.
         std::ofstream(file("unbuilt.qel")) << "(execMode ole)(device 0 ROOTCONTEXT (deviceList (device 1 XOBASIC)))\n";
     }
@@ -114,6 +121,7 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"a run that fails", true, {"fails.qel"}, 255, "",
          "Error:  Loop finished\nObject title: Raise Error\nObject type: Raise Error\nError code 42\n"},
         {"a failing program loaded for editing does not run", false, {"fails.qel", "-autoexit"}, 0, "", ""},
+        {"a run start passes over breakpoints", false, {"-r", "breaks.qel", "-autoexit"}, 255, "", "Error code 42\n"},
         {"a kind not built loads as a placeholder", false, {"unbuilt.qel", "-autoexit"}, 0, "",
          "Caution:  Unable to find device XOBASIC\n"},
         {"a placeholder does not run", true, {"unbuilt.qel"}, 255, "", "Error code 904\n"},
