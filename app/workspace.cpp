@@ -1,6 +1,7 @@
 #include "app/workspace.h"
 
 #include "app/ioconfigfile.h"
+#include "engine/enginesession.h"
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
 #include "model/runcontrol.h"
@@ -63,6 +64,7 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
     reported([&] { readIoConfig(ioConfigFile_); });
     reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
+    engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     if (DispDriver* driver = currentDispDriver)
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
     return this;
@@ -75,18 +77,6 @@ Workspace* Workspace::configPreferredExecuteEngine() {
     return this;
 }
 
-Workspace* Workspace::activateBreakpoints() {
-    breakpointsActive_ = true;
-    if (engine_) engine_->activateBreakpoints();
-    return this;
-}
-
-Workspace* Workspace::deactivateBreakpoints() {
-    breakpointsActive_ = false;
-    if (engine_) engine_->deactivateBreakpoints();
-    return this;
-}
-
 void Workspace::replaceEngine() {
     installExecuteEngine(nullptr);
     if (engine_) engine_->free();
@@ -94,6 +84,7 @@ void Workspace::replaceEngine() {
     engineCompiles_ = qel::isCompilerEnabled();
     engine_ = newEngineFor(engineCompiles_);
     if (!breakpointsActive_) engine_->deactivateBreakpoints();
+    engine_->showExecFlow(execFlow_);
     installExecuteEngine(engine_);
 }
 

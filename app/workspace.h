@@ -18,6 +18,7 @@ namespace qel {
 
 class ExecuteEngine;
 class NPortDevice;
+class Stream;
 class RootContext;
 
 class Workspace : public DepObject {
@@ -63,6 +64,7 @@ public:
     Workspace* pauseProgram();
     Workspace* stopProgram();
     int stepProgram();
+    int stepIntoFunc() { return stepProgram(); }
     int stepOverFunc();
     int stepOutOfFunc();
     // Types (compiled modes), compile, pre-run and the start-up thread.
@@ -74,12 +76,32 @@ public:
     bool callStackInfoAvailable() const { return callStackInfoAvailable_; }
     // The object that runs next while the run holds; nil otherwise.
     NPortDevice* pendingDevice() const;
+    // The error's object loses its mark.
+    Workspace* clearErrorSource();
+    // The compiled engine lets a blocked object go on; the 3.x mode has nothing to do.
+    Workspace* unblockDevice(NPortDevice* device);
+    // The compiled engine's state, for debugging; nothing in the 3.x mode.
+    Workspace* showEngineStateOn(Stream* stream);
 
-    bool debuggingEnabled() const { return preferences_.debuggingEnabled; }
-    bool breakpointsActive() const { return breakpointsActive_; }
+    // Debugging aids. Switching debugging uncompiles the program in a compiled mode, so
+    // that the next run compiles with or without the instructions pause, stepping and
+    // breakpoints need; the 3.x engine always debugs.
+    bool debuggingEnabled() const { return !isCompilerEnabled() || preferences_.debuggingEnabled; }
+    Workspace* enableDebugging();
+    Workspace* disableDebugging();
+    // A secured program shows no active breakpoints.
+    bool breakpointsActive() const;
+    bool breakpointsActivated() const { return breakpointsActive_; }
     // The engine in force, and each engine that replaces it, follows the switch.
     Workspace* activateBreakpoints();
     Workspace* deactivateBreakpoints();
+    // Every object of the program loses its breakpoint.
+    Workspace* clearBreakpoints();
+    bool dataFlowEnabled() const { return dataFlow_; }
+    bool execFlowEnabled() const { return execFlow_; }
+    Workspace* toggleDataFlow();
+    // The engine shows the objects it runs; the program shows which have run.
+    Workspace* toggleExecFlow();
 
 private:
     void replaceEngine();
@@ -88,6 +110,8 @@ private:
     Preferences preferences_;
     std::string ioConfigFile_;
     bool breakpointsActive_ = true;
+    bool dataFlow_ = false;
+    bool execFlow_ = false;
     bool callStackInfoAvailable_ = false;
 
     ExecuteEngine* engine_ = nullptr;

@@ -2,6 +2,7 @@
 // engine through the main program's run, continue and step.
 
 #include "app/workspace.h"
+#include "engine/executeengine.h"
 #include "model/editorlinks.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
@@ -108,6 +109,21 @@ bool Workspace::canBeContinued() const {
 
 NPortDevice* Workspace::pendingDevice() const {
     return canBeContinued() ? qel::executeEngine()->pendingDevice() : nullptr;
+}
+
+Workspace* Workspace::clearErrorSource() {
+    Context::clearErrorSource();
+    return this;
+}
+
+Workspace* Workspace::unblockDevice(NPortDevice* device) {
+    if (engine_ && isCompilerEnabled()) engine_->unblockDevice(device);
+    return this;
+}
+
+Workspace* Workspace::showEngineStateOn(Stream* stream) {
+    if (engine_ && isCompilerEnabled()) engine_->showEngineStateOn(stream);
+    return this;
 }
 
 }  // namespace qel

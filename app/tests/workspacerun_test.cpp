@@ -6,6 +6,8 @@
 
 #include "app/programload.h"
 #include "app/workspace.h"
+#include "engine/enginesession.h"
+#include "engine/executeengine.h"
 #include "kinds/kindclasses.h"
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
@@ -160,6 +162,40 @@ TEST_F(WorkspaceRun, ErrorsLeaveTheErrorState) {
         errClear();
         workspace_->stopProgram();
     }
+}
+
+// Switching debugging in a compiled mode makes the next run compile again, with or
+// without the debugging instructions; the execution-flow switch reaches the engine in
+// force and the next one; a secured program shows no active breakpoints.
+TEST_F(WorkspaceRun, DebuggingAids) {
+    RootContext* p = load(program("ole"));
+    EXPECT_EQ(workspace_->runProgram(), 0);
+    ASSERT_TRUE(p->isCompiled());
+    workspace_->disableDebugging();
+    EXPECT_FALSE(p->isCompiled());
+    EXPECT_FALSE(engineSession().debuggingEnabledForCompiler);
+    EXPECT_FALSE(workspace_->debuggingEnabled());
+    workspace_->compatMode(COMPAT_3X);
+    EXPECT_TRUE(workspace_->debuggingEnabled()) << "the 3.x engine always debugs";
+    workspace_->compatMode(COMPAT_50);
+    workspace_->enableDebugging();
+    EXPECT_TRUE(engineSession().debuggingEnabledForCompiler);
+
+    workspace_->toggleExecFlow();
+    EXPECT_TRUE(workspace_->executeEngine()->showExecFlow());
+    workspace_->compatMode(COMPAT_3X);
+    workspace_->compatMode(COMPAT_50);
+    EXPECT_TRUE(workspace_->executeEngine()->showExecFlow()) << "a new engine";
+    workspace_->toggleExecFlow();
+    EXPECT_FALSE(workspace_->executeEngine()->showExecFlow());
+
+    p->deviceAt(0)->breakpoint(true);
+    workspace_->clearBreakpoints();
+    EXPECT_FALSE(p->deviceAt(0)->breakpoint());
+    EXPECT_TRUE(workspace_->breakpointsActive());
+    p->isSecured(true);
+    EXPECT_FALSE(workspace_->breakpointsActive());
+    EXPECT_TRUE(workspace_->breakpointsActivated());
 }
 
 // A merge adds the file's objects and the lines between them to the open program,
