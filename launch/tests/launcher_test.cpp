@@ -170,7 +170,9 @@ struct FixtureEnd {
 // an AlphaNumeric display, which takes what it is handed and shows it. A program the
 // tests complete before running (a value set, a formula filled in), one that waits for
 // an operator and one meant to fail end as listed; every other one runs to its end.
-TEST_F(LauncherTest, KindsProgramsRunToTheirEnd) {
+class KindsPrograms : public LauncherTest {};
+
+TEST_F(KindsPrograms, RunToTheirEnd) {
     const std::map<std::string, FixtureEnd> listed = {
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
