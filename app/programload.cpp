@@ -1,6 +1,9 @@
 #include "app/programload.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "app/readfile.h"
@@ -15,6 +18,8 @@
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scmemory.h"
+#include "runtime/scpath.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -30,13 +35,25 @@ RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
     return program;
 }
 
+// The file a load opens: the name given, or with ".qel" added; a name under the install
+// folder is expanded. Any other missing name is reported as given.
+std::string programFileName(const std::string& path) {
+    if (::access(path.c_str(), F_OK) == 0) return path;
+    if (std::string named = path + ".qel"; ::access(named.c_str(), F_OK) == 0) return named;
+    if (path.compare(0, 11, "~installDir") != 0) raiseFileError(path, ENOENT);
+    char* expanded = sc_expandpath(path.c_str());
+    std::string name = expanded;
+    sc_free(expanded);
+    return name;
+}
+
 }  // namespace
 
 RootContext* loadProgramFile(Workspace* workspace, const std::string& path) {
     const std::int16_t before = workspace->compatMode();
     RootContext* program = nullptr;
     escGuard(
-        [&] { program = readProgramFile(path, false); },
+        [&] { program = readProgramFile(programFileName(path), false); },
         [&](int code) {
             // The reader switches modes as it reads the header: a failed load undoes that.
             workspace->compatMode(before);

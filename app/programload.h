@@ -10,9 +10,10 @@ class RootContext;
 class Workspace;
 
 // Reads the file into a new main program and puts the workspace into the mode the
-// program wants (the file's own, or the one a start-up option forces). A file that
-// cannot be opened or read, or that holds no program, raises its error with the
-// workspace left in the mode it had.
+// program wants (the file's own, or the one a start-up option forces). A name that
+// is missing is tried with ".qel" added, and one beginning "~installDir" is expanded.
+// A file that cannot be opened or read, or that holds no program, raises its error
+// with the workspace left in the mode it had.
 RootContext* loadProgramFile(Workspace* workspace, const std::string& path);
 
 // Adds the objects of the file's main program, with the lines between them, to the

@@ -11,6 +11,7 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
@@ -58,6 +59,22 @@ TEST_F(ProgramLoad, TheProgramChoosesTheMode) {
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(workspace_->compatMode(), c.mode);
     }
+}
+
+// A name without its extension finds the file with it; one under the install folder is
+// expanded.
+TEST_F(ProgramLoad, NamesTheLoadFinds) {
+    write("(execMode fast)(device 0 ROOTCONTEXT)");
+    Owned<RootContext> bare(loadProgramFile(workspace_.get(), folder_.path() + "/prog"));
+    EXPECT_NE(bare, nullptr);
+    char* const before = installDir;
+    std::string folder = folder_.path();
+    installDir = folder.data();
+    Owned<RootContext> installed;
+    const int code = raisedCode([&] { installed.reset(loadProgramFile(workspace_.get(), "~installDir/prog.qel")); });
+    installDir = before;
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(installed, nullptr);
 }
 
 // A failed load raises its error and leaves the mode and the engine the workspace had,
