@@ -82,7 +82,7 @@ Container* GenField::defaultModel() const { return CString::new_(); }
 std::string GenField::formatAt(int i, Formatter* f, int width) const {
     const Container* c = container();
     if (!c) return {};
-    const std::array<std::int32_t, 3> idx{i, 0, 0};
+    const auto idx = indicesOf(i);
     const char* s = c->formatValueAtUsingWidth(idx.data(), f, width);
     return s ? s : "";
 }
@@ -132,7 +132,7 @@ GenField* GenField::strAtPut(const char* t, int i) {
     if (c->isReal()) {
         static_cast<Real*>(c)->realValueAt(seconds, i);
     } else {
-        const std::array<std::int32_t, 3> idx{i, 0, 0};
+        const auto idx = indicesOf(i);
         c->strAt(std::to_string(std::int64_t(seconds)).c_str(), idx.data());
     }
     c->changed();

@@ -22,8 +22,6 @@ namespace {
 // Change codes of values and fields.
 constexpr int valueChanged = 12, lineChanged = 15, lineInserted = 16, lineRemoved = 17;
 
-std::array<std::int32_t, 3> indicesOf(int i) { return {i, 0, 0}; }
-
 }  // namespace
 
 Object* HomoField::initialize() {

@@ -8,6 +8,7 @@
 // included. Subclasses format the texts their own way through strAt, strAtPut and
 // initializeEditBuffer.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -167,6 +168,8 @@ public:
     HomoField* repaintEditLine();
 
 protected:
+    // The index list of element i as values take it.
+    static std::array<std::int32_t, 3> indicesOf(int i) { return {i, 0, 0}; }
     // Replaces the edit text (the label stays).
     void setEditText(const std::string& text);
     // The value's text of element i, formatted by this field's kind.

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int lineChanged = 15, lineInserted = 16, lineRemoved = 17, sizeChanged = 26;
 
-std::array<std::int32_t, 3> indicesOf(int i) { return {i, 0, 0}; }
-
 // Hides the caret for a change and shows it again when it was shown.
 class CaretHidden {
 public:

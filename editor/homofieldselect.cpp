@@ -17,8 +17,6 @@ namespace qel {
 
 namespace {
 
-std::array<std::int32_t, 3> indicesOf(int i) { return {i, 0, 0}; }
-
 // Splits at CR, LF, CR LF and LF CR; the flag tells whether the piece ended in a break.
 std::vector<std::pair<std::string, bool>> splitLines(const char* text) {
     std::vector<std::pair<std::string, bool>> lines;
