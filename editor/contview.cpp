@@ -290,7 +290,8 @@ void ContView::displayView(DispDriver& d, Region* region) {
     const int x0 = o.x() + rowBand + hOffset_ + hGap / 2, y0 = o.y() + columnBand + vOffset_ + vGap / 2;
 
     if (labels && n == 2)
-        for (int k = firstColumn; k <= lastColumn; ++k) write(label(k, columnDigits), x0 + k * xStep, o.y() + 3 * fh / 8);
+        for (int k = firstColumn; k <= lastColumn; ++k)
+            write(label(k, columnDigits), x0 + k * xStep, o.y() + 3 * fh / 8);
     if (labels)
         for (int r = firstRow; r <= lastRow; ++r) write(label(r, rowDigits), o.x(), y0 + r * yStep);
 

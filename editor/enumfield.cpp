@@ -176,8 +176,15 @@ EnumField* EnumField::showDropDown() {
     };
     size();
     const int room = d->height(), below = room - (outsideTop() + outsideHeight()), above = outsideTop();
-    const auto placeBelow = [&] { list->outsideOrigin({outsideLeft() + outsideWidth() - list->outsideWidth(), outsideTop() + outsideHeight() + 1}); };
-    const auto placeAbove = [&] { list->outsideOrigin({outsideLeft() + outsideWidth() - list->outsideWidth(), outsideTop() - 1 - list->outsideHeight()}); };
+    // The list's right edge lines up with the field's, one pixel below or above it.
+    const auto placeBelow = [&] {
+        const int x = outsideLeft() + outsideWidth() - list->outsideWidth();
+        list->outsideOrigin({x, outsideTop() + outsideHeight() + 1});
+    };
+    const auto placeAbove = [&] {
+        const int x = outsideLeft() + outsideWidth() - list->outsideWidth();
+        list->outsideOrigin({x, outsideTop() - 1 - list->outsideHeight()});
+    };
     if (list->outsideHeight() < below) {
         placeBelow();
     } else if (list->outsideHeight() < above) {

@@ -131,7 +131,8 @@ HomoField* HomoField::deleteSelectedText() {
     std::vector<std::string> texts;
     for (int l = 0; l < modelSize(); ++l)
         texts.push_back(editing_ && l == currentElement_ ? editText() : formattedStringAt(l));
-    const std::size_t first = std::size_t(selFirst_) - label, last = std::size_t(std::max(selLast_ + 1, int(label))) - label;
+    const std::size_t first = std::size_t(selFirst_) - label;
+    const std::size_t last = std::size_t(std::max(selLast_ + 1, int(label))) - label;
     const std::string blank = acceptWillEvaluate() ? "0" : "";
     std::vector<std::string> pieces;
     if (sizeFixed_) {
