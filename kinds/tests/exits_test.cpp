@@ -74,7 +74,7 @@ TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -47,7 +47,7 @@ TEST_P(Branching, ConditionValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Branching, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Branching, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -94,7 +94,7 @@ TEST_P(Loops, BreakEndsUntilBreakOnThePassThatReachesIt) {
     RootContext* program = load("untilbreak.qel");
     ASSERT_NE(program, nullptr);
     script.chooses["Test"] = [pass = 0](double) mutable { return ++pass == 3 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 0", "Work 0", "Test 0", "After", "-> stop"}));
+    EXPECT_EQ(run(program), (Log{"Test", "Work 0", "Test", "Work 0", "Test", "After", "-> stop"}));
 }
 
 TEST_P(Loops, NextAbandonsOnlyThePassThatReachesIt) {
@@ -124,7 +124,7 @@ TEST_P(Loops, BreakOutsideALoopEndsItsThread) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Loops, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Loops, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

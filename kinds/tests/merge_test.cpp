@@ -31,7 +31,7 @@ TEST_P(Merging, GateHandsOnItsValueWhenItsSequenceInputFires) {
     EXPECT_EQ(run(program), (Log{"Body 2", "-> stop"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Merging, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Merging, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel
