@@ -55,6 +55,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"raiseerror.qel", {"ESCAPE\n", "(errorCode 42)", "(message \"Too hot\")"}},
         {"start.qel", {"(device 1 START25\n  (properties\n   (name \"Left\")"}},
         {"delay.qel", {"DELAY\n", "(delay 1.5)"}},
+        {"oncycle.qel", {"ONCYCLE\n", "(cycle 10)", "(name \"Alarm\")"}},
         {"do.qel", {"(device 2 DO\n"}},
         {"ifthenelse.qel", {"IFTHENELSE\n", "(cases 1", "\"A<2\""}},
         {"formula.qel", {"(device 3 FORMULA\n", "(expr 3\n", "\"Total = sum(A)*B;\"", "(tag \"Result\")"}},

@@ -97,12 +97,24 @@ TEST_P(Loops, BreakEndsUntilBreakOnThePassThatReachesIt) {
     EXPECT_EQ(run(program), (Log{"Test", "Work 0", "Test", "Work 0", "Test", "After", "-> stop"}));
 }
 
-TEST_P(Loops, NextAbandonsOnlyThePassThatReachesIt) {
-    RootContext* program = load("forcountnext.qel");
-    ASSERT_NE(program, nullptr);
+// The third pass of a For Count of 5 reaches the Next or the Break: Next abandons only
+// that pass, Break ends the loop there.
+TEST_P(Loops, NextAndBreakInsideAForCount) {
+    struct Case {
+        const char* file;
+        Log log;
+    };
+    const Case cases[] = {
+        {"forcountnext.qel",
+         {"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "Test 4", "Work 4", "After", "-> stop"}},
+        {"forcountbreak.qel", {"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "After", "-> stop"}},
+    };
     script.chooses["Test"] = [](double v) { return v == 2 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "Test 4",
-                                 "Work 4", "After", "-> stop"}));
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        EXPECT_EQ(run(program), c.log) << c.file;
+    }
 }
 
 // Outside every loop a Break ends the thread it runs in.
