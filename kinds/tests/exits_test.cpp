@@ -37,6 +37,15 @@ TEST_P(Exits, ExitThreadEndsTheThreadThatRunsTheLoop) {
     EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "-> stop"}));
 }
 
+// The third pass takes the Exit UserObject inside the user object: that call ends
+// there, and the loop around it goes on.
+TEST_P(Exits, ExitUserObjectEndsOnlyTheUserObject) {
+    RootContext* program = load("exitcontext.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program),
+              (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "After", "-> stop"}));
+}
+
 TEST_P(Exits, DoFiresItsOutputToOrderWhatFollows) {
     RootContext* program = load("do.qel");
     ASSERT_NE(program, nullptr);

@@ -52,6 +52,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"gate.qel", {"GATE\n", "(tag \"InData\")"}},
         {"stop.qel", {"EXITPROCESS\n", "(code 3)"}},
         {"exitthread.qel", {"EXITTHREAD\n"}},
+        {"exitcontext.qel", {"(device 2 EXITCONTEXT\n"}},
         {"raiseerror.qel", {"ESCAPE\n", "(errorCode 42)", "(message \"Too hot\")"}},
         {"start.qel", {"(device 1 START25\n  (properties\n   (name \"Left\")"}},
         {"delay.qel", {"DELAY\n", "(delay 1.5)"}},
