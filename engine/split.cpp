@@ -276,7 +276,7 @@ void Split::splitOnCycle(GraphNode* node) {
     loop->flags |= nodeflag::isIterator;
     GraphNode* delay = add(derive(node, NodeKind::syntheticDelay,
                                   {true, 1, node->inputCnt - 1, true, firstDataOut(node), dataOutCount(node)},
-                                  {false, node->inputCnt > 1 && connected(node, 1), true}));
+                                  {true, node->inputCnt > 1 && connected(node, 1), true}));
     disconnect(delay, seqOutSlot(delay));
     setFlag(loop, nodeflag::hasErrorPin, j);
     setFlag(delay, nodeflag::hasErrorPin, j);
