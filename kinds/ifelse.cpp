@@ -154,6 +154,10 @@ NPortDevice* IfElse::propagate(InterpThread* thread) {
     return this;
 }
 
+void IfElse::queryOutputPinsState(std::uint8_t* fired) const {
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) fired[n - 1] = n == fired_;
+}
+
 void IfElse::genPCodeIntoWithGuards(Object* target, const std::vector<std::int32_t>& guards) {
     auto& code = *static_cast<PCode*>(target);
     const int n = numConditions();

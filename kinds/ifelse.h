@@ -39,6 +39,8 @@ public:
     // carries a value and propagates.
     void execute() override;
     NPortDevice* propagate(InterpThread* thread) override;
+    // Only the output that fired in the last run.
+    void queryOutputPinsState(std::uint8_t* fired) const override;
 
     bool canGenOwnPCode() const override { return true; }
     void genPCodeIntoWithGuards(Object* code, const std::vector<std::int32_t>& guards) override;
