@@ -74,6 +74,14 @@ TEST_P(Exits, RaiseErrorStopsTheRunWithItsNumberAndText) {
     }
 }
 
+// The user object around the Raise Error has an error pin: the code goes out of it and
+// the run goes on.
+TEST_P(Exits, RaiseErrorReachesTheErrorPinAroundIt) {
+    RootContext* program = load("raiseerrorpin.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Caught 42", "-> stop"}));
+}
+
 // Each Start heads a thread of its own.
 TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     RootContext* program = load("start.qel");
