@@ -173,7 +173,8 @@ TEST_P(Clocked, DelayFiresItsOutputWhenItsTimeHasCome) {
 }
 
 // Each pass ticks with its due time on the date-time scale, the first at once; a body
-// that overruns the period of 10 s skips the due times it missed. The third pass fires
+// that overruns the period of 10 s skips the due times it missed; a "Cycle" input sets
+// the period. The third pass fires
 // the Break, which ends the loop, or the Stop, which ends the run.
 TEST_P(Clocked, OnCycleRunsItsBodyOncePerPeriod) {
     struct Case {
@@ -181,15 +182,17 @@ TEST_P(Clocked, OnCycleRunsItsBodyOncePerPeriod) {
         int ends;     // the Test output the third pass fires
         double spacing;
         Log end;
+        const char* file = "oncycle.qel";
     };
     const Case cases[] = {
         {0, 1, 10, {"After", "-> stop"}},
         {25, 1, 30, {"After", "-> stop"}},
+        {0, 1, 20, {"After", "-> stop"}, "oncycleinput.qel"},  // a "Cycle" input of 20 s
         {0, 2, 10, {"-> error 951"}},
     };
-    RootContext* program = load("oncycle.qel");
-    ASSERT_NE(program, nullptr);
     for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
         static_cast<Delay*>(program->deviceAt(2))->delayTime(&c.body);
         script.chooses["Test"] = [pass = 0, &c](double) mutable { return ++pass == 3 ? c.ends : 0; };
         const double start = pump_.now + clockEpochOffset;
@@ -203,8 +206,8 @@ TEST_P(Clocked, OnCycleRunsItsBodyOncePerPeriod) {
         }
         EXPECT_GE(ticks[0], start);
         EXPECT_LT(ticks[0], start + 1);
-        EXPECT_EQ(ticks[1] - ticks[0], c.spacing) << c.body;
-        EXPECT_EQ(ticks[2] - ticks[1], c.spacing) << c.body;
+        EXPECT_EQ(ticks[1] - ticks[0], c.spacing) << c.file << " " << c.body;
+        EXPECT_EQ(ticks[2] - ticks[1], c.spacing) << c.file << " " << c.body;
         EXPECT_EQ(Log(log.begin() + 6, log.end()), c.end);
     }
     EXPECT_EQ(modelSession().exitCode, 4);
