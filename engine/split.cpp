@@ -266,7 +266,7 @@ void Split::splitTimer(GraphNode* node) {
 }
 
 void Split::splitOnCycle(GraphNode* node) {
-    if (node->inputCnt < 2 || node->outputCnt < 2)
+    if (node->outputCnt < 2)
         node->device->errorNumberWithStr(999, "an object lacks the pins its kind needs");
     GraphNode* j = lastIsError(node) ? junctionFor(node, lastSlot(node)) : nullptr;
     splitControlPins(node);
@@ -276,7 +276,7 @@ void Split::splitOnCycle(GraphNode* node) {
     loop->flags |= nodeflag::isIterator;
     GraphNode* delay = add(derive(node, NodeKind::syntheticDelay,
                                   {true, 1, node->inputCnt - 1, true, firstDataOut(node), dataOutCount(node)},
-                                  {false, connected(node, 1), true}));
+                                  {true, node->inputCnt > 1 && connected(node, 1), true}));
     disconnect(delay, seqOutSlot(delay));
     setFlag(loop, nodeflag::hasErrorPin, j);
     setFlag(delay, nodeflag::hasErrorPin, j);
@@ -288,7 +288,7 @@ void Split::splitOnCycle(GraphNode* node) {
     }
     repoint(node, 0, loop, 0);
     repoint(node, seqOutSlot(node), loop, seqOutSlot(loop));
-    repoint(node, 1, delay, 1);
+    if (node->inputCnt > 1) repoint(node, 1, delay, 1);
     repoint(node, firstDataOut(node), delay, firstDataOut(delay));
     for (int s = 0; s <= lastSlot(node); ++s) retire(node, s);
 }

@@ -48,6 +48,32 @@ Delay* Delay::delayTime(const double* seconds) {
     return this;
 }
 
+ControlCode Delay::executeWith(InterpThread* t) {
+    if (!isActive()) {
+        thread(t);
+        activate();
+        deadline_ = eventClockSeconds() + delay_->realValue();
+        if (eventClockSeconds() < deadline_) {
+            waiting_ = true;
+            return ControlCode::Asleep;
+        }
+    }
+    waiting_ = false;
+    propagate(t);
+    return ControlCode::Done;
+}
+
+bool Delay::isReady() {
+    if (!isActive()) return NPortDevice::isReady();
+    return waiting_ && eventClockSeconds() >= deadline_;
+}
+
+NPortDevice* Delay::deactivate() {
+    NPortDevice::deactivate();
+    waiting_ = false;
+    return this;
+}
+
 int Delay::executeAsyncStart() {
     deadline_ = eventClockSeconds() + delay_->realValue();
     return asyncNotYet;

@@ -20,6 +20,11 @@ public:
     void delayTime(double* seconds) const;
     Delay* delayTime(const double* seconds);
 
+    // The 3.x mode: sleeps until the deadline, unless it has passed already, then fires.
+    ControlCode executeWith(InterpThread* thread) override;
+    bool isReady() override;
+    NPortDevice* deactivate() override;
+
     // Sets the deadline: 5, poll again (a delay of 0 still lets other threads run).
     int executeAsyncStart() override;
     // 2 once the deadline has come, else 5.
@@ -28,6 +33,7 @@ public:
 private:
     Real* delay_ = nullptr;
     double deadline_ = 0;
+    bool waiting_ = false;
 };
 
 }  // namespace qel

@@ -9,6 +9,7 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/outputcopy.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
@@ -241,27 +242,19 @@ void Formula::restoreSymbols(TermSymTab* symbols) {
     addOutputPlaceholders(symbols);
 }
 
-void Formula::putOnOutput(OutputTerm* out, Container* value) {
-    Container* current = out->signal();
-    if (current && value && current->class_() == value->class_() && current != value)
-        current->copyFrom(value);
-    else
-        out->replaceSignal(value ? static_cast<Container*>(value->copy()) : nullptr);
-}
-
 void Formula::execute() {
     NPortSym::execute();
     TermSymTab* symbols = updatedSymbolTable();
     addOutputPlaceholders(symbols);
     Container* answer = expression_->evalWith(symbols);
     if (label()) {
-        if (OutputTerm* first = numOutputs() > 0 ? outputAt(1) : nullptr) putOnOutput(first, answer);
+        if (OutputTerm* first = numOutputs() > 0 ? outputAt(1) : nullptr) putCopyOnOutput(first, answer);
     } else {
         for (std::int16_t n = 1; n <= numOutputs(); ++n) {
             OutputTerm* out = outputAt(n);
             if (!out->isDataPin()) continue;
             if (isResult(out->name())) {
-                putOnOutput(out, answer);
+                putCopyOnOutput(out, answer);
                 continue;
             }
             auto* value = dynamic_cast<Container*>(symbols->atName(out->name()));
@@ -270,7 +263,7 @@ void Formula::execute() {
                 addErrorInfo("Bad combination of Formula expression and output terminals");
                 errorNumberWithStrWithStrWithStr(405, "Data value", "for output terminal name ", out->name());
             }
-            putOnOutput(out, value);
+            putCopyOnOutput(out, value);
         }
     }
     restoreSymbols(symbols);

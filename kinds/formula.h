@@ -63,11 +63,6 @@ public:
     void getComponentFrom(const char* name, Stream* reader) override;
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 
-protected:
-    // The value, copied, onto the output: into the container there when of the same
-    // class, else as a new one.
-    static void putOnOutput(OutputTerm* out, Container* value);
-
 private:
     // Entries for the output names the table lacks, dropped at the next clean, so that
     // statements may assign to them.

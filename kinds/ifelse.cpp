@@ -7,6 +7,7 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/outputcopy.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -106,6 +107,55 @@ NPortDevice* IfElse::inferTypes() {
     }
     if (last && outputAt(n + 1) && outputAt(n + 1)->isDataPin()) setOutputInferredTypeAtTo(n + 1, last->addRef());
     return NPortSym::inferTypes();
+}
+
+bool IfElse::isTrue(const SymbolicExpr* condition, Container* value) {
+    if (!value) return false;
+    // Each value class answers isNonZero in its own way; one that does not is never all non-zero.
+    if (value->respondsTo("isNonZero") && value->perform("isNonZero") != 0) return true;
+    if (value->isZero()) return false;
+    addErrorInfo("Return value is a Record or Array of mixed zero/non-zero values");
+    addErrorInfo("Try '(expr) != 0'");
+    errorNumberWithStr(631, condition->str());
+}
+
+void IfElse::execute() {
+    NPortSym::execute();
+    TermSymTab* symbols = updatedSymbolTable();
+    const auto n = static_cast<std::int16_t>(numConditions());
+    if (n == 0 || !outputAt(n + 1)) errInternal("an If/Then/Else needs a condition and an output for each and for Else");
+    const std::int16_t previous = fired_;
+    if (previous >= 1 && previous <= n + 1) invalidateOutputAt(previous);
+    fired_ = -1;
+    Container* value = nullptr;
+    for (std::int16_t i = 0; i < n && fired_ < 0; ++i) {
+        SymbolicExpr* condition = conditions_[static_cast<std::size_t>(i)];
+        // A syntax error kept since the condition was read shows now.
+        if (!condition->exprTree()) condition->reparseIsIO(false);
+        value = condition->evalWith(symbols);
+        OutputTerm* out = outputAt(i + 1);
+        if (isTrue(condition, value)) {
+            fired_ = static_cast<std::int16_t>(i + 1);
+            putCopyOnOutput(out, value);
+        } else if (out->signal()) {
+            out->replaceSignal(nullptr);
+        }
+    }
+    if (fired_ < 0) {
+        fired_ = static_cast<std::int16_t>(n + 1);
+        putCopyOnOutput(outputAt(fired_), value);
+    } else if (fired_ < previous && previous <= n + 1) {
+        outputAt(previous)->replaceSignal(nullptr);
+    }
+}
+
+NPortDevice* IfElse::propagate(InterpThread* thread) {
+    if (fired_ >= 1) propagateOutputAtThread(fired_, thread);
+    return this;
+}
+
+void IfElse::queryOutputPinsState(std::uint8_t* fired) const {
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) fired[n - 1] = n == fired_;
 }
 
 void IfElse::genPCodeIntoWithGuards(Object* target, const std::vector<std::int32_t>& guards) {

@@ -12,6 +12,7 @@
 
 namespace qel {
 
+class Container;
 class SymbolicExpr;
 
 class IfElse : public NPortSym {
@@ -34,14 +35,26 @@ public:
 
     // Each condition's output carries the condition's type; Else the last one's.
     NPortDevice* inferTypes() override;
+    // The 3.x mode: evaluates the conditions in order; only the output that fired
+    // carries a value and propagates.
+    void execute() override;
+    NPortDevice* propagate(InterpThread* thread) override;
+    // Only the output that fired in the last run.
+    void queryOutputPinsState(std::uint8_t* fired) const override;
+
     bool canGenOwnPCode() const override { return true; }
     void genPCodeIntoWithGuards(Object* code, const std::vector<std::int32_t>& guards) override;
     // The implementation block's "expr" appends a condition, as older files have it.
     void getComponentFrom(const char* name, Stream* reader) override;
 
 private:
+    // A condition's value: true for non-zero, false for zero or none; a value that is
+    // neither raises 631.
+    bool isTrue(const SymbolicExpr* condition, Container* value);
+
     std::vector<SymbolicExpr*> conditions_;
     StrArray* caseTexts_ = nullptr;
+    std::int16_t fired_ = -1;
 };
 
 }  // namespace qel

@@ -1,8 +1,12 @@
 #include "kinds/junction.h"
 
+#include <utility>
+
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "model/qthread.h"
 #include "runtime/classrecord.h"
+#include "values/container.h"
 #include "values/inferredtype.h"
 
 namespace qel {
@@ -12,7 +16,22 @@ QEL_DEFINE_CLASS(Junction, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@i@@@i");
 Object* Junction::initialize() {
     NPortDevice::initialize();
     maxNumOutputs(1);
+    subthread_ = QThread::new_();
+    subthread_->host(this);
     return this;
+}
+
+Object* Junction::free() {
+    dropQueue();
+    if (subthread_) subthread_->free();
+    subthread_ = nullptr;
+    return NPortDevice::free();
+}
+
+void Junction::dropQueue() {
+    for (Container* value : queue_)
+        if (value) value->free();
+    queue_.clear();
 }
 
 void Junction::settleInputs(bool unlock) {
@@ -45,7 +64,11 @@ NPortDevice* Junction::deleteInput(std::int16_t n) {
 
 NPortDevice* Junction::preRun() {
     arrivals_ = 0;
-    return NPortDevice::preRun();
+    pending_ = 0;
+    NPortDevice::preRun();
+    subthread_->clearWorkInProgress();
+    subthread_->host(this);
+    return this;
 }
 
 NPortDevice* Junction::inferTypes() {
@@ -77,6 +100,76 @@ int Junction::executeAsyncStart() { return ++arrivals_ == 1 ? 2 : 3; }
 void Junction::executeAsyncStop() {
     if (arrivals_ < 1) return;
     if (arrivals_-- >= 2) unblockAsync();
+}
+
+bool Junction::pingWithMode(std::int16_t n, Container* value, int mode) {
+    const bool ready = NPortDevice::pingWithMode(n, value, mode);
+    if (n < 1 || !inputAt(n)->isDataPin()) return ready;
+    // An arrival while the objects after it still run is not taken.
+    if (isActive() && subthread_->isActive()) return ready;
+    queue_.push_back(value ? static_cast<Container*>(value->copy()) : nullptr);
+    inputAt(n)->invalidate();
+    return ready;
+}
+
+bool Junction::isReady() {
+    if (pending_ != 0 || !isActive()) return true;
+    if (subthread_->isActive()) return false;
+    return !queue_.empty();
+}
+
+ControlCode Junction::executeWith(InterpThread* t) {
+    if (pending_ != 0) return static_cast<ControlCode>(std::exchange(pending_, 0));
+    if (queue_.empty()) return ControlCode::Done;
+    setHasExecutedFlag(true);
+    thread(t);
+    activate();
+    Container* value = queue_.front();
+    queue_.pop_front();
+    OutputTerm* out = outputAt(1);
+    if (!out) {
+        if (value) value->free();
+        return ControlCode::Done;
+    }
+    out->replaceSignal(value);
+    if (!out->hasSuccessors()) return ControlCode::Done;
+    t->addSubThread(subthread_);
+    propagateOutputThread(out, subthread_);
+    return ControlCode::Blocked;
+}
+
+void Junction::unblock() {
+    auto* waiting = dynamic_cast<Thread*>(thread());
+    if (!waiting) return;
+    waiting->unblockAndTerminate(this);
+    pending_ = subthread_->returnCode();
+    switch (static_cast<ControlCode>(pending_)) {
+        case ControlCode::Exit:
+        case ControlCode::Break:
+        case ControlCode::Next:
+            waiting->makeReady(this);
+            return;
+        default:
+            pending_ = 0;
+            if (!queue_.empty()) waiting->makeReady(this);
+    }
+}
+
+NPortDevice* Junction::activate() {
+    NPortDevice::activate();
+    pending_ = 0;
+    return this;
+}
+
+NPortDevice* Junction::deactivate() {
+    NPortDevice::deactivate();
+    dropQueue();
+    return this;
+}
+
+NPortDevice* Junction::abort() {
+    if (subthread_->isActive()) subthread_->abort(static_cast<int>(ControlCode::Exit));
+    return NPortDevice::abort();
 }
 
 }  // namespace qel

@@ -4,15 +4,19 @@
 // one output, and the objects after it run once per arrival, never for two at once.
 
 #include <cstdint>
+#include <deque>
 
 #include "model/nportdev.h"
 
 namespace qel {
 
+class QThread;
+
 class Junction : public NPortDevice {
     QEL_CLASS(Junction, NPortDevice)
 public:
     Object* initialize() override;
+    Object* free() override;
     bool isJunction() const override { return true; }
     bool hostsSubthread() const override { return true; }
     bool hasImplementation() const override { return false; }
@@ -36,10 +40,26 @@ public:
     int executeAsyncStart() override;
     void executeAsyncStop() override;
 
+    // The 3.x mode: each arrival waits in a queue, and the objects after the Junction
+    // run on its subthread once per queued value. A Break, Next or Exit Thread among
+    // them is answered again in the Junction's own thread, so that it reaches the loop
+    // or thread that holds the Junction.
+    bool pingWithMode(std::int16_t n, Container* value, int mode) override;
+    bool isReady() override;
+    ControlCode executeWith(InterpThread* thread) override;
+    void unblock() override;
+    NPortDevice* activate() override;
+    NPortDevice* deactivate() override;
+    NPortDevice* abort() override;
+
 private:
     void settleInputs(bool unlock);
+    void dropQueue();
 
     std::int32_t arrivals_ = 0;
+    QThread* subthread_ = nullptr;
+    std::deque<Container*> queue_;  // owned copies
+    int pending_ = 0;
 };
 
 }  // namespace qel

@@ -25,6 +25,7 @@
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
+#include "kinds/oncycle.h"
 #include "kinds/loopexit.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"
@@ -55,7 +56,7 @@ ClassRecord* kindClassNamed(const char* name) {
         Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
         Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
         Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
-        ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(),
+        ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(), OnCycle::classRecord(),
         RootContext::classRecord(), UserFunc::classRecord(),
         Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
         FromArray::classRecord(), SetValue::classRecord(),

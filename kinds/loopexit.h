@@ -11,10 +11,16 @@ namespace qel {
 // Next.
 class Continue : public FlowMark {
     QEL_CLASS(Continue, FlowMark)
+public:
+    // The 3.x mode: the pass's thread ends with 960 and the loop goes on.
+    ControlCode executeWith(InterpThread* thread) override;
 };
 
 class Break : public FlowMark {
     QEL_CLASS(Break, FlowMark)
+public:
+    // The 3.x mode: the pass's thread ends with 953 and the loop reading it ends.
+    ControlCode executeWith(InterpThread* thread) override;
 };
 
 }  // namespace qel

@@ -39,14 +39,19 @@ ControlCode LoopObject::executeWith(InterpThread* thread) {
     }
     if (carriesIndex()) {
         if (loopFinished(index_, thru_, step_)) return ControlCode::Done;
-        OutputTerm* out = outputAt(1);
-        Container* held = out ? out->signal() : nullptr;
-        if (held && held->isReal() && held->isScalar())
-            static_cast<Real*>(held)->realValue(valueAt(index_));
-        else if (out)
-            out->replaceSignal(static_cast<Real*>(Real::new_())->realValue(valueAt(index_)));
+        putOnOutput(valueAt(index_));
     }
     return postSubThread();
+}
+
+void LoopObject::putOnOutput(double value) {
+    OutputTerm* out = outputAt(1);
+    if (!out) return;
+    Container* held = out->signal();
+    if (held && held->isReal() && held->isScalar())
+        static_cast<Real*>(held)->realValue(value);
+    else
+        out->replaceSignal(static_cast<Real*>(Real::new_())->realValue(value));
 }
 
 }  // namespace qel

@@ -27,6 +27,10 @@ public:
     // range's end ends the loop.
     ControlCode executeWith(InterpThread* thread) override;
 
+protected:
+    // Output 1 carries the value, in the Real it already holds when it holds one.
+    void putOnOutput(double value);
+
 private:
     double index_ = 0;
     double thru_ = 0;

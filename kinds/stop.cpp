@@ -40,4 +40,10 @@ NPortDevice* Stop::executeFromPCode() {
     return this;
 }
 
+ControlCode Stop::executeWith(InterpThread*) {
+    setHasExecutedFlag(true);
+    executeFromPCode();
+    return ControlCode::Aborted;
+}
+
 }  // namespace qel

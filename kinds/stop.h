@@ -23,6 +23,8 @@ public:
 
     // The compiled code halts the run after it.
     NPortDevice* executeFromPCode() override;
+    // The 3.x mode: records the exit code and ends the run (951).
+    ControlCode executeWith(InterpThread* thread) override;
 
 private:
     Int* code_ = nullptr;

@@ -10,10 +10,16 @@ namespace qel {
 
 class ExitThread : public FlowMark {
     QEL_CLASS(ExitThread, FlowMark)
+public:
+    // The 3.x mode: its thread ends with 952, which a loop running it hands on.
+    ControlCode executeWith(InterpThread* thread) override;
 };
 
 class ExitContext : public FlowMark {
     QEL_CLASS(ExitContext, FlowMark)
+public:
+    // The 3.x mode: 958, on which the thread aborts the holding context.
+    ControlCode executeWith(InterpThread* thread) override;
 };
 
 }  // namespace qel

@@ -37,6 +37,15 @@ TEST_P(Exits, ExitThreadEndsTheThreadThatRunsTheLoop) {
     EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "-> stop"}));
 }
 
+// The third pass takes the Exit UserObject inside the user object: that call ends
+// there, and the loop around it goes on.
+TEST_P(Exits, ExitUserObjectEndsOnlyTheUserObject) {
+    RootContext* program = load("exitcontext.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program),
+              (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "After", "-> stop"}));
+}
+
 TEST_P(Exits, DoFiresItsOutputToOrderWhatFollows) {
     RootContext* program = load("do.qel");
     ASSERT_NE(program, nullptr);
@@ -65,6 +74,14 @@ TEST_P(Exits, RaiseErrorStopsTheRunWithItsNumberAndText) {
     }
 }
 
+// The user object around the Raise Error has an error pin: the code goes out of it and
+// the run goes on.
+TEST_P(Exits, RaiseErrorReachesTheErrorPinAroundIt) {
+    RootContext* program = load("raiseerrorpin.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Caught 42", "-> stop"}));
+}
+
 // Each Start heads a thread of its own.
 TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     RootContext* program = load("start.qel");
@@ -74,7 +91,7 @@ TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kinds/ifelse.h"
 #include "kinds/tests/kindrun.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "runtime/owned.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -47,7 +51,28 @@ TEST_P(Branching, ConditionValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Branching, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+// An empty array is all non-zero as well as all zero: it takes the first branch that
+// tests it, with itself as the value.
+TEST_F(KindTest, AnEmptyArrayConditionIsTrue) {
+    RootContext* program = load("ifthenelse.qel");
+    ASSERT_NE(program, nullptr);
+    setCompatMode(COMPAT_3X);
+    auto* test = static_cast<IfElse*>(program->deviceAt(1));
+    test->function("A");
+    Owned<Real> empty(static_cast<Real*>(Real::new_()));
+    empty->numDims(1);
+    test->pingWith(1, empty.get());
+    test->execute();
+    std::uint8_t fired[2] = {};
+    test->queryOutputPinsState(fired);
+    EXPECT_EQ(fired[0], 1);
+    EXPECT_EQ(fired[1], 0);
+    EXPECT_EQ(textOf(test->outputAt(1)->signal()), "[]");
+    EXPECT_EQ(test->outputAt(2)->signal(), nullptr);
+    test->unping(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Branching, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -94,15 +94,27 @@ TEST_P(Loops, BreakEndsUntilBreakOnThePassThatReachesIt) {
     RootContext* program = load("untilbreak.qel");
     ASSERT_NE(program, nullptr);
     script.chooses["Test"] = [pass = 0](double) mutable { return ++pass == 3 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 0", "Work 0", "Test 0", "After", "-> stop"}));
+    EXPECT_EQ(run(program), (Log{"Test", "Work 0", "Test", "Work 0", "Test", "After", "-> stop"}));
 }
 
-TEST_P(Loops, NextAbandonsOnlyThePassThatReachesIt) {
-    RootContext* program = load("forcountnext.qel");
-    ASSERT_NE(program, nullptr);
+// The third pass of a For Count of 5 reaches the Next or the Break: Next abandons only
+// that pass, Break ends the loop there.
+TEST_P(Loops, NextAndBreakInsideAForCount) {
+    struct Case {
+        const char* file;
+        Log log;
+    };
+    const Case cases[] = {
+        {"forcountnext.qel",
+         {"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "Test 4", "Work 4", "After", "-> stop"}},
+        {"forcountbreak.qel", {"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "After", "-> stop"}},
+    };
     script.chooses["Test"] = [](double v) { return v == 2 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Test 3", "Work 3", "Test 4",
-                                 "Work 4", "After", "-> stop"}));
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        EXPECT_EQ(run(program), c.log) << c.file;
+    }
 }
 
 // Outside every loop a Break ends the thread it runs in.
@@ -124,7 +136,7 @@ TEST_P(Loops, BreakOutsideALoopEndsItsThread) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Loops, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Loops, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

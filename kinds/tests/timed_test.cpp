@@ -10,6 +10,7 @@
 #include "kinds/delay.h"
 #include "kinds/stopwatch.h"
 #include "kinds/tests/kindrun.h"
+#include "model/modelsession.h"
 #include "model/rootcontext.h"
 #include "runtime/eventservice.h"
 #include "runtime/owned.h"
@@ -49,25 +50,6 @@ protected:
     }
     FakePump pump_;
 };
-
-// What follows a Delay runs once the clock has passed its deadline; a delay of 0 still
-// yields once.
-TEST_P(Timed, DelayFiresItsOutputWhenItsTimeHasCome) {
-    struct Case {
-        double delay;
-        double atLeast, below;
-    };
-    const Case cases[] = {{1.5, 1.5, 2.0}, {0, 0.25, 0.75}};
-    RootContext* program = load("delay.qel");
-    ASSERT_NE(program, nullptr);
-    for (const Case& c : cases) {
-        static_cast<Delay*>(program->deviceAt(1))->delayTime(&c.delay);
-        const double start = pump_.now;
-        EXPECT_EQ(run(program), (Log{"First", "Last", "-> stop"})) << c.delay;
-        EXPECT_GE(pump_.now - start, c.atLeast) << c.delay;
-        EXPECT_LT(pump_.now - start, c.below) << c.delay;
-    }
-}
 
 // Time1 at the start, Time2 when a Delay of 1.5 s has passed: the Timer puts out the
 // interval in seconds and shows the same value object.
@@ -169,6 +151,66 @@ TEST_P(Clocked, TimeStampOutputsTheTimeOfItsRun) {
     EXPECT_GT(second, first);
     EXPECT_LE(second, after);
     EXPECT_EQ(log[4], "-> stop");
+}
+
+// What follows a Delay runs once the clock has passed its deadline; a delay of 0 still
+// yields once.
+TEST_P(Clocked, DelayFiresItsOutputWhenItsTimeHasCome) {
+    struct Case {
+        double delay;
+        double atLeast, below;
+    };
+    const Case cases[] = {{1.5, 1.5, 2.0}, {0, 0.25, 0.75}};
+    RootContext* program = load("delay.qel");
+    ASSERT_NE(program, nullptr);
+    for (const Case& c : cases) {
+        static_cast<Delay*>(program->deviceAt(1))->delayTime(&c.delay);
+        const double start = pump_.now;
+        EXPECT_EQ(run(program), (Log{"First", "Last", "-> stop"})) << c.delay;
+        EXPECT_GE(pump_.now - start, c.atLeast) << c.delay;
+        EXPECT_LT(pump_.now - start, c.below) << c.delay;
+    }
+}
+
+// Each pass ticks with its due time on the date-time scale, the first at once; a body
+// that overruns the period of 10 s skips the due times it missed; a "Cycle" input sets
+// the period. The third pass fires
+// the Break, which ends the loop, or the Stop, which ends the run.
+TEST_P(Clocked, OnCycleRunsItsBodyOncePerPeriod) {
+    struct Case {
+        double body;  // the Delay in the body
+        int ends;     // the Test output the third pass fires
+        double spacing;
+        Log end;
+        const char* file = "oncycle.qel";
+    };
+    const Case cases[] = {
+        {0, 1, 10, {"After", "-> stop"}},
+        {25, 1, 30, {"After", "-> stop"}},
+        {0, 1, 20, {"After", "-> stop"}, "oncycleinput.qel"},  // a "Cycle" input of 20 s
+        {0, 2, 10, {"-> error 951"}},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        static_cast<Delay*>(program->deviceAt(2))->delayTime(&c.body);
+        script.chooses["Test"] = [pass = 0, &c](double) mutable { return ++pass == 3 ? c.ends : 0; };
+        const double start = pump_.now + clockEpochOffset;
+        const Log log = run(program);
+        ASSERT_EQ(log.size(), 6 + c.end.size()) << ::testing::PrintToString(log);
+        std::vector<double> ticks;
+        for (std::size_t k = 0; k < 6; k += 2) {
+            ASSERT_EQ(log[k].substr(0, 5), "Tick ") << log[k];
+            EXPECT_EQ(log[k + 1], "Test");
+            ticks.push_back(std::stod(log[k].substr(5)));
+        }
+        EXPECT_GE(ticks[0], start);
+        EXPECT_LT(ticks[0], start + 1);
+        EXPECT_EQ(ticks[1] - ticks[0], c.spacing) << c.file << " " << c.body;
+        EXPECT_EQ(ticks[2] - ticks[1], c.spacing) << c.file << " " << c.body;
+        EXPECT_EQ(Log(log.begin() + 6, log.end()), c.end);
+    }
+    EXPECT_EQ(modelSession().exitCode, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Clocked, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

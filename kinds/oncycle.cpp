@@ -1,0 +1,119 @@
+#include "kinds/oncycle.h"
+
+#include <cmath>
+
+#include "model/qthread.h"
+#include "runtime/classrecord.h"
+#include "runtime/clock.h"
+#include "runtime/eventservice.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(OnCycle, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddddC",
+                 QEL_METHOD("cycleTime", static_cast<void (OnCycle::*)(double*) const>(&OnCycle::cycleTime)),
+                 QEL_METHOD("cycleTime:", static_cast<OnCycle* (OnCycle::*)(const double*)>(&OnCycle::cycleTime)));
+
+namespace {
+
+constexpr int asyncDone = 2;
+constexpr int asyncNotYet = 5;
+
+// The event loop's clock on the date-time scale, to the millisecond.
+double now() { return std::round((eventClockSeconds() + clockEpochOffset) * 1000) / 1000; }
+
+// The first of previous + period, previous + 2 * period, ... that is not earlier than
+// `at`.
+double nextDueTime(double previous, double period, double at) {
+    const double next = previous + period;
+    if (next >= at) return next;
+    return previous + std::ceil((at - previous) / period) * period;
+}
+
+}  // namespace
+
+Object* OnCycle::initialize() {
+    LoopObject::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(1);
+    cycle_ = components.addReal("Cycle", 0);
+    return this;
+}
+
+PropertyList* OnCycle::createPropertyList() {
+    Owned<PropertyList> list(LoopObject::createPropertyList());
+    list->addPropExtTypeFlagsSetGet("cycle", "Cycle Time", propReal, PROP_NONE, "cycleTime:", "cycleTime");
+    return list.release();
+}
+
+void OnCycle::cycleTime(double* seconds) const { *seconds = cycle_->realValue(); }
+
+OnCycle* OnCycle::cycleTime(const double* seconds) {
+    cycle_->realValue(*seconds);
+    return this;
+}
+
+double OnCycle::period() const { return cycle_->realValue(); }
+
+ControlCode OnCycle::executeWith(InterpThread* thread) {
+    if (!isActive()) {
+        (void)QContext::executeWith(thread);
+        alarm_ = now();
+        putOnOutput(alarm_);
+        waiting_ = true;
+    }
+    if (!waiting_) {
+        switch (static_cast<ControlCode>(returnCode())) {
+            case ControlCode::Done:
+            case ControlCode::Continue:
+            case ControlCode::Next:
+                break;
+            case ControlCode::Exit:
+                return ControlCode::Exit;
+            default:
+                return ControlCode::Done;
+        }
+        // Back to back: the output keeps the first pass's time.
+        if (period() <= 0) return postSubThread();
+        alarm_ = nextDueTime(alarm_, period(), now());
+        putOnOutput(alarm_);
+        waiting_ = true;
+        return ControlCode::Asleep;
+    }
+    waiting_ = false;
+    return postSubThread();
+}
+
+bool OnCycle::isReady() {
+    if (!isActive() || terminated() || subthread()->isActive() || !waiting_) return LoopObject::isReady();
+    return now() >= alarm_;
+}
+
+NPortDevice* OnCycle::deactivate() {
+    LoopObject::deactivate();
+    waiting_ = false;
+    return this;
+}
+
+void OnCycle::execIteratorInit() { alarm_ = 0; }
+
+int OnCycle::executeAsyncStart() {
+    if (period() <= 0) {
+        alarm_ = now();
+        putOnOutput(alarm_);
+        return asyncDone;
+    }
+    alarm_ = alarm_ == 0 ? now() : nextDueTime(alarm_, period(), now());
+    return asyncNotYet;
+}
+
+int OnCycle::executeAsyncPoll() {
+    if (now() < alarm_) return asyncNotYet;
+    putOnOutput(alarm_);
+    return asyncDone;
+}
+
+}  // namespace qel
