@@ -59,6 +59,8 @@ Object* Object::initialize() { return this; }
 Object* Object::free() {
     if (!isa_) errorNumberWithStr(999, "Attempt to free nil or freed object");
     isa_ = nullptr;
+    // The error's source outlives no object: readers of the error state would chase it.
+    if (errorState.errorSource == this) errorState.errorSource = nullptr;
     delete this;
     return nullptr;
 }

@@ -119,6 +119,8 @@ TEST_F(Errors, RaiseRecordsTheSource) {
     EXPECT_EQ(errorState.errorSource, source);
     EXPECT_STREQ(errorState.errorSourceClassName, "StrArray");
     source->free();
+    EXPECT_EQ(errorState.errorSource, nullptr);  // a freed source is never looked at again
+    EXPECT_STREQ(errorState.errorSourceClassName, "StrArray");
     raisedCode([&] { errNumber(923); });
     EXPECT_STREQ(errorState.errorSourceClassName, "_Object");  // a class raises in its own name
 }
