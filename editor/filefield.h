@@ -6,33 +6,30 @@
 
 #include <string>
 
-#include "toolkit/editview.h"
+#include "editor/homofield.h"
 
 namespace qel {
 
-class FileField : public EditView {
-    QEL_CLASS(FileField, EditView)
+class FileField : public HomoField {
+    QEL_CLASS(FileField, HomoField)
 public:
-    Object* initialize() override;
     Object* copy() const override;
     Object* free() override;
+    Container* defaultModel() const override;
 
     // The field owns the action.
     FileField* keyboardAction(Object* action);
     void performAction();
 
-    std::string text();
+    std::string text() const { return strAt(0); }
     // Shows t with the caret at byte offset caret (the end when negative).
-    FileField* text(const char* t, int caret = -1);
-    int caret() const { return cursorColumn(); }
-    FileField* isModified(bool flag);
-    bool isModified() const { return modified_; }
+    FileField* text(const std::string& t, int caret = -1);
+    int caret() const { return currentEditChar(); }
 
     bool keyboardEvent() override;
 
 private:
     Object* action_ = nullptr;
-    bool modified_ = false;
 };
 
 }  // namespace qel

@@ -73,12 +73,11 @@ Object* FileList::initialize() {
     model(StrArray::new_());
     nameField_ = FileField::new_();
     nameField_->text("./");
+    nameField_->fieldWidth(fieldColumns);
     nameField_->keyboardAction(Block::new_()->receiverSelector(this, "notifyKeyboardAction"));
     addField(nameField_);
     listView()->keyboardEnabled(false);
-    const int line = currentDispDriver->heightOf(nameField_->font());
-    nameField_->outsideExtent({fieldColumns * nameField_->charWidth() + 8, line + 6});
-    listView()->outsideExtent({nameField_->outsideWidth(), 15 * listView()->lineHeight() + 6});
+    nameField_->setDefaultExtent();
     return this;
 }
 
@@ -144,10 +143,7 @@ void FileList::highlightEntry(int i) {
     else listView()->highlightAndCenter(i);
 }
 
-void FileList::showInField(const std::string& text, int caret) {
-    nameField_->text(text.c_str(), caret);
-    nameField_->isModified(true);
-}
+void FileList::showInField(const std::string& text, int caret) { nameField_->text(text, caret); }
 
 ListDlg* FileList::str(const char* path) {
     const std::string text = path ? path : "";
@@ -160,7 +156,7 @@ ListDlg* FileList::str(const char* path) {
     relist();
     if (outsideWidth() < 50 || outsideHeight() < 50) setDefaultExtent();
     highlightEntry(entryMatching(text));
-    nameField_->text(text.c_str());
+    nameField_->text(text);
     return this;
 }
 
@@ -270,13 +266,14 @@ void FileList::startEdit() {
     const std::string text = nameField_->text();
     showInField(text.substr(0, text.find('*')));
     if (!dir_->fullPath()) str("");
-    currentDispDriver->setFocus(nameField_);
-    nameField_->text(nameField_->text().c_str());
+    stayInDialog();
 }
 
+// The name field has the focus, nothing selected and the caret at the end.
 void FileList::stayInDialog() {
-    currentDispDriver->setFocus(nameField_);
-    nameField_->text(nameField_->text().c_str());
+    if (currentDispDriver->getFocus() != nameField_) currentDispDriver->setFocus(nameField_);
+    nameField_->clearTextSelect();
+    nameField_->endOfLine();
 }
 
 DlgBox* FileList::accept() {
