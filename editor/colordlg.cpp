@@ -82,7 +82,6 @@ ColorDlg* ColorDlg::initColorDefault(ColorIndex color, ColorIndex def) {
 
     name_ = StringView::new_();
     name_->centerJustify();
-    name_->editable(false);
     name_->attachTo(colors_);
 
     palette_->selectedColor(color);

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "editor/colordlg.h"
+#include "editor/colorfield.h"
+#include "editor/editorhooks.h"
+#include "editor/tests/qt/goldenpicture.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/tests/qt/screenfixture.h"
+#include "toolkit/viewgroup.h"
+#include "toolkit/window.h"
+
+namespace qel {
+namespace {
+
+// The choosers placed by hand on one panel, so that the picture changes only when one
+// of them draws differently.
+class ChooserPictures : public ScreenDriverTest {
+protected:
+    void SetUp() override {
+        ScreenDriverTest::SetUp();
+        ASSERT_NE(driver, nullptr);
+        editorInstallHooks();
+        panel = ViewGroup::vertical()->doLayout(false);
+        panel->makeWindow();
+        face = driver->allocColorByName("Light Gray");
+        panel->backgroundColorIndex(face);
+    }
+    void TearDown() override {
+        panel->free();
+        dialogTitleBarMaker(nullptr);
+        windowTitleBarMaker(nullptr);
+        ScreenDriverTest::TearDown();
+    }
+    template <class V>
+    V* put(V* v, PackedPoint origin) {
+        v->outsideOrigin(origin);
+        v->attachTo(panel);
+        return v;
+    }
+
+    ViewGroup* panel = nullptr;
+    ColorIndex face = 0;
+};
+
+// The palette of every standard colour with Red selected, and a field whose colour is
+// its default.
+TEST_F(ChooserPictures, TheColourDialogAndFieldMatchTheirGoldenPicture) {
+    panel->outsideExtent({400, 360});
+    ColorDlg* dialog = ColorDlg::new_();
+    dialog->initColorDefault(driver->allocColorByName("Red"), -1);
+    dialog->setDefaultExtent();
+    put(dialog, {10, 10});
+    dialog->show();
+    ColorField* field = ColorField::new_();
+    const ColorIndex title = driver->allocColorByName("Object Title");
+    field->setDefaultIndex(title);
+    field->enumValue(title);
+    field->backgroundColorIndex(face);
+    field->foregroundColorIndex(driver->allocColorByName("Black"));
+    field->setDefaultExtent();
+    put(field, {10, 320});
+    expectGoldenPictureOf(driver, panel, "colordialog.png");
+}
+
+}  // namespace
+}  // namespace qel
