@@ -14,6 +14,7 @@
 #include "toolkit/fonttable.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/stringview.h"
+#include "toolkit/tabvg.h"
 #include "toolkit/textview.h"
 #include "toolkit/titledvg.h"
 #include "values/enum.h"
@@ -132,8 +133,10 @@ FontDlg* FontDlg::defaultFontFontValue(FontIndex def, FontIndex font) {
     sample_->borderWidth(0);
     sample_->centerJustify();
     sample_->privateModel(StrArray::new_());
-    sample_->outsideExtent(sampleExtent);
-    sample_->attachTo(sampleGroup);
+    FixedView* frame = FixedView::new_()->minimumExtent(sampleExtent);
+    frame->stretchViewsToFill(false)->centerJustify()->vcenterJustify();
+    sample_->attachTo(frame);
+    frame->attachTo(sampleGroup);
 
     const bool atDefault = def >= 0 && font == def;
     if (def >= 0) {
@@ -204,6 +207,7 @@ FontDlg* FontDlg::defaultFontFontValue(FontIndex def, FontIndex font) {
     const FontStyles& styles = stylesAt(currentType_, sizeField_->enumValue());
     setBoldFieldState(styles.bold, styles.varies, shown);
     setItalicFieldState(styles.italic, styles.varies, styles.boldItalic, shown);
+    sample_->setDefaultExtent();
     showSample();
     return this;
 }

@@ -3,8 +3,11 @@
 #include "editor/colordlg.h"
 #include "editor/colorfield.h"
 #include "editor/editorhooks.h"
+#include "editor/fontdlg.h"
+#include "editor/fonttypes.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/fonttable.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/viewgroup.h"
 #include "toolkit/window.h"
@@ -60,6 +63,23 @@ TEST_F(ChooserPictures, TheColourDialogAndFieldMatchTheirGoldenPicture) {
     field->setDefaultExtent();
     put(field, {10, 320});
     expectGoldenPictureOf(driver, panel, "colordialog.png");
+}
+
+// The dialog for a font property at its default, over a list of types of its own: the
+// base font's face, which scales, and one of three sizes.
+TEST_F(ChooserPictures, TheFontDialogMatchesItsGoldenPicture) {
+    panel->outsideExtent({420, 330});
+    const std::vector<FontTypeEntry> saved = fontTypesOffered();
+    const FontIndex text = driver->allocFontByPropertyName("Dialog Box Text");
+    const Fonts* base = driver->fontTable()->fontAt(driver->fontTable()->fontAt(text)->baseFont());
+    fontTypesOffered({{base->name(), 1, true, {}, {}}, {"Fixed", 1, false, {}, {{8, {}}, {10, {}}, {12, {}}}}});
+    FontDlg* dialog = FontDlg::new_();
+    dialog->defaultFontFontValue(text, text);
+    dialog->setDefaultExtent();
+    put(dialog, {10, 10});
+    dialog->show();
+    expectGoldenPictureOf(driver, panel, "fontdialog.png");
+    fontTypesOffered(saved);
 }
 
 }  // namespace
