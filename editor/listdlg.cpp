@@ -32,13 +32,12 @@ ListDlg* ListDlg::model(StrArray* texts) {
 StrArray* ListDlg::texts() const { return listView_->lines(); }
 
 ListDlg* ListDlg::addStr(const char* text) {
-    if (!texts()) model(StrArray::new_());
-    texts()->addStr(text);
+    listView_->addStr(text);
     return this;
 }
 
 ListDlg* ListDlg::sort() {
-    if (texts()) texts()->sort();
+    listView_->sortLines();
     return this;
 }
 
@@ -53,9 +52,7 @@ const char* ListDlg::str() const {
 }
 
 ListDlg* ListDlg::str(const char* text) {
-    const int line = texts() && text ? texts()->offsetOfStr(text) : -1;
-    if (line < 0) listView_->unHighlight();
-    else listView_->highlightAndCenter(line);
+    listView_->highlightStr(text);
     return this;
 }
 

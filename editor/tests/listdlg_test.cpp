@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "editor/listbox.h"
 #include "editor/listdlg.h"
 #include "editor/listview.h"
 #include "toolkit/tests/widgetfixture.h"
@@ -73,6 +77,56 @@ TEST_F(ListDlgTest, SortingOrdersTheLinesAndAnUnknownTextHighlightsNothing) {
     EXPECT_EQ(dialog->selectedStrOffset(), 1);
     dialog->str("Random");
     EXPECT_EQ(dialog->selectedStrOffset(), -1);
+}
+
+class ListBoxTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        box = ListBox::new_();
+        for (const char* s : {"Formula", "Counter", "Formula", "Random"}) box->addStr(s);
+        box->outsideOrigin({20, 20});
+        box->setDefaultExtent();
+    }
+    void TearDown() override {
+        driver->setFocus(nullptr);
+        box->free();
+        WidgetTest::TearDown();
+    }
+    ListBox* box = nullptr;
+};
+
+TEST_F(ListBoxTest, ATypedTextOutsideTheListIsTheAnswer) {
+    pump.steps.push_back([&] {
+        type("\t");
+        for (const char* c : {"Z", "e", "t", "a"}) type(c);
+        type("\r");
+    });
+    EXPECT_EQ(box->edit(), box);
+    EXPECT_STREQ(box->str(), "Zeta");
+    EXPECT_EQ(box->selectedStrOffset(), -1);
+}
+
+TEST_F(ListBoxTest, TheHighlightedLineFillsTheEntryAndWinsAmongEqualTexts) {
+    std::vector<std::string> shown;
+    pump.steps.push_back([&] { press(vkDown); });
+    pump.steps.push_back([&] { shown.emplace_back(box->str()), press(vkDown); });
+    pump.steps.push_back([&] { shown.emplace_back(box->str()), press(vkDown); });
+    pump.steps.push_back([&] { type("\r"); });
+    EXPECT_EQ(box->edit(), box);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Formula", "Counter"}));
+    EXPECT_STREQ(box->str(), "Formula");
+    EXPECT_EQ(box->selectedStrOffset(), 2);
+
+    box->listView()->highlight(3);
+    box->str("Formula");
+    EXPECT_EQ(box->selectedStrOffset(), 2);
+}
+
+TEST_F(ListBoxTest, SelectingANegativeIndexChangesNothing) {
+    box->str("Random");
+    EXPECT_EQ(box->select(-1), nullptr);
+    EXPECT_STREQ(box->str(), "Random");
 }
 
 }  // namespace
