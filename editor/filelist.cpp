@@ -1,15 +1,15 @@
 #include "editor/filelist.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "editor/filefield.h"
 #include "editor/listview.h"
+#include "model/modelsession.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/dirlist.h"
 #include "runtime/owned.h"
+#include "runtime/scfile.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -39,20 +39,16 @@ std::string directoryOf(const std::string& path) {
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
-// stat follows links, as opening the file will.
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isDirectory(const std::string& path) { return sc_isdir(path.empty() ? "." : path.c_str()); }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string& path) { return sc_fileexists(path.c_str()); }
+
+}  // namespace
 
 // A modal box of lines over the given buttons; answers the index of the button pressed,
 // -1 when the box was cancelled.
-int askBox(const char* title, const std::string& text, std::initializer_list<const char*> buttons, int defaultIndex) {
+int FileList::askBox(const char* title, const std::string& text, std::initializer_list<const char*> buttons,
+                     int defaultIndex) {
     Owned<OKBox> box(OKBox::new_());
     box->title(title);
     box->printLines(text.c_str());
@@ -63,8 +59,6 @@ int askBox(const char* title, const std::string& text, std::initializer_list<con
     box->centerWithin(currentDispDriver);
     return box->edit() ? box->selectedButton() : -1;
 }
-
-}  // namespace
 
 Object* FileList::initialize() {
     super::initialize();
@@ -308,9 +302,15 @@ bool FileList::fileDoesntExistDlgBox(const char* path) {
     return true;
 }
 
+// After a serious error an existing file is never replaced.
 bool FileList::areYouSureDlgBox(const char* path) {
-    const std::string text = "\"" + std::string(path) + "\" already exists.\nDo you want to replace it?";
-    return askBox("Save File", text, {"Yes", "No"}, 1) == 0;
+    const std::string quoted = "\"" + std::string(path) + "\"";
+    if (modelSession().seriousErrorHappened) {
+        askBox("Save File", "A serious error happened in your Qel program.\nYou can't write over the file:\n" + quoted,
+               {"OK"}, 0);
+        return false;
+    }
+    return askBox("Save File", quoted + " already exists.\nDo you want to replace it?", {"Yes", "No"}, 1) == 0;
 }
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 // the filter, and OK refuses a missing file or asks before an existing one is
 // replaced, as the dialog's flags say. The chosen path is the dialog's str.
 
+#include <initializer_list>
 #include <string>
 
 #include "editor/listdlg.h"
@@ -52,6 +53,10 @@ public:
 
 protected:
     void startEdit() override;
+    // A modal box of lines over the given buttons; answers the index of the button
+    // pressed, -1 when the box was cancelled.
+    static int askBox(const char* title, const std::string& text, std::initializer_list<const char*> buttons,
+                      int defaultIndex);
 
 private:
     // Lists the directory of path and mirrors it in the list.

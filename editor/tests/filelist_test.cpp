@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/filedlg.h"
 #include "editor/filefield.h"
 #include "editor/filelist.h"
 #include "editor/listview.h"
+#include "model/modelsession.h"
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
@@ -193,6 +195,63 @@ TEST_F(FileListTest, AFolderThatCannotBeReadListsNothing) {
         EXPECT_EQ(seen, Lines{});
         EXPECT_EQ(field, folder);
     }
+}
+
+// The main window's file dialog over the same folder.
+class FileDlgTest : public FileListTest {
+protected:
+    void SetUp() override {
+        FileListTest::SetUp();
+        dialog->free();
+        dialog = dlg = FileDlg::new_();
+        dialog->outsideOrigin({10, 10});
+    }
+    void TearDown() override {
+        modelSession().seriousErrorHappened = false;
+        FileListTest::TearDown();
+    }
+    bool runDlg(std::vector<std::function<void()>> steps) {
+        for (auto& s : steps) pump.steps.push_back(s);
+        pump.steps.push_back([this] { type("\x1b"); });
+        const bool ok = dlg->edit() != nullptr;
+        pump.steps.clear();
+        return ok;
+    }
+    FileDlg* dlg = nullptr;
+};
+
+using Filters = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(FileDlgTest, TheFileTypesOfferedFollowTheFilterAndDescription) {
+    EXPECT_EQ(dlg->filterList(), (Filters{{"Qel Programs (*.qel)", "*.qel"},
+                                          {"Secure Qel Programs (*.qxe)", "*.qxe"},
+                                          {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(dlg->defaultExtension(), "qel");
+    dlg->extensionFilter("TXT")->extensionDescription("text files")->allowSecureExtension(false);
+    EXPECT_EQ(dlg->filterList(), (Filters{{"text files (*.TXT)", "*.TXT"}, {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(dlg->defaultExtension(), "TXT");
+    dlg->disableExtension();
+    EXPECT_EQ(dlg->filterList(), (Filters{{"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(dlg->defaultExtension(), "");
+}
+
+TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) {
+    dlg->prepareForSaveAs();
+    dlg->name(dir.c_str());
+    Lines seen;
+    EXPECT_TRUE(runDlg({[&] { seen = shown(), keys("report\r"); }}));
+    EXPECT_EQ(seen, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
+    EXPECT_EQ(std::string(dlg->str()), dir + "report.qel");
+    EXPECT_EQ(dlg->directoryName(), dir);
+}
+
+// After a serious error an existing file is refused, not offered for replacing.
+TEST_F(FileDlgTest, AfterASeriousErrorAnExistingFileCannotBeChosenForSaving) {
+    modelSession().seriousErrorHappened = true;
+    dlg->prepareForSaveAs();
+    dlg->name((dir + "gamma.qel").c_str());
+    EXPECT_TRUE(runDlg({[&] { type("\r"); }, [&] { type("\r"); }, [&] { keys("\b\b\b\bnew\r"); }}));
+    EXPECT_EQ(std::string(dlg->str()), dir + "gammanew.qel");
 }
 
 }  // namespace
