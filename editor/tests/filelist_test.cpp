@@ -67,10 +67,11 @@ protected:
     bool run(std::vector<std::function<void()>> steps) {
         for (auto& s : steps) pump.steps.push_back(s);
         pump.steps.push_back([this] { type("\x1b"); });
-        const bool ok = dialog->edit() != nullptr;
+        const bool ok = openDialog();
         pump.steps.clear();
         return ok;
     }
+    virtual bool openDialog() { return dialog->edit() != nullptr; }
 
     std::string dir;
     FileList* dialog = nullptr;
@@ -210,13 +211,7 @@ protected:
         modelSession().seriousErrorHappened = false;
         FileListTest::TearDown();
     }
-    bool runDlg(std::vector<std::function<void()>> steps) {
-        for (auto& s : steps) pump.steps.push_back(s);
-        pump.steps.push_back([this] { type("\x1b"); });
-        const bool ok = dlg->edit() != nullptr;
-        pump.steps.clear();
-        return ok;
-    }
+    bool openDialog() override { return dlg->edit() != nullptr; }
     FileDlg* dlg = nullptr;
 };
 
@@ -239,7 +234,7 @@ TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) 
     dlg->prepareForSaveAs();
     dlg->name(dir.c_str());
     Lines seen;
-    EXPECT_TRUE(runDlg({[&] { seen = shown(), keys("report\r"); }}));
+    EXPECT_TRUE(run({[&] { seen = shown(), keys("report\r"); }}));
     EXPECT_EQ(seen, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
     EXPECT_EQ(std::string(dlg->str()), dir + "report.qel");
     EXPECT_EQ(dlg->directoryName(), dir);
@@ -250,7 +245,7 @@ TEST_F(FileDlgTest, AfterASeriousErrorAnExistingFileCannotBeChosenForSaving) {
     modelSession().seriousErrorHappened = true;
     dlg->prepareForSaveAs();
     dlg->name((dir + "gamma.qel").c_str());
-    EXPECT_TRUE(runDlg({[&] { type("\r"); }, [&] { type("\r"); }, [&] { keys("\b\b\b\bnew\r"); }}));
+    EXPECT_TRUE(run({[&] { type("\r"); }, [&] { type("\r"); }, [&] { keys("\b\b\b\bnew\r"); }}));
     EXPECT_EQ(std::string(dlg->str()), dir + "gammanew.qel");
 }
 

@@ -2,48 +2,16 @@
 
 #include "editor/colordlg.h"
 #include "editor/colorfield.h"
-#include "editor/editorhooks.h"
 #include "editor/fontdlg.h"
 #include "editor/fonttypes.h"
 #include "editor/tests/qt/goldenpicture.h"
-#include "toolkit/dlgbox.h"
+#include "editor/tests/qt/panelpictures.h"
 #include "toolkit/fonttable.h"
-#include "toolkit/tests/qt/screenfixture.h"
-#include "toolkit/viewgroup.h"
-#include "toolkit/window.h"
 
 namespace qel {
 namespace {
 
-// The choosers placed by hand on one panel, so that the picture changes only when one
-// of them draws differently.
-class ChooserPictures : public ScreenDriverTest {
-protected:
-    void SetUp() override {
-        ScreenDriverTest::SetUp();
-        ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
-        panel = ViewGroup::vertical()->doLayout(false);
-        panel->makeWindow();
-        face = driver->allocColorByName("Light Gray");
-        panel->backgroundColorIndex(face);
-    }
-    void TearDown() override {
-        panel->free();
-        dialogTitleBarMaker(nullptr);
-        windowTitleBarMaker(nullptr);
-        ScreenDriverTest::TearDown();
-    }
-    template <class V>
-    V* put(V* v, PackedPoint origin) {
-        v->outsideOrigin(origin);
-        v->attachTo(panel);
-        return v;
-    }
-
-    ViewGroup* panel = nullptr;
-    ColorIndex face = 0;
-};
+using ChooserPictures = PanelPictures;
 
 // The palette of every standard colour with Red selected, and a field whose colour is
 // its default.
