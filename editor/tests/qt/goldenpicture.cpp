@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "editor/contview.h"
 #include "editor/titlebar.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/testpaths.h"
@@ -43,6 +44,8 @@ void collectTextBoxes(View* v, std::vector<QRect>& masked) {
     if (text) masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), v->outsideHeight()));
     if (auto* group = dynamic_cast<TitledVG*>(v))
         masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), group->heightOfTitle() + 1));
+    // A container view's cells and labels fill its inside; its border is exact.
+    if (v->isKindOf(ContView::classRecord())) masked.push_back(QRect(v->left(), v->top(), v->width(), v->height()));
     if (v->isKindOf(RoloDex::classRecord()))
         masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), 30));
     for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i)
