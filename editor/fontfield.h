@@ -18,7 +18,7 @@ public:
     Object* copy() const override;
     Object* free() override;
 
-    int labelWidth();
+    int labelWidth() override;
     FontField* defaultFontPropertyName(const char* name);
     FontField* defaultFontIndex(FontIndex f);
     FontField* removeDefaultValue();

@@ -16,6 +16,8 @@
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
+#include "toolkit/okbox.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -178,6 +180,21 @@ TEST_F(FileListTest, TheFlagsRefuseMissingFilesAndAskBeforeReplacing) {
         EXPECT_EQ(run(steps), c.accepted);
         EXPECT_EQ(std::string(dialog->str()), dir + c.name);
     }
+}
+
+// The refusal shows a name of any length whole, followed by its explanation.
+TEST_F(FileListTest, TheMissingFileMessageShowsALongNameWhole) {
+    const std::string name = dir + std::string(300, 'x') + ".qel";
+    dialog->fileMustExist(true);
+    dialog->str(name.c_str());
+    Lines message;
+    run({[&] { type("\r"); },
+         [&] {
+             StrArray* lines = static_cast<OKBox*>(DispDriver::topModalView())->textView()->lines();
+             for (int i = 0; i < lines->size(); ++i) message.emplace_back(lines->strAt(i));
+             type("\r");
+         }});
+    EXPECT_EQ(message, (Lines{name, "File not found.", "Please verify the correct file name was given."}));
 }
 
 // A folder that cannot be listed shows no entries and keeps what was typed.
