@@ -53,9 +53,10 @@ protected:
         fontTypesOffered(saved);
         WidgetTest::TearDown();
     }
+    // As the type field tells the dialog of a choice.
     void chooseType(int type) {
         dialog->typeField()->enumValue(type);
-        dialog->fontTypeChanged();
+        dialog->typeField()->sendDependentMessage();
     }
     int selectedSize() const { return dialog->sizeField()->enumValue(); }
     int sampleLines() const { return dialog->sample()->lines()->size(); }
@@ -96,6 +97,12 @@ TEST_F(FontDlgTest, StyleBoxesFollowTheStylesATypeHas) {
     EXPECT_FALSE(dialog->italicBox()->isActive());
     EXPECT_FALSE(dialog->italicBox()->editEnabled());
     EXPECT_TRUE(table->fontAt(dialog->selectedFont())->bold());
+    chooseType(sans);
+    EXPECT_TRUE(dialog->boldBox()->editEnabled());
+    dialog->boldBox()->selectEdit();
+    EXPECT_FALSE(table->fontAt(dialog->selectedFont())->bold());
+    dialog->italicBox()->selectEdit();
+    EXPECT_TRUE(table->fontAt(dialog->selectedFont())->italic());
 }
 
 TEST_F(FontDlgTest, AKanjiTypeShowsFiveSampleLines) {
@@ -138,7 +145,7 @@ TEST_F(FontDlgTest, AFieldTellsItsDependentOnlyOfAnotherFont) {
     pump.steps.push_back([&] {
         auto* open = static_cast<FontDlg*>(DispDriver::topModalView());
         open->typeField()->enumValue(serif);
-        open->fontTypeChanged();
+        open->typeField()->sendDependentMessage();
         type("\r");
     });
     field->myEditSession();
