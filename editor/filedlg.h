@@ -41,6 +41,8 @@ public:
     // Up to three characters of the pattern after "*.": "qel" from "*.qel".
     std::string defaultExtension() const;
 
+    EnumField* typesField() const { return types_; }
+
     // Runs the dialog; answers it when a file was chosen, nil when cancelled.
     FileDlg* edit();
     FileDlg* getFilename();

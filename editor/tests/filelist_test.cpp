@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/enumfield.h"
 #include "editor/filedlg.h"
 #include "editor/filefield.h"
 #include "editor/filelist.h"
@@ -250,9 +251,16 @@ TEST_F(FileDlgTest, TheFileTypesOfferedFollowTheFilterAndDescription) {
 TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) {
     dlg->prepareForSaveAs();
     dlg->name(dir.c_str());
-    Lines seen;
-    EXPECT_TRUE(run({[&] { seen = shown(), keys("report\r"); }}));
-    EXPECT_EQ(seen, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
+    Lines programs, all;
+    EXPECT_TRUE(run({[&] { programs = shown(), keys("report"); },
+                     [&] {
+                         dlg->typesField()->enumValue(2);  // All Files
+                         dlg->typesField()->sendDependentMessage();
+                         all = shown();
+                         type("\r");
+                     }}));
+    EXPECT_EQ(programs, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
+    EXPECT_EQ(all, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}));
     EXPECT_EQ(std::string(dlg->str()), dir + "report.qel");
     EXPECT_EQ(dlg->directoryName(), dir);
 }
