@@ -127,8 +127,9 @@ TEST_F(FileListTest, TabCompletesTheTypedName) {
     }
 }
 
+// The field starts without the wildcard, which stays in force as the filter.
 TEST_F(FileListTest, EnterAnswersTheCompletedFile) {
-    dialog->str(dir.c_str());
+    dialog->str((dir + "*.qel").c_str());
     EXPECT_TRUE(run({[&] { keys("gam\t\r"); }}));
     EXPECT_EQ(std::string(dialog->str()), dir + "gamma.qel");
 }
