@@ -235,21 +235,8 @@ bool HomoField::characterKey(const char* c, int n) {
     return true;
 }
 
-// Tabs advance to the next multiple of four average characters; a line feed ends the
-// measured text.
 int HomoField::widthOfStringLength(const char* text, int n) const {
-    DispDriver& d = *currentDispDriver;
-    const int tw = 4 * charWidth();
-    int sum = 0;
-    for (int start = 0, i = 0; i <= n; ++i) {
-        const char c = i < n ? text[i] : '\0';
-        if (c == '\n') return sum;
-        if (c != '\t' && i < n) continue;
-        const int w = d.widthOfStringLengthInFont(text + start, i - start, font_);
-        sum += c == '\t' && tw > 0 ? tw * ((w + tw) / tw) : w;
-        start = i + 1;
-    }
-    return sum;
+    return widthOfTabbedText(*currentDispDriver, text, n, 4 * charWidth());
 }
 
 }  // namespace qel

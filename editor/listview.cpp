@@ -148,14 +148,21 @@ bool ListView::isSelected(int n) const {
     return n >= 0 && std::size_t(n) < marks_.size() && marks_[std::size_t(n)];
 }
 
+// The marks follow the lines: a line added since the marks were sized is marked too.
+void ListView::setMark(int n, std::uint8_t on) {
+    if (!multiSelection_ || n < 0 || n >= modelSize()) return;
+    if (std::size_t(n) >= marks_.size()) marks_.resize(std::size_t(modelSize()), 0);
+    marks_[std::size_t(n)] = on;
+}
+
 ListView* ListView::select(int n) {
-    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 1;
+    setMark(n, 1);
     performChangeAction();
     return this;
 }
 
 ListView* ListView::deSelect(int n) {
-    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 0;
+    setMark(n, 0);
     performChangeAction();
     return this;
 }
@@ -167,7 +174,7 @@ ListView* ListView::toggleSelect(int n) {
 }
 
 ListView* ListView::preSelectEntry(int n) {
-    if (multiSelection_ && n >= 0 && std::size_t(n) < marks_.size()) marks_[std::size_t(n)] = 1;
+    setMark(n, 1);
     return this;
 }
 
@@ -399,15 +406,19 @@ void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
         else
             highlightedLine_ = -1;
         if (aspect == valueChanged) changeAction_ = action;
+        if (multiSelection_) marks_.assign(std::size_t(modelSize()), 0);
         break;
     }
     case lineInserted:
         highlightedLine_ = -1;
         if (next >= index) ++next;
+        if (multiSelection_ && index >= 0 && std::size_t(index) <= marks_.size())
+            marks_.insert(marks_.begin() + index, std::uint8_t(0));
         break;
     case lineRemoved:
         highlightedLine_ = -1;
         if (next > 0 && next > index) --next;
+        if (multiSelection_ && index >= 0 && std::size_t(index) < marks_.size()) marks_.erase(marks_.begin() + index);
         break;
     default: break;
     }

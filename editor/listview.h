@@ -85,6 +85,7 @@ public:
 private:
     void redrawLine(int n);
     void takeFocusOnClick();
+    void setMark(int n, std::uint8_t on);
 
     std::int32_t highlightedLine_ = -1;
     std::int32_t searchStart_ = -1;

@@ -369,17 +369,7 @@ bool EditView::hasLinesWiderThan(int w) {
 }
 
 int EditView::widthOfStringLength(DispDriver& d, const char* text, int n) const {
-    const int tw = tabWidth();
-    int sum = 0;
-    for (int start = 0, i = 0; i <= n; ++i) {
-        const char c = i < n ? text[i] : '\0';
-        if (c == '\n') return sum;
-        if (c != '\t' && i < n) continue;
-        const int w = d.widthOfStringLengthInFont(text + start, i - start, font_);
-        sum += c == '\t' && tw > 0 ? tw * ((w + tw) / tw) : w;
-        start = i + 1;
-    }
-    return sum;
+    return widthOfTabbedText(d, text, n, tabWidth());
 }
 
 int EditView::defaultWidth() {

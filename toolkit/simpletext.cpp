@@ -77,6 +77,19 @@ bool SimpleText::lineIsVisible(int i) const {
     return y > top() && y + lineHeight() < bottom();
 }
 
+int SimpleText::widthOfTabbedText(DispDriver& d, const char* text, int n, int tabWidth) const {
+    int sum = 0;
+    for (int start = 0, i = 0; i <= n; ++i) {
+        const char c = i < n ? text[i] : '\0';
+        if (c == '\n') return sum;
+        if (c != '\t' && i < n) continue;
+        const int w = d.widthOfStringLengthInFont(text + start, i - start, font_);
+        sum += c == '\t' && tabWidth > 0 ? tabWidth * ((w + tabWidth) / tabWidth) : w;
+        start = i + 1;
+    }
+    return sum;
+}
+
 int SimpleText::lineAt(PackedPoint p) const {
     const int i = lineAtAbsolute(p);
     return i >= 0 && i < maxNumOfLines() ? i : -1;

@@ -41,6 +41,9 @@ public:
     virtual int lineHeight() const { return fontHeight_ + space(); }
     int charWidth() const;
     int widthOf(DispDriver& d, const char* text) const;
+    // Width of the first n bytes of a line in the view's font: a tab advances to the next
+    // multiple of tabWidth, a line feed ends the measured text.
+    int widthOfTabbedText(DispDriver& d, const char* text, int n, int tabWidth) const;
     int unitWidth() override { return charWidth(); }
     int unitHeight() override { return lineHeight(); }
     int xOffset() const { return xOffset_; }

@@ -1,17 +1,29 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editor/homofield.h"
 #include "editor/tests/fieldfixture.h"
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/dispdriver.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
+
+// A field whose texts are formulas: an emptied element holds 0.
+class EvaluatingField : public HomoField {
+    QEL_CLASS(EvaluatingField, HomoField)
+public:
+    bool acceptWillEvaluate() const override { return true; }
+};
+
+QEL_DEFINE_CLASS(EvaluatingField, nullptr);
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -161,6 +173,7 @@ TEST_F(HomoFieldTest, KeysMoveThroughAnArrayAsTheTableSays) {
         Texts before;
         std::vector<Key> keys;
         Texts after;
+        bool multiLine = false;
     };
     const std::vector<Case> cases = {
         {"Enter stores and moves on", {"a", "b"}, {{"x\ry"}}, {"xa", "yb"}},
@@ -169,6 +182,9 @@ TEST_F(HomoFieldTest, KeysMoveThroughAnArrayAsTheTableSays) {
         {"Control+O splits at the caret", {"abcd", "e"}, {right, right, {"\x0f"}}, {"ab", "cd", "e"}},
         {"Delete on an empty element removes it", {"a", "", "c"}, {down, del}, {"a", "c"}},
         {"Control+N and Control+P", {"a", "b", "c"}, {{"\x0e\x0e\x10!"}}, {"a", "!b", "c"}},
+        {"Backspace at a line start joins it on", {"ab", "cd"}, {down, home, {"\b|"}}, {"ab|cd"}, true},
+        {"DEL at a line end joins the next on", {"ab", "cd"}, {end, {"\x7f|"}}, {"ab|cd"}, true},
+        {"Enter splits a multi-line element", {"abcd"}, {right, right, {"\r|"}}, {"ab", "|cd"}, true},
     };
     for (const Case& c : cases) {
         Container* texts = textArray({""});
@@ -178,6 +194,11 @@ TEST_F(HomoFieldTest, KeysMoveThroughAnArrayAsTheTableSays) {
             texts->strAt(c.before[i].c_str(), idx);
         }
         makeField(texts, {200, 80});
+        if (c.multiLine) {
+            driver->setFocus(nullptr);
+            field->multiLine(true);
+            driver->setFocus(field);
+        }
         feed(c.keys);
         driver->setFocus(nullptr);
         EXPECT_EQ(textsOf(value()), c.after) << c.name;
@@ -195,6 +216,29 @@ TEST_F(HomoFieldTest, TabOnANewEmptyLastElementLeavesTheField) {
     EXPECT_EQ(field->editText(), "");
     EXPECT_FALSE(keyTo(field, tab));
     EXPECT_EQ(reals(value()), (std::vector<double>{1, 2, 0}));
+}
+
+TEST_F(HomoFieldTest, AClickBelowTheLastLineAddsAnElementAndOpensIt) {
+    makeField(textArray({"a", "b"}), {200, 80});
+    click(at(4, 1));
+    feed({{"c"}});
+    EXPECT_EQ(field->currentElement(), 2);
+    driver->setFocus(nullptr);
+    EXPECT_EQ(textsOf(value()), (Texts{"a", "b", "c"}));
+}
+
+// The selected bytes are drawn on the highlight colour, the rest on the background.
+TEST_F(HomoFieldTest, TheSelectionIsDrawnHighlighted) {
+    makeField(textScalar("hello world"));
+    drag(at(0, 6), at(0, 11));
+    driver->log.clear();
+    field->repaintEditLine();
+    const std::string fill = "fill c" + std::to_string(SimpleText::defHighlightBgColor()) + " " +
+                             std::to_string(textLeft + 48) + "," + std::to_string(lineY - 4) + "+40,13";
+    EXPECT_NE(std::find(driver->log.begin(), driver->log.end(), fill + " r3"), driver->log.end()) << fill;
+    bool wrote = false;
+    for (const std::string& line : driver->log) wrote |= line.rfind("text 'world' ", 0) == 0;
+    EXPECT_TRUE(wrote);
 }
 
 TEST_F(HomoFieldTest, CopyCutAndPasteGoThroughTheClipboard) {
@@ -229,6 +273,17 @@ TEST_F(HomoFieldTest, SelectionsAcrossElementsCopyWithLineBreaksAndCutJoins) {
     EXPECT_EQ(clip->clipboard, "bc\r\ndef\r\ng");
     driver->setFocus(nullptr);
     EXPECT_EQ(textsOf(value()), (Texts{"ah"}));
+}
+
+TEST_F(HomoFieldTest, CuttingEveryElementOfAnEvaluatingFieldLeavesOneZero) {
+    field = EvaluatingField::new_();
+    field->privateModel(realArray({1, 2, 3}));
+    place(field, {10, 10}, {200, 80});
+    drag(at(0, 0), at(2, 1));
+    feed({{"\x18"}});
+    EXPECT_EQ(clip->clipboard, "1\r\n2\r\n3");
+    driver->setFocus(nullptr);
+    EXPECT_EQ(reals(value()), std::vector<double>{0});
 }
 
 TEST_F(HomoFieldTest, ADoubleClickSelectsTheWholeText) {

@@ -128,6 +128,20 @@ TEST_F(ListViewTest, AnInsertedLineAboveMovesTheHighlightWithItsLine) {
     EXPECT_EQ(list->highlightedLine(), 2);
 }
 
+// Marks stay on their lines when lines come and go, and a line added later can be marked.
+TEST_F(ListViewTest, MarksFollowTheLinesTheyMark) {
+    list->enableMultiSelection();
+    list->select(1);
+    list->select(3);
+    lines->changedAt(16, 0);
+    EXPECT_EQ(list->indicesSelected(), (std::vector<int>{2, 4}));
+    lines->changedAt(17, 2);
+    EXPECT_EQ(list->indicesSelected(), (std::vector<int>{3}));
+    lines->addStr("last");
+    list->select(5);
+    EXPECT_EQ(list->indicesSelected(), (std::vector<int>{3, 5}));
+}
+
 TEST_F(ListViewTest, CheckMarksMakeLinesTwoPixelsLowerAndTheTextOneHigher) {
     const int plain = list->lineHeight();
     list->useCheckMarkHighlight();
