@@ -83,6 +83,22 @@ SimpleText* ListView::clear() {
     return TextView::clear();
 }
 
+ListView* ListView::addStr(const char* text) {
+    if (!lines()) privateModel(StrArray::new_());
+    lines()->addStr(text);
+    return this;
+}
+
+ListView* ListView::sortLines() {
+    if (lines()) lines()->sort();
+    return this;
+}
+
+ListView* ListView::highlightStr(const char* text) {
+    const int line = lines() && text ? lines()->offsetOfStr(text) : -1;
+    return line < 0 ? unHighlight() : highlightAndCenter(line);
+}
+
 void ListView::redrawLine(int n) {
     if (n < 0 || !isAttachedToDisplay()) return;
     const PackedPoint p = positionOf(*currentDispDriver, n);

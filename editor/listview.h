@@ -32,6 +32,11 @@ public:
     ListView* changeAction(Object* action);
     ListView* dependentMessage(Object* receiver, Selector s);
     SimpleText* clear() override;
+    // Appends a copy of the text, making a list of texts the model when there is none.
+    ListView* addStr(const char* text);
+    ListView* sortLines();
+    // Highlights and centres the first line of that text; none when no line has it.
+    ListView* highlightStr(const char* text);
 
     int highlightedLine() const { return highlightedLine_; }
     ListView* highlight(int n);

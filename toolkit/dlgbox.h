@@ -46,6 +46,10 @@ public:
     DlgBox* exitReceiver(Object* r);
     DlgBox* exitReceiverExitMsg(Object* r, Selector s);
     int selectedButton() const { return selectedButton_; }
+    DlgBox* selectedButton(int i) {
+        selectedButton_ = std::int16_t(i);
+        return this;
+    }
     bool timedOut() const { return timedOut_; }
     bool stopButtonHit() const { return stopButtonHit_; }
     // Seconds; a value of 0.0001 or less becomes 0.0001, so the next edit is timed.
@@ -105,7 +109,7 @@ public:
     DlgBox* edit();
     DlgBox* editAtDefaultButton(int field, int button);
     View* show() override;
-    DlgBox* accept();
+    virtual DlgBox* accept();
     bool cancel() override;
     DlgBox* exit();
     DlgBox* stopEdit();
@@ -125,8 +129,11 @@ public:
     bool nonClientLeftButtonDown() override;
     View* superViewNotifyCode(View* sender, std::int16_t code) override;
 
+protected:
+    // Runs as the modal run begins, before the dialog is shown.
+    virtual void startEdit();
+
 private:
-    void startEdit();
     void setUpInitialFocus();
     void editLoop();
     void sendExitMsg();

@@ -69,11 +69,14 @@ void TextView::displayView(DispDriver& d, Region* region) {
 }
 
 void TextView::displayLineByIndexClipBy(DispDriver& d, int i, Region* clip) {
+    // Measured before the text is fetched: a model may hand out its lines in one buffer
+    // that the next fetch reuses.
+    const PackedPoint at = positionOf(d, i);
     const char* s = formattedStrAt(i);
     if (!s) return;
     const int n = std::min<int>(int(std::strlen(s)), 32767);
     const std::string stars = echoMode_ ? std::string(std::size_t(n), '*') : std::string();
-    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(echoMode_ ? stars.c_str() : s, n, positionOf(d, i), font_,
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(echoMode_ ? stars.c_str() : s, n, at, font_,
                                                          textColor_, background_, 3, clip);
 }
 

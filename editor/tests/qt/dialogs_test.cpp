@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "editor/editorhooks.h"
 #include "editor/listview.h"
 #include "editor/mstitlebar.h"
 #include "editor/tests/qt/goldenpicture.h"
+#include "editor/tests/qt/panelpictures.h"
 #include "editor/titlebar.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -21,7 +21,6 @@
 #include "toolkit/okbox.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
-#include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/titledvg.h"
 
 namespace qel {
@@ -29,29 +28,17 @@ namespace {
 
 // The dialogs and bars of the editor's windows placed by hand on one panel, so that the
 // picture changes only when one of them draws differently.
-class DialogPictures : public ScreenDriverTest {
+class DialogPictures : public PanelPictures {
 protected:
     void SetUp() override {
-        ScreenDriverTest::SetUp();
-        ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
-        panel = ViewGroup::vertical()->doLayout(false);
-        panel->makeWindow();
-        panel->backgroundColorIndex(driver->allocColorByName("Light Gray"));
+        PanelPictures::SetUp();
+        if (HasFatalFailure()) return;
         panel->outsideExtent({760, 420});
         build();
     }
     void TearDown() override {
-        panel->free();
         ErrorView::clearLastError();
-        dialogTitleBarMaker(nullptr);
-        ScreenDriverTest::TearDown();
-    }
-    template <class V>
-    V* put(V* v, PackedPoint origin) {
-        v->outsideOrigin(origin);
-        v->attachTo(panel);
-        return v;
+        PanelPictures::TearDown();
     }
     static StringView* label(const char* text) {
         StringView* s = StringView::new_();
@@ -127,7 +114,6 @@ protected:
         list->highlight(2);
     }
 
-    ViewGroup* panel = nullptr;
 };
 
 TEST_F(DialogPictures, MatchTheirGoldenPicture) { expectGoldenPictureOf(driver, panel, "dialogs.png"); }

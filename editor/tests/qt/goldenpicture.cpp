@@ -10,6 +10,7 @@
 #include "editor/titlebar.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/testpaths.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/menubarview.h"
@@ -37,6 +38,7 @@ int inkIn(const QImage& image, const QRect& r) {
 
 void collectTextBoxes(View* v, std::vector<QRect>& masked) {
     const bool text = v->isKindOf(Button::classRecord()) || v->isKindOf(StringView::classRecord()) ||
+                      v->isKindOf(BiStateControl::classRecord()) ||
                       v->isKindOf(SimpleText::classRecord()) || v->isKindOf(TitleBar::classRecord()) ||
                       v->isKindOf(MenuBarView::classRecord()) || v->isKindOf(StatusBar::classRecord());
     if (text) masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), v->outsideHeight()));
