@@ -149,10 +149,33 @@ public:
     DevCarrier* disableShowTerminals() { return terminalsDisplayed_ = false, this; }
     IOPanel* inputPanel() const { return inputPanel_; }
     IOPanel* outputPanel() const { return outputPanel_; }
+    DevCarrier* inputPanel(IOPanel* strip);
+    DevCarrier* outputPanel(IOPanel* strip);
+    IOPanel* defaultInputPanel();
+    IOPanel* defaultOutputPanel();
+    DevCarrier* releaseIOPanels();
+    DevCarrier* showTerminals();
+    DevCarrier* hideTerminals();
+    DevCarrier* toggleShowTerminals() { return terminalsDisplayed_ ? hideTerminals() : showTerminals(); }
 
     // Painting.
     void paintViewport(DispDriver& d, Region* region) override;
     DevCarrier* repaintBorder();
+
+    // The open view's colour and font answers; without an open view, none.
+    bool haveForegroundColor();
+    bool haveForegroundFont();
+    bool haveBackgroundColor();
+    bool wantFontAutoResizeCheckBox() const { return true; }
+    bool autoResizeOnFontChange() const { return autoResizeOnFontChange_; }
+    DevCarrier* autoResizeOnFontChange(bool flag) { return autoResizeOnFontChange_ = flag, this; }
+    bool isBreakpointSet() const;
+    DevCarrier* toggleBreakpoint();
+    DevCarrier* help();
+
+    // Runs the properties dialog; answers whether it was accepted.
+    bool setProperties();
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
 
     DevCarrier* setModified();
     bool notImported() const;
@@ -163,6 +186,10 @@ protected:
     int titleHeight() const;
     // The outside extent without the shadow.
     PackedPoint bodyExtent() const;
+    // The strips' widths for the present title and client: the smaller of the client's
+    // and the title bar's widths (0 without a title bar).
+    int titleWidthForStrips();
+    DevCarrier* resizeClientForStrips(int width);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);
 
     IdList* inputConnections_ = nullptr;
