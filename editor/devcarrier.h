@@ -17,6 +17,7 @@ class Collection;
 class IdList;
 class IOPanel;
 class NPortDevice;
+class Stream;
 class TitleBar;
 
 // Which view fills a frame.
@@ -81,6 +82,18 @@ public:
     View* openViewIfExists() const { return openView_; }
     DevCarrier* iconView(View* v);
     DevCarrier* openView(View* v);
+    // The views, built first from their remembered text when they were read but not
+    // yet needed; null when the object has none.
+    View* iconView();
+    View* openView();
+    bool iconViewAvailable() const { return iconView_ || iconViewInfo_; }
+    bool openViewAvailable() const { return openView_ || openViewInfo_; }
+    const char* iconViewInfo() const { return iconViewInfo_; }
+    const char* openViewInfo() const { return openViewInfo_; }
+    DevCarrier* delayedGetIconViewFrom(Stream* reader);
+    DevCarrier* delayedGetOpenViewFrom(Stream* reader);
+    // 2 and 3 (panel, detail) are taken as the open view; 0 gives a caution.
+    DevCarrier* clientType(std::int32_t k);
     // Makes the view of that type its client (1 icon, 5 open) and lays it out.
     DevCarrier* setClientView(std::int32_t type);
 
@@ -108,6 +121,12 @@ public:
     ColorIndex backgroundColorIndex() override { return bgColor_; }
     View* backgroundColorIndex(ColorIndex c, ColorIndex, ColorIndex) override { return backgroundColorIndex(c); }
     DevCarrier* backgroundColorIndex(ColorIndex c);
+    ColorIndex defaultBgIndex();
+    ColorIndex defaultFgIndex();
+    FontIndex defaultFontIndex();
+    ColorIndex titleBarBackgroundColorIndex();
+    ColorIndex titleBarForegroundColorIndex();
+    FontIndex titleBarFont();
     ColorIndex highlightColorIndex() const { return topColor_; }
     ColorIndex shadowColorIndex() const { return bottomColor_; }
     View* foregroundColorIndex(ColorIndex c) override;
@@ -158,6 +177,14 @@ public:
     DevCarrier* hideTerminals();
     DevCarrier* toggleShowTerminals() { return terminalsDisplayed_ ? hideTerminals() : showTerminals(); }
 
+    // Program files: the frame's keys, each a block at the level given; the caller
+    // brackets them. The pin centre is written relative to p.
+    void saveToLevel(Stream* writer, int level) override { saveToLevelRelativeTo(writer, level, {}); }
+    void saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p);
+    using View::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Object* awake() override;
+
     // Painting.
     void paintViewport(DispDriver& d, Region* region) override;
     DevCarrier* repaintBorder();
@@ -190,6 +217,8 @@ protected:
     // and the title bar's widths (0 without a title bar).
     int titleWidthForStrips();
     DevCarrier* resizeClientForStrips(int width);
+    // Builds a view from its remembered text; the program is not marked modified.
+    View* buildRemembered(std::int32_t type, char*& info, View* present, const char* twice);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);
 
     IdList* inputConnections_ = nullptr;
