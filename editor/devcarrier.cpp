@@ -323,8 +323,7 @@ DevCarrier* DevCarrier::setClientView(std::int32_t type) {
     v->attachTo(this);
     if (type == clientOpen) {
         if (showTitle_) {
-            if (!titleBar_) titleBar_ = defaultTitleBar();
-            titleBar_->attachTo(this);
+            ensureTitleBar()->attachTo(this);
         }
         if (terminalsDisplayed_) {
             if (!inputPanel_) inputPanel(defaultInputPanel());
@@ -362,8 +361,7 @@ bool DevCarrier::openViewHasTitleBar() const { return clientType_ == clientIcon 
 
 DevCarrier* DevCarrier::enableTitleBar() {
     showTitle_ = true;
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    if (clientType_ != clientIcon && titleBar_->superView() != this) titleBar_->attachTo(this);
+    if (clientType_ != clientIcon && ensureTitleBar()->superView() != this) titleBar_->attachTo(this);
     return this;
 }
 
@@ -390,21 +388,27 @@ DevCarrier* DevCarrier::toggleTitleBar() {
     return this;
 }
 
-DevCarrier* DevCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+TitleBar* DevCarrier::ensureTitleBar() {
     if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->backgroundColorIndex(c);
+    return titleBar_;
+}
+
+// The icon shows the title colours and font too.
+DevCarrier* DevCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+    ensureTitleBar()->backgroundColorIndex(c);
+    if (iconView_) iconView_->backgroundColorIndex(c, c, c);
     return this;
 }
 
 DevCarrier* DevCarrier::titleBarForegroundColorIndex(ColorIndex c) {
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->foregroundColorIndex(c);
+    ensureTitleBar()->foregroundColorIndex(c);
+    if (iconView_) iconView_->foregroundColorIndex(c);
     return this;
 }
 
 DevCarrier* DevCarrier::titleBarFont(FontIndex f) {
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->font(f);
+    ensureTitleBar()->font(f);
+    if (iconView_) iconView_->font(f);
     return this;
 }
 

@@ -108,6 +108,8 @@ public:
     DevCarrier* enableTitleBar();
     DevCarrier* disableTitleBar();
     DevCarrier* toggleTitleBar();
+    // The title bar, made when missing.
+    TitleBar* ensureTitleBar();
     DevCarrier* titleBarBackgroundColorIndex(ColorIndex c);
     DevCarrier* titleBarForegroundColorIndex(ColorIndex c);
     DevCarrier* titleBarFont(FontIndex f);
@@ -217,6 +219,8 @@ protected:
     // and the title bar's widths (0 without a title bar).
     int titleWidthForStrips();
     DevCarrier* resizeClientForStrips(int width);
+    // Frees the strip held there unless it is the new one.
+    DevCarrier* holdStrip(IOPanel*& field, IOPanel* strip);
     // Builds a view from its remembered text; the program is not marked modified.
     View* buildRemembered(std::int32_t type, char*& info, View* present, const char* twice);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);

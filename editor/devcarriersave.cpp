@@ -262,7 +262,6 @@ void DevCarrier::getFrom(const char* keyword, Stream* reader) {
     } else if (tables && is(keyword, "font")) {
         font(d->getFontFrom(reader));
     } else if (tables && (is(keyword, "titleBg") || is(keyword, "titleFg") || is(keyword, "titleFont"))) {
-        if (!titleBar_) titleBar_ = defaultTitleBar();
         const std::int32_t value = keyword[5] == 'F' && keyword[6] == 'o' ? d->getFontFrom(reader) : d->getColorFrom(reader);
         if (is(keyword, "titleBg")) titleBarBackgroundColorIndex(value);
         if (is(keyword, "titleFg")) titleBarForegroundColorIndex(value);

@@ -53,18 +53,12 @@ IOPanel* DevCarrier::defaultOutputPanel() {
     return strip;
 }
 
-DevCarrier* DevCarrier::inputPanel(IOPanel* strip) {
-    if (inputPanel_ && inputPanel_ != strip) inputPanel_->removeFromSuperView(), inputPanel_->free();
-    inputPanel_ = strip;
-    if (!strip) return this;
-    strip->carrier(this);
-    if (terminalsDisplayed_ && strip->superView() != this) strip->attachTo(this);
-    return this;
-}
+DevCarrier* DevCarrier::inputPanel(IOPanel* strip) { return holdStrip(inputPanel_, strip); }
+DevCarrier* DevCarrier::outputPanel(IOPanel* strip) { return holdStrip(outputPanel_, strip); }
 
-DevCarrier* DevCarrier::outputPanel(IOPanel* strip) {
-    if (outputPanel_ && outputPanel_ != strip) outputPanel_->removeFromSuperView(), outputPanel_->free();
-    outputPanel_ = strip;
+DevCarrier* DevCarrier::holdStrip(IOPanel*& field, IOPanel* strip) {
+    if (field && field != strip) field->removeFromSuperView(), field->free();
+    field = strip;
     if (!strip) return this;
     strip->carrier(this);
     if (terminalsDisplayed_ && strip->superView() != this) strip->attachTo(this);

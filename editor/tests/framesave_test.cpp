@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/devcarrier.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
-#include "runtime/classrecord.h"
-#include "runtime/errors.h"
+#include "toolkit/tests/tablewatcher.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
@@ -16,23 +16,16 @@
 namespace qel {
 namespace {
 
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
-
 // A frame's keys as the work area brackets them; views that were read and not shown
 // stay as their text. The writer indents one space a level and a tab for four.
 class FrameSaveTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        previous = errorState.errorReporter;
-        errorState.errorReporter = &recorder;
+        recording.emplace();
     }
     void TearDown() override {
-        errorState.errorReporter = previous;
+        recording.reset();
         FrameTest::TearDown();
     }
     static std::string saved(DevCarrier* f) {
@@ -47,8 +40,9 @@ protected:
         return f;
     }
 
-    CautionRecorder recorder;
-    ClassRecord* previous = nullptr;
+    // Made after the fixture installs its own reporter.
+    std::optional<CautionRecorder> recording;
+    std::vector<std::string>& cautions() { return recording->cautions; }
 };
 
 TEST_F(FrameSaveTest, ViewsReadAsTextAreWrittenBackUnchanged) {
@@ -78,7 +72,7 @@ TEST_F(FrameSaveTest, ViewsReadAsTextAreWrittenBackUnchanged) {
     // Without a client the centre is the frame's own.
     f->outsideCenter({150, 90});
     EXPECT_EQ(saved(f), block);
-    EXPECT_TRUE(recorder.cautions.empty());
+    EXPECT_TRUE(cautions().empty());
 }
 
 TEST_F(FrameSaveTest, ActiveValuesMapToTheViewShown) {
@@ -91,10 +85,10 @@ TEST_F(FrameSaveTest, ActiveValuesMapToTheViewShown) {
         {"detail", clientOpen, false}, {"sideways", clientUnknown, true},
     };
     for (const Case& c : cases) {
-        recorder.cautions.clear();
+        cautions().clear();
         DevCarrier* f = read(std::string("(active ") + c.value + ")\n");
         EXPECT_EQ(f->clientType(), c.type) << c.value;
-        EXPECT_EQ(!recorder.cautions.empty(), c.caution) << c.value;
+        EXPECT_EQ(!cautions().empty(), c.caution) << c.value;
     }
 }
 
@@ -111,7 +105,7 @@ TEST_F(FrameSaveTest, AFarPinCentreIsClampedWithACaution) {
     f->clientViewExtent({40, 30});
     Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(pinCenter 70000 -5)\n")));
     f->getFrom(in.get());
-    ASSERT_EQ(recorder.cautions.size(), 1U);
+    ASSERT_EQ(cautions().size(), 1U);
     EXPECT_EQ(f->openViewIfExists()->outsideCenter(), PackedPoint(16000, -5));
 }
 
@@ -122,10 +116,10 @@ TEST_F(FrameSaveTest, DescriptionsSkipTheirIndentAndABadCountIsDropped) {
     ASSERT_EQ(lines->size(), 2);
     EXPECT_STREQ(lines->strAt(0), "First line");
     EXPECT_STREQ(lines->strAt(1), "");
-    EXPECT_TRUE(recorder.cautions.empty());
+    EXPECT_TRUE(cautions().empty());
     DevCarrier* g = read("(description -4 0\n)\n(title off)\n");
     EXPECT_EQ(g->device()->description(), nullptr);
-    EXPECT_EQ(recorder.cautions.size(), 1U);
+    EXPECT_EQ(cautions().size(), 1U);
     EXPECT_FALSE(g->showTitle());
     // A count beyond the lines there stops at the block's end.
     DevCarrier* h = read("(description 9 1\n Only\n )\n(title off)\n");
