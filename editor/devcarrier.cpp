@@ -4,6 +4,7 @@
 
 #include "editor/framecolors.h"
 #include "editor/iopanel.h"
+#include "editor/ptabvg.h"
 #include "editor/titlebar.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -55,6 +56,10 @@ Object* DevCarrier::copy() const {
     twin->titleBar_ = static_cast<TitleBar*>(twinOf(titleBar_));
     twin->iconView_ = twinOf(iconView_);
     twin->openView_ = twinOf(openView_);
+    twin->inputPanel_ = static_cast<IOPanel*>(twinOf(inputPanel_));
+    twin->outputPanel_ = static_cast<IOPanel*>(twinOf(outputPanel_));
+    for (IOPanel* strip : {twin->inputPanel_, twin->outputPanel_})
+        if (strip) strip->carrier(twin);
     return twin;
 }
 
@@ -338,6 +343,37 @@ DevCarrier* DevCarrier::setClientView(std::int32_t type) {
     return this;
 }
 
+DevCarrier* DevCarrier::toAltView(std::int32_t type) {
+    View* v = type == clientIcon ? iconView() : openView();
+    if (!v) return this;
+    if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
+    const PackedPoint centre = pinCenter();
+    const bool shown = !erased() && isAttachedToDisplay();
+    if (shown) erase();
+    setClientView(type);
+    const PackedPoint e = v->outsideExtent();
+    if (e.x() < 1 || e.y() < 1)
+        setDefaultExtent();
+    else
+        clientViewExtent(e);
+    moveBy(centre - pinCenter());
+    moveToFront();
+    if (shown) show();
+    return this;
+}
+
+DevCarrier* DevCarrier::open() { return clientType_ == clientIcon && openView() ? toAltView(clientOpen) : this; }
+
+DevCarrier* DevCarrier::close() { return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this; }
+
+DevCarrier* DevCarrier::releaseViews() {
+    for (View** v : {&iconView_, &openView_}) {
+        if (*v) (*v)->removeFromSuperView();
+        *v = nullptr;
+    }
+    return this;
+}
+
 // Title bar
 
 TitleBar* DevCarrier::defaultTitleBar() {
@@ -418,17 +454,25 @@ DevCarrier* DevCarrier::backgroundColorIndex(ColorIndex c) {
     bgColor_ = c;
     if (currentDispDriver && currentDispDriver->colorTable())
         currentDispDriver->alloc3dColorsByIndexTsBs(c, &topColor_, &bottomColor_);
+    for (IOPanel* strip : {inputPanel_, outputPanel_})
+        if (strip) strip->backgroundColorIndex(c);
     if (openView_) openView_->backgroundColorIndex(c, topColor_, bottomColor_);
     return this;
 }
 
 View* DevCarrier::foregroundColorIndex(ColorIndex c) {
     fgColor_ = c;
+    for (IOPanel* strip : {inputPanel_, outputPanel_})
+        if (strip) strip->foregroundColorIndex(c);
     if (openView_) openView_->foregroundColorIndex(c);
     return this;
 }
 
-ColorIndex DevCarrier::foregroundColorIndex() { return frameColors().text; }
+// The frame's own colour and font stay unused while the open view has none.
+ColorIndex DevCarrier::foregroundColorIndex() {
+    PTabVG* open = openView_ && openView_->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(openView_) : nullptr;
+    return open && open->haveForegroundColor() ? open->foregroundColorIndex() : frameColors().text;
+}
 
 View* DevCarrier::font(FontIndex f) {
     textFont_ = f;
@@ -436,7 +480,10 @@ View* DevCarrier::font(FontIndex f) {
     return this;
 }
 
-FontIndex DevCarrier::font() { return frameColors().textFont; }
+FontIndex DevCarrier::font() {
+    PTabVG* open = openView_ && openView_->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(openView_) : nullptr;
+    return open && open->haveForegroundFont() ? open->font() : frameColors().textFont;
+}
 
 // Selection
 

@@ -94,8 +94,13 @@ public:
     DevCarrier* delayedGetOpenViewFrom(Stream* reader);
     // 2 and 3 (panel, detail) are taken as the open view; 0 gives a caution.
     DevCarrier* clientType(std::int32_t k);
-    // Makes the view of that type its client (1 icon, 5 open) and lays it out.
+    // Makes the view of that type its client (1 icon, 5 open); the caller sizes it.
     DevCarrier* setClientView(std::int32_t type);
+    // Switches the client, keeping the body centre where it was.
+    DevCarrier* toAltView(std::int32_t type);
+    DevCarrier* open();
+    DevCarrier* close();
+    DevCarrier* releaseViews();
 
     // Title bar.
     TitleBar* defaultTitleBar();
@@ -190,6 +195,12 @@ public:
     // Painting.
     void paintViewport(DispDriver& d, Region* region) override;
     DevCarrier* repaintBorder();
+    DevCarrier* beginExecution();
+    DevCarrier* endExecution();
+    DevCarrier* setBreakpoint();
+    DevCarrier* clearBreakpoint();
+    // After pins were added or removed: the client keeps its width and grows to the strips.
+    DevCarrier* resizeForIOChange();
 
     // The open view's colour and font answers; without an open view, none.
     bool haveForegroundColor();

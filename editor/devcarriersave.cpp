@@ -187,8 +187,6 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
         if (v) {
             writer->newLine();
             v->saveToLevel(writer, level + 1);
-        } else if (writer->isCompactFormat()) {
-            writer->putBlock(info);
         } else {
             putRemembered(writer, info, level + 1);
         }

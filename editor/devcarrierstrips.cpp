@@ -113,4 +113,21 @@ DevCarrier* DevCarrier::hideTerminals() {
     return resizeClientForStrips(std::max<int>(client->outsideWidth(), titleWidthForStrips()));
 }
 
+DevCarrier* DevCarrier::resizeForIOChange() {
+    View* client = clientView();
+    if (!client) return this;
+    const bool shown = !erased();
+    if (shown) erase();
+    int h = client->outsideHeight();
+    if (terminalsDisplayed_ && clientType_ == clientOpen)
+        for (IOPanel* strip : {inputPanel_, outputPanel_})
+            if (strip) h = std::max<int>(h, strip->defaultExtent().y());
+    const PackedPoint o = client->outsideOrigin();
+    clientViewExtent({client->outsideWidth(), h});
+    clientViewOrigin(o);
+    snapToGrid();
+    if (shown) show();
+    return this;
+}
+
 }  // namespace qel

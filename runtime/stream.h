@@ -23,7 +23,6 @@ public:
 
     // Save flags, read by the savers.
     Stream* compactFormat(bool on);
-    bool isCompactFormat() const { return compactFormat_; }
     Stream* securedSave(bool on);
     bool securedSave() const { return securedSave_; }
     Stream* cloneSave(bool on);
