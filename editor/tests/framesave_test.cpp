@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/devcarrier.h"
+#include "editor/iopanel.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "toolkit/tests/tablewatcher.h"
@@ -90,6 +91,24 @@ TEST_F(FrameSaveTest, ActiveValuesMapToTheViewShown) {
         EXPECT_EQ(f->clientType(), c.type) << c.value;
         EXPECT_EQ(!cautions().empty(), c.caution) << c.value;
     }
+}
+
+// After reading, the frame shows the view its file named, at the place the view had.
+TEST_F(FrameSaveTest, AwakeShowsTheActiveViewOrCautionsWhenItIsMissing) {
+    DevCarrier* f = read("(active open)\n(terminals on)\n");
+    f->openView(PTabVGnf::new_());
+    f->openViewIfExists()->outsideOrigin({200, 100});
+    f->openViewIfExists()->outsideExtent({80, 60});
+    f->awake();
+    EXPECT_EQ(f->clientView(), f->openViewIfExists());
+    EXPECT_EQ(f->openViewIfExists()->outsideOrigin(), PackedPoint(200, 100));
+    EXPECT_EQ(f->openViewIfExists()->outsideHeight(), 60);
+    ASSERT_NE(f->inputPanel(), nullptr);
+    EXPECT_EQ(f->inputPanel()->superView(), f);
+    EXPECT_TRUE(cautions().empty());
+    read("(active icon)\n")->awake();
+    ASSERT_EQ(cautions().size(), 1U);
+    EXPECT_NE(cautions()[0].find("(icon)"), std::string::npos) << cautions()[0];
 }
 
 TEST_F(FrameSaveTest, ATitleValueOtherThanOnOrOffChangesNothing) {
