@@ -1,0 +1,261 @@
+#include "editor/contextview.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "editor/connection.h"
+#include "editor/lineend.h"
+#include "editor/workareacarrier.h"
+#include "editor/workareaframe.h"
+#include "model/context.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView::computeBounds),
+                 QEL_METHOD("updateLineColors", &ContextView::updateLineColors),
+                 QEL_METHOD("clear", &ContextView::clear));
+
+View* (*ContextView::frameMaker)(NPortDevice* model) = nullptr;
+
+WorkAreaFrame* workAreaFrameOf(View* v) { return dynamic_cast<WorkAreaFrame*>(v); }
+
+namespace {
+
+ColorIndex namedColor(const char* name) {
+    return currentDispDriver && currentDispDriver->colorTable()
+               ? std::max<ColorIndex>(currentDispDriver->allocColorByName(name), 0)
+               : 0;
+}
+
+}  // namespace
+
+Object* ContextView::initialize() {
+    super::initialize();
+    enableVScrollbar();
+    enableHScrollbar();
+    alwaysShowScrollBars(false);
+    autoScrollOnNewExtent(false);
+    borderWidth(2);
+    makeEditField();
+    backgroundOnlyColorIndex(namedColor("Detail View"));
+    borderColorIndex(namedColor("Object"));
+    outsideExtent({600, 350});
+    redrawOnResize(false);
+    return this;
+}
+
+Object* ContextView::free() {
+    clear();
+    if (pendingLines_) {
+        pendingLines_->freeContents();
+        pendingLines_ = static_cast<Collection*>(pendingLines_->free());
+    }
+    return super::free();
+}
+
+ContextView* ContextView::carrier(WorkAreaCarrier* c) {
+    carrier_ = c;
+    return this;
+}
+
+Context* ContextView::contextModel() const { return dynamic_cast<Context*>(model()); }
+
+// Lines
+
+ContextView* ContextView::addLine(Connection* line) {
+    if (!lineList_) lineList_ = Collection::new_();
+    line->backgroundColorIndex(background_);
+    lineList_->addIfAbsent(line);
+    return this;
+}
+
+ContextView* ContextView::removeLine(Connection* line) {
+    if (lineList_) lineList_->remove(line);
+    return this;
+}
+
+ContextView* ContextView::removeLinesIn(Collection* lines) {
+    for (int i = 0; lines && i < lines->size(); ++i) removeLine(static_cast<Connection*>(lines->at(i)));
+    return this;
+}
+
+ContextView* ContextView::updateLineColors() {
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i)
+        static_cast<Connection*>(lineList_->at(i))->updateLineColorAndRepaint();
+    return this;
+}
+
+// Frames
+
+ContextView* ContextView::addDevice(View* frame) {
+    Context* context = contextModel();
+    if (context) context->stopProgram();
+    attachFrame(frame);
+    if (WorkAreaFrame* f = workAreaFrameOf(frame); f && context) context->addDevice(f->frameModel());
+    setModified();
+    if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
+    return this;
+}
+
+ContextView* ContextView::removeDevice(View* frame) {
+    Context* context = contextModel();
+    if (context) context->stopProgram();
+    WorkAreaFrame* f = workAreaFrameOf(frame);
+    detachDevice(frame);
+    if (carrier_) carrier_->removeFromUserPanels(frame);
+    if (f && context) context->removeDevice(f->frameModel());
+    return this;
+}
+
+ContextView* ContextView::detachDevice(View* frame) {
+    frame->removeFromSuperView();
+    if (WorkAreaFrame* f = workAreaFrameOf(frame)) f->frameContext(nullptr);
+    return setModified();
+}
+
+void ContextView::attachFrame(View* frame) {
+    frame->attachTo(this);
+    if (WorkAreaFrame* f = workAreaFrameOf(frame)) f->frameContext(this);
+}
+
+int ContextView::numDevices() const { return subViews() ? subViews()->size() : 0; }
+
+View* ContextView::deviceAt(int i) const { return static_cast<View*>(subViews()->at(i)); }
+
+View* ContextView::presentationViewFor(const NPortDevice* model) const {
+    for (int i = numDevices() - 1; i >= 0; --i)
+        if (WorkAreaFrame* f = workAreaFrameOf(deviceAt(i)); f && f->frameModel() == model) return deviceAt(i);
+    return nullptr;
+}
+
+ContextView* ContextView::freeViewsOf(const NPortDevice* model) {
+    for (int i = numDevices() - 1; i >= 0; --i) {
+        View* frame = deviceAt(i);
+        WorkAreaFrame* f = workAreaFrameOf(frame);
+        if (!f) continue;
+        f->freeViewsOf(model);
+        if (f->frameModel() == model) frame->free();
+    }
+    return computeBounds();
+}
+
+ContextView* ContextView::clear() {
+    if (lineList_) {
+        lineList_->freeContents();
+        lineList_ = static_cast<Collection*>(lineList_->free());
+    }
+    while (numDevices() > 0) deviceAt(numDevices() - 1)->free();
+    dataLeft_ = dataTop_ = dataRight_ = dataBottom_ = 0;
+    layoutScrollbars();
+    return this;
+}
+
+// Questions
+
+ContextView* ContextView::context() const { return carrier_ ? carrier_->carrierContext() : nullptr; }
+
+ContextView* ContextView::rootContext() {
+    ContextView* area = this;
+    while (ContextView* outer = area->context()) area = outer;
+    return area;
+}
+
+bool ContextView::notImported() const {
+    const Context* context = contextModel();
+    return !context || !context->isImported();
+}
+
+ContextView* ContextView::setModified() {
+    if (Context* context = contextModel()) context->setModified();
+    return this;
+}
+
+View3d* ContextView::backgroundColorIndex(ColorIndex c) { return borderColorIndex(c); }
+
+// Geometry
+
+bool ContextView::isAtContextPin(const Connection* line) {
+    return line->sourceType() != LineEndKind::device || line->destType() != LineEndKind::device;
+}
+
+ContextView* ContextView::computeBounds() {
+    const std::int16_t old[] = {dataLeft_, dataTop_, dataRight_, dataBottom_};
+    int left = std::numeric_limits<std::int16_t>::max(), top = left;
+    int right = std::numeric_limits<std::int16_t>::min(), bottom = right;
+    auto widen = [&](PackedPoint o, PackedPoint c) {
+        left = std::min<int>(left, o.x());
+        top = std::min<int>(top, o.y());
+        right = std::max<int>(right, c.x());
+        bottom = std::max<int>(bottom, c.y());
+    };
+    for (int i = 0; i < numDevices(); ++i) widen(deviceAt(i)->outsideOrigin(), deviceAt(i)->outsideCorner());
+    // Lines at the context's own pins stand at the edges and move with them: they do not
+    // count.
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
+        const auto* line = static_cast<Connection*>(lineList_->at(i));
+        if (!isAtContextPin(line)) widen(line->origin(), line->corner());
+    }
+    const bool emptyX = right < left, emptyY = bottom < top;
+    const PackedPoint o = origin();
+    dataLeft_ = static_cast<std::int16_t>(emptyX ? 0 : left - o.x());
+    dataRight_ = static_cast<std::int16_t>(emptyX ? 0 : right - o.x());
+    dataTop_ = static_cast<std::int16_t>(emptyY ? 0 : top - o.y());
+    dataBottom_ = static_cast<std::int16_t>(emptyY ? 0 : bottom - o.y());
+    if (old[0] != dataLeft_ || old[1] != dataTop_ || old[2] != dataRight_ || old[3] != dataBottom_) layoutScrollbars();
+    return this;
+}
+
+PackedPoint ContextView::defaultExtent() {
+    const PackedPoint base = super::defaultExtent();
+    const bool empty = dataRight_ <= dataLeft_ && dataBottom_ <= dataTop_;
+    if (empty) return base + PackedPoint(250, 175);
+    const int w = std::max(250, dataRight_ + 4 * gridUnit);
+    const int h = std::max(175, dataBottom_ + 4 * gridUnit);
+    return base + PackedPoint(w, h);
+}
+
+Rectangle* ContextView::origin(PackedPoint p) {
+    const PackedPoint old = origin();
+    super::origin(p);
+    const PackedPoint d = origin() - old;
+    if (d.isZero()) return this;
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) static_cast<Connection*>(lineList_->at(i))->moveBy(d);
+    anchorPt_ += d;
+    return this;
+}
+
+Rectangle* ContextView::extent(PackedPoint e) {
+    const PackedPoint old = extent();
+    super::extent(e);
+    if (extent() != old) updateInternalLinesRepaint(false);
+    layoutScrollbars();
+    return this;
+}
+
+View* ContextView::scroll(int dx, int dy) { return scrollNoSnap(dx, dy); }
+
+ContextView* ContextView::scrollNoSnap(int dx, int dy) {
+    if (dx == 0 && dy == 0) return this;
+    const PackedPoint d(dx, dy);
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) static_cast<Connection*>(lineList_->at(i))->moveBy(d);
+    if (dataRight_ > dataLeft_ || dataBottom_ > dataTop_) {
+        dataLeft_ = static_cast<std::int16_t>(dataLeft_ + dx);
+        dataRight_ = static_cast<std::int16_t>(dataRight_ + dx);
+        dataTop_ = static_cast<std::int16_t>(dataTop_ + dy);
+        dataBottom_ = static_cast<std::int16_t>(dataBottom_ + dy);
+    }
+    anchorPt_ += d;
+    super::scroll(dx, dy);
+    updateInternalLinesRepaint(true);
+    return this;
+}
+
+View* ContextView::scrollComplete() {
+    layoutScrollbars();
+    return this;
+}
+
+}  // namespace qel
