@@ -164,8 +164,11 @@ TestPinView* WorkAreaTest::contextInput() {
     return v;
 }
 
-TestPinView* WorkAreaTest::contextOutput() {
-    ctx->addOutput()->name(ctx->nextOutputName());
+TestPinView* WorkAreaTest::contextOutput(bool exception) {
+    if (exception)
+        ctx->addExceptionHandler();
+    else
+        ctx->addOutput()->name(ctx->nextOutputName());
     auto* v = TestPinView::new_();
     v->input = false;
     v->number = ctx->numOutputs();

@@ -106,7 +106,7 @@ protected:
     TestFrame* object(PackedPoint o, int inputs, int outputs);
     // A context pin and its pin view.
     TestPinView* contextInput();
-    TestPinView* contextOutput();
+    TestPinView* contextOutput(bool exception = false);
     // A line from the source's output to the destination's input, joined in the model.
     Connection* join(LineEnd* source, std::int16_t out, LineEnd* destination, std::int16_t in);
     // The work area's block as written at level 0, and read into a fresh work area of
