@@ -8,8 +8,9 @@
 #include "editor/contextview.h"
 #include "editor/lineend.h"
 #include "editor/savedcoords.h"
-#include "model/inputterm.h"
 #include "model/nportdev.h"
+#include "model/terminal.h"
+#include "toolkit/view.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
@@ -42,6 +43,11 @@ int axisDistance(PackedPoint a, PackedPoint b) { return std::abs(a.x() - b.x()) 
 
 }  // namespace
 
+NPortDevice* endModel(LineEnd* end) {
+    View* v = end ? end->endView() : nullptr;
+    return v ? dynamic_cast<NPortDevice*>(v->model()) : nullptr;
+}
+
 ColorIndex Connection::colorOf(Hue h) {
     allocateHues();
     return std::max<ColorIndex>(hues[static_cast<int>(h)], 0);
@@ -62,8 +68,7 @@ Connection* Connection::sourceDeviceAndPin(LineEnd* end, std::int16_t pin) {
 Connection* Connection::destDeviceAndPin(LineEnd* end, std::int16_t pin) {
     destDevice_ = end;
     destPin_ = pin;
-    NPortDevice* model = end ? end->endModel() : nullptr;
-    lineType(model && model->inputAt(pin)->isControlPin() ? lineDashed : lineSolid);
+    lineType(end && pinTypeOf(end->inputAt(pin)) == PIN_CONTROL ? lineDashed : lineSolid);
     return this;
 }
 
@@ -105,14 +110,14 @@ bool Connection::isMissingAnEnd() const { return !sourceDevice_ || !destDevice_;
 
 ContextView* Connection::context() const {
     if (destDevice_)
-        if (ContextView* area = destDevice_->endContext()) return area;
-    return sourceDevice_ ? sourceDevice_->endContext() : nullptr;
+        if (auto* area = dynamic_cast<ContextView*>(destDevice_->context())) return area;
+    return sourceDevice_ ? dynamic_cast<ContextView*>(sourceDevice_->context()) : nullptr;
 }
 
 Connection* Connection::connectDevices() {
     if (!sourceDevice_ || !destDevice_) return nullptr;
-    NPortDevice* destination = destDevice_->endModel();
-    if (!destination || !destination->connectInputTo(destPin_, sourceDevice_->endModel(), sourcePin_)) return nullptr;
+    NPortDevice* destination = endModel(destDevice_);
+    if (!destination || !destination->connectInputTo(destPin_, endModel(sourceDevice_), sourcePin_)) return nullptr;
     destDevice_->atInputAttach(destPin_, this);
     sourceDevice_->atOutputAttach(sourcePin_, this);
     updateLineColor();
@@ -120,8 +125,9 @@ Connection* Connection::connectDevices() {
 }
 
 Connection* Connection::disconnectDevices() {
+    // The source end unjoins the destination's input in the model as it lets go.
     if (destDevice_) destDevice_->atInputRemove(destPin_, this);
-    if (sourceDevice_) sourceDevice_->atOutputRemove(sourcePin_, this);
+    if (sourceDevice_) sourceDevice_->atOutputRemove(sourcePin_, this, destDevice_, destPin_);
     return this;
 }
 
@@ -202,7 +208,7 @@ PackedPoint Connection::positionRectangle(PackedPoint size) const {
 bool Connection::updateLineColor() {
     ColorIndex color = colorOf(Hue::plain);
     bool thick = false;
-    NPortDevice* source = sourceDevice_ ? sourceDevice_->endModel() : nullptr;
+    NPortDevice* source = endModel(sourceDevice_);
     if (const InferredType* inferred = source ? source->outputInferredTypeAt(sourcePin_) : nullptr) {
         std::int16_t type = 0, shape = 0;
         inferred->queryUnionShape(type, shape);

@@ -15,6 +15,7 @@ namespace qel {
 class ContextView;
 class CoordinateReader;
 class LineEnd;
+class NPortDevice;
 class Stream;
 
 // What stands at each end of a line; the letters are those of the saved descriptors.
@@ -27,6 +28,10 @@ enum class LineEndKind : std::int16_t {
     missingInput = 5,    // Y: a context input not there yet
     missingOutput = 6,   // Z: a context output not there yet
 };
+
+// The program-model object behind a line end: a frame's object, or the context's InBuffer
+// or OutBuffer behind a pin view of its window.
+NPortDevice* endModel(LineEnd* end);
 
 class Connection : public PolyLine {
     QEL_CLASS(Connection, PolyLine)

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "editor/connection.h"
-#include "editor/lineend.h"
+#include "editor/devcarrier.h"
+#include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
-#include "editor/workareaframe.h"
 #include "model/context.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -18,9 +18,8 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("updateLineColors", &ContextView::updateLineColors),
                  QEL_METHOD("clear", &ContextView::clear));
 
-View* (*ContextView::frameMaker)(NPortDevice* model) = nullptr;
-
-WorkAreaFrame* workAreaFrameOf(View* v) { return dynamic_cast<WorkAreaFrame*>(v); }
+DevCarrier* (*ContextView::frameMaker)(NPortDevice* model) = nullptr;
+void (*ContextView::frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) = nullptr;
 
 namespace {
 
@@ -72,9 +71,8 @@ ContextView* ContextView::addLine(Connection* line) {
     return this;
 }
 
-ContextView* ContextView::removeLine(Connection* line) {
+void ContextView::removeLine(PolyLine* line) {
     if (lineList_) lineList_->remove(line);
-    return this;
 }
 
 ContextView* ContextView::removeLinesIn(Collection* lines) {
@@ -90,54 +88,55 @@ ContextView* ContextView::updateLineColors() {
 
 // Frames
 
-ContextView* ContextView::addDevice(View* frame) {
+ContextView* ContextView::addDevice(DevCarrier* frame) {
     Context* context = contextModel();
     if (context) context->stopProgram();
     attachFrame(frame);
-    if (WorkAreaFrame* f = workAreaFrameOf(frame); f && context) context->addDevice(f->frameModel());
+    if (context && frame->device()) context->addDevice(frame->device());
     setModified();
     if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
     return this;
 }
 
-ContextView* ContextView::removeDevice(View* frame) {
+ContextView* ContextView::removeDevice(DevCarrier* frame) {
     Context* context = contextModel();
     if (context) context->stopProgram();
-    WorkAreaFrame* f = workAreaFrameOf(frame);
     detachDevice(frame);
     if (carrier_) carrier_->removeFromUserPanels(frame);
-    if (f && context) context->removeDevice(f->frameModel());
+    if (context && frame->device()) context->removeDevice(frame->device());
     return this;
 }
 
-ContextView* ContextView::detachDevice(View* frame) {
+void ContextView::detachDevice(DevCarrier* frame) {
     frame->removeFromSuperView();
-    if (WorkAreaFrame* f = workAreaFrameOf(frame)) f->frameContext(nullptr);
-    return setModified();
+    frame->context(nullptr);
+    setModified();
 }
 
-void ContextView::attachFrame(View* frame) {
+void ContextView::attachFrame(DevCarrier* frame) {
     frame->attachTo(this);
-    if (WorkAreaFrame* f = workAreaFrameOf(frame)) f->frameContext(this);
+    frame->context(this);
 }
 
 int ContextView::numDevices() const { return subViews() ? subViews()->size() : 0; }
 
 View* ContextView::deviceAt(int i) const { return static_cast<View*>(subViews()->at(i)); }
 
-View* ContextView::presentationViewFor(const NPortDevice* model) const {
+DevCarrier* ContextView::presentationViewFor(const NPortDevice* model) const {
     for (int i = numDevices() - 1; i >= 0; --i)
-        if (WorkAreaFrame* f = workAreaFrameOf(deviceAt(i)); f && f->frameModel() == model) return deviceAt(i);
+        if (auto* f = dynamic_cast<DevCarrier*>(deviceAt(i)); f && f->device() == model) return f;
     return nullptr;
 }
 
 ContextView* ContextView::freeViewsOf(const NPortDevice* model) {
     for (int i = numDevices() - 1; i >= 0; --i) {
         View* frame = deviceAt(i);
-        WorkAreaFrame* f = workAreaFrameOf(frame);
-        if (!f) continue;
-        f->freeViewsOf(model);
-        if (f->frameModel() == model) frame->free();
+        if (auto* nested = dynamic_cast<NestedWorkArea*>(frame)) nested->freeViewsOf(model);
+        if (auto* f = dynamic_cast<DevCarrier*>(frame); f && f->device() == model) {
+            // Freeing a frame takes it off the work area, not the object off the program.
+            f->context(nullptr);
+            f->free();
+        }
     }
     return computeBounds();
 }
@@ -147,7 +146,11 @@ ContextView* ContextView::clear() {
         lineList_->freeContents();
         lineList_ = static_cast<Collection*>(lineList_->free());
     }
-    while (numDevices() > 0) deviceAt(numDevices() - 1)->free();
+    while (numDevices() > 0) {
+        View* last = deviceAt(numDevices() - 1);
+        if (auto* f = dynamic_cast<DevCarrier*>(last)) f->context(nullptr);
+        last->free();
+    }
     dataLeft_ = dataTop_ = dataRight_ = dataBottom_ = 0;
     layoutScrollbars();
     return this;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "editor/pinhit.h"
+#include "editor/lineend.h"
 #include "toolkit/view3d.h"
 
 namespace qel {
@@ -17,12 +17,12 @@ namespace qel {
 class Collection;
 class Connection;
 class Context;
-class LineEnd;
+class DevCarrier;
 class NPortDevice;
 class Stream;
 class WorkAreaCarrier;
 
-class ContextView : public View3d {
+class ContextView : public View3d, public FrameHost {
     QEL_CLASS(ContextView, View3d)
 public:
     Object* initialize() override;
@@ -32,23 +32,24 @@ public:
     WorkAreaCarrier* carrier() const { return carrier_; }
     ContextView* carrier(WorkAreaCarrier* c);
     Context* contextModel() const;
+    View* hostView() override { return this; }
 
     // Lines. removeLine leaves the line joined to its pins; its caller frees it.
     Collection* lineList() const { return lineList_; }
     ContextView* addLine(Connection* line);
-    ContextView* removeLine(Connection* line);
+    void removeLine(PolyLine* line) override;
     ContextView* removeLinesIn(Collection* lines);
     ContextView* updateLineColors();
 
     // Frames. addDevice also adds the frame's object to the context; detachDevice leaves
     // it there.
-    ContextView* addDevice(View* frame);
-    ContextView* removeDevice(View* frame);
-    ContextView* detachDevice(View* frame);
+    ContextView* addDevice(DevCarrier* frame);
+    ContextView* removeDevice(DevCarrier* frame);
+    void detachDevice(DevCarrier* frame) override;
     int numDevices() const;
     View* deviceAt(int i) const;
     // The last frame that shows the object, nil when none does.
-    View* presentationViewFor(const NPortDevice* model) const;
+    DevCarrier* presentationViewFor(const NPortDevice* model) const;
     ContextView* freeViewsOf(const NPortDevice* model);
     // Frees lines, frames and labels and empties the bounds.
     ContextView* clear();
@@ -70,7 +71,7 @@ public:
     using View3d::extent;
     Rectangle* origin(PackedPoint p) override;
     Rectangle* extent(PackedPoint e) override;
-    PackedPoint anchorPt() const { return anchorPt_; }
+    PackedPoint anchorPt() override { return anchorPt_; }
     bool anchorValid() const { return anchorValid_; }
     View* scroll(int dx, int dy) override;
     ContextView* scrollNoSnap(int dx, int dy);
@@ -100,7 +101,7 @@ public:
     void paintViewport(DispDriver& d, Region* region) override;
     void displayView(DispDriver& d, Region* region) override;
     DispObject* displayAtSize(PackedPoint o, PackedPoint s) override;
-    void paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source);
+    void paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source) override;
     // Brings the lines at the context's own pins onto them after a scroll or resize;
     // repaint: the old and new places of the lines that moved.
     ContextView* updateInternalLinesRepaint(bool repaint);
@@ -112,9 +113,11 @@ public:
     // Lines read whose end is not there yet, kept for reconnection; owned.
     Collection* pendingLines() const { return pendingLines_; }
 
-    // Makes the frame of an object read from a program file; installed by the frames.
-    // Nil for an object without a frame kind.
-    static View* (*frameMaker)(NPortDevice* model);
+    // The filing of frames, installed by the frames: a new frame for an object read
+    // (nil for an object without a frame kind), which then reads its own keys, and a
+    // frame's block written with its places less an origin.
+    static DevCarrier* (*frameMaker)(NPortDevice* model);
+    static void (*frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin);
 
 private:
     struct ReadState;
@@ -122,7 +125,7 @@ private:
     void readConnect(Stream* reader);
     void readFrame(Stream* reader);
     void readStackingOrder(Stream* reader);
-    void attachFrame(View* frame);
+    void attachFrame(DevCarrier* frame);
     // A line with an end at one of the context's own pins, at an edge of the view.
     static bool isAtContextPin(const Connection* line);
 

@@ -8,17 +8,16 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "editor/connection.h"
 #include "editor/contextview.h"
+#include "editor/devcarrier.h"
 #include "editor/lineend.h"
 #include "editor/savedcoords.h"
 #include "editor/workareacarrier.h"
-#include "editor/workareaframe.h"
 #include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"
@@ -28,8 +27,7 @@
 namespace qel {
 
 struct ContextView::ReadState {
-    std::unordered_map<const NPortDevice*, View*> frames;
-    std::set<std::pair<LineEnd*, std::int16_t>> takenInputs;
+    std::unordered_map<const NPortDevice*, DevCarrier*> frames;
 };
 
 namespace {
@@ -41,10 +39,10 @@ std::string endText(char letter, long number, long pin) {
 }
 
 // The frame of each object, the last one where there are several.
-std::unordered_map<const NPortDevice*, View*> framesByModel(const ContextView* area) {
-    std::unordered_map<const NPortDevice*, View*> frames;
+std::unordered_map<const NPortDevice*, DevCarrier*> framesByModel(const ContextView* area) {
+    std::unordered_map<const NPortDevice*, DevCarrier*> frames;
     for (int i = 0; i < area->numDevices(); ++i)
-        if (WorkAreaFrame* f = workAreaFrameOf(area->deviceAt(i))) frames[f->frameModel()] = area->deviceAt(i);
+        if (auto* f = dynamic_cast<DevCarrier*>(area->deviceAt(i))) frames[f->device()] = f;
     return frames;
 }
 
@@ -71,19 +69,19 @@ void ContextView::saveToLevel(Stream* writer, int level) {
     }
 
     writer->atPutName(at, "configuration")->newLine();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; frameSaver && i < count; ++i) {
         NPortDevice* object = context->deviceAt(i);
         const auto frame = frames.find(object);
         if (frame == frames.end()) continue;
         writer->atPutName(in, "devCarrierFor")->putLong(object->IDNumber())->newLine();
-        workAreaFrameOf(frame->second)->saveToLevelRelativeTo(writer, level + 2, anchorPt_);
+        frameSaver(frame->second, writer, level + 2, anchorPt_);
         writer->closeBlockAt(in);
     }
     auto connect = [&](const LineEnd* destination, std::int16_t pin, const std::string& to) {
         const auto found = intoInput.find({destination, pin});
         if (found == intoInput.end()) return;
         Connection* line = found->second;
-        NPortDevice* source = line->sourceDevice()->endModel();
+        NPortDevice* source = endModel(line->sourceDevice());
         const auto position = positions.find(source);
         const std::string from = position != positions.end()
                                      ? endText('D', position->second, line->sourcePin())
@@ -96,7 +94,7 @@ void ContextView::saveToLevel(Stream* writer, int level) {
         NPortDevice* object = context->deviceAt(i);
         const auto frame = frames.find(object);
         if (frame == frames.end()) continue;
-        const LineEnd* end = dynamic_cast<const LineEnd*>(frame->second);
+        const LineEnd* end = frame->second;
         for (std::int16_t j = 0; j <= object->numInputs(); ++j) connect(end, j, endText('D', i, j));
     }
     for (std::int16_t n = 1; context && carrier_ && n <= context->numOutputs(); ++n)
@@ -106,8 +104,8 @@ void ContextView::saveToLevel(Stream* writer, int level) {
     if (count < 2) return;
     writer->atPutName(at, "stackingOrder");
     for (int i = 0, written = 0; i < numDevices(); ++i) {
-        WorkAreaFrame* f = workAreaFrameOf(deviceAt(i));
-        const auto position = f ? positions.find(f->frameModel()) : positions.end();
+        auto* f = dynamic_cast<DevCarrier*>(deviceAt(i));
+        const auto position = f ? positions.find(f->device()) : positions.end();
         if (position == positions.end()) continue;
         if (written > 0 && written % 10 == 0) writer->newLineReally()->indent(in);
         writer->putLong(position->second);
@@ -140,11 +138,7 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
 void ContextView::readConfiguration(Stream* reader) {
     if (!pendingLines_) pendingLines_ = Collection::new_();
     pendingLines_->freeContents();
-    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this), {}});
-    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
-        const auto* line = static_cast<Connection*>(lineList_->at(i));
-        state->takenInputs.emplace(line->destDevice(), line->destPin());
-    }
+    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this)});
     reading_ = state.get();
     struct Done {
         ReadState*& reading;
@@ -163,7 +157,7 @@ void ContextView::readConfiguration(Stream* reader) {
     computeBounds();
     if (anchorValid_) return;
     anchorValid_ = true;
-    WorkAreaFrame* first = numDevices() > 0 ? workAreaFrameOf(deviceAt(0)) : nullptr;
+    auto* first = numDevices() > 0 ? dynamic_cast<DevCarrier*>(deviceAt(0)) : nullptr;
     anchorPt_ = first ? first->pinCenter() : outsideOrigin();
 }
 
@@ -183,7 +177,7 @@ void ContextView::readFrame(Stream* reader) {
         cautionWithIntWithStr("line %d: ignoring a second frame of object %s", line, std::to_string(id).c_str());
         return;
     }
-    Owned<View> frame(frameMaker ? frameMaker(object) : nullptr);
+    Owned<DevCarrier> frame(frameMaker ? frameMaker(object) : nullptr);
     if (!frame) {
         cautionWithIntWithStr("line %d: ignoring the frame of object %s: it has no frame", line,
                               std::to_string(id).c_str());
@@ -207,7 +201,7 @@ void ContextView::readConnect(Stream* reader) {
     const Context::ConnectEnd to = Context::parseConnectEnd(reader->nextArg());
     auto drop = [&](const char* why) { cautionWithIntWithStr("line %d: ignoring a line: %s", lineNumber, why); };
     if (!context) return drop("the work area shows no context");
-    auto frameAt = [&](std::int32_t k) -> View* {
+    auto frameAt = [&](std::int32_t k) -> DevCarrier* {
         if (k < 0 || k >= context->numDevices()) return nullptr;
         const auto found = reading_->frames.find(context->deviceAt(k));
         return found == reading_->frames.end() ? nullptr : found->second;
@@ -222,10 +216,10 @@ void ContextView::readConnect(Stream* reader) {
     bool pending = false;
     switch (from.letter) {
     case 'D': {
-        View* frame = frameAt(from.number);
+        DevCarrier* frame = frameAt(from.number);
         if (!frame) return drop("its source is no object with a frame");
         if (from.pin > context->deviceAt(from.number)->numOutputs()) return drop("its source pin is not there");
-        line->sourceType(LineEndKind::device)->sourceDeviceAndPin(dynamic_cast<LineEnd*>(frame), from.pin);
+        line->sourceType(LineEndKind::device)->sourceDeviceAndPin(frame, from.pin);
         break;
     }
     case 'I': {
@@ -243,7 +237,7 @@ void ContextView::readConnect(Stream* reader) {
     }
     switch (to.letter) {
     case 'D': {
-        View* frame = frameAt(to.number);
+        DevCarrier* frame = frameAt(to.number);
         if (!frame) return drop("its destination is no object with a frame");
         NPortDevice* object = context->deviceAt(to.number);
         if (to.pin > object->numInputs()) {
@@ -251,7 +245,7 @@ void ContextView::readConnect(Stream* reader) {
             line->destType(LineEndKind::missingDevice)->missingDestDeviceAndPin(object->IDNumber(), to.pin);
             pending = true;
         } else {
-            line->destType(LineEndKind::device)->destDeviceAndPin(dynamic_cast<LineEnd*>(frame), to.pin);
+            line->destType(LineEndKind::device)->destDeviceAndPin(frame, to.pin);
         }
         break;
     }
@@ -280,9 +274,9 @@ void ContextView::readConnect(Stream* reader) {
     }
     LineEnd* source = line->sourceDevice();
     LineEnd* destination = line->destDevice();
-    if (!reading_->takenInputs.emplace(destination, line->destPin()).second)
+    // An input holds one line.
+    if (destination->inputConnectionAt(line->destPin()) || !destination->atInputAttach(line->destPin(), line.get()))
         return drop("its destination pin has a line already");
-    destination->atInputAttach(line->destPin(), line.get());
     source->atOutputAttach(line->sourcePin(), line.get());
     if (line->sourceType() == LineEndKind::device) line->startPt(source->locationOfOutput(line->sourcePin()));
     if (line->destType() == LineEndKind::device) line->endPt(destination->locationOfInput(line->destPin()));
@@ -301,7 +295,7 @@ void ContextView::readStackingOrder(Stream* reader) {
         const auto found = context && parseSavedInteger(token, k) && k >= 0 && k < context->numDevices()
                                ? frames.find(context->deviceAt(static_cast<int>(k)))
                                : frames.end();
-        View* frame = found == frames.end() ? nullptr : found->second;
+        DevCarrier* frame = found == frames.end() ? nullptr : found->second;
         if (!frame || place >= numDevices()) {
             cautionWithIntWithStr("line %d: ignoring the stacking entry %s", reader->lineNumber(), token);
             continue;

@@ -5,8 +5,9 @@
 
 #include "editor/connection.h"
 #include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
-#include "editor/workareaframe.h"
 #include "model/context.h"
 #include "runtime/collection.h"
 
@@ -14,22 +15,22 @@ namespace qel {
 
 namespace {
 
-bool visualRectContains(View* v, PackedPoint p) {
-    const PackedPoint o = v->visualOrigin(), e = v->visualExtent();
+bool inRect(PackedPoint o, PackedPoint e, PackedPoint p) {
     return o.x() <= p.x() && p.x() < o.x() + e.x() && o.y() <= p.y() && p.y() < o.y() + e.y();
 }
+
+bool visualRectContains(View* v, PackedPoint p) { return inRect(v->visualOrigin(), v->visualExtent(), p); }
 
 // The nearest pin hit of the frames under the bar best; a frame under p hides those
 // behind it.
 template <class Ask>
 PinHit nearestOfFrames(ContextView* area, PackedPoint p, PinHit hit, std::int32_t best, Ask ask) {
     for (int i = area->numDevices() - 1; i >= 0; --i) {
-        View* frame = area->deviceAt(i);
-        WorkAreaFrame* f = workAreaFrameOf(frame);
-        if (!f) continue;
-        const PinHit found = ask(f);
-        if (found.found()) {
-            const std::int32_t d = pointDistSquared(p, found.at);
+        auto* frame = dynamic_cast<DevCarrier*>(area->deviceAt(i));
+        if (!frame) continue;
+        const PinHit found = ask(frame);
+        if (found.end) {
+            const std::int32_t d = pointDistSquared(p, found.location);
             if (d < best) {
                 best = d;
                 hit = found;
@@ -49,13 +50,13 @@ PinHit ContextView::findInputNearestAllInputsEvenIfImported(PackedPoint p, bool 
     // Inside the context its outputs are where lines end.
     if (carrier_) {
         const PinHit edge = carrier_->findOutputTermNearest(p);
-        if (edge.found()) {
+        if (edge.end) {
             hit = edge;
-            best = pointDistSquared(p, edge.at);
+            best = pointDistSquared(p, edge.location);
         }
     }
     return nearestOfFrames(this, p, hit, best,
-                           [&](WorkAreaFrame* f) { return f->findInputNearestAllInputs(p, allInputs); });
+                           [&](DevCarrier* f) { return f->findInputNearestAllInputs(p, allInputs); });
 }
 
 PinHit ContextView::findOutputNearestEvenIfImported(PackedPoint p, bool evenIfImported) {
@@ -64,18 +65,20 @@ PinHit ContextView::findOutputNearestEvenIfImported(PackedPoint p, bool evenIfIm
     std::int32_t best = 32767;
     if (carrier_) {
         const PinHit edge = carrier_->findInputTermNearest(p);
-        if (edge.found()) {
+        if (edge.end) {
             hit = edge;
-            best = pointDistSquared(p, edge.at);
+            best = pointDistSquared(p, edge.location);
         }
     }
-    return nearestOfFrames(this, p, hit, best, [&](WorkAreaFrame* f) { return f->findOutputNearest(p); });
+    return nearestOfFrames(this, p, hit, best, [&](DevCarrier* f) { return f->findOutputNearest(p); });
 }
 
 View* ContextView::deviceContainingPt(PackedPoint p) {
-    for (int i = numDevices() - 1; i >= 0; --i)
-        if (WorkAreaFrame* f = workAreaFrameOf(deviceAt(i)); f && f->entireRectContainsPt(p))
-            return f->deviceContainingPt(p);
+    // The whole rectangle of a frame counts: its border and title too.
+    for (int i = numDevices() - 1; i >= 0; --i) {
+        View* frame = deviceAt(i);
+        if (dynamic_cast<DevCarrier*>(frame) && inRect(frame->outsideOrigin(), frame->outsideExtent(), p)) return frame;
+    }
     return nullptr;
 }
 
@@ -83,8 +86,8 @@ ContextView* ContextView::contextContainingSizeWillModify(PackedPoint o, PackedP
     for (int i = numDevices() - 1; i >= 0; --i) {
         View* frame = deviceAt(i);
         if (!visualRectContains(frame, o) || !visualRectContains(frame, o + s)) continue;
-        WorkAreaFrame* f = workAreaFrameOf(frame);
-        ContextView* inner = f ? f->contextContainingSizeWillModify(o, s, willModify) : nullptr;
+        auto* nested = dynamic_cast<NestedWorkArea*>(frame);
+        ContextView* inner = nested ? nested->contextContainingSizeWillModify(o, s, willModify) : nullptr;
         return inner ? inner : this;
     }
     return this;
@@ -105,7 +108,7 @@ Connection* ContextView::lineNearWillModify(PackedPoint p, bool willModify) {
     };
     for (int i = numDevices() - 1; i >= 0; --i) {
         View* frame = deviceAt(i);
-        if (WorkAreaFrame* f = workAreaFrameOf(frame)) consider(f->lineNearWillModify(p, willModify));
+        if (auto* nested = dynamic_cast<NestedWorkArea*>(frame)) consider(nested->lineNearWillModify(p, willModify));
         if (visualRectContains(frame, p)) return nearest;
     }
     for (int i = lineList_ ? lineList_->size() - 1 : -1; i >= 0; --i) consider(static_cast<Connection*>(lineList_->at(i)));

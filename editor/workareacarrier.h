@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editor/pinhit.h"
+#include "editor/lineend.h"
 
 namespace qel {
 

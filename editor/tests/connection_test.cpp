@@ -88,7 +88,7 @@ TEST_F(Lines, TakeColourAndThicknessFromTheTypeOutOfTheSourcePin) {
     EXPECT_NE(Connection::colorOf(Connection::Hue::numeric), Connection::colorOf(Connection::Hue::plain));
     for (const Case& c : cases) {
         TestFrame* from = object({0, 0}, 0, 1);
-        from->device->setOutputInferredTypeAtTo(1, c.type);
+        from->device()->setOutputInferredTypeAtTo(1, c.type);
         Connection* l = line({{40, 10}, {100, 10}});
         l->sourceDeviceAndPin(from, 1);
         l->updateLineColor();
@@ -100,7 +100,7 @@ TEST_F(Lines, TakeColourAndThicknessFromTheTypeOutOfTheSourcePin) {
 
 TEST_F(Lines, IntoAControlPinAreDashed) {
     TestFrame* to = object({200, 0}, 2, 0);
-    to->device->inputAt(2)->pinType(PIN_CONTROL);
+    to->device()->inputAt(2)->pinType(PIN_CONTROL);
     Connection* l = line({});
     EXPECT_EQ(l->destDeviceAndPin(to, 2)->lineType(), lineDashed);
     EXPECT_EQ(l->destDeviceAndPin(to, 1)->lineType(), lineSolid);
@@ -110,19 +110,20 @@ TEST_F(Lines, JoinThePinsInTheModelOrAreRefused) {
     TestFrame* from = object({0, 0}, 0, 1);
     TestFrame* to = object({200, 0}, 1, 0);
     Connection* l = join(from, 1, to, 1);
-    EXPECT_EQ(to->device->inputAt(1)->sourceDevice(), from->device);
-    EXPECT_EQ(to->inputs[1], std::vector<Connection*>{l});
-    EXPECT_EQ(from->outputs[1], std::vector<Connection*>{l});
+    EXPECT_EQ(to->device()->inputAt(1)->sourceDevice(), from->device());
+    EXPECT_EQ(to->inputConnectionAt(1), l);
+    EXPECT_EQ(linesAt(from, false, 1), 1);
     // A second line into the same input is refused by the model, which says why, and is
     // recorded nowhere.
     TestFrame* other = object({0, 100}, 0, 1);
     Connection* second = line({});
     second->sourceDeviceAndPin(other, 1)->destDeviceAndPin(to, 1);
     EXPECT_EQ(raisedCode([&] { second->connectDevices(); }), 304);
-    EXPECT_TRUE(other->outputs[1].empty());
+    EXPECT_EQ(linesAt(other, false, 1), 0);
     l->disconnectDevices();
-    EXPECT_TRUE(to->inputs[1].empty());
-    EXPECT_TRUE(from->outputs[1].empty());
+    EXPECT_EQ(linesAt(to, true, 1), 0);
+    EXPECT_EQ(linesAt(from, false, 1), 0);
+    EXPECT_EQ(to->device()->inputAt(1)->sourceDevice(), nullptr) << "the source end unjoins the model";
 }
 
 TEST_F(Lines, HighlightWithNubsAtBothEndsAndRestoreTheirLook) {
@@ -138,7 +139,7 @@ TEST_F(Lines, HighlightWithNubsAtBothEndsAndRestoreTheirLook) {
     l->unHighlightWithNubs();
     EXPECT_FALSE(l->thickLine());
     EXPECT_EQ(l->colorIndex(), before);
-    EXPECT_EQ(to->nubs.back(), "8 at 220,0 vertical destination");
+    EXPECT_EQ(to->nubs.back(), std::to_string(to->colorIndexForInput(0)) + " at 220,0 vertical destination");
 }
 
 TEST_F(Lines, PlaceABoxBesideTheirLongestSegment) {

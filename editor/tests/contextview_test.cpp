@@ -60,7 +60,7 @@ TEST_F(WorkAreas, ScrollTheirLinesAndAnchorWithTheFrames) {
 }
 
 TEST_F(WorkAreas, KeepLinesAtTheContextsPinsOnThemWhenResized) {
-    TestPinView* out = contextOutput();
+    TermView* out = contextOutput();
     TestFrame* a = object({20, 30}, 0, 1);
     TestFrame* b = object({100, 30}, 1, 0);
     Connection* toEdge = join(a, 1, out, 1);
@@ -69,8 +69,8 @@ TEST_F(WorkAreas, KeepLinesAtTheContextsPinsOnThemWhenResized) {
     area->outsideExtent({700, 350});
     area->extent(area->extent());
     area->updateInternalLinesRepaint(false);
-    EXPECT_EQ(toEdge->endPt(), out->where());
-    EXPECT_EQ(toEdge->endPt().x(), 700);
+    EXPECT_EQ(toEdge->endPt(), out->locationOfInput(1));
+    EXPECT_EQ(toEdge->endPt().x(), 699) << "the view's last column";
     EXPECT_EQ(inside->endPt(), insideEnd);
     EXPECT_EQ(area->lastLineExtent(), area->extent());
 }
@@ -81,8 +81,8 @@ TEST_F(WorkAreas, RemoveLinesWithoutUnjoiningThem) {
     Connection* line = join(a, 1, b, 1);
     area->removeLine(line);
     EXPECT_EQ(area->lineList()->size(), 0);
-    EXPECT_EQ(b->device->inputAt(1)->sourceDevice(), a->device);
-    EXPECT_EQ(b->inputs[1].size(), 1U);
+    EXPECT_EQ(b->device()->inputAt(1)->sourceDevice(), a->device());
+    EXPECT_EQ(linesAt(b, true, 1), 1);
     line->disconnectDevices();
     line->free();
 }
@@ -91,9 +91,9 @@ TEST_F(WorkAreas, FindTheFrameOfAnObjectAndFreeIt) {
     TestFrame* a = object({20, 30}, 0, 1);
     object({200, 30}, 1, 0);
     auto* other = static_cast<FakeKind*>(make<FakeKind>());
-    EXPECT_EQ(area->presentationViewFor(a->device), a);
+    EXPECT_EQ(area->presentationViewFor(a->device()), a);
     EXPECT_EQ(area->presentationViewFor(other), nullptr);
-    NPortDevice* shown = a->device;
+    NPortDevice* shown = a->device();
     area->freeViewsOf(shown);
     EXPECT_EQ(area->numDevices(), 1);
     EXPECT_EQ(area->presentationViewFor(shown), nullptr);
@@ -111,7 +111,7 @@ protected:
         line = join(a, 1, c, 1);
     }
     TestFrame *a = nullptr, *b = nullptr, *c = nullptr;
-    TestPinView *in = nullptr, *out = nullptr;
+    TermView *in = nullptr, *out = nullptr;
     Connection* line = nullptr;
 };
 
@@ -143,9 +143,9 @@ TEST_F(HitTests, AnswerThePinFrameOrLineAtAPoint) {
             const PinHit hit = k.ask == input ? area->findInputNearest(k.p) : area->findOutputNearest(k.p);
             EXPECT_EQ(hit.end, k.end) << k.what;
             EXPECT_EQ(hit.pin, k.pin) << k.what;
-            if (hit.found()) {
+            if (hit.end) {
                 const PackedPoint at = k.ask == input ? k.end->locationOfInput(k.pin) : k.end->locationOfOutput(k.pin);
-                EXPECT_EQ(hit.at, at) << k.what;
+                EXPECT_EQ(hit.location, at) << k.what;
             }
             break;
         }
@@ -157,8 +157,8 @@ TEST_F(HitTests, AnswerThePinFrameOrLineAtAPoint) {
 
 TEST_F(HitTests, FindNoPinInAnImportedContextUnlessAsked) {
     ctx->isImported(true);
-    EXPECT_FALSE(area->findInputNearest({101, 111}).found());
-    EXPECT_FALSE(area->findOutputNearest({145, 112}).found());
+    EXPECT_EQ(area->findInputNearest({101, 111}).end, nullptr);
+    EXPECT_EQ(area->findOutputNearest({145, 112}).end, nullptr);
     EXPECT_EQ(area->findAbsoluteInputNearest({101, 111}).end, a);
     ctx->isImported(false);
 }
@@ -199,8 +199,9 @@ TEST_F(WorkAreas, PaintTheContextsDataPinMarksAndTheirLines) {
     area->displayAtSize(area->outsideOrigin(), area->outsideExtent());
     const std::vector<std::string> log = driver->takeLog();
     const std::string pin = " c" + std::to_string(color("Object Pin"));
-    EXPECT_EQ(only(log, "fill" + pin), (std::vector<std::string>{"fill" + pin + " 0,117+2,7 r3",
-                                                                  "fill" + pin + " 598,117+2,7 r3"}));
+    // One mark on each edge: none for the control input and the exception output.
+    EXPECT_EQ(only(log, "fill" + pin + " 0,"), std::vector<std::string>{"fill" + pin + " 0,117+2,7 r3"});
+    EXPECT_EQ(only(log, "fill" + pin + " 598,"), std::vector<std::string>{"fill" + pin + " 598,117+2,7 r3"});
     const std::string ink = " c" + std::to_string(Connection::colorOf(Connection::Hue::plain));
     EXPECT_EQ(only(log, "line 60,40"), std::vector<std::string>{"line 60,40 200,40" + ink + " t1 r3"});
     area->removeFromSuperView();

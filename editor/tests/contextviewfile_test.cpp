@@ -16,8 +16,8 @@ protected:
     // Three objects, a context input and output, lines between all of them, the first
     // frame brought to the front.
     void buildSample() {
-        TestPinView* in = contextInput();
-        TestPinView* out = contextOutput();
+        TermView* in = contextInput();
+        TermView* out = contextOutput();
         TestFrame* a = object({30, 40}, 1, 2);
         TestFrame* b = object({150, 40}, 2, 1);
         TestFrame* c = object({300, 120}, 1, 0);
@@ -48,16 +48,20 @@ TEST_F(WorkAreaFiles, AreWrittenAndReadBackUnchanged) {
     buildSample();
     const std::string text = saved(area);
     expectGolden(std::string(testDataDir()) + "/workarea.txt", text);
+    // The context window's pins are shared: they let go of the first work area's lines.
+    for (TermView* v : carrier.ins) v->freeConnections();
+    for (TermView* v : carrier.outs) v->freeConnections();
+    area->clear();
     ContextView* copy = readInto(text);
     EXPECT_EQ(saved(copy), text);
     EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
     // The lines hang on the new frames' pins and the context's pin views.
     ASSERT_EQ(copy->lineList()->size(), 6);
     TestFrame* front = frame(copy, 2);
-    EXPECT_EQ(front->device, ctx->deviceAt(0));
-    EXPECT_EQ(front->inputs[1].size(), 1U);
-    EXPECT_EQ(front->outputs[1].size() + front->outputs[2].size() + front->outputs[0].size(), 3U);
-    EXPECT_EQ(carrier.outs[0]->lines.size(), 2U) << "one line of each work area";
+    EXPECT_EQ(front->device(), ctx->deviceAt(0));
+    EXPECT_EQ(linesAt(front, true, 1), 1);
+    EXPECT_EQ(linesAt(front, false, 0) + linesAt(front, false, 1) + linesAt(front, false, 2), 3);
+    EXPECT_NE(carrier.outs[0]->inputConnectionAt(1), nullptr);
     EXPECT_EQ(copy->pendingLines()->size(), 0);
 }
 
@@ -148,7 +152,7 @@ TEST_F(WorkAreaFiles, ClampPlacesOutOfRangeAndSkipBadStackingEntries) {
     // The anchor is read relative to the view's inside origin, (2,2) within its border.
     EXPECT_EQ(v->anchorPt(), PackedPoint(32767, -32766));
     EXPECT_EQ(frame(v, 1)->outsideOrigin(), PackedPoint(32767, -32768));
-    EXPECT_EQ(frame(v, 0)->device, ctx->deviceAt(1)) << "the order read: object 1 first";
+    EXPECT_EQ(frame(v, 0)->device(), ctx->deviceAt(1)) << "the order read: object 1 first";
     EXPECT_EQ(cautions.cautions,
               (std::vector<std::string>{"line 1: a coordinate out of range was clamped",
                                         "line 2: a coordinate out of range was clamped",

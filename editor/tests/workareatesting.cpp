@@ -5,6 +5,7 @@
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
+#include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
@@ -14,7 +15,6 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(TestFrame, nullptr);
-QEL_DEFINE_CLASS(TestPinView, nullptr);
 
 namespace {
 
@@ -27,7 +27,7 @@ PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at) {
     for (std::int16_t k = 0; k <= last; ++k) {
         const PackedPoint where = at(k);
         const std::int32_t d = pointDistSquared(p, where);
-        if (!hit.found() || d < best) {
+        if (!hit.end || d < best) {
             best = d;
             hit = {f, k, where};
         }
@@ -35,18 +35,26 @@ PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at) {
     return hit;
 }
 
+TermView* pinView(NPortDevice* buffer, ContextView* area, std::int16_t n, bool input) {
+    auto* v = TermView::new_();
+    if (input)
+        v->asInput();
+    else
+        v->asOutput();
+    v->model(buffer);
+    v->context(area);
+    v->outsideOrigin({input ? 0 : 570, 90 + 20 * n});
+    v->outsideExtent({30, 20});
+    return v;
+}
+
 }  // namespace
 
 TestFrame* TestFrame::for_(NPortDevice* device) {
     auto* f = TestFrame::new_();
-    f->device = device;
+    f->model(device);
     f->outsideExtent({40, static_cast<std::int16_t>(10 * (rows(device) + 1))});
     return f;
-}
-
-Object* TestFrame::free() {
-    removeFromSuperView();
-    return super::free();
 }
 
 PackedPoint TestFrame::locationOfOutput(std::int16_t pin) {
@@ -59,41 +67,26 @@ PackedPoint TestFrame::locationOfInput(std::int16_t pin) {
     return pin == 0 ? PackedPoint(o.x() + 20, o.y()) : PackedPoint(o.x(), o.y() + 10 * pin);
 }
 
-void TestFrame::atOutputRemove(std::int16_t pin, Connection* line) { std::erase(outputs[pin], line); }
-void TestFrame::atInputRemove(std::int16_t pin, Connection* line) { std::erase(inputs[pin], line); }
-
 void TestFrame::paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source) {
     nubs.push_back(std::to_string(c) + " at " + std::to_string(p.x()) + "," + std::to_string(p.y()) +
                    (horizontal ? " horizontal" : " vertical") + (source ? " source" : " destination"));
 }
 
-void TestFrame::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint origin) {
-    const PackedPoint o = outsideOrigin() - origin;
+void TestFrame::save(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) {
+    const PackedPoint o = frame->outsideOrigin() - origin;
     writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
 }
 
-PackedPoint TestFrame::pinCenter() { return outsideOrigin() + outsideExtent().half(); }
-
 PinHit TestFrame::findInputNearestAllInputs(PackedPoint p, bool) {
-    return nearest(this, p, device->numInputs(), [&](std::int16_t k) { return locationOfInput(k); });
+    return nearest(this, p, device()->numInputs(), [&](std::int16_t k) { return locationOfInput(k); });
 }
 
 PinHit TestFrame::findOutputNearest(PackedPoint p) {
-    return nearest(this, p, device->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); });
-}
-
-bool TestFrame::entireRectContainsPt(PackedPoint p) {
-    const PackedPoint o = outsideOrigin(), e = outsideExtent();
-    return o.x() <= p.x() && p.x() < o.x() + e.x() && o.y() <= p.y() && p.y() < o.y() + e.y();
+    return nearest(this, p, device()->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); });
 }
 
 Connection* TestFrame::lineNearWillModify(PackedPoint p, bool willModify) {
     return inner ? inner->lineNearWillModify(p, willModify) : nullptr;
-}
-
-PackedPoint TestPinView::where() const {
-    const PackedPoint o = area->outsideOrigin();
-    return {input ? o.x() : o.x() + area->outsideExtent().x(), 100 + 20 * number};
 }
 
 LineEnd* TestCarrier::inputBufferAt(std::int16_t n) {
@@ -104,18 +97,19 @@ LineEnd* TestCarrier::outputBufferAt(std::int16_t n) {
     return n >= 1 && n <= static_cast<int>(outs.size()) ? outs[n - 1] : nullptr;
 }
 
-PackedPoint TestCarrier::locationOfInput(std::int16_t n) { return ins.at(n - 1)->where(); }
-PackedPoint TestCarrier::locationOfOutput(std::int16_t n) { return outs.at(n - 1)->where(); }
+PackedPoint TestCarrier::locationOfInput(std::int16_t n) { return ins.at(n - 1)->locationOfOutput(1); }
+PackedPoint TestCarrier::locationOfOutput(std::int16_t n) { return outs.at(n - 1)->locationOfInput(1); }
 
 PinHit TestCarrier::findOutputTermNearest(PackedPoint p) {
-    for (TestPinView* v : outs)
-        if (v->lines.empty() && pointDistSquared(p, v->where()) < 32767) return {v, 1, v->where()};
+    for (TermView* v : outs)
+        if (!v->inputConnectionAt(1) && pointDistSquared(p, v->locationOfInput(1)) < 32767)
+            return {v, 1, v->locationOfInput(1)};
     return {};
 }
 
 PinHit TestCarrier::findInputTermNearest(PackedPoint p) {
-    for (TestPinView* v : ins)
-        if (pointDistSquared(p, v->where()) < 32767) return {v, 1, v->where()};
+    for (TermView* v : ins)
+        if (pointDistSquared(p, v->locationOfOutput(1)) < 32767) return {v, 1, v->locationOfOutput(1)};
     return {};
 }
 
@@ -124,7 +118,8 @@ void WorkAreaTest::SetUp() {
     driver = static_cast<WidgetDriver*>(WidgetDriver::new_()->install({800, 600}));
     driver->initializeScreenDriver();
     errorState.errorReporter = &cautions;
-    ContextView::frameMaker = [](NPortDevice* d) -> View* { return TestFrame::for_(d); };
+    ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* { return TestFrame::for_(d); };
+    ContextView::frameSaver = &TestFrame::save;
     ctx = make<Context>();
     area = ContextView::new_();
     areas.push_back(area);
@@ -134,9 +129,10 @@ void WorkAreaTest::SetUp() {
 
 void WorkAreaTest::TearDown() {
     for (ContextView* v : areas) v->free();
-    for (TestPinView* v : carrier.ins) v->free();
-    for (TestPinView* v : carrier.outs) v->free();
+    for (TermView* v : carrier.ins) v->free();
+    for (TermView* v : carrier.outs) v->free();
     ContextView::frameMaker = nullptr;
+    ContextView::frameSaver = nullptr;
     errorState.errorReporter = Object::classRecord();
     driver->free();
     KindTableTest::TearDown();
@@ -150,32 +146,25 @@ TestFrame* WorkAreaTest::object(PackedPoint o, int inputs, int outputs) {
     TestFrame* f = TestFrame::for_(d);
     f->outsideOrigin(o);
     f->attachTo(area);
-    f->frameContext(area);
+    f->context(area);
     return f;
 }
 
-TestPinView* WorkAreaTest::contextInput() {
+TermView* WorkAreaTest::contextInput() {
     ctx->addInput()->name(ctx->nextInputName());
-    auto* v = TestPinView::new_();
-    v->number = ctx->numInputs();
-    v->buffer = ctx->inputBufferAt(v->number);
-    v->area = area;
-    carrier.ins.push_back(v);
-    return v;
+    const std::int16_t n = ctx->numInputs();
+    carrier.ins.push_back(pinView(ctx->inputBufferAt(n), area, n, true));
+    return carrier.ins.back();
 }
 
-TestPinView* WorkAreaTest::contextOutput(bool exception) {
+TermView* WorkAreaTest::contextOutput(bool exception) {
     if (exception)
         ctx->addExceptionHandler();
     else
         ctx->addOutput()->name(ctx->nextOutputName());
-    auto* v = TestPinView::new_();
-    v->input = false;
-    v->number = ctx->numOutputs();
-    v->buffer = ctx->outputBufferAt(v->number);
-    v->area = area;
-    carrier.outs.push_back(v);
-    return v;
+    const std::int16_t n = ctx->numOutputs();
+    carrier.outs.push_back(pinView(ctx->outputBufferAt(n), area, n, false));
+    return carrier.outs.back();
 }
 
 Connection* WorkAreaTest::join(LineEnd* source, std::int16_t out, LineEnd* destination, std::int16_t in) {
@@ -209,5 +198,11 @@ ContextView* WorkAreaTest::readInto(const std::string& block) {
 }
 
 ColorIndex WorkAreaTest::color(const char* name) { return driver->allocColorByName(name); }
+
+int WorkAreaTest::linesAt(TestFrame* f, bool input, std::int16_t pin) {
+    if (input) return f->inputConnectionAt(pin) ? 1 : 0;
+    const Collection* lines = f->outputConnectionsAt(pin);
+    return lines ? lines->size() : 0;
+}
 
 }  // namespace qel

@@ -1,0 +1,406 @@
+#include "editor/devcarrier.h"
+
+#include <algorithm>
+
+#include "editor/framecolors.h"
+#include "editor/titlebar.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(DevCarrier, nullptr);
+
+int DevCarrier::shadowWidth_ = 6;
+bool DevCarrier::snapToGridEnabled_ = true;
+
+int DevCarrier::snapUp(int v) {
+    const int half = gridUnit / 2;
+    return v + half > 0 ? gridUnit * ((v + 2 * half) / gridUnit) : gridUnit * (v / gridUnit);
+}
+
+Object* DevCarrier::initialize() {
+    super::initialize();
+    frameColors();
+    shadowWidth_ = 6;
+    clientType_ = clientUnknown;
+    showTitle_ = true;
+    backgroundColorIndex(frameColors().object);
+    fgColor_ = frameColors().text;
+    textFont_ = frameColors().textFont;
+    redrawOnResize(false);
+    return this;
+}
+
+Object* DevCarrier::copy() const {
+    auto* twin = static_cast<DevCarrier*>(super::copy());
+    twin->inputConnections_ = twin->outputConnections_ = nullptr;
+    twin->context_ = nullptr;
+    twin->titleBar_ = nullptr;
+    twin->inputPanel_ = twin->outputPanel_ = nullptr;
+    twin->iconView_ = twin->openView_ = nullptr;
+    twin->iconViewInfo_ = sc_strdup(iconViewInfo_);
+    twin->openViewInfo_ = sc_strdup(openViewInfo_);
+    auto twinOf = [&](View* v) -> View* {
+        if (!v) return nullptr;
+        auto* c = static_cast<View*>(v->copy());
+        if (v->superView() == this) c->attachTo(twin);
+        return c;
+    };
+    twin->titleBar_ = static_cast<TitleBar*>(twinOf(titleBar_));
+    twin->iconView_ = twinOf(iconView_);
+    twin->openView_ = twinOf(openView_);
+    return twin;
+}
+
+Object* DevCarrier::free() {
+    hideSelectHighlight();
+    if (inputConnections_) inputConnections_ = static_cast<IdList*>(inputConnections_->free());
+    if (outputConnections_) {
+        outputConnections_->freeContents();
+        outputConnections_ = static_cast<IdList*>(outputConnections_->free());
+    }
+    if (NPortDevice* m = device(); m && m->viewIfExists() == this) {
+        m->view(nullptr);
+        if (context_) context_->detachDevice(this);
+    }
+    for (View** v : {reinterpret_cast<View**>(&titleBar_), &iconView_, &openView_}) {
+        if (!*v) continue;
+        (*v)->removeFromSuperView();
+        *v = static_cast<View*>((*v)->free());
+    }
+    iconViewInfo_ = static_cast<char*>(sc_free(iconViewInfo_));
+    openViewInfo_ = static_cast<char*>(sc_free(openViewInfo_));
+    return super::free();
+}
+
+NPortDevice* DevCarrier::device() const { return static_cast<NPortDevice*>(model()); }
+
+View* DevCarrier::model(Object* m) {
+    auto* obj = static_cast<NPortDevice*>(m);
+    if (obj) {
+        const int ins = obj->numInputs() + 1, outs = obj->numOutputs() + 1;
+        if (inputConnections_ && inputConnections_->capacity() != ins) inputConnections_->capacity(ins);
+        if (outputConnections_ && outputConnections_->capacity() != outs) {
+            outputConnections_->freeContents();
+            outputConnections_->capacity(outs);
+        }
+    }
+    super::model(m);
+    if (obj) obj->view(this);
+    for (View* v : {iconView_, openView_, static_cast<View*>(nullptr)})
+        if (v) v->model(m);
+    if (titleBar_) titleBar_->model(m);
+    return this;
+}
+
+DevCarrier* DevCarrier::context(FrameHost* host) { return context_ = host, this; }
+
+// Geometry
+
+int DevCarrier::titleHeight() const { return hasTitleBar() ? titleBar_->outsideHeight() : 0; }
+
+PackedPoint DevCarrier::bodyExtent() const {
+    const int s = selected_ ? shadowWidth_ : 0;
+    return extent_ - PackedPoint(s, s);
+}
+
+PackedPoint DevCarrier::origin() const { return origin_ + PackedPoint(borderWidth, borderWidth); }
+
+PackedPoint DevCarrier::extent() const { return bodyExtent() - PackedPoint(2 * borderWidth, 2 * borderWidth); }
+
+Rectangle* DevCarrier::origin(PackedPoint p) {
+    View::origin(p - PackedPoint(borderWidth, borderWidth));
+    return this;
+}
+
+PackedPoint DevCarrier::minimumSize() {
+    int pins = 0;
+    if (snapToGridEnabled_ && device()) {
+        const int n = std::max(device()->numInputs(), device()->numOutputs());
+        pins = (n + 1) * gridUnit + (n % 2 == 0 ? 1 : 0);
+    }
+    const int s = selected_ ? shadowWidth_ : 0;
+    return {30 + s, std::max(20, pins + titleHeight()) + s};
+}
+
+Rectangle* DevCarrier::extent(PackedPoint e) {
+    const int s = selected_ ? shadowWidth_ : 0;
+    const PackedPoint outside = e + PackedPoint(2 * borderWidth + s, 2 * borderWidth + s);
+    View::extent(PackedPoint::max(outside, minimumSize()));
+    layout();
+    return this;
+}
+
+void DevCarrier::layout() {
+    PackedPoint o = origin();
+    int w = extent().x(), h = extent().y();
+    if (clientType_ == clientOpen && hasTitleBar()) {
+        const int t = std::min<int>(titleBar_->defaultExtent().y(), h);
+        titleBar_->outsideExtent({w, t});
+        titleBar_->outsideOrigin(o);
+        o += PackedPoint(0, t);
+        h -= t;
+    }
+    View* client = clientView();
+    if (!client || client->superView() != this) return;
+    if (client->outsideExtent() != PackedPoint(w, h)) client->outsideExtent({w, h});
+    if (client->outsideOrigin() != o) client->outsideOrigin(o);
+}
+
+PackedPoint DevCarrier::defaultExtent() {
+    View* client = clientView();
+    PackedPoint c = client ? client->defaultExtent() : PackedPoint();
+    c = PackedPoint::max(c, {10, 10});
+    int w = c.x(), h = c.y();
+    if (clientType_ == clientOpen && hasTitleBar()) {
+        const PackedPoint t = titleBar_->defaultExtent();
+        w = std::max<int>(t.x(), w);
+        h += t.y();
+    }
+    const int s = selected_ ? shadowWidth_ : 0;
+    return PackedPoint::max({w + 2 * borderWidth + s, h + 2 * borderWidth + s}, minimumSize());
+}
+
+PackedPoint DevCarrier::nonClientExtent() {
+    const int b = 2 * borderWidth + (selected_ ? shadowWidth_ : 0);
+    if (clientType_ == clientIcon) return {b, b};
+    return {b, b + (hasTitleBar() ? titleBar_->defaultExtent().y() : 0)};
+}
+
+DevCarrier* DevCarrier::clientViewOrigin(PackedPoint p) {
+    View* client = clientView();
+    if (!client || client->outsideOrigin() == p) return this;
+    const PackedPoint d = p - client->outsideOrigin();
+    if (superView() && superView()->clientView() == this)
+        static_cast<DevCarrier*>(superView())->clientViewOrigin(outsideOrigin() + d);
+    else
+        moveBy(d);
+    return this;
+}
+
+DevCarrier* DevCarrier::clientViewExtent(PackedPoint e) {
+    View* client = clientView();
+    PackedPoint target = e + nonClientExtent();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        outsideExtent(target);
+        if (!client || client->outsideExtent() == e) break;
+        target = outsideExtent() + e - client->outsideExtent();
+    }
+    return this;
+}
+
+PackedPoint DevCarrier::pinCenter() {
+    const PackedPoint b = bodyExtent();
+    const int t = titleHeight();
+    return {origin_.x() + b.x() / 2, origin_.y() + t + (b.y() - t) / 2};
+}
+
+PackedPoint DevCarrier::snapDeltaForSize(PackedPoint p, PackedPoint s) {
+    int bodyH = s.y(), top = p.y(), bodyW = s.x();
+    if (hasTitleBar()) {
+        bodyH -= titleBar_->outsideHeight();
+        top += titleBar_->outsideHeight();
+    }
+    if (selected_) bodyW -= shadowWidth_, bodyH -= shadowWidth_;
+    const PackedPoint anchor = context_ ? context_->anchorPt() : PackedPoint();
+    const int dx0 = bodyW / 2 + p.x() - anchor.x(), dy0 = top + bodyH / 2 - anchor.y();
+    auto round = [](int d) {
+        return (d > 0 ? (d + gridUnit / 2) / gridUnit : (d - gridUnit / 2) / gridUnit) * gridUnit;
+    };
+    return {round(dx0) - dx0, round(dy0) - dy0};
+}
+
+DevCarrier* DevCarrier::snapToGrid() {
+    if (!snapToGridEnabled_) return this;
+    const PackedPoint d = snapDeltaForSize(outsideOrigin(), outsideExtent());
+    if (!d.isZero()) moveBy(d);
+    return this;
+}
+
+View* DevCarrier::moveToSize(PackedPoint p, PackedPoint s) {
+    if (snapToGridEnabled_) View::moveToSize(p + snapDeltaForSize(p, s), s);
+    setModified();
+    return this;
+}
+
+bool DevCarrier::containsPt(PackedPoint p) const {
+    const PackedPoint corner = origin_ + bodyExtent() - onePoint;
+    return p.x() >= origin_.x() + borderWidth && p.x() <= corner.x() - borderWidth &&
+           p.y() >= origin_.y() + borderWidth && p.y() <= corner.y() - borderWidth;
+}
+
+PackedPoint DevCarrier::visualExtent() { return bodyExtent(); }
+
+DevCarrier* DevCarrier::visualOrigin(PackedPoint p) { return outsideOrigin(p), this; }
+
+DevCarrier* DevCarrier::visualExtent(PackedPoint e) {
+    const int s = selected_ ? shadowWidth_ : 0;
+    return outsideExtent(e + PackedPoint(s, s)), this;
+}
+
+DevCarrier* DevCarrier::visualCorner(PackedPoint p) { return visualExtent(p - visualOrigin() + onePoint); }
+
+bool DevCarrier::canStretchX() { return clientView() ? clientView()->canStretchX() : true; }
+bool DevCarrier::canStretchY() { return clientView() ? clientView()->canStretchY() : true; }
+
+// Client views
+
+View* DevCarrier::clientView() {
+    if (clientType_ == clientIcon) return iconView_;
+    if (clientType_ == clientOpen) return openView_;
+    return nullptr;
+}
+
+DevCarrier* DevCarrier::iconView(View* v) {
+    if (iconView_ && iconView_ != v) iconView_->removeFromSuperView(), iconView_->free();
+    iconView_ = v;
+    if (v && model()) v->model(model());
+    return this;
+}
+
+DevCarrier* DevCarrier::openView(View* v) {
+    if (openView_ && openView_ != v) openView_->removeFromSuperView(), openView_->free();
+    openView_ = v;
+    if (v && model()) v->model(model());
+    return this;
+}
+
+DevCarrier* DevCarrier::setClientView(std::int32_t type) {
+    if (View* old = clientView()) old->removeFromSuperView();
+    if (titleBar_) titleBar_->removeFromSuperView();
+    clientType_ = type;
+    if (hasTitleBar()) titleBar_->attachTo(this);
+    if (View* client = clientView()) client->attachTo(this);
+    extent(extent());
+    return this;
+}
+
+// Title bar
+
+TitleBar* DevCarrier::defaultTitleBar() {
+    TitleBar* bar = TitleBar::new_();
+    bar->enableSystemMenu();
+    bar->model(model());
+    bar->enableClose();
+    if (!device() || !device()->isLocked()) bar->enablePropertiesShortcut();
+    const FrameColors& fc = frameColors();
+    bar->font(fc.titleFont);
+    bar->backgroundColorIndex(fc.title);
+    bar->foregroundColorIndex(fc.titleText);
+    return bar;
+}
+
+View* DevCarrier::titleBar() { return titleBar_; }
+
+bool DevCarrier::hasTitleBar() const { return titleBar_ && showTitle_ && clientType_ != clientIcon; }
+
+bool DevCarrier::openViewHasTitleBar() const { return clientType_ == clientIcon ? showTitle_ : hasTitleBar(); }
+
+DevCarrier* DevCarrier::enableTitleBar() {
+    showTitle_ = true;
+    if (!titleBar_) titleBar_ = defaultTitleBar();
+    if (clientType_ != clientIcon && titleBar_->superView() != this) titleBar_->attachTo(this);
+    return this;
+}
+
+DevCarrier* DevCarrier::disableTitleBar() {
+    showTitle_ = false;
+    if (clientType_ != clientIcon && titleBar_) titleBar_->removeFromSuperView();
+    return this;
+}
+
+DevCarrier* DevCarrier::toggleTitleBar() {
+    const bool wasErased = erased();
+    if (!wasErased) erase();
+    View* client = clientView();
+    const PackedPoint o = client ? client->outsideOrigin() : outsideOrigin();
+    const PackedPoint e = client ? client->outsideExtent() : outsideExtent();
+    if (hasTitleBar())
+        disableTitleBar();
+    else
+        enableTitleBar();
+    clientViewExtent(e);
+    clientViewOrigin(o);
+    if (!wasErased) show();
+    setModified();
+    return this;
+}
+
+DevCarrier* DevCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+    if (!titleBar_) titleBar_ = defaultTitleBar();
+    titleBar_->backgroundColorIndex(c);
+    return this;
+}
+
+DevCarrier* DevCarrier::titleBarForegroundColorIndex(ColorIndex c) {
+    if (!titleBar_) titleBar_ = defaultTitleBar();
+    titleBar_->foregroundColorIndex(c);
+    return this;
+}
+
+DevCarrier* DevCarrier::titleBarFont(FontIndex f) {
+    if (!titleBar_) titleBar_ = defaultTitleBar();
+    titleBar_->font(f);
+    return this;
+}
+
+// Colours and fonts
+
+DevCarrier* DevCarrier::backgroundColorIndex(ColorIndex c) {
+    bgColor_ = c;
+    if (currentDispDriver && currentDispDriver->colorTable())
+        currentDispDriver->alloc3dColorsByIndexTsBs(c, &topColor_, &bottomColor_);
+    if (openView_) openView_->backgroundColorIndex(c, topColor_, bottomColor_);
+    return this;
+}
+
+View* DevCarrier::foregroundColorIndex(ColorIndex c) {
+    fgColor_ = c;
+    if (openView_) openView_->foregroundColorIndex(c);
+    return this;
+}
+
+ColorIndex DevCarrier::foregroundColorIndex() { return frameColors().text; }
+
+View* DevCarrier::font(FontIndex f) {
+    textFont_ = f;
+    if (openView_) openView_->font(f);
+    return this;
+}
+
+FontIndex DevCarrier::font() { return frameColors().textFont; }
+
+// Selection
+
+DevCarrier* DevCarrier::showSelectHighlight() {
+    if (selected_) return this;
+    selected_ = true;
+    View::extent(extent_ + PackedPoint(shadowWidth_, shadowWidth_));
+    return this;
+}
+
+DevCarrier* DevCarrier::hideSelectHighlight() {
+    if (!selected_) return this;
+    selected_ = false;
+    View::extent(extent_ - PackedPoint(shadowWidth_, shadowWidth_));
+    return this;
+}
+
+DevCarrier* DevCarrier::showDownStreamFrom(bool flag) {
+    downStreamFrom_ = flag;
+    return repaintBorder();
+}
+
+DevCarrier* DevCarrier::setModified() {
+    if (device()) device()->setModified();
+    return this;
+}
+
+bool DevCarrier::notImported() const { return !device() || !device()->isImported(); }
+
+}  // namespace qel

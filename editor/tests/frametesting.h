@@ -1,0 +1,44 @@
+#pragma once
+
+// Frames under test: objects with a chosen number of pins, shown in a frame on the
+// widget fixture's recording driver, and a work area that records what frames ask of it.
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/devcarrier.h"
+#include "editor/lineend.h"
+#include "model/nportdev.h"
+#include "toolkit/tests/widgetfixture.h"
+
+namespace qel {
+
+class PolyLine;
+
+struct RecordingHost : FrameHost {
+    View* hostView() override { return view; }
+    PackedPoint anchorPt() override { return anchor; }
+    void detachDevice(DevCarrier* frame) override { detached.push_back(frame); }
+    void removeLine(PolyLine* line) override { removed.push_back(line); }
+    void paintNubPosHorizontalSource(ColorIndex, PackedPoint p, bool, bool) override { nubs.push_back(p); }
+
+    View* view = nullptr;
+    PackedPoint anchor;
+    std::vector<DevCarrier*> detached;
+    std::vector<PolyLine*> removed;
+    std::vector<PackedPoint> nubs;
+};
+
+class FrameTest : public WidgetTest {
+protected:
+    void TearDown() override;
+    // An object with the sequence pins and the given data pins, named A, B ... and X, Y ...
+    NPortDevice* object(int inputs, int outputs);
+    // Its frame at the outside origin o with the outside extent e; freed with the test.
+    DevCarrier* frame(NPortDevice* m, PackedPoint o, PackedPoint e);
+
+    RecordingHost host;
+    std::vector<Object*> made;
+};
+
+}  // namespace qel
