@@ -28,6 +28,9 @@ namespace qel {
 
 struct ContextView::ReadState {
     std::unordered_map<const NPortDevice*, DevCarrier*> frames;
+    // The context's objects by number: a search per frame would make large programs
+    // quadratic to read.
+    std::unordered_map<std::int32_t, NPortDevice*> objects;
 };
 
 namespace {
@@ -138,7 +141,10 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
 void ContextView::readConfiguration(Stream* reader) {
     if (!pendingLines_) pendingLines_ = Collection::new_();
     pendingLines_->freeContents();
-    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this)});
+    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this), {}});
+    if (const Context* context = contextModel())
+        for (int i = 0; i < context->numDevices(); ++i)
+            state->objects.emplace(context->deviceAt(i)->IDNumber(), context->deviceAt(i));
     reading_ = state.get();
     struct Done {
         ReadState*& reading;
@@ -164,10 +170,10 @@ void ContextView::readConfiguration(Stream* reader) {
 void ContextView::readFrame(Stream* reader) {
     const int line = reader->keyLineNumber();
     const std::int64_t id = nextSavedInteger(reader);
-    Context* context = contextModel();
-    NPortDevice* object = context && id >= 0 && id <= std::numeric_limits<std::int32_t>::max()
-                              ? context->deviceWithIDNumber(static_cast<std::int32_t>(id))
-                              : nullptr;
+    const auto found = id >= 0 && id <= std::numeric_limits<std::int32_t>::max()
+                           ? reading_->objects.find(static_cast<std::int32_t>(id))
+                           : reading_->objects.end();
+    NPortDevice* object = found == reading_->objects.end() ? nullptr : found->second;
     if (!object) {
         cautionWithIntWithStr("line %d: ignoring the frame of object %s: no object has that number", line,
                               std::to_string(id).c_str());
