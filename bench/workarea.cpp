@@ -37,8 +37,8 @@ void saveOrigin(DevCarrier* frame, Stream* writer, int level, PackedPoint origin
     writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
 }
 
-// The objects stand on a grid of 100 by 100 frames; a chain of lines runs through them
-// row by row.
+// The objects stand on a grid of 100 by 100 small frames; a chain of lines runs through
+// them row by row.
 struct Program {
     Program() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -49,7 +49,7 @@ struct Program {
         ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* {
             auto* frame = DevCarrier::new_();
             frame->model(d);
-            frame->outsideExtent({30, 20});
+            frame->outsideExtent({16, 12});
             return frame;
         };
         ContextView::frameSaver = &saveOrigin;
@@ -60,21 +60,21 @@ struct Program {
             d->addInput()->name("A");
             d->addOutput()->name("X");
         }
-        text = "(extent 4000 3000)\n(anchorPt 0 0)\n(configuration\n";
+        text = "(extent 2010 1510)\n(anchorPt 0 0)\n(configuration\n";
         for (int i = 0; i < columns * rows; ++i)
             text += " (devCarrierFor " + std::to_string(context->deviceAt(i)->IDNumber()) + " (origin " +
-                    std::to_string(10 + 40 * (i % columns)) + " " + std::to_string(10 + 30 * (i / columns)) + "))\n";
+                    std::to_string(5 + 20 * (i % columns)) + " " + std::to_string(5 + 15 * (i / columns)) + "))\n";
         for (int i = 1; i < columns * rows; ++i) {
-            const int x0 = 40 + 40 * ((i - 1) % columns), y0 = 20 + 30 * ((i - 1) / columns);
-            const int x1 = 10 + 40 * (i % columns), y1 = 20 + 30 * (i / columns);
-            const int middle = x1 > x0 ? (x0 + x1) / 2 : x0 + 5;
+            const int x0 = 21 + 20 * ((i - 1) % columns), y0 = 10 + 15 * ((i - 1) / columns);
+            const int x1 = 5 + 20 * (i % columns), y1 = 10 + 15 * (i / columns);
+            const int middle = x1 > x0 ? (x0 + x1) / 2 : x0 + 2;
             text += " (connect D" + std::to_string(i - 1) + ":1 D" + std::to_string(i) + ":1 (points 4 " +
                     std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(middle) + " " +
                     std::to_string(y0) + " " + std::to_string(middle) + " " + std::to_string(y1) + " " +
                     std::to_string(x1) + " " + std::to_string(y1) + "))\n";
         }
         // The 10,000th line: the first object's sequence output to the last's input.
-        text += " (connect D0:0 D" + std::to_string(columns * rows - 1) + ":0 (points 2 25 30 3985 2980)))\n";
+        text += " (connect D0:0 D" + std::to_string(columns * rows - 1) + ":0 (points 2 13 17 1993 1490)))\n";
     }
     ContextView* read() const {
         auto* area = ContextView::new_();
