@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "editor/framecolors.h"
+#include "editor/iopanel.h"
+#include "editor/ptabvg.h"
 #include "editor/titlebar.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -54,6 +56,10 @@ Object* DevCarrier::copy() const {
     twin->titleBar_ = static_cast<TitleBar*>(twinOf(titleBar_));
     twin->iconView_ = twinOf(iconView_);
     twin->openView_ = twinOf(openView_);
+    twin->inputPanel_ = static_cast<IOPanel*>(twinOf(inputPanel_));
+    twin->outputPanel_ = static_cast<IOPanel*>(twinOf(outputPanel_));
+    for (IOPanel* strip : {twin->inputPanel_, twin->outputPanel_})
+        if (strip) strip->carrier(twin);
     return twin;
 }
 
@@ -68,11 +74,17 @@ Object* DevCarrier::free() {
         m->view(nullptr);
         if (context_) context_->detachDevice(this);
     }
-    for (View** v : {reinterpret_cast<View**>(&titleBar_), &iconView_, &openView_}) {
-        if (!*v) continue;
-        (*v)->removeFromSuperView();
-        *v = static_cast<View*>((*v)->free());
-    }
+    auto drop = [](auto*& v) {
+        if (!v) return;
+        v->removeFromSuperView();
+        v->free();
+        v = nullptr;
+    };
+    drop(titleBar_);
+    drop(inputPanel_);
+    drop(outputPanel_);
+    drop(iconView_);
+    drop(openView_);
     iconViewInfo_ = static_cast<char*>(sc_free(iconViewInfo_));
     openViewInfo_ = static_cast<char*>(sc_free(openViewInfo_));
     return super::free();
@@ -92,9 +104,9 @@ View* DevCarrier::model(Object* m) {
     }
     super::model(m);
     if (obj) obj->view(this);
-    for (View* v : {iconView_, openView_, static_cast<View*>(nullptr)})
+    for (View* v : {iconView_, openView_, static_cast<View*>(titleBar_), static_cast<View*>(inputPanel_),
+                    static_cast<View*>(outputPanel_)})
         if (v) v->model(m);
-    if (titleBar_) titleBar_->model(m);
     return this;
 }
 
@@ -137,30 +149,62 @@ Rectangle* DevCarrier::extent(PackedPoint e) {
 }
 
 void DevCarrier::layout() {
-    PackedPoint o = origin();
-    int w = extent().x(), h = extent().y();
-    if (clientType_ == clientOpen && hasTitleBar()) {
-        const int t = std::min<int>(titleBar_->defaultExtent().y(), h);
-        titleBar_->outsideExtent({w, t});
-        titleBar_->outsideOrigin(o);
-        o += PackedPoint(0, t);
-        h -= t;
+    const PackedPoint inside = origin(), size = extent();
+    int left = inside.x(), top = inside.y(), w = size.x(), h = size.y();
+    if (clientType_ == clientOpen) {
+        if (hasTitleBar()) {
+            const int t = std::min<int>(titleBar_->defaultExtent().y(), h);
+            titleBar_->outsideExtent({w, t});
+            titleBar_->outsideOrigin(inside);
+            top += t;
+            h -= t;
+        }
+        if (inputPanel_ && terminalsDisplayed_) {
+            const int p = std::min(w / 2, snapUp(inputPanel_->defaultExtent().x()));
+            inputPanel_->outsideOrigin({left, top});
+            inputPanel_->outsideExtent({p, h});
+            left += p;
+            w -= p;
+        } else if (inputPanel_) {
+            inputPanel_->outsideOrigin(inside);
+            inputPanel_->outsideExtent({0, size.y()});
+        }
+        if (outputPanel_ && terminalsDisplayed_) {
+            const int p = std::min(w, snapUp(outputPanel_->defaultExtent().x()));
+            w -= p;
+            outputPanel_->outsideOrigin({left + w, top});
+            outputPanel_->outsideExtent({p, h});
+        } else if (outputPanel_) {
+            outputPanel_->outsideOrigin({inside.x() + size.x(), inside.y()});
+            outputPanel_->outsideExtent({0, size.y()});
+        }
     }
     View* client = clientView();
     if (!client || client->superView() != this) return;
     if (client->outsideExtent() != PackedPoint(w, h)) client->outsideExtent({w, h});
-    if (client->outsideOrigin() != o) client->outsideOrigin(o);
+    if (client->outsideOrigin() != PackedPoint(left, top)) client->outsideOrigin({left, top});
 }
+
+namespace {
+
+PackedPoint snappedDefault(IOPanel* strip) {
+    if (!strip) return {};
+    const PackedPoint d = strip->defaultExtent();
+    return {DevCarrier::snapUp(d.x()), DevCarrier::snapUp(d.y())};
+}
+
+}  // namespace
 
 PackedPoint DevCarrier::defaultExtent() {
     View* client = clientView();
-    PackedPoint c = client ? client->defaultExtent() : PackedPoint();
-    c = PackedPoint::max(c, {10, 10});
+    const PackedPoint c = PackedPoint::max(client ? client->defaultExtent() : PackedPoint(), {10, 10});
     int w = c.x(), h = c.y();
-    if (clientType_ == clientOpen && hasTitleBar()) {
-        const PackedPoint t = titleBar_->defaultExtent();
-        w = std::max<int>(t.x(), w);
-        h += t.y();
+    if (clientType_ == clientOpen) {
+        const PackedPoint t = hasTitleBar() ? titleBar_->defaultExtent() : PackedPoint();
+        PackedPoint i, u;
+        if (terminalsDisplayed_) i = snappedDefault(inputPanel_), u = snappedDefault(outputPanel_);
+        w = std::max<int>(t.x(), i.x() + u.x() + c.x());
+        h = t.y() + std::max<int>({i.y(), u.y(), c.y()});
     }
     const int s = selected_ ? shadowWidth_ : 0;
     return PackedPoint::max({w + 2 * borderWidth + s, h + 2 * borderWidth + s}, minimumSize());
@@ -169,7 +213,11 @@ PackedPoint DevCarrier::defaultExtent() {
 PackedPoint DevCarrier::nonClientExtent() {
     const int b = 2 * borderWidth + (selected_ ? shadowWidth_ : 0);
     if (clientType_ == clientIcon) return {b, b};
-    return {b, b + (hasTitleBar() ? titleBar_->defaultExtent().y() : 0)};
+    int w = b;
+    if (terminalsDisplayed_)
+        for (IOPanel* strip : {inputPanel_, outputPanel_})
+            if (strip) w += snapUp(strip->defaultExtent().x());
+    return {w, b + (hasTitleBar() ? titleBar_->defaultExtent().y() : 0)};
 }
 
 DevCarrier* DevCarrier::clientViewOrigin(PackedPoint p) {
@@ -271,12 +319,58 @@ DevCarrier* DevCarrier::openView(View* v) {
 }
 
 DevCarrier* DevCarrier::setClientView(std::int32_t type) {
-    if (View* old = clientView()) old->removeFromSuperView();
-    if (titleBar_) titleBar_->removeFromSuperView();
+    View* v = type == clientIcon ? iconView_ : type == clientOpen ? openView_ : nullptr;
+    if (!v || v->superView() == this) return this;
+    for (View* part : {static_cast<View*>(titleBar_), static_cast<View*>(inputPanel_),
+                       static_cast<View*>(outputPanel_), iconView_, openView_})
+        if (part && part->superView() == this) part->removeFromSuperView();
     clientType_ = type;
-    if (hasTitleBar()) titleBar_->attachTo(this);
-    if (View* client = clientView()) client->attachTo(this);
-    extent(extent());
+    v->attachTo(this);
+    if (type == clientOpen) {
+        if (showTitle_) {
+            ensureTitleBar()->attachTo(this);
+        }
+        if (terminalsDisplayed_) {
+            if (!inputPanel_) inputPanel(defaultInputPanel());
+            if (!outputPanel_) outputPanel(defaultOutputPanel());
+            for (IOPanel* strip : {inputPanel_, outputPanel_})
+                if (strip->superView() != this) strip->attachTo(this);
+        }
+    }
+    for (View* part : {static_cast<View*>(titleBar_), static_cast<View*>(inputPanel_),
+                       static_cast<View*>(outputPanel_), iconView_, openView_})
+        if (part && part->superView() == this) part->moveToBack();
+    return this;
+}
+
+DevCarrier* DevCarrier::toAltView(std::int32_t type) {
+    View* v = type == clientIcon ? iconView() : openView();
+    if (!v) return this;
+    if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
+    const PackedPoint centre = pinCenter();
+    const bool shown = !erased() && isAttachedToDisplay();
+    if (shown) erase();
+    setClientView(type);
+    const PackedPoint e = v->outsideExtent();
+    if (e.x() < 1 || e.y() < 1)
+        setDefaultExtent();
+    else
+        clientViewExtent(e);
+    moveBy(centre - pinCenter());
+    moveToFront();
+    if (shown) show();
+    return this;
+}
+
+DevCarrier* DevCarrier::open() { return clientType_ == clientIcon && openView() ? toAltView(clientOpen) : this; }
+
+DevCarrier* DevCarrier::close() { return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this; }
+
+DevCarrier* DevCarrier::releaseViews() {
+    for (View** v : {&iconView_, &openView_}) {
+        if (*v) (*v)->removeFromSuperView();
+        *v = nullptr;
+    }
     return this;
 }
 
@@ -303,8 +397,7 @@ bool DevCarrier::openViewHasTitleBar() const { return clientType_ == clientIcon 
 
 DevCarrier* DevCarrier::enableTitleBar() {
     showTitle_ = true;
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    if (clientType_ != clientIcon && titleBar_->superView() != this) titleBar_->attachTo(this);
+    if (clientType_ != clientIcon && ensureTitleBar()->superView() != this) titleBar_->attachTo(this);
     return this;
 }
 
@@ -331,21 +424,27 @@ DevCarrier* DevCarrier::toggleTitleBar() {
     return this;
 }
 
-DevCarrier* DevCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+TitleBar* DevCarrier::ensureTitleBar() {
     if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->backgroundColorIndex(c);
+    return titleBar_;
+}
+
+// The icon shows the title colours and font too.
+DevCarrier* DevCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+    ensureTitleBar()->backgroundColorIndex(c);
+    if (iconView_) iconView_->backgroundColorIndex(c, c, c);
     return this;
 }
 
 DevCarrier* DevCarrier::titleBarForegroundColorIndex(ColorIndex c) {
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->foregroundColorIndex(c);
+    ensureTitleBar()->foregroundColorIndex(c);
+    if (iconView_) iconView_->foregroundColorIndex(c);
     return this;
 }
 
 DevCarrier* DevCarrier::titleBarFont(FontIndex f) {
-    if (!titleBar_) titleBar_ = defaultTitleBar();
-    titleBar_->font(f);
+    ensureTitleBar()->font(f);
+    if (iconView_) iconView_->font(f);
     return this;
 }
 
@@ -355,17 +454,25 @@ DevCarrier* DevCarrier::backgroundColorIndex(ColorIndex c) {
     bgColor_ = c;
     if (currentDispDriver && currentDispDriver->colorTable())
         currentDispDriver->alloc3dColorsByIndexTsBs(c, &topColor_, &bottomColor_);
+    for (IOPanel* strip : {inputPanel_, outputPanel_})
+        if (strip) strip->backgroundColorIndex(c);
     if (openView_) openView_->backgroundColorIndex(c, topColor_, bottomColor_);
     return this;
 }
 
 View* DevCarrier::foregroundColorIndex(ColorIndex c) {
     fgColor_ = c;
+    for (IOPanel* strip : {inputPanel_, outputPanel_})
+        if (strip) strip->foregroundColorIndex(c);
     if (openView_) openView_->foregroundColorIndex(c);
     return this;
 }
 
-ColorIndex DevCarrier::foregroundColorIndex() { return frameColors().text; }
+// The frame's own colour and font stay unused while the open view has none.
+ColorIndex DevCarrier::foregroundColorIndex() {
+    PTabVG* open = openView_ && openView_->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(openView_) : nullptr;
+    return open && open->haveForegroundColor() ? open->foregroundColorIndex() : frameColors().text;
+}
 
 View* DevCarrier::font(FontIndex f) {
     textFont_ = f;
@@ -373,7 +480,10 @@ View* DevCarrier::font(FontIndex f) {
     return this;
 }
 
-FontIndex DevCarrier::font() { return frameColors().textFont; }
+FontIndex DevCarrier::font() {
+    PTabVG* open = openView_ && openView_->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(openView_) : nullptr;
+    return open && open->haveForegroundFont() ? open->font() : frameColors().textFont;
+}
 
 // Selection
 

@@ -17,6 +17,7 @@ class Collection;
 class IdList;
 class IOPanel;
 class NPortDevice;
+class Stream;
 class TitleBar;
 
 // Which view fills a frame.
@@ -81,8 +82,25 @@ public:
     View* openViewIfExists() const { return openView_; }
     DevCarrier* iconView(View* v);
     DevCarrier* openView(View* v);
-    // Makes the view of that type its client (1 icon, 5 open) and lays it out.
+    // The views, built first from their remembered text when they were read but not
+    // yet needed; null when the object has none.
+    View* iconView();
+    View* openView();
+    bool iconViewAvailable() const { return iconView_ || iconViewInfo_; }
+    bool openViewAvailable() const { return openView_ || openViewInfo_; }
+    const char* iconViewInfo() const { return iconViewInfo_; }
+    const char* openViewInfo() const { return openViewInfo_; }
+    DevCarrier* delayedGetIconViewFrom(Stream* reader);
+    DevCarrier* delayedGetOpenViewFrom(Stream* reader);
+    // 2 and 3 (panel, detail) are taken as the open view; 0 gives a caution.
+    DevCarrier* clientType(std::int32_t k);
+    // Makes the view of that type its client (1 icon, 5 open); the caller sizes it.
     DevCarrier* setClientView(std::int32_t type);
+    // Switches the client, keeping the body centre where it was.
+    DevCarrier* toAltView(std::int32_t type);
+    DevCarrier* open();
+    DevCarrier* close();
+    DevCarrier* releaseViews();
 
     // Title bar.
     TitleBar* defaultTitleBar();
@@ -95,6 +113,8 @@ public:
     DevCarrier* enableTitleBar();
     DevCarrier* disableTitleBar();
     DevCarrier* toggleTitleBar();
+    // The title bar, made when missing.
+    TitleBar* ensureTitleBar();
     DevCarrier* titleBarBackgroundColorIndex(ColorIndex c);
     DevCarrier* titleBarForegroundColorIndex(ColorIndex c);
     DevCarrier* titleBarFont(FontIndex f);
@@ -108,6 +128,12 @@ public:
     ColorIndex backgroundColorIndex() override { return bgColor_; }
     View* backgroundColorIndex(ColorIndex c, ColorIndex, ColorIndex) override { return backgroundColorIndex(c); }
     DevCarrier* backgroundColorIndex(ColorIndex c);
+    ColorIndex defaultBgIndex();
+    ColorIndex defaultFgIndex();
+    FontIndex defaultFontIndex();
+    ColorIndex titleBarBackgroundColorIndex();
+    ColorIndex titleBarForegroundColorIndex();
+    FontIndex titleBarFont();
     ColorIndex highlightColorIndex() const { return topColor_; }
     ColorIndex shadowColorIndex() const { return bottomColor_; }
     View* foregroundColorIndex(ColorIndex c) override;
@@ -149,10 +175,47 @@ public:
     DevCarrier* disableShowTerminals() { return terminalsDisplayed_ = false, this; }
     IOPanel* inputPanel() const { return inputPanel_; }
     IOPanel* outputPanel() const { return outputPanel_; }
+    DevCarrier* inputPanel(IOPanel* strip);
+    DevCarrier* outputPanel(IOPanel* strip);
+    IOPanel* defaultInputPanel();
+    IOPanel* defaultOutputPanel();
+    DevCarrier* releaseIOPanels();
+    DevCarrier* showTerminals();
+    DevCarrier* hideTerminals();
+    DevCarrier* toggleShowTerminals() { return terminalsDisplayed_ ? hideTerminals() : showTerminals(); }
+
+    // Program files: the frame's keys, each a block at the level given; the caller
+    // brackets them. The pin centre is written relative to p.
+    void saveToLevel(Stream* writer, int level) override { saveToLevelRelativeTo(writer, level, {}); }
+    void saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p);
+    using View::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Object* awake() override;
 
     // Painting.
     void paintViewport(DispDriver& d, Region* region) override;
     DevCarrier* repaintBorder();
+    DevCarrier* beginExecution();
+    DevCarrier* endExecution();
+    DevCarrier* setBreakpoint();
+    DevCarrier* clearBreakpoint();
+    // After pins were added or removed: the client keeps its width and grows to the strips.
+    DevCarrier* resizeForIOChange();
+
+    // The open view's colour and font answers; without an open view, none.
+    bool haveForegroundColor();
+    bool haveForegroundFont();
+    bool haveBackgroundColor();
+    bool wantFontAutoResizeCheckBox() const { return true; }
+    bool autoResizeOnFontChange() const { return autoResizeOnFontChange_; }
+    DevCarrier* autoResizeOnFontChange(bool flag) { return autoResizeOnFontChange_ = flag, this; }
+    bool isBreakpointSet() const;
+    DevCarrier* toggleBreakpoint();
+    DevCarrier* help();
+
+    // Runs the properties dialog; answers whether it was accepted.
+    bool setProperties();
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
 
     DevCarrier* setModified();
     bool notImported() const;
@@ -163,6 +226,14 @@ protected:
     int titleHeight() const;
     // The outside extent without the shadow.
     PackedPoint bodyExtent() const;
+    // The strips' widths for the present title and client: the smaller of the client's
+    // and the title bar's widths (0 without a title bar).
+    int titleWidthForStrips();
+    DevCarrier* resizeClientForStrips(int width);
+    // Frees the strip held there unless it is the new one.
+    DevCarrier* holdStrip(IOPanel*& field, IOPanel* strip);
+    // Builds a view from its remembered text; the program is not marked modified.
+    View* buildRemembered(std::int32_t type, char*& info, View* present, const char* twice);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);
 
     IdList* inputConnections_ = nullptr;

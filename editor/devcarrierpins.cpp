@@ -173,6 +173,23 @@ DevCarrier* DevCarrier::repaintBorder() {
     return this;
 }
 
+DevCarrier* DevCarrier::beginExecution() {
+    NPortDevice* m = device();
+    if (!m || m->haveExecutionHighlight()) return this;
+    m->haveExecutionHighlight(true);
+    return m->haveErrorHighlight() ? this : repaintBorder();
+}
+
+DevCarrier* DevCarrier::endExecution() {
+    NPortDevice* m = device();
+    if (!m || !m->haveExecutionHighlight()) return this;
+    m->haveExecutionHighlight(false);
+    return m->haveErrorHighlight() ? this : repaintBorder();
+}
+
+DevCarrier* DevCarrier::setBreakpoint() { return isBreakpointSet() ? this : toggleBreakpoint(); }
+DevCarrier* DevCarrier::clearBreakpoint() { return isBreakpointSet() ? toggleBreakpoint() : this; }
+
 void DevCarrier::paintViewport(DispDriver& d, Region* region) {
     const FrameColors& fc = frameColors();
     NPortDevice* m = device();

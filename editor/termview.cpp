@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/framecolors.h"
+#include "editor/iopanel.h"
 #include "model/inbuffer.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -60,12 +61,6 @@ TermView* TermView::pinName(const char* text) {
     char* copy = sc_strdup(text ? text : "<nil>");
     sc_free(pinName_);
     pinName_ = copy;
-    return this;
-}
-
-View* TermView::model(Object* m) {
-    super::model(m);
-    if (m) updateBecauseChangedAt(m, 0, 0);
     return this;
 }
 
@@ -168,6 +163,8 @@ void TermView::updateBecauseChangedAt(Object* sender, int code, int) {
         pinName(name);
         if (defaultExtent().x() == before)
             repaint();
+        else if (superView() && superView()->isKindOf(IOPanel::classRecord()))
+            static_cast<IOPanel*>(superView())->pullCNameForTermView(this);
     }
     if (code == 0 || code == 12 || code == 14) {
         const FrameColors& fc = frameColors();

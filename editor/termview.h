@@ -34,8 +34,6 @@ public:
     bool isExceptionPin() const { return pinType() == 3; }
     bool isControlPin() const { return pinType() == 1; }
 
-    using View3d::model;
-    View* model(Object* m) override;
     PackedPoint defaultExtent() override;
     void displayView(DispDriver& d, Region* region) override;
     using View3d::foregroundColorIndex;

@@ -2,6 +2,8 @@
 
 #include "editor/devcarrier.h"
 #include "editor/framecolors.h"
+#include "editor/iconview.h"
+#include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "runtime/collection.h"
 #include "toolkit/polyline.h"
@@ -122,6 +124,24 @@ TEST_F(FrameTest, TheNearestFreeInputSkipsWiredOnesTheActualNearestDoesNot) {
     EXPECT_EQ(hit.location, onPin1);
     // Output 2 and the sequence output lie equally far from the body's lower right.
     EXPECT_EQ(f->outputNear({59, 39}), 2);
+}
+
+// An open view never sized takes its default size; the body centre stays.
+TEST_F(FrameTest, SwitchingViewsKeepsTheBodyCentre) {
+    DevCarrier* f = frame(object(2, 1), {100, 100}, {60, 40});
+    f->iconView(IconView::new_());
+    f->openView(PTabVGnf::new_());
+    f->setClientView(clientIcon);
+    f->clientViewExtent({40, 30});
+    const PackedPoint centre = f->pinCenter();
+    f->open();
+    EXPECT_EQ(f->clientType(), clientOpen);
+    const PackedPoint open = f->openViewIfExists()->outsideExtent();
+    EXPECT_TRUE(open.x() >= 10 && open.y() >= 10) << open.x() << "x" << open.y();
+    EXPECT_EQ(f->pinCenter(), centre);
+    f->close();
+    EXPECT_EQ(f->clientType(), clientIcon);
+    EXPECT_EQ(f->iconViewIfExists()->outsideExtent(), PackedPoint(40, 30));
 }
 
 // The shadow lies right and below, the work area shows in its two free corners; the

@@ -5,8 +5,15 @@
 
 namespace qel {
 
+void FrameTest::SetUp() {
+    WidgetTest::SetUp();
+    host.view = View::new_();
+    host.view->outsideExtent({400, 300});
+}
+
 void FrameTest::TearDown() {
     for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
+    host.view->free();
     WidgetTest::TearDown();
 }
 

@@ -31,6 +31,8 @@ struct RecordingHost : FrameHost {
 
 class FrameTest : public WidgetTest {
 protected:
+    // The work area is a plain view of 400 by 300 at (0,0).
+    void SetUp() override;
     void TearDown() override;
     // An object with the sequence pins and the given data pins, named A, B ... and X, Y ...
     NPortDevice* object(int inputs, int outputs);

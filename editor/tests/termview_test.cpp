@@ -63,9 +63,6 @@ TEST_F(TermViewTest, AContextPinTakesOneLineInAndListsTheLinesOut) {
 }
 
 TEST_F(TermViewTest, FreeingItsLinesTakesThemOffTheWorkArea) {
-    View* area = View::new_();
-    made.push_back(area);
-    host.view = area;
     TermView* v = pinView(object(1, 0)->inputAt(1));
     PolyLine* in = PolyLine::new_();
     PolyLine* out = PolyLine::new_();

@@ -6,12 +6,15 @@
 #include <map>
 #include <string>
 
+#include "editor/iconview.h"
+#include "editor/termview.h"
 #include "editor/titlebar.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/menubarview.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/simpletext.h"
 #include "toolkit/statusbar.h"
@@ -39,6 +42,14 @@ void collectTextBoxes(View* v, std::vector<QRect>& masked) {
                       v->isKindOf(SimpleText::classRecord()) || v->isKindOf(TitleBar::classRecord()) ||
                       v->isKindOf(MenuBarView::classRecord()) || v->isKindOf(StatusBar::classRecord());
     if (text) masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), v->outsideHeight()));
+    if (v->isKindOf(TermView::classRecord()))
+        masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), v->outsideHeight()));
+    if (auto* icon = dynamic_cast<IconView*>(v)) {
+        // The label lies below the picture.
+        PixmapView* picture = icon->pixmapView();
+        const int top = picture ? picture->outsideTop() + picture->outsideHeight() : v->outsideTop();
+        masked.push_back(QRect(v->outsideLeft(), top, v->outsideWidth(), v->outsideTop() + v->outsideHeight() - top));
+    }
     if (auto* group = dynamic_cast<TitledVG*>(v))
         masked.push_back(QRect(v->outsideLeft(), v->outsideTop(), v->outsideWidth(), group->heightOfTitle() + 1));
     if (v->isKindOf(RoloDex::classRecord()))

@@ -1,0 +1,86 @@
+// The frame's properties dialog and the answers it asks of the frame.
+
+#include <string>
+
+#include "editor/devcarrier.h"
+#include "editor/propdlg.h"
+#include "editor/ptabvg.h"
+#include "editor/titlebar.h"
+#include "model/nportdev.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
+
+namespace qel {
+
+namespace {
+
+PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
+
+}  // namespace
+
+bool DevCarrier::haveForegroundColor() { return asDetail(openView_) && asDetail(openView_)->haveForegroundColor(); }
+bool DevCarrier::haveForegroundFont() { return asDetail(openView_) && asDetail(openView_)->haveForegroundFont(); }
+bool DevCarrier::haveBackgroundColor() { return asDetail(openView_) && asDetail(openView_)->haveBackgroundColor(); }
+
+bool DevCarrier::isBreakpointSet() const { return device() && device()->breakpoint(); }
+
+DevCarrier* DevCarrier::toggleBreakpoint() {
+    if (NPortDevice* m = device()) m->breakpoint(!m->breakpoint());
+    return repaintBorder();
+}
+
+DevCarrier* DevCarrier::help() {
+    if (NPortDevice* m = device()) Help::help(m->helpLinkName());
+    return this;
+}
+
+bool DevCarrier::setProperties() {
+    NPortDevice* m = device();
+    Owned<PropDlg> dialog(PropDlg::new_());
+    std::string title = m ? m->defaultName() : "";
+    title += " Properties";
+    dialog->title(title.c_str());
+    dialog->panelCarrier(this);
+    dialog->setCarrierType(1);
+    dialog->addHelpButton();
+    dialog->addMainTab();
+    dialog->addTitleToMain();
+    if (m && m->canBeInNamespace()) dialog->addVariableNameToMain();
+    dialog->addShowTitleBarToMain();
+    if (m && m->terminalsEverAllowed()) dialog->addShowTerminalsToMain();
+    if (m && m->breakpointAllowed()) dialog->addBreakpointToMain();
+    dialog->addColorsTab();
+    dialog->addFontsTab();
+    PTabVG* open = asDetail(openView_);
+    PTabVG* icon = asDetail(iconView_);
+    for (PTabVG* v : {open, icon})
+        if (v) v->addPropertiesTo(dialog.get());
+    if (!notImported()) dialog->disableEditingForImportedUF();
+    dialog->setDefaultExtent();
+    if (currentDispDriver) dialog->centerWithin(currentDispDriver);
+    if (!dialog->edit()) {
+        for (PTabVG* v : {open, icon})
+            if (v) v->cancelledPropertiesFrom(dialog.get());
+        return false;
+    }
+    const bool wasErased = erased();
+    if (!wasErased) erase();
+    dialog->setProperties();
+    if (notImported())
+        for (PTabVG* v : {open, icon})
+            if (v) v->setPropertiesFrom(dialog.get());
+    if (!wasErased) show();
+    return true;
+}
+
+// The title follows the object's name.
+void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
+    if (sender && sender == model() && code == 11 && titleBar_) {
+        titleBar_->str(sender->name());
+        if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();
+    }
+    super::updateBecauseChangedAt(sender, code, index);
+}
+
+}  // namespace qel

@@ -1,0 +1,331 @@
+// The frame's views and its block in program files. A view that was saved but is not
+// shown stays as the text it was read from until it is needed, and is written back
+// unchanged.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "editor/devcarrier.h"
+#include "editor/framecolors.h"
+#include "editor/iconview.h"
+#include "editor/iopanel.h"
+#include "editor/ptabvg.h"
+#include "editor/titlebar.h"
+#include "model/ipfiler.h"
+#include "model/nportdev.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+namespace {
+
+// Positions read from files stay well inside the 16-bit plane: clamped, never wrapped.
+constexpr std::int32_t positionLimit = 16000;
+// A description longer than this is taken as a damaged count.
+constexpr std::int32_t descriptionLineLimit = 100000;
+
+PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+// Remembered text keeps a block's structure but not its indentation. Written back in the
+// layout the writer gives blocks at that level (each sub-block on a line of its own, a
+// block holding sub-blocks closed on a line of its own), it reads and writes unchanged.
+void putRemembered(Stream* writer, const char* text, int level) {
+    std::vector<bool> holdsBlocks;
+    auto depth = [&] { return static_cast<std::int16_t>(level + static_cast<int>(holdsBlocks.size())); };
+    for (const char* p = text; *p; ++p) {
+        if (*p == '"') {
+            const char* end = p + 1;
+            while (*end && *end != '"') end += end[0] == '\\' && end[1] ? 2 : 1;
+            writer->writeDataLength(p, static_cast<int>(end - p) + (*end ? 1 : 0));
+            p = *end ? end : end - 1;
+        } else if (*p == '\n' && p[1] == '(') {
+            writer->newLine()->indent(depth());
+        } else if (*p == '(') {
+            if (!holdsBlocks.empty()) holdsBlocks.back() = true;
+            holdsBlocks.push_back(false);
+            writer->putOpenParen();
+        } else if (*p == ')' && !holdsBlocks.empty()) {
+            const bool onItsOwnLine = holdsBlocks.back();
+            holdsBlocks.pop_back();
+            if (onItsOwnLine) writer->newLine()->indent(depth());
+            writer->putCloseParen();
+        } else {
+            writer->writeDataLength(p, 1);
+        }
+    }
+    writer->newLine();
+}
+
+}  // namespace
+
+// Views
+
+View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present, const char* twice) {
+    if (present) raiseInternal(twice);
+    NPortDevice* m = device();
+    if (!m || !IPFiler::classesBound() || m->devTypeIndex() < 0) return nullptr;
+    const bool wasModified = m->isModified();
+    OwnedBlock<char> text(info);
+    info = nullptr;
+    auto* v = static_cast<View*>(IPFiler::createViewOfType(type, m->devTypeIndex()));
+    if (!v) return nullptr;
+    auto restore = [&] {
+        if (!wasModified) m->clearModified();
+    };
+    escGuard(
+        [&] {
+            if (type == clientIcon)
+                iconView(v);
+            else
+                openView(v);
+            Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
+            static_cast<DepObject*>(v)->getFrom(in.get());
+            v->outsideExtent(v->outsideExtent());
+            if (type == clientIcon && titleBar_) {
+                v->backgroundColorIndex(titleBar_->backgroundColorIndex(), 0, 0);
+                v->font(titleBar_->font());
+                v->foregroundColorIndex(titleBar_->foregroundColorIndex());
+            } else if (type == clientOpen) {
+                v->backgroundColorIndex(bgColor_, topColor_, bottomColor_);
+                v->foregroundColorIndex(fgColor_);
+                if (asDetail(v) && asDetail(v)->haveForegroundFont() && textFont_ != frameColors().textFont)
+                    v->font(textFont_);
+                v->outsideExtent(v->outsideExtent());
+            }
+        },
+        [&](int) {
+            restore();
+            propagateError();
+        });
+    restore();
+    return v;
+}
+
+View* DevCarrier::iconView() {
+    if (iconViewInfo_) buildRemembered(clientIcon, iconViewInfo_, iconView_, "iconView and iconViewInfo both exist.");
+    return iconView_;
+}
+
+View* DevCarrier::openView() {
+    if (openViewInfo_) buildRemembered(clientOpen, openViewInfo_, openView_, "openView and openViewInfo both exist.");
+    return openView_;
+}
+
+DevCarrier* DevCarrier::delayedGetIconViewFrom(Stream* reader) {
+    char* text = reader->rememberBlock();
+    sc_free(iconViewInfo_);
+    iconViewInfo_ = text;
+    return this;
+}
+
+DevCarrier* DevCarrier::delayedGetOpenViewFrom(Stream* reader) {
+    char* text = reader->rememberBlock();
+    sc_free(openViewInfo_);
+    openViewInfo_ = text;
+    return this;
+}
+
+DevCarrier* DevCarrier::clientType(std::int32_t k) {
+    clientType_ = k == 2 || k == 3 ? clientOpen : k;
+    if (k == clientUnknown) caution("Unknown active view type");
+    return this;
+}
+
+// Defaults: the open view's own where it has one.
+
+ColorIndex DevCarrier::defaultBgIndex() {
+    const ColorIndex own = asDetail(openView_) ? asDetail(openView_)->defaultBgIndex() : -1;
+    return own >= 0 ? own : frameColors().object;
+}
+
+ColorIndex DevCarrier::defaultFgIndex() {
+    const ColorIndex own = asDetail(openView_) ? asDetail(openView_)->defaultFgIndex() : -1;
+    return own >= 0 ? own : frameColors().text;
+}
+
+FontIndex DevCarrier::defaultFontIndex() {
+    const FontIndex own = asDetail(openView_) ? asDetail(openView_)->defaultFontIndex() : -1;
+    return own >= 0 ? own : frameColors().textFont;
+}
+
+ColorIndex DevCarrier::titleBarBackgroundColorIndex() {
+    if (titleBar_) return titleBar_->backgroundColorIndex();
+    return iconView_ ? iconView_->backgroundColorIndex() : -1;
+}
+
+ColorIndex DevCarrier::titleBarForegroundColorIndex() {
+    if (titleBar_) return titleBar_->foregroundColorIndex();
+    return asDetail(iconView_) ? asDetail(iconView_)->foregroundColorIndex() : -1;
+}
+
+FontIndex DevCarrier::titleBarFont() {
+    if (titleBar_) return titleBar_->font();
+    return asDetail(iconView_) ? asDetail(iconView_)->font() : -1;
+}
+
+// Writing
+
+void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p) {
+    const auto n = static_cast<std::int16_t>(level);
+    DispDriver* d = currentDispDriver;
+    const FrameColors& fc = frameColors();
+    if (clientType_ == clientIcon || clientType_ == clientOpen)
+        writer->atPutNameValue(n, "active", clientType_ == clientIcon ? "icon" : "open");
+    auto writeView = [&](const char* key, View* v, const char* info) {
+        if (!v && !info) return;
+        writer->atPutName(n, key);
+        if (v) {
+            writer->newLine();
+            v->saveToLevel(writer, level + 1);
+        } else {
+            putRemembered(writer, info, level + 1);
+        }
+        writer->closeBlockAt(n);
+    };
+    writeView("icon", iconView_, iconViewInfo_);
+    writeView("open", openView_, openViewInfo_);
+    if (terminalsDisplayed_) writer->atPutNameValue(n, "terminals", "on");
+    if (!showTitle_) writer->atPutNameValue(n, "title", "off");
+    PTabVG* open = asDetail(openView_);
+    if (d && d->colorTable() && d->fontTable()) {
+        if (((open && open->haveBackgroundColor()) || (!openView_ && openViewInfo_)) && bgColor_ != defaultBgIndex())
+            writer->atPutName(n, "bg"), d->saveColorTo(bgColor_, writer);
+        const ColorIndex fg = open && open->haveForegroundColor() ? open->foregroundColorIndex()
+                              : (openView_ || !openViewInfo_)     ? defaultFgIndex()
+                                                                  : fgColor_;
+        if (fg != defaultFgIndex()) writer->atPutName(n, "fg"), d->saveColorTo(fg, writer);
+        const FontIndex font = open && open->haveForegroundFont() ? open->font()
+                               : (openView_ || !openViewInfo_)    ? defaultFontIndex()
+                                                                  : textFont_;
+        if (font != defaultFontIndex()) writer->atPutName(n, "font"), d->saveFontTo(font, writer);
+        if (titleBar_ || iconView_) {
+            if (titleBarBackgroundColorIndex() != fc.title)
+                writer->atPutName(n, "titleBg"), d->saveColorTo(titleBarBackgroundColorIndex(), writer);
+            if (titleBarForegroundColorIndex() != fc.titleText)
+                writer->atPutName(n, "titleFg"), d->saveColorTo(titleBarForegroundColorIndex(), writer);
+            if (titleBarFont() != fc.titleFont)
+                writer->atPutName(n, "titleFont"), d->saveFontTo(titleBarFont(), writer);
+        }
+    }
+    View* client = clientView();
+    const PackedPoint centre = (client ? client->outsideCenter() : outsideCenter()) - p;
+    writer->atPutName(n, "pinCenter")->putShort(centre.x())->putShort(centre.y())->closeBlock();
+}
+
+// Reading
+
+void DevCarrier::getFrom(const char* keyword, Stream* reader) {
+    DispDriver* d = currentDispDriver;
+    const bool tables = d && d->colorTable() && d->fontTable();
+    if (is(keyword, "active")) {
+        const char* value = reader->nextArg();
+        clientType(is(value, "icon") ? 1 : is(value, "open") ? 5 : is(value, "panel") ? 2 : is(value, "detail") ? 3 : 0);
+    } else if (is(keyword, "icon")) {
+        // The active view is built at once when its class can be made; any other stays text.
+        if (clientType_ == clientOpen || !IPFiler::classesBound()) return (void)delayedGetIconViewFrom(reader);
+        delayedGetIconViewFrom(reader);
+        iconView();
+    } else if (is(keyword, "open")) {
+        if (clientType_ != clientOpen || !IPFiler::classesBound()) return (void)delayedGetOpenViewFrom(reader);
+        delayedGetOpenViewFrom(reader);
+        openView();
+    } else if (is(keyword, "pinCenter") || is(keyword, "clientViewRelCenter")) {
+        std::int32_t x = reader->nextInt32(), y = reader->nextInt32();
+        if (std::max(std::abs(x), std::abs(y)) > positionLimit) {
+            cautionWithIntWithInt("Object position (%d, %d) out of range: clamped", x, y);
+            x = std::clamp(x, -positionLimit, positionLimit);
+            y = std::clamp(y, -positionLimit, positionLimit);
+        }
+        if (View* client = clientView()) client->outsideCenter(PackedPoint(x, y));
+    } else if (is(keyword, "terminals")) {
+        if (is(reader->nextArg(), "on")) terminalsDisplayed_ = true;
+    } else if (is(keyword, "title")) {
+        const char* value = reader->nextArg();
+        if (is(value, "on")) showTitle_ = true;
+        if (is(value, "off")) showTitle_ = false;
+    } else if (tables && is(keyword, "bg")) {
+        backgroundColorIndex(d->getColorFrom(reader));
+    } else if (tables && is(keyword, "fg")) {
+        foregroundColorIndex(d->getColorFrom(reader));
+    } else if (tables && is(keyword, "font")) {
+        font(d->getFontFrom(reader));
+    } else if (tables && (is(keyword, "titleBg") || is(keyword, "titleFg") || is(keyword, "titleFont"))) {
+        const std::int32_t value = keyword[5] == 'F' && keyword[6] == 'o' ? d->getFontFrom(reader) : d->getColorFrom(reader);
+        if (is(keyword, "titleBg")) titleBarBackgroundColorIndex(value);
+        if (is(keyword, "titleFg")) titleBarForegroundColorIndex(value);
+        if (is(keyword, "titleFont")) titleBarFont(value);
+    } else if (is(keyword, "description")) {
+        const std::int32_t count = reader->nextInt32(), skip = reader->nextInt32();
+        if (count < 0 || count > descriptionLineLimit || skip < 0) {
+            cautionWithIntWithInt("Object description with %d lines from column %d dropped", count, skip);
+            return;
+        }
+        // The count's line ends before the first text line.
+        if (reader->peekAhead() == '\n') reader->readLine();
+        Owned<StrArray> lines(StrArray::new_());
+        for (std::int32_t i = 0; i < count; ++i) {
+            const char* line = reader->readLine();
+            // A count beyond the block's lines stops at its closing instead of reading on.
+            if (!line) break;
+            const char* first = line + std::strspn(line, " \t");
+            if (first[0] == ')' && first[1 + std::strspn(first + 1, " \t\r")] == '\0') {
+                reader->unGetChar(')');
+                break;
+            }
+            const std::size_t len = std::strlen(line);
+            lines->addStr(line + std::min<std::size_t>(len, static_cast<std::size_t>(skip)));
+        }
+        if (NPortDevice* m = device()) m->description(lines.release());
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+Object* DevCarrier::awake() {
+    NPortDevice* m = device();
+    if (m && (m->optMask() & 0x10)) {
+        if (openView_) openView_->removeFromSuperView(), openView_->free();
+        openView_ = iconView_;
+        iconView_ = nullptr;
+        iconView(IconView::new_());
+        terminalsDisplayed_ = showTitle_ = false;
+        clientType_ = clientOpen;
+    }
+    if (PTabVG* open = asDetail(openView_); open && m && !m->isUserObject()) {
+        backgroundColorIndex(open->haveUsableBackgroundColor() ? open->backgroundColorIndex() : frameColors().object);
+        fgColor_ = open->haveForegroundColor() ? open->foregroundColorIndex() : frameColors().text;
+        textFont_ = open->haveForegroundFont() ? open->font() : frameColors().textFont;
+    }
+    for (View* v : {iconView_, openView_})
+        if (v) v->outsideExtent(v->outsideExtent());
+    View* client = clientType_ == clientIcon   ? iconView()
+                   : clientType_ == clientOpen ? openView()
+                   : iconView()                ? iconView()
+                                               : openView();
+    if (client) {
+        const PackedPoint o = client->outsideOrigin(), e = client->outsideExtent();
+        clientType_ = client == iconView_ ? clientIcon : clientOpen;
+        setClientView(clientType_);
+        if (e.x() < 1 || e.y() < 1)
+            setDefaultExtent();
+        else
+            clientViewExtent(e);
+        clientViewOrigin(o);
+    } else {
+        cautionWithStr("Specified active view (%s) is not present",
+                       clientType_ == clientIcon ? "icon" : clientType_ == clientOpen ? "open" : "unknown");
+    }
+    return super::awake();
+}
+
+}  // namespace qel

@@ -1,0 +1,250 @@
+#include "editor/propdlg.h"
+
+#include <cstring>
+#include <string>
+
+#include "editor/devcarrier.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/editmodel.h"
+#include "runtime/owned.h"
+#include "runtime/scmemory.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
+#include "toolkit/rolodex.h"
+#include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PropDlg, nullptr, QEL_METHOD("help", &PropDlg::help));
+
+namespace {
+
+ViewGroup* fixedVertical() {
+    return ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+}
+
+StringView* label(const char* text) {
+    StringView* s = StringView::new_();
+    s->str(text);
+    s->setDefaultExtent();
+    return s;
+}
+
+// A one-line text field of the given width in characters.
+EditView* textField(const char* text, int columns) {
+    EditView* field = EditView::new_();
+    field->textSize(columns, 1);
+    field->editModel()->readFromStr(text ? text : "");
+    field->setDefaultExtent();
+    return field;
+}
+
+const char* fieldText(EditView* field) {
+    EditModel* m = field->editModel();
+    return m && m->size() > 0 ? m->strAt(0) : "";
+}
+
+bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace
+
+Object* PropDlg::initialize() {
+    super::initialize();
+    addOKButton();
+    addCancelButton();
+    roloDex_ = RoloDex::new_();
+    addField(roloDex_);
+    allowUserResize(false);
+    return this;
+}
+
+PropDlg* PropDlg::addHelpButton() {
+    addButtonMessageReceiver("Help", "help", this);
+    return this;
+}
+
+PropDlg* PropDlg::help() {
+    if (carrier_ && carrier_->device()) carrier_->help();
+    return this;
+}
+
+ViewGroup* PropDlg::tabPage(const char* name) {
+    ViewGroup* page = fixedVertical();
+    roloDex_->addTabVg(name, page);
+    return page;
+}
+
+PropDlg* PropDlg::addMainTab() {
+    ViewGroup* page = tabPage("General");
+    mainTabGroup_ = fixedVertical()->edge(false);
+    mainTabGroup_->attachTo(page);
+    return this;
+}
+
+PropDlg* PropDlg::addToMainTab(ViewGroup* group) {
+    if (mainTabGroup_) group->attachTo(mainTabGroup_->superView());
+    return this;
+}
+
+PropDlg* PropDlg::prepareTitleVGs() {
+    if (titleRow_ || !mainTabGroup_) return this;
+    titleRow_ = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    titleRow_->attachTo(mainTabGroup_);
+    for (ViewGroup** column : {&titleLabelColumn_, &titleFieldColumn_, &titleInfoColumn_}) {
+        *column = ViewGroup::vertical();
+        (*column)->attachTo(titleRow_);
+    }
+    return this;
+}
+
+PropDlg* PropDlg::addTitleToMain() {
+    if (!mainTabGroup_) return this;
+    prepareTitleVGs();
+    NPortDevice* m = carrier_ ? carrier_->device() : nullptr;
+    label("Title:")->attachTo(titleLabelColumn_);
+    titleField_ = textField(m ? m->name() : carrier_ ? carrier_->name() : "", 30);
+    titleField_->attachTo(titleFieldColumn_);
+    std::string info = " Object index: ";
+    if (m) {
+        OwnedBlock<char> id(m->IDNumberStr());
+        info += id ? id.get() : "";
+    }
+    label(info.c_str())->attachTo(titleInfoColumn_);
+    return this;
+}
+
+PropDlg* PropDlg::addVariableNameToMain() {
+    if (!mainTabGroup_) return this;
+    prepareTitleVGs();
+    NPortDevice* m = carrier_ ? carrier_->device() : nullptr;
+    label("Name:")->attachTo(titleLabelColumn_);
+    variableNameField_ = textField(m ? m->variableName() : "", 30);
+    variableNameField_->attachTo(titleFieldColumn_);
+    label("")->attachTo(titleInfoColumn_);
+    return this;
+}
+
+ViewGroup* PropDlg::optionsRow() {
+    if (!optionsRow_) {
+        optionsRow_ = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+        optionsRow_->attachTo(mainTabGroup_);
+    }
+    return optionsRow_;
+}
+
+TitledVG* PropDlg::openViewGroup() {
+    if (!openViewGroup_) {
+        openViewGroup_ = TitledVG::new_();
+        openViewGroup_->title("Open View");
+        openViewGroup_->makeVertical()->canStretchX(false)->canStretchY(false);
+        openViewGroup_->attachTo(optionsRow());
+    }
+    return openViewGroup_;
+}
+
+CheckBox* PropDlg::addBox(ViewGroup* group, const char* text, bool state) {
+    CheckBox* box = CheckBox::new_();
+    box->label(text);
+    box->setState(state);
+    box->setDefaultExtent();
+    box->attachTo(group);
+    return box;
+}
+
+PropDlg* PropDlg::addShowTitleBarToMain() {
+    if (mainTabGroup_ && carrier_)
+        showTitleBarBox_ = addBox(openViewGroup(), "Show Title Bar", carrier_->openViewHasTitleBar());
+    return this;
+}
+
+PropDlg* PropDlg::addShowTerminalsToMain() {
+    if (mainTabGroup_ && carrier_)
+        showTerminalsBox_ = addBox(openViewGroup(), "Show Terminals", carrier_->terminalsDisplayed());
+    return this;
+}
+
+PropDlg* PropDlg::addBreakpointToMain() {
+    if (!mainTabGroup_ || !carrier_) return this;
+    debugGroup_ = TitledVG::new_();
+    debugGroup_->title("Debug");
+    debugGroup_->makeVertical()->canStretchX(false)->canStretchY(false);
+    debugGroup_->attachTo(optionsRow());
+    breakpointBox_ = addBox(debugGroup_, "Breakpoint Enabled", carrier_->isBreakpointSet());
+    return this;
+}
+
+PropDlg* PropDlg::disableTitleFieldEditing() {
+    if (titleField_) titleField_->disableEditing();
+    return this;
+}
+
+PropDlg* PropDlg::disableViewsVG() {
+    if (optionsRow_) optionsRow_->disableEditing();
+    return this;
+}
+
+PropDlg* PropDlg::addColorsTab() {
+    colorsPage_ = tabPage("Colors");
+    return this;
+}
+
+PropDlg* PropDlg::addToColorTab(ViewGroup* group) {
+    if (colorsPage_) group->attachTo(colorsPage_);
+    return this;
+}
+
+PropDlg* PropDlg::addFontsTab() {
+    fontsPage_ = tabPage("Fonts");
+    if (carrier_ && carrier_->haveForegroundFont() && carrier_->wantFontAutoResizeCheckBox())
+        autoResizeBox_ = addBox(fontsPage_, "Automatically Resize Object on Font Change",
+                                carrier_->autoResizeOnFontChange());
+    return this;
+}
+
+// The resize box stays last.
+PropDlg* PropDlg::addToFontTab(ViewGroup* group) {
+    if (!fontsPage_) return this;
+    group->attachTo(fontsPage_);
+    if (autoResizeBox_) autoResizeBox_->moveToFront();
+    return this;
+}
+
+PropDlg* PropDlg::disableEditingForImportedUF() {
+    for (int i = 0; roloDex_->vgList() && i < roloDex_->vgList()->size(); ++i)
+        static_cast<View*>(roloDex_->vgList()->at(i))->disableEditing();
+    if (debugGroup_) debugGroup_->enableEditing();
+    return this;
+}
+
+PropDlg* PropDlg::setProperties() {
+    if (!carrier_) return this;
+    NPortDevice* m = carrier_->device();
+    if (titleField_ && m) {
+        const char* text = fieldText(titleField_);
+        if (!m->name() || std::strcmp(m->name(), text) != 0) {
+            m->name(text);
+            m->changed(11);
+        }
+    }
+    if (variableNameField_ && m && !sameText(fieldText(variableNameField_), m->variableName()))
+        m->variableName(fieldText(variableNameField_));
+    if (showTitleBarBox_ && showTitleBarBox_->isActive() != carrier_->openViewHasTitleBar()) {
+        if (carrier_->clientType() == clientIcon)
+            showTitleBarBox_->isActive() ? carrier_->enableTitleBar() : carrier_->disableTitleBar();
+        else
+            carrier_->toggleTitleBar();
+    }
+    if (showTerminalsBox_ && showTerminalsBox_->isActive() != carrier_->terminalsDisplayed())
+        carrier_->toggleShowTerminals();
+    if (breakpointBox_ && breakpointBox_->isActive() != carrier_->isBreakpointSet()) carrier_->toggleBreakpoint();
+    if (autoResizeBox_) carrier_->autoResizeOnFontChange(autoResizeBox_->isActive());
+    carrier_->setModified();
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,82 @@
+#pragma once
+
+// The properties dialog of an object's frame: a dialog box whose field area is a
+// rolodex of tabs. The frame adds the standard entries, its views add their own pages,
+// and on OK the dialog applies the standard entries before the views apply theirs.
+
+#include "toolkit/dlgbox.h"
+
+namespace qel {
+
+class CheckBox;
+class DevCarrier;
+class EditView;
+class RoloDex;
+class TitledVG;
+class ViewGroup;
+
+class PropDlg : public DlgBox {
+    QEL_CLASS(PropDlg, DlgBox)
+public:
+    Object* initialize() override;
+
+    PropDlg* panelCarrier(DevCarrier* carrier) { return carrier_ = carrier, this; }
+    DevCarrier* panelCarrier() const { return carrier_; }
+    PropDlg* setCarrierType(int) { return this; }
+    RoloDex* roloDex() const { return roloDex_; }
+    PropDlg* addHelpButton();
+    PropDlg* help();
+
+    PropDlg* addMainTab();
+    PropDlg* addToMainTab(ViewGroup* group);
+    PropDlg* prepareTitleVGs();
+    PropDlg* addTitleToMain();
+    PropDlg* addVariableNameToMain();
+    PropDlg* addShowTitleBarToMain();
+    PropDlg* addShowTerminalsToMain();
+    PropDlg* addBreakpointToMain();
+    PropDlg* disableTitleFieldEditing();
+    PropDlg* disableViewsVG();
+    PropDlg* addColorsTab();
+    PropDlg* addToColorTab(ViewGroup* group);
+    PropDlg* addFontsTab();
+    PropDlg* addToFontTab(ViewGroup* group);
+    PropDlg* disableEditingForImportedUF();
+
+    EditView* titleField() const { return titleField_; }
+    EditView* variableNameField() const { return variableNameField_; }
+    CheckBox* showTitleBarBox() const { return showTitleBarBox_; }
+    CheckBox* showTerminalsBox() const { return showTerminalsBox_; }
+    CheckBox* breakpointBox() const { return breakpointBox_; }
+    CheckBox* autoResizeBox() const { return autoResizeBox_; }
+
+    // Applies the standard entries to the carrier (OK).
+    PropDlg* setProperties();
+
+private:
+    ViewGroup* tabPage(const char* label);
+    CheckBox* addBox(ViewGroup* group, const char* label, bool state);
+    ViewGroup* optionsRow();
+    TitledVG* openViewGroup();
+
+    RoloDex* roloDex_ = nullptr;
+    DevCarrier* carrier_ = nullptr;
+    ViewGroup* mainTabGroup_ = nullptr;
+    ViewGroup* titleRow_ = nullptr;
+    ViewGroup* titleLabelColumn_ = nullptr;
+    ViewGroup* titleFieldColumn_ = nullptr;
+    ViewGroup* titleInfoColumn_ = nullptr;
+    ViewGroup* optionsRow_ = nullptr;
+    TitledVG* openViewGroup_ = nullptr;
+    TitledVG* debugGroup_ = nullptr;
+    EditView* titleField_ = nullptr;
+    EditView* variableNameField_ = nullptr;
+    CheckBox* breakpointBox_ = nullptr;
+    CheckBox* showTitleBarBox_ = nullptr;
+    CheckBox* showTerminalsBox_ = nullptr;
+    CheckBox* autoResizeBox_ = nullptr;
+    ViewGroup* fontsPage_ = nullptr;
+    ViewGroup* colorsPage_ = nullptr;
+};
+
+}  // namespace qel

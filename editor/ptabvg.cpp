@@ -1,0 +1,175 @@
+#include "editor/ptabvg.h"
+
+#include <cstring>
+
+#include "editor/framecolors.h"
+#include "editor/propdlg.h"
+#include "model/inputterm.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PTabVG, nullptr);
+QEL_DEFINE_CLASS(PTabVGnf, nullptr);
+
+namespace {
+
+bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace
+
+Object* PTabVG::initialize() {
+    super::initialize();
+    const FrameColors& fc = frameColors();
+    fontIndex_ = fc.textFont;
+    borderWidth(1);
+    onDetailView_ = true;
+    foregroundColor_ = fc.text;
+    backgroundColorIndex(fc.object);
+    return this;
+}
+
+NPortDevice* PTabVG::device() const { return static_cast<NPortDevice*>(model()); }
+
+PTabVG* PTabVG::setModified() {
+    if (device()) device()->setModified();
+    return this;
+}
+
+bool PTabVG::notImported() const { return !device() || !device()->isImported(); }
+
+View* PTabVG::foregroundColorIndex(ColorIndex c) {
+    foregroundColor_ = c;
+    return super::foregroundColorIndex(c);
+}
+
+View* PTabVG::font(FontIndex f) {
+    fontIndex_ = f;
+    return super::font(f);
+}
+
+ColorIndex PTabVG::defaultFgIndex() { return frameColors().text; }
+FontIndex PTabVG::defaultFontIndex() { return frameColors().textFont; }
+
+// Property pages
+
+PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
+    if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
+    if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
+    if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
+    return this;
+}
+
+// Applied in the reverse of the adding order.
+PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
+    if (colorsPage_) setPrivateColors(colorsPage_);
+    if (fontsPage_) setPrivateFonts(fontsPage_);
+    if (mainPage_) setPrivateMain(mainPage_);
+    return cancelledPropertiesFrom(nullptr);
+}
+
+PTabVG* PTabVG::cancelledPropertiesFrom(PropDlg*) {
+    colorsPage_ = mainPage_ = fontsPage_ = nullptr;
+    return this;
+}
+
+// Fields
+
+View* PTabVG::fieldNamed(const char* text) {
+    Collection* list = fields();
+    for (int i = 0; text && list && i < list->size(); ++i) {
+        auto* f = static_cast<View*>(list->at(i));
+        if (f->name() && std::strcmp(f->name(), text) == 0) return f;
+    }
+    return nullptr;
+}
+
+View* PTabVG::fieldWithModel(const Object* m) {
+    Collection* list = fields();
+    for (int i = 0; m && list && i < list->size(); ++i)
+        if (static_cast<View*>(list->at(i))->model() == m) return static_cast<View*>(list->at(i));
+    return nullptr;
+}
+
+View* PTabVG::fieldWithModelName(const char* text) {
+    Collection* list = fields();
+    for (int i = 0; list && i < list->size(); ++i) {
+        auto* f = static_cast<View*>(list->at(i));
+        if (f->model() && sameText(f->model()->name(), text)) return f;
+    }
+    return nullptr;
+}
+
+void PTabVG::setFocus() {
+    View* next = nextEditField();
+    if (next)
+        next->setFocus();
+    else if (currentDispDriver)
+        currentDispDriver->setFocus(static_cast<View*>(nullptr));
+}
+
+// Input of an imported object: a plain click brings the frame forward and stops there;
+// only Shift+Control reaches the fields.
+bool PTabVG::processEvent() {
+    NPortDevice* m = device();
+    if (!m || !m->isImported()) return super::processEvent();
+    if (!onDetailView_ && m->isRunning())
+        for (View* up = superView(); up; up = up->superView())
+            if (up->isPopUpPanel()) return super::processEvent();
+    switch (currentEvent.kind) {
+    case EventKind::leftButtonDown: {
+        if (onDetailView_ && superView()) superView()->toFront();
+        const int both = modifierShift | modifierControl;
+        return (currentEvent.modifiers & both) == both ? super::processEvent() : true;
+    }
+    case EventKind::leftButtonUp:
+    case EventKind::keyboardEvent: return true;
+    case EventKind::doubleClick: return allowDoubleClickWhenImported() ? super::processEvent() : true;
+    default: return super::processEvent();
+    }
+}
+
+void PTabVG::feedFields(int i, bool editable) {
+    NPortDevice* m = device();
+    InputTerm* pin = m->inputAt(static_cast<std::int16_t>(i));
+    const char* tag = pin->tag() ? pin->tag() : (editable ? pin->name() : nullptr);
+    auto set = [&](View* f) {
+        if (!f) return;
+        if (editable)
+            f->enableEditing();
+        else
+            f->disableEditing();
+    };
+    if (pin->isDataPin()) {
+        if (tag) set(fieldWithModel(m->componentNamed(tag)));
+    } else if (pin->isControlPin()) {
+        StrArray* names = m->controlInputNames();
+        for (int k = 0; names && tag && k < names->size(); ++k)
+            if (sameText(names->strAt(k), tag)) set(fieldWithModelName(names->strAt(k)));
+        if (names) names->free();
+    }
+}
+
+void PTabVG::updateBecauseChangedAt(Object* sender, int code, int index) {
+    if (sender && sender == model()) {
+        NPortDevice* m = device();
+        if (code == 4 && index > 0) {
+            feedFields(index, false);
+        } else if (code == 14) {
+            if (!fields()) createFieldList();
+            for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
+        } else if (code == 30) {
+            feedFields(index, true);
+        }
+    }
+    super::updateBecauseChangedAt(sender, code, index);
+}
+
+void PTabVG::saveToLevel(Stream* writer, int level) { saveExtentToLevel(writer, level); }
+
+}  // namespace qel

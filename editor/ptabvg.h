@@ -1,0 +1,91 @@
+#pragma once
+
+// The base of every object kind's detail view: the view that shows an object's fields
+// inside its frame. It answers the colour and font questions of the frames and the
+// properties dialog, runs the kind's own property pages through the dialog, keeps the
+// fields that an input pin feeds read-only, and filters the input of objects from
+// imported libraries.
+
+#include <cstdint>
+
+#include "toolkit/tabvg.h"
+
+namespace qel {
+
+class NPortDevice;
+class PropDlg;
+class Stream;
+class ViewGroup;
+
+class PTabVG : public TabVG {
+    QEL_CLASS(PTabVG, TabVG)
+public:
+    Object* initialize() override;
+
+    NPortDevice* device() const;
+    PTabVG* setModified();
+    bool notImported() const;
+    bool onDetailView() const { return onDetailView_; }
+    PTabVG* onDetailView(bool flag) { return onDetailView_ = flag, this; }
+
+    // Colours and fonts. A negative default means the view has none of its own.
+    using TabVG::foregroundColorIndex;
+    View* foregroundColorIndex(ColorIndex c) override;
+    ColorIndex foregroundColorIndex() const { return foregroundColor_; }
+    using TabVG::font;
+    View* font(FontIndex f) override;
+    FontIndex font() const { return fontIndex_; }
+    virtual bool haveForegroundColor() { return true; }
+    virtual bool haveForegroundFont() { return true; }
+    virtual bool haveBackgroundColor() { return true; }
+    virtual bool haveUsableBackgroundColor() { return true; }
+    virtual ColorIndex defaultBgIndex() { return -1; }
+    virtual ColorIndex defaultFgIndex();
+    virtual FontIndex defaultFontIndex();
+
+    // The kind's own property pages, held from addPropertiesTo until applied or cancelled.
+    virtual PTabVG* addPropertiesTo(PropDlg* dialog);
+    virtual PTabVG* setPropertiesFrom(PropDlg* dialog);
+    virtual PTabVG* cancelledPropertiesFrom(PropDlg* dialog);
+    virtual ViewGroup* privateMainVG() { return nullptr; }
+    virtual ViewGroup* privateFontsVG() { return nullptr; }
+    virtual ViewGroup* privateColorsVG() { return nullptr; }
+    virtual void setPrivateMain(ViewGroup*) {}
+    virtual void setPrivateFonts(ViewGroup*) {}
+    virtual void setPrivateColors(ViewGroup*) {}
+
+    virtual bool isSimpleObject() { return false; }
+    virtual bool deleteTitleBarOnPanel() { return false; }
+    virtual bool allowDoubleClickWhenImported() { return false; }
+
+    View* fieldNamed(const char* text);
+    View* fieldWithModel(const Object* m);
+    View* fieldWithModelName(const char* text);
+    void setFocus() override;
+
+    bool processEvent() override;
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void saveToLevel(Stream* writer, int level) override;
+
+private:
+    // Fields that input pin i feeds: editable or not.
+    void feedFields(int i, bool editable);
+
+    bool onDetailView_ = true;
+    ViewGroup* colorsPage_ = nullptr;
+    ViewGroup* mainPage_ = nullptr;
+    ViewGroup* fontsPage_ = nullptr;
+    ColorIndex foregroundColor_ = 0;
+    FontIndex fontIndex_ = 0;
+};
+
+// The detail view of the kinds that show no fields of their own.
+class PTabVGnf : public PTabVG {
+    QEL_CLASS(PTabVGnf, PTabVG)
+public:
+    bool haveForegroundColor() override { return false; }
+    bool haveForegroundFont() override { return false; }
+    bool isSimpleObject() override { return true; }
+};
+
+}  // namespace qel
