@@ -8,6 +8,7 @@
 #include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
 #include "model/context.h"
+#include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
@@ -18,8 +19,28 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("updateLineColors", &ContextView::updateLineColors),
                  QEL_METHOD("clear", &ContextView::clear));
 
-DevCarrier* (*ContextView::frameMaker)(NPortDevice* model) = nullptr;
-void (*ContextView::frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) = nullptr;
+namespace {
+
+// The frame class of the object's kind, a plain frame where the kind names none.
+DevCarrier* frameOfKind(NPortDevice* model) {
+    Object* made = model->devTypeIndex() >= 0 ? IPFiler::createViewOfType(carrierClient, model->devTypeIndex()) : nullptr;
+    auto* frame = dynamic_cast<DevCarrier*>(made);
+    if (!frame) {
+        if (made) made->free();
+        frame = DevCarrier::new_();
+    }
+    frame->model(model);
+    return frame;
+}
+
+void saveFrame(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) {
+    frame->saveToLevelRelativeTo(writer, level, origin);
+}
+
+}  // namespace
+
+DevCarrier* (*ContextView::frameMaker)(NPortDevice* model) = &frameOfKind;
+void (*ContextView::frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) = &saveFrame;
 
 namespace {
 

@@ -110,12 +110,15 @@ public:
     // The block in a program file.
     void saveToLevel(Stream* writer, int level) override;
     void getFrom(const char* keyword, Stream* reader) override;
+    // Reads the work-area block of the context's edit window, as the program file gave
+    // it to the context to keep ("detail" in its "contextCarrier" block).
+    ContextView* readKeptDetail();
     // Lines read whose end is not there yet, kept for reconnection; owned.
     Collection* pendingLines() const { return pendingLines_; }
 
-    // The filing of frames, installed by the frames: a new frame for an object read
-    // (nil for an object without a frame kind), which then reads its own keys, and a
-    // frame's block written with its places less an origin.
+    // The filing of frames: a new frame for an object read (by default of the class the
+    // kind names), which then reads its own keys, and a frame's block written with its
+    // places less an origin (by default the frame's own). Tests and tools set others.
     static DevCarrier* (*frameMaker)(NPortDevice* model);
     static void (*frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin);
 

@@ -5,6 +5,7 @@
 // is dropped with a caution and reading goes on.
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -19,9 +20,12 @@
 #include "editor/savedcoords.h"
 #include "editor/workareacarrier.h"
 #include "model/context.h"
+#include "model/keptviews.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "runtime/stream.h"
 
 namespace qel {
@@ -138,6 +142,20 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
     }
 }
 
+ContextView* ContextView::readKeptDetail() {
+    const Context* context = contextModel();
+    if (!context) return this;
+    for (const KeptViewBlock& block : keptViewBlocks(context)) {
+        if (block.key != "contextCarrier") continue;
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.inside.c_str())));
+        while (const char* keyword = in->nextKey()) {
+            if (std::strcmp(keyword, "detail") == 0) DepObject::getFrom(in.get());
+            in->findClosure();
+        }
+    }
+    return this;
+}
+
 void ContextView::readConfiguration(Stream* reader) {
     if (!pendingLines_) pendingLines_ = Collection::new_();
     pendingLines_->freeContents();
@@ -212,6 +230,13 @@ void ContextView::readConnect(Stream* reader) {
         const auto found = reading_->frames.find(context->deviceAt(k));
         return found == reading_->frames.end() ? nullptr : found->second;
     };
+    // A pin view of the context window: its own pins have the one pin 1.
+    auto contextPin = [&](bool input, const Context::ConnectEnd& e) -> LineEnd* {
+        const int count = input ? context->numInputs() : context->numOutputs();
+        if (!carrier_ || e.number < 1 || e.number > count || e.pin != 1) return nullptr;
+        const auto n = static_cast<std::int16_t>(e.number);
+        return input ? carrier_->inputBufferAt(n) : carrier_->outputBufferAt(n);
+    };
     auto known = [](char letter, const char* letters) { return letter && std::string(letters).find(letter) != std::string::npos; };
     if (!known(from.letter, "DIXY") || !known(to.letter, "DOXZ")) {
         cautionWithInt("line %d: unrecognized connection descriptor", lineNumber);
@@ -229,9 +254,7 @@ void ContextView::readConnect(Stream* reader) {
         break;
     }
     case 'I': {
-        LineEnd* pin = carrier_ && from.number >= 1 && from.number <= context->numInputs() && from.pin == 1
-                           ? carrier_->inputBufferAt(static_cast<std::int16_t>(from.number))
-                           : nullptr;
+        LineEnd* pin = contextPin(true, from);
         if (!pin) return drop("its source is no input of the context");
         line->sourceType(LineEndKind::contextInput)->sourceDeviceAndPin(pin, from.pin);
         break;
@@ -256,9 +279,7 @@ void ContextView::readConnect(Stream* reader) {
         break;
     }
     case 'O': {
-        LineEnd* pin = carrier_ && to.number >= 1 && to.number <= context->numOutputs() && to.pin == 1
-                           ? carrier_->outputBufferAt(static_cast<std::int16_t>(to.number))
-                           : nullptr;
+        LineEnd* pin = contextPin(false, to);
         if (!pin) return drop("its destination is no output of the context");
         line->destType(LineEndKind::contextOutput)->destDeviceAndPin(pin, to.pin);
         break;

@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
+    // Frames keep only their place: their own keys have a fuzz target of their own.
     ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* {
         auto* frame = DevCarrier::new_();
         frame->model(d);
@@ -133,7 +134,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (TermView* v : pins.ins) v->free();
     for (TermView* v : pins.outs) v->free();
-    ContextView::frameMaker = nullptr;
-    ContextView::frameSaver = nullptr;
     return 0;
 }

@@ -118,6 +118,8 @@ void WorkAreaTest::SetUp() {
     driver = static_cast<WidgetDriver*>(WidgetDriver::new_()->install({800, 600}));
     driver->initializeScreenDriver();
     errorState.errorReporter = &cautions;
+    makerBefore = ContextView::frameMaker;
+    saverBefore = ContextView::frameSaver;
     ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* { return TestFrame::for_(d); };
     ContextView::frameSaver = &TestFrame::save;
     ctx = make<Context>();
@@ -131,8 +133,8 @@ void WorkAreaTest::TearDown() {
     for (ContextView* v : areas) v->free();
     for (TermView* v : carrier.ins) v->free();
     for (TermView* v : carrier.outs) v->free();
-    ContextView::frameMaker = nullptr;
-    ContextView::frameSaver = nullptr;
+    ContextView::frameMaker = makerBefore;
+    ContextView::frameSaver = saverBefore;
     errorState.errorReporter = Object::classRecord();
     driver->free();
     KindTableTest::TearDown();

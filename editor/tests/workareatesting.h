@@ -84,6 +84,8 @@ protected:
     TestCarrier carrier;
     CautionRecorder cautions;
     std::vector<ContextView*> areas;
+    decltype(ContextView::frameMaker) makerBefore = nullptr;
+    decltype(ContextView::frameSaver) saverBefore = nullptr;
 };
 
 }  // namespace qel
