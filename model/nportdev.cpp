@@ -10,6 +10,7 @@
 
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
+#include "model/keptviews.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
@@ -62,6 +63,7 @@ Object* NPortDevice::free() {
             errorNumberWithStr(999, "Attempt to free 'errorSource'");
     }
     sendOnFreeNotifications();
+    forgetViewBlocks(this);
     if (orderLink_.owner) orderLink_.owner->forget(this);
     undeclareVariableContainer();
     name_.reset();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/inputterm.h"
+#include "model/keptviews.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
@@ -75,6 +76,7 @@ void NPortDevice::saveToLevel(Stream* writer, int level) {
         saveImplementationToLevel(writer, level + 1);
         writer->closeBlockAt(at);
     }
+    saveKeptViewBlocks(this, writer, level);
 }
 
 void NPortDevice::saveInterfaceToLevel(Stream* writer, int level) {

@@ -6,6 +6,7 @@
 
 #include "model/context.h"
 #include "model/ipfiler.h"
+#include "model/keptviews.h"
 #include "model/modelsession.h"
 #include "model/nulldevice.h"
 #include "model/rootcontext.h"
@@ -183,7 +184,16 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
                     if (device->isUserObject() || device->isUserFunction())
                         if (auto* context = dynamic_cast<Context*>(device.get())) context->popupTitle(name.c_str());
                 } else if (key == "viewFor" || key == "contextCarrier" || key == "views") {
-                    // Frames and views are the editor's; without one they are skipped.
+                    // Frames and views are the editor's: the block is kept as read for it
+                    // and for the writer.
+                    const int from = memory ? memory->seekPosition() : 0;
+                    reader->findClosure();
+                    // The text up to the block's closing parenthesis.
+                    if (memory)
+                        keepViewBlock(device.get(), key,
+                                      std::string(memory->readBuffer() + from,
+                                                  static_cast<std::size_t>(memory->seekPosition() - 1 - from)));
+                    continue;
                 } else {
                     device->getFrom(key.c_str(), reader);
                 }

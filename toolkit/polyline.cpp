@@ -106,6 +106,11 @@ PolyLine* PolyLine::atInsertPoint(int i, PackedPoint p) {
     return this;
 }
 
+PolyLine* PolyLine::atPutPoint(int i, PackedPoint p) {
+    if (i >= 0 && i < numPoints_) points_[i] = p;
+    return this;
+}
+
 PolyLine* PolyLine::capacity(int n) {
     grow(n);
     return this;

@@ -30,6 +30,8 @@ public:
     // end instead of adding a vertex.
     PolyLine* addPoint(PackedPoint p);
     PolyLine* atInsertPoint(int i, PackedPoint p);
+    // Replaces point i; nothing for an index outside the list.
+    PolyLine* atPutPoint(int i, PackedPoint p);
     PolyLine* capacity(int n);
     int capacity() const { return capacity_; }
     PolyLine* startPt(PackedPoint p);

@@ -1,0 +1,149 @@
+#pragma once
+
+// The work area of one context: the scrolling view on which the context's objects stand
+// in their frames (the sub-views, back to front) and the lines between their pins are
+// drawn. It owns its lines and frames, keeps the bounds of what it holds for the scroll
+// bars, follows scrolls with its lines and anchor point, answers where the pointer is,
+// paints the lines and the context's pin marks, and writes and reads its block of a
+// program file.
+
+#include <cstdint>
+
+#include "editor/lineend.h"
+#include "toolkit/view3d.h"
+
+namespace qel {
+
+class Collection;
+class Connection;
+class Context;
+class DevCarrier;
+class NPortDevice;
+class Stream;
+class WorkAreaCarrier;
+
+class ContextView : public View3d, public FrameHost {
+    QEL_CLASS(ContextView, View3d)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    // The window or frame that holds the work area.
+    WorkAreaCarrier* carrier() const { return carrier_; }
+    ContextView* carrier(WorkAreaCarrier* c);
+    Context* contextModel() const;
+    View* hostView() override { return this; }
+
+    // Lines. removeLine leaves the line joined to its pins; its caller frees it.
+    Collection* lineList() const { return lineList_; }
+    ContextView* addLine(Connection* line);
+    void removeLine(PolyLine* line) override;
+    ContextView* removeLinesIn(Collection* lines);
+    ContextView* updateLineColors();
+
+    // Frames. addDevice also adds the frame's object to the context; detachDevice leaves
+    // it there.
+    ContextView* addDevice(DevCarrier* frame);
+    ContextView* removeDevice(DevCarrier* frame);
+    void detachDevice(DevCarrier* frame) override;
+    int numDevices() const;
+    View* deviceAt(int i) const;
+    // The last frame that shows the object, nil when none does.
+    DevCarrier* presentationViewFor(const NPortDevice* model) const;
+    ContextView* freeViewsOf(const NPortDevice* model);
+    // Frees lines, frames and labels and empties the bounds.
+    ContextView* clear();
+
+    // Questions and hand-offs.
+    ContextView* context() const;
+    ContextView* rootContext();
+    bool notImported() const;
+    ContextView* setModified();
+
+    // Geometry. Data bounds are relative to the view's origin.
+    ContextView* computeBounds();
+    int dataLeft() override { return left() + dataLeft_; }
+    int dataRight() override { return left() + dataRight_; }
+    int dataTop() override { return top() + dataTop_; }
+    int dataBottom() override { return top() + dataBottom_; }
+    PackedPoint defaultExtent() override;
+    using View3d::origin;
+    using View3d::extent;
+    Rectangle* origin(PackedPoint p) override;
+    Rectangle* extent(PackedPoint e) override;
+    PackedPoint anchorPt() override { return anchorPt_; }
+    bool anchorValid() const { return anchorValid_; }
+    View* scroll(int dx, int dy) override;
+    ContextView* scrollNoSnap(int dx, int dy);
+    View* scrollComplete() override;
+    int unitWidth() override { return gridUnit; }
+    int unitHeight() override { return gridUnit; }
+    static constexpr int gridUnit = 10;
+
+    // Presentation answers: the work area's colour is its border's; it has no font.
+    using View3d::backgroundColorIndex;
+    ColorIndex backgroundColorIndex() override { return borderColorIndex(); }
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    bool rightButtonDown() override { return true; }
+    bool doubleClick() override { return true; }
+
+    // Hit testing.
+    PinHit findInputNearestAllInputsEvenIfImported(PackedPoint p, bool allInputs, bool evenIfImported);
+    PinHit findInputNearest(PackedPoint p) { return findInputNearestAllInputsEvenIfImported(p, false, false); }
+    PinHit findAbsoluteInputNearest(PackedPoint p) { return findInputNearestAllInputsEvenIfImported(p, false, true); }
+    PinHit findOutputNearestEvenIfImported(PackedPoint p, bool evenIfImported);
+    PinHit findOutputNearest(PackedPoint p) { return findOutputNearestEvenIfImported(p, false); }
+    View* deviceContainingPt(PackedPoint p);
+    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify);
+    Connection* lineNearWillModify(PackedPoint p, bool willModify);
+
+    // Painting: the pin marks on the border, the lines under the frames, nubs.
+    void paintViewport(DispDriver& d, Region* region) override;
+    void displayView(DispDriver& d, Region* region) override;
+    DispObject* displayAtSize(PackedPoint o, PackedPoint s) override;
+    void paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source) override;
+    // Brings the lines at the context's own pins onto them after a scroll or resize;
+    // repaint: the old and new places of the lines that moved.
+    ContextView* updateInternalLinesRepaint(bool repaint);
+    PackedPoint lastLineExtent() const { return lastLineExtent_; }
+
+    // The block in a program file.
+    void saveToLevel(Stream* writer, int level) override;
+    void getFrom(const char* keyword, Stream* reader) override;
+    // Reads the work-area block of the context's edit window, as the program file gave
+    // it to the context to keep ("detail" in its "contextCarrier" block).
+    ContextView* readKeptDetail();
+    // Lines read whose end is not there yet, kept for reconnection; owned.
+    Collection* pendingLines() const { return pendingLines_; }
+
+    // The filing of frames: a new frame for an object read (by default of the class the
+    // kind names), which then reads its own keys, and a frame's block written with its
+    // places less an origin (by default the frame's own). Tests and tools set others.
+    static DevCarrier* (*frameMaker)(NPortDevice* model);
+    static void (*frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin);
+
+private:
+    struct ReadState;
+    void readConfiguration(Stream* reader);
+    void readConnect(Stream* reader);
+    void readFrame(Stream* reader);
+    void readStackingOrder(Stream* reader);
+    void attachFrame(DevCarrier* frame);
+    // A line with an end at one of the context's own pins, at an edge of the view.
+    static bool isAtContextPin(const Connection* line);
+
+    WorkAreaCarrier* carrier_ = nullptr;
+    Collection* lineList_ = nullptr;
+    Collection* pendingLines_ = nullptr;
+    std::int16_t dataLeft_ = 0;
+    std::int16_t dataTop_ = 0;
+    std::int16_t dataRight_ = 0;
+    std::int16_t dataBottom_ = 0;
+    PackedPoint lastLineExtent_;
+    bool anchorValid_ = false;
+    PackedPoint anchorPt_;
+    // While a configuration block is read: the frames by object and the inputs taken.
+    ReadState* reading_ = nullptr;
+};
+
+}  // namespace qel

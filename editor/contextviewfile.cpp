@@ -1,0 +1,334 @@
+// ContextView: its block of a program file. The block holds the view's extent and anchor
+// point, the frames of the context's objects, every line with both of its ends and the
+// front-to-back order of the frames. Everything placed is written relative to the anchor
+// point. Numbers read are checked against what they name; an entry that names nothing
+// is dropped with a caution and reading goes on.
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "editor/connection.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/lineend.h"
+#include "editor/savedcoords.h"
+#include "editor/workareacarrier.h"
+#include "model/context.h"
+#include "model/keptviews.h"
+#include "model/nportdev.h"
+#include "runtime/collection.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+struct ContextView::ReadState {
+    std::unordered_map<const NPortDevice*, DevCarrier*> frames;
+    // The context's objects by number: a search per frame would make large programs
+    // quadratic to read.
+    std::unordered_map<std::int32_t, NPortDevice*> objects;
+};
+
+namespace {
+
+std::string endText(char letter, long number, long pin) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%ld:%ld", letter, number, pin);
+    return text;
+}
+
+// The frame of each object, the last one where there are several.
+std::unordered_map<const NPortDevice*, DevCarrier*> framesByModel(const ContextView* area) {
+    std::unordered_map<const NPortDevice*, DevCarrier*> frames;
+    for (int i = 0; i < area->numDevices(); ++i)
+        if (auto* f = dynamic_cast<DevCarrier*>(area->deviceAt(i))) frames[f->device()] = f;
+    return frames;
+}
+
+}  // namespace
+
+// Writing
+
+void ContextView::saveToLevel(Stream* writer, int level) {
+    const auto at = static_cast<std::int16_t>(level);
+    const auto in = static_cast<std::int16_t>(level + 1);
+    saveExtentToLevel(writer, level);
+    const PackedPoint anchor = anchorPt_ - origin();
+    writer->atPutName(at, "anchorPt")->putShort(anchor.x())->putShort(anchor.y())->closeBlock();
+
+    Context* context = contextModel();
+    const int count = context ? context->numDevices() : 0;
+    const auto frames = framesByModel(this);
+    std::unordered_map<const NPortDevice*, int> positions;
+    for (int i = 0; i < count; ++i) positions.emplace(context->deviceAt(i), i);
+    std::map<std::pair<const LineEnd*, std::int16_t>, Connection*> intoInput;
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
+        auto* line = static_cast<Connection*>(lineList_->at(i));
+        intoInput.emplace(std::make_pair(line->destDevice(), line->destPin()), line);
+    }
+
+    writer->atPutName(at, "configuration")->newLine();
+    for (int i = 0; frameSaver && i < count; ++i) {
+        NPortDevice* object = context->deviceAt(i);
+        const auto frame = frames.find(object);
+        if (frame == frames.end()) continue;
+        writer->atPutName(in, "devCarrierFor")->putLong(object->IDNumber())->newLine();
+        frameSaver(frame->second, writer, level + 2, anchorPt_);
+        writer->closeBlockAt(in);
+    }
+    auto connect = [&](const LineEnd* destination, std::int16_t pin, const std::string& to) {
+        const auto found = intoInput.find({destination, pin});
+        if (found == intoInput.end()) return;
+        Connection* line = found->second;
+        NPortDevice* source = endModel(line->sourceDevice());
+        const auto position = positions.find(source);
+        const std::string from = position != positions.end()
+                                     ? endText('D', position->second, line->sourcePin())
+                                     : endText('I', context->offsetOfInputBuffer(source), line->sourcePin());
+        writer->atPutName(in, "connect")->putValue(from.c_str())->putValue(to.c_str())->newLine();
+        line->saveToLevelRelativeTo(writer, level + 2, anchorPt_);
+        writer->closeBlockAt(in);
+    };
+    for (int i = 0; i < count; ++i) {
+        NPortDevice* object = context->deviceAt(i);
+        const auto frame = frames.find(object);
+        if (frame == frames.end()) continue;
+        const LineEnd* end = frame->second;
+        for (std::int16_t j = 0; j <= object->numInputs(); ++j) connect(end, j, endText('D', i, j));
+    }
+    for (std::int16_t n = 1; context && carrier_ && n <= context->numOutputs(); ++n)
+        connect(carrier_->outputBufferAt(n), 1, endText('O', n, 1));
+    writer->closeBlockAt(at);
+
+    if (count < 2) return;
+    writer->atPutName(at, "stackingOrder");
+    for (int i = 0, written = 0; i < numDevices(); ++i) {
+        auto* f = dynamic_cast<DevCarrier*>(deviceAt(i));
+        const auto position = f ? positions.find(f->device()) : positions.end();
+        if (position == positions.end()) continue;
+        if (written > 0 && written % 10 == 0) writer->newLineReally()->indent(in);
+        writer->putLong(position->second);
+        ++written;
+    }
+    writer->closeBlock();
+}
+
+// Reading
+
+void ContextView::getFrom(const char* keyword, Stream* reader) {
+    const std::string key = keyword;
+    if (key == "anchorPt") {
+        CoordinateReader coordinates(reader);
+        const PackedPoint p = coordinates.nextPoint();
+        anchorPt_ = {coordinates.clamp(std::int64_t(p.x()) + origin().x()),
+                     coordinates.clamp(std::int64_t(p.y()) + origin().y())};
+        anchorValid_ = true;
+    } else if (key == "configuration") {
+        readConfiguration(reader);
+    } else if (key == "stackingOrder") {
+        readStackingOrder(reader);
+    } else if (key == "bg") {
+        // An older colour of the work area, no longer used.
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+ContextView* ContextView::readKeptDetail() {
+    const Context* context = contextModel();
+    if (!context) return this;
+    for (const KeptViewBlock& block : keptViewBlocks(context)) {
+        if (block.key != "contextCarrier") continue;
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.inside.c_str())));
+        while (const char* keyword = in->nextKey()) {
+            if (std::strcmp(keyword, "detail") == 0) DepObject::getFrom(in.get());
+            in->findClosure();
+        }
+    }
+    return this;
+}
+
+void ContextView::readConfiguration(Stream* reader) {
+    if (!pendingLines_) pendingLines_ = Collection::new_();
+    pendingLines_->freeContents();
+    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this), {}});
+    if (const Context* context = contextModel())
+        for (int i = 0; i < context->numDevices(); ++i)
+            state->objects.emplace(context->deviceAt(i)->IDNumber(), context->deviceAt(i));
+    reading_ = state.get();
+    struct Done {
+        ReadState*& reading;
+        ~Done() { reading = nullptr; }
+    } done{reading_};
+    while (const char* keyword = reader->nextKey()) {
+        const std::string key = keyword;
+        if (key == "connect")
+            readConnect(reader);
+        else if (key == "devCarrierFor" || key == "viewFor")
+            readFrame(reader);
+        else
+            cautionWithIntWithStr("line %d: ignoring unknown keyword '%s'", reader->keyLineNumber(), key.c_str());
+        reader->findClosure();
+    }
+    computeBounds();
+    if (anchorValid_) return;
+    anchorValid_ = true;
+    auto* first = numDevices() > 0 ? dynamic_cast<DevCarrier*>(deviceAt(0)) : nullptr;
+    anchorPt_ = first ? first->pinCenter() : outsideOrigin();
+}
+
+void ContextView::readFrame(Stream* reader) {
+    const int line = reader->keyLineNumber();
+    const std::int64_t id = nextSavedInteger(reader);
+    const auto found = id >= 0 && id <= std::numeric_limits<std::int32_t>::max()
+                           ? reading_->objects.find(static_cast<std::int32_t>(id))
+                           : reading_->objects.end();
+    NPortDevice* object = found == reading_->objects.end() ? nullptr : found->second;
+    if (!object) {
+        cautionWithIntWithStr("line %d: ignoring the frame of object %s: no object has that number", line,
+                              std::to_string(id).c_str());
+        return;
+    }
+    if (reading_->frames.count(object)) {
+        cautionWithIntWithStr("line %d: ignoring a second frame of object %s", line, std::to_string(id).c_str());
+        return;
+    }
+    Owned<DevCarrier> frame(frameMaker ? frameMaker(object) : nullptr);
+    if (!frame) {
+        cautionWithIntWithStr("line %d: ignoring the frame of object %s: it has no frame", line,
+                              std::to_string(id).c_str());
+        return;
+    }
+    static_cast<DepObject*>(frame.get())->getFrom(reader);
+    if (anchorValid_) {
+        CoordinateReader coordinates(reader);
+        const PackedPoint o = frame->outsideOrigin();
+        frame->outsideOrigin({coordinates.clamp(std::int64_t(o.x()) + anchorPt_.x()),
+                              coordinates.clamp(std::int64_t(o.y()) + anchorPt_.y())});
+    }
+    reading_->frames[object] = frame.get();
+    attachFrame(frame.release());
+}
+
+void ContextView::readConnect(Stream* reader) {
+    const int lineNumber = reader->keyLineNumber();
+    Context* context = contextModel();
+    const Context::ConnectEnd from = Context::parseConnectEnd(reader->nextArg());
+    const Context::ConnectEnd to = Context::parseConnectEnd(reader->nextArg());
+    auto drop = [&](const char* why) { cautionWithIntWithStr("line %d: ignoring a line: %s", lineNumber, why); };
+    if (!context) return drop("the work area shows no context");
+    auto frameAt = [&](std::int32_t k) -> DevCarrier* {
+        if (k < 0 || k >= context->numDevices()) return nullptr;
+        const auto found = reading_->frames.find(context->deviceAt(k));
+        return found == reading_->frames.end() ? nullptr : found->second;
+    };
+    // A pin view of the context window: its own pins have the one pin 1.
+    auto contextPin = [&](bool input, const Context::ConnectEnd& e) -> LineEnd* {
+        const int count = input ? context->numInputs() : context->numOutputs();
+        if (!carrier_ || e.number < 1 || e.number > count || e.pin != 1) return nullptr;
+        const auto n = static_cast<std::int16_t>(e.number);
+        return input ? carrier_->inputBufferAt(n) : carrier_->outputBufferAt(n);
+    };
+    auto known = [](char letter, const char* letters) { return letter && std::string(letters).find(letter) != std::string::npos; };
+    if (!known(from.letter, "DIXY") || !known(to.letter, "DOXZ")) {
+        cautionWithInt("line %d: unrecognized connection descriptor", lineNumber);
+        return;
+    }
+
+    Owned<Connection> line(Connection::new_());
+    bool pending = false;
+    switch (from.letter) {
+    case 'D': {
+        DevCarrier* frame = frameAt(from.number);
+        if (!frame) return drop("its source is no object with a frame");
+        if (from.pin > context->deviceAt(from.number)->numOutputs()) return drop("its source pin is not there");
+        line->sourceType(LineEndKind::device)->sourceDeviceAndPin(frame, from.pin);
+        break;
+    }
+    case 'I': {
+        LineEnd* pin = contextPin(true, from);
+        if (!pin) return drop("its source is no input of the context");
+        line->sourceType(LineEndKind::contextInput)->sourceDeviceAndPin(pin, from.pin);
+        break;
+    }
+    default:
+        line->sourceType(from.letter == 'X' ? LineEndKind::missingDevice : LineEndKind::missingInput)
+            ->missingSourceDeviceAndPin(from.number, from.pin);
+        pending = true;
+    }
+    switch (to.letter) {
+    case 'D': {
+        DevCarrier* frame = frameAt(to.number);
+        if (!frame) return drop("its destination is no object with a frame");
+        NPortDevice* object = context->deviceAt(to.number);
+        if (to.pin > object->numInputs()) {
+            // Kept for reconnection under the object's own number, never the pin's.
+            line->destType(LineEndKind::missingDevice)->missingDestDeviceAndPin(object->IDNumber(), to.pin);
+            pending = true;
+        } else {
+            line->destType(LineEndKind::device)->destDeviceAndPin(frame, to.pin);
+        }
+        break;
+    }
+    case 'O': {
+        LineEnd* pin = contextPin(false, to);
+        if (!pin) return drop("its destination is no output of the context");
+        line->destType(LineEndKind::contextOutput)->destDeviceAndPin(pin, to.pin);
+        break;
+    }
+    default:
+        line->destType(to.letter == 'X' ? LineEndKind::missingDevice : LineEndKind::missingOutput)
+            ->missingDestDeviceAndPin(to.number, to.pin);
+        pending = true;
+    }
+
+    line->getFromStream(reader);
+    if (anchorValid_) {
+        CoordinateReader coordinates(reader);
+        line->moveByClamped(anchorPt_, coordinates);
+    }
+    if (pending) {
+        pendingLines_->add(line.release());
+        return;
+    }
+    LineEnd* source = line->sourceDevice();
+    LineEnd* destination = line->destDevice();
+    // An input holds one line.
+    if (destination->inputConnectionAt(line->destPin()) || !destination->atInputAttach(line->destPin(), line.get()))
+        return drop("its destination pin has a line already");
+    source->atOutputAttach(line->sourcePin(), line.get());
+    if (line->sourceType() == LineEndKind::device) line->startPt(source->locationOfOutput(line->sourcePin()));
+    if (line->destType() == LineEndKind::device) line->endPt(destination->locationOfInput(line->destPin()));
+    Connection* added = line.release();
+    addLine(added);
+    lastLineExtent_ = extent();
+    added->updateLineColor();
+}
+
+void ContextView::readStackingOrder(Stream* reader) {
+    Context* context = contextModel();
+    const auto frames = framesByModel(this);
+    int place = 0;
+    while (const char* token = reader->optionalArg()) {
+        std::int64_t k = -1;
+        const auto found = context && parseSavedInteger(token, k) && k >= 0 && k < context->numDevices()
+                               ? frames.find(context->deviceAt(static_cast<int>(k)))
+                               : frames.end();
+        DevCarrier* frame = found == frames.end() ? nullptr : found->second;
+        if (!frame || place >= numDevices()) {
+            cautionWithIntWithStr("line %d: ignoring the stacking entry %s", reader->lineNumber(), token);
+            continue;
+        }
+        subViews()->moveTo(frame, place++);
+    }
+}
+
+}  // namespace qel

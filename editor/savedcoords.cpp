@@ -1,0 +1,45 @@
+#include "editor/savedcoords.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "runtime/classrecord.h"
+#include "runtime/object.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+std::int64_t nextSavedInteger(Stream* reader) {
+    // strtoll saturates at the range of its result and reads a word with no digits as 0.
+    return std::strtoll(reader->nextArg(), nullptr, 10);
+}
+
+bool parseSavedInteger(const char* token, std::int64_t& value) {
+    char* end = nullptr;
+    value = std::strtoll(token, &end, 10);
+    return end != token && *end == '\0';
+}
+
+CoordinateReader::~CoordinateReader() {
+    if (clamped_)
+        Object::classRecord()->cautionWithInt("line %d: a coordinate out of range was clamped", line_);
+}
+
+std::int16_t CoordinateReader::clamp(std::int64_t v) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int16_t>::max();
+    if (v >= lo && v <= hi) return static_cast<std::int16_t>(v);
+    if (!clamped_) line_ = reader_->lineNumber();
+    clamped_ = true;
+    return static_cast<std::int16_t>(v < lo ? lo : hi);
+}
+
+std::int16_t CoordinateReader::nextCoordinate() { return clamp(nextSavedInteger(reader_)); }
+
+PackedPoint CoordinateReader::nextPoint() {
+    const std::int16_t x = nextCoordinate();
+    return {x, nextCoordinate()};
+}
+
+}  // namespace qel

@@ -1,0 +1,37 @@
+#pragma once
+
+// Numbers and points read from program files. A number is taken as written, saturating
+// at the 64-bit range; a coordinate that a point cannot hold is clamped to the nearest
+// one it can and the reader is cautioned once, never wrapped.
+
+#include <cstdint>
+
+#include "toolkit/packedpoint.h"
+
+namespace qel {
+
+class Stream;
+
+std::int64_t nextSavedInteger(Stream* reader);
+// A whole token of decimal digits, optionally signed; false for anything else.
+bool parseSavedInteger(const char* token, std::int64_t& value);
+
+class CoordinateReader {
+public:
+    explicit CoordinateReader(Stream* reader) : reader_(reader) {}
+    ~CoordinateReader();
+    CoordinateReader(const CoordinateReader&) = delete;
+    CoordinateReader& operator=(const CoordinateReader&) = delete;
+
+    std::int16_t nextCoordinate();
+    PackedPoint nextPoint();
+    // A sum of coordinates, clamped likewise.
+    std::int16_t clamp(std::int64_t v);
+
+private:
+    Stream* reader_;
+    int line_ = 0;
+    bool clamped_ = false;
+};
+
+}  // namespace qel
