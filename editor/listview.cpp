@@ -10,6 +10,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
+#include "values/enum.h"
 
 namespace qel {
 
@@ -124,8 +125,41 @@ ListView* ListView::highlightAndCenter(int n) {
     return this;
 }
 
-void ListView::performChangeAction() { msgSend(changeAction_, "execute"); }
-void ListView::performSelectedAction() { msgSend(selectedAction_, "execute"); }
+ListView* ListView::modelIsEnum(bool flag) {
+    modelIsEnum_ = flag;
+    return this;
+}
+
+Enum* ListView::enumModel() const {
+    Object* m = model();
+    return modelIsEnum_ && m && m->isKindOf(Enum::classRecord()) ? static_cast<Enum*>(m) : nullptr;
+}
+
+int ListView::modelSize() const {
+    const Enum* e = enumModel();
+    return e ? e->numEnumPairs() : TextView::modelSize();
+}
+
+const char* ListView::formattedStrAt(int i) const {
+    const Enum* e = enumModel();
+    return e ? e->enumStrAt(i) : TextView::formattedStrAt(i);
+}
+
+void ListView::setEnumValue() {
+    Enum* e = enumModel();
+    if (e && highlightedLine_ >= 0 && highlightedLine_ < e->numEnumPairs())
+        e->strOffset(e->enumStrAt(highlightedLine_), std::int16_t(highlightedLine_));
+}
+
+void ListView::performChangeAction() {
+    setEnumValue();
+    msgSend(changeAction_, "execute");
+}
+
+void ListView::performSelectedAction() {
+    setEnumValue();
+    msgSend(selectedAction_, "execute");
+}
 
 bool ListView::isSelected(int n) const {
     if (!multiSelection_) return n == highlightedLine_;
@@ -167,6 +201,13 @@ ListView* ListView::clearAll() {
     std::fill(marks_.begin(), marks_.end(), 0);
     repaint();
     return this;
+}
+
+std::vector<std::string> ListView::stringsSelected() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (const char* text = marks_[i] ? formattedStrAt(int(i)) : nullptr) out.emplace_back(text);
+    return out;
 }
 
 std::vector<int> ListView::indicesSelected() const {
@@ -217,7 +258,8 @@ ListView* ListView::prevPage() {
 
 int ListView::lineIndexFromKeyboardSearch(char c) {
     StrArray* m = lines();
-    if (!m || modelSize() == 0) return -1;
+    const Enum* e = enumModel();
+    if ((!m && !e) || modelSize() == 0) return -1;
     const double now = DispDriver::eventSeconds();
     const std::size_t n = std::strlen(searchText_);
     if (lastKeyTime_ == 0 || now - lastKeyTime_ > typeAheadPause) {
@@ -229,8 +271,9 @@ int ListView::lineIndexFromKeyboardSearch(char c) {
         searchText_[n + 1] = '\0';
     }
     lastKeyTime_ = now;
-    return m->indexOfStrStartingWithStartIndexNumChars(searchText_, std::max(searchStart_, 0),
-                                                       int(std::strlen(searchText_)));
+    const int start = std::max(searchStart_, 0), length = int(std::strlen(searchText_));
+    return e ? e->indexOfStrStartingWith(searchText_, start, length)
+             : m->indexOfStrStartingWithStartIndexNumChars(searchText_, start, length);
 }
 
 // ---- Geometry and drawing
@@ -378,7 +421,9 @@ void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
         yOffset_ = topMargin();
         Object* action = aspect == valueChanged ? changeAction_ : nullptr;
         if (aspect == valueChanged) changeAction_ = nullptr;
-        if (modelSize() > 0)
+        if (const Enum* e = aspect == valueChanged ? enumModel() : nullptr)
+            highlightAndCenter(e->offsetOfEnumOrdinal(e->enumValue()));
+        else if (modelSize() > 0)
             highlight(0);
         else
             highlightedLine_ = -1;

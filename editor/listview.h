@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolkit/textview.h"
 
 namespace qel {
+
+class Enum;
 
 class ListView : public TextView {
     QEL_CLASS(ListView, TextView)
@@ -19,6 +22,11 @@ public:
     Object* initialize() override;
     Object* free() override;
 
+    // An Enum model lists its pairs' texts, and the highlighted line is its value.
+    ListView* modelIsEnum(bool flag);
+    bool modelIsEnum() const { return modelIsEnum_; }
+    int modelSize() const override;
+    const char* formattedStrAt(int i) const override;
     ListView* keyboardEnabled(bool flag);
     ListView* usedAsDropDown(bool flag);
     ListView* kbdFindEnabled(bool flag);
@@ -48,6 +56,7 @@ public:
     ListView* selectAll();
     ListView* clearAll();
     std::vector<int> indicesSelected() const;
+    std::vector<std::string> stringsSelected() const;
 
     ListView* nextLine();
     ListView* prevLine();
@@ -78,6 +87,10 @@ public:
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 
 private:
+    // The model as an Enum, nil unless it is one and the list was told so.
+    Enum* enumModel() const;
+    // An Enum model's value follows the highlighted line before the owner hears of it.
+    void setEnumValue();
     void redrawLine(int n);
     void takeFocusOnClick();
 
@@ -91,6 +104,7 @@ private:
     bool usedAsDropDown_ = false;
     bool checkMarks_ = false;
     bool kbdFindEnabled_ = false;
+    bool modelIsEnum_ = false;
     double lastKeyTime_ = 0;
     char searchText_[40] = {};
 };

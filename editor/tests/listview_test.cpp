@@ -6,8 +6,10 @@
 #include "editor/listview.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/tests/widgetfixture.h"
+#include "values/enum.h"
 
 namespace qel {
 
@@ -109,8 +111,36 @@ TEST_F(ListViewTest, SpaceTogglesInAMultiSelectionAndChoosesOtherwise) {
     key(" ");
     EXPECT_EQ(owner->choices, 1);
     EXPECT_EQ(list->indicesSelected(), std::vector<int>{1});
+    list->select(3);
+    EXPECT_EQ(list->stringsSelected(), (std::vector<std::string>{"beta", "gamma"}));
+    list->deSelect(3);
     key(" ");
     EXPECT_TRUE(list->indicesSelected().empty());
+    EXPECT_TRUE(list->stringsSelected().empty());
+}
+
+// An Enum lists its pairs; its value change centres the list on its current pair without
+// telling the owner, and moving the highlight chooses the pair before the owner hears.
+TEST_F(ListViewTest, AnEnumModelListsItsPairsAndFollowsTheHighlight) {
+    Owned<Enum> level(Enum::new_());
+    level->addEnumStrValue("Off", 0)->addEnumStrValue("Low", 5)->addEnumStrValue("High", 9);
+    level->enumValue(5);
+    list->modelIsEnum(true)->model(level.get());
+    EXPECT_EQ(list->modelSize(), 3);
+    EXPECT_STREQ(list->formattedStrAt(2), "High");
+    const int before = owner->changes;
+    level->enumValue(9);
+    level->changed(12);
+    EXPECT_EQ(list->highlightedLine(), 2);
+    EXPECT_EQ(owner->changes, before);
+    special(vkUp);
+    EXPECT_EQ(list->highlightedLine(), 1);
+    EXPECT_EQ(level->enumValue(), 5);
+    EXPECT_EQ(owner->changes, before + 1);
+    list->kbdFindEnabled(true);
+    key("O");
+    EXPECT_EQ(level->enumValue(), 0);
+    list->model(nullptr);
 }
 
 TEST_F(ListViewTest, AnEmptyListIgnoresHighlightAndSearch) {
