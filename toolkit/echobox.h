@@ -135,6 +135,7 @@ private:
     void scrollContextBy(PackedPoint step);
     // A negative extent becomes positive with the origin moved to the top left.
     void normalize();
+    void endSizing();
 
     std::int16_t x_ = 0, y_ = 0, w_ = 0, h_ = 0;
     bool visible_ = false;

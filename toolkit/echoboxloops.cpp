@@ -179,11 +179,7 @@ EchoBox* EchoBox::sizeFromUserSnapByShowWH(int snap, bool showWH) {
                 }
             } while (Sensor::anyButtonDown());
         },
-        [&] {
-            normalize();
-            erase();
-            StatusBar::displayWHClear();
-        });
+        [&] { endSizing(); });
     return this;
 }
 
@@ -218,12 +214,15 @@ EchoBox* EchoBox::modernSizeFromUser(int handle) {
                 StatusBar::displayWH(w_, h_);
             } while (Sensor::anyButtonDown());
         },
-        [&] {
-            normalize();
-            erase();
-            StatusBar::displayWHClear();
-        });
+        [&] { endSizing(); });
     return this;
+}
+
+// The outline ends erased with a positive extent, the size no longer shown.
+void EchoBox::endSizing() {
+    normalize();
+    erase();
+    StatusBar::displayWHClear();
 }
 
 void EchoBox::normalize() {
