@@ -18,6 +18,11 @@ namespace qel {
 
 SelectorId msgLastSelectorId = 0;
 
+namespace detail {
+bool msgCacheEnabled = false;
+MethodCache msgCache;
+}  // namespace detail
+
 namespace {
 
 constexpr unsigned bucketCount = 1021;
@@ -27,8 +32,6 @@ std::deque<SelectorEntry> entryPool;  // entries never move once made
 bool started = false;
 // No id until the runtime starts: before that any thread may use it.
 std::atomic<std::thread::id> runtimeThread;
-bool cacheEnabled = false;
-MethodCache methodCache;
 
 unsigned hashName(const char* name) {
     std::uint32_t h = 0;
@@ -83,7 +86,7 @@ void orderModules(ModuleDescriptor* m, std::map<const ClassRecord*, ModuleDescri
 
 }  // namespace
 
-MethodCache& msgMethodCache() { return methodCache; }
+MethodCache& msgMethodCache() { return detail::msgCache; }
 
 bool msgRuntimeStarted() { return started; }
 
@@ -121,7 +124,7 @@ SelectorId msgStartRuntime(int, int) {
     started = true;
     runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     msgMethodCache().clear();
-    cacheEnabled = true;
+    detail::msgCacheEnabled = true;
     return msgLastSelectorId;
 }
 
@@ -138,11 +141,6 @@ SelectorEntry* msgInternSelector(const char* name) {
     SelectorEntry*& head = buckets[hashName(name)];
     head = &entryPool.emplace_back(SelectorEntry{head, name, ++msgLastSelectorId});
     return head;
-}
-
-bool msgIsSelectorId(Word value) {
-    const auto v = static_cast<std::uintptr_t>(value);
-    return v >= msgFirstSelectorId && v <= msgLastSelectorId;
 }
 
 SelectorId msgSelectorIdForName(Selector sel) {
@@ -170,14 +168,14 @@ Imp msgFindMethod(const ClassRecord* cls, SelectorId sel) {
     const ClassRecord* meta = cls->isMetaclass() ? cls : cls->metaclass();
     if (!(meta->flags() & ClassRecord::Initialized)) msgInitializeClass(classOfRecord(cls));
     if (Imp imp = searchChain(cls, sel)) {
-        if (cacheEnabled) msgMethodCache().store(cls, sel, imp);
+        if (detail::msgCacheEnabled) msgMethodCache().store(cls, sel, imp);
         return imp;
     }
     return msgNotRecognizedImp;
 }
 
 Imp msgLookupSuper(const ClassRecord* cls, SelectorId sel) {
-    if (cls && cacheEnabled)
+    if (cls && detail::msgCacheEnabled)
         if (Imp imp = msgMethodCache().probe(cls, sel)) return imp;
     return msgFindMethod(cls, sel);
 }
@@ -192,11 +190,11 @@ bool msgRespondsTo(const Object* obj, Selector sel) {
     SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
     if (!id || !obj || !obj->class_()) return false;
     const ClassRecord* cls = obj->class_();
-    if (cacheEnabled && msgMethodCache().probe(cls, id)) return true;
+    if (detail::msgCacheEnabled && msgMethodCache().probe(cls, id)) return true;
     const Imp imp = searchChain(cls, id);
     // Only an initialised class may be cached: a send that hits skips initialisation.
     const ClassRecord* meta = cls->isMetaclass() ? cls : cls->metaclass();
-    if (imp && cacheEnabled && (meta->flags() & ClassRecord::Initialized)) msgMethodCache().store(cls, id, imp);
+    if (imp && detail::msgCacheEnabled && (meta->flags() & ClassRecord::Initialized)) msgMethodCache().store(cls, id, imp);
     return imp != nullptr;
 }
 
@@ -237,12 +235,11 @@ Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
                                                             "' does not recognize selector 'doesNotRecognize:'");
 }
 
-Word msgSend(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {
+Word msgSendLookup(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {
     const SelectorId id = msgIsSelectorId(sel.value) ? static_cast<SelectorId>(sel.value) : msgSelectorIdForName(sel);
-    // A hit in the front way is what the lookup would answer, without its calls.
-    if (receiver && receiver->class_() && cacheEnabled) {
+    if (receiver && receiver->class_() && detail::msgCacheEnabled) {
         msgCheckRuntimeThread("message send");
-        if (Imp imp = methodCache.front(receiver->class_(), id)) return imp(receiver, id, a1, a2, a3);
+        if (Imp imp = detail::msgCache.front(receiver->class_(), id)) return imp(receiver, id, a1, a2, a3);
     }
     return msgLookup(receiver, id)(receiver, id, a1, a2, a3);
 }

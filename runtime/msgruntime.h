@@ -4,6 +4,8 @@
 // classes, cached method lookup, first-use class initialisation and the fallbacks
 // for nil, freed objects and unknown selectors.
 
+#include "runtime/methodcache.h"
+#include "runtime/object.h"
 #include "runtime/selector.h"
 
 namespace qel {
@@ -43,7 +45,10 @@ SelectorEntry* msgInternSelector(const char* name);
 SelectorEntry* msgFindSelector(const char* name);
 SelectorId msgSelectorIdForName(Selector sel);
 Word msgSelectorName(Selector sel);
-bool msgIsSelectorId(Word value);
+inline bool msgIsSelectorId(Word value) {
+    const auto v = static_cast<std::uintptr_t>(value);
+    return v >= msgFirstSelectorId && v <= msgLastSelectorId;
+}
 bool msgRespondsTo(const Object* obj, Selector sel);
 void msgInitializeClass(ClassRecord* cls);
 
@@ -54,8 +59,25 @@ Word msgNilImp(Object* receiver, SelectorId sel, Word, Word, Word);
 Word msgFreedImp(Object* receiver, SelectorId sel, Word, Word, Word);
 Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word);
 
-// Sends a selector (id or name) with up to three word arguments.
-Word msgSend(Object* receiver, Selector sel, Word a1 = 0, Word a2 = 0, Word a3 = 0);
+namespace detail {
+// Read by the send's short path in every caller, so that a hit costs no call.
+extern bool msgCacheEnabled;
+extern MethodCache msgCache;
+}  // namespace detail
+
+// A send past the cache's front way: names, misses, nil and the runtime not started.
+Word msgSendLookup(Object* receiver, Selector sel, Word a1, Word a2, Word a3);
+
+// Sends a selector (id or name) with up to three word arguments. A hit in the front
+// way is what the lookup would answer.
+inline Word msgSend(Object* receiver, Selector sel, Word a1 = 0, Word a2 = 0, Word a3 = 0) {
+    if (receiver && detail::msgCacheEnabled && msgIsSelectorId(sel.value) && receiver->class_()) {
+        msgCheckRuntimeThread("message send");
+        const auto id = static_cast<SelectorId>(sel.value);
+        if (Imp imp = detail::msgCache.front(receiver->class_(), id)) return imp(receiver, id, a1, a2, a3);
+    }
+    return msgSendLookup(receiver, sel, a1, a2, a3);
+}
 
 MethodCache& msgMethodCache();
 
