@@ -9,6 +9,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/sensor.h"
 #include "values/enum.h"
 
@@ -39,10 +40,51 @@ Object* ListView::initialize() {
     return this;
 }
 
+Object* ListView::copy() const {
+    auto* twin = static_cast<ListView*>(super::copy());
+    twin->selectedAction_ = twin->changeAction_ = nullptr;
+    for (PixmapView*& image : twin->imageList_) image = static_cast<PixmapView*>(image->copy());
+    return twin;
+}
+
 Object* ListView::free() {
     if (selectedAction_) selectedAction_ = selectedAction_->free();
     if (changeAction_) changeAction_ = changeAction_->free();
+    for (PixmapView* image : imageList_) image->free();
+    imageList_.clear();
     return super::free();
+}
+
+int ListView::addImageNamed(const char* name) {
+    PixmapView* image = PixmapView::new_();
+    image->borderWidth(0);
+    image->fileName(name);
+    if (imageList_.empty()) imageWidth_ = std::int16_t(image->width()), imageHeight_ = std::int16_t(image->height());
+    imageList_.push_back(image);
+    return int(imageList_.size()) - 1;
+}
+
+ListView* ListView::replaceImageAtWithImageNamed(int i, const char* name) {
+    if (imageList_.empty()) return this;
+    if (i < 0 || i >= int(imageList_.size())) boundsErrorRange(i, 0, long(imageList_.size()) - 1);
+    PixmapView* image = PixmapView::new_();
+    image->borderWidth(0);
+    image->fileName(name);
+    imageList_[std::size_t(i)]->free();
+    imageList_[std::size_t(i)] = image;
+    return this;
+}
+
+ListView* ListView::setImagesSize(int n) {
+    imagesEnabled_ = true;
+    imageIndices_.assign(std::size_t(std::max(n, 0)), 0);
+    return this;
+}
+
+ListView* ListView::disableImages() {
+    imagesEnabled_ = false;
+    imageIndices_.clear();
+    return this;
 }
 
 ListView* ListView::keyboardEnabled(bool flag) { return keyboardEnabled_ = flag, this; }
@@ -280,7 +322,9 @@ int ListView::lineIndexFromKeyboardSearch(char c) {
 
 PackedPoint ListView::positionOf(DispDriver& d, int n) {
     const int y = origin().y() + yOffset_ + n * lineHeight();
-    int x = checkMarks_ ? checkBoxOriginAt(n).x() + checkBoxSide() + 1 : origin().x();
+    int x = checkMarks_       ? checkBoxOriginAt(n).x() + checkBoxSide() + 1
+            : imagesEnabled_ ? imageOriginAt(n).x() + imageWidth_ + 1
+                             : origin().x();
     const char* s = formattedStrAt(n);
     const int free = width() - (s ? widthOf(d, s) : 0);
     if (justification_ == 2) x = std::max(x, x + free);
@@ -292,6 +336,12 @@ int ListView::checkBoxSide() const { return lineHeight() % 2 == 0 ? lineHeight()
 
 PackedPoint ListView::checkBoxOriginAt(int n) const {
     const int y = origin().y() + yOffset_ + n * lineHeight() + (lineHeight() % 2 == 0 ? 1 : 0);
+    return {origin().x() + 1, y};
+}
+
+PackedPoint ListView::imageOriginAt(int n) const {
+    const int lh = lineHeight();
+    const int y = origin().y() + yOffset_ + n * lh + lh / 2 - imageHeight_ / 2 + (imageWidth_ % 2 == 0 ? 1 : 0);
     return {origin().x() + 1, y};
 }
 
@@ -316,6 +366,11 @@ void ListView::displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) {
         d.fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
         d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
             box, {side, side}, background_, shadow_, shadow_, background_, background_, fg, isSelected(n), clip);
+    } else if (imagesEnabled_ && n < int(imageIndices_.size())) {
+        const std::int32_t i = imageIndices_[std::size_t(n)];
+        if (ImageHandle image = i >= 0 && i < int(imageList_.size()) ? imageList_[std::size_t(i)]->image() : nullptr)
+            d.drawImageAtSizeFromAtRuleClipByMask(imageOriginAt(n), {imageWidth_, imageHeight_}, image, {0, 0}, 3, clip,
+                                                  nullptr);
     }
     const PackedPoint at{p.x() + leftMargin(), p.y() + space() / 2 - (checkMarks_ ? 1 : 0)};
     d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s, int(std::strlen(s)), at, font_, fg, bg, 3, clip);

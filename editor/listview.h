@@ -15,11 +15,14 @@
 namespace qel {
 
 class Enum;
+class PixmapView;
 
 class ListView : public TextView {
     QEL_CLASS(ListView, TextView)
 public:
     Object* initialize() override;
+    // A copy has no actions and pictures of its own, and the same highlight and marks.
+    Object* copy() const override;
     Object* free() override;
 
     // An Enum model lists its pairs' texts, and the highlighted line is its value.
@@ -27,6 +30,16 @@ public:
     bool modelIsEnum() const { return modelIsEnum_; }
     int modelSize() const override;
     const char* formattedStrAt(int i) const override;
+    // Pictures that lines can show in front of their text: the list owns them; with images
+    // enabled, images() holds the picture index of each line, which the owner sets.
+    int addImageNamed(const char* name);
+    ListView* replaceImageAtWithImageNamed(int i, const char* name);
+    ListView* enableImages() { return setImagesSize(modelSize()); }
+    ListView* setImagesSize(int n);
+    ListView* disableImages();
+    std::vector<std::int32_t>& images() { return imageIndices_; }
+    bool imagesEnabled() const { return imagesEnabled_; }
+    PackedPoint imageOriginAt(int n) const;
     ListView* keyboardEnabled(bool flag);
     ListView* usedAsDropDown(bool flag);
     ListView* kbdFindEnabled(bool flag);
@@ -105,6 +118,10 @@ private:
     bool checkMarks_ = false;
     bool kbdFindEnabled_ = false;
     bool modelIsEnum_ = false;
+    std::vector<PixmapView*> imageList_;
+    std::vector<std::int32_t> imageIndices_;
+    bool imagesEnabled_ = false;
+    std::int16_t imageWidth_ = 0, imageHeight_ = 0;
     double lastKeyTime_ = 0;
     char searchText_[40] = {};
 };

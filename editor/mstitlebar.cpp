@@ -302,7 +302,7 @@ bool MSTitleBar::cursorMove() {
                 toolTip_->activate();
             }
             toolTip_->cursorMovingInside();
-        } else {
+        } else if (d->getMouseFocus() == this) {
             if (mouseFocusBefore == this) mouseFocusBefore = nullptr;
             d->setMouseFocus(mouseFocusBefore);
             d->updateCaretClipList();

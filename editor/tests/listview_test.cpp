@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,35 @@ TEST_F(ListViewTest, AnEnumModelListsItsPairsAndFollowsTheHighlight) {
     key("O");
     EXPECT_EQ(level->enumValue(), 0);
     list->model(nullptr);
+}
+
+// Each line shows the picture its owner chose in front of its text; a copy has pictures
+// of its own.
+TEST_F(ListViewTest, LinesShowTheirPictureInFrontOfTheText) {
+    EXPECT_EQ(list->addImageNamed("run_intBmp"), 0);  // 16 x 15
+    EXPECT_EQ(list->addImageNamed("stop_intBmp"), 1);
+    list->enableImages();
+    ASSERT_EQ(list->images().size(), 5u);
+    list->images()[1] = 1;
+    const PackedPoint image = list->imageOriginAt(1);
+    EXPECT_EQ(list->positionOf(*driver, 1).x(), image.x() + 17);
+    const auto drawn = [&] {
+        driver->takeLog();
+        list->display();
+        std::vector<std::string> images;
+        for (const std::string& line : driver->takeLog())
+            if (line.rfind("image", 0) == 0) images.push_back(line);
+        return images;
+    };
+    const std::vector<std::string> shown = drawn();
+    EXPECT_EQ(shown.size(), 5u);
+    const std::string at = " at " + RecordingDriver::text(image) + "+16,15";
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(at) != std::string::npos; }), 1);
+    auto* twin = static_cast<ListView*>(list->copy());
+    EXPECT_EQ(twin->images(), list->images());
+    twin->free();
+    list->disableImages();
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(ListViewTest, AnEmptyListIgnoresHighlightAndSearch) {
