@@ -55,10 +55,19 @@ Object* ListView::free() {
     return super::free();
 }
 
-int ListView::addImageNamed(const char* name) {
+namespace {
+
+PixmapView* pictureNamed(const char* name) {
     PixmapView* image = PixmapView::new_();
     image->borderWidth(0);
     image->fileName(name);
+    return image;
+}
+
+}  // namespace
+
+int ListView::addImageNamed(const char* name) {
+    PixmapView* image = pictureNamed(name);
     if (imageList_.empty()) imageWidth_ = std::int16_t(image->width()), imageHeight_ = std::int16_t(image->height());
     imageList_.push_back(image);
     return int(imageList_.size()) - 1;
@@ -67,11 +76,8 @@ int ListView::addImageNamed(const char* name) {
 ListView* ListView::replaceImageAtWithImageNamed(int i, const char* name) {
     if (imageList_.empty()) return this;
     if (i < 0 || i >= int(imageList_.size())) boundsErrorRange(i, 0, long(imageList_.size()) - 1);
-    PixmapView* image = PixmapView::new_();
-    image->borderWidth(0);
-    image->fileName(name);
     imageList_[std::size_t(i)]->free();
-    imageList_[std::size_t(i)] = image;
+    imageList_[std::size_t(i)] = pictureNamed(name);
     return this;
 }
 
