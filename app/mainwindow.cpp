@@ -8,6 +8,7 @@
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
+#include "toolkit/errorview.h"
 #include "toolkit/mswindow.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/toolkithooks.h"
@@ -59,6 +60,7 @@ void MainWindowSession::build() {
     const int mode = settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull;
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
+    ErrorView::runOptionGiven(settings_.runOption);
     destroyStartupAbout();
     frame_->display();
     driver_->flush();

@@ -9,7 +9,9 @@
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/sensor.h"
+#include "values/enum.h"
 
 namespace qel {
 
@@ -38,10 +40,57 @@ Object* ListView::initialize() {
     return this;
 }
 
+Object* ListView::copy() const {
+    auto* twin = static_cast<ListView*>(super::copy());
+    twin->selectedAction_ = twin->changeAction_ = nullptr;
+    for (PixmapView*& image : twin->imageList_) image = static_cast<PixmapView*>(image->copy());
+    return twin;
+}
+
 Object* ListView::free() {
     if (selectedAction_) selectedAction_ = selectedAction_->free();
     if (changeAction_) changeAction_ = changeAction_->free();
+    for (PixmapView* image : imageList_) image->free();
+    imageList_.clear();
     return super::free();
+}
+
+namespace {
+
+PixmapView* pictureNamed(const char* name) {
+    PixmapView* image = PixmapView::new_();
+    image->borderWidth(0);
+    image->fileName(name);
+    return image;
+}
+
+}  // namespace
+
+int ListView::addImageNamed(const char* name) {
+    PixmapView* image = pictureNamed(name);
+    if (imageList_.empty()) imageWidth_ = std::int16_t(image->width()), imageHeight_ = std::int16_t(image->height());
+    imageList_.push_back(image);
+    return int(imageList_.size()) - 1;
+}
+
+ListView* ListView::replaceImageAtWithImageNamed(int i, const char* name) {
+    if (imageList_.empty()) return this;
+    if (i < 0 || i >= int(imageList_.size())) boundsErrorRange(i, 0, long(imageList_.size()) - 1);
+    imageList_[std::size_t(i)]->free();
+    imageList_[std::size_t(i)] = pictureNamed(name);
+    return this;
+}
+
+ListView* ListView::setImagesSize(int n) {
+    imagesEnabled_ = true;
+    imageIndices_.assign(std::size_t(std::max(n, 0)), 0);
+    return this;
+}
+
+ListView* ListView::disableImages() {
+    imagesEnabled_ = false;
+    imageIndices_.clear();
+    return this;
 }
 
 ListView* ListView::keyboardEnabled(bool flag) { return keyboardEnabled_ = flag, this; }
@@ -140,8 +189,41 @@ ListView* ListView::highlightAndCenter(int n) {
     return this;
 }
 
-void ListView::performChangeAction() { msgSend(changeAction_, "execute"); }
-void ListView::performSelectedAction() { msgSend(selectedAction_, "execute"); }
+ListView* ListView::modelIsEnum(bool flag) {
+    modelIsEnum_ = flag;
+    return this;
+}
+
+Enum* ListView::enumModel() const {
+    Object* m = model();
+    return modelIsEnum_ && m && m->isKindOf(Enum::classRecord()) ? static_cast<Enum*>(m) : nullptr;
+}
+
+int ListView::modelSize() const {
+    const Enum* e = enumModel();
+    return e ? e->numEnumPairs() : TextView::modelSize();
+}
+
+const char* ListView::formattedStrAt(int i) const {
+    const Enum* e = enumModel();
+    return e ? e->enumStrAt(i) : TextView::formattedStrAt(i);
+}
+
+void ListView::setEnumValue() {
+    Enum* e = enumModel();
+    if (e && highlightedLine_ >= 0 && highlightedLine_ < e->numEnumPairs())
+        e->strOffset(e->enumStrAt(highlightedLine_), std::int16_t(highlightedLine_));
+}
+
+void ListView::performChangeAction() {
+    setEnumValue();
+    msgSend(changeAction_, "execute");
+}
+
+void ListView::performSelectedAction() {
+    setEnumValue();
+    msgSend(selectedAction_, "execute");
+}
 
 bool ListView::isSelected(int n) const {
     if (!multiSelection_) return n == highlightedLine_;
@@ -192,6 +274,13 @@ ListView* ListView::clearAll() {
     return this;
 }
 
+std::vector<std::string> ListView::stringsSelected() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (const char* text = marks_[i] ? formattedStrAt(int(i)) : nullptr) out.emplace_back(text);
+    return out;
+}
+
 std::vector<int> ListView::indicesSelected() const {
     std::vector<int> out;
     for (std::size_t i = 0; i < marks_.size(); ++i)
@@ -240,7 +329,8 @@ ListView* ListView::prevPage() {
 
 int ListView::lineIndexFromKeyboardSearch(char c) {
     StrArray* m = lines();
-    if (!m || modelSize() == 0) return -1;
+    const Enum* e = enumModel();
+    if ((!m && !e) || modelSize() == 0) return -1;
     const double now = DispDriver::eventSeconds();
     const std::size_t n = std::strlen(searchText_);
     if (lastKeyTime_ == 0 || now - lastKeyTime_ > typeAheadPause) {
@@ -252,15 +342,18 @@ int ListView::lineIndexFromKeyboardSearch(char c) {
         searchText_[n + 1] = '\0';
     }
     lastKeyTime_ = now;
-    return m->indexOfStrStartingWithStartIndexNumChars(searchText_, std::max(searchStart_, 0),
-                                                       int(std::strlen(searchText_)));
+    const int start = std::max(searchStart_, 0), length = int(std::strlen(searchText_));
+    return e ? e->indexOfStrStartingWith(searchText_, start, length)
+             : m->indexOfStrStartingWithStartIndexNumChars(searchText_, start, length);
 }
 
 // ---- Geometry and drawing
 
 PackedPoint ListView::positionOf(DispDriver& d, int n) {
     const int y = origin().y() + yOffset_ + n * lineHeight();
-    int x = checkMarks_ ? checkBoxOriginAt(n).x() + checkBoxSide() + 1 : origin().x();
+    int x = checkMarks_       ? checkBoxOriginAt(n).x() + checkBoxSide() + 1
+            : imagesEnabled_ ? imageOriginAt(n).x() + imageWidth_ + 1
+                             : origin().x();
     const char* s = formattedStrAt(n);
     const int free = width() - (s ? widthOf(d, s) : 0);
     if (justification_ == 2) x = std::max(x, x + free);
@@ -272,6 +365,12 @@ int ListView::checkBoxSide() const { return lineHeight() % 2 == 0 ? lineHeight()
 
 PackedPoint ListView::checkBoxOriginAt(int n) const {
     const int y = origin().y() + yOffset_ + n * lineHeight() + (lineHeight() % 2 == 0 ? 1 : 0);
+    return {origin().x() + 1, y};
+}
+
+PackedPoint ListView::imageOriginAt(int n) const {
+    const int lh = lineHeight();
+    const int y = origin().y() + yOffset_ + n * lh + lh / 2 - imageHeight_ / 2 + (imageWidth_ % 2 == 0 ? 1 : 0);
     return {origin().x() + 1, y};
 }
 
@@ -296,6 +395,11 @@ void ListView::displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) {
         d.fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
         d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
             box, {side, side}, background_, shadow_, shadow_, background_, background_, fg, isSelected(n), clip);
+    } else if (imagesEnabled_ && n < int(imageIndices_.size())) {
+        const std::int32_t i = imageIndices_[std::size_t(n)];
+        if (ImageHandle image = i >= 0 && i < int(imageList_.size()) ? imageList_[std::size_t(i)]->image() : nullptr)
+            d.drawImageAtSizeFromAtRuleClipByMask(imageOriginAt(n), {imageWidth_, imageHeight_}, image, {0, 0}, 3, clip,
+                                                  nullptr);
     }
     const PackedPoint at{p.x() + leftMargin(), p.y() + space() / 2 - (checkMarks_ ? 1 : 0)};
     d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(s, int(std::strlen(s)), at, font_, fg, bg, 3, clip);
@@ -401,7 +505,9 @@ void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
         yOffset_ = topMargin();
         Object* action = aspect == valueChanged ? changeAction_ : nullptr;
         if (aspect == valueChanged) changeAction_ = nullptr;
-        if (modelSize() > 0)
+        if (const Enum* e = aspect == valueChanged ? enumModel() : nullptr)
+            highlightAndCenter(e->offsetOfEnumOrdinal(e->enumValue()));
+        else if (modelSize() > 0)
             highlight(0);
         else
             highlightedLine_ = -1;

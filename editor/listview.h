@@ -7,18 +7,39 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolkit/textview.h"
 
 namespace qel {
 
+class Enum;
+class PixmapView;
+
 class ListView : public TextView {
     QEL_CLASS(ListView, TextView)
 public:
     Object* initialize() override;
+    // A copy has no actions and pictures of its own, and the same highlight and marks.
+    Object* copy() const override;
     Object* free() override;
 
+    // An Enum model lists its pairs' texts, and the highlighted line is its value.
+    ListView* modelIsEnum(bool flag);
+    bool modelIsEnum() const { return modelIsEnum_; }
+    int modelSize() const override;
+    const char* formattedStrAt(int i) const override;
+    // Pictures that lines can show in front of their text: the list owns them; with images
+    // enabled, images() holds the picture index of each line, which the owner sets.
+    int addImageNamed(const char* name);
+    ListView* replaceImageAtWithImageNamed(int i, const char* name);
+    ListView* enableImages() { return setImagesSize(modelSize()); }
+    ListView* setImagesSize(int n);
+    ListView* disableImages();
+    std::vector<std::int32_t>& images() { return imageIndices_; }
+    bool imagesEnabled() const { return imagesEnabled_; }
+    PackedPoint imageOriginAt(int n) const;
     ListView* keyboardEnabled(bool flag);
     ListView* usedAsDropDown(bool flag);
     ListView* kbdFindEnabled(bool flag);
@@ -53,6 +74,7 @@ public:
     ListView* selectAll();
     ListView* clearAll();
     std::vector<int> indicesSelected() const;
+    std::vector<std::string> stringsSelected() const;
 
     ListView* nextLine();
     ListView* prevLine();
@@ -83,6 +105,10 @@ public:
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
 
 private:
+    // The model as an Enum, nil unless it is one and the list was told so.
+    Enum* enumModel() const;
+    // An Enum model's value follows the highlighted line before the owner hears of it.
+    void setEnumValue();
     void redrawLine(int n);
     void takeFocusOnClick();
     void setMark(int n, std::uint8_t on);
@@ -97,6 +123,11 @@ private:
     bool usedAsDropDown_ = false;
     bool checkMarks_ = false;
     bool kbdFindEnabled_ = false;
+    bool modelIsEnum_ = false;
+    std::vector<PixmapView*> imageList_;
+    std::vector<std::int32_t> imageIndices_;
+    bool imagesEnabled_ = false;
+    std::int16_t imageWidth_ = 0, imageHeight_ = 0;
     double lastKeyTime_ = 0;
     char searchText_[40] = {};
 };

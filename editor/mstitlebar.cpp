@@ -32,6 +32,9 @@ Shared shared;
 
 constexpr int iconSide = 16;
 
+// The view that had the mouse before a bar took it for its tip, one for all bars.
+View* mouseFocusBefore = nullptr;
+
 }  // namespace
 
 Object* MSTitleBar::initialize() {
@@ -253,6 +256,7 @@ bool MSTitleBar::track(int x, int type, bool fullHeight) {
 bool MSTitleBar::leftButtonDown() {
     if (toolTip_) toolTip_->cancelTip();
     const int x = currentEvent.position.x(), h = height();
+    if (sysMenu_ && x <= left() + iconSide && popUpSystemMenu()) return true;
     const bool minimized = isMinimized();
     if (closeBox_ && x > closeLeft()) {
         if (track(closeLeft(), DispDriver::titleBarClose, false)) send("exit");
@@ -275,11 +279,41 @@ bool MSTitleBar::doubleClick() {
     if (!sysMenu_ && !propertiesShortcut_ && !modelessDialog_) return true;
     const int x = currentEvent.position.x(), h = height();
     const int limit = left() + width() - (closeBox_ ? h : 0) - (maximizeBox_ ? h : 0) - (minimizeBox_ ? h : 0);
+    if (sysMenu_ && x <= left() + iconSide) {
+        performLastSystemMenuItem();
+        return true;
+    }
     if (minimizeBox_ && isMinimized() && x < limit)
         send("restore");
     else if (propertiesShortcut_ && x < limit)
         send("setProperties");
     return true;
+}
+
+bool MSTitleBar::cursorMove() {
+    DispDriver* d = currentDispDriver;
+    if (toolTip_ && toolTip_->enabled() && DispDriver::toolTipsEnabled()) {
+        const PackedPoint p = currentEvent.position;
+        View* front = d->frontViewContaining(p);
+        if (containsPt(p) && front && (front == this || front == toolTip_ || front->isDescendentOf(this))) {
+            if (d->getMouseFocus() != this) {
+                mouseFocusBefore = d->getMouseFocus();
+                d->setMouseFocus(this);
+                toolTip_->activate();
+            }
+            toolTip_->cursorMovingInside();
+        } else if (d->getMouseFocus() == this) {
+            if (mouseFocusBefore == this) mouseFocusBefore = nullptr;
+            d->setMouseFocus(mouseFocusBefore);
+            d->updateCaretClipList();
+            mouseFocusBefore = nullptr;
+        }
+    }
+    return TitleBar::cursorMove();
+}
+
+void MSTitleBar::killMouseFocus() {
+    if (toolTip_) toolTip_->deactivate();
 }
 
 }  // namespace qel

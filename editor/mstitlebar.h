@@ -50,6 +50,9 @@ public:
     bool leftButtonDown() override;
     bool doubleClick() override;
     bool rightButtonUp() override { return true; }
+    // The tip with the whole title follows the pointer over a bar whose title is shortened.
+    bool cursorMove() override;
+    void killMouseFocus() override;
 
 private:
     // Left edges of the caption buttons.

@@ -6,10 +6,13 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stringview.h"
 
@@ -162,6 +165,21 @@ Word TitleBar::send(const char* selector) {
     return owner && owner->respondsTo(selector) ? msgSend(owner, selector) : 0;
 }
 
+// The menu is the caller's to free, also when a command raises.
+bool TitleBar::popUpSystemMenu() {
+    Owned<MenuView> menu(reinterpret_cast<MenuView*>(send("defaultMenu")));
+    if (!menu) return false;
+    menu->disableTitleBar();
+    menu->performMenuAtSysMenuOwner(outsideOrigin() + PackedPoint(0, outsideExtent().y()), this);
+    return true;
+}
+
+void TitleBar::performLastSystemMenuItem() {
+    Owned<MenuView> menu(reinterpret_cast<MenuView*>(send("defaultMenu")));
+    MenuItem* last = menu && menu->size() > 0 ? menu->itemAt(menu->size() - 1) : nullptr;
+    if (last && last->isVisible()) last->execute();
+}
+
 bool TitleBar::isMaximized() { return send("isZoomed") != 0; }
 void TitleBar::toggleMaximizeRestore() { send("toggleZoom"); }
 void TitleBar::close() { send("close"); }
@@ -272,6 +290,7 @@ bool TitleBar::trackBox(PackedPoint o, PackedPoint s, const std::function<void(b
 
 bool TitleBar::leftButtonDown() {
     const int x = currentEvent.position.x(), h = height(), right = left() + width();
+    if (sysMenu_ && x < left() + h && popUpSystemMenu()) return true;
     const auto redraw = [this](bool maximize, bool minimize) {
         maximizePushed_ = maximize;
         minimizePushed_ = minimize;
@@ -294,6 +313,10 @@ bool TitleBar::leftButtonDown() {
 bool TitleBar::doubleClick() {
     const int x = currentEvent.position.x(), h = height();
     const int limit = left() + width() - (maximizeBox_ ? h : 0) - (minimizeBox_ ? h : 0);
+    if (sysMenu_ && x < left() + h) {
+        performLastSystemMenuItem();
+        return true;
+    }
     if (propertiesShortcut_ && x > left() + h && x < limit) send("setProperties");
     return true;
 }

@@ -76,6 +76,10 @@ public:
 protected:
     // Sends a command to the owner when it has it; 0 otherwise.
     Word send(const char* selector);
+    // The owner's system menu pops up below the bar; false when the owner has none.
+    bool popUpSystemMenu();
+    // A double click on the system-menu box performs the menu's last item when visible.
+    void performLastSystemMenuItem();
     int fixtureWidths() const;
     // Tracks a press on a box until the release; answers whether it ended inside.
     bool trackBox(PackedPoint o, PackedPoint s, const std::function<void(bool)>& draw);

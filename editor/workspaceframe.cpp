@@ -7,6 +7,8 @@
 
 #include "editor/aboutbox.h"
 #include "editor/listview.h"
+#include "model/modelsession.h"
+#include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
@@ -32,13 +34,31 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("notRunningOrUpdating", &WorkspaceFrame::notRunningOrUpdating),
                  QEL_METHOD("notRunning", &WorkspaceFrame::notRunning));
 
-// The host adds to the frame's answers the application's quitting and run state.
+namespace {
+
+NPortDevice* device(Object* m) {
+    return m && m->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(m) : nullptr;
+}
+
+}  // namespace
+
+// The host adds to the frame's answers the application's quitting and run state, the
+// effect of a serious error and how models nest, which keeps a drop out of itself.
 class WorkspaceFrame::Host final : public MDIFrameHost {
 public:
     explicit Host(WorkspaceFrame* frame) : MDIFrameHost(frame), frame_(frame) {}
     void quit() override { frame_->quit(); }
     bool confirmQuit() override { return frame_->confirmQuit(); }
     bool isRunning() override { return frame_->isRunning(); }
+    void seriousErrorHappened() override { modelSession().seriousErrorHappened = true; }
+    Object* contextOfModel(Object* m) override {
+        NPortDevice* d = device(m);
+        return d ? d->context() : nullptr;
+    }
+    bool isUserObject(Object* m) override {
+        NPortDevice* d = device(m);
+        return d && d->isUserObject();
+    }
 
 private:
     WorkspaceFrame* frame_;
@@ -289,5 +309,6 @@ WorkspaceFrame* WorkspaceFrame::runningQuery(bool (*query)()) {
     runningQuery_ = query;
     return this;
 }
+
 
 }  // namespace qel

@@ -650,6 +650,14 @@ bool DlgBox::nonClientLeftButtonDown() {
     return true;
 }
 
+// Over an edge or corner of a resizable dialog the cursor shows which way it sizes.
+bool DlgBox::nonClientCursorMove() {
+    const int zone = allowUserResize_ ? hitTest(this) : -1;
+    if (zone < 0) return ViewGroup::nonClientCursorMove();
+    currentDispDriver->setCursorReally(stdCursors[zoneCursor(zone)]);
+    return true;
+}
+
 View* DlgBox::superViewNotifyCode(View* sender, std::int16_t code) {
     DispDriver* d = currentDispDriver;
     switch (code) {

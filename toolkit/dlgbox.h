@@ -127,6 +127,7 @@ public:
     bool rightButtonDown() override { return true; }
     bool rightButtonUp() override { return true; }
     bool nonClientLeftButtonDown() override;
+    bool nonClientCursorMove() override;
     View* superViewNotifyCode(View* sender, std::int16_t code) override;
 
 protected:

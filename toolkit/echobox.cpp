@@ -1,34 +1,30 @@
+// EchoBox: geometry, the grouped boxes, drawing, the drop check and the animation.
+
 #include "toolkit/echobox.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "runtime/classrecord.h"
-#include "runtime/escapeframe.h"
+#include "runtime/collection.h"
+#include "runtime/eventservice.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/inputevent.h"
 #include "toolkit/region.h"
-#include "toolkit/sensor.h"
-#include "toolkit/stdcursors.h"
 #include "toolkit/toolkithost.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(EchoBox, "#@ssssCsssssi@", QEL_METHOD("show", &EchoBox::show), QEL_METHOD("erase", &EchoBox::erase),
-                 QEL_METHOD("sizeFromUser", &EchoBox::sizeFromUser),
+QEL_DEFINE_CLASS(EchoBox, "#@ssssCCCsssssi@@@@i", QEL_METHOD("show", &EchoBox::show),
+                 QEL_METHOD("erase", &EchoBox::erase), QEL_METHOD("sizeFromUser", &EchoBox::sizeFromUser),
                  QEL_METHOD("modernSizeFromUser:", &EchoBox::modernSizeFromUser),
-                 QEL_METHOD("fromUserWithDelta:", &EchoBox::fromUserWithDelta));
+                 QEL_METHOD("fromUserWithDelta:", &EchoBox::fromUserWithDelta),
+                 QEL_METHOD("immediateFromUserWithDelta:", &EchoBox::immediateFromUserWithDelta));
 
-namespace {
-
-// Rounds half away from zero to a multiple of step.
-int snapped(int v, int step) {
+int echoSnapped(int v, int step) {
     if (step <= 1) return v;
     return v > 0 ? step * ((v + step / 2) / step) : step * ((v - step / 2) / step);
 }
-
-PackedPoint pointer() { return currentEvent.position; }
-
-}  // namespace
 
 Object* EchoBox::initialize() {
     super::initialize();
@@ -61,6 +57,7 @@ EchoBox* EchoBox::extent(PackedPoint e) {
 }
 
 EchoBox* EchoBox::corner(PackedPoint c) { return origin({c.x() - w_ + 1, c.y() - h_ + 1}); }
+EchoBox* EchoBox::center(PackedPoint c) { return origin({c.x() - w_ / 2, c.y() - h_ / 2}); }
 EchoBox* EchoBox::moveBy(PackedPoint d) { return origin(origin() + d); }
 
 EchoBox* EchoBox::width(int w) {
@@ -75,6 +72,36 @@ EchoBox* EchoBox::backgroundColorIndex(ColorIndex c) {
 
 EchoBox* EchoBox::clipListView(View* v) {
     clipListView_ = v;
+    return this;
+}
+
+EchoBox* EchoBox::addRectSize(PackedPoint o, PackedPoint e) {
+    rects_.push_back({o, e});
+    drawnRects_.emplace_back();
+    return this;
+}
+
+EchoBox* EchoBox::offsetRectsBy(PackedPoint d) {
+    for (Box& b : rects_) b.origin -= d;
+    return this;
+}
+
+EchoBox* EchoBox::updateRectListBy(PackedPoint d) {
+    for (Box& b : rects_) b.origin += d;
+    return this;
+}
+
+EchoBox* EchoBox::setScrollContext(View* v) { return setScrollContextScrollAll(v, false); }
+
+EchoBox* EchoBox::setScrollContextScrollAll(View* v, bool all) {
+    scrollContext_ = v;
+    scrollAll_ = all;
+    scrollEnabled_ = true;
+    return this;
+}
+
+EchoBox* EchoBox::scrollEnabled(bool on) {
+    scrollEnabled_ = on;
     return this;
 }
 
@@ -98,175 +125,106 @@ EchoBox* EchoBox::erase() {
     return this;
 }
 
-// Draws the box at its new place and the remembered one again, which erases it.
 EchoBox* EchoBox::updateClipBy(bool draw, Region* clip) {
+    if ((!visible_ && !draw) || !currentDispDriver) return this;
+    if (rects_.empty())
+        updateGutsClipBy(draw, clip);
+    else
+        multiUpdateClipBy(draw, clip);
+    return this;
+}
+
+// Draws the box at its new place and the remembered one again, which erases it.
+void EchoBox::updateGutsClipBy(bool draw, Region* clip) {
     DispDriver* d = currentDispDriver;
-    if ((!visible_ && !draw) || !d) return this;
-    const std::int16_t oldX1 = drawnX1_, oldY1 = drawnY1_, oldX2 = drawnX2_, oldY2 = drawnY2_;
-    drawnX1_ = std::min<std::int16_t>(x_, x_ + w_ - 1);
-    drawnX2_ = std::max<std::int16_t>(x_, x_ + w_ - 1);
-    drawnY1_ = std::min<std::int16_t>(y_, y_ + h_ - 1);
-    drawnY2_ = std::max<std::int16_t>(y_, y_ + h_ - 1);
+    const Drawn old = drawn_;
+    drawn_ = {std::min<std::int16_t>(x_, x_ + w_ - 1), std::min<std::int16_t>(y_, y_ + h_ - 1),
+              std::max<std::int16_t>(x_, x_ + w_ - 1), std::max<std::int16_t>(y_, y_ + h_ - 1)};
+    const auto box = [&](const Drawn& r) {
+        d->drawBoxAtSizeWidthColorIndexRule({r.x1, r.y1}, {r.x2 - r.x1 + 1, r.y2 - r.y1 + 1}, width_, color_, ruleXor,
+                                            clip);
+    };
     d->lockSize({}, {});
-    if (draw)
-        d->drawBoxAtSizeWidthColorIndexRule({drawnX1_, drawnY1_}, {drawnX2_ - drawnX1_ + 1, drawnY2_ - drawnY1_ + 1},
-                                            width_, color_, ruleXor, clip);
-    if (visible_)
-        d->drawBoxAtSizeWidthColorIndexRule({oldX1, oldY1}, {oldX2 - oldX1 + 1, oldY2 - oldY1 + 1}, width_, color_,
-                                            ruleXor, clip);
+    if (draw) box(drawn_);
+    if (visible_) box(old);
     visible_ = draw;
     d->unlock();
-    return this;
 }
 
-template <class Body, class Cleanup>
-void EchoBox::guarded(Body&& body, Cleanup&& cleanup) {
-    bool failed = false;
-    escGuard(body, [&](int) { failed = true; });
-    cleanup();
-    if (failed) propagateError();
+// Each further box in turn takes the main box's place; the main box is not drawn.
+void EchoBox::multiUpdateClipBy(bool draw, Region* clip) {
+    const Box main{origin(), extent()};
+    const Drawn mainDrawn = drawn_;
+    const bool wasVisible = visible_;
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        x_ = rects_[i].origin.x(), y_ = rects_[i].origin.y();
+        w_ = rects_[i].extent.x(), h_ = rects_[i].extent.y();
+        drawn_ = drawnRects_[i];
+        visible_ = wasVisible;
+        updateGutsClipBy(draw, clip);
+        drawnRects_[i] = drawn_;
+    }
+    x_ = main.origin.x(), y_ = main.origin.y(), w_ = main.extent.x(), h_ = main.extent.y();
+    drawn_ = mainDrawn;
 }
 
-bool EchoBox::moveFromUser() { return moveFromUserSnapBy({}, 1); }
-bool EchoBox::moveFromUser(PackedPoint p) { return moveFromUserSnapBy(p, 1); }
+bool EchoBox::isLegalExcludeConviews(View* v, Collection* frames) {
+    if (!frames) return true;
+    ToolkitHost& host = toolkitHost();
+    for (int i = 0; i < frames->size(); ++i) {
+        const Object* m = static_cast<View*>(frames->at(i))->model();
+        for (Object* c = v ? v->model() : nullptr; c; c = host.contextOfModel(c))
+            if (c == m) return false;
+    }
+    return true;
+}
 
-bool EchoBox::moveFromUserSnapBy(PackedPoint p, int snap) {
-    DispDriver* d = currentDispDriver;
-    const CursorHandle noted = d->currentCursor();
-    bool escaped = false;
+EchoBox* EchoBox::smoothMoveToSize(PackedPoint o, PackedPoint e) {
     Region* clip = clipCopy();
-    d->updateView();
-    d->setModalBehavior();
-    guarded(
-        [&] {
-            updateClipBy(true, clip);
-            PackedPoint last = pointer();
-            for (bool done = false; !done;) {
-                const bool changed = Sensor::anyButtonChanged();
-                escaped = currentEvent.keyTextLength > 0 && currentEvent.keyText[0] == 27;
-                const PackedPoint offset = origin() + (pointer() - last) - p;
-                const PackedPoint step = p + PackedPoint(snapped(offset.x(), snap), snapped(offset.y(), snap)) - origin();
-                last += step;
-                currentEvent.position = last;
-                if (!step.isZero()) {
-                    x_ += step.x();
-                    y_ += step.y();
-                    updateClipBy(true, clip);
-                }
-                done = changed || escaped;
-            }
-        },
-        [&] {
-            d->clearModalBehavior();
-            updateClipBy(false, clip);
-            if (clip) clip->free();
-            if (d->currentCursor() != noted) d->setCursor(noted);
-        });
-    if (!escaped) return true;
-    origin(p);
-    return false;
-}
-
-EchoBox* EchoBox::sizeFromUser() { return sizeFromUserSnapBy(1); }
-
-EchoBox* EchoBox::sizeFromUserSnapBy(int snap) {
-    guarded(
-        [&] {
-            currentDispDriver->updateView();
-            show();
-            PackedPoint previous = pointer() - onePoint;
-            do {
-                const PackedPoint size(snapped(pointer().x() - x_ + 1, snap), snapped(pointer().y() - y_ + 1, snap));
-                const PackedPoint c = origin() + size - onePoint;
-                currentEvent.position = c;
-                const PackedPoint step = c - previous;
-                previous = c;
-                if (!step.isZero()) extent(size);
-            } while (Sensor::anyButtonDown());
-        },
-        [&] {
-            normalize();
-            erase();
-        });
+    smoothMoveToSizeSpeedAccelClipBy(o, e, 6, 6, clip);
+    if (clip) clip->free();
     return this;
 }
 
-EchoBox* EchoBox::modernSizeFromUser(int handle) {
-    const PackedPoint start = pointer();
-    const PackedPoint startExtent = extent();
-    guarded(
-        [&] {
-            currentDispDriver->updateView();
-            show();
-            PackedPoint previous = start;
-            do {
-                // The side handles move one edge only.
-                if (handle == 4) currentEvent.position = {pointer().x(), start.y()};
-                if (handle == 6) currentEvent.position = {start.x(), pointer().y()};
-                const PackedPoint p = pointer();
-                if (p == previous) continue;
-                previous = p;
-                const int right = x_ + w_, bottom = y_ + h_;
-                switch (handle) {
-                case 0: origin(p)->extent({right - p.x(), bottom - p.y()}); break;
-                case 1: origin({x_, p.y()})->extent({startExtent.x(), bottom - p.y()}); break;
-                case 2: origin({x_, p.y()})->extent({p.x() - x_ + 1, bottom - p.y()}); break;
-                case 3: origin({p.x(), y_})->extent({right - p.x(), startExtent.y()}); break;
-                case 4: extent({p.x() - x_ + 1, startExtent.y()}); break;
-                case 5: origin({p.x(), y_})->extent({right - p.x(), p.y() - y_ + 1}); break;
-                case 6: extent({startExtent.x(), p.y() - y_ + 1}); break;
-                case 7: extent({p.x() - x_ + 1, p.y() - y_ + 1}); break;
-                default: break;
-                }
-            } while (Sensor::anyButtonDown());
-        },
-        [&] {
-            normalize();
-            erase();
-        });
-    return this;
-}
-
-void EchoBox::normalize() {
-    PackedPoint o = origin(), e = extent();
-    if (e.x() < 0) {
-        o = {o.x() + e.x(), o.y()};
-        e = {-e.x(), e.y()};
-    }
-    if (e.y() < 0) {
-        o = {o.x(), o.y() + e.y()};
-        e = {e.x(), -e.y()};
-    }
-    origin(o);
-    extent(e);
-}
-
-bool EchoBox::fromUser() { return fromUserWithDelta(5000); }
-
-bool EchoBox::fromUserWithDelta(int distanceSquared) {
-    DispDriver* d = currentDispDriver;
-    const CursorHandle place = stdCursors[placeCursor];
-    d->pushCursor(d->currentCursor() == place ? place : stdCursors[runCursor]);
-    origin(pointer());
-    bool accepted = false;
-    guarded(
-        [&] {
-            accepted = moveFromUser();
-            d->setCursor(stdCursors[sizeCursor]);
-            show();
-            while (accepted && Sensor::anyButtonDown()) {
-                const PackedPoint away = pointer() - origin();
-                if (away.x() * away.x() + away.y() * away.y() > distanceSquared) {
-                    sizeFromUser();
-                    break;
-                }
+// The edges travel at a speed that slows down over the last quarter; an animation
+// never takes more than about a second of each phase.
+EchoBox* EchoBox::smoothMoveToSizeSpeedAccelClipBy(PackedPoint o, PackedPoint e, int speed, int accel,
+                                                   Region* clip) {
+    static constexpr int rates[] = {0, 2, 4, 7, 13, 20, 30, 35, 40, 70, 100};
+    const auto rate = [](int i) { return rates[std::clamp(i, 0, 10)]; };
+    const int x0 = x_, y0 = y_, w0 = w_, h0 = h_;
+    const int dx = o.x() - x0, dy = o.y() - y0;
+    const int dr = o.x() + e.x() - (x0 + w0), db = o.y() + e.y() - (y0 + h0);
+    const int dist = std::max({std::abs(dx), std::abs(dy), std::abs(dr), std::abs(db)});
+    if (dist > 0) {
+        double v = rate(speed) * 0.05, c = rate(accel) * 80.0 / dist, base = 0, f = 0;
+        double start = eventClockSeconds();
+        bool decelerating = false;
+        while (f < 1) {
+            const int left = x0 + int(f * dx), top = y0 + int(f * dy);
+            const PackedPoint at(left, top), size(x0 + w0 + int(f * dr) - left, y0 + h0 + int(f * db) - top);
+            if (at != origin() || size != extent()) {
+                x_ = at.x(), y_ = at.y(), w_ = size.x(), h_ = size.y();
+                updateClipBy(true, clip);
+                if (currentDispDriver) currentDispDriver->flush();
             }
-        },
-        [&] {
-            erase();
-            d->popCursor();
-        });
-    return accepted;
+            double now = eventClockSeconds();
+            if (f > 0.75 && !decelerating) {
+                v += c * (now - start);
+                c *= -0.125;
+                base = f;
+                start = now;
+                decelerating = true;
+            }
+            const double t = now - start;
+            f = base + (c * t + v) * t;
+            if (f < base) f = base + 0.1;
+            if (t > 1) break;
+        }
+    }
+    updateClipBy(false, clip);
+    x_ = o.x(), y_ = o.y(), w_ = e.x(), h_ = e.y();
+    return this;
 }
 
 }  // namespace qel

@@ -9,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/scfile.h"
 #include "runtime/sctext.h"
+#include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 
@@ -49,6 +50,14 @@ Object* EditView::initialize() {
     enableHScrollbar();
     return this;
 }
+
+void EditView::saveToLevel(Stream* writer, int level) {
+    super::saveToLevel(writer, level);
+    for (int i = 0; i < modelSize(); ++i) writer->atWriteLine(std::int16_t(level), formattedStrAt(i));
+    writer->closeBlockAt(std::int16_t(level));
+}
+
+void EditView::getFrom(const char*, Stream*) { notImplemented("get:from:"); }
 
 EditModel* EditView::editModel() {
     if (!model()) privateModel(EditModel::new_());

@@ -13,12 +13,19 @@
 namespace qel {
 
 class EditModel;
+class Stream;
 
 class EditView : public SimpleText {
     QEL_CLASS(EditView, SimpleText)
 public:
     Object* initialize() override;
     EditModel* editModel();
+
+    // The view's keys, then every line at the block's indentation, then the block's end;
+    // the text is not read back through the view (error 993).
+    void saveToLevel(Stream* writer, int level) override;
+    using SimpleText::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
     // The cursor: a line (one past the last is allowed) and a byte column at the start
     // of a character.

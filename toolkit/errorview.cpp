@@ -7,7 +7,9 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/scinstall.h"
 #include "runtime/strarray.h"
+#include "runtime/block.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
@@ -33,6 +35,7 @@ struct State {
     bool runErrorSeen = false;
     bool reporting = false;
     bool cautioning = false;
+    bool runOption = false;
     std::string helpTopic;
     Colors colors;
 };
@@ -95,6 +98,7 @@ ErrorView* ErrorView::instance() {
     return one;
 }
 
+void ErrorView::runOptionGiven(bool flag) { state.runOption = flag; }
 bool ErrorView::displayReachable() { return currentDispDriver && !currentDispDriver->erased(); }
 OKBox* ErrorView::getLastErrorDlgBox() { return state.last; }
 OKBox* ErrorView::currentDialog() { return state.current; }
@@ -111,6 +115,27 @@ void ErrorView::showLastError() {
     state.last->setDefaultExtent();
     state.last->attachTo(currentDispDriver);
     state.last->show();
+}
+
+// The dialog's OK takes it off the screen, so that it can be shown again.
+void ErrorView::setLastErrorDlgBox(OKBox* box) {
+    clearLastError();
+    state.last = box;
+    state.modal = false;
+    if (Button* ok = box ? box->buttonNamed("OK") : nullptr)
+        ok->action(Block::new_()->receiverSelector(instance(), Selector("accept")));
+}
+
+// The current error becomes the last one without being shown, as a syntax error that
+// "View Last Error" brings back.
+void ErrorView::copyErrorInfoToLastError() {
+    allocColors();
+    OKBox* box = errorDialog(escGetCode(), false);
+    box->title("Syntax Error");
+    box->titleBarBackgroundColorIndex(state.colors.errorBar)->titleBarForegroundColorIndex(state.colors.errorText);
+    box->setDefaultExtent();
+    if (currentDispDriver) box->centerWithin(currentDispDriver);
+    setLastErrorDlgBox(box);
 }
 
 void ErrorView::clearLastErrorMsg() {
@@ -158,7 +183,7 @@ OKBox* ErrorView::errorDialog(int n, bool modal) {
         box->backgroundColorIndex(c.medRed);
         box->foregroundColorIndex(c.errorText);
         box->titleBarBackgroundColorIndex(c.darkRed)->titleBarForegroundColorIndex(c.errorText);
-    } else if (!modal) {
+    } else if (!modal || runOnly) {
         box->title("Xo Qel Run Time Error");
         box->titleBarBackgroundColorIndex(c.errorBar)->titleBarForegroundColorIndex(c.errorText);
     } else {
@@ -178,7 +203,7 @@ OKBox* ErrorView::errorDialog(int n, bool modal) {
     Button* closing = modal ? box->buttonNamed("OK") : box->addButtonMessageReceiver("Close", "accept", instance());
     closing->retainFocusAfterEdit(false);
     state.helpTopic = serious ? "error_950_999" : errHasHelpTopic(n) ? "error-" + std::to_string(n) : "";
-    if (!state.helpTopic.empty()) box->addHelpButtonMessageReceiver("Help", "help", instance());
+    if (!state.helpTopic.empty() && !runOnly) box->addHelpButtonMessageReceiver("Help", "help", instance());
     box->setDefaultExtent();
     return box;
 }
@@ -206,10 +231,12 @@ void ErrorView::showError() {
     }
     displayDisableCount = 0;
     d->repairDamagedArea();
-    // The first error of a run shows beside the work; every other one modally.
+    // The first error of a run shows beside the work; every other one modally, as is every
+    // one of the run-only edition and of a run started from the command line.
     const bool running = toolkitHost().errorOccurred();
-    if (!running || state.runErrorSeen) state.modal = true;
+    if (!running || state.runErrorSeen || runOnly || state.runOption) state.modal = true;
     if (running) state.runErrorSeen = true;
+    if (errSeriousError(n)) toolkitHost().seriousErrorHappened();
 
     OKBox* box = errorDialog(n, state.modal);
     state.current = box;

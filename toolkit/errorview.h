@@ -31,11 +31,16 @@ public:
     static bool haveLastError();
     static void showLastError();
     static OKBox* getLastErrorDlgBox();
+    // box (owned from now on) becomes the last error dialog, shown again on request.
+    static void setLastErrorDlgBox(OKBox* box);
+    static void copyErrorInfoToLastError();
     static OKBox* currentDialog();
     static void clearLastErrorMsg();
     static void clearLastError();
     static bool alreadyHaveAnError();
     static bool displayReachable();
+    // A program started from the command line to run shows every error modally.
+    static void runOptionGiven(bool flag);
     bool isInteractive() override { return displayReachable(); }
 
     // The buttons' messages.

@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 
@@ -36,6 +37,14 @@ Object* RoloDex::initialize() {
 }
 
 // The active page goes with the sub-views; the others wait in the list.
+Object* RoloDex::copy() const {
+    Owned<RoloDex> twin(static_cast<RoloDex*>(super::copy()));
+    twin->pages_ = Collection::new_();
+    for (int i = 0; i < tabCount(); ++i) twin->pages_->add(page(i)->copy());
+    if (activeIndex_ >= 0) twin->page(activeIndex_)->attachTo(twin.get());
+    return twin.release();
+}
+
 Object* RoloDex::free() {
     for (int i = 0; i < tabCount(); ++i)
         if (i != activeIndex_) page(i)->free();

@@ -20,6 +20,9 @@ class RoloDex : public ViewGroup {
     QEL_CLASS(RoloDex, ViewGroup)
 public:
     Object* initialize() override;
+    // Every page is copied as views are (without its sub-views); the copy shows the same
+    // tab.
+    Object* copy() const override;
     Object* free() override;
 
     RoloDex* addTabVg(const char* label, ViewGroup* page);

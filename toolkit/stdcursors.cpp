@@ -615,4 +615,10 @@ const CursorShape& stdCursorShape(int slot) {
     return parsed.at(slot).shape;
 }
 
+StdCursor zoneCursor(int zone) {
+    static constexpr StdCursor cursors[] = {sizeNWSECursor, sizeNSCursor,   sizeNESWCursor, sizeWECursor,
+                                            sizeWECursor,   sizeNESWCursor, sizeNSCursor,   sizeNWSECursor};
+    return zone >= 0 && zone < int(std::size(cursors)) ? cursors[zone] : sizeCursor;
+}
+
 }  // namespace qel

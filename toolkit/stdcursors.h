@@ -51,6 +51,10 @@ struct CursorShape {
 
 const CursorShape& stdCursorShape(int slot);
 
+// The resize cursor for a frame zone of View::hitTest (0-7: corners and edges);
+// sizeCursor for any other.
+StdCursor zoneCursor(int zone);
+
 // Filled by createDefaultCursors; slot 0 is slot 1's cursor.
 extern CursorHandle stdCursors[numStdCursors];
 

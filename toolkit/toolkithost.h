@@ -7,9 +7,11 @@
 // installed, and in programs without the application, DefaultToolkitHost answers.
 
 #include "toolkit/drawingtypes.h"
+#include "toolkit/packedpoint.h"
 
 namespace qel {
 
+class Object;
 class View;
 
 class ToolkitHost {
@@ -53,6 +55,15 @@ public:
     // Whether a run is stopping in error or an object is executing: its first error is
     // then shown beside the work instead of modally.
     virtual bool errorOccurred() { return false; }
+    // An error that leaves the program's state in doubt was reported.
+    virtual void seriousErrorHappened() {}
+    // The work area under a screen point, nil where there is none; willModify: the caller
+    // means to change what it shows.
+    virtual View* contextContainingPtWillModify(PackedPoint, bool) { return nullptr; }
+    // The model that holds the model m, nil at the top; and whether m is a user object.
+    // Outlines dragged by the user ask them, so that nothing is dropped inside itself.
+    virtual Object* contextOfModel(Object*) { return nullptr; }
+    virtual bool isUserObject(Object*) { return false; }
 };
 
 // The answers without an application: no idle work, no edit windows, no program

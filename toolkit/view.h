@@ -199,6 +199,8 @@ public:
 
     // Scrolling (viewscroll.cpp): the sub-views are the scrolled content.
     virtual View* scroll(int dx, int dy);
+    // Scrolls by exactly (dx, dy), where scroll may round to a grid.
+    virtual View* scrollNoSnap(int dx, int dy) { return scroll(dx, dy); }
     View* scrollAtSizeBy(PackedPoint o, PackedPoint s, int dx, int dy);
     virtual int unitWidth() { return 1; }
     virtual int unitHeight() { return 1; }

@@ -170,14 +170,12 @@ View* View::interactiveSize(View* v) {
 
 // Sizing by the edge or corner under the pointer.
 View* View::modernInteractiveSize(View* v) {
-    static constexpr int zoneCursors[] = {sizeNWSECursor, sizeNSCursor, sizeNESWCursor, sizeWECursor,
-                                          sizeWECursor,   sizeNESWCursor, sizeNSCursor, sizeNWSECursor};
     const int zone = hitTest(v);
     DispDriver* d = currentDispDriver;
     Owned<EchoBox> echo(EchoBox::new_());
     echo->backgroundColorIndex(backgroundColorIndex())->origin(v->outsideOrigin())->extent(v->outsideExtent());
     confinePointer(this, echo.get());
-    d->pushCursor(stdCursors[zone >= 0 ? zoneCursors[zone] : sizeCursor]);
+    d->pushCursor(stdCursors[zoneCursor(zone)]);
     runEcho(this, echo, [&] {
         Sensor::waitButton();  // guarded too: an interrupt while waiting undoes the clip and cursor
         echo->modernSizeFromUser(zone);

@@ -6,7 +6,9 @@
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
 #include "runtime/sctext.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/echobox.h"
 #include "toolkit/mdiframe.h"
 #include "toolkit/stdcursors.h"
 
@@ -227,9 +229,7 @@ Window* Window::minimize() {
     if (isMinimized()) return this;
     const bool shown = isAttachedToDisplay();
     deactivate();
-    if (shown) erase();
-    minimizeNoRepaint();
-    if (shown) show();
+    changeState(shown, &Window::minimizeNoRepaint);
     if (MDIFrame* f = mainMDIFrame(); f && f->activeWindow()) f->activeWindow()->activate();
     return this;
 }
@@ -240,20 +240,33 @@ Window* Window::maximize() {
         Window* active = f->activeWindow();
         if (active && active != this && active->isMaximized()) active->restoreNoRepaint();
     }
-    const bool shown = isAttachedToDisplay();
-    if (shown) erase();
-    maximizeNoRepaint();
-    if (shown) show();
+    changeState(isAttachedToDisplay(), &Window::maximizeNoRepaint);
     return this;
 }
 
 Window* Window::restore() {
     if (isRestored()) return this;
-    const bool shown = isAttachedToDisplay();
-    if (shown) erase();
-    restoreNoRepaint();
-    if (shown) show();
+    changeState(isAttachedToDisplay(), &Window::restoreNoRepaint);
     return this;
+}
+
+// A window on the screen is undrawn, an outline travels to its new place, and it is
+// drawn there.
+void Window::changeState(bool shown, Window* (Window::*change)()) {
+    const PackedPoint o = outsideOrigin(), e = outsideExtent();
+    if (shown) erase();
+    (this->*change)();
+    if (!shown) return;
+    smoothMoveFromOldSizeToNewSize(o, e, outsideOrigin(), outsideExtent());
+    show();
+}
+
+void Window::smoothMoveFromOldSizeToNewSize(PackedPoint o1, PackedPoint e1, PackedPoint o2, PackedPoint e2) {
+    MDIFrame* f = mainMDIFrame();
+    Owned<EchoBox> echo(EchoBox::new_());
+    echo->backgroundColorIndex(f ? f->defaultWorkspaceBgIndex() : 0)->origin(o1)->extent(e1);
+    Region* clip = f ? f->mdiClientView()->clipList() : nullptr;
+    echo->smoothMoveToSizeSpeedAccelClipBy(o2, e2, 9, 9, clip);
 }
 
 // The place of the state being left, relative to the client area.
@@ -422,11 +435,9 @@ bool Window::nonClientLeftButtonDown() {
 
 bool Window::nonClientCursorMove() {
     if (!sizingAllowed()) return View3d::nonClientCursorMove();
-    static constexpr int zoneCursors[] = {sizeNWSECursor, sizeNSCursor, sizeNESWCursor, sizeWECursor,
-                                          sizeWECursor,   sizeNESWCursor, sizeNSCursor, sizeNWSECursor};
     const int zone = hitTest(this);
     if (zone < 0) return View3d::nonClientCursorMove();
-    currentDispDriver->setCursorReally(stdCursors[zoneCursors[zone]]);
+    currentDispDriver->setCursorReally(stdCursors[zoneCursor(zone)]);
     return true;
 }
 

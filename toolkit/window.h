@@ -87,6 +87,8 @@ public:
     Window* minimizeNoRepaint();
     Window* maximizeNoRepaint();
     Window* restoreNoRepaint();
+    // An outline in the workspace colour travels from the old rectangle to the new one.
+    static void smoothMoveFromOldSizeToNewSize(PackedPoint o1, PackedPoint e1, PackedPoint o2, PackedPoint e2);
     Window* setMinimizedState();
     Window* setMaximizedState();
     Window* setRestoredState();
@@ -135,6 +137,7 @@ public:
 
 private:
     void rememberPlace();
+    void changeState(bool shown, Window* (Window::*change)());
 
     View* titleBar_ = nullptr;
     View* clientView_ = nullptr;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editor/listview.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/tests/widgetfixture.h"
+#include "values/enum.h"
 
 namespace qel {
 
@@ -109,8 +112,65 @@ TEST_F(ListViewTest, SpaceTogglesInAMultiSelectionAndChoosesOtherwise) {
     key(" ");
     EXPECT_EQ(owner->choices, 1);
     EXPECT_EQ(list->indicesSelected(), std::vector<int>{1});
+    list->select(3);
+    EXPECT_EQ(list->stringsSelected(), (std::vector<std::string>{"beta", "gamma"}));
+    list->deSelect(3);
     key(" ");
     EXPECT_TRUE(list->indicesSelected().empty());
+    EXPECT_TRUE(list->stringsSelected().empty());
+}
+
+// An Enum lists its pairs; its value change centres the list on its current pair without
+// telling the owner, and moving the highlight chooses the pair before the owner hears.
+TEST_F(ListViewTest, AnEnumModelListsItsPairsAndFollowsTheHighlight) {
+    Owned<Enum> level(Enum::new_());
+    level->addEnumStrValue("Off", 0)->addEnumStrValue("Low", 5)->addEnumStrValue("High", 9);
+    level->enumValue(5);
+    list->modelIsEnum(true)->model(level.get());
+    EXPECT_EQ(list->modelSize(), 3);
+    EXPECT_STREQ(list->formattedStrAt(2), "High");
+    const int before = owner->changes;
+    level->enumValue(9);
+    level->changed(12);
+    EXPECT_EQ(list->highlightedLine(), 2);
+    EXPECT_EQ(owner->changes, before);
+    special(vkUp);
+    EXPECT_EQ(list->highlightedLine(), 1);
+    EXPECT_EQ(level->enumValue(), 5);
+    EXPECT_EQ(owner->changes, before + 1);
+    list->kbdFindEnabled(true);
+    key("O");
+    EXPECT_EQ(level->enumValue(), 0);
+    list->model(nullptr);
+}
+
+// Each line shows the picture its owner chose in front of its text; a copy has pictures
+// of its own.
+TEST_F(ListViewTest, LinesShowTheirPictureInFrontOfTheText) {
+    EXPECT_EQ(list->addImageNamed("run_intBmp"), 0);  // 16 x 15
+    EXPECT_EQ(list->addImageNamed("stop_intBmp"), 1);
+    list->enableImages();
+    ASSERT_EQ(list->images().size(), 5u);
+    list->images()[1] = 1;
+    const PackedPoint image = list->imageOriginAt(1);
+    EXPECT_EQ(list->positionOf(*driver, 1).x(), image.x() + 17);
+    const auto drawn = [&] {
+        driver->takeLog();
+        list->display();
+        std::vector<std::string> images;
+        for (const std::string& line : driver->takeLog())
+            if (line.rfind("image", 0) == 0) images.push_back(line);
+        return images;
+    };
+    const std::vector<std::string> shown = drawn();
+    EXPECT_EQ(shown.size(), 5u);
+    const std::string at = " at " + RecordingDriver::text(image) + "+16,15";
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(at) != std::string::npos; }), 1);
+    auto* twin = static_cast<ListView*>(list->copy());
+    EXPECT_EQ(twin->images(), list->images());
+    twin->free();
+    list->disableImages();
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(ListViewTest, AnEmptyListIgnoresHighlightAndSearch) {

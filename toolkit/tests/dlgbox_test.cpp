@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/stdcursors.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -202,6 +205,37 @@ TEST_F(DialogTest, AnErrorInAButtonActionTakesTheDialogOffTheScreenAndGoesOn) {
     EXPECT_EQ(DispDriver::topModalView(), nullptr);
     EXPECT_EQ(driver->getModalBehavior(), 0);
     target->free();
+}
+
+// Over the edges and corners of a dialog the user may resize, the cursor shows the way it
+// sizes; elsewhere, and on a dialog of fixed size, it stays.
+TEST_F(DialogTest, TheCursorShowsTheResizeDirectionOnTheFrame) {
+    // Cursors the test can tell apart; the recording driver makes none.
+    int shapes[numStdCursors];
+    CursorHandle made[numStdCursors];
+    for (int i = 0; i < numStdCursors; ++i) made[i] = stdCursors[i], stdCursors[i] = &shapes[i];
+    const PackedPoint o = dialog->visualOrigin(), e = dialog->visualExtent();
+    const int right = o.x() + e.x() - 1, bottom = o.y() + e.y() - 1, middle = o.y() + e.y() / 2;
+    const struct {
+        PackedPoint at;
+        bool resizable;
+        int cursor;
+    } cases[] = {
+        {{o.x() + 1, middle}, true, sizeWECursor},
+        {{right - 1, bottom - 1}, true, sizeNWSECursor},
+        {{right - 1, o.y() + 1}, true, sizeNESWCursor},
+        {{o.x() + e.x() / 2, bottom}, true, sizeNSCursor},
+        {{o.x() + e.x() / 2, middle}, true, -1},
+        {{o.x() + 1, middle}, false, -1},
+    };
+    for (const auto& c : cases) {
+        driver->lastApplied = nullptr;
+        dialog->allowUserResize(c.resizable);
+        currentEvent.position = c.at;
+        dialog->nonClientCursorMove();
+        EXPECT_EQ(driver->lastApplied, c.cursor < 0 ? nullptr : stdCursors[c.cursor]) << RecordingDriver::text(c.at) << " " << c.resizable;
+    }
+    std::copy(std::begin(made), std::end(made), stdCursors);
 }
 
 TEST_F(DialogTest, TheModalStackRefusesTheThirtyFirstDialog) {

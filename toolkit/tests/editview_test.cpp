@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/editmodel.h"
+#include "runtime/memstream.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/editview.h"
 #include "toolkit/tests/widgetfixture.h"
@@ -128,6 +129,23 @@ TEST_F(EditViewTest, InsertingAMissingFileRaises700WithItsPath) {
     const Raised r = raised([&] { view->insertTextFrom("/nonexistent/notes.txt"); });
     EXPECT_EQ(r.code, 700);
     EXPECT_NE(r.message.find("/nonexistent/notes.txt"), std::string::npos) << r.message;
+}
+
+// The lines are saved, an empty one too, inside the block the caller opened; reading
+// them back through the view is refused.
+TEST_F(EditViewTest, TheLinesAreSavedAfterTheViewsKeysButNotReadBack) {
+    start({"first line", "", "(last)"}, 0, 0);
+    MemStream* out = MemStream::new_();
+    out->atPutName(0, "text");
+    view->saveToLevel(out, 1);
+    out->close();
+    const std::string text = out->readBuffer() ? out->readBuffer() : "";
+    out->free();
+    EXPECT_EQ(text, "(text (geometry 10 10 300 200)\n first line\n \n (last)\n )\n");
+    std::vector<char> buffer{'(', 'x', ')', '\0'};
+    MemStream* in = MemStream::new_()->readFromSharedMemory(buffer.data());
+    EXPECT_EQ(raised([&] { view->getFrom("geometry", in); }).code, 993);
+    in->free();
 }
 
 TEST_F(EditViewTest, TheBlockCursorShowsWhileTheViewHasTheFocus) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/scinstall.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/button.h"
@@ -90,6 +91,58 @@ TEST_F(ErrorViewTest, ASeriousErrorHasItsHelpButtonAndTheSourceOnlyWhenDebugging
         OKBox* box = ErrorView::getLastErrorDlgBox();
         EXPECT_EQ(lines(box).back(), level ? "Error number: 999   source: Formula" : "Error number: 999");
         EXPECT_EQ(buttons(box), (Lines{"OK", "Help"}));
+    }
+}
+
+// The run-only edition has nothing to go to and no help: even a run's first error is
+// modal, without a Help button. A serious error tells the application.
+TEST_F(ErrorViewTest, TheRunOnlyEditionShowsEveryErrorModallyWithoutHelp) {
+    host.runFailing = true;
+    const struct {
+        bool runOnly;
+        int n;
+        Lines buttons;
+        int serious;
+    } cases[] = {
+        {false, 300, {"Close", "Help"}, 0},
+        {true, 300, {"OK"}, 0},
+        {true, 999, {"OK"}, 1},
+    };
+    for (const auto& c : cases) {
+        ErrorView::clearLastError();
+        host.seriousErrors = 0;
+        runOnly = c.runOnly;
+        pump.steps.push_back([&] { type("\r"); });
+        raiseAndReport(c.n, "a");
+        runOnly = false;
+        EXPECT_EQ(buttons(ErrorView::getLastErrorDlgBox()), c.buttons) << c.runOnly << " " << c.n;
+        EXPECT_EQ(host.seriousErrors, c.serious);
+    }
+    pump.steps.clear();
+}
+
+// An error kept without being shown comes back with "View Last Error"; its Close, like
+// the OK of a dialog handed over as the last error, takes it off the screen again.
+TEST_F(ErrorViewTest, AnErrorKeptForLaterIsShownOnRequestAndClosedByItsButton) {
+    raised([&] { Object::classRecord()->errorNumberWithStr(601, "x +"); });
+    ErrorView::copyErrorInfoToLastError();
+    OKBox* kept = ErrorView::getLastErrorDlgBox();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->superView(), nullptr);
+    EXPECT_EQ(buttons(kept), (Lines{"Close", "Help"}));
+    for (bool handOver : {true, false}) {
+        if (handOver)
+            ErrorView::setLastErrorDlgBox(OKBox::new_());
+        else
+            ErrorView::copyErrorInfoToLastError();
+        OKBox* box = ErrorView::getLastErrorDlgBox();
+        EXPECT_TRUE(ErrorView::haveLastError());
+        ErrorView::showLastError();
+        ASSERT_EQ(box->superView(), driver);
+        Button* b = box->buttonAt(0);
+        const PackedPoint centre = b->outsideOrigin() + b->outsideExtent().half();
+        pressDragRelease(centre, {centre});
+        EXPECT_EQ(box->superView(), nullptr) << handOver;
     }
 }
 

@@ -30,7 +30,10 @@ public:
     Object* owner() const override { return owner_; }
     void owner(Object* o) override { owner_ = o; }
     void beepFrequencyDuration(int, int, int) override { ++beeps; }
-    void setCursorReally(CursorHandle) override { ++cursorsApplied; }
+    void setCursorReally(CursorHandle c) override {
+        ++cursorsApplied;
+        lastApplied = c;
+    }
     void moveCursor(PackedPoint p) override { eventLog.push_back("moveCursor " + text(p)); }
     void clipCursorAtLeftTopRightBottom(int l, int t, int r, int b) override;
     void unClipCursor() override { eventLog.push_back("unClip"); }
@@ -38,6 +41,7 @@ public:
 
     int beeps = 0;
     int cursorsApplied = 0;
+    CursorHandle lastApplied = nullptr;
 
 private:
     Object* owner_ = nullptr;
@@ -77,6 +81,7 @@ public:
     void displayStatusReady() override { statuses.emplace_back("ready"); }
     View* stopButton() override { return stop; }
     bool errorOccurred() override { return runFailing; }
+    void seriousErrorHappened() override { ++seriousErrors; }
 
     int idleAnswers = 0;  // onIdle: answers true this many times
     View* active = nullptr;
@@ -88,6 +93,7 @@ public:
     std::vector<std::string> statuses;  // the status bar's texts, in order
     View* stop = nullptr;
     bool runFailing = false;  // a run is stopping in error
+    int seriousErrors = 0;
 };
 
 // The owner object, to which menu commands and timers are sent by name.

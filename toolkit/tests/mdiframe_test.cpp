@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,22 @@ TEST_F(MDIFrameTest, IconsTakeSlotsFromTheBottomLeft) {
     EXPECT_EQ(ws[0]->outsideOrigin(), P(2, 578 - ih));
     EXPECT_TRUE(frame->mdiIconsExist());
     EXPECT_FALSE(frame->mdiOpenWindowsExist());
+}
+
+// A window on the screen changing state sends an outline in exclusive-or from its old
+// rectangle to its new one, which leaves nothing of it behind.
+TEST_F(MDIFrameTest, AStateChangeOnTheScreenAnimatesAnOutline) {
+    open({640, 480});
+    Window* w = attach(1, true)[0];
+    driver->takeLog();
+    w->minimize();
+    std::map<std::string, int> outline;
+    for (const std::string& line : driver->takeLog())
+        if (line.rfind("fill", 0) == 0 && line.size() > 3 && line.compare(line.size() - 3, 3, " r6") == 0)
+            ++outline[line];
+    EXPECT_GT(outline.size(), 4u);
+    for (const auto& [line, count] : outline) EXPECT_EQ(count % 2, 0) << line;
+    EXPECT_EQ(w->outsideOrigin(), P(2, 478 - Window::iconHeight()));
 }
 
 TEST_F(MDIFrameTest, RestoringReturnsToThePlaceRelativeToTheClientArea) {

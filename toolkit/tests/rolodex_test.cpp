@@ -64,6 +64,20 @@ TEST_F(RoloDexTest, APressOnATabShowsItsPageAndDetachesTheOther) {
     EXPECT_EQ(cards->activeTabOffset(), 2);
 }
 
+// A copy has pages of its own and shows the same tab; each card frees only its own.
+TEST_F(RoloDexTest, ACopyHasItsOwnPagesAndShowsTheSameTab) {
+    cards->activeOffset(1);
+    auto* twin = static_cast<RoloDex*>(cards->copy());
+    ASSERT_EQ(twin->tabCount(), 3);
+    EXPECT_EQ(twin->activeTabOffset(), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(twin->vgList()->at(i), pages[std::size_t(i)]);
+    EXPECT_EQ(twin->vgAtLabel("Of"), twin->vgList()->at(1));
+    EXPECT_EQ(twin->vgAtLabel("Of")->superView(), twin);
+    EXPECT_EQ(pages[1]->superView(), cards);
+    twin->free();
+    EXPECT_EQ(cards->vgAtLabel("Last"), pages[2]);
+}
+
 TEST_F(RoloDexTest, LeftAndRightWrapAroundThePages) {
     driver->setFocus(cards);
     std::vector<int> seen;
