@@ -13,6 +13,7 @@
 #include "engine/tascor.h"
 #include "model/interpsession.h"
 #include "model/modelsession.h"
+#include "model/profiler.h"
 #include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -75,6 +76,8 @@ void ExecuteEngine::runChildCall(UserFunc* function, bool compiled, QDC* const* 
         for (std::int16_t n = 1; n <= function->numInputs(); ++n)
             if (ParmSlot* slot = ins->at(n)) slot->share(inputs[n - 1]);
         child->initChildEngineStartupThreadContextInputsOutputs(code, function, ins, outs);
+        // The 3.x function counts itself when it is entered.
+        if (profilerEnabled()) function->incrementExecutionCounter();
     } else {
         function->startTasksOn(static_cast<Tascor*>(child), interpSession().priorityLevel, function);
     }

@@ -37,7 +37,6 @@ StackFrame* PCodeEngine::pushCallFrame(GreenThread* t, NPortDevice* callee, cons
     if (profiling_) {
         host_->incrementExecutionCounter(callee);
         chargeProfile(caller);
-        profileTimer_->start();
     }
     start = run->first();
     return f;

@@ -2,6 +2,7 @@
 
 #include "engine/pcode.h"
 #include "model/context.h"
+#include "model/profiler.h"
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
 
@@ -24,6 +25,16 @@ void PCodeEngineHost::serviceUserWait() {
     EventService* events = currentEventService();
     if (!events) errNumberWithStr(999, "every thread is blocked and no event can wake one");
     events->serviceUserWait();
+}
+
+bool PCodeEngineHost::profilerEnabled() { return qel::profilerEnabled(); }
+
+void PCodeEngineHost::addTimeToTotal(NPortDevice* owner, double microseconds) {
+    qel::addTimeToTotal(owner, microseconds);
+}
+
+void PCodeEngineHost::incrementExecutionCounter(NPortDevice* context) {
+    if (context && context->isKindOf(Context::classRecord())) static_cast<Context*>(context)->incrementExecutionCounter();
 }
 
 NPortDevice* PCodeEngineHost::executeCallStart(NPortDevice* caller, QDC**) {

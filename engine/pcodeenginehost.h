@@ -3,8 +3,8 @@
 // What the p-code engine needs from the layers around it: the display driver's
 // heartbeat and event servicing, the profiler, the views' data-flow animation and the
 // contexts that code calls. The default answers use the event service the toolkit
-// installs (runtime/eventservice.h) and the model's contexts, and do nothing else; the
-// layers that own the rest fill them in, and tests fake them.
+// installs (runtime/eventservice.h), the model's contexts and its profiler switch, and do
+// nothing else; the layers that own the rest fill them in, and tests fake them.
 
 #include <atomic>
 #include <cstdint>
@@ -27,9 +27,11 @@ public:
     // event can wake a blocked thread, so it raises instead of spinning.
     virtual void serviceUserWait();
 
-    virtual bool profilerEnabled() { return false; }
-    virtual void addTimeToTotal(NPortDevice*, double) {}
-    virtual void incrementExecutionCounter(NPortDevice*) {}
+    // Standard: the model's profiler switch; times and counts go to the contexts (a
+    // frame without an owner charges nobody).
+    virtual bool profilerEnabled();
+    virtual void addTimeToTotal(NPortDevice* owner, double microseconds);
+    virtual void incrementExecutionCounter(NPortDevice* context);
 
     // The call of a user function or user object: the callee context, or nil when the
     // object did the work itself. Standard: a context is its own callee.

@@ -64,7 +64,9 @@ void PCodeEngine::chooseStepTarget(RunMode mode) {
 }
 
 void PCodeEngine::chargeProfile(StackFrame* frame) {
+    // Timed afresh from each charge, so a caller is not charged again for its callee.
     if (frame) host_->addTimeToTotal(frame->owner, profileTimer_->getElapsedUSeconds());
+    profileTimer_->start();
 }
 
 void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {

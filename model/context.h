@@ -371,6 +371,13 @@ public:
     std::string callGraphInfo() const override;
     // The call signature the function browser shows: "f(a, b)", "f( )", "lib.g( )".
     std::string decoratedStringForFunc() const;
+    // A line of dashes, then the context's own entry and every object's; a secured
+    // context writes its heading and a notice only.
+    void documentTo(Stream* stream) override;
+    // The context, then its objects, then (when the finder asks for them) the user
+    // objects inside; a secured context is searched only as an object.
+    void findUsing(FindEngine* finder, const FindCondition* c1, const FindCondition* c2,
+                   const FindCondition* c3) override;
 
     // Clears the error highlight of the error source and of the objects that called
     // it, and forgets the source.

@@ -2,6 +2,7 @@
 // between them and its own pins, the local user functions and the older settings.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,9 +59,16 @@ bool readsAsOneWord(const char* text) {
     return true;
 }
 
-std::string endText(char letter, std::int32_t number, std::int16_t pin) {
-    return std::string(1, letter) + std::to_string(number) + ":" + std::to_string(pin);
-}
+// "D12:1": a letter, the number, a colon and the pin, into a buffer that holds any.
+struct EndText {
+    EndText(char letter, std::int32_t number, std::int16_t pin) {
+        text[0] = letter;
+        char* end = std::to_chars(text + 1, text + 13, number).ptr;
+        *end++ = ':';
+        *std::to_chars(end, text + sizeof text - 1, pin).ptr = '\0';
+    }
+    char text[24];
+};
 
 }  // namespace
 
@@ -102,16 +110,16 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
     std::unordered_map<const NPortDevice*, int> positions;
     positions.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) positions.emplace(deviceAt(i), i);
-    auto sourceEnd = [&](const InputTerm* pin) -> std::string {
+    auto sourceEnd = [&](const InputTerm* pin) {
         NPortDevice* source = pin->sourceDevice();
         if (const auto found = positions.find(source); found != positions.end())
-            return endText('D', found->second, pin->sourcePin());
-        return endText('I', offsetOfInputBuffer(source), pin->sourcePin());
+            return EndText('D', found->second, pin->sourcePin());
+        return EndText('I', offsetOfInputBuffer(source), pin->sourcePin());
     };
-    auto connect = [&](const std::string& from, const std::string& to) {
+    auto connect = [&](const EndText& from, const EndText& to) {
         writer->atPutName(static_cast<std::int16_t>(level + 1), "connect")
-            ->putValue(from.c_str())
-            ->putValue(to.c_str())
+            ->putValue(from.text)
+            ->putValue(to.text)
             ->closeBlock();
     };
     writer->atPutName(at, "configuration")->newLine();
@@ -119,12 +127,12 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
         NPortDevice* d = deviceAt(i);
         for (std::int16_t j = 0; j <= d->numInputs(); ++j) {
             const InputTerm* pin = d->inputAt(j);
-            if (pin->sourceDevice()) connect(sourceEnd(pin), endText('D', i, j));
+            if (pin->sourceDevice()) connect(sourceEnd(pin), EndText('D', i, j));
         }
     }
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {
         const InputTerm* pin = outputBufferAt(n)->inputAt(1);
-        if (pin->sourceDevice()) connect(sourceEnd(pin), endText('O', n, 1));
+        if (pin->sourceDevice()) connect(sourceEnd(pin), EndText('O', n, 1));
     }
     writer->closeBlockAt(at);
     if (showOnExec_) {

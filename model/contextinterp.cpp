@@ -8,6 +8,7 @@
 #include "model/interpthread.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
+#include "model/profiler.h"
 #include "model/task.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
@@ -32,6 +33,8 @@ void abortTasks(const Collection* tasks, Object* soloTask) {
 NPortDevice* Context::activate() {
     if (!isCompilerEnabled()) clearAllExecutedHighlight();
     NPortDevice::activate();
+    // The compiled modes count calls in the engine.
+    if (profilerEnabled() && !isCompilerEnabled()) incrementExecutionCounter();
     for (InBuffer* buffer : inputBuffers_)
         if (buffer) buffer->contextEntry();
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->contextEntry();

@@ -36,11 +36,14 @@ namespace qel {
 
 class Collection;
 class Container;
+class FindEngine;
+struct FindCondition;
 class InferredType;
 class InputTerm;
 class InterpThread;
 class OutputTerm;
 class PropertyList;
+struct PropDesc;
 class Stream;
 class StrArray;
 class Terminal;
@@ -389,6 +392,19 @@ public:
     std::uint32_t propertiesCRC(std::uint32_t crc);
     // The call graph's line: the name and whether its types are inferred.
     virtual std::string callGraphInfo() const;
+
+    // The object's entry in the program's documentation: its heading, kind, pins and
+    // the documented properties with their values.
+    virtual void documentTo(Stream* stream);
+    // The heading: "ID: location".
+    void documentNameTo(Stream* stream);
+    // Find: when the object meets every condition given, its properties and pin names
+    // are offered to the finder, which keeps the matches.
+    virtual void findUsing(FindEngine* finder, const FindCondition* c1, const FindCondition* c2,
+                           const FindCondition* c3);
+    // Whether the property's value matches the finder's text; with post, a match
+    // becomes a result. 999 for a property of no known type.
+    bool searchPropUsingPostResults(const PropDesc* d, FindEngine* finder, bool post);
 
 private:
     [[noreturn]] void badInput(std::int16_t n) const;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
+#include "model/propertyaccess.h"
 #include "runtime/appearance.h"
 #include "runtime/crc32.h"
 #include "runtime/msgruntime.h"
@@ -18,68 +20,17 @@
 
 namespace qel {
 
+using namespace props;
+
 namespace {
 
 // Read from files but not applied.
 constexpr int propNotApplied = 0x10;
 
-// The handlers of one property bound to one object.
-class Handlers {
-public:
-    Handlers(NPortDevice* object, const PropDesc* d) : object_(object), d_(d) {}
-    bool hasDefault() const { return d_->defFunc; }
-    Word get(Word a1 = 0, Word a2 = 0) const { return call(d_->getFunc, d_->get, a1, a2); }
-    Word def(Word a1 = 0, Word a2 = 0) const { return call(d_->defFunc, d_->def, a1, a2); }
-    void set(Word a1, Word a2 = 0) const { call(d_->setFunc, d_->set, a1, a2); }
-    bool enabled() const { return !d_->enabledFunc || call(d_->enabledFunc, d_->enabled, 0, 0); }
-
-private:
-    Word call(Imp imp, const char* selector, Word a1, Word a2) const {
-        if (!imp) object_->raiseInternal("property handler missing: ", selector ? selector : "(nil)");
-        return imp(object_, msgInternSelector(selector)->id, a1, a2, 0);
-    }
-    NPortDevice* object_;
-    const PropDesc* d_;
-};
-
-template <class T>
-Word ptr(T* p) {
-    return reinterpret_cast<Word>(p);
-}
-
-const char* textOf(Word w) { return reinterpret_cast<const char*>(w); }
-
-Appearance* appearanceFor(const NPortDevice* object) {
-    Appearance* tables = currentAppearance();
-    if (!tables) object->errorNumberWithStr(999, "colour or font property without a drawing driver");
-    return tables;
-}
-
-const PropEnumEntry* enumEntryWithValue(const PropDesc* d, std::int32_t value) {
-    for (const PropEnumEntry* e = d->enumeration; e && e->internalName; ++e)
-        if (e->value == value) return e;
-    return nullptr;
-}
-
 bool booleanWord(const char* word) {
     if (!word || word[0] == '1') return true;
     return std::strcmp(word, "on") == 0 || std::strcmp(word, "yes") == 0 || std::strcmp(word, "YES") == 0;
 }
-
-// The kind's list; an object without a row gets a list of its own, freed here.
-class KindList {
-public:
-    explicit KindList(NPortDevice* object) {
-        list_ = IPFiler::propertyListFor(object, object->devTypeIndex());
-        if (object->devTypeIndex() < 0) owned_.reset(list_);
-    }
-    PropertyList* operator->() const { return list_; }
-    PropertyList* get() const { return list_; }
-
-private:
-    PropertyList* list_;
-    Owned<PropertyList> owned_;
-};
 
 }  // namespace
 

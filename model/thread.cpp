@@ -7,9 +7,11 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "model/profiler.h"
 #include "model/task.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/timer.h"
 #include "values/longint.h"
 
 namespace qel {
@@ -49,6 +51,7 @@ Object* Thread::initialize() {
 
 Object* Thread::free() {
     clearOrder();
+    if (timer_) timer_->free();
     return Queue::free();
 }
 
@@ -60,6 +63,7 @@ Object* Thread::copy() const {
         list->clear();
     other->orderFirst_ = other->orderLast_ = nullptr;
     other->errorHandler_ = nullptr;
+    other->timer_ = nullptr;
     return other;
 }
 
@@ -186,8 +190,15 @@ void Thread::finish(NPortDevice* device) {
     if (execFlowShown()) device->changed(2);
 }
 
+Timer* Thread::profileTimer() {
+    if (!timer_) timer_ = Timer::new_();
+    return timer_;
+}
+
 Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, bool deep) {
     errorHandler_ = nullptr;
+    const bool profiling = profilerEnabled();
+    if (profiling) profileTimer()->start();
     if (execFlowShown()) {
         device->setExecHighlight(3);
         device->changed(1);
@@ -213,6 +224,9 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
             raised = true;
             code = c;
         });
+    // A pause or an abort leaves the object to run on later.
+    if (profiling && code != static_cast<int>(ControlCode::Paused) && code != static_cast<int>(ControlCode::Aborted))
+        addTimeToTotal(device, timer_->getElapsedUSeconds());
     if (!raised && code == 0) {
         errorState.errorSource = nullptr;
         return this;

@@ -21,6 +21,7 @@ namespace qel {
 
 class NPortDevice;
 class Task;
+class Timer;
 
 class Thread : public Queue, public InterpThread {
     QEL_CLASS(Thread, Queue)
@@ -90,6 +91,8 @@ private:
     void clearOrder();
     static void unlink(NPortDevice* device);
     void finish(NPortDevice* device);
+    // Made when profiling first needs it.
+    Timer* profileTimer();
 
     NPortDevice* host_ = nullptr;  // not owned
     Task* hostTask_ = nullptr;
@@ -105,6 +108,7 @@ private:
     bool active_ = false;
     int returnCode_ = 0;
     NPortDevice* errorHandler_ = nullptr;
+    Timer* timer_ = nullptr;  // owned
 };
 
 }  // namespace qel

@@ -26,6 +26,12 @@ constexpr int smallestText = 100;
 
 }  // namespace
 
+Object* MemStream::initialize() {
+    Stream::initialize();
+    writesInBuffer_ = true;
+    return this;
+}
+
 MemStream* MemStream::adopt(char* text, bool shared) {
     if (!sharedBuffer_) sc_free(buffer_);
     buffer_ = text;
@@ -65,25 +71,18 @@ MemStream* MemStream::expand(int n) {
     if (n < capacity_) return this;
     if (sharedBuffer_) errorNumberWithStr(999, "can't expand shared stream buf");
     const int grown = std::max({2 * capacity_, n, smallestText});
-    char* text = static_cast<char*>(sc_calloc(static_cast<std::size_t>(grown) + 1, 1));
-    if (limit_ > 0) std::memcpy(text, buffer_, static_cast<std::size_t>(limit_));
-    sc_free(buffer_);
-    buffer_ = text;
+    // Grown in place where the allocator can; only the text and its terminator count,
+    // so nothing past them is cleared.
+    buffer_ = static_cast<char*>(sc_realloc(buffer_, static_cast<std::size_t>(grown) + 1));
+    buffer_[std::max(limit_, 0)] = '\0';
     capacity_ = grown;
     return this;
 }
 
 Stream* MemStream::writeDataLength(const void* bytes, int count) {
     if (count <= 0) return this;
-    if (position_ + count + 5 >= capacity_) expand(position_ + count + 1);
-    std::memcpy(buffer_ + position_, bytes, static_cast<std::size_t>(count));
-    position_ += count;
-    // Writing after a seek back overwrites: the text keeps its end unless passed.
-    if (position_ > limit_) {
-        limit_ = position_;
-        buffer_[limit_] = '\0';
-    }
-    return this;
+    if (position_ + count + 5 >= capacity_) expand(position_ + count + 6);
+    return write(bytes, count);
 }
 
 int MemStream::getBytesIntoCount(void* destination, int count) {

@@ -9,6 +9,7 @@ namespace qel {
 class MemStream : public Stream {
     QEL_CLASS(MemStream, Stream)
 public:
+    Object* initialize() override;
     // Takes over the text (from sc_malloc): the stream frees it.
     MemStream* readFromMemory(char* text);
     // Reads the caller's text in place; it must outlive the stream and is never freed

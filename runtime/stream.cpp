@@ -635,7 +635,7 @@ Stream* Stream::consumeToEndOfFile() {
 
 // ---- writing
 
-Stream* Stream::putChars(const char* text) { return writeDataLength(text, static_cast<int>(sc_strlen(text))); }
+Stream* Stream::putChars(const char* text) { return write(text, static_cast<int>(sc_strlen(text))); }
 
 Stream* Stream::putToken(const char* text) {
     if (!compactFormat_) return putChars(text);
@@ -643,10 +643,10 @@ Stream* Stream::putToken(const char* text) {
     const int n = static_cast<int>(sc_strlen(text));
     if ((spacePending_ ? 1 : 0) + column_ + n > lineWidth) newLineReally();
     if (spacePending_) {
-        writeDataLength(" ", 1);
+        write(" ", 1);
         ++column_;
     }
-    writeDataLength(text, n);
+    write(text, n);
     spacePending_ = true;
     column_ += n;
     return this;
@@ -655,14 +655,14 @@ Stream* Stream::putToken(const char* text) {
 Stream* Stream::putOpenParen() {
     if (compactFormat_) {
         if (column_ != 0 || lineNumber_ != 1) {
-            writeDataLength("\n", 1);
+            write("\n", 1);
             ++lineNumber_;
             column_ = 0;
         }
         spacePending_ = false;
         ++column_;
     }
-    return writeDataLength("(", 1);
+    return write("(", 1);
 }
 
 Stream* Stream::putCloseParen() {
@@ -671,29 +671,50 @@ Stream* Stream::putCloseParen() {
         spacePending_ = false;
         ++column_;
     }
-    return writeDataLength(")", 1);
+    return write(")", 1);
 }
 
 Stream* Stream::newLine() {
     if (compactFormat_) return this;
-    writeDataLength("\n", 1);
+    write("\n", 1);
     ++lineNumber_;
     return this;
 }
 
 Stream* Stream::newLineReally() {
-    writeDataLength("\n", 1);
+    write("\n", 1);
     ++lineNumber_;
     column_ = 0;
     spacePending_ = false;
     return this;
 }
 
-Stream* Stream::indent(std::int16_t level) { return compactFormat_ ? this : putChars(indentString(level)); }
+Stream* Stream::indent(std::int16_t level) {
+    if (compactFormat_) return this;
+    // level/4 tabs and level%4 blanks.
+    const int n = level < 0 ? 0 : level / 4 + level % 4;
+    return write(indentString(level), n);
+}
 
-Stream* Stream::separator() { return compactFormat_ ? this : writeDataLength(" ", 1); }
+Stream* Stream::separator() { return compactFormat_ ? this : write(" ", 1); }
 
-Stream* Stream::writeQuoted(const char* text) { return putToken(sc_strescapeex(text, false, true, true, true)); }
+Stream* Stream::writeQuoted(const char* text) {
+    // Most texts need no escape: they are quoted as they stand, without the escaping copy.
+    constexpr std::size_t room = 128;
+    std::size_t n = 0;
+    if (text)
+        for (; n < room && text[n]; ++n) {
+            const auto c = static_cast<unsigned char>(text[n]);
+            if (c < ' ' || c > '~' || c == '"' || c == '\'' || c == '\\') break;
+        }
+    if (!text || text[n]) return putToken(sc_strescapeex(text, false, true, true, true));
+    char quoted[room + 3];
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, text, n);
+    quoted[n + 1] = '"';
+    quoted[n + 2] = '\0';
+    return putToken(quoted);
+}
 
 Stream* Stream::openBlock() { return putOpenParen(); }
 
@@ -776,7 +797,7 @@ Stream* Stream::putBlock(const char* text) {
         ++text;
     }
     if (*text != '\n') {
-        writeDataLength("\n", 1);
+        write("\n", 1);
         ++lineNumber_;
         column_ = 0;
     }
@@ -822,7 +843,7 @@ Stream* Stream::putBytesCountEncoding(const void* bytes, int count, int encoding
         }
         if ((i + 1) % e.perLine == 0 || i + 1 == count) {
             line[n++] = '\n';
-            writeDataLength(line, n);
+            write(line, n);
             n = 0;
         }
     }

@@ -6,6 +6,7 @@
 // stream of the process: copy an answer before the next read on any stream.
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/depobject.h"
 
@@ -133,6 +134,22 @@ protected:
     // Makes the buffer owned and able to hold n characters and a terminator, keeping
     // its valid characters.
     void ownBuffer(int n);
+    // Where every writer's characters go: straight into the buffer while it has room
+    // when the stream writes into its buffer, else to writeDataLength. Program files
+    // are written a few characters at a time.
+    Stream* write(const void* bytes, int count) {
+        if (writesInBuffer_ && count > 0 && position_ + count + 5 < capacity_) {
+            std::memcpy(buffer_ + position_, bytes, static_cast<std::size_t>(count));
+            position_ += count;
+            // Writing after a seek back overwrites: the text keeps its end unless passed.
+            if (position_ > limit_) {
+                limit_ = position_;
+                buffer_[limit_] = '\0';
+            }
+            return this;
+        }
+        return writeDataLength(bytes, count);
+    }
 
     char* buffer_ = nullptr;
     std::int32_t position_ = 0;
@@ -141,6 +158,7 @@ protected:
     std::int32_t lineNumber_ = 1;
     std::int32_t keyLineNumber_ = 1;
     bool sharedBuffer_ = false;
+    bool writesInBuffer_ = false;
 
 private:
     // The stream as a source of the token rules (runtime/blocktoken.h).

@@ -15,14 +15,18 @@
 #include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "model/profiler.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "model/tests/profilerows.h"
 #include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "values/compatmode.h"
+#include "values/container.h"
+#include "values/record.h"
 
 namespace qel {
 namespace {
@@ -37,6 +41,24 @@ std::string program(const char* mode, const char* tail = "", const char* functio
            "  (context 0 (name \"F1\") (deviceList " + loop + "))"
            "  (context 1 (name \"F2\") (deviceList " + loop + functionTail + ")))"
            " " + loop + tail + (*tail ? " (configuration (connect D0:0 D1:0))" : "") + "))";
+}
+
+// A For Count of 3 whose count a formula hands to F1 once and to F2 twice; each
+// function adds 1 to its input.
+std::string callingProgram(const char* mode) {
+    const std::string function = std::string(
+        " (interface (input 1 (name \"A\")) (output 1 (name \"X\")))"
+        " (deviceList (device 0 FORMULA (properties (expr 1 \"A+1\"))"
+        "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))");
+    return std::string("(execMode ") + mode +
+           ")(device 0 ROOTCONTEXT (name \"Main\") (deviceList"
+           " (UserFunctions (nextID 2) (context 0 (name \"F1\")" + function + " (context 1 (name \"F2\")" +
+           function + ")"
+           " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
+           " (device 2 FORMULA (properties (expr 1 \"F1(A) + F2(A) + F2(A)\"))"
+           "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+           " (configuration (connect D0:1 D1:1))))";
 }
 
 // Raise Error 42 after the loop.
@@ -242,6 +264,30 @@ TEST_F(WorkspaceRun, AFailedMergeChangesNothing) {
     errClear();
     setStopState();
     EXPECT_EQ(p->numDevices(), 1);
+}
+
+// With the profiler on, a run counts each call of a function and shares the time out
+// among the program and its functions; with it off the run leaves no trace.
+TEST_F(WorkspaceRun, TheProfileOfARunCountsTheCallsOfEachFunction) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        RootContext* p = load(callingProgram(m.word));
+        profilerEnabled(true);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        profilerEnabled(false);
+        ASSERT_EQ(r.code, 0) << r.message;
+        Owned<Record> rows(static_cast<Record*>(p->getProfileData(false)));
+        EXPECT_EQ(names(rows.get()), (std::vector<std::string>{"Main", "F1", "F2"}));
+        EXPECT_EQ(field<double>(rows.get(), "# Executions"), (std::vector<double>{1, 3, 6}));
+        double share = 0;
+        for (const double percent : field<double>(rows.get(), "% Time")) share += percent;
+        EXPECT_NEAR(share, 100, 1e-6);
+
+        p = load(callingProgram(m.word));
+        EXPECT_EQ(workspace_->runProgram(), 0);
+        rows.reset(static_cast<Record*>(p->getProfileData(false)));
+        EXPECT_EQ(rows->curNumElements(), 0);
+    }
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/context.h"
+#include "model/findengine.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/tests/modeltesting.h"
+#include "model/tests/profilerows.h"
 #include "model/userfunc.h"
 #include "runtime/errors.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
@@ -20,19 +24,6 @@
 
 namespace qel {
 namespace {
-
-template <class T>
-std::vector<T> field(Record* rows, const char* name) {
-    Owned<Container> values(rows->getFieldNamed(name));
-    const auto* data = static_cast<const T*>(values->rawBits());
-    return std::vector<T>(data, data + values->curNumElements());
-}
-
-std::vector<std::string> names(Record* rows) {
-    Owned<Container> values(rows->getFieldNamed("Name"));
-    const auto* texts = static_cast<const char* const*>(values->rawBits());
-    return std::vector<std::string>(texts, texts + values->curNumElements());
-}
 
 Context* userObject(const char* name) {
     Context* c = Context::new_();
@@ -184,6 +175,47 @@ TEST_F(ContextProfile, CallGraphLinesAndSignatures) {
     functions[0]->bind(caller);
     EXPECT_NE(functions[0]->callGraphInfo().find(", (1 call)"), std::string::npos);
     functions[0]->unbind(caller);
+}
+
+// A secured function documents its heading and a notice, nothing of its inside; an
+// open context documents itself, then each of its objects after a line of dashes.
+TEST_F(ContextProfile, ASecuredFunctionDocumentsOnlyItsHeading) {
+    auto documented = [](NPortDevice* d) {
+        Owned<MemStream> out(MemStream::new_());
+        d->documentTo(out.get());
+        return std::string(out->readBuffer());
+    };
+    UserFunc* f = functions[1];
+    f->isSecured(true);
+    EXPECT_EQ(documented(f), "\n--------------------------------------------------\nF1: F2\n"
+                             " <Secured UserFunction, no documentation generated>\n");
+    f->isSecured(false);
+    const std::string open = documented(f);
+    EXPECT_EQ(open.rfind("\n--------------------------------------------------\nF1: F2\n", 0), 0u) << open;
+    EXPECT_NE(open.find(documented(f->deviceAt(0))), std::string::npos) << "its object follows";
+}
+
+// Find takes a context's own objects before the contexts inside it, enters those only
+// when asked to, and stops as soon as the finder has enough.
+TEST_F(ContextProfile, FindSearchesObjectsBeforeTheContextsInside) {
+    FakeKind* pin = FakeKind::new_();
+    pin->name("Pin");
+    program->addDevice(pin);
+    auto found = [&](bool subContexts, std::size_t most) {
+        FindEngine finder;
+        finder.searchString("IN");
+        finder.searchSubContexts(subContexts);
+        finder.maxResults(most);
+        program->findUsing(&finder, nullptr, nullptr, nullptr);
+        // In the order first found; an object may match by more than one property.
+        std::vector<NPortDevice*> objects;
+        for (const auto& r : finder.results())
+            if (std::find(objects.begin(), objects.end(), r.object) == objects.end()) objects.push_back(r.object);
+        return objects;
+    };
+    EXPECT_EQ(found(true, 0), (std::vector<NPortDevice*>{program, pin, inner}));
+    EXPECT_EQ(found(false, 0), (std::vector<NPortDevice*>{program, pin}));
+    EXPECT_EQ(found(true, 1), (std::vector<NPortDevice*>{program}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/findengine.h"
 #include "model/tests/modeltesting.h"
 #include "model/tests/namedtables.h"
 #include "runtime/appearance.h"
@@ -279,6 +280,78 @@ TEST_F(Properties, TheExplorerListsShownPropertiesWithTheirValues) {
 }
 
 
+// The documentation entry: heading, kind, pins, then the documented properties in list
+// order; names and breakpoints are left out, several lines are numbered.
+TEST_F(Properties, TheDocumentationListsPinsAndDocumentedProperties) {
+    auto* d = make<PropKind>();
+    d->name("Amp");
+    d->addInput()->name("A");
+    d->addInput()->name("B");
+    d->addOutput()->name("X");
+    auto* lines = StrArray::new_();
+    for (const char* line : {"first", "it's", "third"}) lines->addStr(line);
+    d->description(lines);
+    d->mode = 2;
+    d->unit = "";
+    Owned<MemStream> out(MemStream::new_());
+    d->documentTo(out.get());
+    EXPECT_EQ(std::string(out->readBuffer()),
+              "\n"
+              "-1: Main/Amp\n"
+              " Device Type              : Unknown\n"
+              "  Input pin  1            : A (Any, Any)\n"
+              "  Input pin  2            : B (Any, Any)\n"
+              "  Output pin 1            : X\n"
+              " Description              :\n"
+              "   1.first\n"
+              "   2.it\\'s\n"
+              "   3.third\n"
+              " Level                    : 5\n"
+              " Gain                     : 1.5\n"
+              " Mode                     : Slow mode\n"
+              " Size                     : (10,10)\n"
+              " Span                     : 0 1\n"
+              " Unit                     : V\n");
+}
+
+// Find offers every searchable property and pin name; conditions on properties decide
+// first whether the object is searched at all.
+TEST_F(Properties, FindPostsMatchesOfObjectsThatMeetTheConditions) {
+    auto* d = make<PropKind>();
+    d->name("Amp");
+    d->addInput()->name("Gain In");
+    d->mode = 2;
+    const FindCondition slowMode{"slow", "mode"}, fastMode{"fast", "mode"}, absent{"x", "nosuch"};
+    struct Case {
+        const char* search;
+        const FindCondition* condition;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"GAIN", nullptr, {"Gain In"}},
+        {"1.5", nullptr, {"1.5"}},
+        {"slow", nullptr, {"Slow mode"}},
+        {"10", nullptr, {"10", "10"}},
+        {"amp", &slowMode, {"Amp"}},
+        {"amp", &fastMode, {}},
+        {"amp", &absent, {}},
+        {"nothing", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        FindEngine finder;
+        finder.searchString(c.search);
+        d->findUsing(&finder, c.condition, nullptr, nullptr);
+        std::vector<std::string> found;
+        for (const auto& r : finder.results()) {
+            EXPECT_EQ(r.object, d);
+            found.push_back(r.text);
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_STREQ(finder.searchString(), c.search) << "the search text is put back";
+    }
+}
+
 class LookProperties : public Properties {
 protected:
     void SetUp() override {
@@ -314,6 +387,28 @@ TEST_F(LookProperties, ColoursAndFontsAreSavedAndReadByTheirNamesInTheTables) {
     std::vector<std::string> items;
     for (const auto& item : back->propertyItems(true)) items.push_back(item.text);
     EXPECT_EQ(items, (std::vector<std::string>{"Color: Red", "Font: Object Title Text"}));
+}
+
+// A colour is found by the decimal text of its index, a font by its name; both are
+// documented by name.
+TEST_F(LookProperties, ColoursAreFoundByIndexAndFontsByName) {
+    auto* d = make<LookKind>();
+    d->color = 2;
+    d->font = 1;
+    auto found = [&](const char* search) {
+        FindEngine finder;
+        finder.searchString(search);
+        d->findUsing(&finder, nullptr, nullptr, nullptr);
+        return finder.results().size();
+    };
+    EXPECT_EQ(found("2"), 1u);
+    EXPECT_EQ(found("Gray"), 0u);
+    EXPECT_EQ(found("Title"), 1u);
+    Owned<MemStream> out(MemStream::new_());
+    d->documentTo(out.get());
+    const std::string text = out->readBuffer();
+    EXPECT_NE(text.find(" Color                                : Light Blue Gray\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Font                                 : Object Title Text\n"), std::string::npos) << text;
 }
 
 TEST_F(Properties, AColourOrFontWithoutDrawingTablesIsAnInternalError) {
