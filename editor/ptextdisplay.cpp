@@ -42,6 +42,10 @@ TextView* PTextDisplay::installText() {
     text->disableEditing();
     text->privateModel(StrArray::new_());
     text->attachTo(this);
+    // The object's colours and font, as the frame later sets them through the group.
+    text->backgroundColorIndex(backgroundColorIndex());
+    text->foregroundColorIndex(foregroundColorIndex());
+    text->font(font());
     return text;
 }
 

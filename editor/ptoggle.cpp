@@ -47,6 +47,9 @@ void PToggle::install() {
     box->onAction(Block::new_()->receiverSelector(this, "controlOn"));
     box->offAction(Block::new_()->receiverSelector(this, "controlOff"));
     box->attachTo(this);
+    box->backgroundColorIndex(backgroundColorIndex());
+    box->foregroundColorIndex(foregroundColorIndex());
+    box->font(font());
     if (!fields()) createFieldList();
     addField(box);
 }
