@@ -69,28 +69,33 @@ void PTextDisplay::refresh() {
     lines->changed();
 }
 
-void PTextDisplay::saveFormat(DisplayFormat& format, Stream* writer, int level, bool always) {
+void PTextDisplay::saveFormat(Stream* writer, int level, bool always) {
     const auto n = static_cast<std::int16_t>(level);
-    if (!format.isOwn()) {
-        if (always) writer->atPutName(n, "noformatter")->closeBlockAt(n);
+    DisplayFormat* format = device() ? numberFormat() : nullptr;
+    if (!format || !format->isOwn()) {
+        if (always) writer->atPutName(n, "noformatter")->closeBlock();
         return;
     }
     writer->atPutName(n, "formatter");
     writer->newLine();
-    format.get()->saveToLevel(writer, level + 1);
+    format->get()->saveToLevel(writer, level + 1);
     writer->closeBlockAt(n);
 }
 
-void PTextDisplay::readFormat(DisplayFormat& format, Stream* reader) {
+void PTextDisplay::getFrom(const char* keyword, Stream* reader) {
+    DisplayFormat* format = device() ? numberFormat() : nullptr;
+    if (!is(keyword, "formatter") || !format) return super::getFrom(keyword, reader);
     Owned<Formatter> own(Formatter::new_());
     own->getFrom(reader);
-    format.set(own.release());
+    format->set(own.release());
     refresh();
 }
 
 // PAlphaNumeric
 
 DepObject* PAlphaNumeric::watchedPart() { return static_cast<AlphaNumeric*>(device())->container(); }
+
+DisplayFormat* PAlphaNumeric::numberFormat() { return &static_cast<AlphaNumeric*>(device())->numberFormat(); }
 
 std::vector<std::string> PAlphaNumeric::modelLines() {
     std::vector<std::string> lines;
@@ -101,7 +106,7 @@ std::vector<std::string> PAlphaNumeric::modelLines() {
 
 void PAlphaNumeric::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
-    if (device()) saveFormat(static_cast<AlphaNumeric*>(device())->numberFormat(), writer, level, false);
+    saveFormat(writer, level, false);
     const auto n = static_cast<std::int16_t>(level);
     DispDriver* d = currentDispDriver;
     if (d && scalarFont_ >= 0) writer->atPutName(n, "scFont"), d->saveFontTo(scalarFont_, writer);
@@ -110,9 +115,7 @@ void PAlphaNumeric::saveToLevel(Stream* writer, int level) {
 
 void PAlphaNumeric::getFrom(const char* keyword, Stream* reader) {
     DispDriver* d = currentDispDriver;
-    if (is(keyword, "formatter") && device())
-        readFormat(static_cast<AlphaNumeric*>(device())->numberFormat(), reader);
-    else if (is(keyword, "scFont") && d)
+    if (is(keyword, "scFont") && d)
         scalarFont_ = d->getFontFrom(reader);
     else if (is(keyword, "arFont") && d)
         arrayFont_ = d->getFontFrom(reader);
@@ -127,6 +130,8 @@ void PLogAlpha::install() {
     textView()->enableLogging();
 }
 
+DisplayFormat* PLogAlpha::numberFormat() { return &static_cast<LogAlpha*>(device())->numberFormat(); }
+
 std::vector<std::string> PLogAlpha::modelLines() {
     const auto& lines = static_cast<LogAlpha*>(device())->lines();
     return {lines.begin(), lines.end()};
@@ -134,7 +139,7 @@ std::vector<std::string> PLogAlpha::modelLines() {
 
 void PLogAlpha::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
-    if (device()) saveFormat(static_cast<LogAlpha*>(device())->numberFormat(), writer, level, true);
+    saveFormat(writer, level, true);
 }
 
 // A buffer size here only sets up a new object; a file's own comes with the object.
@@ -144,8 +149,6 @@ void PLogAlpha::getFrom(const char* keyword, Stream* reader) {
         const std::int32_t size = reader->nextInt32();
         if (log && log->bufferSize() < 0) log->bufferSize(size);
         refresh();
-    } else if (is(keyword, "formatter") && log) {
-        readFormat(log->numberFormat(), reader);
     } else if (is(keyword, "noformatter")) {
         refresh();
     } else {

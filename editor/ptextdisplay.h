@@ -22,16 +22,21 @@ public:
     // The lines drawn now.
     std::vector<std::string> shownLines() const;
 
+    // "formatter" gives the object its own number format.
+    using PValueView::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
 protected:
     void install() override;
     // Attaches the text view, not editable, with an empty line list.
     TextView* installText();
     void refresh() override;
     virtual std::vector<std::string> modelLines() { return {}; }
-    // The keys of a display's own number format: "formatter" with its block, else
-    // "noformatter" when `always`.
-    void saveFormat(DisplayFormat& format, Stream* writer, int level, bool always);
-    void readFormat(DisplayFormat& format, Stream* reader);
+    // The object's number format, for the kinds that have one.
+    virtual DisplayFormat* numberFormat() { return nullptr; }
+    // "formatter" with the block of the object's own number format, else "noformatter"
+    // when `always`.
+    void saveFormat(Stream* writer, int level, bool always);
 };
 
 // AlphaNumeric: the value's text, one element a line.
@@ -45,6 +50,7 @@ public:
 protected:
     DepObject* watchedPart() override;
     std::vector<std::string> modelLines() override;
+    DisplayFormat* numberFormat() override;
 
 private:
     // Fonts read from a file, written back as they came; negative for none.
@@ -63,6 +69,7 @@ public:
 protected:
     void install() override;
     std::vector<std::string> modelLines() override;
+    DisplayFormat* numberFormat() override;
 };
 
 // Label: its text, left, right or centre justified.

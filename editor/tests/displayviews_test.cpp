@@ -24,6 +24,7 @@
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
 #include "values/cstring.h"
+#include "values/formatter.h"
 #include "values/longint.h"
 
 namespace qel {
@@ -124,6 +125,23 @@ TEST_F(DisplayViewTest, TheLogKeepsItsBufferAndShowsTheLastLine) {
     EXPECT_EQ(m->bufferSize(), 4) << "a file's buffer size came with the object";
     m->clear();
     EXPECT_EQ(v->shownLines(), Lines{});
+    EXPECT_TRUE(recording->cautions.empty());
+}
+
+// A display's own number format goes with its view's keys and shows the same text
+// where it is read; a log without one says so.
+TEST_F(DisplayViewTest, TheNumberFormatIsWrittenAndReadBack) {
+    auto* from = display<AlphaNumeric>();
+    auto* to = display<AlphaNumeric>();
+    from->numberFormat().set(static_cast<Formatter*>(Formatter::new_())->intBase(3));  // hexadecimal
+    auto* written = view<PAlphaNumeric>(from);
+    auto* read_ = view<PAlphaNumeric>(to);
+    read(read_, saved(written).c_str());
+    for (AlphaNumeric* m : {from, to}) show(m, integer(255));
+    EXPECT_NE(written->shownLines(), Lines{"255"});
+    EXPECT_EQ(read_->shownLines(), written->shownLines()) << saved(written);
+    const std::string log = saved(view<PLogAlpha>(display<LogAlpha>()));
+    EXPECT_NE(log.find("(noformatter)"), std::string::npos) << log;
     EXPECT_TRUE(recording->cautions.empty());
 }
 
