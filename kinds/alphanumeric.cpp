@@ -54,11 +54,13 @@ void AlphaNumeric::execute() {
     Container* value = numInputs() >= 1 ? inputAt(1)->signal() : nullptr;
     if (container_ && value && container_->class_() == value->class_()) {
         container_->copyFrom(value);
-        if (isCleared_)
+        // The views hear of a change once it is made.
+        const bool wasCleared = isCleared_;
+        isCleared_ = false;
+        if (wasCleared)
             changed(changeFirstAfterClear);
         else
             container_->changed(changeValueObject);
-        isCleared_ = false;
         return;
     }
     Owned<Container> old(container_);
@@ -68,8 +70,9 @@ void AlphaNumeric::execute() {
 }
 
 void AlphaNumeric::clear() {
-    if (!isCleared_) changedAt(changeCleared, 1);
+    if (isCleared_) return;
     isCleared_ = true;
+    changedAt(changeCleared, 1);
 }
 
 NPortDevice* AlphaNumeric::disconnectInput(std::int16_t n) {

@@ -23,6 +23,7 @@ public:
     ~DisplayFormat() { set(nullptr); }
 
     Formatter* get() const;
+    bool isOwn() const { return own_ != nullptr; }
     // Takes the formatter; nil goes back to the default.
     void set(Formatter* format);
 

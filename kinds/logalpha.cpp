@@ -44,12 +44,16 @@ void LogAlpha::execute() {
     if (!value) return;
     containers_.push_back(static_cast<Container*>(value->copy()));
     trimValues();
-    changed(changeValueObject);
-    if (value->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
+    // The views hear of the value once its lines are there.
+    if (value->numDims() > 1) {
+        changed(changeValueObject);
+        errorNumberWithStr(303, "Scalar or Array 1D");
+    }
     // Without a buffer size only the newest value is shown, as only it is kept.
     if (bufferSize_ <= 0) lines_.clear();
     for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
     trimLines();
+    changed(changeValueObject);
 }
 
 // Counting from the newest, older values stay while the elements counted so far are

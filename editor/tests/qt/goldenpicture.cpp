@@ -25,9 +25,6 @@
 
 namespace qel {
 
-namespace {
-
-// The most frequent colour of a box, and how many of its pixels differ from it.
 int inkIn(const QImage& image, const QRect& r) {
     std::map<QRgb, int> counts;
     for (int y = r.top(); y <= r.bottom(); ++y)
@@ -36,8 +33,6 @@ int inkIn(const QImage& image, const QRect& r) {
     for (const auto& [colour, n] : counts) most = std::max(most, n);
     return r.width() * r.height() - most;
 }
-
-}  // namespace
 
 void collectTextBoxes(View* v, std::vector<QRect>& masked) {
     const bool text = v->isKindOf(Button::classRecord()) || v->isKindOf(StringView::classRecord()) ||

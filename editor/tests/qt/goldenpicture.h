@@ -14,6 +14,9 @@ namespace qel {
 class DispDriver;
 class View;
 
+// How many pixels of the box differ from its most frequent colour.
+int inkIn(const QImage& image, const QRect& r);
+
 // The boxes of the views under v that draw text, added to masked.
 void collectTextBoxes(View* v, std::vector<QRect>& masked);
 

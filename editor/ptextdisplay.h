@@ -1,0 +1,89 @@
+#pragma once
+
+// The open views of the kinds that show text: one text view filling the view, refilled
+// with the lines the object shows whenever it or its value object announces a change.
+// The displays draw it sunken, the label plain on the panel's colour.
+
+#include <string>
+#include <vector>
+
+#include "editor/pvalueview.h"
+#include "toolkit/drawingtypes.h"
+
+namespace qel {
+
+class DisplayFormat;
+class TextView;
+
+class PTextDisplay : public PValueView {
+    QEL_CLASS(PTextDisplay, PValueView)
+public:
+    TextView* textView() const;
+    // The lines drawn now.
+    std::vector<std::string> shownLines() const;
+
+    // "formatter" gives the object its own number format.
+    using PValueView::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    void install() override;
+    // Attaches the text view, not editable, with an empty line list.
+    TextView* installText();
+    void refresh() override;
+    virtual std::vector<std::string> modelLines() { return {}; }
+    // The object's number format, for the kinds that have one.
+    virtual DisplayFormat* numberFormat() { return nullptr; }
+    // "formatter" with the block of the object's own number format, else "noformatter"
+    // when `always`.
+    void saveFormat(Stream* writer, int level, bool always);
+};
+
+// AlphaNumeric: the value's text, one element a line.
+class PAlphaNumeric : public PTextDisplay {
+    QEL_CLASS(PAlphaNumeric, PTextDisplay)
+public:
+    void saveToLevel(Stream* writer, int level) override;
+    using PTextDisplay::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    DepObject* watchedPart() override;
+    std::vector<std::string> modelLines() override;
+    DisplayFormat* numberFormat() override;
+
+private:
+    // Fonts read from a file, written back as they came; negative for none.
+    FontIndex scalarFont_ = -1;
+    FontIndex arrayFont_ = -1;
+};
+
+// Logging AlphaNumeric: the logged lines, the last in sight.
+class PLogAlpha : public PTextDisplay {
+    QEL_CLASS(PLogAlpha, PTextDisplay)
+public:
+    void saveToLevel(Stream* writer, int level) override;
+    using PTextDisplay::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    void install() override;
+    std::vector<std::string> modelLines() override;
+    DisplayFormat* numberFormat() override;
+};
+
+// Label: its text, left, right or centre justified.
+class PLabel : public PTextDisplay {
+    QEL_CLASS(PLabel, PTextDisplay)
+public:
+    void saveToLevel(Stream* writer, int level) override;
+    using PTextDisplay::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+protected:
+    void install() override;
+    DepObject* watchedPart() override;
+    std::vector<std::string> modelLines() override;
+};
+
+}  // namespace qel

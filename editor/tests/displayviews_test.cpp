@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/devcarrier.h"
+#include "editor/ptextdisplay.h"
+#include "editor/ptoggle.h"
+#include "editor/tests/frametesting.h"
+#include "kinds/alphanumeric.h"
+#include "kinds/kindclasses.h"
+#include "kinds/label.h"
+#include "kinds/logalpha.h"
+#include "kinds/toggle.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/outputterm.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/tests/tablewatcher.h"
+#include "toolkit/textview.h"
+#include "values/cstring.h"
+#include "values/formatter.h"
+#include "values/longint.h"
+
+namespace qel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using P = PackedPoint;
+
+Container* integer(int v) { return static_cast<LongInt*>(LongInt::new_())->longValue(v); }
+
+// The open views of the displays, label and toggle, each on its object and attached to
+// the recording driver; objects come first so that the views are freed before them.
+class DisplayViewTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        recording.emplace();
+    }
+    void TearDown() override {
+        recording.reset();
+        FrameTest::TearDown();
+    }
+    template <class K>
+    K* display() {
+        K* m = static_cast<K*>(K::new_());
+        m->addInput()->name("Data");
+        made.push_back(m);
+        return m;
+    }
+    template <class V>
+    V* view(NPortDevice* m, P extent = {120, 60}) {
+        V* v = static_cast<V*>(V::new_());
+        v->model(m);
+        v->outsideOrigin({10, 10});
+        v->outsideExtent(extent);
+        v->attachTo(driver);
+        made.push_back(v);
+        return v;
+    }
+    static void show(NPortDevice* m, Container* value) {
+        Owned<Container> held(value);
+        m->inputAt(1)->signal(value);
+        m->execute();
+        m->inputAt(1)->signal(nullptr);
+    }
+    static void read(DepObject* v, const char* text) {
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+        v->getFrom(in.get());
+    }
+    static std::string saved(View* v) {
+        Owned<MemStream> out(MemStream::new_());
+        v->saveToLevel(out.get(), 1);
+        return out->readBuffer() ? out->readBuffer() : "";
+    }
+
+    std::optional<CautionRecorder> recording;
+};
+
+// A value of the class already held reaches the view through the value object alone.
+TEST_F(DisplayViewTest, TheAlphaNumericShowsEachValueAndAClear) {
+    auto* m = display<AlphaNumeric>();
+    auto* v = view<PAlphaNumeric>(m);
+    EXPECT_EQ(v->shownLines(), Lines{});
+    struct Step {
+        const char* what;
+        Container* value;  // nil for a clear
+        Lines shown;
+    };
+    const Step steps[] = {
+        {"first value", integer(7), {"7"}},
+        {"same class, copied into the held value", integer(-12), {"-12"}},
+        {"another class replaces the held value", static_cast<CString*>(CString::new_())->strValue("hi"), {"hi"}},
+        {"clear", nullptr, {}},
+        {"first value after the clear", static_cast<CString*>(CString::new_())->strValue("back"), {"back"}},
+    };
+    for (const Step& s : steps) {
+        if (s.value)
+            show(m, s.value);
+        else
+            m->clear();
+        EXPECT_EQ(v->shownLines(), s.shown) << s.what;
+    }
+}
+
+// The view keeps the log's lines, no more than its buffer, with the newest in sight.
+TEST_F(DisplayViewTest, TheLogKeepsItsBufferAndShowsTheLastLine) {
+    auto* m = display<LogAlpha>();
+    auto* v = view<PLogAlpha>(m, {120, 2 * 13 + 4 + 2 * 2});
+    read(v, "(bufferSize 4)\n");
+    EXPECT_EQ(m->bufferSize(), 4);
+    for (int i = 1; i <= 6; ++i) show(m, integer(i));
+    EXPECT_EQ(v->shownLines(), (Lines{"3", "4", "5", "6"}));
+    const TextView* t = v->textView();
+    EXPECT_GE(t->yOriginOf(3), t->top());
+    EXPECT_LE(t->yOriginOf(3) + t->lineHeight() - 1, t->bottom()) << "the last line is in sight";
+    EXPECT_LT(t->yOriginOf(0), t->top());
+    read(v, "(bufferSize 9)\n");
+    EXPECT_EQ(m->bufferSize(), 4) << "a file's buffer size came with the object";
+    m->clear();
+    EXPECT_EQ(v->shownLines(), Lines{});
+    EXPECT_TRUE(recording->cautions.empty());
+}
+
+// A display's own number format goes with its view's keys and shows the same text
+// where it is read; a log without one says so.
+TEST_F(DisplayViewTest, TheNumberFormatIsWrittenAndReadBack) {
+    auto* from = display<AlphaNumeric>();
+    auto* to = display<AlphaNumeric>();
+    from->numberFormat().set(static_cast<Formatter*>(Formatter::new_())->intBase(3));  // hexadecimal
+    auto* written = view<PAlphaNumeric>(from);
+    auto* read_ = view<PAlphaNumeric>(to);
+    read(read_, saved(written).c_str());
+    for (AlphaNumeric* m : {from, to}) show(m, integer(255));
+    EXPECT_NE(written->shownLines(), Lines{"255"});
+    EXPECT_EQ(read_->shownLines(), written->shownLines()) << saved(written);
+    const std::string log = saved(view<PLogAlpha>(display<LogAlpha>()));
+    EXPECT_NE(log.find("(noformatter)"), std::string::npos) << log;
+    EXPECT_TRUE(recording->cautions.empty());
+}
+
+TEST_F(DisplayViewTest, TheLabelShowsItsTextAndKeepsItsJustification) {
+    auto* m = static_cast<Label*>(Label::new_());
+    made.push_back(m);
+    auto* v = view<PLabel>(m);
+    EXPECT_EQ(v->shownLines(), Lines{"Label"});
+    m->labelStr("Total");
+    EXPECT_EQ(v->shownLines(), Lines{"Total"});
+    read(v, "(just c)\n");
+    EXPECT_EQ(v->textView()->justification(), 3);
+    EXPECT_NE(saved(v).find("(just c)"), std::string::npos) << saved(v);
+}
+
+// A click sets the value and a value set elsewhere moves the switch.
+TEST_F(DisplayViewTest, AToggleClickFlipsTheValue) {
+    auto* m = static_cast<Toggle*>(Toggle::new_());
+    m->addOutput()->name("Toggle");
+    m->dataContainer(integer(0));
+    made.push_back(m);
+    auto* v = view<PToggle>(m);
+    CheckBox* box = v->switchView();
+    P o, e;
+    box->boxOriginExtent(*driver, &o, &e);
+    const P centre = o + e.half();
+    for (int expected : {1, 0, 1}) {
+        send(InputMessage::leftButtonDown, {.point = centre});
+        dispatchNext();
+        send(InputMessage::leftButtonUp, {.point = centre});
+        dispatchNext();
+        EXPECT_EQ(m->dataContainer()->longValue(), expected);
+        EXPECT_EQ(box->isActive(), expected == 1);
+    }
+    m->dataContainer()->initWith(Owned<Container>(integer(0)).get());
+    m->dataContainer()->changed(12);
+    EXPECT_FALSE(box->isActive()) << "the switch follows the value object";
+    m->dataContainer(integer(5));
+    EXPECT_TRUE(box->isActive()) << "and a new value object";
+    driver->setFocus(nullptr);
+}
+
+// The presentation words of a file come back as they were read; a word not known is 999.
+TEST_F(DisplayViewTest, AToggleWritesBackItsPresentation) {
+    auto* v = view<PToggle>(nullptr);
+    struct Case {
+        const char* text;
+        int format;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"(scaled off)\n(format check box)\n", 1, "(scaled off)\n (format check box)"},
+        {"(scaled on)\n(showTitle off)\n(onFilename \"up.gif\")\n(format custom)\n", 8,
+         "(scaled on)\n (showTitle off)\n (onFilename \"up.gif\")\n (format custom)"},
+    };
+    for (const Case& c : cases) {
+        read(v, c.text);
+        EXPECT_EQ(v->format(), c.format) << c.text;
+        EXPECT_NE(saved(v).find(c.written), std::string::npos) << saved(v);
+    }
+    EXPECT_EQ(raisedCode([&] { read(v, "(format knob)\n"); }), 999);
+    EXPECT_EQ(raisedCode([&] { read(v, "(scaled half)\n"); }), 999);
+}
+
+// With the kinds bound, a frame read from a file opens each kind's own view.
+TEST_F(DisplayViewTest, AFrameOpensTheKindsView) {
+    IPFiler::bindClasses(kindClassNamed);
+    struct Case {
+        const char* keyword;
+        ClassRecord* view;
+    };
+    const Case cases[] = {{"TEXTDISPLAY", PAlphaNumeric::classRecord()},
+                          {"SCROLLINGTEXTDISPLAY", PLogAlpha::classRecord()},
+                          {"LABEL", PLabel::classRecord()},
+                          {"TOGGLE25", PToggle::classRecord()}};
+    for (const Case& c : cases) {
+        NPortDevice* m = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(c.keyword));
+        made.push_back(m);
+        DevCarrier* f = frame(m, {0, 0}, {100, 60});
+        read(f, "(open\n (extent 80 40)\n)\n(active open)\n");
+        f->awake();
+        ASSERT_NE(f->clientView(), nullptr) << c.keyword;
+        EXPECT_EQ(f->clientView()->class_(), c.view) << c.keyword;
+    }
+    IPFiler::unbindClasses();
+    EXPECT_TRUE(recording->cautions.empty()) << recording->cautions.front();
+}
+
+}  // namespace
+}  // namespace qel
