@@ -208,6 +208,8 @@ void ContextView::readFrame(Stream* reader) {
         return;
     }
     static_cast<DepObject*>(frame.get())->getFrom(reader);
+    // Its client view and pins take their places now: the lines read next start at them.
+    frame->awake();
     if (anchorValid_) {
         CoordinateReader coordinates(reader);
         const PackedPoint o = frame->outsideOrigin();
@@ -305,8 +307,9 @@ void ContextView::readConnect(Stream* reader) {
     if (destination->inputConnectionAt(line->destPin()) || !destination->atInputAttach(line->destPin(), line.get()))
         return drop("its destination pin has a line already");
     source->atOutputAttach(line->sourcePin(), line.get());
-    if (line->sourceType() == LineEndKind::device) line->startPt(source->locationOfOutput(line->sourcePin()));
+    // The end first: on a line read without points it makes the two that the start keeps.
     if (line->destType() == LineEndKind::device) line->endPt(destination->locationOfInput(line->destPin()));
+    if (line->sourceType() == LineEndKind::device) line->startPt(source->locationOfOutput(line->sourcePin()));
     Connection* added = line.release();
     addLine(added);
     lastLineExtent_ = extent();

@@ -89,6 +89,17 @@ TEST_F(WorkAreaFiles, WithoutAnAnchorTakeTheFirstFramesPinCentre) {
     EXPECT_EQ(static_cast<Connection*>(v->lineList()->at(0))->startPt(), PackedPoint(110, 40));
 }
 
+TEST_F(WorkAreaFiles, HangALineReadWithoutPointsOnBothPins) {
+    object({0, 0}, 0, 1);
+    object({100, 0}, 1, 0);
+    ContextView* v = readInto("(anchorPt 0 0)(configuration (devCarrierFor 0 (origin 10 20)) (devCarrierFor 1 (origin 100 50))\n"
+                              " (connect D0:1 D1:1))\n");
+    ASSERT_NE(v->lineList(), nullptr);
+    auto* line = static_cast<Connection*>(v->lineList()->at(0));
+    EXPECT_EQ(line->startPt(), frame(v, 0)->locationOfOutput(1));
+    EXPECT_EQ(line->endPt(), frame(v, 1)->locationOfInput(1));
+}
+
 TEST_F(WorkAreaFiles, KeepLinesToMissingEndsAside) {
     object({0, 0}, 0, 1);
     object({100, 0}, 0, 0);

@@ -34,6 +34,7 @@ public:
     PinHit findInputNearestAllInputs(PackedPoint p, bool allInputs) override;
     PinHit findOutputNearest(PackedPoint p) override;
     void paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source) override;
+    Object* awake() override { return this; }  // its block was all there is to place
     PackedPoint visualOrigin() override { return outsideOrigin(); }
     PackedPoint visualExtent() override { return outsideExtent(); }
 

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/connection.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/editorhooks.h"
+#include "editor/tests/qt/goldenpicture.h"
+#include "kinds/kindclasses.h"
+#include "model/ipfiler.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/collection.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/testpaths.h"
+#include "toolkit/tests/qt/screenfixture.h"
+
+namespace qel {
+namespace {
+
+// A program read from its file into a work area, its frames made by their kinds.
+class ProgramPicture : public ScreenDriverTest {
+protected:
+    void SetUp() override {
+        ScreenDriverTest::SetUp();
+        ASSERT_NE(driver, nullptr);
+        editorInstallHooks();
+        IPFiler::unbindClasses();
+        IPFiler::bindClasses(kindClassNamed);
+    }
+    void TearDown() override {
+        if (area) area->free();
+        if (program) program->free();
+        IPFiler::unbindClasses();
+        ScreenDriverTest::TearDown();
+    }
+    void read(const char* name) {
+        std::ifstream file(std::string(testDataDir()) + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        text = content.str();
+        Owned<MemStream> in(MemStream::new_());
+        in->readFromMemory(sc_strdup(text.c_str()));
+        program = ProgramFile::getContextFrom(in.get(), false);
+        ASSERT_NE(program, nullptr);
+        area = ContextView::new_();
+        area->model(program);
+        area->readKeptDetail();
+        // The lines take the colours of the types their sources carry.
+        program->inferAllContexts();
+        area->updateLineColors();
+    }
+
+    std::string text;
+    RootContext* program = nullptr;
+    ContextView* area = nullptr;
+};
+
+TEST_F(ProgramPicture, FourFramesAndThreeLinesMatchTheirGoldenPicture) {
+    read("drawnprogram.qel");
+    ASSERT_EQ(area->numDevices(), 4);
+    ASSERT_NE(area->lineList(), nullptr);
+    ASSERT_EQ(area->lineList()->size(), 3);
+    // Frames and lines stand where the file put them: writing them gives the same block.
+    Owned<MemStream> out(MemStream::new_());
+    area->saveToLevel(out.get(), 3);
+    EXPECT_NE(text.find(std::string("  (detail\n") + out->readBuffer() + "  )\n"), std::string::npos)
+        << out->readBuffer();
+    // Int32, text and sequence: three hues.
+    ColorIndex hues[3];
+    for (int i = 0; i < 3; ++i) hues[i] = static_cast<Connection*>(area->lineList()->at(i))->colorIndex();
+    EXPECT_NE(hues[0], hues[1]);
+    EXPECT_NE(hues[1], hues[2]);
+    EXPECT_NE(hues[0], hues[2]);
+    expectGoldenPictureOf(driver, area, "drawnprogram.png");
+}
+
+}  // namespace
+}  // namespace qel
