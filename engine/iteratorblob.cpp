@@ -37,7 +37,8 @@ Blob* IteratorBlob::genPCodeInto(PCode& code) {
     genContainerSetupInto(code);
     assignVarToGuard(ranOnceGrd, code);
     genDebugPrologInto(code);
-    code.emit({op(PCodeOp::create_real_scalar), value});
+    // Only a range loop hands its body a value; Until Break's output carries none.
+    if (range) code.emit({op(PCodeOp::create_real_scalar), value});
     // Byte register 0 is never a guard's, so it takes the flag when nothing reads it.
     const std::int32_t ranOnce = ranOnceGrd ? ranOnceGrd->variable : 0;
     std::int32_t thru = 0;

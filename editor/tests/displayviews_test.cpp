@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,16 +36,8 @@ Container* integer(int v) { return static_cast<LongInt*>(LongInt::new_())->longV
 
 // The open views of the displays, label and toggle, each on its object and attached to
 // the recording driver; objects come first so that the views are freed before them.
-class DisplayViewTest : public FrameTest {
+class DisplayViewTest : public CautionFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        recording.emplace();
-    }
-    void TearDown() override {
-        recording.reset();
-        FrameTest::TearDown();
-    }
     template <class K>
     K* display() {
         K* m = static_cast<K*>(K::new_());
@@ -79,8 +70,6 @@ protected:
         v->saveToLevel(out.get(), 1);
         return out->readBuffer() ? out->readBuffer() : "";
     }
-
-    std::optional<CautionRecorder> recording;
 };
 
 // A value of the class already held reaches the view through the value object alone.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,8 @@ namespace {
 
 // A frame's keys as the work area brackets them; views that were read and not shown
 // stay as their text. The writer indents one space a level and a tab for four.
-class FrameSaveTest : public FrameTest {
+class FrameSaveTest : public CautionFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        recording.emplace();
-    }
-    void TearDown() override {
-        recording.reset();
-        FrameTest::TearDown();
-    }
     static std::string saved(DevCarrier* f) {
         Owned<MemStream> out(MemStream::new_());
         f->saveToLevel(out.get(), 2);
@@ -41,8 +32,6 @@ protected:
         return f;
     }
 
-    // Made after the fixture installs its own reporter.
-    std::optional<CautionRecorder> recording;
     std::vector<std::string>& cautions() { return recording->cautions; }
 };
 

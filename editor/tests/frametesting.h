@@ -4,11 +4,13 @@
 // widget fixture's recording driver, and a work area that records what frames ask of it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "editor/devcarrier.h"
 #include "editor/lineend.h"
 #include "model/nportdev.h"
+#include "toolkit/tests/tablewatcher.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -41,6 +43,22 @@ protected:
 
     RecordingHost host;
     std::vector<Object*> made;
+};
+
+// Frames whose cautions are recorded: the recorder is made after the fixture installs
+// its own reporter and goes before the frames.
+class CautionFrameTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        recording.emplace();
+    }
+    void TearDown() override {
+        recording.reset();
+        FrameTest::TearDown();
+    }
+
+    std::optional<CautionRecorder> recording;
 };
 
 }  // namespace qel

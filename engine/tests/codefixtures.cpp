@@ -221,7 +221,7 @@ const RunCase cases[] = {
          test->onExecute = [turns] { ++*turns; };
          test->fires = [turns](std::uint8_t* fired) { firesOnly(*turns == 3 ? 1 : 2)(fired); };
      },
-     {"Until Break init", "Test 0", "Work 2", "Test 0", "Work 2", "Test 0", "-> stop"}},
+     {"Until Break init", "Test nil", "Work 2", "Test nil", "Work 2", "Test nil", "-> stop"}},
     {"code_junction", "each input passes through in turn", [](FixtureObjects& t) { t.obj("A")->bias = 10; },
      {"B", "A", "E 1", "E 11", "-> stop"},
      0,

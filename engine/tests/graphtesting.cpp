@@ -45,8 +45,8 @@ void setReal(OutputTerm* pin, double value) {
 ControlCode LoopKind::executeWith(InterpThread* thread) {
     if (!isActive()) {
         (void)QContext::executeWith(thread);
-        index_ = counts() ? start : 0;
-        if (!counts()) execIteratorInit();
+        if (counts()) index_ = start;
+        else execIteratorInit();
     } else {
         switch (returnCode()) {
             case static_cast<int>(ControlCode::Exit):
@@ -57,8 +57,10 @@ ControlCode LoopKind::executeWith(InterpThread* thread) {
                 if (counts()) index_ += step;
         }
     }
-    if (counts() && index_ > thru) return ControlCode::Done;
-    setReal(outputAt(1), index_);
+    if (counts()) {
+        if (index_ > thru) return ControlCode::Done;
+        setReal(outputAt(1), index_);
+    }
     return postSubThread();
 }
 

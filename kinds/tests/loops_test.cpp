@@ -90,11 +90,22 @@ TEST_P(Loops, ForLogRangeOfNoValuesPerDecadeFailsToStart) {
     EXPECT_EQ(bodyValues(program), (Log{"-> error 911"}));
 }
 
+// Until Break's output only starts the body: on a data input it carries no value.
 TEST_P(Loops, BreakEndsUntilBreakOnThePassThatReachesIt) {
-    RootContext* program = load("untilbreak.qel");
-    ASSERT_NE(program, nullptr);
-    script.chooses["Test"] = [pass = 0](double) mutable { return ++pass == 3 ? 1 : 2; };
-    EXPECT_EQ(run(program), (Log{"Test", "Work 0", "Test", "Work 0", "Test", "After", "-> stop"}));
+    struct Case {
+        const char* file;
+        const char* test;
+    };
+    const Case cases[] = {
+        {"untilbreak.qel", "Test"},
+        {"untilbreakpin.qel", "Test nil"},
+    };
+    for (const Case& c : cases) {
+        RootContext* program = load(c.file);
+        ASSERT_NE(program, nullptr) << c.file;
+        script.chooses["Test"] = [pass = 0](double) mutable { return ++pass == 3 ? 1 : 2; };
+        EXPECT_EQ(run(program), (Log{c.test, "Work 0", c.test, "Work 0", c.test, "After", "-> stop"})) << c.file;
+    }
 }
 
 // The third pass of a For Count of 5 reaches the Next or the Break: Next abandons only
