@@ -22,8 +22,10 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Gui PrintSupport)
 add_library(qeldrivers MODULE $<TARGET_OBJECTS:toolkit_qt>)
 target_link_libraries(qeldrivers PRIVATE qelrun50 Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
 if(NOT QEL_SANITIZE)
-  # A symbol the library does not export fails here, not when the first window opens.
+  # A symbol the library does not export fails here, not when the first window opens;
+  # and the library itself links without the drivers.
   target_link_options(qeldrivers PRIVATE "LINKER:-z,defs")
+  target_link_options(qelrun50 PRIVATE "LINKER:-z,defs")
 endif()
 list(TRANSFORM qelrun50_parts REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE qelrun50_archives)
 add_custom_command(OUTPUT ${qelrun50_exports}
