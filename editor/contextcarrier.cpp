@@ -6,6 +6,7 @@
 #include "editor/devcarrier.h"
 #include "editor/iopanel.h"
 #include "editor/mstitlebar.h"
+#include "editor/savedview.h"
 #include "editor/termview.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
@@ -58,6 +59,7 @@ void dropView(auto*& v) {
 
 ContextCarrier* ContextCarrier::forContext(Context* context) {
     if (!context) return nullptr;
+    if (auto* existing = dynamic_cast<ContextCarrier*>(context->contextCarrier())) return existing;
     Owned<ContextCarrier> window(ContextCarrier::new_());
     window->model(context);
     for (const KeptViewBlock& block : keptViewBlocks(context)) {
@@ -222,16 +224,12 @@ ContextCarrier* ContextCarrier::detailView(ContextView* v) {
 }
 
 ContextCarrier* ContextCarrier::delayedGetDetailViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(detailViewInfo_);
-    detailViewInfo_ = text;
+    rememberBlockInto(detailViewInfo_, reader);
     return this;
 }
 
 ContextCarrier* ContextCarrier::delayedGetPanelViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(panelViewInfo_);
-    panelViewInfo_ = text;
+    rememberBlockInto(panelViewInfo_, reader);
     return this;
 }
 

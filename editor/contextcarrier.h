@@ -27,8 +27,8 @@ enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, cli
 class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier {
     QEL_CLASS(ContextCarrier, Window)
 public:
-    // A window for the context, its views read from the block the program file kept
-    // for it; it becomes the context's window. Nil for nil.
+    // The context's window: the one it has, else a new one, its views read from the
+    // block the program file kept for it. Nil for nil.
     static ContextCarrier* forContext(Context* context);
 
     Object* initialize() override;
@@ -38,6 +38,8 @@ public:
     using Window::model;
     View* model(Object* m) override;
     Context* contextModel() const;
+    // The menu commands of an edit window go to it.
+    bool wantMenuItemMessages() override { return true; }
 
     // Views. The work area is built from its saved text on first need.
     std::int32_t clientType() override { return clientType_; }
@@ -111,8 +113,8 @@ public:
     LineEnd* addOutputFor(View* frame, std::int16_t i);
     ContextCarrier* addInputAt(std::int16_t n);
     ContextCarrier* addOutputAt(std::int16_t n);
-    ContextCarrier* deleteInputPin(std::int16_t n);
-    ContextCarrier* deleteOutputPin(std::int16_t n);
+    ContextCarrier* deleteInputPin(std::int16_t n) { return deletePin(true, n); }
+    ContextCarrier* deleteOutputPin(std::int16_t n) { return deletePin(false, n); }
     ContextCarrier* resizeForIOChange();
 
     // The line-end side, so that what works on frames works on the window: its pin
@@ -153,6 +155,7 @@ public:
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
     View* buildFromInfo(int type, char*& info, View* present, const char* twice);
+    ContextCarrier* deletePin(bool input, std::int16_t n);
     // 900 while a program runs.
     void refuseWhileRunning() const;
     // Frees the strip held there unless it is the new one.

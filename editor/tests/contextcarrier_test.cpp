@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/contextcarrier.h"
+#include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/workareatesting.h"
@@ -18,12 +17,12 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
-#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/testpaths.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/mdiframe.h"
+#include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 namespace {
@@ -32,13 +31,6 @@ namespace {
 ClassRecord* windowClassNamed(const char* name) {
     if (std::string_view(name) == "ContextView") return ContextView::classRecord();
     return programKindClassNamed(name);
-}
-
-std::string fileText(const char* name) {
-    std::ifstream in(std::string(testDataDir()) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The user object "Scale" (inputs A and B, output X) of userobject.qel, with two objects
@@ -55,14 +47,22 @@ protected:
     // windows' pictures is still there.
     void TearDown() override {
         for (RootContext* p : programs) p->free();
+        if (mainFrame) mainFrame->free();
+        mainFrame = nullptr;
         windowTitleBarMaker(nullptr);
         WorkAreaTest::TearDown();
     }
+    // The main window's frame, whose client area the windows open in.
+    MDIFrame* openMainFrame() {
+        auto* frame = MDIFrame::new_();
+        mainFrame = frame;
+        frame->attachTo(driver);
+        frame->outsideOrigin({0, 0});
+        frame->outsideExtent({780, 580});
+        return frame;
+    }
     RootContext* load(const std::string& text) {
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = nullptr;
-        escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+        RootContext* program = readProgram(text);
         if (program) programs.push_back(program);
         return program;
     }
@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(scale->contextCarrier(), w);
     ContextView* area = w->detailView();
@@ -132,19 +132,16 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
 
 // A panel this build has no class for stays the text it was read from.
 TEST_F(ContextWindows, KeepWhatTheyCannotShowAndGiveASecuredProgramNoWorkArea) {
-    std::string text = fileText("userobject.qel");
-    const std::string panel =
-        "    (panel\n     (extent 120 80)\n     (views\n      (view 1\n       (x 1)\n      )\n     )\n    )\n";
-    text.insert(text.find("    (detail\n"), panel);
+    std::string text = testFileText("userobject.qel");
+    const std::string panel = "\t(panel\n\t (extent 120 80)\n\t (views\n\t  (view 1\n\t   (x 1)\n\t  )\n\t )\n\t)\n";
+    text.insert(text.find("\t(detail\n"), panel);
     ContextCarrier* w = open(text);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->detailView(), nullptr);
     EXPECT_EQ(w->panelView(), nullptr);
     EXPECT_TRUE(w->hasPanelView());
     const std::string written = saved(programs.back());
-    EXPECT_NE(written.find("\t(panel\n\t (extent 120 80)\n\t (views\n\t  (view 1\n\t   (x 1)\n\t  )\n\t )\n\t)\n"),
-              std::string::npos)
-        << written.substr(written.find("(contextCarrier"));
+    EXPECT_NE(written.find(panel), std::string::npos) << written.substr(written.find("(contextCarrier"));
 
     Owned<MemStream> out(MemStream::new_());
     out->securedSave(true);
@@ -155,7 +152,7 @@ TEST_F(ContextWindows, KeepWhatTheyCannotShowAndGiveASecuredProgramNoWorkArea) {
 }
 
 TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     frame(area, 1)->outsideOrigin(frame(area, 1)->outsideOrigin() + PackedPoint(20, 10));
@@ -175,7 +172,7 @@ TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
 }
 
 TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
 
@@ -218,7 +215,7 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
 }
 
 TEST_F(ContextWindows, PlaceTheirPinsOnTheGridBelowTheTitle) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     const int t = w->titleBar()->outsideHeight();
     w->outsideExtent({300, static_cast<std::int16_t>(t + 100)});
@@ -232,8 +229,58 @@ TEST_F(ContextWindows, PlaceTheirPinsOnTheGridBelowTheTitle) {
     EXPECT_EQ(w->locationOfOutput(-1), PackedPoint());
 }
 
+TEST_F(ContextWindows, GiveTheirStripsAtMostHalfTheWidth) {
+    RootContext* program = load(testFileText("userobject.qel"));
+    ASSERT_NE(program, nullptr);
+    scale = static_cast<Context*>(program->deviceAt(0));
+    scale->inputAt(1)->name("AnInputWithAVeryLongName");
+    ContextCarrier* w = ContextCarrier::forContext(scale);
+    const int in = DevCarrier::snapUp(w->inputPanel()->defaultExtent().x());
+    const int out = DevCarrier::snapUp(w->outputPanel()->defaultExtent().x());
+    // Narrow, the input strip takes half the inside width and the output strip its own.
+    w->outsideExtent({108, 300});
+    int inside = w->extent().x();
+    EXPECT_EQ(w->inputPanel()->outsideWidth(), inside / 2);
+    EXPECT_EQ(w->outputPanel()->outsideWidth(), out);
+    EXPECT_EQ(w->detailView()->outsideWidth(), inside - inside / 2 - out);
+    EXPECT_EQ(w->detailView()->outsideLeft(), w->inputPanel()->outsideLeft() + inside / 2);
+    // Wide enough, each strip has its default width on the grid and the work area the rest.
+    w->outsideExtent({600, 300});
+    inside = w->extent().x();
+    EXPECT_EQ(w->inputPanel()->outsideWidth(), in);
+    EXPECT_EQ(w->detailView()->outsideWidth(), inside - in - out);
+}
+
+TEST_F(ContextWindows, PutBackAfterARunWhatTheyOpenedForIt) {
+    MDIFrame* frame = openMainFrame();
+    ContextCarrier* w = open(testFileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    // Closed: opened for the run, closed again after it.
+    w->warpOpen();
+    EXPECT_TRUE(frame->isInMDIWindowList(w));
+    w->warpClose();
+    EXPECT_FALSE(frame->isInMDIWindowList(w));
+    EXPECT_EQ(w->warpState(), 3);
+    // Minimized: restored for the run, minimized again; a second opening keeps what the
+    // first one found.
+    w->open();
+    w->minimize();
+    w->warpOpen();
+    EXPECT_FALSE(w->isMinimized());
+    w->warpOpen();
+    w->warpClose();
+    EXPECT_TRUE(w->isMinimized());
+    // Open: left open.
+    w->open();
+    w->warpOpen();
+    w->warpClose();
+    EXPECT_TRUE(frame->isInMDIWindowList(w));
+    EXPECT_FALSE(w->isMinimized());
+    w->close();
+}
+
 TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     const int left = area->left();
@@ -253,7 +300,7 @@ TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
 }
 
 TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     scale->addExternalTrigger();
@@ -277,7 +324,7 @@ TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
 }
 
 TEST_F(ContextWindows, RefusePinEditsWhileAProgramRuns) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     modelSession().runState = RunState::Run;
