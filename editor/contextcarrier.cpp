@@ -279,6 +279,13 @@ ContextCarrier* ContextCarrier::freeViewsOf(const NPortDevice* m) {
     return this;
 }
 
+View* ContextCarrier::deviceContainingPt(PackedPoint p) {
+    const Context* m = contextModel();
+    if ((m && m->isImported()) || !containsPt(p)) return nullptr;
+    if (clientType_ != clientTypeDetail || !detailView_ || !detailView_->containsPt(p)) return this;
+    return detailView_->deviceContainingPt(p);
+}
+
 // Opening and closing
 
 ContextCarrier* ContextCarrier::open() {

@@ -75,6 +75,10 @@ public:
     // Panels copied from this context's rebuild from it once the program stops.
     ContextCarrier* syncUpCarbonCopies();
 
+    // The frame under p on the work area; the window itself elsewhere inside it, nil
+    // outside it or for an imported context.
+    View* deviceContainingPt(PackedPoint p);
+
     // Geometry: the title bar, then the strips either side of the client.
     using Window::extent;
     Rectangle* extent(PackedPoint e) override;
@@ -113,6 +117,7 @@ public:
     LineEnd* addOutputFor(View* frame, std::int16_t i);
     ContextCarrier* addInputAt(std::int16_t n);
     ContextCarrier* addOutputAt(std::int16_t n);
+    ContextCarrier* addExceptionHandler();
     ContextCarrier* deleteInputPin(std::int16_t n) { return deletePin(true, n); }
     ContextCarrier* deleteOutputPin(std::int16_t n) { return deletePin(false, n); }
     ContextCarrier* resizeForIOChange();

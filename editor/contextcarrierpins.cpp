@@ -182,6 +182,17 @@ LineEnd* ContextCarrier::addOutputFor(View* frame, std::int16_t i) {
     return outputBufferAt(d);
 }
 
+// The error output goes last; the menu offers it only while nothing runs.
+ContextCarrier* ContextCarrier::addExceptionHandler() {
+    Context* m = contextModel();
+    if (!m) return this;
+    m->addExceptionHandler();
+    m->changedAt(5, m->numOutputs());
+    m->setModified();
+    m->uncompile();
+    return this;
+}
+
 // The strips follow pins the model added.
 ContextCarrier* ContextCarrier::addInputAt(std::int16_t n) {
     if (n < 1) return this;

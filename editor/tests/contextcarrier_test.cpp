@@ -76,6 +76,8 @@ protected:
         RootContext* program = load(text);
         if (!program) return nullptr;
         scale = static_cast<Context*>(program->deviceAt(0));
+        // As the main window has it once a program is read: unmodified.
+        scale->clearModified();
         return ContextCarrier::forContext(scale);
     }
     static TestFrame* frame(ContextView* v, int i) { return static_cast<TestFrame*>(v->deviceAt(i)); }
@@ -94,6 +96,8 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     EXPECT_EQ(w->clientType(), clientTypeDetail);
     EXPECT_EQ(area->superView(), w);
     EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+    // Building the window is no change to the program.
+    EXPECT_FALSE(scale->isModified());
 
     ASSERT_EQ(area->numDevices(), 2);
     EXPECT_EQ(frame(area, 0)->device(), scale->deviceAt(0));
@@ -128,6 +132,14 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     EXPECT_EQ(atInputs, 2);
     EXPECT_EQ(atOutputs, 1);
     EXPECT_NE(static_cast<TermView*>(w->outputBufferAt(1))->inputConnectionAt(1), nullptr);
+
+    // What lies under a point of the window on the screen: a frame, the window, or
+    // nothing outside it.
+    openMainFrame();
+    w->open();
+    EXPECT_EQ(w->deviceContainingPt(frame(area, 1)->outsideCenter()), frame(area, 1));
+    EXPECT_EQ(w->deviceContainingPt(w->titleBar()->outsideCenter()), w);
+    EXPECT_EQ(w->deviceContainingPt(w->outsideOrigin() + w->outsideExtent() + PackedPoint(5, 5)), nullptr);
 }
 
 // A panel this build has no class for stays the text it was read from.
@@ -314,8 +326,8 @@ TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
     EXPECT_EQ(w->inputPanel()->count(), 4);
     EXPECT_TRUE(scale->isModified());
 
-    scale->addExceptionHandler();
-    scale->changedAt(5, 2);
+    w->addExceptionHandler();
+    ASSERT_EQ(w->outputPanel()->count(), 2);
     LineEnd* out = w->addOutputFor(frame(area, 0), 1);
     ASSERT_EQ(scale->numOutputs(), 3);
     EXPECT_EQ(out, w->outputBufferAt(2));
