@@ -215,6 +215,10 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     w->updateBecauseChangedAt(scale->deviceAt(0), 4, 1);
     w->updateBecauseChangedAt(scale->deviceAt(0), 11, 0);
     EXPECT_EQ(w->inputPanel()->count(), 2);
+    scale->isSecured(true);
+    w->updateBecauseChangedAt(scale, 14, 0);
+    EXPECT_STREQ(bar->str(), "Gain (Secured)");
+    scale->isSecured(false);
 
     // The edited program reads back with the same pins and lines.
     const std::string text = saved(static_cast<RootContext*>(programs.back()));
@@ -289,6 +293,46 @@ TEST_F(ContextWindows, PutBackAfterARunWhatTheyOpenedForIt) {
     EXPECT_TRUE(frame->isInMDIWindowList(w));
     EXPECT_FALSE(w->isMinimized());
     w->close();
+}
+
+TEST_F(ContextWindows, KeepTheirPlaceAndStateInTheMainWindow) {
+    MDIFrame* frame = openMainFrame();
+    ContextCarrier* w = open(testFileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    w->open();
+    const PackedPoint c0 = frame->mdiClientView()->outsideOrigin();
+    w->outsideOrigin(c0 + PackedPoint(30, 40));
+    const std::string restored = saved(programs.back());
+    EXPECT_NE(restored.find("(wndOrigin 30 40)"), std::string::npos);
+    EXPECT_NE(restored.find("(wndState res)"), std::string::npos);
+    EXPECT_EQ(restored.find("(wndRestoredOrigin"), std::string::npos);
+    // A maximized window has no place of its own, only the one it goes back to.
+    w->maximize();
+    const std::string maximized = saved(programs.back());
+    EXPECT_EQ(maximized.find("(wndOrigin"), std::string::npos);
+    EXPECT_NE(maximized.find("(wndRestoredOrigin 30 40)"), std::string::npos);
+    EXPECT_NE(maximized.find("(wndState max)"), std::string::npos);
+    // A closed window keeps none.
+    w->close();
+    EXPECT_EQ(saved(programs.back()).find("(wnd"), std::string::npos);
+
+    ContextCarrier* again = open(restored);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isRestored());
+    EXPECT_EQ(again->outsideOrigin() - c0, PackedPoint(30, 40));
+    // A place beyond the 16-bit plane is refused, never wrapped; an unknown state leaves
+    // the window restored.
+    std::string bad = restored;
+    bad.replace(bad.find("(wndOrigin 30 40)"), 17, "(wndOrigin 70000 40)");
+    bad.replace(bad.find("(wndState res)"), 14, "(wndState sideways)");
+    cautions.cautions.clear();
+    ContextCarrier* refused = open(bad);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isRestored());
+    EXPECT_NE(refused->outsideOrigin().x(), static_cast<std::int16_t>(70000 + c0.x()));
+    ASSERT_EQ(cautions.cautions.size(), 2U);
+    EXPECT_EQ(cautions.cautions[0], "ignoring wndOrigin: out of range");
+    EXPECT_EQ(cautions.cautions[1], "unknown window state: sideways");
 }
 
 TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
