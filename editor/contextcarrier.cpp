@@ -283,11 +283,6 @@ ContextCarrier* ContextCarrier::holdStrip(IOPanel*& field, IOPanel* strip) {
     return this;
 }
 
-ContextCarrier* ContextCarrier::freeViewsOf(const NPortDevice* m) {
-    if (ContextView* area = detailView()) area->freeViewsOf(m);
-    return this;
-}
-
 View* ContextCarrier::deviceContainingPt(PackedPoint p) {
     const Context* m = contextModel();
     if ((m && m->isImported()) || !containsPt(p)) return nullptr;
@@ -309,14 +304,6 @@ ContextCarrier* ContextCarrier::open() {
     if (minimized) prepareToOpen();
     f->activateWindow(this);
     if (minimized) restore();
-    return this;
-}
-
-ContextCarrier* ContextCarrier::openAt(PackedPoint p) {
-    MDIFrame* f = mainMDIFrame();
-    if (!f || f->isInMDIWindowList(this)) return open();
-    prepareToOpen();
-    f->attachWindowAt(this, p);
     return this;
 }
 

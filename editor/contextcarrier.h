@@ -17,7 +17,6 @@ namespace qel {
 class Context;
 class ContextView;
 class IOPanel;
-class NPortDevice;
 class PropDlg;
 class Stream;
 
@@ -49,23 +48,17 @@ public:
     ContextView* detailView();
     View* detailViewIfExists() override;
     ContextCarrier* detailView(ContextView* v);
-    const char* detailViewInfo() const { return detailViewInfo_; }
     bool detailViewAvailable() const { return detailView_ || detailViewInfo_; }
     View* panelView();
-    View* panelViewIfExists() const { return panelView_; }
-    const char* panelViewInfo() const { return panelViewInfo_; }
-    bool panelViewAvailable() const { return panelView_ || panelViewInfo_; }
-    bool hasPanelView() const { return panelViewAvailable(); }
+    bool hasPanelView() const { return panelView_ || panelViewInfo_; }
     ContextCarrier* delayedGetDetailViewFrom(Stream* reader);
     ContextCarrier* delayedGetPanelViewFrom(Stream* reader);
     ContextCarrier* setClientView(View* v) { return setClientViewClearSelectList(v, true); }
     ContextCarrier* setClientViewClearSelectList(View* v, bool clear);
-    ContextCarrier* freeViewsOf(const NPortDevice* m);
 
     // Opening and closing in the main window; warping opens a window for a run and
     // puts it back as it was afterwards.
     ContextCarrier* open();
-    ContextCarrier* openAt(PackedPoint p);
     ContextCarrier* minimize();
     ContextCarrier* close();
     ContextCarrier* warpOpen();

@@ -113,6 +113,8 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     ASSERT_EQ(outs->count(), 1);
     for (std::int16_t n = 1; n <= 2; ++n) EXPECT_EQ(ins->terminalAt(n)->model(), scale->inputBufferAt(n));
     EXPECT_EQ(outs->terminalAt(1)->model(), scale->outputBufferAt(1));
+    EXPECT_EQ(w->offsetOfInput(ins->terminalAt(2)), 2);
+    EXPECT_EQ(w->offsetOfOutput(ins->terminalAt(2)), -1);
     EXPECT_EQ(ins->superView(), w);
     EXPECT_EQ(ins->outsideLeft() + ins->outsideWidth(), area->outsideLeft());
     EXPECT_EQ(outs->outsideLeft(), area->outsideLeft() + area->outsideWidth());
