@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "editor/connection.h"
 #include "editor/framecolors.h"
 #include "editor/iopanel.h"
 #include "model/inbuffer.h"
@@ -140,16 +142,19 @@ PinHit TermView::findOutputNearest(PackedPoint) { return {this, 1, locationOfOut
 
 TermView* TermView::freeConnections() {
     Owned<Region> damaged(Region::new_());
-    auto drop = [&](PolyLine* line) {
+    std::vector<PolyLine*> lines;
+    if (inputLine_) lines.push_back(inputLine_);
+    for (int i = outputList_ ? outputList_->size() - 1 : -1; i >= 0; --i)
+        lines.push_back(static_cast<PolyLine*>(outputList_->at(i)));
+    for (PolyLine* line : lines) {
+        // Both ends let go and the pins are unjoined in the model: no end keeps a line
+        // that is freed.
+        if (auto* c = dynamic_cast<Connection*>(line)) c->disconnectDevices();
         damaged->add(line->origin(), line->corner());
         if (context_) context_->removeLine(line);
         line->free();
-    };
-    if (PolyLine* line = inputLine_) inputLine_ = nullptr, drop(line);
-    for (int i = outputList_ ? outputList_->size() - 1 : -1; i >= 0; --i) {
-        auto* line = static_cast<PolyLine*>(outputList_->removeAt(i));
-        drop(line);
     }
+    inputLine_ = nullptr;
     if (outputList_) outputList_ = static_cast<Collection*>(outputList_->free());
     if (context_) context_->hostView()->repaintRegion(damaged.get());
     return this;

@@ -1,15 +1,21 @@
 #include "editor/tests/workareatesting.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
+#include "model/progfile.h"
 #include "model/outbuffer.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "runtime/testsupport/testpaths.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -49,6 +55,21 @@ TermView* pinView(NPortDevice* buffer, ContextView* area, std::int16_t n, bool i
 }
 
 }  // namespace
+
+std::string testFileText(const std::string& name) {
+    std::ifstream in(name.front() == '/' ? name : std::string(testDataDir()) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+RootContext* readProgram(const std::string& text) {
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    RootContext* program = nullptr;
+    escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+    return program;
+}
 
 TestFrame* TestFrame::for_(NPortDevice* device) {
     auto* f = TestFrame::new_();

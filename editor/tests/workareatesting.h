@@ -19,7 +19,13 @@
 
 namespace qel {
 
+class RootContext;
 class WidgetDriver;
+
+// The text of a file of the test data folder, or of the file at a full path.
+std::string testFileText(const std::string& name);
+// The program read from its text; nil when it does not load. The caller frees it.
+RootContext* readProgram(const std::string& text);
 
 // Inputs k > 0 on the left edge at top + 10k, outputs on the right edge likewise; the
 // sequence pins at the middle of the top and bottom edges. Its block is its origin. A
