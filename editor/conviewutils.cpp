@@ -17,6 +17,7 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/toolkithost.h"
+#include "toolkit/tooltip.h"
 
 namespace qel {
 
@@ -182,7 +183,8 @@ ContextView* ConViewUtils::contextContainingSizeWillModify(PackedPoint o, Packed
     Collection* tops = d ? d->subViews() : nullptr;
     for (int i = tops ? tops->size() - 1 : -1; i >= 0; --i) {
         auto* top = static_cast<View*>(tops->at(i));
-        if (client->isDescendentOf(top)) continue;
+        // Tips never take the pointer.
+        if (client->isDescendentOf(top) || dynamic_cast<ToolTip*>(top)) continue;
         if (holds(top)) return nullptr;
     }
     Collection* windows = client->subViews();

@@ -150,6 +150,7 @@ public:
     DevCarrier* unSelect();
     DevCarrier* toggleSelect();
     DevCarrier* isFound(bool flag) { return found_ = flag, this; }
+    bool isFound() const { return found_; }
     DevCarrier* showDownStreamFrom(bool flag);
 
     // Pins and the lines that end at them.
