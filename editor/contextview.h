@@ -210,6 +210,8 @@ private:
     void readFrame(Stream* reader);
     void readStackingOrder(Stream* reader);
     void attachFrame(DevCarrier* frame);
+    // A colour of the driver's table by name; 0 without a table.
+    static ColorIndex namedColor(const char* name);
     // Whether every frame, line and the anchor stay in the coordinate range.
     bool scrollKeepsCoordinates(int dx, int dy);
     // A line with an end at one of the context's own pins, at an edge of the view.

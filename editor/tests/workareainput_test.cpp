@@ -24,16 +24,10 @@ namespace qel {
 namespace {
 
 // The edit window that shows a work area, as the main window lists it.
-class ShowingWindow : public View, public NestedWorkArea {
+class ShowingWindow : public View {
     QEL_CLASS(ShowingWindow, View)
 public:
-    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) override {
-        return shown ? shown->contextContainingSizeWillModify(o, s, willModify) : nullptr;
-    }
-    Connection* lineNearWillModify(PackedPoint p, bool willModify) override {
-        return shown ? shown->lineNearWillModify(p, willModify) : nullptr;
-    }
-    void freeViewsOf(const NPortDevice*) override {}
+    View* clientView() override { return shown; }
     ContextView* shown = nullptr;
 };
 
@@ -423,6 +417,23 @@ TEST_F(WorkAreaInput, AScrollThatWouldLeaveTheCoordinateRangeIsRefused) {
     EXPECT_EQ(driver->beeps, beeps + 1);
     area->scroll(-32000, 0);
     EXPECT_EQ(f->outsideOrigin(), before - PackedPoint(32000, 0)) << "within the range it scrolls";
+}
+
+TEST_F(WorkAreaInput, WorkAreasAreFoundAcrossWindowsOnlyWhereTheyMayBeChanged) {
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, true), area);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({750, 550}, false), nullptr) << "outside every window";
+    ctx->isImported(true);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, false), area);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, true), nullptr);
+    ctx->isImported(false);
+    // A view floating over the place hides the work area below it.
+    View* floating = View::new_();
+    floating->outsideOrigin({350, 40});
+    floating->outsideExtent({100, 100});
+    floating->attachTo(driver);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, false), nullptr);
+    floating->removeFromSuperView();
+    floating->free();
 }
 
 TEST_F(WorkAreaInput, OneFoundObjectAtATimeAndNoneOnceFreed) {
