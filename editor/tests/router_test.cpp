@@ -87,11 +87,11 @@ TEST_F(Router, LaysOutLinesRoundFramesAndAlongLinesOfTheSameSource) {
         area->clear();
     }
     {
-        TestFrame* a = object({50, 80}, 0, 1);
-        TestFrame* b = object({220, 30}, 1, 0);
-        TestFrame* c = object({220, 140}, 1, 0);
-        text += routed("two lines from one output share their first stretch", {join(a, 1, b, 1), join(a, 1, c, 1)},
-                       30, 20);
+        TestFrame* a = object({50, 40}, 0, 1);
+        TestFrame* b = object({220, 140}, 1, 0);
+        TestFrame* c = object({220, 200}, 1, 0);
+        text += routed("two lines from one output share their common stretch", {join(a, 1, b, 1), join(a, 1, c, 1)},
+                       30, 25);
         area->clear();
     }
     {
@@ -112,7 +112,7 @@ TEST_F(Router, LeavesALineStraightOrAsAZWhereItFindsNoRoute) {
         const char* points;
     };
     const std::vector<Case> cases = {
-        {"pins two grid units apart: no search", {50, 50}, {110, 60}, "90,60 110,70"},
+        {"pins a grid unit apart on both axes: no search", {50, 50}, {100, 60}, "90,60 100,70"},
         {"an end whose lane would leave the coordinate range", {32720, 50}, {100, 200}, "32760,60 100,210"},
         {"a grid past its bound: a Z across the larger distance", {0, 0}, {20000, 15000},
          "40,10 10020,10 10020,15010 20000,15010"},

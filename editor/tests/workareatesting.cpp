@@ -4,17 +4,23 @@
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
 #include "model/outbuffer.h"
+#include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
+#include "toolkit/tooltip.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(TestFrame, nullptr);
+QEL_DEFINE_CLASS(ShowingWindow, nullptr);
 
 namespace {
 
@@ -209,6 +215,82 @@ int WorkAreaTest::linesAt(TestFrame* f, bool input, std::int16_t pin) {
     if (input) return f->inputConnectionAt(pin) ? 1 : 0;
     const Collection* lines = f->outputConnectionsAt(pin);
     return lines ? lines->size() : 0;
+}
+
+void WorkAreaInput::SetUp() {
+    WorkAreaTest::SetUp();
+    clearPendingEvents();
+    inputLatches = InputLatches{};
+    inputLatches.windowActive = true;
+    currentEvent = InputEvent{};
+    toolkitHost(&host);
+    DispDriver::eventPump(&pump);
+    main = View::new_();
+    main->outsideExtent({800, 600});
+    main->attachTo(driver);
+    client = View::new_();
+    client->outsideExtent({800, 600});
+    client->attachTo(main);
+    host.client = client;
+    window = ShowingWindow::new_();
+    window->outsideExtent({700, 500});
+    window->attachTo(client);
+    window->shown = area;
+    area->attachTo(window);
+}
+
+void WorkAreaInput::TearDown() {
+    area->clearAnyTipNoCursorChange();
+    area->unSelectAll();
+    for (ContextView* v : areas) v->removeFromSuperView();
+    main->removeFromSuperView();
+    LoopTestFree(main);
+    modelSession().runState = RunState::Stop;
+    DispDriver::eventPump(nullptr);
+    toolkitHost(nullptr);
+    ToolTip::killBetweenTipTimer();
+    clearPendingEvents();
+    driver->clearCursorStack();
+    WorkAreaTest::TearDown();
+}
+
+void WorkAreaInput::LoopTestFree(View* v) {
+    while (v->subViews() && v->subViews()->size() > 0) LoopTestFree(static_cast<View*>(v->subViews()->lastElement()));
+    v->free();
+}
+
+void WorkAreaInput::send(InputMessage m, InputMessageArgs a) { windowInputMessage(driver, m, a); }
+
+void WorkAreaInput::dispatchAll() {
+    while (pendingEventCount() > 0) {
+        Sensor::readEvent();
+        driver->processEvent();
+    }
+}
+
+void WorkAreaInput::click(PackedPoint p, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = p, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = from, .keyState = keyState});
+    for (PackedPoint q : path) send(InputMessage::mouseMove, {.point = q, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = path.back(), .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::moveTo(PackedPoint p, int keyState) {
+    send(InputMessage::mouseMove, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+std::set<View*> WorkAreaInput::selected() const {
+    std::set<View*> out;
+    Collection* list = ContextView::selectList();
+    for (int i = 0; list && i < list->size(); ++i) out.insert(static_cast<View*>(list->at(i)));
+    return out;
 }
 
 }  // namespace qel

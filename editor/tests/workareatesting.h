@@ -5,6 +5,7 @@
 // driver with the colour table a screen driver has.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "editor/workareacarrier.h"
 #include "model/context.h"
 #include "model/tests/modeltesting.h"
+#include "toolkit/tests/loopfixture.h"
 
 namespace qel {
 
@@ -87,6 +89,44 @@ protected:
     std::vector<ContextView*> areas;
     decltype(ContextView::frameMaker) makerBefore = nullptr;
     decltype(ContextView::frameSaver) saverBefore = nullptr;
+};
+
+// The edit window that shows a work area, as the main window lists it.
+class ShowingWindow : public View, public NestedWorkArea {
+    QEL_CLASS(ShowingWindow, View)
+public:
+    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) override {
+        return shown ? shown->contextContainingSizeWillModify(o, s, willModify) : nullptr;
+    }
+    Connection* lineNearWillModify(PackedPoint p, bool willModify) override {
+        return shown ? shown->lineNearWillModify(p, willModify) : nullptr;
+    }
+    void freeViewsOf(const NPortDevice*) override {}
+    ContextView* shown = nullptr;
+};
+
+// A work area in an edit window of the main window, with input as the window system
+// queues it and the application's answers.
+class WorkAreaInput : public WorkAreaTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static void LoopTestFree(View* v);
+
+    void send(InputMessage m, InputMessageArgs a = {});
+    // Reads and dispatches what is queued, as the event loop would.
+    void dispatchAll();
+    void click(PackedPoint p, int keyState = 0);
+    void sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState = mkControl);
+    void moveTo(PackedPoint p, int keyState = 0);
+    std::set<View*> selected() const;
+    std::string lastStatus() const { return host.statuses.empty() ? "" : host.statuses.back(); }
+
+    LoopHost host;
+    ScriptedPump pump;
+    View* main = nullptr;
+    View* client = nullptr;
+    ShowingWindow* window = nullptr;
 };
 
 }  // namespace qel
