@@ -14,13 +14,6 @@
 namespace qel {
 namespace {
 
-std::string points(const Connection* line) {
-    std::string out;
-    for (int i = 0; i < line->numPoints(); ++i)
-        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
-    return out;
-}
-
 class Router : public WorkAreaTest {
 protected:
     void TearDown() override {
@@ -66,7 +59,7 @@ protected:
         for (Connection* l : lines) batch->add(l);
         area->routeLinesUpdateStatusBar(batch.get(), false);
         std::string out = std::string("== ") + what + "\n";
-        for (Connection* l : lines) out += points(l) + "\n";
+        for (Connection* l : lines) out += pointsOf(l) + "\n";
         return out + picture(columns, rows);
     }
 };
@@ -122,7 +115,7 @@ TEST_F(Router, LeavesALineStraightOrAsAZWhereItFindsNoRoute) {
         TestFrame* b = object(c.to, 1, 0);
         Connection* line = join(a, 1, b, 1);
         area->routeLine(line);
-        EXPECT_EQ(points(line), c.points) << c.what;
+        EXPECT_EQ(pointsOf(line), c.points) << c.what;
         area->clear();
     }
 }

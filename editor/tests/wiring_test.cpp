@@ -38,13 +38,6 @@ namespace {
 
 using M = InputMessage;
 
-std::string points(const Connection* line) {
-    std::string out;
-    for (int i = 0; i < line->numPoints(); ++i)
-        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
-    return out;
-}
-
 // Lines drawn with the pointer: every press, move, release and key is queued on the
 // fake pump and read by the work area's own loops.
 class Wiring : public WorkAreaInput {
@@ -80,17 +73,6 @@ protected:
     static PinHit in(TestFrame* f, std::int16_t pin) { return {f, pin, f->locationOfInput(pin)}; }
     int lines() const { return area->lineList() ? area->lineList()->size() : 0; }
     Connection* lastLine() const { return static_cast<Connection*>(area->lineList()->lastElement()); }
-    // A frame of the object, which gets data inputs and outputs.
-    TestFrame* frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs) {
-        ctx->addDevice(d);
-        for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
-        for (int i = 0; i < outputs; ++i) d->addOutput()->name(d->nextOutputName());
-        TestFrame* f = TestFrame::for_(d);
-        f->outsideOrigin(o);
-        f->attachTo(area);
-        f->context(area);
-        return f;
-    }
     // The exclusive-or marks still on the screen: those drawn an odd number of times.
     std::vector<std::string> marksLeft() const {
         std::map<std::string, int> drawn;
@@ -184,7 +166,7 @@ TEST_F(Wiring, KeepsTheBendsClickedOnTheWay) {
     clickAt(b->locationOfInput(1));
     dispatchAll();
     ASSERT_EQ(lines(), 1);
-    EXPECT_EQ(points(lastLine()), "90,60 150,60 150,160 250,160");
+    EXPECT_EQ(pointsOf(lastLine()), "90,60 150,60 150,160 250,160");
     EXPECT_EQ(b->device()->inputAt(1)->sourceDevice(), a->device());
     EXPECT_EQ(marksLeft(), std::vector<std::string>{});
 }

@@ -151,7 +151,11 @@ void WorkAreaTest::TearDown() {
 }
 
 TestFrame* WorkAreaTest::object(PackedPoint o, int inputs, int outputs) {
-    auto* d = static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA")));
+    return frameOf(static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA"))), o, inputs,
+                   outputs);
+}
+
+TestFrame* WorkAreaTest::frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs) {
     ctx->addDevice(d);
     for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
     for (int i = 0; i < outputs; ++i) d->addOutput()->name(d->nextOutputName());
@@ -207,6 +211,13 @@ ContextView* WorkAreaTest::readInto(const std::string& block) {
     in->readFromMemory(sc_strdup(block.c_str()));
     static_cast<DepObject*>(v)->getFrom(in.get());
     return v;
+}
+
+std::string WorkAreaTest::pointsOf(const PolyLine* line) {
+    std::string out;
+    for (int i = 0; i < line->numPoints(); ++i)
+        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
+    return out;
 }
 
 ColorIndex WorkAreaTest::color(const char* name) { return driver->allocColorByName(name); }

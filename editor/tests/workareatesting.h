@@ -69,6 +69,8 @@ protected:
 
     // An object of the context with its frame at o.
     TestFrame* object(PackedPoint o, int inputs, int outputs);
+    // The same for an object of the test's own kind.
+    TestFrame* frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs);
     // A context pin and its pin view, at y = 100 + 20n on the left or right edge.
     TermView* contextInput();
     TermView* contextOutput(bool exception = false);
@@ -79,6 +81,8 @@ protected:
     std::string saved(ContextView* v) const;
     ContextView* readInto(const std::string& block);
     ColorIndex color(const char* name);
+    // A line's points as "x,y x,y ...".
+    static std::string pointsOf(const PolyLine* line);
     static int linesAt(TestFrame* f, bool input, std::int16_t pin);
 
     WidgetDriver* driver = nullptr;
