@@ -205,6 +205,20 @@ ContextView* ContextView::selectFromUserWithInContext(EchoBox* box, ContextView*
     PackedPoint last = Sensor::origin() - onePoint;
     StatusBar::displayXY(box->extent().x(), box->extent().y());
     bool sizing = false, scrolling = false;
+    // The box as the user sees it, its extent made positive.
+    auto toggleUnderBox = [&] {
+        PackedPoint o = box->origin(), e = box->extent();
+        if (e.x() < 0) o = {o.x() + e.x(), o.y()}, e = {-e.x(), e.y()};
+        if (e.y() < 0) o = {o.x(), o.y() + e.y()}, e = {e.x(), -e.y()};
+        doDevicesEnteringBoxOrgSizeConWasAdded(box, o, e, target, toggled.get());
+        return e;
+    };
+    auto follow = [&](PackedPoint p, PackedPoint e) {
+        if (p == last) return;
+        box->extent(p - fixed + onePoint);
+        StatusBar::displayXY(e.x(), e.y());
+        last = p;
+    };
     guarded(
         [&] {
             do {
@@ -214,20 +228,16 @@ ContextView* ContextView::selectFromUserWithInContext(EchoBox* box, ContextView*
                     d->setCursor(stdCursors[resizeCursor]);
                 }
                 const PackedPoint scrolled = box->checkForAutoScrollTurningOff(scrolling, nullptr);
-                PackedPoint o = box->origin(), e = box->extent();
-                if (e.x() < 0) o = {o.x() + e.x(), o.y()}, e = {-e.x(), e.y()};
-                if (e.y() < 0) o = {o.x(), o.y() + e.y()}, e = {e.x(), -e.y()};
-                doDevicesEnteringBoxOrgSizeConWasAdded(box, o, e, target, toggled.get());
+                const PackedPoint e = toggleUnderBox();
                 if (!scrolled.isZero()) {
                     fixed += scrolled;
                     box->origin(fixed);
                 }
-                if (p != last) {
-                    box->extent(p - fixed + onePoint);
-                    StatusBar::displayXY(e.x(), e.y());
-                    last = p;
-                }
+                follow(p, e);
             } while (Sensor::anyButtonDown());
+            // The release may come before a pass has tried the box the user last saw.
+            follow(Sensor::origin(), box->extent());
+            toggleUnderBox();
         },
         [&] {
             StatusBar::displayXYClear();

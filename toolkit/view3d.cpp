@@ -220,6 +220,8 @@ bool View3d::vScrollShowing() const { return vBar_ && !vBar_->erased(); }
 bool View3d::wheelEvent() {
     const int key = currentEvent.keyCode;
     const bool vertical = key == keyUp || key == keyDown;
+    // A played script may name any code: only the four arrows scroll.
+    if (!vertical && key != keyLeft && key != keyRight) return false;
     if (!(vertical ? vScrollShowing() : hScrollShowing())) return false;
     switch (key) {
     case keyUp: scrollDown(1); break;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,7 +94,7 @@ TEST_F(WorkAreaInput, SelectAllTakesEveryObjectOfTheActiveWindow) {
     TestFrame* b = object({200, 100}, 0, 0);
     TestFrame* c = object({300, 100}, 0, 0);
     area->selectDevice(b);
-    window->privateModel(ctx);
+    window->model(ctx);
     host.active = window;
     area->selectAllObjects();
     EXPECT_EQ(selected(), (std::set<View*>{a, b, c}));
@@ -101,7 +103,7 @@ TEST_F(WorkAreaInput, SelectAllTakesEveryObjectOfTheActiveWindow) {
     ASSERT_EQ(local->size(), 3);
     EXPECT_EQ(local->at(0), c) << "last selected first";
     local->free();
-    window->privateModel(nullptr);
+    window->model(nullptr);
 }
 
 TEST_F(WorkAreaInput, TheSelectionStaysInOneWorkArea) {
@@ -136,7 +138,7 @@ TEST_F(WorkAreaInput, TheSelectionStaysInOneWorkArea) {
 
 TEST_F(WorkAreaInput, ThePointerShowsWhatAPressWouldDo) {
     TestFrame* a = object({100, 100}, 0, 1);   // output 1 at (140, 110)
-    TestFrame* b = object({300, 200}, 1, 0);   // input 1 at (300, 210)
+    TestFrame* b = object({300, 200}, 2, 0);   // inputs 1 and 2 at (300, 210) and (300, 220)
     join(a, 1, b, 1);                          // its middle runs down x = 220
     struct Case {
         const char* what;
@@ -148,7 +150,8 @@ TEST_F(WorkAreaInput, ThePointerShowsWhatAPressWouldDo) {
     const std::vector<Case> cases = {
         {"the background", {400, 60}, 0, false, runCursor},
         {"beside an output", {145, 110}, 0, false, connectCursor},
-        {"beside an input", {292, 210}, 0, false, connectCursor},
+        {"beside a free input", {292, 220}, 0, false, connectCursor},
+        {"beside an input that holds a line", {292, 210}, 0, false, runCursor},
         {"on a line", {221, 160}, 0, false, lineCursor},
         {"on a line with Shift and Control", {226, 160}, mkShift | mkControl, false, deleteLineCursor},
         {"in a frame's resize corner", {138, 118}, 0, false, resizeCursor},
@@ -247,14 +250,14 @@ TEST_F(WorkAreaInput, KeysScrollOnlyWithShiftAndLeaveShortcutsToMenus) {
         int modifiers;
         bool handled;
         PackedPoint moved;
+        bool page = false;  // moved by the extent less 4 on the axes moved names
     };
-    const PackedPoint size = area->extent();
     const std::vector<Case> cases = {
         {"Left", vkLeft, nullptr, 0, true, {0, 0}},
         {"Shift+Left", vkLeft, nullptr, modifierShift, true, {-10, 0}},
         {"Shift+Down", vkDown, nullptr, modifierShift, true, {0, 10}},
-        {"Page Up", vkPrior, nullptr, 0, true, {0, size.y() - 4}},
-        {"Shift+Page Down", vkNext, nullptr, modifierShift, true, {4 - size.x(), 0}},
+        {"Page Up", vkPrior, nullptr, 0, true, {0, 1}, true},
+        {"Shift+Page Down", vkNext, nullptr, modifierShift, true, {-1, 0}, true},
         {"a letter", 0, "a", 0, true, {0, 0}},
         {"Control+C", 0, "\x03", modifierControl, false, {0, 0}},
         {"Return", 0, "\r", 0, false, {0, 0}},
@@ -263,13 +266,17 @@ TEST_F(WorkAreaInput, KeysScrollOnlyWithShiftAndLeaveShortcutsToMenus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PackedPoint before = f->outsideOrigin();
+        // The scroll bars that come and go change the extent.
+        const PackedPoint page = area->extent() - PackedPoint(4, 4);
+        const PackedPoint moved =
+            c.page ? PackedPoint(c.moved.x() * page.x(), c.moved.y() * page.y()) : c.moved;
         if (c.text)
             send(InputMessage::character, {.modifiers = c.modifiers, .text = c.text});
         else
             send(InputMessage::keyDown, {.modifiers = c.modifiers, .virtualKey = c.virtualKey});
         Sensor::readEvent();
         EXPECT_EQ(area->keyboardEvent(), c.handled);
-        EXPECT_EQ(f->outsideOrigin() - before, c.moved);
+        EXPECT_EQ(f->outsideOrigin() - before, moved);
     }
 
     // Home brings the objects' top left to 4 pixels inside; End their bottom right.

@@ -1,6 +1,7 @@
 #include "editor/tests/workareatesting.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
@@ -14,6 +15,7 @@
 #include "runtime/stream.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
+#include "toolkit/stdcursors.h"
 #include "toolkit/tooltip.h"
 #include "toolkit/tests/widgetfixture.h"
 
@@ -236,6 +238,7 @@ void WorkAreaInput::SetUp() {
     currentEvent = InputEvent{};
     toolkitHost(&host);
     DispDriver::eventPump(&pump);
+    driver->createDefaultCursors();
     main = View::new_();
     main->outsideExtent({800, 600});
     main->attachTo(driver);
@@ -262,6 +265,8 @@ void WorkAreaInput::TearDown() {
     ToolTip::killBetweenTipTimer();
     clearPendingEvents();
     driver->clearCursorStack();
+    // The handles die with the driver.
+    std::fill(std::begin(stdCursors), std::end(stdCursors), nullptr);
     WorkAreaTest::TearDown();
 }
 
