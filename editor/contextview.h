@@ -20,6 +20,7 @@ class Context;
 class DevCarrier;
 class EchoBox;
 class NPortDevice;
+class RubberLine;
 class Stream;
 class ToolTip;
 class WorkAreaCarrier;
@@ -138,6 +139,14 @@ public:
     // finished with the right button held, which asks for another line from the pin.
     bool drawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
     ContextView* multiDrawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
+    // Whether a line from start to end may not be made; isOutput: start is an output.
+    static bool isIllegalConnectionEndDirection(PinHit start, PinHit end, bool isOutput);
+    // The point of an axis-parallel line nearest to q.
+    static PackedPoint nearestPtOnLineTo(const PolyLine* line, PackedPoint q);
+    // Draws the line by exclusive-or: a second call removes it.
+    ContextView* drawConnection(PolyLine* line);
+    // A line the user drew: added and routed; an error of the router leaves it added.
+    ContextView* addInteractiveLine(Connection* line);
 
     // Geometry. Data bounds are relative to the view's origin.
     ContextView* computeBounds();
@@ -178,6 +187,14 @@ public:
     ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify);
     Connection* lineNearWillModify(PackedPoint p, bool willModify);
 
+    // Routing: with autoRoute on, the lines get paths round the frames; with it off,
+    // they only follow their pins.
+    static bool autoRoute() { return autoRoute_; }
+    static void autoRoute(bool flag) { autoRoute_ = flag; }
+    ContextView* routeLinesUpdateStatusBar(Collection* lines, bool show);
+    ContextView* routeLines(Collection* lines) { return routeLinesUpdateStatusBar(lines, true); }
+    ContextView* routeLine(Connection* line);
+
     // Painting: the pin marks on the border, the lines under the frames, nubs.
     void paintViewport(DispDriver& d, Region* region) override;
     void displayView(DispDriver& d, Region* region) override;
@@ -204,6 +221,12 @@ public:
     static void (*frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin);
 
 private:
+    PinHit userDrawLineFromIsOutputIsTermConnectionTerm(PinHit pin, bool isOutput, bool isTerm, Connection* line,
+                                                        bool& again);
+    PinHit doConnectionStuffAtDirAnchorBoxNl(PackedPoint p, bool isOutput, PinHit anchor, EchoBox* box,
+                                             RubberLine* nl);
+    bool lineCollidesWithTip(const RubberLine* nl);
+
     struct ReadState;
     void readConfiguration(Stream* reader);
     void readConnect(Stream* reader);
@@ -229,6 +252,7 @@ private:
     PackedPoint anchorPt_;
     // While a configuration block is read: the frames by object and the inputs taken.
     ReadState* reading_ = nullptr;
+    static bool autoRoute_;
 };
 
 }  // namespace qel
