@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/outbuffer.h"
+#include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -16,21 +19,27 @@
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "runtime/testsupport/testpaths.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
+#include "toolkit/stdcursors.h"
+#include "toolkit/tooltip.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(TestFrame, nullptr);
+QEL_DEFINE_CLASS(ShowingWindow, nullptr);
 
 namespace {
 
 int rows(NPortDevice* d) { return std::max<int>({d->numInputs(), d->numOutputs(), 1}); }
 
-template <class Find>
-PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at) {
+template <class Find, class Skip>
+PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at, Skip skip) {
     PinHit hit;
     std::int32_t best = 0;
     for (std::int16_t k = 0; k <= last; ++k) {
+        if (skip(k)) continue;
         const PackedPoint where = at(k);
         const std::int32_t d = pointDistSquared(p, where);
         if (!hit.end || d < best) {
@@ -98,12 +107,15 @@ void TestFrame::save(DevCarrier* frame, Stream* writer, int level, PackedPoint o
     writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
 }
 
-PinHit TestFrame::findInputNearestAllInputs(PackedPoint p, bool) {
-    return nearest(this, p, device()->numInputs(), [&](std::int16_t k) { return locationOfInput(k); });
+// As a real frame, an input that holds a line is offered only when all are asked for.
+PinHit TestFrame::findInputNearestAllInputs(PackedPoint p, bool allInputs) {
+    return nearest(this, p, device()->numInputs(), [&](std::int16_t k) { return locationOfInput(k); },
+                   [&](std::int16_t k) { return !allInputs && inputConnectionAt(k); });
 }
 
 PinHit TestFrame::findOutputNearest(PackedPoint p) {
-    return nearest(this, p, device()->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); });
+    return nearest(this, p, device()->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); },
+                   [](std::int16_t) { return false; });
 }
 
 Connection* TestFrame::lineNearWillModify(PackedPoint p, bool willModify) {
@@ -162,7 +174,11 @@ void WorkAreaTest::TearDown() {
 }
 
 TestFrame* WorkAreaTest::object(PackedPoint o, int inputs, int outputs) {
-    auto* d = static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA")));
+    return frameOf(static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA"))), o, inputs,
+                   outputs);
+}
+
+TestFrame* WorkAreaTest::frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs) {
     ctx->addDevice(d);
     for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
     for (int i = 0; i < outputs; ++i) d->addOutput()->name(d->nextOutputName());
@@ -220,12 +236,98 @@ ContextView* WorkAreaTest::readInto(const std::string& block) {
     return v;
 }
 
+std::string WorkAreaTest::pointsOf(const PolyLine* line) {
+    std::string out;
+    for (int i = 0; i < line->numPoints(); ++i)
+        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
+    return out;
+}
+
 ColorIndex WorkAreaTest::color(const char* name) { return driver->allocColorByName(name); }
 
 int WorkAreaTest::linesAt(TestFrame* f, bool input, std::int16_t pin) {
     if (input) return f->inputConnectionAt(pin) ? 1 : 0;
     const Collection* lines = f->outputConnectionsAt(pin);
     return lines ? lines->size() : 0;
+}
+
+void WorkAreaInput::SetUp() {
+    WorkAreaTest::SetUp();
+    clearPendingEvents();
+    inputLatches = InputLatches{};
+    inputLatches.windowActive = true;
+    currentEvent = InputEvent{};
+    toolkitHost(&host);
+    DispDriver::eventPump(&pump);
+    driver->createDefaultCursors();
+    main = View::new_();
+    main->outsideExtent({800, 600});
+    main->attachTo(driver);
+    client = View::new_();
+    client->outsideExtent({800, 600});
+    client->attachTo(main);
+    host.client = client;
+    window = ShowingWindow::new_();
+    window->outsideExtent({700, 500});
+    window->attachTo(client);
+    window->shown = area;
+    area->attachTo(window);
+}
+
+void WorkAreaInput::TearDown() {
+    area->clearAnyTipNoCursorChange();
+    area->unSelectAll();
+    for (ContextView* v : areas) v->removeFromSuperView();
+    main->removeFromSuperView();
+    LoopTestFree(main);
+    modelSession().runState = RunState::Stop;
+    DispDriver::eventPump(nullptr);
+    toolkitHost(nullptr);
+    ToolTip::killBetweenTipTimer();
+    clearPendingEvents();
+    driver->clearCursorStack();
+    // The handles die with the driver.
+    std::fill(std::begin(stdCursors), std::end(stdCursors), nullptr);
+    WorkAreaTest::TearDown();
+}
+
+void WorkAreaInput::LoopTestFree(View* v) {
+    while (v->subViews() && v->subViews()->size() > 0) LoopTestFree(static_cast<View*>(v->subViews()->lastElement()));
+    v->free();
+}
+
+void WorkAreaInput::send(InputMessage m, InputMessageArgs a) { windowInputMessage(driver, m, a); }
+
+void WorkAreaInput::dispatchAll() {
+    while (pendingEventCount() > 0) {
+        Sensor::readEvent();
+        driver->processEvent();
+    }
+}
+
+void WorkAreaInput::click(PackedPoint p, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = p, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = from, .keyState = keyState});
+    for (PackedPoint q : path) send(InputMessage::mouseMove, {.point = q, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = path.back(), .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::moveTo(PackedPoint p, int keyState) {
+    send(InputMessage::mouseMove, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+std::set<View*> WorkAreaInput::selected() const {
+    std::set<View*> out;
+    Collection* list = ContextView::selectList();
+    for (int i = 0; list && i < list->size(); ++i) out.insert(static_cast<View*>(list->at(i)));
+    return out;
 }
 
 }  // namespace qel
