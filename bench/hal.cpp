@@ -53,6 +53,16 @@ Operands& operands() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The time of the second of two runs: each contestant meets its data in the caches as
+// the one before it left them, not as a rival's pass left them.
+template <class F>
+double warmSeconds(F run) {
+    run();
+    const auto start = Clock::now();
+    run();
+    return seconds(Clock::now() - start);
+}
+
 // The same pair of operations as plain loops: one kept scalar, one the compiler may
 // vectorise.
 template <class Op, class Undo>
@@ -78,26 +88,27 @@ void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Container* second = times ? o.back : o.right;
     Samples hal, scalar, vector, ratio, ratioVector;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        Hal::executeWith(op, o.left, o.right);
-        Hal::executeWith(undo, o.left, second);
-        const auto afterHal = Clock::now();
         double* a = o.plainLeft.data();
         const double* b = o.plainRight.data();
         const double* c = times ? o.plainBack.data() : b;
-        if (times)
-            scalarLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
-        else
-            scalarLoop(a, b, c, std::plus<>(), std::minus<>());
-        const auto afterScalar = Clock::now();
-        if (times)
-            vectorLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
-        else
-            vectorLoop(a, b, c, std::plus<>(), std::minus<>());
-        benchmark::DoNotOptimize(a);
-        benchmark::ClobberMemory();
-        const double h = seconds(afterHal - start), s = seconds(afterScalar - afterHal),
-                     v = seconds(Clock::now() - afterScalar);
+        const double h = warmSeconds([&] {
+            Hal::executeWith(op, o.left, o.right);
+            Hal::executeWith(undo, o.left, second);
+        });
+        const double s = warmSeconds([&] {
+            if (times)
+                scalarLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+            else
+                scalarLoop(a, b, c, std::plus<>(), std::minus<>());
+        });
+        const double v = warmSeconds([&] {
+            if (times)
+                vectorLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
+            else
+                vectorLoop(a, b, c, std::plus<>(), std::minus<>());
+            benchmark::DoNotOptimize(a);
+            benchmark::ClobberMemory();
+        });
         hal.add(h);
         scalar.add(s);
         vector.add(v);
@@ -158,19 +169,20 @@ void runInt32(benchmark::State& state, ExprOp op, ExprOp undo) {
     const std::int32_t* b = times ? ones.data() : small.data();
     Samples hal, plain, ratio;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        Hal::executeWith(op, o.longs, right);
-        Hal::executeWith(undo, o.longs, right);
-        const auto middle = Clock::now();
-        if (times) {
-            intLoop(plainLeft.data(), b, std::multiplies<>());
-            intLoop(plainLeft.data(), b, std::multiplies<>());
-        } else {
-            intLoop(plainLeft.data(), b, std::plus<>());
-            intLoop(plainLeft.data(), b, std::minus<>());
-        }
-        benchmark::ClobberMemory();
-        const double h = seconds(middle - start), p = seconds(Clock::now() - middle);
+        const double h = warmSeconds([&] {
+            Hal::executeWith(op, o.longs, right);
+            Hal::executeWith(undo, o.longs, right);
+        });
+        const double p = warmSeconds([&] {
+            if (times) {
+                intLoop(plainLeft.data(), b, std::multiplies<>());
+                intLoop(plainLeft.data(), b, std::multiplies<>());
+            } else {
+                intLoop(plainLeft.data(), b, std::plus<>());
+                intLoop(plainLeft.data(), b, std::minus<>());
+            }
+            benchmark::ClobberMemory();
+        });
         hal.add(h);
         plain.add(p);
         ratio.add(h / p);

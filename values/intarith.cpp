@@ -8,6 +8,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/object.h"
+#include "values/cpuavx2.h"
 
 namespace qel {
 
@@ -98,13 +99,35 @@ struct WrappedSubtract {
     static T flag(T x, T v, T r) { return static_cast<T>((x ^ v) & (x ^ r)); }
 };
 
-// Add and subtract on whole groups: a group's results are first tested at once, in
-// wrapping arithmetic, then computed again and stored, both loops plain enough for the
-// compiler to vectorise; a flagged group is redone element by element, so the failing
-// element raises as it would alone, with the elements before it written and none
-// after it.
+// x * v as the wrapped bits, and those bits with the sign bit set when the true
+// product left the range: the exact product, shifted so the range starts at 0, has
+// bits above the element width only then, and those turn the top of the flag on.
+template <class T>
+struct WrappedMultiply {
+    // Int16 products are exact in 32 bits.
+    using Wide = std::conditional_t<sizeof(T) < 4, std::int32_t, std::int64_t>;
+    using UnsignedWide = std::make_unsigned_t<Wide>;
+    static constexpr int bits = std::numeric_limits<T>::digits + 1;
+    static constexpr int wideBits = std::numeric_limits<UnsignedWide>::digits;
+
+    // Unsigned, and not narrower than int, so that the product wraps.
+    using Product = std::conditional_t<sizeof(T) < 4, std::uint32_t, Unsigned<T>>;
+
+    static T value(T x, T v) { return static_cast<T>(static_cast<Product>(x) * static_cast<Product>(v)); }
+    static T flag(T x, T v, T) {
+        const Wide exact = Wide{x} * v;
+        const UnsignedWide above = static_cast<UnsignedWide>(exact - std::numeric_limits<T>::min()) >> bits;
+        return static_cast<T>((UnsignedWide{0} - above) >> (wideBits - bits));
+    }
+};
+
+// Add, subtract and multiply on whole groups: a group's results are first tested at
+// once, in wrapping arithmetic, then computed again and stored, both loops plain enough
+// for the compiler to vectorise; a flagged group is redone element by element, so the
+// failing element raises as it would alone, with the elements before it written and
+// none after it.
 template <class W, int Step, class T>
-std::int32_t groupedRun(const T* x, const T* operand, T* result, std::int32_t n) {
+[[gnu::always_inline]] inline std::int32_t groupedRun(const T* x, const T* operand, T* result, std::int32_t n) {
     std::int32_t i = 0;
     for (; i + intGroupSize <= n; i += intGroupSize) {
         T flags = 0;
@@ -120,12 +143,28 @@ std::int32_t groupedRun(const T* x, const T* operand, T* result, std::int32_t n)
     return i;
 }
 
+template <class W, int Step, class T>
+std::int32_t groupedRunBaseline(const T* x, const T* operand, T* result, std::int32_t n) {
+    return groupedRun<W, Step>(x, operand, result, n);
+}
+
+template <class W, int Step, class T>
+[[gnu::target("avx2")]] std::int32_t groupedRunAvx2(const T* x, const T* operand, T* result, std::int32_t n) {
+    return groupedRun<W, Step>(x, operand, result, n);
+}
+
+template <class W, int Step, class T>
+std::int32_t groupedRunHere(const T* x, const T* operand, T* result, std::int32_t n) {
+    return cpuHasAvx2() ? groupedRunAvx2<W, Step>(x, operand, result, n)
+                        : groupedRunBaseline<W, Step>(x, operand, result, n);
+}
+
 template <class W, class T, class Exact>
 void grouped(const T* x, const T* operand, int step, T* result, std::int32_t n, Exact exact) {
     std::int32_t i = 0;
     while (i < n) {
-        i += step == 0 ? groupedRun<W, 0>(x + i, operand, result + i, n - i)
-                       : groupedRun<W, 1>(x + i, operand + i, result + i, n - i);
+        i += step == 0 ? groupedRunHere<W, 0>(x + i, operand, result + i, n - i)
+                       : groupedRunHere<W, 1>(x + i, operand + i, result + i, n - i);
         const std::int32_t exactEnd = std::min(n, i + intGroupSize);
         for (; i < exactEnd; ++i) result[i] = exact(x[i], operand[i * step]);
     }
@@ -144,8 +183,9 @@ void intCombine(IntOp op, const T* x, const T* operand, int step, void* result, 
     case IntOp::Subtract:
         grouped<WrappedSubtract<T>>(x, operand, step, r, n, [&](T a, T b) { return e.subtract(a, b); });
         break;
-    // A vectorised product test costs more than the element loop saves.
-    case IntOp::Multiply: each(x, operand, step, r, n, [&](T a, T b) { return e.multiply(a, b); }); break;
+    case IntOp::Multiply:
+        grouped<WrappedMultiply<T>>(x, operand, step, r, n, [&](T a, T b) { return e.multiply(a, b); });
+        break;
     case IntOp::Divide: each(x, operand, step, r, n, [&](T a, T b) { return e.divide(a, b); }); break;
     case IntOp::Modulo: each(x, operand, step, r, n, [&](T a, T b) { return e.modulo(a, b); }); break;
     case IntOp::Power: each(x, operand, step, r, n, [&](T a, T b) { return e.power(a, b); }); break;

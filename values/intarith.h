@@ -3,10 +3,10 @@
 // Element loops of the integer operators on data blocks of Int16 or Int32 elements.
 // Integer results never wrap: a sum, difference or product outside the element range
 // raises 514 naming the operator. Element i of the result is written before element
-// i + 1 is read (add and subtract compute a group of intGroupSize elements
-// before writing it), so the result block may be the receiver's; a raise leaves the
-// elements before the failing one written and none after it. Errors are raised in the
-// source's name.
+// i + 1 is read (add, subtract and multiply compute a group of intGroupSize
+// elements before writing it), so the result block may be the receiver's; a raise
+// leaves the elements before the failing one written and none after it. Errors are
+// raised in the source's name.
 
 #include <cstdint>
 
@@ -31,7 +31,7 @@ enum class IntOp {
     RightShift,  // sign bits enter
 };
 
-// Elements that add and subtract test for overflow at once.
+// Elements that add, subtract and multiply test for overflow at once.
 constexpr std::int32_t intGroupSize = 64;
 
 inline bool intOpIsLogical(IntOp op) {

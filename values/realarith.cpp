@@ -6,12 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "runtime/errors.h"
 #include "runtime/object.h"
+#include "values/cpuavx2.h"
 #include "values/scalararith.h"
 
 namespace qel {
@@ -68,27 +65,23 @@ double applied(double a, double b) {
     return a * b;
 }
 
-// Two doubles: one register on every x86-64.
-using Pair = double __attribute__((vector_size(16)));
-using Int32Pair = std::int32_t __attribute__((vector_size(8)));
-constexpr std::int32_t pairsPerGroup = realGroupSize / 2;
-static_assert(pairsPerGroup == 4, "the probe below sums four pairs");
+// Four doubles: one register with AVX2, two without.
+using Lanes = double __attribute__((vector_size(32)));
+using Int32Lanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::int32_t lanes = 4;
+constexpr std::int32_t vectorsPerGroup = realGroupSize / lanes;
+static_assert(vectorsPerGroup == 8, "the probe below sums eight vectors");
 
+// Filled through a reference: a vector this wide passed by value has no fixed ABI
+// outside AVX code.
 template <class X>
-Pair pairAt(const X* x) {
+[[gnu::always_inline]] inline void load(Lanes& to, const X* x) {
     if constexpr (std::is_same_v<X, double>) {
-        Pair p;
-        std::memcpy(&p, x, sizeof p);
-        return p;
+        std::memcpy(&to, x, sizeof to);
     } else {
-#ifdef __SSE2__
-        // One conversion instruction, where the generic form converts lane by lane.
-        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
-#else
-        Int32Pair w;
+        Int32Lanes w;
         std::memcpy(&w, x, sizeof w);
-        return __builtin_convertvector(w, Pair);
-#endif
+        to = __builtin_convertvector(w, Lanes);
     }
 }
 
@@ -99,42 +92,69 @@ Pair pairAt(const X* x) {
 // before it is written, so the result may be the receiver's block. X is double or
 // std::int32_t, whose elements are widened exactly.
 template <RealOp Op, int Step, class X>
-std::int32_t groupedRun(const X* x, const double* operand, double* result, std::int32_t n) {
-    Pair same = {};  // the one operand of step 0, in both lanes
+[[gnu::always_inline]] inline std::int32_t groupedRun(const X* x, const double* operand, double* result,
+                                                       std::int32_t n) {
+    Lanes same = {};  // the one operand of step 0, in every lane
     if constexpr (Step == 0) same += operand[0];
     std::int32_t i = 0;
     for (; i + realGroupSize <= n; i += realGroupSize) {
-        Pair r[pairsPerGroup];  // kept in registers
-#pragma GCC unroll 4
-        for (std::int32_t k = 0; k < pairsPerGroup; ++k) {
-            const Pair a = pairAt(x + i + 2 * k);
-            Pair v = same;
-            if constexpr (Step == 1) v = pairAt(operand + i + 2 * k);
+        Lanes r[vectorsPerGroup];  // kept in registers
+#pragma GCC unroll 8
+        for (std::int32_t k = 0; k < vectorsPerGroup; ++k) {
+            Lanes a;
+            load(a, x + i + lanes * k);
+            Lanes v = same;
+            if constexpr (Step == 1) load(v, operand + i + lanes * k);
             if constexpr (Op == RealOp::Add) r[k] = a + v;
             if constexpr (Op == RealOp::Subtract) r[k] = a - v;
             if constexpr (Op == RealOp::Multiply) r[k] = a * v;
         }
         // r * 0 is 0 for a finite r and NaN otherwise (only the invalid flag, which no
         // check reads, records it); summed as a tree so that groups overlap.
-        const Pair probe = (r[0] * 0.0 + r[1] * 0.0) + (r[2] * 0.0 + r[3] * 0.0);
-        if (probe[0] + probe[1] != 0) break;
-#pragma GCC unroll 4
-        for (std::int32_t k = 0; k < pairsPerGroup; ++k) std::memcpy(result + i + 2 * k, &r[k], sizeof r[k]);
+        const Lanes probe = ((r[0] * 0.0 + r[1] * 0.0) + (r[2] * 0.0 + r[3] * 0.0)) +
+                            ((r[4] * 0.0 + r[5] * 0.0) + (r[6] * 0.0 + r[7] * 0.0));
+        if ((probe[0] + probe[1]) + (probe[2] + probe[3]) != 0) break;
+#pragma GCC unroll 8
+        for (std::int32_t k = 0; k < vectorsPerGroup; ++k)
+            std::memcpy(result + i + lanes * k, &r[k], sizeof r[k]);
     }
     return i;
+}
+
+template <RealOp Op, int Step, class X>
+std::int32_t groupedRunBaseline(const X* x, const double* operand, double* result, std::int32_t n) {
+    return groupedRun<Op, Step>(x, operand, result, n);
+}
+
+template <RealOp Op, int Step, class X>
+[[gnu::target("avx2")]] std::int32_t groupedRunAvx2(const X* x, const double* operand, double* result,
+                                                    std::int32_t n) {
+    return groupedRun<Op, Step>(x, operand, result, n);
+}
+
+template <RealOp Op, int Step, class X>
+std::int32_t groupedRunHere(const X* x, const double* operand, double* result, std::int32_t n) {
+    return cpuHasAvx2() ? groupedRunAvx2<Op, Step>(x, operand, result, n)
+                        : groupedRunBaseline<Op, Step>(x, operand, result, n);
 }
 
 template <RealOp Op, class X>
 void grouped(const X* x, const double* operand, int step, double* result, std::int32_t n, const Element& e) {
     std::int32_t i = 0;
-    while (i < n) {
-        i += step == 0 ? groupedRun<Op, 0>(x + i, operand, result + i, n - i)
-                       : groupedRun<Op, 1>(x + i, operand + i, result + i, n - i);
-        const std::int32_t exactEnd = std::min(n, i + realGroupSize);
-        for (; i < exactEnd; ++i) {
+    auto exactUpTo = [&](std::int32_t end) {
+        for (; i < end; ++i) {
             const double a = double(x[i]), v = operand[i * step];
             result[i] = e.checked(applied<Op>(a, v), a, v);
         }
+    };
+    // The first elements alone up to a whole vector of the result: blocks start 16
+    // bytes into a line, and a wide vector that straddles two lines costs one more read.
+    const auto misplaced = reinterpret_cast<std::uintptr_t>(result) / sizeof(double) % lanes;
+    exactUpTo(std::min<std::int32_t>(n, static_cast<std::int32_t>((lanes - misplaced) % lanes)));
+    while (i < n) {
+        i += step == 0 ? groupedRunHere<Op, 0>(x + i, operand, result + i, n - i)
+                       : groupedRunHere<Op, 1>(x + i, operand + i, result + i, n - i);
+        exactUpTo(std::min(n, i + realGroupSize));
     }
 }
 

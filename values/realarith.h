@@ -29,7 +29,7 @@ enum class RealOp {
 };
 
 // Elements that add, subtract and multiply test for overflow at once.
-constexpr std::int32_t realGroupSize = 8;
+constexpr std::int32_t realGroupSize = 32;
 
 inline bool realOpIsLogical(RealOp op) {
     return op == RealOp::LogicalAnd || op == RealOp::LogicalOr || op == RealOp::LogicalXor;

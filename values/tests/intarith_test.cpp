@@ -197,7 +197,11 @@ void overflowAnywhereInAGroup() {
         T operand;
         T big;
         const char* message;
-    } ops[] = {{IntOp::Add, 2, high, "+"}, {IntOp::Subtract, 2, low, "-"}, {IntOp::Multiply, -3, low, "*"}};
+    } ops[] = {{IntOp::Add, 2, high, "+"},
+               {IntOp::Subtract, 2, low, "-"},
+               {IntOp::Multiply, -3, low, "*"},
+               {IntOp::Multiply, -1, low, "*"},  // one past the top
+               {IntOp::Multiply, 2, low, "*"}};
     const std::int32_t n = 3 * G + 2;
     const std::int32_t positions[] = {0, G / 2, G - 1, G, 2 * G - 1, 3 * G, n - 1};
     for (const auto& o : ops)

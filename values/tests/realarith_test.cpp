@@ -68,17 +68,24 @@ TEST_F(RealArith, OverflowAnywhereInAGroupRaisesAtThatElementAndWritesNothingAft
                 }
 }
 
-TEST_F(RealArith, InfiniteOperandsInAGroupAreNoOverflow) {
-    const std::int32_t n = 2 * G + 1;
+TEST_F(RealArith, NonFiniteOperandsInAGroupAreNoOverflow) {
+    const std::int32_t n = 3 * G + 1;
     for (RealOp op : {RealOp::Add, RealOp::Subtract, RealOp::Multiply}) {
         std::vector<double> x(n, 3);
         x[1] = INFINITY;
         x[G] = -INFINITY;
+        x[2 * G + G / 2 + 1] = NAN;
         const std::vector<double> operand(n, 2);
         std::vector<double> out(n);
         EXPECT_EQ(raisedCode([&] { realCombine(op, x.data(), operand.data(), 1, out.data(), n, Object::classRecord()); }),
                   0);
-        for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(out[i], apply(op, x[i], 2)) << i;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const double want = apply(op, x[i], 2);
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(out[i])) << i;
+            else
+                EXPECT_EQ(out[i], want) << i;
+        }
     }
 }
 
