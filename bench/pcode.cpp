@@ -220,7 +220,7 @@ Emitter generatedLoop(const char* formula) {
         code.emit({opWord(branch_if_false), 0, flag});
         const PCodeWord test = here();
         code.emit({opWord(for_test), 0, 0, 1, 2, i, 0, opWord(set_current_device), 1});
-        const int mode = getCompatMode();
+        const std::int16_t mode = currentCompatMode();
         setCompatMode(COMPAT_50);
         Owned<Object> tree(SymbolicExpr::parseIsIOAllowGuzinta(formula, false, true));
         auto* root = static_cast<ExprNode*>(tree.get());
@@ -231,7 +231,7 @@ Emitter generatedLoop(const char* formula) {
         RegisterTable names;
         names.atNamePutValue("i", i);
         ExprGen(code, names).genPCodeInto(root);
-        setCompatMode(static_cast<std::int16_t>(mode));
+        setCompatMode(mode);
         const PCodeWord step = here();
         code.emit({opWord(for_range_step), 0, 0, 2, opWord(branch), test - (step + 4)});
         const PCodeWord out = here();
@@ -365,7 +365,7 @@ Loop& compiledLoop() {
 }
 
 Loop& triadicLoop() {
-    static Loop l(generatedLoop("x = x > 100 ? x - 100 : x*1.5 + i"), true);
+    static Loop l(generatedLoop("x = (x > 100 ? x - 100 : x*1.5 + i)"), true);
     return l;
 }
 

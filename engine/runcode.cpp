@@ -170,6 +170,9 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
 }
 
 void RunCode::fuse() {
+    // Binding a run costs about what dispatching a few of its instructions does: a
+    // shorter run is dispatched one by one (a loop still fuses a body of any length).
+    constexpr int minChained = 6;
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
     // The instructions a chain takes: those with a real step.
     const auto chains = [](const RunInstr& r) { return r.step != RealStep::None; };
@@ -199,7 +202,7 @@ void RunCode::fuse() {
             // The branch closes this very loop: the same index and step registers.
             if (test && is(*test, PCodeOp::for_test) && test->reg[0] == r.reg[0] && test->reg[2] == r.reg[1])
                 r.handler = loopStepHandler;
-        } else if (r.chain >= 2) {
+        } else if (r.chain >= minChained) {
             r.handler = realChainHandler;
         }
     }
