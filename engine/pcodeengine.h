@@ -117,8 +117,11 @@ private:
     // At a slice's end: nothing the loop checks between slices has changed, and the
     // thread would be chosen again.
     bool keepsProcessor(GreenThread* t) const {
-        return !profiling_ && ready_.first() == t && (t->boosted || ready_.holdsOnly(t)) &&
-               heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+        return wouldRunAgain(t) && heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+    }
+    // The part of that a fused loop cannot change: only the heartbeat moves under it.
+    bool wouldRunAgain(GreenThread* t) const {
+        return !profiling_ && ready_.first() == t && (t->boosted || ready_.holdsOnly(t));
     }
     SliceEnd runSliceSwitch(GreenThread* thread);
     // After the running thread blocked or ended: the thread the outer loop would take

@@ -1,6 +1,9 @@
 #include "engine/realplan.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "engine/looprange.h"
 
 #include "values/namecache.h"
 #include "engine/runcode.h"
@@ -206,6 +209,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         s.kind = withSources(s.kind, op.aLast && op.a == last, op.bLast && op.b == last && op.step != RealStep::Store);
         last = op.step == RealStep::Store ? op.b : op.dest;
     }
+    steps[n].kind = K::End;
     if (!loopValue || !carried) return n;
     // The last value a turn writes is still at hand when the next turn starts, unless
     // the for_test wrote over it.
@@ -229,6 +233,113 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         break;
     }
     return n;
+}
+
+StepRunEnd runSteps(StepRun& run) {
+    using K = BoundStep::Kind;
+    // Threaded: each step jumps straight to the next one's code.
+    static const void* const code[] = {
+        &&current, &&literal, &&assignM, &&assignL, &&storeM, &&storeL,
+        &&addMM, &&addLM, &&addML, &&addLL, &&subtractMM, &&subtractLM, &&subtractML, &&subtractLL,
+        &&multiplyMM, &&multiplyLM, &&multiplyML, &&multiplyLL, &&divideMM, &&divideLM, &&divideML, &&divideLL,
+        &&end};
+    static_assert(std::size(code) == static_cast<std::size_t>(K::End) + 1);
+    const BoundStep* s = run.steps;
+    double last = run.last;
+    NPortDevice* current = run.current;
+    double index = run.index;
+    std::int32_t slice = run.slice;
+    std::int32_t renewed = 0;
+    StepRunEnd how = StepRunEnd::Done;
+#define QEL_STEP_NEXT() goto* code[static_cast<int>((++s)->kind)]
+#define QEL_STEP_OUT(v) \
+    last = v;           \
+    *s->dest = last;    \
+    QEL_STEP_NEXT()
+#define QEL_STEP_MATH(name, op)                \
+    name##MM : QEL_STEP_OUT(*s->a op * s->b); \
+    name##LM : QEL_STEP_OUT(last op * s->b);  \
+    name##ML : QEL_STEP_OUT(*s->a op last);   \
+    name##LL : QEL_STEP_OUT(last op last);
+    if (run.loopValue) goto turn;
+    if (run.first) current = run.first;
+    goto* code[static_cast<int>(s->kind)];
+
+turn:
+    if (loopFinished(index, run.thru, run.step)) {
+        how = StepRunEnd::Finished;
+        goto out;
+    }
+    *run.loopValue = index;
+    renewed = 0;
+    if (slice < run.perTurn) [[unlikely]] {
+        if (run.renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat) {
+            how = StepRunEnd::SliceOver;
+            goto out;
+        }
+        renewed = run.renewal;
+    }
+    if (run.first) current = run.first;
+    s = run.steps;
+    goto* code[static_cast<int>(s->kind)];
+
+current:
+    current = s->device;
+    QEL_STEP_NEXT();
+literal:
+    QEL_STEP_OUT(s->literal);
+assignM:
+    QEL_STEP_OUT(*s->a);
+assignL:
+    QEL_STEP_OUT(last);
+storeM:
+    last = *s->a;
+    *s->result = last;
+    *s->dest = last;
+    QEL_STEP_NEXT();
+storeL:
+    *s->result = last;
+    *s->dest = last;
+    QEL_STEP_NEXT();
+    QEL_STEP_MATH(add, +)
+    QEL_STEP_MATH(subtract, -)
+    QEL_STEP_MATH(multiply, *)
+divideMM:
+    if (*s->b == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(*s->a / *s->b);
+divideLM:
+    if (*s->b == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(last / *s->b);
+divideML:
+    if (last == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(*s->a / last);
+divideLL:
+    if (last == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(last / last);
+#undef QEL_STEP_NEXT
+#undef QEL_STEP_OUT
+#undef QEL_STEP_MATH
+
+end:
+    if (!run.loopValue) goto out;
+    slice += renewed - run.perTurn;
+    stepLoopIndex(index, run.step);
+    goto turn;
+
+zero:
+    run.zero = s;
+    run.renewed = renewed;
+    how = StepRunEnd::Zero;
+out:
+    run.last = last;
+    run.current = current;
+    run.index = index;
+    run.slice = slice;
+    return how;
 }
 
 }  // namespace qel
