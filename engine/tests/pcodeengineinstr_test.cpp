@@ -172,7 +172,8 @@ TEST_P(PCodeInstrTest, ReferenceInstructionsShareCopyAndMoveContainers) {
         {"xfer_qdc_ref qdc:1 qdc:2", false, false, true, 1},
         {"copy from reg 2 to reg 1", false, true, false, 1},
         {"assign qdc l <- r qdc:1 qdc:2", false, true, false, 1},
-        {"convert_nil_to_Real_0 qdcOld:2 qdcNew:1", false, true, true, 2},
+        // The destination's own Real takes the value: nothing to share or copy later.
+        {"convert_nil_to_Real_0 qdcOld:2 qdcNew:1", false, true, false, 1},
         {"clear_qdc qdc:1\n    002: nop", false, true, false, 0},
     };
     for (const Case& c : cases) {
