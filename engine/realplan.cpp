@@ -1,5 +1,6 @@
 #include "engine/realplan.h"
 
+#include <climits>
 #include <cstring>
 #include <iterator>
 
@@ -235,7 +236,8 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     return n;
 }
 
-StepRunEnd runSteps(StepRun& run) {
+// Each step's code ends in its own jump to the next: merged tails would cost a jump more.
+[[gnu::optimize("no-crossjumping")]] StepRunEnd runSteps(StepRun& run) {
     using K = BoundStep::Kind;
     // Threaded: each step jumps straight to the next one's code.
     static const void* const code[] = {
@@ -244,12 +246,19 @@ StepRunEnd runSteps(StepRun& run) {
         &&multiplyMM, &&multiplyLM, &&multiplyML, &&multiplyLL, &&divideMM, &&divideLM, &&divideML, &&divideLL,
         &&end};
     static_assert(std::size(code) == static_cast<std::size_t>(K::End) + 1);
-    const BoundStep* s = run.steps;
+    // In locals: the steps' stores could otherwise be the run's own fields.
+    const BoundStep* const steps = run.steps;
+    NPortDevice* const first = run.first;
+    double* const loopValue = run.loopValue;
+    const double thru = run.thru, step = run.step;
+    const std::int32_t perTurn = run.perTurn, renewal = run.renewal;
+    const BoundStep* s = steps;
     double last = run.last;
     NPortDevice* current = run.current;
     double index = run.index;
     std::int32_t slice = run.slice;
-    std::int32_t renewed = 0;
+    // The slice a renewal made: a turn that starts at it renewed the slice.
+    std::int32_t renewedTo = INT32_MIN;
     StepRunEnd how = StepRunEnd::Done;
 #define QEL_STEP_NEXT() goto* code[static_cast<int>((++s)->kind)]
 #define QEL_STEP_OUT(v) \
@@ -261,26 +270,26 @@ StepRunEnd runSteps(StepRun& run) {
     name##LM : QEL_STEP_OUT(last op * s->b);  \
     name##ML : QEL_STEP_OUT(*s->a op last);   \
     name##LL : QEL_STEP_OUT(last op last);
-    if (run.loopValue) goto turn;
-    if (run.first) current = run.first;
+    if (loopValue) goto turn;
+    if (first) current = first;
     goto* code[static_cast<int>(s->kind)];
 
 turn:
-    if (loopFinished(index, run.thru, run.step)) {
+    if (loopFinished(index, thru, step)) {
         how = StepRunEnd::Finished;
         goto out;
     }
-    *run.loopValue = index;
-    renewed = 0;
-    if (slice < run.perTurn) [[unlikely]] {
-        if (run.renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat) {
+    *loopValue = index;
+    if (slice < perTurn) [[unlikely]] {
+        if (renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat) {
             how = StepRunEnd::SliceOver;
             goto out;
         }
-        renewed = run.renewal;
+        slice += renewal;
+        renewedTo = slice;
     }
-    if (run.first) current = run.first;
-    s = run.steps;
+    if (first) current = first;
+    s = steps;
     goto* code[static_cast<int>(s->kind)];
 
 current:
@@ -325,14 +334,19 @@ divideLL:
 #undef QEL_STEP_MATH
 
 end:
-    if (!run.loopValue) goto out;
-    slice += renewed - run.perTurn;
-    stepLoopIndex(index, run.step);
+    if (!loopValue) goto out;
+    slice -= perTurn;
+    // A zero step is never fused (see realplan.h): no NaN to make here.
+    index += step;
     goto turn;
 
 zero:
     run.zero = s;
-    run.renewed = renewed;
+    run.renewed = 0;
+    if (slice == renewedTo) {
+        slice -= renewal;
+        run.renewed = renewal;
+    }
     how = StepRunEnd::Zero;
 out:
     run.last = last;

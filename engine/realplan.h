@@ -127,8 +127,9 @@ struct StepRun {
     NPortDevice* first;      // made current before the first step; nil for none
     NPortDevice* current;    // the current object, set where the steps set it
     double last;             // the value the step before wrote, carried from turn to turn
-    // A loop (loopValue nil: the steps run once). A turn is the loop's test, which
-    // writes the index to loopValue, the steps, and the index's step. It takes perTurn
+    // A loop (loopValue nil: the steps run once), of a step other than zero. A turn is
+    // the loop's test, which writes the index to loopValue, the steps, and the index's
+    // step. It takes perTurn
     // from slice; a turn that would overrun the slice starts only when the slice is
     // renewed, which needs renewal (the steps of a new slice, 0 for none) and a
     // heartbeat that has not moved.
