@@ -1,7 +1,9 @@
 // The compiled engine's inner loop: a For Count feeding a Formula x = x*0.5 + i, x a
 // Real declared in the enclosing context, as the compiler emits it, run 10,000,000
-// times; against the same loop in a CPython function, spawned in the same run. A second
-// form keeps x in a register. The loop is also started the way the environment starts
+// times; against the same loop in a CPython function and, fused, in Lua 5.4, both
+// spawned in the same run. A second form keeps x in a register. A third loop runs a
+// formula that fusion does not take, x = x > 100 ? x - 100 : x*1.5 + i, its code from
+// the formula code generator. The loop is also started the way the environment starts
 // a program, through the main context's run entry; and the fixed cost of that entry
 // (the start-of-run resets, pre-run and post-run) is timed for contexts of 1, 100 and
 // 1,000 objects. The same program runs in the 3.x mode on the interpretive engine,
@@ -20,19 +22,23 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/benchkinds.h"
-#include "bench/quiethost.h"
 #include "bench/looptiming.h"
+#include "bench/pythonfigure.h"
+#include "bench/quiethost.h"
 #include "engine/codelinker.h"
 #include "engine/engineinstall.h"
+#include "engine/exprgen.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/registertable.h"
 #include "engine/tascor.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
@@ -47,6 +53,7 @@
 #include "model/runcontrol.h"
 #include "model/task.h"
 #include "values/compatmode.h"
+#include "values/inferredtype.h"
 #include "values/termsymtab.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -176,6 +183,63 @@ const std::vector<PCodeWord> registerWords = [] {
 }();
 const RegisterCounts registerCounts{3, 2, 5};
 
+// The code of a form: its registers and words, after the references (For Count 0,
+// Formula 1, Context 2).
+using Emitter = std::function<void(PCode& code, NPortDevice* formula)>;
+
+Emitter fromWords(const std::vector<PCodeWord>& words, RegisterCounts counts) {
+    return [words, counts](PCode& code, NPortDevice*) {
+        for (int i = 0; i < counts.numReals; ++i) code.nextRealVar();
+        for (int i = 1; i < counts.numBytes; ++i) code.nextByteVar();
+        for (int i = 1; i < counts.numQDCs; ++i) code.nextQDCVar();
+        code.emit(words);
+    };
+}
+
+// The loop around a formula the generator compiles, i (the loop value) in qdc 1 and x
+// the Real the Context declares:
+//     000: create_real_scalar qdc:1
+//     002: for_range_init <For Count> index_real:0 thru_real:1 step_real:2 bool:1
+//     008: branch_if_false (past the loop) bool:1
+//     011: for_test <For Count> index_real:0 thru_real:1 step_real:2 qdc:1 (past the loop)
+//     018: set_current_device <Formula>
+//          the formula's code
+//          for_range_step <For Count> index_real:0 step_real:2
+//          branch (to 011)
+//          call_return
+Emitter generatedLoop(const char* formula) {
+    return [formula](PCode& code, NPortDevice* device) {
+        using enum PCodeOp;
+        for (int k = 0; k < 3; ++k) code.nextRealVar();
+        const PCodeWord flag = code.nextByteVar();
+        const PCodeWord i = code.nextQDCVar();
+        const auto here = [&] { return *code.curSizePtr(); };
+        code.emit({opWord(create_real_scalar), i, opWord(for_range_init), 0, 0, 1, 2, flag});
+        const PCodeWord skip = here();
+        code.emit({opWord(branch_if_false), 0, flag});
+        const PCodeWord test = here();
+        code.emit({opWord(for_test), 0, 0, 1, 2, i, 0, opWord(set_current_device), 1});
+        const std::int16_t mode = currentCompatMode();
+        setCompatMode(COMPAT_50);
+        Owned<Object> tree(SymbolicExpr::parseIsIOAllowGuzinta(formula, false, true));
+        auto* root = static_cast<ExprNode*>(tree.get());
+        root->owningNPort(device);
+        Owned<TermSymTab> types(TermSymTab::new_());
+        types->atNamePutValueOwnedDirty("i", InferredType::newRealScalar(), 1, 0);
+        root->inferTypesWith(types.get());
+        RegisterTable names;
+        names.atNamePutValue("i", i);
+        ExprGen(code, names).genPCodeInto(root);
+        setCompatMode(mode);
+        const PCodeWord step = here();
+        code.emit({opWord(for_range_step), 0, 0, 2, opWord(branch), test - (step + 4)});
+        const PCodeWord out = here();
+        code.emit({opWord(call_return), opWord(end_of_code)});
+        code.firstInstr()[skip + 1] = out - skip;
+        code.firstInstr()[test + 6] = out - test;
+    };
+}
+
 class LoopHost : public QuietHost {
 public:
     NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller == main ? main : nullptr; }
@@ -187,8 +251,7 @@ public:
 // One form of the program, assembled from its words, with its objects.
 class Loop {
 public:
-    Loop(const std::vector<PCodeWord>& words, RegisterCounts counts, bool compiled)
-        : words_(words), counts_(counts), compiled_(compiled) {
+    Loop(const Emitter& emit, bool compiled) : compiled_(compiled) {
         static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
         (void)started;
         main_ = Context::new_();
@@ -204,13 +267,12 @@ public:
         declared->name("x");
         context_->declareVariableScope(declared, 1);
         code_ = PCode::new_();
-        for (int i = 0; i < counts.numReals; ++i) code_->nextRealVar();
-        for (int i = 1; i < counts.numBytes; ++i) code_->nextByteVar();
-        for (int i = 1; i < counts.numQDCs; ++i) code_->nextQDCVar();
         code_->refer(counter_);
         code_->refer(formula_);
         code_->refer(context_);
-        code_->emit(words_);
+        emit(*code_, formula_);
+        words_.assign(code_->words().begin(), code_->words().end());
+        counts_ = {code_->numReals(), code_->numBytes(), code_->numQDCs()};
         code_->allocLocalStorage();
         host_.main = main_;
         host_.code = code_;
@@ -260,12 +322,17 @@ public:
             qdcGetDoubleScalarValue(files.qdcs[2], &x);
         return x;
     }
-    // What the slice counts of one turn of the loop: from its for_test to its branch back.
+    // What the slice counts of one turn of the loop: from its for_test to its branch
+    // back; 0 when the turn branches inside.
     int countedPerIteration() const {
         const LinkedCode linked = linkCode(words_, counts_, code_->refs());
         int n = 0;
         bool inLoop = false;
         for (const LinkedInstr& i : linked.instrs()) {
+            if (inLoop && i.target >= 0 && i.op != opWord(PCodeOp::for_range_step)) {
+                const bool back = i.op == opWord(PCodeOp::branch) && linked.instrs()[i.target].op == opWord(PCodeOp::for_test);
+                if (!back) return 0;
+            }
             inLoop = inLoop || i.op == opWord(PCodeOp::for_test);
             if (inLoop) n += opInfo(i.op)->counted;
             if (inLoop && i.op == opWord(PCodeOp::branch)) break;
@@ -287,26 +354,31 @@ private:
 };
 
 Loop& registerLoop() {
-    static Loop l(registerWords, registerCounts, false);
+    static Loop l(fromWords(registerWords, registerCounts), false);
     return l;
 }
 
 Loop& compiledLoop() {
-    static Loop l(compiledWords, compiledCounts, true);
+    static Loop l(fromWords(compiledWords, compiledCounts), true);
     return l;
 }
 
-// The same loop in a CPython function: ns per iteration (the best of five runs, as
-// ours, in thread CPU time on both sides so that a busy machine skews neither) and the
-// bits of the final x.
+Loop& triadicLoop() {
+    static Loop l(generatedLoop("x = (x > 100 ? x - 100 : x*1.5 + i)"), true);
+    return l;
+}
+
+// A loop in a CPython function: ns per iteration (the best of five runs, as ours, in
+// thread CPU time on both sides so that a busy machine skews neither) and the bits of
+// the final x. body is the statement the loop runs on x and i.
 struct Python {
-    Python() {
-        static const char script[] =
+    explicit Python(const std::string& body) {
+        const std::string script =
             "import struct, sys, time\n"
             "def f(n):\n"
             "    x = 0.0\n"
             "    for i in range(n):\n"
-            "        x = x*0.5 + i\n"
+            "        " + body + "\n"
             "    return x\n"
             "n = int(sys.argv[1])\n"
             "seconds = 1e9\n"
@@ -318,7 +390,7 @@ struct Python {
             "open(sys.argv[2], 'w').write(repr(seconds / n * 1e9) + ' ' + str(bits))\n";
         char* out = sc_tempfilename();
         std::string count = std::to_string(iterations);
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script),
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()),
                         count.data(), out, nullptr};
         pid_t pid = 0;
         int status = 0;
@@ -333,8 +405,39 @@ struct Python {
 };
 
 const Python& python() {
-    static Python p;
+    static Python p("x = x*0.5 + i");
     return p;
+}
+
+const Python& triadicPython() {
+    static Python p("x = x - 100 if x > 100 else x*1.5 + i");
+    return p;
+}
+
+// The loop x = x*0.5 + i in Lua 5.4, timed as the others in processor time: ns per
+// iteration, 0 when lua5.4 cannot be run.
+double luaNsPerIteration() {
+    static const double ns = [] {
+        TempFile script;
+        std::ofstream(script.path) << "local n = tonumber(arg[1])\n"
+                                      "local function f(n)\n"
+                                      "  local x = 0.0\n"
+                                      "  for i = 0, n - 1 do x = x*0.5 + i end\n"
+                                      "  return x\n"
+                                      "end\n"
+                                      "local best = 1e9\n"
+                                      "for _ = 1, 5 do\n"
+                                      "  local start = os.clock()\n"
+                                      "  f(n)\n"
+                                      "  best = math.min(best, os.clock() - start)\n"
+                                      "end\n"
+                                      "local out = io.open(arg[2], 'w')\n"
+                                      "out:write(string.format('%.17g', best / n * 1e9))\n"
+                                      "out:close()\n";
+        const std::string count = std::to_string(iterations);
+        return spawnForNumber({"lua5.4", script.path, count.c_str()});
+    }();
+    return ns;
 }
 
 std::uint64_t bitsOf(double x) {
@@ -343,13 +446,13 @@ std::uint64_t bitsOf(double x) {
     return bits;
 }
 
-void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true, bool throughEntry = false) {
+void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = true, bool throughEntry = false,
+               const Python& py = python()) {
     // Python first: the processor is at speed when timing starts.
-    const Python& py = python();
     const LoopFigures f = timeLoop(state, iterations, 1000, 100000,
                                    [&](std::int64_t n) { return l.run(n, bySwitch, fused, throughEntry); });
     state.counters["ns_iter"] = f.nsPerTurn;
-    state.counters["instr_iter"] = l.countedPerIteration();
+    if (const int counted = l.countedPerIteration()) state.counters["instr_iter"] = counted;
     state.counters["allocs_iter"] = f.allocsPerTurn;
     state.counters["python_ns_iter"] = py.nsPerIteration;
     state.counters["ratio"] = f.nsPerTurn > 0 ? py.nsPerIteration / f.nsPerTurn : 0;
@@ -512,7 +615,13 @@ BENCHMARK(BM_TascorLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TascorLoopLinkBody)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TascorChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_PCodeCompiledLoopGoto(benchmark::State& state) { loopBench(state, compiledLoop(), false); }
+// Fused, also against Lua 5.4's interpreter on the same loop.
+void BM_PCodeCompiledLoopGoto(benchmark::State& state) {
+    const double lua = luaNsPerIteration();
+    loopBench(state, compiledLoop(), false);
+    state.counters["lua_ns_iter"] = lua;
+    state.counters["lua_ratio"] = lua > 0 ? lua / state.counters["ns_iter"] : 0;
+}
 void BM_PCodeCompiledLoopSwitch(benchmark::State& state) { loopBench(state, compiledLoop(), true); }
 // Every instruction dispatched on its own: what fusion buys.
 void BM_PCodeCompiledLoopGotoUnfused(benchmark::State& state) { loopBench(state, compiledLoop(), false, false); }
@@ -523,7 +632,17 @@ void BM_PCodeCompiledLoopThroughRunEntry(benchmark::State& state) {
 void BM_PCodeRegisterLoopGoto(benchmark::State& state) { loopBench(state, registerLoop(), false); }
 void BM_PCodeRegisterLoopSwitch(benchmark::State& state) { loopBench(state, registerLoop(), true); }
 
+// The triadic formula: a comparison and two branches, no run fusion takes whole.
+void BM_PCodeTriadicLoopGoto(benchmark::State& state) {
+    loopBench(state, triadicLoop(), false, true, false, triadicPython());
+}
+void BM_PCodeTriadicLoopGotoUnfused(benchmark::State& state) {
+    loopBench(state, triadicLoop(), false, false, false, triadicPython());
+}
+
 BENCHMARK(BM_PCodeCompiledLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeTriadicLoopGoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PCodeTriadicLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeCompiledLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeCompiledLoopGotoUnfused)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PCodeCompiledLoopThroughRunEntry)->Unit(benchmark::kMillisecond)->Iterations(5);

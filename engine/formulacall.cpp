@@ -21,10 +21,17 @@ const ExprNode* callPart(const ExprNode* node) {
     return right && right->op() == ExprOp::FUNCTION ? right : nullptr;
 }
 
+// The child when it is a node, as childNode answers, by class record: this runs on
+// every call.
+const ExprNode* childOf(const ExprNode* node) {
+    Object* child = node->child();
+    return child && child->isKindOf(ExprNode::classRecord()) ? static_cast<const ExprNode*>(child) : nullptr;
+}
+
 int argumentCount(const ExprNode* call) {
-    const ExprNode* list = call->childNode();
+    const ExprNode* list = childOf(call);
     int n = 0;
-    for (const ExprNode* a = list ? list->childNode() : nullptr; a; a = a->sibling()) ++n;
+    for (const ExprNode* a = list ? childOf(list) : nullptr; a; a = a->sibling()) ++n;
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "engine/sparescalar.h"
 #include "expr/exprnode.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
@@ -144,12 +145,13 @@ void PCode::allocLocalStorage() {
     longs_.assign(static_cast<std::size_t>(numLongs_), 0);
     bytes_.assign(static_cast<std::size_t>(numBytes_), 0);
     qdcs_.assign(static_cast<std::size_t>(numQDCs_), nullptr);
+    spares_.assign(static_cast<std::size_t>(numQDCs_), nullptr);
     storageMade_ = true;
 }
 
 RegisterFiles PCode::setStoragePtrsRealLongQdcByte() {
     std::fill(bytes_.begin(), bytes_.end(), 0);
-    return {reals_.data(), longs_.data(), qdcs_.data(), bytes_.data()};
+    return {reals_.data(), longs_.data(), qdcs_.data(), bytes_.data(), spares_.data()};
 }
 
 QDC* PCode::getQdcFromRegister(std::int32_t reg) const {
@@ -164,10 +166,42 @@ void PCode::clearQdcRegister(std::int32_t reg) {
     }
 }
 
-void PCode::freeLocalQDCs() {
-    for (QDC*& qdc : qdcs_) {
-        if (qdc) qdcFree(std::exchange(qdc, nullptr));
+void PCode::parkLocalQDCs() {
+    for (std::size_t r = 0; r < qdcs_.size(); ++r) {
+        QDC* qdc = std::exchange(qdcs_[r], nullptr);
+        if (!qdc) continue;
+        if (!isSpareScalar(qdc)) {
+            qdcFree(qdc);
+            continue;
+        }
+        if (QDC* old = std::exchange(spares_[r], qdc)) qdcFree(old);
     }
+}
+
+QDC* PCode::spareOfRegister(std::int32_t reg) const {
+    if (reg < 0 || static_cast<std::size_t>(reg) >= spares_.size()) return nullptr;
+    return spares_[static_cast<std::size_t>(reg)];
+}
+
+void PCode::handOutput(const PCode* callee, QDC* value, QDC*& reg) {
+    if (assignScalarInPlace(reg, value)) return;
+    if (QDC* old = std::exchange(reg, nullptr)) qdcFree(old);
+    if (!value) return;
+    std::int32_t holders = 1;
+    if (callee)
+        for (const QDC* q : callee->qdcs_) holders += q == value;
+    if (value->refCount != holders) {
+        reg = qdcCopy(value);
+        return;
+    }
+    ++value->refCount;
+    reg = value;
+}
+
+void PCode::freeLocalQDCs() {
+    for (std::vector<QDC*>* file : {&qdcs_, &spares_})
+        for (QDC*& qdc : *file)
+            if (qdc) qdcFree(std::exchange(qdc, nullptr));
 }
 
 void PCode::freeLargeQDCs() {
@@ -179,6 +213,7 @@ void PCode::freeLargeQDCs() {
 void PCode::freeLocalStorage() {
     freeLocalQDCs();
     qdcs_.clear();
+    spares_.clear();
     reals_.clear();
     longs_.clear();
     bytes_.clear();

@@ -28,12 +28,14 @@ class NPortDevice;
 class Terminal;
 struct FuncTableRow;
 
-// The register files of an activation.
+// The register files of an activation. Beside each data-container register, the
+// container it held when the context was last entered, kept for reuse (nil when none).
 struct RegisterFiles {
     double* reals;
     std::int32_t* longs;
     QDC** qdcs;
     std::uint8_t* bytes;
+    QDC** spares = nullptr;
 };
 
 class PCode : public Object {
@@ -105,6 +107,17 @@ public:
     // Nil for a register outside the file or before the storage exists.
     QDC* getQdcFromRegister(std::int32_t reg) const;
     void clearQdcRegister(std::int32_t reg);
+    // Empties every data-container register, as each entry of the context does; a
+    // small scalar held by its register alone stays as that register's spare, so the
+    // next activation reuses it instead of making a new one.
+    void parkLocalQDCs();
+    QDC* spareOfRegister(std::int32_t reg) const;
+    // Puts the value an activation of callee left on an output (nil for none) into a
+    // caller's register. The register's own scalar takes it in place where it can; else
+    // the register shares it where its only other holders are the output and callee's
+    // registers, which the next entry empties before writing; else it gets a copy, which
+    // no other holder can change under it.
+    static void handOutput(const PCode* callee, QDC* value, QDC*& reg);
     void freeLocalQDCs();
     void freeLargeQDCs();
     void freeLocalStorage();
@@ -133,6 +146,7 @@ private:
     std::vector<std::int32_t> longs_;
     std::vector<std::uint8_t> bytes_;
     std::vector<QDC*> qdcs_;
+    std::vector<QDC*> spares_;
     GuardCache guardCache_;
 };
 

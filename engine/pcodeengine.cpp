@@ -137,7 +137,7 @@ void PCodeEngine::killAllThreads() {
         while (GreenThread* t = q->first()) killThread(t);
     // The decoded forms go with the run; code may change before the next one.
     if (ready_.empty() && blocked_.empty() && suspendedReady_.empty() && suspendedBlocked_.empty())
-        decoded_.clear();
+        forgetDecoded();
 }
 
 void PCodeEngine::killAllChildThreads(GreenThread* thread) {
@@ -212,16 +212,24 @@ void PCodeEngine::unsuspendAllThreads() {
 }
 
 const RunCode* PCodeEngine::runCodeFor(PCode* code) {
+    // A loop calling one function asks for the same code each turn.
+    if (code == lastDecoded_.first) return lastDecoded_.second;
     std::unique_ptr<RunCode>& slot = decoded_[code];
     if (!slot) {
         const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
         slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_);
     }
+    lastDecoded_ = {code, slot.get()};
     return slot.get();
 }
 
-void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) {
+void PCodeEngine::forgetDecoded() {
     decoded_.clear();
+    lastDecoded_ = {};
+}
+
+void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* inputs, ParmList* outputs) {
+    forgetDecoded();
     StackFrame* f = getStackFrameFromPool();
     GreenThread* t = getThreadFromPool();
     t->id = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/coderefs.h"
@@ -89,6 +90,8 @@ public:
 
     // The decoded form of a block of compiled code, made on its first run.
     const RunCode* runCodeFor(PCode* code);
+    // The decoded forms go with a run: code may change before the next one.
+    void forgetDecoded();
     // The record of the last error recovery reported; the next one frees it, and so
     // does forgetLastError.
     static Record* lastErrorRecord();
@@ -114,10 +117,17 @@ private:
     // At a slice's end: nothing the loop checks between slices has changed, and the
     // thread would be chosen again.
     bool keepsProcessor(GreenThread* t) const {
-        return !profiling_ && ready_.first() == t && (t->boosted || ready_.holdsOnly(t)) &&
-               heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+        return wouldRunAgain(t) && heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+    }
+    // The part of that a fused loop cannot change: only the heartbeat moves under it.
+    bool wouldRunAgain(GreenThread* t) const {
+        return !profiling_ && ready_.first() == t && (t->boosted || ready_.holdsOnly(t));
     }
     SliceEnd runSliceSwitch(GreenThread* thread);
+    // After the running thread blocked or ended: the thread the outer loop would take
+    // up next, taken up at once while nothing that loop checks between slices has
+    // changed; nil otherwise, and the slice ends.
+    GreenThread* takeUpNextHere();
     // Shared by both builds: the handlers that are too large to inline.
     StackFrame* pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos, const RunInstr*& start);
     StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);
@@ -147,6 +157,7 @@ private:
     // The thread the loop runs now; cleared when it is killed.
     GreenThread* running_ = nullptr;
     std::unordered_map<const PCode*, std::unique_ptr<RunCode>> decoded_;
+    std::pair<const PCode*, const RunCode*> lastDecoded_{};
     std::unique_ptr<CodeRefs> startupRefs_;
     std::unique_ptr<RunCode> startup_;
 };

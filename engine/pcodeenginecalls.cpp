@@ -64,6 +64,16 @@ void PCodeEngine::popFrame(GreenThread* t) {
     cleanupStackFrame(f);
 }
 
+GreenThread* PCodeEngine::takeUpNextHere() {
+    if (profiling_ || heartBeat_->load(std::memory_order_relaxed) != lastHeartBeat_) return nullptr;
+    GreenThread* next = ready_.first();
+    if (!next) return nullptr;
+    running_ = next;
+    host_->threadSwitched(next->id, next->resume->code->pcOf(next->resume));
+    if (next->slice <= 0) next->slice = stepsPerSlice_;
+    return next;
+}
+
 void PCodeEngine::blockRunning(GreenThread* t) {
     blocked_.pushBack(t);
 }

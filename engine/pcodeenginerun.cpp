@@ -89,7 +89,7 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
                 caution("Step: Program completed.");
             }
             engineState(EngineState::Stopped);
-            decoded_.clear();
+            forgetDecoded();
             return;
         }
         if (!running_) {
@@ -114,12 +114,13 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
             if (holdOrStop()) continue;
             return;
         }
-        if (running_) {
-            if (profiling_) chargeProfile(t->top);
-            if (ready_.first() != t)
+        // The slice may have taken up other threads: running_ is the last, if it lives.
+        if (GreenThread* last = running_) {
+            if (profiling_) chargeProfile(last->top);
+            if (ready_.first() != last)
                 running_ = nullptr;
-            else if (!ready_.holdsOnly(t) && !t->boosted && t->slice <= 0) {
-                ready_.pushBack(t);
+            else if (!ready_.holdsOnly(last) && !last->boosted && last->slice <= 0) {
+                ready_.pushBack(last);
                 running_ = nullptr;
             }
         }

@@ -1,6 +1,10 @@
 #include "engine/realplan.h"
 
+#include <climits>
 #include <cstring>
+#include <iterator>
+
+#include "engine/looprange.h"
 
 #include "values/namecache.h"
 #include "engine/runcode.h"
@@ -206,6 +210,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         s.kind = withSources(s.kind, op.aLast && op.a == last, op.bLast && op.b == last && op.step != RealStep::Store);
         last = op.step == RealStep::Store ? op.b : op.dest;
     }
+    steps[n].kind = K::End;
     if (!loopValue || !carried) return n;
     // The last value a turn writes is still at hand when the next turn starts, unless
     // the for_test wrote over it.
@@ -229,6 +234,126 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         break;
     }
     return n;
+}
+
+// Each step's code ends in its own jump to the next: merged tails would cost a jump more.
+[[gnu::optimize("no-crossjumping")]] StepRunEnd runSteps(StepRun& run) {
+    using K = BoundStep::Kind;
+    // Threaded: each step jumps straight to the next one's code.
+    static const void* const code[] = {
+        &&current, &&literal, &&assignM, &&assignL, &&storeM, &&storeL,
+        &&addMM, &&addLM, &&addML, &&addLL, &&subtractMM, &&subtractLM, &&subtractML, &&subtractLL,
+        &&multiplyMM, &&multiplyLM, &&multiplyML, &&multiplyLL, &&divideMM, &&divideLM, &&divideML, &&divideLL,
+        &&end};
+    static_assert(std::size(code) == static_cast<std::size_t>(K::End) + 1);
+    // In locals: the steps' stores could otherwise be the run's own fields.
+    const BoundStep* const steps = run.steps;
+    NPortDevice* const first = run.first;
+    double* const loopValue = run.loopValue;
+    const double thru = run.thru, step = run.step;
+    const std::int32_t perTurn = run.perTurn, renewal = run.renewal;
+    const BoundStep* s = steps;
+    double last = run.last;
+    NPortDevice* current = run.current;
+    double index = run.index;
+    std::int32_t slice = run.slice;
+    // The slice a renewal made: a turn that starts at it renewed the slice.
+    std::int32_t renewedTo = INT32_MIN;
+    StepRunEnd how = StepRunEnd::Done;
+#define QEL_STEP_NEXT() goto* code[static_cast<int>((++s)->kind)]
+#define QEL_STEP_OUT(v) \
+    last = v;           \
+    *s->dest = last;    \
+    QEL_STEP_NEXT()
+#define QEL_STEP_MATH(name, op)                \
+    name##MM : QEL_STEP_OUT(*s->a op * s->b); \
+    name##LM : QEL_STEP_OUT(last op * s->b);  \
+    name##ML : QEL_STEP_OUT(*s->a op last);   \
+    name##LL : QEL_STEP_OUT(last op last);
+    if (loopValue) goto turn;
+    if (first) current = first;
+    goto* code[static_cast<int>(s->kind)];
+
+turn:
+    if (loopFinished(index, thru, step)) {
+        how = StepRunEnd::Finished;
+        goto out;
+    }
+    *loopValue = index;
+    if (slice < perTurn) [[unlikely]] {
+        if (renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat) {
+            how = StepRunEnd::SliceOver;
+            goto out;
+        }
+        slice += renewal;
+        renewedTo = slice;
+    }
+    if (first) current = first;
+    s = steps;
+    goto* code[static_cast<int>(s->kind)];
+
+current:
+    current = s->device;
+    QEL_STEP_NEXT();
+literal:
+    QEL_STEP_OUT(s->literal);
+assignM:
+    QEL_STEP_OUT(*s->a);
+assignL:
+    QEL_STEP_OUT(last);
+storeM:
+    last = *s->a;
+    *s->result = last;
+    *s->dest = last;
+    QEL_STEP_NEXT();
+storeL:
+    *s->result = last;
+    *s->dest = last;
+    QEL_STEP_NEXT();
+    QEL_STEP_MATH(add, +)
+    QEL_STEP_MATH(subtract, -)
+    QEL_STEP_MATH(multiply, *)
+divideMM:
+    if (*s->b == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(*s->a / *s->b);
+divideLM:
+    if (*s->b == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(last / *s->b);
+divideML:
+    if (last == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(*s->a / last);
+divideLL:
+    if (last == 0) [[unlikely]]
+        goto zero;
+    QEL_STEP_OUT(last / last);
+#undef QEL_STEP_NEXT
+#undef QEL_STEP_OUT
+#undef QEL_STEP_MATH
+
+end:
+    if (!loopValue) goto out;
+    slice -= perTurn;
+    // A zero step is never fused (see realplan.h): no NaN to make here.
+    index += step;
+    goto turn;
+
+zero:
+    run.zero = s;
+    run.renewed = 0;
+    if (slice == renewedTo) {
+        slice -= renewal;
+        run.renewed = renewal;
+    }
+    how = StepRunEnd::Zero;
+out:
+    run.last = last;
+    run.current = current;
+    run.index = index;
+    run.slice = slice;
+    return how;
 }
 
 }  // namespace qel

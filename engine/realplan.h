@@ -9,6 +9,7 @@
 // variables that their instructions have already found by name (NameCache): the run
 // binds the variables' own values like registers.
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/qdc.h"
@@ -19,7 +20,7 @@ class NPortDevice;
 struct NameCache;
 struct RunInstr;
 
-enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current, Load, Store };
+enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current, Load, Store, None };
 
 struct RealPlan {
     static constexpr int maxRegs = 8;
@@ -67,12 +68,12 @@ struct RealPlan {
 
 // A step of a plan with its operands' addresses resolved on the bound values, its kind
 // saying which operands come from the step before (Last) and which from memory, so
-// that running it takes no further decision.
+// that running it takes no further decision. Bound steps end with an End step.
 struct BoundStep {
     enum class Kind : std::uint8_t {
         Current, Literal, AssignM, AssignL, StoreM, StoreL,
         AddMM, AddLM, AddML, AddLL, SubtractMM, SubtractLM, SubtractML, SubtractLL,
-        MultiplyMM, MultiplyLM, MultiplyML, MultiplyLL, DivideMM, DivideLM, DivideML, DivideLL
+        MultiplyMM, MultiplyLM, MultiplyML, MultiplyLL, DivideMM, DivideLM, DivideML, DivideLL, End
     };
     double* a;
     double* b;
@@ -109,7 +110,8 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
     return plan.numVars == 0 || bindRealPlanVariables(plan, current, at);
 }
 
-// Resolves the plan's steps on the bound values into steps; answers how many. For the
+// Resolves the plan's steps on the bound values into steps (room for maxLength + 1,
+// the End step included); answers how many, End left out. For the
 // turns of a loop (loopValue, the value its for_test writes, given), an invariant
 // literal whose register holds it already is left out, and the steps after it read
 // memory instead; and when the turn's first step reads what its last one wrote, it
@@ -118,43 +120,35 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
 int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, BoundStep* steps,
               const double** carried = nullptr);
 
-// Runs the steps, each result written through, after making first current when there
-// is one, and sets the current object where the run does; last is the value the step
-// before wrote, and is left so. Answers the step that would divide by zero, having run
-// those before it; nil when all ran.
-[[gnu::always_inline]] inline const BoundStep* runSteps(const BoundStep* steps, int n, NPortDevice* first,
-                                                        NPortDevice*& current, double& last) {
-    using K = BoundStep::Kind;
-    if (first) current = first;
-    for (const BoundStep *s = steps, *end = steps + n; s != end; ++s) {
-        switch (s->kind) {
-#define QEL_REAL_STEP(name, op)                                  \
-    case K::name##MM: last = *s->a op * s->b; break;             \
-    case K::name##LM: last = last op * s->b; break;              \
-    case K::name##ML: last = *s->a op last; break;               \
-    case K::name##LL: last = last op last; break;
-            QEL_REAL_STEP(Add, +)
-            QEL_REAL_STEP(Subtract, -)
-            QEL_REAL_STEP(Multiply, *)
-#undef QEL_REAL_STEP
-        case K::Current: current = s->device; continue;
-        case K::Literal: last = s->literal; break;
-        case K::AssignM: last = *s->a; break;
-        case K::AssignL: break;
-        case K::StoreM: last = *s->a; *s->result = last; break;
-        case K::StoreL: *s->result = last; break;
-        default: {
-            const double a = s->kind == K::DivideMM || s->kind == K::DivideML ? *s->a : last;
-            const double divisor = s->kind == K::DivideMM || s->kind == K::DivideLM ? *s->b : last;
-            if (divisor == 0) [[unlikely]]
-                return s;
-            last = a / divisor;
-            break;
-        }
-        }
-        *s->dest = last;
-    }
-    return nullptr;
-}
+// Bound steps run once, or as the turns of a fused loop: what they run on and where
+// they stopped.
+struct StepRun {
+    const BoundStep* steps;
+    NPortDevice* first;      // made current before the first step; nil for none
+    NPortDevice* current;    // the current object, set where the steps set it
+    double last;             // the value the step before wrote, carried from turn to turn
+    // A loop (loopValue nil: the steps run once), of a step other than zero. A turn is
+    // the loop's test, which writes the index to loopValue, the steps, and the index's
+    // step. It takes perTurn
+    // from slice; a turn that would overrun the slice starts only when the slice is
+    // renewed, which needs renewal (the steps of a new slice, 0 for none) and a
+    // heartbeat that has not moved.
+    double* loopValue = nullptr;
+    double index = 0, thru = 0, step = 0;
+    std::int32_t slice = 0, perTurn = 0, renewal = 0;
+    const std::atomic<std::uint32_t>* beat = nullptr;
+    std::uint32_t lastBeat = 0;
+    // Out: the step that would divide by zero (having run those before it), and
+    // what its turn renewed the slice by.
+    const BoundStep* zero = nullptr;
+    std::int32_t renewed = 0;
+};
+
+enum class StepRunEnd : std::uint8_t { Done, Finished, SliceOver, Zero };
+
+// Runs the steps, each result written through: once (Done), or turn after turn until
+// the loop is finished, the slice is over (the test of the turn done, its index
+// written) or a step would divide by zero (its turn's index not yet stepped).
+StepRunEnd runSteps(StepRun& run);
 
 }  // namespace qel

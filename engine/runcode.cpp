@@ -27,6 +27,99 @@ bool findsByName(PCodeWord op) {
            op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
 }
 
+// What the engine's own handlers read of an instruction, decoded from its words once:
+// its registers and, for real instructions, its step and literal.
+void decodeOperands(RunInstr& r, PCodeOp op) {
+    const PCodeWord* ip = r.ip;
+    using enum PCodeOp;
+    switch (op) {
+    case for_test:
+        r.reg[0] = operand<for_test, 1>(ip);
+        r.reg[1] = operand<for_test, 2>(ip);
+        r.reg[2] = operand<for_test, 3>(ip);
+        r.reg[3] = operand<for_test, 4>(ip);
+        break;
+    case for_range_step:
+        r.reg[0] = operand<for_range_step, 1>(ip);
+        r.reg[1] = operand<for_range_step, 2>(ip);
+        break;
+    case create_real_scalar:
+        r.step = RealStep::Create;
+        r.reg[0] = operand<create_real_scalar, 0>(ip);
+        break;
+    case create_int_scalar: r.reg[0] = operand<create_int_scalar, 0>(ip); break;
+    case xfer_int_lit_to_qdc:
+        r.reg[0] = operand<xfer_int_lit_to_qdc, 0>(ip);
+        r.reg[1] = operand<xfer_int_lit_to_qdc, 1>(ip);
+        break;
+    case int_to_real:
+        r.reg[0] = operand<int_to_real, 0>(ip);
+        r.reg[1] = operand<int_to_real, 1>(ip);
+        break;
+    case xfer_real_lit_to_qdc: {
+        r.step = RealStep::Literal;
+        r.reg[0] = operand<xfer_real_lit_to_qdc, 0>(ip);
+        // Low word first.
+        const PCodeWord* words = ip + operandWord(xfer_real_lit_to_qdc, 1);
+        const std::uint64_t bits =
+            static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
+        std::memcpy(&r.literal, &bits, sizeof r.literal);
+        break;
+    }
+    case assign_real:
+        r.step = RealStep::Assign;
+        r.reg[0] = operand<assign_real, 0>(ip);
+        r.reg[1] = operand<assign_real, 1>(ip);
+        break;
+    case set_current_device: r.step = RealStep::Current; break;
+    case xfer_declVar:
+        r.step = RealStep::Load;
+        r.reg[0] = operand<xfer_declVar, 0>(ip);
+        break;
+    case eval_assign_global:
+    case eval_assign_global_NO_SET_DEFPROP:
+        static_assert(operandWord(eval_assign_global, 1) == operandWord(eval_assign_global_NO_SET_DEFPROP, 1));
+        r.step = RealStep::Store;
+        r.reg[0] = operand<eval_assign_global, 0>(ip);
+        r.reg[1] = operand<eval_assign_global, 1>(ip);
+        break;
+    case math3_real_scalar: {
+        const PCodeWord math = operand<math3_real_scalar, 0>(ip);
+        if (math >= 1 && math <= 4) r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + math - 1);
+        r.reg[0] = operand<math3_real_scalar, 1>(ip);
+        r.reg[1] = operand<math3_real_scalar, 2>(ip);
+        r.reg[2] = operand<math3_real_scalar, 3>(ip);
+        break;
+    }
+    case math3_int_scalar:
+        r.reg[0] = operand<math3_int_scalar, 1>(ip);
+        r.reg[1] = operand<math3_int_scalar, 2>(ip);
+        r.reg[2] = operand<math3_int_scalar, 3>(ip);
+        r.reg[3] = operand<math3_int_scalar, 0>(ip);
+        break;
+    case copy_reg:
+        r.reg[0] = operand<copy_reg, 1>(ip);
+        r.reg[1] = operand<copy_reg, 0>(ip);
+        break;
+    case comObjGetProp:
+        r.reg[0] = operand<comObjGetProp, 0>(ip);
+        r.reg[1] = operand<comObjGetProp, 1>(ip);
+        break;
+    case eval_triadic: r.reg[0] = operand<eval_triadic, 0>(ip); break;
+    default: break;
+    }
+}
+
+// The handler a math3_real_scalar of one of the four operations dispatches to.
+std::uint16_t realMathHandler(RealStep step) {
+    switch (step) {
+    case RealStep::Add: return RunCode::realAddHandler;
+    case RealStep::Subtract: return RunCode::realSubtractHandler;
+    case RealStep::Multiply: return RunCode::realMultiplyHandler;
+    default: return RunCode::realDivideHandler;
+    }
+}
+
 }  // namespace
 
 RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
@@ -49,7 +142,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.node = nullptr;
         r.loopLog = false;
         r.chain = 0;
-        r.step = RealStep::Create;
+        r.step = RealStep::None;
         r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
         r.literal = 0;
         r.plan = nullptr;
@@ -68,61 +161,21 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         }
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
-        if (op == PCodeOp::for_test) {
-            r.reg[0] = operand<PCodeOp::for_test, 1>(r.ip);
-            r.reg[1] = operand<PCodeOp::for_test, 2>(r.ip);
-            r.reg[2] = operand<PCodeOp::for_test, 3>(r.ip);
-            r.reg[3] = operand<PCodeOp::for_test, 4>(r.ip);
-        } else if (op == PCodeOp::for_range_step) {
-            r.reg[0] = operand<PCodeOp::for_range_step, 1>(r.ip);
-            r.reg[1] = operand<PCodeOp::for_range_step, 2>(r.ip);
-        }
+        if (r.handler != notBuiltHandler) decodeOperands(r, op);
     }
     if (fuse) this->fuse();
+    for (RunInstr& r : instrs_)
+        if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
+            r.handler = realMathHandler(r.step);
 }
 
 void RunCode::fuse() {
+    // Binding a run costs about what dispatching a few of its instructions does: a
+    // shorter run is dispatched one by one (a loop still fuses a body of any length).
+    constexpr int minChained = 6;
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
-    // Decodes a chain's step; false for an instruction no chain takes.
-    const auto chains = [&](RunInstr& r) {
-        const PCodeWord* ip = r.ip;
-        using enum PCodeOp;
-        if (is(r, create_real_scalar)) {
-            r.step = RealStep::Create;
-            r.reg[0] = operand<create_real_scalar, 0>(ip);
-        } else if (is(r, xfer_real_lit_to_qdc)) {
-            r.step = RealStep::Literal;
-            r.reg[0] = operand<xfer_real_lit_to_qdc, 0>(ip);
-            // Low word first.
-            const PCodeWord* words = ip + operandWord(xfer_real_lit_to_qdc, 1);
-            const std::uint64_t bits =
-                static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
-            std::memcpy(&r.literal, &bits, sizeof r.literal);
-        } else if (is(r, assign_real)) {
-            r.step = RealStep::Assign;
-            r.reg[0] = operand<assign_real, 0>(ip);
-            r.reg[1] = operand<assign_real, 1>(ip);
-        } else if (is(r, set_current_device)) {
-            r.step = RealStep::Current;
-        } else if (is(r, xfer_declVar)) {
-            r.step = RealStep::Load;
-            r.reg[0] = operand<xfer_declVar, 0>(ip);
-        } else if (is(r, eval_assign_global) || is(r, eval_assign_global_NO_SET_DEFPROP)) {
-            static_assert(operandWord(eval_assign_global, 1) == operandWord(eval_assign_global_NO_SET_DEFPROP, 1));
-            r.step = RealStep::Store;
-            r.reg[0] = operand<eval_assign_global, 0>(ip);
-            r.reg[1] = operand<eval_assign_global, 1>(ip);
-        } else if (is(r, math3_real_scalar) && operand<math3_real_scalar, 0>(ip) >= 1 &&
-                   operand<math3_real_scalar, 0>(ip) <= 4) {
-            r.step = static_cast<RealStep>(static_cast<int>(RealStep::Add) + operand<math3_real_scalar, 0>(ip) - 1);
-            r.reg[0] = operand<math3_real_scalar, 1>(ip);
-            r.reg[1] = operand<math3_real_scalar, 2>(ip);
-            r.reg[2] = operand<math3_real_scalar, 3>(ip);
-        } else {
-            return false;
-        }
-        return true;
-    };
+    // The instructions a chain takes: those with a real step.
+    const auto chains = [](const RunInstr& r) { return r.step != RealStep::None; };
     // Backwards, so each instruction knows how long the run from it is; the last entry
     // is the trap past the end and never chains. Each instruction of a run gets the
     // plan of the run from it, which may stop short of the run's end.
@@ -149,7 +202,7 @@ void RunCode::fuse() {
             // The branch closes this very loop: the same index and step registers.
             if (test && is(*test, PCodeOp::for_test) && test->reg[0] == r.reg[0] && test->reg[2] == r.reg[1])
                 r.handler = loopStepHandler;
-        } else if (r.chain >= 2) {
+        } else if (r.chain >= minChained) {
             r.handler = realChainHandler;
         }
     }

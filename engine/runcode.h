@@ -25,12 +25,13 @@ struct RunInstr {
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
-    RealStep step;                // within a chain
-    // The register operands the fast paths read, decoded from the words: the loop's
-    // index, bound, step and value for for_test and for_range_step; destination and
-    // sources for a chain step.
+    RealStep step;                // what a real instruction does, None for the others
+    // The operands the handlers read, decoded from the words once: the loop's index,
+    // bound, step and value for for_test and for_range_step; destination, then sources,
+    // for the value instructions the engine runs itself (then a comparison's code, an
+    // Int32 literal); the register a branch on a value tests.
     std::int32_t reg[4];
-    double literal;               // a chain's real literal
+    double literal;               // a real literal
     const RealPlan* plan;         // a chain's, from here; a fused loop's, of its body
     NameCache* names;             // a variable instruction's find by name
     const PCodeWord* ip;          // the opcode word; operands follow
@@ -57,7 +58,12 @@ public:
     // A loop whose for_test, one real run as its whole body, for_range_step and branch
     // back run together turn after turn while the thread keeps the processor.
     static constexpr std::uint16_t realLoopHandler = trapHandler + 4;
-    static constexpr std::uint16_t numHandlers = trapHandler + 5;
+    // math3_real_scalar of one of the four operations, dispatched straight to it.
+    static constexpr std::uint16_t realAddHandler = trapHandler + 5;
+    static constexpr std::uint16_t realSubtractHandler = trapHandler + 6;
+    static constexpr std::uint16_t realMultiplyHandler = trapHandler + 7;
+    static constexpr std::uint16_t realDivideHandler = trapHandler + 8;
+    static constexpr std::uint16_t numHandlers = trapHandler + 9;
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(opWord(op) - firstOpcode); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse

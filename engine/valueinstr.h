@@ -118,8 +118,10 @@ bool evalTriadicJumps(const PCodeWord* ip, RegisterFiles& regs);
 // The hot typed scalar instructions.
 
 namespace valueinstr {
-// Slow paths: the register is empty, shared or of another kind.
-void createScalarSlow(QDC*& slot, std::int32_t kind);
+// Slow paths: the register is empty, shared or of another kind. An empty register
+// takes its spare (regs.spares) when that is of the kind, zeroed as a new one would be.
+void createScalarSlow(QDC*& slot, std::int32_t kind, QDC** spare = nullptr);
+inline QDC** spareOf(RegisterFiles& regs, PCodeWord reg) { return regs.spares ? regs.spares + reg : nullptr; }
 [[noreturn]] void raiseIntRange();
 [[noreturn]] void raiseDivisionByZero();
 // Codes outside the arithmetic of doubles leave the destination unchanged.
@@ -129,17 +131,19 @@ bool almostEqual(double a, double b);
 }  // namespace valueinstr
 
 inline void createRealScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& slot = valueinstr::slot(regs, operand<PCodeOp::create_real_scalar, 0>(ip));
+    const PCodeWord reg = operand<PCodeOp::create_real_scalar, 0>(ip);
+    QDC*& slot = valueinstr::slot(regs, reg);
     if (slot && slot->refCount == 1 && slot->vs->kind == QEL_DOUBLE) [[likely]]
         return;
-    valueinstr::createScalarSlow(slot, QEL_DOUBLE);
+    valueinstr::createScalarSlow(slot, QEL_DOUBLE, valueinstr::spareOf(regs, reg));
 }
 
 inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC*& slot = valueinstr::slot(regs, operand<PCodeOp::create_int_scalar, 0>(ip));
+    const PCodeWord reg = operand<PCodeOp::create_int_scalar, 0>(ip);
+    QDC*& slot = valueinstr::slot(regs, reg);
     if (slot && slot->refCount == 1 && slot->vs->kind == QEL_LONG) [[likely]]
         return;
-    valueinstr::createScalarSlow(slot, QEL_LONG);
+    valueinstr::createScalarSlow(slot, QEL_LONG, valueinstr::spareOf(regs, reg));
 }
 
 inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {

@@ -1,6 +1,7 @@
 // Values in registers: making a register's container private, literals, conversions.
 
 #include <string>
+#include <utility>
 
 #include "engine/valueinstr.h"
 #include "runtime/qdccreate.h"
@@ -57,9 +58,14 @@ void putNumber(double* pair, double x) {
 
 namespace valueinstr {
 
-void createScalarSlow(QDC*& slot, std::int32_t kind) {
+void createScalarSlow(QDC*& slot, std::int32_t kind, QDC** spare) {
     if (slot && slot->refCount == 1 && slot->vs->kind == kind) return;
     release(slot);
+    if (spare && *spare && (*spare)->vs->kind == kind) {
+        slot = std::exchange(*spare, nullptr);
+        slot->value = {};
+        return;
+    }
     switch (kind) {
     case QEL_DOUBLE: slot = qdcCreateDoubleScalar(0); break;
     case QEL_LONG: slot = qdcCreateLongScalar(0); break;
@@ -75,11 +81,13 @@ void raiseIntRange() { source()->errorNumberWithStr(403, "Int32"); }
 }  // namespace valueinstr
 
 void createComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    createScalarSlow(slot(regs, operand<PCodeOp::create_complex_scalar, 0>(ip)), QEL_COMPLEX);
+    const PCodeWord reg = operand<PCodeOp::create_complex_scalar, 0>(ip);
+    createScalarSlow(slot(regs, reg), QEL_COMPLEX, spareOf(regs, reg));
 }
 
 void createPComplexScalar(const PCodeWord* ip, RegisterFiles& regs) {
-    createScalarSlow(slot(regs, operand<PCodeOp::create_pcomplex_scalar, 0>(ip)), QEL_PCOMPLEX);
+    const PCodeWord reg = operand<PCodeOp::create_pcomplex_scalar, 0>(ip);
+    createScalarSlow(slot(regs, reg), QEL_PCOMPLEX, spareOf(regs, reg));
 }
 
 void createCStringScalar(const PCodeWord* ip, RegisterFiles& regs) {

@@ -38,10 +38,6 @@ QEL_DEFINE_CLASS(DeclSymTab, "#@ii$",
 
 namespace {
 
-std::atomic<std::uint32_t> generationCount{1};
-
-void moved() { generationCount.fetch_add(1, std::memory_order_relaxed); }
-
 void sendEventSinkMessage(ComObject* value, bool connect) {
     if (connect)
         value->setupEventSink();
@@ -114,12 +110,10 @@ int DeclSymTab::firstSet(const char* name) const {
     return entries_.find(name, [](const Entry& entry) { return entry.setYet != 0; });
 }
 
-std::uint32_t DeclSymTab::generation() { return generationCount.load(std::memory_order_relaxed); }
-
-void DeclSymTab::namesMoved() { moved(); }
+void DeclSymTab::namesMoved() { generation_.fetch_add(1, std::memory_order_relaxed); }
 
 DeclSymTab* DeclSymTab::capacity(int n) {
-    moved();
+    namesMoved();
     entries_.resize(n, [this](Entry& entry) { drop(entry); });
     return this;
 }
@@ -127,7 +121,7 @@ DeclSymTab* DeclSymTab::capacity(int n) {
 DeclSymTab* DeclSymTab::addNameValueOwnedSetYetIsOverWritable(const char* name, Container* value,
                                                               std::uint8_t owned, std::uint8_t setYet,
                                                               std::uint8_t overWritable) {
-    moved();
+    namesMoved();
     Entry& entry = entries_.append(name, [this](Entry& e) { drop(e); });
     entry.value = value;
     entry.owned = owned;
@@ -236,7 +230,7 @@ DeclSymTab* DeclSymTab::destroyEventSinkOfAt(Container* value, int i) {
 
 Object* DeclSymTab::removeSymbol(const char* name) {
     const int i = offsetOfNameEvenIfNotSet(name);
-    moved();
+    namesMoved();
     if (i >= 0) entries_.removeAt(i, [this](Entry& entry) { drop(entry); });
     return nullptr;
 }
@@ -310,7 +304,7 @@ Object* DeclSymTab::copy() const {
 }
 
 Object* DeclSymTab::free() {
-    moved();
+    namesMoved();
     entries_.release([this](Entry& entry) { drop(entry); });
     return super::free();
 }

@@ -7,6 +7,7 @@
 // variables with events get their event sink made and dropped as they are set and
 // reset, through a hook that the ActiveX layer fills.
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/depobject.h"
@@ -28,7 +29,7 @@ class DeclSymTab : public DepObject {
 public:
     // Counts changes to which names any table holds and where: a variable found once
     // stays at its place until this moves.
-    static std::uint32_t generation();
+    static std::uint32_t generation() { return generation_.load(std::memory_order_relaxed); }
     // Any other table that decides where a name is found (a name space) calls this on
     // every change, so that nothing found before trusts its place.
     static void namesMoved();
@@ -61,6 +62,16 @@ public:
     std::uint8_t isOverWritableAtOffset(int i) const;
     std::uint8_t isOwnedAtOffset(int i) const;
     DeclSymTab* setSetYetAtOffset(int i);
+    // For the engine's loops, which find a variable once and then reach it by place on
+    // every turn: the value of a set variable, nil when it is unset or the place is
+    // outside the table; an owned value likewise, marking it set.
+    Container* setValueAtOffset(int i) const {
+        return entries_.inRange(i) && entries_[i].setYet ? entries_[i].value : nullptr;
+    }
+    Container* ownedValueAtOffset(int i) const {
+        return entries_.inRange(i) && entries_[i].owned ? entries_[i].value : nullptr;
+    }
+    void markSetAtOffset(int i) { entries_[i].setYet = 1; }
 
     // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.
     DeclSymTab* unSetAtName(const char* name);
@@ -98,6 +109,7 @@ private:
     void unSetAtOffset(int i);
 
     SymEntries<Entry> entries_;
+    static inline std::atomic<std::uint32_t> generation_{1};
 };
 
 }  // namespace qel

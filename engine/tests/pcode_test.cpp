@@ -11,6 +11,7 @@
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
 #include "engine/pinobjectcode.h"
+#include "engine/valueinstr.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
@@ -19,6 +20,7 @@
 #include "model/outputterm.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
+#include "runtime/qdccreate.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
@@ -156,6 +158,105 @@ TEST_F(PCodeTest, StorageStartsEachActivationWithFalseGuardsAndDropsOnlyLargeCon
     EXPECT_EQ(code->getQdcFromRegister(3), nullptr);
     EXPECT_EQ(code->getQdcFromRegister(-1), nullptr);
     code->free();  // frees the small container with the storage
+}
+
+// Each entry empties every register; a small scalar its register alone held waits as
+// that register's spare, and the next create of its kind there takes it back as a new
+// one would be: zero.
+TEST_F(PCodeTest, EntryEmptiesRegistersAndKeepsTheirOwnSmallScalarsForReuse) {
+    PCode* code = PCode::new_();
+    for (int i = 0; i < 5; ++i) code->nextQDCVar();
+    code->allocLocalStorage();
+    RegisterFiles files = code->setStoragePtrsRealLongQdcByte();
+    QDC* own = files.qdcs[1] = qdcCreateDoubleScalar(7);
+    QDC* shared = files.qdcs[2] = qdcCreateDoubleScalar(8);
+    ++shared->refCount;
+    files.qdcs[3] = qdcCreateDouble1DArray(1, nullptr);
+    files.qdcs[4] = qdcCreateStringScalar("text");
+    QDC* count = files.qdcs[5] = qdcCreateLongScalar(3);
+    code->parkLocalQDCs();
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(code->getQdcFromRegister(r), nullptr) << r;
+    EXPECT_EQ(code->spareOfRegister(1), own);
+    EXPECT_EQ(code->spareOfRegister(2), nullptr);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(code->spareOfRegister(3), nullptr);
+    EXPECT_EQ(code->spareOfRegister(4), nullptr);
+    EXPECT_EQ(code->spareOfRegister(5), count);
+
+    files = code->setStoragePtrsRealLongQdcByte();
+    const auto create = [&](PCodeOp op, PCodeWord reg) {
+        const PCodeWord words[] = {opWord(op), reg};
+        op == PCodeOp::create_real_scalar ? createRealScalar(words, files) : createIntScalar(words, files);
+    };
+    create(PCodeOp::create_real_scalar, 1);
+    EXPECT_EQ(files.qdcs[1], own);
+    double value = -1;
+    qdcGetDoubleScalarValue(own, &value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(code->spareOfRegister(1), nullptr);
+    // A spare of another kind stays for its own kind.
+    create(PCodeOp::create_real_scalar, 5);
+    EXPECT_NE(files.qdcs[5], count);
+    EXPECT_EQ(code->spareOfRegister(5), count);
+    code->free();  // frees the spares with the registers
+    qdcFree(shared);
+}
+
+// An output's value reaches the caller's register in place, shared or copied: never
+// sharing a container that anyone but the callee's own registers could change.
+TEST_F(PCodeTest, OutputsReachTheCallerInPlaceSharedOrCopied) {
+    enum class Got { InPlace, Shared, Copied, Empty };
+    struct Case {
+        const char* what;
+        QDC* (*reg)();    // the caller's register before
+        bool calleeHolds; // a register of the callee holds the value too
+        bool otherHolds;  // and someone else, who may write it in place
+        bool noValue;     // the output was not reached
+        Got got;
+    };
+    const auto none = []() -> QDC* { return nullptr; };
+    const auto real = [] { return qdcCreateDoubleScalar(1); };
+    const Case cases[] = {
+        {"own Real", real, true, true, false, Got::InPlace},
+        {"empty register", none, true, false, false, Got::Shared},
+        {"held by the output alone", none, false, false, false, Got::Shared},
+        {"held elsewhere", none, true, true, false, Got::Copied},
+        {"an Int32 of its own", [] { return qdcCreateLongScalar(1); }, true, false, false, Got::Shared},
+        {"not reached", real, true, false, true, Got::Empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PCode* callee = PCode::new_();
+        callee->nextQDCVar();
+        callee->allocLocalStorage();
+        RegisterFiles files = callee->setStoragePtrsRealLongQdcByte();
+        QDC* value = qdcCreateDoubleScalar(5);  // the output's reference
+        if (c.calleeHolds) files.qdcs[1] = qdcRetain(value);
+        if (c.otherHolds) qdcRetain(value);
+        const std::int32_t refs = value->refCount;
+        QDC* before = c.reg();
+        QDC* reg = before;
+        PCode::handOutput(callee, c.noValue ? nullptr : value, reg);
+        switch (c.got) {
+        case Got::InPlace: EXPECT_EQ(reg, before); break;
+        case Got::Shared: EXPECT_EQ(reg, value); break;
+        case Got::Copied: EXPECT_TRUE(reg != value && reg != before); break;
+        case Got::Empty: EXPECT_EQ(reg, nullptr); break;
+        }
+        EXPECT_EQ(value->refCount, refs + (c.got == Got::Shared));
+        if (reg) {
+            double got = 0;
+            qdcGetDoubleScalarValue(reg, &got);
+            EXPECT_EQ(got, 5);
+            if (reg != value) {
+                EXPECT_EQ(reg->refCount, 1);
+            }
+            qdcFree(reg);
+        }
+        if (c.otherHolds) qdcFree(value);
+        callee->free();
+        qdcFree(value);
+    }
 }
 
 TEST_F(PCodeTest, ParameterListsAreMadeOnceAndReleasedWithTheCode) {

@@ -172,7 +172,8 @@ TEST_P(PCodeInstrTest, ReferenceInstructionsShareCopyAndMoveContainers) {
         {"xfer_qdc_ref qdc:1 qdc:2", false, false, true, 1},
         {"copy from reg 2 to reg 1", false, true, false, 1},
         {"assign qdc l <- r qdc:1 qdc:2", false, true, false, 1},
-        {"convert_nil_to_Real_0 qdcOld:2 qdcNew:1", false, true, true, 2},
+        // The destination's own Real takes the value: nothing to share or copy later.
+        {"convert_nil_to_Real_0 qdcOld:2 qdcNew:1", false, true, false, 1},
         {"clear_qdc qdc:1\n    002: nop", false, true, false, 0},
     };
     for (const Case& c : cases) {
@@ -440,6 +441,128 @@ TEST_P(PCodeInstrTest, RealArithmeticLeavesOtherHoldersOfADestinationAlone) {
         EXPECT_EQ(mine, 5) << reg;
         EXPECT_EQ(other, 0) << reg;
         EXPECT_EQ(files.qdcs[reg + 3]->refCount, 1) << reg;
+    }
+}
+
+// Real and Int32 results go into the destination's own container when only its
+// register holds it; a shared one is replaced by a copy, so the other holder keeps its
+// value. Sources: qdc:2 Real 7, qdc:3 Int32 4.
+TEST_P(PCodeInstrTest, ScalarResultsGoInPlaceIntoAPrivateDestinationOnly) {
+    struct Case {
+        const char* instr;
+        int words;
+        bool intDest;
+        double result;
+    };
+    const Case cases[] = {
+        {"copy from reg 2 to reg 1", 3, false, 7},
+        {"copy from reg 3 to reg 1", 3, true, 4},
+        {"int_to_real qdc:1 qdc:3", 3, false, 4},
+        {"xfer_int_lit_to_qdc qdc:1 #9", 3, true, 9},
+        {"xfer_real_lit_to_qdc qdc:1 #0.5", 4, false, 0.5},
+        {"assign real l <- r qdc:1 qdc:2", 3, false, 7},
+        {"math3_real_scalar op#2 qdc:1 qdc:2 qdc:2", 5, false, 0},
+        {"math3_real_scalar op#4 qdc:1 qdc:2 qdc:2", 5, false, 1},
+        {"math3_int_scalar op#7 qdc:1 qdc:2 qdc:2", 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(std::string(c.instr) + (shared ? " shared" : " private"));
+            char end[32];
+            std::snprintf(end, sizeof end, "\n    %03d: call_return\n", c.words);
+            RegisterFiles files = program(std::string("    000: ") + c.instr + end);
+            files.qdcs[2] = qdcCreateDoubleScalar(7);
+            files.qdcs[3] = qdcCreateLongScalar(4);
+            QDC* dest = files.qdcs[1] = c.intDest ? qdcCreateLongScalar(-1) : qdcCreateDoubleScalar(-1);
+            if (shared) {
+                files.qdcs[5] = dest;
+                ++dest->refCount;
+            }
+            runToEnd();
+            ASSERT_NE(files.qdcs[1], nullptr);
+            EXPECT_EQ(files.qdcs[1] == dest, !shared);
+            EXPECT_EQ(files.qdcs[1]->refCount, 1);
+            double value = 0;
+            std::int32_t number = 0;
+            if (c.intDest) {
+                ASSERT_EQ(qdcGetLongScalarValue(files.qdcs[1], &number), 0);
+                value = number;
+            } else {
+                ASSERT_EQ(qdcGetDoubleScalarValue(files.qdcs[1], &value), 0);
+            }
+            EXPECT_EQ(value, c.result);
+            if (shared) {
+                EXPECT_EQ(files.qdcs[5]->refCount, 1);
+                if (c.intDest)
+                    qdcGetLongScalarValue(files.qdcs[5], &number);
+                else
+                    qdcGetDoubleScalarValue(files.qdcs[5], &value);
+                EXPECT_EQ(c.intDest ? number : value, -1);
+            }
+        }
+    }
+}
+
+// Comparisons of two Reals answer an Int32 1 or 0, NaN unequal to everything.
+TEST_P(PCodeInstrTest, RealComparisonsAnswerOneOrZero) {
+    struct Case {
+        int op;
+        double a, b;
+        std::int32_t result;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {5, 2, 2, 1}, {5, nan, nan, 0}, {6, 1, 2, 1}, {6, nan, 1, 1}, {7, 2, 1, 1}, {7, 1, 1, 0},
+        {8, 1, 1, 1}, {8, nan, 1, 0},   {9, 1, 2, 1}, {9, 2, 2, 0},   {10, 2, 2, 1}, {10, 3, 2, 0},
+        {11, 1, 1 + 1e-9, 1}, {12, 0, 3, 0}, {13, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+        RegisterFiles files = program("    000: math3_int_scalar op#" + std::to_string(c.op) +
+                                      " qdc:1 qdc:2 qdc:3\n    005: call_return\n");
+        files.qdcs[1] = qdcCreateLongScalar(-1);
+        files.qdcs[2] = qdcCreateDoubleScalar(c.a);
+        files.qdcs[3] = qdcCreateDoubleScalar(c.b);
+        runToEnd();
+        std::int32_t result = -1;
+        ASSERT_EQ(qdcGetLongScalarValue(files.qdcs[1], &result), 0);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+// The triadic operator takes its second branch on a zero (of either sign) or an empty
+// condition, its first on anything else.
+TEST_P(PCodeInstrTest, ATriadicConditionIsFalseWhenZeroOrEmpty) {
+    struct Case {
+        const char* what;
+        QDC* (*condition)();
+        double result;
+    };
+    const Case cases[] = {
+        {"Int32 0", [] { return qdcCreateLongScalar(0); }, 2},
+        {"Int32 5", [] { return qdcCreateLongScalar(5); }, 1},
+        {"Real 0", [] { return qdcCreateDoubleScalar(0); }, 2},
+        {"Real -0", [] { return qdcCreateDoubleScalar(-0.0); }, 2},
+        {"Real 0.25", [] { return qdcCreateDoubleScalar(0.25); }, 1},
+        {"Real NaN", [] { return qdcCreateDoubleScalar(std::nan("")); }, 1},
+        {"empty", []() -> QDC* { return nullptr; }, 2},
+        {"text", [] { return qdcCreateStringScalar(""); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterFiles files = program(
+            "    000: eval triadic expr:1 br:8  (dest:8)\n"
+            "    003: copy from reg 2 to reg 5\n"
+            "    006: branch br:5 (dest:11)\n"
+            "    008: copy from reg 3 to reg 5\n"
+            "    011: call_return\n");
+        files.qdcs[1] = c.condition();
+        files.qdcs[2] = qdcCreateDoubleScalar(1);
+        files.qdcs[3] = qdcCreateDoubleScalar(2);
+        runToEnd();
+        double result = -1;
+        ASSERT_EQ(qdcGetDoubleScalarValue(files.qdcs[5], &result), 0);
+        EXPECT_EQ(result, c.result);
     }
 }
 

@@ -11,10 +11,12 @@
 #include "engine/tascor.h"
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/loopkinds.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/editorlinks.h"
 #include "model/inbuffer.h"
+#include "model/ipfiler.h"
 #include "model/outbuffer.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
@@ -184,6 +186,32 @@ TEST_F(UserFuncCall, CallsThatCannotRunRaiseTheirErrors) {
             EXPECT_EQ(run(), c.code) << modeName(mode) << " " << c.formula;
             EXPECT_TRUE(log.empty()) << modeName(mode) << " " << c.formula;
         }
+}
+
+// Each turn of a loop calls the function afresh, the same call site on the same
+// registers, which by the later turns take results in place: no turn sees an earlier
+// turn's value, and a turn whose call leaves the output unreached gets none from it.
+TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
+    const loopkinds::Bound bound;
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        GraphKind* body = owned("Body", 1, 1);
+        body->conditional = true;
+        body->fires = [body](std::uint8_t* fired) { fired[0] = body->inputAt(1)->signal()->realValue() != 5; };
+        functionAround("Some", body);
+        auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+        loop->thru = 6;
+        program->addDevice(loop);
+        FormulaObject* call = formulaIn(program, "Some(i)*10", 0);
+        call->addInput()->name("i");
+        call->connectInputTo(1, loop, 1);
+        GraphKind* e = owned("E", 1, 0);
+        e->log = &log;
+        program->addDevice(e);
+        e->connectInputTo(1, call, 1);
+        EXPECT_EQ(run(), 0) << modeName(mode) << message;
+        EXPECT_EQ(log, (std::vector<std::string>{"E 20", "E 30", "E 40", "E 50", "E 0", "E 70"})) << modeName(mode);
+    }
 }
 
 // Two parallel callers of one function: the second waits until the first has left it,
