@@ -106,6 +106,9 @@ public:
     int offsetOfOutput(LineEnd* v) const;
     PinHit findInputTermNearest(PackedPoint p) override;
     PinHit findOutputTermNearest(PackedPoint p) override;
+    // The work area follows the pointer only while this window is the active one.
+    using Window::isActive;
+    bool isActive() override { return Window::isActive(); }
     LineEnd* addInputFor(View* frame, std::int16_t i);
     LineEnd* addOutputFor(View* frame, std::int16_t i);
     ContextCarrier* addInputAt(std::int16_t n);
