@@ -8,8 +8,9 @@
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
-#include "toolkit/mswindow.h"
+#include "toolkit/screendriver.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/toolkithooks.h"
 
@@ -26,14 +27,17 @@ bool startRunsEventLoop(const StartSettings& s) {
     return !s.autoExit && !s.ioConfigOnly && !s.serviceHost && !s.secureSave;
 }
 
-MainWindowSession::MainWindowSession(const StartSettings& s, MSWindow* driver) : settings_(s), driver_(driver) {}
+MainWindowSession::MainWindowSession(const StartSettings& s, DispDriver* driver) : settings_(s), driver_(driver) {}
 
 std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& s, bool logo) {
-    MSWindow::startOptions.iconic = s.iconicStart;
-    MSWindow::startOptions.maximize = s.maximizedStart;
-    MSWindow::startOptions.applicationTitle = productTitle;
-    MSWindow* driver = MSWindow::openGeometry(s.display ? s.display->c_str() : nullptr,
-                                              s.geometry ? s.geometry->c_str() : nullptr);
+    const ScreenDriverOpener openDriver = screenDriverOpener();
+    if (!openDriver) return nullptr;
+    ScreenStartOptions options;
+    options.iconic = s.iconicStart;
+    options.maximize = s.maximizedStart;
+    options.applicationTitle = productTitle;
+    DispDriver* driver = openDriver(&options, s.display ? s.display->c_str() : nullptr,
+                                    s.geometry ? s.geometry->c_str() : nullptr);
     if (!driver) {
         std::fputs("No display can be reached: the main window cannot open\n", stderr);
         return nullptr;

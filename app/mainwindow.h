@@ -10,7 +10,7 @@
 
 namespace qel {
 
-class MSWindow;
+class DispDriver;
 class WorkspaceFrame;
 struct StartSettings;
 
@@ -24,7 +24,7 @@ bool startRunsEventLoop(const StartSettings& s);
 class MainWindowSession {
 public:
     // Opens the screen driver and shows the About box when asked; nil, after a line on
-    // the error stream, when no display can be reached.
+    // the error stream, when no display can be reached or the drivers cannot be loaded.
     static std::unique_ptr<MainWindowSession> open(const StartSettings& s, bool logo);
     ~MainWindowSession();
     MainWindowSession(const MainWindowSession&) = delete;
@@ -36,14 +36,14 @@ public:
     // Builds the window when it is not built, then runs the event loop until the window
     // ends it.
     void run();
-    MSWindow* driver() const { return driver_; }
+    DispDriver* driver() const { return driver_; }
     WorkspaceFrame* frame() const { return frame_; }
 
 private:
-    MainWindowSession(const StartSettings& s, MSWindow* driver);
+    MainWindowSession(const StartSettings& s, DispDriver* driver);
 
     const StartSettings& settings_;
-    MSWindow* driver_ = nullptr;
+    DispDriver* driver_ = nullptr;
     WorkspaceFrame* frame_ = nullptr;
 };
 

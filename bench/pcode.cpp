@@ -40,7 +40,6 @@
 #include "engine/pcodeenginehost.h"
 #include "engine/registertable.h"
 #include "engine/tascor.h"
-#include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
 #include "model/editorlinks.h"
@@ -90,16 +89,16 @@ public:
 };
 QEL_DEFINE_CLASS(CompatForCount, "");
 
-// The 3.x mode's Formula: its expression evaluated over input i; x is found in its
-// context.
+// The 3.x mode's Formula: its expression evaluated over input i, as the Formula kind
+// evaluates it (the expression keeps the answer); x is found in its context.
 class CompatFormula : public NPortDevice {
     QEL_CLASS(CompatFormula, NPortDevice)
 public:
     void execute() override {
         names->atNamePutValueOwnedDirty("i", inputAt(1)->signal(), 0, 0);
-        if (Container* value = static_cast<ExprNode*>(tree.get())->evalWith(names.get())) value->free();
+        (void)expression->evalWith(names.get());
     }
-    Owned<Object> tree;
+    Owned<SymbolicExpr> expression{static_cast<SymbolicExpr*>(SymbolicExpr::new_())};
     Owned<TermSymTab> names{TermSymTab::new_()};
 };
 QEL_DEFINE_CLASS(CompatFormula, "");
@@ -514,8 +513,11 @@ public:
         NPortDevice* body = nullptr;
         if (formulaBody) {
             auto* formula = CompatFormula::new_();
-            formula->tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta("x = x*0.5 + i", false, true));
-            static_cast<ExprNode*>(formula->tree.get())->owningNPort(formula);
+            SymbolicExpr* expression = formula->expression.get();
+            expression->owningNPort(formula);
+            expression->allowGuzinta(true);
+            expression->storeTextAt("x = x*0.5 + i", 0);
+            expression->parseFullLine();
             body = formula;
         } else {
             body = Link::new_();

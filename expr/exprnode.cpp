@@ -9,6 +9,7 @@
 #include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/kindcast.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -101,7 +102,7 @@ ExprNode* ExprNode::opStr(const char* text) {
     return this;
 }
 
-ExprNode* ExprNode::childNode() const { return dynamic_cast<ExprNode*>(child_); }
+ExprNode* ExprNode::childNode() const { return kindCast<ExprNode>(child_); }
 
 void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) {
     rootContextHook = rootContext;
@@ -110,8 +111,16 @@ void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) 
 
 Object* ExprNode::closestContext() const {
     static const SelectorId context = msgInternSelector("context")->id;
-    if (owningNPort_) return ask(owningNPort_, context);
-    return rootContextHook ? rootContextHook() : nullptr;
+    if (!owningNPort_) return rootContextHook ? rootContextHook() : nullptr;
+    // Every name a formula reads or assigns asks this: the method of the owner's class
+    // is looked up once, not on each read.
+    thread_local const ClassRecord* lastClass = nullptr;
+    thread_local Imp lastImp = nullptr;
+    if (owningNPort_->class_() != lastClass) {
+        lastImp = owningNPort_->respondsTo(context) ? msgLookup(owningNPort_, context) : nullptr;
+        lastClass = owningNPort_->class_();
+    }
+    return lastImp ? reinterpret_cast<Object*>(lastImp(owningNPort_, context, 0, 0, 0)) : nullptr;
 }
 
 Object* ExprNode::devCarrier() const {

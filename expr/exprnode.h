@@ -130,8 +130,14 @@ public:
     // Tree evaluation (exprnodeeval.cpp): each answers a new value the caller owns, or
     // nil. symTab is the evaluating object's table of terminals and names.
     virtual Container* evalWith(Object* symTab);
+    // The same, free to answer spare (a value the caller owns, set in place) instead of
+    // a new value when the answer is a plain number of spare's kind: a formula run in a
+    // loop then makes no value per turn.
+    virtual Container* evalInto(Object* symTab, Container* spare);
     Container* evalWithGuts(Object* symTab);
-    Container* evalSingleExprWith(Object* symTab);
+    Container* evalSingleExprWith(Object* symTab) { return evalSingleExprInto(symTab, nullptr); }
+    // The last statement's value may be spare.
+    Container* evalSingleExprInto(Object* symTab, Container* spare);
     Collection* evalListExprWith(Object* symTab);
     Collection* evalOpSeqGutsWith(Object* symTab);
     // Stores the value with kind 100; the record's holder owns it.
@@ -192,7 +198,7 @@ public:
 private:
     Container* evalOperator(Object* symTab);
     Container* evalFunction(Object* symTab);
-    Container* evalAssign(Object* symTab);
+    Container* evalAssign(Object* symTab, Container* spare);
     Container* evalArraySlice(Object* symTab);
     Container* evalArraySliceWith(Object* symTab, Container* source);
     // A copy of the named variable with the part changed becomes its value.

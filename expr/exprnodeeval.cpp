@@ -118,6 +118,10 @@ Container* ExprNode::evalWith(Object* symTab) {
     return property;
 }
 
+Container* ExprNode::evalInto(Object* symTab, Container* spare) {
+    return op_ == ExprOp::ASSIGN ? evalAssign(symTab, spare) : evalWith(symTab);
+}
+
 Container* ExprNode::evalWithGuts(Object* symTab) {
     if (isBinaryOperator(op_)) return evalOperator(symTab);
     ExprNode* x = childNode();
@@ -162,7 +166,7 @@ Container* ExprNode::evalWithGuts(Object* symTab) {
         if (r == a.get()) return a.release();
         return static_cast<Container*>(r->copy());
     }
-    case ExprOp::ASSIGN: case ExprOp::SET_ASSIGN: return evalAssign(symTab);
+    case ExprOp::ASSIGN: case ExprOp::SET_ASSIGN: return evalAssign(symTab, nullptr);
     case ExprOp::QUERY: {
         bool zero = true;
         {
@@ -213,10 +217,16 @@ Container* ExprNode::evalOperator(Object* symTab) {
     return freeOperandsBut(Hal::executeWith(op_, a.get(), b.get()), a, b);
 }
 
-Container* ExprNode::evalSingleExprWith(Object* symTab) {
-    if (!isList(this)) return evalWith(symTab);
+Container* ExprNode::evalSingleExprInto(Object* symTab, Container* spare) {
+    if (!isList(this)) return evalInto(symTab, spare);
     Owned<Container> last;
-    for (ExprNode* n = childNode(); n; n = n->sibling_) last.reset(n->evalWith(symTab));
+    for (ExprNode* n = childNode(); n; n = n->sibling_) {
+        if (!n->sibling_) {
+            last.reset();
+            return n->evalInto(symTab, spare);
+        }
+        last.reset(n->evalWith(symTab));
+    }
     return last.release();
 }
 
@@ -329,21 +339,26 @@ Container* ExprNode::evalLibraryCall(Object* symTab) {
     return callBoundFunction(args.release());
 }
 
-Container* ExprNode::evalAssign(Object* symTab) {
+Container* ExprNode::evalAssign(Object* symTab, Container* spare) {
     if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) raiseInternal("should not have parsed SET");
     ExprNode* target = childNode();
     ExprNode* right = target->sibling_;
-    Owned<Container> value(op_ == ExprOp::ASSIGN ? right->evalWith(symTab) : right->evalWithGuts(symTab));
+    Container* answer = op_ == ExprOp::ASSIGN ? right->evalInto(symTab, spare) : right->evalWithGuts(symTab);
+    // The spare stays the caller's whatever happens.
+    Owned<Container> held(answer == spare ? nullptr : answer);
     if (op_ == ExprOp::SET_ASSIGN) {
-        const VS* vs = value ? value->vsp() : nullptr;
+        const VS* vs = answer ? answer->vsp() : nullptr;
         const VS* element = vs && vs->kind == QEL_ARRAY ? vs->element : vs;
         if (!element || element->kind != QEL_OBJECT)
             errorNumberWithStrWithStr(313, "'SET x=a'", "for 'a' not an Object, don't use SET");
     }
-    if (!value) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
+    if (!answer) errorNumberWithStr(400, target->opStr_ ? target->opStr_ : "");
     switch (target->op_) {
-    case ExprOp::NAMECONST: target->assignNameValue(target->opStr_, symTab, value.get(), op_ == ExprOp::SET_ASSIGN); return value.release();
-    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: return evalAssignPart(symTab, target, value.get());
+    case ExprOp::NAMECONST:
+        target->assignNameValue(target->opStr_, symTab, answer, op_ == ExprOp::SET_ASSIGN);
+        (void)held.release();
+        return answer;
+    case ExprOp::ARRAY_SLICE: case ExprOp::RECORD_SLICE: return evalAssignPart(symTab, target, answer);
     case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -55,6 +54,16 @@ void readNothingAsZero(SimpleValue& v) {
     if (v.kind == SimpleValue::Value && !v.value) v = SimpleValue{};
 }
 
+// A value the fast path may set in place of making one: a scalar Real or Int32 of the
+// answer's kind with nothing (name, alternates) that a new value would lack. A value
+// never named answers its class's own name text.
+bool isPlainNumberOf(Container* spare, std::int16_t kind) {
+    if (!spare || spare->name() != objectClassName(spare) || spare->alternates() || !spare->isScalar()) return false;
+    const ClassRecord* cls = spare->class_();
+    return kind == SimpleValue::Double ? cls == Real::classRecord()
+                                       : kind == SimpleValue::Int32 && cls == LongInt::classRecord();
+}
+
 bool isBinary(ExprOp op) {
     return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
 }
@@ -63,6 +72,8 @@ bool isBinary(ExprOp op) {
 
 
 void SmplNode::coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped) {
+    // Two numbers of one kind, the usual case, stay as they are.
+    if (a->kind == b->kind && a->kind != SimpleValue::Value) return;
     const std::int16_t kind = std::max(effectiveKind(*a), effectiveKind(*b));
     for (SimpleValue* v : {a, b}) {
         if (kind == SimpleValue::Int32) {
@@ -89,14 +100,16 @@ void SmplNode::coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped) {
 SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     // Long chains such as 1+2+...+n nest along the left operands: evaluate that spine in
     // a loop, from the innermost operator outwards.
-    // Short spines, the usual case, stay on the stack.
-    std::array<std::byte, 32 * sizeof(SmplNode*)> spineStorage;
-    std::pmr::monotonic_buffer_resource spineArena(spineStorage.data(), spineStorage.size());
-    std::pmr::vector<SmplNode*> spine(&spineArena);
+    // Short spines, the usual case, stay on the stack; a longer one goes on in a vector.
+    std::array<SmplNode*, 32> shortSpine;
+    std::vector<SmplNode*> longSpine;
+    std::size_t depth = 0;
     SmplNode* n = this;
     ExprNode* general = nullptr;  // an operand the fast path does not know
     while (isBinary(n->op())) {
-        spine.push_back(n);
+        if (depth < shortSpine.size()) shortSpine[depth] = n;
+        else longSpine.push_back(n);
+        ++depth;
         auto* left = kindCast<ExprNode>(n->child());
         if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
         n = kindCast<SmplNode>(left);
@@ -153,8 +166,9 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     }
     default: errorNumberWithStr(999, "unknown type in SmplNode");
     }
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        SmplNode* node = *it;
+    while (depth > 0) {
+        --depth;
+        SmplNode* node = depth < shortSpine.size() ? shortSpine[depth] : longSpine[depth - shortSpine.size()];
         ExprNode* right = static_cast<ExprNode*>(node->child())->sibling();
         if (!right) errorNumberWithStr(999, "unknown type in SmplNode");
         SimpleValue other;
@@ -184,10 +198,17 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     return this;
 }
 
-Container* SmplNode::evalWith(Object* symTab) {
+Container* SmplNode::evalWith(Object* symTab) { return evalInto(symTab, nullptr); }
+
+Container* SmplNode::evalInto(Object* symTab, Container* spare) {
     SimpleValue v;
     HeldValue hold(v);
     simpleEvalWithResult(symTab, &v);
+    if (isPlainNumberOf(spare, v.kind)) {
+        if (v.kind == SimpleValue::Double) static_cast<Real*>(spare)->realValue(v.d);
+        else static_cast<LongInt*>(spare)->longValue(v.i);
+        return spare;
+    }
     switch (v.kind) {
     case SimpleValue::Int32: return LongInt::new_()->longValue(v.i);
     case SimpleValue::Double: return Real::new_()->realValue(v.d);

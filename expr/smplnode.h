@@ -27,6 +27,7 @@ public:
     SmplNode* simpleEvalWithResult(Object* symTab, SimpleValue* result) override;
     // The fast path's answer as a new value the caller owns.
     Container* evalWith(Object* symTab) override;
+    Container* evalInto(Object* symTab, Container* spare) override;
     // Brings both to one kind; an object given up for a number is freed when asked.
     static void coerceTypes(SimpleValue* a, SimpleValue* b, bool freeIfDropped);
 };

@@ -312,7 +312,10 @@ Container* SymbolicExpr::parseEvalWith(const char* text, Object* symTab) {
 
 Container* SymbolicExpr::evalWith(Object* symTab) {
     if (!exprTree_) return nullptr;
-    Container* value = exprTree_->evalSingleExprWith(symTab);
+    // The last answer, which no one else holds, may take the new one in place.
+    Container* last = results_->size() == 1 ? static_cast<Container*>(results_->at(0)) : nullptr;
+    Container* value = exprTree_->evalSingleExprInto(symTab, last);
+    if (value == last) return value;
     refuseLibrary(this, value);
     results_->freeContents();
     if (value) results_->add(value);

@@ -54,8 +54,4 @@ std::vector<ModuleDescriptor*>& registeredModules() {
     return *modules;
 }
 
-ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
-    registeredModules().push_back(new ModuleDescriptor{sourceName, classRecord, 0});
-}
-
 }  // namespace qel

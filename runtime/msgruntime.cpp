@@ -84,7 +84,22 @@ void orderModules(ModuleDescriptor* m, std::map<const ClassRecord*, ModuleDescri
     order.push_front(m);
 }
 
+// Interns the selectors of a module's class, so that sends by name find its methods.
+void bindModule(ModuleDescriptor* m) {
+    m->classRecord()->setModule(m);
+    msgBindMethodLists(m->classRecord());
+    m->flags |= 2;
+}
+
 }  // namespace
+
+// Start-up binds the modules registered by then; a library loaded later (the drivers)
+// registers its modules when the runtime runs, and they are bound as they come.
+ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
+    auto* m = new ModuleDescriptor{sourceName, classRecord, 0};
+    registeredModules().push_back(m);
+    if (started) bindModule(m);
+}
 
 MethodCache& msgMethodCache() { return detail::msgCache; }
 
@@ -109,18 +124,12 @@ SelectorId msgStartRuntime(int, int) {
         return std::strcmp(a->classRecord()->className(), b->classRecord()->className()) < 0;
     });
     std::map<const ClassRecord*, ModuleDescriptor*> byClass;
-    for (ModuleDescriptor* m : modules) {
-        m->classRecord()->setModule(m);
-        byClass[m->classRecord()] = m;
-    }
+    for (ModuleDescriptor* m : modules) byClass[m->classRecord()] = m;
     std::map<ModuleDescriptor*, bool> visited;
     std::deque<ModuleDescriptor*> order;
     for (ModuleDescriptor* m : modules)
         if (!visited[m]) orderModules(m, byClass, visited, order);
-    for (ModuleDescriptor* m : order) {
-        msgBindMethodLists(m->classRecord());
-        m->flags |= 2;
-    }
+    for (ModuleDescriptor* m : order) bindModule(m);
     started = true;
     runtimeThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     msgMethodCache().clear();

@@ -12,6 +12,7 @@
 
 #include "toolkit/dispdriver.h"
 #include "toolkit/geometrystring.h"
+#include "toolkit/screendriver.h"
 
 class QFont;
 class QWidget;
@@ -30,14 +31,7 @@ struct HwColor {
 class MSWindow : public DispDriver {
     QEL_CLASS(MSWindow, DispDriver)
 public:
-    // Start-up options that bear on opening, set by the main routine.
-    struct StartOptions {
-        bool iconic = false;
-        bool maximize = false;
-        bool serviceMode = false;  // answered hidden, for remote services
-        bool debug = false;        // prints the screen measurements
-        const char* applicationTitle = "Qel";  // title of the quit dialogs
-    };
+    using StartOptions = ScreenStartOptions;
     static StartOptions startOptions;
 
     // Opens the screen driver; nil when the window system or the window cannot be had,

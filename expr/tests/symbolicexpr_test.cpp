@@ -9,6 +9,7 @@
 #include "expr/tests/parsecase.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/raised.h"
+#include "values/longint.h"
 #include "values/real.h"
 #include "values/termsymtab.h"
 
@@ -190,6 +191,47 @@ TEST_F(SymbolicExprTest, SimpleEvaluationOwnsItsValue) {
         EXPECT_NE(v.value, ramp);
         EXPECT_EQ(v.value->curNumElements(), 2);
     }
+    names->free();
+}
+
+// A formula run again answers in its last answer, set in place, only when that is a
+// plain number of the new answer's kind; the variable assigned stays a value apart, and
+// a failed assignment leaves the last answer the expression's.
+TEST_F(SymbolicExprTest, RunAgainAnswersInPlaceOnlyInAPlainNumber) {
+    ModeScope mode(COMPAT_3X);
+    TermSymTab* names = TermSymTab::new_();
+    auto setB = [&](Container* value) { names->atNamePutValueOwnedDirty("b", value, 1, 0); };
+    auto evaluate = [&](const char* text) {
+        e->allowGuzinta(true);
+        e->storeTextAt(text, 0);
+        e->parseFullLine();
+        return e->evalWith(names);
+    };
+    names->atNamePutValueOwnedDirty("a", Real::new_()->realValue(0), 1, 0);
+    setB(Real::new_()->realValue(1.5));
+    Container* first = evaluate("a = b*2");
+    EXPECT_EQ(first->realValue(), 3);
+    setB(Real::new_()->realValue(4));
+    Container* second = e->evalWith(names);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->realValue(), 8);
+    auto* a = dynamic_cast<Container*>(names->atName("a"));
+    EXPECT_NE(a, second);
+    EXPECT_EQ(a->realValue(), 8);
+
+    setB(LongInt::new_()->longValue(5));
+    Container* third = evaluate("a = b*b");
+    EXPECT_EQ(third->evaltype(), SimpleValue::Int32);
+    EXPECT_EQ(third->longValue(), 25);
+    third->name("kept");
+    Container* fourth = e->evalWith(names);
+    EXPECT_STRNE(fourth->name(), "kept");
+    EXPECT_EQ(fourth->longValue(), 25);
+
+    EXPECT_EQ(raisedCode([&] { (void)evaluate("zz = b*b"); }), 603);
+    errClear();
+    setB(LongInt::new_()->longValue(6));
+    EXPECT_EQ(evaluate("a = b*b")->longValue(), 36);
     names->free();
 }
 

@@ -20,6 +20,7 @@ namespace qel {
 const char* qelPath();
 const char* qelrunPath();
 const char* kindsDataPath();
+const char* qelrun50Path();
 }  // namespace qel
 
 namespace {
@@ -202,6 +203,55 @@ TEST_F(KindsPrograms, RunToTheirEnd) {
         seen += it != listed.end();
     }
     EXPECT_EQ(seen, static_cast<int>(listed.size())) << "a listed program is missing";
+}
+
+// A run without a window never loads the window system: the loader's trace of the
+// libraries it maps holds the shared library and no Qt library.
+TEST_F(LauncherTest, HeadlessRunsLoadNoQt) {
+    const qel::ScopedEnv trace("LD_DEBUG", "files");
+    const struct {
+        const char* what;
+        bool runOnly;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"qelrun", true, {"prog.qel"}},
+        {"qel -r -autoexit", false, {"-r", "prog.qel", "-autoexit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = run(c.runOnly ? qel::qelrunPath() : qel::qelPath(), c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find("libqelrun50.so"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("libQt6"), std::string::npos) << r.err;
+    }
+}
+
+// A start that needs the main window loads the drivers; where they cannot be loaded it
+// says why and ends as a start without a display does. The shared library is taken from
+// a folder that holds it alone, so the drivers' module is not beside it.
+TEST_F(LauncherTest, DriversLoadOnlyForTheMainWindow) {
+    const qel::ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+        noPlatform("QT_QPA_PLATFORM", nullptr);
+    fs::create_directory(file("alone"));
+    fs::create_symlink(qel::qelrun50Path(), file("alone") / fs::path(qel::qelrun50Path()).filename());
+    const struct {
+        const char* what;
+        const char* libraryPath;
+        const char* errHas;
+        const char* errHasNot;
+    } cases[] = {
+        {"the drivers beside the library", nullptr, "No display can be reached: the main window cannot open\n",
+         "cannot be loaded"},
+        {"no drivers beside the library", "alone", "The screen driver cannot be loaded: ", "No display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qel::ScopedEnv libraries("LD_LIBRARY_PATH", c.libraryPath ? file(c.libraryPath).c_str() : nullptr);
+        const Outcome r = run(qel::qelPath(), {"prog.qel"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.errHasNot), std::string::npos) << r.err;
+    }
 }
 
 // More words than any fixed table would hold.

@@ -144,6 +144,32 @@ TEST(MsgRuntime, RespondsToSearchesTheSuperclassChain) {
     obj->free();
 }
 
+// A class of a library loaded once the runtime runs: its record is made as
+// QEL_DEFINE_CLASS makes it, and it registers in the test, after the runtime started.
+// Its selector is known nowhere else, so only binding at registration lets a send by
+// name find it.
+class LateLoaded : public Object {
+    QEL_CLASS(LateLoaded, Object)
+public:
+    long lateOnlyAnswer() { return 7; }
+};
+ClassRecord* LateLoaded::classRecord() {
+    static ClassRecord meta;
+    static ClassRecord record(meta, "LateLoaded", Object::classRecord(), nullptr, sizeof(LateLoaded),
+                              classOpsFor<LateLoaded>(), {QEL_METHOD("lateOnlyAnswer", &LateLoaded::lateOnlyAnswer)});
+    return &record;
+}
+
+TEST(MsgRuntime, AClassRegisteredAfterStartIsBoundAsItRegisters) {
+    ASSERT_TRUE(msgRuntimeStarted());
+    static const ModuleRegistration late(__FILE__, &LateLoaded::classRecord);
+    EXPECT_EQ(LateLoaded::classRecord()->module(), registeredModules().back());
+    Owned<LateLoaded> obj(LateLoaded::new_());
+    EXPECT_TRUE(msgRespondsTo(obj.get(), "lateOnlyAnswer"));
+    EXPECT_EQ(msgSend(obj.get(), "lateOnlyAnswer"), 7);
+    EXPECT_EQ(obj->perform("lateOnlyAnswer"), 7);
+}
+
 TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {
     Word made = msgSend(Counter::classRecord(), "new");
     auto* c = reinterpret_cast<Object*>(made);
