@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/coderefs.h"
-#include "engine/sparescalar.h"
 #include "engine/valueinstr.h"
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
@@ -235,7 +234,7 @@ void formulaYaccError(const PCodeWord* ip) { ExprNode::evalErrorNode(wordText(ip
 void comObjGetProp(const PCodeWord* ip, RegisterFiles& regs) {
     QDC*& dest = slot(regs, operand<PCodeOp::comObjGetProp, 0>(ip));
     QDC* from = regs.qdcs[operand<PCodeOp::comObjGetProp, 1>(ip)];
-    if (dest == from || assignScalarInPlace(dest, from)) return;
+    if (dest == from) return;
     release(dest);
     if (isObjectValue(from)) {
         Owned<Container> object = borrow(from);

@@ -189,18 +189,18 @@ TEST_F(UserFuncCall, CallsThatCannotRunRaiseTheirErrors) {
 }
 
 // Each turn of a loop calls the function afresh, the same call site on the same
-// registers: no turn sees an earlier turn's value, and a turn whose call leaves the
-// output unreached gets none from it.
+// registers, which by the later turns take results in place: no turn sees an earlier
+// turn's value, and a turn whose call leaves the output unreached gets none from it.
 TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
     const loopkinds::Bound bound;
     for (const std::int16_t mode : everyMode) {
         newProgram(mode);
         GraphKind* body = owned("Body", 1, 1);
         body->conditional = true;
-        body->fires = [body](std::uint8_t* fired) { fired[0] = body->inputAt(1)->signal()->realValue() != 2; };
+        body->fires = [body](std::uint8_t* fired) { fired[0] = body->inputAt(1)->signal()->realValue() != 5; };
         functionAround("Some", body);
         auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
-        loop->thru = 3;
+        loop->thru = 6;
         program->addDevice(loop);
         FormulaObject* call = formulaIn(program, "Some(i)*10", 0);
         call->addInput()->name("i");
@@ -210,7 +210,7 @@ TEST_F(UserFuncCall, EveryTurnOfALoopGetsItsOwnCallsValue) {
         program->addDevice(e);
         e->connectInputTo(1, call, 1);
         EXPECT_EQ(run(), 0) << modeName(mode) << message;
-        EXPECT_EQ(log, (std::vector<std::string>{"E 20", "E 0", "E 40"})) << modeName(mode);
+        EXPECT_EQ(log, (std::vector<std::string>{"E 20", "E 30", "E 40", "E 50", "E 0", "E 70"})) << modeName(mode);
     }
 }
 
