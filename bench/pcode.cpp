@@ -40,6 +40,7 @@
 #include "engine/pcodeenginehost.h"
 #include "engine/registertable.h"
 #include "engine/tascor.h"
+#include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
 #include "model/editorlinks.h"
