@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "editor/devcarrier.h"
 #include "editor/framecolors.h"
 #include "editor/iconview.h"
 #include "editor/iopanel.h"
 #include "editor/ptabvg.h"
+#include "editor/savedview.h"
 #include "editor/titlebar.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
@@ -29,42 +29,10 @@ namespace {
 
 // Positions read from files stay well inside the 16-bit plane: clamped, never wrapped.
 constexpr std::int32_t positionLimit = 16000;
-// A description longer than this is taken as a damaged count.
-constexpr std::int32_t descriptionLineLimit = 100000;
 
 PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? static_cast<PTabVG*>(v) : nullptr; }
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
-// Remembered text keeps a block's structure but not its indentation. Written back in the
-// layout the writer gives blocks at that level (each sub-block on a line of its own, a
-// block holding sub-blocks closed on a line of its own), it reads and writes unchanged.
-void putRemembered(Stream* writer, const char* text, int level) {
-    std::vector<bool> holdsBlocks;
-    auto depth = [&] { return static_cast<std::int16_t>(level + static_cast<int>(holdsBlocks.size())); };
-    for (const char* p = text; *p; ++p) {
-        if (*p == '"') {
-            const char* end = p + 1;
-            while (*end && *end != '"') end += end[0] == '\\' && end[1] ? 2 : 1;
-            writer->writeDataLength(p, static_cast<int>(end - p) + (*end ? 1 : 0));
-            p = *end ? end : end - 1;
-        } else if (*p == '\n' && p[1] == '(') {
-            writer->newLine()->indent(depth());
-        } else if (*p == '(') {
-            if (!holdsBlocks.empty()) holdsBlocks.back() = true;
-            holdsBlocks.push_back(false);
-            writer->putOpenParen();
-        } else if (*p == ')' && !holdsBlocks.empty()) {
-            const bool onItsOwnLine = holdsBlocks.back();
-            holdsBlocks.pop_back();
-            if (onItsOwnLine) writer->newLine()->indent(depth());
-            writer->putCloseParen();
-        } else {
-            writer->writeDataLength(p, 1);
-        }
-    }
-    writer->newLine();
-}
 
 }  // namespace
 
@@ -181,19 +149,8 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
     const FrameColors& fc = frameColors();
     if (clientType_ == clientIcon || clientType_ == clientOpen)
         writer->atPutNameValue(n, "active", clientType_ == clientIcon ? "icon" : "open");
-    auto writeView = [&](const char* key, View* v, const char* info) {
-        if (!v && !info) return;
-        writer->atPutName(n, key);
-        if (v) {
-            writer->newLine();
-            v->saveToLevel(writer, level + 1);
-        } else {
-            putRemembered(writer, info, level + 1);
-        }
-        writer->closeBlockAt(n);
-    };
-    writeView("icon", iconView_, iconViewInfo_);
-    writeView("open", openView_, openViewInfo_);
+    putViewBlock(writer, level, "icon", iconView_, iconViewInfo_);
+    putViewBlock(writer, level, "open", openView_, openViewInfo_);
     if (terminalsDisplayed_) writer->atPutNameValue(n, "terminals", "on");
     if (!showTitle_) writer->atPutNameValue(n, "title", "off");
     PTabVG* open = asDetail(openView_);
@@ -265,27 +222,8 @@ void DevCarrier::getFrom(const char* keyword, Stream* reader) {
         if (is(keyword, "titleFg")) titleBarForegroundColorIndex(value);
         if (is(keyword, "titleFont")) titleBarFont(value);
     } else if (is(keyword, "description")) {
-        const std::int32_t count = reader->nextInt32(), skip = reader->nextInt32();
-        if (count < 0 || count > descriptionLineLimit || skip < 0) {
-            cautionWithIntWithInt("Object description with %d lines from column %d dropped", count, skip);
-            return;
-        }
-        // The count's line ends before the first text line.
-        if (reader->peekAhead() == '\n') reader->readLine();
-        Owned<StrArray> lines(StrArray::new_());
-        for (std::int32_t i = 0; i < count; ++i) {
-            const char* line = reader->readLine();
-            // A count beyond the block's lines stops at its closing instead of reading on.
-            if (!line) break;
-            const char* first = line + std::strspn(line, " \t");
-            if (first[0] == ')' && first[1 + std::strspn(first + 1, " \t\r")] == '\0') {
-                reader->unGetChar(')');
-                break;
-            }
-            const std::size_t len = std::strlen(line);
-            lines->addStr(line + std::min<std::size_t>(len, static_cast<std::size_t>(skip)));
-        }
-        if (NPortDevice* m = device()) m->description(lines.release());
+        Owned<StrArray> lines(readSavedDescription(this, reader));
+        if (NPortDevice* m = device(); m && lines) m->description(lines.release());
     } else {
         super::getFrom(keyword, reader);
     }

@@ -12,45 +12,20 @@ namespace qel {
 namespace {
 
 IOPanel* newStrip(DevCarrier* frame, bool input) {
-    IOPanel* strip = IOPanel::new_();
-    if (input)
-        strip->asInput();
-    else
-        strip->asOutput();
-    strip->model(frame->model());
-    strip->carrier(frame);
-    strip->backgroundColorIndex(frame->backgroundColorIndex());
-    strip->foregroundColorIndex(frame->foregroundColorIndex());
-    strip->font(frame->font());
-    strip->context(frame->context());
     auto* m = frame->device();
     const int n = m ? (input ? m->numInputs() : m->numOutputs()) : 0;
-    for (int i = 1; i <= n; ++i) {
-        const auto pin = static_cast<std::int16_t>(i);
-        strip->atInsertViewOf(i, input ? frame->inputAt(pin) : frame->outputAt(pin));
-    }
-    return strip;
-}
-
-void placeBeside(IOPanel* strip, View* open, bool input) {
-    const int w = strip->defaultExtent().x();
-    const PackedPoint o = open ? open->outsideOrigin() : PackedPoint();
-    strip->outsideOrigin(input ? PackedPoint(o.x() - w, o.y()) : (open ? open->outsideTopRight() : PackedPoint()));
-    strip->outsideExtent({w, open ? open->outsideHeight() : 0});
+    return IOPanel::forCarrier(frame, input, frame->model(), frame->context(), n, frame->backgroundColorIndex(),
+                               frame->foregroundColorIndex(), frame->font());
 }
 
 }  // namespace
 
 IOPanel* DevCarrier::defaultInputPanel() {
-    IOPanel* strip = newStrip(this, true);
-    placeBeside(strip, openView_, true);
-    return strip;
+    return newStrip(this, true)->placeBeside(openView_);
 }
 
 IOPanel* DevCarrier::defaultOutputPanel() {
-    IOPanel* strip = newStrip(this, false);
-    placeBeside(strip, openView_, false);
-    return strip;
+    return newStrip(this, false)->placeBeside(openView_);
 }
 
 DevCarrier* DevCarrier::inputPanel(IOPanel* strip) { return holdStrip(inputPanel_, strip); }

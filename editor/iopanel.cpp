@@ -36,6 +36,34 @@ Object* pinOf(Object* model, bool input, int i) {
 
 }  // namespace
 
+IOPanel* IOPanel::forCarrier(LineEnd* carrier, bool input, Object* model, FrameHost* context, int count,
+                             ColorIndex bg, ColorIndex fg, FontIndex f) {
+    IOPanel* strip = IOPanel::new_();
+    if (input)
+        strip->asInput();
+    else
+        strip->asOutput();
+    strip->model(model);
+    strip->carrier(carrier);
+    strip->backgroundColorIndex(bg);
+    strip->foregroundColorIndex(fg);
+    strip->font(f);
+    strip->context(context);
+    for (int i = 1; i <= count; ++i) {
+        const auto pin = static_cast<std::int16_t>(i);
+        strip->atInsertViewOf(i, input ? carrier->inputAt(pin) : carrier->outputAt(pin));
+    }
+    return strip;
+}
+
+IOPanel* IOPanel::placeBeside(View* v) {
+    const int w = defaultExtent().x();
+    const PackedPoint o = v ? v->outsideOrigin() : PackedPoint();
+    outsideOrigin(isInput_ ? PackedPoint(o.x() - w, o.y()) : (v ? v->outsideTopRight() : PackedPoint()));
+    outsideExtent({w, v ? v->outsideHeight() : 0});
+    return this;
+}
+
 Object* IOPanel::initialize() {
     super::initialize();
     borderWidth(1);

@@ -18,6 +18,11 @@ class TermView;
 class IOPanel : public View3d {
     QEL_CLASS(IOPanel, View3d)
 public:
+    // A strip of the carrier's pins 1 to count, whose pin views lie on the work area
+    // given, in the colours and font given.
+    static IOPanel* forCarrier(LineEnd* carrier, bool input, Object* model, FrameHost* context, int count,
+                               ColorIndex bg, ColorIndex fg, FontIndex f);
+
     Object* initialize() override;
     Object* copy() const override;
     Object* free() override;
@@ -42,6 +47,9 @@ public:
     using View3d::extent;
     Rectangle* extent(PackedPoint e) override;
     PackedPoint defaultExtent() override;
+    // At its default width beside v, as high as v: inputs on its left, outputs on its
+    // right.
+    IOPanel* placeBeside(View* v);
 
     int count() const;
     // 1-based; null outside the strip.

@@ -60,7 +60,7 @@ Object* MSTitleBar::initialize() {
 Object* MSTitleBar::copy() const {
     auto* twin = static_cast<MSTitleBar*>(super::copy());
     twin->toolTip_ = toolTip_ ? static_cast<ToolTip*>(toolTip_->copy()) : nullptr;
-    twin->sysMenuBitmap_ = nullptr;
+    twin->sysMenuBitmap_ = sysMenuBitmap_ ? static_cast<PixmapView*>(sysMenuBitmap_->copy()) : nullptr;
     return twin;
 }
 
@@ -75,6 +75,15 @@ int MSTitleBar::windowState() { return int(send("windowState")); }
 MSTitleBar* MSTitleBar::enableExit() { return closeBox_ = true, this; }
 MSTitleBar* MSTitleBar::disableExit() { return closeBox_ = false, this; }
 MSTitleBar* MSTitleBar::docBitmap(bool flag) { return docBitmap_ = flag, this; }
+
+MSTitleBar* MSTitleBar::sysMenuBitmap(const char* pictureName) {
+    if (!sysMenuBitmap_) {
+        sysMenuBitmap_ = PixmapView::new_();
+        sysMenuBitmap_->borderWidth(0);
+    }
+    sysMenuBitmap_->fileName(pictureName);
+    return this;
+}
 MSTitleBar* MSTitleBar::isModelessDialog(bool flag) { return modelessDialog_ = flag, this; }
 
 TitleBar* MSTitleBar::str(const char* text) {
@@ -194,11 +203,7 @@ void MSTitleBar::displayView(DispDriver& d, Region* region) {
     }
     room -= buttons * h;
     if (sysMenu_) {
-        if (!sysMenuBitmap_) {
-            sysMenuBitmap_ = PixmapView::new_();
-            sysMenuBitmap_->borderWidth(0);
-            sysMenuBitmap_->fileName("defmenu_intBmp");
-        }
+        if (!sysMenuBitmap_) sysMenuBitmap("defmenu_intBmp");
         if (ImageHandle image = sysMenuBitmap_->image())
             d.drawImageAtSizeFromAtRuleClipByMask({x + 1, y + 1}, {iconSide, iconSide}, image, {0, 0}, 3, region,
                                                   nullptr);

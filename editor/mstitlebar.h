@@ -29,6 +29,8 @@ public:
     MSTitleBar* enableExit();
     MSTitleBar* disableExit();
     MSTitleBar* docBitmap(bool flag);
+    // The picture of the system-menu icon, by name.
+    MSTitleBar* sysMenuBitmap(const char* pictureName);
     MSTitleBar* isModelessDialog(bool flag);
     bool titleShortened() const { return titleShortened_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/connection.h"
 #include "editor/framecolors.h"
 #include "editor/iopanel.h"
 #include "model/inbuffer.h"
@@ -140,15 +141,21 @@ PinHit TermView::findOutputNearest(PackedPoint) { return {this, 1, locationOfOut
 
 TermView* TermView::freeConnections() {
     Owned<Region> damaged(Region::new_());
-    auto drop = [&](PolyLine* line) {
+    // The line's other end lets go of it first: it must not keep a line that is freed.
+    auto drop = [&](PolyLine* line, bool arriving) {
+        if (auto* c = dynamic_cast<Connection*>(line)) {
+            LineEnd* other = arriving ? c->sourceDevice() : c->destDevice();
+            if (other && other != this && arriving) other->atOutputRemove(c->sourcePin(), c, this, c->destPin());
+            if (other && other != this && !arriving) other->atInputRemove(c->destPin(), c);
+        }
         damaged->add(line->origin(), line->corner());
         if (context_) context_->removeLine(line);
         line->free();
     };
-    if (PolyLine* line = inputLine_) inputLine_ = nullptr, drop(line);
+    if (PolyLine* line = inputLine_) inputLine_ = nullptr, drop(line, true);
     for (int i = outputList_ ? outputList_->size() - 1 : -1; i >= 0; --i) {
         auto* line = static_cast<PolyLine*>(outputList_->removeAt(i));
-        drop(line);
+        drop(line, false);
     }
     if (outputList_) outputList_ = static_cast<Collection*>(outputList_->free());
     if (context_) context_->hostView()->repaintRegion(damaged.get());

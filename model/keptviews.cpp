@@ -4,11 +4,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/context.h"
+#include "runtime/msgruntime.h"
 #include "runtime/stream.h"
 
 namespace qel {
 
 namespace {
+
+constexpr const char* windowKey = "contextCarrier";
 
 std::unordered_map<const NPortDevice*, std::vector<KeptViewBlock>>& kept() {
     static std::unordered_map<const NPortDevice*, std::vector<KeptViewBlock>> blocks;
@@ -37,12 +41,26 @@ void forgetViewBlocks(const NPortDevice* object) { kept().erase(object); }
 
 void saveKeptViewBlocks(const NPortDevice* object, Stream* writer, int level) {
     const auto at = static_cast<std::int16_t>(level);
+    // A context's edit window writes its own block, where the kept one stood or last.
+    const auto* context = dynamic_cast<const Context*>(object);
+    Object* window = context ? context->contextCarrier() : nullptr;
+    auto writeWindow = [&] {
+        writer->atPutName(at, windowKey)->newLine();
+        msgSend(window, "saveTo:level:", reinterpret_cast<Word>(writer), level + 1);
+        writer->closeBlockAt(at);
+        window = nullptr;
+    };
     for (const KeptViewBlock& block : keptViewBlocks(object)) {
+        if (window && block.key == windowKey) {
+            writeWindow();
+            continue;
+        }
         writer->atPutName(at, block.key.c_str())->newLine();
         if (!block.inside.empty())
             writer->indent(static_cast<std::int16_t>(level + 1))->putBlock(block.inside.c_str())->newLine();
         writer->closeBlockAt(at);
     }
+    if (window) writeWindow();
 }
 
 }  // namespace qel

@@ -3,7 +3,8 @@
 // The view blocks of objects read from a program file ("contextCarrier", "viewFor",
 // "views"): each key with the text inside its block as read. The writer puts them back
 // after the object's own keys, so that a program keeps its drawing while no editor has
-// taken the blocks over. An object's blocks go with it when it is freed.
+// taken the blocks over; a context whose edit window exists has the window write its
+// "contextCarrier" block instead. An object's blocks go with it when it is freed.
 
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 namespace qel {
 
 class MDIFrame;
+class Stream;
 
 enum WindowState : std::int32_t {
     windowRestored = 0,
@@ -130,6 +131,13 @@ public:
     // Drawing.
     void repaintBorderWithin(DispDriver& d, Region* region) override;
     void displayView(DispDriver& d, Region* region) override;
+
+    // The saved window keys ("wndOrigin", "wndRestoredOrigin", "wndRestoredExtent",
+    // "wndState"): written only by a window that saves them, listed in the main frame,
+    // and not for a clone or secured save.
+    void saveToLevel(Stream* writer, int level) override;
+    using View3d::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
     // Icon order: the row counted from the client area's bottom, then x; or the title.
     int comparePositions(Window* w);

@@ -1,0 +1,371 @@
+#include "editor/contextcarrier.h"
+
+#include <algorithm>
+
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/iopanel.h"
+#include "editor/mstitlebar.h"
+#include "editor/termview.h"
+#include "model/context.h"
+#include "model/ipfiler.h"
+#include "model/keptviews.h"
+#include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/mdiframe.h"
+#include "toolkit/stdcursors.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::open),
+                 QEL_METHOD("close", &ContextCarrier::close), QEL_METHOD("minimize", &ContextCarrier::minimize),
+                 QEL_METHOD("warpOpen", &ContextCarrier::warpOpen), QEL_METHOD("warpClose", &ContextCarrier::warpClose),
+                 QEL_METHOD("resetWarpState", &ContextCarrier::resetWarpState),
+                 QEL_METHOD("hasPanelView", &ContextCarrier::hasPanelView));
+
+namespace {
+
+// The dialog colours and the object text font, looked up once.
+struct Shared {
+    bool done = false;
+    ColorIndex dialogBox = 0, dialogBoxText = 0;
+    FontIndex objectText = 0;
+};
+Shared shared;
+
+void allocShared() {
+    DispDriver* d = currentDispDriver;
+    if (shared.done || !d || !d->colorTable() || !d->fontTable()) return;
+    shared.done = true;
+    shared.dialogBox = std::max<ColorIndex>(d->allocColorByName("Dialog Box"), 0);
+    shared.dialogBoxText = std::max<ColorIndex>(d->allocColorByName("Dialog Box Text"), 0);
+    shared.objectText = std::max<FontIndex>(d->allocFontByPropertyName("Object Text"), 0);
+}
+
+void dropView(auto*& v) {
+    if (!v) return;
+    v->removeFromSuperView();
+    v->free();
+    v = nullptr;
+}
+
+}  // namespace
+
+ContextCarrier* ContextCarrier::forContext(Context* context) {
+    if (!context) return nullptr;
+    Owned<ContextCarrier> window(ContextCarrier::new_());
+    window->model(context);
+    for (const KeptViewBlock& block : keptViewBlocks(context)) {
+        if (block.key != "contextCarrier") continue;
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(block.inside.c_str())));
+        window->DepObject::getFrom(in.get());
+    }
+    window->awake();
+    return window.release();
+}
+
+Object* ContextCarrier::initialize() {
+    super::initialize();
+    allocShared();
+    clientType_ = clientTypeNone;
+    backgroundColorIndex(shared.dialogBox);
+    terminalsDisplayed_ = true;
+    warpState_ = 3;
+    return this;
+}
+
+// The copy's work area and panel are read from the source's blocks on first need: the
+// frames and lines of a work area are not copied one by one.
+Object* ContextCarrier::copy() const {
+    auto* twin = static_cast<ContextCarrier*>(super::copy());
+    twin->detailView_ = nullptr;
+    twin->panelView_ = nullptr;
+    twin->inputPanel_ = twin->outputPanel_ = nullptr;
+    twin->clientType_ = clientTypeNone;
+    auto textOf = [](View* v, const char* info) -> char* {
+        if (!v) return sc_strdup(info);
+        Owned<MemStream> out(MemStream::new_());
+        v->saveToLevel(out.get(), 0);
+        return sc_strdup(out->readBuffer());
+    };
+    twin->detailViewInfo_ = textOf(detailView_, detailViewInfo_);
+    twin->panelViewInfo_ = textOf(panelView_, panelViewInfo_);
+    twin->numberFormatsInfo_ = sc_strdup(numberFormatsInfo_);
+    return twin;
+}
+
+Object* ContextCarrier::free() {
+    if (MDIFrame* f = mainMDIFrame()) f->detachWindow(this);
+    if (detailView_) detailView_->removeDependent(this);
+    if (panelView_) panelView_->removeDependent(this);
+    dropView(inputPanel_);
+    dropView(outputPanel_);
+    dropView(panelView_);
+    dropView(detailView_);
+    detailViewInfo_ = static_cast<char*>(sc_free(detailViewInfo_));
+    panelViewInfo_ = static_cast<char*>(sc_free(panelViewInfo_));
+    numberFormatsInfo_ = static_cast<char*>(sc_free(numberFormatsInfo_));
+    if (Context* c = contextModel(); c && c->contextCarrier() == this) c->contextCarrier(nullptr);
+    return super::free();
+}
+
+View* ContextCarrier::model(Object* m) {
+    super::model(m);
+    auto* context = dynamic_cast<Context*>(m);
+    if (context) context->contextCarrier(this);
+    if (panelView_) panelView_->model(m);
+    if (detailView_) detailView_->model(m);
+    if (auto* bar = dynamic_cast<MSTitleBar*>(titleBar())) {
+        bar->sysMenuBitmap(context && context->isUserFunction() ? "userfunc_intBmp" : "userobj_intBmp");
+        bar->docBitmap(true);
+    }
+    for (IOPanel* strip : {inputPanel_, outputPanel_})
+        if (strip) strip->model(m);
+    return this;
+}
+
+Context* ContextCarrier::contextModel() const { return dynamic_cast<Context*>(model()); }
+
+// Views
+
+ContextCarrier* ContextCarrier::clientType(std::int32_t t) {
+    clientType_ = t;
+    if (t == clientTypeNone) caution("Unknown active view type");
+    return this;
+}
+
+View* ContextCarrier::detailViewIfExists() { return detailView_; }
+
+View* ContextCarrier::clientView() {
+    if (clientType_ == clientTypePanel) return panelView_;
+    if (clientType_ == clientTypeDetail) return detailView_;
+    return nullptr;
+}
+
+View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, const char* twice) {
+    if (present) raiseInternal(twice);
+    Context* m = contextModel();
+    if (!m || !IPFiler::classesBound() || m->devTypeIndex() < 0) return nullptr;
+    // Without a view class of that kind the text stays: it is written back as read.
+    Object* made = IPFiler::createViewOfType(type, m->devTypeIndex());
+    auto* v = dynamic_cast<View*>(made);
+    auto* area = dynamic_cast<ContextView*>(v);
+    if (made && (!v || (type == detailViewClient && !area))) made->free();
+    if (!v || (type == detailViewClient && !area)) return nullptr;
+    const bool wasModified = m->isModified();
+    OwnedBlock<char> text(info);
+    info = nullptr;
+    if (currentDispDriver) currentDispDriver->pushCursor(stdCursors[waitCursor]);
+    auto restore = [&] {
+        if (currentDispDriver) currentDispDriver->popCursor();
+        if (!wasModified) m->clearModified();
+    };
+    escGuard(
+        [&] {
+            if (area) {
+                detailView(area);
+                Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
+                static_cast<DepObject*>(area)->getFrom(in.get());
+                area->backgroundColorIndex(shared.dialogBox);
+                area->foregroundColorIndex(shared.dialogBoxText);
+                area->outsideExtent(area->outsideExtent());
+            } else {
+                panelView_ = v;
+                v->model(model());
+                v->addDependent(this);
+                Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
+                static_cast<DepObject*>(v)->getFrom(in.get());
+                v->awake();
+            }
+        },
+        [&](int) {
+            restore();
+            propagateError();
+        });
+    restore();
+    return v;
+}
+
+ContextView* ContextCarrier::detailView() {
+    if (detailViewInfo_)
+        buildFromInfo(detailViewClient, detailViewInfo_, detailView_, "detailView and detailViewInfo both exist.");
+    return detailView_;
+}
+
+View* ContextCarrier::panelView() {
+    if (panelViewInfo_)
+        buildFromInfo(panelViewClient, panelViewInfo_, panelView_, "panelView and panelViewInfo both exist.");
+    return panelView_;
+}
+
+ContextCarrier* ContextCarrier::detailView(ContextView* v) {
+    if (detailView_) detailView_->removeDependent(this);
+    for (IOPanel* strip : {inputPanel_, outputPanel_}) {
+        if (!strip) continue;
+        strip->context(v);
+        for (int i = 1; i <= strip->count(); ++i) strip->terminalAt(i)->context(v);
+    }
+    if (v != detailView_) {
+        dropView(detailView_);
+        detailView_ = v;
+        if (v) v->model(model());
+    }
+    if (!v) return this;
+    v->carrier(this);
+    v->addDependent(this);
+    return this;
+}
+
+ContextCarrier* ContextCarrier::delayedGetDetailViewFrom(Stream* reader) {
+    char* text = reader->rememberBlock();
+    sc_free(detailViewInfo_);
+    detailViewInfo_ = text;
+    return this;
+}
+
+ContextCarrier* ContextCarrier::delayedGetPanelViewFrom(Stream* reader) {
+    char* text = reader->rememberBlock();
+    sc_free(panelViewInfo_);
+    panelViewInfo_ = text;
+    return this;
+}
+
+ContextCarrier* ContextCarrier::setClientViewClearSelectList(View* v, bool) {
+    if (v && v->superView() == this) return this;
+    for (View* part : {static_cast<View*>(inputPanel_), static_cast<View*>(outputPanel_), panelView_,
+                       static_cast<View*>(detailView_)})
+        if (part) part->removeFromSuperView();
+    if (v && v == detailView_) {
+        clientType_ = clientTypeDetail;
+        v->attachTo(this);
+        if (terminalsDisplayed_) {
+            if (!inputPanel_) holdStrip(inputPanel_, defaultInputPanel());
+            if (!outputPanel_) holdStrip(outputPanel_, defaultOutputPanel());
+            inputPanel_->attachTo(this);
+            outputPanel_->attachTo(this);
+        }
+    } else if (v && v == panelView_) {
+        clientType_ = clientTypePanel;
+        v->attachTo(this);
+    } else {
+        raiseInternal("Unknown alternate view");
+    }
+    // Behind the title bar.
+    for (View* part : {static_cast<View*>(inputPanel_), static_cast<View*>(outputPanel_), panelView_,
+                       static_cast<View*>(detailView_)})
+        if (part) part->moveToBack();
+    if (auto* bar = dynamic_cast<TitleBar*>(titleBar())) {
+        if (clientType_ == clientTypeDetail)
+            bar->enableZoom();
+        else
+            bar->disableZoom();
+        if (Context* m = contextModel(); m && m->isSecured()) bar->disablePropertiesShortcut();
+    }
+    extent(extent());
+    return this;
+}
+
+ContextCarrier* ContextCarrier::holdStrip(IOPanel*& field, IOPanel* strip) {
+    if (field && field != strip) dropView(field);
+    field = strip;
+    return this;
+}
+
+ContextCarrier* ContextCarrier::freeViewsOf(const NPortDevice* m) {
+    if (ContextView* area = detailView()) area->freeViewsOf(m);
+    return this;
+}
+
+// Opening and closing
+
+ContextCarrier* ContextCarrier::open() {
+    MDIFrame* f = mainMDIFrame();
+    if (!f) return this;
+    if (!f->isInMDIWindowList(this)) {
+        prepareToOpen();
+        f->attachWindow(this);
+        return this;
+    }
+    const bool minimized = isMinimized();
+    if (minimized) prepareToOpen();
+    f->activateWindow(this);
+    if (minimized) restore();
+    return this;
+}
+
+ContextCarrier* ContextCarrier::openAt(PackedPoint p) {
+    MDIFrame* f = mainMDIFrame();
+    if (!f || f->isInMDIWindowList(this)) return open();
+    prepareToOpen();
+    f->attachWindowAt(this, p);
+    return this;
+}
+
+ContextCarrier* ContextCarrier::minimize() {
+    Window::minimize();
+    syncUpCarbonCopies();
+    return resetWarpState();
+}
+
+ContextCarrier* ContextCarrier::close() {
+    Window::close();
+    syncUpCarbonCopies();
+    return resetWarpState();
+}
+
+ContextCarrier* ContextCarrier::warpOpen() {
+    if (warpState_ == 3) {
+        MDIFrame* f = mainMDIFrame();
+        warpState_ = !f || !f->isInMDIWindowList(this) ? 0 : isMinimized() ? 2 : 1;
+    }
+    return open();
+}
+
+ContextCarrier* ContextCarrier::warpClose() {
+    if (MDIFrame* f = mainMDIFrame(); f && f->isInMDIWindowList(this)) {
+        if (warpState_ == 0)
+            Window::close();
+        else if (warpState_ == 2)
+            Window::minimize();
+    }
+    return resetWarpState();
+}
+
+ContextCarrier* ContextCarrier::resetWarpState() {
+    warpState_ = 3;
+    return this;
+}
+
+ContextCarrier* ContextCarrier::syncUpCarbonCopies() {
+    if (Context* m = contextModel(); m && !m->isRunning()) m->changed(71);
+    return this;
+}
+
+// Colours and fonts
+
+ColorIndex ContextCarrier::backgroundColorIndex() { return shared.dialogBox; }
+ColorIndex ContextCarrier::foregroundColorIndex() { return shared.dialogBoxText; }
+FontIndex ContextCarrier::font() { return shared.objectText; }
+
+View3d* ContextCarrier::backgroundColorIndex(ColorIndex c) {
+    super::backgroundColorIndex(c);
+    if (detailView_) detailView_->backgroundColorIndex(c);
+    return this;
+}
+
+View* ContextCarrier::foregroundColorIndex(ColorIndex c) {
+    if (detailView_) detailView_->foregroundColorIndex(c);
+    return this;
+}
+
+View* ContextCarrier::font(FontIndex f) {
+    if (detailView_) detailView_->font(f);
+    return this;
+}
+
+}  // namespace qel

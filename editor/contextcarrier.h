@@ -1,0 +1,174 @@
+#pragma once
+
+// The edit window of one context (a user object, a user function, the main program)
+// inside the main window: its work area below the title bar, with the context's own
+// pins in two strips beside it. The work area may stay saved text until it is first
+// needed. The window follows its context's pins and name, and writes its block of the
+// program file ("contextCarrier") when the program is saved.
+
+#include <cstdint>
+
+#include "editor/lineend.h"
+#include "editor/workareacarrier.h"
+#include "toolkit/window.h"
+
+namespace qel {
+
+class Context;
+class ContextView;
+class IOPanel;
+class NPortDevice;
+class PropDlg;
+class Stream;
+
+// Which view fills the window.
+enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, clientTypeDetail = 3 };
+
+class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier {
+    QEL_CLASS(ContextCarrier, Window)
+public:
+    // A window for the context, its views read from the block the program file kept
+    // for it; it becomes the context's window. Nil for nil.
+    static ContextCarrier* forContext(Context* context);
+
+    Object* initialize() override;
+    Object* copy() const override;
+    Object* free() override;
+
+    using Window::model;
+    View* model(Object* m) override;
+    Context* contextModel() const;
+
+    // Views. The work area is built from its saved text on first need.
+    std::int32_t clientType() override { return clientType_; }
+    // 0 is taken with the caution "Unknown active view type".
+    ContextCarrier* clientType(std::int32_t t);
+    View* clientView() override;
+    ContextView* detailView();
+    View* detailViewIfExists() override;
+    ContextCarrier* detailView(ContextView* v);
+    const char* detailViewInfo() const { return detailViewInfo_; }
+    bool detailViewAvailable() const { return detailView_ || detailViewInfo_; }
+    View* panelView();
+    View* panelViewIfExists() const { return panelView_; }
+    const char* panelViewInfo() const { return panelViewInfo_; }
+    bool panelViewAvailable() const { return panelView_ || panelViewInfo_; }
+    bool hasPanelView() const { return panelViewAvailable(); }
+    ContextCarrier* delayedGetDetailViewFrom(Stream* reader);
+    ContextCarrier* delayedGetPanelViewFrom(Stream* reader);
+    ContextCarrier* setClientView(View* v) { return setClientViewClearSelectList(v, true); }
+    ContextCarrier* setClientViewClearSelectList(View* v, bool clear);
+    ContextCarrier* freeViewsOf(const NPortDevice* m);
+
+    // Opening and closing in the main window; warping opens a window for a run and
+    // puts it back as it was afterwards.
+    ContextCarrier* open();
+    ContextCarrier* openAt(PackedPoint p);
+    ContextCarrier* minimize();
+    ContextCarrier* close();
+    ContextCarrier* warpOpen();
+    ContextCarrier* warpClose();
+    ContextCarrier* resetWarpState();
+    std::int16_t warpState() const { return warpState_; }
+    // Panels copied from this context's rebuild from it once the program stops.
+    ContextCarrier* syncUpCarbonCopies();
+
+    // Geometry: the title bar, then the strips either side of the client.
+    using Window::extent;
+    Rectangle* extent(PackedPoint e) override;
+    PackedPoint minimumSize();
+    PackedPoint nonClientExtent();
+    ContextCarrier* clientViewExtent(PackedPoint e);
+    View* moveToSize(PackedPoint p, PackedPoint s) override;
+
+    // Colours and font: the dialog colours, the object text font.
+    using Window::backgroundColorIndex;
+    ColorIndex backgroundColorIndex() override;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    using Window::foregroundColorIndex;
+    View* foregroundColorIndex(ColorIndex c) override;
+    ColorIndex foregroundColorIndex();
+    using Window::font;
+    View* font(FontIndex f) override;
+    FontIndex font();
+
+    // Pins: the strips, the pin views by number, where each pin lies, the nearest one
+    // to a point of the work area, and new pins for lines drawn to the edge.
+    bool terminalsDisplayed() const { return terminalsDisplayed_; }
+    IOPanel* inputPanel() const { return inputPanel_; }
+    IOPanel* outputPanel() const { return outputPanel_; }
+    IOPanel* defaultInputPanel();
+    IOPanel* defaultOutputPanel();
+    std::int16_t numInputs() const;
+    std::int16_t numOutputs() const;
+    LineEnd* inputBufferAt(std::int16_t n) override;
+    LineEnd* outputBufferAt(std::int16_t n) override;
+    int offsetOfInput(LineEnd* v) const;
+    int offsetOfOutput(LineEnd* v) const;
+    PinHit findInputTermNearest(PackedPoint p) override;
+    PinHit findOutputTermNearest(PackedPoint p) override;
+    LineEnd* addInputFor(View* frame, std::int16_t i);
+    LineEnd* addOutputFor(View* frame, std::int16_t i);
+    ContextCarrier* addInputAt(std::int16_t n);
+    ContextCarrier* addOutputAt(std::int16_t n);
+    ContextCarrier* deleteInputPin(std::int16_t n);
+    ContextCarrier* deleteOutputPin(std::int16_t n);
+    ContextCarrier* resizeForIOChange();
+
+    // The line-end side, so that what works on frames works on the window: its pin
+    // objects are the context's pin objects inside, and it holds no lines itself.
+    View* endView() override { return this; }
+    FrameHost* context() const override { return nullptr; }
+    PackedPoint locationOfInput(std::int16_t i) override;
+    PackedPoint locationOfOutput(std::int16_t i) override;
+    Object* inputAt(std::int16_t i) override;
+    Object* outputAt(std::int16_t i) override;
+    PolyLine* inputConnectionAt(std::int16_t) override { return nullptr; }
+    LineEnd* atInputAttach(std::int16_t, PolyLine*) override { return nullptr; }
+    LineEnd* atOutputAttach(std::int16_t, PolyLine*) override { return nullptr; }
+    LineEnd* atInputRemove(std::int16_t, PolyLine*) override { return nullptr; }
+    LineEnd* atOutputRemove(std::int16_t, PolyLine*, LineEnd*, std::int16_t) override { return nullptr; }
+    ColorIndex colorIndexForInput(std::int16_t) override { return 0; }
+    ColorIndex colorIndexForOutput(std::int16_t) override { return 0; }
+    void paintNubPosHorizontalSource(ColorIndex, PackedPoint, bool, bool) override {}
+    PinHit findInputNearestAllInputs(PackedPoint p, bool) override { return findInputTermNearest(p); }
+    PinHit findOutputNearest(PackedPoint p) override { return findOutputTermNearest(p); }
+
+    // Program files and change handling.
+    bool canSaveWindowInfo() override { return true; }
+    void saveToLevel(Stream* writer, int level) override;
+    using Window::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Object* awake() override;
+    Window* prepareToOpen() override;
+    ContextCarrier* updateTitleBar();
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+
+    // The main program's window adds the panel it pops up and its own property pages;
+    // a context window has no panel class to make one from and no pages of its own.
+    virtual ContextCarrier* createPanel() { return this; }
+    virtual ContextCarrier* addPropertiesTo(PropDlg*) { return this; }
+    virtual ContextCarrier* setPropertiesFrom(PropDlg*) { return this; }
+
+protected:
+    // Builds a view from its saved text; the program is not marked modified by it.
+    View* buildFromInfo(int type, char*& info, View* present, const char* twice);
+    // 900 while a program runs.
+    void refuseWhileRunning() const;
+    // Frees the strip held there unless it is the new one.
+    ContextCarrier* holdStrip(IOPanel*& field, IOPanel* strip);
+
+    std::int32_t clientType_ = clientTypeNone;
+    ContextView* detailView_ = nullptr;
+    View* panelView_ = nullptr;
+    char* detailViewInfo_ = nullptr;
+    char* panelViewInfo_ = nullptr;
+    // The main program's number formats, kept as read and written back.
+    char* numberFormatsInfo_ = nullptr;
+    IOPanel* inputPanel_ = nullptr;
+    IOPanel* outputPanel_ = nullptr;
+    bool terminalsDisplayed_ = true;
+    std::int16_t warpState_ = 3;
+};
+
+}  // namespace qel

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "editor/contextcarrier.h"
+#include "editor/editorhooks.h"
+#include "editor/iopanel.h"
+#include "editor/tests/workareatesting.h"
+#include "editor/titlebar.h"
+#include "model/inbuffer.h"
+#include "model/modelsession.h"
+#include "model/outbuffer.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/collection.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/testpaths.h"
+
+namespace qel {
+namespace {
+
+// Program files with real work areas: the kind table's work-area class is ContextView.
+ClassRecord* windowClassNamed(const char* name) {
+    if (std::string_view(name) == "ContextView") return ContextView::classRecord();
+    return programKindClassNamed(name);
+}
+
+std::string fileText(const char* name) {
+    std::ifstream in(std::string(testDataDir()) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The user object "Scale" (inputs A and B, output X) of userobject.qel, with two objects
+// inside and four lines, two of them from its inputs and one to its output.
+class ContextWindows : public WorkAreaTest {
+protected:
+    void SetUp() override {
+        WorkAreaTest::SetUp();
+        editorInstallHooks();
+        IPFiler::unbindClasses();
+        IPFiler::bindClasses(windowClassNamed);
+    }
+    void TearDown() override {
+        windowTitleBarMaker(nullptr);
+        WorkAreaTest::TearDown();
+    }
+    RootContext* load(const std::string& text) {
+        Owned<MemStream> in(MemStream::new_());
+        in->readFromMemory(sc_strdup(text.c_str()));
+        RootContext* program = nullptr;
+        escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+        if (program) made.push_back(program);
+        return program;
+    }
+    std::string saved(RootContext* program) {
+        Owned<MemStream> out(MemStream::new_());
+        ProgramFile::saveContext(program, out.get(), "14-Dec-2026 09:00:00");
+        return out->readBuffer();
+    }
+    // The user object's window, opened from the program read from text.
+    ContextCarrier* open(const std::string& text) {
+        RootContext* program = load(text);
+        if (!program) return nullptr;
+        scale = static_cast<Context*>(program->deviceAt(0));
+        return ContextCarrier::forContext(scale);
+    }
+    static TestFrame* frame(ContextView* v, int i) { return static_cast<TestFrame*>(v->deviceAt(i)); }
+    static Connection* line(ContextView* v, int i) { return static_cast<Connection*>(v->lineList()->at(i)); }
+
+    Context* scale = nullptr;
+};
+
+TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(scale->contextCarrier(), w);
+    ContextView* area = w->detailView();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(w->clientType(), clientTypeDetail);
+    EXPECT_EQ(area->superView(), w);
+    EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+
+    ASSERT_EQ(area->numDevices(), 2);
+    EXPECT_EQ(frame(area, 0)->device(), scale->deviceAt(0));
+    EXPECT_EQ(frame(area, 0)->outsideOrigin() - area->anchorPt(), PackedPoint(40, 30));
+    EXPECT_EQ(frame(area, 1)->outsideOrigin() - area->anchorPt(), PackedPoint(160, 60));
+
+    // One pin view per context pin, on the context's pin objects, beside the work area.
+    IOPanel* ins = w->inputPanel();
+    IOPanel* outs = w->outputPanel();
+    ASSERT_NE(ins, nullptr);
+    ASSERT_NE(outs, nullptr);
+    ASSERT_EQ(ins->count(), 2);
+    ASSERT_EQ(outs->count(), 1);
+    for (std::int16_t n = 1; n <= 2; ++n) EXPECT_EQ(ins->terminalAt(n)->model(), scale->inputBufferAt(n));
+    EXPECT_EQ(outs->terminalAt(1)->model(), scale->outputBufferAt(1));
+    EXPECT_EQ(ins->superView(), w);
+    EXPECT_EQ(ins->outsideLeft() + ins->outsideWidth(), area->outsideLeft());
+    EXPECT_EQ(outs->outsideLeft(), area->outsideLeft() + area->outsideWidth());
+    EXPECT_EQ(ins->outsideTop(), area->outsideTop());
+    for (std::int16_t n = 1; n <= 2; ++n) {
+        TermView* v = ins->terminalAt(n);
+        EXPECT_EQ(v->outsideTop() + v->outsideHeight() / 2, w->locationOfInput(n).y()) << n;
+    }
+
+    // The lines from and to the context's pins hang on its pin views.
+    ASSERT_EQ(area->lineList()->size(), 4);
+    int atInputs = 0, atOutputs = 0;
+    for (int i = 0; i < 4; ++i) {
+        atInputs += line(area, i)->sourceDevice() == w->inputBufferAt(1) || line(area, i)->sourceDevice() == w->inputBufferAt(2);
+        atOutputs += line(area, i)->destDevice() == w->outputBufferAt(1);
+    }
+    EXPECT_EQ(atInputs, 2);
+    EXPECT_EQ(atOutputs, 1);
+    EXPECT_NE(static_cast<TermView*>(w->outputBufferAt(1))->inputConnectionAt(1), nullptr);
+}
+
+TEST_F(ContextWindows, AreWrittenWithTheProgramAsTheyWereRead) {
+    const std::string text = fileText("userobject.qel");
+    ContextCarrier* w = open(text);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->detailView(), nullptr);
+    EXPECT_EQ(saved(static_cast<RootContext*>(made.back())), text);
+}
+
+TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    ContextView* area = w->detailView();
+    frame(area, 1)->outsideOrigin(frame(area, 1)->outsideOrigin() + PackedPoint(20, 10));
+    const std::string text = saved(static_cast<RootContext*>(made.back()));
+
+    // Read again, the frame stands where it was moved to and the rest as before.
+    ContextCarrier* again = open(text);
+    ASSERT_NE(again, nullptr);
+    ContextView* reread = again->detailView();
+    ASSERT_NE(reread, nullptr);
+    ASSERT_EQ(reread->numDevices(), 2);
+    EXPECT_EQ(frame(reread, 1)->outsideOrigin() - reread->anchorPt(), PackedPoint(180, 70));
+    EXPECT_EQ(frame(reread, 0)->outsideOrigin() - reread->anchorPt(), PackedPoint(40, 30));
+    EXPECT_EQ(reread->lineList()->size(), 4);
+    EXPECT_EQ(saved(static_cast<RootContext*>(made.back())), text);
+}
+
+TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    ContextView* area = w->detailView();
+
+    // A pin added by the model appears in its strip, at its place.
+    scale->addDataInputAt("C", 2);
+    scale->changedAt(4, 2);
+    ASSERT_EQ(w->inputPanel()->count(), 3);
+    for (std::int16_t n = 1; n <= 3; ++n) EXPECT_EQ(w->inputPanel()->terminalAt(n)->model(), scale->inputBufferAt(n));
+
+    // A deleted pin takes its pin view and its lines along; the objects inside keep none.
+    w->deleteInputPin(1);
+    ASSERT_EQ(scale->numInputs(), 2);
+    ASSERT_EQ(w->inputPanel()->count(), 2);
+    EXPECT_STREQ(w->inputPanel()->terminalAt(1)->pinName(), "C");
+    EXPECT_EQ(area->lineList()->size(), 3);
+    EXPECT_EQ(frame(area, 0)->inputConnectionAt(1), nullptr);
+    EXPECT_NE(frame(area, 0)->inputConnectionAt(2), nullptr);
+
+    // A new name reaches the title; a notification from anything else changes nothing.
+    scale->setTitle("Gain");
+    auto* bar = static_cast<TitleBar*>(w->titleBar());
+    EXPECT_STREQ(bar->str(), "Gain");
+    w->updateBecauseChangedAt(scale->deviceAt(0), 4, 1);
+    w->updateBecauseChangedAt(scale->deviceAt(0), 11, 0);
+    EXPECT_EQ(w->inputPanel()->count(), 2);
+
+    // The edited program reads back with the same pins and lines.
+    const std::string text = saved(static_cast<RootContext*>(made.back()));
+    ContextCarrier* again = open(text);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->detailView(), nullptr);
+    EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+    EXPECT_EQ(again->inputPanel()->count(), 2);
+    EXPECT_EQ(again->detailView()->lineList()->size(), 3);
+}
+
+TEST_F(ContextWindows, PlaceTheirPinsOnTheGridBelowTheTitle) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    const int t = w->titleBar()->outsideHeight();
+    w->outsideExtent({300, static_cast<std::int16_t>(t + 100)});
+    const int top = w->outsideOrigin().y() + t;
+    // Spacing 50 is odd in grid units with an even count: both move half a unit.
+    EXPECT_EQ(w->locationOfInput(1).y(), top + 20);
+    EXPECT_EQ(w->locationOfInput(2).y(), top + 80);
+    EXPECT_EQ(w->locationOfInput(1).x(), w->outsideOrigin().x());
+    EXPECT_EQ(w->locationOfOutput(1), PackedPoint(w->outsideOrigin().x() + 299, top + 50));
+    EXPECT_EQ(w->locationOfInput(3), PackedPoint());
+    EXPECT_EQ(w->locationOfOutput(-1), PackedPoint());
+}
+
+TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    ContextView* area = w->detailView();
+    const int left = area->left();
+    const int y2 = w->locationOfInput(2).y();
+    PinHit hit = w->findInputTermNearest({left + 5, y2 + 3});
+    EXPECT_EQ(hit.end, w->inputBufferAt(2));
+    EXPECT_EQ(hit.pin, 1);
+    EXPECT_EQ(hit.location, PackedPoint(left, y2));
+    // 200 pixels away is too far.
+    EXPECT_EQ(w->findInputTermNearest({left + 200, y2}).end, nullptr);
+    // A trigger input takes no line inside, and an output that has one takes no other.
+    scale->addExternalTrigger();
+    scale->changedAt(4, scale->numInputs());
+    const int y3 = w->locationOfInput(3).y();
+    EXPECT_NE(w->findInputTermNearest({left, y3}).end, w->inputBufferAt(3));
+    EXPECT_EQ(w->findOutputTermNearest({area->right(), w->locationOfOutput(1).y()}).end, nullptr);
+}
+
+TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    ContextView* area = w->detailView();
+    scale->addExternalTrigger();
+    scale->changedAt(4, 3);
+    // The inner object's input 1 is named Y.
+    LineEnd* made = w->addInputFor(frame(area, 1), 1);
+    ASSERT_EQ(scale->numInputs(), 4);
+    EXPECT_STREQ(scale->inputAt(3)->name(), "Y");
+    EXPECT_TRUE(scale->inputAt(4)->isTriggerPin());
+    EXPECT_EQ(made, w->inputBufferAt(3));
+    EXPECT_EQ(w->inputPanel()->count(), 4);
+    EXPECT_TRUE(scale->isModified());
+
+    scale->addExceptionHandler();
+    scale->changedAt(5, 2);
+    LineEnd* out = w->addOutputFor(frame(area, 0), 1);
+    ASSERT_EQ(scale->numOutputs(), 3);
+    EXPECT_EQ(out, w->outputBufferAt(2));
+    EXPECT_STREQ(scale->outputAt(2)->name(), "Z");
+    EXPECT_TRUE(scale->outputAt(3)->isExceptionPin());
+}
+
+TEST_F(ContextWindows, RefusePinEditsWhileAProgramRuns) {
+    ContextCarrier* w = open(fileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    ContextView* area = w->detailView();
+    modelSession().runState = RunState::Run;
+    EXPECT_EQ(raisedCode([&] { w->addInputFor(frame(area, 1), 1); }), 900);
+    EXPECT_EQ(raisedCode([&] { w->addOutputFor(frame(area, 0), 1); }), 900);
+    EXPECT_EQ(raisedCode([&] { w->deleteInputPin(1); }), 900);
+    EXPECT_EQ(raisedCode([&] { w->deleteOutputPin(1); }), 900);
+    modelSession().runState = RunState::Stop;
+    EXPECT_EQ(scale->numInputs(), 2);
+    EXPECT_EQ(scale->numOutputs(), 1);
+    EXPECT_EQ(w->inputPanel()->count(), 2);
+    EXPECT_EQ(area->lineList()->size(), 4);
+}
+
+}  // namespace
+}  // namespace qel
