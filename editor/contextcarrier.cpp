@@ -56,9 +56,18 @@ void dropView(auto*& v) {
 
 }  // namespace
 
+// The window class of the context's kind (the main program's has its own); a kind whose
+// class is no edit window (a user object's names its frame) gets a plain one.
 ContextCarrier* ContextCarrier::forContext(Context* context) {
     if (!context) return nullptr;
-    Owned<ContextCarrier> window(ContextCarrier::new_());
+    Object* made = IPFiler::classesBound() && context->devTypeIndex() >= 0
+                       ? IPFiler::createViewOfType(carrierClient, context->devTypeIndex())
+                       : nullptr;
+    Owned<ContextCarrier> window(dynamic_cast<ContextCarrier*>(made));
+    if (!window) {
+        if (made) made->free();
+        window.reset(ContextCarrier::new_());
+    }
     window->model(context);
     for (const KeptViewBlock& block : keptViewBlocks(context)) {
         if (block.key != "contextCarrier") continue;
