@@ -173,9 +173,10 @@ void ContextCarrier::updateBecauseChangedAt(Object* sender, int code, int index)
     case 14: updateTitleBar(); break;
     case 30:
     case 31: {
-        // The pin view goes with its pin (code 6 or 7); its lines go now.
+        // The pin's lines go now and its view lets go of it before the model frees it;
+        // the view leaves its strip with the pin (code 6 or 7).
         IOPanel* strip = code == 30 ? inputPanel_ : outputPanel_;
-        if (TermView* v = strip ? strip->terminalAt(n) : nullptr) v->freeConnections();
+        if (TermView* v = strip ? strip->terminalAt(n) : nullptr) v->freeConnections()->model(nullptr);
         break;
     }
     default: break;

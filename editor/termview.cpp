@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "editor/connection.h"
 #include "editor/framecolors.h"
@@ -141,22 +142,19 @@ PinHit TermView::findOutputNearest(PackedPoint) { return {this, 1, locationOfOut
 
 TermView* TermView::freeConnections() {
     Owned<Region> damaged(Region::new_());
-    // The line's other end lets go of it first: it must not keep a line that is freed.
-    auto drop = [&](PolyLine* line, bool arriving) {
-        if (auto* c = dynamic_cast<Connection*>(line)) {
-            LineEnd* other = arriving ? c->sourceDevice() : c->destDevice();
-            if (other && other != this && arriving) other->atOutputRemove(c->sourcePin(), c, this, c->destPin());
-            if (other && other != this && !arriving) other->atInputRemove(c->destPin(), c);
-        }
+    std::vector<PolyLine*> lines;
+    if (inputLine_) lines.push_back(inputLine_);
+    for (int i = outputList_ ? outputList_->size() - 1 : -1; i >= 0; --i)
+        lines.push_back(static_cast<PolyLine*>(outputList_->at(i)));
+    for (PolyLine* line : lines) {
+        // Both ends let go and the pins are unjoined in the model: no end keeps a line
+        // that is freed.
+        if (auto* c = dynamic_cast<Connection*>(line)) c->disconnectDevices();
         damaged->add(line->origin(), line->corner());
         if (context_) context_->removeLine(line);
         line->free();
-    };
-    if (PolyLine* line = inputLine_) inputLine_ = nullptr, drop(line, true);
-    for (int i = outputList_ ? outputList_->size() - 1 : -1; i >= 0; --i) {
-        auto* line = static_cast<PolyLine*>(outputList_->removeAt(i));
-        drop(line, false);
     }
+    inputLine_ = nullptr;
     if (outputList_) outputList_ = static_cast<Collection*>(outputList_->free());
     if (context_) context_->hostView()->repaintRegion(damaged.get());
     return this;

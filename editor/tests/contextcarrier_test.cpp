@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/contextcarrier.h"
 #include "editor/editorhooks.h"
@@ -50,7 +51,10 @@ protected:
         IPFiler::unbindClasses();
         IPFiler::bindClasses(windowClassNamed);
     }
+    // The programs, and with them their windows, go while the driver that holds the
+    // windows' pictures is still there.
     void TearDown() override {
+        for (RootContext* p : programs) p->free();
         windowTitleBarMaker(nullptr);
         WorkAreaTest::TearDown();
     }
@@ -59,7 +63,7 @@ protected:
         in->readFromMemory(sc_strdup(text.c_str()));
         RootContext* program = nullptr;
         escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
-        if (program) made.push_back(program);
+        if (program) programs.push_back(program);
         return program;
     }
     std::string saved(RootContext* program) {
@@ -78,6 +82,7 @@ protected:
     static Connection* line(ContextView* v, int i) { return static_cast<Connection*>(v->lineList()->at(i)); }
 
     Context* scale = nullptr;
+    std::vector<RootContext*> programs;
 };
 
 TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
@@ -125,12 +130,28 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     EXPECT_NE(static_cast<TermView*>(w->outputBufferAt(1))->inputConnectionAt(1), nullptr);
 }
 
-TEST_F(ContextWindows, AreWrittenWithTheProgramAsTheyWereRead) {
-    const std::string text = fileText("userobject.qel");
+// A panel this build has no class for stays the text it was read from.
+TEST_F(ContextWindows, KeepWhatTheyCannotShowAndGiveASecuredProgramNoWorkArea) {
+    std::string text = fileText("userobject.qel");
+    const std::string panel =
+        "    (panel\n     (extent 120 80)\n     (views\n      (view 1\n       (x 1)\n      )\n     )\n    )\n";
+    text.insert(text.find("    (detail\n"), panel);
     ContextCarrier* w = open(text);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->detailView(), nullptr);
-    EXPECT_EQ(saved(static_cast<RootContext*>(made.back())), text);
+    EXPECT_EQ(w->panelView(), nullptr);
+    EXPECT_TRUE(w->hasPanelView());
+    const std::string written = saved(programs.back());
+    EXPECT_NE(written.find("\t(panel\n\t (extent 120 80)\n\t (views\n\t  (view 1\n\t   (x 1)\n\t  )\n\t )\n\t)\n"),
+              std::string::npos)
+        << written.substr(written.find("(contextCarrier"));
+
+    Owned<MemStream> out(MemStream::new_());
+    out->securedSave(true);
+    ProgramFile::saveContext(programs.back(), out.get(), "14-Dec-2026 09:00:00");
+    const std::string secured = out->readBuffer();
+    EXPECT_NE(secured.find("(active panel)"), std::string::npos);
+    EXPECT_EQ(secured.find("(detail"), std::string::npos);
 }
 
 TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
@@ -138,7 +159,8 @@ TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     frame(area, 1)->outsideOrigin(frame(area, 1)->outsideOrigin() + PackedPoint(20, 10));
-    const std::string text = saved(static_cast<RootContext*>(made.back()));
+    for (int i = 0; i < area->lineList()->size(); ++i) line(area, i)->updatePosition();
+    const std::string text = saved(static_cast<RootContext*>(programs.back()));
 
     // Read again, the frame stands where it was moved to and the rest as before.
     ContextCarrier* again = open(text);
@@ -149,7 +171,7 @@ TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
     EXPECT_EQ(frame(reread, 1)->outsideOrigin() - reread->anchorPt(), PackedPoint(180, 70));
     EXPECT_EQ(frame(reread, 0)->outsideOrigin() - reread->anchorPt(), PackedPoint(40, 30));
     EXPECT_EQ(reread->lineList()->size(), 4);
-    EXPECT_EQ(saved(static_cast<RootContext*>(made.back())), text);
+    EXPECT_EQ(saved(static_cast<RootContext*>(programs.back())), text);
 }
 
 TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
@@ -163,13 +185,18 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     ASSERT_EQ(w->inputPanel()->count(), 3);
     for (std::int16_t n = 1; n <= 3; ++n) EXPECT_EQ(w->inputPanel()->terminalAt(n)->model(), scale->inputBufferAt(n));
 
-    // A deleted pin takes its pin view and its lines along; the objects inside keep none.
+    // A pin that may not be deleted stays; one the model deletes takes its pin view and
+    // its lines along, and the objects inside keep none of them.
     w->deleteInputPin(1);
-    ASSERT_EQ(scale->numInputs(), 2);
+    EXPECT_EQ(scale->numInputs(), 3);
+    scale->changedAt(30, 1);
+    scale->deleteInput(1);
+    scale->changedAt(6, 1);
     ASSERT_EQ(w->inputPanel()->count(), 2);
     EXPECT_STREQ(w->inputPanel()->terminalAt(1)->pinName(), "C");
     EXPECT_EQ(area->lineList()->size(), 3);
     EXPECT_EQ(frame(area, 0)->inputConnectionAt(1), nullptr);
+    EXPECT_EQ(scale->deviceAt(0)->inputAt(1)->sourceDevice(), nullptr);
     EXPECT_NE(frame(area, 0)->inputConnectionAt(2), nullptr);
 
     // A new name reaches the title; a notification from anything else changes nothing.
@@ -181,7 +208,7 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     EXPECT_EQ(w->inputPanel()->count(), 2);
 
     // The edited program reads back with the same pins and lines.
-    const std::string text = saved(static_cast<RootContext*>(made.back()));
+    const std::string text = saved(static_cast<RootContext*>(programs.back()));
     ContextCarrier* again = open(text);
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again->detailView(), nullptr);
