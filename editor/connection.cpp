@@ -8,8 +8,10 @@
 #include "editor/contextview.h"
 #include "editor/lineend.h"
 #include "editor/savedcoords.h"
+#include "model/inbuffer.h"
 #include "model/nportdev.h"
 #include "model/terminal.h"
+#include "runtime/escapeframe.h"
 #include "toolkit/view.h"
 #include "runtime/classrecord.h"
 #include "runtime/stream.h"
@@ -248,6 +250,31 @@ Connection* Connection::updateLineColorAndRepaint() {
     if (ContextView* area = context()) area->displayAtSize(origin(), extent());
     resetBounds();
     return this;
+}
+
+std::string Connection::sourcePinContainerString() const {
+    Object* pin = sourceDevice_ ? sourceDevice_->outputAt(sourcePin_) : nullptr;
+    QDC* value = nullptr;
+    if (auto* term = dynamic_cast<Terminal*>(pin))
+        value = term->probeSignal();
+    else if (auto* buffer = dynamic_cast<InBuffer*>(pin))
+        value = buffer->probeSignal();
+    if (!value) return "nil";
+    Container* wrapper = Container::makeContainerWrapperFor(value);
+    if (!wrapper) return "nil";
+    std::string shown;
+    bool failed = false;
+    escGuard(
+        [&] {
+            const char* text = wrapper->conciseString();
+            shown = text ? text : "";
+        },
+        [&](int) { failed = true; });
+    // The value stays the pin's.
+    wrapper->qdp(nullptr);
+    wrapper->free();
+    if (failed) propagateError();
+    return shown;
 }
 
 Connection* Connection::highlightWithNubs() {

@@ -7,6 +7,7 @@
 // work area can attach it later.
 
 #include <cstdint>
+#include <string>
 
 #include "toolkit/polyline.h"
 
@@ -70,6 +71,9 @@ public:
     // Colour and thickness by the type out of the source pin; true when either changed.
     bool updateLineColor();
     Connection* updateLineColorAndRepaint();
+
+    // The value that last left the source pin, as its tip shows it; "nil" for none.
+    std::string sourcePinContainerString() const;
 
     Connection* highlightWithNubs();
     Connection* unHighlightWithNubs();

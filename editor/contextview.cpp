@@ -7,6 +7,7 @@
 #include "editor/devcarrier.h"
 #include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
+#include "editor/workareapointer.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
@@ -17,7 +18,22 @@ namespace qel {
 
 QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView::computeBounds),
                  QEL_METHOD("updateLineColors", &ContextView::updateLineColors),
-                 QEL_METHOD("clear", &ContextView::clear));
+                 QEL_METHOD("clear", &ContextView::clear), QEL_METHOD("doLineHighlight", &ContextView::doLineHighlight),
+                 QEL_METHOD("clearAnyTip", &ContextView::clearAnyTip),
+                 QEL_METHOD("selectObjects", &ContextView::selectObjects),
+                 QEL_METHOD("selectAllObjects", &ContextView::selectAllObjects),
+                 QEL_METHOD("unSelectAll", &ContextView::unSelectAll),
+                 QEL_METHOD("selectList", &ContextView::selectList),
+                 QEL_CLASS_METHOD("selectList", &ContextView::selectList),
+                 QEL_METHOD("objectsSelected", &ContextView::objectsSelected),
+                 QEL_METHOD("contextObjectsSelected", &ContextView::contextObjectsSelected),
+                 QEL_METHOD("cutAllowed", &ContextView::cutAllowed), QEL_METHOD("copyAllowed", &ContextView::copyAllowed),
+                 QEL_METHOD("pasteAllowed", &ContextView::pasteAllowed),
+                 QEL_METHOD("deleteAllowed", &ContextView::deleteAllowed),
+                 QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
+                 QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
+                 QEL_METHOD("selectAllowed", &ContextView::selectAllowed),
+                 QEL_METHOD("isStopped", &ContextView::isStopped), QEL_METHOD("notRunning", &ContextView::notRunning));
 
 namespace {
 
@@ -93,6 +109,7 @@ ContextView* ContextView::addLine(Connection* line) {
 }
 
 void ContextView::removeLine(PolyLine* line) {
+    if (workAreaPointer().currentLine == line) clearAnyTipNoCursorChange();
     if (lineList_) lineList_->remove(line);
 }
 
@@ -163,6 +180,8 @@ ContextView* ContextView::freeViewsOf(const NPortDevice* model) {
 }
 
 ContextView* ContextView::clear() {
+    // The pointer's line, tips and timer may be this work area's.
+    if (workAreaPointer().owner == this) clearAnyTipNoCursorChange();
     if (lineList_) {
         lineList_->freeContents();
         lineList_ = static_cast<Collection*>(lineList_->free());
@@ -261,8 +280,29 @@ Rectangle* ContextView::extent(PackedPoint e) {
 
 View* ContextView::scroll(int dx, int dy) { return scrollNoSnap(dx, dy); }
 
+bool ContextView::scrollKeepsCoordinates(int dx, int dy) {
+    auto fits = [](int v) {
+        return std::numeric_limits<std::int16_t>::min() <= v && v <= std::numeric_limits<std::int16_t>::max();
+    };
+    auto moved = [&](PackedPoint from, PackedPoint to) {
+        return fits(from.x() + dx) && fits(from.y() + dy) && fits(to.x() + dx) && fits(to.y() + dy);
+    };
+    for (int i = 0; i < numDevices(); ++i)
+        if (!moved(deviceAt(i)->outsideOrigin(), deviceAt(i)->outsideCorner())) return false;
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
+        const auto* line = static_cast<Connection*>(lineList_->at(i));
+        if (!moved(line->origin(), line->corner())) return false;
+    }
+    return fits(dataLeft_ + dx) && fits(dataRight_ + dx) && fits(dataTop_ + dy) && fits(dataBottom_ + dy) &&
+           moved(anchorPt_, anchorPt_);
+}
+
 ContextView* ContextView::scrollNoSnap(int dx, int dy) {
     if (dx == 0 && dy == 0) return this;
+    if (!scrollKeepsCoordinates(dx, dy)) {
+        if (currentDispDriver) currentDispDriver->beep();
+        return this;
+    }
     const PackedPoint d(dx, dy);
     for (int i = 0; lineList_ && i < lineList_->size(); ++i) static_cast<Connection*>(lineList_->at(i))->moveBy(d);
     if (dataRight_ > dataLeft_ || dataBottom_ > dataTop_) {

@@ -18,8 +18,11 @@ class Collection;
 class Connection;
 class Context;
 class DevCarrier;
+class EchoBox;
 class NPortDevice;
+class RubberLine;
 class Stream;
+class ToolTip;
 class WorkAreaCarrier;
 
 class ContextView : public View3d, public FrameHost {
@@ -58,7 +61,84 @@ public:
     ContextView* context() const;
     ContextView* rootContext();
     bool notImported() const;
+    // Whether the context's program is not running.
+    bool notRunning() const;
     ContextView* setModified();
+
+    // The selection: one list of frames for the whole program, all on one work area,
+    // in the order they were selected; nil before the first selection. Callers read it
+    // and do not keep it.
+    static Collection* selectList();
+    ContextView* selectDevice(DevCarrier* frame);
+    // Refused with a beep for a frame of another work area than the selection's.
+    ContextView* addSelection(DevCarrier* frame);
+    ContextView* unSelectDevice(DevCarrier* frame);
+    ContextView* unSelectAll();
+    bool objectsSelected() const;
+    bool contextObjectsSelected() const;
+    // The selected frames of this work area, last selected first; the caller frees it.
+    Collection* localSelectList() const;
+    bool isInContext(DevCarrier* frame) const;
+    // Selects every object of the active window's context.
+    ContextView* selectAllObjects();
+    // The selection box: the command waits for a press; the sweep starts at a point.
+    ContextView* selectObjects();
+    ContextView* interactiveSelectFrom(PackedPoint p);
+    ContextView* selectFromUserWithInContext(EchoBox* box, ContextView* target);
+    // Toggles the frames of target that entered or left the box since the last pass;
+    // toggled holds those that are toggled now.
+    ContextView* doDevicesEnteringBoxOrgSizeConWasAdded(EchoBox* box, PackedPoint o, PackedPoint s,
+                                                      ContextView* target, Collection* toggled);
+    // The menus' tests.
+    bool cutAllowed() const;
+    bool copyAllowed() const;
+    bool pasteAllowed() const;
+    bool deleteAllowed() const;
+    bool deleteLineAllowed() const;
+    bool addToPanelAllowed() const;
+    bool selectAllowed() const;
+    bool isStopped() const;
+
+    // Pointer and keys.
+    bool processEvent() override;
+    bool cursorMove() override;
+    bool processCursorMove();
+    // What lies under the pointer: 1 background, 2 a pin to start a line from, 3 a
+    // line, 4 a line to delete, 5 a frame, 6 nothing. isInput: 1 input, 0 output, 255
+    // none.
+    int whatToDoShowTermTipIsInputShowLine(PinHit& pin, bool& showTermTip, std::uint8_t& isInput, Connection*& line);
+    bool leftButtonDown() override;
+    // A Control-press on a frame: dragged, it adds the frame under the press to the
+    // selection; released in place, it toggles the frame under the release.
+    ContextView* checkForPossibleMouseDragIndicatingClone();
+    bool nonClientLeftButtonDown() override;
+    bool keyboardEvent() override;
+    ContextView* homeUp();
+    ContextView* homeDown();
+    // Drag scrolling while a button is held; the distance scrolled.
+    PackedPoint interactiveScrollFrom(PackedPoint start);
+    // Within the 6 by 6 square around the pin.
+    static bool isOnPinOfTerm(PackedPoint p, const PinHit& pin);
+    ContextView* grabMouseFocus();
+    ContextView* startTimerForLineHighlight();
+    ContextView* doLineHighlight();
+    ContextView* clearAnyTipNoCursorChange();
+    ContextView* clearAnyTip();
+    ToolTip* createLineTip(Connection* line);
+    ToolTip* createTermTipIsInputAbsolutely(PinHit pin, bool isInput, bool absolutely);
+    ContextView* createEndpointTermTips();
+    ContextView* showTermNameIsInput(PinHit pin, bool isInput);
+    ContextView* hideCurrentTermName();
+    // The pin-name tip shown now, nil when none is.
+    static ToolTip* termTip();
+    // Off while a line is probed.
+    static bool mouseHandlingEnabled();
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+
+    // Drawing a line from a pin with the mouse. drawLine answers whether the user
+    // finished with the right button held, which asks for another line from the pin.
+    bool drawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
+    ContextView* multiDrawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
 
     // Geometry. Data bounds are relative to the view's origin.
     ContextView* computeBounds();
@@ -74,6 +154,8 @@ public:
     PackedPoint anchorPt() override { return anchorPt_; }
     bool anchorValid() const { return anchorValid_; }
     View* scroll(int dx, int dy) override;
+    // Refused, leaving everything where it is, when a frame or line would leave the
+    // coordinate range.
     ContextView* scrollNoSnap(int dx, int dy);
     View* scrollComplete() override;
     int unitWidth() override { return gridUnit; }
@@ -96,6 +178,24 @@ public:
     View* deviceContainingPt(PackedPoint p);
     ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify);
     Connection* lineNearWillModify(PackedPoint p, bool willModify);
+
+    // Wiring (the drawing itself starts from drawLineFrom, with pointer handling).
+    // Whether a line from start to end may not be made; isOutput: start is an output.
+    static bool isIllegalConnectionEndDirection(PinHit start, PinHit end, bool isOutput);
+    // The point of an axis-parallel line nearest to q.
+    static PackedPoint nearestPtOnLineTo(const PolyLine* line, PackedPoint q);
+    // Draws the line by exclusive-or: a second call removes it.
+    ContextView* drawConnection(PolyLine* line);
+    // A line the user drew: added and routed; an error of the router leaves it added.
+    ContextView* addInteractiveLine(Connection* line);
+
+    // Routing: with autoRoute on, the lines get paths round the frames; with it off,
+    // they only follow their pins.
+    static bool autoRoute() { return autoRoute_; }
+    static void autoRoute(bool flag) { autoRoute_ = flag; }
+    ContextView* routeLinesUpdateStatusBar(Collection* lines, bool show);
+    ContextView* routeLines(Collection* lines) { return routeLinesUpdateStatusBar(lines, true); }
+    ContextView* routeLine(Connection* line);
 
     // Painting: the pin marks on the border, the lines under the frames, nubs.
     void paintViewport(DispDriver& d, Region* region) override;
@@ -123,12 +223,20 @@ public:
     static void (*frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin);
 
 private:
+    PinHit userDrawLineFromIsOutputIsTermConnectionTerm(PinHit pin, bool isOutput, bool isTerm, Connection* line,
+                                                        bool& again);
+    PinHit doConnectionStuffAtDirAnchorBoxNl(PackedPoint p, bool isOutput, PinHit anchor, EchoBox* box,
+                                             RubberLine* nl);
+    bool lineCollidesWithTip(const RubberLine* nl);
+
     struct ReadState;
     void readConfiguration(Stream* reader);
     void readConnect(Stream* reader);
     void readFrame(Stream* reader);
     void readStackingOrder(Stream* reader);
     void attachFrame(DevCarrier* frame);
+    // Whether every frame, line and the anchor stay in the coordinate range.
+    bool scrollKeepsCoordinates(int dx, int dy);
     // A line with an end at one of the context's own pins, at an edge of the view.
     static bool isAtContextPin(const Connection* line);
 
@@ -144,6 +252,7 @@ private:
     PackedPoint anchorPt_;
     // While a configuration block is read: the frames by object and the inputs taken.
     ReadState* reading_ = nullptr;
+    static bool autoRoute_;
 };
 
 }  // namespace qel

@@ -64,7 +64,7 @@ Object* DevCarrier::copy() const {
 }
 
 Object* DevCarrier::free() {
-    hideSelectHighlight();
+    unSelect();
     if (inputConnections_) inputConnections_ = static_cast<IdList*>(inputConnections_->free());
     if (outputConnections_) {
         outputConnections_->freeContents();

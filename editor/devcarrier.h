@@ -145,7 +145,12 @@ public:
     DevCarrier* showSelectHighlight();
     DevCarrier* hideSelectHighlight();
     bool isSelected() const { return selected_; }
+    // The selection is the work area's: select makes the frame the only selected one.
+    DevCarrier* select();
+    DevCarrier* unSelect();
+    DevCarrier* toggleSelect();
     DevCarrier* isFound(bool flag) { return found_ = flag, this; }
+    bool isFound() const { return found_; }
     DevCarrier* showDownStreamFrom(bool flag);
 
     // Pins and the lines that end at them.
@@ -212,6 +217,14 @@ public:
     bool isBreakpointSet() const;
     DevCarrier* toggleBreakpoint();
     DevCarrier* help();
+
+    // Pointer: a left press selects an unselected frame before it is handled; over a
+    // pin or the resize zone the frame shows their cursors.
+    bool processEvent() override;
+    bool cursorMove() override;
+    // The pointer lies in the corner that sizes the frame.
+    bool shouldShowResize();
+    static constexpr int resizeZone = 12;
 
     // Runs the properties dialog; answers whether it was accepted.
     bool setProperties();

@@ -71,6 +71,10 @@ protected:
     ~LineEnd() = default;
 };
 
+// Whether q lies in the zone of the pin at h where a press starts a line: the pin's
+// nub, or the rectangle beside it on the side its lines leave (output: right or below).
+bool pointOnPinHotSpot(const PinHit& h, PackedPoint q, bool output);
+
 // The PinType of a pin object (Terminal, InBuffer or OutBuffer); data for anything else.
 std::int16_t pinTypeOf(const Object* pin);
 

@@ -34,6 +34,9 @@ public:
     virtual PinHit findInputTermNearest(PackedPoint p) = 0;
 
     virtual void removeFromUserPanels(View*) {}
+    // Whether the window that shows the work area is the active one: the work area
+    // follows the pointer only then.
+    virtual bool isActive() { return true; }
 };
 
 }  // namespace qel

@@ -73,7 +73,9 @@ void recoverInService(DispDriver* d, int code, CursorHandle cursor) {
     d->setCursor(cursor);
 }
 
-bool isMouseKind(int kind) { return (kind >= leftButtonDown && kind <= cursorMove) || kind == doubleClick; }
+bool isMouseKind(int kind) {
+    return (kind >= leftButtonDown && kind <= cursorMove) || kind == doubleClick || kind == wheelEvent;
+}
 
 // Resets the quit guard however the owner's quit ends.
 struct QuitGuard {

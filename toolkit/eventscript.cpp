@@ -79,6 +79,10 @@ void EventRecorder::record(const InputEvent& e, double now) {
     case rightButtonDown: line("button3 down"); break;
     case rightButtonUp: line("button3 up"); break;
     case doubleClick: line("double click"); break;
+    case wheelEvent:
+        std::snprintf(buf, sizeof buf, "wheel %hd", e.keyCode);
+        line(buf);
+        break;
     case keyboardEvent:
     case keyboardUp: {
         const auto first = static_cast<std::int16_t>(static_cast<signed char>(e.keyText[0]));
@@ -166,6 +170,11 @@ EventPlayer::LineResult EventPlayer::parseLine(const std::string& line) {
     if (op.compare(0, 6, "double") == 0) {
         left_ = true;
         parsedKind_ = doubleClick;
+        return event;
+    }
+    if (op == "wheel") {
+        parsedKind_ = wheelEvent;
+        keyCode_ = int16(w, 1);
         return event;
     }
     if (op == "keydown" || op == "keyup")

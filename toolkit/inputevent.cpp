@@ -1,5 +1,6 @@
 #include "toolkit/inputevent.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -118,7 +119,7 @@ const char* eventDispatchSelector(int kind) {
     static constexpr const char* handlers[] = {
         "unknownEvent",  "leftButtonDown", "leftButtonUp",     "middleButtonDown", "middleButtonUp",
         "rightButtonDown", "rightButtonUp", "cursorMove",       "keyboardEvent",    "keyboardUp",
-        "enterWindowEvent", "leaveWindowEvent", "doubleClick",
+        "enterWindowEvent", "leaveWindowEvent", "doubleClick", nullptr, "wheelEvent",
     };
     return kind >= 0 && kind < static_cast<int>(std::size(handlers)) ? handlers[kind] : nullptr;
 }
@@ -145,6 +146,7 @@ bool takeCurrentEvent() {
 void windowInputMessage(DispDriver* driver, InputMessage message, const InputMessageArgs& a) {
     InputLatches& l = inputLatches;
     PendingEvent e;
+    int notches = 1;
     switch (message) {
     case InputMessage::mouseMove:
         if (!l.windowActive) {
@@ -206,11 +208,22 @@ void windowInputMessage(DispDriver* driver, InputMessage message, const InputMes
         e.commandItem = a.commandItem;
         l.left = l.right = false;
         break;
+    case InputMessage::wheel: {
+        if (a.wheelNotches == 0) return;
+        mouse(e, wheelEvent, a);
+        const bool sideways = e.modifiers & modifierShift;
+        const bool away = a.wheelNotches > 0;
+        e.keyCode = sideways ? (away ? keyLeft : keyRight) : (away ? keyUp : keyDown);
+        notches = std::abs(a.wheelNotches);
+        break;
+    }
     }
     e.position = l.eventPosition;
     e.leftDown = l.left;
     e.middleDown = l.middle;
     e.rightDown = l.right;
+    // Each notch of the wheel is an event of its own: one arrow step.
+    for (; notches > 1; --notches) publish(driver, e);
     publish(driver, e);
 }
 

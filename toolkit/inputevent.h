@@ -29,6 +29,9 @@ enum EventKind : std::int32_t {
     leaveWindowEvent = 11,
     doubleClick = 12,
     menuCommandEvent = 13,
+    // One notch of the wheel: keyCode is the arrow it stands for (keyUp away from the
+    // user, keyDown toward; with Shift keyLeft and keyRight).
+    wheelEvent = 14,
 };
 
 enum KeyCode : std::int16_t {
@@ -95,7 +98,7 @@ extern InputEvent currentEvent;
 // The menu item of the current menu-command event.
 extern Object* commandItem;
 
-// The handler selector of an event kind, 0 to 12; nullptr for any other kind.
+// The handler selector of an event kind; nullptr for menu commands and unknown kinds.
 const char* eventDispatchSelector(int kind);
 // Moves the oldest pending event into currentEvent and commandItem; false when none
 // waits. The dispatch selector is left to the reader.
@@ -117,6 +120,7 @@ enum class InputMessage {
     character,
     closeRequest,
     menuCommand,
+    wheel,
 };
 
 enum VirtualKey : int {
@@ -150,6 +154,7 @@ struct InputMessageArgs {
     const char* text = nullptr;  // character: one UTF-8 sequence
     bool minimized = false;      // the main window is minimised
     Object* commandItem = nullptr;  // menuCommand: the chosen menu item
+    int wheelNotches = 0;        // wheel: notches turned away from the user (negative: toward)
 };
 
 // State that the window procedure keeps between messages.

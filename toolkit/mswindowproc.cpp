@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "runtime/classrecord.h"
@@ -145,6 +146,18 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
     void mouseMoveEvent(QMouseEvent* e) override { mouse(InputMessage::mouseMove, e); }
+
+    // Notches of 120 eighths of a degree; a fine wheel's parts add up to whole notches.
+    void wheelEvent(QWheelEvent* e) override {
+        wheelTurn_ += e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+        const int notches = wheelTurn_ / 120;
+        if (notches == 0) return;
+        wheelTurn_ -= notches * 120;
+        input(InputMessage::wheel, {.point = pointOf(e->position()),
+                                    .keyState = keyState(e->modifiers()),
+                                    .minimized = isMinimized(),
+                                    .wheelNotches = notches});
+    }
     void leaveEvent(QEvent*) override { input(InputMessage::nonClientMouseMove, {}); }
 
     void mousePressEvent(QMouseEvent* e) override { button(e, true); }
@@ -195,6 +208,7 @@ private:
 
     MSWindow* driver_;
     QImage backing_;
+    int wheelTurn_ = 0;
 };
 
 // The geometry text places the window as it is created.

@@ -165,6 +165,9 @@ public:
     virtual bool enterWindowEvent() { return false; }
     virtual bool leaveWindowEvent() { return false; }
     virtual bool doubleClick() { return false; }
+    // The wheel: a view that scrolls takes the notch; the others leave it to the view
+    // behind them.
+    virtual bool wheelEvent() { return false; }
     // Mouse events on the border, outside the inside rectangle.
     virtual bool nonClientLeftButtonDown() { return leftButtonDown(); }
     virtual bool nonClientLeftButtonUp() { return leftButtonUp(); }

@@ -216,6 +216,22 @@ View3d* View3d::disableHScrollbar() {
 }
 
 bool View3d::vScrollShowing() const { return vBar_ && !vBar_->erased(); }
+
+bool View3d::wheelEvent() {
+    const int key = currentEvent.keyCode;
+    const bool vertical = key == keyUp || key == keyDown;
+    // A played script may name any code: only the four arrows scroll.
+    if (!vertical && key != keyLeft && key != keyRight) return false;
+    if (!(vertical ? vScrollShowing() : hScrollShowing())) return false;
+    switch (key) {
+    case keyUp: scrollDown(1); break;
+    case keyDown: scrollUp(1); break;
+    case keyLeft: scrollRight(1); break;
+    default: scrollLeft(1); break;
+    }
+    scrollComplete();
+    return true;
+}
 bool View3d::hScrollShowing() const { return hBar_ && !hBar_->erased(); }
 
 View3d* View3d::alwaysShowScrollBars(bool flag) {

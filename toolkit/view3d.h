@@ -89,6 +89,8 @@ public:
     VScrollBar* vScrollbar() const { return vBar_; }
     VScrollBar* hScrollbar() const { return hBar_; }
     bool vScrollShowing() const;
+    // A notch of the wheel scrolls as the arrow of the shown scroll bar would.
+    bool wheelEvent() override;
     bool hScrollShowing() const;
     bool alwaysShowScrollBars() const { return alwaysShowScrollBars_; }
     View3d* alwaysShowScrollBars(bool flag);

@@ -20,11 +20,12 @@ namespace {
 
 int rows(NPortDevice* d) { return std::max<int>({d->numInputs(), d->numOutputs(), 1}); }
 
-template <class Find>
-PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at) {
+template <class Find, class Skip>
+PinHit nearest(TestFrame* f, PackedPoint p, int last, Find at, Skip skip) {
     PinHit hit;
     std::int32_t best = 0;
     for (std::int16_t k = 0; k <= last; ++k) {
+        if (skip(k)) continue;
         const PackedPoint where = at(k);
         const std::int32_t d = pointDistSquared(p, where);
         if (!hit.end || d < best) {
@@ -77,12 +78,15 @@ void TestFrame::save(DevCarrier* frame, Stream* writer, int level, PackedPoint o
     writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
 }
 
-PinHit TestFrame::findInputNearestAllInputs(PackedPoint p, bool) {
-    return nearest(this, p, device()->numInputs(), [&](std::int16_t k) { return locationOfInput(k); });
+// As a real frame, an input that holds a line is offered only when all are asked for.
+PinHit TestFrame::findInputNearestAllInputs(PackedPoint p, bool allInputs) {
+    return nearest(this, p, device()->numInputs(), [&](std::int16_t k) { return locationOfInput(k); },
+                   [&](std::int16_t k) { return !allInputs && inputConnectionAt(k); });
 }
 
 PinHit TestFrame::findOutputNearest(PackedPoint p) {
-    return nearest(this, p, device()->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); });
+    return nearest(this, p, device()->numOutputs(), [&](std::int16_t k) { return locationOfOutput(k); },
+                   [](std::int16_t) { return false; });
 }
 
 Connection* TestFrame::lineNearWillModify(PackedPoint p, bool willModify) {

@@ -52,7 +52,7 @@ std::string describe(const InputEvent& e) {
     std::string s = std::to_string(e.kind) + " " + std::to_string(e.position.x()) + "," +
                     std::to_string(e.position.y()) + " b" + std::to_string(e.leftDown) +
                     std::to_string(e.middleDown) + std::to_string(e.rightDown) + " m" + std::to_string(e.modifiers);
-    if (e.kind == keyboardEvent || e.kind == keyboardUp)
+    if (e.kind == keyboardEvent || e.kind == keyboardUp || e.kind == wheelEvent)
         s += " k" + std::to_string(e.keyCode) + " '" + std::string(e.keyText, e.keyTextLength) + "'";
     return s;
 }
@@ -72,6 +72,7 @@ const std::vector<Timed> session = {
     {11.51, event(rightButtonDown, {300, -2})},
     {11.52, event(rightButtonUp, {300, -2})},
     {12.00, event(doubleClick, {7, 8}, modifierControl)},
+    {12.01, event(wheelEvent, {7, 8}, modifierControl, "", keyDown)},
     {12.00, event(enterWindowEvent, {1, 1}, modifierControl)},
 };
 
@@ -89,6 +90,7 @@ TEST(EventRecorder, WritesWaitsModifiersMovesAndKinds) {
               "move 300 -2\r\nbutton3 down\r\n"
               "move 300 -2\r\nbutton3 up\r\n"
               "wait  0.480\r\nmodifier 4\r\nmove 7 8\r\ndouble click\r\n"
+              "move 7 8\r\nwheel 8\r\n"
               "move 1 1\r\n");
     ::close(fd);
 }
@@ -124,7 +126,7 @@ TEST(EventPlayer, RecordedSessionPlaysBackAsTheSameEvents) {
     std::vector<std::string> want;
     for (std::size_t i = 1; i < session.size() - 1; ++i) want.push_back(describe(session[i].e));
     EXPECT_EQ(kinds, want);
-    ASSERT_EQ(times.size(), 8u);
+    ASSERT_EQ(times.size(), 9u);
     EXPECT_NEAR(times[0], 0.0, 0.011);
     EXPECT_NEAR(times[1], 0.06, 0.011);
     EXPECT_NEAR(times[2], 0.96, 0.021);

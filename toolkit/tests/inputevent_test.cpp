@@ -127,6 +127,26 @@ TEST_F(WindowInput, KeysMapToTheirCodes) {
     }
 }
 
+TEST_F(WindowInput, EachNotchOfTheWheelIsAnArrowStep) {
+    send(M::mouseMove, {.point = {10, 20}});
+    send(M::wheel, {.point = {30, 40}, .wheelNotches = 2});
+    send(M::wheel, {.point = {30, 40}, .wheelNotches = -1});
+    send(M::wheel, {.point = {30, 40}, .keyState = mkShift, .wheelNotches = 1});
+    send(M::wheel, {.point = {30, 40}, .keyState = mkShift, .wheelNotches = -1});
+    send(M::wheel, {.point = {30, 40}, .wheelNotches = 0});
+    const auto e = taken();
+    ASSERT_EQ(e.size(), 6u);
+    std::vector<int> codes;
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        EXPECT_EQ(e[i].kind, wheelEvent);
+        EXPECT_EQ(e[i].position, PackedPoint(30, 40));
+        codes.push_back(e[i].keyCode);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{keyUp, keyUp, keyDown, keyLeft, keyRight}));
+    EXPECT_EQ(std::string(eventDispatchSelector(wheelEvent)), "wheelEvent");
+    EXPECT_EQ(eventDispatchSelector(menuCommandEvent), nullptr);
+}
+
 TEST_F(WindowInput, TypedTabsCarryTabCodes) {
     send(M::character, {.text = "\t"});
     send(M::character, {.modifiers = modifierShift, .text = "\t"});

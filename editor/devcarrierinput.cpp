@@ -1,0 +1,95 @@
+// DevCarrier: selecting by the mouse and the cursors over the frame.
+
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/workareacursors.h"
+#include "model/nportdev.h"
+#include "runtime/collection.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/polyline.h"
+
+namespace qel {
+
+namespace {
+
+// A pin nearer than this (squared) lets the work area show the pin's name.
+constexpr std::int32_t nearPinDistance = 400;
+
+ContextView* workAreaOf(const DevCarrier* frame) {
+    FrameHost* host = frame->context();
+    return host ? dynamic_cast<ContextView*>(host->hostView()) : nullptr;
+}
+
+std::int32_t distanceTo(const PinHit& h, PackedPoint p) { return h.end ? pointDistSquared(p, h.location) : 32767; }
+
+bool within(int v, int low, int high) { return low < v && v <= high; }
+
+}  // namespace
+
+DevCarrier* DevCarrier::select() {
+    if (ContextView* area = workAreaOf(this)) area->selectDevice(this);
+    return this;
+}
+
+DevCarrier* DevCarrier::unSelect() {
+    if (ContextView* area = workAreaOf(this))
+        area->unSelectDevice(this);
+    else if (Collection* list = ContextView::selectList())
+        // A frame taken off its work area leaves the selection all the same.
+        list->remove(hideSelectHighlight());
+    return this;
+}
+
+DevCarrier* DevCarrier::toggleSelect() {
+    if (selected_) return unSelect();
+    if (ContextView* area = workAreaOf(this)) area->addSelection(this);
+    return this;
+}
+
+bool DevCarrier::processEvent() {
+    const PackedPoint p = currentEvent.position, o = outsideOrigin(), c = outsideCorner();
+    if (p.x() < o.x() || p.x() > c.x() || p.y() < o.y() || p.y() > c.y()) return false;
+    const int both = modifierShift | modifierControl;
+    if (currentEvent.kind == EventKind::leftButtonDown && !selected_ && (currentEvent.modifiers & both) != both && notImported())
+        select();
+    return super::processEvent();
+}
+
+bool DevCarrier::shouldShowResize() {
+    if (!notImported()) return false;
+    const PackedPoint c = visualCorner(), p = currentEvent.position;
+    return (within(p.x(), c.x() - resizeZone, c.x()) && within(p.y(), c.y() - 3, c.y())) ||
+           (within(p.x(), c.x() - 3, c.x()) && within(p.y(), c.y() - resizeZone, c.y()));
+}
+
+bool DevCarrier::cursorMove() {
+    DispDriver* d = currentDispDriver;
+    if (shouldShowResize()) {
+        d->setCursorReally(stdCursors[resizeCursor]);
+        return true;
+    }
+    const PackedPoint p = currentEvent.position;
+    NPortDevice* model = device();
+    const bool running = model && model->isRunning();
+    bool nearPin = false;
+    if (!running)
+        nearPin = distanceTo(findInputNearestAllInputs(p, true), p) < nearPinDistance ||
+                  distanceTo(findOutputNearest(p), p) < nearPinDistance;
+    auto passOn = [&] { return superView() && superView()->cursorMove(); };
+    if ((currentEvent.modifiers & (modifierShift | modifierControl)) || !notImported()) {
+        if (!nearPin) return super::cursorMove();
+        passOn();
+        return true;
+    }
+    if (running) return true;
+    const PinHit in = findInputNearest(p), out = findOutputNearest(p);
+    if ((in.end && pointOnPinHotSpot(in, p, false)) || (out.end && pointOnPinHotSpot(out, p, true))) {
+        d->setCursorReally(stdCursors[connectCursor]);
+        if (nearPin) passOn();
+        return true;
+    }
+    return nearPin && passOn();
+}
+
+}  // namespace qel
