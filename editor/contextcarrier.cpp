@@ -285,9 +285,21 @@ ContextCarrier* ContextCarrier::holdStrip(IOPanel*& field, IOPanel* strip) {
     return this;
 }
 
-ContextCarrier* ContextCarrier::freeViewsOf(const NPortDevice* m) {
+void ContextCarrier::freeViewsOf(const NPortDevice* m) {
     if (ContextView* area = detailView()) area->freeViewsOf(m);
-    return this;
+}
+
+ContextView* ContextCarrier::contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) {
+    ContextView* area = detailView_;
+    const Context* m = contextModel();
+    if (!area || clientView() != area || (willModify && m && m->isImported())) return nullptr;
+    if (!area->containsPt(o) || !area->containsPt(o + s - onePoint)) return nullptr;
+    return area->contextContainingSizeWillModify(o, s, willModify);
+}
+
+Connection* ContextCarrier::lineNearWillModify(PackedPoint p, bool willModify) {
+    ContextView* area = contextContainingSizeWillModify(p, onePoint, willModify);
+    return area ? area->lineNearWillModify(p, willModify) : nullptr;
 }
 
 // Opening and closing

@@ -9,11 +9,13 @@
 #include <cstdint>
 
 #include "editor/lineend.h"
+#include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
 #include "toolkit/window.h"
 
 namespace qel {
 
+class Connection;
 class Context;
 class ContextView;
 class IOPanel;
@@ -24,7 +26,7 @@ class Stream;
 // Which view fills the window.
 enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, clientTypeDetail = 3 };
 
-class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier {
+class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier, public NestedWorkArea {
     QEL_CLASS(ContextCarrier, Window)
 public:
     // A window for the context, its views read from the block the program file kept
@@ -58,7 +60,11 @@ public:
     ContextCarrier* delayedGetPanelViewFrom(Stream* reader);
     ContextCarrier* setClientView(View* v) { return setClientViewClearSelectList(v, true); }
     ContextCarrier* setClientViewClearSelectList(View* v, bool clear);
-    ContextCarrier* freeViewsOf(const NPortDevice* m);
+    void freeViewsOf(const NPortDevice* m) override;
+    // Places in the window are places on its work area while that is shown; an imported
+    // context's may not be changed.
+    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) override;
+    Connection* lineNearWillModify(PackedPoint p, bool willModify) override;
 
     // Opening and closing in the main window; warping opens a window for a run and
     // puts it back as it was afterwards.

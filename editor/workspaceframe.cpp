@@ -7,6 +7,7 @@
 
 #include "editor/aboutbox.h"
 #include "editor/contextview.h"
+#include "editor/conviewutils.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/rootcarrier.h"
@@ -71,7 +72,7 @@ public:
         return d && d->isUserObject();
     }
     View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
-        return frame_->contextContainingPtWillModify(p, willModify);
+        return ConViewUtils::contextContainingPtWillModify(p, willModify);
     }
 
 private:
@@ -313,14 +314,6 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
     if (!runOnly && !sc_canappend(absolute.get())) title += " (Read-Only)";
     d->title(title.c_str());
     return this;
-}
-
-// The work area of the window under p when that window shows it and p lies on it.
-View* WorkspaceFrame::contextContainingPtWillModify(PackedPoint p, bool willModify) {
-    auto* window = dynamic_cast<ContextCarrier*>(windowContainingPt(p));
-    auto* area = window ? dynamic_cast<ContextView*>(window->detailViewIfExists()) : nullptr;
-    if (!area || window->clientView() != area || !area->containsPt(p)) return nullptr;
-    return area->contextContainingSizeWillModify(p, onePoint, willModify);
 }
 
 WorkspaceFrame* WorkspaceFrame::fileExit() { return quit(); }

@@ -97,15 +97,12 @@ public:
     WorkspaceFrame* openRootCarrier();
     // The main window's title: the product, then the program file's name.
     WorkspaceFrame* updateFileName();
-    // The work area under a point of the driver's window, nil where there is none.
-    View* contextContainingPtWillModify(PackedPoint p, bool willModify);
 
     // Changing the program (workspaceprogram.cpp). confirmChanges answers whether the
     // program may be replaced: unsaved changes are saved or given up, or the user
     // cancelled.
     bool confirmChanges();
     WorkspaceFrame* preProgramChange();
-    WorkspaceFrame* postProgramChange();
     WorkspaceFrame* fileNew();
     WorkspaceFrame* fileOpen();
     WorkspaceFrame* open(const char* path);
@@ -143,6 +140,8 @@ private:
     // Puts the program into the root carrier's windows; the old program goes.
     void installProgram(RootContext* program, RootCarrier* carrier);
     void installEmptyProgram();
+    void changeToEmptyProgram(bool open);
+    std::string askProgramFile(const char* title, bool forOpen);
     void openSavedWindows();
 
     RootContext* rootContext_ = nullptr;

@@ -108,25 +108,26 @@ WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     return this;
 }
 
-WorkspaceFrame* WorkspaceFrame::postProgramChange() { return this; }
-
-WorkspaceFrame* WorkspaceFrame::fileNew() {
-    if (isRunning()) errorNumber(notWhileRunning);
-    if (application_) application_->stopProgram();
-    if (!confirmChanges()) return this;
+// The old program goes; an empty one, named by its default title, takes its place.
+void WorkspaceFrame::changeToEmptyProgram(bool open) {
     withCursor(waitCursor, [&] {
         DisplayHold display;
         preProgramChange();
         closeAllMDIWindows();
         display.hold();
         installEmptyProgram();
-        initRootCarrierExt();
-        openRootCarrier();
+        if (open) initRootCarrierExt()->openRootCarrier();
         updateFileName();
         rootContext_->name(rootContext_->defaultName());
         rootContext_->changed(nameChanged);
     });
-    postProgramChange();
+}
+
+WorkspaceFrame* WorkspaceFrame::fileNew() {
+    if (isRunning()) errorNumber(notWhileRunning);
+    if (application_) application_->stopProgram();
+    if (!confirmChanges()) return this;
+    changeToEmptyProgram(true);
     StatusBar::displayReady();
     rootCarrier()->clearModified();
     if (application_) application_->enterPreferredMode();
@@ -138,24 +139,30 @@ FileDlg* WorkspaceFrame::fileDialog() {
     return fileDialog_;
 }
 
-WorkspaceFrame* WorkspaceFrame::fileOpen() {
-    if (!confirmChanges()) return this;
+// The Open and Save As dialog, starting at the program's file or where the user last
+// looked; empty when cancelled.
+std::string WorkspaceFrame::askProgramFile(const char* title, bool forOpen) {
     FileDlg* dialog = fileDialog();
-    dialog->title("Open File");
-    dialog->fileMustExist(true);
+    dialog->title(title);
     dialog->removeAllButtons();
     dialog->addOKButton();
     dialog->addCancelButton();
     const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
     dialog->str(current ? current : dialog->directoryName().c_str());
-    dialog->prepareForOpen();
+    forOpen ? dialog->prepareForOpen() : dialog->prepareForSaveAs();
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
-    dialog->areYouSureDialog(false);
-    if (!dialog->edit()) return this;
+    dialog->areYouSureDialog(!forOpen);
+    dialog->fileMustExist(forOpen);
+    return dialog->edit() ? dialog->str() : "";
+}
+
+WorkspaceFrame* WorkspaceFrame::fileOpen() {
+    if (!confirmChanges()) return this;
+    const std::string chosen = askProgramFile("Open File", true);
+    if (chosen.empty()) return this;
     // The question was asked: the load must not ask it again.
     rootCarrier()->clearModified();
-    const std::string chosen = dialog->str();
     return getProgramFrom(chosen.c_str());
 }
 
@@ -170,16 +177,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     if (!application_) raiseInternal("no application reads program files");
     application_->stopProgram();
     if (!confirmChanges()) return this;
-    withCursor(waitCursor, [&] {
-        DisplayHold display;
-        preProgramChange();
-        closeAllMDIWindows();
-        display.hold();
-        installEmptyProgram();
-        updateFileName();
-        rootContext_->name(rootContext_->defaultName());
-        rootContext_->changed(nameChanged);
-    });
+    changeToEmptyProgram(false);
     std::string chosen = path;
     withCursor(readFileCursor, [&] {
         DisplayHold display;
@@ -211,7 +209,6 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     main->clearModified();
     main->currentFileName(chosen.c_str());
     updateFileName();
-    postProgramChange();
     StatusBar::displayStr("File loaded");
     return this;
 }
@@ -254,21 +251,8 @@ bool WorkspaceFrame::fileSave() {
 
 bool WorkspaceFrame::fileSaveAs() {
     if (!saveAllowed()) return false;
-    FileDlg* dialog = fileDialog();
-    dialog->title("Save File");
-    dialog->removeAllButtons();
-    dialog->addOKButton();
-    dialog->addCancelButton();
-    const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
-    dialog->str(current ? current : dialog->directoryName().c_str());
-    dialog->prepareForSaveAs();
-    dialog->setDefaultExtent();
-    dialog->centerWithin(currentDispDriver);
-    dialog->areYouSureDialog(true);
-    dialog->fileMustExist(false);
-    if (!dialog->edit()) return false;
-    const std::string chosen = dialog->str();
-    return saveToFile(chosen.c_str());
+    const std::string chosen = askProgramFile("Save File", false);
+    return !chosen.empty() && saveToFile(chosen.c_str());
 }
 
 // The old file is kept as a backup by the writer, which never leaves a half-written one.

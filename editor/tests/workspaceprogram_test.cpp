@@ -11,6 +11,7 @@
 #include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
+#include "editor/tests/programreader.h"
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
@@ -27,6 +28,7 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/statusbar.h"
+#include "toolkit/toolkithost.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -47,27 +49,6 @@ public:
 QEL_DEFINE_CLASS(AnsweringDriver, nullptr);
 
 namespace {
-
-// The application's side: program files read as the load reads them, the rest counted.
-class TestApplication : public WorkspaceApplication {
-public:
-    void stopProgram() override { ++stops; }
-    void readSysPreferences() override { ++preferenceReads; }
-    void enterPreferredMode() override { ++preferredModes; }
-    RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
-        chosen = path;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) Object::classRecord()->errorNumberWithStr(700, path.c_str());
-        std::ostringstream text;
-        text << file.rdbuf();
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.str().c_str()));
-        RootContext* program = ProgramFile::getContextFrom(in.get(), false);
-        if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
-        return program;
-    }
-    int stops = 0, preferenceReads = 0, preferredModes = 0;
-};
 
 class WorkspaceProgramTest : public WidgetTest {
 protected:
@@ -112,7 +93,7 @@ protected:
 
     AnsweringDriver* answering = nullptr;
     WorkspaceFrame* frame = nullptr;
-    TestApplication app;
+    ProgramReader app;
     TempFolder folder;
 };
 
@@ -137,6 +118,10 @@ TEST_F(WorkspaceProgramTest, OpeningShowsTheProgramWhereItWasSaved) {
     EXPECT_STREQ(main->currentFileName(), path.c_str());
     EXPECT_FALSE(main->isModified());
     EXPECT_EQ(answering->shownTitle, std::string(productTitle) + " - drawnprogram.qel");
+    // Outlines dragged over the window find its work area, and nothing on its title bar.
+    EXPECT_EQ(toolkitHost().contextContainingPtWillModify(area()->origin() + PackedPoint(5, 5), true), area());
+    EXPECT_EQ(toolkitHost().contextContainingPtWillModify(main->titleBar()->origin() + PackedPoint(5, 5), false),
+              nullptr);
     EXPECT_EQ(app.preferenceReads, 1);
 }
 
