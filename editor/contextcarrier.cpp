@@ -6,6 +6,7 @@
 #include "editor/devcarrier.h"
 #include "editor/iopanel.h"
 #include "editor/mstitlebar.h"
+#include "editor/savedview.h"
 #include "editor/termview.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
@@ -60,6 +61,7 @@ void dropView(auto*& v) {
 // class is no edit window (a user object's names its frame) gets a plain one.
 ContextCarrier* ContextCarrier::forContext(Context* context) {
     if (!context) return nullptr;
+    if (auto* existing = dynamic_cast<ContextCarrier*>(context->contextCarrier())) return existing;
     Object* made = IPFiler::classesBound() && context->devTypeIndex() >= 0
                        ? IPFiler::createViewOfType(carrierClient, context->devTypeIndex())
                        : nullptr;
@@ -231,16 +233,12 @@ ContextCarrier* ContextCarrier::detailView(ContextView* v) {
 }
 
 ContextCarrier* ContextCarrier::delayedGetDetailViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(detailViewInfo_);
-    detailViewInfo_ = text;
+    rememberBlockInto(detailViewInfo_, reader);
     return this;
 }
 
 ContextCarrier* ContextCarrier::delayedGetPanelViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(panelViewInfo_);
-    panelViewInfo_ = text;
+    rememberBlockInto(panelViewInfo_, reader);
     return this;
 }
 
@@ -285,21 +283,11 @@ ContextCarrier* ContextCarrier::holdStrip(IOPanel*& field, IOPanel* strip) {
     return this;
 }
 
-void ContextCarrier::freeViewsOf(const NPortDevice* m) {
-    if (ContextView* area = detailView()) area->freeViewsOf(m);
-}
-
-ContextView* ContextCarrier::contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) {
-    ContextView* area = detailView_;
+View* ContextCarrier::deviceContainingPt(PackedPoint p) {
     const Context* m = contextModel();
-    if (!area || clientView() != area || (willModify && m && m->isImported())) return nullptr;
-    if (!area->containsPt(o) || !area->containsPt(o + s - onePoint)) return nullptr;
-    return area->contextContainingSizeWillModify(o, s, willModify);
-}
-
-Connection* ContextCarrier::lineNearWillModify(PackedPoint p, bool willModify) {
-    ContextView* area = contextContainingSizeWillModify(p, onePoint, willModify);
-    return area ? area->lineNearWillModify(p, willModify) : nullptr;
+    if ((m && m->isImported()) || !containsPt(p)) return nullptr;
+    if (clientType_ != clientTypeDetail || !detailView_ || !detailView_->containsPt(p)) return this;
+    return detailView_->deviceContainingPt(p);
 }
 
 // Opening and closing
@@ -316,14 +304,6 @@ ContextCarrier* ContextCarrier::open() {
     if (minimized) prepareToOpen();
     f->activateWindow(this);
     if (minimized) restore();
-    return this;
-}
-
-ContextCarrier* ContextCarrier::openAt(PackedPoint p) {
-    MDIFrame* f = mainMDIFrame();
-    if (!f || f->isInMDIWindowList(this)) return open();
-    prepareToOpen();
-    f->attachWindowAt(this, p);
     return this;
 }
 

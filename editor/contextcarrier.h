@@ -9,28 +9,25 @@
 #include <cstdint>
 
 #include "editor/lineend.h"
-#include "editor/nestedworkarea.h"
 #include "editor/workareacarrier.h"
 #include "toolkit/window.h"
 
 namespace qel {
 
-class Connection;
 class Context;
 class ContextView;
 class IOPanel;
-class NPortDevice;
 class PropDlg;
 class Stream;
 
 // Which view fills the window.
 enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, clientTypeDetail = 3 };
 
-class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier, public NestedWorkArea {
+class ContextCarrier : public Window, public LineEnd, public WorkAreaCarrier {
     QEL_CLASS(ContextCarrier, Window)
 public:
-    // A window for the context, its views read from the block the program file kept
-    // for it; it becomes the context's window. Nil for nil.
+    // The context's window: the one it has, else a new one, its views read from the
+    // block the program file kept for it. Nil for nil.
     static ContextCarrier* forContext(Context* context);
 
     Object* initialize() override;
@@ -40,6 +37,8 @@ public:
     using Window::model;
     View* model(Object* m) override;
     Context* contextModel() const;
+    // The menu commands of an edit window go to it.
+    bool wantMenuItemMessages() override { return true; }
 
     // Views. The work area is built from its saved text on first need.
     std::int32_t clientType() override { return clientType_; }
@@ -49,27 +48,17 @@ public:
     ContextView* detailView();
     View* detailViewIfExists() override;
     ContextCarrier* detailView(ContextView* v);
-    const char* detailViewInfo() const { return detailViewInfo_; }
     bool detailViewAvailable() const { return detailView_ || detailViewInfo_; }
     View* panelView();
-    View* panelViewIfExists() const { return panelView_; }
-    const char* panelViewInfo() const { return panelViewInfo_; }
-    bool panelViewAvailable() const { return panelView_ || panelViewInfo_; }
-    bool hasPanelView() const { return panelViewAvailable(); }
+    bool hasPanelView() const { return panelView_ || panelViewInfo_; }
     ContextCarrier* delayedGetDetailViewFrom(Stream* reader);
     ContextCarrier* delayedGetPanelViewFrom(Stream* reader);
     ContextCarrier* setClientView(View* v) { return setClientViewClearSelectList(v, true); }
     ContextCarrier* setClientViewClearSelectList(View* v, bool clear);
-    void freeViewsOf(const NPortDevice* m) override;
-    // Places in the window are places on its work area while that is shown; an imported
-    // context's may not be changed.
-    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) override;
-    Connection* lineNearWillModify(PackedPoint p, bool willModify) override;
 
     // Opening and closing in the main window; warping opens a window for a run and
     // puts it back as it was afterwards.
     ContextCarrier* open();
-    ContextCarrier* openAt(PackedPoint p);
     ContextCarrier* minimize();
     ContextCarrier* close();
     ContextCarrier* warpOpen();
@@ -78,6 +67,10 @@ public:
     std::int16_t warpState() const { return warpState_; }
     // Panels copied from this context's rebuild from it once the program stops.
     ContextCarrier* syncUpCarbonCopies();
+
+    // The frame under p on the work area; the window itself elsewhere inside it, nil
+    // outside it or for an imported context.
+    View* deviceContainingPt(PackedPoint p);
 
     // Geometry: the title bar, then the strips either side of the client.
     using Window::extent;
@@ -117,8 +110,9 @@ public:
     LineEnd* addOutputFor(View* frame, std::int16_t i);
     ContextCarrier* addInputAt(std::int16_t n);
     ContextCarrier* addOutputAt(std::int16_t n);
-    ContextCarrier* deleteInputPin(std::int16_t n);
-    ContextCarrier* deleteOutputPin(std::int16_t n);
+    ContextCarrier* addExceptionHandler();
+    ContextCarrier* deleteInputPin(std::int16_t n) { return deletePin(true, n); }
+    ContextCarrier* deleteOutputPin(std::int16_t n) { return deletePin(false, n); }
     ContextCarrier* resizeForIOChange();
 
     // The line-end side, so that what works on frames works on the window: its pin
@@ -159,6 +153,7 @@ public:
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
     View* buildFromInfo(int type, char*& info, View* present, const char* twice);
+    ContextCarrier* deletePin(bool input, std::int16_t n);
     // 900 while a program runs.
     void refuseWhileRunning() const;
     // Frees the strip held there unless it is the new one.

@@ -15,6 +15,7 @@
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
+#include "model/terminal.h"
 #include "toolkit/polyline.h"
 
 namespace qel {
@@ -181,6 +182,17 @@ LineEnd* ContextCarrier::addOutputFor(View* frame, std::int16_t i) {
     return outputBufferAt(d);
 }
 
+// The error output goes last; the menu offers it only while nothing runs.
+ContextCarrier* ContextCarrier::addExceptionHandler() {
+    Context* m = contextModel();
+    if (!m) return this;
+    m->addExceptionHandler();
+    m->changedAt(5, m->numOutputs());
+    m->setModified();
+    m->uncompile();
+    return this;
+}
+
 // The strips follow pins the model added.
 ContextCarrier* ContextCarrier::addInputAt(std::int16_t n) {
     if (n < 1) return this;
@@ -199,30 +211,22 @@ ContextCarrier* ContextCarrier::addOutputAt(std::int16_t n) {
 // A pin that may not be deleted only beeps. The lines at the pin go first (change 30 or
 // 31), then the pin (6 or 7); callers of a user function compile again when it lost an
 // output.
-ContextCarrier* ContextCarrier::deleteInputPin(std::int16_t n) {
+ContextCarrier* ContextCarrier::deletePin(bool input, std::int16_t n) {
     refuseWhileRunning();
     Context* m = contextModel();
-    if (!m || n < 1 || n > m->numInputs() || !m->inputAt(n)->isOptional()) return errorBeep(), this;
+    const int count = m ? (input ? m->numInputs() : m->numOutputs()) : 0;
+    const Terminal* pin = n >= 1 && n <= count ? (input ? static_cast<Terminal*>(m->inputAt(n)) : m->outputAt(n)) : nullptr;
+    if (!pin || !pin->isOptional()) return errorBeep(), this;
     m->stopProgram();
     detailView();
-    m->changedAt(30, n);
-    m->deleteInput(n);
-    m->changedAt(6, n);
+    m->changedAt(input ? 30 : 31, n);
+    if (input)
+        m->deleteInput(n);
+    else
+        m->deleteOutput(n);
+    m->changedAt(input ? 6 : 7, n);
     m->uncompile();
-    return this;
-}
-
-ContextCarrier* ContextCarrier::deleteOutputPin(std::int16_t n) {
-    refuseWhileRunning();
-    Context* m = contextModel();
-    if (!m || n < 1 || n > m->numOutputs() || !m->outputAt(n)->isOptional()) return errorBeep(), this;
-    m->stopProgram();
-    detailView();
-    m->changedAt(31, n);
-    m->deleteOutput(n);
-    m->changedAt(7, n);
-    m->uncompile();
-    m->uncompileCallers();
+    if (!input) m->uncompileCallers();
     return this;
 }
 

@@ -16,7 +16,6 @@
 #include "model/userfunc.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/scmemory.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
@@ -55,9 +54,7 @@ void ContextCarrier::getFrom(const char* keyword, Stream* reader) {
         delayedGetPanelViewFrom(reader);
     } else if (is(keyword, "numberFormats")) {
         // The program's number formats, kept as read for the main program's window.
-        char* text = reader->rememberBlock();
-        sc_free(numberFormatsInfo_);
-        numberFormatsInfo_ = text;
+        rememberBlockInto(numberFormatsInfo_, reader);
     } else if (is(keyword, "waveformSettings") || is(keyword, "delGlob") || is(keyword, "terminals")) {
         // Entries of earlier releases that no longer mean anything.
     } else if (is(keyword, "active")) {

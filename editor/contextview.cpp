@@ -58,15 +58,11 @@ void saveFrame(DevCarrier* frame, Stream* writer, int level, PackedPoint origin)
 DevCarrier* (*ContextView::frameMaker)(NPortDevice* model) = &frameOfKind;
 void (*ContextView::frameSaver)(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) = &saveFrame;
 
-namespace {
-
-ColorIndex namedColor(const char* name) {
+ColorIndex ContextView::namedColor(const char* name) {
     return currentDispDriver && currentDispDriver->colorTable()
                ? std::max<ColorIndex>(currentDispDriver->allocColorByName(name), 0)
                : 0;
 }
-
-}  // namespace
 
 Object* ContextView::initialize() {
     super::initialize();

@@ -139,6 +139,14 @@ public:
     // finished with the right button held, which asks for another line from the pin.
     bool drawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
     ContextView* multiDrawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isTerm);
+    // Whether a line from start to end may not be made; isOutput: start is an output.
+    static bool isIllegalConnectionEndDirection(PinHit start, PinHit end, bool isOutput);
+    // The point of an axis-parallel line nearest to q.
+    static PackedPoint nearestPtOnLineTo(const PolyLine* line, PackedPoint q);
+    // Draws the line by exclusive-or: a second call removes it.
+    ContextView* drawConnection(PolyLine* line);
+    // A line the user drew: added and routed; an error of the router leaves it added.
+    ContextView* addInteractiveLine(Connection* line);
 
     // Geometry. Data bounds are relative to the view's origin.
     ContextView* computeBounds();
@@ -178,16 +186,6 @@ public:
     View* deviceContainingPt(PackedPoint p);
     ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify);
     Connection* lineNearWillModify(PackedPoint p, bool willModify);
-
-    // Wiring (the drawing itself starts from drawLineFrom, with pointer handling).
-    // Whether a line from start to end may not be made; isOutput: start is an output.
-    static bool isIllegalConnectionEndDirection(PinHit start, PinHit end, bool isOutput);
-    // The point of an axis-parallel line nearest to q.
-    static PackedPoint nearestPtOnLineTo(const PolyLine* line, PackedPoint q);
-    // Draws the line by exclusive-or: a second call removes it.
-    ContextView* drawConnection(PolyLine* line);
-    // A line the user drew: added and routed; an error of the router leaves it added.
-    ContextView* addInteractiveLine(Connection* line);
 
     // Routing: with autoRoute on, the lines get paths round the frames; with it off,
     // they only follow their pins.
@@ -235,6 +233,8 @@ private:
     void readFrame(Stream* reader);
     void readStackingOrder(Stream* reader);
     void attachFrame(DevCarrier* frame);
+    // A colour of the driver's table by name; 0 without a table.
+    static ColorIndex namedColor(const char* name);
     // Whether every frame, line and the anchor stay in the coordinate range.
     bool scrollKeepsCoordinates(int dx, int dy);
     // A line with an end at one of the context's own pins, at an edge of the view.

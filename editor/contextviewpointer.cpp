@@ -49,9 +49,13 @@ bool ContextView::isOnPinOfTerm(PackedPoint p, const PinHit& pin) {
 }
 
 bool ContextView::processEvent() {
-    if (currentEvent.kind == EventKind::leftButtonDown && heldAlone(modifierControl) &&
-        deviceContainingPt(currentEvent.position))
-        return leftButtonDown();
+    const int kind = currentEvent.kind;
+    if (kind == EventKind::leftButtonDown && heldAlone(modifierControl) && deviceContainingPt(currentEvent.position)) {
+        leftButtonDown();
+        return true;
+    }
+    // The work area sees a move first: near a pin or a line it answers for the frames.
+    if (kind == EventKind::cursorMove && processCursorMove()) return true;
     return super::processEvent();
 }
 

@@ -1,7 +1,6 @@
 // ContextView: following the pointer: the cursor, the highlight of the line under it,
 // and the tips that name pins and show the value on a line.
 
-#include <algorithm>
 #include <string>
 
 #include "editor/connection.h"
@@ -26,11 +25,6 @@ namespace {
 
 // A resting pointer highlights the line under it after this long.
 constexpr int lineHighlightDelay = 200;
-
-ColorIndex namedColor(const char* name) {
-    DispDriver* d = currentDispDriver;
-    return d && d->colorTable() ? std::max<ColorIndex>(d->allocColorByName(name), 0) : 0;
-}
 
 const char* pinColorName(const Object* pin) {
     switch (pinTypeOf(pin)) {

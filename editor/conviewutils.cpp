@@ -5,7 +5,6 @@
 #include "editor/connection.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/nestedworkarea.h"
 #include "editor/workareacursors.h"
 #include "model/context.h"
 #include "model/nportdev.h"
@@ -191,8 +190,10 @@ ContextView* ConViewUtils::contextContainingSizeWillModify(PackedPoint o, Packed
     for (int i = windows ? windows->size() - 1 : -1; i >= 0; --i) {
         auto* window = static_cast<View*>(windows->at(i));
         if (!holds(window)) continue;
-        auto* shows = dynamic_cast<NestedWorkArea*>(window);
-        return shows ? shows->contextContainingSizeWillModify(o, s, willModify) : nullptr;
+        // A window that shows its panel holds no work area; an imported one takes no edit.
+        auto* area = dynamic_cast<ContextView*>(window->clientView());
+        if (!area || (willModify && !area->notImported())) return nullptr;
+        return area->contextContainingSizeWillModify(o, s, willModify);
     }
     return nullptr;
 }

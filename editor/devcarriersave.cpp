@@ -90,16 +90,12 @@ View* DevCarrier::openView() {
 }
 
 DevCarrier* DevCarrier::delayedGetIconViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(iconViewInfo_);
-    iconViewInfo_ = text;
+    rememberBlockInto(iconViewInfo_, reader);
     return this;
 }
 
 DevCarrier* DevCarrier::delayedGetOpenViewFrom(Stream* reader) {
-    char* text = reader->rememberBlock();
-    sc_free(openViewInfo_);
-    openViewInfo_ = text;
+    rememberBlockInto(openViewInfo_, reader);
     return this;
 }
 

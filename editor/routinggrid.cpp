@@ -109,10 +109,12 @@ bool RoutingGrid::search(GridCell from, GridCell to) {
     clearFlags(to, PinCell);
     static constexpr GridCell steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (;;) {
-        if (size_ <= 0) return false;
+        // Nothing more can be reached: `to` may have been reached before the search
+        // passed beyond it.
+        if (size_ <= 0) return key(to) != unreached;
         const int u = slot_[0];
         const std::int32_t k = key_[u];
-        if (k == unreached) return false;
+        if (k == unreached) return key(to) != unreached;
         const GridCell cell{u % columns_, u / columns_};
         for (const GridCell s : steps)
             if (!relax(cell, s.x, s.y, to)) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/owned.h"
+#include "runtime/scmemory.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "toolkit/view.h"
@@ -59,6 +60,12 @@ void putViewBlock(Stream* writer, int level, const char* key, View* v, const cha
         putRemembered(writer, info, level + 1);
     }
     writer->closeBlockAt(at);
+}
+
+void rememberBlockInto(char*& field, Stream* reader) {
+    char* text = reader->rememberBlock();
+    sc_free(field);
+    field = text;
 }
 
 StrArray* readSavedDescription(Object* owner, Stream* reader) {

@@ -14,6 +14,9 @@ class View;
 // back unchanged; nothing when there is neither.
 void putViewBlock(Stream* writer, int level, const char* key, View* v, const char* info);
 
+// The rest of the block being read, kept as text in place of what the field held.
+void rememberBlockInto(char*& field, Stream* reader);
+
 // The lines of a "description" entry (a count n, an indent k, then n lines, each less
 // its first k characters); nil, with a caution from the owner, for a damaged count. The
 // caller owns the lines.

@@ -11,6 +11,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "fuzz/placedframes.h"
 #include "fuzz/quietruntime.h"
 #include "model/context.h"
 #include "model/inputterm.h"
@@ -25,11 +26,6 @@
 
 namespace qel {
 namespace {
-
-void saveOrigin(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) {
-    const PackedPoint o = frame->outsideOrigin() - origin;
-    writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
-}
 
 struct UserObject {
     UserObject() {
@@ -70,13 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
-    // Frames keep only their place: their own keys have a fuzz target of their own.
-    ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* {
-        auto* frame = DevCarrier::new_();
-        frame->model(d);
-        return frame;
-    };
-    ContextView::frameSaver = &saveOrigin;
+    installPlacedFrames();
     const std::string written = UserObject().windowOn(std::string(reinterpret_cast<const char*>(data), size));
     if (written.empty()) return 0;
     if (UserObject().windowOn(written) != written) std::abort();

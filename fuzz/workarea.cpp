@@ -15,6 +15,7 @@
 #include "editor/devcarrier.h"
 #include "editor/termview.h"
 #include "editor/workareacarrier.h"
+#include "fuzz/placedframes.h"
 #include "fuzz/quietruntime.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -43,11 +44,6 @@ struct PinViews : WorkAreaCarrier {
     TermView* ins[2] = {};
     TermView* outs[2] = {};
 };
-
-void saveOrigin(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) {
-    const PackedPoint o = frame->outsideOrigin() - origin;
-    writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
-}
 
 // A work area of the context, its block read from text; the caller frees it.
 ContextView* readArea(Context* context, PinViews& pins, const std::string& text) {
@@ -94,13 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel;
     startQuietRuntime();
     if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
-    // Frames keep only their place: their own keys have a fuzz target of their own.
-    ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* {
-        auto* frame = DevCarrier::new_();
-        frame->model(d);
-        return frame;
-    };
-    ContextView::frameSaver = &saveOrigin;
+    installPlacedFrames();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     Owned<Context> context(Context::new_());

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "runtime/stream.h"
 #include "toolkit/mdiframe.h"
@@ -46,16 +47,18 @@ void Window::saveToLevel(Stream* writer, int level) {
 void Window::getFrom(const char* keyword, Stream* reader) {
     const bool origin = is(keyword, "wndOrigin");
     if (origin || is(keyword, "wndRestoredOrigin") || is(keyword, "wndRestoredExtent")) {
+        // The key lives in the reader's word buffer, which the numbers reuse.
+        const std::string key = keyword;
         const std::int64_t x = reader->nextInt32(), y = reader->nextInt32();
         const std::int64_t dx = origin ? clientOrigin().x() : 0, dy = origin ? clientOrigin().y() : 0;
         if (!inPlane(x + dx) || !inPlane(y + dy)) {
-            cautionWithStr("ignoring %s: out of range", keyword);
+            cautionWithStr("ignoring %s: out of range", key.c_str());
             return;
         }
         const PackedPoint p(static_cast<int>(x + dx), static_cast<int>(y + dy));
         if (origin)
             origin_ = p;
-        else if (is(keyword, "wndRestoredOrigin"))
+        else if (key == "wndRestoredOrigin")
             restoredOrigin_ = p;
         else
             restoredExtent_ = p;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/contextcarrier.h"
+#include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/workareatesting.h"
@@ -18,12 +17,12 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
-#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/testpaths.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/mdiframe.h"
+#include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 namespace {
@@ -32,13 +31,6 @@ namespace {
 ClassRecord* windowClassNamed(const char* name) {
     if (std::string_view(name) == "ContextView") return ContextView::classRecord();
     return programKindClassNamed(name);
-}
-
-std::string fileText(const char* name) {
-    std::ifstream in(std::string(testDataDir()) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The user object "Scale" (inputs A and B, output X) of userobject.qel, with two objects
@@ -55,14 +47,22 @@ protected:
     // windows' pictures is still there.
     void TearDown() override {
         for (RootContext* p : programs) p->free();
+        if (mainFrame) mainFrame->free();
+        mainFrame = nullptr;
         windowTitleBarMaker(nullptr);
         WorkAreaTest::TearDown();
     }
+    // The main window's frame, whose client area the windows open in.
+    MDIFrame* openMainFrame() {
+        auto* frame = MDIFrame::new_();
+        mainFrame = frame;
+        frame->attachTo(driver);
+        frame->outsideOrigin({0, 0});
+        frame->outsideExtent({780, 580});
+        return frame;
+    }
     RootContext* load(const std::string& text) {
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = nullptr;
-        escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+        RootContext* program = readProgram(text);
         if (program) programs.push_back(program);
         return program;
     }
@@ -76,6 +76,8 @@ protected:
         RootContext* program = load(text);
         if (!program) return nullptr;
         scale = static_cast<Context*>(program->deviceAt(0));
+        // As the main window has it once a program is read: unmodified.
+        scale->clearModified();
         return ContextCarrier::forContext(scale);
     }
     static TestFrame* frame(ContextView* v, int i) { return static_cast<TestFrame*>(v->deviceAt(i)); }
@@ -86,7 +88,7 @@ protected:
 };
 
 TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(scale->contextCarrier(), w);
     ContextView* area = w->detailView();
@@ -94,6 +96,8 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     EXPECT_EQ(w->clientType(), clientTypeDetail);
     EXPECT_EQ(area->superView(), w);
     EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+    // Building the window is no change to the program.
+    EXPECT_FALSE(scale->isModified());
 
     ASSERT_EQ(area->numDevices(), 2);
     EXPECT_EQ(frame(area, 0)->device(), scale->deviceAt(0));
@@ -109,6 +113,8 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     ASSERT_EQ(outs->count(), 1);
     for (std::int16_t n = 1; n <= 2; ++n) EXPECT_EQ(ins->terminalAt(n)->model(), scale->inputBufferAt(n));
     EXPECT_EQ(outs->terminalAt(1)->model(), scale->outputBufferAt(1));
+    EXPECT_EQ(w->offsetOfInput(ins->terminalAt(2)), 2);
+    EXPECT_EQ(w->offsetOfOutput(ins->terminalAt(2)), -1);
     EXPECT_EQ(ins->superView(), w);
     EXPECT_EQ(ins->outsideLeft() + ins->outsideWidth(), area->outsideLeft());
     EXPECT_EQ(outs->outsideLeft(), area->outsideLeft() + area->outsideWidth());
@@ -128,23 +134,28 @@ TEST_F(ContextWindows, OpenOnTheFramesLinesAndPinsTheFileSaved) {
     EXPECT_EQ(atInputs, 2);
     EXPECT_EQ(atOutputs, 1);
     EXPECT_NE(static_cast<TermView*>(w->outputBufferAt(1))->inputConnectionAt(1), nullptr);
+
+    // What lies under a point of the window on the screen: a frame, the window, or
+    // nothing outside it.
+    openMainFrame();
+    w->open();
+    EXPECT_EQ(w->deviceContainingPt(frame(area, 1)->outsideCenter()), frame(area, 1));
+    EXPECT_EQ(w->deviceContainingPt(w->titleBar()->outsideCenter()), w);
+    EXPECT_EQ(w->deviceContainingPt(w->outsideOrigin() + w->outsideExtent() + PackedPoint(5, 5)), nullptr);
 }
 
 // A panel this build has no class for stays the text it was read from.
 TEST_F(ContextWindows, KeepWhatTheyCannotShowAndGiveASecuredProgramNoWorkArea) {
-    std::string text = fileText("userobject.qel");
-    const std::string panel =
-        "    (panel\n     (extent 120 80)\n     (views\n      (view 1\n       (x 1)\n      )\n     )\n    )\n";
-    text.insert(text.find("    (detail\n"), panel);
+    std::string text = testFileText("userobject.qel");
+    const std::string panel = "\t(panel\n\t (extent 120 80)\n\t (views\n\t  (view 1\n\t   (x 1)\n\t  )\n\t )\n\t)\n";
+    text.insert(text.find("\t(detail\n"), panel);
     ContextCarrier* w = open(text);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->detailView(), nullptr);
     EXPECT_EQ(w->panelView(), nullptr);
     EXPECT_TRUE(w->hasPanelView());
     const std::string written = saved(programs.back());
-    EXPECT_NE(written.find("\t(panel\n\t (extent 120 80)\n\t (views\n\t  (view 1\n\t   (x 1)\n\t  )\n\t )\n\t)\n"),
-              std::string::npos)
-        << written.substr(written.find("(contextCarrier"));
+    EXPECT_NE(written.find(panel), std::string::npos) << written.substr(written.find("(contextCarrier"));
 
     Owned<MemStream> out(MemStream::new_());
     out->securedSave(true);
@@ -155,7 +166,7 @@ TEST_F(ContextWindows, KeepWhatTheyCannotShowAndGiveASecuredProgramNoWorkArea) {
 }
 
 TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     frame(area, 1)->outsideOrigin(frame(area, 1)->outsideOrigin() + PackedPoint(20, 10));
@@ -175,7 +186,7 @@ TEST_F(ContextWindows, WriteTheirEditsIntoTheProgram) {
 }
 
 TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
 
@@ -206,6 +217,10 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     w->updateBecauseChangedAt(scale->deviceAt(0), 4, 1);
     w->updateBecauseChangedAt(scale->deviceAt(0), 11, 0);
     EXPECT_EQ(w->inputPanel()->count(), 2);
+    scale->isSecured(true);
+    w->updateBecauseChangedAt(scale, 14, 0);
+    EXPECT_STREQ(bar->str(), "Gain (Secured)");
+    scale->isSecured(false);
 
     // The edited program reads back with the same pins and lines.
     const std::string text = saved(static_cast<RootContext*>(programs.back()));
@@ -218,7 +233,7 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
 }
 
 TEST_F(ContextWindows, PlaceTheirPinsOnTheGridBelowTheTitle) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     const int t = w->titleBar()->outsideHeight();
     w->outsideExtent({300, static_cast<std::int16_t>(t + 100)});
@@ -232,8 +247,98 @@ TEST_F(ContextWindows, PlaceTheirPinsOnTheGridBelowTheTitle) {
     EXPECT_EQ(w->locationOfOutput(-1), PackedPoint());
 }
 
+TEST_F(ContextWindows, GiveTheirStripsAtMostHalfTheWidth) {
+    RootContext* program = load(testFileText("userobject.qel"));
+    ASSERT_NE(program, nullptr);
+    scale = static_cast<Context*>(program->deviceAt(0));
+    scale->inputAt(1)->name("AnInputWithAVeryLongName");
+    ContextCarrier* w = ContextCarrier::forContext(scale);
+    const int in = DevCarrier::snapUp(w->inputPanel()->defaultExtent().x());
+    const int out = DevCarrier::snapUp(w->outputPanel()->defaultExtent().x());
+    // Narrow, the input strip takes half the inside width and the output strip its own.
+    w->outsideExtent({108, 300});
+    int inside = w->extent().x();
+    EXPECT_EQ(w->inputPanel()->outsideWidth(), inside / 2);
+    EXPECT_EQ(w->outputPanel()->outsideWidth(), out);
+    EXPECT_EQ(w->detailView()->outsideWidth(), inside - inside / 2 - out);
+    EXPECT_EQ(w->detailView()->outsideLeft(), w->inputPanel()->outsideLeft() + inside / 2);
+    // Wide enough, each strip has its default width on the grid and the work area the rest.
+    w->outsideExtent({600, 300});
+    inside = w->extent().x();
+    EXPECT_EQ(w->inputPanel()->outsideWidth(), in);
+    EXPECT_EQ(w->detailView()->outsideWidth(), inside - in - out);
+}
+
+TEST_F(ContextWindows, PutBackAfterARunWhatTheyOpenedForIt) {
+    MDIFrame* frame = openMainFrame();
+    ContextCarrier* w = open(testFileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    // Closed: opened for the run, closed again after it.
+    w->warpOpen();
+    EXPECT_TRUE(frame->isInMDIWindowList(w));
+    w->warpClose();
+    EXPECT_FALSE(frame->isInMDIWindowList(w));
+    EXPECT_EQ(w->warpState(), 3);
+    // Minimized: restored for the run, minimized again; a second opening keeps what the
+    // first one found.
+    w->open();
+    w->minimize();
+    w->warpOpen();
+    EXPECT_FALSE(w->isMinimized());
+    w->warpOpen();
+    w->warpClose();
+    EXPECT_TRUE(w->isMinimized());
+    // Open: left open.
+    w->open();
+    w->warpOpen();
+    w->warpClose();
+    EXPECT_TRUE(frame->isInMDIWindowList(w));
+    EXPECT_FALSE(w->isMinimized());
+    w->close();
+}
+
+TEST_F(ContextWindows, KeepTheirPlaceAndStateInTheMainWindow) {
+    MDIFrame* frame = openMainFrame();
+    ContextCarrier* w = open(testFileText("userobject.qel"));
+    ASSERT_NE(w, nullptr);
+    w->open();
+    const PackedPoint c0 = frame->mdiClientView()->outsideOrigin();
+    w->outsideOrigin(c0 + PackedPoint(30, 40));
+    const std::string restored = saved(programs.back());
+    EXPECT_NE(restored.find("(wndOrigin 30 40)"), std::string::npos);
+    EXPECT_NE(restored.find("(wndState res)"), std::string::npos);
+    EXPECT_EQ(restored.find("(wndRestoredOrigin"), std::string::npos);
+    // A maximized window has no place of its own, only the one it goes back to.
+    w->maximize();
+    const std::string maximized = saved(programs.back());
+    EXPECT_EQ(maximized.find("(wndOrigin"), std::string::npos);
+    EXPECT_NE(maximized.find("(wndRestoredOrigin 30 40)"), std::string::npos);
+    EXPECT_NE(maximized.find("(wndState max)"), std::string::npos);
+    // A closed window keeps none.
+    w->close();
+    EXPECT_EQ(saved(programs.back()).find("(wnd"), std::string::npos);
+
+    ContextCarrier* again = open(restored);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isRestored());
+    EXPECT_EQ(again->outsideOrigin() - c0, PackedPoint(30, 40));
+    // A place beyond the 16-bit plane is refused, never wrapped; an unknown state leaves
+    // the window restored.
+    std::string bad = restored;
+    bad.replace(bad.find("(wndOrigin 30 40)"), 17, "(wndOrigin 70000 40)");
+    bad.replace(bad.find("(wndState res)"), 14, "(wndState sideways)");
+    cautions.cautions.clear();
+    ContextCarrier* refused = open(bad);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isRestored());
+    EXPECT_NE(refused->outsideOrigin().x(), static_cast<std::int16_t>(70000 + c0.x()));
+    ASSERT_EQ(cautions.cautions.size(), 2U);
+    EXPECT_EQ(cautions.cautions[0], "ignoring wndOrigin: out of range");
+    EXPECT_EQ(cautions.cautions[1], "unknown window state: sideways");
+}
+
 TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     const int left = area->left();
@@ -253,7 +358,7 @@ TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
 }
 
 TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     scale->addExternalTrigger();
@@ -267,8 +372,8 @@ TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
     EXPECT_EQ(w->inputPanel()->count(), 4);
     EXPECT_TRUE(scale->isModified());
 
-    scale->addExceptionHandler();
-    scale->changedAt(5, 2);
+    w->addExceptionHandler();
+    ASSERT_EQ(w->outputPanel()->count(), 2);
     LineEnd* out = w->addOutputFor(frame(area, 0), 1);
     ASSERT_EQ(scale->numOutputs(), 3);
     EXPECT_EQ(out, w->outputBufferAt(2));
@@ -277,7 +382,7 @@ TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
 }
 
 TEST_F(ContextWindows, RefusePinEditsWhileAProgramRuns) {
-    ContextCarrier* w = open(fileText("userobject.qel"));
+    ContextCarrier* w = open(testFileText("userobject.qel"));
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     modelSession().runState = RunState::Run;

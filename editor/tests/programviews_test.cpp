@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,22 +8,12 @@
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
-#include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "runtime/testsupport/testpaths.h"
 
 namespace qel {
 namespace {
-
-std::string fileText(const std::string& name) {
-    std::ifstream in(name.front() == '/' ? name : std::string(testDataDir()) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The block that starts with the line "<indent>(<key>", through its closing line.
 std::string blockOf(const std::string& text, const std::string& opening) {
@@ -45,17 +33,14 @@ protected:
     }
     // Nil for a program that does not load (a fixture of a newer format).
     RootContext* load(const std::string& text) {
-        Owned<MemStream> in(MemStream::new_());
-        in->readFromMemory(sc_strdup(text.c_str()));
-        RootContext* program = nullptr;
-        escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+        RootContext* program = readProgram(text);
         if (program) made.push_back(program);
         return program;
     }
 };
 
 TEST_F(ProgramViews, AreReadIntoTheWorkAreaAndWrittenBackUnchanged) {
-    const std::string text = fileText("drawn.qel");
+    const std::string text = testFileText("drawn.qel");
     RootContext* program = load(text);
     ASSERT_NE(program, nullptr);
 
@@ -92,7 +77,7 @@ TEST_F(ProgramViews, OfEveryExampleAndFixtureProgramAreWrittenBackByteForByte) {
     ASSERT_GT(programs.size(), 3U);
     int blocks = 0;
     for (const auto& path : programs) {
-        const std::string text = fileText(path.string());
+        const std::string text = testFileText(path.string());
         RootContext* program = load(text);
         if (!program) continue;
         Owned<MemStream> out(MemStream::new_());

@@ -14,13 +14,6 @@
 namespace qel {
 namespace {
 
-std::string points(const Connection* line) {
-    std::string out;
-    for (int i = 0; i < line->numPoints(); ++i)
-        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
-    return out;
-}
-
 class Router : public WorkAreaTest {
 protected:
     void TearDown() override {
@@ -66,7 +59,7 @@ protected:
         for (Connection* l : lines) batch->add(l);
         area->routeLinesUpdateStatusBar(batch.get(), false);
         std::string out = std::string("== ") + what + "\n";
-        for (Connection* l : lines) out += points(l) + "\n";
+        for (Connection* l : lines) out += pointsOf(l) + "\n";
         return out + picture(columns, rows);
     }
 };
@@ -87,11 +80,11 @@ TEST_F(Router, LaysOutLinesRoundFramesAndAlongLinesOfTheSameSource) {
         area->clear();
     }
     {
-        TestFrame* a = object({50, 80}, 0, 1);
-        TestFrame* b = object({220, 30}, 1, 0);
-        TestFrame* c = object({220, 140}, 1, 0);
-        text += routed("two lines from one output share their first stretch", {join(a, 1, b, 1), join(a, 1, c, 1)},
-                       30, 20);
+        TestFrame* a = object({50, 40}, 0, 1);
+        TestFrame* b = object({220, 140}, 1, 0);
+        TestFrame* c = object({220, 200}, 1, 0);
+        text += routed("two lines from one output share their common stretch", {join(a, 1, b, 1), join(a, 1, c, 1)},
+                       30, 25);
         area->clear();
     }
     {
@@ -112,7 +105,7 @@ TEST_F(Router, LeavesALineStraightOrAsAZWhereItFindsNoRoute) {
         const char* points;
     };
     const std::vector<Case> cases = {
-        {"pins two grid units apart: no search", {50, 50}, {110, 60}, "90,60 110,70"},
+        {"pins a grid unit apart on both axes: no search", {50, 50}, {100, 60}, "90,60 100,70"},
         {"an end whose lane would leave the coordinate range", {32720, 50}, {100, 200}, "32760,60 100,210"},
         {"a grid past its bound: a Z across the larger distance", {0, 0}, {20000, 15000},
          "40,10 10020,10 10020,15010 20000,15010"},
@@ -122,7 +115,7 @@ TEST_F(Router, LeavesALineStraightOrAsAZWhereItFindsNoRoute) {
         TestFrame* b = object(c.to, 1, 0);
         Connection* line = join(a, 1, b, 1);
         area->routeLine(line);
-        EXPECT_EQ(points(line), c.points) << c.what;
+        EXPECT_EQ(pointsOf(line), c.points) << c.what;
         area->clear();
     }
 }

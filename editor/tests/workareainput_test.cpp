@@ -23,108 +23,6 @@
 namespace qel {
 namespace {
 
-// The edit window that shows a work area, as the main window lists it.
-class ShowingWindow : public View, public NestedWorkArea {
-    QEL_CLASS(ShowingWindow, View)
-public:
-    ContextView* contextContainingSizeWillModify(PackedPoint o, PackedPoint s, bool willModify) override {
-        return shown ? shown->contextContainingSizeWillModify(o, s, willModify) : nullptr;
-    }
-    Connection* lineNearWillModify(PackedPoint p, bool willModify) override {
-        return shown ? shown->lineNearWillModify(p, willModify) : nullptr;
-    }
-    void freeViewsOf(const NPortDevice*) override {}
-    ContextView* shown = nullptr;
-};
-
-QEL_DEFINE_CLASS(ShowingWindow, nullptr);
-
-// A work area in an edit window of the main window, with input as the window system
-// queues it and the application's answers.
-class WorkAreaInput : public WorkAreaTest {
-protected:
-    void SetUp() override {
-        WorkAreaTest::SetUp();
-        clearPendingEvents();
-        inputLatches = InputLatches{};
-        inputLatches.windowActive = true;
-        currentEvent = InputEvent{};
-        toolkitHost(&host);
-        DispDriver::eventPump(&pump);
-        driver->createDefaultCursors();
-        main = View::new_();
-        main->outsideExtent({800, 600});
-        main->attachTo(driver);
-        client = View::new_();
-        client->outsideExtent({800, 600});
-        client->attachTo(main);
-        host.client = client;
-        window = ShowingWindow::new_();
-        window->outsideExtent({700, 500});
-        window->attachTo(client);
-        window->shown = area;
-        area->attachTo(window);
-    }
-    void TearDown() override {
-        area->clearAnyTipNoCursorChange();
-        area->unSelectAll();
-        for (ContextView* v : areas) v->removeFromSuperView();
-        main->removeFromSuperView();
-        LoopTestFree(main);
-        modelSession().runState = RunState::Stop;
-        DispDriver::eventPump(nullptr);
-        toolkitHost(nullptr);
-        ToolTip::killBetweenTipTimer();
-        clearPendingEvents();
-        driver->clearCursorStack();
-        // The handles die with the driver.
-        std::fill(std::begin(stdCursors), std::end(stdCursors), nullptr);
-        WorkAreaTest::TearDown();
-    }
-    static void LoopTestFree(View* v) {
-        while (v->subViews() && v->subViews()->size() > 0)
-            LoopTestFree(static_cast<View*>(v->subViews()->lastElement()));
-        v->free();
-    }
-
-    void send(InputMessage m, InputMessageArgs a = {}) { windowInputMessage(driver, m, a); }
-    // Reads and dispatches what is queued, as the event loop would.
-    void dispatchAll() {
-        while (pendingEventCount() > 0) {
-            Sensor::readEvent();
-            driver->processEvent();
-        }
-    }
-    void click(PackedPoint p, int keyState = 0) {
-        send(InputMessage::leftButtonDown, {.point = p, .keyState = keyState});
-        send(InputMessage::leftButtonUp, {.point = p, .keyState = keyState});
-        dispatchAll();
-    }
-    void sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState = mkControl) {
-        send(InputMessage::leftButtonDown, {.point = from, .keyState = keyState});
-        for (PackedPoint q : path) send(InputMessage::mouseMove, {.point = q, .keyState = keyState});
-        send(InputMessage::leftButtonUp, {.point = path.back(), .keyState = keyState});
-        dispatchAll();
-    }
-    void moveTo(PackedPoint p, int keyState = 0) {
-        send(InputMessage::mouseMove, {.point = p, .keyState = keyState});
-        dispatchAll();
-    }
-    std::set<View*> selected() const {
-        std::set<View*> out;
-        Collection* list = ContextView::selectList();
-        for (int i = 0; list && i < list->size(); ++i) out.insert(static_cast<View*>(list->at(i)));
-        return out;
-    }
-    std::string lastStatus() const { return host.statuses.empty() ? "" : host.statuses.back(); }
-
-    LoopHost host;
-    ScriptedPump pump;
-    View* main = nullptr;
-    View* client = nullptr;
-    ShowingWindow* window = nullptr;
-};
-
 TEST_F(WorkAreaInput, AClickSelectsOneFrameAndControlClicksToggleMore) {
     TestFrame* a = object({100, 100}, 0, 0);
     TestFrame* b = object({300, 100}, 0, 0);
@@ -240,7 +138,7 @@ TEST_F(WorkAreaInput, TheSelectionStaysInOneWorkArea) {
 
 TEST_F(WorkAreaInput, ThePointerShowsWhatAPressWouldDo) {
     TestFrame* a = object({100, 100}, 0, 1);   // output 1 at (140, 110)
-    TestFrame* b = object({300, 200}, 1, 0);   // input 1 at (300, 210)
+    TestFrame* b = object({300, 200}, 2, 0);   // inputs 1 and 2 at (300, 210) and (300, 220)
     join(a, 1, b, 1);                          // its middle runs down x = 220
     struct Case {
         const char* what;
@@ -252,7 +150,8 @@ TEST_F(WorkAreaInput, ThePointerShowsWhatAPressWouldDo) {
     const std::vector<Case> cases = {
         {"the background", {400, 60}, 0, false, runCursor},
         {"beside an output", {145, 110}, 0, false, connectCursor},
-        {"beside an input", {292, 210}, 0, false, connectCursor},
+        {"beside a free input", {292, 220}, 0, false, connectCursor},
+        {"beside an input that holds a line", {292, 210}, 0, false, runCursor},
         {"on a line", {221, 160}, 0, false, lineCursor},
         {"on a line with Shift and Control", {226, 160}, mkShift | mkControl, false, deleteLineCursor},
         {"in a frame's resize corner", {138, 118}, 0, false, resizeCursor},
@@ -423,6 +322,23 @@ TEST_F(WorkAreaInput, AScrollThatWouldLeaveTheCoordinateRangeIsRefused) {
     EXPECT_EQ(driver->beeps, beeps + 1);
     area->scroll(-32000, 0);
     EXPECT_EQ(f->outsideOrigin(), before - PackedPoint(32000, 0)) << "within the range it scrolls";
+}
+
+TEST_F(WorkAreaInput, WorkAreasAreFoundAcrossWindowsOnlyWhereTheyMayBeChanged) {
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, true), area);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({750, 550}, false), nullptr) << "outside every window";
+    ctx->isImported(true);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, false), area);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, true), nullptr);
+    ctx->isImported(false);
+    // A view floating over the place hides the work area below it.
+    View* floating = View::new_();
+    floating->outsideOrigin({350, 40});
+    floating->outsideExtent({100, 100});
+    floating->attachTo(driver);
+    EXPECT_EQ(ConViewUtils::contextContainingPtWillModify({400, 60}, false), nullptr);
+    floating->removeFromSuperView();
+    floating->free();
 }
 
 TEST_F(WorkAreaInput, OneFoundObjectAtATimeAndNoneOnceFreed) {

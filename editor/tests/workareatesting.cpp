@@ -1,20 +1,43 @@
 #include "editor/tests/workareatesting.h"
 
 #include <algorithm>
+<<<<<<< .merge_file_baz49s
+#include <iterator>
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
+=======
+#include <fstream>
+#include <sstream>
+
+#include "model/inbuffer.h"
+#include "model/ipfiler.h"
+#include "model/progfile.h"
+>>>>>>> .merge_file_kjro4P
 #include "model/outbuffer.h"
+#include "model/runcontrol.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+<<<<<<< .merge_file_baz49s
+#include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
+#include "toolkit/stdcursors.h"
+#include "toolkit/tooltip.h"
+=======
+#include "runtime/testsupport/testpaths.h"
+>>>>>>> .merge_file_kjro4P
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(TestFrame, nullptr);
+QEL_DEFINE_CLASS(ShowingWindow, nullptr);
 
 namespace {
 
@@ -50,6 +73,21 @@ TermView* pinView(NPortDevice* buffer, ContextView* area, std::int16_t n, bool i
 }
 
 }  // namespace
+
+std::string testFileText(const std::string& name) {
+    std::ifstream in(name.front() == '/' ? name : std::string(testDataDir()) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+RootContext* readProgram(const std::string& text) {
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    RootContext* program = nullptr;
+    escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
+    return program;
+}
 
 TestFrame* TestFrame::for_(NPortDevice* device) {
     auto* f = TestFrame::new_();
@@ -145,7 +183,11 @@ void WorkAreaTest::TearDown() {
 }
 
 TestFrame* WorkAreaTest::object(PackedPoint o, int inputs, int outputs) {
-    auto* d = static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA")));
+    return frameOf(static_cast<FakeKind*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA"))), o, inputs,
+                   outputs);
+}
+
+TestFrame* WorkAreaTest::frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs) {
     ctx->addDevice(d);
     for (int i = 0; i < inputs; ++i) d->addInput()->name(d->nextInputName());
     for (int i = 0; i < outputs; ++i) d->addOutput()->name(d->nextOutputName());
@@ -203,12 +245,98 @@ ContextView* WorkAreaTest::readInto(const std::string& block) {
     return v;
 }
 
+std::string WorkAreaTest::pointsOf(const PolyLine* line) {
+    std::string out;
+    for (int i = 0; i < line->numPoints(); ++i)
+        out += (i ? " " : "") + std::to_string(line->pointList()[i].x()) + "," + std::to_string(line->pointList()[i].y());
+    return out;
+}
+
 ColorIndex WorkAreaTest::color(const char* name) { return driver->allocColorByName(name); }
 
 int WorkAreaTest::linesAt(TestFrame* f, bool input, std::int16_t pin) {
     if (input) return f->inputConnectionAt(pin) ? 1 : 0;
     const Collection* lines = f->outputConnectionsAt(pin);
     return lines ? lines->size() : 0;
+}
+
+void WorkAreaInput::SetUp() {
+    WorkAreaTest::SetUp();
+    clearPendingEvents();
+    inputLatches = InputLatches{};
+    inputLatches.windowActive = true;
+    currentEvent = InputEvent{};
+    toolkitHost(&host);
+    DispDriver::eventPump(&pump);
+    driver->createDefaultCursors();
+    main = View::new_();
+    main->outsideExtent({800, 600});
+    main->attachTo(driver);
+    client = View::new_();
+    client->outsideExtent({800, 600});
+    client->attachTo(main);
+    host.client = client;
+    window = ShowingWindow::new_();
+    window->outsideExtent({700, 500});
+    window->attachTo(client);
+    window->shown = area;
+    area->attachTo(window);
+}
+
+void WorkAreaInput::TearDown() {
+    area->clearAnyTipNoCursorChange();
+    area->unSelectAll();
+    for (ContextView* v : areas) v->removeFromSuperView();
+    main->removeFromSuperView();
+    LoopTestFree(main);
+    modelSession().runState = RunState::Stop;
+    DispDriver::eventPump(nullptr);
+    toolkitHost(nullptr);
+    ToolTip::killBetweenTipTimer();
+    clearPendingEvents();
+    driver->clearCursorStack();
+    // The handles die with the driver.
+    std::fill(std::begin(stdCursors), std::end(stdCursors), nullptr);
+    WorkAreaTest::TearDown();
+}
+
+void WorkAreaInput::LoopTestFree(View* v) {
+    while (v->subViews() && v->subViews()->size() > 0) LoopTestFree(static_cast<View*>(v->subViews()->lastElement()));
+    v->free();
+}
+
+void WorkAreaInput::send(InputMessage m, InputMessageArgs a) { windowInputMessage(driver, m, a); }
+
+void WorkAreaInput::dispatchAll() {
+    while (pendingEventCount() > 0) {
+        Sensor::readEvent();
+        driver->processEvent();
+    }
+}
+
+void WorkAreaInput::click(PackedPoint p, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = p, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState) {
+    send(InputMessage::leftButtonDown, {.point = from, .keyState = keyState});
+    for (PackedPoint q : path) send(InputMessage::mouseMove, {.point = q, .keyState = keyState});
+    send(InputMessage::leftButtonUp, {.point = path.back(), .keyState = keyState});
+    dispatchAll();
+}
+
+void WorkAreaInput::moveTo(PackedPoint p, int keyState) {
+    send(InputMessage::mouseMove, {.point = p, .keyState = keyState});
+    dispatchAll();
+}
+
+std::set<View*> WorkAreaInput::selected() const {
+    std::set<View*> out;
+    Collection* list = ContextView::selectList();
+    for (int i = 0; list && i < list->size(); ++i) out.insert(static_cast<View*>(list->at(i)));
+    return out;
 }
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 // driver with the colour table a screen driver has.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,17 @@
 #include "editor/workareacarrier.h"
 #include "model/context.h"
 #include "model/tests/modeltesting.h"
+#include "toolkit/tests/loopfixture.h"
 
 namespace qel {
 
+class RootContext;
 class WidgetDriver;
+
+// The text of a file of the test data folder, or of the file at a full path.
+std::string testFileText(const std::string& name);
+// The program read from its text; nil when it does not load. The caller frees it.
+RootContext* readProgram(const std::string& text);
 
 // Inputs k > 0 on the left edge at top + 10k, outputs on the right edge likewise; the
 // sequence pins at the middle of the top and bottom edges. Its block is its origin. A
@@ -67,6 +75,8 @@ protected:
 
     // An object of the context with its frame at o.
     TestFrame* object(PackedPoint o, int inputs, int outputs);
+    // The same for an object of the test's own kind.
+    TestFrame* frameOf(FakeKind* d, PackedPoint o, int inputs, int outputs);
     // A context pin and its pin view, at y = 100 + 20n on the left or right edge.
     TermView* contextInput();
     TermView* contextOutput(bool exception = false);
@@ -77,6 +87,8 @@ protected:
     std::string saved(ContextView* v) const;
     ContextView* readInto(const std::string& block);
     ColorIndex color(const char* name);
+    // A line's points as "x,y x,y ...".
+    static std::string pointsOf(const PolyLine* line);
     static int linesAt(TestFrame* f, bool input, std::int16_t pin);
 
     WidgetDriver* driver = nullptr;
@@ -87,6 +99,38 @@ protected:
     std::vector<ContextView*> areas;
     decltype(ContextView::frameMaker) makerBefore = nullptr;
     decltype(ContextView::frameSaver) saverBefore = nullptr;
+};
+
+// The edit window that shows a work area, as the main window lists it.
+class ShowingWindow : public View {
+    QEL_CLASS(ShowingWindow, View)
+public:
+    View* clientView() override { return shown; }
+    ContextView* shown = nullptr;
+};
+
+// A work area in an edit window of the main window, with input as the window system
+// queues it and the application's answers.
+class WorkAreaInput : public WorkAreaTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static void LoopTestFree(View* v);
+
+    void send(InputMessage m, InputMessageArgs a = {});
+    // Reads and dispatches what is queued, as the event loop would.
+    void dispatchAll();
+    void click(PackedPoint p, int keyState = 0);
+    void sweep(PackedPoint from, const std::vector<PackedPoint>& path, int keyState = mkControl);
+    void moveTo(PackedPoint p, int keyState = 0);
+    std::set<View*> selected() const;
+    std::string lastStatus() const { return host.statuses.empty() ? "" : host.statuses.back(); }
+
+    LoopHost host;
+    ScriptedPump pump;
+    View* main = nullptr;
+    View* client = nullptr;
+    ShowingWindow* window = nullptr;
 };
 
 }  // namespace qel

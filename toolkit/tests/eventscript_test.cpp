@@ -71,8 +71,8 @@ const std::vector<Timed> session = {
     {11.50, event(keyboardUp, {5, 6}, 0, "a", 0)},
     {11.51, event(rightButtonDown, {300, -2})},
     {11.52, event(rightButtonUp, {300, -2})},
+    {11.53, event(wheelEvent, {300, -2}, 0, "", keyDown)},
     {12.00, event(doubleClick, {7, 8}, modifierControl)},
-    {12.01, event(wheelEvent, {7, 8}, modifierControl, "", keyDown)},
     {12.00, event(enterWindowEvent, {1, 1}, modifierControl)},
 };
 
@@ -89,8 +89,8 @@ TEST(EventRecorder, WritesWaitsModifiersMovesAndKinds) {
               "wait  0.490\r\nmove 5 6\r\nkeyup 97 0 0\r\n"
               "move 300 -2\r\nbutton3 down\r\n"
               "move 300 -2\r\nbutton3 up\r\n"
-              "wait  0.480\r\nmodifier 4\r\nmove 7 8\r\ndouble click\r\n"
-              "move 7 8\r\nwheel 8\r\n"
+              "move 300 -2\r\nwheel 8\r\n"
+              "wait  0.470\r\nmodifier 4\r\nmove 7 8\r\ndouble click\r\n"
               "move 1 1\r\n");
     ::close(fd);
 }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "editor/connection.h"
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
+#include "editor/iopanel.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "kinds/kindclasses.h"
+#include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -23,7 +26,8 @@
 namespace qel {
 namespace {
 
-// A program read from its file into a work area, its frames made by their kinds.
+// A program read from its file into a work area or a context's window, its frames made by
+// their kinds.
 class ProgramPicture : public ScreenDriverTest {
 protected:
     void SetUp() override {
@@ -39,7 +43,7 @@ protected:
         IPFiler::unbindClasses();
         ScreenDriverTest::TearDown();
     }
-    void read(const char* name) {
+    void load(const char* name) {
         std::ifstream file(std::string(testDataDir()) + "/" + name, std::ios::binary);
         std::ostringstream content;
         content << file.rdbuf();
@@ -47,6 +51,9 @@ protected:
         Owned<MemStream> in(MemStream::new_());
         in->readFromMemory(sc_strdup(text.c_str()));
         program = ProgramFile::getContextFrom(in.get(), false);
+    }
+    void read(const char* name) {
+        load(name);
         ASSERT_NE(program, nullptr);
         area = ContextView::new_();
         area->model(program);
@@ -78,6 +85,26 @@ TEST_F(ProgramPicture, FourFramesAndThreeLinesMatchTheirGoldenPicture) {
     EXPECT_NE(hues[1], hues[2]);
     EXPECT_NE(hues[0], hues[2]);
     expectGoldenPictureOf(driver, area, "drawnprogram.png");
+}
+
+// The edit window of a user object: its title, the pin strips of its two inputs and its
+// output, and the lines from and to them.
+TEST_F(ProgramPicture, AUserObjectsWindowWithItsPinStripsMatchesItsGoldenPicture) {
+    load("contextwindow.qel");
+    ASSERT_NE(program, nullptr);
+    auto* scale = static_cast<Context*>(program->deviceAt(0));
+    ContextCarrier* w = ContextCarrier::forContext(scale);
+    ASSERT_NE(w, nullptr);
+    w->outsideOrigin({0, 0});
+    ContextView* inside = w->detailView();
+    ASSERT_NE(inside, nullptr);
+    program->inferAllContexts();
+    inside->updateLineColors();
+    ASSERT_EQ(inside->numDevices(), 1);
+    ASSERT_EQ(inside->lineList()->size(), 3);
+    ASSERT_EQ(w->inputPanel()->count(), 2);
+    ASSERT_EQ(w->outputPanel()->count(), 1);
+    expectGoldenPictureOf(driver, w, "contextwindow.png");
 }
 
 }  // namespace
