@@ -1,21 +1,15 @@
 #include "editor/tests/workareatesting.h"
 
 #include <algorithm>
-<<<<<<< .merge_file_baz49s
-#include <iterator>
-
-#include "model/inbuffer.h"
-#include "model/ipfiler.h"
-#include "model/modelsession.h"
-=======
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
-#include "model/progfile.h"
->>>>>>> .merge_file_kjro4P
+#include "model/modelsession.h"
 #include "model/outbuffer.h"
+#include "model/progfile.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -24,15 +18,12 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
-<<<<<<< .merge_file_baz49s
+#include "runtime/testsupport/testpaths.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
-#include "toolkit/tooltip.h"
-=======
-#include "runtime/testsupport/testpaths.h"
->>>>>>> .merge_file_kjro4P
 #include "toolkit/tests/widgetfixture.h"
+#include "toolkit/tooltip.h"
 
 namespace qel {
 
