@@ -230,13 +230,17 @@ TEST_F(MainWindowInput, OpenAProgramSelectTwoObjectsAndDrawALine) {
 
     auto* typist = MenuClicker::new_();
     typist->ready = [] { return MenuClicker::shown(FileDlg::classRecord()); };
-    typist->words = {"xdotool", "type", "--delay", "30", "drawnprogram.qel", "key", "Return"};
+    const std::string window = std::to_string(driver->windowHandle()->winId());
+    typist->words = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "40"};
+    for (const char c : std::string("drawnprogram")) typist->words.emplace_back(1, c);
+    for (const char* k : {"period", "q", "e", "l", "Return"}) typist->words.emplace_back(k);
     const int timer = driver->setITimerMessageReceiver(100, Selector("tick"), typist);
     const bool opened = choose(fileMenu, 1, [&] {  // Open...
         handleUntil([&] { return frame->rootContext()->numDevices() == 4; });
     });
     driver->killTimer(timer);
     if (typist->pid) ::waitpid(typist->pid, nullptr, 0);
+    EXPECT_TRUE(typist->clicked) << "no file dialog came up";
     typist->free();
     std::filesystem::current_path(before);
     ASSERT_TRUE(opened);
