@@ -196,6 +196,12 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     ASSERT_EQ(w->inputPanel()->count(), 3);
     for (std::int16_t n = 1; n <= 3; ++n) EXPECT_EQ(w->inputPanel()->terminalAt(n)->model(), scale->inputBufferAt(n));
 
+    // A general change leaves the strips on the pins as they are, lines and all.
+    scale->changed();
+    ASSERT_EQ(w->inputPanel()->count(), 3);
+    EXPECT_EQ(w->inputPanel()->terminalAt(1)->model(), scale->inputBufferAt(1));
+    EXPECT_EQ(line(area, 0)->sourceDevice(), w->inputBufferAt(1));
+
     // A pin that may not be deleted stays; one the model deletes takes its pin view and
     // its lines along, and the objects inside keep none of them.
     w->deleteInputPin(1);
