@@ -1,7 +1,7 @@
 // Opening a program of 10,000 objects and 10,000 lines in the main window, to its first
 // drawn frame, beside reading the same file alone with the program-file reader. Both are
 // timed in the same run; the counter ratio is opening time over reading time (the goal:
-// 2 or less).
+// 2 or less). The reading alone is timed beside each opening.
 
 #include <benchmark/benchmark.h>
 
@@ -100,26 +100,15 @@ Program& program() {
     return p;
 }
 
-double readSeconds = 0;
-
-void BM_ProgramRead(benchmark::State& state) {
-    Program& p = program();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        RootContext* read = readProgram(p.path);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!read || read->numDevices() != columns * rows) state.SkipWithError("the program did not read whole");
-        if (read) read->free();
-    }
-    readSeconds = seconds / static_cast<double>(state.iterations());
-    state.counters["read_ms"] = readSeconds * 1000;
-}
-
 void BM_ProgramOpen(benchmark::State& state) {
     Program& p = program();
-    double seconds = 0;
+    double seconds = 0, readSeconds = 0;
     for (auto _ : state) {
+        const auto readStart = std::chrono::steady_clock::now();
+        RootContext* read = readProgram(p.path);
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+        if (!read || read->numDevices() != columns * rows) state.SkipWithError("the program did not read whole");
+        if (read) read->free();
         const auto start = std::chrono::steady_clock::now();
         p.frame->getProgramFrom(p.path.c_str());
         ImageHandle image = p.driver->getImage(p.frame);
@@ -131,14 +120,13 @@ void BM_ProgramOpen(benchmark::State& state) {
             area->lineList()->size() != columns * rows)
             state.SkipWithError("the work area did not open whole");
     }
-    const double openSeconds = seconds / static_cast<double>(state.iterations());
-    state.counters["open_ms"] = openSeconds * 1000;
-    state.counters["read_ms"] = readSeconds * 1000;
-    state.counters["ratio"] = readSeconds > 0 ? openSeconds / readSeconds : 0;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = seconds / n * 1000;
+    state.counters["read_ms"] = readSeconds / n * 1000;
+    state.counters["ratio"] = readSeconds > 0 ? seconds / readSeconds : 0;
 }
 
-BENCHMARK(BM_ProgramRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qel

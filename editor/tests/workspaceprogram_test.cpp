@@ -125,6 +125,25 @@ TEST_F(WorkspaceProgramTest, OpeningShowsTheProgramWhereItWasSaved) {
     EXPECT_EQ(app.preferenceReads, 1);
 }
 
+// What the work area shows is what Save writes: a moved frame opens where it was moved to.
+TEST_F(WorkspaceProgramTest, SaveKeepsTheWorkAreaAsEdited) {
+    const std::string path = folder.path() + "/moved.qel";
+    {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+    }
+    frame->getProgramFrom(path.c_str());
+    View* moved = area()->deviceAt(0);
+    const PackedPoint to = moved->outsideOrigin() + PackedPoint(40, 20);
+    moved->outsideOrigin(to);
+    frame->rootCarrier()->setModified();
+    EXPECT_TRUE(frame->fileSave());
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+    frame->getProgramFrom(path.c_str());
+    EXPECT_EQ(area()->deviceAt(0)->outsideOrigin(), to);
+    EXPECT_EQ(area()->lineList()->size(), 3);
+}
+
 // A file that cannot be read leaves the empty program, with no name and nothing to save.
 TEST_F(WorkspaceProgramTest, AFailedLoadLeavesAnEmptyProgram) {
     const std::string missing = folder.path() + "/none.qel";
