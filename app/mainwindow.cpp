@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/programload.h"
 #include "app/startoptions.h"
+#include "app/workspace.h"
 #include "editor/aboutbox.h"
 #include "editor/editorhooks.h"
 #include "editor/workspaceframe.h"
@@ -26,6 +28,21 @@ bool startShowsLogo(const std::vector<std::string>& words, bool runOnly) {
 bool startRunsEventLoop(const StartSettings& s) {
     return !s.autoExit && !s.ioConfigOnly && !s.serviceHost && !s.secureSave;
 }
+
+// The main window's questions answered by the workspace.
+class MainWindowSession::Link final : public WorkspaceApplication {
+public:
+    explicit Link(Workspace* workspace) : workspace_(workspace) {}
+    void stopProgram() override { workspace_->stopProgram(); }
+    void readSysPreferences() override { workspace_->readSysPreferences(); }
+    void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
+    RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
+        return loadProgramFile(workspace_, path, &chosen);
+    }
+
+private:
+    Workspace* workspace_;
+};
 
 MainWindowSession::MainWindowSession(const StartSettings& s, DispDriver* driver) : settings_(s), driver_(driver) {}
 
@@ -58,21 +75,20 @@ MainWindowSession::~MainWindowSession() {
     if (currentDispDriver == driver_) currentDispDriver = nullptr;
 }
 
-void MainWindowSession::build() {
+void MainWindowSession::build(Workspace* workspace) {
     if (frame_) return;
+    link_ = std::make_unique<Link>(workspace);
     driver_->setCursor(stdCursors[runCursor]);
     const int mode = settings_.runOption ? WorkspaceFrame::modeRunOnly : WorkspaceFrame::modeFull;
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
+    frame_->application(link_.get());
     ErrorView::runOptionGiven(settings_.runOption);
     destroyStartupAbout();
     frame_->display();
     driver_->flush();
 }
 
-void MainWindowSession::run() {
-    build();
-    driver_->controlStart();
-}
+void MainWindowSession::run() { driver_->controlStart(); }
 
 }  // namespace qel

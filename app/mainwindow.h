@@ -11,6 +11,7 @@
 namespace qel {
 
 class DispDriver;
+class Workspace;
 class WorkspaceFrame;
 struct StartSettings;
 
@@ -31,10 +32,9 @@ public:
     MainWindowSession& operator=(const MainWindowSession&) = delete;
 
     // Builds the main window in the mode of the start and shows it with its Main
-    // window; the About box goes.
-    void build();
-    // Builds the window when it is not built, then runs the event loop until the window
-    // ends it.
+    // window; the About box goes. The window changes programs through the workspace.
+    void build(Workspace* workspace);
+    // Runs the event loop until the window ends it.
     void run();
     DispDriver* driver() const { return driver_; }
     WorkspaceFrame* frame() const { return frame_; }
@@ -42,9 +42,12 @@ public:
 private:
     MainWindowSession(const StartSettings& s, DispDriver* driver);
 
+    class Link;
+
     const StartSettings& settings_;
     DispDriver* driver_ = nullptr;
     WorkspaceFrame* frame_ = nullptr;
+    std::unique_ptr<Link> link_;
 };
 
 }  // namespace qel

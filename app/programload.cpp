@@ -49,11 +49,15 @@ std::string programFileName(const std::string& path) {
 
 }  // namespace
 
-RootContext* loadProgramFile(Workspace* workspace, const std::string& path) {
+RootContext* loadProgramFile(Workspace* workspace, const std::string& path, std::string* chosen) {
     const std::int16_t before = workspace->compatMode();
     RootContext* program = nullptr;
     escGuard(
-        [&] { program = readProgramFile(programFileName(path), false); },
+        [&] {
+            const std::string name = programFileName(path);
+            if (chosen) *chosen = name;
+            program = readProgramFile(name, false);
+        },
         [&](int code) {
             // The reader switches modes as it reads the header: a failed load undoes that.
             workspace->compatMode(before);

@@ -13,8 +13,8 @@ class Workspace;
 // program wants (the file's own, or the one a start-up option forces). A name that
 // is missing is tried with ".qel" added, and one beginning "~installDir" is expanded.
 // A file that cannot be opened or read, or that holds no program, raises its error
-// with the workspace left in the mode it had.
-RootContext* loadProgramFile(Workspace* workspace, const std::string& path);
+// with the workspace left in the mode it had. chosen, when given, gets the name read.
+RootContext* loadProgramFile(Workspace* workspace, const std::string& path, std::string* chosen = nullptr);
 
 // Adds the objects of the file's main program, with the lines between them, to the
 // program; the file's header (mode, colours, fonts) is passed over, and lines to the

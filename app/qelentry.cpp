@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/qelmain.h"
+#include "app/viewclasses.h"
 #include "engine/engineinstall.h"
-#include "kinds/kindclasses.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
 #include "runtime/msgruntime.h"
@@ -70,7 +70,7 @@ void installLayers() {
     msgStartRuntime(0, 0);
     comObjInstallHooks();
     installTransactions();
-    IPFiler::bindClasses(kindClassNamed);
+    IPFiler::bindClasses(viewClassNamed);
     installEngine();
 }
 

@@ -12,6 +12,7 @@
 #include "app/programload.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
+#include "editor/workspaceframe.h"
 #include "model/iperror.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
@@ -95,8 +96,11 @@ int startPaths(const StartSettings& s, bool logo) {
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
             if (s.secureSave) notBuilt("saving secured programs");
+            if (window) window->build(workspace.get());
             if (s.programFile) {
-                Owned<RootContext> program(loadProgramFile(workspace.get(), *s.programFile));
+                // The main window holds the program it opens; without one the start does.
+                if (window) window->frame()->getProgramFrom(s.programFile->c_str());
+                Owned<RootContext> program(window ? nullptr : loadProgramFile(workspace.get(), *s.programFile));
                 if (s.autoStart) {
                     workspace->deactivateBreakpoints();
                     // Reported while the program stands, so that the report names its
@@ -104,7 +108,8 @@ int startPaths(const StartSettings& s, bool logo) {
                     // its escape.
                     escGuard(
                         [&] {
-                            const int code = runProgram(workspace.get(), program.get());
+                            const int code =
+                                program ? runProgram(workspace.get(), program.get()) : workspace->runProgram();
                             if (code != 0 && code != 952) escRaise(code);
                         },
                         failed);

@@ -63,6 +63,10 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
     ioConfigFile_ = ioConfigFilePath(ioConfigFile);
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
     reported([&] { readIoConfig(ioConfigFile_); });
+    return readSysPreferences();
+}
+
+Workspace* Workspace::readSysPreferences() {
     reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     if (DispDriver* driver = currentDispDriver)

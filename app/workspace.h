@@ -48,6 +48,9 @@ public:
     // colours and fonts; each error is reported and start-up goes on.
     Workspace* readConfigFiles(const std::optional<std::string>& ioConfigFile);
     const std::string& ioConfigFile() const { return ioConfigFile_; }
+    // The preferences file again (the colours and fonts applied as above): each program
+    // starts from the saved defaults.
+    Workspace* readSysPreferences();
     // The engine of the preferred mode, for a start that loads no program or before one.
     Workspace* configPreferredExecuteEngine();
 

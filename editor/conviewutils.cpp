@@ -190,9 +190,10 @@ ContextView* ConViewUtils::contextContainingSizeWillModify(PackedPoint o, Packed
     for (int i = windows ? windows->size() - 1 : -1; i >= 0; --i) {
         auto* window = static_cast<View*>(windows->at(i));
         if (!holds(window)) continue;
-        // A window that shows its panel holds no work area; an imported one takes no edit.
+        // A window that shows its panel holds no work area, its title bar and strips are
+        // none of it, and an imported one takes no edit.
         auto* area = dynamic_cast<ContextView*>(window->clientView());
-        if (!area || (willModify && !area->notImported())) return nullptr;
+        if (!area || !holds(area) || (willModify && !area->notImported())) return nullptr;
         return area->contextContainingSizeWillModify(o, s, willModify);
     }
     return nullptr;

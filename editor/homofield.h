@@ -85,7 +85,8 @@ public:
     bool startEditSessionCursorPos(bool selectAll, int caret);
     void startEdit();
     HomoField* setStartPos(int pos);
-    HomoField* accept();
+    // Subclasses that evaluate the typed text first (CXField) take over the accept.
+    virtual HomoField* accept();
     void acceptChanges();
     void acceptMultiLine();
     bool cancel() override;

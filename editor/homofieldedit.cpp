@@ -180,9 +180,11 @@ void HomoField::acceptMultiLine() {
     const std::string text = editText();
     escGuard(
         [&] {
+            // A field that evaluates what was typed stores the value's text.
             parseNewStringAt(text.c_str(), currentElement_);
+            const std::string stored = editText();
             const auto idx = indicesOf(currentElement_);
-            container()->strAt(text.c_str(), idx.data());
+            container()->strAt(stored.c_str(), idx.data());
             container()->changedAt(lineChanged, currentElement_);
         },
         [&](int code) {

@@ -6,13 +6,21 @@
 #include <string>
 
 #include "editor/aboutbox.h"
+#include "editor/contextview.h"
+#include "editor/conviewutils.h"
+#include "editor/filedlg.h"
 #include "editor/listview.h"
+#include "editor/rootcarrier.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
+#include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/scfile.h"
 #include "runtime/scinstall.h"
+#include "runtime/scpath.h"
 #include "runtime/strarray.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/defaultmenutext.h"
@@ -32,7 +40,11 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileExit", &WorkspaceFrame::fileExit), QEL_METHOD("quit", &WorkspaceFrame::quit),
                  QEL_METHOD("showVersion", &WorkspaceFrame::showVersion),
                  QEL_METHOD("notRunningOrUpdating", &WorkspaceFrame::notRunningOrUpdating),
-                 QEL_METHOD("notRunning", &WorkspaceFrame::notRunning));
+                 QEL_METHOD("notRunning", &WorkspaceFrame::notRunning),
+                 QEL_METHOD("fileNew", &WorkspaceFrame::fileNew), QEL_METHOD("fileOpen", &WorkspaceFrame::fileOpen),
+                 QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
+                 QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
+                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed));
 
 namespace {
 
@@ -59,6 +71,9 @@ public:
         NPortDevice* d = device(m);
         return d && d->isUserObject();
     }
+    View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
+        return ConViewUtils::contextContainingPtWillModify(p, willModify);
+    }
 
 private:
     WorkspaceFrame* frame_;
@@ -68,8 +83,6 @@ namespace {
 
 // The size the select-window dialog had when last accepted; none at start.
 PackedPoint selectWindowExtent;
-
-constexpr const char* mainTitle = "Main";
 
 }  // namespace
 
@@ -87,27 +100,22 @@ WorkspaceFrame* WorkspaceFrame::openOn(DispDriver* d, int mode, std::optional<st
 Object* WorkspaceFrame::initialize() {
     super::initialize();
     if (currentDispDriver) currentDispDriver->title(productTitle);
-    mainWindow_ = Window::new_();
-    View3d* work = View3d::new_();
-    work->name(mainTitle);
-    if (currentDispDriver && currentDispDriver->colorTable()) work->backgroundColorIndex(currentDispDriver->allocColorByName("Detail View"));
-    work->makeEditField();
-    mainWindow_->name(mainTitle);
-    mainWindow_->setClientView(work);
-    mainWindow_->title(mainTitle);
     host_ = new Host(this);
+    installEmptyProgram();
     return this;
 }
 
 Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Workspace"); }
 
-// The Main window goes with the frame's windows when it is one of them.
+// The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {
     uninstall();
-    if (mainWindow_ && !isInMDIWindowList(mainWindow_)) mainWindow_->free();
-    mainWindow_ = nullptr;
+    installProgram(nullptr, nullptr);
+    if (fileDialog_) fileDialog_->free();
+    fileDialog_ = nullptr;
     delete host_;
     host_ = nullptr;
+    if (mainFrame == this) mainFrame = nullptr;
     return super::free();
 }
 
@@ -270,16 +278,41 @@ Window* WorkspaceFrame::selectWindowDlg() {
     return chosen;
 }
 
+RootCarrier* WorkspaceFrame::rootCarrier() const {
+    return rootContext_ ? dynamic_cast<RootCarrier*>(rootContext_->contextCarrier()) : nullptr;
+}
+
+Window* WorkspaceFrame::mainWindow() const { return rootCarrier(); }
+
 WorkspaceFrame* WorkspaceFrame::initRootCarrierExt() {
-    mainWindow_->outsideExtent(newWindowExtent());
+    if (RootCarrier* main = rootCarrier()) main->outsideExtent(newWindowExtent());
     return this;
 }
 
 WorkspaceFrame* WorkspaceFrame::openRootCarrier() {
-    if (isInMDIWindowList(mainWindow_))
-        activateRestoring(mainWindow_);
+    RootCarrier* main = rootCarrier();
+    if (!main) return this;
+    if (isInMDIWindowList(main))
+        activateRestoring(main);
     else
-        attachWindow(mainWindow_);
+        attachWindow(main);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::updateFileName() {
+    DispDriver* d = currentDispDriver;
+    RootCarrier* main = rootCarrier();
+    const char* file = main ? main->currentFileName() : nullptr;
+    if (!d) return this;
+    if (!file) {
+        d->title(productTitle);
+        return this;
+    }
+    OwnedBlock<char> absolute(sc_abspath(file));
+    OwnedBlock<char> shown(d->getFileTitle(absolute.get()));
+    std::string title = std::string(productTitle) + " - " + (shown.get() ? shown.get() : "");
+    if (!runOnly && !sc_canappend(absolute.get())) title += " (Read-Only)";
+    d->title(title.c_str());
     return this;
 }
 

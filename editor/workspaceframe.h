@@ -2,10 +2,12 @@
 
 // The main window: the frame of the workspace, with the menu bar read from menu text
 // and merged with the custom menu files, the status bar, the Main window of the program
-// (a stand-in, empty until the editor draws programs) and the Window menu's numbered
-// list of the open windows. It is the driver's owner and client view, and the target
-// of the menu commands no window answers. The application's own state (compatibility
-// mode, engine, preferences) stays with the application's workspace object.
+// and the Window menu's numbered list of the open windows. It is the driver's owner and
+// client view, and the target of the menu commands no window answers. It holds the one
+// program and replaces it by one protocol (New, Open, loading at start-up): the save
+// question, the old program's tools torn down, the new program and its windows put in.
+// The application's own state (compatibility mode, engine, preferences) stays with the
+// application, which the frame asks through WorkspaceApplication.
 
 #include <optional>
 #include <string>
@@ -15,9 +17,28 @@
 
 namespace qel {
 
+class FileDlg;
 class ListView;
 class MenuBar;
+class RootCarrier;
+class RootContext;
 class Window;
+
+// What the main window asks of the application around a change of program.
+class WorkspaceApplication {
+public:
+    virtual void stopProgram() = 0;
+    // The preferences as the preferences file has them.
+    virtual void readSysPreferences() = 0;
+    // The default execution mode of new programs; 999 for a mode without code.
+    virtual void enterPreferredMode() = 0;
+    // Reads a program file and switches to the mode it wants. The name is completed as
+    // loading completes it; chosen gets the name read. Raises the file's error.
+    virtual RootContext* readProgramFile(const std::string& path, std::string& chosen) = 0;
+
+protected:
+    ~WorkspaceApplication() = default;
+};
 
 class WorkspaceFrame : public MDIFrame {
     QEL_CLASS(WorkspaceFrame, MDIFrame)
@@ -68,10 +89,32 @@ public:
     ListView* createWindowsList();
     WorkspaceFrame* activateRestoring(Window* w);
 
-    // The Main window of the program.
-    Window* mainWindow() const { return mainWindow_; }
+    // The program and its Main window.
+    RootContext* rootContext() const { return rootContext_; }
+    RootCarrier* rootCarrier() const;
+    Window* mainWindow() const;
     WorkspaceFrame* initRootCarrierExt();
     WorkspaceFrame* openRootCarrier();
+    // The main window's title: the product, then the program file's name.
+    WorkspaceFrame* updateFileName();
+
+    // Changing the program (workspaceprogram.cpp). confirmChanges answers whether the
+    // program may be replaced: unsaved changes are saved or given up, or the user
+    // cancelled.
+    bool confirmChanges();
+    WorkspaceFrame* preProgramChange();
+    WorkspaceFrame* fileNew();
+    WorkspaceFrame* fileOpen();
+    WorkspaceFrame* open(const char* path);
+    // Replaces the program by the one in the file, with its windows where they were.
+    WorkspaceFrame* getProgramFrom(const char* path);
+    // Saving: answers whether the program was written.
+    bool saveAllowed();
+    bool fileSave();
+    bool fileSaveAs();
+    bool saveToFile(const char* path);
+    FileDlg* fileDialog();
+    WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
 
     // Commands and their tests.
     WorkspaceFrame* fileExit();
@@ -94,7 +137,16 @@ private:
     int createOptions_ = 0;
     std::optional<std::string> menuFile_;
     std::vector<std::string> addMenuFiles_;
-    Window* mainWindow_ = nullptr;
+    // Puts the program into the root carrier's windows; the old program goes.
+    void installProgram(RootContext* program, RootCarrier* carrier);
+    void installEmptyProgram();
+    void changeToEmptyProgram(bool open);
+    std::string askProgramFile(const char* title, bool forOpen);
+    void openSavedWindows();
+
+    RootContext* rootContext_ = nullptr;
+    FileDlg* fileDialog_ = nullptr;
+    WorkspaceApplication* application_ = nullptr;
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
 };

@@ -8,8 +8,8 @@
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
-#include "model/progfile.h"
 #include "model/outbuffer.h"
+#include "model/progfile.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -22,8 +22,8 @@
 #include "toolkit/inputevent.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
-#include "toolkit/tooltip.h"
 #include "toolkit/tests/widgetfixture.h"
+#include "toolkit/tooltip.h"
 
 namespace qel {
 

@@ -115,7 +115,7 @@ TEST_F(WorkspaceFrameTest, CommandsNotBuiltAreGreyed) {
         const char* item;
         bool enabled;
     } cases[] = {
-        {"File", "Exit", true},      {"File", "New", false},   {"Help", "About", true},
+        {"File", "Exit", true},      {"File", "Merge", false},   {"Help", "About", true},
         {"Window", "Cascade", true}, {"Window", "Tile", true}, {"Window", "Close", true},
         {"Debug", "Run", false},     {"View", "Main", true},
     };

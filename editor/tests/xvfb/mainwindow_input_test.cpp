@@ -5,11 +5,22 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
+#include "editor/filedlg.h"
+#include "editor/rootcarrier.h"
+#include "editor/tests/programreader.h"
 #include "editor/workspaceframe.h"
+#include "kinds/kindclasses.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/rootcontext.h"
+#include "runtime/testsupport/testpaths.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dlgbox.h"
@@ -43,13 +54,14 @@ public:
 QEL_DEFINE_CLASS(Watchdog, nullptr, QEL_METHOD("expire", &Watchdog::expire));
 
 // A menu drops the input queued before it opened, as a user cannot click that fast: the
-// click on an entry is made once the menu is up. A menu still up five seconds later is
-// cancelled with Escape, so that a missed entry fails the test instead of hanging it.
+// click on an entry is made once the menu is up (or, told so, once another view is up).
+// A menu still up five seconds later is cancelled with Escape, so that a missed entry
+// fails the test instead of hanging it.
 class MenuClicker : public Object {
     QEL_CLASS(MenuClicker, Object)
 public:
     void tick() {
-        if (!menuShown()) return;
+        if (!ready()) return;
         if (!clicked) {
             clicked = true;
             std::vector<char*> argv;
@@ -60,12 +72,14 @@ public:
             windowInputMessage(currentDispDriver, InputMessage::character, {.text = "\x1b"});
         }
     }
-    static bool menuShown() {
+    static bool shown(ClassRecord* kind) {
         Collection* tops = currentDispDriver->subViews();
         for (int i = 0; tops && i < tops->size(); ++i)
-            if (tops->at(i)->isKindOf(PopUpMenu::classRecord())) return true;
+            if (tops->at(i)->isKindOf(kind)) return true;
         return false;
     }
+    static bool menuShown() { return shown(PopUpMenu::classRecord()); }
+    bool (*ready)() = &menuShown;
     std::vector<std::string> words;
     bool clicked = false;
     int waited = 0;
@@ -201,6 +215,69 @@ TEST_F(MainWindowInput, FileExitEndsTheEventLoop) {
     driver->killTimer();
     EXPECT_FALSE(watchdog->fired) << "File > Exit did not end the loop";
     watchdog->free();
+}
+
+// A user's first minutes: File > Open reads a program through the file dialog; a
+// selection box drawn with Control held selects two objects; a line is drawn from an
+// output pin to an input pin. The screen shows what was drawn.
+TEST_F(MainWindowInput, OpenAProgramSelectTwoObjectsAndDrawALine) {
+    IPFiler::unbindClasses();
+    IPFiler::bindClasses(kindClassNamed);
+    ProgramReader reader;
+    frame->application(&reader);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(testDataDir());
+
+    auto* typist = MenuClicker::new_();
+    typist->ready = [] { return MenuClicker::shown(FileDlg::classRecord()); };
+    const std::string window = std::to_string(driver->windowHandle()->winId());
+    typist->words = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "40"};
+    for (const char c : std::string("drawnprogram")) typist->words.emplace_back(1, c);
+    for (const char* k : {"period", "q", "e", "l", "Return"}) typist->words.emplace_back(k);
+    const int timer = driver->setITimerMessageReceiver(100, Selector("tick"), typist);
+    const bool opened = choose(fileMenu, 1, [&] {  // Open...
+        handleUntil([&] { return frame->rootContext()->numDevices() == 4; });
+    });
+    driver->killTimer(timer);
+    if (typist->pid) ::waitpid(typist->pid, nullptr, 0);
+    EXPECT_TRUE(typist->clicked) << "no file dialog came up";
+    typist->free();
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(frame->rootContext()->numDevices(), 4);
+    ContextView* area = frame->rootCarrier()->detailView();
+    ASSERT_EQ(frame->rootCarrier()->clientView(), area);
+    auto frameOf = [&](int i) { return area->presentationViewFor(frame->rootContext()->deviceAt(i)); };
+    DevCarrier* count = frameOf(0);
+    DevCarrier* formula = frameOf(1);
+    DevCarrier* display = frameOf(2);
+    ASSERT_TRUE(count && formula && display);
+
+    // The box goes round the For Count and the Formula, from empty space above them.
+    const P from = P::min(count->visualOrigin(), formula->visualOrigin()) - P(8, 8);
+    const P to = P::max(count->visualCorner(), formula->visualCorner()) + P(8, 8);
+    auto at = [](P p) { return std::vector<std::string>{"mousemove", "--window", "@", std::to_string(p.x()), std::to_string(p.y())}; };
+    std::vector<std::string> sweep{"keydown", "ctrl"};
+    for (auto part : {at(from), std::vector<std::string>{"mousedown", "1"}, at((from + to).half()), at(to),
+                      std::vector<std::string>{"mouseup", "1", "keyup", "ctrl"}})
+        sweep.insert(sweep.end(), part.begin(), part.end());
+    xdotool(sweep);
+    EXPECT_TRUE(handleUntil([&] { return count->isSelected() && formula->isSelected(); }));
+    EXPECT_FALSE(display->isSelected());
+
+    // The Formula's result to the AlphaNumeric's data input.
+    const P out = formula->locationOfOutput(1), in = display->locationOfInput(1);
+    std::vector<std::string> wire = at(out);
+    for (auto part : {std::vector<std::string>{"mousedown", "1"}, at((out + in).half()), at(in),
+                      std::vector<std::string>{"mouseup", "1"}})
+        wire.insert(wire.end(), part.begin(), part.end());
+    xdotool(wire);
+    EXPECT_TRUE(handleUntil([&] { return area->lineList()->size() == 4; }));
+    EXPECT_EQ(frame->rootContext()->deviceAt(2)->inputAt(1)->sourceDevice(), frame->rootContext()->deviceAt(1));
+
+    driver->flush();
+    expectScreenShowsBackingImage("openprogram-wired.png");
+    IPFiler::unbindClasses();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ extern char** environ;
 
 namespace qel {
 const char* qelPath();
+const char* programPath();
 }
 
 namespace {
@@ -64,10 +65,11 @@ protected:
         text << std::ifstream(out).rdbuf();
         return text.str();
     }
-    // The main window's id once it is on the screen; empty after ten seconds.
-    std::string window() {
+    // The main window's id once it is on the screen with that title; empty after ten
+    // seconds.
+    std::string window(const std::string& title = "^Xo Qel$") {
         for (int i = 0; i < 100; ++i) {
-            std::string id = xdotool({"search", "--onlyvisible", "--name", "^Xo Qel$"});
+            std::string id = xdotool({"search", "--onlyvisible", "--name", title});
             if (!id.empty()) return id.substr(0, id.find('\n'));
             ::usleep(100000);
         }
@@ -117,6 +119,12 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
         status = ended(5);
     }
     EXPECT_EQ(status, 0);
+}
+
+// The program named on the command line opens in the Main window: the title names it.
+TEST_F(QelWindowProcess, OpensTheProgramNamedOnTheCommandLine) {
+    start({"-nologo", "-geometry", "640x480+0+0", qel::programPath()});
+    EXPECT_FALSE(window("^Xo Qel - drawnprogram.qel$").empty()) << "no window titled with the program";
 }
 
 }  // namespace

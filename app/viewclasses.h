@@ -1,0 +1,15 @@
+#pragma once
+
+// The classes the object-kind table names for the main window's frames and views, then
+// the kinds' own classes: IPFiler::bindClasses(viewClassNamed). Naming the view classes
+// here keeps them in programs that link the editor's library, which would otherwise
+// drop a view nothing calls by its C++ name.
+
+namespace qel {
+
+class ClassRecord;
+
+// The view or frame class of that name, else the kind's class, else nil.
+ClassRecord* viewClassNamed(const char* name);
+
+}  // namespace qel

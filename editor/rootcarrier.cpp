@@ -1,0 +1,77 @@
+#include "editor/rootcarrier.h"
+
+#include "editor/contextview.h"
+#include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "model/modelsession.h"
+#include "runtime/classrecord.h"
+#include "runtime/sctext.h"
+#include "toolkit/mdiframe.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(RootCarrier, nullptr);
+
+namespace {
+
+constexpr int nameChanged = 11;
+
+}  // namespace
+
+Object* RootCarrier::initialize() {
+    super::initialize();
+    terminalsDisplayed_ = false;
+    return this;
+}
+
+Object* RootCarrier::copy() const {
+    auto* twin = static_cast<RootCarrier*>(super::copy());
+    twin->currentFileName_ = currentFileName_ ? sc_strdup(currentFileName_) : nullptr;
+    return twin;
+}
+
+Object* RootCarrier::free() {
+    sc_free(currentFileName_);
+    currentFileName_ = nullptr;
+    return super::free();
+}
+
+RootCarrier* RootCarrier::currentFileName(const char* name) {
+    char* kept = name && !modelSession().seriousErrorHappened ? sc_strdup(name) : nullptr;
+    sc_free(currentFileName_);
+    currentFileName_ = kept;
+    return this;
+}
+
+bool RootCarrier::isModified() const { return modelSession().modified; }
+
+RootCarrier* RootCarrier::setModified() {
+    modelSession().modified = true;
+    return this;
+}
+
+RootCarrier* RootCarrier::clearModified() {
+    modelSession().modified = false;
+    return this;
+}
+
+Rectangle* RootCarrier::extent(PackedPoint e) {
+    if (clientType_ == clientTypeNone)
+        if (ContextView* area = detailView()) setClientView(area);
+    return super::extent(e);
+}
+
+View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
+    const bool modified = isModified();
+    super::moveToSize(p, s);
+    modified ? setModified() : clearModified();
+    return this;
+}
+
+void RootCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
+    if (sender != model() || code != nameChanged) return super::updateBecauseChangedAt(sender, code, index);
+    updateTitleBar();
+    if (auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) frame->updateFileName();
+}
+
+}  // namespace qel

@@ -1,0 +1,39 @@
+#pragma once
+
+// The Main window: the edit window of the main program. It never shows pin strips,
+// keeps the name of the file the program was read from or saved to, and keeps the main
+// window's title in step with the program's name. Moving or sizing it is no change to
+// the program.
+
+#include "editor/contextcarrier.h"
+
+namespace qel {
+
+class RootCarrier : public ContextCarrier {
+    QEL_CLASS(RootCarrier, ContextCarrier)
+public:
+    Object* initialize() override;
+    Object* copy() const override;
+    Object* free() override;
+
+    // The program file; nil for a new program. After a serious error the name is
+    // dropped, as it may no longer match the program.
+    const char* currentFileName() const { return currentFileName_; }
+    RootCarrier* currentFileName(const char* name);
+    RootCarrier* forgetCurrentFileName() { return currentFileName(nullptr); }
+
+    // The program's modified flag.
+    bool isModified() const;
+    RootCarrier* setModified();
+    RootCarrier* clearModified();
+
+    // With no client yet, the work area becomes it.
+    Rectangle* extent(PackedPoint e) override;
+    View* moveToSize(PackedPoint p, PackedPoint s) override;
+    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+
+private:
+    char* currentFileName_ = nullptr;
+};
+
+}  // namespace qel

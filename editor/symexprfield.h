@@ -1,0 +1,24 @@
+#pragma once
+
+// The field of a formula's expression: the typed text is stored into the expression,
+// which parses it, and the expression tells its owner it changed, even when the text
+// does not parse, so the owner can show the object as changed.
+
+#include "editor/genfield.h"
+
+namespace qel {
+
+class SymExprField : public GenField {
+    QEL_CLASS(SymExprField, GenField)
+public:
+    // An expression text change, to the formula-type objects that own the expression.
+    static constexpr int expressionChanged = 26;
+
+    Container* defaultModel() const override;
+    // Stores t into the expression; its parse error goes on to the caller.
+    GenField* strAtPut(const char* t, int i) override;
+    // The lines of a multi-line field parsed as one text.
+    void doFullAccept() override;
+};
+
+}  // namespace qel

@@ -1,0 +1,280 @@
+// WorkspaceFrame: replacing the program. New, Open and loading at start-up follow one
+// protocol: the save question, the old program's state torn down, an empty program put
+// in, then the program read with its windows reopened where they were.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "editor/filedlg.h"
+#include "editor/rootcarrier.h"
+#include "editor/workspaceframe.h"
+#include "model/editorlinks.h"
+#include "model/ipfiler.h"
+#include "model/modelsession.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/errorview.h"
+#include "toolkit/statusbar.h"
+#include "toolkit/stdcursors.h"
+#include "values/hal.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int nameChanged = 11;
+constexpr int notWhileRunning = 900;
+
+// The driver shows the cursor while body runs; an error takes it back and goes on.
+template <class Body>
+void withCursor(int cursor, Body&& body) {
+    DispDriver* d = currentDispDriver;
+    if (d) d->pushCursor(stdCursors[cursor]);
+    escGuard(body, [&](int code) {
+        if (d) d->popCursor();
+        escRaise(code);
+    });
+    if (d) d->popCursor();
+}
+
+// Screen updates are off from the first call until the guard ends.
+struct DisplayHold {
+    bool held = false;
+    void hold() {
+        if (held || !currentDispDriver) return;
+        currentDispDriver->displayDisable();
+        held = true;
+    }
+    void release() {
+        if (held) currentDispDriver->displayEnable();
+        held = false;
+    }
+    ~DisplayHold() { release(); }
+};
+
+}  // namespace
+
+void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) {
+    RootContext* old = rootContext_;
+    if (RootCarrier* window = rootCarrier(); window && window != carrier && window->superView())
+        realDetachWindow(window);
+    rootContext_ = program;
+    if (carrier && program) program->contextCarrier(carrier);
+    editorLinks().workspaceProgram = program;
+    qel::rootContext = program;
+    qel::rootCarrier = carrier;
+    // Its windows go with it.
+    if (old) old->free();
+}
+
+void WorkspaceFrame::installEmptyProgram() {
+    Owned<RootContext> program(static_cast<RootContext*>(RootContext::new_()));
+    if (IPFiler::classesBound()) program->devTypeIndex(IPFiler::indexOfDeviceName("ROOTCONTEXT"));
+    auto* carrier = static_cast<RootCarrier*>(RootCarrier::new_());
+    carrier->model(program.get());
+    carrier->detailView(static_cast<ContextView*>(ContextView::new_()));
+    installProgram(program.release(), carrier);
+    carrier->clearModified();
+}
+
+bool WorkspaceFrame::confirmChanges() {
+    if ((rootContext_ && rootContext_->isSecured()) || runOnly) return true;
+    if (isRunning()) errorNumber(notWhileRunning);
+    RootCarrier* main = rootCarrier();
+    if (!main || !main->isModified()) return true;
+    DispDriver* d = currentDispDriver;
+    switch (d ? d->confirmQuitDialog(main->currentFileName()) : 2) {
+        case 0: return false;
+        case 1: return fileSave();
+        default: return true;
+    }
+}
+
+WorkspaceFrame* WorkspaceFrame::preProgramChange() {
+    ErrorView::clearLastError();
+    if (application_) application_->readSysPreferences();
+    Hal::resetGlobalSymbolTable();
+    resetCascadeOrigin();
+    modelSession().loadRevision = ProgramFile::newestRevision;
+    return this;
+}
+
+// The old program goes; an empty one, named by its default title, takes its place.
+void WorkspaceFrame::changeToEmptyProgram(bool open) {
+    withCursor(waitCursor, [&] {
+        DisplayHold display;
+        preProgramChange();
+        closeAllMDIWindows();
+        display.hold();
+        installEmptyProgram();
+        if (open) initRootCarrierExt()->openRootCarrier();
+        updateFileName();
+        rootContext_->name(rootContext_->defaultName());
+        rootContext_->changed(nameChanged);
+    });
+}
+
+WorkspaceFrame* WorkspaceFrame::fileNew() {
+    if (isRunning()) errorNumber(notWhileRunning);
+    if (application_) application_->stopProgram();
+    if (!confirmChanges()) return this;
+    changeToEmptyProgram(true);
+    StatusBar::displayReady();
+    rootCarrier()->clearModified();
+    if (application_) application_->enterPreferredMode();
+    return this;
+}
+
+FileDlg* WorkspaceFrame::fileDialog() {
+    if (!fileDialog_) fileDialog_ = static_cast<FileDlg*>(FileDlg::new_());
+    return fileDialog_;
+}
+
+// The Open and Save As dialog, starting at the program's file or where the user last
+// looked; empty when cancelled.
+std::string WorkspaceFrame::askProgramFile(const char* title, bool forOpen) {
+    FileDlg* dialog = fileDialog();
+    dialog->title(title);
+    dialog->removeAllButtons();
+    dialog->addOKButton();
+    dialog->addCancelButton();
+    const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
+    dialog->str(current ? current : dialog->directoryName().c_str());
+    forOpen ? dialog->prepareForOpen() : dialog->prepareForSaveAs();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->areYouSureDialog(!forOpen);
+    dialog->fileMustExist(forOpen);
+    return dialog->edit() ? dialog->str() : "";
+}
+
+WorkspaceFrame* WorkspaceFrame::fileOpen() {
+    if (!confirmChanges()) return this;
+    const std::string chosen = askProgramFile("Open File", true);
+    if (chosen.empty()) return this;
+    // The question was asked: the load must not ask it again.
+    rootCarrier()->clearModified();
+    return getProgramFrom(chosen.c_str());
+}
+
+// The entry that passed the path goes when loading rebuilds its menu: a copy is read.
+WorkspaceFrame* WorkspaceFrame::open(const char* path) {
+    const std::string copy = path ? path : "";
+    return getProgramFrom(copy.c_str());
+}
+
+WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
+    if (isRunning()) errorNumber(notWhileRunning);
+    if (!application_) raiseInternal("no application reads program files");
+    application_->stopProgram();
+    if (!confirmChanges()) return this;
+    changeToEmptyProgram(false);
+    std::string chosen = path;
+    withCursor(readFileCursor, [&] {
+        DisplayHold display;
+        escGuard(
+            [&] {
+                StatusBar::displayStr(("Loading " + chosen).c_str());
+                Owned<RootContext> program(application_->readProgramFile(path, chosen));
+                auto* carrier = dynamic_cast<RootCarrier*>(ContextCarrier::forContext(program.get()));
+                if (!carrier) raiseInternal("the main program has no Main window");
+                installProgram(program.release(), carrier);
+                rootContext_->changed(nameChanged);
+                display.hold();
+                if (rootContext_->isSecured()) {
+                    carrier->clientType(clientTypePanel);
+                    openRootCarrier();
+                } else if (!runOnly) {
+                    openSavedWindows();
+                }
+                mdiClientView()->repaint();
+            },
+            [&](int code) {
+                display.release();
+                if (RootCarrier* main = rootCarrier()) main->currentFileName(nullptr)->clearModified();
+                StatusBar::displayErrorStr("File loading error occurred");
+                escRaise(code);
+            });
+    });
+    RootCarrier* main = rootCarrier();
+    main->clearModified();
+    main->currentFileName(chosen.c_str());
+    updateFileName();
+    StatusBar::displayStr("File loaded");
+    return this;
+}
+
+// The windows the file lists, in its order; the Main window alone when it lists none.
+void WorkspaceFrame::openSavedWindows() {
+    std::vector<std::string> order = std::move(modelSession().stackingOrderList);
+    modelSession().stackingOrderList.clear();
+    if (order.empty()) {
+        openRootCarrier();
+        return;
+    }
+    lastWindowWasMaximized(false);
+    for (const std::string& id : order) {
+        auto* context = dynamic_cast<Context*>(rootContext_->deviceForIDNumberStr(id.c_str()));
+        Window* window = !context                                 ? nullptr
+                         : context == rootContext_                ? rootCarrier()
+                         : context->contextCarrier()              ? dynamic_cast<Window*>(context->contextCarrier())
+                                                                  : ContextCarrier::forContext(context);
+        if (!window) continue;
+        if (!window->isMinimized()) window->prepareToOpen();
+        attachWindowAt(window, window->outsideOrigin());
+    }
+    arrangeMDIIcons();
+    relayoutMenuFromWindowMenuList();
+}
+
+// Saving
+
+bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
+
+bool WorkspaceFrame::fileSave() {
+    if (!saveAllowed()) return false;
+    RootCarrier* main = rootCarrier();
+    const char* name = main ? main->currentFileName() : nullptr;
+    if (!name) return fileSaveAs();
+    const std::string path = name;
+    return saveToFile(path.c_str());
+}
+
+bool WorkspaceFrame::fileSaveAs() {
+    if (!saveAllowed()) return false;
+    const std::string chosen = askProgramFile("Save File", false);
+    return !chosen.empty() && saveToFile(chosen.c_str());
+}
+
+// The old file is kept as a backup by the writer, which never leaves a half-written one.
+bool WorkspaceFrame::saveToFile(const char* path) {
+    withCursor(writeFileCursor, [&] {
+        escGuard(
+            [&] {
+                if (application_) application_->stopProgram();
+                StatusBar::displayStr((std::string("Saving as ") + path).c_str());
+                ProgramFile::saveToFile(rootContext_, path, {});
+            },
+            [&](int code) {
+                StatusBar::displayErrorStr("Error occurred during save");
+                escRaise(code);
+            });
+    });
+    StatusBar::displayStr("File saved");
+    RootCarrier* main = rootCarrier();
+    main->currentFileName(path);
+    updateFileName();
+    main->clearModified();
+    return true;
+}
+
+}  // namespace qel
