@@ -17,6 +17,7 @@
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
@@ -109,6 +110,9 @@ void BM_ProgramOpen(benchmark::State& state) {
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
         if (!read || read->numDevices() != columns * rows) state.SkipWithError("the program did not read whole");
         if (read) read->free();
+        // Building the read program set the session's one modified flag, which would make
+        // the opening ask whether to save the open program.
+        modelSession().modified = false;
         const auto start = std::chrono::steady_clock::now();
         p.frame->getProgramFrom(p.path.c_str());
         ImageHandle image = p.driver->getImage(p.frame);
