@@ -113,6 +113,9 @@ void BM_ProgramOpen(benchmark::State& state) {
         // Building the read program set the session's one modified flag, which would make
         // the opening ask whether to save the open program.
         modelSession().modified = false;
+        // Each opening starts from an empty program, as in an editor just started: putting
+        // the last turn's program away is not timed.
+        p.frame->fileNew();
         const auto start = std::chrono::steady_clock::now();
         p.frame->getProgramFrom(p.path.c_str());
         ImageHandle image = p.driver->getImage(p.frame);
@@ -130,7 +133,7 @@ void BM_ProgramOpen(benchmark::State& state) {
     state.counters["ratio"] = readSeconds > 0 ? seconds / readSeconds : 0;
 }
 
-BENCHMARK(BM_ProgramOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgramOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qel
