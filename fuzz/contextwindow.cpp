@@ -64,9 +64,7 @@ struct UserObject {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
-    startQuietRuntime();
-    if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
-    installPlacedFrames();
+    startWithPlacedFrames();
     const std::string written = UserObject().windowOn(std::string(reinterpret_cast<const char*>(data), size));
     if (written.empty()) return 0;
     if (UserObject().windowOn(written) != written) std::abort();

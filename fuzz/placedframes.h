@@ -7,12 +7,17 @@
 
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "fuzz/quietruntime.h"
+#include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/stream.h"
 
 namespace qel {
 
-inline void installPlacedFrames() {
+// Starts the runtime for a work-area target: runtime classes bound, frames placed only.
+inline void startWithPlacedFrames() {
+    startQuietRuntime();
+    if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
     ContextView::frameMaker = [](NPortDevice* d) -> DevCarrier* {
         auto* frame = DevCarrier::new_();
         frame->model(d);

@@ -88,9 +88,7 @@ void letGo(ContextView* area, PinViews& pins) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
-    startQuietRuntime();
-    if (!IPFiler::classesBound()) IPFiler::bindClasses(IPFiler::runtimeClassNamed);
-    installPlacedFrames();
+    startWithPlacedFrames();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     Owned<Context> context(Context::new_());
