@@ -1,9 +1,10 @@
 #include "runtime/charstring.h"
 
+#include <cstring>
+
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
-#include "runtime/sctext.h"
 
 namespace qel {
 
@@ -11,24 +12,41 @@ QEL_DEFINE_CLASS(CharString, "#*",
                  QEL_METHOD("str", static_cast<const char* (CharString::*)() const>(&CharString::str)),
                  QEL_METHOD("str:", static_cast<CharString* (CharString::*)(const char*)>(&CharString::str)));
 
+namespace {
+
+// Texts are small blocks, freed with the size their length gives: nothing writes into
+// a kept text.
+char* keep(const char* text) {
+    if (!text) return nullptr;
+    const std::size_t size = std::strlen(text) + 1;
+    return static_cast<char*>(std::memcpy(sc_smallalloc(size), text, size));
+}
+
+char* drop(char* text) {
+    if (text) sc_smallfree(text, std::strlen(text) + 1);
+    return nullptr;
+}
+
+}  // namespace
+
 CharString* CharString::str(const char* text) {
     // Copy first: the argument may be the text being replaced.
-    char* kept = sc_strdup(text);
-    sc_free(text_);
+    char* kept = keep(text);
+    drop(text_);
     text_ = kept;
     return this;
 }
 
 Object* CharString::copy() const {
     // The text comes first: a twin without its own would free the receiver's.
-    OwnedBlock<char> text(sc_strdup(text_));
+    OwnedSmallBlock<char> text(keep(text_), {text_ ? std::strlen(text_) + 1 : 0});
     auto* twin = static_cast<CharString*>(Object::copy());
     twin->text_ = text.release();
     return twin;
 }
 
 Object* CharString::free() {
-    text_ = static_cast<char*>(sc_free(text_));
+    text_ = drop(text_);
     return Object::free();
 }
 

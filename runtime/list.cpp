@@ -54,11 +54,14 @@ QEL_DEFINE_CLASS(List, "#@iii$i",
 
 namespace {
 constexpr int minCapacity = 4;
+
+// The table is a small block while it is small, so its size goes with it.
+std::size_t tableSize(int capacity) { return sizeof(Object*) * static_cast<std::size_t>(capacity); }
 }  // namespace
 
 Object* List::initialize() {
     DepObject::initialize();
-    elements_ = static_cast<Object**>(sc_free(elements_));
+    elements_ = static_cast<Object**>(sc_smallfree(elements_, tableSize(capacity_)));
     capacity_ = 0;
     resize(minCapacity);
     return flush();
@@ -75,10 +78,10 @@ List* List::clear() { return flush(); }
 
 Object* List::copy() const {
     // The table comes first: a twin without one would free the receiver's.
-    OwnedBlock<Object*> table;
+    OwnedSmallBlock<Object*> table(nullptr, {tableSize(capacity_)});
     if (capacity_ > 0) {
-        table.reset(static_cast<Object**>(sc_malloc(sizeof(Object*) * capacity_)));
-        std::memcpy(table.get(), elements_, sizeof(Object*) * capacity_);
+        table.reset(static_cast<Object**>(sc_smallalloc(tableSize(capacity_))));
+        std::memcpy(table.get(), elements_, tableSize(capacity_));
     }
     auto* twin = static_cast<List*>(DepObject::copy());
     twin->elements_ = table.release();
@@ -99,7 +102,7 @@ List* List::copyWithContents() const {
 }
 
 Object* List::free() {
-    elements_ = static_cast<Object**>(sc_free(elements_));
+    elements_ = static_cast<Object**>(sc_smallfree(elements_, tableSize(capacity_)));
     return DepObject::free();
 }
 
@@ -288,8 +291,7 @@ List* List::elementsPerformWithStrTo(Selector sel, const char* a, Word b) {
 }
 
 void List::resize(int n) {
-    elements_ = static_cast<Object**>(
-        sc_recalloc(elements_, sizeof(Object*) * capacity_, sizeof(Object*) * n));
+    elements_ = static_cast<Object**>(sc_smallrecalloc(elements_, tableSize(capacity_), tableSize(n)));
     capacity_ = n;
 }
 

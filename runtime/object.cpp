@@ -51,8 +51,10 @@ static const ModuleRegistration qelModuleObject(__FILE__, &Object::classRecord);
 Object* Object::new_() { return Instantiator::make<Object>(true); }
 Object* Object::newNoInit() { return Instantiator::make<Object>(false); }
 
-void* Object::operator new(std::size_t size) { return sc_calloc(1, size); }
-void Object::operator delete(void* block) { sc_free(block); }
+// Sized: the small-block heap files a block under its size, and the virtual destructor
+// hands the size of the object's own class back.
+void* Object::operator new(std::size_t size) { return sc_smallalloc(size); }
+void Object::operator delete(void* block, std::size_t size) { sc_smallfree(block, size); }
 
 Object* Object::initialize() { return this; }
 

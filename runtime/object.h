@@ -128,7 +128,7 @@ public:
     virtual bool isInteractive();
 
     static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    static void operator delete(void* block, std::size_t size);
 
 protected:
     Object() = default;

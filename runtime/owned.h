@@ -29,4 +29,13 @@ struct BlockFree {
 template <class T>
 using OwnedBlock = std::unique_ptr<T, BlockFree>;
 
+// A block from sc_smallalloc, freed with the size it was made with.
+struct SmallBlockFree {
+    std::size_t size = 0;
+    void operator()(void* block) const noexcept { sc_smallfree(block, size); }
+};
+
+template <class T>
+using OwnedSmallBlock = std::unique_ptr<T, SmallBlockFree>;
+
 }  // namespace qel

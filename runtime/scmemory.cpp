@@ -1,10 +1,24 @@
 #include "runtime/scmemory.h"
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "runtime/errors.h"
+#include "runtime/smallblocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_ASAN 1
+#endif
+#endif
 
 namespace qel {
 
@@ -24,6 +38,53 @@ T swapInPlace(void* p, Swap swap) {
     std::memcpy(p, &v, sizeof v);
     return v;
 }
+
+#if !defined(QEL_ASAN)
+// The one small-block heap of the process, never destroyed: objects are freed from
+// destructors of statics too. The runtime runs on one thread, but a few helper threads
+// make objects as well.
+class SharedSmallBlocks {
+public:
+    void* allocate(std::size_t size) {
+        lock();
+        void* block = blocks_.allocate(size);
+        unlock();
+        return block;
+    }
+    void release(void* block, std::size_t size) {
+        lock();
+        blocks_.release(block, size);
+        unlock();
+    }
+
+private:
+    void lock() {
+        while (busy_.exchange(true, std::memory_order_acquire))
+            while (busy_.load(std::memory_order_relaxed)) {
+            }
+    }
+    void unlock() { busy_.store(false, std::memory_order_release); }
+
+    SmallBlocks blocks_;
+    std::atomic<bool> busy_{false};
+};
+
+SharedSmallBlocks& smallBlocks() {
+    static auto* shared = new SharedSmallBlocks;
+    return *shared;
+}
+
+void checkSmallSize(void*, std::size_t) {}
+#else
+// A block freed with another size than it was made with would be filed under the
+// wrong class outside the sanitizer builds.
+void checkSmallSize(void* block, std::size_t size) {
+    const std::size_t made = malloc_usable_size(block);
+    if (made == size) return;
+    std::fprintf(stderr, "FATAL: a block of %zu bytes freed as %zu bytes\n", made, size);
+    std::abort();
+}
+#endif
 
 }  // namespace
 
@@ -91,6 +152,47 @@ void* sc_recalloc(void* block, std::size_t oldSize, std::size_t newSize) {
 void* sc_free(void* block) {
     std::free(block);
     return nullptr;
+}
+
+void* sc_smallalloc(std::size_t size) {
+#if !defined(QEL_ASAN)
+    if (size > 0 && size <= SmallBlocks::limit) {
+        void* block = failureDue() ? nullptr : smallBlocks().allocate(size);
+        if (!block) sc_outofmemory();
+        return block;
+    }
+#endif
+    return sc_calloc(1, size);
+}
+
+void* sc_smallfree(void* block, std::size_t size) {
+    if (!block) return nullptr;
+    checkSmallSize(block, size);
+#if !defined(QEL_ASAN)
+    if (size <= SmallBlocks::limit) {
+        smallBlocks().release(block, size);
+        return nullptr;
+    }
+#endif
+    return sc_free(block);
+}
+
+void* sc_smallrecalloc(void* block, std::size_t oldSize, std::size_t newSize) {
+    if (!block) return sc_smallalloc(newSize);
+    if (newSize == 0) return sc_smallfree(block, oldSize);
+    checkSmallSize(block, oldSize);
+#if !defined(QEL_ASAN)
+    if (oldSize <= SmallBlocks::limit || newSize <= SmallBlocks::limit) {
+        void* moved = sc_smallalloc(newSize);
+        std::memcpy(moved, block, std::min(oldSize, newSize));
+        sc_smallfree(block, oldSize);
+        return moved;
+    }
+#endif
+    // Reallocated even to shrink, so that the block is exactly the size freed later.
+    void* moved = sc_realloc(block, newSize);
+    if (newSize > oldSize) std::memset(static_cast<char*>(moved) + oldSize, 0, newSize - oldSize);
+    return moved;
 }
 
 void* sc_rawmalloc(std::size_t size) { return size == 0 || failureDue() ? nullptr : std::malloc(size); }

@@ -21,6 +21,16 @@ void* sc_realloc(void* block, std::size_t size);
 void* sc_recalloc(void* block, std::size_t oldSize, std::size_t newSize);
 void* sc_free(void* block);
 
+// Blocks whose owner gives their size back when freeing them (objects, short texts,
+// small tables): zeroed, and taken from the small-block heap (runtime/smallblocks.h)
+// up to its limit, from the ordinary heap above it. Under AddressSanitizer every block
+// comes from the ordinary heap, so that its checks and leak reports see each one, and
+// freeing with another size is reported.
+void* sc_smallalloc(std::size_t size);
+void* sc_smallfree(void* block, std::size_t size);
+// Moves a block to a new size, keeping what both hold and zeroing the rest.
+void* sc_smallrecalloc(void* block, std::size_t oldSize, std::size_t newSize);
+
 void* sc_rawmalloc(std::size_t size);
 void* sc_rawcalloc(std::size_t count, std::size_t size);
 void* sc_rawrealloc(void* block, std::size_t size);

@@ -218,6 +218,19 @@ TEST_F(Lists, SizeGrowsWithNilSlots) {
     EXPECT_TRUE(abc->isEmpty());
 }
 
+// A table of more than 64 slots leaves the small-block heap, and comes back to it.
+TEST_F(Lists, ATableMovedAcrossTheSmallBlockLimitKeepsItsElements) {
+    List* list = listOf({"a", "b", "c"});
+    list->size(100)->atPut(99, probe("z"));
+    auto* twin = static_cast<List*>(list->copy());
+    list->capacity(5);
+    EXPECT_EQ(labels(list), "abc--");
+    list->add(probe("d"));
+    EXPECT_EQ(labels(list), "abc--d");
+    EXPECT_EQ(labels(twin), "abc" + std::string(96, '-') + "z");
+    twin->free();
+}
+
 TEST_F(Lists, CapacityNeverLeavesTheListEndingBeforeItStarts) {
     List* list = listOf({"a", "b", "c", "d", "e"});
     list->capacity(2);

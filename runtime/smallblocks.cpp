@@ -1,0 +1,98 @@
+#include "runtime/smallblocks.h"
+
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace qel {
+
+namespace {
+
+// A program that makes few objects maps little; a large read soon reaches chunks of
+// huge pages.
+constexpr std::size_t firstChunk = 256u << 10;
+constexpr std::size_t largestChunk = 16u << 20;
+constexpr std::size_t hugePage = 2u << 20;
+
+// Maps size bytes, aligned to a huge page when size is a multiple of one, and faults
+// them in at once: one call instead of a fault per page, and the kernel hands out huge
+// pages where it can. Null when nothing can be mapped.
+void* mapChunk(std::size_t size) {
+    const bool huge = size % hugePage == 0;
+    const std::size_t asked = huge ? size + hugePage : size;
+    void* raw = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    if (!huge) return raw;
+    auto* start = static_cast<char*>(raw);
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    auto* aligned = start + ((hugePage - address % hugePage) % hugePage);
+    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    if (aligned + size < start + asked)
+        ::munmap(aligned + size, static_cast<std::size_t>(start + asked - (aligned + size)));
+    // Advice only: a kernel without either still gives zeroed pages, one fault at a time.
+    ::madvise(aligned, size, MADV_HUGEPAGE);
+    ::madvise(aligned, size, MADV_POPULATE_WRITE);
+    return aligned;
+}
+
+}  // namespace
+
+SmallBlocks::~SmallBlocks() {
+    while (Chunk* chunk = chunks_) {
+        ASAN_UNPOISON_MEMORY_REGION(chunk, chunk->size);
+        chunks_ = chunk->next;
+        ::munmap(chunk, chunk->size);
+    }
+}
+
+void* SmallBlocks::allocate(std::size_t size) {
+    const std::size_t k = classOf(size);
+    const std::size_t bytes = (k + 1) * grain;
+    if (Free* block = free_[k]) {
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        free_[k] = block->next;
+        std::memset(block, 0, bytes);
+        return block;
+    }
+    if (static_cast<std::size_t>(end_ - next_) < bytes && !addChunk()) return nullptr;
+    void* block = next_;
+    next_ += bytes;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    return block;
+}
+
+void SmallBlocks::release(void* block, std::size_t size) {
+    const std::size_t k = classOf(size);
+    auto* freed = static_cast<Free*>(block);
+    freed->next = free_[k];
+    free_[k] = freed;
+    ASAN_POISON_MEMORY_REGION(block, (k + 1) * grain);
+}
+
+bool SmallBlocks::addChunk() {
+    // The rest of the current chunk goes to the free lists rather than being lost.
+    while (static_cast<std::size_t>(end_ - next_) >= grain) {
+        const std::size_t piece = std::min(static_cast<std::size_t>(end_ - next_), limit);
+        ASAN_UNPOISON_MEMORY_REGION(next_, piece);
+        release(next_, piece);
+        next_ += piece;
+    }
+    const std::size_t size = std::min(std::max(firstChunk, 2 * lastChunk_), largestChunk);
+    void* memory = mapChunk(size);
+    if (!memory) return false;
+    lastChunk_ = size;
+    auto* chunk = static_cast<Chunk*>(memory);
+    chunk->next = chunks_;
+    chunk->size = size;
+    chunks_ = chunk;
+    mapped_ += size;
+    next_ = static_cast<char*>(memory) + grain * ((sizeof(Chunk) + grain - 1) / grain);
+    end_ = static_cast<char*>(memory) + size;
+    ASAN_POISON_MEMORY_REGION(next_, static_cast<std::size_t>(end_ - next_));
+    return true;
+}
+
+}  // namespace qel

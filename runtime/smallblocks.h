@@ -1,0 +1,55 @@
+#pragma once
+
+// Small blocks cut from large chunks, one free list per size class, for the objects,
+// short texts and small tables a program is read into: no header per block and no
+// search, because every owner knows the size it frees. A tree of hundreds of thousands
+// of lists and texts is read at the cost of the tokens, not of the allocator, and large
+// chunks are filled a huge page at a time, so its first touch faults a few times
+// instead of once per 4 KB page. Chunks are never given back: freed blocks wait for
+// the next block of their class.
+
+#include <cstddef>
+
+namespace qel {
+
+class SmallBlocks {
+public:
+    static constexpr std::size_t grain = 16;
+    static constexpr std::size_t limit = 512;
+
+    SmallBlocks() = default;
+    ~SmallBlocks();
+    SmallBlocks(const SmallBlocks&) = delete;
+    SmallBlocks& operator=(const SmallBlocks&) = delete;
+
+    // A zeroed block of 1 to limit bytes, aligned to grain; null when no chunk can be
+    // mapped.
+    void* allocate(std::size_t size);
+    // Takes back a block allocate answered for the same size.
+    void release(void* block, std::size_t size);
+
+    // Bytes of the chunks mapped so far.
+    std::size_t mapped() const { return mapped_; }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    struct Chunk {
+        Chunk* next;
+        std::size_t size;
+    };
+
+    static std::size_t classOf(std::size_t size) { return (size - 1) / grain; }
+    // Maps the next chunk, each twice the last up to a limit; false when none can be.
+    bool addChunk();
+
+    Free* free_[limit / grain] = {};
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    Chunk* chunks_ = nullptr;
+    std::size_t mapped_ = 0;
+    std::size_t lastChunk_ = 0;
+};
+
+}  // namespace qel
