@@ -14,7 +14,7 @@ namespace qel {
 
 class SmallBlocks {
 public:
-    static constexpr std::size_t grain = 16;
+    static constexpr std::size_t grain = 8;
     static constexpr std::size_t limit = 512;
 
     SmallBlocks() = default;

@@ -25,7 +25,7 @@ bool allZero(const void* block, std::size_t size) {
 // given back returns, zeroed again, for a size of its class only.
 TEST(SmallBlocks, EachClassGivesZeroedBlocksOfItsOwn) {
     SmallBlocks blocks;
-    for (std::size_t size : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{200},
+    for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{200},
                              SmallBlocks::limit - 1, SmallBlocks::limit}) {
         void* a = blocks.allocate(size);
         void* b = blocks.allocate(size);
