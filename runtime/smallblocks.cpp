@@ -17,9 +17,15 @@ constexpr std::size_t firstChunk = 256u << 10;
 constexpr std::size_t largestChunk = 16u << 20;
 constexpr std::size_t hugePage = 2u << 20;
 
-// Maps size bytes, aligned to a huge page when size is a multiple of one, and faults
-// them in at once: one call instead of a fault per page, and the kernel hands out huge
-// pages where it can. Null when nothing can be mapped.
+// Faults in the huge page at block, which the chunk's bump pointer has reached: one
+// call instead of a fault per 4 KB page, and only as far as blocks are cut.
+void populate(char* block) {
+    // Advice only: a kernel without it still gives zeroed pages, one fault at a time.
+    ::madvise(block, hugePage, MADV_POPULATE_WRITE);
+}
+
+// Maps size bytes, aligned to a huge page when size is a multiple of one, so that the
+// kernel hands out huge pages where it can. Null when nothing can be mapped.
 void* mapChunk(std::size_t size) {
     const bool huge = size % hugePage == 0;
     const std::size_t asked = huge ? size + hugePage : size;
@@ -32,9 +38,8 @@ void* mapChunk(std::size_t size) {
     if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
     if (aligned + size < start + asked)
         ::munmap(aligned + size, static_cast<std::size_t>(start + asked - (aligned + size)));
-    // Advice only: a kernel without either still gives zeroed pages, one fault at a time.
     ::madvise(aligned, size, MADV_HUGEPAGE);
-    ::madvise(aligned, size, MADV_POPULATE_WRITE);
+    populate(aligned);
     return aligned;
 }
 
@@ -58,6 +63,10 @@ void* SmallBlocks::allocate(std::size_t size) {
         return block;
     }
     if (static_cast<std::size_t>(end_ - next_) < bytes && !addChunk()) return nullptr;
+    if (next_ + bytes > populated_) {
+        populate(populated_);
+        populated_ += hugePage;
+    }
     void* block = next_;
     next_ += bytes;
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
@@ -91,6 +100,8 @@ bool SmallBlocks::addChunk() {
     mapped_ += size;
     next_ = static_cast<char*>(memory) + grain * ((sizeof(Chunk) + grain - 1) / grain);
     end_ = static_cast<char*>(memory) + size;
+    // A chunk of huge pages has its first one in; a smaller one faults page by page.
+    populated_ = size % hugePage == 0 ? static_cast<char*>(memory) + hugePage : end_;
     ASAN_POISON_MEMORY_REGION(next_, static_cast<std::size_t>(end_ - next_));
     return true;
 }

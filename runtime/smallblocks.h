@@ -4,8 +4,8 @@
 // short texts and small tables a program is read into: no header per block and no
 // search, because every owner knows the size it frees. A tree of hundreds of thousands
 // of lists and texts is read at the cost of the tokens, not of the allocator, and large
-// chunks are filled a huge page at a time, so its first touch faults a few times
-// instead of once per 4 KB page. Chunks are never given back: freed blocks wait for
+// chunks are faulted in a huge page at a time as blocks are cut from them, so its first
+// touch faults a few times instead of once per 4 KB page. Chunks are never given back: freed blocks wait for
 // the next block of their class.
 
 #include <cstddef>
@@ -47,6 +47,8 @@ private:
     Free* free_[limit / grain] = {};
     char* next_ = nullptr;
     char* end_ = nullptr;
+    // Where the huge pages faulted in so far end.
+    char* populated_ = nullptr;
     Chunk* chunks_ = nullptr;
     std::size_t mapped_ = 0;
     std::size_t lastChunk_ = 0;
