@@ -1,8 +1,9 @@
 // A 65,536-point waveform taken to its spectrum (polar bins and the frequency mapping,
 // answered as a new value) against FFTW executing a real-to-complex plan of the same
 // size and flags on aligned arrays, timed side by side in each iteration. A spectrum is
-// polar, so the bench also times FFTW followed by the libm magnitude and phase of each
-// bin: the least any spectrum with these bits costs, against which the rest is overhead.
+// polar, so the bench also times FFTW followed by libm's magnitude and phase of each
+// bin: the least a spectrum holding those same bits can cost, so that what the waveform
+// path takes beyond it shows as overhead apart from the conversion.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
