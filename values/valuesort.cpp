@@ -1,11 +1,9 @@
 #include "values/valuesort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <iterator>
-#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -115,22 +113,106 @@ void runSort(Key* keys, Companion* companions, int count, int depth, Before befo
     RangeSort<Key, Companion, Before, Same>(before, same).sort(keys, companions, count, depth);
 }
 
-// The keys that are equal yet told apart. Where there are none, every correct sort gives
-// the quicksort's answer, so a faster sort may do the work.
+// The keys that are equal yet told apart, and the least and greatest key. Where none
+// are told apart, every correct sort gives the quicksort's answer, so a faster sort may
+// do the work.
 enum class TiedApart { None, Zeros, Nans };
 
-TiedApart tiedApart(const double* keys, int count) {
+struct KeySurvey {
+    TiedApart tied;
+    double least;
+    double greatest;
+};
+
+KeySurvey surveyed(const double* keys, int count) {
     bool nan = false;
     bool positiveZero = false;
     bool negativeZero = false;
+    double least = keys[0];
+    double greatest = keys[0];
     for (int i = 0; i < count; ++i) {
         const double k = keys[i];
         nan |= k != k;
         positiveZero |= k == 0 && !std::signbit(k);
         negativeZero |= k == 0 && std::signbit(k);
+        least = k < least ? k : least;
+        greatest = k > greatest ? k : greatest;
     }
-    if (nan) return TiedApart::Nans;
-    return positiveZero && negativeZero ? TiedApart::Zeros : TiedApart::None;
+    if (nan) return {TiedApart::Nans, least, greatest};
+    return {positiveZero && negativeZero ? TiedApart::Zeros : TiedApart::None, least, greatest};
+}
+
+// Keys whose equal ones cannot be told apart and that are already in order, or in
+// reverse order, need only a look.
+template <class Key, class Before>
+bool inOrderOrReversed(Key* keys, int count, Before before) {
+    if (std::is_sorted(keys, keys + count, before)) return true;
+    if (!std::is_sorted(keys, keys + count, [&](Key a, Key b) { return before(b, a); })) return false;
+    std::reverse(keys, keys + count);
+    return true;
+}
+
+// The key's bits as an unsigned number that orders as the key does: integers with the
+// sign bit flipped; reals (not NaN) with every bit of a negative flipped, else the sign bit.
+template <class Key>
+auto ascendingBits(Key k) {
+    if constexpr (std::is_floating_point_v<Key>) {
+        const auto bits = std::bit_cast<std::uint64_t>(k);
+        return bits >> 63 ? ~bits : bits | std::uint64_t{1} << 63;
+    } else {
+        using Bits = std::make_unsigned_t<Key>;
+        return static_cast<Bits>(static_cast<Bits>(k) ^ static_cast<Bits>(Bits{1} << (8 * sizeof(Key) - 1)));
+    }
+}
+
+constexpr int radixFrom = 512;
+
+// Keys whose equal ones cannot be told apart (no NaN among reals), by their bytes from
+// the lowest: each pass moves them stably by one byte into the other block, and a byte
+// that every key shares takes no pass. The library's sort serves short arrays and any
+// whose second block cannot be had.
+template <class Key>
+void sortPlainly(Key* keys, int count, bool descending) {
+    const auto before = [descending](Key a, Key b) { return descending ? a > b : a < b; };
+    if (inOrderOrReversed(keys, count, before)) return;
+    std::unique_ptr<Key[]> spare(count >= radixFrom ? new (std::nothrow) Key[static_cast<std::size_t>(count)] : nullptr);
+    if (!spare) {
+        std::sort(keys, keys + count, before);
+        return;
+    }
+    using Bits = decltype(ascendingBits(Key{}));
+    constexpr int bytes = sizeof(Bits);
+    // Flipping every bit reverses the order.
+    const Bits flip = descending ? static_cast<Bits>(~Bits{0}) : Bits{0};
+    auto ordered = [flip](Key k) { return static_cast<Bits>(ascendingBits(k) ^ flip); };
+    // Counted in two halves, so that runs of one byte value make two chains of additions.
+    int counts[bytes][256] = {};
+    int evens[bytes][256] = {};
+    for (int i = 0; i + 1 < count; i += 2) {
+        const Bits u = ordered(keys[i]);
+        const Bits w = ordered(keys[i + 1]);
+        for (int b = 0; b < bytes; ++b) {
+            ++evens[b][(u >> (8 * b)) & 0xFF];
+            ++counts[b][(w >> (8 * b)) & 0xFF];
+        }
+    }
+    if (count % 2) {
+        const Bits u = ordered(keys[count - 1]);
+        for (int b = 0; b < bytes; ++b) ++counts[b][(u >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < bytes; ++b)
+        for (int d = 0; d < 256; ++d) counts[b][d] += evens[b][d];
+    Key* from = keys;
+    Key* to = spare.get();
+    for (int b = 0; b < bytes; ++b) {
+        int* slots = counts[b];
+        if (slots[(ordered(from[0]) >> (8 * b)) & 0xFF] == count) continue;
+        int start = 0;
+        for (int d = 0; d < 256; ++d) start += std::exchange(slots[d], start);
+        for (int i = 0; i < count; ++i) to[slots[(ordered(from[i]) >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + count, keys);
 }
 
 // Reals without NaN whose zeros have both signs, in the quicksort's order: the zeros are
@@ -142,12 +224,12 @@ TiedApart tiedApart(const double* keys, int count) {
 template <class Before>
 class ZeroTrail {
 public:
-    explicit ZeroTrail(Before before) : before_(before) {}
+    ZeroTrail(Before before, bool descending) : before_(before), descending_(descending) {}
 
     void sort(double* keys, int n, int depth, double first, double last) {
         ++depth;
         if (before_(0.0, first) || before_(last, 0.0)) {
-            std::sort(keys, keys + n, before_);
+            sortPlainly(keys, n, descending_);
             return;
         }
         // All keys equal: no step moves any.
@@ -212,81 +294,38 @@ private:
                 [keys](int i, int j) { std::swap(keys[i], keys[j]); });
         }
         std::vector<double> zeros;
-        std::copy_if(keys + ahead, keys + n, std::back_inserter(zeros), [](double k) { return k == 0; });
-        std::sort(keys + ahead, keys + n, before_);
+        double* after = keys + ahead;
+        for (double* k = keys + ahead; k < keys + n; ++k) {
+            if (*k == 0)
+                zeros.push_back(*k);
+            else
+                *after++ = *k;
+        }
+        std::copy_backward(keys + ahead, after, keys + n);
         std::copy(zeros.begin(), zeros.end(), keys + ahead);
+        sortPlainly(keys + ahead + zeros.size(), n - ahead - static_cast<int>(zeros.size()), descending_);
     }
 
     Before before_;
+    bool descending_;
 };
 
-// Keys whose equal ones cannot be told apart and that are already in order, or in
-// reverse order, need only a look.
-template <class Key, class Before>
-bool inOrderOrReversed(Key* keys, int count, Before before) {
-    if (std::is_sorted(keys, keys + count, before)) return true;
-    if (!std::is_sorted(keys, keys + count, [&](Key a, Key b) { return before(b, a); })) return false;
-    std::reverse(keys, keys + count);
-    return true;
-}
-
-// Integers by their bytes from the lowest, each pass moving the keys stably by one byte
-// into the other block; a byte that every key shares takes no pass. The library's sort
-// serves short arrays and any whose second block cannot be had.
-constexpr int radixFrom = 512;
-
-template <class Key>
-void sortIntegers(Key* keys, int count, bool descending) {
-    using Bits = std::make_unsigned_t<Key>;
-    constexpr int bytes = sizeof(Key);
-    const auto before = [descending](Key a, Key b) { return descending ? a > b : a < b; };
-    if (inOrderOrReversed(keys, count, before)) return;
-    std::unique_ptr<Key[]> spare(count >= radixFrom ? new (std::nothrow) Key[static_cast<std::size_t>(count)] : nullptr);
-    if (!spare) {
-        std::sort(keys, keys + count, before);
-        return;
-    }
-    // Flipping the sign bit orders the keys as unsigned numbers; flipping all reverses them.
-    const auto signBit = static_cast<Bits>(Bits{1} << (8 * bytes - 1));
-    const Bits flip = descending ? static_cast<Bits>(~signBit) : signBit;
-    auto ordered = [flip](Key k) { return static_cast<Bits>(static_cast<Bits>(k) ^ flip); };
-    int counts[bytes][256] = {};
-    for (int i = 0; i < count; ++i) {
-        const Bits u = ordered(keys[i]);
-        for (int b = 0; b < bytes; ++b) ++counts[b][(u >> (8 * b)) & 0xFF];
-    }
-    Key* from = keys;
-    Key* to = spare.get();
-    for (int b = 0; b < bytes; ++b) {
-        int* slots = counts[b];
-        if (slots[(ordered(from[0]) >> (8 * b)) & 0xFF] == count) continue;
-        int start = 0;
-        for (int d = 0; d < 256; ++d) start += std::exchange(slots[d], start);
-        for (int i = 0; i < count; ++i) to[slots[(ordered(from[i]) >> (8 * b)) & 0xFF]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != keys) std::copy(from, from + count, keys);
-}
-
-void sortRealKeys(double* keys, int count, int descending) {
-    if (count < 2) return;
+void sortRealKeys(double* keys, int count, bool descending) {
     auto sortBy = [&](auto before) {
-        switch (tiedApart(keys, count)) {
-        case TiedApart::None:
-            if (!inOrderOrReversed(keys, count, before)) std::sort(keys, keys + count, before);
+        const KeySurvey survey = surveyed(keys, count);
+        switch (survey.tied) {
+        case TiedApart::None: sortPlainly(keys, count, descending); break;
+        case TiedApart::Zeros:
+            ZeroTrail<decltype(before)>(before, descending)
+                .sort(keys, count, -1, descending ? survey.greatest : survey.least,
+                      descending ? survey.least : survey.greatest);
             break;
-        case TiedApart::Zeros: {
-            const double infinity = std::numeric_limits<double>::infinity();
-            const double first = before(-infinity, infinity) ? -infinity : infinity;
-            ZeroTrail<decltype(before)>(before).sort(keys, count, -1, first, -first);
-            break;
-        }
         case TiedApart::Nans:
             runSort<double, NoCompanion>(keys, nullptr, count, -1, before, [](double a, double b) { return a == b; });
             break;
         }
     };
-    if (static_cast<std::int16_t>(descending) != 0) {
+    if (descending) {
         sortBy([](double a, double b) { return a > b; });
     } else {
         sortBy([](double a, double b) { return a < b; });
@@ -297,14 +336,16 @@ bool lowByteSet(int flag) { return static_cast<std::int8_t>(flag) != 0; }
 
 }  // namespace
 
-void sortReals(double* keys, int count, int descending) { sortRealKeys(keys, count, descending); }
+void sortReals(double* keys, int count, int descending) {
+    if (count >= 2) sortRealKeys(keys, count, static_cast<std::int16_t>(descending) != 0);
+}
 
 void sortLongs(std::int32_t* keys, int count, int descending) {
-    if (count >= 2) sortIntegers(keys, count, static_cast<std::int16_t>(descending) != 0);
+    if (count >= 2) sortPlainly(keys, count, static_cast<std::int16_t>(descending) != 0);
 }
 
 void sortShorts(std::int16_t* keys, int count, int descending) {
-    if (count >= 2) sortIntegers(keys, count, static_cast<std::int16_t>(descending) != 0);
+    if (count >= 2) sortPlainly(keys, count, static_cast<std::int16_t>(descending) != 0);
 }
 
 void sortDoublePairs(double* pairs, int count, int field, int descending) {
