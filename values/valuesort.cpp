@@ -217,7 +217,7 @@ void sortPlainly(Key* keys, int count, bool descending) {
 
 // Reals without NaN whose zeros have both signs, in the quicksort's order: the zeros are
 // the only keys told apart, so its steps are followed only down ranges that may hold
-// zeros and every other range goes to the library's sort. A range carries bounds (no key
+// zeros and every other range goes to the plain sort. A range carries bounds (no key
 // goes before first, none after last); a step whose pivot is known to be the least or the
 // greatest key skips the scan that would find nothing, so runs of such steps, which a
 // pivot from many equal keys gives, cost no more than the keys they set aside.
