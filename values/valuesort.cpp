@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -285,14 +286,8 @@ private:
     // after that each pass takes the first zero left, so they end in the order those
     // passes leave them, and the keys after them may go in any order.
     void deepSelection(double* keys, int n) {
-        auto beforeZero = [&](int i) { return before_(keys[i], 0.0); };
         const int ahead = static_cast<int>(std::count_if(keys, keys + n, [&](double k) { return before_(k, 0.0); }));
-        if (ahead > 0) {
-            qel::selectionSort(
-                n, false,
-                [&](int i, int j) { return beforeZero(i) && (!beforeZero(j) || before_(keys[i], keys[j])); },
-                [keys](int i, int j) { std::swap(keys[i], keys[j]); });
-        }
+        if (ahead > 0) pickAhead(keys, n, ahead);
         std::vector<double> zeros;
         double* after = keys + ahead;
         for (double* k = keys + ahead; k < keys + n; ++k) {
@@ -304,6 +299,43 @@ private:
         std::copy_backward(keys + ahead, after, keys + n);
         std::copy(zeros.begin(), zeros.end(), keys + ahead);
         sortPlainly(keys + ahead + zeros.size(), n - ahead - static_cast<int>(zeros.size()), descending_);
+    }
+
+    // The passes that pick the keys before zero. When the turn of a group of equal keys
+    // comes, the passes take them in the order of their places then; a key a pick moves
+    // away held the first place of its own group, and takes the picked key's place. So
+    // each group keeps its places in a heap, least first.
+    void pickAhead(double* keys, int n, int ahead) {
+        std::vector<int> places;
+        for (int i = 0; i < n; ++i)
+            if (before_(keys[i], 0.0)) places.push_back(i);
+        std::stable_sort(places.begin(), places.end(), [&](int a, int b) { return before_(keys[a], keys[b]); });
+        std::vector<int> groupAt(static_cast<std::size_t>(n), -1);
+        std::vector<int> groupStart;
+        for (int j = 0; j < ahead; ++j) {
+            if (j == 0 || before_(keys[places[j - 1]], keys[places[j]])) groupStart.push_back(j);
+            groupAt[places[j]] = static_cast<int>(groupStart.size()) - 1;
+        }
+        groupStart.push_back(ahead);
+        const auto leastFirst = std::greater<int>();
+        int target = 0;
+        for (std::size_t g = 0; g + 1 < groupStart.size(); ++g) {
+            int* const first = places.data() + groupStart[g];
+            int* const last = places.data() + groupStart[g + 1];
+            std::sort(first, last);
+            for (const int* picked = first; picked < last; ++picked, ++target) {
+                if (*picked == target) continue;
+                const int moved = groupAt[target];
+                std::swap(keys[target], keys[*picked]);
+                std::swap(groupAt[target], groupAt[*picked]);
+                if (moved < 0) continue;
+                int* const heap = places.data() + groupStart[moved];
+                int* const end = places.data() + groupStart[moved + 1];
+                std::pop_heap(heap, end, leastFirst);
+                end[-1] = *picked;
+                std::push_heap(heap, end, leastFirst);
+            }
+        }
     }
 
     Before before_;

@@ -229,6 +229,9 @@ std::vector<double> shapedKeys(const std::string& shape, int n) {
         // the partition into its deepest ranges.
         if (shape == "signed") v.push_back(i % 7 - 3);
         if (shape == "zero") v.push_back(0);
+        // An organ pipe sunk mostly below zero: the deepest ranges hold many keys before the
+        // zeros, whose picks move the zeros about.
+        if (shape == "sunk") v.push_back(std::min(i, n - i) - n * 9 / 20);
     }
     return v;
 }
@@ -242,18 +245,19 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
 TEST(ValueSort, EveryShapeEndsWhereTheEarlierSortPutIt) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const char* shape : {"sorted", "reversed", "few", "pipe", "sawtooth", "random", "signed", "zero"}) {
+    for (const char* shape : {"sorted", "reversed", "few", "pipe", "sawtooth", "random", "signed", "zero", "sunk"}) {
         for (int n : {2, 17, 100, 2500}) {
             const std::vector<double> keys = shapedKeys(shape, n);
             for (bool down : {false, true}) {
                 const std::string what = std::string(shape) + " n=" + std::to_string(n) + (down ? " down" : " up");
-                for (const char* twist : {"plain", "zeros", "nan"}) {
+                for (const std::string twist : {"plain", "zeros", "infinities", "nan"}) {
+                    const bool zeros = twist == "zeros" || twist == "infinities";
                     std::vector<double> reals = keys;
                     for (std::size_t i = 0; i < reals.size(); ++i) {
-                        if (std::string(twist) == "zeros" && reals[i] == 0 && i % 2) reals[i] = -0.0;
-                        if (std::string(twist) == "zeros" && i % 9 == 4) reals[i] = i % 2 ? -0.0 : 0.0;
-                        if (std::string(twist) == "zeros" && i % 23 == 7) reals[i] = i % 2 ? -inf : inf;
-                        if (std::string(twist) == "nan" && i % 13 == 5) reals[i] = nan;
+                        if (zeros && reals[i] == 0 && i % 2) reals[i] = -0.0;
+                        if (zeros && i % 9 == 4) reals[i] = i % 2 ? -0.0 : 0.0;
+                        if (twist == "infinities" && i % 23 == 7) reals[i] = i % 2 ? -inf : inf;
+                        if (twist == "nan" && i % 13 == 5) reals[i] = nan;
                     }
                     std::vector<double> got = reals;
                     sortReals(got.data(), n, down ? 1 : 0);
