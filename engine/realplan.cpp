@@ -342,9 +342,6 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     double* const loopValue = run.loopValue;
     const double thru = run.thru, step = run.step;
     const std::int32_t perTurn = run.perTurn, renewal = run.renewal;
-    const bool branched = run.branched;
-    // The instructions this turn's tests and jumps passed over.
-    std::int32_t skipped = 0;
     const BoundStep* s = steps;
     double last = run.last;
     NPortDevice* current = run.current;
@@ -363,6 +360,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     name##LM : QEL_STEP_OUT(last op * s->b);  \
     name##ML : QEL_STEP_OUT(*s->a op last);   \
     name##LL : QEL_STEP_OUT(last op last);
+    if (loopValue && run.branched) goto turnOfPaths;
     if (loopValue) goto turn;
     if (first) current = first;
     goto* code[static_cast<int>(s->kind)];
@@ -378,11 +376,24 @@ turn:
             how = StepRunEnd::SliceOver;
             goto out;
         }
-        // A turn of one path or another renews the slice at its end, by what it ran.
-        if (!branched) {
-            slice += renewal;
-            renewedTo = slice;
-        }
+        slice += renewal;
+        renewedTo = slice;
+    }
+    if (first) current = first;
+    s = steps;
+    goto* code[static_cast<int>(s->kind)];
+
+    // A turn of one path or another renews the slice at its end, by what it ran.
+turnOfPaths:
+    if (loopFinished(index, thru, step)) {
+        how = StepRunEnd::Finished;
+        goto out;
+    }
+    *loopValue = index;
+    if (slice < perTurn && (renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat))
+        [[unlikely]] {
+        how = StepRunEnd::SliceOver;
+        goto out;
     }
     if (first) current = first;
     s = steps;
@@ -437,7 +448,8 @@ divideLL:
 test:
     if (*s->flag != 0) QEL_STEP_NEXT();
 jump:
-    skipped += s->skip;
+    // What it passes over is not run: the turn's count is given back that much.
+    slice += s->skip;
     s = steps + s->to;
     goto* code[static_cast<int>(s->kind)];
 #undef QEL_STEP_NEXT
@@ -447,11 +459,10 @@ jump:
 
 endOfPaths:
     // Renewed as often as plain dispatch would have renewed it on the way.
-    slice -= perTurn - skipped;
-    skipped = 0;
+    slice -= perTurn;
     while (slice < 0) slice += renewal;
     index += step;
-    goto turn;
+    goto turnOfPaths;
 
 end:
     if (!loopValue) goto out;
