@@ -132,7 +132,8 @@ std::uint16_t realMathHandler(RealStep step) {
 
 }  // namespace
 
-RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
+RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
+                 const void* const* handlers)
     : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs) {
     // One spare word, so the trap past the last word has words to point at.
     words_.push_back(0);
@@ -174,9 +175,11 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
     }
     if (fuse) this->fuse();
-    for (RunInstr& r : instrs_)
+    for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
             r.handler = realMathHandler(r.step);
+        r.address = handlers[r.handler];
+    }
 }
 
 void RunCode::fuse() {
