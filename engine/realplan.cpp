@@ -390,7 +390,7 @@ turnOfPaths:
         goto out;
     }
     *loopValue = index;
-    if (slice < perTurn && (renewal == 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat))
+    if (slice < perTurn && (renewal <= 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat))
         [[unlikely]] {
         how = StepRunEnd::SliceOver;
         goto out;
