@@ -217,10 +217,15 @@ const RunCode* PCodeEngine::runCodeFor(PCode* code) {
     std::unique_ptr<RunCode>& slot = decoded_[code];
     if (!slot) {
         const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
-        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_);
+        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_, gotoHandlers());
     }
     lastDecoded_ = {code, slot.get()};
     return slot.get();
+}
+
+const void* const* PCodeEngine::gotoHandlers() {
+    if (!gotoHandlers_) (void)runSliceGoto(nullptr);
+    return gotoHandlers_;
 }
 
 void PCodeEngine::forgetDecoded() {
@@ -239,7 +244,7 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         startupRefs_->clear();
         const PCodeWord words[] = {static_cast<PCodeWord>(PCodeOp::call_device), startupRefs_->add(context),
                                    static_cast<PCodeWord>(PCodeOp::exit_thread)};
-        startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_);
+        startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_, false, gotoHandlers());
         f->trigMode = 2;
         f->inputs = f->outputs = nullptr;
         t->resume = startup_->first();

@@ -113,7 +113,10 @@ private:
     bool holdOrStop();
     void chargeProfile(StackFrame* frame);
     SliceEnd runSlice(GreenThread* thread) { return bySwitch_ ? runSliceSwitch(thread) : runSliceGoto(thread); }
+    // Asked with no thread, it only fills the table of its handlers' addresses.
     SliceEnd runSliceGoto(GreenThread* thread);
+    // That table, which decoded code copies into its instructions.
+    const void* const* gotoHandlers();
     // At a slice's end: nothing the loop checks between slices has changed, and the
     // thread would be chosen again.
     bool keepsProcessor(GreenThread* t) const {
@@ -160,6 +163,7 @@ private:
     std::pair<const PCode*, const RunCode*> lastDecoded_{};
     std::unique_ptr<CodeRefs> startupRefs_;
     std::unique_ptr<RunCode> startup_;
+    static inline const void* const* gotoHandlers_ = nullptr;
 };
 
 }  // namespace qel

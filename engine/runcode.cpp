@@ -47,7 +47,10 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.step = RealStep::Create;
         r.reg[0] = operand<create_real_scalar, 0>(ip);
         break;
-    case create_int_scalar: r.reg[0] = operand<create_int_scalar, 0>(ip); break;
+    case create_int_scalar:
+        r.step = RealStep::CreateInt;
+        r.reg[0] = operand<create_int_scalar, 0>(ip);
+        break;
     case xfer_int_lit_to_qdc:
         r.reg[0] = operand<xfer_int_lit_to_qdc, 0>(ip);
         r.reg[1] = operand<xfer_int_lit_to_qdc, 1>(ip);
@@ -96,8 +99,11 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[1] = operand<math3_int_scalar, 2>(ip);
         r.reg[2] = operand<math3_int_scalar, 3>(ip);
         r.reg[3] = operand<math3_int_scalar, 0>(ip);
+        // The comparisons, when a loop's body takes both operands as Reals.
+        if (r.reg[3] >= 5 && r.reg[3] <= 10) r.step = RealStep::Compare;
         break;
     case copy_reg:
+        r.step = RealStep::Copy;
         r.reg[0] = operand<copy_reg, 1>(ip);
         r.reg[1] = operand<copy_reg, 0>(ip);
         break;
@@ -105,7 +111,11 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[0] = operand<comObjGetProp, 0>(ip);
         r.reg[1] = operand<comObjGetProp, 1>(ip);
         break;
-    case eval_triadic: r.reg[0] = operand<eval_triadic, 0>(ip); break;
+    case eval_triadic:
+        r.step = RealStep::Test;
+        r.reg[0] = operand<eval_triadic, 0>(ip);
+        break;
+    case branch: r.step = RealStep::Jump; break;
     default: break;
     }
 }
@@ -122,7 +132,8 @@ std::uint16_t realMathHandler(RealStep step) {
 
 }  // namespace
 
-RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
+RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
+                 const void* const* handlers)
     : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs) {
     // One spare word, so the trap past the last word has words to point at.
     words_.push_back(0);
@@ -164,9 +175,11 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
     }
     if (fuse) this->fuse();
-    for (RunInstr& r : instrs_)
+    for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
             r.handler = realMathHandler(r.step);
+        r.address = handlers[r.handler];
+    }
 }
 
 void RunCode::fuse() {
@@ -175,7 +188,7 @@ void RunCode::fuse() {
     constexpr int minChained = 6;
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
     // The instructions a chain takes: those with a real step.
-    const auto chains = [](const RunInstr& r) { return r.step != RealStep::None; };
+    const auto chains = [](const RunInstr& r) { return chainsAnywhere(r.step); };
     // Backwards, so each instruction knows how long the run from it is; the last entry
     // is the trap past the end and never chains. Each instruction of a run gets the
     // plan of the run from it, which may stop short of the run's end.
@@ -209,7 +222,17 @@ void RunCode::fuse() {
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& test = instrs_[i];
         if (!is(test, PCodeOp::for_test) || test.loopLog) continue;
-        const std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        // A body the chain does not take whole may be one with tests and jumps, which a
+        // loop alone takes: up to the first loop step.
+        bool branched = false;
+        if (i + 1 + length < instrs_.size() && instrs_[i + 1 + length].handler != loopStepHandler) {
+            std::size_t end = i + 1;
+            while (end < instrs_.size() && end - i - 1 < RealPlan::maxLength && instrs_[end].step != RealStep::None)
+                ++end;
+            branched = end < instrs_.size() && instrs_[end].handler == loopStepHandler;
+            if (branched) length = end - i - 1;
+        }
         const std::size_t s = i + 1 + length;
         if (s + 2 >= instrs_.size()) continue;
         const RunInstr& step = instrs_[s];
@@ -217,8 +240,14 @@ void RunCode::fuse() {
         if (step.handler != loopStepHandler || back.target != &test || test.target != &instrs_[s + 2]) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
-        test.plan = length >= 2 ? instrs_[i + 1].plan
-                                : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        if (branched) {
+            const RealPlan body = planRealRun(&instrs_[i + 1], static_cast<int>(length), true);
+            if (body.length != length) continue;
+            test.plan = &plans_.emplace_back(body);
+        } else {
+            test.plan = length >= 2 ? instrs_[i + 1].plan
+                                    : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        }
         test.handler = realLoopHandler;
     }
 }

@@ -22,6 +22,7 @@ class NPortDevice;
 class RunCode;
 
 struct RunInstr {
+    const void* address;          // the goto build's handler
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
@@ -67,8 +68,10 @@ public:
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(opWord(op) - firstOpcode); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
-    // every instruction dispatches on its own.
-    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse = false);
+    // every instruction dispatches on its own. handlers: the goto build's addresses of
+    // the handlers by number.
+    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
+            const void* const* handlers);
     RunCode(const RunCode&) = delete;
     RunCode& operator=(const RunCode&) = delete;
 

@@ -24,6 +24,16 @@ using EventSinkHook = void (*)(ComObject* value, bool connect);
 // destroyEventSink. Answers the hook it replaces.
 EventSinkHook declSymTabEventSinkHook(EventSinkHook hook);
 
+// A declared variable's place in its table: it stays where it is while
+// DeclSymTab::generation stands, so the engine's loops reach it without a look-up.
+struct DeclVarPlace {
+    char* name;
+    Container* value;
+    std::uint8_t owned;
+    std::uint8_t setYet;
+    std::uint8_t overWritable;
+};
+
 class DeclSymTab : public DepObject {
     QEL_CLASS(DeclSymTab, DepObject)
 public:
@@ -72,6 +82,8 @@ public:
         return entries_.inRange(i) && entries_[i].owned ? entries_[i].value : nullptr;
     }
     void markSetAtOffset(int i) { entries_[i].setYet = 1; }
+    // Nil outside the table.
+    DeclVarPlace* placeAt(int i) { return entries_.inRange(i) ? &entries_[i] : nullptr; }
 
     // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.
     DeclSymTab* unSetAtName(const char* name);
@@ -95,13 +107,7 @@ public:
     Object* free() override;
 
 private:
-    struct Entry {
-        char* name;
-        Container* value;
-        std::uint8_t owned;
-        std::uint8_t setYet;
-        std::uint8_t overWritable;
-    };
+    using Entry = DeclVarPlace;
     // Frees the name and an owned value, dropping its event sink first.
     void drop(Entry& entry);
     void checkOffset(int i) const;
