@@ -72,6 +72,10 @@ public:
         return entries_.inRange(i) && entries_[i].owned ? entries_[i].value : nullptr;
     }
     void markSetAtOffset(int i) { entries_[i].setYet = 1; }
+    // An owned value that an assignment may overwrite in place; nil otherwise.
+    Container* overWritableValueAtOffset(int i) const {
+        return entries_.inRange(i) && entries_[i].owned && entries_[i].overWritable ? entries_[i].value : nullptr;
+    }
 
     // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.
     DeclSymTab* unSetAtName(const char* name);
