@@ -54,15 +54,27 @@ void readNothingAsZero(SimpleValue& v) {
     if (v.kind == SimpleValue::Value && !v.value) v = SimpleValue{};
 }
 
+// The classes the fast path compares against, fetched once per evaluation: a class
+// compare is far cheaper than a walk of the class tree or a fetch of the record.
+struct Classes {
+    const ClassRecord* smpl;
+    const ClassRecord* real;
+    const ClassRecord* int32;
+};
+
+const Classes& classes() {
+    static const Classes known{SmplNode::classRecord(), Real::classRecord(), LongInt::classRecord()};
+    return known;
+}
+
 // A value the fast path may set in place of making one: a scalar Real or Int32 of the
 // answer's kind with nothing (name, alternates) that a new value would lack. A value
 // never named answers its class's own name text.
 bool isPlainNumberOf(Container* spare, std::int16_t kind) {
-    static const ClassRecord* const real = Real::classRecord();
-    static const ClassRecord* const int32 = LongInt::classRecord();
+    const Classes& c = classes();
     // The class first: it is the cheapest to ask.
-    if (!spare || spare->class_() != (kind == SimpleValue::Double ? real : kind == SimpleValue::Int32 ? int32 : nullptr))
-        return false;
+    const ClassRecord* wanted = kind == SimpleValue::Double ? c.real : kind == SimpleValue::Int32 ? c.int32 : nullptr;
+    if (!spare || spare->class_() != wanted) return false;
     return !spare->alternates() && spare->isScalar() && spare->name() == objectClassName(spare);
 }
 
@@ -72,9 +84,8 @@ bool isBinary(ExprOp op) {
 
 // A scalar Real read straight from its data (the case of nearly every name and
 // constant); false for any other value, which then takes the general reads.
-bool readPlainReal(const Container* value, double* d) {
-    static const ClassRecord* const real = Real::classRecord();
-    if (value->class_() != real) return false;
+inline bool readPlainReal(const Classes& c, const Container* value, double* d) {
+    if (value->class_() != c.real) return false;
     const QDC* q = value->qdp();
     if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || !q->data) return false;
     *d = *static_cast<const double*>(q->data);
@@ -83,27 +94,24 @@ bool readPlainReal(const Container* value, double* d) {
 
 // The nodes below a fast-path node are nodes of the fast path themselves far more often
 // than not: their class is checked before the class tree is walked.
-bool isPlainSmplNode(const Object* node) {
-    static const ClassRecord* const smpl = SmplNode::classRecord();
-    return node && node->class_() == smpl;
+inline bool isPlainSmplNode(const Classes& c, const Object* node) { return node && node->class_() == c.smpl; }
+
+inline SmplNode* asSmplNode(const Classes& c, Object* node) {
+    return isPlainSmplNode(c, node) ? static_cast<SmplNode*>(node) : kindCast<SmplNode>(node);
 }
 
-SmplNode* asSmplNode(Object* node) {
-    return isPlainSmplNode(node) ? static_cast<SmplNode*>(node) : kindCast<SmplNode>(node);
-}
-
-ExprNode* asExprNode(Object* node) {
-    return isPlainSmplNode(node) ? static_cast<SmplNode*>(node) : kindCast<ExprNode>(node);
+inline ExprNode* asExprNode(const Classes& c, Object* node) {
+    return isPlainSmplNode(c, node) ? static_cast<SmplNode*>(node) : kindCast<ExprNode>(node);
 }
 
 // A constant or a name; false for any other node. Errors are raised in the name of
 // raiser, the node whose evaluation reached the leaf.
-bool evalLeaf(SmplNode* n, const SmplNode* raiser, Object* symTab, SimpleValue* result) {
+bool evalLeaf(const Classes& c, SmplNode* n, const SmplNode* raiser, Object* symTab, SimpleValue* result) {
     switch (n->op()) {
     case ExprOp::REALCONST: {
         auto* constant = static_cast<Container*>(n->child());
         result->kind = SimpleValue::Double;
-        if (!readPlainReal(constant, &result->d)) result->d = constant->realValue();
+        if (!readPlainReal(c, constant, &result->d)) result->d = constant->realValue();
         return true;
     }
     case ExprOp::INTCONST:
@@ -127,7 +135,7 @@ bool evalLeaf(SmplNode* n, const SmplNode* raiser, Object* symTab, SimpleValue* 
         }
         if (!value) {
             result->kind = SimpleValue::Double;
-        } else if (readPlainReal(value, &result->d)) {
+        } else if (readPlainReal(c, value, &result->d)) {
             result->kind = SimpleValue::Double;
         } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
             result->kind = SimpleValue::Double;
@@ -182,15 +190,16 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     std::array<SmplNode*, 32> shortSpine;
     std::vector<SmplNode*> longSpine;
     std::size_t depth = 0;
+    const Classes& c = classes();
     SmplNode* n = this;
     ExprNode* general = nullptr;  // an operand the fast path does not know
     while (isBinary(n->op())) {
         if (depth < shortSpine.size()) shortSpine[depth] = n;
         else longSpine.push_back(n);
         ++depth;
-        auto* left = asExprNode(n->child());
+        auto* left = asExprNode(c, n->child());
         if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
-        n = asSmplNode(left);
+        n = asSmplNode(c, left);
         if (!n) {
             general = left;
             break;
@@ -198,7 +207,7 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     }
     *result = SimpleValue{};
     if (general) general->simpleEvalWithResult(symTab, result);
-    else if (evalLeaf(n, this, symTab, result)) {}
+    else if (evalLeaf(c, n, this, symTab, result)) {}
     else switch (n->op()) {
     case ExprOp::PAREN: {
         auto* inner = n->childNode();
@@ -216,11 +225,12 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
         SimpleValue other;
         HeldValue holdOther(other);
         // A leaf of this very class is evaluated here; anything else evaluates itself.
-        auto* leaf = isPlainSmplNode(right) ? static_cast<SmplNode*>(right) : nullptr;
-        if (!leaf || !evalLeaf(leaf, leaf, symTab, &other)) right->simpleEvalWithResult(symTab, &other);
+        auto* leaf = isPlainSmplNode(c, right) ? static_cast<SmplNode*>(right) : nullptr;
+        if (!leaf || !evalLeaf(c, leaf, leaf, symTab, &other)) right->simpleEvalWithResult(symTab, &other);
         readNothingAsZero(*result);
         readNothingAsZero(other);
-        coerceTypes(result, &other, true);
+        // Two numbers of one kind, the usual case, need no coercion.
+        if (result->kind != other.kind || result->kind == SimpleValue::Value) coerceTypes(result, &other, true);
         const ExprOp op = node->op();
         if (result->kind == SimpleValue::Value) {
             Container* answer = Hal::executeWith(op, result->value, other.value);

@@ -71,20 +71,24 @@ TermSymTab* TermSymTab::atNamePutValueOwnedDirty(const char* name, Object* value
                                                  std::uint8_t dirty) {
     const int i = offsetOfName(name);
     if (i < 0) return addNameValueOwnedDirtyRemove(name, value, owned, dirty, 0);
-    return atOffsetPutValueOwnedDirtyRemove(i, value, owned, dirty, entries_[i].remove);
+    put(entries_[i], value, owned, dirty, entries_[i].remove);
+    return this;
 }
 
 TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, std::uint8_t owned,
                                                          std::uint8_t dirty, std::uint8_t remove) {
     checkOffset(i);
-    Entry& entry = entries_[i];
+    put(entries_[i], value, owned, dirty, remove);
+    return this;
+}
+
+void TermSymTab::put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove) {
     // Storing the value the entry holds again must not free it under the new owner.
     if (entry.owned && entry.value && entry.value != value) entry.value->free();
     entry.value = value;
     entry.owned = owned;
     entry.dirty = dirty;
     entry.remove = remove;
-    return this;
 }
 
 Object* TermSymTab::atName(const char* name) const {

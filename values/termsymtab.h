@@ -68,6 +68,7 @@ private:
         std::uint8_t remove;
     };
     static void drop(Entry& entry);
+    static void put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove);
     void checkOffset(int i) const;
     // The names moved: a new layout.
     void relaid();
