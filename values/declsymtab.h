@@ -72,6 +72,10 @@ public:
     std::uint8_t isOverWritableAtOffset(int i) const;
     std::uint8_t isOwnedAtOffset(int i) const;
     DeclSymTab* setSetYetAtOffset(int i);
+    // An owned value that an assignment may overwrite in place; nil otherwise.
+    Container* overWritableValueAtOffset(int i) const {
+        return entries_.inRange(i) && entries_[i].owned && entries_[i].overWritable ? entries_[i].value : nullptr;
+    }
     // For the engine's loops, which find a variable once and then reach it by place on
     // every turn: the value of a set variable, nil when it is unset or the place is
     // outside the table; an owned value likewise, marking it set.
