@@ -46,11 +46,33 @@ public:
     bool holds(const GreenThread* t) const;
     // True when the thread is the only one.
     bool holdsOnly(const GreenThread* t) const { return head_->next == t && t->next == head_; }
-    void pushFront(GreenThread* t);
-    void pushBack(GreenThread* t);
-    GreenThread* popFront();
+    // Inline: every call of a user function moves threads between queues several times.
+    void pushFront(GreenThread* t) {
+        unlink(t);
+        t->prev = head_;
+        t->next = head_->next;
+        head_->next->prev = t;
+        head_->next = t;
+    }
+    void pushBack(GreenThread* t) {
+        unlink(t);
+        t->next = head_;
+        t->prev = head_->prev;
+        head_->prev->next = t;
+        head_->prev = t;
+    }
+    GreenThread* popFront() {
+        GreenThread* t = first();
+        if (t) unlink(t);
+        return t;
+    }
     // Takes the thread out of whatever queue holds it.
-    static void unlink(GreenThread* t);
+    static void unlink(GreenThread* t) {
+        if (!t->next) return;
+        t->prev->next = t->next;
+        t->next->prev = t->prev;
+        t->next = t->prev = nullptr;
+    }
 
 private:
     GreenThread* head_ = nullptr;
