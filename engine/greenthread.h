@@ -49,17 +49,11 @@ public:
     // Inline: every call of a user function moves threads between queues several times.
     void pushFront(GreenThread* t) {
         unlink(t);
-        t->prev = head_;
-        t->next = head_->next;
-        head_->next->prev = t;
-        head_->next = t;
+        linkBetween(t, head_, head_->next);
     }
     void pushBack(GreenThread* t) {
         unlink(t);
-        t->next = head_;
-        t->prev = head_->prev;
-        head_->prev->next = t;
-        head_->prev = t;
+        linkBetween(t, head_->prev, head_);
     }
     GreenThread* popFront() {
         GreenThread* t = first();
@@ -75,6 +69,13 @@ public:
     }
 
 private:
+    static void linkBetween(GreenThread* t, GreenThread* before, GreenThread* after) {
+        t->prev = before;
+        t->next = after;
+        before->next = t;
+        after->prev = t;
+    }
+
     GreenThread* head_ = nullptr;
 };
 
