@@ -63,19 +63,18 @@ UserFunc* boundFunction(const ExprNode* node) {
     node->errorNumberWithStr(602, name);
 }
 
-}  // namespace
-
+// The object a node's call stands for: its formula.
 NPortDevice* ownerOf(const ExprNode* node) {
     Object* owner = node->owningNPort();
     return owner && owner->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(owner) : nullptr;
 }
 
+}  // namespace
+
 CallSite siteOf(ExprNode* node) {
     const ExprNode* call = callPart(node);
     return {node, ownerOf(node), call ? argumentCount(call) : 0, nullptr};
 }
-
-NPortDevice* functionOf(const ExprNode* node) { return boundFunction(node); }
 
 bool boundAsFound(const CallSite& site) { return site.function && site.node->symFunc() == site.function; }
 
@@ -91,7 +90,7 @@ NPortDevice* functionOf(const CallSite& site) { return functionAt(site); }
 bool start(CallSite& site, QDC** registers) {
     ExprNode* node = site.node;
     UserFunc* function = site.function;
-    if (!function || node->symFunc() != function || node->funcRow()) {
+    if (!boundAsFound(site) || node->funcRow()) {
         if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
         const ExprNode* call = callPart(node);
         if (!call) node->errorNumberWithStr(999, "bad pcode in exprNode for uf(), bad exprNode");

@@ -35,10 +35,7 @@ namespace formulacall {
 
 // The site of a node's call, as its code is decoded.
 CallSite siteOf(ExprNode* node);
-// The object a node's call stands for: its formula.
-NPortDevice* ownerOf(const ExprNode* node);
 // The bound user function; nil when none is bound.
-NPortDevice* functionOf(const ExprNode* node);
 NPortDevice* functionOf(const CallSite& site);
 // Whether the node is still bound to the function the site found.
 bool boundAsFound(const CallSite& site);
