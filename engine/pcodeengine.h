@@ -25,6 +25,7 @@ class PCode;
 class PCodeEngineHost;
 class Record;
 class Timer;
+struct CallSite;
 struct StackFrame;
 
 class PCodeEngine : public ExecuteEngine {
@@ -133,6 +134,13 @@ private:
     GreenThread* takeUpNextHere();
     // Shared by both builds: the handlers that are too large to inline.
     StackFrame* pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos, const RunInstr*& start);
+    // A formula's call: the function entered (as cheaply as its code allows) and its
+    // frame pushed.
+    void enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start);
+    // The compiled code of the function a formula's call reaches.
+    PCode* calleeCode(CallSite& site);
+    StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
+                            const RunInstr* returnPos, const RunInstr*& start);
     StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);
     void popFrame(GreenThread* t);
     void blockRunning(GreenThread* t);
@@ -140,6 +148,13 @@ private:
     std::uint8_t* guardScratch(std::int32_t n);
     void propagateGuards(const RunInstr* in, std::uint8_t* bytes);
     void pollHeartbeatIdle();
+
+    // A frame from the pool as it was left; getStackFrameFromPool clears it.
+    StackFrame* takeStackFrame();
+    // The contexts of a thread's frames (and of its children's) were left part-way or
+    // held: their next entries are full ones.
+    void touchInsides(const GreenThread* t) const;
+    static void touchInside(const StackFrame* f);
 
     PCodeEngineHost* host_ = nullptr;
     const std::atomic<std::uint32_t>* heartBeat_ = nullptr;

@@ -27,6 +27,14 @@ bool findsByName(PCodeWord op) {
            op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
 }
 
+// The instructions that name an object without handing it control: the error source,
+// stepping points, highlights and the data-flow display.
+bool onlyNamesObject(PCodeOp op) {
+    using enum PCodeOp;
+    return op == set_current_device || op == debug_at_device || op == debug_begin_device || op == debug_end_device ||
+           op == propagate_all || op == propagate_some || op == clear_executed;
+}
+
 // What the engine's own handlers read of an instruction, decoded from its words once:
 // its registers and, for real instructions, its step and literal.
 void decodeOperands(RunInstr& r, PCodeOp op) {
@@ -143,6 +151,8 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     names_.resize(static_cast<std::size_t>(
         std::count_if(linked.begin(), linked.end(), [](const LinkedInstr& l) { return findsByName(l.op); })));
     std::size_t named = 0;
+    // At most one site per instruction, reserved whole for the same reason.
+    sites_.reserve(linked.size());
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -158,6 +168,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.literal = 0;
         r.plan = nullptr;
         r.names = nullptr;
+        r.site = nullptr;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -170,6 +181,8 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
             if (!r.device) r.node = dynamic_cast<ExprNode*>(refs.object(r.ip[1]));
         }
+        if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
+        if (r.node) r.site = siteFor(r.node);
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
@@ -180,6 +193,12 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             r.handler = realMathHandler(r.step);
         r.address = handlers[r.handler];
     }
+}
+
+CallSite* RunCode::siteFor(ExprNode* node) {
+    for (CallSite& site : sites_)
+        if (site.node == node) return &site;
+    return &sites_.emplace_back(formulacall::siteOf(node));
 }
 
 void RunCode::fuse() {
