@@ -21,6 +21,7 @@
 #include "values/cpxtext.h"
 #include "values/conutils.h"
 #include "values/cstring.h"
+#include "values/fieldview.h"
 #include "values/hal.h"
 #include "values/longint.h"
 #include "values/pcomplex.h"
@@ -429,12 +430,17 @@ Container* ExprNode::evalRecordSlice(Object* symTab) {
     ExprNode* left = childNode();
     ExprNode* right = left->sibling_;
     if (right->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
-    Owned<Container> record;
+    Owned<Container> computed;
+    Container* record = nullptr;
     if (left->op_ == ExprOp::NAMECONST) {
-        record.reset(varFromNameFrom(left->opStr_, symTab));
+        // The variable itself: only what the field read selects is copied.
+        bool found = false;
+        record = sharedVarFromNameFrom(left->opStr_, symTab, &found);
+        if (!found) errorNumberWithStr(603, left->opStr_);
         if (!record) errorNumberWithStrWithStr(400, "for Record or Object ", left->opStr_);
     } else {
-        record.reset(left->evalWithGuts(symTab));
+        computed.reset(left->evalWithGuts(symTab));
+        record = computed.get();
     }
     const char* field = right->opStr_ ? right->opStr_ : "";
     const bool object = is50CompatMode() && record && record->isComObject();
@@ -443,9 +449,15 @@ Container* ExprNode::evalRecordSlice(Object* symTab) {
                                          is50CompatMode() ? ", a Record or Object is required for Rec."
                                                           : ", a Record is required for Rec.",
                                          field);
+    if (!object && record->isScalar() && right->op_ == ExprOp::ARRAY_SLICE) {
+        // A subscript of a field of one record reads the field where it lies.
+        auto* fields = static_cast<Record*>(record);
+        FieldView part(*fields, fields->fieldNdxNamed(field), 0);
+        return right->evalArraySliceWith(symTab, part.value());
+    }
     auto fieldOf = [&]() -> Container* {
-        if (object) return static_cast<ComObject*>(record.get())->getFieldNamed(field);
-        return static_cast<Record*>(record.get())->getFieldNamed(field);
+        if (object) return static_cast<ComObject*>(record)->getFieldNamed(field);
+        return static_cast<Record*>(record)->getFieldNamed(field);
     };
     if (right->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
     Owned<Container> part(fieldOf());

@@ -41,15 +41,19 @@ unsigned char* recordAt(const QDC* qdc, std::int32_t i, const VS* record) {
 
 // Records of more fields find a name through a hash table kept in the descriptor's
 // dimOffsets slot, which records do not use otherwise: [0] the table's size, a power of
-// two, then field numbers, -1 where empty. Names compare ignoring ASCII case.
+// two, then one (hash, field number) pair a slot, field number -1 where empty. Keeping
+// the hash beside the number lets a probe pass a slot of another name without reading
+// that name. Names compare ignoring ASCII case.
 constexpr int16_t fewFields = 8;
 
 std::uint32_t nameHash(const char* name) {
     std::uint32_t h = 2166136261u;
-    for (const char* p = name ? name : ""; *p; ++p) {
-        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
+    // Setting bit 5 folds A-Z onto a-z; the other characters it pairs only share a hash.
+    for (const char* p = name ? name : ""; *p; ++p) h = (h ^ (static_cast<unsigned char>(*p) | 0x20u)) * 16777619u;
+    // Names that differ in their last characters alone still spread over the low bits.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
     return h;
 }
 
@@ -59,20 +63,26 @@ int16_t scanFields(const VS* record, const char* name) {
     return -1;
 }
 
+std::int32_t* slotAt(std::int32_t* table, std::uint32_t k) { return table + 1 + 2 * k; }
+
 // The first of names that repeat is the one found, as by the scan.
 void indexFields(VS* record) {
     std::int32_t size = 16;
     while (size < 2 * record->curNumPairs) size *= 2;
-    auto* table = static_cast<std::int32_t*>(sc_malloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
+    auto* table = static_cast<std::int32_t*>(sc_malloc((2 * static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
     table[0] = size;
-    std::fill(table + 1, table + 1 + size, -1);
     const std::uint32_t mask = static_cast<std::uint32_t>(size) - 1;
+    for (std::uint32_t k = 0; k <= mask; ++k) slotAt(table, k)[1] = -1;
     for (std::int32_t i = 0; i < record->curNumPairs; ++i) {
-        std::uint32_t k = nameHash(record->fields[i].name) & mask;
+        const std::uint32_t h = nameHash(record->fields[i].name);
+        std::uint32_t k = h & mask;
         bool repeated = false;
-        for (; table[1 + k] >= 0 && !repeated; k = (k + 1) & mask)
-            repeated = sc_strieq(record->fields[table[1 + k]].name, record->fields[i].name);
-        if (!repeated) table[1 + k] = i;
+        for (; slotAt(table, k)[1] >= 0 && !repeated; k = (k + 1) & mask)
+            repeated = static_cast<std::uint32_t>(slotAt(table, k)[0]) == h &&
+                       sc_strieq(record->fields[slotAt(table, k)[1]].name, record->fields[i].name);
+        if (repeated) continue;
+        slotAt(table, k)[0] = static_cast<std::int32_t>(h);
+        slotAt(table, k)[1] = i;
     }
     sc_free(record->dimOffsets);
     record->dimOffsets = table;
@@ -208,11 +218,15 @@ int16_t qdcFieldIndex(const VS* vs, const char* name) {
     if (!record->dimOffsets) indexFields(record);
     // A slot is only a hint: fields added since the table was built are not in it, and
     // the name it points at is compared again.
-    const std::uint32_t mask = static_cast<std::uint32_t>(record->dimOffsets[0]) - 1;
-    for (std::uint32_t k = nameHash(name) & mask;; k = (k + 1) & mask) {
-        const std::int32_t i = record->dimOffsets[1 + k];
+    std::int32_t* table = record->dimOffsets;
+    const std::uint32_t mask = static_cast<std::uint32_t>(table[0]) - 1;
+    const std::uint32_t h = nameHash(name);
+    for (std::uint32_t k = h & mask;; k = (k + 1) & mask) {
+        const std::int32_t* slot = slotAt(table, k);
+        const std::int32_t i = slot[1];
         if (i < 0) break;
-        if (i < record->curNumPairs && sc_strieq(record->fields[i].name, name)) return static_cast<int16_t>(i);
+        if (static_cast<std::uint32_t>(slot[0]) == h && i < record->curNumPairs && sc_strieq(record->fields[i].name, name))
+            return static_cast<int16_t>(i);
     }
     const int16_t found = scanFields(record, name);
     if (found >= 0) indexFields(record);

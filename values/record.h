@@ -37,6 +37,8 @@ public:
     const char* fieldTypeAt(std::int16_t i) const;
     // -1 when no field has the name.
     std::int16_t schemaFieldNdx(const char* name) const;
+    // The same, raising 405 naming the field when none has the name.
+    std::int16_t fieldNdxNamed(const char* name) const;
     // The first of A..Z, AA..ZZ not yet a field name; "" when all are taken. The text
     // is overwritten by the next call.
     const char* nextFieldName() const;

@@ -278,6 +278,11 @@ TEST_F(Records, ManyFieldsFoundByNameThroughChanges) {
     EXPECT_EQ(qdcFieldIndex(merged, "field4"), 4);
     EXPECT_THAT(failureOf(418, [&] { return qdcMergeRecordDesc(merged, other->vs); }), Fails(418, "'late'"));
     qdcReleaseDesc(merged);
+
+    // '[' and '{' hash alike, as the cases of a letter do: the names stay apart.
+    EXPECT_EQ(qdcAddFieldAt(r, z, "x[1]", 0), 0);
+    EXPECT_EQ(qdcAddFieldAt(r, z, "x{1}", 0), 0);
+    expectFound(r, "folded");
 }
 
 TEST_F(Records, Conformance) {
