@@ -57,6 +57,10 @@ std::uint32_t nameHash(const char* name) {
     return h;
 }
 
+// Names are mostly written alike wherever they are used: the exact comparison settles
+// those at once, and only the rest compare ignoring case.
+bool sameName(const char* a, const char* b) { return (a && b && std::strcmp(a, b) == 0) || sc_strieq(a, b); }
+
 int16_t scanFields(const VS* record, const char* name) {
     for (int16_t i = 0; i < record->curNumPairs; ++i)
         if (sc_strieq(record->fields[i].name, name)) return i;
@@ -225,7 +229,7 @@ int16_t qdcFieldIndex(const VS* vs, const char* name) {
         const std::int32_t* slot = slotAt(table, k);
         const std::int32_t i = slot[1];
         if (i < 0) break;
-        if (static_cast<std::uint32_t>(slot[0]) == h && i < record->curNumPairs && sc_strieq(record->fields[i].name, name))
+        if (static_cast<std::uint32_t>(slot[0]) == h && i < record->curNumPairs && sameName(record->fields[i].name, name))
             return static_cast<int16_t>(i);
     }
     const int16_t found = scanFields(record, name);
