@@ -67,27 +67,53 @@ int16_t scanFields(const VS* record, const char* name) {
     return -1;
 }
 
-std::int32_t* slotAt(std::int32_t* table, std::uint32_t k) { return table + 1 + 2 * k; }
+// Room for count names at most half full: the table's words, size and slots.
+std::size_t tableWords(std::int32_t count) {
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(count)) size *= 2;
+    return 1 + 2 * size;
+}
+
+void clearTable(std::int32_t* table, std::size_t words) {
+    table[0] = static_cast<std::int32_t>((words - 1) / 2);
+    for (std::size_t w = 2; w < words; w += 2) table[w] = -1;
+}
+
+// The slot holding the name, or the empty slot that ends its probe; nameAt(i) answers
+// name number i of the count there are now.
+template <class NameAt>
+std::int32_t* findSlot(std::int32_t* table, std::uint32_t h, const char* name, std::int32_t count, NameAt nameAt) {
+    const std::uint32_t mask = static_cast<std::uint32_t>(table[0]) - 1;
+    for (std::uint32_t k = h & mask;; k = (k + 1) & mask) {
+        std::int32_t* slot = table + 1 + 2 * k;
+        if (slot[1] < 0) return slot;
+        if (static_cast<std::uint32_t>(slot[0]) == h && slot[1] < count && sameName(nameAt(slot[1]), name)) return slot;
+    }
+}
+
+// Enters each name not entered before; answers the number of the first that was, or -1.
+template <class NameAt>
+std::int32_t enterNames(std::int32_t* table, std::int32_t count, NameAt nameAt) {
+    std::int32_t repeated = -1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t h = nameHash(nameAt(i));
+        std::int32_t* slot = findSlot(table, h, nameAt(i), count, nameAt);
+        if (slot[1] >= 0) {
+            if (repeated < 0) repeated = i;
+            continue;
+        }
+        slot[0] = static_cast<std::int32_t>(h);
+        slot[1] = i;
+    }
+    return repeated;
+}
 
 // The first of names that repeat is the one found, as by the scan.
 void indexFields(VS* record) {
-    std::int32_t size = 16;
-    while (size < 2 * record->curNumPairs) size *= 2;
-    auto* table = static_cast<std::int32_t*>(sc_malloc((2 * static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
-    table[0] = size;
-    const std::uint32_t mask = static_cast<std::uint32_t>(size) - 1;
-    for (std::uint32_t k = 0; k <= mask; ++k) slotAt(table, k)[1] = -1;
-    for (std::int32_t i = 0; i < record->curNumPairs; ++i) {
-        const std::uint32_t h = nameHash(record->fields[i].name);
-        std::uint32_t k = h & mask;
-        bool repeated = false;
-        for (; slotAt(table, k)[1] >= 0 && !repeated; k = (k + 1) & mask)
-            repeated = static_cast<std::uint32_t>(slotAt(table, k)[0]) == h &&
-                       sc_strieq(record->fields[slotAt(table, k)[1]].name, record->fields[i].name);
-        if (repeated) continue;
-        slotAt(table, k)[0] = static_cast<std::int32_t>(h);
-        slotAt(table, k)[1] = i;
-    }
+    const std::size_t words = tableWords(record->curNumPairs);
+    auto* table = static_cast<std::int32_t*>(sc_malloc(words * sizeof(std::int32_t)));
+    clearTable(table, words);
+    enterNames(table, record->curNumPairs, [record](std::int32_t i) -> const char* { return record->fields[i].name; });
     sc_free(record->dimOffsets);
     record->dimOffsets = table;
 }
@@ -155,10 +181,17 @@ std::int32_t recordsFor(int16_t count, QDC* const* values, const char* const* na
 }  // namespace
 
 int16_t qdcFindDuplicateName(int16_t count, const char* const* names) {
-    for (int i = 1; names && i < count; ++i)
-        for (int j = 0; j < i; ++j)
-            if (sc_strieq(names[i], names[j])) return static_cast<int16_t>(i + 1);
-    return 0;
+    if (!names) return 0;
+    if (count <= fewFields) {
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                if (sc_strieq(names[i], names[j])) return static_cast<int16_t>(i + 1);
+        return 0;
+    }
+    std::vector<std::int32_t> table(tableWords(count));
+    clearTable(table.data(), table.size());
+    const std::int32_t repeated = enterNames(table.data(), count, [names](std::int32_t i) { return names[i]; });
+    return static_cast<int16_t>(repeated + 1);
 }
 
 QDC* qdcCreateRecord(int16_t count, QDC* const* values, const char* const* names) {
@@ -222,16 +255,9 @@ int16_t qdcFieldIndex(const VS* vs, const char* name) {
     if (!record->dimOffsets) indexFields(record);
     // A slot is only a hint: fields added since the table was built are not in it, and
     // the name it points at is compared again.
-    std::int32_t* table = record->dimOffsets;
-    const std::uint32_t mask = static_cast<std::uint32_t>(table[0]) - 1;
-    const std::uint32_t h = nameHash(name);
-    for (std::uint32_t k = h & mask;; k = (k + 1) & mask) {
-        const std::int32_t* slot = slotAt(table, k);
-        const std::int32_t i = slot[1];
-        if (i < 0) break;
-        if (static_cast<std::uint32_t>(slot[0]) == h && i < record->curNumPairs && sameName(record->fields[i].name, name))
-            return static_cast<int16_t>(i);
-    }
+    const std::int32_t* slot = findSlot(record->dimOffsets, nameHash(name), name, record->curNumPairs,
+                                        [record](std::int32_t i) -> const char* { return record->fields[i].name; });
+    if (slot[1] >= 0) return static_cast<int16_t>(slot[1]);
     const int16_t found = scanFields(record, name);
     if (found >= 0) indexFields(record);
     return found;

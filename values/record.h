@@ -43,7 +43,7 @@ public:
     // is overwritten by the next call.
     const char* nextFieldName() const;
 
-    // Field values: new values the caller owns.
+    // Field values: new values the caller owns (FieldView, fieldview.h, reads one in place).
     Container* getFieldAtOffset(std::int16_t field, std::int32_t element) const;
     // Field of every element; an array of n records gives n elements of the field's shape.
     Container* getFieldAt(std::int16_t field) const;
