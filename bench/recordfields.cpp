@@ -1,5 +1,8 @@
 // A field of a flat record read by name, at 10 to 1,000 fields: the time should not
-// grow with the field count. The last field is the one a scan would reach last.
+// grow with the field count. The last field is the one a scan would reach last. Four
+// reads: the index alone, a copy of the field, the field read in place, and the formula
+// "rec.<field>"; the flatness runs time 10 and 1,000 fields side by side and print the
+// ratio of 1,000 to 10.
 
 #include <benchmark/benchmark.h>
 
