@@ -2,6 +2,7 @@
 // the operand values it computed unless the operator answers one of them.
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "expr/exprnode.h"
@@ -427,41 +428,50 @@ void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArray
 }
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {
-    ExprNode* left = childNode();
-    ExprNode* right = left->sibling_;
-    if (right->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
-    Owned<Container> computed;
+    if (childNode()->sibling_->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
+    // The reads down a path of fields (a.b.c), this one first: the records on the way are
+    // read where they lie when they are single records, so only the last read copies.
+    auto readsAField = [](const ExprNode* n) {
+        if (n->op_ != ExprOp::RECORD_SLICE) return false;
+        const ExprOp part = n->childNode()->sibling_->op_;
+        return part != ExprOp::ARRAY_SLICE && part != ExprOp::FUNCTION;
+    };
+    std::vector<ExprNode*> reads{this};
+    while (readsAField(reads.back()->childNode())) reads.push_back(reads.back()->childNode());
+    ExprNode* base = reads.back()->childNode();
+    std::vector<Owned<Container>> made;
+    std::vector<std::unique_ptr<FieldView>> views;  // into the variable or into what was made
     Container* record = nullptr;
-    if (left->op_ == ExprOp::NAMECONST) {
+    if (base->op_ == ExprOp::NAMECONST) {
         // The variable itself: only what the field read selects is copied.
         bool found = false;
-        record = sharedVarFromNameFrom(left->opStr_, symTab, &found);
-        if (!found) errorNumberWithStr(603, left->opStr_);
-        if (!record) errorNumberWithStrWithStr(400, "for Record or Object ", left->opStr_);
+        record = sharedVarFromNameFrom(base->opStr_, symTab, &found);
+        if (!found) reads.back()->errorNumberWithStr(603, base->opStr_);
+        if (!record) reads.back()->errorNumberWithStrWithStr(400, "for Record or Object ", base->opStr_);
     } else {
-        computed.reset(left->evalWithGuts(symTab));
-        record = computed.get();
+        record = made.emplace_back(base->evalWithGuts(symTab)).get();
     }
-    const char* field = right->opStr_ ? right->opStr_ : "";
-    const bool object = is50CompatMode() && record && record->isComObject();
-    if (!record || (!record->isRecord() && !object))
-        errorNumberWithStrWithStrWithStr(440, record ? record->typeStr() : "nil",
-                                         is50CompatMode() ? ", a Record or Object is required for Rec."
-                                                          : ", a Record is required for Rec.",
-                                         field);
-    if (!object && record->isScalar() && right->op_ == ExprOp::ARRAY_SLICE) {
-        // A subscript of a field of one record reads the field where it lies.
-        auto* fields = static_cast<Record*>(record);
-        FieldView part(*fields, fields->fieldNdxNamed(field), 0);
-        return right->evalArraySliceWith(symTab, part.value());
+    for (std::size_t k = reads.size(); k-- > 0;) {
+        const ExprNode* read = reads[k];
+        ExprNode* part = read->childNode()->sibling_;
+        const char* field = part->opStr_ ? part->opStr_ : "";
+        const bool object = is50CompatMode() && record && record->isComObject();
+        if (!record || (!record->isRecord() && !object))
+            read->errorNumberWithStrWithStrWithStr(440, record ? record->typeStr() : "nil",
+                                                   is50CompatMode() ? ", a Record or Object is required for Rec."
+                                                                    : ", a Record is required for Rec.",
+                                                   field);
+        auto* fields = object ? nullptr : static_cast<Record*>(record);
+        auto fieldOf = [&]() -> Container* {
+            return fields ? fields->getFieldNamed(field) : static_cast<ComObject*>(record)->getFieldNamed(field);
+        };
+        if (k == 0 && part->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
+        if (fields && fields->isScalar())
+            record = views.emplace_back(std::make_unique<FieldView>(*fields, fields->fieldNdxNamed(field), 0))->value();
+        else
+            record = made.emplace_back(fieldOf()).get();
     }
-    auto fieldOf = [&]() -> Container* {
-        if (object) return static_cast<ComObject*>(record)->getFieldNamed(field);
-        return static_cast<Record*>(record)->getFieldNamed(field);
-    };
-    if (right->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
-    Owned<Container> part(fieldOf());
-    return right->evalArraySliceWith(symTab, part.get());
+    return childNode()->sibling_->evalArraySliceWith(symTab, record);
 }
 
 }  // namespace qel

@@ -146,6 +146,11 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
         {COMPAT_50, "rec.a * 2", "Real 3"},
         {COMPAT_4X, "rec.unit", "Text volts"},
         {COMPAT_50, "outer.sub.a", "Real 1.5"},
+        {COMPAT_4X, "outer.SUB.v[2]", "Real 30"},
+        {COMPAT_50, "outer.nope.a", "error 405: Record field was not found with name \"nope\" "},
+        {COMPAT_50, "outer.sub.nope[0]", "error 405: Record field was not found with name \"nope\" "},
+        {COMPAT_4X, "x.a.b", "error 440: Invalid operation for data type Real, a Record is required for Rec.a"},
+        {COMPAT_4X, "outer.sub.a.b", "error 440: Invalid operation for data type Real, a Record is required for Rec.b"},
         {COMPAT_50, "rec.nope", "error 405: Record field was not found with name \"nope\" "},
         {COMPAT_50, "rec.v[1]", "Real 20"},
         {COMPAT_4X, "rec.V[1:*] + 1", "Real 21, 31"},
@@ -182,6 +187,7 @@ TEST_F(TreeEvalTest, AssignmentsIntoParts) {
     expectAll({
         {COMPAT_50, "x = rec.v; rec.v[0] = 5; x", "Real 10, 20, 30"},
         {COMPAT_4X, "x = rec.v[0:1]; rec.v[*] = [1, 2, 3]; x + rec.v[0:1]", "Real 6, 22"},
+        {COMPAT_50, "x = outer.sub.v; outer.sub.v[0] = 1; x - outer.sub.v", "Real 9, 0, 0"},
     });
 }
 
