@@ -106,6 +106,34 @@ Container* freeOperandsBut(Container* result, Owned<Container>& a, Owned<Contain
     source->errorNumber(432);
 }
 
+// A field read (rec.field) whose field is neither subscripted nor called.
+bool readsAField(const ExprNode* n) {
+    if (n->op() != ExprOp::RECORD_SLICE) return false;
+    const ExprOp part = n->childNode()->sibling()->op();
+    return part != ExprOp::ARRAY_SLICE && part != ExprOp::FUNCTION;
+}
+
+const char* fieldNameOf(const ExprNode* read) {
+    const char* name = read->childNode()->sibling()->opStr();
+    return name ? name : "";
+}
+
+// The record a field read takes its field from, nil for an object; anything else raises.
+Record* recordRead(const ExprNode* read, Container* from, const char* field) {
+    const bool object = is50CompatMode() && from && from->isComObject();
+    if (!from || (!from->isRecord() && !object))
+        read->errorNumberWithStrWithStrWithStr(440, from ? from->typeStr() : "nil",
+                                               is50CompatMode() ? ", a Record or Object is required for Rec."
+                                                                : ", a Record is required for Rec.",
+                                               field);
+    return object ? nullptr : static_cast<Record*>(from);
+}
+
+// The field as a new value; fields is the record read, nil for an object.
+Container* fieldCopy(const char* field, Container* from, Record* fields) {
+    return fields ? fields->getFieldNamed(field) : static_cast<ComObject*>(from)->getFieldNamed(field);
+}
+
 }  // namespace
 
 Container* ExprNode::evalWith(Object* symTab) {
@@ -429,16 +457,17 @@ void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArray
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {
     if (childNode()->sibling_->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
-    // The reads down a path of fields (a.b.c), this one first: the records on the way are
-    // read where they lie when they are single records, so only the last read copies.
-    auto readsAField = [](const ExprNode* n) {
-        if (n->op_ != ExprOp::RECORD_SLICE) return false;
-        const ExprOp part = n->childNode()->sibling_->op_;
-        return part != ExprOp::ARRAY_SLICE && part != ExprOp::FUNCTION;
+    // The reads down a path of fields (a.b.c), this one the last: the records on the way
+    // are read where they lie when they are single records, so only the last read copies.
+    auto readAt = [this](std::size_t k) {
+        ExprNode* n = this;
+        while (k-- > 0) n = n->childNode();
+        return n;
     };
-    std::vector<ExprNode*> reads{this};
-    while (readsAField(reads.back()->childNode())) reads.push_back(reads.back()->childNode());
-    ExprNode* base = reads.back()->childNode();
+    std::size_t depth = 1;
+    while (readsAField(readAt(depth - 1)->childNode())) ++depth;
+    ExprNode* first = readAt(depth - 1);
+    ExprNode* base = first->childNode();
     std::vector<Owned<Container>> made;
     std::vector<std::unique_ptr<FieldView>> views;  // into the variable or into what was made
     Container* record = nullptr;
@@ -446,32 +475,28 @@ Container* ExprNode::evalRecordSlice(Object* symTab) {
         // The variable itself: only what the field read selects is copied.
         bool found = false;
         record = sharedVarFromNameFrom(base->opStr_, symTab, &found);
-        if (!found) reads.back()->errorNumberWithStr(603, base->opStr_);
-        if (!record) reads.back()->errorNumberWithStrWithStr(400, "for Record or Object ", base->opStr_);
+        if (!found) first->errorNumberWithStr(603, base->opStr_);
+        if (!record) first->errorNumberWithStrWithStr(400, "for Record or Object ", base->opStr_);
     } else {
         record = made.emplace_back(base->evalWithGuts(symTab)).get();
     }
-    for (std::size_t k = reads.size(); k-- > 0;) {
-        const ExprNode* read = reads[k];
-        ExprNode* part = read->childNode()->sibling_;
-        const char* field = part->opStr_ ? part->opStr_ : "";
-        const bool object = is50CompatMode() && record && record->isComObject();
-        if (!record || (!record->isRecord() && !object))
-            read->errorNumberWithStrWithStrWithStr(440, record ? record->typeStr() : "nil",
-                                                   is50CompatMode() ? ", a Record or Object is required for Rec."
-                                                                    : ", a Record is required for Rec.",
-                                                   field);
-        auto* fields = object ? nullptr : static_cast<Record*>(record);
-        auto fieldOf = [&]() -> Container* {
-            return fields ? fields->getFieldNamed(field) : static_cast<ComObject*>(record)->getFieldNamed(field);
-        };
-        if (k == 0 && part->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
-        if (fields && fields->isScalar())
-            record = views.emplace_back(std::make_unique<FieldView>(*fields, fields->fieldNdxNamed(field), 0))->value();
-        else
-            record = made.emplace_back(fieldOf()).get();
+    for (std::size_t k = depth - 1; k > 0; --k) {
+        const char* field = fieldNameOf(readAt(k));
+        Record* fields = recordRead(readAt(k), record, field);
+        record = fields && fields->isScalar()
+                     ? views.emplace_back(std::make_unique<FieldView>(*fields, fields->fieldNdxNamed(field), 0))->value()
+                     : made.emplace_back(fieldCopy(field, record, fields)).get();
     }
-    return childNode()->sibling_->evalArraySliceWith(symTab, record);
+    ExprNode* part = childNode()->sibling_;
+    const char* field = fieldNameOf(this);
+    Record* fields = recordRead(this, record, field);
+    if (part->op_ != ExprOp::ARRAY_SLICE) return fieldCopy(field, record, fields);
+    if (fields && fields->isScalar()) {
+        FieldView view(*fields, fields->fieldNdxNamed(field), 0);
+        return part->evalArraySliceWith(symTab, view.value());
+    }
+    Owned<Container> whole(fieldCopy(field, record, fields));
+    return part->evalArraySliceWith(symTab, whole.get());
 }
 
 }  // namespace qel
