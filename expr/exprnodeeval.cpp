@@ -456,18 +456,24 @@ void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArray
 }
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {
-    if (childNode()->sibling_->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
+    ExprNode* left = childNode();
+    ExprNode* part = left->sibling_;
+    if (part->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
     // The reads down a path of fields (a.b.c), this one the last: the records on the way
     // are read where they lie when they are single records, so only the last read copies.
-    auto readAt = [this](std::size_t k) {
-        ExprNode* n = this;
-        while (k-- > 0) n = n->childNode();
+    ExprNode* first = this;
+    ExprNode* base = left;
+    std::size_t depth = 1;
+    for (; readsAField(base); ++depth) {
+        first = base;
+        base = base->childNode();
+    }
+    // Read k of the path, 1 the one on the left of this.
+    auto readAt = [left](std::size_t k) {
+        ExprNode* n = left;
+        while (--k > 0) n = n->childNode();
         return n;
     };
-    std::size_t depth = 1;
-    while (readsAField(readAt(depth - 1)->childNode())) ++depth;
-    ExprNode* first = readAt(depth - 1);
-    ExprNode* base = first->childNode();
     std::vector<Owned<Container>> made;
     std::vector<std::unique_ptr<FieldView>> views;  // into the variable or into what was made
     Container* record = nullptr;
@@ -481,14 +487,14 @@ Container* ExprNode::evalRecordSlice(Object* symTab) {
         record = made.emplace_back(base->evalWithGuts(symTab)).get();
     }
     for (std::size_t k = depth - 1; k > 0; --k) {
-        const char* field = fieldNameOf(readAt(k));
-        Record* fields = recordRead(readAt(k), record, field);
+        const ExprNode* read = readAt(k);
+        const char* field = fieldNameOf(read);
+        Record* fields = recordRead(read, record, field);
         record = fields && fields->isScalar()
                      ? views.emplace_back(std::make_unique<FieldView>(*fields, fields->fieldNdxNamed(field), 0))->value()
                      : made.emplace_back(fieldCopy(field, record, fields)).get();
     }
-    ExprNode* part = childNode()->sibling_;
-    const char* field = fieldNameOf(this);
+    const char* field = part->opStr_ ? part->opStr_ : "";
     Record* fields = recordRead(this, record, field);
     if (part->op_ != ExprOp::ARRAY_SLICE) return fieldCopy(field, record, fields);
     if (fields && fields->isScalar()) {
