@@ -296,8 +296,15 @@ QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element) {
         if (field < 0 || field >= record->curNumPairs) errNumber(431);
         if (element < 0 || element >= recordCount(qdc)) errNumber(431);
         const QdcField& f = record->fields[field];
+        const unsigned char* from = recordAt(qdc, element, record) + f.offset;
+        if (!qdcIsArrayDesc(f.vs)) {
+            // A scalar of up to 16 bytes sits in the handle itself, with no block of its own.
+            QdcPtr result = qdcNewValue(qdcCopyDesc(f.vs));
+            if (f.vs->numBytesRequired > 0) qdcCopyValue(result->data, from, f.vs);
+            return result.release();
+        }
         QdcPtr result = qdcNewBare(qdcCopyDesc(f.vs));
-        result->data = qdcCopyValue(nullptr, recordAt(qdc, element, record) + f.offset, f.vs);
+        result->data = qdcCopyValue(nullptr, from, f.vs);
         result->bytesMalloced = f.vs->numBytesRequired;
         return result.release();
     });
