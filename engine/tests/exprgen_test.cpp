@@ -301,6 +301,19 @@ TEST_F(ExprGenTest, GenericNodesHandTheirOperandsToTheEvaluator) {
          "    005: convert_nil_to_Real_0 qdcOld:9 qdcNew:12\n"
          "    008: eval_array_slice res:13 array:12 numDims:2 11 - *, *\n"
          "    016: comObjGetProp or addRef qdcNew:14 qdcOld:13\n"},
+        // A field read takes the record a name holds, not a copy of it.
+        {COMPAT_50, "u.a",
+         "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
+         "    003: eval_record_slice qdc:12 orig rec:11 len:1 a\n"
+         "    008: comObjGetProp or addRef qdcNew:13 qdcOld:12\n"},
+        {COMPAT_4X, "q.a[1]",
+         "    000: get_global_by_name_NO_COPY: qdc:11 len:1 q\n"
+         "    004: convert_nil_to_Real_0 qdcOld:11 qdcNew:12\n"
+         "    007: eval_record_slice qdc:13 orig rec:12 len:1 a\n"
+         "    012: create_real_scalar qdc:14\n"
+         "    014: xfer_real_lit_to_qdc qdc:14 #1\n"
+         "    018: eval_array_slice res:15 array:13 numDims:1 val 14\n"
+         "    024: comObjGetProp or addRef qdcNew:16 qdcOld:15\n"},
         {COMPAT_50, "[a, r, u]",
          "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
          "    003: copy from reg 11 to reg 12\n"
