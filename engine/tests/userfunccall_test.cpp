@@ -365,13 +365,15 @@ TEST_F(UserFuncCall, OnlyCodeThatHandsAnObjectControlRunsObjects) {
         {exec_device, true},         {exec_data_pins, true},   {start_async_device, true},
         {stop_async_device, true},   {call_device, true},      {context_activation, true},
     };
+    // Decoded only to be looked at: no handler is ever reached.
+    static const void* const noHandlers[RunCode::numHandlers] = {};
     for (const auto& c : cases) {
         const PCodeWord words[] = {opWord(c.op), ref, opWord(call_return)};
-        const RunCode code(words, RegisterCounts{0, 1, 1}, refs);
+        const RunCode code(words, RegisterCounts{0, 1, 1}, refs, false, noHandlers);
         EXPECT_EQ(code.runsObjects(), c.runs) << opWord(c.op);
     }
     const PCodeWord plain[] = {opWord(create_real_scalar), 1, opWord(call_return)};
-    EXPECT_FALSE(RunCode(plain, RegisterCounts{0, 1, 2}, refs).runsObjects());
+    EXPECT_FALSE(RunCode(plain, RegisterCounts{0, 1, 2}, refs, false, noHandlers).runsObjects());
 }
 
 // Asynchronous callers queue in arrival order, each woken when the one before lets go;
