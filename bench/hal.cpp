@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "bench/samples.h"
@@ -20,6 +21,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t count = 1'000'000;
 
+// The operands of one plain loop, a copy of its own.
+struct PlainOperands {
+    std::vector<double> left, right, back;
+};
+
 struct Operands {
     Operands() {
         msgStartRuntime(0, 0);
@@ -35,15 +41,14 @@ struct Operands {
         std::vector<std::int32_t> whole(count);
         for (std::int32_t i = 0; i < count; ++i) whole[i] = i % 1000;
         longs = Container::makeContainerWrapperFor(qdcCreateLong1DArray(count, whole.data()));
-        plainLeft = a;
-        plainRight = b;
-        plainBack = inverse;
+        scalarData = {a, b, inverse};
+        vectorData = {a, b, inverse};
     }
     Container* left;
     Container* right;
     Container* back;
     Container* longs;
-    std::vector<double> plainLeft, plainRight, plainBack;
+    PlainOperands scalarData, vectorData;
 };
 
 Operands& operands() {
@@ -81,27 +86,31 @@ template <class Op, class Undo>
 }
 
 // Element-wise through the dispatcher, which computes into the left operand, against
-// both plain loops over the same data, timed in the same run.
+// both plain loops on the same values, timed in the same run. Each contestant has its
+// own arrays, so each finds them as its own runs left them: were the two loops to share
+// theirs, the second would meet the arrays warmed by three passes, the dispatcher by one.
 void run(benchmark::State& state, ExprOp op, ExprOp undo) {
     Operands& o = operands();
     const bool times = op == ExprOp::MULTIPLY;
     Container* second = times ? o.back : o.right;
     Samples hal, scalar, vector, ratio, ratioVector;
     for (auto _ : state) {
-        double* a = o.plainLeft.data();
-        const double* b = o.plainRight.data();
-        const double* c = times ? o.plainBack.data() : b;
+        auto pointers = [times](PlainOperands& d) {
+            return std::tuple(d.left.data(), d.right.data(), times ? d.back.data() : d.right.data());
+        };
         const double h = warmSeconds([&] {
             Hal::executeWith(op, o.left, o.right);
             Hal::executeWith(undo, o.left, second);
         });
         const double s = warmSeconds([&] {
+            const auto [a, b, c] = pointers(o.scalarData);
             if (times)
                 scalarLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
             else
                 scalarLoop(a, b, c, std::plus<>(), std::minus<>());
         });
         const double v = warmSeconds([&] {
+            const auto [a, b, c] = pointers(o.vectorData);
             if (times)
                 vectorLoop(a, b, c, std::multiplies<>(), std::multiplies<>());
             else

@@ -2,11 +2,11 @@
 // Real declared in the enclosing context, as the compiler emits it, run 10,000,000
 // times; against the same loop in a CPython function and, fused, in Lua 5.4, both
 // spawned in the same run. A second form keeps x in a register. A third loop runs a
-// formula that fusion does not take, x = x > 100 ? x - 100 : x*1.5 + i, its code from
-// the formula code generator. The loop is also started the way the environment starts
-// a program, through the main context's run entry; and the fixed cost of that entry
-// (the start-of-run resets, pre-run and post-run) is timed for contexts of 1, 100 and
-// 1,000 objects. The same program runs in the 3.x mode on the interpretive engine,
+// triadic formula, x = x > 100 ? x - 100 : x*1.5 + i, its code from the formula code
+// generator, whose turns take one path or the other. The loop is also started the way
+// the environment starts a program, through the main context's run entry; and the
+// fixed cost of that entry (the start-of-run resets, pre-run and post-run) is timed for
+// contexts of 1, 100 and 1,000 objects. The same program runs in the 3.x mode on the interpretive engine,
 // object by object; and a chain of 1,000, 10,000 and 100,000 objects runs there in time per
 // object that does not grow with the chain, as does the time to split it into threads.
 
@@ -633,7 +633,7 @@ void BM_PCodeCompiledLoopThroughRunEntry(benchmark::State& state) {
 void BM_PCodeRegisterLoopGoto(benchmark::State& state) { loopBench(state, registerLoop(), false); }
 void BM_PCodeRegisterLoopSwitch(benchmark::State& state) { loopBench(state, registerLoop(), true); }
 
-// The triadic formula: a comparison and two branches, no run fusion takes whole.
+// The triadic formula: a comparison and two branches, fused as a loop of either path.
 void BM_PCodeTriadicLoopGoto(benchmark::State& state) {
     loopBench(state, triadicLoop(), false, true, false, triadicPython());
 }

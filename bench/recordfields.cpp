@@ -1,21 +1,31 @@
 // A field of a flat record read by name, at 10 to 1,000 fields: the time should not
-// grow with the field count. The last field is the one a scan would reach last.
+// grow with the field count. The last field is the one a scan would reach last. Four
+// reads: the index alone, a copy of the field, the field read in place, and the formula
+// "rec.<field>"; the flatness runs time 10 and 1,000 fields side by side and print the
+// ratio of 1,000 to 10.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "expr/exprnode.h"
+#include "expr/symbolicexpr.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcrecord.h"
 #include "values/container.h"
+#include "values/fieldview.h"
 #include "values/record.h"
+#include "values/termsymtab.h"
 
 namespace {
 
 using namespace qel;
+using Clock = std::chrono::steady_clock;
 
 struct Flat {
     explicit Flat(int fields) {
@@ -37,12 +47,38 @@ struct Flat {
     std::string last;
 };
 
+// The field read where it lies, as a formula's subscript of a field reads it.
+double readInPlace(const Flat& flat) {
+    FieldView view(*flat.record, flat.record->fieldNdxNamed(flat.last.c_str()), 0);
+    return view.value()->realValue();
+}
+
+// The formula "rec.<last field>" over a variable holding the record.
+struct Formula {
+    explicit Formula(int fields) : flat(fields), names(TermSymTab::new_()) {
+        names->atNamePutValueOwnedDirty("rec", flat.record, 1, 0);
+        tree = static_cast<ExprNode*>(SymbolicExpr::parseIsIOAllowGuzinta(("rec." + flat.last).c_str(), false, true));
+    }
+    ~Formula() {
+        tree->free();
+        names->free();
+    }
+    double read() const {
+        Owned<Container> value(tree->evalSingleExprWith(names));
+        return value->realValue();
+    }
+    Flat flat;
+    TermSymTab* names;
+    ExprNode* tree;
+};
+
 void BM_FieldIndexByName(benchmark::State& state) {
     const Flat flat(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(flat.record->schemaFieldNdx(flat.last.c_str()));
 }
 BENCHMARK(BM_FieldIndexByName)->Arg(10)->Arg(100)->Arg(400)->Arg(1000);
 
+// A copy of the field that the caller owns.
 void BM_FieldValueByName(benchmark::State& state) {
     const Flat flat(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -52,5 +88,49 @@ void BM_FieldValueByName(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FieldValueByName)->Arg(10)->Arg(100)->Arg(400)->Arg(1000);
+
+void BM_FieldReadByName(benchmark::State& state) {
+    const Flat flat(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(readInPlace(flat));
+}
+BENCHMARK(BM_FieldReadByName)->Arg(10)->Arg(100)->Arg(400)->Arg(1000);
+
+void BM_FormulaFieldRead(benchmark::State& state) {
+    const Formula formula(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(formula.read());
+}
+BENCHMARK(BM_FormulaFieldRead)->Arg(10)->Arg(100)->Arg(400)->Arg(1000);
+
+// Reads at 10 and at 1,000 fields in batches side by side in every iteration: the
+// ratio of 1,000 to 10 is 1 when the read is flat.
+template <class Reader>
+void flatness(benchmark::State& state, const Reader& few, const Reader& many) {
+    constexpr int batch = 1000;
+    double atFew = 0, atMany = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(few.read());
+        const auto middle = Clock::now();
+        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(many.read());
+        atFew += std::chrono::duration<double, std::nano>(middle - start).count();
+        atMany += std::chrono::duration<double, std::nano>(Clock::now() - middle).count();
+    }
+    const double reads = static_cast<double>(state.iterations()) * batch;
+    state.counters["ns_at_10"] = benchmark::Counter(atFew / reads);
+    state.counters["ns_at_1000"] = benchmark::Counter(atMany / reads);
+    state.counters["ratio"] = benchmark::Counter(atFew > 0 ? atMany / atFew : 0);
+}
+
+struct InPlace {
+    explicit InPlace(int fields) : flat(fields) {}
+    double read() const { return readInPlace(flat); }
+    Flat flat;
+};
+
+void BM_FieldReadFlatness(benchmark::State& state) { flatness(state, InPlace(10), InPlace(1000)); }
+BENCHMARK(BM_FieldReadFlatness);
+
+void BM_FormulaFieldReadFlatness(benchmark::State& state) { flatness(state, Formula(10), Formula(1000)); }
+BENCHMARK(BM_FormulaFieldReadFlatness);
 
 }  // namespace

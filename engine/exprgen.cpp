@@ -142,10 +142,19 @@ void ExprGen::genChildrenPCodeGutsInto(ExprNode* list) {
     for (ExprNode* c = list ? list->childNode() : nullptr; c; c = c->sibling()) genPCodeGutsInto(c);
 }
 
+bool ExprGen::couldBeComObj(const ExprNode* node) {
+    // A triadic's value is one of its branches'.
+    if (node->op() == ExprOp::QUERY) {
+        const ExprNode* then = node->childNode()->sibling();
+        return couldBeComObj(then) || couldBeComObj(then->sibling());
+    }
+    const InferredType* type = node->inferredType();
+    return !type || type->couldBeComObj();
+}
+
 void ExprGen::wrapComObject(ExprNode* node) {
     // A node that leaves no value has nothing to wrap.
-    const InferredType* type = node->inferredType();
-    if (node->qdcReg() == 0 || (type && !type->couldBeComObj())) return;
+    if (node->qdcReg() == 0 || !couldBeComObj(node)) return;
     const PCodeWord wrapped = newReg();
     emit({w(PCodeOp::comObjGetProp), wrapped, node->qdcReg()});
     node->qdcReg(wrapped);

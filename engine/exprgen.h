@@ -56,12 +56,17 @@ private:
     void patch(PCodeWord at, PCodeWord value);
     void genChildrenPCodeInto(ExprNode* list);
     void genChildrenPCodeGutsInto(ExprNode* list);
+    static bool couldBeComObj(const ExprNode* node);
     void wrapComObject(ExprNode* node);
     bool isGenericNode(const ExprNode* node) const;
     void genLeftChainAhead(ExprNode* node);
     // The reference of the context that declares the name; -1 when none does.
     PCodeWord declaringContextRef(ExprNode* node, const char* name);
     PCodeWord convertedToReal(ExprNode* operand);
+    // An operation's operands taken as Reals: Int32 literals among them are marked before
+    // they are generated, so that each is written as the Real it converts to.
+    void markLiteralsAsReals(ExprNode* node);
+    PCodeWord realOperand(ExprNode* operand);
     PCodeWord convertedToInt(ExprNode* operand);
 
     // Typed (exprgentyped.cpp).
@@ -100,6 +105,8 @@ private:
     bool genericOnly_ = false;
     // Left operands of long operator chains, generated ahead by a loop.
     std::unordered_set<const ExprNode*> aheadDone_;
+    // Int32 literals to be written as Reals (markLiteralsAsReals).
+    std::unordered_set<const ExprNode*> asReal_;
 };
 
 }  // namespace qel

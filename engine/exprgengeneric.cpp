@@ -228,7 +228,13 @@ void ExprGen::genGenericRecordSlice(ExprNode* node) {
     ExprNode* base = node->childNode();
     ExprNode* part = base->sibling();
     const bool call = part->op() == ExprOp::FUNCTION;
-    if (is50CompatMode() || !call) {
+    if (!call && base->op() == ExprOp::NAMECONST) {
+        // The record itself, not a copy: the slice copies only the field it reads.
+        const PCodeWord held = arrayRegisterFor(base->opStr());
+        const PCodeWord record = newReg();
+        emit({w(convert_nil_to_Real_0), held, record});
+        base->qdcReg(record);
+    } else if (is50CompatMode() || !call) {
         genPCodeGutsInto(base);
     } else if (base->op() == ExprOp::NAMECONST) {
         // lib.func(...): the library is found by name when the code runs.

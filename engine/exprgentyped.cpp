@@ -108,12 +108,23 @@ std::optional<TypedCall> typedCallFor(FuncCode function, const std::vector<ExprN
 
 }  // namespace
 
+void ExprGen::markLiteralsAsReals(ExprNode* node) {
+    for (ExprNode* c = node->childNode(); c; c = c->sibling())
+        if (c->op() == ExprOp::INTCONST && isInt(c)) asReal_.insert(c);
+}
+
+PCodeWord ExprGen::realOperand(ExprNode* operand) {
+    if (asReal_.erase(operand) || !isInt(operand)) return operand->qdcReg();
+    return convertedToReal(operand);
+}
+
 void ExprGen::genTypedRelational(ExprNode* node) {
+    markLiteralsAsReals(node);
     genChildrenPCodeInto(node);
     ExprNode* left = node->childNode();
     ExprNode* right = left->sibling();
-    const PCodeWord a = isInt(left) ? convertedToReal(left) : left->qdcReg();
-    const PCodeWord b = isInt(right) ? convertedToReal(right) : right->qdcReg();
+    const PCodeWord a = realOperand(left);
+    const PCodeWord b = realOperand(right);
     const PCodeWord r = newReg();
     const bool vector = isRealArray(left) || isWaveform(left) || isRealArray(right) || isWaveform(right);
     emit({w(PCodeOp::create_int_scalar), r, w(vector ? PCodeOp::math3_real_array1d : PCodeOp::math3_int_scalar),
@@ -123,14 +134,15 @@ void ExprGen::genTypedRelational(ExprNode* node) {
 
 void ExprGen::genTypedArithmetic(ExprNode* node) {
     using enum PCodeOp;
+    const InferredType* t = node->inferredType();
+    if (t->isRealScalar() || t->isIntScalar() || t->isRealArray1D() || t->isWaveform()) markLiteralsAsReals(node);
     genChildrenPCodeInto(node);
     ExprNode* left = node->childNode();
     ExprNode* right = left->sibling();
-    const InferredType* t = node->inferredType();
     const PCodeWord number = mathOpFor(node->op());
     if (t->isRealScalar() || t->isIntScalar()) {
-        const PCodeWord a = isInt(left) ? convertedToReal(left) : left->qdcReg();
-        const PCodeWord b = isInt(right) ? convertedToReal(right) : right->qdcReg();
+        const PCodeWord a = realOperand(left);
+        const PCodeWord b = realOperand(right);
         const PCodeWord r = newReg();
         emit({w(create_real_scalar), r, w(math3_real_scalar), number, r, a, b});
         node->qdcReg(r);
@@ -160,8 +172,8 @@ void ExprGen::genTypedArithmetic(ExprNode* node) {
         return;
     }
     if (t->isRealArray1D() || t->isWaveform()) {
-        const PCodeWord a = isInt(left) ? convertedToReal(left) : left->qdcReg();
-        const PCodeWord b = isInt(right) ? convertedToReal(right) : right->qdcReg();
+        const PCodeWord a = realOperand(left);
+        const PCodeWord b = realOperand(right);
         const PCodeWord r = newReg();
         emit({w(t->isWaveform() ? create_waveform : create_real_1darray), r, w(math3_real_array1d), number, r, a, b});
         node->qdcReg(r);
@@ -183,7 +195,7 @@ void ExprGen::genTypedConstant(ExprNode* node) {
     }
     const PCodeWord r = newReg();
     auto* value = dynamic_cast<Container*>(node->child());
-    switch (node->op()) {
+    switch (asReal_.count(node) ? ExprOp::REALCONST : node->op()) {
     case ExprOp::STRCONST:
         emit({w(create_cstring_scalar), r, w(xfer_string_lit_to_qdc), r});
         emitText(node->opStr());

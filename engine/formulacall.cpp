@@ -63,52 +63,83 @@ UserFunc* boundFunction(const ExprNode* node) {
     node->errorNumberWithStr(602, name);
 }
 
-}  // namespace
-
+// The object a node's call stands for: its formula.
 NPortDevice* ownerOf(const ExprNode* node) {
     Object* owner = node->owningNPort();
     return owner && owner->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(owner) : nullptr;
 }
 
-NPortDevice* functionOf(const ExprNode* node) { return boundFunction(node); }
+}  // namespace
 
-bool start(ExprNode* node, QDC** registers) {
-    if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
+CallSite siteOf(ExprNode* node) {
     const ExprNode* call = callPart(node);
-    if (!call) node->errorNumberWithStr(999, "bad pcode in exprNode for uf(), bad exprNode");
-    if (!node->symFunc()) {
-        node->findAndBindToSymFunc(nullptr);
-        if (node->funcRow()) node->errorNumberWithStr(999, "in execAsyStart with builtin");
-    }
-    UserFunc* function = boundFunction(node);
-    // Compiled and remote functions have no callee to reach yet.
-    if (!function) notFound(node, call, registers);
-    // Compiled and pre-run before anyone holds it: never under a caller's feet.
-    if (function->lockCount() == 0) function->readyForCall();
-    return function->lockUF(ownerOf(node));
+    return {node, ownerOf(node), call ? argumentCount(call) : 0, nullptr};
 }
 
-NPortDevice* enter(ExprNode* node) {
-    UserFunc* function = boundFunction(node);
-    if (!function) node->errorNumberWithStr(999, "no function bound to the call");
-    const int n = argumentCount(callPart(node));
-    if (n != function->numInputs())
-        node->errorNumberWithIntWithIntWithStr(640, function->numInputs(), n, " input arguments");
+bool boundAsFound(const CallSite& site) { return site.function && site.node->symFunc() == site.function; }
+
+namespace {
+
+// The site's function while the node is still bound to it, else the node's own.
+UserFunc* functionAt(const CallSite& site) { return boundAsFound(site) ? site.function : boundFunction(site.node); }
+
+}  // namespace
+
+NPortDevice* functionOf(const CallSite& site) { return functionAt(site); }
+
+bool start(CallSite& site, QDC** registers) {
+    ExprNode* node = site.node;
+    UserFunc* function = site.function;
+    if (!boundAsFound(site) || node->funcRow()) {
+        if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
+        const ExprNode* call = callPart(node);
+        if (!call) node->errorNumberWithStr(999, "bad pcode in exprNode for uf(), bad exprNode");
+        if (!node->symFunc()) {
+            node->findAndBindToSymFunc(nullptr);
+            if (node->funcRow()) node->errorNumberWithStr(999, "in execAsyStart with builtin");
+        }
+        function = boundFunction(node);
+        // Compiled and remote functions have no callee to reach yet.
+        if (!function) notFound(node, call, registers);
+        site.function = function;
+        site.ready = false;
+        site.code = nullptr;
+    }
+    // Compiled and pre-run before anyone holds it: never under a caller's feet.
+    if (!site.ready && function->lockCount() == 0) {
+        function->readyForCall();
+        site.ready = true;
+    }
+    return function->lockUF(site.owner);
+}
+
+NPortDevice* enter(CallSite& site, bool codeRunsObjects) {
+    UserFunc* function = functionAt(site);
+    if (!function) site.node->errorNumberWithStr(999, "no function bound to the call");
+    if (site.arguments != function->numInputs())
+        site.node->errorNumberWithIntWithIntWithStr(640, function->numInputs(), site.arguments, " input arguments");
     if (function->isExecuting()) function->errorNumberWithStr(936, textOf(function->name()));
-    function->callingDevice(ownerOf(node));
-    function->activate();
+    function->callingDevice(site.owner);
+    function->activateForCode(codeRunsObjects);
     return function;
 }
 
-void stop(ExprNode* node) {
-    UserFunc* function = boundFunction(node);
+namespace {
+
+void release(UserFunc* function, const NPortDevice* owner) {
     if (!function) return;
-    if (function->isExecuting() && function->callingDevice() == ownerOf(node)) {
+    if (function->isExecuting() && function->callingDevice() == owner) {
         function->terminate();
         function->deactivate();
     }
     function->unlockUF();
 }
+
+}  // namespace
+
+void stop(ExprNode* node) { release(boundFunction(node), ownerOf(node)); }
+
+void stop(CallSite& site) { release(functionAt(site), site.owner); }
 
 }  // namespace formulacall
 }  // namespace qel

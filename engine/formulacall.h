@@ -6,26 +6,48 @@
 // frame on the same green thread, and lets the function go at stop_async_device, or
 // when its frame is unwound by an error.
 
+#include <cstdint>
+
 struct QDC;
 
 namespace qel {
 
 class ExprNode;
 class NPortDevice;
+class PCode;
+class UserFunc;
+
+// What one call in decoded code keeps from turn to turn: the formula it belongs to and
+// its number of arguments, fixed with the code, and the function it last found bound,
+// which a turn takes again while the node is still bound to that very object.
+struct CallSite {
+    ExprNode* node = nullptr;
+    NPortDevice* owner = nullptr;
+    std::int32_t arguments = 0;
+    UserFunc* function = nullptr;
+    // The function was compiled and pre-run by this code's run, and its code found:
+    // nothing in a run can undo that (edits are refused while it runs).
+    bool ready = false;
+    PCode* code = nullptr;
+};
 
 namespace formulacall {
 
-// The object a node's call stands for: its formula.
-NPortDevice* ownerOf(const ExprNode* node);
+// The site of a node's call, as its code is decoded.
+CallSite siteOf(ExprNode* node);
 // The bound user function; nil when none is bound.
-NPortDevice* functionOf(const ExprNode* node);
+NPortDevice* functionOf(const CallSite& site);
+// Whether the node is still bound to the function the site found.
+bool boundAsFound(const CallSite& site);
 // Binds the node to its function, readies the function and takes the lock: true when
 // the caller must wait until it is unblocked.
-bool start(ExprNode* node, QDC** registers);
-// Checks the call and enters the function: the function the engine runs.
-NPortDevice* enter(ExprNode* node);
+bool start(CallSite& site, QDC** registers);
+// Checks the call and enters the function: the function the engine runs. Code that
+// runs no object inside lets a repeated entry skip resetting them.
+NPortDevice* enter(CallSite& site, bool codeRunsObjects);
 // Ends the node's turn with the function; nothing when the node holds none.
 void stop(ExprNode* node);
+void stop(CallSite& site);
 
 }  // namespace formulacall
 }  // namespace qel

@@ -18,6 +18,11 @@ void GreenThread::reset() {
 }
 
 void GreenThread::removeChild(GreenThread* child) {
+    // Most often the last one made, as when a body's one thread ends.
+    if (!children.empty() && children.back() == child) {
+        children.pop_back();
+        return;
+    }
     auto it = std::find(children.begin(), children.end(), child);
     if (it != children.end()) children.erase(it);
 }
@@ -31,35 +36,6 @@ bool ThreadQueue::holds(const GreenThread* t) const {
     for (const GreenThread* s = head_->next; s != head_; s = s->next)
         if (s == t) return true;
     return false;
-}
-
-void ThreadQueue::pushFront(GreenThread* t) {
-    unlink(t);
-    t->prev = head_;
-    t->next = head_->next;
-    head_->next->prev = t;
-    head_->next = t;
-}
-
-void ThreadQueue::pushBack(GreenThread* t) {
-    unlink(t);
-    t->next = head_;
-    t->prev = head_->prev;
-    head_->prev->next = t;
-    head_->prev = t;
-}
-
-GreenThread* ThreadQueue::popFront() {
-    GreenThread* t = first();
-    if (t) unlink(t);
-    return t;
-}
-
-void ThreadQueue::unlink(GreenThread* t) {
-    if (!t->next) return;
-    t->prev->next = t->next;
-    t->next->prev = t->prev;
-    t->next = t->prev = nullptr;
 }
 
 }  // namespace qel

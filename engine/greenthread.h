@@ -46,13 +46,36 @@ public:
     bool holds(const GreenThread* t) const;
     // True when the thread is the only one.
     bool holdsOnly(const GreenThread* t) const { return head_->next == t && t->next == head_; }
-    void pushFront(GreenThread* t);
-    void pushBack(GreenThread* t);
-    GreenThread* popFront();
+    // Inline: every call of a user function moves threads between queues several times.
+    void pushFront(GreenThread* t) {
+        unlink(t);
+        linkBetween(t, head_, head_->next);
+    }
+    void pushBack(GreenThread* t) {
+        unlink(t);
+        linkBetween(t, head_->prev, head_);
+    }
+    GreenThread* popFront() {
+        GreenThread* t = first();
+        if (t) unlink(t);
+        return t;
+    }
     // Takes the thread out of whatever queue holds it.
-    static void unlink(GreenThread* t);
+    static void unlink(GreenThread* t) {
+        if (!t->next) return;
+        t->prev->next = t->next;
+        t->next->prev = t->prev;
+        t->next = t->prev = nullptr;
+    }
 
 private:
+    static void linkBetween(GreenThread* t, GreenThread* before, GreenThread* after) {
+        t->prev = before;
+        t->next = after;
+        before->next = t;
+        after->prev = t;
+    }
+
     GreenThread* head_ = nullptr;
 };
 

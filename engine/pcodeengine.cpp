@@ -8,6 +8,7 @@
 #include "engine/pcode.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/runcode.h"
+#include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/timer.h"
@@ -49,14 +50,18 @@ void PCodeEngine::fuseInstructions(bool flag) {
     fuse_ = flag;
 }
 
-StackFrame* PCodeEngine::getStackFrameFromPool() {
+StackFrame* PCodeEngine::takeStackFrame() {
     StackFrame* f = framePool_;
-    if (f) {
-        framePool_ = f->caller;
-    } else {
-        f = new StackFrame;
+    if (!f) {
         ++framesMade_;
+        return new StackFrame;
     }
+    framePool_ = f->caller;
+    return f;
+}
+
+StackFrame* PCodeEngine::getStackFrameFromPool() {
+    StackFrame* f = takeStackFrame();
     f->returnPos = f->handlerPos = nullptr;
     f->regs = {};
     f->owner = f->currentObject = f->highlighted = nullptr;
@@ -140,12 +145,23 @@ void PCodeEngine::killAllThreads() {
         forgetDecoded();
 }
 
+void PCodeEngine::touchInside(const StackFrame* f) {
+    if (f->owner && f->owner->isKindOf(Context::classRecord())) static_cast<Context*>(f->owner)->insideTouched();
+}
+
+void PCodeEngine::touchInsides(const GreenThread* t) const {
+    for (const StackFrame* f = t->top; f; f = f->caller) touchInside(f);
+    for (const GreenThread* child : t->children) touchInsides(child);
+}
+
 void PCodeEngine::killAllChildThreads(GreenThread* thread) {
+    for (const GreenThread* child : thread->children) touchInsides(child);
     while (!thread->children.empty()) killThread(thread->children.front());
 }
 
 GreenThread* PCodeEngine::createChildThreadAtId(GreenThread* parent, const RunInstr* start, std::int32_t id) {
-    StackFrame* f = getStackFrameFromPool();
+    // Every field is the parent's or set here.
+    StackFrame* f = takeStackFrame();
     *f = *parent->top;
     f->returnPos = f->handlerPos = nullptr;
     f->callNode = nullptr;
@@ -168,7 +184,10 @@ GreenThread* PCodeEngine::findThreadById(std::int32_t id) const {
 }
 
 void PCodeEngine::terminateThreadId(std::int32_t id) {
-    if (GreenThread* t = findThreadById(id)) killThread(t);
+    if (GreenThread* t = findThreadById(id)) {
+        touchInsides(t);
+        killThread(t);
+    }
 }
 
 void PCodeEngine::unblockThreadsWaitingForThread(GreenThread* thread) {
@@ -217,10 +236,15 @@ const RunCode* PCodeEngine::runCodeFor(PCode* code) {
     std::unique_ptr<RunCode>& slot = decoded_[code];
     if (!slot) {
         const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
-        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_);
+        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_, gotoHandlers());
     }
     lastDecoded_ = {code, slot.get()};
     return slot.get();
+}
+
+const void* const* PCodeEngine::gotoHandlers() {
+    if (!gotoHandlers_) (void)runSliceGoto(nullptr);
+    return gotoHandlers_;
 }
 
 void PCodeEngine::forgetDecoded() {
@@ -239,7 +263,7 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         startupRefs_->clear();
         const PCodeWord words[] = {static_cast<PCodeWord>(PCodeOp::call_device), startupRefs_->add(context),
                                    static_cast<PCodeWord>(PCodeOp::exit_thread)};
-        startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_);
+        startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_, false, gotoHandlers());
         f->trigMode = 2;
         f->inputs = f->outputs = nullptr;
         t->resume = startup_->first();

@@ -25,6 +25,7 @@ class PCode;
 class PCodeEngineHost;
 class Record;
 class Timer;
+struct CallSite;
 struct StackFrame;
 
 class PCodeEngine : public ExecuteEngine {
@@ -113,7 +114,10 @@ private:
     bool holdOrStop();
     void chargeProfile(StackFrame* frame);
     SliceEnd runSlice(GreenThread* thread) { return bySwitch_ ? runSliceSwitch(thread) : runSliceGoto(thread); }
+    // Asked with no thread, it only fills the table of its handlers' addresses.
     SliceEnd runSliceGoto(GreenThread* thread);
+    // That table, which decoded code copies into its instructions.
+    const void* const* gotoHandlers();
     // At a slice's end: nothing the loop checks between slices has changed, and the
     // thread would be chosen again.
     bool keepsProcessor(GreenThread* t) const {
@@ -130,6 +134,13 @@ private:
     GreenThread* takeUpNextHere();
     // Shared by both builds: the handlers that are too large to inline.
     StackFrame* pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos, const RunInstr*& start);
+    // A formula's call: the function entered (as cheaply as its code allows) and its
+    // frame pushed.
+    void enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start);
+    // The compiled code of the function a formula's call reaches.
+    PCode* calleeCode(CallSite& site);
+    StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
+                            const RunInstr* returnPos, const RunInstr*& start);
     StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);
     void popFrame(GreenThread* t);
     void blockRunning(GreenThread* t);
@@ -137,6 +148,13 @@ private:
     std::uint8_t* guardScratch(std::int32_t n);
     void propagateGuards(const RunInstr* in, std::uint8_t* bytes);
     void pollHeartbeatIdle();
+
+    // A frame from the pool as it was left; getStackFrameFromPool clears it.
+    StackFrame* takeStackFrame();
+    // The contexts of a thread's frames (and of its children's) were left part-way or
+    // held: their next entries are full ones.
+    void touchInsides(const GreenThread* t) const;
+    static void touchInside(const StackFrame* f);
 
     PCodeEngineHost* host_ = nullptr;
     const std::atomic<std::uint32_t>* heartBeat_ = nullptr;
@@ -160,6 +178,7 @@ private:
     std::pair<const PCode*, const RunCode*> lastDecoded_{};
     std::unique_ptr<CodeRefs> startupRefs_;
     std::unique_ptr<RunCode> startup_;
+    static inline const void* const* gotoHandlers_ = nullptr;
 };
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/formulacall.h"
 #include "engine/frame.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
@@ -19,8 +20,28 @@ namespace qel {
 StackFrame* PCodeEngine::pushCallFrame(GreenThread* t, NPortDevice* callee, const RunInstr* returnPos,
                                        const RunInstr*& start) {
     PCode* code = host_->pCodeOf(callee);
+    return pushFrameOn(t, callee, code, code ? runCodeFor(code) : nullptr, returnPos, start);
+}
+
+PCode* PCodeEngine::calleeCode(CallSite& site) {
+    if (!formulacall::boundAsFound(site)) return host_->pCodeOf(formulacall::functionOf(site));
+    if (site.code) return site.code;
+    PCode* code = host_->pCodeOf(formulacall::functionOf(site));
+    // Kept once the function is ready: a run changes neither.
+    if (site.ready) site.code = code;
+    return code;
+}
+
+void PCodeEngine::enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start) {
+    PCode* code = calleeCode(site);
+    const RunCode* run = code ? runCodeFor(code) : nullptr;
+    NPortDevice* callee = formulacall::enter(site, !run || run->runsObjects());
+    pushFrameOn(t, callee, code, run, returnPos, start);
+}
+
+StackFrame* PCodeEngine::pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
+                                     const RunInstr* returnPos, const RunInstr*& start) {
     if (!code) errInternal("the called context has no compiled code");
-    const RunCode* run = runCodeFor(code);
     StackFrame* f = getStackFrameFromPool();
     f->owner = callee;
     f->trigMode = callee->trigMode();

@@ -146,6 +146,8 @@ bool PCodeEngine::holdOrStop() {
         killAllThreads();
         return true;
     }
+    for (const ThreadQueue* q : {&ready_, &blocked_})
+        for (const GreenThread* t = q->first(); t; t = q->nextAfter(t)) touchInsides(t);
     if (!showExecFlow()) blockedDevicesHighlight(true);
     if (nextToExecute_) nextToExecute_->setNextToExecuteHighlight(true);
     engineState(EngineState::Holding);
@@ -171,6 +173,7 @@ bool PCodeEngine::recoverFrom(int code) {
             f = t->top;
             if (f) noteErrorSource(f->currentObject, code);
         }
+        touchInside(f);
         if (f->highlighted) f->highlighted->setHasExecutedFlag(true);
         if (NPortDevice* current = std::exchange(f->currentObject, nullptr)) current->executeAsyncStop();
         if (ExprNode* call = std::exchange(f->callNode, nullptr)) formulacall::stop(call);

@@ -16,12 +16,14 @@ namespace qel {
 
 namespace {
 
-// The register's index in the plan, added when new; -1 when the plan is full.
-int indexOf(RealPlan& plan, std::int32_t reg) {
+// The register's index in the plan, added when new with its kind; -1 when the plan is
+// full or the register is of the other kind.
+int indexOf(RealPlan& plan, std::int32_t reg, bool integer = false) {
     for (int k = 0; k < plan.numRegs; ++k)
-        if (plan.reg[k] == reg) return k;
+        if (plan.reg[k] == reg) return (plan.ints >> k & 1) == integer ? k : -1;
     if (plan.numRegs == RealPlan::maxRegs) return -1;
     plan.reg[plan.numRegs] = reg;
+    if (integer) plan.ints |= 1u << plan.numRegs;
     return plan.numRegs++;
 }
 
@@ -45,10 +47,14 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
     return true;
 }
 
-RealPlan planRealRun(const RunInstr* head, int n) {
+RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     RealPlan plan;
     int lastWritten = -1;
+    // Instructions a test or jump goes to: what the step before wrote is not at hand there.
+    std::uint64_t joins = 0;
+    bool divides = false;
     bool currentKnown = false;
+    bool currentVaries = false;
     NPortDevice* current = nullptr;
     const auto addOp = [&](const RunInstr& r, int i, RealStep step, int dest, int a, bool aLast) {
         RealPlan::Op& op = plan.ops[plan.numOps++];
@@ -63,6 +69,52 @@ RealPlan planRealRun(const RunInstr* head, int n) {
     for (int i = 0; i < n && i < RealPlan::maxLength; ++i) {
         const RunInstr& r = head[i];
         const RealPlan saved = plan;
+        if (!body && !chainsAnywhere(r.step)) break;
+        if (joins >> i & 1) lastWritten = -1;
+        if (r.step == RealStep::Test || r.step == RealStep::Jump) {
+            // Forward, inside the body or to its end.
+            const auto to = r.target - head;
+            const int cond = r.step == RealStep::Test ? indexOf(plan, r.reg[0], true) : 0;
+            if (to <= i || to > n || to > RealPlan::maxLength || cond < 0) {
+                plan = saved;
+                break;
+            }
+            RealPlan::Op& op = plan.ops[plan.numOps++];
+            op.step = r.step;
+            op.at = static_cast<std::uint8_t>(i);
+            op.dest = op.b = RealPlan::maxBound;  // names no value
+            op.a = static_cast<std::uint8_t>(cond);
+            op.to = static_cast<std::uint8_t>(to);
+            joins |= std::uint64_t{1} << to;
+            plan.branched = true;
+            plan.length = static_cast<std::uint8_t>(i + 1);
+            // Only a jump reaches what follows a jump.
+            if (r.step == RealStep::Jump) lastWritten = -1;
+            continue;
+        }
+        if (r.step == RealStep::CreateInt || r.step == RealStep::Compare) {
+            const int dest = indexOf(plan, r.reg[0], true);
+            const int a = r.step == RealStep::Compare ? indexOf(plan, r.reg[1]) : 0;
+            const int b = r.step == RealStep::Compare ? indexOf(plan, r.reg[2]) : 0;
+            if (dest < 0 || a < 0 || b < 0) {
+                plan = saved;
+                break;
+            }
+            plan.written |= 1u << dest;
+            plan.length = static_cast<std::uint8_t>(i + 1);
+            if (r.step == RealStep::CreateInt) continue;
+            RealPlan::Op& op = plan.ops[plan.numOps++];
+            op.step = r.step;
+            op.at = static_cast<std::uint8_t>(i);
+            op.dest = static_cast<std::uint8_t>(dest);
+            op.a = static_cast<std::uint8_t>(a);
+            op.b = static_cast<std::uint8_t>(b);
+            op.code = static_cast<std::uint8_t>(r.reg[3]);
+            // No Real to pass on.
+            lastWritten = -1;
+            continue;
+        }
+        if (r.step == RealStep::Copy && r.reg[0] == r.reg[1]) break;
         if (r.step == RealStep::Current) {
             if (plan.numOps == 0) {
                 plan.current = r.device;
@@ -72,8 +124,12 @@ RealPlan planRealRun(const RunInstr* head, int n) {
                 op.at = static_cast<std::uint8_t>(i);
                 op.device = r.device;
             }
-            currentKnown = true;
-            current = r.device;
+            if (!plan.branched) {
+                currentKnown = true;
+                current = r.device;
+            } else {
+                currentVaries = true;
+            }
             plan.length = static_cast<std::uint8_t>(i + 1);
             continue;
         }
@@ -86,7 +142,7 @@ RealPlan planRealRun(const RunInstr* head, int n) {
             }
             const int v = plan.numVars++;
             plan.vars[v] = {r.names, r.step == RealStep::Store, currentKnown, current};
-            plan.written = static_cast<std::uint8_t>(plan.written | 1u << dest);
+            plan.written |= 1u << dest;
             plan.length = static_cast<std::uint8_t>(i + 1);
             const int bound = RealPlan::maxRegs + v;
             if (r.step == RealStep::Load) {
@@ -99,9 +155,9 @@ RealPlan planRealRun(const RunInstr* head, int n) {
             }
             continue;
         }
-        const int sources = r.step == RealStep::Create || r.step == RealStep::Literal ? 0
-                            : r.step == RealStep::Assign                                ? 1
-                                                                                        : 2;
+        const int sources = r.step == RealStep::Create || r.step == RealStep::Literal    ? 0
+                            : r.step == RealStep::Assign || r.step == RealStep::Copy ? 1
+                                                                                     : 2;
         const int dest = indexOf(plan, r.reg[0]);
         const int a = sources >= 1 ? indexOf(plan, r.reg[1]) : 0;
         const int b = sources >= 2 ? indexOf(plan, r.reg[2]) : 0;
@@ -109,11 +165,13 @@ RealPlan planRealRun(const RunInstr* head, int n) {
             plan = saved;
             break;
         }
-        plan.written = static_cast<std::uint8_t>(plan.written | 1u << dest);
+        plan.written |= 1u << dest;
         plan.length = static_cast<std::uint8_t>(i + 1);
         if (r.step == RealStep::Create) continue;
+        divides = divides || r.step == RealStep::Divide;
         RealPlan::Op& op = plan.ops[plan.numOps++];
-        op.step = r.step;
+        // A copy of a Real into a Real of its register's own is an assignment.
+        op.step = r.step == RealStep::Copy ? RealStep::Assign : r.step;
         op.at = static_cast<std::uint8_t>(i);
         op.dest = static_cast<std::uint8_t>(dest);
         op.a = static_cast<std::uint8_t>(a);
@@ -123,6 +181,11 @@ RealPlan planRealRun(const RunInstr* head, int n) {
         op.literal = r.literal;
         lastWritten = dest;
     }
+    // Where a division by zero stops a turn is known only for a turn of one path; a
+    // store looks its name up from the current object, which must not depend on it.
+    bool stores = false;
+    for (int v = 0; v < plan.numVars; ++v) stores = stores || plan.vars[v].store;
+    if (plan.branched && (divides || (currentVaries && stores))) plan.length = 0;
     for (int k = 0; k < plan.numOps; ++k) {
         RealPlan::Op& literal = plan.ops[k];
         if (literal.step != RealStep::Literal) continue;
@@ -189,6 +252,22 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
             s.device = op.device;
             continue;
         }
+        if (op.step == RealStep::Test || op.step == RealStep::Jump) {
+            s.kind = op.step == RealStep::Test ? K::Test : K::Jump;
+            s.flag = op.step == RealStep::Test ? static_cast<std::int32_t*>(static_cast<void*>(at[op.a])) : nullptr;
+            // Its target's step, once all are bound.
+            s.to = op.to;
+            s.skip = static_cast<std::uint8_t>(op.to - op.at - 1);
+            continue;
+        }
+        if (op.step == RealStep::Compare) {
+            s.kind = static_cast<K>(static_cast<int>(K::Equal) + op.code - 5);
+            s.a = at[op.a];
+            s.b = at[op.b];
+            s.flag = static_cast<std::int32_t*>(static_cast<void*>(at[op.dest]));
+            last = -1;
+            continue;
+        }
         s.dest = at[op.dest];
         s.a = at[op.a];
         s.b = at[op.b];
@@ -210,8 +289,18 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         s.kind = withSources(s.kind, op.aLast && op.a == last, op.bLast && op.b == last && op.step != RealStep::Store);
         last = op.step == RealStep::Store ? op.b : op.dest;
     }
-    steps[n].kind = K::End;
-    if (!loopValue || !carried) return n;
+    steps[n].kind = loopValue && plan.branched ? K::EndOfPaths : K::End;
+    steps[n].at = plan.length;
+    // A test or jump goes to the first step kept at or after its target.
+    for (int k = 0; k < n; ++k) {
+        if (steps[k].kind != K::Test && steps[k].kind != K::Jump) continue;
+        int to = k + 1;
+        while (steps[to].at < steps[k].to) ++to;
+        steps[k].to = static_cast<std::uint8_t>(to);
+    }
+    // Of a turn that takes one path or another, the step before is not the one that ran;
+    // an Int32 is never passed on.
+    if (!loopValue || !carried || plan.branched || plan.ints) return n;
     // The last value a turn writes is still at hand when the next turn starts, unless
     // the for_test wrote over it.
     const BoundStep* first = nullptr;
@@ -244,8 +333,9 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
         &&current, &&literal, &&assignM, &&assignL, &&storeM, &&storeL,
         &&addMM, &&addLM, &&addML, &&addLL, &&subtractMM, &&subtractLM, &&subtractML, &&subtractLL,
         &&multiplyMM, &&multiplyLM, &&multiplyML, &&multiplyLL, &&divideMM, &&divideLM, &&divideML, &&divideLL,
-        &&end};
-    static_assert(std::size(code) == static_cast<std::size_t>(K::End) + 1);
+        &&equal, &&notEqual, &&greater, &&greaterEqual, &&less, &&lessEqual, &&test, &&jump,
+        &&end, &&endOfPaths};
+    static_assert(std::size(code) == static_cast<std::size_t>(K::EndOfPaths) + 1);
     // In locals: the steps' stores could otherwise be the run's own fields.
     const BoundStep* const steps = run.steps;
     NPortDevice* const first = run.first;
@@ -270,6 +360,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     name##LM : QEL_STEP_OUT(last op * s->b);  \
     name##ML : QEL_STEP_OUT(*s->a op last);   \
     name##LL : QEL_STEP_OUT(last op last);
+    if (loopValue && run.branched) goto turnOfPaths;
     if (loopValue) goto turn;
     if (first) current = first;
     goto* code[static_cast<int>(s->kind)];
@@ -287,6 +378,22 @@ turn:
         }
         slice += renewal;
         renewedTo = slice;
+    }
+    if (first) current = first;
+    s = steps;
+    goto* code[static_cast<int>(s->kind)];
+
+    // A turn of one path or another renews the slice at its end, by what it ran.
+turnOfPaths:
+    if (loopFinished(index, thru, step)) {
+        how = StepRunEnd::Finished;
+        goto out;
+    }
+    *loopValue = index;
+    if (slice < perTurn && (renewal <= 0 || run.beat->load(std::memory_order_relaxed) != run.lastBeat))
+        [[unlikely]] {
+        how = StepRunEnd::SliceOver;
+        goto out;
     }
     if (first) current = first;
     s = steps;
@@ -329,9 +436,33 @@ divideLL:
     if (last == 0) [[unlikely]]
         goto zero;
     QEL_STEP_OUT(last / last);
+#define QEL_STEP_COMPARE(name, op)   \
+    name : *s->flag = *s->a op * s->b; \
+    QEL_STEP_NEXT();
+    QEL_STEP_COMPARE(equal, ==)
+    QEL_STEP_COMPARE(notEqual, !=)
+    QEL_STEP_COMPARE(greater, >)
+    QEL_STEP_COMPARE(greaterEqual, >=)
+    QEL_STEP_COMPARE(less, <)
+    QEL_STEP_COMPARE(lessEqual, <=)
+test:
+    if (*s->flag != 0) QEL_STEP_NEXT();
+jump:
+    // What it passes over is not run: the turn's count is given back that much.
+    slice += s->skip;
+    s = steps + s->to;
+    goto* code[static_cast<int>(s->kind)];
 #undef QEL_STEP_NEXT
 #undef QEL_STEP_OUT
 #undef QEL_STEP_MATH
+#undef QEL_STEP_COMPARE
+
+endOfPaths:
+    // Renewed as often as plain dispatch would have renewed it on the way.
+    slice -= perTurn;
+    while (slice < 0) slice += renewal;
+    index += step;
+    goto turnOfPaths;
 
 end:
     if (!loopValue) goto out;

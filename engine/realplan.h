@@ -7,7 +7,9 @@
 // creates leave only their check behind. A formula's code starts by naming its object
 // the current one; that step rides along. So do reads and stores of declared Real
 // variables that their instructions have already found by name (NameCache): the run
-// binds the variables' own values like registers.
+// binds the variables' own values like registers. A loop's body may also hold the
+// comparisons of Reals, the tests of their answers and the branches of a triadic
+// formula, all inside the body: its turns then take one path or the other.
 
 #include <atomic>
 #include <cstdint>
@@ -20,12 +22,17 @@ class NPortDevice;
 struct NameCache;
 struct RunInstr;
 
-enum class RealStep : std::uint8_t { Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current, Load, Store, None };
+// The steps before CreateInt chain anywhere; the ones from it only in a loop's body.
+enum class RealStep : std::uint8_t {
+    Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current, Load, Store,
+    CreateInt, Compare, Copy, Test, Jump, None
+};
+inline bool chainsAnywhere(RealStep step) { return step < RealStep::CreateInt; }
 
 struct RealPlan {
-    static constexpr int maxRegs = 8;
+    static constexpr int maxRegs = 16;
     static constexpr int maxVars = 4;
-    static constexpr int maxLength = 16;
+    static constexpr int maxLength = 32;
     // Where the bound values are: the registers', then the variables'.
     static constexpr int maxBound = maxRegs + maxVars;
 
@@ -39,6 +46,9 @@ struct RealPlan {
         // A literal into a register nothing else in the run writes: a loop that finds
         // it there already need not write it again.
         bool invariant;
+        // A comparison's code (5 to 10, as math3_int_scalar's); a test's or jump's
+        // target, an instruction offset from the plan's first (length: past the end).
+        std::uint8_t code, to;
         union {
             double literal;
             NPortDevice* device;  // the object a Current step makes current
@@ -48,7 +58,9 @@ struct RealPlan {
     std::uint8_t length = 0;  // instructions, creates included
     std::uint8_t numRegs = 0;
     std::uint8_t numOps = 0;
-    std::uint8_t written = 0;  // bit k: the run writes reg[k]
+    std::uint32_t written = 0;  // bit k: the run writes reg[k]
+    std::uint32_t ints = 0;     // bit k: reg[k] holds an Int32, not a Real
+    bool branched = false;      // it has tests or jumps
     // The object the run makes current before its first operation, nil if none; later
     // ones are steps.
     NPortDevice* current = nullptr;
@@ -73,7 +85,12 @@ struct BoundStep {
     enum class Kind : std::uint8_t {
         Current, Literal, AssignM, AssignL, StoreM, StoreL,
         AddMM, AddLM, AddML, AddLL, SubtractMM, SubtractLM, SubtractML, SubtractLL,
-        MultiplyMM, MultiplyLM, MultiplyML, MultiplyLL, DivideMM, DivideLM, DivideML, DivideLL, End
+        MultiplyMM, MultiplyLM, MultiplyML, MultiplyLL, DivideMM, DivideLM, DivideML, DivideLL,
+        // The comparisons, in math3_int_scalar's order of codes 5 to 10.
+        Equal, NotEqual, Greater, GreaterEqual, Less, LessEqual,
+        Test, Jump, End,
+        // The end of a turn that takes one path or another.
+        EndOfPaths
     };
     double* a;
     double* b;
@@ -82,14 +99,19 @@ struct BoundStep {
         double literal;
         double* result;        // a Store's result register
         NPortDevice* device;   // a Current step's object
+        std::int32_t* flag;    // a comparison's answer, a test's condition
     };
     Kind kind;
     std::uint8_t at;
+    // A test's (when its condition is 0) or jump's: the step it goes to, and the
+    // instructions it passes over.
+    std::uint8_t to, skip;
 };
 
 // The plan of the longest run from head within the limits, head[0..n) being decoded
-// chain steps.
-RealPlan planRealRun(const RunInstr* head, int n);
+// chain steps; a loop's body (body) may hold steps of every kind, its tests and jumps
+// going forward inside it or to its end.
+RealPlan planRealRun(const RunInstr* head, int n, bool body = false);
 
 // Points at[maxRegs + v] at the value of the plan's v-th variable; false when its find
 // is stale, it holds no Real (or, to store, one the table owns and nobody shares, with
@@ -103,7 +125,10 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
                                                 double** at) {
     for (int k = 0; k < plan.numRegs; ++k) {
         const QDC* q = qdcs[plan.reg[k]];
-        if (!q || q->vs->kind != QEL_DOUBLE || (plan.written >> k & 1 && q->refCount != 1)) [[unlikely]]
+        if (!q || q->vs->kind != (plan.ints >> k & 1 ? QEL_LONG : QEL_DOUBLE) ||
+            (plan.written >> k & 1 && q->refCount != 1)) [[unlikely]]
+            return false;
+        if (plan.ints >> k & 1 && q->vs->numDims != 0) [[unlikely]]
             return false;
         at[k] = static_cast<double*>(q->data);
     }
@@ -135,7 +160,9 @@ struct StepRun {
     // heartbeat that has not moved.
     double* loopValue = nullptr;
     double index = 0, thru = 0, step = 0;
+    // perTurn: the instructions of a turn on its longest path.
     std::int32_t slice = 0, perTurn = 0, renewal = 0;
+    bool branched = false;
     const std::atomic<std::uint32_t>* beat = nullptr;
     std::uint32_t lastBeat = 0;
     // Out: the step that would divide by zero (having run those before it), and

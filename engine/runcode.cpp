@@ -27,6 +27,14 @@ bool findsByName(PCodeWord op) {
            op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
 }
 
+// The instructions that name an object without handing it control: the error source,
+// stepping points, highlights and the data-flow display.
+bool onlyNamesObject(PCodeOp op) {
+    using enum PCodeOp;
+    return op == set_current_device || op == debug_at_device || op == debug_begin_device || op == debug_end_device ||
+           op == propagate_all || op == propagate_some || op == clear_executed;
+}
+
 // What the engine's own handlers read of an instruction, decoded from its words once:
 // its registers and, for real instructions, its step and literal.
 void decodeOperands(RunInstr& r, PCodeOp op) {
@@ -47,7 +55,10 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.step = RealStep::Create;
         r.reg[0] = operand<create_real_scalar, 0>(ip);
         break;
-    case create_int_scalar: r.reg[0] = operand<create_int_scalar, 0>(ip); break;
+    case create_int_scalar:
+        r.step = RealStep::CreateInt;
+        r.reg[0] = operand<create_int_scalar, 0>(ip);
+        break;
     case xfer_int_lit_to_qdc:
         r.reg[0] = operand<xfer_int_lit_to_qdc, 0>(ip);
         r.reg[1] = operand<xfer_int_lit_to_qdc, 1>(ip);
@@ -96,8 +107,11 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[1] = operand<math3_int_scalar, 2>(ip);
         r.reg[2] = operand<math3_int_scalar, 3>(ip);
         r.reg[3] = operand<math3_int_scalar, 0>(ip);
+        // The comparisons, when a loop's body takes both operands as Reals.
+        if (r.reg[3] >= 5 && r.reg[3] <= 10) r.step = RealStep::Compare;
         break;
     case copy_reg:
+        r.step = RealStep::Copy;
         r.reg[0] = operand<copy_reg, 1>(ip);
         r.reg[1] = operand<copy_reg, 0>(ip);
         break;
@@ -105,7 +119,11 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[0] = operand<comObjGetProp, 0>(ip);
         r.reg[1] = operand<comObjGetProp, 1>(ip);
         break;
-    case eval_triadic: r.reg[0] = operand<eval_triadic, 0>(ip); break;
+    case eval_triadic:
+        r.step = RealStep::Test;
+        r.reg[0] = operand<eval_triadic, 0>(ip);
+        break;
+    case branch: r.step = RealStep::Jump; break;
     default: break;
     }
 }
@@ -122,7 +140,8 @@ std::uint16_t realMathHandler(RealStep step) {
 
 }  // namespace
 
-RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse)
+RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
+                 const void* const* handlers)
     : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs) {
     // One spare word, so the trap past the last word has words to point at.
     words_.push_back(0);
@@ -132,6 +151,8 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     names_.resize(static_cast<std::size_t>(
         std::count_if(linked.begin(), linked.end(), [](const LinkedInstr& l) { return findsByName(l.op); })));
     std::size_t named = 0;
+    // At most one site per instruction, reserved whole for the same reason.
+    sites_.reserve(linked.size());
     for (std::size_t i = 0; i < linked.size(); ++i) {
         const LinkedInstr& l = linked[i];
         RunInstr& r = instrs_[i];
@@ -147,6 +168,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.literal = 0;
         r.plan = nullptr;
         r.names = nullptr;
+        r.site = nullptr;
         if (linked_.isTrap(l)) {
             r.handler = trapHandler;
             continue;
@@ -159,14 +181,24 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
             r.device = dynamic_cast<NPortDevice*>(refs.object(r.ip[1]));
             if (!r.device) r.node = dynamic_cast<ExprNode*>(refs.object(r.ip[1]));
         }
+        if (r.device && !onlyNamesObject(op)) runsObjects_ = true;
+        if (r.node) r.site = siteFor(r.node);
         r.loopLog = op == PCodeOp::for_test && isLogRange(r.device);
         if (findsByName(l.op)) r.names = &names_[named++];
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
     }
     if (fuse) this->fuse();
-    for (RunInstr& r : instrs_)
+    for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
             r.handler = realMathHandler(r.step);
+        r.address = handlers[r.handler];
+    }
+}
+
+CallSite* RunCode::siteFor(ExprNode* node) {
+    for (CallSite& site : sites_)
+        if (site.node == node) return &site;
+    return &sites_.emplace_back(formulacall::siteOf(node));
 }
 
 void RunCode::fuse() {
@@ -175,7 +207,7 @@ void RunCode::fuse() {
     constexpr int minChained = 6;
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
     // The instructions a chain takes: those with a real step.
-    const auto chains = [](const RunInstr& r) { return r.step != RealStep::None; };
+    const auto chains = [](const RunInstr& r) { return chainsAnywhere(r.step); };
     // Backwards, so each instruction knows how long the run from it is; the last entry
     // is the trap past the end and never chains. Each instruction of a run gets the
     // plan of the run from it, which may stop short of the run's end.
@@ -209,7 +241,17 @@ void RunCode::fuse() {
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& test = instrs_[i];
         if (!is(test, PCodeOp::for_test) || test.loopLog) continue;
-        const std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        std::size_t length = runs[i + 1] == 0 ? 0 : runs[i + 1] == 1 ? 1 : instrs_[i + 1].chain;
+        // A body the chain does not take whole may be one with tests and jumps, which a
+        // loop alone takes: up to the first loop step.
+        bool branched = false;
+        if (i + 1 + length < instrs_.size() && instrs_[i + 1 + length].handler != loopStepHandler) {
+            std::size_t end = i + 1;
+            while (end < instrs_.size() && end - i - 1 < RealPlan::maxLength && instrs_[end].step != RealStep::None)
+                ++end;
+            branched = end < instrs_.size() && instrs_[end].handler == loopStepHandler;
+            if (branched) length = end - i - 1;
+        }
         const std::size_t s = i + 1 + length;
         if (s + 2 >= instrs_.size()) continue;
         const RunInstr& step = instrs_[s];
@@ -217,8 +259,14 @@ void RunCode::fuse() {
         if (step.handler != loopStepHandler || back.target != &test || test.target != &instrs_[s + 2]) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
-        test.plan = length >= 2 ? instrs_[i + 1].plan
-                                : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        if (branched) {
+            const RealPlan body = planRealRun(&instrs_[i + 1], static_cast<int>(length), true);
+            if (body.length != length) continue;
+            test.plan = &plans_.emplace_back(body);
+        } else {
+            test.plan = length >= 2 ? instrs_[i + 1].plan
+                                    : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
+        }
         test.handler = realLoopHandler;
     }
 }

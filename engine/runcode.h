@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codelinker.h"
+#include "engine/formulacall.h"
 #include "values/namecache.h"
 #include "engine/pcodeop.h"
 #include "engine/realplan.h"
@@ -22,6 +23,7 @@ class NPortDevice;
 class RunCode;
 
 struct RunInstr {
+    const void* address;          // the goto build's handler
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
     std::uint8_t chain;           // instructions a real chain runs from here
@@ -38,6 +40,7 @@ struct RunInstr {
     const RunInstr* target;       // where the branch goes, nil without one
     NPortDevice* device;          // the first operand's object, when it names one
     ExprNode* node;               // else the formula node it names, a call's
+    CallSite* site;               // shared by the instructions of one formula call
     const RunCode* code;
 };
 
@@ -67,8 +70,10 @@ public:
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(opWord(op) - firstOpcode); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
-    // every instruction dispatches on its own.
-    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse = false);
+    // every instruction dispatches on its own. handlers: the goto build's addresses of
+    // the handlers by number.
+    RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
+            const void* const* handlers);
     RunCode(const RunCode&) = delete;
     RunCode& operator=(const RunCode&) = delete;
 
@@ -78,19 +83,28 @@ public:
     std::int32_t pcOf(const RunInstr* instr) const { return static_cast<std::int32_t>(instr->ip - words_.data()); }
     const CodeRefs& refs() const { return *refs_; }
     std::span<const PCodeWord> words() const { return words_; }
+    // Whether an instruction hands control to an object (runs it, moves values through
+    // its pins, starts or stops it); naming one for errors, highlights and the data-flow
+    // display does not count.
+    bool runsObjects() const { return runsObjects_; }
+
     // What a trap raises: 999 with its reason; an instruction the engine has no
     // handler for raises as an unknown opcode.
     [[noreturn]] void raiseTrap(const RunInstr* instr) const;
 
 private:
     void fuse();
+    // The one site of the node's call in this code.
+    CallSite* siteFor(ExprNode* node);
 
     std::vector<PCodeWord> words_;
     LinkedCode linked_;
     std::vector<RunInstr> instrs_;
     std::vector<RealPlan> plans_;
     std::vector<NameCache> names_;
+    std::vector<CallSite> sites_;
     const CodeRefs* refs_;
+    bool runsObjects_ = false;
 };
 
 }  // namespace qel

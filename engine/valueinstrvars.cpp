@@ -142,7 +142,7 @@ void remember(NameCache* cache, Object* current, NameScope* scope, const char* n
     if (!cache || !scope) return;
     DeclSymTab* table = declaredVarsOf(scope->findClosestContextDeclaringVariable(name));
     const int i = table ? table->offsetOfNameEvenIfNotSet(name) : -1;
-    if (i >= 0) *cache = {DeclSymTab::generation(), current, table, i};
+    if (i >= 0) *cache = {DeclSymTab::generation(), current, table, i, table->placeAt(i)};
 }
 
 void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, AssignForm form, NameCache* cache) {
@@ -240,7 +240,7 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
         const std::string name = wordText(ip + 3);
         table = declaredVarsOf(refs.object(operand<PCodeOp::xfer_declVar, 1>(ip)));
         i = declOffset(table, name.c_str());
-        if (cache) *cache = {DeclSymTab::generation(), nullptr, table, i};
+        if (cache) *cache = {DeclSymTab::generation(), nullptr, table, i, table->placeAt(i)};
     }
     if (!table->setYetAtOffset(i)) source()->errorNumberWithStr(445, wordText(ip + 3).c_str());
     copyInto(slot(regs, operand<PCodeOp::xfer_declVar, 0>(ip)), handleOf(table->valueAtOffset(i)));

@@ -99,6 +99,8 @@ ExprNode* ExprNode::opStr(const char* text) {
     char* old = opStr_;
     opStr_ = text ? sc_strdup(text) : nullptr;
     sc_free(old);
+    // A new text may take the old one's address.
+    tableMemo_ = {};
     return this;
 }
 

@@ -23,6 +23,7 @@ namespace qel {
 class Collection;
 class Container;
 class InferredType;
+class TermSymTab;
 struct FuncNameEntry;
 struct NsItem;
 struct SimpleValue;
@@ -171,6 +172,9 @@ public:
     Container* rememberedValue(Object* where) const;
     void remember(Object* where, DeclSymTab* table, const char* name) const;
     bool storedInPlace(Object* where, const Container* value) const;
+    // The place of the name in the evaluating object's table (-1: not there) and the
+    // table (nil when symTab is none). Remembered while the table keeps its layout.
+    int offsetInTable(Object* symTab, const char* name, TermSymTab** table) const;
 
     // Part assignments (exprnodeassign.cpp): the value, converted to what the left side
     // of an assignment (name[...], name.field, name.field[...], name[...].field ...)
@@ -227,6 +231,15 @@ private:
     mutable char* printed_ = nullptr;
     // Compatibility modes: where this name was declared when last read or assigned.
     mutable NameCache nameCache_;
+    // Where offsetInTable last found the name.
+    struct TableMemo {
+        const Object* table = nullptr;
+        const void* cls = nullptr;
+        const char* name = nullptr;
+        std::uint64_t layout = 0;
+        std::int32_t offset = -1;
+    };
+    mutable TableMemo tableMemo_;
 };
 
 // opVal of a NAMECONST written with ByRef.

@@ -2,6 +2,7 @@
 // and paths of the two. The formula's own copy of the variable is changed and then
 // becomes the variable's value; the value that arrived stays as it was.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "runtime/sctext.h"
 #include "values/container.h"
 #include "values/conutils.h"
+#include "values/fieldview.h"
 #include "values/record.h"
 
 namespace qel {
@@ -18,10 +20,11 @@ namespace qel {
 namespace {
 
 // The steps of a left side past its leading name, their field names owned here. The
-// value reached so far gives the sizes that a range to "*" needs.
+// value reached so far gives the sizes that a range to "*" needs; the walk only reads,
+// so fields of single records are read in place.
 class PartPath {
 public:
-    PartPath(Container* target, Object* symTab) : symTab_(symTab) { reached_.reset(static_cast<Container*>(target->copy())); }
+    PartPath(Container* target, Object* symTab) : symTab_(symTab), reached_(target) {}
     PartPath(const PartPath&) = delete;
     PartPath& operator=(const PartPath&) = delete;
     ~PartPath() {
@@ -53,21 +56,27 @@ private:
     void subscripts(const ExprNode* slice) {
         AccessPathElement e{};
         e.kind = PATH_SUBSCRIPTS;
-        slice->subscriptSpecOf(symTab_, reached_.get(), e.spec);
+        slice->subscriptSpecOf(symTab_, reached_, e.spec);
         steps_.push_back(e);
-        if (reached_) reached_.reset(reached_->copySubArrayTo(&steps_.back().spec, nullptr));
+        if (reached_) reached_ = made_.emplace_back(reached_->copySubArrayTo(&steps_.back().spec, nullptr)).get();
     }
     void field(const char* name) {
         AccessPathElement e{};
         e.kind = PATH_FIELD;
         e.fieldName = sc_strdup(name ? name : "");
         steps_.push_back(e);
-        auto* record = dynamic_cast<Record*>(reached_.get());
-        reached_.reset(record && record->schemaFieldNdx(name) >= 0 ? record->getFieldNamed(name) : nullptr);
+        auto* record = dynamic_cast<Record*>(reached_);
+        const std::int16_t i = record ? record->schemaFieldNdx(name) : -1;
+        if (i < 0) reached_ = nullptr;
+        else if (record->isScalar()) reached_ = views_.emplace_back(std::make_unique<FieldView>(*record, i, 0))->value();
+        else reached_ = made_.emplace_back(record->getFieldNamed(name)).get();
     }
 
     Object* symTab_;
-    Owned<Container> reached_;
+    Container* reached_;
+    // Parts the walk made, and views into the target or into those parts, which go first.
+    std::vector<Owned<Container>> made_;
+    std::vector<std::unique_ptr<FieldView>> views_;
     std::vector<AccessPathElement> steps_;
 };
 

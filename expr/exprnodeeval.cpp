@@ -2,6 +2,7 @@
 // the operand values it computed unless the operator answers one of them.
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "expr/exprnode.h"
@@ -21,6 +22,7 @@
 #include "values/cpxtext.h"
 #include "values/conutils.h"
 #include "values/cstring.h"
+#include "values/fieldview.h"
 #include "values/hal.h"
 #include "values/longint.h"
 #include "values/pcomplex.h"
@@ -102,6 +104,34 @@ Container* freeOperandsBut(Container* result, Owned<Container>& a, Owned<Contain
 [[noreturn]] void noScalarSubscripts(const Object* source) {
     source->addErrorInfo("Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)");
     source->errorNumber(432);
+}
+
+// A field read (rec.field) whose field is neither subscripted nor called.
+bool readsAField(const ExprNode* n) {
+    if (n->op() != ExprOp::RECORD_SLICE) return false;
+    const ExprOp part = n->childNode()->sibling()->op();
+    return part != ExprOp::ARRAY_SLICE && part != ExprOp::FUNCTION;
+}
+
+const char* fieldNameOf(const ExprNode* read) {
+    const char* name = read->childNode()->sibling()->opStr();
+    return name ? name : "";
+}
+
+// The record a field read takes its field from, nil for an object; anything else raises.
+Record* recordRead(const ExprNode* read, Container* from, const char* field) {
+    const bool object = is50CompatMode() && from && from->isComObject();
+    if (!from || (!from->isRecord() && !object))
+        read->errorNumberWithStrWithStrWithStr(440, from ? from->typeStr() : "nil",
+                                               is50CompatMode() ? ", a Record or Object is required for Rec."
+                                                                : ", a Record is required for Rec.",
+                                               field);
+    return object ? nullptr : static_cast<Record*>(from);
+}
+
+// The field as a new value; fields is the record read, nil for an object.
+Container* fieldCopy(const char* field, Container* from, Record* fields) {
+    return fields ? fields->getFieldNamed(field) : static_cast<ComObject*>(from)->getFieldNamed(field);
 }
 
 }  // namespace
@@ -427,29 +457,52 @@ void ExprNode::subscriptSpecOf(Object* symTab, const Container* source, SubArray
 
 Container* ExprNode::evalRecordSlice(Object* symTab) {
     ExprNode* left = childNode();
-    ExprNode* right = left->sibling_;
-    if (right->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
-    Owned<Container> record;
-    if (left->op_ == ExprOp::NAMECONST) {
-        record.reset(varFromNameFrom(left->opStr_, symTab));
-        if (!record) errorNumberWithStrWithStr(400, "for Record or Object ", left->opStr_);
-    } else {
-        record.reset(left->evalWithGuts(symTab));
+    ExprNode* part = left->sibling_;
+    if (part->op_ == ExprOp::FUNCTION) return evalLibraryCall(symTab);
+    // The reads down a path of fields (a.b.c), this one the last: the records on the way
+    // are read where they lie when they are single records, so only the last read copies.
+    ExprNode* first = this;
+    ExprNode* base = left;
+    std::size_t depth = 1;
+    for (; readsAField(base); ++depth) {
+        first = base;
+        base = base->childNode();
     }
-    const char* field = right->opStr_ ? right->opStr_ : "";
-    const bool object = is50CompatMode() && record && record->isComObject();
-    if (!record || (!record->isRecord() && !object))
-        errorNumberWithStrWithStrWithStr(440, record ? record->typeStr() : "nil",
-                                         is50CompatMode() ? ", a Record or Object is required for Rec."
-                                                          : ", a Record is required for Rec.",
-                                         field);
-    auto fieldOf = [&]() -> Container* {
-        if (object) return static_cast<ComObject*>(record.get())->getFieldNamed(field);
-        return static_cast<Record*>(record.get())->getFieldNamed(field);
+    // Read k of the path, 1 the one on the left of this.
+    auto readAt = [left](std::size_t k) {
+        ExprNode* n = left;
+        while (--k > 0) n = n->childNode();
+        return n;
     };
-    if (right->op_ != ExprOp::ARRAY_SLICE) return fieldOf();
-    Owned<Container> part(fieldOf());
-    return right->evalArraySliceWith(symTab, part.get());
+    std::vector<Owned<Container>> made;
+    std::vector<std::unique_ptr<FieldView>> views;  // into the variable or into what was made
+    Container* record = nullptr;
+    if (base->op_ == ExprOp::NAMECONST) {
+        // The variable itself: only what the field read selects is copied.
+        bool found = false;
+        record = sharedVarFromNameFrom(base->opStr_, symTab, &found);
+        if (!found) first->errorNumberWithStr(603, base->opStr_);
+        if (!record) first->errorNumberWithStrWithStr(400, "for Record or Object ", base->opStr_);
+    } else {
+        record = made.emplace_back(base->evalWithGuts(symTab)).get();
+    }
+    for (std::size_t k = depth - 1; k > 0; --k) {
+        const ExprNode* read = readAt(k);
+        const char* field = fieldNameOf(read);
+        Record* fields = recordRead(read, record, field);
+        record = fields && fields->isScalar()
+                     ? views.emplace_back(std::make_unique<FieldView>(*fields, fields->fieldNdxNamed(field), 0))->value()
+                     : made.emplace_back(fieldCopy(field, record, fields)).get();
+    }
+    const char* field = part->opStr_ ? part->opStr_ : "";
+    Record* fields = recordRead(this, record, field);
+    if (part->op_ != ExprOp::ARRAY_SLICE) return fieldCopy(field, record, fields);
+    if (fields && fields->isScalar()) {
+        FieldView view(*fields, fields->fieldNdxNamed(field), 0);
+        return part->evalArraySliceWith(symTab, view.value());
+    }
+    Owned<Container> whole(fieldCopy(field, record, fields));
+    return part->evalArraySliceWith(symTab, whole.get());
 }
 
 }  // namespace qel

@@ -14,6 +14,7 @@
 #include "values/container.h"
 #include "values/declsymtab.h"
 #include "values/hal.h"
+#include "values/real.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -24,21 +25,24 @@ NameScope* scopeOf(const ExprNode* node) { return asNameScope(node->closestConte
 
 // What the evaluating object's table holds under the name: known tells whether the
 // name is there at all, the answer is its value (nil for a name without value).
-Container* tableValue(Object* symTab, const char* name, bool* known) {
-    auto* table = kindCast<TermSymTab>(symTab);
-    const int i = table ? table->offsetOfName(name) : -1;
+Container* tableValue(const ExprNode* node, Object* symTab, const char* name, bool* known) {
+    TermSymTab* table = nullptr;
+    const int i = node->offsetInTable(symTab, name, &table);
     *known = i >= 0;
     if (!*known) return nullptr;
-    Object* value = table->valueAtOffset(i);
-    auto* container = kindCast<Container>(value);
+    Object* value = table->valueAtKnownOffset(i);
+    // Nearly always a Real: its class is checked before the class tree is walked.
+    static const ClassRecord* const real = Real::classRecord();
+    auto* container = value && value->class_() == real ? static_cast<Container*>(value) : kindCast<Container>(value);
     if (value && !container) table->errorNumberWithStr(999, "found non-container in sharedVarFN tab");
     return container;
 }
 
-// The table takes the value.
-void tableStore(Object* symTab, const char* name, Container* taken) {
+// The table takes the value, at the place where the name was just found.
+void tableStore(Object* symTab, int i, Container* taken) {
     Owned<Container> value(taken);
-    static_cast<TermSymTab*>(symTab)->atNamePutValueOwnedDirty(name, value.get(), 1, 1);
+    auto* table = static_cast<TermSymTab*>(symTab);
+    table->atOffsetPutValueOwnedDirtyRemove(i, value.get(), 1, 1, table->removeAtOffset(i));
     (void)value.release();
 }
 
@@ -70,11 +74,25 @@ Container* copyOf(const Container* value) { return value ? static_cast<Container
 
 }  // namespace
 
+int ExprNode::offsetInTable(Object* symTab, const char* name, TermSymTab** table) const {
+    TableMemo& m = tableMemo_;
+    if (symTab && symTab == m.table && symTab->class_() == m.cls && name == m.name) {
+        *table = static_cast<TermSymTab*>(symTab);
+        if ((*table)->layout() == m.layout) return m.offset;
+    } else {
+        *table = kindCast<TermSymTab>(symTab);
+        if (!*table) return -1;
+    }
+    const int i = (*table)->offsetOfName(name);
+    m = {symTab, symTab->class_(), name, (*table)->layout(), i};
+    return i;
+}
+
 bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* symTab, NsItem* item) const {
     if (!is50CompatMode()) raiseInternal("shouldnt be calling findItemInNSWN: in non-50");
     *item = NsItem{};
     bool known = false;
-    Container* value = tableValue(symTab, name, &known);
+    Container* value = tableValue(this, symTab, name, &known);
     if (known) {
         *item = {value, NS_LOCAL_TERMINAL, true, true, true};
         return true;
@@ -86,7 +104,7 @@ bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* s
 Container* ExprNode::sharedVarFromNameFrom(const char* name, Object* symTab, bool* found) const {
     *found = false;
     bool known = false;
-    Container* value = tableValue(symTab, name, &known);
+    Container* value = tableValue(this, symTab, name, &known);
     if (known) {
         *found = true;
         return value;
@@ -126,12 +144,9 @@ Container* ExprNode::sharedVarFromNameFrom(const char* name, Object* symTab, boo
 bool ExprNode::storedInPlace(Object* where, const Container* value) const {
     const NameCache& c = nameCache_;
     if (c.generation != DeclSymTab::generation() || c.current != where || !value) return false;
-    DeclSymTab* table = c.table;
-    const int i = c.offset;
-    if (!table->isOwnedAtOffset(i) || !table->isOverWritableAtOffset(i)) return false;
-    Container* held = table->valueAtOffset(i);
+    Container* held = c.table->overWritableValueAtOffset(c.offset);
     if (!held || !qdcCopyScalarInPlace(const_cast<QDC*>(held->qdp()), value->qdp())) return false;
-    table->setSetYetAtOffset(i);
+    c.table->markSetAtOffset(c.offset);
     return true;
 }
 
@@ -139,7 +154,7 @@ Container* ExprNode::rememberedValue(Object* where) const {
     const NameCache& c = nameCache_;
     if (c.generation != DeclSymTab::generation() || c.current != where) return nullptr;
     // Without a value the nearest declaration does not answer: the full look-up decides.
-    return c.table->setYetAtOffset(c.offset) ? c.table->valueAtOffset(c.offset) : nullptr;
+    return c.table->setValueAtOffset(c.offset);
 }
 
 void ExprNode::remember(Object* where, DeclSymTab* table, const char* name) const {
@@ -150,7 +165,7 @@ void ExprNode::remember(Object* where, DeclSymTab* table, const char* name) cons
 Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
     if (is50CompatMode()) {
         bool known = false;
-        Container* value = tableValue(symTab, name, &known);
+        Container* value = tableValue(this, symTab, name, &known);
         if (known) return copyOf(value);
         NsItem item;
         NameScope* scope = scopeOf(this);
@@ -168,7 +183,7 @@ Container* ExprNode::varFromNameFrom(const char* name, Object* symTab) const {
 
 void ExprNode::assignNameValue(const char* name, Object* symTab, Container* value, bool setAssign) const {
     bool known = false;
-    Container* current = tableValue(symTab, name, &known);
+    Container* current = tableValue(this, symTab, name, &known);
     const bool standard = is50CompatMode();
     // In Standard mode a plain assignment to an ActiveX object sets its default property.
     auto setsDefaultProperty = [&](Container* held) { return standard && !setAssign && held && held->isComObject(); };
@@ -177,7 +192,8 @@ void ExprNode::assignNameValue(const char* name, Object* symTab, Container* valu
             static_cast<ComObject*>(current)->setFieldNamedTo(nullptr, value);
             return;
         }
-        tableStore(symTab, name, copyOf(value));
+        TermSymTab* table = nullptr;
+        tableStore(symTab, offsetInTable(symTab, name, &table), copyOf(value));
         return;
     }
     Object* where = closestContext();

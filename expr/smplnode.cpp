@@ -54,18 +54,104 @@ void readNothingAsZero(SimpleValue& v) {
     if (v.kind == SimpleValue::Value && !v.value) v = SimpleValue{};
 }
 
+// The classes the fast path compares against, fetched once per evaluation: a class
+// compare is far cheaper than a walk of the class tree or a fetch of the record.
+struct Classes {
+    const ClassRecord* smpl;
+    const ClassRecord* real;
+    const ClassRecord* int32;
+};
+
+const Classes& classes() {
+    static const Classes known{SmplNode::classRecord(), Real::classRecord(), LongInt::classRecord()};
+    return known;
+}
+
 // A value the fast path may set in place of making one: a scalar Real or Int32 of the
 // answer's kind with nothing (name, alternates) that a new value would lack. A value
 // never named answers its class's own name text.
 bool isPlainNumberOf(Container* spare, std::int16_t kind) {
-    if (!spare || spare->name() != objectClassName(spare) || spare->alternates() || !spare->isScalar()) return false;
-    const ClassRecord* cls = spare->class_();
-    return kind == SimpleValue::Double ? cls == Real::classRecord()
-                                       : kind == SimpleValue::Int32 && cls == LongInt::classRecord();
+    const Classes& c = classes();
+    // The class first: it is the cheapest to ask.
+    const ClassRecord* wanted = kind == SimpleValue::Double ? c.real : kind == SimpleValue::Int32 ? c.int32 : nullptr;
+    if (!spare || spare->class_() != wanted) return false;
+    return !spare->alternates() && spare->isScalar() && spare->name() == objectClassName(spare);
 }
 
 bool isBinary(ExprOp op) {
     return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
+}
+
+// A scalar Real read straight from its data (the case of nearly every name and
+// constant); false for any other value, which then takes the general reads.
+inline bool readPlainReal(const Classes& c, const Container* value, double* d) {
+    if (value->class_() != c.real) return false;
+    const QDC* q = value->qdp();
+    if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || !q->data) return false;
+    *d = *static_cast<const double*>(q->data);
+    return true;
+}
+
+// The nodes below a fast-path node are nodes of the fast path themselves far more often
+// than not: their class is checked before the class tree is walked.
+inline bool isPlainSmplNode(const Classes& c, const Object* node) { return node && node->class_() == c.smpl; }
+
+inline SmplNode* asSmplNode(const Classes& c, Object* node) {
+    return isPlainSmplNode(c, node) ? static_cast<SmplNode*>(node) : kindCast<SmplNode>(node);
+}
+
+inline ExprNode* asExprNode(const Classes& c, Object* node) {
+    return isPlainSmplNode(c, node) ? static_cast<SmplNode*>(node) : kindCast<ExprNode>(node);
+}
+
+// A constant or a name; false for any other node. Errors are raised in the name of
+// raiser, the node whose evaluation reached the leaf.
+bool evalLeaf(const Classes& c, SmplNode* n, const SmplNode* raiser, Object* symTab, SimpleValue* result) {
+    switch (n->op()) {
+    case ExprOp::REALCONST: {
+        auto* constant = static_cast<Container*>(n->child());
+        result->kind = SimpleValue::Double;
+        if (!readPlainReal(c, constant, &result->d)) result->d = constant->realValue();
+        return true;
+    }
+    case ExprOp::INTCONST:
+        result->kind = SimpleValue::Int32;
+        result->i = static_cast<Container*>(n->child())->longValue();
+        return true;
+    case ExprOp::NAMECONST: {
+        const char* name = n->opStr() ? n->opStr() : "";
+        Container* value = nullptr;
+        if (is50CompatMode()) {
+            NsItem item;
+            if (!n->findItemInNameSpaceWithNameSymTabInto(name, symTab, &item)) raiser->errorNumberWithStr(603, name);
+            if (!isVariableNameSpaceType(item.type))
+                raiser->errorNumberWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected a container");
+            if (!item.isSet) raiser->errorNumberWithStr(445, name);
+            value = dynamic_cast<Container*>(item.value);
+        } else {
+            bool found = false;
+            value = n->sharedVarFromNameFrom(name, symTab, &found);
+            if (!found) raiser->errorNumberWithStr(603, name);
+        }
+        if (!value) {
+            result->kind = SimpleValue::Double;
+        } else if (readPlainReal(c, value, &result->d)) {
+            result->kind = SimpleValue::Double;
+        } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
+            result->kind = SimpleValue::Double;
+            result->d = value->realValue();
+        } else if (value->isScalar() && value->evaltype() == SimpleValue::Int32) {
+            result->kind = SimpleValue::Int32;
+            result->i = value->longValue();
+        } else {
+            result->kind = SimpleValue::Value;
+            result->value = static_cast<Container*>(value->copy());
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -104,15 +190,16 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     std::array<SmplNode*, 32> shortSpine;
     std::vector<SmplNode*> longSpine;
     std::size_t depth = 0;
+    const Classes& c = classes();
     SmplNode* n = this;
     ExprNode* general = nullptr;  // an operand the fast path does not know
     while (isBinary(n->op())) {
         if (depth < shortSpine.size()) shortSpine[depth] = n;
         else longSpine.push_back(n);
         ++depth;
-        auto* left = kindCast<ExprNode>(n->child());
+        auto* left = asExprNode(c, n->child());
         if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
-        n = kindCast<SmplNode>(left);
+        n = asSmplNode(c, left);
         if (!n) {
             general = left;
             break;
@@ -120,48 +207,12 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     }
     *result = SimpleValue{};
     if (general) general->simpleEvalWithResult(symTab, result);
+    else if (evalLeaf(c, n, this, symTab, result)) {}
     else switch (n->op()) {
-    case ExprOp::REALCONST:
-        result->kind = SimpleValue::Double;
-        result->d = static_cast<Container*>(n->child())->realValue();
-        break;
-    case ExprOp::INTCONST:
-        result->kind = SimpleValue::Int32;
-        result->i = static_cast<Container*>(n->child())->longValue();
-        break;
     case ExprOp::PAREN: {
         auto* inner = n->childNode();
         if (!inner) errorNumberWithStr(999, "unknown type in SmplNode");
         inner->simpleEvalWithResult(symTab, result);
-        break;
-    }
-    case ExprOp::NAMECONST: {
-        const char* name = n->opStr() ? n->opStr() : "";
-        Container* value = nullptr;
-        if (is50CompatMode()) {
-            NsItem item;
-            if (!n->findItemInNameSpaceWithNameSymTabInto(name, symTab, &item)) errorNumberWithStr(603, name);
-            if (!isVariableNameSpaceType(item.type))
-                errorNumberWithStrWithStr(440, nameSpaceTypeName(item.type), ", expected a container");
-            if (!item.isSet) errorNumberWithStr(445, name);
-            value = dynamic_cast<Container*>(item.value);
-        } else {
-            bool found = false;
-            value = n->sharedVarFromNameFrom(name, symTab, &found);
-            if (!found) errorNumberWithStr(603, name);
-        }
-        if (!value) {
-            result->kind = SimpleValue::Double;
-        } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
-            result->kind = SimpleValue::Double;
-            result->d = value->realValue();
-        } else if (value->isScalar() && value->evaltype() == SimpleValue::Int32) {
-            result->kind = SimpleValue::Int32;
-            result->i = value->longValue();
-        } else {
-            result->kind = SimpleValue::Value;
-            result->value = static_cast<Container*>(value->copy());
-        }
         break;
     }
     default: errorNumberWithStr(999, "unknown type in SmplNode");
@@ -173,10 +224,13 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
         if (!right) errorNumberWithStr(999, "unknown type in SmplNode");
         SimpleValue other;
         HeldValue holdOther(other);
-        right->simpleEvalWithResult(symTab, &other);
+        // A leaf of this very class is evaluated here; anything else evaluates itself.
+        auto* leaf = isPlainSmplNode(c, right) ? static_cast<SmplNode*>(right) : nullptr;
+        if (!leaf || !evalLeaf(c, leaf, leaf, symTab, &other)) right->simpleEvalWithResult(symTab, &other);
         readNothingAsZero(*result);
         readNothingAsZero(other);
-        coerceTypes(result, &other, true);
+        // Two numbers of one kind, the usual case, need no coercion.
+        if (result->kind != other.kind || result->kind == SimpleValue::Value) coerceTypes(result, &other, true);
         const ExprOp op = node->op();
         if (result->kind == SimpleValue::Value) {
             Container* answer = Hal::executeWith(op, result->value, other.value);

@@ -197,6 +197,14 @@ public:
     // it runs them at once); the run after they are done hands on the outputs whose
     // buffers were pinged.
     NPortDevice* activate() override;
+    // The entry of a compiled call. Code that runs no object inside leaves the inside
+    // as its entry left it, so the next such entry under the same code sets only the
+    // context's own state; anything else that may touch the inside (pre-run, post-run,
+    // abort, a new compile, an entry of any other kind) makes the next one full.
+    NPortDevice* activateForCode(bool codeRunsObjects);
+    // The code was left part-way or held where the user can reach the inside: the next
+    // entry is full.
+    void insideTouched() { insideAtEntry_ = false; }
     NPortDevice* terminate() override;
     bool isReady() override;
     void unblock() override;
@@ -414,6 +422,8 @@ private:
     bool isExecuting_ = false;
     bool compiled_ = false;
     bool soloRun_ = false;
+    // Every object and pin buffer inside is as the last compiled entry left it.
+    bool insideAtEntry_ = false;
     std::int32_t popupTitleBG_ = 0;
     std::int32_t popupTitleFG_ = 0;
     std::int32_t popupTitleFont_ = 0;

@@ -50,6 +50,7 @@ Context* Context::soloRun(bool flag) {
 }
 
 void Context::freePCode() {
+    insideAtEntry_ = false;
     if (pCode_) pCode_->free();
     pCode_ = nullptr;
 }
@@ -69,6 +70,7 @@ void Context::uncompile() {
     const ModelSession& session = modelSession();
     if (session.exiting) return;
     compiled_ = false;
+    insideAtEntry_ = false;
     inferredState_ = 1;
     if (!isCompilerEnabled()) {
         freeThreadStarts();

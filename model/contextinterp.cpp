@@ -31,6 +31,7 @@ void abortTasks(const Collection* tasks, Object* soloTask) {
 }  // namespace
 
 NPortDevice* Context::activate() {
+    insideAtEntry_ = false;
     if (!isCompilerEnabled()) clearAllExecutedHighlight();
     NPortDevice::activate();
     // The compiled modes count calls in the engine.
@@ -40,6 +41,18 @@ NPortDevice* Context::activate() {
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->contextEntry();
     for (OutBuffer* buffer : outputBuffers_)
         if (buffer) buffer->contextEntry();
+    isExecuting_ = true;
+    return this;
+}
+
+NPortDevice* Context::activateForCode(bool codeRunsObjects) {
+    const bool compiled = isCompilerEnabled();
+    if (codeRunsObjects || !compiled || !insideAtEntry_) {
+        activate();
+        insideAtEntry_ = compiled && !codeRunsObjects;
+        return this;
+    }
+    NPortDevice::activate();
     isExecuting_ = true;
     return this;
 }
@@ -115,12 +128,14 @@ NPortDevice* Context::propagate(InterpThread* caller) {
 }
 
 NPortDevice* Context::abort() {
+    insideAtEntry_ = false;
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->abort();
     abortTasks(tasks_, soloTask_);
     return NPortDevice::abort();
 }
 
 NPortDevice* Context::nrAbort() {
+    insideAtEntry_ = false;
     abortTasks(tasks_, soloTask_);
     isExecuting_ = false;
     return NPortDevice::nrAbort();

@@ -145,6 +145,7 @@ void Context::run(NPortDevice* device) {
 }
 
 NPortDevice* Context::preRun() {
+    insideAtEntry_ = false;
     NPortDevice::preRun();
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->preRun();
     if (isCompilerEnabled() && pCode_)
@@ -153,6 +154,7 @@ NPortDevice* Context::preRun() {
 }
 
 NPortDevice* Context::postRun(bool endedInError) {
+    insideAtEntry_ = false;
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->postRun(endedInError);
     if (soloRun_) {
         soloRun_ = false;

@@ -19,10 +19,7 @@ void InterpSession::reset() {
     forgetLastErrorRecord();
 }
 
-InterpSession& interpSession() {
-    static InterpSession session;
-    return session;
-}
+constinit InterpSession theInterpSession;
 
 Record* lastErrorRecord() { return recordSlot(); }
 

@@ -23,7 +23,9 @@ struct InterpSession {
     void reset();
 };
 
-InterpSession& interpSession();
+// The one instance; the engine reads it on every step, so the access is inline.
+extern constinit InterpSession theInterpSession;
+inline InterpSession& interpSession() { return theInterpSession; }
 
 // The record of the last error an engine handed to an error pin: Number, Message, More
 // (the error's information lines), Title and Type. Noting a new one frees the old.

@@ -4,10 +4,7 @@
 
 namespace qel {
 
-ModelSession& modelSession() {
-    static ModelSession session;
-    return session;
-}
+constinit ModelSession theModelSession;
 
 void ModelSession::reset() {
     *this = ModelSession{};

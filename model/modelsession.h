@@ -64,6 +64,9 @@ struct ModelSession {
     void reset();
 };
 
-ModelSession& modelSession();
+// The one instance, constant-initialised so that no start-up order can reach it unmade.
+extern constinit ModelSession theModelSession;
+// Objects read the switches on every firing: the access stays inline.
+inline ModelSession& modelSession() { return theModelSession; }
 
 }  // namespace qel

@@ -1,7 +1,5 @@
 #include "model/qthread.h"
 
-#include <algorithm>
-
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -19,7 +17,10 @@ Object* QThread::copy() const {
 void QThread::addPingedInput(NPortDevice* device, std::int16_t input) {
     Thread::addPingedInput(device, input);
     InputTerm* pin = device->inputAt(input);
-    if (std::find(pingedInputs_.begin(), pingedInputs_.end(), pin) == pingedInputs_.end()) pingedInputs_.push_back(pin);
+    // A body pings few inputs: a plain search.
+    for (const InputTerm* known : pingedInputs_)
+        if (known == pin) return;
+    pingedInputs_.push_back(pin);
 }
 
 Thread* QThread::clearWorkInProgress() {

@@ -118,8 +118,11 @@ TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
             return run(t, d);
         }
         if (!t->isEmpty()) {
-            stack_.pop_back();
-            stack_.insert(stack_.begin(), t);
+            // A thread alone on the stack is its own bottom already.
+            if (stack_.size() > 1) {
+                stack_.pop_back();
+                stack_.insert(stack_.begin(), t);
+            }
             return TaskStatus::Waiting;
         }
         stack_.pop_back();

@@ -20,8 +20,12 @@ QEL_DEFINE_CLASS(Thread, nullptr);
 
 namespace {
 
+// The lists hold a few objects at most: plain loops, which cost less than the
+// unrolled searches of the library on so few.
 bool holds(const std::vector<NPortDevice*>& list, const NPortDevice* d) {
-    return std::find(list.begin(), list.end(), d) != list.end();
+    for (const NPortDevice* x : list)
+        if (x == d) return true;
+    return false;
 }
 
 void addOnce(std::vector<NPortDevice*>& list, NPortDevice* d) {
@@ -29,8 +33,11 @@ void addOnce(std::vector<NPortDevice*>& list, NPortDevice* d) {
 }
 
 void removeFrom(std::vector<NPortDevice*>& list, const NPortDevice* d) {
-    const auto it = std::find(list.begin(), list.end(), d);
-    if (it != list.end()) list.erase(it);
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == d) {
+            list.erase(it);
+            return;
+        }
 }
 
 NPortDevice* takeFirst(std::vector<NPortDevice*>& list) {
@@ -110,7 +117,11 @@ Thread* Thread::activate(Task* task) {
 }
 
 Thread* Thread::clearWorkInProgress() {
-    for (auto* list : {&iterators_, &junctions_, &sleepers_, &blockers_, &finished_}) list->clear();
+    iterators_.clear();
+    junctions_.clear();
+    sleepers_.clear();
+    blockers_.clear();
+    finished_.clear();
     clearOrder();
     return this;
 }
@@ -160,7 +171,7 @@ NPortDevice* Thread::nextDevice() {
             sleepers_.erase(it);
             return d;
         }
-    while (!Queue::isEmpty() || !iterators_.empty() || !junctions_.empty() || !finished_.empty()) {
+    for (;;) {
         while (auto* d = static_cast<NPortDevice*>(pop())) {
             // One not ready is queued again when it is pinged again.
             if (!d->isReady()) continue;
@@ -169,7 +180,8 @@ NPortDevice* Thread::nextDevice() {
         }
         if (!junctions_.empty()) return takeFirst(junctions_);
         if (!iterators_.empty()) return takeFirst(iterators_);
-        if (finished_.empty()) continue;
+        // The queue is empty here too: nothing is left to take.
+        if (finished_.empty()) break;
         NPortDevice* top = finished_.back();
         for (const auto* waiting : {&sleepers_, &blockers_})
             for (NPortDevice* d : *waiting)
@@ -208,7 +220,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
     escGuard(
         [&] {
             errorState.errorSource = device;
-            removeFrom(sleepers_, device);
+            if (!sleepers_.empty()) removeFrom(sleepers_, device);
             moveToOrderEnd(device);
             device->setEnvironment();
             const ControlCode answer =

@@ -288,7 +288,7 @@ QDC* qdcFree(QDC* qdc) {
                 break;
             default:
                 qdcDropPendingValue(qdc);
-                if (qdc->bytesMalloced > 0) qdcFreeValueTexts(vs, qdc->data);
+                if (qdc->bytesMalloced > 0 || qdcIsInline(qdc)) qdcFreeValueTexts(vs, qdc->data);
                 break;
             }
             if (qdc->bytesMalloced > 0 && vs->kind != QEL_OBJECT) sc_free(qdc->data);

@@ -41,17 +41,25 @@ unsigned char* recordAt(const QDC* qdc, std::int32_t i, const VS* record) {
 
 // Records of more fields find a name through a hash table kept in the descriptor's
 // dimOffsets slot, which records do not use otherwise: [0] the table's size, a power of
-// two, then field numbers, -1 where empty. Names compare ignoring ASCII case.
+// two, then one (hash, field number) pair a slot, field number -1 where empty. Keeping
+// the hash beside the number lets a probe pass a slot of another name without reading
+// that name. Names compare ignoring ASCII case.
 constexpr int16_t fewFields = 8;
 
 std::uint32_t nameHash(const char* name) {
     std::uint32_t h = 2166136261u;
-    for (const char* p = name ? name : ""; *p; ++p) {
-        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
+    // Setting bit 5 folds A-Z onto a-z; the other characters it pairs only share a hash.
+    for (const char* p = name ? name : ""; *p; ++p) h = (h ^ (static_cast<unsigned char>(*p) | 0x20u)) * 16777619u;
+    // Names that differ in their last characters alone still spread over the low bits.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
     return h;
 }
+
+// Names are mostly written alike wherever they are used: the exact comparison settles
+// those at once, and only the rest compare ignoring case.
+bool sameName(const char* a, const char* b) { return (a && b && std::strcmp(a, b) == 0) || sc_strieq(a, b); }
 
 int16_t scanFields(const VS* record, const char* name) {
     for (int16_t i = 0; i < record->curNumPairs; ++i)
@@ -59,21 +67,53 @@ int16_t scanFields(const VS* record, const char* name) {
     return -1;
 }
 
+// Room for count names at most half full: the table's words, size and slots.
+std::size_t tableWords(std::int32_t count) {
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(count)) size *= 2;
+    return 1 + 2 * size;
+}
+
+void clearTable(std::int32_t* table, std::size_t words) {
+    table[0] = static_cast<std::int32_t>((words - 1) / 2);
+    for (std::size_t w = 2; w < words; w += 2) table[w] = -1;
+}
+
+// The slot holding the name, or the empty slot that ends its probe; nameAt(i) answers
+// name number i of the count there are now.
+template <class NameAt>
+std::int32_t* findSlot(std::int32_t* table, std::uint32_t h, const char* name, std::int32_t count, NameAt nameAt) {
+    const std::uint32_t mask = static_cast<std::uint32_t>(table[0]) - 1;
+    for (std::uint32_t k = h & mask;; k = (k + 1) & mask) {
+        std::int32_t* slot = table + 1 + 2 * k;
+        if (slot[1] < 0) return slot;
+        if (static_cast<std::uint32_t>(slot[0]) == h && slot[1] < count && sameName(nameAt(slot[1]), name)) return slot;
+    }
+}
+
+// Enters each name not entered before; answers the number of the first that was, or -1.
+template <class NameAt>
+std::int32_t enterNames(std::int32_t* table, std::int32_t count, NameAt nameAt) {
+    std::int32_t repeated = -1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t h = nameHash(nameAt(i));
+        std::int32_t* slot = findSlot(table, h, nameAt(i), count, nameAt);
+        if (slot[1] >= 0) {
+            if (repeated < 0) repeated = i;
+            continue;
+        }
+        slot[0] = static_cast<std::int32_t>(h);
+        slot[1] = i;
+    }
+    return repeated;
+}
+
 // The first of names that repeat is the one found, as by the scan.
 void indexFields(VS* record) {
-    std::int32_t size = 16;
-    while (size < 2 * record->curNumPairs) size *= 2;
-    auto* table = static_cast<std::int32_t*>(sc_malloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
-    table[0] = size;
-    std::fill(table + 1, table + 1 + size, -1);
-    const std::uint32_t mask = static_cast<std::uint32_t>(size) - 1;
-    for (std::int32_t i = 0; i < record->curNumPairs; ++i) {
-        std::uint32_t k = nameHash(record->fields[i].name) & mask;
-        bool repeated = false;
-        for (; table[1 + k] >= 0 && !repeated; k = (k + 1) & mask)
-            repeated = sc_strieq(record->fields[table[1 + k]].name, record->fields[i].name);
-        if (!repeated) table[1 + k] = i;
-    }
+    const std::size_t words = tableWords(record->curNumPairs);
+    auto* table = static_cast<std::int32_t*>(sc_malloc(words * sizeof(std::int32_t)));
+    clearTable(table, words);
+    enterNames(table, record->curNumPairs, [record](std::int32_t i) -> const char* { return record->fields[i].name; });
     sc_free(record->dimOffsets);
     record->dimOffsets = table;
 }
@@ -141,10 +181,17 @@ std::int32_t recordsFor(int16_t count, QDC* const* values, const char* const* na
 }  // namespace
 
 int16_t qdcFindDuplicateName(int16_t count, const char* const* names) {
-    for (int i = 1; names && i < count; ++i)
-        for (int j = 0; j < i; ++j)
-            if (sc_strieq(names[i], names[j])) return static_cast<int16_t>(i + 1);
-    return 0;
+    if (!names) return 0;
+    if (count <= fewFields) {
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                if (sc_strieq(names[i], names[j])) return static_cast<int16_t>(i + 1);
+        return 0;
+    }
+    std::vector<std::int32_t> table(tableWords(count));
+    clearTable(table.data(), table.size());
+    const std::int32_t repeated = enterNames(table.data(), count, [names](std::int32_t i) { return names[i]; });
+    return static_cast<int16_t>(repeated + 1);
 }
 
 QDC* qdcCreateRecord(int16_t count, QDC* const* values, const char* const* names) {
@@ -208,12 +255,9 @@ int16_t qdcFieldIndex(const VS* vs, const char* name) {
     if (!record->dimOffsets) indexFields(record);
     // A slot is only a hint: fields added since the table was built are not in it, and
     // the name it points at is compared again.
-    const std::uint32_t mask = static_cast<std::uint32_t>(record->dimOffsets[0]) - 1;
-    for (std::uint32_t k = nameHash(name) & mask;; k = (k + 1) & mask) {
-        const std::int32_t i = record->dimOffsets[1 + k];
-        if (i < 0) break;
-        if (i < record->curNumPairs && sc_strieq(record->fields[i].name, name)) return static_cast<int16_t>(i);
-    }
+    const std::int32_t* slot = findSlot(record->dimOffsets, nameHash(name), name, record->curNumPairs,
+                                        [record](std::int32_t i) -> const char* { return record->fields[i].name; });
+    if (slot[1] >= 0) return static_cast<int16_t>(slot[1]);
     const int16_t found = scanFields(record, name);
     if (found >= 0) indexFields(record);
     return found;
@@ -252,8 +296,15 @@ QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element) {
         if (field < 0 || field >= record->curNumPairs) errNumber(431);
         if (element < 0 || element >= recordCount(qdc)) errNumber(431);
         const QdcField& f = record->fields[field];
+        const unsigned char* from = recordAt(qdc, element, record) + f.offset;
+        if (!qdcIsArrayDesc(f.vs)) {
+            // A scalar of up to 16 bytes sits in the handle itself, with no block of its own.
+            QdcPtr result = qdcNewValue(qdcCopyDesc(f.vs));
+            if (f.vs->numBytesRequired > 0) qdcCopyValue(result->data, from, f.vs);
+            return result.release();
+        }
         QdcPtr result = qdcNewBare(qdcCopyDesc(f.vs));
-        result->data = qdcCopyValue(nullptr, recordAt(qdc, element, record) + f.offset, f.vs);
+        result->data = qdcCopyValue(nullptr, from, f.vs);
         result->bytesMalloced = f.vs->numBytesRequired;
         return result.release();
     });

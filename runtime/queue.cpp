@@ -1,7 +1,6 @@
 #include "runtime/queue.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "runtime/classrecord.h"
 
@@ -50,7 +49,5 @@ Queue* Queue::push(Object* x) {
     elements_[--start_] = x;
     return this;
 }
-
-Object* Queue::pop() { return start_ < end_ ? std::exchange(elements_[start_++], nullptr) : nullptr; }
 
 }  // namespace qel

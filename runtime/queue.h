@@ -13,7 +13,13 @@ class Queue : public List {
 public:
     List* add(Object* x) override;
     Queue* push(Object* x);
-    Object* pop();
+    // The engines pop once or more per object they run: inline.
+    Object* pop() {
+        if (start_ >= end_) return nullptr;
+        Object* x = elements_[start_];
+        elements_[start_++] = nullptr;
+        return x;
+    }
 };
 
 }  // namespace qel

@@ -103,7 +103,16 @@ std::int16_t sc_stricmp(const char* a, const char* b) { return compareTexts(a, b
 
 std::int16_t sc_strnicmp(const char* a, const char* b, int n) { return compareTextsN(a, b, n, true); }
 
-bool sc_strieq(const char* a, const char* b) { return compareTexts(a, b, true) == 0; }
+// Symbol tables compare names with this on every look-up: a plain loop, no ordering.
+bool sc_strieq(const char* a, const char* b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        const char ca = lowerAscii(*a);
+        if (ca != lowerAscii(*b)) return false;
+        if (ca == 0) return true;
+    }
+}
 
 bool sc_strhaschar(int c, const char* set) { return inSet(static_cast<unsigned char>(c), set); }
 

@@ -24,6 +24,16 @@ using EventSinkHook = void (*)(ComObject* value, bool connect);
 // destroyEventSink. Answers the hook it replaces.
 EventSinkHook declSymTabEventSinkHook(EventSinkHook hook);
 
+// A declared variable's place in its table: it stays where it is while
+// DeclSymTab::generation stands, so the engine's loops reach it without a look-up.
+struct DeclVarPlace {
+    char* name;
+    Container* value;
+    std::uint8_t owned;
+    std::uint8_t setYet;
+    std::uint8_t overWritable;
+};
+
 class DeclSymTab : public DepObject {
     QEL_CLASS(DeclSymTab, DepObject)
 public:
@@ -62,6 +72,10 @@ public:
     std::uint8_t isOverWritableAtOffset(int i) const;
     std::uint8_t isOwnedAtOffset(int i) const;
     DeclSymTab* setSetYetAtOffset(int i);
+    // An owned value that an assignment may overwrite in place; nil otherwise.
+    Container* overWritableValueAtOffset(int i) const {
+        return entries_.inRange(i) && entries_[i].owned && entries_[i].overWritable ? entries_[i].value : nullptr;
+    }
     // For the engine's loops, which find a variable once and then reach it by place on
     // every turn: the value of a set variable, nil when it is unset or the place is
     // outside the table; an owned value likewise, marking it set.
@@ -72,6 +86,8 @@ public:
         return entries_.inRange(i) && entries_[i].owned ? entries_[i].value : nullptr;
     }
     void markSetAtOffset(int i) { entries_[i].setYet = 1; }
+    // Nil outside the table.
+    DeclVarPlace* placeAt(int i) { return entries_.inRange(i) ? &entries_[i] : nullptr; }
 
     // Resets a set, overwritable variable; any other raises 445. Nothing for an unknown name.
     DeclSymTab* unSetAtName(const char* name);
@@ -95,13 +111,7 @@ public:
     Object* free() override;
 
 private:
-    struct Entry {
-        char* name;
-        Container* value;
-        std::uint8_t owned;
-        std::uint8_t setYet;
-        std::uint8_t overWritable;
-    };
+    using Entry = DeclVarPlace;
     // Frees the name and an owned value, dropping its event sink first.
     void drop(Entry& entry);
     void checkOffset(int i) const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "runtime/scmemory.h"
 #include "values/cpxparts.h"
@@ -43,6 +44,15 @@ public:
         for (SizePlans& p : slots_) p.release();
     }
 
+    // Runs body with the plans of size n. One caller at a time: FFTW's planner is not
+    // reentrant, and another size could evict the plans and buffers body is using.
+    template <class Body>
+    void with(int n, Body&& body) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        body(plansFor(n));
+    }
+
+private:
     SizePlans& plansFor(int n) {
         ++clock_;
         SizePlans* oldest = &slots_[0];
@@ -60,7 +70,6 @@ public:
         return *oldest;
     }
 
-private:
     // Large sizes keep their buffers only while they are recent: beyond the budget the
     // least recently used others give theirs back.
     void trimAround(const SizePlans& current) {
@@ -94,6 +103,7 @@ private:
         p.n = n;
     }
 
+    std::mutex lock_;
     SizePlans slots_[8];
     unsigned long clock_ = 0;
 };
@@ -129,22 +139,23 @@ double polarPhaseOfNegative(double previousPhase) { return previousPhase < 0 ? -
 }  // namespace
 
 void fftWorkSize(int n) {
-    if (n >= 1) planCache().plansFor(n);
+    if (n >= 1) planCache().with(n, [](SizePlans&) {});
 }
 
 void fftRealToComplex(int n, const double* in, double* out) {
     if (n < 1) return;
-    SizePlans& p = planCache().plansFor(n);
     const int bins = fftBinCount(n);
     const std::size_t inBytes = sizeof(double) * static_cast<std::size_t>(n);
     const std::size_t outBytes = sizeof(fftw_complex) * static_cast<std::size_t>(bins);
-    if (!overlaps(in, inBytes, out, outBytes) && usable(in, p.samples) && usable(out, p.bins)) {
-        fftw_execute_dft_r2c(p.forward, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(out));
-    } else {
-        std::memcpy(p.samples, in, inBytes);
-        fftw_execute(p.forward);
-        std::memcpy(out, p.bins, outBytes);
-    }
+    planCache().with(n, [&](SizePlans& p) {
+        if (!overlaps(in, inBytes, out, outBytes) && usable(in, p.samples) && usable(out, p.bins)) {
+            fftw_execute_dft_r2c(p.forward, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(out));
+        } else {
+            std::memcpy(p.samples, in, inBytes);
+            fftw_execute(p.forward);
+            std::memcpy(out, p.bins, outBytes);
+        }
+    });
     // The DC and Nyquist terms are real by definition, not by rounding.
     out[1] = 0;
     if (n % 2 == 0) out[2 * bins - 1] = 0;
@@ -152,12 +163,13 @@ void fftRealToComplex(int n, const double* in, double* out) {
 
 void ifftComplexToReal(int n, double* out, const double* in) {
     if (n < 1) return;
-    SizePlans& p = planCache().plansFor(n);
     const int bins = fftBinCount(n);
-    std::memcpy(p.bins, in, sizeof(fftw_complex) * static_cast<std::size_t>(bins));
-    p.bins[0][1] = 0;
-    if (n % 2 == 0) p.bins[bins - 1][1] = 0;
-    backwardInto(p, out);
+    planCache().with(n, [&](SizePlans& p) {
+        std::memcpy(p.bins, in, sizeof(fftw_complex) * static_cast<std::size_t>(bins));
+        p.bins[0][1] = 0;
+        if (n % 2 == 0) p.bins[bins - 1][1] = 0;
+        backwardInto(p, out);
+    });
 }
 
 void fftRealToPolar(int n, const double* in, double* out) {
@@ -187,21 +199,22 @@ void fftRealToPolar(int n, const double* in, double* out) {
 
 void ifftPolarToReal(int n, double* out, const double* in) {
     if (n < 1) return;
-    SizePlans& p = planCache().plansFor(n);
     const int bins = fftBinCount(n);
     const int inner = (n - 1) / 2;
-    p.bins[0][0] = in[1] != 0 ? -in[0] : in[0];
-    p.bins[0][1] = 0;
-    for (int k = 1; k <= inner; ++k) {
-        p.bins[k][0] = pcxRealPart(in[2 * k], in[2 * k + 1]);
-        p.bins[k][1] = pcxImagPart(in[2 * k], in[2 * k + 1]);
-    }
-    if (n % 2 == 0 && n > 1) {
-        const int k = bins - 1;
-        p.bins[k][0] = in[2 * k + 1] != 0 ? -in[2 * k] : in[2 * k];
-        p.bins[k][1] = 0;
-    }
-    backwardInto(p, out);
+    planCache().with(n, [&](SizePlans& p) {
+        p.bins[0][0] = in[1] != 0 ? -in[0] : in[0];
+        p.bins[0][1] = 0;
+        for (int k = 1; k <= inner; ++k) {
+            p.bins[k][0] = pcxRealPart(in[2 * k], in[2 * k + 1]);
+            p.bins[k][1] = pcxImagPart(in[2 * k], in[2 * k + 1]);
+        }
+        if (n % 2 == 0 && n > 1) {
+            const int k = bins - 1;
+            p.bins[k][0] = in[2 * k + 1] != 0 ? -in[2 * k] : in[2 * k];
+            p.bins[k][1] = 0;
+        }
+        backwardInto(p, out);
+    });
 }
 
 }  // namespace qel

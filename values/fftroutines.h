@@ -6,6 +6,7 @@
 // The forward transform is unscaled, the inverse scaled by 1/n, so a round trip gives
 // the samples back. Any n of at least 1 works; n below 1 does nothing. The caller owns
 // every array; only the per-size plans are kept, and a repeated size allocates nothing.
+// Any thread may call them; the transforms over the kept plans take turns.
 
 namespace qel {
 

@@ -1,6 +1,7 @@
 #include "values/recmath.h"
 
 #include <cstring>
+#include <optional>
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
@@ -13,6 +14,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/exprop.h"
+#include "values/fieldview.h"
 #include "values/hal.h"
 #include "values/record.h"
 
@@ -111,8 +113,8 @@ template <class Test>
 bool RecMath::everyField(Test test) {
     for (std::int32_t i = 0; i < curNumElements(); ++i)
         for (std::int16_t j = 0; j < self()->numFields(); ++j) {
-            Owned<Container> field(self()->getFieldAtOffset(j, i));
-            if (!test(field.get())) return false;
+            FieldView field(*self(), j, i);
+            if (!test(field.value())) return false;
         }
     return true;
 }
@@ -144,9 +146,10 @@ bool RecMath::compareForFunc(ExprOp op, Container* other) {
     const std::int32_t count = pairedCount(exprOpText(op), partner);
     for (std::int32_t i = 0; i < count; ++i) {
         for (std::int16_t j = 0; j < self()->numFields(); ++j) {
-            Owned<Container> field(self()->getFieldAtOffset(j, isScalar() ? 0 : i));
-            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
-            Owned<Container> holds(Hal::executeWith(op, field.get(), partner ? paired.get() : other));
+            FieldView field(*self(), j, isScalar() ? 0 : i);
+            std::optional<FieldView> paired;
+            if (partner) paired.emplace(*partner, j, partner->isScalar() ? 0 : i);
+            Owned<Container> holds(Hal::executeWith(op, field.value(), paired ? paired->value() : other));
             if (holds->isZero()) return false;
         }
     }
@@ -158,16 +161,17 @@ bool RecMath::compareForFuncWithOther(ExprOp op, Container* value, Container* re
     const auto* r = static_cast<Record*>(record);
     for (std::int32_t i = 0; i < r->curNumElements(); ++i) {
         for (std::int16_t j = 0; j < r->numFields(); ++j) {
-            Owned<Container> field(r->getFieldAtOffset(j, i));
+            FieldView view(*r, j, i);
+            Container* field = view.value();
             bool holds = false;
             switch (op) {
-            case ExprOp::EQ: holds = value->isEqualTo(field.get()); break;
-            case ExprOp::LT: holds = value->isLessThan(field.get()); break;
-            case ExprOp::GT: holds = value->isGreaterThan(field.get()); break;
-            case ExprOp::LE: holds = value->isLessThanOrEqual(field.get()); break;
-            case ExprOp::GE: holds = value->isGreaterThanOrEqual(field.get()); break;
-            case ExprOp::AEQ: holds = value->almostEqualTo(field.get()); break;
-            case ExprOp::NE: holds = !value->isEqualTo(field.get()); break;
+            case ExprOp::EQ: holds = value->isEqualTo(field); break;
+            case ExprOp::LT: holds = value->isLessThan(field); break;
+            case ExprOp::GT: holds = value->isGreaterThan(field); break;
+            case ExprOp::LE: holds = value->isLessThanOrEqual(field); break;
+            case ExprOp::GE: holds = value->isGreaterThanOrEqual(field); break;
+            case ExprOp::AEQ: holds = value->almostEqualTo(field); break;
+            case ExprOp::NE: holds = !value->isEqualTo(field); break;
             default: break;
             }
             if (!holds) return false;
@@ -230,11 +234,13 @@ Container* RecMath::executeGuts(ExprOp op, Container* other, Container* result) 
     const VS* record = recordDesc(out->vs);
     for (std::int32_t i = 0; i < count; ++i) {
         for (std::int16_t j = 0; j < self()->numFields(); ++j) {
-            Owned<Container> field(self()->getFieldAtOffset(j, isScalar() ? 0 : i));
-            Owned<Container> paired(partner ? partner->getFieldAtOffset(j, partner->isScalar() ? 0 : i) : nullptr);
-            Container* right = partner ? paired.get() : other;
-            Container* answer = Hal::executeWith(op, field.get(), right);
-            Owned<Container> computed(answer != field.get() && answer != right ? answer : nullptr);
+            // Both operands read in place: the operators copy a view before computing into it.
+            FieldView field(*self(), j, isScalar() ? 0 : i);
+            std::optional<FieldView> paired;
+            if (partner) paired.emplace(*partner, j, partner->isScalar() ? 0 : i);
+            Container* right = paired ? paired->value() : other;
+            Container* answer = Hal::executeWith(op, field.value(), right);
+            Owned<Container> computed(answer != field.value() && answer != right ? answer : nullptr);
             storeField(this, answer, record->fields[j], elementAt(out.get(), i));
         }
     }
@@ -253,9 +259,9 @@ Container* RecMath::executeGutsWithWithResult(ExprOp op, Container* value, Conta
         for (std::int16_t j = 0; j < r->numFields(); ++j) {
             // The value is copied for every field: arithmetic computes into its left operand.
             Owned<Container> left(static_cast<Container*>(value->copy()));
-            Owned<Container> field(r->getFieldAtOffset(j, i));
-            Container* answer = Hal::executeWith(op, left.get(), field.get());
-            Owned<Container> computed(answer != left.get() && answer != field.get() ? answer : nullptr);
+            FieldView field(*r, j, i);
+            Container* answer = Hal::executeWith(op, left.get(), field.value());
+            Owned<Container> computed(answer != left.get() && answer != field.value() ? answer : nullptr);
             storeField(r, answer, desc->fields[j], elementAt(out.get(), i));
         }
     }

@@ -186,12 +186,17 @@ Container* Record::getFieldAtOffset(std::int16_t field, std::int32_t element) co
 
 Container* Record::getFieldAt(std::int16_t field) const { return makeContainerWrapperFor(qdcGetField(qdp(), field)); }
 
-Container* Record::getFieldNamed(const char* name) const {
+std::int16_t Record::fieldNdxNamed(const char* name) const {
     const std::int16_t field = schemaFieldNdx(name);
     if (field < 0) {
         const std::string which = std::string("with name \"") + (name ? name : "") + "\"";
         errorNumberWithStrWithStr(405, "Record field", which.c_str());
     }
+    return field;
+}
+
+Container* Record::getFieldNamed(const char* name) const {
+    const std::int16_t field = fieldNdxNamed(name);
     return isScalar() ? getFieldAtOffset(field, 0) : getFieldAt(field);
 }
 

@@ -37,11 +37,13 @@ public:
     const char* fieldTypeAt(std::int16_t i) const;
     // -1 when no field has the name.
     std::int16_t schemaFieldNdx(const char* name) const;
+    // The same, raising 405 naming the field when none has the name.
+    std::int16_t fieldNdxNamed(const char* name) const;
     // The first of A..Z, AA..ZZ not yet a field name; "" when all are taken. The text
     // is overwritten by the next call.
     const char* nextFieldName() const;
 
-    // Field values: new values the caller owns.
+    // Field values: new values the caller owns (FieldView, fieldview.h, reads one in place).
     Container* getFieldAtOffset(std::int16_t field, std::int32_t element) const;
     // Field of every element; an array of n records gives n elements of the field's shape.
     Container* getFieldAt(std::int16_t field) const;

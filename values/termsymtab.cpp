@@ -1,5 +1,7 @@
 #include "values/termsymtab.h"
 
+#include <atomic>
+
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 
@@ -26,6 +28,12 @@ void TermSymTab::drop(Entry& entry) {
     entry = Entry{};
 }
 
+namespace {
+std::atomic<std::uint64_t> layouts{0};
+}  // namespace
+
+void TermSymTab::relaid() { layout_ = layouts.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 void TermSymTab::checkOffset(int i) const {
     if (!entries_.inRange(i)) errorNumberWithIntWithIntWithInt(401, i, 0, size() - 1);
 }
@@ -33,11 +41,13 @@ void TermSymTab::checkOffset(int i) const {
 Object* TermSymTab::initialize() {
     super::initialize();
     dirty_ = 1;
+    relaid();
     return this;
 }
 
 TermSymTab* TermSymTab::capacity(int n) {
     entries_.resize(n, drop);
+    relaid();
     return this;
 }
 
@@ -49,6 +59,7 @@ TermSymTab* TermSymTab::isDirty(std::uint8_t flag) {
 TermSymTab* TermSymTab::addNameValueOwnedDirtyRemove(const char* name, Object* value, std::uint8_t owned,
                                                      std::uint8_t dirty, std::uint8_t remove) {
     Entry& entry = entries_.append(name, drop);
+    relaid();
     entry.value = value;
     entry.owned = owned;
     entry.dirty = dirty;
@@ -60,20 +71,24 @@ TermSymTab* TermSymTab::atNamePutValueOwnedDirty(const char* name, Object* value
                                                  std::uint8_t dirty) {
     const int i = offsetOfName(name);
     if (i < 0) return addNameValueOwnedDirtyRemove(name, value, owned, dirty, 0);
-    return atOffsetPutValueOwnedDirtyRemove(i, value, owned, dirty, entries_[i].remove);
+    put(entries_[i], value, owned, dirty, entries_[i].remove);
+    return this;
 }
 
 TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, std::uint8_t owned,
                                                          std::uint8_t dirty, std::uint8_t remove) {
     checkOffset(i);
-    Entry& entry = entries_[i];
+    put(entries_[i], value, owned, dirty, remove);
+    return this;
+}
+
+void TermSymTab::put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove) {
     // Storing the value the entry holds again must not free it under the new owner.
     if (entry.owned && entry.value && entry.value != value) entry.value->free();
     entry.value = value;
     entry.owned = owned;
     entry.dirty = dirty;
     entry.remove = remove;
-    return this;
 }
 
 Object* TermSymTab::atName(const char* name) const {
@@ -109,24 +124,32 @@ std::uint8_t TermSymTab::removeAtOffset(int i) const {
 
 Object* TermSymTab::removeSymbol(const char* name) {
     const int i = offsetOfName(name);
-    if (i >= 0) entries_.removeAt(i, drop);
+    if (i >= 0) {
+        entries_.removeAt(i, drop);
+        relaid();
+    }
     return nullptr;
 }
 
 TermSymTab* TermSymTab::clean() {
     for (int i = size() - 1; i >= 0; --i)
-        if (entries_[i].remove) entries_.removeAt(i, drop);
+        if (entries_[i].remove) {
+            entries_.removeAt(i, drop);
+            relaid();
+        }
     return this;
 }
 
 TermSymTab* TermSymTab::clear() {
     entries_.clear(drop);
+    relaid();
     return this;
 }
 
 Object* TermSymTab::copy() const {
     Owned<TermSymTab> twin(static_cast<TermSymTab*>(super::copy()));
     twin->entries_.forget();  // the receiver's until the twin has its own
+    twin->relaid();
     for (int i = 0; i < size(); ++i) {
         const Entry& entry = entries_[i];
         twin->addNameValueOwnedDirtyRemove(entry.name, entry.value, 0, entry.dirty, entry.remove);
@@ -136,6 +159,7 @@ Object* TermSymTab::copy() const {
 
 Object* TermSymTab::free() {
     entries_.release(drop);
+    relaid();
     return super::free();
 }
 

@@ -22,6 +22,10 @@ public:
     // At least 8 places; entries beyond n are dropped with their names and owned values.
     TermSymTab* capacity(int n);
     std::uint8_t isDirty() const { return dirty_; }
+    // Which names the table holds at which places: a number no other table and no
+    // other state of this one has had, so that a look-up remembered by place can tell
+    // it still holds.
+    std::uint64_t layout() const { return layout_; }
     TermSymTab* isDirty(std::uint8_t flag);
 
     // The table takes the value when owned is set and the call returns.
@@ -39,6 +43,9 @@ public:
     int offsetOfNameEvenIfNotSet(const char* name) const { return offsetOfName(name); }
     const char* nameAt(int i) const;  // "" outside the table
     Object* valueAtOffset(int i) const;
+    // The same at a place known to be in the table (one that a look-up under the same
+    // layout answered).
+    Object* valueAtKnownOffset(int i) const { return entries_[i].value; }
     std::uint8_t dirtyAtOffset(int i) const;
     std::uint8_t ownedAtOffset(int i) const;
     std::uint8_t removeAtOffset(int i) const;
@@ -61,10 +68,14 @@ private:
         std::uint8_t remove;
     };
     static void drop(Entry& entry);
+    static void put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove);
     void checkOffset(int i) const;
+    // The names moved: a new layout.
+    void relaid();
 
     SymEntries<Entry> entries_;
     std::uint8_t dirty_ = 0;
+    std::uint64_t layout_ = 0;
 };
 
 }  // namespace qel

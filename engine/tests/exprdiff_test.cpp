@@ -17,6 +17,7 @@
 #include "engine/tests/pcodeenginetesting.h"
 #include "expr/tests/evalfixture.h"
 #include "runtime/qdc.h"
+#include "runtime/qdcrecord.h"
 #include "values/inferredtype.h"
 
 namespace qel {
@@ -194,6 +195,45 @@ TEST_P(ExprDiffTest, RandomScalarFormulasAgreeAcrossTheEvaluators) {
         }
         for (Input& in : inputs) qdcFree(in.value);
     }
+}
+
+// Fields read by name from a record input: the generic code reads the record held by
+// the input itself, and what a read answered keeps its value when the record changes.
+TEST_P(ExprDiffTest, RecordFieldReadsAgreeAcrossTheEvaluators) {
+    struct Case {
+        const char* formula;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"u.a * 2", "Real 3"},
+        {"u.V[1:*]", "Real 20, 30"},
+        {"x = u.v; u.v[0] = 5; x", "Real 10, 20, 30"},
+        {"x = u.a; u.a = 4; x + u.a", "Real 5.5"},
+        {"u.v[3]", "error 431"},
+        {"u.nope", "error 405"},
+        {"r.a", "error 440"},
+    };
+    QDC* a = qdcCreateDoubleScalar(1.5);
+    const double tens[] = {10, 20, 30};
+    QDC* v = qdcCreateDouble1DArray(3, tens);
+    QDC* fields[] = {a, v};
+    const char* names[] = {"a", "v"};
+    std::vector<Input> inputs = {
+        {"u", &InferredType::newAnyAny, qdcCreateRecord(2, fields, names)},
+        {"x", &InferredType::newAnyAny, qdcCreateDoubleScalar(0)},
+        {"r", &InferredType::newRealScalar, qdcCreateDoubleScalar(2)},
+    };
+    qdcFree(a);
+    qdcFree(v);
+    for (const Case& c : cases) {
+        for (std::int16_t mode : {COMPAT_4X, COMPAT_50}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " " + c.formula);
+            EXPECT_EQ(treeOutcome(mode, 1, c.formula, inputs), c.expected);
+            EXPECT_EQ(outcome(pcodeOutcome(mode, 1, c.formula, inputs, true)), c.expected);
+            EXPECT_EQ(outcome(pcodeOutcome(mode, 1, c.formula, inputs, false)), c.expected);
+        }
+    }
+    for (Input& in : inputs) qdcFree(in.value);
 }
 
 }  // namespace

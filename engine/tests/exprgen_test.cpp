@@ -135,6 +135,21 @@ TEST_F(ExprGenTest, TypedFormulasKeepArithmeticInRegisters) {
          "    012: math3_real_scalar op#81 qdc:13 qdc:11 qdc:12\n"
          "    017: create_int_scalar qdc:14\n"
          "    019: real_to_int_truncate qdc:14 qdc:13\n"},
+        // An Int32 literal taken as a Real is written as that Real.
+        {COMPAT_50, "r > 100",
+         "    000: create_real_scalar qdc:11\n"
+         "    002: xfer_real_lit_to_qdc qdc:11 #100\n"
+         "    006: create_int_scalar qdc:12\n"
+         "    008: math3_int_scalar op#7 qdc:12 qdc:3 qdc:11\n"},
+        {COMPAT_50, "a DIV 2",
+         "    000: create_real_scalar qdc:11\n"
+         "    002: xfer_real_lit_to_qdc qdc:11 #2\n"
+         "    006: create_real_scalar qdc:12\n"
+         "    008: int_to_real qdc:12 qdc:1\n"
+         "    011: create_real_scalar qdc:13\n"
+         "    013: math3_real_scalar op#81 qdc:13 qdc:12 qdc:11\n"
+         "    018: create_int_scalar qdc:14\n"
+         "    020: real_to_int_truncate qdc:14 qdc:13\n"},
         {COMPAT_50, "r < w",
          "    000: create_int_scalar qdc:11\n"
          "    002: math3_real_array1d op#9 qdc:11 qdc:3 qdc:6\n"},
@@ -264,19 +279,41 @@ TEST_F(ExprGenTest, GenericNodesHandTheirOperandsToTheEvaluator) {
          "    006: eval_expr_node: op#3010 Function op 2 'abs' resQdc:13 numParms:1 qdc:12 \n"
          "    012: comObjGetProp or addRef qdcNew:14 qdcOld:13\n"},
         // The condition jumps past the then-part and its branch; both parts end in
-        // the one result register.
+        // the one result register. Of two typed scalars the answer is no object to
+        // unwrap; of a text it may be.
         {COMPAT_50, "(a ? r : y)",
          "    000: eval triadic expr:1 br:8  (dest:8)\n"
          "    003: copy from reg 3 to reg 11\n"
          "    006: branch br:5 (dest:11)\n"
-         "    008: copy from reg 4 to reg 11\n"
-         "    011: comObjGetProp or addRef qdcNew:12 qdcOld:11\n"},
+         "    008: copy from reg 4 to reg 11\n"},
+        {COMPAT_50, "(a ? r : \"t\")",
+         "    000: eval triadic expr:1 br:8  (dest:8)\n"
+         "    003: copy from reg 3 to reg 11\n"
+         "    006: branch br:14 (dest:20)\n"
+         "    008: create_cstring_scalar qdc:12\n"
+         "    010: xfer_string_lit_to_qdc qdc:12 len:1 t\n"
+         "    014: comObjGetProp or addRef qdcNew:13 qdcOld:12\n"
+         "    017: copy from reg 13 to reg 11\n"
+         "    020: comObjGetProp or addRef qdcNew:14 qdcOld:11\n"},
         {COMPAT_50, "u[2:*, *]",
          "    000: create_int_scalar qdc:11\n"
          "    002: xfer_int_lit_to_qdc qdc:11 #2\n"
          "    005: convert_nil_to_Real_0 qdcOld:9 qdcNew:12\n"
          "    008: eval_array_slice res:13 array:12 numDims:2 11 - *, *\n"
          "    016: comObjGetProp or addRef qdcNew:14 qdcOld:13\n"},
+        // A field read takes the record a name holds, not a copy of it.
+        {COMPAT_50, "u.a",
+         "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
+         "    003: eval_record_slice qdc:12 orig rec:11 len:1 a\n"
+         "    008: comObjGetProp or addRef qdcNew:13 qdcOld:12\n"},
+        {COMPAT_4X, "q.a[1]",
+         "    000: get_global_by_name_NO_COPY: qdc:11 len:1 q\n"
+         "    004: convert_nil_to_Real_0 qdcOld:11 qdcNew:12\n"
+         "    007: eval_record_slice qdc:13 orig rec:12 len:1 a\n"
+         "    012: create_real_scalar qdc:14\n"
+         "    014: xfer_real_lit_to_qdc qdc:14 #1\n"
+         "    018: eval_array_slice res:15 array:13 numDims:1 val 14\n"
+         "    024: comObjGetProp or addRef qdcNew:16 qdcOld:15\n"},
         {COMPAT_50, "[a, r, u]",
          "    000: convert_nil_to_Real_0 qdcOld:9 qdcNew:11\n"
          "    003: copy from reg 11 to reg 12\n"

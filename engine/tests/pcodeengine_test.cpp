@@ -54,6 +54,30 @@ TEST_P(PCodeEngineTest, FormulaLoopsSwitchAtTheSameInstructionsInEveryBuild) {
     expectGoldenTrace();
 }
 
+// Main and a child thread run the triadic formula x = x > 100 ? x - 100 : x*1.5 + i,
+// whose turns take one path or the other: while both run, their slices end inside
+// turns; then Main's loop, alone, runs turns longer than a slice. Where Main yields to
+// the thread it creates last shows that its slice is the one plain dispatch leaves.
+TEST_P(PCodeEngineTest, TriadicLoopsSwitchAtTheSameInstructionsInEveryBuild) {
+    loadGolden("pcode_triadic.txt");
+    ScriptedDevice* main = named["Main"];
+    device("Loop")->thru = 40;
+    device("Short")->thru = 6;
+    // The loop values and each x; the rest start empty and the first turn makes them.
+    for (int reg : {1, 3, 10, 12}) qdcRegister(main, reg) = qdcCreateDoubleScalar(0);
+    device("Done")->onExecute = [&] {
+        double mine = 0, child = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 3), &mine);
+        qdcGetDoubleScalarValue(qdcRegister(main, 12), &child);
+        char line[60];
+        std::snprintf(line, sizeof line, "x %.17g %.17g", mine, child);
+        events.push_back(line);
+    };
+    start(main);
+    run(RunMode::Continue);
+    expectGoldenTrace();
+}
+
 // A loop of pure real arithmetic, alone on the processor, runs many slices in one
 // dispatch in a fused build: x accumulates 1/(k - i) for i up to 50. With k past the
 // range it ends normally; with k = 11 it divides by zero inside a turn, the Formula the

@@ -14,9 +14,11 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "values/container.h"
+#include "values/real.h"
 
 namespace qel {
 namespace {
@@ -395,16 +397,57 @@ TEST_P(PCodeInstrTest, ALoopsValueRegisterIsReadAfreshEachTurn) {
     EXPECT_EQ(sum, 480);  // the sum of i + 0.5 for i = 1 to 30
 }
 
+// The formula x = x + r, x the declared variable and r in register 4.
+const char* const addToX =
+    "    000: set_current_device <Formula>\n"
+    "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
+    "    007: create_real_scalar qdc:3\n"
+    "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
+    "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n";
+
+// A variable instruction keeps the place it found by name for the rest of the run, and
+// finds it again once its table has moved it: after the second pass, Mover undeclares
+// x and declares y and then x again, so x sits where y was; y keeps its value.
+TEST_P(PCodeInstrTest, AVariableMovedDuringARunIsReachedAtItsNewPlace) {
+    Context* scope = declaringContext("x");
+    RegisterFiles files = program(
+        std::string(addToX) +
+        "    019: exec_device <Mover>\n"
+        "    021: branch_if_true br:14 bool:2 (dest:35)\n"
+        "    024: branch_if_true br:7 bool:1 (dest:31)\n"
+        "    027: set_bool bool:1\n"
+        "    029: branch br:-29 (dest:0)\n"
+        "    031: set_bool bool:2\n"
+        "    033: branch br:-33 (dest:0)\n"
+        "    035: call_return\n",
+        {0, 3, 6});
+    files.qdcs[4] = qdcCreateDoubleScalar(1);
+    const auto declare = [&](const char* name, double value) {
+        auto* variable = static_cast<Real*>(Real::new_());
+        variable->name(name);
+        scope->declareVariableScope(variable, NPortDevice::contextScope);
+        scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
+    };
+    int passes = 0;
+    device("Mover")->onExecute = [&] {
+        if (++passes != 2) return;
+        EXPECT_EQ(declared("x")->realValue(), 2);
+        scope->removeDeclaredVariableScope("x", NPortDevice::contextScope);
+        declare("y", 5);
+        declare("x", 10);
+    };
+    runToEnd();
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(declared("x")->realValue(), 11);
+    EXPECT_EQ(declared("y")->realValue(), 5);
+}
+
 // A store by name found once goes into the variable's own container only while nobody
 // else holds it: here, on the second pass, a register shares it and keeps its value.
 TEST_P(PCodeInstrTest, AStoreByNameLeavesASharedValueAlone) {
     declaringContext("x");
     RegisterFiles files = program(
-        "    000: set_current_device <Formula>\n"
-        "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
-        "    007: create_real_scalar qdc:3\n"
-        "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
-        "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n"
+        std::string(addToX) +
         "    019: branch_if_true br:11 bool:1 (dest:30)\n"
         "    022: set_bool bool:1\n"
         "    024: get_global_by_name_NO_COPY: qdc:2 len:1 x\n"

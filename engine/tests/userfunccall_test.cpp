@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/coderefs.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
+#include "engine/runcode.h"
 #include "engine/tascor.h"
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/graphtesting.h"
@@ -344,6 +346,34 @@ TEST_F(UserFuncCall, CallersForgetARenamedFunctionAndRecompileAfterAnEdit) {
     EXPECT_EQ(node->symFunc(), nullptr);
     EXPECT_EQ(f->callers()->size(), 0);
     EXPECT_EQ(raisedCode([&] { f->unbind(node); }), 999);
+}
+
+// A function's entry may skip resetting the objects inside only when its code never
+// hands one control: naming one for errors, stepping, highlights and the data-flow
+// display does not count.
+TEST_F(UserFuncCall, OnlyCodeThatHandsAnObjectControlRunsObjects) {
+    GraphKind* x = object("X", 1, 1);
+    CodeRefs refs;
+    const PCodeWord ref = refs.add(x);
+    using enum PCodeOp;
+    const struct {
+        PCodeOp op;
+        bool runs;
+    } cases[] = {
+        {set_current_device, false}, {debug_at_device, false}, {debug_begin_device, false},
+        {debug_end_device, false},   {propagate_all, false},   {clear_executed, false},
+        {exec_device, true},         {exec_data_pins, true},   {start_async_device, true},
+        {stop_async_device, true},   {call_device, true},      {context_activation, true},
+    };
+    // Decoded only to be looked at: no handler is ever reached.
+    static const void* const noHandlers[RunCode::numHandlers] = {};
+    for (const auto& c : cases) {
+        const PCodeWord words[] = {opWord(c.op), ref, opWord(call_return)};
+        const RunCode code(words, RegisterCounts{0, 1, 1}, refs, false, noHandlers);
+        EXPECT_EQ(code.runsObjects(), c.runs) << opWord(c.op);
+    }
+    const PCodeWord plain[] = {opWord(create_real_scalar), 1, opWord(call_return)};
+    EXPECT_FALSE(RunCode(plain, RegisterCounts{0, 1, 2}, refs, false, noHandlers).runsObjects());
 }
 
 // Asynchronous callers queue in arrival order, each woken when the one before lets go;

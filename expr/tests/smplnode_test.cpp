@@ -5,6 +5,7 @@
 #include <string>
 
 #include "expr/tests/parsecase.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -105,6 +106,49 @@ TEST_F(SmplNodeTest, EvalAnswersAValue) {
     EXPECT_EQ(five->longValue(), 5);
     five->free();
     parsed.tree->free();
+}
+
+// A formula run again finds each name where its table holds it now: after earlier
+// entries went, after the name left and came back at the end, in another table, and
+// not at all once it is gone. An assignment stores where the name is now.
+TEST_F(SmplNodeTest, NamesAreFoundWhereTheTableHoldsThemNow) {
+    ModeScope scope(COMPAT_3X);
+    ParseOutcome read = parseWith({COMPAT_3X, false, false}, "half*4+two");
+    ParseOutcome assign = parseWith({COMPAT_3X, false, true}, "two = half + 1");
+    ASSERT_NE(dynamic_cast<SmplNode*>(read.tree), nullptr);
+    ASSERT_EQ(assign.code, 0) << assign.message;
+    auto run = [&](TermSymTab* table) {
+        SimpleValue v;
+        const Raised r = raised([&] { static_cast<SmplNode*>(read.tree)->simpleEvalWithResult(table, &v); });
+        errClear();
+        char out[40];
+        std::snprintf(out, sizeof out, "%g", v.kind == SimpleValue::Int32 ? v.i : v.d);
+        return r.code ? r.message : std::string(out);
+    };
+    auto stored = [&](TermSymTab* table) {
+        if (Container* answer = static_cast<ExprNode*>(assign.tree)->evalWith(table)) answer->free();
+        return static_cast<Container*>(table->atName("two"))->realValue();
+    };
+    Owned<TermSymTab> other(TermSymTab::new_());
+    other->atNamePutValueOwnedDirty("two", LongInt::new_()->longValue(1), 1, 0);
+    other->atNamePutValueOwnedDirty("half", Real::new_()->realValue(2.5), 1, 0);
+
+    EXPECT_EQ(run(names()), "4");
+    names()->removeSymbol("big");
+    names()->removeSymbol("m7");
+    EXPECT_EQ(run(names()), "4");
+    EXPECT_EQ(stored(names()), 1.5);
+    names()->removeSymbol("half");
+    names()->atNamePutValueOwnedDirty("HALF", Real::new_()->realValue(3), 1, 0);
+    EXPECT_EQ(run(names()), "13.5");
+    EXPECT_EQ(run(other.get()), "11");
+    EXPECT_EQ(stored(other.get()), 3.5);
+    EXPECT_EQ(stored(names()), 4);
+    EXPECT_EQ(run(names()), "16");
+    names()->removeSymbol("half");
+    EXPECT_EQ(run(names()), "Variable was not found: half");
+    read.tree->free();
+    assign.tree->free();
 }
 
 // A chain of a hundred thousand additions neither overflows the stack when it is

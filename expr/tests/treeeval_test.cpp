@@ -27,9 +27,14 @@ protected:
         names.set("pin", nullptr);
         names.set("big", LongInt::new_()->longValue(2147483647));
         names.set("word", CString::new_()->str("abc"));
-        Container* fields[] = {Real::new_()->realValue(1.5), CString::new_()->str("volts")};
-        const char* fieldNames[] = {"a", "unit"};
-        names.set("rec", Record::buildRecordScalar(2, fields, fieldNames));
+        Real* v = Real::new_();
+        v->numDims(1);
+        const std::int32_t three[1] = {3};
+        v->dimSizes(three);
+        for (int i = 0; i < 3; ++i) static_cast<double*>(v->writableBits())[i] = 10.0 * (i + 1);
+        Container* fields[] = {Real::new_()->realValue(1.5), CString::new_()->str("volts"), v};
+        const char* fieldNames[] = {"a", "unit", "v"};
+        names.set("rec", Record::buildRecordScalar(3, fields, fieldNames));
         for (Container* f : fields) f->free();
         Container* inner[] = {names.at("rec")};
         const char* innerNames[] = {"sub"};
@@ -141,7 +146,16 @@ TEST_F(TreeEvalTest, SubscriptsAndFields) {
         {COMPAT_50, "rec.a * 2", "Real 3"},
         {COMPAT_4X, "rec.unit", "Text volts"},
         {COMPAT_50, "outer.sub.a", "Real 1.5"},
+        {COMPAT_4X, "outer.SUB.v[2]", "Real 30"},
+        {COMPAT_50, "outer.nope.a", "error 405: Record field was not found with name \"nope\" "},
+        {COMPAT_50, "outer.sub.nope[0]", "error 405: Record field was not found with name \"nope\" "},
+        {COMPAT_4X, "x.a.b", "error 440: Invalid operation for data type Real, a Record is required for Rec.a"},
+        {COMPAT_4X, "outer.sub.a.b", "error 440: Invalid operation for data type Real, a Record is required for Rec.b"},
         {COMPAT_50, "rec.nope", "error 405: Record field was not found with name \"nope\" "},
+        {COMPAT_50, "rec.v[1]", "Real 20"},
+        {COMPAT_4X, "rec.V[1:*] + 1", "Real 21, 31"},
+        {COMPAT_50, "rec.v[3]", "error 431: Value 3 for an array index is out of range 0 2|For Dimension 0"},
+        {COMPAT_50, "rec.nope[0]", "error 405: Record field was not found with name \"nope\" "},
         {COMPAT_50, "rec.a[0]", "error 432: Values for array/subarray  indices are inappropriate|Requested sub-array syntax specifies 1 dim, data has 0 dims (scalar)"},
         {COMPAT_4X, "x.a", "error 440: Invalid operation for data type Real, a Record is required for Rec.a"},
         {COMPAT_50, "x.a", "error 440: Invalid operation for data type Real, a Record or Object is required for Rec.a"},
@@ -169,6 +183,12 @@ TEST_F(TreeEvalTest, AssignmentsIntoParts) {
     });
     // The table holds the changed copy.
     EXPECT_EQ(evaluated(COMPAT_50, "rec.a", names.table()), "Real 4");
+    // What was read from a field before the record changed keeps its value.
+    expectAll({
+        {COMPAT_50, "x = rec.v; rec.v[0] = 5; x", "Real 10, 20, 30"},
+        {COMPAT_4X, "x = rec.v[0:1]; rec.v[*] = [1, 2, 3]; x + rec.v[0:1]", "Real 6, 22"},
+        {COMPAT_50, "x = outer.sub.v; outer.sub.v[0] = 1; x - outer.sub.v", "Real 9, 0, 0"},
+    });
 }
 
 }  // namespace

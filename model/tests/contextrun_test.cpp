@@ -8,6 +8,7 @@
 #include "model/runcontrol.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/escapeframe.h"
+#include "values/compatmode.h"
 #include "values/hal.h"
 #include "values/real.h"
 
@@ -147,6 +148,50 @@ TEST_F(ContextRun, EscapesEndInTheirStatesAndOnlyErrorsAreRaisedAgain) {
     }
     errorState.errorSource = nullptr;
     failing->context(nullptr);
+}
+
+// A compiled entry whose code runs no object inside may find the inside as the last
+// such entry left it; anything since that may have touched the inside makes the next
+// entry reset it again, as does code that runs the objects, and every entry of the 3.x
+// mode.
+TEST_F(ContextRun, ACompiledEntryResetsTheInsideAfterAnythingThatMayHaveTouchedIt) {
+    setCompatMode(COMPAT_4X);
+    Context* function = make<Context>();
+    FakeKind* inside = make<FakeKind>();
+    function->addDevice(inside);
+    const auto end = [&] {
+        function->terminate();
+        function->deactivate();
+    };
+    const struct {
+        const char* what;
+        std::int16_t mode;
+        bool codeRunsObjects;
+        void (*touch)(Context*);
+    } cases[] = {
+        {"pre-run", COMPAT_4X, false, [](Context* c) { c->preRun(); }},
+        {"post-run", COMPAT_4X, false, [](Context* c) { c->postRun(false); }},
+        {"abort", COMPAT_4X, false, [](Context* c) { c->abort(); }},
+        {"abort without report", COMPAT_4X, false, [](Context* c) { c->nrAbort(); }},
+        {"an entry of another kind", COMPAT_4X, false, [](Context* c) { c->activate(); }},
+        {"code left part-way", COMPAT_4X, false, [](Context* c) { c->insideTouched(); }},
+        {"code that runs objects", COMPAT_4X, true, [](Context*) {}},
+        {"the 3.x mode", COMPAT_3X, false, [](Context*) {}},
+    };
+    for (const auto& c : cases) {
+        setCompatMode(COMPAT_4X);
+        function->activateForCode(false);
+        end();
+        c.touch(function);
+        setCompatMode(c.mode);
+        inside->trigger();
+        function->activateForCode(c.codeRunsObjects);
+        EXPECT_FALSE(inside->triggered()) << c.what;
+        EXPECT_TRUE(function->isExecuting()) << c.what;
+        EXPECT_TRUE(function->isActive()) << c.what;
+        end();
+    }
+    function->removeDevice(inside);
 }
 
 // Globals go before a run, and before a step only from the stopped state.

@@ -75,6 +75,8 @@ TEST(ScText, CaseInsensitiveComparisonsFoldAsciiOnly) {
     EXPECT_TRUE(sc_strieq(nil, nil));
     EXPECT_TRUE(sc_strieq("Path", "pATH"));
     EXPECT_FALSE(sc_strieq("Path", "Paths"));
+    EXPECT_FALSE(sc_strieq("Paths", "Path"));
+    EXPECT_FALSE(sc_strieq("\xC3\xA9", "\xC3\x89"));
     EXPECT_FALSE(sc_strieq(nil, "x"));
 }
 

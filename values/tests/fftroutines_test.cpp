@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <vector>
 
 namespace qel {
@@ -93,6 +94,32 @@ TEST(FftRoutines, AlternatingSizesAndUnalignedArraysGiveTheSameBins) {
     std::copy(x512.begin(), x512.end(), shiftedIn.begin() + 1);
     fftRealToComplex(512, shiftedIn.data() + 1, shiftedOut.data() + 1);
     EXPECT_EQ(std::vector<double>(shiftedOut.begin() + 1, shiftedOut.end()), first);
+}
+
+// More sizes than the cache keeps, from several threads at once: each transform must
+// finish on its own plans while the others evict and rebuild theirs.
+TEST(FftRoutines, ConcurrentTransformsOfManySizes) {
+    std::vector<int> sizes;
+    for (int n = 1; n <= 12; ++n) sizes.push_back(n * 37);
+    std::vector<std::vector<double>> expected;
+    for (int n : sizes) expected.push_back(forward(samples(n)));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t i = 0; i < sizes.size(); ++i) {
+                    const std::size_t at = (i + 3 * t) % sizes.size();
+                    const std::vector<double> x = samples(sizes[at]);
+                    std::vector<double> back(x.size());
+                    ifftComplexToReal(sizes[at], back.data(), expected[at].data());
+                    wrong[t] += forward(x) != expected[at] || std::abs(back[1] - x[1]) > 1e-12;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(FftRoutines, SizesBelowOneLeaveTheArraysAlone) {

@@ -329,6 +329,28 @@ TEST_F(RecordTest, FieldWiseArithmeticBroadcasts) {
     }
 }
 
+// The field-wise operators read the operands' fields where they lie: a record that is
+// both operands, and a record held in a field, still give every field its answer.
+TEST_F(RecordTest, FieldWiseOperatorsOverFieldsReadInPlace) {
+    using Fields = std::pair<std::vector<std::int32_t>, std::vector<double>>;
+    Owned<Record> r(aw({1, 2}, {2, 4}));
+    ASSERT_EQ(Hal::executeWith(ExprOp::ADD, r.get(), r.get()), r.get());
+    EXPECT_EQ(fieldsOf(r.get()), (Fields{{2, 4}, {4, 8}}));
+    EXPECT_TRUE(r->isEqualTo(r.get()));
+
+    Owned<Record> in(awScalar(1, 2));
+    Container* held[] = {in.get()};
+    const char* names[] = {"in"};
+    Owned<Record> outer(Record::buildRecordScalar(1, held, names));
+    Value ten(longScalar(10));
+    ASSERT_EQ(Hal::executeWith(ExprOp::SUBTRACT, ten.get(), outer.get()), outer.get());
+    Value changed(outer->getFieldNamed("in"));
+    EXPECT_EQ(fieldsOf(changed.get()), (Fields{{9}, {8}}));
+    EXPECT_EQ(fieldsOf(in.get()), (Fields{{1}, {2}})) << "the record given keeps its values";
+    EXPECT_TRUE(outer->isLessThan(ten.get()));
+    EXPECT_FALSE(outer->isZero());
+}
+
 TEST_F(RecordTest, FieldWiseArithmeticErrors) {
     struct Case {
         const char* what;

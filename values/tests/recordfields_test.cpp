@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -11,7 +12,9 @@
 #include "runtime/testsupport/raised.h"
 #include "values/coord.h"
 #include "values/enum.h"
+#include "values/fieldview.h"
 #include "values/formatter.h"
+#include "values/hal.h"
 #include "values/record.h"
 #include "values/tests/recordtesting.h"
 #include "values/tests/valuetesting.h"
@@ -289,6 +292,43 @@ TEST_F(RecordFields, ZeroingToTheEndClearsOnlyThePastElements) {
     r->zeroDataBlockToEnd();
     for (std::int32_t i = 2 * row; i < qdc->bytesMalloced; ++i) ASSERT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(fieldsOf(r.get()).first, (std::vector<std::int32_t>{1, 2}));
+}
+
+// A view reads a field in the record's own bytes; nothing done through it reaches the
+// record, and a value read before the record changes keeps what it read.
+TEST_F(RecordFields, AFieldViewReadsInPlaceAndNeverWritesThrough) {
+    Owned<Record> r(mixedRecord());
+    {
+        FieldView c(*r, 2, 0);
+        EXPECT_EQ(c.rawBits(), qdcBytes(r->rawBits()) + r->vsp()->fields[2].offset);
+        EXPECT_THAT(reals(c.value()), ElementsAre(0.5, 1.5));
+        const double nine = 9;
+        EXPECT_EQ(raisedCode([&] { c.value()->scalarValueAtOffset(&nine, 0); }), 999);
+        errClear();
+        Value one(realScalar(1));
+        Value sum(Hal::executeWith(ExprOp::ADD, c.value(), one.get()));
+        ASSERT_NE(sum.get(), c.value());
+        EXPECT_THAT(reals(sum.get()), ElementsAre(1.5, 2.5));
+        FieldView b(*r, 1, 0);
+        EXPECT_THAT(textsOf(b.value()), ElementsAre("x"));
+    }
+    Value held(r->getFieldNamed("c"));
+    EXPECT_THAT(reals(held.get()), ElementsAre(0.5, 1.5));
+
+    Value changed(realArray({7, 8}));
+    r->copyDataBlockFromIntoFieldNdxAtOffset(changed.get(), 2, 0);
+    r->deleteField("a");
+    EXPECT_THAT(reals(held.get()), ElementsAre(0.5, 1.5));
+    FieldView now(*r, 1, 0);
+    EXPECT_THAT(reals(now.value()), ElementsAre(7, 8));
+
+    Owned<Record> many(rows({1, 2}, {"p", "q"}));
+    EXPECT_THAT(textsOf(FieldView(*many, 1, 1).value()), ElementsAre("q"));
+    for (const auto& [field, element] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
+        EXPECT_EQ(raisedCode([&] { FieldView(*many, static_cast<std::int16_t>(field), element); }), 431)
+            << field << " " << element;
+        errClear();
+    }
 }
 
 }  // namespace

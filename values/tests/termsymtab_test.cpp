@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,37 @@ TEST_F(TermSymTabTest, ACopyHasItsOwnNamesAndOwnsNoValue) {
     twin.reset();
     EXPECT_EQ(FreeProbe::frees, 0);
     EXPECT_EQ(table->atName("x"), owned);
+}
+
+// A look-up remembered by place trusts the layout: every change of which names sit
+// where gives a number never seen before, a change of values none.
+TEST_F(TermSymTabTest, TheLayoutChangesExactlyWhenNamesMove) {
+    table->addNameValueOwnedDirtyRemove("a", nullptr, 0, 0, 1);
+    table->addNameValueOwnedDirtyRemove("b", nullptr, 0, 0, 0);
+    std::vector<std::uint64_t> seen{table->layout()};
+    auto moved = [&](const char* step) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), table->layout()), 0) << step;
+        seen.push_back(table->layout());
+    };
+    table->atNamePutValueOwnedDirty("B", nullptr, 0, 1);
+    table->atOffsetPutValueOwnedDirtyRemove(0, nullptr, 0, 0, 1);
+    table->removeSymbol("none");
+    table->isDirty(1);
+    EXPECT_EQ(table->layout(), seen.back()) << "values and flags only";
+    table->atNamePutValueOwnedDirty("c", nullptr, 0, 0);
+    moved("a name added by a store");
+    table->clean();
+    moved("clean");
+    table->removeSymbol("b");
+    moved("removeSymbol");
+    table->capacity(20);
+    moved("capacity");
+    table->clear();
+    moved("clear");
+    Owned<TermSymTab> twin(static_cast<TermSymTab*>(table->copy()));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), twin->layout()), 0) << "a copy";
+    Owned<TermSymTab> other(TermSymTab::new_());
+    EXPECT_NE(other->layout(), twin->layout());
 }
 
 }  // namespace

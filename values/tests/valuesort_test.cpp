@@ -85,6 +85,22 @@ TEST(ValueSort, ExtremeKeysOfEachWidth) {
     EXPECT_THAT(shorts, ElementsAre(INT16_MAX, 0, -1, INT16_MIN));
 }
 
+// Long arrays whose keys differ in every byte, the extremes among them.
+TEST(ValueSort, LongArraysOverTheWholeRange) {
+    std::mt19937 random(5);
+    for (int n : {600, 3000}) {
+        std::vector<std::int32_t> longs;
+        for (int i = 0; i < n; ++i) longs.push_back(static_cast<std::int32_t>(random()));
+        longs[7] = INT32_MIN;
+        longs[9] = INT32_MAX;
+        for (bool down : {false, true}) {
+            const std::string what = "n=" + std::to_string(n) + (down ? " down" : " up");
+            expectSorted(longs, sortLongs, down ? 1 : 0, down, what);
+            expectSorted(std::vector<std::int16_t>(longs.begin(), longs.end()), sortShorts, down ? 1 : 0, down, what);
+        }
+    }
+}
+
 // Pairs: every ordinal must still sit beside its own name after the sort.
 struct Pairs {
     std::vector<std::int32_t> ordinals;
@@ -209,6 +225,13 @@ std::vector<double> shapedKeys(const std::string& shape, int n) {
         if (shape == "pipe") v.push_back(std::min(i, n - i));
         if (shape == "sawtooth") v.push_back(i % 50);
         if (shape == "random") v.push_back(static_cast<double>(random() % 1000) - 500);
+        // Few keys on both sides of zero, and all zero: with zeros of both signs they run
+        // the partition into its deepest ranges.
+        if (shape == "signed") v.push_back(i % 7 - 3);
+        if (shape == "zero") v.push_back(0);
+        // An organ pipe sunk mostly below zero: the deepest ranges hold many keys before the
+        // zeros, whose picks move the zeros about.
+        if (shape == "sunk") v.push_back(std::min(i, n - i) - n * 9 / 20);
     }
     return v;
 }
@@ -221,17 +244,20 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
 // pairs and names sharing a key), ends exactly where the earlier quicksort put it.
 TEST(ValueSort, EveryShapeEndsWhereTheEarlierSortPutIt) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const char* shape : {"sorted", "reversed", "few", "pipe", "sawtooth", "random"}) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const char* shape : {"sorted", "reversed", "few", "pipe", "sawtooth", "random", "signed", "zero", "sunk"}) {
         for (int n : {2, 17, 100, 2500}) {
             const std::vector<double> keys = shapedKeys(shape, n);
             for (bool down : {false, true}) {
                 const std::string what = std::string(shape) + " n=" + std::to_string(n) + (down ? " down" : " up");
-                for (const char* twist : {"plain", "zeros", "nan"}) {
+                for (const std::string twist : {"plain", "zeros", "infinities", "nan"}) {
+                    const bool zeros = twist == "zeros" || twist == "infinities";
                     std::vector<double> reals = keys;
                     for (std::size_t i = 0; i < reals.size(); ++i) {
-                        if (std::string(twist) == "zeros" && reals[i] == 0 && i % 2) reals[i] = -0.0;
-                        if (std::string(twist) == "zeros" && i % 9 == 4) reals[i] = i % 2 ? -0.0 : 0.0;
-                        if (std::string(twist) == "nan" && i % 13 == 5) reals[i] = nan;
+                        if (zeros && reals[i] == 0 && i % 2) reals[i] = -0.0;
+                        if (zeros && i % 9 == 4) reals[i] = i % 2 ? -0.0 : 0.0;
+                        if (twist == "infinities" && i % 23 == 7) reals[i] = i % 2 ? -inf : inf;
+                        if (twist == "nan" && i % 13 == 5) reals[i] = nan;
                     }
                     std::vector<double> got = reals;
                     sortReals(got.data(), n, down ? 1 : 0);

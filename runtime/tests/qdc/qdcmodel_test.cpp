@@ -193,6 +193,18 @@ TEST_F(Model, ArrayLayout) {
     qdcReleaseDesc(texts);
 }
 
+TEST_F(Model, FreeingAValueHeldInItsHandleFreesItsTexts) {
+    // Two texts fit in the handle itself; the sanitizer build reports them if they leak.
+    VS* pair = qdcNewArrayDesc(QEL_ARRAY, 1, qdcTextDesc());
+    pair->dimSizes[0] = 2;
+    ASSERT_TRUE(qdcComputeLayout(pair));
+    QDC* q = qdcNewValue(pair).release();
+    ASSERT_TRUE(qdcIsInline(q));
+    qdcStoreText(q->data, sc_strdup("left"));
+    qdcStoreText(qdcBytes(q->data) + 8, sc_strdup("right"));
+    EXPECT_EQ(qdcFree(q), nullptr);
+}
+
 TEST_F(Model, GrowingTheBlockKeepsTheValueAndZeroFills) {
     QDC* q = own(qdcCreateComplexScalar(1, 2));
     qdcSetNumDims(q, 1);

@@ -95,6 +95,15 @@ TEST_F(Records, MalformedSchemasAreRefused) {
     EXPECT_THAT(failureOf<QDC*>(nullptr, [&] { return qdcCreateRecord(2, withNil, names); }), Fails(630, "QDC is nil"));
     EXPECT_EQ(qdcFindDuplicateName(2, names), 0);
     EXPECT_EQ(qdcFindDuplicateName(2, sameName), 2);
+
+    // Many names: the first that repeats an earlier one in any case, however far apart.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("n" + std::to_string(i));
+    many.insert(many.end(), {"x[1]", "x{1}", "N7", "n39"});
+    std::vector<const char*> texts;
+    for (const std::string& n : many) texts.push_back(n.c_str());
+    EXPECT_EQ(qdcFindDuplicateName(42, texts.data()), 0);
+    EXPECT_EQ(qdcFindDuplicateName(44, texts.data()), 43);
 }
 
 TEST_F(Records, RecordArraysTakeOneElementOfEachArrayPerRecord) {
@@ -278,6 +287,11 @@ TEST_F(Records, ManyFieldsFoundByNameThroughChanges) {
     EXPECT_EQ(qdcFieldIndex(merged, "field4"), 4);
     EXPECT_THAT(failureOf(418, [&] { return qdcMergeRecordDesc(merged, other->vs); }), Fails(418, "'late'"));
     qdcReleaseDesc(merged);
+
+    // '[' and '{' hash alike, as the cases of a letter do: the names stay apart.
+    EXPECT_EQ(qdcAddFieldAt(r, z, "x[1]", 0), 0);
+    EXPECT_EQ(qdcAddFieldAt(r, z, "x{1}", 0), 0);
+    expectFound(r, "folded");
 }
 
 TEST_F(Records, Conformance) {
