@@ -65,10 +65,10 @@ protected:
         text << std::ifstream(out).rdbuf();
         return text.str();
     }
-    // The main window's id once it is on the screen with that title; empty after ten
-    // seconds.
+    // The main window's id once it is on the screen with that title; empty after a minute
+    // (a first start under the sanitizers on a busy machine can take over ten seconds).
     std::string window(const std::string& title = "^Xo Qel$") {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             std::string id = xdotool({"search", "--onlyvisible", "--name", title});
             if (!id.empty()) return id.substr(0, id.find('\n'));
             ::usleep(100000);
