@@ -29,6 +29,13 @@ struct StackFrame {
     ParmList* outputs = nullptr;
     PCode* code = nullptr;                 // the owner's compiled code, nil for a start frame
     StackFrame* caller = nullptr;          // also the pool's link
+    // Set on the bottom frame of a body thread that runs on its parent's stack: what the
+    // parent thread holds while it waits, returnPos being where it goes on.
+    bool bodyHere = false;
+    bool parentBoosted = false;
+    std::int32_t parentId = 0;
+    std::int32_t parentSlice = 0;
+    std::int32_t parentSavedError = 0;
 };
 
 }  // namespace qel

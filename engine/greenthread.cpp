@@ -15,6 +15,7 @@ void GreenThread::reset() {
     suspendCount = 0;
     awaited = nullptr;
     savedError = 0;
+    bodiesHere = 0;
 }
 
 void GreenThread::removeChild(GreenThread* child) {

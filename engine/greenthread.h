@@ -26,6 +26,9 @@ struct GreenThread {
     std::int32_t suspendCount = 0;
     GreenThread* awaited = nullptr;    // the thread it waits for
     std::int32_t savedError = 0;       // the number its error handler was entered with
+    // Body threads running on this thread's stack (StackFrame::bodyHere): the thread
+    // stands for the innermost of them.
+    std::int32_t bodiesHere = 0;
 
     // Clears every field but the id and the children's storage.
     void reset();
@@ -54,6 +57,11 @@ public:
     void pushBack(GreenThread* t) {
         unlink(t);
         linkBetween(t, head_->prev, head_);
+    }
+    // Puts t just before another thread of some queue.
+    static void insertBefore(GreenThread* t, GreenThread* at) {
+        unlink(t);
+        linkBetween(t, at->prev, at);
     }
     GreenThread* popFront() {
         GreenThread* t = first();

@@ -167,15 +167,22 @@ void PCode::clearQdcRegister(std::int32_t reg) {
 }
 
 void PCode::parkLocalQDCs() {
-    for (std::size_t r = 0; r < qdcs_.size(); ++r) {
-        QDC* qdc = std::exchange(qdcs_[r], nullptr);
-        if (!qdc) continue;
-        if (!isSpareScalar(qdc)) {
-            qdcFree(qdc);
-            continue;
-        }
-        if (QDC* old = std::exchange(spares_[r], qdc)) qdcFree(old);
+    for (std::size_t r = 0; r < qdcs_.size(); ++r) parkQDC(r);
+}
+
+void PCode::parkLocalQDCs(const std::vector<std::int32_t>& registers) {
+    for (const std::int32_t r : registers)
+        if (static_cast<std::size_t>(r) < qdcs_.size()) parkQDC(static_cast<std::size_t>(r));
+}
+
+void PCode::parkQDC(std::size_t r) {
+    QDC* qdc = std::exchange(qdcs_[r], nullptr);
+    if (!qdc) return;
+    if (!isSpareScalar(qdc)) {
+        qdcFree(qdc);
+        return;
     }
+    if (QDC* old = std::exchange(spares_[r], qdc)) qdcFree(old);
 }
 
 QDC* PCode::spareOfRegister(std::int32_t reg) const {

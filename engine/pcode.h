@@ -111,6 +111,8 @@ public:
     // small scalar held by its register alone stays as that register's spare, so the
     // next activation reuses it instead of making a new one.
     void parkLocalQDCs();
+    // The same for the listed registers alone.
+    void parkLocalQDCs(const std::vector<std::int32_t>& registers);
     QDC* spareOfRegister(std::int32_t reg) const;
     // Puts the value an activation of callee left on an output (nil for none) into a
     // caller's register. The register's own scalar takes it in place where it can; else
@@ -126,6 +128,7 @@ public:
     void printPCode() const;
 
 private:
+    void parkQDC(std::size_t r);
     std::vector<PCodeWord> code_;
     std::int32_t used_ = 0;
     std::int32_t numReals_ = 0;

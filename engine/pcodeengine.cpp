@@ -68,6 +68,7 @@ StackFrame* PCodeEngine::getStackFrameFromPool() {
     f->callNode = nullptr;
     f->code = nullptr;
     f->caller = nullptr;
+    f->bodyHere = false;
     return f;
 }
 
@@ -116,6 +117,7 @@ void PCodeEngine::cleanupStackFrame(StackFrame* frame) {
 }
 
 void PCodeEngine::killThread(GreenThread* thread) {
+    if (thread->bodiesHere) spreadBodies(thread);
     if (thread == running_) running_ = nullptr;
     while (StackFrame* f = thread->top) {
         thread->top = f->caller;
@@ -137,6 +139,8 @@ void PCodeEngine::killThread(GreenThread* thread) {
 }
 
 void PCodeEngine::killAllThreads() {
+    // Bodies spread first: their parents are killed with the rest.
+    if (running_ && running_->bodiesHere) spreadBodies(running_);
     if (NPortDevice* marked = std::exchange(nextToExecute_, nullptr)) marked->setNextToExecuteHighlight(false);
     for (ThreadQueue* q : {&blocked_, &ready_})
         while (GreenThread* t = q->first()) killThread(t);
@@ -166,6 +170,7 @@ GreenThread* PCodeEngine::createChildThreadAtId(GreenThread* parent, const RunIn
     f->returnPos = f->handlerPos = nullptr;
     f->callNode = nullptr;
     f->caller = nullptr;
+    f->bodyHere = false;
     GreenThread* t = getThreadFromPool();
     t->top = f;
     t->resume = start;

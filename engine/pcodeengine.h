@@ -142,6 +142,22 @@ private:
     StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
                             const RunInstr* returnPos, const RunInstr*& start);
     StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);
+    // A body thread run on the stack of the thread creating it, in place of a child: when
+    // the child would run at once and alone until it ends (the parent alone ready,
+    // without children, and nothing the outer loop checks changed). Its bottom frame
+    // keeps what the parent holds, the thread takes the child's id and slice, and the
+    // parent's thread record is made only when anything could see it (spreadBodies).
+    bool canRunBodyHere(const GreenThread* t) const {
+        return t->children.empty() && !profiling_ && ready_.holdsOnly(t) &&
+               heartBeat_->load(std::memory_order_relaxed) == lastHeartBeat_;
+    }
+    // The body's start; slice: the parent's, as it would wait with it.
+    const RunInstr* runBodyHere(GreenThread* t, const RunInstr* create, std::int32_t slice);
+    // At the body's exit: the thread is its parent again, ready first.
+    void endBodyHere(GreenThread* t);
+    // Gives every body running on the thread's stack a thread of its own, each parent
+    // blocked in its wait as it would be: the thread stays the innermost body.
+    void spreadBodies(GreenThread* t);
     void popFrame(GreenThread* t);
     void blockRunning(GreenThread* t);
     bool debugAt(GreenThread* t, NPortDevice* device);

@@ -35,6 +35,8 @@ PCode* PCodeEngine::calleeCode(CallSite& site) {
 void PCodeEngine::enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start) {
     PCode* code = calleeCode(site);
     const RunCode* run = code ? runCodeFor(code) : nullptr;
+    // An object handed control may look at the threads.
+    if (t->bodiesHere && (!run || run->runsObjects())) spreadBodies(t);
     NPortDevice* callee = formulacall::enter(site, !run || run->runsObjects());
     pushFrameOn(t, callee, code, run, returnPos, start);
 }
@@ -83,6 +85,89 @@ void PCodeEngine::popFrame(GreenThread* t) {
     t->resume = f->returnPos;
     t->top = f->caller;
     cleanupStackFrame(f);
+}
+
+const RunInstr* PCodeEngine::runBodyHere(GreenThread* t, const RunInstr* create, std::int32_t slice) {
+    // The child's frame, as createChildThreadAtId makes it, on top of the parent's.
+    StackFrame* f = takeStackFrame();
+    *f = *t->top;
+    f->handlerPos = nullptr;
+    f->callNode = nullptr;
+    f->caller = t->top;
+    // The parent goes on after its wait, which the branch after the create reaches.
+    f->returnPos = (create + 1)->target + 1;
+    f->bodyHere = true;
+    f->parentBoosted = t->boosted;
+    f->parentId = t->id;
+    f->parentSlice = slice;
+    f->parentSavedError = t->savedError;
+    t->top = f;
+    ++t->bodiesHere;
+    t->id = operand<PCodeOp::create_thread, 1>(create->ip);
+    t->boosted = false;
+    t->savedError = 0;
+    t->resume = create->target;
+    host_->threadSwitched(t->id, create->code->pcOf(create->target));
+    return create->target;
+}
+
+void PCodeEngine::endBodyHere(GreenThread* t) {
+    StackFrame* f = t->top;
+    t->top = f->caller;
+    t->resume = f->returnPos;
+    t->id = f->parentId;
+    t->slice = f->parentSlice;
+    t->boosted = f->parentBoosted;
+    t->savedError = f->parentSavedError;
+    --t->bodiesHere;
+    f->bodyHere = false;
+    cleanupStackFrame(f);
+    // As the child's end wakes its parent.
+    if (running_ == t) running_ = nullptr;
+    ready_.pushFront(t);
+}
+
+void PCodeEngine::spreadBodies(GreenThread* t) {
+    GreenThread* original = t->parent;
+    // The parents made, innermost first.
+    std::vector<GreenThread*> parents;
+    GreenThread* child = t;
+    StackFrame* f = t->top;
+    while (f && !f->bodyHere) f = f->caller;
+    while (f) {
+        GreenThread* p = getThreadFromPool();
+        p->top = f->caller;
+        p->resume = f->returnPos;
+        p->id = f->parentId;
+        p->slice = f->parentSlice;
+        p->boosted = f->parentBoosted;
+        p->savedError = f->parentSavedError;
+        f->caller = nullptr;
+        f->returnPos = nullptr;
+        f->bodyHere = false;
+        child->parent = p;
+        p->children.push_back(child);
+        parents.push_back(p);
+        child = p;
+        f = p->top;
+        while (f && !f->bodyHere) f = f->caller;
+    }
+    t->bodiesHere = 0;
+    if (parents.empty()) return;
+    // The outermost parent is the thread the others knew.
+    child->parent = original;
+    if (original) std::replace(original->children.begin(), original->children.end(), t, child);
+    for (const ThreadQueue* q : {&ready_, &blocked_})
+        for (GreenThread* w = q->first(); w; w = q->nextAfter(w))
+            if (w->awaited == t) w->awaited = child;
+    // Each parent blocked at its wait, before its child.
+    const bool blocked = blocked_.holds(t);
+    for (auto p = parents.rbegin(); p != parents.rend(); ++p) {
+        if (blocked)
+            ThreadQueue::insertBefore(*p, t);
+        else
+            blocked_.pushBack(*p);
+    }
 }
 
 GreenThread* PCodeEngine::takeUpNextHere() {

@@ -110,6 +110,7 @@ void PCodeEngine::executePCodeNoTryRecoverStep(RunMode mode) {
         if (profiling_) profileTimer_->start();
         if (t->slice <= 0) t->slice = stepsPerSlice_;
         const SliceEnd end = runSlice(t);
+        if (running_ && running_->bodiesHere) spreadBodies(running_);
         if (end == SliceEnd::Hold) {
             if (holdOrStop()) continue;
             return;
@@ -155,6 +156,7 @@ bool PCodeEngine::holdOrStop() {
 }
 
 bool PCodeEngine::recoverFrom(int code) {
+    if (running_ && running_->bodiesHere) spreadBodies(running_);
     running_ = nullptr;
     GreenThread* t = ready_.first();
     if (!t) return false;

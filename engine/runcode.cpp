@@ -128,6 +128,39 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
     }
 }
 
+// What a body run on its parent's stack may not hold: anything that acts on threads or
+// leaves its frame other than by a call that returns.
+bool keepsBodyApart(PCodeOp op) {
+    using enum PCodeOp;
+    switch (op) {
+    case create_thread: case exit_thread: case wait_for_child_threads: case wait_for_thread:
+    case terminate_thread: case boost_thread_priority: case call_return: case gosub: case gosub_return:
+    case halt: return true;
+    default: return false;
+    }
+}
+
+// The data-container registers an instruction of linked code names, in order.
+class QdcMentions : public OperandSink {
+public:
+    explicit QdcMentions(const PCodeWord* ip) : next_(ip + 1) {}
+    PCodeWord field(const Field& f) override {
+        const PCodeWord v = *next_++;
+        if (f.kind == FieldKind::QdcReg && !(f.terminates && v == f.terminator)) regs.push_back(v);
+        return v;
+    }
+    void literal(const char*) override {}
+    PCodeWord peekLeftSide() override { return *next_; }
+    void realLiteral(const char*) override { next_ += 2; }
+    void textChars(PCodeWord length) override { next_ += length; }
+    [[noreturn]] void invalid() override { errInternal("an operand the linker passed is invalid"); }
+
+    std::vector<std::int32_t> regs;
+
+private:
+    const PCodeWord* next_;
+};
+
 // The handler a math3_real_scalar of one of the four operations dispatches to.
 std::uint16_t realMathHandler(RealStep step) {
     switch (step) {
@@ -162,6 +195,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.device = nullptr;
         r.node = nullptr;
         r.loopLog = false;
+        r.bodyHere = false;
         r.chain = 0;
         r.step = RealStep::None;
         r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
@@ -187,6 +221,8 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         if (findsByName(l.op)) r.names = &names_[named++];
         if (r.handler != notBuiltHandler) decodeOperands(r, op);
     }
+    markBodiesHere();
+    keepWrittenScalars(counts.numQDCs);
     if (fuse) this->fuse();
     for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
@@ -202,6 +238,10 @@ CallSite* RunCode::siteFor(ExprNode* node) {
 }
 
 void RunCode::fuse() {
+    // Code without a loop runs each run once per entry, which binding it costs more
+    // than dispatching it instruction by instruction.
+    if (std::none_of(instrs_.begin(), instrs_.end(), [](const RunInstr& r) { return r.target && r.target <= &r; }))
+        return;
     // Binding a run costs about what dispatching a few of its instructions does: a
     // shorter run is dispatched one by one (a loop still fuses a body of any length).
     constexpr int minChained = 6;
@@ -269,6 +309,68 @@ void RunCode::fuse() {
         }
         test.handler = realLoopHandler;
     }
+}
+
+void RunCode::markBodiesHere() {
+    if (runsObjects_) return;
+    const auto opOf = [](const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); };
+    const auto is = [&](const RunInstr& r, PCodeOp op) { return r.handler != trapHandler && opOf(r) == op; };
+    for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
+        RunInstr& create = instrs_[i];
+        const RunInstr& branch = instrs_[i + 1];
+        if (!is(create, PCodeOp::create_thread) || !is(branch, PCodeOp::branch)) continue;
+        // The parent goes straight to its wait; the body lies between, its exit last.
+        const RunInstr* wait = branch.target;
+        const RunInstr* start = create.target;
+        if (!wait || !start || !is(*wait, PCodeOp::wait_for_child_threads) || start <= &branch || start >= wait)
+            continue;
+        const RunInstr* exit = wait - 1;
+        if (!is(*exit, PCodeOp::exit_thread)) continue;
+        bool apart = false;
+        for (const RunInstr* r = start; r < exit && !apart; ++r)
+            apart = r->handler == trapHandler || keepsBodyApart(opOf(*r)) ||
+                    (r->target && (r->target < start || r->target > exit));
+        create.bodyHere = !apart;
+    }
+}
+
+void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
+    // Straight code: in word order, as it runs. The one jump allowed is a body thread's
+    // start, whose parent only waits for it.
+    const auto opOf = [](const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); };
+    std::size_t threads = 0;
+    for (std::size_t i = 0; i < instrs_.size(); ++i) {
+        const RunInstr& r = instrs_[i];
+        // A trap ends the entry.
+        if (!r.target || r.handler == trapHandler || r.handler == notBuiltHandler) continue;
+        if (!r.bodyHere || ++threads > 1) return;
+        ++i;
+    }
+    // Kept: a register first named by a create_real_scalar that the next instruction
+    // writes without reading it.
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(numQDCs), 0);
+    std::vector<std::uint8_t> kept(static_cast<std::size_t>(numQDCs), 0);
+    bool anyKept = false;
+    for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
+        const RunInstr& r = instrs_[i];
+        const OpInfo* info = r.handler == trapHandler || r.handler == notBuiltHandler ? nullptr : opInfo(r.ip[0]);
+        if (!info) continue;
+        QdcMentions mentions(r.ip);
+        walkOperands(*info, mentions);
+        for (const std::int32_t q : mentions.regs) {
+            if (q <= 0 || q >= numQDCs || seen[static_cast<std::size_t>(q)]) continue;
+            seen[static_cast<std::size_t>(q)] = 1;
+            if (opOf(r) != PCodeOp::create_real_scalar) continue;
+            const RunInstr& next = instrs_[i + 1];
+            const bool literal = opOf(next) == PCodeOp::xfer_real_lit_to_qdc && next.reg[0] == q;
+            const bool result = opOf(next) == PCodeOp::math3_real_scalar && next.step != RealStep::None &&
+                                next.reg[0] == q && next.reg[1] != q && next.reg[2] != q;
+            if (literal || result) kept[static_cast<std::size_t>(q)] = anyKept = true;
+        }
+    }
+    if (!anyKept) return;
+    for (std::int32_t q = 0; q < numQDCs; ++q)
+        if (!kept[static_cast<std::size_t>(q)]) emptied_.push_back(q);
 }
 
 const RunInstr* RunCode::at(std::int32_t pc) const {

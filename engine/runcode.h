@@ -26,6 +26,9 @@ struct RunInstr {
     const void* address;          // the goto build's handler
     std::uint16_t handler;        // see handlerFor
     bool loopLog;                 // for_test of a log-range loop: the value is 10^index
+    // create_thread of a body the engine may run on the parent's stack: the parent only
+    // waits for it, and it runs straight to its exit touching no thread and no object.
+    bool bodyHere;
     std::uint8_t chain;           // instructions a real chain runs from here
     RealStep step;                // what a real instruction does, None for the others
     // The operands the handlers read, decoded from the words once: the loop's index,
@@ -87,6 +90,10 @@ public:
     // its pins, starts or stops it); naming one for errors, highlights and the data-flow
     // display does not count.
     bool runsObjects() const { return runsObjects_; }
+    // The data-container registers an entry of the code empties; nil for every one. Left
+    // out: those that straight code creates as Reals and writes before anything reads
+    // them, which so keep their scalars from entry to entry.
+    const std::vector<std::int32_t>* emptiedOnEntry() const { return emptied_.empty() ? nullptr : &emptied_; }
 
     // What a trap raises: 999 with its reason; an instruction the engine has no
     // handler for raises as an unknown opcode.
@@ -94,6 +101,8 @@ public:
 
 private:
     void fuse();
+    void markBodiesHere();
+    void keepWrittenScalars(std::int32_t numQDCs);
     // The one site of the node's call in this code.
     CallSite* siteFor(ExprNode* node);
 
@@ -105,6 +114,7 @@ private:
     std::vector<CallSite> sites_;
     const CodeRefs* refs_;
     bool runsObjects_ = false;
+    std::vector<std::int32_t> emptied_;
 };
 
 }  // namespace qel

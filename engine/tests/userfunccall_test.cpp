@@ -27,6 +27,8 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/cstring.h"
@@ -374,6 +376,63 @@ TEST_F(UserFuncCall, OnlyCodeThatHandsAnObjectControlRunsObjects) {
     }
     const PCodeWord plain[] = {opWord(create_real_scalar), 1, opWord(call_return)};
     EXPECT_FALSE(RunCode(plain, RegisterCounts{0, 1, 2}, refs, false, noHandlers).runsObjects());
+}
+
+// Registers that straight code creates as Reals and overwrites at once keep their
+// scalars from entry to entry; any other is emptied on entry, and all are in code with
+// a jump.
+TEST_F(UserFuncCall, OnlyRealsWrittenBeforeAnyReadOutliveAnEntry) {
+    using enum PCodeOp;
+    const PCodeWord add = 1;
+    const struct {
+        const char* what;
+        std::vector<PCodeWord> words;
+        std::vector<std::int32_t> emptied;  // none: every register
+    } cases[] = {
+        {"literal", {opWord(create_real_scalar), 1, opWord(xfer_real_lit_to_qdc), 1, 0, 0, opWord(call_return)}, {0, 2}},
+        {"result",
+         {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 2, 2, opWord(call_return)},
+         {0, 2}},
+        {"read first",
+         {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 1, 2, opWord(call_return)},
+         {}},
+        {"a jump", {opWord(create_real_scalar), 1, opWord(xfer_real_lit_to_qdc), 1, 0, 0, opWord(branch), -6}, {}},
+    };
+    CodeRefs refs;
+    static const void* const noHandlers[RunCode::numHandlers] = {};
+    for (const auto& c : cases) {
+        const RunCode code(c.words, RegisterCounts{0, 1, 3}, refs, false, noHandlers);
+        const std::vector<std::int32_t>* emptied = code.emptiedOnEntry();
+        EXPECT_EQ(emptied ? *emptied : std::vector<std::int32_t>{}, c.emptied) << c.what;
+    }
+}
+
+// A function's body thread may run on its caller's stack, but whenever the engine
+// holds it is a thread of its own: a breakpoint inside shows it ready, its parent
+// waiting in the function, and the run goes on to the value.
+TEST_F(UserFuncCall, AHoldInsideAFunctionShowsItsBodyThreadAndTheWaitingParent) {
+    newProgram(COMPAT_4X);
+    UserFunc* f = function("Twice", "A*2");
+    mainFormula("Twice(4)");
+    f->deviceAt(0)->breakpoint(true);
+    EXPECT_EQ(run(), 0) << message;
+    EXPECT_TRUE(log.empty());
+    Owned<MemStream> stream(MemStream::new_());
+    static_cast<PCodeEngine*>(engine)->showEngineStateOn(stream.get());
+    EXPECT_EQ(std::string(stream->readBuffer() ? stream->readBuffer() : ""),
+              "\nReady Queue:\n"
+              "  Thread ID = 6  (parent = 2)\n"
+              "    Frame for context <Twice>\n"
+              "\nBlocked Queue:\n"
+              "  Thread ID = 0\n"
+              "    Frame for context <Main>\n"
+              "    Frame for context <startup pcode>: currentDevice = <Main>\n"
+              "  Thread ID = 2  (parent = 0)\n"
+              "    Frame for context <Twice>\n"
+              "    Frame for context <Main>: currentDevice = <Formula>\n");
+    f->deviceAt(0)->breakpoint(false);
+    (void)engine->continueTasks();
+    EXPECT_EQ(log, std::vector<std::string>{"E 8"});
 }
 
 // Asynchronous callers queue in arrival order, each woken when the one before lets go;
