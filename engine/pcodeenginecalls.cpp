@@ -44,7 +44,12 @@ void PCodeEngine::enterFormulaCall(GreenThread* t, CallSite& site, const RunInst
 StackFrame* PCodeEngine::pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
                                      const RunInstr* returnPos, const RunInstr*& start) {
     if (!code) errInternal("the called context has no compiled code");
-    StackFrame* f = getStackFrameFromPool();
+    // Every field set once.
+    StackFrame* f = takeStackFrame();
+    f->handlerPos = nullptr;
+    f->currentObject = f->highlighted = nullptr;
+    f->callNode = nullptr;
+    f->bodyHere = false;
     f->owner = callee;
     f->trigMode = callee->trigMode();
     f->inputs = code->actualInputParms();

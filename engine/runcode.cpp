@@ -369,7 +369,9 @@ void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
         }
     }
     if (!anyKept) return;
-    for (std::int32_t q = 0; q < numQDCs; ++q)
+    keepsScalars_ = true;
+    // Register 0 is never handed out.
+    for (std::int32_t q = 1; q < numQDCs; ++q)
         if (!kept[static_cast<std::size_t>(q)]) emptied_.push_back(q);
 }
 

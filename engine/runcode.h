@@ -93,7 +93,7 @@ public:
     // The data-container registers an entry of the code empties; nil for every one. Left
     // out: those that straight code creates as Reals and writes before anything reads
     // them, which so keep their scalars from entry to entry.
-    const std::vector<std::int32_t>* emptiedOnEntry() const { return emptied_.empty() ? nullptr : &emptied_; }
+    const std::vector<std::int32_t>* emptiedOnEntry() const { return keepsScalars_ ? &emptied_ : nullptr; }
 
     // What a trap raises: 999 with its reason; an instruction the engine has no
     // handler for raises as an unknown opcode.
@@ -114,6 +114,7 @@ private:
     std::vector<CallSite> sites_;
     const CodeRefs* refs_;
     bool runsObjects_ = false;
+    bool keepsScalars_ = false;
     std::vector<std::int32_t> emptied_;
 };
 

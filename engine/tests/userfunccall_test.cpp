@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -384,25 +385,35 @@ TEST_F(UserFuncCall, OnlyCodeThatHandsAnObjectControlRunsObjects) {
 TEST_F(UserFuncCall, OnlyRealsWrittenBeforeAnyReadOutliveAnEntry) {
     using enum PCodeOp;
     const PCodeWord add = 1;
+    const PCodeWord lit1[] = {opWord(create_real_scalar), 1, opWord(xfer_real_lit_to_qdc), 1, 0, 0};
+    const PCodeWord lit2[] = {opWord(create_real_scalar), 2, opWord(xfer_real_lit_to_qdc), 2, 0, 0};
+    const auto code = [](std::initializer_list<std::span<const PCodeWord>> parts) {
+        std::vector<PCodeWord> words;
+        for (auto part : parts) words.insert(words.end(), part.begin(), part.end());
+        return words;
+    };
+    const PCodeWord ret[] = {opWord(call_return)};
+    const PCodeWord result[] = {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 2, 2};
+    const PCodeWord readFirst[] = {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 1, 2};
+    const PCodeWord back[] = {opWord(branch), -6};
     const struct {
         const char* what;
         std::vector<PCodeWord> words;
-        std::vector<std::int32_t> emptied;  // none: every register
+        bool every;                          // every register is emptied
+        std::vector<std::int32_t> emptied;  // else these
     } cases[] = {
-        {"literal", {opWord(create_real_scalar), 1, opWord(xfer_real_lit_to_qdc), 1, 0, 0, opWord(call_return)}, {0, 2}},
-        {"result",
-         {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 2, 2, opWord(call_return)},
-         {0, 2}},
-        {"read first",
-         {opWord(create_real_scalar), 1, opWord(math3_real_scalar), add, 1, 1, 2, opWord(call_return)},
-         {}},
-        {"a jump", {opWord(create_real_scalar), 1, opWord(xfer_real_lit_to_qdc), 1, 0, 0, opWord(branch), -6}, {}},
+        {"literal", code({lit1, ret}), false, {2}},
+        {"both kept", code({lit1, lit2, ret}), false, {}},
+        {"result", code({result, ret}), false, {2}},
+        {"read first", code({readFirst, ret}), true, {}},
+        {"a jump", code({lit1, back}), true, {}},
     };
     CodeRefs refs;
     static const void* const noHandlers[RunCode::numHandlers] = {};
     for (const auto& c : cases) {
-        const RunCode code(c.words, RegisterCounts{0, 1, 3}, refs, false, noHandlers);
-        const std::vector<std::int32_t>* emptied = code.emptiedOnEntry();
+        const RunCode run(c.words, RegisterCounts{0, 1, 3}, refs, false, noHandlers);
+        const std::vector<std::int32_t>* emptied = run.emptiedOnEntry();
+        EXPECT_EQ(emptied == nullptr, c.every) << c.what;
         EXPECT_EQ(emptied ? *emptied : std::vector<std::int32_t>{}, c.emptied) << c.what;
     }
 }
