@@ -419,31 +419,57 @@ TEST_F(UserFuncCall, OnlyRealsWrittenBeforeAnyReadOutliveAnEntry) {
 }
 
 // A function's body thread may run on its caller's stack, but whenever the engine
-// holds it is a thread of its own: a breakpoint inside shows it ready, its parent
-// waiting in the function, and the run goes on to the value.
-TEST_F(UserFuncCall, AHoldInsideAFunctionShowsItsBodyThreadAndTheWaitingParent) {
-    newProgram(COMPAT_4X);
-    UserFunc* f = function("Twice", "A*2");
-    mainFormula("Twice(4)");
-    f->deviceAt(0)->breakpoint(true);
-    EXPECT_EQ(run(), 0) << message;
-    EXPECT_TRUE(log.empty());
-    Owned<MemStream> stream(MemStream::new_());
-    static_cast<PCodeEngine*>(engine)->showEngineStateOn(stream.get());
-    EXPECT_EQ(std::string(stream->readBuffer() ? stream->readBuffer() : ""),
-              "\nReady Queue:\n"
-              "  Thread ID = 6  (parent = 2)\n"
-              "    Frame for context <Twice>\n"
-              "\nBlocked Queue:\n"
-              "  Thread ID = 0\n"
-              "    Frame for context <Main>\n"
-              "    Frame for context <startup pcode>: currentDevice = <Main>\n"
-              "  Thread ID = 2  (parent = 0)\n"
-              "    Frame for context <Twice>\n"
-              "    Frame for context <Main>: currentDevice = <Formula>\n");
-    f->deviceAt(0)->breakpoint(false);
-    (void)engine->continueTasks();
-    EXPECT_EQ(log, std::vector<std::string>{"E 8"});
+// holds it is a thread of its own: a breakpoint inside shows it ready, each parent
+// waiting in its function, and the run goes on to the value.
+TEST_F(UserFuncCall, AHoldInsideAFunctionShowsItsBodyThreadAndTheWaitingParents) {
+    const struct {
+        const char* what;
+        const char* formula;
+        const char* value;
+        const char* state;
+    } cases[] = {
+        {"one call", "Twice(4)", "E 8",
+         "\nReady Queue:\n"
+         "  Thread ID = 6  (parent = 2)\n"
+         "    Frame for context <Twice>\n"
+         "\nBlocked Queue:\n"
+         "  Thread ID = 0\n"
+         "    Frame for context <Main>\n"
+         "    Frame for context <startup pcode>: currentDevice = <Main>\n"
+         "  Thread ID = 2  (parent = 0)\n"
+         "    Frame for context <Twice>\n"
+         "    Frame for context <Main>: currentDevice = <Formula>\n"},
+        {"a call inside a call", "Outer(4)", "E 18",
+         "\nReady Queue:\n"
+         "  Thread ID = 22  (parent = 28)\n"
+         "    Frame for context <Twice>\n"
+         "\nBlocked Queue:\n"
+         "  Thread ID = 0\n"
+         "    Frame for context <Main>\n"
+         "    Frame for context <startup pcode>: currentDevice = <Main>\n"
+         "  Thread ID = 18  (parent = 0)\n"
+         "    Frame for context <Outer>\n"
+         "    Frame for context <Main>: currentDevice = <Formula>\n"
+         "  Thread ID = 28  (parent = 18)\n"
+         "    Frame for context <Twice>\n"
+         "    Frame for context <Outer>: currentDevice = <Formula>\n"},
+    };
+    for (const auto& c : cases) {
+        newProgram(COMPAT_4X);
+        UserFunc* twice = function("Twice", "A*2");
+        function("Outer", "Twice(A) + 10");
+        mainFormula(c.formula);
+        NPortDevice* body = twice->deviceAt(0);
+        body->breakpoint(true);
+        EXPECT_EQ(run(), 0) << c.what << message;
+        EXPECT_TRUE(log.empty()) << c.what;
+        Owned<MemStream> stream(MemStream::new_());
+        static_cast<PCodeEngine*>(engine)->showEngineStateOn(stream.get());
+        EXPECT_EQ(std::string(stream->readBuffer() ? stream->readBuffer() : ""), c.state) << c.what;
+        body->breakpoint(false);
+        (void)program->continue_();
+        EXPECT_EQ(log, std::vector<std::string>{c.value}) << c.what;
+    }
 }
 
 // Asynchronous callers queue in arrival order, each woken when the one before lets go;
