@@ -29,8 +29,8 @@ bool isSmpl(const Object* node) { return node && node->class_() == SmplNode::cla
 
 // The answer the tree evaluator would set in place: a scalar Real holding a double,
 // neither an alternate nor holding any, that bears no name of its own.
-bool isPlainSpare(Container* spare) {
-    if (!spare || spare->class_() != Real::classRecord() || spare->alternates() || spare->isAlternate()) return false;
+bool isPlainSpare(Container* spare, const ClassRecord* real) {
+    if (!spare || spare->class_() != real || spare->alternates() || spare->isAlternate()) return false;
     const QDC* q = spare->qdp();
     return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == objectClassName(spare);
 }
@@ -85,7 +85,7 @@ void RealPlan::placeNames(TermSymTab* table) {
 bool RealPlan::run(Object* symTab, Container* spare) {
     static const ClassRecord* const tableClass = TermSymTab::classRecord();
     static const ClassRecord* const realClass = Real::classRecord();
-    if (is50CompatMode() || !symTab || symTab->class_() != tableClass || !isPlainSpare(spare)) return false;
+    if (is50CompatMode() || !symTab || symTab->class_() != tableClass || !isPlainSpare(spare, realClass)) return false;
     auto* table = static_cast<TermSymTab*>(symTab);
     if (table != table_ || table->layout() != layout_) placeNames(table);
     // A name beyond the table counts only where its node last found it, in the context
