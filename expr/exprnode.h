@@ -200,6 +200,9 @@ public:
     Object* free() override;
 
 private:
+    // It reads and stores at the places remembered below.
+    friend class RealPlan;
+
     Container* evalOperator(Object* symTab);
     Container* evalFunction(Object* symTab);
     Container* evalAssign(Object* symTab, Container* spare);

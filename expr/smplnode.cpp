@@ -82,16 +82,6 @@ bool isBinary(ExprOp op) {
     return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
 }
 
-// A scalar Real read straight from its data (the case of nearly every name and
-// constant); false for any other value, which then takes the general reads.
-inline bool readPlainReal(const Classes& c, const Container* value, double* d) {
-    if (value->class_() != c.real) return false;
-    const QDC* q = value->qdp();
-    if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || !q->data) return false;
-    *d = *static_cast<const double*>(q->data);
-    return true;
-}
-
 // The nodes below a fast-path node are nodes of the fast path themselves far more often
 // than not: their class is checked before the class tree is walked.
 inline bool isPlainSmplNode(const Classes& c, const Object* node) { return node && node->class_() == c.smpl; }
@@ -111,7 +101,7 @@ bool evalLeaf(const Classes& c, SmplNode* n, const SmplNode* raiser, Object* sym
     case ExprOp::REALCONST: {
         auto* constant = static_cast<Container*>(n->child());
         result->kind = SimpleValue::Double;
-        if (!readPlainReal(c, constant, &result->d)) result->d = constant->realValue();
+        if (!readPlainReal(c.real, constant, &result->d)) result->d = constant->realValue();
         return true;
     }
     case ExprOp::INTCONST:
@@ -135,7 +125,7 @@ bool evalLeaf(const Classes& c, SmplNode* n, const SmplNode* raiser, Object* sym
         }
         if (!value) {
             result->kind = SimpleValue::Double;
-        } else if (readPlainReal(c, value, &result->d)) {
+        } else if (readPlainReal(c.real, value, &result->d)) {
             result->kind = SimpleValue::Double;
         } else if (value->isScalar() && value->evaltype() == SimpleValue::Double) {
             result->kind = SimpleValue::Double;

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "expr/exprnode.h"
+#include "values/container.h"
 
 namespace qel {
 
-class Container;
+class ClassRecord;
 
 // What the fast path computes: an Int32, a double, or a value its holder owns.
 struct SimpleValue {
@@ -20,6 +21,16 @@ struct SimpleValue {
     Container* value = nullptr;
 };
 
+// A scalar of class real (the Real class) read straight from its data, the case of
+// nearly every name and constant; false for nil and any other value, which then take
+// the general reads.
+inline bool readPlainReal(const ClassRecord* real, const Object* value, double* d) {
+    if (!value || value->class_() != real) return false;
+    const QDC* q = static_cast<const Container*>(value)->qdp();
+    if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || !q->data) return false;
+    *d = *static_cast<const double*>(q->data);
+    return true;
+}
 
 class SmplNode : public ExprNode {
     QEL_CLASS(SmplNode, ExprNode)

@@ -6,6 +6,7 @@
 #include "expr/exprlexer.h"
 #include "expr/exprnode.h"
 #include "expr/exprparser.h"
+#include "expr/realplan.h"
 #include "expr/smplnode.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -151,6 +152,8 @@ Object* SymbolicExpr::copy() const {
     auto* twin = static_cast<SymbolicExpr*>(super::copy());
     twin->exprTree_ = static_cast<ExprNode*>(tree.release());
     twin->results_ = results.release();
+    twin->plan_ = nullptr;  // laid out for the twin's own tree when it first runs
+    twin->planned_ = false;
     if (twin->exprTree_ && owningNPort()) twin->exprTree_->owningNPort(owningNPort());
     return twin;
 }
@@ -163,6 +166,9 @@ Object* SymbolicExpr::copyFrom(const Object* other) {
 }
 
 void SymbolicExpr::takeTree(Object* tree) {
+    delete plan_;
+    plan_ = nullptr;
+    planned_ = false;
     if (exprTree_ && exprTree_ != tree) exprTree_->free();
     exprTree_ = dynamic_cast<ExprNode*>(tree);
     if (tree && !exprTree_) tree->free();
@@ -314,6 +320,11 @@ Container* SymbolicExpr::evalWith(Object* symTab) {
     if (!exprTree_) return nullptr;
     // The last answer, which no one else holds, may take the new one in place.
     Container* last = results_->size() == 1 ? static_cast<Container*>(results_->at(0)) : nullptr;
+    if (!planned_) {
+        plan_ = RealPlan::of(exprTree_).release();
+        planned_ = true;
+    }
+    if (plan_ && plan_->run(symTab, last)) return last;
     Container* value = exprTree_->evalSingleExprInto(symTab, last);
     if (value == last) return value;
     refuseLibrary(this, value);

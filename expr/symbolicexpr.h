@@ -14,6 +14,7 @@ namespace qel {
 
 class Collection;
 class ExprNode;
+class RealPlan;
 struct SimpleValue;
 
 // What the parse entry asks of the application; every hook may be nil (no).
@@ -98,6 +99,9 @@ private:
 
     ExprNode* exprTree_ = nullptr;
     Collection* results_ = nullptr;
+    // The tree's Real arithmetic on doubles, laid out at its first evaluation.
+    RealPlan* plan_ = nullptr;
+    bool planned_ = false;
     bool allowGuzinta_ = false;
 };
 

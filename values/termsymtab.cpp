@@ -29,7 +29,17 @@ void TermSymTab::drop(Entry& entry) {
 }
 
 namespace {
+
 std::atomic<std::uint64_t> layouts{0};
+
+// Byte for byte the same: the same name without the case-folding compare.
+bool sameSpelling(const char* a, const char* b) {
+    if (!b) return false;
+    for (; *a == *b; ++a, ++b)
+        if (!*a) return true;
+    return false;
+}
+
 }  // namespace
 
 void TermSymTab::relaid() { layout_ = layouts.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -98,7 +108,19 @@ Object* TermSymTab::atName(const char* name) const {
 
 bool TermSymTab::nameExists(const char* name) const { return offsetOfName(name) >= 0; }
 
-int TermSymTab::offsetOfName(const char* name) const { return entries_.find(name); }
+int TermSymTab::offsetOfName(const char* name) const {
+    // A formula looks up the same few names over and over; a name spelled as the one
+    // found last is found where that was, for the first entry of a name is the first
+    // of every spelling of it.
+    if (lastFound_ >= 0 && lastFoundLayout_ == layout_ && sameSpelling(entries_[lastFound_].name, name))
+        return lastFound_;
+    const int i = entries_.find(name);
+    if (i >= 0) {
+        lastFound_ = i;
+        lastFoundLayout_ = layout_;
+    }
+    return i;
+}
 
 const char* TermSymTab::nameAt(int i) const { return entries_.inRange(i) ? entries_[i].name : ""; }
 

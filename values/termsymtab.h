@@ -76,6 +76,9 @@ private:
     SymEntries<Entry> entries_;
     std::uint8_t dirty_ = 0;
     std::uint64_t layout_ = 0;
+    // The place the last look-up found, good while the layout it was found in stands.
+    mutable int lastFound_ = -1;
+    mutable std::uint64_t lastFoundLayout_ = 0;
 };
 
 }  // namespace qel

@@ -95,7 +95,7 @@ public:
 // The scope as every node's root context for the life of the object.
 class ScopeAsRoot {
 public:
-    explicit ScopeAsRoot(EvalScope* scope) {
+    explicit ScopeAsRoot(Object* scope) {
         root() = scope;
         ExprNode::setWorkspaceHooks(&ScopeAsRoot::answer, nullptr);
     }

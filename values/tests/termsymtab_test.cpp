@@ -161,5 +161,21 @@ TEST_F(TermSymTabTest, TheLayoutChangesExactlyWhenNamesMove) {
     EXPECT_NE(other->layout(), twin->layout());
 }
 
+// The place a name was found last is trusted only while no name has moved.
+TEST_F(TermSymTabTest, ANameFoundAgainAfterTheNamesMovedIsWhereItIsNow) {
+    table->addNameValueOwnedDirtyRemove("a", nullptr, 0, 0, 1);
+    table->addNameValueOwnedDirtyRemove("b", nullptr, 0, 0, 0);
+    table->addNameValueOwnedDirtyRemove("c", nullptr, 0, 0, 0);
+    EXPECT_EQ(table->offsetOfName("c"), 2);
+    table->removeSymbol("a");
+    EXPECT_EQ(table->offsetOfName("c"), 1);
+    table->atNamePutValueOwnedDirty("c", nullptr, 0, 1);
+    EXPECT_EQ(table->dirtyAtOffset(1), 1);
+    table->clear();
+    EXPECT_EQ(table->offsetOfName("c"), -1);
+    table->addNameValueOwnedDirtyRemove("C", nullptr, 0, 0, 0);
+    EXPECT_EQ(table->offsetOfName("c"), 0);
+}
+
 }  // namespace
 }  // namespace qel

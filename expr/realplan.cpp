@@ -1,0 +1,143 @@
+#include "expr/realplan.h"
+
+#include "expr/exprnode.h"
+#include "expr/namescope.h"
+#include "expr/smplnode.h"
+#include "runtime/classrecord.h"
+#include "runtime/qdc.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+#include "values/declsymtab.h"
+#include "values/real.h"
+#include "values/scalararith.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+// Deeper operands take the tree evaluator.
+constexpr int maxHeight = 16;
+constexpr int maxSteps = 64;
+
+bool isArith(ExprOp op) {
+    return op == ExprOp::ADD || op == ExprOp::SUBTRACT || op == ExprOp::MULTIPLY || op == ExprOp::DIVIDE;
+}
+
+// Only the fast-path class itself computes the way a step does.
+bool isSmpl(const Object* node) { return node && node->class_() == SmplNode::classRecord(); }
+
+// The answer the tree evaluator would set in place: a scalar Real holding a double,
+// neither an alternate nor holding any, that bears no name of its own.
+bool isPlainSpare(Container* spare, const ClassRecord* real) {
+    if (!spare || spare->class_() != real || spare->alternates() || spare->isAlternate()) return false;
+    const QDC* q = spare->qdp();
+    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == objectClassName(spare);
+}
+
+}  // namespace
+
+std::unique_ptr<RealPlan> RealPlan::of(ExprNode* tree) {
+    if (!tree) return nullptr;
+    std::unique_ptr<RealPlan> plan(new RealPlan);
+    plan->root_ = tree;
+    const ExprNode* value = tree;
+    if (tree->op() == ExprOp::ASSIGN) {
+        ExprNode* target = tree->childNode();
+        if (!target || target->op() != ExprOp::NAMECONST || !target->opStr()) return nullptr;
+        plan->target_ = target;
+        value = target->sibling();
+    }
+    int highest = 0;
+    if (!isSmpl(value) || !plan->lay(value, 0, highest)) return nullptr;
+    return plan;
+}
+
+bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
+    if (!isSmpl(node) || static_cast<int>(steps_.size()) >= maxSteps || height >= maxHeight) return false;
+    if (height + 1 > highest) highest = height + 1;
+    const ExprOp op = node->op();
+    if (op == ExprOp::PAREN) return lay(node->childNode(), height, highest);
+    if (op == ExprOp::REALCONST || (op == ExprOp::NAMECONST && node->opStr())) {
+        steps_.push_back({op, node, -1});
+        return true;
+    }
+    if (!isArith(op)) return false;
+    const ExprNode* left = node->childNode();
+    if (!left || !lay(left, height, highest) || !lay(left->sibling(), height + 1, highest)) return false;
+    steps_.push_back({op, node, -1});
+    return true;
+}
+
+void RealPlan::placeNames(TermSymTab* table) {
+    TermSymTab* found = nullptr;
+    namesOutside_ = false;
+    for (Step& s : steps_) {
+        if (s.op != ExprOp::NAMECONST) continue;
+        s.offset = s.node->offsetInTable(table, s.node->opStr(), &found);
+        namesOutside_ = namesOutside_ || s.offset < 0;
+    }
+    if (target_) targetOffset_ = target_->offsetInTable(table, target_->opStr(), &found);
+    table_ = table;
+    layout_ = table->layout();
+}
+
+bool RealPlan::run(Object* symTab, Container* spare) {
+    static const ClassRecord* const tableClass = TermSymTab::classRecord();
+    static const ClassRecord* const realClass = Real::classRecord();
+    if (is50CompatMode() || !symTab || symTab->class_() != tableClass || !isPlainSpare(spare, realClass)) return false;
+    auto* table = static_cast<TermSymTab*>(symTab);
+    if (table != table_ || table->layout() != layout_) placeNames(table);
+    // A name beyond the table counts only where its node last found it, in the context
+    // it is evaluated in now.
+    Object* owner = root_->owningNPort();
+    Object* where = nullptr;
+    if (namesOutside_ || (target_ && targetOffset_ < 0)) {
+        where = root_->closestContext();
+        if (!asNameScope(where)) return false;
+    }
+    const std::uint32_t generation = DeclSymTab::generation();
+    double stack[maxHeight];
+    int top = 0;
+    for (const Step& s : steps_) {
+        switch (s.op) {
+        case ExprOp::REALCONST:
+            if (!readPlainReal(realClass, s.node->child(), &stack[top++])) return false;
+            break;
+        case ExprOp::NAMECONST: {
+            Object* value = nullptr;
+            if (s.offset >= 0) {
+                value = table->valueAtKnownOffset(s.offset);
+            } else {
+                const NameCache& c = s.node->nameCache_;
+                if (c.generation != generation || c.current != where || s.node->owningNPort() != owner) return false;
+                value = c.table->setValueAtOffset(c.offset);
+            }
+            if (!readPlainReal(realClass, value, &stack[top++])) return false;
+            break;
+        }
+        default:
+            --top;
+            stack[top - 1] = realScalarArith(s.op, stack[top - 1], stack[top], s.node);
+        }
+    }
+    *static_cast<double*>(spare->writableBits()) = stack[0];
+    if (!target_) return true;
+    if (targetOffset_ < 0 && target_->owningNPort() == owner) {
+        // The declaration the last assignment stored in takes the double in place.
+        const NameCache& c = target_->nameCache_;
+        Container* held = c.generation == generation && c.current == where
+                              ? c.table->overWritableValueAtOffset(c.offset)
+                              : nullptr;
+        auto* q = held ? const_cast<QDC*>(held->qdp()) : nullptr;
+        if (q && q != spare->qdp() && q->refCount == 1 && q->vs->kind == QEL_DOUBLE) {
+            *static_cast<double*>(q->data) = stack[0];
+            c.table->markSetAtOffset(c.offset);
+            return true;
+        }
+    }
+    target_->assignNameValue(target_->opStr(), symTab, spare, false);
+    return true;
+}
+
+}  // namespace qel

@@ -1,0 +1,54 @@
+#pragma once
+
+// A formula of Real scalar arithmetic on names and constants, answered or assigned to a
+// name (x = x*0.5 + i), computed on doubles with no value made or freed per node: its
+// steps are laid out once per tree. A run reads each operand where it was last found and
+// declines, having changed nothing, the moment one is not a plain Real scalar there or
+// the mode, table or answer value ask for more; the tree evaluator then runs instead.
+// What a run computes, raises, answers and stores is what the tree evaluator would.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "values/exprop.h"
+
+namespace qel {
+
+class Container;
+class ExprNode;
+class Object;
+class TermSymTab;
+
+class RealPlan {
+public:
+    // Nil for a tree of any other shape.
+    static std::unique_ptr<RealPlan> of(ExprNode* tree);
+
+    // True with the answer in spare and the assignment made; false where the tree
+    // evaluator must run.
+    bool run(Object* symTab, Container* spare);
+
+private:
+    // In the order the tree evaluator reaches them: a constant, a name or an operator
+    // on the two results before it.
+    struct Step {
+        ExprOp op;
+        const ExprNode* node;
+        std::int32_t offset;  // a name's place in the evaluating table, -1 when not there
+    };
+    // Lays out the steps of an operand; false for one of another shape.
+    bool lay(const ExprNode* node, int height, int& highest);
+    // Finds the names' places in a table of another layout.
+    void placeNames(TermSymTab* table);
+
+    std::vector<Step> steps_;
+    ExprNode* root_ = nullptr;
+    ExprNode* target_ = nullptr;  // the assigned name; nil when the value is answered
+    std::int32_t targetOffset_ = -1;
+    bool namesOutside_ = false;  // some name is not in the table
+    const TermSymTab* table_ = nullptr;
+    std::uint64_t layout_ = 0;
+};
+
+}  // namespace qel
