@@ -69,10 +69,15 @@ private:
     std::atomic<bool> busy_{false};
 };
 
-SharedSmallBlocks& smallBlocks() {
-    static auto* shared = new SharedSmallBlocks;
-    return *shared;
-}
+// Made before any code runs, so that no allocation asks whether it exists yet.
+union Heap {
+    constexpr Heap() : shared() {}
+    ~Heap() {}
+    SharedSmallBlocks shared;
+};
+constinit Heap heap;
+
+SharedSmallBlocks& smallBlocks() { return heap.shared; }
 
 void checkSmallSize(void*, std::size_t) {}
 #else
