@@ -21,7 +21,7 @@ private:
     // so the words and numbers a tree is read into cost one block each; a longer text is
     // a small block whose address held_ holds (a user-space address has a zero top byte).
     static constexpr int shortLength = 6;
-    bool isShort() const { return held_[7] != 0; }
+    bool isShort() const { return held_[sizeof held_ - 1] != 0; }
     char* text() const;
     void text(char* kept);
 

@@ -69,7 +69,8 @@ private:
     std::atomic<bool> busy_{false};
 };
 
-// Made before any code runs, so that no allocation asks whether it exists yet.
+// Made before any code runs, so that no allocation asks whether it exists yet, and left
+// standing at exit by the union's empty destructor.
 union Heap {
     constexpr Heap() : shared() {}
     ~Heap() {}
