@@ -1,5 +1,6 @@
 #include "runtime/charstring.h"
 
+#include <bit>
 #include <cstring>
 
 #include "runtime/classrecord.h"
@@ -29,24 +30,46 @@ char* drop(char* text) {
 
 }  // namespace
 
+static_assert(std::endian::native == std::endian::little, "the short-text mark is the address's top byte");
+
+const char* CharString::str() const { return isShort() ? held_ : text(); }
+
+char* CharString::text() const {
+    char* kept = nullptr;
+    if (!isShort()) std::memcpy(&kept, held_, sizeof kept);
+    return kept;
+}
+
+void CharString::text(char* kept) { std::memcpy(held_, &kept, sizeof kept); }
+
 CharString* CharString::str(const char* text) {
     // Copy first: the argument may be the text being replaced.
-    char* kept = keep(text);
-    drop(text_);
-    text_ = kept;
+    const std::size_t length = text ? std::strlen(text) : 0;
+    char held[sizeof held_] = {};
+    if (text && length <= shortLength) {
+        std::memcpy(held, text, length);
+        held[sizeof held - 1] = 1;
+    } else {
+        char* kept = keep(text);
+        std::memcpy(held, &kept, sizeof kept);
+    }
+    drop(this->text());
+    std::memcpy(held_, held, sizeof held_);
     return this;
 }
 
 Object* CharString::copy() const {
     // The text comes first: a twin without its own would free the receiver's.
-    OwnedSmallBlock<char> text(keep(text_), {text_ ? std::strlen(text_) + 1 : 0});
+    char* mine = text();
+    OwnedSmallBlock<char> kept(keep(mine), {mine ? std::strlen(mine) + 1 : 0});
     auto* twin = static_cast<CharString*>(Object::copy());
-    twin->text_ = text.release();
+    if (!isShort()) twin->text(kept.release());
     return twin;
 }
 
 Object* CharString::free() {
-    text_ = drop(text_);
+    drop(text());
+    std::memset(held_, 0, sizeof held_);
     return Object::free();
 }
 

@@ -74,11 +74,12 @@ protected:
     template <class Send>
     void walk(Send send);
 
+    // The four counts side by side leave no padding: a tree read from text holds many lists.
     int cursor_ = -1;
     int capacity_ = 0;
     int end_ = 0;
-    Object** elements_ = nullptr;
     int start_ = 0;
+    Object** elements_ = nullptr;
 };
 
 }  // namespace qel

@@ -69,10 +69,16 @@ private:
     std::atomic<bool> busy_{false};
 };
 
-SharedSmallBlocks& smallBlocks() {
-    static auto* shared = new SharedSmallBlocks;
-    return *shared;
-}
+// Made before any code runs, so that no allocation asks whether it exists yet, and left
+// standing at exit by the union's empty destructor.
+union Heap {
+    constexpr Heap() : shared() {}
+    ~Heap() {}
+    SharedSmallBlocks shared;
+};
+constinit Heap heap;
+
+SharedSmallBlocks& smallBlocks() { return heap.shared; }
 
 void checkSmallSize(void*, std::size_t) {}
 #else

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/charstring.h"
+
+namespace qel {
+namespace {
+
+// Texts either side of the length held in the object itself, and none.
+const char* const texts[] = {"", "a", "sixsix", "sevens7", "a text much longer than any held inline", nullptr};
+
+std::string shown(const char* text) { return text ? "\"" + std::string(text) + "\"" : "nil"; }
+
+}  // namespace
+
+TEST(CharStrings, KeepACopyOfTheirTextWhateverItsLength) {
+    for (const char* text : texts) {
+        std::string given = text ? text : "";
+        CharString* s = CharString::new_()->str(text ? given.c_str() : nullptr);
+        given.assign(given.size(), 'x');
+        EXPECT_EQ(shown(s->str()), shown(text));
+        s->free();
+    }
+}
+
+TEST(CharStrings, TakeEveryOtherTextInTurn) {
+    CharString* s = CharString::new_();
+    for (const char* from : texts)
+        for (const char* to : texts) {
+            s->str(from)->str(to);
+            EXPECT_EQ(shown(s->str()), shown(to)) << "after " << shown(from);
+        }
+    s->free();
+}
+
+TEST(CharStrings, TakeTheirOwnTextAgain) {
+    for (const char* text : texts) {
+        CharString* s = CharString::new_()->str(text);
+        s->str(s->str());
+        EXPECT_EQ(shown(s->str()), shown(text));
+        s->free();
+    }
+}
+
+TEST(CharStrings, CopiesKeepTheirTextWhenTheOriginalChangesOrGoes) {
+    for (const char* text : texts) {
+        CharString* s = CharString::new_()->str(text);
+        auto* twin = static_cast<CharString*>(s->copy());
+        s->str("changed after the copy");
+        EXPECT_EQ(shown(twin->str()), shown(text));
+        s->free();
+        EXPECT_EQ(shown(twin->str()), shown(text));
+        twin->free();
+    }
+}
+
+}  // namespace qel
