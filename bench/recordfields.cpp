@@ -2,7 +2,9 @@
 // grow with the field count. The last field is the one a scan would reach last. Four
 // reads: the index alone, a copy of the field, the field read in place, and the formula
 // "rec.<field>"; the flatness runs time 10 and 1,000 fields side by side and print the
-// ratio of 1,000 to 10.
+// ratio of 1,000 to 10. The compiled read of one element of an array field,
+// "rec.v[i]", runs the engine's two instructions for it at v of 10 and of 100,000
+// elements: the time should not grow with the length of v.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/pcode.h"
+#include "engine/pcodeop.h"
+#include "engine/valueinstr.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/msgruntime.h"
@@ -101,10 +106,11 @@ void BM_FormulaFieldRead(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaFieldRead)->Arg(10)->Arg(100)->Arg(400)->Arg(1000);
 
-// Reads at 10 and at 1,000 fields in batches side by side in every iteration: the
-// ratio of 1,000 to 10 is 1 when the read is flat.
+// Reads of a small and a large case in batches side by side in every iteration: the
+// ratio of large to small is 1 when the read is flat.
 template <class Reader>
-void flatness(benchmark::State& state, const Reader& few, const Reader& many) {
+void flatness(benchmark::State& state, const Reader& few, const Reader& many, const char* atFewName = "ns_at_10",
+              const char* atManyName = "ns_at_1000") {
     constexpr int batch = 1000;
     double atFew = 0, atMany = 0;
     for (auto _ : state) {
@@ -116,8 +122,8 @@ void flatness(benchmark::State& state, const Reader& few, const Reader& many) {
         atMany += std::chrono::duration<double, std::nano>(Clock::now() - middle).count();
     }
     const double reads = static_cast<double>(state.iterations()) * batch;
-    state.counters["ns_at_10"] = benchmark::Counter(atFew / reads);
-    state.counters["ns_at_1000"] = benchmark::Counter(atMany / reads);
+    state.counters[atFewName] = benchmark::Counter(atFew / reads);
+    state.counters[atManyName] = benchmark::Counter(atMany / reads);
     state.counters["ratio"] = benchmark::Counter(atFew > 0 ? atMany / atFew : 0);
 }
 
@@ -132,5 +138,45 @@ BENCHMARK(BM_FieldReadFlatness);
 
 void BM_FormulaFieldReadFlatness(benchmark::State& state) { flatness(state, Formula(10), Formula(1000)); }
 BENCHMARK(BM_FormulaFieldReadFlatness);
+
+// A record of one Real array field v and the code the formula generator writes for
+// "rec.v[i]": the field read, then the index, the record in register 1 and i in 2.
+struct CompiledIndex {
+    explicit CompiledIndex(int length) : qdcs(5, nullptr) {
+        msgStartRuntime(0, 0);
+        std::vector<double> v(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i) v[static_cast<std::size_t>(i)] = i;
+        QDC* array = qdcCreateDouble1DArray(length, v.data());
+        const char* name = "v";
+        qdcs[1] = qdcCreateRecord(1, &array, &name);
+        qdcFree(array);
+        qdcs[2] = qdcCreateLongScalar(length / 2);
+        files.qdcs = qdcs.data();
+    }
+    ~CompiledIndex() {
+        for (QDC* q : qdcs) qdcFree(q);
+    }
+    double read() const {
+        evalRecordSlice(words, files);
+        evalArraySlice(words + 5, files);
+        return *static_cast<const double*>(qdcs[4]->data);
+    }
+    std::vector<QDC*> qdcs;
+    mutable RegisterFiles files{};
+    const PCodeWord words[12] = {opWord(PCodeOp::eval_record_slice), 3, 1, 1, 'v',
+                                 opWord(PCodeOp::eval_array_slice),  4, 3, 1, pcodetag::singleIndex,
+                                 2,                                  opWord(PCodeOp::end_of_code)};
+};
+
+void BM_CompiledFieldIndex(benchmark::State& state) {
+    const CompiledIndex compiled(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(compiled.read());
+}
+BENCHMARK(BM_CompiledFieldIndex)->Arg(10)->Arg(100000);
+
+void BM_CompiledFieldIndexFlatness(benchmark::State& state) {
+    flatness(state, CompiledIndex(10), CompiledIndex(100000), "ns_at_10", "ns_at_100000");
+}
+BENCHMARK(BM_CompiledFieldIndexFlatness);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Formula evaluation: generic operators and built-in calls, casts, slices, records,
-// the formula errors and the default property of automation objects.
+// Formula evaluation: generic operators and built-in calls, casts, slices, the formula
+// errors and the default property of automation objects. Field reads are in
+// valueinstrfields.cpp.
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,6 @@
 #include "values/comobject.h"
 #include "values/conutils.h"
 #include "values/exprop.h"
-#include "values/record.h"
 #include "values/scalararith.h"
 
 namespace qel {
@@ -180,21 +180,6 @@ void evalBuildArray(const PCodeWord* ip, RegisterFiles& regs) {
     }
     QDC* array = takeHandle(Container::buildArrayFreeCollectionOnError(values.get(), false));
     put(slot(regs, operand<PCodeOp::eval_build_array, 0>(ip)), array);
-}
-
-void evalRecordSlice(const PCodeWord* ip, RegisterFiles& regs) {
-    QDC* record = regs.qdcs[operand<PCodeOp::eval_record_slice, 1>(ip)];
-    const std::string field = wordText(ip + 3);
-    const std::int32_t kind = record ? qdcDescKind(record->vs) : 0;
-    if (kind != QEL_RECORD && kind != QEL_OBJECT) {
-        const char* type = record ? qdcTypeName(record->vs) : "nil";
-        source()->errorNumberWithStrWithStrWithStr(440, type ? type : "nil",
-                                                   ", a Record or Object is required for operation", " 'Rec.field'");
-    }
-    Owned<Container> value = borrow(record);
-    Container* part = kind == QEL_RECORD ? static_cast<Record*>(value.get())->getFieldNamed(field.c_str())
-                                         : static_cast<ComObject*>(value.get())->getFieldNamed(field.c_str());
-    put(slot(regs, operand<PCodeOp::eval_record_slice, 0>(ip)), takeHandle(part));
 }
 
 void evalError(const PCodeWord* ip) {

@@ -212,6 +212,13 @@ TEST_P(ExprDiffTest, RecordFieldReadsAgreeAcrossTheEvaluators) {
         {"u.v[3]", "error 431"},
         {"u.nope", "error 405"},
         {"r.a", "error 440"},
+        // An element of an array field: the index reads the field in place.
+        {"u.v[1]", "Real 20"},
+        {"x = u.v[1]; u.v[1] = 5; x + u.v[1]", "Real 25"},
+        {"u.v[1] = u.v[1] + 1; u.v[1]", "Real 21"},
+        {"x = u.v[2]; u = 1; x + u", "Real 31"},
+        {"u.v[u.v[0] / 10]", "Real 20"},
+        {"u.a[0]", "error 432"},
     };
     QDC* a = qdcCreateDoubleScalar(1.5);
     const double tens[] = {10, 20, 30};

@@ -17,15 +17,30 @@ ValueMachine::~ValueMachine() {
     for (QDC*& q : qdcs_) q = qdcFree(q);
 }
 
-bool ValueMachine::run(const std::string& text) {
+bool ValueMachine::run(const std::string& text) { return runInOrder({text}); }
+
+bool ValueMachine::runInOrder(const std::vector<std::string>& texts) {
     AsmSymbols symbols;
     symbols.ref = [this](const std::string& name) -> PCodeWord {
         for (std::size_t i = 0; i < refNames.size(); ++i)
             if (refNames[i] == name) return static_cast<PCodeWord>(i);
         throw std::runtime_error("no reference named " + name);
     };
-    const std::vector<PCodeWord> words = assembleListing("    000: " + text + "\n", symbols);
-    const PCodeWord* ip = words.data();
+    std::vector<PCodeWord> words;
+    std::vector<std::size_t> starts;
+    for (const std::string& text : texts) {
+        starts.push_back(words.size());
+        const std::vector<PCodeWord> one = assembleListing("    000: " + text + "\n", symbols);
+        words.insert(words.end(), one.begin(), one.end());
+    }
+    // As in generated code, the last instruction is followed by another.
+    words.push_back(opWord(PCodeOp::end_of_code));
+    bool jumps = false;
+    for (std::size_t i = 0; i < texts.size(); ++i) jumps = execute(words.data() + starts[i], texts[i]);
+    return jumps;
+}
+
+bool ValueMachine::execute(const PCodeWord* ip, const std::string& text) {
     RegisterFiles& r = files_;
     switch (static_cast<PCodeOp>(ip[0])) {
     case PCodeOp::create_real_scalar: createRealScalar(ip, r); break;

@@ -37,6 +37,9 @@ public:
     bool run(const std::string& text);
     // The same, answering what it raised (code 0 for nothing).
     RaisedInfo raises(const std::string& text);
+    // Runs instructions in order, laid out one after the other as generated code is;
+    // answers whether the last jumps.
+    bool runInOrder(const std::vector<std::string>& texts);
 
     QDC*& reg(int r) { return qdcs_[r]; }
     // Register set-up: each replaces what the register held.
@@ -68,6 +71,8 @@ public:
     NameCache* names = nullptr;
 
 private:
+    bool execute(const PCodeWord* ip, const std::string& text);
+
     std::vector<QDC*> qdcs_;
     RegisterFiles files_{};
 };
