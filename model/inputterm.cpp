@@ -202,11 +202,6 @@ void InputTerm::changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNu
     if (OutputTerm* output = source_->outputAt(sourcePin_)) output->changePinNumberForTo(hostDevice(), oldNumber, newNumber);
 }
 
-InputTerm* InputTerm::invalidate() {
-    pinged_ = false;
-    return this;
-}
-
 InputTerm* InputTerm::revalidateInputForThreeOh() {
     pinged_ = true;
     return this;
