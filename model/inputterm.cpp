@@ -209,19 +209,6 @@ InputTerm* InputTerm::revalidateInputForThreeOh() {
 
 bool InputTerm::oldDataValid() const { return source_ && source_->outputValidAt(sourcePin_); }
 
-bool InputTerm::isValid() const {
-    switch (mode_) {
-        case TRIGGER_SYNC:
-            return source_ && (pinged_ || cyclic_);
-        case TRIGGER_ASYNC:
-            return source_ != nullptr;
-        case TRIGGER_OPTIONAL:
-            return !source_ || pinged_ || cyclic_;
-        default:
-            return false;
-    }
-}
-
 InputTerm* InputTerm::reset() {
     invalidate();
     if (!cyclic_) return this;

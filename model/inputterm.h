@@ -78,7 +78,18 @@ public:
     }
     InputTerm* revalidateInputForThreeOh();
     bool oldDataValid() const;
-    bool isValid() const;
+    bool isValid() const {
+        switch (mode_) {
+            case TRIGGER_SYNC:
+                return source_ && (pinged_ || cyclic_);
+            case TRIGGER_ASYNC:
+                return source_ != nullptr;
+            case TRIGGER_OPTIONAL:
+                return !source_ || pinged_ || cyclic_;
+            default:
+                return false;
+        }
+    }
     // Forgets that a value came; a cyclic input also drops it (and answers nil).
     InputTerm* reset();
 

@@ -14,7 +14,7 @@ Object* QThread::copy() const {
     return other;
 }
 
-void QThread::addPingedInput(NPortDevice* device, std::int16_t input) {
+void QThread::takePinged(NPortDevice* device, std::int16_t input) {
     Queue::add(device);
     InputTerm* pin = device->inputAt(input);
     // A body pings few inputs: a plain search.
