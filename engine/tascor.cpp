@@ -129,9 +129,7 @@ void Tascor::stopProgram() {
 
 void Tascor::forgetLastError() { forgetLastErrorRecord(); }
 
-void Tascor::serviceUser() {
-    const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
-    if (beat == lastBeat_) return;
+void Tascor::serviceUserAt(std::uint32_t beat) {
     lastBeat_ = beat;
     host_->serviceUserNoTimeCheck();
 }

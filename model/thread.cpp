@@ -156,12 +156,6 @@ void Thread::addSubThread(Thread* sub) {
     if (hostTask_) hostTask_->addSubThread(sub);
 }
 
-bool Thread::isEmpty() const {
-    if (!active_) return true;
-    return Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() && blockers_.empty() &&
-           finished_.empty();
-}
-
 Thread* Thread::block() {
     ++blockCount_;
     return this;

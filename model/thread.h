@@ -53,7 +53,10 @@ public:
     Thread* abort(int code);
     void addSubThread(Thread* sub) override;
     // Nothing left to run or wait for (always when not active).
-    bool isEmpty() const;
+    bool isEmpty() const {
+        return !active_ || (Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() &&
+                            blockers_.empty() && finished_.empty());
+    }
     // Active with nothing to take and only blocked objects to wait for: nextDevice
     // answers nil and changes nothing, and the thread is not empty.
     bool onlyWaitsForBlocked() const {
