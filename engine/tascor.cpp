@@ -1,6 +1,7 @@
 #include "engine/tascor.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/pcodeenginehost.h"
 #include "model/context.h"
@@ -26,6 +27,14 @@ namespace {
 }
 
 Task* taskOf(Object* x) { return static_cast<Task*>(x); }
+
+// A task whose one thread only waits for blocked objects, served at the level: its
+// step would answer Waiting and change nothing.
+bool onlyWaits(const Task* task, std::int32_t level) {
+    const std::vector<Thread*>& stack = task->threadStack();
+    return !task->pendingDevice() && stack.size() == 1 && stack[0]->isServedAt(level) &&
+           stack[0]->onlyWaitsForBlocked();
+}
 
 }  // namespace
 
@@ -120,9 +129,7 @@ void Tascor::stopProgram() {
 
 void Tascor::forgetLastError() { forgetLastErrorRecord(); }
 
-void Tascor::serviceUser() {
-    const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
-    if (beat == lastBeat_) return;
+void Tascor::serviceUserAt(std::uint32_t beat) {
     lastBeat_ = beat;
     host_->serviceUserNoTimeCheck();
 }
@@ -172,7 +179,9 @@ RunState Tascor::continueGuts() {
         bool idle = true;
         while (Task* task = taskOf(tasks_->next())) {
             current_ = task;
-            const TaskStatus status = task->executeNextStep(session.priorityLevel, !first && breakpointsActive());
+            const TaskStatus status = onlyWaits(task, session.priorityLevel)
+                                          ? TaskStatus::Waiting
+                                          : task->executeNextStep(session.priorityLevel, !first && breakpointsActive());
             first = false;
             switch (status) {
                 case TaskStatus::Done:

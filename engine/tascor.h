@@ -79,7 +79,12 @@ private:
     bool isInnerContext(const NPortDevice* device) const;
     void freeChild();
     void clearPause();
-    void serviceUser();
+    // Services the user interface when the display driver's heartbeat has moved.
+    void serviceUser() {
+        const std::uint32_t beat = heartBeat_->load(std::memory_order_relaxed);
+        if (beat != lastBeat_) serviceUserAt(beat);
+    }
+    void serviceUserAt(std::uint32_t beat);
     // Runs the operation in the state given, and leaves the engine stopped or holding.
     template <class Operation>
     RunState running(EngineState state, Operation operation);

@@ -202,30 +202,12 @@ void InputTerm::changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNu
     if (OutputTerm* output = source_->outputAt(sourcePin_)) output->changePinNumberForTo(hostDevice(), oldNumber, newNumber);
 }
 
-InputTerm* InputTerm::invalidate() {
-    pinged_ = false;
-    return this;
-}
-
 InputTerm* InputTerm::revalidateInputForThreeOh() {
     pinged_ = true;
     return this;
 }
 
 bool InputTerm::oldDataValid() const { return source_ && source_->outputValidAt(sourcePin_); }
-
-bool InputTerm::isValid() const {
-    switch (mode_) {
-        case TRIGGER_SYNC:
-            return source_ && (pinged_ || cyclic_);
-        case TRIGGER_ASYNC:
-            return source_ != nullptr;
-        case TRIGGER_OPTIONAL:
-            return !source_ || pinged_ || cyclic_;
-        default:
-            return false;
-    }
-}
 
 InputTerm* InputTerm::reset() {
     invalidate();

@@ -51,6 +51,13 @@ public:
     InputTerm* newOwnedSignal(Container* value);
     // The interpretive delivery with the shape and type checks; true for a new value.
     bool verify(Container* value);
+    // The delivery of the value this pin already holds as it came, unconverted and
+    // unbuffered: verify would only mark it pinged.
+    bool takesAgain(const Container* value) {
+        if (!value || value != raw_ || signal_.get() != value || signal_.owned() || buffered_) return false;
+        pinged_ = true;
+        return true;
+    }
 
     InputTerm* compAccessSelector(const char* selectorName);
     bool isBuffered() const { return buffered_; }
@@ -65,10 +72,24 @@ public:
     void changePinNumberFromTo(std::int16_t oldNumber, std::int16_t newNumber) override;
 
     bool wasPinged() const { return pinged_; }
-    InputTerm* invalidate();
+    InputTerm* invalidate() {
+        pinged_ = false;
+        return this;
+    }
     InputTerm* revalidateInputForThreeOh();
     bool oldDataValid() const;
-    bool isValid() const;
+    bool isValid() const {
+        switch (mode_) {
+            case TRIGGER_SYNC:
+                return source_ && (pinged_ || cyclic_);
+            case TRIGGER_ASYNC:
+                return source_ != nullptr;
+            case TRIGGER_OPTIONAL:
+                return !source_ || pinged_ || cyclic_;
+            default:
+                return false;
+        }
+    }
     // Forgets that a value came; a cyclic input also drops it (and answers nil).
     InputTerm* reset();
 

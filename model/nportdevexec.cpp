@@ -105,7 +105,7 @@ bool NPortDevice::pingWithMode(std::int16_t n, Container* value, int mode) {
     if (propMode_ != 1) propMode_ = static_cast<std::uint8_t>(mode);
     if (n == 0) return true;
     InputTerm* pin = inputs_[n];
-    if (pin->verify(value)) {
+    if (!pin->takesAgain(value) && pin->verify(value)) {
         verifyInputTerminal(pin);
         updateInputTerminal(pin);
     }

@@ -16,6 +16,7 @@ namespace qel {
 
 class Collection;
 class InterpThread;
+class QThread;
 
 class OutputTerm : public Terminal {
     QEL_CLASS(OutputTerm, Terminal)
@@ -73,6 +74,8 @@ public:
     // Interpretive propagation: pings every destination in connection order and hands
     // those that became ready to the thread.
     OutputTerm* propagateMode(InterpThread* thread, int mode);
+    // The same onto a loop body's thread, which takes the objects without a virtual hop.
+    OutputTerm* propagateModeOnto(QThread* thread, int mode);
     OutputTerm* propagate();
     OutputTerm* propagateIfDataPin();
     OutputTerm* propagateIfErrorPin();

@@ -47,7 +47,7 @@ ControlCode QContext::executeWith(InterpThread* t) {
 ControlCode QContext::postSubThread() {
     if (!output1_ || !output1_->hasSuccessors()) return ControlCode::Done;
     thread()->addSubThread(subthread_);
-    propagateOutputThread(output1_, subthread_);
+    output1_->propagateModeOnto(subthread_, propMode());
     return ControlCode::Blocked;
 }
 

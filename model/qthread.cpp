@@ -14,8 +14,8 @@ Object* QThread::copy() const {
     return other;
 }
 
-void QThread::addPingedInput(NPortDevice* device, std::int16_t input) {
-    Thread::addPingedInput(device, input);
+void QThread::takePinged(NPortDevice* device, std::int16_t input) {
+    Queue::add(device);
     InputTerm* pin = device->inputAt(input);
     // A body pings few inputs: a plain search.
     for (const InputTerm* known : pingedInputs_)
@@ -32,9 +32,10 @@ Thread* QThread::activate(Task* task) {
     for (InputTerm* pin : pingedInputs_) pin->invalidate();
     for (NPortDevice* d = firstInOrder(); d; d = d->orderLink().next) {
         d->deactivate();
-        d->clearExecutedHighlight();
+        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
     }
-    return Thread::activate(task);
+    pingedInputs_.clear();
+    return start(task);
 }
 
 }  // namespace qel

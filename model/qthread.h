@@ -15,7 +15,9 @@ class QThread : public Thread {
     QEL_CLASS(QThread, Thread)
 public:
     Object* copy() const override;
-    void addPingedInput(NPortDevice* device, std::int16_t input) override;
+    void addPingedInput(NPortDevice* device, std::int16_t input) override { takePinged(device, input); }
+    // Queues the object and records its input.
+    void takePinged(NPortDevice* device, std::int16_t input);
     Thread* clearWorkInProgress() override;
     // The last turn's pinged inputs are invalidated and the objects that ran are
     // deactivated before the thread starts afresh.

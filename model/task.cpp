@@ -108,6 +108,7 @@ TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
     }
     while (Thread* t = top()) {
         if (t->priority() < level) return TaskStatus::Low;
+        if (t->onlyWaitsForBlocked()) return waiting(t);
         if (NPortDevice* d = t->nextDevice()) {
             // An object in the middle of its work (a loop between turns) does not stop again.
             const bool special = interpSession().specialBreakpoints && d->specialBreakpoint();
@@ -117,17 +118,19 @@ TaskStatus Task::executeNextStep(std::int32_t level, bool breaks) {
             }
             return run(t, d);
         }
-        if (!t->isEmpty()) {
-            // A thread alone on the stack is its own bottom already.
-            if (stack_.size() > 1) {
-                stack_.pop_back();
-                stack_.insert(stack_.begin(), t);
-            }
-            return TaskStatus::Waiting;
-        }
+        if (!t->isEmpty()) return waiting(t);
         stack_.pop_back();
     }
     return TaskStatus::Done;
+}
+
+TaskStatus Task::waiting(Thread* top) {
+    // A thread alone on the stack is its own bottom already.
+    if (stack_.size() > 1) {
+        stack_.pop_back();
+        stack_.insert(stack_.begin(), top);
+    }
+    return TaskStatus::Waiting;
 }
 
 NPortDevice* Task::pendingDeviceStatus(std::int32_t level, TaskStatus* status) {

@@ -68,6 +68,8 @@ public:
 
 private:
     TaskStatus run(Thread* thread, NPortDevice* device);
+    // The top thread waits: it goes to the bottom of the stack.
+    TaskStatus waiting(Thread* top);
     Thread* top() const { return stack_.empty() ? nullptr : stack_.back(); }
 
     NPortDevice* pending_ = nullptr;

@@ -109,21 +109,35 @@ Thread* Thread::retire(NPortDevice* device) {
 }
 
 Thread* Thread::activate(Task* task) {
+    begin(task);
+    return clearWorkInProgress();
+}
+
+Thread* Thread::start(Task* task) {
+    begin(task);
+    clearWork();
+    return this;
+}
+
+void Thread::begin(Task* task) {
     returnCode_ = 0;
     blockCount_ = 0;
     active_ = true;
     hostTask_ = task;
-    return clearWorkInProgress();
 }
 
 Thread* Thread::clearWorkInProgress() {
+    clearWork();
+    return this;
+}
+
+void Thread::clearWork() {
     iterators_.clear();
     junctions_.clear();
     sleepers_.clear();
     blockers_.clear();
     finished_.clear();
     clearOrder();
-    return this;
 }
 
 Thread* Thread::abort(int code) {
@@ -140,12 +154,6 @@ void Thread::addSubThread(Thread* sub) {
     sub->priority(priority_);
     sub->flush();
     if (hostTask_) hostTask_->addSubThread(sub);
-}
-
-bool Thread::isEmpty() const {
-    if (!active_) return true;
-    return Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() && blockers_.empty() &&
-           finished_.empty();
 }
 
 Thread* Thread::block() {
@@ -176,6 +184,8 @@ NPortDevice* Thread::nextDevice() {
             // One not ready is queued again when it is pinged again.
             if (!d->isReady()) continue;
             if (!d->hostsSubthread()) return d;
+            // An iterator with nothing queued or set aside would be handed out at once.
+            if (Queue::isEmpty() && iterators_.empty() && junctions_.empty() && !d->isJunction()) return d;
             addOnce(d->isJunction() ? junctions_ : iterators_, d);
         }
         if (!junctions_.empty()) return takeFirst(junctions_);
@@ -230,7 +240,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
                 return;
             }
             finish(device);
-            device->setHasExecutedFlag(true);
+            if (!device->hasExecutedFlag()) device->setHasExecutedFlag(true);
         },
         [&](int c) {
             raised = true;
@@ -240,6 +250,12 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
     if (profiling && code != static_cast<int>(ControlCode::Paused) && code != static_cast<int>(ControlCode::Aborted))
         addTimeToTotal(device, timer_->getElapsedUSeconds());
     if (!raised && code == 0) {
+        errorState.errorSource = nullptr;
+        return this;
+    }
+    // A loop handing its turn to its subthread, answered by value: parked, nothing to clear.
+    if (!raised && code == static_cast<int>(ControlCode::Blocked)) {
+        addOnce(blockers_, device);
         errorState.errorSource = nullptr;
         return this;
     }

@@ -53,12 +53,22 @@ public:
     Thread* abort(int code);
     void addSubThread(Thread* sub) override;
     // Nothing left to run or wait for (always when not active).
-    bool isEmpty() const;
+    bool isEmpty() const {
+        return !active_ || (Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() &&
+                            blockers_.empty() && finished_.empty());
+    }
+    // Active with nothing to take and only blocked objects to wait for: nextDevice
+    // answers nil and changes nothing, and the thread is not empty.
+    bool onlyWaitsForBlocked() const {
+        return active_ && Queue::isEmpty() && finished_.empty() && sleepers_.empty() && iterators_.empty() &&
+               junctions_.empty() && !blockers_.empty();
+    }
 
     Thread* block();
     Thread* unblock();
     bool isBlocked() const { return active_ && blockCount_ > 0; }
     std::int32_t priority() const override { return priority_; }
+    bool isServedAt(std::int32_t level) const { return priority_ >= level; }
     // Never below 1.
     Thread* priority(std::int32_t value);
     bool isActive() const { return active_; }
@@ -84,7 +94,13 @@ public:
     NPortDevice* firstInOrder() const { return orderFirst_; }
     std::vector<NPortDevice*> executionOrder() const;
 
+protected:
+    // activate once a subclass cleared its own records.
+    Thread* start(Task* task);
+
 private:
+    void begin(Task* task);
+    void clearWork();
     Thread* handleEscape(NPortDevice* device, int code, bool raised);
     Thread* takeError(NPortDevice* device, InterpProcess* process, int code);
     void moveToOrderEnd(NPortDevice* device);

@@ -152,13 +152,6 @@ List* List::reset() {
     return this;
 }
 
-Object* List::next() {
-    const int i = std::max(cursor_ + 1, start_);
-    if (i >= end_) return nullptr;
-    cursor_ = i;
-    return elements_[i];
-}
-
 Object* List::prev() {
     const int i = std::min(cursor_ - 1, end_ - 1);
     if (i >= start_) {

@@ -31,7 +31,13 @@ public:
 
     // The cursor: reset stands before the first element.
     List* reset();
-    Object* next();
+    // Inline: the engine walks its task list with it every turn.
+    Object* next() {
+        const int i = cursor_ + 1 > start_ ? cursor_ + 1 : start_;
+        if (i >= end_) return nullptr;
+        cursor_ = i;
+        return elements_[i];
+    }
     Object* prev();
     Object* lastElement() const;
 

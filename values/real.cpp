@@ -89,6 +89,13 @@ void Real::refuseStore() const {
 }
 
 Real* Real::realValue(double v) {
+    // The common store, into a double scalar that is no alternate, skips the general checks.
+    const VS* vs = handle_ ? handle_->vs : nullptr;
+    if (vs && vs->kind == QEL_DOUBLE && !isAlternate()) {
+        noteChange();
+        *static_cast<double*>(handle_->data) = v;
+        return this;
+    }
     refuseStore();
     *writableElements() = v;
     return this;

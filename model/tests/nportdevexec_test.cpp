@@ -90,6 +90,42 @@ TEST_F(Execution, ThePingOnTheSequenceInputLeavesItsValueAlone) {
     EXPECT_EQ(raisedCode([&] { d->pingWithMode(2, v, 0); }), 301);
 }
 
+// A loop pings its body with the same value object every turn. Only an input that holds
+// that very value as it came skips the checks; one that converts it, copies it into a
+// component or owns another value takes it afresh.
+TEST_F(Execution, TheSameValuePingedAgainStillRefreshesWhatTheInputMadeOfIt) {
+    enum Held { asItCame, converted, buffered, owned };
+    const struct {
+        const char* what;
+        Held held;
+        double seen;
+        std::size_t told;
+    } cases[] = {
+        {"as it came", asItCame, 9, 1},
+        {"converted", converted, 9, 1},
+        {"buffered", buffered, 9, 1},
+        {"owned instead", owned, 9, 2},
+    };
+    for (const auto& c : cases) {
+        FakeKind* d = make<FakeKind>();
+        InputTerm* in = c.held == buffered ? d->addDataInputAt("Level", 1) : d->addInput();
+        d->connectInputTo(1, source, 1);
+        if (c.held == converted) in->requireType(EVAL_REAL);
+        auto* count = static_cast<LongInt*>(value(longScalar(3)));
+        EXPECT_TRUE(d->pingWithMode(1, count, 0)) << c.what;
+        if (c.held == owned) in->newOwnedSignal(realScalar(8));
+        const std::size_t toldBefore = d->updated.size();
+        count->longValue(9);
+        d->deactivate();
+        in->invalidate();
+        EXPECT_TRUE(d->pingWithMode(1, count, 2)) << c.what;
+        EXPECT_TRUE(in->wasPinged()) << c.what;
+        EXPECT_EQ(d->propMode(), 2) << c.what;
+        EXPECT_EQ((c.held == buffered ? d->level : in->signal())->realValue(), c.seen) << c.what;
+        EXPECT_EQ(d->updated.size() - toldBefore + 1, c.told) << c.what;
+    }
+}
+
 TEST_F(Execution, AStartedPropagationKeepsItsModeUntilDeactivated) {
     FakeKind* d = connected(1);
     d->pingWithMode(1, v, 1);
