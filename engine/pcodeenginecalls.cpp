@@ -92,6 +92,20 @@ void PCodeEngine::popFrame(GreenThread* t) {
     cleanupStackFrame(f);
 }
 
+namespace {
+
+// What the parent of a body run on its stack holds while it waits, kept in the body's
+// bottom frame.
+void takeParentFrom(GreenThread* t, const StackFrame* f) {
+    t->resume = f->returnPos;
+    t->id = f->parentId;
+    t->slice = f->parentSlice;
+    t->boosted = f->parentBoosted;
+    t->savedError = f->parentSavedError;
+}
+
+}  // namespace
+
 const RunInstr* PCodeEngine::runBodyHere(GreenThread* t, const RunInstr* create, std::int32_t slice) {
     // The child's frame, as createChildThreadAtId makes it, on top of the parent's.
     StackFrame* f = takeStackFrame();
@@ -119,11 +133,7 @@ const RunInstr* PCodeEngine::runBodyHere(GreenThread* t, const RunInstr* create,
 void PCodeEngine::endBodyHere(GreenThread* t) {
     StackFrame* f = t->top;
     t->top = f->caller;
-    t->resume = f->returnPos;
-    t->id = f->parentId;
-    t->slice = f->parentSlice;
-    t->boosted = f->parentBoosted;
-    t->savedError = f->parentSavedError;
+    takeParentFrom(t, f);
     --t->bodiesHere;
     f->bodyHere = false;
     cleanupStackFrame(f);
@@ -142,11 +152,7 @@ void PCodeEngine::spreadBodies(GreenThread* t) {
     while (f) {
         GreenThread* p = getThreadFromPool();
         p->top = f->caller;
-        p->resume = f->returnPos;
-        p->id = f->parentId;
-        p->slice = f->parentSlice;
-        p->boosted = f->parentBoosted;
-        p->savedError = f->parentSavedError;
+        takeParentFrom(p, f);
         f->caller = nullptr;
         f->returnPos = nullptr;
         f->bodyHere = false;
