@@ -91,11 +91,8 @@ bool RealPlan::run(Object* symTab, Container* spare) {
     // A name beyond the table counts only where its node last found it, in the context
     // it is evaluated in now.
     Object* owner = root_->owningNPort();
-    Object* where = nullptr;
-    if (namesOutside_ || (target_ && targetOffset_ < 0)) {
-        where = root_->closestContext();
-        if (!asNameScope(where)) return false;
-    }
+    const bool targetOutside = target_ && targetOffset_ < 0;
+    Object* where = namesOutside_ || targetOutside ? root_->closestContext() : nullptr;
     const std::uint32_t generation = DeclSymTab::generation();
     double stack[maxHeight];
     int top = 0;
@@ -121,20 +118,25 @@ bool RealPlan::run(Object* symTab, Container* spare) {
             stack[top - 1] = realScalarArith(s.op, stack[top - 1], stack[top], s.node);
         }
     }
-    *static_cast<double*>(spare->writableBits()) = stack[0];
-    if (!target_) return true;
-    if (targetOffset_ < 0 && target_->owningNPort() == owner) {
+    QDC* inPlace = nullptr;
+    if (targetOutside && target_->owningNPort() == owner) {
         // The declaration the last assignment stored in takes the double in place.
         const NameCache& c = target_->nameCache_;
         Container* held = c.generation == generation && c.current == where
                               ? c.table->overWritableValueAtOffset(c.offset)
                               : nullptr;
         auto* q = held ? const_cast<QDC*>(held->qdp()) : nullptr;
-        if (q && q != spare->qdp() && q->refCount == 1 && q->vs->kind == QEL_DOUBLE) {
-            *static_cast<double*>(q->data) = stack[0];
-            c.table->markSetAtOffset(c.offset);
-            return true;
-        }
+        if (q && q != spare->qdp() && q->refCount == 1 && q->vs->kind == QEL_DOUBLE) inPlace = q;
+    }
+    // A name found through a remembered place was found in a scope: only an assignment
+    // that looks its name up asks whether the context is one.
+    if (targetOutside && !inPlace && !namesOutside_ && !asNameScope(where)) return false;
+    *static_cast<double*>(spare->writableBits()) = stack[0];
+    if (!target_) return true;
+    if (inPlace) {
+        *static_cast<double*>(inPlace->data) = stack[0];
+        target_->nameCache_.table->markSetAtOffset(target_->nameCache_.offset);
+        return true;
     }
     target_->assignNameValue(target_->opStr(), symTab, spare, false);
     return true;

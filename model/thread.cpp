@@ -193,9 +193,11 @@ NPortDevice* Thread::nextDevice() {
         // The queue is empty here too: nothing is left to take.
         if (finished_.empty()) break;
         NPortDevice* top = finished_.back();
-        for (const auto* waiting : {&sleepers_, &blockers_})
-            for (NPortDevice* d : *waiting)
-                if (deviceIsUpstreamOf(top, d)) return nullptr;
+        // Mostly nothing waits: the walk over both lists is skipped then.
+        if (!sleepers_.empty() || !blockers_.empty())
+            for (const auto* waiting : {&sleepers_, &blockers_})
+                for (NPortDevice* d : *waiting)
+                    if (deviceIsUpstreamOf(top, d)) return nullptr;
         finished_.pop_back();
         top->propagateOutputThread(top->sequenceOutput(), this);
     }

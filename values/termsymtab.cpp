@@ -77,6 +77,16 @@ TermSymTab* TermSymTab::addNameValueOwnedDirtyRemove(const char* name, Object* v
     return this;
 }
 
+// Inline: a formula stores its inputs through it on every run.
+inline void TermSymTab::put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove) {
+    // Storing the value the entry holds again must not free it under the new owner.
+    if (entry.owned && entry.value && entry.value != value) entry.value->free();
+    entry.value = value;
+    entry.owned = owned;
+    entry.dirty = dirty;
+    entry.remove = remove;
+}
+
 TermSymTab* TermSymTab::atNamePutValueOwnedDirty(const char* name, Object* value, std::uint8_t owned,
                                                  std::uint8_t dirty) {
     const int i = offsetOfName(name);
@@ -90,15 +100,6 @@ TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, s
     checkOffset(i);
     put(entries_[i], value, owned, dirty, remove);
     return this;
-}
-
-void TermSymTab::put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove) {
-    // Storing the value the entry holds again must not free it under the new owner.
-    if (entry.owned && entry.value && entry.value != value) entry.value->free();
-    entry.value = value;
-    entry.owned = owned;
-    entry.dirty = dirty;
-    entry.remove = remove;
 }
 
 Object* TermSymTab::atName(const char* name) const {
