@@ -81,7 +81,9 @@ bool boundAsFound(const CallSite& site) { return site.function && site.node->sym
 namespace {
 
 // The site's function while the node is still bound to it, else the node's own.
-UserFunc* functionAt(const CallSite& site) { return boundAsFound(site) ? site.function : boundFunction(site.node); }
+UserFunc* functionAt(const CallSite& site) {
+    return site.held || boundAsFound(site) ? site.function : boundFunction(site.node);
+}
 
 }  // namespace
 
@@ -90,6 +92,7 @@ NPortDevice* functionOf(const CallSite& site) { return functionAt(site); }
 bool start(CallSite& site, QDC** registers) {
     ExprNode* node = site.node;
     UserFunc* function = site.function;
+    site.held = false;
     if (!boundAsFound(site) || node->funcRow()) {
         if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
         const ExprNode* call = callPart(node);
@@ -105,6 +108,7 @@ bool start(CallSite& site, QDC** registers) {
         site.ready = false;
         site.code = nullptr;
     }
+    site.held = true;
     // Compiled and pre-run before anyone holds it: never under a caller's feet.
     if (!site.ready && function->lockCount() == 0) {
         function->readyForCall();
@@ -139,7 +143,11 @@ void release(UserFunc* function, const NPortDevice* owner) {
 
 void stop(ExprNode* node) { release(boundFunction(node), ownerOf(node)); }
 
-void stop(CallSite& site) { release(functionAt(site), site.owner); }
+void stop(CallSite& site) {
+    UserFunc* function = functionAt(site);
+    site.held = false;
+    release(function, site.owner);
+}
 
 }  // namespace formulacall
 }  // namespace qel

@@ -29,6 +29,9 @@ struct CallSite {
     // nothing in a run can undo that (edits are refused while it runs).
     bool ready = false;
     PCode* code = nullptr;
+    // Start found the node bound to the function this turn: nothing before the turn's
+    // stop rebinds it (edits wait for the run to end).
+    bool held = false;
 };
 
 namespace formulacall {

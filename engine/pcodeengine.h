@@ -137,8 +137,10 @@ private:
     // A formula's call: the function entered (as cheaply as its code allows) and its
     // frame pushed.
     void enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start);
-    // The compiled code of the function a formula's call reaches.
-    PCode* calleeCode(CallSite& site);
+    // The compiled code of the function a formula's call reaches: kept in the site
+    // while the turn holds the function it was found for.
+    PCode* calleeCode(CallSite& site) { return site.held && site.code ? site.code : calleeCodeFound(site); }
+    PCode* calleeCodeFound(CallSite& site);
     StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
                             const RunInstr* returnPos, const RunInstr*& start);
     StackFrame* pushGosubFrame(GreenThread* t, const RunInstr* returnPos);

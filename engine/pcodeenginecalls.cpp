@@ -23,7 +23,7 @@ StackFrame* PCodeEngine::pushCallFrame(GreenThread* t, NPortDevice* callee, cons
     return pushFrameOn(t, callee, code, code ? runCodeFor(code) : nullptr, returnPos, start);
 }
 
-PCode* PCodeEngine::calleeCode(CallSite& site) {
+PCode* PCodeEngine::calleeCodeFound(CallSite& site) {
     if (!formulacall::boundAsFound(site)) return host_->pCodeOf(formulacall::functionOf(site));
     if (site.code) return site.code;
     PCode* code = host_->pCodeOf(formulacall::functionOf(site));
