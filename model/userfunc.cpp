@@ -140,11 +140,6 @@ void UserFunc::uncompileCallers() {
         if (NPortDevice* caller = callerDevice(list->at(i))) caller->uncompile();
 }
 
-UserFunc* UserFunc::callingDevice(NPortDevice* caller) {
-    callingDevice_ = caller;
-    return this;
-}
-
 Container* UserFunc::outputSignalAt(std::int16_t n) const {
     OutBuffer* buffer = outputBufferAt(n);
     return buffer->inputAt(1)->signal();
@@ -347,13 +342,9 @@ bool UserFunc::lockUF(NPortDevice* caller) {
     return true;
 }
 
-UserFunc* UserFunc::unlockUF() {
-    if (lockCount_ <= 0) return this;
-    if (--lockCount_ > 0 && waitQueue_) {
-        auto* next = static_cast<NPortDevice*>(waitQueue_->pop());
-        if (next && hasExecuteEngine()) executeEngine()->unblockDevice(next);
-    }
-    return this;
+void UserFunc::wakeNextWaiting() {
+    auto* next = static_cast<NPortDevice*>(waitQueue_->pop());
+    if (next && hasExecuteEngine()) executeEngine()->unblockDevice(next);
 }
 
 // Run bookkeeping.

@@ -59,7 +59,10 @@ public:
     // The object that called it, nil when idle: a formula, a Call object, or the error
     // source when an outside call began.
     NPortDevice* callingDevice() const override { return callingDevice_; }
-    UserFunc* callingDevice(NPortDevice* caller);
+    UserFunc* callingDevice(NPortDevice* caller) {
+        callingDevice_ = caller;
+        return this;
+    }
     bool needsPreRun() const { return needsPreRun_; }
 
     // The value it left on output n (kept by its output buffer), and whether the last
@@ -89,7 +92,10 @@ public:
     // when the caller must wait until it is unblocked. 313 when the caller is on the
     // function's own call chain.
     bool lockUF(NPortDevice* caller);
-    UserFunc* unlockUF();
+    UserFunc* unlockUF() {
+        if (lockCount_ > 0 && --lockCount_ > 0 && waitQueue_) wakeNextWaiting();
+        return this;
+    }
     std::int32_t lockCount() const { return lockCount_; }
 
     // Run bookkeeping.
@@ -111,6 +117,8 @@ private:
     void verifyArguments(Container** args, int count);
     void bindArguments(Container** args);
     void refuseRecursion() const;
+    // The first caller waiting for the lock, handed it.
+    void wakeNextWaiting();
     void freeWaitQueue();
 
     Collection* callers_ = nullptr;
