@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/errors.h"
 #include "values/exprop.h"
 
 namespace qel {
@@ -148,5 +149,21 @@ const OpInfo* opTableEnd() { return std::end(table); }
 void walkOperands(const OpInfo& info, OperandSink& sink) {
     for (int i = 0; i < info.numOperands; ++i) walkOperand(info.operands[i], sink);
 }
+
+const PCodeWord* QdcRegisterWalk::walk(const PCodeWord* op) {
+    const OpInfo* info = opInfo(*op);
+    if (!info) invalid();
+    next_ = op + 1;
+    walkOperands(*info, *this);
+    return next_;
+}
+
+PCodeWord QdcRegisterWalk::field(const Field& f) {
+    const PCodeWord v = *next_++;
+    if (f.kind == FieldKind::QdcReg && !(f.terminates && v == f.terminator)) named(v);
+    return v;
+}
+
+void QdcRegisterWalk::invalid() { errInternal("an operand the linker passed is invalid"); }
 
 }  // namespace qel

@@ -188,4 +188,24 @@ public:
 // Walks the operands of one instruction of the given table entry in order.
 void walkOperands(const OpInfo& info, OperandSink& sink);
 
+// Walks one instruction of linked code, telling each data-container register it names
+// (a list's terminator left out) in order; answers where the next instruction starts.
+class QdcRegisterWalk : public OperandSink {
+public:
+    const PCodeWord* walk(const PCodeWord* op);
+
+protected:
+    virtual void named(PCodeWord reg) = 0;
+
+private:
+    PCodeWord field(const Field& f) override;
+    void literal(const char*) override {}
+    PCodeWord peekLeftSide() override { return *next_; }
+    void realLiteral(const char*) override { next_ += 2; }
+    void textChars(PCodeWord length) override { next_ += length; }
+    [[noreturn]] void invalid() override;
+
+    const PCodeWord* next_ = nullptr;
+};
+
 }  // namespace qel

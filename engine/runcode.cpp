@@ -140,25 +140,15 @@ bool keepsBodyApart(PCodeOp op) {
     }
 }
 
-// The data-container registers an instruction of linked code names, in order.
-class QdcMentions : public OperandSink {
-public:
-    explicit QdcMentions(const PCodeWord* ip) : next_(ip + 1) {}
-    PCodeWord field(const Field& f) override {
-        const PCodeWord v = *next_++;
-        if (f.kind == FieldKind::QdcReg && !(f.terminates && v == f.terminator)) regs.push_back(v);
-        return v;
-    }
-    void literal(const char*) override {}
-    PCodeWord peekLeftSide() override { return *next_; }
-    void realLiteral(const char*) override { next_ += 2; }
-    void textChars(PCodeWord length) override { next_ += length; }
-    [[noreturn]] void invalid() override { errInternal("an operand the linker passed is invalid"); }
+PCodeOp opOf(const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); }
 
+// The data-container registers an instruction of linked code names, in order.
+class QdcMentions final : public QdcRegisterWalk {
+public:
     std::vector<std::int32_t> regs;
 
 private:
-    const PCodeWord* next_;
+    void named(PCodeWord reg) override { regs.push_back(reg); }
 };
 
 // The handler a math3_real_scalar of one of the four operations dispatches to.
@@ -313,7 +303,6 @@ void RunCode::fuse() {
 
 void RunCode::markBodiesHere() {
     if (runsObjects_) return;
-    const auto opOf = [](const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); };
     const auto is = [&](const RunInstr& r, PCodeOp op) { return r.handler != trapHandler && opOf(r) == op; };
     for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
         RunInstr& create = instrs_[i];
@@ -337,7 +326,6 @@ void RunCode::markBodiesHere() {
 void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
     // Straight code: in word order, as it runs. The one jump allowed is a body thread's
     // start, whose parent only waits for it.
-    const auto opOf = [](const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); };
     std::size_t threads = 0;
     for (std::size_t i = 0; i < instrs_.size(); ++i) {
         const RunInstr& r = instrs_[i];
@@ -355,8 +343,8 @@ void RunCode::keepWrittenScalars(std::int32_t numQDCs) {
         const RunInstr& r = instrs_[i];
         const OpInfo* info = r.handler == trapHandler || r.handler == notBuiltHandler ? nullptr : opInfo(r.ip[0]);
         if (!info) continue;
-        QdcMentions mentions(r.ip);
-        walkOperands(*info, mentions);
+        QdcMentions mentions;
+        mentions.walk(r.ip);
         for (const std::int32_t q : mentions.regs) {
             if (q <= 0 || q >= numQDCs || seen[static_cast<std::size_t>(q)]) continue;
             seen[static_cast<std::size_t>(q)] = 1;

@@ -23,33 +23,19 @@ namespace {
 // Instructions looked through for the reader: those of an index's subscripts.
 constexpr int mostLookedThrough = 16;
 
-struct Unreadable {};
-
-// The words of one instruction, counting how often it names two registers.
-class RegisterScan final : public OperandSink {
+// Counts how often one instruction names two registers.
+class RegisterScan final : public QdcRegisterWalk {
 public:
-    RegisterScan(const PCodeWord* op, PCodeWord field, PCodeWord record) : p_(op + 1), field_(field), record_(record) {}
-
-    PCodeWord field(const Field& f) override {
-        const PCodeWord v = *p_++;
-        if (f.kind == FieldKind::QdcReg && !(f.terminates && v == f.terminator)) {
-            fieldNamed += v == field_;
-            recordNamed += v == record_;
-        }
-        return v;
-    }
-    void literal(const char*) override {}
-    PCodeWord peekLeftSide() override { return *p_; }
-    void realLiteral(const char*) override { p_ += 2; }
-    void textChars(PCodeWord length) override { p_ += length; }
-    [[noreturn]] void invalid() override { throw Unreadable{}; }
-    const PCodeWord* next() const { return p_; }
+    RegisterScan(PCodeWord field, PCodeWord record) : field_(field), record_(record) {}
 
     int fieldNamed = 0;
     int recordNamed = 0;
 
 private:
-    const PCodeWord* p_;
+    void named(PCodeWord reg) override {
+        fieldNamed += reg == field_;
+        recordNamed += reg == record_;
+    }
     PCodeWord field_;
     PCodeWord record_;
 };
@@ -65,16 +51,12 @@ bool indexedNext(const PCodeWord* ip, PCodeWord field, PCodeWord record) {
     for (int i = 0; i < mostLookedThrough; ++i) {
         const OpInfo* info = opInfo(*p);
         if (!info || info->op == PCodeOp::end_of_code) return false;
-        RegisterScan scan(p, field, record);
-        try {
-            walkOperands(*info, scan);
-        } catch (const Unreadable&) {
-            return false;
-        }
+        RegisterScan scan(field, record);
+        const PCodeWord* next = scan.walk(p);
         if (scan.fieldNamed || scan.recordNamed)
             return info->op == PCodeOp::eval_array_slice && scan.fieldNamed == 1 && !scan.recordNamed &&
                    operand<PCodeOp::eval_array_slice, 1>(p) == field;
-        p = scan.next();
+        p = next;
     }
     return false;
 }
