@@ -107,6 +107,7 @@ bool start(CallSite& site, QDC** registers) {
         site.function = function;
         site.ready = false;
         site.code = nullptr;
+        site.run = nullptr;
     }
     site.held = true;
     // Compiled and pre-run before anyone holds it: never under a caller's feet.

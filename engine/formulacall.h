@@ -15,6 +15,7 @@ namespace qel {
 class ExprNode;
 class NPortDevice;
 class PCode;
+class RunCode;
 class UserFunc;
 
 // What one call in decoded code keeps from turn to turn: the formula it belongs to and
@@ -29,6 +30,8 @@ struct CallSite {
     // nothing in a run can undo that (edits are refused while it runs).
     bool ready = false;
     PCode* code = nullptr;
+    // Its decoded form, kept with code.
+    const RunCode* run = nullptr;
     // Start found the node bound to the function this turn: nothing before the turn's
     // stop rebinds it (edits wait for the run to end).
     bool held = false;

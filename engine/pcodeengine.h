@@ -23,6 +23,7 @@ namespace qel {
 class NPortDevice;
 class PCode;
 class PCodeEngineHost;
+class QuickBody;
 class Record;
 class Timer;
 struct CallSite;
@@ -43,8 +44,9 @@ public:
     PCodeEngineHost* hostForChildren() const override { return host_; }
     // Runs the same handlers through a switch instead of computed jumps.
     void dispatchBySwitch(bool flag) { bySwitch_ = flag; }
-    // Runs the instruction pairs the generators always emit together in one dispatch;
-    // on by default. Either way the same instructions count against the same slices.
+    // Runs the instruction pairs the generators always emit together in one dispatch,
+    // and a formula's call of a function of Real arithmetic whole (QuickBody); on by
+    // default. Either way the same instructions count against the same slices.
     void fuseInstructions(bool flag);
     std::int16_t stepsPerSlice() const { return stepsPerSlice_; }
     void stepsPerSlice(std::int16_t n) { stepsPerSlice_ = n; }
@@ -139,6 +141,12 @@ private:
     void enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start);
     // The compiled code of the function a formula's call reaches: kept in the site
     // while the turn holds the function it was found for.
+    // A formula's call at its start_async_device run whole on a quick body, its slice
+    // taken as the call's instructions would take it; false, having done nothing,
+    // when the call must run as its instructions are.
+    bool quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std::int32_t& slice);
+    // Nothing steps, lights, shows data flow or stops at a breakpoint in the body.
+    bool quietFor(const QuickBody& body) const;
     PCode* calleeCode(CallSite& site) { return site.held && site.code ? site.code : calleeCodeFound(site); }
     PCode* calleeCodeFound(CallSite& site);
     StackFrame* pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,

@@ -28,13 +28,16 @@ PCode* PCodeEngine::calleeCodeFound(CallSite& site) {
     if (site.code) return site.code;
     PCode* code = host_->pCodeOf(formulacall::functionOf(site));
     // Kept once the function is ready: a run changes neither.
-    if (site.ready) site.code = code;
+    if (site.ready && code) {
+        site.code = code;
+        site.run = runCodeFor(code);
+    }
     return code;
 }
 
 void PCodeEngine::enterFormulaCall(GreenThread* t, CallSite& site, const RunInstr* returnPos, const RunInstr*& start) {
     PCode* code = calleeCode(site);
-    const RunCode* run = code ? runCodeFor(code) : nullptr;
+    const RunCode* run = site.run && code == site.code ? site.run : code ? runCodeFor(code) : nullptr;
     // An object handed control may look at the threads.
     if (t->bodiesHere && (!run || run->runsObjects())) spreadBodies(t);
     NPortDevice* callee = formulacall::enter(site, !run || run->runsObjects());

@@ -6,6 +6,7 @@
 
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
+#include "engine/quickbody.h"
 #include "expr/exprnode.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
@@ -27,12 +28,13 @@ bool findsByName(PCodeWord op) {
            op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
 }
 
-// The instructions that name an object without handing it control: the error source,
-// stepping points, highlights and the data-flow display.
+// The instructions that name an object without handing it control: the error source
+// (a typed input's check names its object for its errors), stepping points,
+// highlights and the data-flow display.
 bool onlyNamesObject(PCodeOp op) {
     using enum PCodeOp;
     return op == set_current_device || op == debug_at_device || op == debug_begin_device || op == debug_end_device ||
-           op == propagate_all || op == propagate_some || op == clear_executed;
+           op == propagate_all || op == propagate_some || op == clear_executed || op == constrain_qdc;
 }
 
 // What the engine's own handlers read of an instruction, decoded from its words once:
@@ -186,6 +188,7 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
         r.node = nullptr;
         r.loopLog = false;
         r.bodyHere = false;
+        r.quickCall = false;
         r.chain = 0;
         r.step = RealStep::None;
         r.reg[0] = r.reg[1] = r.reg[2] = r.reg[3] = 0;
@@ -213,13 +216,19 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
     }
     markBodiesHere();
     keepWrittenScalars(counts.numQDCs);
-    if (fuse) this->fuse();
+    if (fuse) {
+        this->fuse();
+        markQuickCalls();
+        quick_ = QuickBody::plan(instrs_.data(), instrs_.size(), counts.numQDCs);
+    }
     for (RunInstr& r : instrs_) {
         if (r.handler == handlerFor(PCodeOp::math3_real_scalar) && r.step != RealStep::None)
             r.handler = realMathHandler(r.step);
         r.address = handlers[r.handler];
     }
 }
+
+RunCode::~RunCode() = default;
 
 CallSite* RunCode::siteFor(ExprNode* node) {
     for (CallSite& site : sites_)
@@ -320,6 +329,26 @@ void RunCode::markBodiesHere() {
             apart = r->handler == trapHandler || keepsBodyApart(opOf(*r)) ||
                     (r->target && (r->target < start || r->target > exit));
         create.bodyHere = !apart;
+    }
+}
+
+void RunCode::markQuickCalls() {
+    const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
+    for (std::size_t i = 0; i + 3 < instrs_.size(); ++i) {
+        RunInstr& start = instrs_[i];
+        if (!is(start, PCodeOp::start_async_device) || !start.site) continue;
+        const RunInstr* call = &start + 1;
+        start.quickCall = is(call[0], PCodeOp::build_parm_list) && is(call[1], PCodeOp::call_device) &&
+                          is(call[2], PCodeOp::unbuild_parm_list) && call[0].site == start.site &&
+                          call[1].site == start.site && call[2].site == start.site;
+        if (!start.quickCall) continue;
+        const auto length = [](const PCodeWord* list) {
+            std::int32_t n = 0;
+            while (list[n] != -1) ++n;
+            return n;
+        };
+        start.reg[0] = length(listOperand<PCodeOp::build_parm_list, 1>(call[0].ip));
+        start.reg[1] = length(listOperand<PCodeOp::unbuild_parm_list, 1>(call[2].ip));
     }
 }
 

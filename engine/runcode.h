@@ -6,6 +6,7 @@
 // nothing twice and checks nothing again.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace qel {
 class CodeRefs;
 class ExprNode;
 class NPortDevice;
+class QuickBody;
 class RunCode;
 
 struct RunInstr {
@@ -29,12 +31,17 @@ struct RunInstr {
     // create_thread of a body the engine may run on the parent's stack: the parent only
     // waits for it, and it runs straight to its exit touching no thread and no object.
     bool bodyHere;
+    // start_async_device of a formula's call whose next three instructions are the
+    // call's build_parm_list, call_device and unbuild_parm_list: a call a quick body
+    // may take whole.
+    bool quickCall;
     std::uint8_t chain;           // instructions a real chain runs from here
     RealStep step;                // what a real instruction does, None for the others
     // The operands the handlers read, decoded from the words once: the loop's index,
     // bound, step and value for for_test and for_range_step; destination, then sources,
     // for the value instructions the engine runs itself (then a comparison's code, an
-    // Int32 literal); the register a branch on a value tests.
+    // Int32 literal); the register a branch on a value tests; a quick call's numbers
+    // of arguments and results.
     std::int32_t reg[4];
     double literal;               // a real literal
     const RealPlan* plan;         // a chain's, from here; a fused loop's, of its body
@@ -73,12 +80,13 @@ public:
     static constexpr std::uint16_t handlerFor(PCodeOp op) { return static_cast<std::uint16_t>(opWord(op) - firstOpcode); }
 
     // The words are copied; the table must outlive the decoded form. Without fuse
-    // every instruction dispatches on its own. handlers: the goto build's addresses of
+    // every instruction dispatches on its own, and no call runs a quick body. handlers: the goto build's addresses of
     // the handlers by number.
     RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
             const void* const* handlers);
     RunCode(const RunCode&) = delete;
     RunCode& operator=(const RunCode&) = delete;
+    ~RunCode();
 
     const RunInstr* first() const { return instrs_.data(); }
     // The instruction that starts at the word; nil when none does.
@@ -94,6 +102,8 @@ public:
     // out: those that straight code creates as Reals and writes before anything reads
     // them, which so keep their scalars from entry to entry.
     const std::vector<std::int32_t>* emptiedOnEntry() const { return keepsScalars_ ? &emptied_ : nullptr; }
+    // The code as a function's body that a call may run on doubles; nil when it is not one.
+    const QuickBody* quickBody() const { return quick_.get(); }
 
     // What a trap raises: 999 with its reason; an instruction the engine has no
     // handler for raises as an unknown opcode.
@@ -102,6 +112,7 @@ public:
 private:
     void fuse();
     void markBodiesHere();
+    void markQuickCalls();
     void keepWrittenScalars(std::int32_t numQDCs);
     // The one site of the node's call in this code.
     CallSite* siteFor(ExprNode* node);
@@ -116,6 +127,7 @@ private:
     bool runsObjects_ = false;
     bool keepsScalars_ = false;
     std::vector<std::int32_t> emptied_;
+    std::unique_ptr<QuickBody> quick_;
 };
 
 }  // namespace qel

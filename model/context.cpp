@@ -477,7 +477,12 @@ NPortDevice* Context::updateAllExecutedHighlight() {
 }
 
 Context* Context::clearAllExecutedHighlight() {
-    for (int i = 0; i < numDevices(); ++i) deviceAt(i)->clearExecutedHighlight();
+    // Run at every entry of a compiled context: an object not marked is passed over.
+    const int n = numDevices();
+    for (int i = 0; i < n; ++i) {
+        auto* d = static_cast<NPortDevice*>(deviceList_->at(i));
+        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
+    }
     return this;
 }
 

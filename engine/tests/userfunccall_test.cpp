@@ -56,7 +56,9 @@ class QuietHost : public PCodeEngineHost {
 public:
     const std::atomic<std::uint32_t>* heartBeatCounter() override { return &beat; }
     void serviceUserWait() override { ADD_FAILURE() << "every thread blocked"; }
+    void threadSwitched(std::int32_t, std::int32_t) override { ++switches; }
     std::atomic<std::uint32_t> beat{0};
+    int switches = 0;
 };
 
 const std::int16_t everyMode[] = {COMPAT_3X, COMPAT_4X, COMPAT_50};
@@ -470,6 +472,73 @@ TEST_F(UserFuncCall, AHoldInsideAFunctionShowsItsBodyThreadAndTheWaitingParents)
         (void)program->continue_();
         EXPECT_EQ(log, std::vector<std::string>{c.value}) << c.what;
     }
+}
+
+// A formula's call of a function of Real arithmetic runs the body whole in the
+// caller's step, taking up no thread; whatever the body cannot compute on doubles
+// (another argument, a zero divisor, a body of other instructions) runs the call's
+// instructions. Either way the values, errors, marks and the function's state after
+// the run are the same.
+TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* call;
+        bool quickFast, quickOle;  // whole in the 4.x and 5.0 modes
+        bool typed = false;        // the input requires a Real
+    } cases[] = {
+        {"arithmetic", "A*0.5 + 1", "F(i)", true, true},
+        {"literals and every operation", "(A - 3)*2/4 + 0.25", "F(i) + F(i + 1)", true, true},
+        {"a call inside a call", "A*A", "F(F(i) + 1)", true, true},
+        {"a typed input", "A + 1", "F(i)", true, true, true},
+        // An Int32 only in the 5.0 mode, converted by the typed input.
+        {"a literal argument", "A*2", "F(3)", true, false, true},
+        {"a text argument", "A*2", "F(\"x\")", false, false, true},
+        {"a zero divisor", "1/(A - 2)", "F(i)", false, false},
+        {"a built-in function", "sin(A)", "F(i)", false, false},
+        {"too many arguments", "A + 1", "F(i, 2)", false, false},
+    };
+    const loopkinds::Bound bound;
+    for (const std::int16_t mode : {COMPAT_4X, COMPAT_50})
+        for (const auto& c : cases) {
+            const std::string what = modeName(mode) + " " + c.what;
+            struct Outcome {
+                int code;
+                std::vector<std::string> log;
+                bool marked;
+                int switches;
+            } outcome[2];
+            for (const bool fused : {true, false}) {
+                newProgram(mode);
+                static_cast<PCodeEngine*>(engine)->fuseInstructions(fused);
+                NPortDevice* body = formulaIn(nullptr, c.body, 1);
+                UserFunc* f = functionAround("F", body);
+                if (c.typed) f->inputAt(1)->requireType(EVAL_REAL);
+                auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
+                loop->thru = 3;
+                program->addDevice(loop);
+                FormulaObject* call = mainFormula(c.call);
+                call->addInput()->name("i");
+                call->connectInputTo(1, loop, 1);
+                host.switches = 0;
+                Outcome& o = outcome[fused ? 0 : 1];
+                o.code = run();
+                o.log = log;
+                o.marked = body->hasExecutedFlag();
+                o.switches = host.switches;
+                EXPECT_EQ(f->lockCount(), 0) << what;
+                EXPECT_FALSE(f->isExecuting()) << what;
+                EXPECT_EQ(f->callingDevice(), nullptr) << what;
+            }
+            EXPECT_EQ(outcome[0].code, outcome[1].code) << what;
+            EXPECT_EQ(outcome[0].log, outcome[1].log) << what;
+            EXPECT_EQ(outcome[0].marked, outcome[1].marked) << what;
+            // A body run whole takes up no thread of its own.
+            if (mode == COMPAT_4X ? c.quickFast : c.quickOle)
+                EXPECT_LT(outcome[0].switches, outcome[1].switches) << what;
+            else
+                EXPECT_EQ(outcome[0].switches, outcome[1].switches) << what;
+        }
 }
 
 // Asynchronous callers queue in arrival order, each woken when the one before lets go;

@@ -1,0 +1,154 @@
+#include "engine/quickbody.h"
+
+#include "engine/opcodetable.h"
+#include "engine/runcode.h"
+#include "runtime/qdc.h"
+#include "runtime/qdcdesc.h"
+#include "values/container.h"
+
+namespace qel {
+
+namespace {
+
+PCodeOp opOf(const RunInstr& r) { return static_cast<PCodeOp>(r.ip[0]); }
+
+bool is(const RunInstr& r, PCodeOp op) {
+    return r.handler != RunCode::trapHandler && r.handler != RunCode::notBuiltHandler && opOf(r) == op;
+}
+
+// What a register of the body holds at a point of it.
+enum class Held : std::uint8_t {
+    Nothing,
+    Input,    // an input's value, shared with the caller: never written
+    Created,  // made a Real, not yet given a value
+    Value,    // a value the body computed
+    Output    // handed to an output, which shares it: never written again
+};
+
+// The chain steps a body may hold: arithmetic on Reals and literals, and naming the
+// current object.
+bool quickStep(RealStep step) {
+    switch (step) {
+    case RealStep::Create: case RealStep::Add: case RealStep::Subtract: case RealStep::Multiply:
+    case RealStep::Divide: case RealStep::Assign: case RealStep::Literal: case RealStep::Current: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs) {
+    // The entry's three instructions, then the exit's three after the body.
+    if (count < 7 || !is(first[0], PCodeOp::clear_all_executed) || !is(first[1], PCodeOp::create_thread) ||
+        !first[1].bodyHere || !is(first[2], PCodeOp::branch))
+        return nullptr;
+    const RunInstr* start = first[1].target;
+    const RunInstr* wait = first[2].target;
+    if (start != first + 3 || !wait || wait + 2 > first + count || !is(wait[-1], PCodeOp::exit_thread) ||
+        !is(wait[0], PCodeOp::wait_for_child_threads) || !is(wait[1], PCodeOp::call_return))
+        return nullptr;
+    const RunInstr* exit = wait - 1;
+
+    std::unique_ptr<QuickBody> body(new QuickBody);
+    std::vector<Held> held(static_cast<std::size_t>(numQDCs > 0 ? numQDCs : 0), Held::Nothing);
+    const auto valid = [&](std::int32_t reg) { return reg >= 1 && reg < numQDCs; };
+    const auto state = [&](std::int32_t reg) -> Held& { return held[static_cast<std::size_t>(reg)]; };
+    const auto readable = [&](std::int32_t reg) {
+        return valid(reg) && (state(reg) == Held::Input || state(reg) == Held::Value || state(reg) == Held::Output);
+    };
+    const auto writable = [&](std::int32_t reg) {
+        return valid(reg) && state(reg) != Held::Input && state(reg) != Held::Output;
+    };
+    NPortDevice* lit = nullptr;
+    for (const RunInstr* r = start; r < exit;) {
+        if (quickStep(r->step)) {
+            switch (r->step) {
+            case RealStep::Current: body->lastCurrent_ = r->device; break;
+            case RealStep::Create:
+                if (!valid(r->reg[0]) || state(r->reg[0]) != Held::Nothing) return nullptr;
+                state(r->reg[0]) = Held::Created;
+                break;
+            default: {
+                const int sources = r->step == RealStep::Literal ? 0 : r->step == RealStep::Assign ? 1 : 2;
+                if ((sources >= 1 && !readable(r->reg[1])) || (sources >= 2 && !readable(r->reg[2])) ||
+                    !writable(r->reg[0]))
+                    return nullptr;
+                state(r->reg[0]) = Held::Value;
+                body->ops_.push_back({r->step, r->reg[0], r->reg[1], r->reg[2], r->literal});
+            }
+            }
+            ++r;
+            continue;
+        }
+        if (is(*r, PCodeOp::xfer_input_parm_to_qdc)) {
+            const std::int32_t parm = operand<PCodeOp::xfer_input_parm_to_qdc, 0>(r->ip);
+            const std::int32_t reg = operand<PCodeOp::xfer_input_parm_to_qdc, 1>(r->ip);
+            if (parm < 1 || !valid(reg) || state(reg) != Held::Nothing) return nullptr;
+            state(reg) = Held::Input;
+            body->inputs_.push_back({parm, reg});
+        } else if (is(*r, PCodeOp::constrain_qdc)) {
+            // A Real taken as a Real scalar, as a typed input takes it: the same value,
+            // shared. Anything else converts or raises on the instruction's own path.
+            constexpr PCodeOp op = PCodeOp::constrain_qdc;
+            const std::int32_t dest = operand<op, 1>(r->ip);
+            const std::int32_t source = operand<op, 2>(r->ip);
+            const PCodeWord type = operand<op, 3>(r->ip);
+            const PCodeWord shape = operand<op, 4>(r->ip);
+            if ((type != EVAL_ANY && type != EVAL_REAL) || (shape != SHAPE_SCALAR && shape != SHAPE_ANY) ||
+                !valid(source) || state(source) != Held::Input || !valid(dest) || state(dest) != Held::Nothing)
+                return nullptr;
+            state(dest) = Held::Input;
+            body->ops_.push_back({RealStep::Assign, dest, source, 0, 0});
+        } else if (is(*r, PCodeOp::xfer_qdc_to_output_parm)) {
+            const std::int32_t parm = operand<PCodeOp::xfer_qdc_to_output_parm, 0>(r->ip);
+            const std::int32_t reg = operand<PCodeOp::xfer_qdc_to_output_parm, 1>(r->ip);
+            if (parm < 1 || !readable(reg)) return nullptr;
+            state(reg) = Held::Output;
+            const auto n = static_cast<std::size_t>(parm);
+            if (body->outputs_.size() < n) body->outputs_.resize(n, 0);
+            body->outputs_[n - 1] = reg;
+        } else if (is(*r, PCodeOp::debug_at_device)) {
+            body->stops_.push_back(r->device);
+        } else if (is(*r, PCodeOp::debug_begin_device)) {
+            lit = r->device;
+        } else if (is(*r, PCodeOp::debug_end_device)) {
+            if (!r->device) return nullptr;
+            body->executed_.push_back(r->device);
+            lit = nullptr;
+        } else if (!is(*r, PCodeOp::propagate_all)) {
+            return nullptr;
+        }
+        ++r;
+    }
+    // An object still lit at the exit would be marked by the frame's end.
+    if (lit) return nullptr;
+
+    body->values_.assign(held.size(), 0.0);
+    return body;
+}
+
+bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_t count) const {
+    for (const Link& in : inputs_) {
+        const QDC* q = in.parm <= count ? registers[args[in.parm - 1]] : nullptr;
+        if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || q->vs->numDims != 0 || !q->data) return false;
+        values_[static_cast<std::size_t>(in.reg)] = *static_cast<const double*>(q->data);
+    }
+    double* v = values_.data();
+    for (const Op& op : ops_) {
+        switch (op.step) {
+        case RealStep::Literal: v[op.dest] = op.literal; break;
+        case RealStep::Assign: v[op.dest] = v[op.a]; break;
+        case RealStep::Add: v[op.dest] = v[op.a] + v[op.b]; break;
+        case RealStep::Subtract: v[op.dest] = v[op.a] - v[op.b]; break;
+        case RealStep::Multiply: v[op.dest] = v[op.a] * v[op.b]; break;
+        default:
+            // A zero divisor takes the instruction's own path.
+            if (v[op.b] == 0) return false;
+            v[op.dest] = v[op.a] / v[op.b];
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace qel

@@ -1,0 +1,81 @@
+#pragma once
+
+// The body of a user function whose code computes Reals from its inputs and nothing
+// else: its inputs taken (a typed input as a Real scalar), runs of real instructions,
+// its outputs handed back, and between them only the points that step, highlight or
+// show data flow. A formula's
+// call of such a function can run the body on doubles, without a frame, a thread or
+// a register of the callee, when nobody could tell the difference: the engine then
+// does around it exactly what the call's instructions would have done to the
+// function, its objects and the caller.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/realplan.h"
+
+struct QDC;
+
+namespace qel {
+
+class NPortDevice;
+struct RunInstr;
+
+class QuickBody {
+public:
+    // The body of code laid out as a function's entry: clear_all_executed, a
+    // create_thread of a body run on the stack, the branch to its wait, the body, its
+    // exit_thread, wait_for_child_threads and call_return. Nil for any other code, and
+    // for a body that holds anything but the instructions above, reads a register it
+    // has not written, or writes one it took from an input or handed to an output.
+    static std::unique_ptr<QuickBody> plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs);
+
+    QuickBody(const QuickBody&) = delete;
+    QuickBody& operator=(const QuickBody&) = delete;
+
+    // Takes input n from the caller's register args[n - 1] (count of them, as a
+    // build_parm_list names them) for every input the body reads, then runs the body.
+    // False, having changed nothing, when an input is not a Real scalar or a division
+    // by zero stops a run: the call's instructions then run as they are.
+    bool run(QDC* const* registers, const std::int32_t* args, std::int32_t count) const;
+    // Whether the body gives output n (from 1), and after run its value.
+    bool gives(std::int32_t n) const {
+        return n >= 1 && static_cast<std::size_t>(n) <= outputs_.size() && outputs_[static_cast<std::size_t>(n) - 1] != 0;
+    }
+    double output(std::int32_t n) const {
+        return values_[static_cast<std::size_t>(outputs_[static_cast<std::size_t>(n) - 1])];
+    }
+    // The objects of the body's stepping points, which a breakpoint stops at.
+    const std::vector<NPortDevice*>& stops() const { return stops_; }
+    // The objects the body marks executed, in order.
+    const std::vector<NPortDevice*>& executed() const { return executed_; }
+    // The object current at the body's exit, which its frame's end tells to stop; nil
+    // for none.
+    NPortDevice* lastCurrent() const { return lastCurrent_; }
+
+private:
+    QuickBody() = default;
+    struct Link {
+        std::int32_t parm;
+        std::int32_t reg;
+    };
+    // One step on the callee's registers: Literal, Assign or one of the four
+    // operations.
+    struct Op {
+        RealStep step;
+        std::int32_t dest, a, b;
+        double literal;
+    };
+    std::vector<Link> inputs_;
+    // By output number from 1; register 0 for an output the body does not give.
+    std::vector<std::int32_t> outputs_;
+    std::vector<Op> ops_;
+    // The values of the callee's registers while the body runs.
+    mutable std::vector<double> values_;
+    std::vector<NPortDevice*> stops_;
+    std::vector<NPortDevice*> executed_;
+    NPortDevice* lastCurrent_ = nullptr;
+};
+
+}  // namespace qel
