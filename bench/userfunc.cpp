@@ -1,8 +1,10 @@
 // A compiled loop calling a user function: a For Count of 1,000,000 feeding a Formula
 // `Half(i)`, where Half is a user function of one Real input and one Real output
-// computing A*0.5 + 1. Each call enters the function as a nested frame on the loop's
-// green thread. Beside it, in the same run, CPython calls a def in a loop; and the
-// allocations of a warm call are counted.
+// computing A*0.5 + 1. A body of Real arithmetic runs whole in the caller's step; the
+// second row runs the same calls instruction by instruction (no fused instructions),
+// entering the function as a nested frame on the loop's green thread. Beside each, in
+// the same run, CPython calls a def in a loop; and the allocations of a warm call are
+// counted.
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +77,7 @@ constexpr std::int64_t calls = 1'000'000;
 // The program: Half inside, the loop and its Formula in the main context.
 class CallingLoop {
 public:
-    CallingLoop() {
+    explicit CallingLoop(bool fused) {
         static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
         (void)started;
         // The loop compiles by its row in the kind table.
@@ -106,6 +108,7 @@ public:
         call->connectInputTo(1, loop_, 1);
         engine_ = PCodeEngine::new_();
         engine_->host(&host_);
+        engine_->fuseInstructions(fused);
         installExecuteEngine(engine_);
         main_->compile();
     }
@@ -152,9 +155,9 @@ double pythonNsPerCall() {
     return ns;
 }
 
-void BM_UserFunctionCall(benchmark::State& state) {
+void BM_UserFunctionCall(benchmark::State& state, bool fused) {
     const double py = pythonNsPerCall();
-    CallingLoop program;
+    CallingLoop program(fused);
     const LoopFigures f = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
         program.run(n);
         return 0.0;
@@ -165,7 +168,8 @@ void BM_UserFunctionCall(benchmark::State& state) {
     state.counters["ratio"] = f.nsPerTurn > 0 ? py / f.nsPerTurn : 0;
 }
 
+BENCHMARK_CAPTURE(BM_UserFunctionCall, whole, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_UserFunctionCall, instructions, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 }  // namespace qel
-
-BENCHMARK(qel::BM_UserFunctionCall)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -59,7 +59,7 @@ void putReal(QDC*& reg, double value) {
 
 }  // namespace
 
-bool PCodeEngine::quietFor(const QuickBody& body) const {
+inline bool PCodeEngine::quietFor(const QuickBody& body) const {
     if (!debugMode()) return true;
     if (engineState() == EngineState::Stepping || showExecFlow() || modelSession().dataFlowEnabled) return false;
     if (breakpointsActive())

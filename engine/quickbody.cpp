@@ -128,23 +128,23 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
 }
 
 bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_t count) const {
-    for (const Link& in : inputs_) {
-        const QDC* q = in.parm <= count ? registers[args[in.parm - 1]] : nullptr;
+    double* const v = values_.data();
+    for (const Link* in = inputs_.data(), *end = in + inputs_.size(); in < end; ++in) {
+        const QDC* q = in->parm <= count ? registers[args[in->parm - 1]] : nullptr;
         if (!q || !q->vs || q->vs->kind != QEL_DOUBLE || q->vs->numDims != 0 || !q->data) return false;
-        values_[static_cast<std::size_t>(in.reg)] = *static_cast<const double*>(q->data);
+        v[in->reg] = *static_cast<const double*>(q->data);
     }
-    double* v = values_.data();
-    for (const Op& op : ops_) {
-        switch (op.step) {
-        case RealStep::Literal: v[op.dest] = op.literal; break;
-        case RealStep::Assign: v[op.dest] = v[op.a]; break;
-        case RealStep::Add: v[op.dest] = v[op.a] + v[op.b]; break;
-        case RealStep::Subtract: v[op.dest] = v[op.a] - v[op.b]; break;
-        case RealStep::Multiply: v[op.dest] = v[op.a] * v[op.b]; break;
+    for (const Op* op = ops_.data(), *end = op + ops_.size(); op < end; ++op) {
+        switch (op->step) {
+        case RealStep::Literal: v[op->dest] = op->literal; break;
+        case RealStep::Assign: v[op->dest] = v[op->a]; break;
+        case RealStep::Add: v[op->dest] = v[op->a] + v[op->b]; break;
+        case RealStep::Subtract: v[op->dest] = v[op->a] - v[op->b]; break;
+        case RealStep::Multiply: v[op->dest] = v[op->a] * v[op->b]; break;
         default:
             // A zero divisor takes the instruction's own path.
-            if (v[op.b] == 0) return false;
-            v[op.dest] = v[op.a] / v[op.b];
+            if (v[op->b] == 0) return false;
+            v[op->dest] = v[op->a] / v[op->b];
             break;
         }
     }
