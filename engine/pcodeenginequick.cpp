@@ -5,6 +5,7 @@
 // slice is done here in the same order, so only the frames and threads that nothing
 // sees are left out.
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/formulacall.h"
@@ -37,7 +38,10 @@ constexpr std::int32_t callSteps[] = {
     stepsOf(PCodeOp::unbuild_parm_list)};
 constexpr std::int32_t allCallSteps = [] {
     std::int32_t n = 0;
-    for (const std::int32_t steps : callSteps) n += steps;
+    for (const std::int32_t steps : callSteps) {
+        if (steps != 1) throw "every instruction of a call counts once";
+        n += steps;
+    }
     return n;
 }();
 
@@ -105,15 +109,18 @@ bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std:
     if (function == stepTarget_) stepTarget_ = nullptr;
     // unbuild_parm_list.
     for (std::int32_t k = 1; k <= numResults; ++k) putReal(qdcs[results[k - 1]], body->output(k));
-    // Each instruction takes its step; a slice that ran out before one is renewed, as
+    // Each instruction takes one step; a slice that ran out before one is renewed, as
     // it is for a thread that keeps the processor (which canRunBodyHere made sure of).
-    if (slice > allCallSteps) {
+    if (slice >= allCallSteps) {
         slice -= allCallSteps;
-        return true;
-    }
-    for (const std::int32_t steps : callSteps) {
-        if (slice <= 0) slice = stepsPerSlice_;
-        slice -= steps;
+    } else if (stepsPerSlice_ >= allCallSteps) {
+        // The slice ends once, after the first slice steps.
+        slice = stepsPerSlice_ - (allCallSteps - std::max(slice, std::int32_t{0}));
+    } else {
+        for (std::int32_t k = 0; k < allCallSteps; ++k) {
+            if (slice <= 0) slice = stepsPerSlice_;
+            --slice;
+        }
     }
     return true;
 }

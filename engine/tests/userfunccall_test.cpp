@@ -490,6 +490,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         {"arithmetic", "A*0.5 + 1", "F(i)", true, true},
         {"literals and every operation", "(A - 3)*2/4 + 0.25", "F(i) + F(i + 1)", true, true},
         {"a call inside a call", "A*A", "F(F(i) + 1)", true, true},
+        {"two formulas in a row", "A*2|A - 1", "F(i)", true, true},
         {"a typed input", "A + 1", "F(i)", true, true, true},
         // An Int32 only in the 5.0 mode, converted by the typed input.
         {"a literal argument", "A*2", "F(3)", true, false, true},
@@ -499,20 +500,30 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         {"too many arguments", "A + 1", "F(i, 2)", false, false},
     };
     const loopkinds::Bound bound;
+    std::vector<std::string> parts;
     for (const std::int16_t mode : {COMPAT_4X, COMPAT_50})
         for (const auto& c : cases) {
             const std::string what = modeName(mode) + " " + c.what;
             struct Outcome {
                 int code;
                 std::vector<std::string> log;
-                bool marked;
+                std::vector<bool> marked;  // of the function's objects
                 int switches;
             } outcome[2];
             for (const bool fused : {true, false}) {
                 newProgram(mode);
                 static_cast<PCodeEngine*>(engine)->fuseInstructions(fused);
+                // Formulas parted by | follow one another.
+                const std::string text = c.body;
+                const std::size_t bar = text.find('|');
                 NPortDevice* body = formulaIn(nullptr, c.body, 1);
                 UserFunc* f = functionAround("F", body);
+                if (bar != std::string::npos) {
+                    static_cast<FormulaObject*>(body)->text = (parts = {text.substr(0, bar), text.substr(bar + 1)})[0].c_str();
+                    FormulaObject* next = formulaIn(f, parts[1].c_str(), 1);
+                    next->connectInputTo(1, body, 1);
+                    f->outputBufferAt(1)->disconnectInput(1)->connectInputTo(1, next, 1);
+                }
                 if (c.typed) f->inputAt(1)->requireType(EVAL_REAL);
                 auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
                 loop->thru = 3;
@@ -524,7 +535,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
                 Outcome& o = outcome[fused ? 0 : 1];
                 o.code = run();
                 o.log = log;
-                o.marked = body->hasExecutedFlag();
+                for (int k = 0; k < f->numDevices(); ++k) o.marked.push_back(f->deviceAt(k)->hasExecutedFlag());
                 o.switches = host.switches;
                 EXPECT_EQ(f->lockCount(), 0) << what;
                 EXPECT_FALSE(f->isExecuting()) << what;
