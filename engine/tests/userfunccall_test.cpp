@@ -476,9 +476,9 @@ TEST_F(UserFuncCall, AHoldInsideAFunctionShowsItsBodyThreadAndTheWaitingParents)
 
 // A formula's call of a function of Real arithmetic runs the body whole in the
 // caller's step, taking up no thread; whatever the body cannot compute on doubles
-// (another argument, a zero divisor, a body of other instructions) runs the call's
-// instructions. Either way the values, errors, marks and the function's state after
-// the run are the same.
+// (another argument, a zero divisor, a body of other instructions), or whatever shows
+// the body running, runs the call's instructions. Either way the values, errors,
+// marks and the function's state after the run are the same.
 TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
     const struct {
         const char* what;
@@ -486,6 +486,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         const char* call;
         bool quickFast, quickOle;  // whole in the 4.x and 5.0 modes
         bool typed = false;        // the input requires a Real
+        bool showing = false;      // the execution flow is shown
     } cases[] = {
         {"arithmetic", "A*0.5 + 1", "F(i)", true, true},
         {"literals and every operation", "(A - 3)*2/4 + 0.25", "F(i) + F(i + 1)", true, true},
@@ -498,6 +499,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         {"a zero divisor", "1/(A - 2)", "F(i)", false, false},
         {"a built-in function", "sin(A)", "F(i)", false, false},
         {"too many arguments", "A + 1", "F(i, 2)", false, false},
+        {"the execution flow shown", "A + 1", "F(i)", false, false, false, true},
     };
     const loopkinds::Bound bound;
     std::vector<std::string> parts;
@@ -532,8 +534,10 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
                 call->addInput()->name("i");
                 call->connectInputTo(1, loop, 1);
                 host.switches = 0;
+                engine->showExecFlow(c.showing);
                 Outcome& o = outcome[fused ? 0 : 1];
                 o.code = run();
+                engine->showExecFlow(false);
                 o.log = log;
                 for (int k = 0; k < f->numDevices(); ++k) o.marked.push_back(f->deviceAt(k)->hasExecutedFlag());
                 o.switches = host.switches;
