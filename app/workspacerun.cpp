@@ -11,21 +11,6 @@
 
 namespace qel {
 
-namespace {
-
-// Inference from the leaves up until nothing needs it. A context that still needs it
-// right after its own inference would be asked for ever: that is a fault here.
-void inferFromTheLeaves(RootContext* program) {
-    Context* last = nullptr;
-    while (Context* leaf = program->findLeafNodeNeedingInferring()) {
-        if (leaf == last) errInternal("a context stays to be inferred");
-        leaf->inferTypes();
-        last = leaf;
-    }
-}
-
-}  // namespace
-
 RootContext* Workspace::rootContext() const { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
 
 Workspace* Workspace::rootContext(RootContext* program) {
@@ -40,7 +25,7 @@ Workspace* Workspace::prepareForRun() {
     if (!isStopped()) stopProgram();
     escGuard(
         [&] {
-            if (isCompilerEnabled()) inferFromTheLeaves(program);
+            if (isCompilerEnabled()) program->inferFromTheLeaves();
             qel::executeEngine()->flush();
             program->compile();
             program->preRun();

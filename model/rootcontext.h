@@ -108,6 +108,8 @@ public:
     // The context to infer next, leaves first: the program's own, then the local
     // functions'; nil when all are inferred.
     Context* findLeafNodeNeedingInferring();
+    // Infers each of them in that order until none needs it, as a compiled run needs.
+    void inferFromTheLeaves();
     // Every call bound to the function it names.
     void createCallGraph();
     NPortDevice* clearHilight() override;

@@ -6,6 +6,7 @@
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "runtime/errors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -93,6 +94,17 @@ void RootContext::uncompileAll() {
 void RootContext::inferAllContexts() {
     inferTypes();
     if (localFunctions_) localFunctions_->inferTypes();
+}
+
+void RootContext::inferFromTheLeaves() {
+    // A context that still needs it right after its own inference would be asked for
+    // ever: that is a fault here.
+    Context* last = nullptr;
+    while (Context* leaf = findLeafNodeNeedingInferring()) {
+        if (leaf == last) errInternal("a context stays to be inferred");
+        leaf->inferTypes();
+        last = leaf;
+    }
 }
 
 Context* RootContext::findLeafNodeNeedingInferring() {

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/pcode.h"
+#include "engine/runcode.h"
 #include "kinds/formula.h"
 #include "kinds/tests/kindrun.h"
 #include "model/inputterm.h"
+#include "model/locuflib.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
@@ -158,6 +161,23 @@ TEST_P(Formulas, ViewsHearCompiledRunsBeginAndEnd) {
     mix->postRun(false);
     mix->removeDependent(views.get());
     EXPECT_EQ(views->heard, GetParam() == COMPAT_3X ? std::vector<int>{} : (std::vector<int>{57, 56}));
+}
+
+// A loop calling a user function of a typed Real input gives the same values in every
+// mode; compiled, the function is one whose calls run whole on doubles.
+TEST_P(Formulas, AUserFunctionOfATypedRealInput) {
+    RootContext* program = load("userfunccall.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}));
+    if (GetParam() == COMPAT_3X) return;
+    auto* half = dynamic_cast<Context*>(program->localFunctions()->getFunctionNamed("Half"));
+    ASSERT_NE(half, nullptr);
+    const auto* code = static_cast<const PCode*>(half->pCode());
+    ASSERT_NE(code, nullptr);
+    static const void* const noHandlers[RunCode::numHandlers] = {};
+    const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
+                          code->refs(), true, noHandlers);
+    EXPECT_NE(decoded.quickBody(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Formulas, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

@@ -215,7 +215,7 @@ int runInMode(RootContext* program, CompatMode mode, const std::function<void()>
     const EngineInstalled installed(engine.get());
     escGuard(
         [&] {
-            program->inferContext();
+            program->inferFromTheLeaves();
             program->compile();
             program->preRun();
             engine->initStartupThreadContext(nullptr, program);
