@@ -6,7 +6,6 @@
 #include "model/editorlinks.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
-#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 
 namespace qel {
