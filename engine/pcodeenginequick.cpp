@@ -20,7 +20,6 @@
 #include "model/modelsession.h"
 #include "model/userfunc.h"
 #include "runtime/qdc.h"
-#include "runtime/qdcdesc.h"
 
 namespace qel {
 
@@ -48,12 +47,7 @@ constexpr std::int32_t allCallSteps = [] {
 // As handOutput leaves a Real in a register: in place when the register alone holds
 // a Real of the shared descriptor, else a Real of its own.
 void putReal(QDC*& reg, double value) {
-    static const VS* const realDesc = [] {
-        VS* shared = qdcRealDesc();
-        qdcReleaseDesc(shared);
-        return shared;
-    }();
-    if (reg && reg->vs == realDesc && isSpareScalar(reg)) {
+    if (reg && reg->vs == realScalarDesc && isSpareScalar(reg)) {
         *static_cast<double*>(reg->data) = value;
         return;
     }

@@ -6,8 +6,19 @@
 // it would leave the next writer a copy to make.
 
 #include "runtime/qdc.h"
+#include "runtime/qdcdesc.h"
 
 namespace qel {
+
+// The descriptors nearly every Real and Int32 scalar shares, so that one compare of a
+// container's descriptor tells its kind; a scalar with a descriptor of its own takes
+// the full path. Not counted: the shared ones are never freed.
+inline const VS* uncountedDesc(VS* shared) {
+    qdcReleaseDesc(shared);
+    return shared;
+}
+inline const VS* const realScalarDesc = uncountedDesc(qdcRealDesc());
+inline const VS* const intScalarDesc = uncountedDesc(qdcInt32Desc());
 
 inline bool isInlineScalar(const QDC* q) {
     switch (q->vs ? q->vs->kind : 0) {
