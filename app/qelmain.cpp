@@ -35,10 +35,10 @@ void installSignalHandlers() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) escSetSignalAction(signal, 1);
 }
 
-// The error through the reporter, then its number, on the error stream.
+// The error through the reporter, then its number negated, on the error stream.
 void reportFailure(int code) {
     if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
-    std::fprintf(stderr, "Error code %d\n", code);
+    std::fprintf(stderr, "Error code %ld\n", -static_cast<long>(code));
     errClear();
 }
 
