@@ -10,12 +10,15 @@
 #include "app/qelmain.h"
 #include "app/viewclasses.h"
 #include "engine/engineinstall.h"
+#include "expr/constantformula.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "textio/iotransbuilder.h"
+#include "toolkit/headlesstables.h"
+#include "toolkit/toolkithooks.h"
 
 namespace qel {
 namespace {
@@ -68,10 +71,12 @@ void reopenStreams(const Redirections& r) {
 // The install functions of the layers linked in, lowest layer first.
 void installLayers() {
     msgStartRuntime(0, 0);
-    comObjInstallHooks();
+    toolkitInstallHooks();
+    installSavedValueFormulas();
     installTransactions();
     IPFiler::bindClasses(viewClassNamed);
     installEngine();
+    comObjInstallHooks();
 }
 
 }  // namespace
@@ -91,6 +96,7 @@ extern "C" __attribute__((visibility("default"))) int qelEntry(int editionNumber
     reopenStreams(r);
     installLayers();
     const MainResult result = qelMain(words);
+    freeHeadlessTables();
     if (!result.endedByUsage) exitStatus = result.status;
     std::fflush(stdout);
     return result.status;
