@@ -12,11 +12,11 @@
 #include "model/inputterm.h"
 #include "model/outbuffer.h"
 #include "model/progfile.h"
+#include "model/programtext.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
-#include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -28,8 +28,8 @@ namespace {
 
 RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
     const std::string text = readWholeFile(path);
-    Owned<MemStream> in(MemStream::new_());
-    in->readFromMemory(sc_strdup(text.c_str()));
+    // The reader's cautions name the file.
+    Owned<ProgramText> in(ProgramText::ofText(text, path.c_str()));
     RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
     if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
     return program;

@@ -23,6 +23,10 @@ ProgramText* ProgramText::readFile(const char* path) {
         }
         text.append(chunk, static_cast<std::size_t>(n));
     }
+    return ofText(text, path);
+}
+
+ProgramText* ProgramText::ofText(const std::string& text, const char* path) {
     auto* copy = static_cast<char*>(sc_malloc(text.size() + 1));
     text.copy(copy, text.size());
     copy[text.size()] = '\0';

@@ -19,6 +19,8 @@ public:
 
     // A new stream holding the file's text; a file that cannot be read raises.
     static ProgramText* readFile(const char* path);
+    // A new stream holding a text already read from the file named.
+    static ProgramText* ofText(const std::string& text, const char* path);
     const char* fileName() const override { return path_.c_str(); }
 
 private:
