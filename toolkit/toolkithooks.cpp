@@ -1,12 +1,29 @@
 #include "toolkit/toolkithooks.h"
 
+#include "runtime/tableblocks.h"
+#include "toolkit/colortable.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/fonttable.h"
+#include "toolkit/headlesstables.h"
 
 namespace qel {
 
 void toolkitInstallHooks() {
-    appearanceSource([]() -> Appearance* { return currentDispDriver; });
+    appearanceSource([]() -> Appearance* {
+        if (currentDispDriver) return currentDispDriver;
+        return headlessTables();
+    });
     eventServiceSource([]() -> EventService* { return currentDispDriver; });
+    tableBlockReader([](Stream* reader, bool fonts) {
+        if (!currentDispDriver) return readHeadlessTableBlock(reader, fonts);
+        if (!fonts) {
+            currentDispDriver->colorTable()->getFrom(reader);
+            return;
+        }
+        // What is drawn in the old fonts is drawn again.
+        currentDispDriver->fontTable()->getFrom(reader);
+        currentDispDriver->fontTable()->updateDisplayDriverTableAndRepaint();
+    });
 }
 
 }  // namespace qel

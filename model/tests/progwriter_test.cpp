@@ -26,6 +26,7 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/tableblocks.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/testpaths.h"
 #include "textio/iopath.h"
@@ -206,6 +207,32 @@ TEST_F(ProgramWriter, ColourAndFontTablesAreWrittenOnlyWhenSavingThemIsSet) {
     ProgramFile::disableSaveColorsFonts();
     ASSERT_NE(load(written), nullptr);
     EXPECT_TRUE(ProgramFile::saveColorsFontsWithProgram());
+}
+
+// A file's Colors and Fonts blocks go to the drawing side's tables; a merge leaves them
+// as they were.
+TEST_F(ProgramWriter, AFilesColourAndFontTablesAreReadByTheDrawingSide) {
+    static std::vector<std::string> read[2];
+    tableBlockReader([](Stream* reader, bool fonts) {
+        while (reader->nextKey()) {
+            read[fonts].emplace_back(reader->nextArg());
+            reader->findClosure();
+        }
+    });
+    const std::string text = "(SaveCF yes)\n(Colors\n (Custom \"Sea Green\" 46 139 87)\n)\n(Fonts\n (Property "
+                             "\"Object Title Text\" \"Arial\" 10 bold)\n)\n(device 0 ROOTCONTEXT)\n";
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(text.c_str()));
+    Owned<RootContext> merged(ProgramFile::getContextFrom(in.get(), true));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(read[0].empty() && read[1].empty());
+    ASSERT_NE(load(text), nullptr);
+    tableBlockReader(nullptr);
+    EXPECT_EQ(read[0], std::vector<std::string>{"Sea Green"});
+    EXPECT_EQ(read[1], std::vector<std::string>{"Object Title Text"});
+    // Without a drawing side the blocks are passed over.
+    EXPECT_NE(load(text), nullptr);
+    EXPECT_EQ(read[0].size(), 1u);
 }
 
 TEST_F(ProgramWriter, ActiveXReferencesAreKeptAndWrittenBack) {

@@ -338,18 +338,25 @@ TEST_F(DriverTest, PlainServices) {
 }
 
 // The model and the engines reach the tables and the event loop of whichever driver
-// is current, and nothing while none is.
+// is current; while none is, no event loop, and tables of their own that still name
+// colours and fonts.
 TEST_F(DriverTest, InstalledHooksAnswerTheCurrentDriver) {
     EXPECT_EQ(currentAppearance(), nullptr) << "nothing before start-up installs them";
     toolkitInstallHooks();
     EXPECT_EQ(currentAppearance(), static_cast<Appearance*>(driver));
     EXPECT_EQ(currentEventService(), static_cast<EventService*>(driver));
     currentDispDriver = nullptr;
-    EXPECT_EQ(currentAppearance(), nullptr);
+    Appearance* headless = currentAppearance();
+    ASSERT_NE(headless, nullptr);
+    EXPECT_EQ(currentAppearance(), headless) << "one set of tables for the whole start";
+    EXPECT_STREQ(headless->nameOfColor(headless->allocColorByName("Object Title Text")), "Object Title Text");
+    EXPECT_STREQ(headless->nameOfFont(headless->allocFontByPropertyName("Object Title Text")), "Object Title Text");
     EXPECT_EQ(currentEventService(), nullptr);
+    freeHeadlessTables();
     currentDispDriver = driver;
     appearanceSource(nullptr);
     eventServiceSource(nullptr);
+    tableBlockReader(nullptr);
 }
 
 TEST(DriverLifeCycle, FreeingTheCurrentDriverClearsTheGlobal) {
