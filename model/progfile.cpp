@@ -17,6 +17,7 @@
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "runtime/tableblocks.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
 #include "values/notemodel.h"
@@ -76,14 +77,16 @@ void readHeaderKey(ModelSession& session, const std::string& key, Stream* reader
         setCompatMode(mode);
     } else if (key == "SaveCF") {
         if (!ignoreHeader) session.saveColorsAndFonts = std::strcmp(reader->nextArg(), "yes") == 0;
+    } else if (key == "Colors" || key == "Fonts") {
+        if (ignoreHeader) return;
+        if (const TableBlockReader read = tableBlockReader()) read(reader, key == "Fonts");
     } else if (key == "filterNAN") {
         if (!ignoreHeader) IOPath::filterNAN(reader->nextInt32() != 0);
     } else if (key == "workspaceStackingOrder") {
         session.stackingOrderList.clear();
         while (const char* token = reader->optionalArg()) session.stackingOrderList.emplace_back(token);
     }
-    // The date is only informative; colours and fonts belong to the drawing driver,
-    // which reads them when it is there; other keys are skipped.
+    // The date is only informative; other keys are skipped.
 }
 
 }  // namespace
@@ -170,6 +173,11 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
     Owned<NPortDevice> device(IPFiler::newDeviceOfKind(index));
     IPFiler::propertyListFor(device.get(), index);
     if (IPFiler::entryAt(index).optMask & 0x10) device->devTypeIndex(index + 1);
+    // A new program's own panel title and placement are not the properties' defaults,
+    // which the writer leaves out: a read program starts from those, so that what its
+    // file leaves out reads back as it was written.
+    if (isRoot)
+        if (auto* context = dynamic_cast<Context*>(device.get())) context->popupTitle(nullptr)->popupMoveable(false);
 
     int line = startLine;
     bool failed = false;

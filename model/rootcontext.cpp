@@ -23,8 +23,11 @@ QEL_DEFINE_CLASS(RootContext, nullptr,
 Object* RootContext::initialize() {
     Context::initialize();
     name(defaultName());
-    if (defPopupMoveable()) popupMoveable(true);
-    popupTitle(defPopupTitle());
+    // A new program's panel title and placement differ from the defaults of every
+    // context, so that its file carries them. The run-only edition keeps panels where
+    // the program put them.
+    if (!runOnly) popupMoveable(true);
+    popupTitle("Untitled");
     return this;
 }
 
@@ -65,8 +68,6 @@ int RootContext::numLocalFunctions() const { return localFunctions_ ? localFunct
 NPortDevice* RootContext::localFunctionNamed(const char* name) const {
     return localFunctions_ ? localFunctions_->getFunctionNamed(name) : nullptr;
 }
-
-bool RootContext::defPopupMoveable() const { return !runOnly; }
 
 RootContext* RootContext::nextFuncIDNumber(std::int32_t id) {
     // Never at or below a function's number, which the next function would be given again.

@@ -35,9 +35,6 @@ public:
     Object* free() override;
 
     const char* defaultName() const override { return "Main"; }
-    const char* defPopupTitle() const override { return "Untitled"; }
-    // The run-only edition keeps panels where the program put them.
-    bool defPopupMoveable() const override;
     bool isRootContext() const override { return true; }
     bool wantCloneMenuSelection() const override { return false; }
     bool wantReplaceMenuSelection() const override { return false; }
