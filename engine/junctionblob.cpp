@@ -31,9 +31,17 @@ void foldInto(PCode& code, Guard* outer, const ConsCell* inner) {
     for (; inner; inner = inner->cdr) code.emit({static_cast<Guard*>(inner->car)->variable});
 }
 
+// A start inside the junction's own body is a value fed back into it: it is part of
+// the arrival being run, which must not wait for itself to end.
+bool feedsBack(const JunctionBlob& j) {
+    for (const Blob* b = j.parentBlob; b; b = b->parentBlob)
+        if (b == j.deviceStruct->subroutineBlob) return true;
+    return false;
+}
+
 // A junction made by the split stands for no object: nothing to start, stop or show.
 void genStartInto(JunctionBlob& j, PCode& code) {
-    NPortDevice* device = j.deviceStruct->device;
+    NPortDevice* device = feedsBack(j) ? nullptr : j.deviceStruct->device;
     const std::int32_t object = device ? code.refer(device) : 0;
     if (device) code.emit({op(PCodeOp::start_async_device), object});
     setAll(code, j.innerNextList);

@@ -124,6 +124,13 @@ void unmark(NodeSlot& s, std::int16_t f) { s.slotFlags &= static_cast<std::int16
 NodeSlot& slotAt(GraphNode* n, int index) { return n->slots[static_cast<std::size_t>(index)]; }
 Blob* newestBlob(const GraphNode* n) { return n ? static_cast<Blob*>(consCar(n->blobs)) : nullptr; }
 
+// The blob made when the node was first reached.
+Blob* firstBlob(const GraphNode* n) {
+    ConsCell* c = n->blobs;
+    while (consCdr(c)) c = consCdr(c);
+    return static_cast<Blob*>(consCar(c));
+}
+
 // The sweep's steps go to the blob trace only at the deepest trace level.
 std::FILE* sweepTrace() { return errorState.debugLevel > 1 ? engineSession().traces.file(Trace::Blobs) : nullptr; }
 
@@ -466,7 +473,9 @@ void SortGraph::fireSeqout() {
 void SortGraph::returnWithAck(GraphNode* caller) {
     GraphNode* n = current_;
     setState(n, State::Done);
-    if (!caller || stateOf(caller) == State::Unvisited) {
+    // A caller already done is a Junction whose body fed back into it: its further
+    // start finished it while this node still waited for its own pusher.
+    if (!caller || stateOf(caller) == State::Unvisited || stateOf(caller) == State::Done) {
         current_ = nullptr;
         return;
     }
@@ -512,12 +521,6 @@ void SortGraph::undeferLooper(GraphNode* node, GraphNode* asyncSweeper, GraphNod
 void SortGraph::undeferPusher(GraphNode* pusher, GraphNode* asyncSweeper, GraphNode* loopingSweeper) {
     const NodeSlot& out = pusher->outputSlot(1);
     GraphNode* junction = out.peer;
-    const State before = stateOf(junction);
-    // A junction pinged again while its own body is being swept feeds back into itself.
-    if (before != State::Unvisited && before != State::Done) {
-        if (junction->device) junction->device->errorNumber(940);
-        errNumber(940);
-    }
     auto* own = static_cast<JunctionBlob*>(blobify(junction, loopingSweeper, asyncSweeper));
     body_ = cons(own, body_);
     Blob* source = newestBlob(pusher->inputSlot(1).peer);
@@ -528,7 +531,15 @@ void SortGraph::undeferPusher(GraphNode* pusher, GraphNode* asyncSweeper, GraphN
     }
     own->setInLoopProperty();
     own->setSeqOutProperty();
-    if (before == State::Unvisited) {
+    // A junction whose sequence output fired was swept before; feeding it again while
+    // that first sweep still collects its body cannot be ordered. A ping that comes back
+    // through the junction's own body (a feedback loop) is a further start of it.
+    if (flagged(junction->outputSlot(0), fired)) {
+        if (firstBlob(junction)->isCollectingSweeper) {
+            if (junction->device) junction->device->errorNumber(940);
+            errNumber(940);
+        }
+    } else {
         own->isCollectingSweeper = true;
         setState(junction, State::Firing_Immediate_Dataouts);
         Owned<SortGraph> inner(SortGraph::new_());
@@ -550,10 +561,17 @@ ConsCell* SortGraph::expandJunctionBlob(Blob* blob) {
     auto* junction = static_cast<JunctionBlob*>(blob);
     GraphNode* node = junction->deviceStruct;
     Blob* placed = nullptr;
-    if (!node->subroutineBlob && junction->body) {
-        placed = Blob::make(BlobType::subroutineBlob);
+    // A start fed back from the junction's own body is expanded before the blob that
+    // holds that body: it calls the subroutine that the body will fill.
+    const auto bodied = [node] {
+        for (ConsCell* c = node->blobs; c; c = c->cdr)
+            if (static_cast<Blob*>(c->car)->body) return true;
+        return false;
+    };
+    if (!node->subroutineBlob && bodied()) node->subroutineBlob = Blob::make(BlobType::subroutineBlob);
+    if (junction->body && !node->subroutineBlob->body) {
+        placed = node->subroutineBlob;
         placed->body = junction->body;
-        node->subroutineBlob = placed;
     }
     std::vector<ConsCell*> pings;
     for (ConsCell* c = junction->pingDescriptor; c; c = c->cdr) pings.push_back(static_cast<ConsCell*>(c->car));

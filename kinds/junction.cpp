@@ -105,8 +105,8 @@ void Junction::executeAsyncStop() {
 bool Junction::pingWithMode(std::int16_t n, Container* value, int mode) {
     const bool ready = NPortDevice::pingWithMode(n, value, mode);
     if (n < 1 || !inputAt(n)->isDataPin()) return ready;
-    // An arrival while the objects after it still run is not taken.
-    if (isActive() && subthread_->isActive()) return ready;
+    // An arrival while the objects after it still run (one of them feeding back into
+    // it among them) waits its turn, as in the compiled engines.
     queue_.push_back(value ? static_cast<Container*>(value->copy()) : nullptr);
     inputAt(n)->invalidate();
     return ready;

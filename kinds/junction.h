@@ -40,8 +40,9 @@ public:
     int executeAsyncStart() override;
     void executeAsyncStop() override;
 
-    // The 3.x mode: each arrival waits in a queue, and the objects after the Junction
-    // run on its subthread once per queued value. A Break, Next or Exit Thread among
+    // The 3.x mode: each arrival waits in a queue, also one that comes while the
+    // objects after the Junction run, and they run on its subthread once per queued
+    // value. A Break, Next or Exit Thread among
     // them is answered again in the Junction's own thread, so that it reaches the loop
     // or thread that holds the Junction.
     bool pingWithMode(std::int16_t n, Container* value, int mode) override;

@@ -149,7 +149,7 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         {"executepin", executePin},
         {"chain", chain},         {"fanout", graphfixture::fanOut}, {"join", join},         {"sequence", sequence},
         {"junction", graphfixture::junction},   {"twogroups", twoGroups}, {"loop", loop},   {"twoloops", twoLoops},
-        {"async", async},         {"errorpin", graphfixture::errorPin},
+        {"async", async},         {"errorpin", graphfixture::errorPin}, {"feedback", graphfixture::feedback},
     };
     const Obj make = [this](const char* name, int in, int out, std::uint32_t opt) { return object(name, in, out, opt); };
     for (const auto& [name, build] : fixtures) {
@@ -164,18 +164,6 @@ TEST_F(BlobSortTest, BlobTreesOfSmallContextsMatchTheirGoldenText) {
         for (auto& n : graph->deviceList())
             EXPECT_EQ(n->sweepState, static_cast<std::uint8_t>(SweepState::Done)) << name << " node " << n->number;
     }
-}
-
-TEST_F(BlobSortTest, FeedbackIntoAJunctionFromItsOwnBodyFailsOnTheJunction) {
-    GraphKind* a = object("A", 0, 1);
-    GraphKind* j = object("J", 2, 1, optJunction);
-    GraphKind* x = object("X", 1, 1);
-    j->connectInputTo(1, a, 1);
-    x->connectInputTo(1, j, 1);
-    j->connectInputTo(2, x, 1);
-    errorState.errorSource = nullptr;
-    EXPECT_EQ(raisedCode([&] { sort({a, j, x}); }), 940);
-    EXPECT_EQ(errorState.errorSource, j);
 }
 
 TEST_F(BlobSortTest, ASweepThatReachesAFinishedNodeFailsOnItsObjectInsteadOfRepeating) {

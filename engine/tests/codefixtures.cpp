@@ -160,6 +160,14 @@ std::vector<NPortDevice*> userCall(const GraphMaker& make) {
     return {a, u, e};
 }
 
+// A count fed back through a Junction: only one of X's outputs fires, the first back
+// into the Junction, the second out of the loop.
+std::vector<NPortDevice*> feedback(const GraphMaker& make) {
+    std::vector<NPortDevice*> objects = graph(graphfixture::feedback)(make);
+    static_cast<GraphKind*>(objects[2])->conditional = true;
+    return objects;
+}
+
 const CodeFixture fixtures[] = {
     {"pcode_chain", graph(graphfixture::chain)},
     {"pcode_fanout", graph(graphfixture::fanOut)},
@@ -169,6 +177,7 @@ const CodeFixture fixtures[] = {
     {"code_forcountbreak", forCountBreak},
     {"code_untilbreak", untilBreak},
     {"code_junction", graph(graphfixture::junction)},
+    {"code_feedback", feedback},
     {"code_parallel", parallel},
     {"code_executepinerror", executePinError},
     {"code_forcountformula", forCountFormula},
@@ -226,6 +235,13 @@ const RunCase cases[] = {
      {"B", "A", "E 1", "E 11", "-> stop"},
      0,
      true},
+    {"code_feedback", "the count goes round until X lets it out",
+     [](FixtureObjects& t) {
+         GraphKind* x = t.obj("X");
+         x->bias = 1;
+         x->fires = [x](std::uint8_t* fired) { firesOnly(x->inputAt(1)->signal()->realValue() < 4 ? 1 : 2)(fired); };
+     },
+     {"A", "X 1", "X 2", "X 3", "X 4", "E 5", "-> stop"}},
     {"code_parallel", "both loops run",
      [](FixtureObjects& t) {
          t.obj<LoopKind>("Loop1")->thru = 2;

@@ -73,16 +73,6 @@ TEST_F(ContextCompileTest, CompileErrorsPointAtTheirObjectAndLeaveNoBlobsBehind)
              j->connectInputTo(1, a, 1);
              return std::pair{std::vector<NPortDevice*>{a, j}, static_cast<NPortDevice*>(j)};
          }},
-        {"feedback through a junction", 940,
-         [&] {
-             GraphKind* a = object("A", 0, 1);
-             GraphKind* j = object("J", 2, 1, 0x0600);
-             GraphKind* x = object("X", 1, 1);
-             j->connectInputTo(1, a, 1);
-             x->connectInputTo(1, j, 1);
-             j->connectInputTo(2, x, 1);
-             return std::pair{std::vector<NPortDevice*>{a, j, x}, static_cast<NPortDevice*>(j)};
-         }},
         {"sequence line into a junction", 938,
          [&] {
              GraphKind* a = object("A", 0, 1);

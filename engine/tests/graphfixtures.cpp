@@ -86,4 +86,16 @@ std::vector<NPortDevice*> junction(Obj o) {
     return {a, b, j, e};
 }
 
+std::vector<NPortDevice*> feedback(Obj o) {
+    GraphKind* a = o("A", 0, 1, 0);
+    GraphKind* j = o("J", 2, 1, optJunction);
+    GraphKind* x = o("X", 1, 2, 0);
+    GraphKind* e = o("E", 1, 0, 0);
+    j->connectInputTo(1, a, 1);
+    x->connectInputTo(1, j, 1);
+    j->connectInputTo(2, x, 1);
+    e->connectInputTo(1, x, 2);
+    return {a, j, x, e};
+}
+
 }  // namespace qel::graphfixture

@@ -33,4 +33,8 @@ std::vector<NPortDevice*> collector(Obj o);
 // A junction with two inputs.
 std::vector<NPortDevice*> junction(Obj o);
 
+// A feeds a Junction J; X takes J's value, its first output goes back into J and its
+// second to E.
+std::vector<NPortDevice*> feedback(Obj o);
+
 }  // namespace qel::graphfixture
