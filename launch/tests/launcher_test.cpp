@@ -20,6 +20,7 @@ namespace qel {
 const char* qelPath();
 const char* qelrunPath();
 const char* kindsDataPath();
+const char* appDataPath();
 const char* qelrun50Path();
 }  // namespace qel
 
@@ -114,18 +115,18 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
         {"-exit gives the status", false, {"-exit", "3", "-autoexit"}, 3, "", ""},
         {"-exit 300 keeps a signed byte", false, {"-exit300", "-autoexit"}, 44, "", ""},
         {"-exit -1 ends with 255", false, {"-exit", "-1", "-autoexit"}, 255, "", ""},
-        {"a missing program file", true, {"missing.qel"}, 255, "", "File 'missing.qel' was not found\nError code 700\n"},
-        {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code 700\n"},
+        {"a missing program file", true, {"missing.qel"}, 255, "", "File 'missing.qel' was not found\nError code -700\n"},
+        {"-r with a missing program file", false, {"-r", "missing.qel"}, 255, "", "Error code -700\n"},
         {"a program loaded for editing", false, {"prog.qel", "-autoexit"}, 0, "", ""},
         {"a run to its end", true, {"prog.qel"}, 0, "", ""},
         // The report names the object the error arose in.
         {"a run that fails", true, {"fails.qel"}, 255, "",
-         "Error:  Loop finished\nObject title: Raise Error\nObject type: Raise Error\nError code 42\n"},
+         "Error:  Loop finished\nObject title: Raise Error\nObject type: Raise Error\nError code -42\n"},
         {"a failing program loaded for editing does not run", false, {"fails.qel", "-autoexit"}, 0, "", ""},
-        {"a run start passes over breakpoints", false, {"-r", "breaks.qel", "-autoexit"}, 255, "", "Error code 42\n"},
+        {"a run start passes over breakpoints", false, {"-r", "breaks.qel", "-autoexit"}, 255, "", "Error code -42\n"},
         {"a kind not built loads as a placeholder", false, {"unbuilt.qel", "-autoexit"}, 0, "",
          "Caution:  Unable to find device XOBASIC\n"},
-        {"a placeholder does not run", true, {"unbuilt.qel"}, 255, "", "Error code 904\n"},
+        {"a placeholder does not run", true, {"unbuilt.qel"}, 255, "", "Error code -904\n"},
         {"a run ends with the -exit value", false, {"-r", "prog.qel", "-autoexit", "-exit", "5"}, 5, "", ""},
         {"-debug is -d with ebug", false, {"-debug", "-autoexit"}, 0, "", "Cannot open install directory:  \"ebug\""},
         {"-er opens a record file", false, {"-er", "events.txt", "-autoexit"}, 0, "", "recording events in events.txt\n"},
@@ -178,9 +179,9 @@ TEST_F(KindsPrograms, RunToTheirEnd) {
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},
-        {"formulaone.qel", {255, "Error code 405\n"}},
-        {"oldformula.qel", {255, "Error code 300\n"}},
-        {"fromfileend.qel", {255, "Error code 701\n"}},
+        {"formulaone.qel", {255, "Error code -405\n"}},
+        {"oldformula.qel", {255, "Error code -300\n"}},
+        {"fromfileend.qel", {255, "Error code -701\n"}},
         {"raiseerror.qel", {255, "Error:  Too hot\n"}},
         {"transerror.qel", {255, "In Transaction number 3\n"}},
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
@@ -203,6 +204,37 @@ TEST_F(KindsPrograms, RunToTheirEnd) {
         seen += it != listed.end();
     }
     EXPECT_EQ(seen, static_cast<int>(listed.size())) << "a listed program is missing";
+}
+
+// Programs written by hand as users write them, run by qelrun: a count fed back through
+// a Junction in every mode, colours and fonts in the file and in properties with no
+// drawing driver, and a damaged block whose cautions say where it is.
+TEST_F(LauncherTest, UsersProgramsRunHeadless) {
+    const struct {
+        const char* file;
+        const char* mode;  // replaces the file's execMode word
+        int status;
+        const char* out;
+        const char* errHas;  // nothing at all when empty
+    } cases[] = {
+        {"feedback.qel", "compat", 0, "5\n", ""},
+        {"feedback.qel", "fast", 0, "5\n", ""},
+        {"feedback.qel", "ole", 0, "5\n", ""},
+        {"savedexpr.qel", "ole", 0, "3 2.5\n", ""},
+        {"colors.qel", "ole", 0, "7\n", ""},
+        {"damaged.qel", "ole", 255, "", "File: damaged.qel   near line: 21\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in " + c.mode);
+        std::string text = readText(fs::path(qel::appDataPath()) / c.file);
+        text.replace(text.find("(execMode ole)"), 14, std::string("(execMode ") + c.mode + ")");
+        std::ofstream(file(c.file)) << text;
+        const Outcome r = run(qel::qelrunPath(), {c.file});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (*c.errHas) EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        else EXPECT_EQ(r.err, "");
+    }
 }
 
 // A run without a window never loads the window system: the loader's trace of the
