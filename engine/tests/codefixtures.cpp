@@ -238,10 +238,11 @@ const RunCase cases[] = {
     {"code_feedback", "the count goes round until X lets it out",
      [](FixtureObjects& t) {
          GraphKind* x = t.obj("X");
-         x->bias = 1;
          x->fires = [x](std::uint8_t* fired) { firesOnly(x->inputAt(1)->signal()->realValue() < 4 ? 1 : 2)(fired); };
      },
-     {"A", "X 1", "X 2", "X 3", "X 4", "E 5", "-> stop"}},
+     {"A", "X 1", "X 2", "X 3", "X 4", "E 6", "-> stop"},
+     0,
+     true},
     {"code_parallel", "both loops run",
      [](FixtureObjects& t) {
          t.obj<LoopKind>("Loop1")->thru = 2;
