@@ -182,6 +182,7 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, const 
                 detailView(area);
                 Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.get())));
                 static_cast<DepObject*>(area)->getFrom(in.get());
+                area->placeUnplacedObjects();
                 area->backgroundColorIndex(shared.dialogBox);
                 area->foregroundColorIndex(shared.dialogBoxText);
                 area->outsideExtent(area->outsideExtent());
@@ -203,8 +204,15 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, const 
 }
 
 ContextView* ContextCarrier::detailView() {
-    if (detailViewInfo_)
+    if (detailViewInfo_) {
         buildFromInfo(detailViewClient, detailViewInfo_, detailView_, "detailView and detailViewInfo both exist.");
+    } else if (!detailView_) {
+        // A context that the program file gave no work area gets one from empty text, on
+        // which the work area places all of its objects.
+        char* none = sc_strdup("");
+        buildFromInfo(detailViewClient, none, nullptr, "");
+        sc_free(none);
+    }
     return detailView_;
 }
 

@@ -8,6 +8,7 @@
 // program file.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "editor/lineend.h"
 #include "toolkit/view3d.h"
@@ -213,6 +214,10 @@ public:
     ContextView* readKeptDetail();
     // Lines read whose end is not there yet, kept for reconnection; owned.
     Collection* pendingLines() const { return pendingLines_; }
+    // Frames for the objects that have none, in the context's order on rows below what
+    // stands already, and lines for the joins that no line shows. A work area that held
+    // nothing takes the size of what it holds, up to its own.
+    ContextView* placeUnplacedObjects();
 
     // The filing of frames: a new frame for an object read (by default of the class the
     // kind names), which then reads its own keys, and a frame's block written with its
@@ -228,6 +233,11 @@ private:
     bool lineCollidesWithTip(const RubberLine* nl);
 
     struct ReadState;
+    // The frame of each object, the last one where there are several.
+    std::unordered_map<const NPortDevice*, DevCarrier*> framesByModel() const;
+    // Without an anchor point read, the pin centre of the first frame, else the origin.
+    void keepAnchor();
+    void drawUnshownLines(const std::unordered_map<const NPortDevice*, DevCarrier*>& frames);
     void readConfiguration(Stream* reader);
     void readConnect(Stream* reader);
     void readFrame(Stream* reader);

@@ -45,15 +45,21 @@ std::string endText(char letter, long number, long pin) {
     return text;
 }
 
-// The frame of each object, the last one where there are several.
-std::unordered_map<const NPortDevice*, DevCarrier*> framesByModel(const ContextView* area) {
+}  // namespace
+
+std::unordered_map<const NPortDevice*, DevCarrier*> ContextView::framesByModel() const {
     std::unordered_map<const NPortDevice*, DevCarrier*> frames;
-    for (int i = 0; i < area->numDevices(); ++i)
-        if (auto* f = dynamic_cast<DevCarrier*>(area->deviceAt(i))) frames[f->device()] = f;
+    for (int i = 0; i < numDevices(); ++i)
+        if (auto* f = dynamic_cast<DevCarrier*>(deviceAt(i))) frames[f->device()] = f;
     return frames;
 }
 
-}  // namespace
+void ContextView::keepAnchor() {
+    if (anchorValid_) return;
+    anchorValid_ = true;
+    auto* first = numDevices() > 0 ? dynamic_cast<DevCarrier*>(deviceAt(0)) : nullptr;
+    anchorPt_ = first ? first->pinCenter() : outsideOrigin();
+}
 
 // Writing
 
@@ -66,7 +72,7 @@ void ContextView::saveToLevel(Stream* writer, int level) {
 
     Context* context = contextModel();
     const int count = context ? context->numDevices() : 0;
-    const auto frames = framesByModel(this);
+    const auto frames = framesByModel();
     std::unordered_map<const NPortDevice*, int> positions;
     for (int i = 0; i < count; ++i) positions.emplace(context->deviceAt(i), i);
     std::map<std::pair<const LineEnd*, std::int16_t>, Connection*> intoInput;
@@ -159,7 +165,7 @@ ContextView* ContextView::readKeptDetail() {
 void ContextView::readConfiguration(Stream* reader) {
     if (!pendingLines_) pendingLines_ = Collection::new_();
     pendingLines_->freeContents();
-    std::unique_ptr<ReadState> state(new ReadState{framesByModel(this), {}});
+    std::unique_ptr<ReadState> state(new ReadState{framesByModel(), {}});
     if (const Context* context = contextModel())
         for (int i = 0; i < context->numDevices(); ++i)
             state->objects.emplace(context->deviceAt(i)->IDNumber(), context->deviceAt(i));
@@ -179,10 +185,7 @@ void ContextView::readConfiguration(Stream* reader) {
         reader->findClosure();
     }
     computeBounds();
-    if (anchorValid_) return;
-    anchorValid_ = true;
-    auto* first = numDevices() > 0 ? dynamic_cast<DevCarrier*>(deviceAt(0)) : nullptr;
-    anchorPt_ = first ? first->pinCenter() : outsideOrigin();
+    keepAnchor();
 }
 
 void ContextView::readFrame(Stream* reader) {
@@ -318,7 +321,7 @@ void ContextView::readConnect(Stream* reader) {
 
 void ContextView::readStackingOrder(Stream* reader) {
     Context* context = contextModel();
-    const auto frames = framesByModel(this);
+    const auto frames = framesByModel();
     int place = 0;
     while (const char* token = reader->optionalArg()) {
         std::int64_t k = -1;

@@ -56,8 +56,8 @@ RootCarrier* RootCarrier::clearModified() {
 }
 
 Rectangle* RootCarrier::extent(PackedPoint e) {
-    if (clientType_ == clientTypeNone)
-        if (ContextView* area = detailView()) setClientView(area);
+    // The work area as it is: sizing a window that is still reading its block builds none.
+    if (clientType_ == clientTypeNone && detailView_) setClientView(detailView_);
     return super::extent(e);
 }
 

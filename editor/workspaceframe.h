@@ -143,6 +143,7 @@ private:
     void changeToEmptyProgram(bool open);
     std::string askProgramFile(const char* title, bool forOpen);
     void openSavedWindows();
+    void inferLoadedTypes();
 
     RootContext* rootContext_ = nullptr;
     FileDlg* fileDialog_ = nullptr;

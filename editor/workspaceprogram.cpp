@@ -18,6 +18,7 @@
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
@@ -25,6 +26,7 @@
 #include "toolkit/errorview.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/stdcursors.h"
+#include "values/compatmode.h"
 #include "values/hal.h"
 
 namespace qel {
@@ -209,8 +211,16 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     main->clearModified();
     main->currentFileName(chosen.c_str());
     updateFileName();
+    inferLoadedTypes();
     StatusBar::displayStr("File loaded");
     return this;
+}
+
+// Lines take the colours of their types as the program opens, not at its first edit. A
+// program whose types do not settle still opens: its run reports why.
+void WorkspaceFrame::inferLoadedTypes() {
+    if (!isCompilerEnabled() || !rootContext_) return;
+    escGuard([&] { rootContext_->inferFromTheLeaves(); }, [](int) { errClear(); });
 }
 
 // The windows the file lists, in its order; the Main window alone when it lists none.

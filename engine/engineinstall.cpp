@@ -37,6 +37,13 @@ void prepareRun(Context* context, Object* code) {
     pcode->allocLocalStorage();
 }
 
+// What a pin of the context last held, kept in its register between runs.
+QDC* registerValue(NPortDevice* context, std::int32_t reg) {
+    auto* owner = dynamic_cast<Context*>(context);
+    auto* code = owner ? dynamic_cast<PCode*>(owner->pCode()) : nullptr;
+    return code ? code->getQdcFromRegister(reg) : nullptr;
+}
+
 }  // namespace
 
 void installEngine() {
@@ -45,6 +52,7 @@ void installEngine() {
     hooks.contextCompiler.traceHeading = traceHeading;
     hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
     hooks.contextCompiler.prepareRun = prepareRun;
+    hooks.compiledRegisterValue = registerValue;
 }
 
 }  // namespace qel

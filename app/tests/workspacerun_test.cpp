@@ -128,6 +128,29 @@ TEST_F(WorkspaceRun, RunCompilesTheFunctionsAndEndsStopped) {
     }
 }
 
+// After a run each pin holds what last left it, which the editor's line tips and probes
+// show; the compiled modes keep it in the registers of the program's code.
+TEST_F(WorkspaceRun, APinHoldsTheValueThatLastLeftIt) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        RootContext* p = load(std::string("(execMode ") + m.word +
+                              ")(device 0 ROOTCONTEXT (deviceList"
+                              " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
+                              " (device 2 FORMULA (properties (expr 1 \"A*2\"))"
+                              "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+                              " (configuration (connect D0:1 D1:1))))");
+        OutputTerm* result = p->deviceAt(1)->outputAt(1);
+        EXPECT_EQ(result->probeSignal(), nullptr) << "nothing has left the pin yet";
+        ASSERT_EQ(workspace_->runProgram(), 0);
+        QDC* value = result->probeSignal();
+        ASSERT_NE(value, nullptr);
+        Container* shown = Container::makeContainerWrapperFor(value);
+        EXPECT_STREQ(shown->conciseString(), "4");
+        shown->qdp(nullptr);
+        shown->free();
+    }
+}
+
 // A step from the stopped program prepares it and holds at the first object; run then
 // resumes it to the end without preparing again.
 TEST_F(WorkspaceRun, AStepPreparesAndRunResumes) {

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/contextview.h"
+#include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
@@ -15,6 +18,7 @@
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
+#include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -27,6 +31,7 @@
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
+#include "toolkit/scrollbar.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/toolkithost.h"
 #include "toolkit/tests/widgetfixture.h"
@@ -246,6 +251,125 @@ TEST_F(WorkspaceProgramTest, NoProgramChangeWhileOneRuns) {
     running = false;
     EXPECT_EQ(frame->rootContext(), before);
     EXPECT_TRUE(answering->asked.empty());
+}
+
+bool overlap(const View* a, const View* b) {
+    const PackedPoint ao = a->outsideOrigin(), ac = a->outsideCorner();
+    const PackedPoint bo = b->outsideOrigin(), bc = b->outsideCorner();
+    return ao.x() <= bc.x() && bo.x() <= ac.x() && ao.y() <= bc.y() && bo.y() <= ac.y();
+}
+
+// A program saved without a work area (written by hand or by another tool) opens with
+// each object in a frame of its own, none over another and all in sight, and each join
+// of the program drawn from pin to pin; placing them is no change to the program.
+TEST_F(WorkspaceProgramTest, AProgramWithoutALayoutShowsEveryObject) {
+    frame->getProgramFrom(program("unplaced.qel").c_str());
+    RootCarrier* main = frame->rootCarrier();
+    ContextView* v = area();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(main->clientView(), v);
+    const RootContext* p = frame->rootContext();
+    ASSERT_EQ(v->numDevices(), 8);
+    const PackedPoint seen = v->origin(), seenCorner = v->origin() + v->extent() - onePoint;
+    std::set<const NPortDevice*> shown;
+    for (int i = 0; i < v->numDevices(); ++i) {
+        const auto* f = dynamic_cast<DevCarrier*>(v->deviceAt(i));
+        ASSERT_NE(f, nullptr);
+        shown.insert(f->device());
+        EXPECT_GT(f->outsideExtent().x(), 10);
+        EXPECT_TRUE(seen.bothLessEqual(f->outsideOrigin()) && f->outsideCorner().bothLessEqual(seenCorner))
+            << f->device()->name() << " is out of sight";
+        for (int j = 0; j < i; ++j) EXPECT_FALSE(overlap(f, v->deviceAt(j))) << f->device()->name();
+    }
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(p->numDevices()));
+    // In the order of the program: left to right, then the next row.
+    EXPECT_LT(v->deviceAt(0)->outsideOrigin().x(), v->deviceAt(1)->outsideOrigin().x());
+    EXPECT_GT(v->deviceAt(7)->outsideOrigin().y(), v->deviceAt(0)->outsideCorner().y());
+    ASSERT_NE(v->lineList(), nullptr);
+    ASSERT_EQ(v->lineList()->size(), 6);
+    for (int i = 0; i < v->lineList()->size(); ++i) {
+        auto* line = static_cast<Connection*>(v->lineList()->at(i));
+        EXPECT_EQ(line->startPt(), line->sourceDevice()->locationOfOutput(line->sourcePin()));
+        EXPECT_EQ(line->endPt(), line->destDevice()->locationOfInput(line->destPin()));
+        EXPECT_EQ(endModel(line->destDevice())->inputAt(line->destPin())->sourceDevice(), endModel(line->sourceDevice()));
+        EXPECT_EQ(line->destDevice()->inputConnectionAt(line->destPin()), line);
+    }
+    EXPECT_FALSE(main->isModified());
+}
+
+// The places given are the ones saved: the program opens again as it was shown.
+TEST_F(WorkspaceProgramTest, APlacedProgramSavesWhatItShowed) {
+    const std::string path = folder.path() + "/placed.qel";
+    frame->getProgramFrom(program("unplaced.qel").c_str());
+    std::vector<PackedPoint> places;
+    for (int i = 0; i < area()->numDevices(); ++i) places.push_back(area()->deviceAt(i)->outsideOrigin());
+    const PackedPoint size = frame->rootCarrier()->outsideExtent();
+    ASSERT_TRUE(frame->saveToFile(path.c_str()));
+    frame->getProgramFrom(path.c_str());
+    ASSERT_EQ(area()->numDevices(), static_cast<int>(places.size()));
+    for (int i = 0; i < area()->numDevices(); ++i) EXPECT_EQ(area()->deviceAt(i)->outsideOrigin(), places[i]);
+    EXPECT_EQ(area()->lineList()->size(), 6);
+    EXPECT_EQ(frame->rootCarrier()->outsideExtent(), size);
+}
+
+// A line shows the type out of its source pin as soon as the program opens.
+TEST_F(WorkspaceProgramTest, LinesTakeTheirTypeColoursAsTheProgramOpens) {
+    using Hue = Connection::Hue;
+    struct Case {
+        const char* file;
+        int destination;  // the position of the line's destination object
+        std::int16_t pin;
+        Hue hue;
+    };
+    const std::vector<Case> cases = {
+        {"drawnprogram.qel", 1, 1, Hue::numeric},     {"drawnprogram.qel", 1, 2, Hue::string},
+        {"drawnprogram.qel", 2, 0, Hue::sequenceOut}, {"unplaced.qel", 3, 1, Hue::numeric},
+        {"unplaced.qel", 6, 1, Hue::string},          {"unplaced.qel", 7, 0, Hue::sequenceOut},
+    };
+    ASSERT_NE(Connection::colorOf(Hue::numeric), Connection::colorOf(Hue::plain));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " into " + std::to_string(c.destination) + ":" + std::to_string(c.pin));
+        frame->getProgramFrom(program(c.file).c_str());
+        const LineEnd* into = area()->presentationViewFor(frame->rootContext()->deviceAt(c.destination));
+        ASSERT_NE(into, nullptr);
+        auto* line = static_cast<Connection*>(const_cast<LineEnd*>(into)->inputConnectionAt(c.pin));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->colorIndex(), Connection::colorOf(c.hue));
+    }
+}
+
+// A program wider than its window gets a horizontal scroll bar, and paging with the bar
+// brings the object at the far right into sight.
+TEST_F(WorkspaceProgramTest, TheScrollBarReachesAnObjectFarRight) {
+    const std::string path = folder.path() + "/wide.qel";
+    {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string wide = text.str();
+        const std::string near = "(pinCenter 320 110)";
+        ASSERT_NE(wide.find(near), std::string::npos);
+        wide.replace(wide.find(near), near.size(), "(pinCenter 1320 110)");
+        std::ofstream(path, std::ios::binary) << wide;
+    }
+    frame->getProgramFrom(path.c_str());
+    ContextView* v = area();
+    const View* far = v->presentationViewFor(frame->rootContext()->deviceAt(2));
+    ASSERT_NE(far, nullptr);
+    auto inSight = [&] {
+        const int left = v->origin().x(), right = left + v->extent().x() - 1 - scrollBarThickness;
+        return left <= far->outsideOrigin().x() && far->outsideCorner().x() <= right;
+    };
+    EXPECT_FALSE(inSight());
+    ASSERT_TRUE(v->hScrollShowing());
+    EXPECT_FALSE(v->vScrollShowing());
+    VScrollBar* bar = v->hScrollbar();
+    for (int page = 0; page < 10 && !inSight(); ++page) {
+        const PackedPoint beyondThumb = bar->origin() + PackedPoint(bar->thumbHigh() + 4, bar->extent().y() / 2);
+        pressDragRelease(beyondThumb, {beyondThumb});
+    }
+    EXPECT_TRUE(inSight());
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
 TEST_F(WorkspaceProgramTest, MovingTheMainWindowLeavesTheModifiedFlag) {

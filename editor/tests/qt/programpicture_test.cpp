@@ -107,5 +107,21 @@ TEST_F(ProgramPicture, AUserObjectsWindowWithItsPinStripsMatchesItsGoldenPicture
     expectGoldenPictureOf(driver, w, "contextwindow.png");
 }
 
+// A program saved without a work area: its Main window shows every object as an icon in
+// rows, the joins as lines in the colours of their types.
+TEST_F(ProgramPicture, AProgramWithoutALayoutShowsItsObjectsInRows) {
+    load("unplaced.qel");
+    ASSERT_NE(program, nullptr);
+    ContextCarrier* w = ContextCarrier::forContext(program);
+    ASSERT_NE(w, nullptr);
+    w->outsideOrigin({0, 0});
+    ContextView* inside = w->detailView();
+    ASSERT_NE(inside, nullptr);
+    ASSERT_EQ(inside->numDevices(), 8);
+    ASSERT_EQ(inside->lineList()->size(), 6);
+    program->inferFromTheLeaves();
+    expectGoldenPictureOf(driver, w, "unplaced.png");
+}
+
 }  // namespace
 }  // namespace qel
