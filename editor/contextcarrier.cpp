@@ -27,7 +27,11 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::op
                  QEL_METHOD("close", &ContextCarrier::close), QEL_METHOD("minimize", &ContextCarrier::minimize),
                  QEL_METHOD("warpOpen", &ContextCarrier::warpOpen), QEL_METHOD("warpClose", &ContextCarrier::warpClose),
                  QEL_METHOD("resetWarpState", &ContextCarrier::resetWarpState),
-                 QEL_METHOD("hasPanelView", &ContextCarrier::hasPanelView));
+                 QEL_METHOD("hasPanelView", &ContextCarrier::hasPanelView),
+                 // What the driver asks of the active window when it routes a menu command
+                 // or F1; the selection is one for every work area.
+                 QEL_METHOD("detailView", static_cast<ContextView* (ContextCarrier::*)()>(&ContextCarrier::detailView)),
+                 QEL_METHOD("selectList", &ContextView::selectList));
 
 namespace {
 

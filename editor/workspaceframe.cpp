@@ -16,6 +16,8 @@
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scfile.h"
@@ -26,6 +28,7 @@
 #include "toolkit/defaultmenutext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/errorview.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/statusbar.h"
@@ -56,13 +59,28 @@ NPortDevice* device(Object* m) {
 
 // The host adds to the frame's answers the application's quitting and run state, the
 // effect of a serious error and how models nest, which keeps a drop out of itself.
-class WorkspaceFrame::Host final : public MDIFrameHost {
+class WorkspaceFrame::Host final : public MDIFrameHost, public StatusIndicators {
 public:
     explicit Host(WorkspaceFrame* frame) : MDIFrameHost(frame), frame_(frame) {}
+    // Before each wait for input the status bar catches up with the program.
+    bool onIdle(int) override {
+        if (StatusBar* bar = frame_->statusBar()) bar->updateState();
+        return false;
+    }
+    bool programModified() override {
+        RootCarrier* main = frame_->rootCarrier();
+        return main && main->isModified();
+    }
     void quit() override { frame_->quit(); }
     bool confirmQuit() override { return frame_->confirmQuit(); }
     bool isRunning() override { return frame_->isRunning(); }
-    void seriousErrorHappened() override { modelSession().seriousErrorHappened = true; }
+    // The program may no longer match its file: the name goes, so that Save asks for a
+    // new one, and from now on no existing file is replaced.
+    void seriousErrorHappened() override {
+        modelSession().seriousErrorHappened = true;
+        if (RootCarrier* main = frame_->rootCarrier()) main->forgetCurrentFileName();
+        frame_->updateFileName();
+    }
     Object* contextOfModel(Object* m) override {
         NPortDevice* d = device(m);
         return d ? d->context() : nullptr;
@@ -126,13 +144,17 @@ WorkspaceFrame* WorkspaceFrame::installOn(DispDriver* d) {
     outsideExtent(d->extent());
     updateClientViewOrigin();
     toolkitHost(host_);
+    StatusBar::indicators(host_);
     return this;
 }
 
 WorkspaceFrame* WorkspaceFrame::uninstall() {
     DispDriver* d = currentDispDriver;
     if (d && d->owner() == this) d->owner(nullptr);
-    if (&toolkitHost() == host_) toolkitHost(nullptr);
+    if (&toolkitHost() == host_) {
+        toolkitHost(nullptr);
+        StatusBar::indicators(nullptr);
+    }
     if (d) d->releaseClientView(this);
     removeFromSuperView();
     return this;
@@ -316,19 +338,53 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
     return this;
 }
 
-WorkspaceFrame* WorkspaceFrame::fileExit() { return quit(); }
-
-// Quitting ends the event loop when nothing holds it back.
-WorkspaceFrame* WorkspaceFrame::quit() {
-    if (!confirmQuit()) return this;
-    if (DispDriver* d = currentDispDriver) d->controlTerminate();
+WorkspaceFrame* WorkspaceFrame::fileExit() {
+    if (confirmChanges()) exitAbsolutely();
     return this;
 }
 
+// Closing the main window: Exit, unless a program runs.
+WorkspaceFrame* WorkspaceFrame::quit() {
+    if (notRunningOrUpdating()) return fileExit();
+    reportCautionAsNotify();
+    addCautionInfo("Please stop the program");
+    caution("Cannot exit while program running");
+    return this;
+}
+
+// The session may end: asked by the platform before it logs out or shuts down.
 bool WorkspaceFrame::confirmQuit() {
-    if (!isRunning()) return true;
-    if (DispDriver* d = currentDispDriver) d->cannotQuitDialog();
-    return false;
+    DispDriver* d = currentDispDriver;
+    if (isRunning()) {
+        if (d) d->cannotQuitDialog();
+        return false;
+    }
+    return runOnly || askToSaveChanges();
+}
+
+// After the question: the program's windows close and the event loop ends; an error
+// while they close is shown and the exit goes on.
+WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
+    if (isRunning() && !runOnly) errorNumber(900);
+    if (application_) application_->stopProgram();
+    if (RootCarrier* main = rootCarrier()) main->clearModified();
+    ErrorView::clearLastError();
+    DispDriver* d = currentDispDriver;
+    escGuard(
+        [&] {
+            closeAllMDIWindows();
+            if (d) d->displayDisable();
+        },
+        [&](int) {
+            if (RootCarrier* main = rootCarrier()) main->removeFromSuperView();
+            if (errorState.errorReporter) errorState.errorReporter->reportError();
+            errClear();
+        });
+    if (d) {
+        d->displayEnable();
+        d->controlTerminate();
+    }
+    return this;
 }
 
 WorkspaceFrame* WorkspaceFrame::showVersion() {

@@ -102,6 +102,9 @@ public:
     // program may be replaced: unsaved changes are saved or given up, or the user
     // cancelled.
     bool confirmChanges();
+    // The save question for a modified program: answers false when the user cancelled
+    // or the save failed.
+    bool askToSaveChanges();
     WorkspaceFrame* preProgramChange();
     WorkspaceFrame* fileNew();
     WorkspaceFrame* fileOpen();
@@ -116,10 +119,12 @@ public:
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
 
-    // Commands and their tests.
+    // Commands and their tests. Exit asks to save changes, then ends the session;
+    // closing the main window is Exit, refused while a program runs.
     WorkspaceFrame* fileExit();
     WorkspaceFrame* quit();
     bool confirmQuit();
+    WorkspaceFrame* exitAbsolutely();
     WorkspaceFrame* showVersion();
     bool notRunningOrUpdating();
     bool notRunning() { return notRunningOrUpdating(); }

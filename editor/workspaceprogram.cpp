@@ -91,6 +91,10 @@ void WorkspaceFrame::installEmptyProgram() {
 bool WorkspaceFrame::confirmChanges() {
     if ((rootContext_ && rootContext_->isSecured()) || runOnly) return true;
     if (isRunning()) errorNumber(notWhileRunning);
+    return askToSaveChanges();
+}
+
+bool WorkspaceFrame::askToSaveChanges() {
     RootCarrier* main = rootCarrier();
     if (!main || !main->isModified()) return true;
     DispDriver* d = currentDispDriver;

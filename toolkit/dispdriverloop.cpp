@@ -249,7 +249,8 @@ void DispDriver::showHelp() {
         }
     }
     if (sent) return;
-    if (View* window = toolkitHost().activeWindow()) {
+    // Only edit windows keep a selection.
+    if (View* window = toolkitHost().activeWindow(); window && window->respondsTo("selectList")) {
         auto* selection = reinterpret_cast<Collection*>(msgSend(window, "selectList"));
         Object* last = selection && !selection->isEmpty() ? selection->lastElement() : nullptr;
         if (last && last->respondsTo("help")) {

@@ -86,6 +86,7 @@ public:
     StatusBar* showWH(int w, int h);
     StatusBar* clearWH();
     bool xyShown() const { return xyShown_; }
+    bool modifiedShown() const { return modifiedShown_; }
     bool whShown() const { return whShown_; }
     StatusBar* updateState();
     StatusBar* displayHttpServerActive();

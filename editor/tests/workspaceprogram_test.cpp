@@ -12,9 +12,10 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
+#include "editor/conviewutils.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
-#include "editor/tests/programreader.h"
+#include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
@@ -33,74 +34,14 @@
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/statusbar.h"
+#include "toolkit/tests/tablewatcher.h"
 #include "toolkit/toolkithost.h"
-#include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 
-// Answers the save question as the test says, and counts how often it was asked.
-class AnsweringDriver : public WidgetDriver {
-    QEL_CLASS(AnsweringDriver, WidgetDriver)
-public:
-    int confirmQuitDialog(const char* name) override {
-        asked.emplace_back(name ? name : "");
-        return answer;
-    }
-    void title(const char* text) override { shownTitle = text ? text : ""; }
-    int answer = 0;
-    std::vector<std::string> asked;
-    std::string shownTitle;
-};
-QEL_DEFINE_CLASS(AnsweringDriver, nullptr);
-
 namespace {
 
-class WorkspaceProgramTest : public WidgetTest {
-protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        driver->free();
-        answering = AnsweringDriver::new_();
-        driver = static_cast<LoopDriver*>(answering->install({800, 600}));
-        driver->owner(owner);
-        driver->initializeScreenDriver();
-        editorInstallHooks();
-        IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
-        modelSession().reset();
-        MDIFrame::resetCascadeOrigin();
-        frame = WorkspaceFrame::new_();
-        mainFrame = frame;
-        frame->create(WorkspaceFrame::modeFull);
-        frame->installOn(driver);
-        frame->application(&app);
-        frame->initRootCarrierExt()->openRootCarrier();
-        errorState.errorReporter = &reporter;
-    }
-    void TearDown() override {
-        frame->free();
-        mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
-        IPFiler::unbindClasses();
-        modelSession().reset();
-        WidgetTest::TearDown();
-    }
-    static std::string program(const char* name) { return std::string(testDataDir()) + "/" + name; }
-    ContextView* area() const { return frame->rootCarrier()->detailView(); }
-    // Runs the command, whose modal dialog gets the step, then Escape when it is still up.
-    void answerDialog(const std::function<void()>& step, const std::function<void()>& command) {
-        pump.steps.push_back(step);
-        pump.steps.push_back([this] { type("\x1b"); });
-        command();
-        pump.steps.clear();
-    }
-
-    AnsweringDriver* answering = nullptr;
-    WorkspaceFrame* frame = nullptr;
-    ProgramReader app;
-    TempFolder folder;
-};
+class WorkspaceProgramTest : public WorkspaceFixture {};
 
 // Frames and lines stand where the file put them: the work area writes the block it read.
 TEST_F(WorkspaceProgramTest, OpeningShowsTheProgramWhereItWasSaved) {
@@ -236,8 +177,6 @@ TEST_F(WorkspaceProgramTest, OpenReadsTheFileChosenInTheDialog) {
 
 // Nothing changes while a program runs.
 TEST_F(WorkspaceProgramTest, NoProgramChangeWhileOneRuns) {
-    static bool running = false;
-    frame->runningQuery([] { return running; });
     running = true;
     frame->rootCarrier()->setModified();
     RootContext* before = frame->rootContext();
@@ -379,6 +318,148 @@ TEST_F(WorkspaceProgramTest, MovingTheMainWindowLeavesTheModifiedFlag) {
         main->moveToSize(main->outsideOrigin() + PackedPoint(10, 10), main->outsideExtent() + PackedPoint(20, 20));
         EXPECT_EQ(main->isModified(), modified);
     }
+}
+
+// Exit, and closing the main window, ask about unsaved changes as New does: Cancel keeps
+// the session, Yes saves first, No gives the changes up.
+TEST_F(WorkspaceProgramTest, ExitAndClosingAskAboutUnsavedChanges) {
+    struct Case {
+        const char* name;
+        bool close;  // the main window's close box, else File Exit
+        bool modified;
+        int answer;  // 0 Cancel, 1 Yes, 2 No
+        bool asked, ended, saved;
+    };
+    const std::vector<Case> cases = {
+        {"exit unchanged", false, false, 0, false, true, false}, {"exit cancel", false, true, 0, true, false, false},
+        {"exit yes", false, true, 1, true, true, true},          {"exit no", false, true, 2, true, true, false},
+        {"close cancel", true, true, 0, true, false, false},     {"close yes", true, true, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path() + "/exit.qel";
+        {
+            std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+            std::ofstream(path, std::ios::binary) << in.rdbuf();
+        }
+        frame->rootCarrier()->clearModified();
+        frame->getProgramFrom(path.c_str());
+        std::remove(path.c_str());
+        if (c.modified) frame->rootCarrier()->setModified();
+        answering->asked.clear();
+        answering->answer = c.answer;
+        bool ended = true;
+        // Each step brings a pointer move, so the loop looks whether it should go on.
+        pump.steps.push_back([&] {
+            c.close ? toolkitHost().quit() : (void)frame->fileExit();
+            send(InputMessage::mouseMove, {.point = {1, 1}});
+        });
+        pump.steps.push_back([&] {
+            ended = false;
+            driver->controlTerminate();
+            send(InputMessage::mouseMove, {.point = {1, 1}});
+        });
+        driver->controlStart();
+        pump.steps.clear();
+        EXPECT_EQ(answering->asked, c.asked ? std::vector<std::string>{path} : std::vector<std::string>{});
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(std::ifstream(path).good(), c.saved);
+        EXPECT_EQ(frame->mdiWindowList()->size(), c.ended ? 0 : 1);
+        EXPECT_EQ(frame->rootCarrier()->isModified(), c.modified && !c.ended);
+    }
+}
+
+// While a program runs, closing the main window is refused with a notice and nothing
+// is asked.
+TEST_F(WorkspaceProgramTest, ClosingIsRefusedWhileAProgramRuns) {
+    CautionRecorder cautions;
+    frame->rootCarrier()->setModified();
+    running = true;
+    toolkitHost().quit();
+    running = false;
+    EXPECT_EQ(cautions.cautions, std::vector<std::string>{"Cannot exit while program running"});
+    EXPECT_TRUE(answering->asked.empty());
+    EXPECT_EQ(frame->mdiWindowList()->size(), 1);
+}
+
+// The MOD pane lights at the first idle moment after any change of the program and goes
+// out when the program is saved, replaced or read again.
+TEST_F(WorkspaceProgramTest, ModifiedPaneFollowsEveryChange) {
+    const std::string path = folder.path() + "/mod.qel";
+    {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+    }
+    StatusBar* bar = frame->statusBar();
+    answering->answer = 2;
+    auto idle = [&] {
+        toolkitHost().onIdle(0);
+        return bar->modifiedShown();
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Change> changes = {
+        {"move", [&] {
+             View* f = area()->deviceAt(0);
+             f->moveToSize(f->outsideOrigin() + PackedPoint(20, 10), f->outsideExtent());
+         }},
+        {"delete a line", [&] { ConViewUtils::deleteLine(static_cast<Connection*>(area()->lineList()->at(0))); }},
+        {"rename", [&] { frame->rootContext()->deviceAt(0)->name("Renamed"); }},
+    };
+    const std::vector<Change> clearing = {
+        {"save", [&] { EXPECT_TRUE(frame->fileSave()); }},
+        {"open", [&] { frame->getProgramFrom(path.c_str()); }},
+        {"new", [&] {
+             answering->answer = 2;
+             frame->fileNew();
+         }},
+    };
+    for (const Change& c : changes) {
+        for (const Change& clear : clearing) {
+            SCOPED_TRACE(std::string(c.name) + ", then " + clear.name);
+            frame->getProgramFrom(path.c_str());
+            EXPECT_FALSE(idle());
+            c.edit();
+            EXPECT_TRUE(idle());
+            clear.edit();
+            EXPECT_FALSE(idle());
+        }
+    }
+}
+
+// After a serious error the program may not match its file: Save asks for a new name
+// and refuses every existing file.
+TEST_F(WorkspaceProgramTest, AfterASeriousErrorSaveNeverOverwrites) {
+    auto testFileText = [](const std::string& p) {
+        std::ifstream file(p, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const std::string path = folder.path() + "/kept.qel";
+    {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+    }
+    frame->getProgramFrom(path.c_str());
+    const std::string before = testFileText(path);
+    frame->rootCarrier()->setModified();
+    toolkitHost().seriousErrorHappened();
+    EXPECT_EQ(frame->rootCarrier()->currentFileName(), nullptr);
+    EXPECT_EQ(answering->shownTitle, productTitle);
+    // Save opens Save As on the old name: OK on it is refused, then the dialog is cancelled.
+    pump.steps.push_back([&] {
+        frame->fileDialog()->str(path.c_str());
+        type("\r");
+    });
+    pump.steps.push_back([&] { type("\r"); });
+    pump.steps.push_back([&] { type("\x1b"); });
+    EXPECT_FALSE(frame->fileSave());
+    pump.steps.clear();
+    EXPECT_EQ(testFileText(path), before);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+// The main window under test with its program: the save question answered as the test
+// says, program files read as the load reads them, and modal dialogs answered by steps.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/contextview.h"
+#include "editor/editorhooks.h"
+#include "editor/rootcarrier.h"
+#include "editor/tests/programreader.h"
+#include "editor/workspaceframe.h"
+#include "kinds/kindclasses.h"
+#include "model/ipfiler.h"
+#include "model/modelsession.h"
+#include "runtime/errors.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/testpaths.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/tests/widgetfixture.h"
+
+namespace qel {
+
+// Answers the save question as the test says, and counts how often it was asked.
+class AnsweringDriver : public WidgetDriver {
+    QEL_CLASS(AnsweringDriver, WidgetDriver)
+public:
+    int confirmQuitDialog(const char* name) override {
+        asked.emplace_back(name ? name : "");
+        return answer;
+    }
+    void title(const char* text) override { shownTitle = text ? text : ""; }
+    int answer = 0;
+    std::vector<std::string> asked;
+    std::string shownTitle;
+};
+
+class WorkspaceFixture : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        driver->free();
+        answering = AnsweringDriver::new_();
+        driver = static_cast<LoopDriver*>(answering->install({800, 600}));
+        driver->owner(owner);
+        driver->initializeScreenDriver();
+        editorInstallHooks();
+        IPFiler::unbindClasses();
+        IPFiler::bindClasses(kindClassNamed);
+        modelSession().reset();
+        MDIFrame::resetCascadeOrigin();
+        frame = WorkspaceFrame::new_();
+        mainFrame = frame;
+        frame->create(WorkspaceFrame::modeFull);
+        frame->installOn(driver);
+        frame->application(&app);
+        running = false;
+        frame->runningQuery([] { return running; });
+        frame->initRootCarrierExt()->openRootCarrier();
+        errorState.errorReporter = &reporter;
+    }
+    void TearDown() override {
+        frame->free();
+        mainFrame = nullptr;
+        windowTitleBarMaker(nullptr);
+        dialogTitleBarMaker(nullptr);
+        IPFiler::unbindClasses();
+        modelSession().reset();
+        WidgetTest::TearDown();
+    }
+    static std::string program(const char* name) { return std::string(testDataDir()) + "/" + name; }
+    ContextView* area() const { return frame->rootCarrier()->detailView(); }
+    // Runs the command, whose modal dialog gets the step, then Escape when it is still up.
+    void answerDialog(const std::function<void()>& step, const std::function<void()>& command) {
+        pump.steps.push_back(step);
+        pump.steps.push_back([this] { type("\x1b"); });
+        command();
+        pump.steps.clear();
+    }
+
+    // Whether the program runs, as the frame asks the application.
+    static inline bool running = false;
+    AnsweringDriver* answering = nullptr;
+    WorkspaceFrame* frame = nullptr;
+    ProgramReader app;
+    TempFolder folder;
+};
+
+}  // namespace qel
