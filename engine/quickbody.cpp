@@ -45,11 +45,18 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     const RunInstr* start = first[1].target;
     const RunInstr* wait = first[2].target;
     if (start != first + 3 || !wait || wait + 2 > first + count || !is(wait[-1], PCodeOp::exit_thread) ||
-        !is(wait[0], PCodeOp::wait_for_child_threads) || !is(wait[1], PCodeOp::call_return))
+        !is(wait[0], PCodeOp::wait_for_child_threads))
         return nullptr;
+    // Code compiled without debugging instructions frees its large registers before it
+    // returns; a whole run leaves the registers as the last run of the code left them,
+    // which that run's own free_large_qdcs already emptied of large values.
+    const bool freesLarge = is(wait[1], PCodeOp::free_large_qdcs);
+    if (freesLarge && wait + 3 > first + count) return nullptr;
+    if (!is(wait[freesLarge ? 2 : 1], PCodeOp::call_return)) return nullptr;
     const RunInstr* exit = wait - 1;
 
     std::unique_ptr<QuickBody> body(new QuickBody);
+    body->exitSteps_ = freesLarge ? 1 : 0;
     std::vector<Held> held(static_cast<std::size_t>(numQDCs > 0 ? numQDCs : 0), Held::Nothing);
     const auto valid = [&](std::int32_t reg) { return reg >= 1 && reg < numQDCs; };
     const auto state = [&](std::int32_t reg) -> Held& { return held[static_cast<std::size_t>(reg)]; };

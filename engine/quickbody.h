@@ -26,7 +26,8 @@ class QuickBody {
 public:
     // The body of code laid out as a function's entry: clear_all_executed, a
     // create_thread of a body run on the stack, the branch to its wait, the body, its
-    // exit_thread, wait_for_child_threads and call_return. Nil for any other code, and
+    // exit_thread, wait_for_child_threads, free_large_qdcs where the code has it, and
+    // call_return. Nil for any other code, and
     // for a body that holds anything but the instructions above, reads a register it
     // has not written, or writes one it took from an input or handed to an output.
     static std::unique_ptr<QuickBody> plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs);
@@ -53,6 +54,9 @@ public:
     // The object current at the body's exit, which its frame's end tells to stop; nil
     // for none.
     NPortDevice* lastCurrent() const { return lastCurrent_; }
+    // The steps the exit takes beyond wait_for_child_threads and call_return: 1 for
+    // the free_large_qdcs of code compiled without debugging instructions.
+    std::int32_t exitSteps() const { return exitSteps_; }
 
 private:
     QuickBody() = default;
@@ -76,6 +80,7 @@ private:
     std::vector<NPortDevice*> stops_;
     std::vector<NPortDevice*> executed_;
     NPortDevice* lastCurrent_ = nullptr;
+    std::int32_t exitSteps_ = 0;
 };
 
 }  // namespace qel

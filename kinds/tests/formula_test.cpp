@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/enginesession.h"
 #include "engine/pcode.h"
 #include "engine/runcode.h"
 #include "kinds/formula.h"
@@ -164,20 +165,24 @@ TEST_P(Formulas, ViewsHearCompiledRunsBeginAndEnd) {
 }
 
 // A loop calling a user function of a typed Real input gives the same values in every
-// mode; compiled, the function is one whose calls run whole on doubles.
+// mode; compiled, with debugging instructions and without them (as the run-only
+// edition compiles), the function is one whose calls run whole on doubles.
 TEST_P(Formulas, AUserFunctionOfATypedRealInput) {
-    RootContext* program = load("userfunccall.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}));
-    if (GetParam() == COMPAT_3X) return;
-    auto* half = dynamic_cast<Context*>(program->localFunctions()->getFunctionNamed("Half"));
-    ASSERT_NE(half, nullptr);
-    const auto* code = static_cast<const PCode*>(half->pCode());
-    ASSERT_NE(code, nullptr);
-    static const void* const noHandlers[RunCode::numHandlers] = {};
-    const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
-                          code->refs(), true, noHandlers);
-    EXPECT_NE(decoded.quickBody(), nullptr);
+    for (const bool debugging : {true, false}) {
+        engineSession().debuggingEnabledForCompiler = debugging;
+        RootContext* program = load("userfunccall.qel");
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(run(program), (Log{"Seen 1", "Seen 1.5", "Seen 2", "-> stop"})) << debugging;
+        if (GetParam() == COMPAT_3X) continue;
+        auto* half = dynamic_cast<Context*>(program->localFunctions()->getFunctionNamed("Half"));
+        ASSERT_NE(half, nullptr);
+        const auto* code = static_cast<const PCode*>(half->pCode());
+        ASSERT_NE(code, nullptr);
+        static const void* const noHandlers[RunCode::numHandlers] = {};
+        const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
+                              code->refs(), true, noHandlers);
+        EXPECT_NE(decoded.quickBody(), nullptr) << "debugging instructions " << debugging;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Formulas, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
