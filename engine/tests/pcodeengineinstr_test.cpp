@@ -399,44 +399,47 @@ TEST_P(PCodeInstrTest, ALoopsValueRegisterIsReadAfreshEachTurn) {
     EXPECT_EQ(sum, 480);  // the sum of i + 0.5 for i = 1 to 30
 }
 
-// The formula x = x + r, x the declared variable and r in register 4.
-const char* const addToX =
+// The formula x = x + r, x the declared variable and r in register 4, up to its store.
+const std::string xPlusR =
     "    000: set_current_device <Formula>\n"
     "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
     "    007: create_real_scalar qdc:3\n"
-    "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
-    "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n";
+    "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n";
+// The formula stored by name.
+const std::string addToX = xPlusR + "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n";
+// After the formula, three passes of it with Mover run after each.
+const char* const threePassesWithMover =
+    "    019: exec_device <Mover>\n"
+    "    021: branch_if_true br:14 bool:2 (dest:35)\n"
+    "    024: branch_if_true br:7 bool:1 (dest:31)\n"
+    "    027: set_bool bool:1\n"
+    "    029: branch br:-29 (dest:0)\n"
+    "    031: set_bool bool:2\n"
+    "    033: branch br:-33 (dest:0)\n"
+    "    035: call_return\n";
+
+// Declares the variable in the scope with the value.
+void declareIn(Context* scope, const char* name, double value) {
+    auto* variable = static_cast<Real*>(Real::new_());
+    variable->name(name);
+    scope->declareVariableScope(variable, NPortDevice::contextScope);
+    scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
+}
 
 // A variable instruction keeps the place it found by name for the rest of the run, and
 // finds it again once its table has moved it: after the second pass, Mover undeclares
 // x and declares y and then x again, so x sits where y was; y keeps its value.
 TEST_P(PCodeInstrTest, AVariableMovedDuringARunIsReachedAtItsNewPlace) {
     Context* scope = declaringContext("x");
-    RegisterFiles files = program(
-        std::string(addToX) +
-        "    019: exec_device <Mover>\n"
-        "    021: branch_if_true br:14 bool:2 (dest:35)\n"
-        "    024: branch_if_true br:7 bool:1 (dest:31)\n"
-        "    027: set_bool bool:1\n"
-        "    029: branch br:-29 (dest:0)\n"
-        "    031: set_bool bool:2\n"
-        "    033: branch br:-33 (dest:0)\n"
-        "    035: call_return\n",
-        {0, 3, 6});
+    RegisterFiles files = program(addToX + threePassesWithMover, {0, 3, 6});
     files.qdcs[4] = qdcCreateDoubleScalar(1);
-    const auto declare = [&](const char* name, double value) {
-        auto* variable = static_cast<Real*>(Real::new_());
-        variable->name(name);
-        scope->declareVariableScope(variable, NPortDevice::contextScope);
-        scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
-    };
     int passes = 0;
     device("Mover")->onExecute = [&] {
         if (++passes != 2) return;
         EXPECT_EQ(declared("x")->realValue(), 2);
         scope->removeDeclaredVariableScope("x", NPortDevice::contextScope);
-        declare("y", 5);
-        declare("x", 10);
+        declareIn(scope, "y", 5);
+        declareIn(scope, "x", 10);
     };
     runToEnd();
     EXPECT_EQ(passes, 3);
@@ -474,27 +477,8 @@ TEST_P(PCodeInstrTest, AStoreIntoADeclaredVariableByItsContextGoesInPlaceOnlyWhi
     setCompatMode(COMPAT_4X);
     Context* scope = declaringContext("x");
     RegisterFiles files = program(
-        "    000: set_current_device <Formula>\n"
-        "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
-        "    007: create_real_scalar qdc:3\n"
-        "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
-        "    014: xfer_qdc to declVar  qdc:3 <Context> len:1 x\n"
-        "    019: exec_device <Mover>\n"
-        "    021: branch_if_true br:14 bool:2 (dest:35)\n"
-        "    024: branch_if_true br:7 bool:1 (dest:31)\n"
-        "    027: set_bool bool:1\n"
-        "    029: branch br:-29 (dest:0)\n"
-        "    031: set_bool bool:2\n"
-        "    033: branch br:-33 (dest:0)\n"
-        "    035: call_return\n",
-        {0, 3, 6});
+        xPlusR + "    014: xfer_qdc to declVar  qdc:3 <Context> len:1 x\n" + threePassesWithMover, {0, 3, 6});
     files.qdcs[4] = qdcCreateDoubleScalar(1);
-    const auto declare = [&](const char* name, double value) {
-        auto* variable = static_cast<Real*>(Real::new_());
-        variable->name(name);
-        scope->declareVariableScope(variable, NPortDevice::contextScope);
-        scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
-    };
     int passes = 0;
     device("Mover")->onExecute = [&] {
         ++passes;
@@ -502,8 +486,8 @@ TEST_P(PCodeInstrTest, AStoreIntoADeclaredVariableByItsContextGoesInPlaceOnlyWhi
         if (passes != 2) return;
         EXPECT_EQ(declared("x")->realValue(), 2);
         scope->removeDeclaredVariableScope("x", NPortDevice::contextScope);
-        declare("y", 5);
-        declare("x", 10);
+        declareIn(scope, "y", 5);
+        declareIn(scope, "x", 10);
     };
     runToEnd();
     setCompatMode(mode);
