@@ -5,6 +5,7 @@
 // the linker can check every reference once.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace qel {
@@ -27,7 +28,10 @@ public:
     bool names(const Object* object) const;
     // The object's entries name nothing from now on; indices stay.
     void forget(const Object* object);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
 
 private:
     struct Entry {
@@ -37,6 +41,9 @@ private:
     bool inRange(std::int32_t i) const { return i >= 0 && i < size(); }
 
     std::vector<Entry> entries_;
+    // Where each object or row named now has its entry, so that compiling a program
+    // of n objects does not search n entries per object.
+    std::unordered_map<const void*, std::int32_t> index_;
 };
 
 }  // namespace qel

@@ -105,13 +105,14 @@ bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std:
     for (std::int32_t k = 1; k <= numResults; ++k) putReal(qdcs[results[k - 1]], body->output(k));
     // Each instruction takes one step; a slice that ran out before one is renewed, as
     // it is for a thread that keeps the processor (which canRunBodyHere made sure of).
-    if (slice >= allCallSteps) {
-        slice -= allCallSteps;
-    } else if (stepsPerSlice_ >= allCallSteps) {
+    const std::int32_t steps = allCallSteps + body->exitSteps() * stepsOf(PCodeOp::free_large_qdcs);
+    if (slice >= steps) {
+        slice -= steps;
+    } else if (stepsPerSlice_ >= steps) {
         // The slice ends once, after the first slice steps.
-        slice = stepsPerSlice_ - (allCallSteps - std::max(slice, std::int32_t{0}));
+        slice = stepsPerSlice_ - (steps - std::max(slice, std::int32_t{0}));
     } else {
-        for (std::int32_t k = 0; k < allCallSteps; ++k) {
+        for (std::int32_t k = 0; k < steps; ++k) {
             if (slice <= 0) slice = stepsPerSlice_;
             --slice;
         }

@@ -1,10 +1,18 @@
 #include "engine/quickbody.h"
 
+#include <cmath>
+
+#include "engine/coderefs.h"
 #include "engine/opcodetable.h"
+#include "engine/pcodeop.h"
+#include "engine/realplan.h"
 #include "engine/runcode.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
 #include "values/container.h"
+#include "values/exprop.h"
+#include "values/functable.h"
+#include "values/trigmode.h"
 
 namespace qel {
 
@@ -35,6 +43,11 @@ bool quickStep(RealStep step) {
     }
 }
 
+// The built-in functions of one Real a body may hold.
+bool quickFunction(FuncCode code) {
+    return code == FuncCode::SQRT || code == FuncCode::ABS || code == FuncCode::SIN || code == FuncCode::COS;
+}
+
 }  // namespace
 
 std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs) {
@@ -45,11 +58,18 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     const RunInstr* start = first[1].target;
     const RunInstr* wait = first[2].target;
     if (start != first + 3 || !wait || wait + 2 > first + count || !is(wait[-1], PCodeOp::exit_thread) ||
-        !is(wait[0], PCodeOp::wait_for_child_threads) || !is(wait[1], PCodeOp::call_return))
+        !is(wait[0], PCodeOp::wait_for_child_threads))
         return nullptr;
+    // Code compiled without debugging instructions frees its large registers before it
+    // returns; a whole run leaves the registers as the last run of the code left them,
+    // which that run's own free_large_qdcs already emptied of large values.
+    const bool freesLarge = is(wait[1], PCodeOp::free_large_qdcs);
+    if (freesLarge && wait + 3 > first + count) return nullptr;
+    if (!is(wait[freesLarge ? 2 : 1], PCodeOp::call_return)) return nullptr;
     const RunInstr* exit = wait - 1;
 
     std::unique_ptr<QuickBody> body(new QuickBody);
+    body->exitSteps_ = freesLarge ? 1 : 0;
     std::vector<Held> held(static_cast<std::size_t>(numQDCs > 0 ? numQDCs : 0), Held::Nothing);
     const auto valid = [&](std::int32_t reg) { return reg >= 1 && reg < numQDCs; };
     const auto state = [&](std::int32_t reg) -> Held& { return held[static_cast<std::size_t>(reg)]; };
@@ -58,6 +78,27 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     };
     const auto writable = [&](std::int32_t reg) {
         return valid(reg) && state(reg) != Held::Input && state(reg) != Held::Output;
+    };
+    // Registers holding an Int32 (a literal, or a copy of one): the arithmetic takes
+    // it as the Real of its value, as the evaluator converts it beside a Real.
+    std::vector<bool> ints(held.size(), false);
+    const auto isInt = [&](std::int32_t reg) { return ints[static_cast<std::size_t>(reg)]; };
+    // A value written: what it holds from now on, and whether it is an Int32.
+    const auto wrote = [&](std::int32_t reg, bool integer) {
+        state(reg) = Held::Value;
+        ints[static_cast<std::size_t>(reg)] = integer;
+    };
+    // A register's value into another, kind and all (a copy, or a Real passed on as a
+    // property-less object value).
+    const auto assign = [&](std::int32_t dest, std::int32_t source) {
+        if (!readable(source) || !writable(dest)) return false;
+        wrote(dest, isInt(source));
+        body->ops_.push_back({Step::Assign, dest, source, 0, 0});
+        return true;
+    };
+    // The evaluator takes the registers it is handed: they are empty after it.
+    const auto taken = [&](std::int32_t reg) {
+        if (state(reg) != Held::Output) state(reg) = Held::Nothing;
     };
     NPortDevice* lit = nullptr;
     for (const RunInstr* r = start; r < exit;) {
@@ -70,17 +111,65 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                 break;
             default: {
                 const int sources = r->step == RealStep::Literal ? 0 : r->step == RealStep::Assign ? 1 : 2;
-                if ((sources >= 1 && !readable(r->reg[1])) || (sources >= 2 && !readable(r->reg[2])) ||
-                    !writable(r->reg[0]))
+                if ((sources >= 1 && (!readable(r->reg[1]) || isInt(r->reg[1]))) ||
+                    (sources >= 2 && (!readable(r->reg[2]) || isInt(r->reg[2]))) || !writable(r->reg[0]))
                     return nullptr;
-                state(r->reg[0]) = Held::Value;
-                body->ops_.push_back({r->step, r->reg[0], r->reg[1], r->reg[2], r->literal});
+                wrote(r->reg[0], false);
+                const Step step = r->step == RealStep::Literal ? Step::Literal
+                                  : r->step == RealStep::Assign ? Step::Assign
+                                  : static_cast<Step>(static_cast<int>(Step::Add) + static_cast<int>(r->step) -
+                                                      static_cast<int>(RealStep::Add));
+                body->ops_.push_back({step, r->reg[0], r->reg[1], r->reg[2], r->literal});
             }
             }
             ++r;
             continue;
         }
-        if (is(*r, PCodeOp::xfer_input_parm_to_qdc)) {
+        if (r->step == RealStep::CreateInt) {
+            if (!valid(r->reg[0]) || state(r->reg[0]) != Held::Nothing) return nullptr;
+            state(r->reg[0]) = Held::Created;
+        } else if (is(*r, PCodeOp::xfer_int_lit_to_qdc)) {
+            if (!writable(r->reg[0])) return nullptr;
+            wrote(r->reg[0], true);
+            body->ops_.push_back({Step::Literal, r->reg[0], 0, 0, static_cast<double>(r->reg[1])});
+        } else if (r->step == RealStep::Copy || is(*r, PCodeOp::comObjGetProp)) {
+            if (!assign(r->reg[0], r->reg[1])) return nullptr;
+        } else if (is(*r, PCodeOp::convert_nil_to_Real_0)) {
+            // Never nil here: a Real goes on as it is.
+            const std::int32_t source = operand<PCodeOp::convert_nil_to_Real_0, 0>(r->ip);
+            if (isInt(source) || !assign(operand<PCodeOp::convert_nil_to_Real_0, 1>(r->ip), source)) return nullptr;
+        } else if (is(*r, PCodeOp::eval_expr_node)) {
+            const PCodeWord what = operand<PCodeOp::eval_expr_node, 0>(r->ip);
+            const bool call = what == pcodetag::builtInCall;
+            const PCodeWord* p = r->ip + (call ? 3 : 2);
+            const std::int32_t dest = p[0];
+            const std::int32_t n = p[1];
+            const std::int32_t a = n >= 1 ? p[2] : 0;
+            const std::int32_t b = n >= 2 ? p[3] : 0;
+            Step step = Step::Literal;
+            if (call) {
+                const FuncTableRow* row = r->code->refs().row(r->ip[2]);
+                if (!row || !quickFunction(row->funcCode) || n != 1 || isInt(a)) return nullptr;
+                step = row->funcCode == FuncCode::SQRT  ? Step::Sqrt
+                       : row->funcCode == FuncCode::ABS ? Step::Abs
+                       : row->funcCode == FuncCode::SIN ? Step::Sin
+                                                        : Step::Cos;
+            } else {
+                const auto op = static_cast<ExprOp>(what);
+                if (n != 2 || a == b || (isInt(a) && isInt(b))) return nullptr;
+                if (op == ExprOp::ADD) step = Step::AnyAdd;
+                else if (op == ExprOp::SUBTRACT) step = Step::AnySubtract;
+                else if (op == ExprOp::MULTIPLY) step = Step::AnyMultiply;
+                else if (op == ExprOp::DIVIDE) step = Step::AnyDivide;
+                else return nullptr;
+                if (!readable(b) || dest == b) return nullptr;
+            }
+            if (!readable(a) || dest == a || !writable(dest)) return nullptr;
+            body->ops_.push_back({step, dest, a, b, 0});
+            taken(a);
+            if (!call) taken(b);
+            wrote(dest, false);
+        } else if (is(*r, PCodeOp::xfer_input_parm_to_qdc)) {
             const std::int32_t parm = operand<PCodeOp::xfer_input_parm_to_qdc, 0>(r->ip);
             const std::int32_t reg = operand<PCodeOp::xfer_input_parm_to_qdc, 1>(r->ip);
             if (parm < 1 || !valid(reg) || state(reg) != Held::Nothing) return nullptr;
@@ -98,11 +187,11 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
                 !valid(source) || state(source) != Held::Input || !valid(dest) || state(dest) != Held::Nothing)
                 return nullptr;
             state(dest) = Held::Input;
-            body->ops_.push_back({RealStep::Assign, dest, source, 0, 0});
+            body->ops_.push_back({Step::Assign, dest, source, 0, 0});
         } else if (is(*r, PCodeOp::xfer_qdc_to_output_parm)) {
             const std::int32_t parm = operand<PCodeOp::xfer_qdc_to_output_parm, 0>(r->ip);
             const std::int32_t reg = operand<PCodeOp::xfer_qdc_to_output_parm, 1>(r->ip);
-            if (parm < 1 || !readable(reg)) return nullptr;
+            if (parm < 1 || !readable(reg) || isInt(reg)) return nullptr;
             state(reg) = Held::Output;
             const auto n = static_cast<std::size_t>(parm);
             if (body->outputs_.size() < n) body->outputs_.resize(n, 0);
@@ -135,18 +224,45 @@ bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_
         v[in->reg] = *static_cast<const double*>(q->data);
     }
     for (const Op* op = ops_.data(), *end = op + ops_.size(); op < end; ++op) {
+        const double a = v[op->a], b = v[op->b];
+        double r = 0;
         switch (op->step) {
-        case RealStep::Literal: v[op->dest] = op->literal; break;
-        case RealStep::Assign: v[op->dest] = v[op->a]; break;
-        case RealStep::Add: v[op->dest] = v[op->a] + v[op->b]; break;
-        case RealStep::Subtract: v[op->dest] = v[op->a] - v[op->b]; break;
-        case RealStep::Multiply: v[op->dest] = v[op->a] * v[op->b]; break;
-        default:
+        case Step::Literal: r = op->literal; break;
+        case Step::Assign: r = a; break;
+        case Step::Add: r = a + b; break;
+        case Step::Subtract: r = a - b; break;
+        case Step::Multiply: r = a * b; break;
+        case Step::Divide:
             // A zero divisor takes the instruction's own path.
-            if (v[op->b] == 0) return false;
-            v[op->dest] = v[op->a] / v[op->b];
+            if (b == 0) return false;
+            r = a / b;
+            break;
+        case Step::AnyAdd: case Step::AnySubtract: case Step::AnyMultiply: case Step::AnyDivide:
+            // The evaluator raises on a zero divisor and on an overflow, and keeps the
+            // sign of a zero sum as it finds it: those take its own path.
+            if (!std::isfinite(a) || !std::isfinite(b) || (op->step == Step::AnyDivide && b == 0) ||
+                (op->step == Step::AnyAdd && a == 0 && b == 0))
+                return false;
+            r = op->step == Step::AnyAdd        ? a + b
+                : op->step == Step::AnySubtract ? a - b
+                : op->step == Step::AnyMultiply ? a * b
+                                                : a / b;
+            if (!std::isfinite(r)) return false;
+            break;
+        case Step::Sqrt:
+            if (!(a >= 0) || !std::isfinite(a)) return false;
+            r = std::sqrt(a);
+            break;
+        case Step::Abs: r = std::fabs(a); break;
+        case Step::Sin: case Step::Cos: {
+            if (!std::isfinite(a)) return false;
+            const double toRadians = trigFactorToRadians(currentTrigMode);
+            const double x = toRadians != 1 ? a * toRadians : a;
+            r = op->step == Step::Sin ? std::sin(x) : std::cos(x);
             break;
         }
+        }
+        v[op->dest] = r;
     }
     return true;
 }

@@ -25,7 +25,9 @@ bool isLogRange(const NPortDevice* device) {
 bool findsByName(PCodeWord op) {
     return op == static_cast<PCodeWord>(PCodeOp::xfer_declVar) ||
            op == static_cast<PCodeWord>(PCodeOp::eval_assign_global) ||
-           op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP);
+           op == static_cast<PCodeWord>(PCodeOp::eval_assign_global_NO_SET_DEFPROP) ||
+           op == static_cast<PCodeWord>(PCodeOp::xfer_qdc_to_declVar) ||
+           op == static_cast<PCodeWord>(PCodeOp::xfer_qdc_to_declVar_NO_SET_DEFPROP);
 }
 
 // The instructions that name an object without handing it control: the error source
@@ -95,6 +97,14 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.step = RealStep::Store;
         r.reg[0] = operand<eval_assign_global, 0>(ip);
         r.reg[1] = operand<eval_assign_global, 1>(ip);
+        break;
+    case xfer_qdc_to_declVar:
+    case xfer_qdc_to_declVar_NO_SET_DEFPROP:
+        // A store of the register's value into a declared variable: a Store whose
+        // result register is its source, which takes back the value it holds.
+        static_assert(operandWord(xfer_qdc_to_declVar, 0) == operandWord(xfer_qdc_to_declVar_NO_SET_DEFPROP, 0));
+        r.step = RealStep::Store;
+        r.reg[0] = r.reg[1] = operand<xfer_qdc_to_declVar, 0>(ip);
         break;
     case math3_real_scalar: {
         const PCodeWord math = operand<math3_real_scalar, 0>(ip);

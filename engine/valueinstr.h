@@ -104,8 +104,10 @@ void setEvalAssignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* curre
 void evalAssignGlobalNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, Object* current,
                                   NameCache* cache = nullptr);
 void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, NameCache* cache = nullptr);
-void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
-void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs);
+void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current = nullptr,
+                      NameCache* cache = nullptr);
+void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
+                                  Object* current = nullptr, NameCache* cache = nullptr);
 void getLibraryByName(const PCodeWord* ip, RegisterFiles& regs);
 // How get_Library_by_name finds a library by name (nil when there is none); without
 // one every name is missing.

@@ -197,7 +197,10 @@ int declOffset(DeclSymTab* table, const char* name) {
     return i;
 }
 
-void storeDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
+// The cache keeps where the variable is, and the object current at the store, for the
+// engine's store in place (which checks the same as storedInPlace).
+void storeDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current,
+                  NameCache* cache) {
     const std::string name = wordText(ip + 3);
     DeclSymTab* table = declaredVarsOf(refs.object(ip[2]));
     const int i = declOffset(table, name.c_str());
@@ -206,6 +209,7 @@ void storeDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs
     table->atNamePutValue(table->nameAt(i), copy.get());
     (void)copy.release();
     table->setSetYetAtOffset(i);
+    if (cache) *cache = {DeclSymTab::generation(), current, table, i, table->placeAt(i)};
 }
 
 }  // namespace
@@ -246,13 +250,15 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
     copyInto(slot(regs, operand<PCodeOp::xfer_declVar, 0>(ip)), handleOf(table->valueAtOffset(i)));
 }
 
-void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
+void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current,
+                      NameCache* cache) {
     if (is50CompatMode()) source()->raiseInternal("in XFER_QDC_TO_DECLVAR in 50");
-    storeDeclVar(ip, regs, refs);
+    storeDeclVar(ip, regs, refs, current, cache);
 }
 
-void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs) {
-    storeDeclVar(ip, regs, refs);
+void xferQdcToDeclVarNoSetDefProp(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current,
+                                  NameCache* cache) {
+    storeDeclVar(ip, regs, refs, current, cache);
 }
 
 void getLibraryByName(const PCodeWord* ip, RegisterFiles& regs) {

@@ -14,9 +14,11 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/qdccreate.h"
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/real.h"
 
@@ -397,44 +399,47 @@ TEST_P(PCodeInstrTest, ALoopsValueRegisterIsReadAfreshEachTurn) {
     EXPECT_EQ(sum, 480);  // the sum of i + 0.5 for i = 1 to 30
 }
 
-// The formula x = x + r, x the declared variable and r in register 4.
-const char* const addToX =
+// The formula x = x + r, x the declared variable and r in register 4, up to its store.
+const std::string xPlusR =
     "    000: set_current_device <Formula>\n"
     "    002: xfer_declVar to qdc 1 <Context> len:1 x\n"
     "    007: create_real_scalar qdc:3\n"
-    "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n"
-    "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n";
+    "    009: math3_real_scalar op#1 qdc:3 qdc:1 qdc:4\n";
+// The formula stored by name.
+const std::string addToX = xPlusR + "    014: eval_assign_global qdc:5 rhs:3 len:1 x\n";
+// After the formula, three passes of it with Mover run after each.
+const char* const threePassesWithMover =
+    "    019: exec_device <Mover>\n"
+    "    021: branch_if_true br:14 bool:2 (dest:35)\n"
+    "    024: branch_if_true br:7 bool:1 (dest:31)\n"
+    "    027: set_bool bool:1\n"
+    "    029: branch br:-29 (dest:0)\n"
+    "    031: set_bool bool:2\n"
+    "    033: branch br:-33 (dest:0)\n"
+    "    035: call_return\n";
+
+// Declares the variable in the scope with the value.
+void declareIn(Context* scope, const char* name, double value) {
+    auto* variable = static_cast<Real*>(Real::new_());
+    variable->name(name);
+    scope->declareVariableScope(variable, NPortDevice::contextScope);
+    scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
+}
 
 // A variable instruction keeps the place it found by name for the rest of the run, and
 // finds it again once its table has moved it: after the second pass, Mover undeclares
 // x and declares y and then x again, so x sits where y was; y keeps its value.
 TEST_P(PCodeInstrTest, AVariableMovedDuringARunIsReachedAtItsNewPlace) {
     Context* scope = declaringContext("x");
-    RegisterFiles files = program(
-        std::string(addToX) +
-        "    019: exec_device <Mover>\n"
-        "    021: branch_if_true br:14 bool:2 (dest:35)\n"
-        "    024: branch_if_true br:7 bool:1 (dest:31)\n"
-        "    027: set_bool bool:1\n"
-        "    029: branch br:-29 (dest:0)\n"
-        "    031: set_bool bool:2\n"
-        "    033: branch br:-33 (dest:0)\n"
-        "    035: call_return\n",
-        {0, 3, 6});
+    RegisterFiles files = program(addToX + threePassesWithMover, {0, 3, 6});
     files.qdcs[4] = qdcCreateDoubleScalar(1);
-    const auto declare = [&](const char* name, double value) {
-        auto* variable = static_cast<Real*>(Real::new_());
-        variable->name(name);
-        scope->declareVariableScope(variable, NPortDevice::contextScope);
-        scope->setDeclaredVariableValue(name, static_cast<Real*>(Real::new_())->realValue(value));
-    };
     int passes = 0;
     device("Mover")->onExecute = [&] {
         if (++passes != 2) return;
         EXPECT_EQ(declared("x")->realValue(), 2);
         scope->removeDeclaredVariableScope("x", NPortDevice::contextScope);
-        declare("y", 5);
-        declare("x", 10);
+        declareIn(scope, "y", 5);
+        declareIn(scope, "x", 10);
     };
     runToEnd();
     EXPECT_EQ(passes, 3);
@@ -457,6 +462,38 @@ TEST_P(PCodeInstrTest, AStoreByNameLeavesASharedValueAlone) {
     files.qdcs[4] = qdcCreateDoubleScalar(1);
     runToEnd();
     EXPECT_EQ(declared("x")->realValue(), 2);
+    double shared = -1;
+    qdcGetDoubleScalarValue(files.qdcs[2], &shared);
+    EXPECT_EQ(shared, 1);
+}
+
+// The 4.x form of x = x + r: the store goes to the declaration of the Formula's
+// context by that context's table. It goes into the variable's own container only
+// while nobody else holds it, and finds the variable again once its table has moved
+// it: after the first pass Mover shares x's container with register 2, after the
+// second it undeclares x and declares y and then x again.
+TEST_P(PCodeInstrTest, AStoreIntoADeclaredVariableByItsContextGoesInPlaceOnlyWhileItStands) {
+    const std::int16_t mode = currentCompatMode();
+    setCompatMode(COMPAT_4X);
+    Context* scope = declaringContext("x");
+    RegisterFiles files = program(
+        xPlusR + "    014: xfer_qdc to declVar  qdc:3 <Context> len:1 x\n" + threePassesWithMover, {0, 3, 6});
+    files.qdcs[4] = qdcCreateDoubleScalar(1);
+    int passes = 0;
+    device("Mover")->onExecute = [&] {
+        ++passes;
+        if (passes == 1) files.qdcs[2] = qdcRetain(const_cast<QDC*>(declared("x")->qdp()));
+        if (passes != 2) return;
+        EXPECT_EQ(declared("x")->realValue(), 2);
+        scope->removeDeclaredVariableScope("x", NPortDevice::contextScope);
+        declareIn(scope, "y", 5);
+        declareIn(scope, "x", 10);
+    };
+    runToEnd();
+    setCompatMode(mode);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(declared("x")->realValue(), 11);
+    EXPECT_EQ(declared("y")->realValue(), 5);
     double shared = -1;
     qdcGetDoubleScalarValue(files.qdcs[2], &shared);
     EXPECT_EQ(shared, 1);

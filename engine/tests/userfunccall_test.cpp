@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/coderefs.h"
+#include "engine/enginesession.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
@@ -503,9 +504,13 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
     };
     const loopkinds::Bound bound;
     std::vector<std::string> parts;
+    // Code compiled without debugging instructions, as the run-only edition compiles
+    // it, runs whole where the same code with them does.
+    for (const bool debugging : {true, false})
     for (const std::int16_t mode : {COMPAT_4X, COMPAT_50})
         for (const auto& c : cases) {
-            const std::string what = modeName(mode) + " " + c.what;
+            engineSession().debuggingEnabledForCompiler = debugging;
+            const std::string what = modeName(mode) + " " + c.what + (debugging ? "" : " without debugging");
             struct Outcome {
                 int code;
                 std::vector<std::string> log;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/enginesession.h"
 #include "engine/pcode.h"
 #include "engine/runcode.h"
 #include "kinds/formula.h"
@@ -163,21 +164,45 @@ TEST_P(Formulas, ViewsHearCompiledRunsBeginAndEnd) {
     EXPECT_EQ(views->heard, GetParam() == COMPAT_3X ? std::vector<int>{} : (std::vector<int>{57, 56}));
 }
 
-// A loop calling a user function of a typed Real input gives the same values in every
-// mode; compiled, the function is one whose calls run whole on doubles.
-TEST_P(Formulas, AUserFunctionOfATypedRealInput) {
-    RootContext* program = load("userfunccall.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(run(program), (Log{"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}));
-    if (GetParam() == COMPAT_3X) return;
-    auto* half = dynamic_cast<Context*>(program->localFunctions()->getFunctionNamed("Half"));
-    ASSERT_NE(half, nullptr);
-    const auto* code = static_cast<const PCode*>(half->pCode());
-    ASSERT_NE(code, nullptr);
-    static const void* const noHandlers[RunCode::numHandlers] = {};
-    const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
-                          code->refs(), true, noHandlers);
-    EXPECT_NE(decoded.quickBody(), nullptr);
+// A loop calling a user function of one input gives the same values in every mode;
+// compiled, with debugging instructions and without them (as the run-only edition
+// compiles), the function is one whose calls run whole on doubles: of a typed Real
+// input, and of an untyped one, whose generic code a call takes whole only for a Real
+// argument and only where the evaluator would answer plainly (else, as for the root of
+// a negative, the call's instructions run and raise).
+TEST_P(Formulas, AUserFunctionOfOneInput) {
+    const struct {
+        const char* body;
+        bool typed;
+        Log log;
+    } cases[] = {
+        {"A*0.5 + 1", true, {"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}},
+        {"A*0.5 + 1", false, {"Seen 1", "Seen 1.5", "Seen 2", "-> stop"}},
+        {"sqrt(A)*0.5 + 1", false, {"Seen 1", "Seen 1.5", "Seen 1.70710678118655", "-> stop"}},
+        // In degrees, the trigonometric unit a program starts with.
+        {"abs(A - 1)/2 + sin(A) - cos(A)",
+         false,
+         {"Seen -0.5", "Seen -0.982395288719108", "Seen -0.464491330316595", "-> stop"}},
+        {"sqrt(A - 1)", false, {"-> error 500"}},
+    };
+    for (const auto& c : cases)
+        for (const bool debugging : {true, false}) {
+            engineSession().debuggingEnabledForCompiler = debugging;
+            RootContext* program = load(c.typed ? "userfunccall.qel" : "userfunccallany.qel");
+            ASSERT_NE(program, nullptr);
+            auto* half = dynamic_cast<Context*>(program->localFunctions()->getFunctionNamed("Half"));
+            ASSERT_NE(half, nullptr);
+            static_cast<Formula*>(half->deviceAt(0))->function(c.body);
+            const std::string what = std::string(c.body) + (c.typed ? " typed" : "") + (debugging ? "" : " run-only");
+            EXPECT_EQ(run(program), c.log) << what;
+            if (GetParam() == COMPAT_3X) continue;
+            const auto* code = static_cast<const PCode*>(half->pCode());
+            ASSERT_NE(code, nullptr) << what;
+            static const void* const noHandlers[RunCode::numHandlers] = {};
+            const RunCode decoded(code->words(), RegisterCounts{code->numReals(), code->numBytes(), code->numQDCs()},
+                                  code->refs(), true, noHandlers);
+            EXPECT_NE(decoded.quickBody(), nullptr) << what;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Formulas, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
