@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/connection.h"
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
@@ -18,6 +19,7 @@
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -295,6 +297,33 @@ TEST_F(WorkspaceProgramTest, AProgramWithoutALayoutShowsEveryObject) {
         EXPECT_EQ(line->destDevice()->inputConnectionAt(line->destPin()), line);
     }
     EXPECT_FALSE(main->isModified());
+}
+
+// Inside a user object saved without a work area, the lines from and to its own pins start
+// and end at the pin views of its window.
+TEST_F(WorkspaceProgramTest, AUserObjectWithoutALayoutShowsItsPinLines) {
+    frame->getProgramFrom(program("unplacedobject.qel").c_str());
+    ASSERT_EQ(area()->numDevices(), 1);
+    auto* scale = dynamic_cast<Context*>(frame->rootContext()->deviceAt(0));
+    ASSERT_NE(scale, nullptr);
+    ContextCarrier* window = ContextCarrier::forContext(scale);
+    ASSERT_NE(window, nullptr);
+    ContextView* inside = window->detailView();
+    ASSERT_NE(inside, nullptr);
+    ASSERT_EQ(inside->numDevices(), 1);
+    ASSERT_NE(inside->lineList(), nullptr);
+    ASSERT_EQ(inside->lineList()->size(), 3);
+    const LineEnd* formula = inside->presentationViewFor(scale->deviceAt(0));
+    for (int i = 0; i < 3; ++i) {
+        auto* line = static_cast<Connection*>(inside->lineList()->at(i));
+        const bool intoFormula = line->destDevice() == formula;
+        EXPECT_EQ(line->sourceType(), intoFormula ? LineEndKind::contextInput : LineEndKind::device);
+        EXPECT_EQ(line->destType(), intoFormula ? LineEndKind::device : LineEndKind::contextOutput);
+        EXPECT_EQ(line->sourceDevice(), intoFormula ? window->inputBufferAt(line->destPin()) : formula);
+        EXPECT_EQ(line->startPt(), line->sourceDevice()->locationOfOutput(line->sourcePin()));
+        EXPECT_EQ(line->endPt(), line->destDevice()->locationOfInput(line->destPin()));
+    }
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
 // The places given are the ones saved: the program opens again as it was shown.
