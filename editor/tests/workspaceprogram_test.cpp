@@ -326,6 +326,38 @@ TEST_F(WorkspaceProgramTest, AUserObjectWithoutALayoutShowsItsPinLines) {
     EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
+// An object that a file with a work area placed nowhere stands below the placed ones, and
+// its lines are drawn.
+TEST_F(WorkspaceProgramTest, AnObjectPlacedNowhereStandsBelowThePlacedOnes) {
+    const std::string path = folder.path() + "/partly.qel";
+    {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string partly = text.str();
+        for (const std::string gone :
+             {"\t(devCarrierFor 4\n\t (active icon)\n\t (icon\n\t  (extent 27 14)\n\t )\n\t (pinCenter 73 187)\n\t)\n",
+              "\t(connect D3:1 D1:2\n\t (points 4 89 187 140 187 140 82 187 82)\n\t)\n"}) {
+            ASSERT_NE(partly.find(gone), std::string::npos) << gone;
+            partly.erase(partly.find(gone), gone.size());
+        }
+        std::ofstream(path, std::ios::binary) << partly;
+    }
+    frame->getProgramFrom(path.c_str());
+    ContextView* v = area();
+    ASSERT_EQ(v->numDevices(), 4);
+    const RootContext* p = frame->rootContext();
+    const DevCarrier* text = v->presentationViewFor(p->deviceAt(3));
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(text->outsideOrigin().y(), v->presentationViewFor(p->deviceAt(i))->outsideCorner().y());
+    ASSERT_EQ(v->lineList()->size(), 3);
+    auto* into = static_cast<Connection*>(v->presentationViewFor(p->deviceAt(1))->inputConnectionAt(2));
+    ASSERT_NE(into, nullptr);
+    EXPECT_EQ(into->sourceDevice(), text);
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
 // The places given are the ones saved: the program opens again as it was shown.
 TEST_F(WorkspaceProgramTest, APlacedProgramSavesWhatItShowed) {
     const std::string path = folder.path() + "/placed.qel";
