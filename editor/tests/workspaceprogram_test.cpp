@@ -14,6 +14,7 @@
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/filedlg.h"
+#include "editor/iconview.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
 #include "editor/workspaceframe.h"
@@ -356,6 +357,20 @@ TEST_F(WorkspaceProgramTest, AnObjectPlacedNowhereStandsBelowThePlacedOnes) {
     ASSERT_NE(into, nullptr);
     EXPECT_EQ(into->sourceDevice(), text);
     EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+// An object of a kind not built yet shows too, by the plain icon.
+TEST_F(WorkspaceProgramTest, AnObjectOfAKindNotBuiltShowsByThePlainIcon) {
+    const std::string path = folder.path() + "/unbuilt.qel";
+    std::ofstream(path) << "(execMode ole)(device 0 ROOTCONTEXT (deviceList (device 1 XOBASIC) (device 2 FORCOUNT)))\n";
+    frame->getProgramFrom(path.c_str());
+    ASSERT_EQ(area()->numDevices(), 2);
+    auto* unbuilt = dynamic_cast<DevCarrier*>(area()->deviceAt(0));
+    ASSERT_NE(unbuilt, nullptr);
+    EXPECT_NE(dynamic_cast<IconView*>(unbuilt->clientView()), nullptr);
+    EXPECT_GT(unbuilt->outsideExtent().x(), 10);
+    EXPECT_GT(unbuilt->outsideExtent().y(), 10);
+    EXPECT_FALSE(overlap(unbuilt, area()->deviceAt(1)));
 }
 
 // The places given are the ones saved: the program opens again as it was shown.
