@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/connection.h"
@@ -97,6 +98,22 @@ protected:
         pump.steps.push_back([this] { type("\x1b"); });
         command();
         pump.steps.clear();
+    }
+
+    // A copy of drawnprogram.qel in the temporary folder, each text replaced by its new one.
+    std::string editedDrawnProgram(const char* name, const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string edited = text.str();
+        for (const auto& [from, to] : edits) {
+            const auto at = edited.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) edited.replace(at, from.size(), to);
+        }
+        const std::string path = folder.path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << edited;
+        return path;
     }
 
     AnsweringDriver* answering = nullptr;
@@ -330,20 +347,10 @@ TEST_F(WorkspaceProgramTest, AUserObjectWithoutALayoutShowsItsPinLines) {
 // An object that a file with a work area placed nowhere stands below the placed ones, and
 // its lines are drawn.
 TEST_F(WorkspaceProgramTest, AnObjectPlacedNowhereStandsBelowThePlacedOnes) {
-    const std::string path = folder.path() + "/partly.qel";
-    {
-        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string partly = text.str();
-        for (const std::string gone :
-             {"\t(devCarrierFor 4\n\t (active icon)\n\t (icon\n\t  (extent 27 14)\n\t )\n\t (pinCenter 73 187)\n\t)\n",
-              "\t(connect D3:1 D1:2\n\t (points 4 89 187 140 187 140 82 187 82)\n\t)\n"}) {
-            ASSERT_NE(partly.find(gone), std::string::npos) << gone;
-            partly.erase(partly.find(gone), gone.size());
-        }
-        std::ofstream(path, std::ios::binary) << partly;
-    }
+    const std::string path = editedDrawnProgram(
+        "partly.qel",
+        {{"\t(devCarrierFor 4\n\t (active icon)\n\t (icon\n\t  (extent 27 14)\n\t )\n\t (pinCenter 73 187)\n\t)\n", ""},
+         {"\t(connect D3:1 D1:2\n\t (points 4 89 187 140 187 140 82 187 82)\n\t)\n", ""}});
     frame->getProgramFrom(path.c_str());
     ContextView* v = area();
     ASSERT_EQ(v->numDevices(), 4);
@@ -417,17 +424,7 @@ TEST_F(WorkspaceProgramTest, LinesTakeTheirTypeColoursAsTheProgramOpens) {
 // A program wider than its window gets a horizontal scroll bar, and paging with the bar
 // brings the object at the far right into sight.
 TEST_F(WorkspaceProgramTest, TheScrollBarReachesAnObjectFarRight) {
-    const std::string path = folder.path() + "/wide.qel";
-    {
-        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string wide = text.str();
-        const std::string near = "(pinCenter 320 110)";
-        ASSERT_NE(wide.find(near), std::string::npos);
-        wide.replace(wide.find(near), near.size(), "(pinCenter 1320 110)");
-        std::ofstream(path, std::ios::binary) << wide;
-    }
+    const std::string path = editedDrawnProgram("wide.qel", {{"(pinCenter 320 110)", "(pinCenter 1320 110)"}});
     frame->getProgramFrom(path.c_str());
     ContextView* v = area();
     const View* far = v->presentationViewFor(frame->rootContext()->deviceAt(2));
