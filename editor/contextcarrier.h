@@ -40,7 +40,8 @@ public:
     // The menu commands of an edit window go to it.
     bool wantMenuItemMessages() override { return true; }
 
-    // Views. The work area is built from its saved text on first need.
+    // Views. The work area is built from its saved text on first need; without saved text,
+    // the work area places every object of the context itself.
     std::int32_t clientType() override { return clientType_; }
     // 0 is taken with the caution "Unknown active view type".
     ContextCarrier* clientType(std::int32_t t);

@@ -41,11 +41,14 @@ bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present, const char* twice) {
     if (present) raiseInternal(twice);
     NPortDevice* m = device();
-    if (!m || !IPFiler::classesBound() || m->devTypeIndex() < 0) return nullptr;
+    if (!m || !IPFiler::classesBound()) return nullptr;
     const bool wasModified = m->isModified();
     OwnedBlock<char> text(info);
     info = nullptr;
-    auto* v = static_cast<View*>(IPFiler::createViewOfType(type, m->devTypeIndex()));
+    Object* made = m->devTypeIndex() >= 0 ? IPFiler::createViewOfType(type, m->devTypeIndex()) : nullptr;
+    auto* v = static_cast<View*>(made);
+    // An object of a kind not built yet still shows, by the plain icon.
+    if (!v && type == clientIcon) v = IconView::new_();
     if (!v) return nullptr;
     auto restore = [&] {
         if (!wasModified) m->clearModified();

@@ -138,7 +138,9 @@ TEST_F(WorkspaceRun, APinHoldsTheValueThatLastLeftIt) {
                               " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
                               " (device 2 FORMULA (properties (expr 1 \"A*2\"))"
                               "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
-                              " (configuration (connect D0:1 D1:1))))");
+                              " (device 3 FORMULA (properties (expr 1 \"A+1\"))"
+                              "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+                              " (configuration (connect D0:1 D1:1) (connect D1:1 D2:1))))");
         OutputTerm* result = p->deviceAt(1)->outputAt(1);
         EXPECT_EQ(result->probeSignal(), nullptr) << "nothing has left the pin yet";
         ASSERT_EQ(workspace_->runProgram(), 0);

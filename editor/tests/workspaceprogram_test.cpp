@@ -6,19 +6,23 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/connection.h"
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/conviewutils.h"
 #include "editor/filedlg.h"
+#include "editor/iconview.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
+#include "model/context.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -41,7 +45,24 @@ namespace qel {
 
 namespace {
 
-class WorkspaceProgramTest : public WorkspaceFixture {};
+class WorkspaceProgramTest : public WorkspaceFixture {
+protected:
+    // A copy of drawnprogram.qel in the temporary folder, each text replaced by its new one.
+    std::string editedDrawnProgram(const char* name, const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string edited = text.str();
+        for (const auto& [from, to] : edits) {
+            const auto at = edited.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) edited.replace(at, from.size(), to);
+        }
+        const std::string path = folder.path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << edited;
+        return path;
+    }
+};
 
 // Frames and lines stand where the file put them: the work area writes the block it read.
 TEST_F(WorkspaceProgramTest, OpeningShowsTheProgramWhereItWasSaved) {
@@ -236,6 +257,69 @@ TEST_F(WorkspaceProgramTest, AProgramWithoutALayoutShowsEveryObject) {
     EXPECT_FALSE(main->isModified());
 }
 
+// Inside a user object saved without a work area, the lines from and to its own pins start
+// and end at the pin views of its window.
+TEST_F(WorkspaceProgramTest, AUserObjectWithoutALayoutShowsItsPinLines) {
+    frame->getProgramFrom(program("unplacedobject.qel").c_str());
+    ASSERT_EQ(area()->numDevices(), 1);
+    auto* scale = dynamic_cast<Context*>(frame->rootContext()->deviceAt(0));
+    ASSERT_NE(scale, nullptr);
+    ContextCarrier* window = ContextCarrier::forContext(scale);
+    ASSERT_NE(window, nullptr);
+    ContextView* inside = window->detailView();
+    ASSERT_NE(inside, nullptr);
+    ASSERT_EQ(inside->numDevices(), 1);
+    ASSERT_NE(inside->lineList(), nullptr);
+    ASSERT_EQ(inside->lineList()->size(), 3);
+    const LineEnd* formula = inside->presentationViewFor(scale->deviceAt(0));
+    for (int i = 0; i < 3; ++i) {
+        auto* line = static_cast<Connection*>(inside->lineList()->at(i));
+        const bool intoFormula = line->destDevice() == formula;
+        EXPECT_EQ(line->sourceType(), intoFormula ? LineEndKind::contextInput : LineEndKind::device);
+        EXPECT_EQ(line->destType(), intoFormula ? LineEndKind::device : LineEndKind::contextOutput);
+        EXPECT_EQ(line->sourceDevice(), intoFormula ? window->inputBufferAt(line->destPin()) : formula);
+        EXPECT_EQ(line->startPt(), line->sourceDevice()->locationOfOutput(line->sourcePin()));
+        EXPECT_EQ(line->endPt(), line->destDevice()->locationOfInput(line->destPin()));
+    }
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+// An object that a file with a work area placed nowhere stands below the placed ones, and
+// its lines are drawn.
+TEST_F(WorkspaceProgramTest, AnObjectPlacedNowhereStandsBelowThePlacedOnes) {
+    const std::string path = editedDrawnProgram(
+        "partly.qel",
+        {{"\t(devCarrierFor 4\n\t (active icon)\n\t (icon\n\t  (extent 27 14)\n\t )\n\t (pinCenter 73 187)\n\t)\n", ""},
+         {"\t(connect D3:1 D1:2\n\t (points 4 89 187 140 187 140 82 187 82)\n\t)\n", ""}});
+    frame->getProgramFrom(path.c_str());
+    ContextView* v = area();
+    ASSERT_EQ(v->numDevices(), 4);
+    const RootContext* p = frame->rootContext();
+    const DevCarrier* text = v->presentationViewFor(p->deviceAt(3));
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(text->outsideOrigin().y(), v->presentationViewFor(p->deviceAt(i))->outsideCorner().y());
+    ASSERT_EQ(v->lineList()->size(), 3);
+    auto* into = static_cast<Connection*>(v->presentationViewFor(p->deviceAt(1))->inputConnectionAt(2));
+    ASSERT_NE(into, nullptr);
+    EXPECT_EQ(into->sourceDevice(), text);
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+// An object of a kind not built yet shows too, by the plain icon.
+TEST_F(WorkspaceProgramTest, AnObjectOfAKindNotBuiltShowsByThePlainIcon) {
+    const std::string path = folder.path() + "/unbuilt.qel";
+    std::ofstream(path) << "(execMode ole)(device 0 ROOTCONTEXT (deviceList (device 1 XOBASIC) (device 2 FORCOUNT)))\n";
+    frame->getProgramFrom(path.c_str());
+    ASSERT_EQ(area()->numDevices(), 2);
+    auto* unbuilt = dynamic_cast<DevCarrier*>(area()->deviceAt(0));
+    ASSERT_NE(unbuilt, nullptr);
+    EXPECT_NE(dynamic_cast<IconView*>(unbuilt->clientView()), nullptr);
+    EXPECT_GT(unbuilt->outsideExtent().x(), 10);
+    EXPECT_GT(unbuilt->outsideExtent().y(), 10);
+    EXPECT_FALSE(overlap(unbuilt, area()->deviceAt(1)));
+}
+
 // The places given are the ones saved: the program opens again as it was shown.
 TEST_F(WorkspaceProgramTest, APlacedProgramSavesWhatItShowed) {
     const std::string path = folder.path() + "/placed.qel";
@@ -280,17 +364,7 @@ TEST_F(WorkspaceProgramTest, LinesTakeTheirTypeColoursAsTheProgramOpens) {
 // A program wider than its window gets a horizontal scroll bar, and paging with the bar
 // brings the object at the far right into sight.
 TEST_F(WorkspaceProgramTest, TheScrollBarReachesAnObjectFarRight) {
-    const std::string path = folder.path() + "/wide.qel";
-    {
-        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string wide = text.str();
-        const std::string near = "(pinCenter 320 110)";
-        ASSERT_NE(wide.find(near), std::string::npos);
-        wide.replace(wide.find(near), near.size(), "(pinCenter 1320 110)");
-        std::ofstream(path, std::ios::binary) << wide;
-    }
+    const std::string path = editedDrawnProgram("wide.qel", {{"(pinCenter 320 110)", "(pinCenter 1320 110)"}});
     frame->getProgramFrom(path.c_str());
     ContextView* v = area();
     const View* far = v->presentationViewFor(frame->rootContext()->deviceAt(2));
