@@ -365,25 +365,25 @@ bool WorkspaceFrame::confirmQuit() {
 // After the question: the program's windows close and the event loop ends; an error
 // while they close is shown and the exit goes on.
 WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
-    if (isRunning() && !runOnly) errorNumber(900);
+    if (isRunning() && !runOnly) errorNumber(900);  // not while the program runs
     if (application_) application_->stopProgram();
     if (RootCarrier* main = rootCarrier()) main->clearModified();
     ErrorView::clearLastError();
     DispDriver* d = currentDispDriver;
+    bool held = false;
     escGuard(
         [&] {
             closeAllMDIWindows();
             if (d) d->displayDisable();
+            held = d != nullptr;
         },
         [&](int) {
             if (RootCarrier* main = rootCarrier()) main->removeFromSuperView();
             if (errorState.errorReporter) errorState.errorReporter->reportError();
             errClear();
         });
-    if (d) {
-        d->displayEnable();
-        d->controlTerminate();
-    }
+    if (held) d->displayEnable();
+    if (d) d->controlTerminate();
     return this;
 }
 
