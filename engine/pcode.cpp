@@ -64,8 +64,10 @@ Object* PCode::initialize() {
 }
 
 Object* PCode::free() {
-    for (NPortDevice* object : watched_) object->cancelNotifyOnFree(this);
+    for (NPortDevice* object : watched_)
+        if (object) object->cancelNotifyOnFree(this);
     watched_.clear();
+    watchedAt_.clear();
     if (inputs_) inputs_->initializedForInput();
     if (outputs_) outputs_->initializedForOutput();
     inputs_.reset();
@@ -79,6 +81,7 @@ std::int32_t PCode::refer(NPortDevice* object) {
     const std::int32_t index = refs_.add(object);
     if (object && !known) {
         object->notifyOnFree(this, "referenceFreed:");
+        watchedAt_.emplace(object, watched_.size());
         watched_.push_back(object);
     }
     return index;
@@ -94,7 +97,7 @@ std::int32_t PCode::referOwner(Object* owner) {
 std::int32_t PCode::refer(ExprNode* node) {
     if (auto* owner = node ? dynamic_cast<NPortDevice*>(node->owningNPort()) : nullptr) {
         refer(owner);
-        nodeOwners_.emplace_back(node, owner);
+        nodeOwners_.emplace(owner, node);
     }
     return refs_.add(node);
 }
@@ -102,9 +105,13 @@ std::int32_t PCode::refer(ExprNode* node) {
 PCode* PCode::referenceFreed(NPortDevice* object) {
     refs_.forget(object);
     // The object's formula nodes go with it.
-    for (const auto& [node, owner] : nodeOwners_)
-        if (owner == object) refs_.forget(node);
-    std::erase(watched_, object);
+    const auto [first, last] = nodeOwners_.equal_range(object);
+    for (auto at = first; at != last; ++at) refs_.forget(at->second);
+    nodeOwners_.erase(first, last);
+    if (const auto at = watchedAt_.find(object); at != watchedAt_.end()) {
+        watched_[at->second] = nullptr;
+        watchedAt_.erase(at);
+    }
     uncompiled_ = true;
     return this;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,10 +140,13 @@ private:
     bool storageMade_ = false;
     bool uncompiled_ = false;
     CodeRefs refs_;
-    // The objects asked to tell of their free, and the formula nodes named with their
-    // owners: only these pointers are followed, never a named node itself.
+    // The objects asked to tell of their free (nil where one has told), each one's
+    // place among them, and the formula nodes named by their owners: only these
+    // pointers are followed, never a named node itself. Indexed, so that freeing a
+    // program of n objects does not search n entries per object.
     std::vector<NPortDevice*> watched_;
-    std::vector<std::pair<const ExprNode*, const NPortDevice*>> nodeOwners_;
+    std::unordered_map<const NPortDevice*, std::size_t> watchedAt_;
+    std::unordered_multimap<const NPortDevice*, const ExprNode*> nodeOwners_;
     std::unique_ptr<ParmList> inputs_;
     std::unique_ptr<ParmList> outputs_;
     std::vector<double> reals_;

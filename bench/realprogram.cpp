@@ -1,0 +1,278 @@
+// Real program files run as users run them, beside CPython running the same loop in the
+// same run. The programs are bench/data/forcountformula.qel (a For Count feeding
+// x = x*0.5 + i, x a declared Real) and bench/data/callhalf.qel (a For Count feeding a
+// Formula Half(i), Half a user function of one input); each row writes its variant
+// (mode, count, the function's body, whether its input is typed) to a file of its own.
+//
+// cold: the qelrun process on that file, start to exit, against python3 on the same
+// loop: the best processor time of the process (user and system) less that of the same
+// process running no turn, per turn; and each side's start to exit with no turn.
+// warm: the file loaded in this process by the application's own loader and run again
+// and again through the main window's run command, run-only as qelrun runs it, or, on
+// the rows named debugging, with the debugging instructions on as qel compiles by
+// default; against the loop in a CPython function, timed inside Python.
+//
+// ratio is CPython's time over ours: above 1 we are faster.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/programload.h"
+#include "app/viewclasses.h"
+#include "app/workspace.h"
+#include "bench/looptiming.h"
+#include "bench/pythonfigure.h"
+#include "engine/engineinstall.h"
+#include "extcall/comobjrec.h"
+#include "kinds/forcount.h"
+#include "model/ipfiler.h"
+#include "model/rootcontext.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "textio/iotransbuilder.h"
+
+namespace qel {
+
+const char* qelrunPath();
+const char* dataDir();
+
+namespace {
+
+struct Variant {
+    const char* file;
+    const char* mode;  // the execMode word: compat, fast, ole
+    std::int64_t turns;
+    const char* body = nullptr;  // the function's formula, for callhalf.qel
+    bool typed = true;           // the function's input requires a Real scalar
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    if (const std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The variant's program text: the file as saved, with its mode, count and body.
+std::string programText(const Variant& v, std::int64_t turns) {
+    std::ifstream in(std::string(dataDir()) + "/" + v.file);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string text = replaced(whole.str(), "(execMode ole)", std::string("(execMode ") + v.mode + ")");
+    text = replaced(text, "(count 10)", "(count " + std::to_string(turns) + ")");
+    if (v.body) text = replaced(text, "\"A*0.5 + 1\"", std::string("\"") + v.body + "\"");
+    if (!v.typed) text = replaced(text, "(requires\n       (datatype Real)\n       (shape \"Scalar\")\n      )\n", "");
+    return text;
+}
+
+// The Python loop of the variant: run(n) runs n turns.
+std::string pythonLoop(const Variant& v) {
+    if (!v.body)
+        return "def run(n):\n"
+               "    x = 0.0\n"
+               "    for i in range(n):\n"
+               "        x = x*0.5 + i\n"
+               "    return x\n";
+    const std::string body = replaced(replaced(v.body, "sqrt(", "math.sqrt("), "A", "a");
+    return "import math\n"
+           "def f(a):\n"
+           "    return " + body + "\n"
+           "def run(n):\n"
+           "    for i in range(n):\n"
+           "        x = f(i)\n";
+}
+
+double toSeconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// The processor time of argv run to its end with its output thrown away; 0 when it
+// failed.
+double processSeconds(std::vector<const char*> argv) {
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    rusage usage{};
+    pid_t pid = 0;
+    int status = 0;
+    const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
+                    wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ok ? toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime) : 0;
+}
+
+// The layers as qelEntry starts them, once.
+void startLayers() {
+    static const bool started = [] {
+        msgStartRuntime(0, 0);
+        comObjInstallHooks();
+        installTransactions();
+        IPFiler::bindClasses(viewClassNamed);
+        installEngine();
+        return true;
+    }();
+    (void)started;
+}
+
+// A program file loaded into a workspace and run through its run command.
+class WarmProgram {
+public:
+    WarmProgram(const Variant& v, bool debugging) {
+        startLayers();
+        runOnly = !debugging;
+        workspace_.reset(installWorkspace());
+        workspace_->configPreferredExecuteEngine();
+        if (debugging) workspace_->enableDebugging();
+        else workspace_->disableDebugging();
+        std::ofstream(file_.path) << programText(v, 10);
+        program_ = loadProgramFile(workspace_.get(), file_.path);
+        workspace_->rootContext(program_);
+        for (int i = 0; i < program_->numDevices(); ++i)
+            if (auto* loop = dynamic_cast<ForCount*>(program_->deviceAt(i))) loop_ = loop;
+    }
+    ~WarmProgram() {
+        workspace_->rootContext(nullptr);
+        if (program_) program_->free();
+        runOnly = false;
+    }
+    WarmProgram(const WarmProgram&) = delete;
+    WarmProgram& operator=(const WarmProgram&) = delete;
+
+    bool loaded() const { return program_ && loop_; }
+    // Runs n turns; answers the run's status.
+    double run(std::int64_t n) {
+        if (loop_->countValue() != n) {
+            loop_->countValue(static_cast<std::int32_t>(n));
+            program_->uncompile();
+        }
+        return workspace_->runProgram();
+    }
+
+private:
+    TempFile file_;
+    Owned<Workspace> workspace_;
+    RootContext* program_ = nullptr;
+    ForCount* loop_ = nullptr;
+};
+
+void runVariant(benchmark::State& state, const Variant& v, bool debugging) {
+    const std::string python = pythonLoop(v);
+    // cold: each process run for the turns and for none; the difference is the turns'.
+    TempFile cold, empty;
+    std::ofstream(cold.path) << programText(v, v.turns);
+    std::ofstream(empty.path) << programText(v, 0);
+    double qelrunSeconds = 1e9, pythonSeconds = 1e9, qelrunStart = 1e9, pythonStart = 1e9;
+    const std::string script = python + "run(" + std::to_string(v.turns) + ")\n";
+    const std::string startOnly = python + "run(0)\n";
+    if (!debugging)
+        for (int k = 0; k < 3; ++k) {
+            qelrunSeconds = std::min(qelrunSeconds, processSeconds({qelrunPath(), cold.path}));
+            qelrunStart = std::min(qelrunStart, processSeconds({qelrunPath(), empty.path}));
+            pythonSeconds = std::min(pythonSeconds, processSeconds({"python3", "-I", "-S", "-c", script.c_str()}));
+            pythonStart = std::min(pythonStart, processSeconds({"python3", "-I", "-S", "-c", startOnly.c_str()}));
+        }
+    // warm
+    WarmProgram program(v, debugging);
+    if (!program.loaded()) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    const double pythonNs = pythonNsPerTurn(python, v.turns);
+    const LoopFigures f = timeLoop(state, v.turns, 1000, 100000, [&](std::int64_t n) { return program.run(n); });
+    state.counters["ns_iter"] = f.nsPerTurn;
+    state.counters["allocs_iter"] = f.allocsPerTurn;
+    state.counters["python_ns_iter"] = pythonNs;
+    state.counters["ratio"] = f.nsPerTurn > 0 ? pythonNs / f.nsPerTurn : 0;
+    if (!debugging) {
+        const double turns = static_cast<double>(v.turns);
+        const double ours = (qelrunSeconds - qelrunStart) * 1e9 / turns;
+        const double theirs = (pythonSeconds - pythonStart) * 1e9 / turns;
+        state.counters["cold_ns_iter"] = ours;
+        state.counters["cold_python_ns_iter"] = theirs;
+        state.counters["cold_ratio"] = ours > 0 ? theirs / ours : 0;
+        state.counters["start_ms"] = qelrunStart * 1e3;
+        state.counters["python_start_ms"] = pythonStart * 1e3;
+    }
+    state.SetLabel(f.x == 0 ? "ran" : "failed with " + std::to_string(static_cast<int>(f.x)));
+}
+
+constexpr std::int64_t loopTurns = 10'000'000;
+constexpr std::int64_t calls = 1'000'000;
+
+void BM_LoopFile(benchmark::State& state, const char* mode, bool debugging) {
+    runVariant(state, {"forcountformula.qel", mode, loopTurns}, debugging);
+}
+BENCHMARK_CAPTURE(BM_LoopFile, compat, "compat", false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoopFile, fast, "fast", false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoopFile, ole, "ole", false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoopFile, ole_debugging, "ole", true)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CallFile(benchmark::State& state, const char* mode, const char* body, bool typed, bool debugging) {
+    runVariant(state, {"callhalf.qel", mode, calls, body, typed}, debugging);
+}
+BENCHMARK_CAPTURE(BM_CallFile, typed_fast, "fast", "A*0.5 + 1", true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CallFile, typed_ole, "ole", "A*0.5 + 1", true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CallFile, typed_ole_debugging, "ole", "A*0.5 + 1", true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CallFile, untyped_ole, "ole", "A*0.5 + 1", false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CallFile, sqrt_untyped_ole, "ole", "sqrt(A) + 1", false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A chain of n Formulas, each adding 1 to what the one before gives, as a program file.
+std::string chainText(int n) {
+    std::string text =
+        "(saveFormat \"2.3\")\n(qelrev \"5.0\")\n(platform \"PC\")\n(execMode ole)\n"
+        "(device 0 ROOTCONTEXT\n (properties (name \"Main\"))\n (deviceList\n";
+    for (int k = 1; k <= n; ++k) {
+        const std::string name = "F" + std::to_string(k);
+        text += "  (device " + std::to_string(k) + " FORMULA (properties (name \"" + name + "\") (expr 1 \"" +
+                (k == 1 ? "1" : "A + 1") + "\")) (interface " + (k == 1 ? "" : "(input 1 (name \"A\")) ") +
+                "(output 1 (name \"Result\"))))\n";
+    }
+    text += "  (configuration\n";
+    for (int k = 1; k < n; ++k)
+        text += "   (connect D" + std::to_string(k - 1) + ":1 D" + std::to_string(k) + ":1)\n";
+    return text + "  )\n )\n)\n";
+}
+
+// The chain loaded as qelrun loads it, then prepared for its run as the run command
+// prepares it (inference, compiling, the pre-run), timed per object: it does not grow
+// with the chain.
+void BM_CompileChain(benchmark::State& state) {
+    startLayers();
+    runOnly = true;
+    const int n = static_cast<int>(state.range(0));
+    Owned<Workspace> workspace(installWorkspace());
+    workspace->configPreferredExecuteEngine();
+    workspace->disableDebugging();
+    TempFile file;
+    std::ofstream(file.path) << chainText(n);
+    RootContext* program = loadProgramFile(workspace.get(), file.path);
+    workspace->rootContext(program);
+    double best = 1e9;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        workspace->prepareForRun();
+        best = std::min(best, cpuSeconds() - start);
+        program->uncompile();
+    }
+    state.counters["compile_us_object"] = best * 1e6 / n;
+    workspace->rootContext(nullptr);
+    program->free();
+    runOnly = false;
+}
+BENCHMARK(BM_CompileChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace qel
