@@ -90,6 +90,12 @@ public:
     // toggled holds those that are toggled now.
     ContextView* doDevicesEnteringBoxOrgSizeConWasAdded(EchoBox* box, PackedPoint o, PackedPoint s,
                                                       ContextView* target, Collection* toggled);
+    // The frames of the list follow the pointer as an outline and land where the button
+    // is released, on the grid; without wait the drag starts from the press under way.
+    // A drop outside this work area moves nothing.
+    ContextView* moveSelectedObjects();
+    ContextView* moveSelectedObjectsNoWait();
+    ContextView* moveObjectsWait(Collection* list, bool wait);
     // The menus' tests.
     bool cutAllowed() const;
     bool copyAllowed() const;

@@ -222,6 +222,10 @@ public:
     // pin or the resize zone the frame shows their cursors.
     bool processEvent() override;
     bool cursorMove() override;
+    // A press on a pin, or with Shift or Control, is the work area's; in the corner it
+    // sizes the frame; elsewhere the selection follows the pointer.
+    bool leftButtonDown() override;
+    DevCarrier* groupMoveFromUser();
     // The pointer lies in the corner that sizes the frame.
     bool shouldShowResize();
     static constexpr int resizeZone = 12;

@@ -56,6 +56,36 @@ bool DevCarrier::processEvent() {
     return super::processEvent();
 }
 
+bool DevCarrier::leftButtonDown() {
+    DispDriver* d = currentDispDriver;
+    d->setFocus(nullptr);
+    // A view that refused to give up the focus keeps the press.
+    if (d->getFocus()) return true;
+    if (currentEvent.modifiers & (modifierShift | modifierControl)) return false;
+    const PackedPoint p = currentEvent.position;
+    const PinHit in = findInputNearest(p), out = findOutputNearest(p);
+    if ((in.end && pointOnPinHotSpot(in, p, false)) || (out.end && pointOnPinHotSpot(out, p, true))) return false;
+    if (shouldShowResize()) {
+        sizeFromUser();
+        return true;
+    }
+    if (!notImported()) {
+        toFront();
+        return true;
+    }
+    if (!selected_) select();
+    groupMoveFromUser();
+    return true;
+}
+
+DevCarrier* DevCarrier::groupMoveFromUser() {
+    ContextView* area = workAreaOf(this);
+    if (!area) return this;
+    if (const Collection* list = ContextView::selectList(); list && list->size() == 1) toFront();
+    area->moveSelectedObjectsNoWait();
+    return this;
+}
+
 bool DevCarrier::shouldShowResize() {
     if (!notImported()) return false;
     const PackedPoint c = visualCorner(), p = currentEvent.position;

@@ -360,8 +360,10 @@ DispDriver* DispDriver::recordDamagedOriginSize(PackedPoint o, PackedPoint s) {
 }
 
 // Damage recorded while repairing (drawing disabled meanwhile) stays for the next repair.
+// Before the event loop shows the driver nothing can be drawn: what was damaged then (a
+// program loaded at the start) waits for the first repair after it is shown.
 DispDriver* DispDriver::repairDamagedArea() {
-    if (!damageRegion_ || damageRegion_->size() == 0) return this;
+    if (!damageRegion_ || damageRegion_->size() == 0 || erased()) return this;
     Region* damage = damageRegion_;
     damageRegion_ = nullptr;
     repaintRegion(damage);

@@ -1,5 +1,7 @@
 // DispDriver: the chrome of the widgets (marquees, frames, bevels, check boxes, arrows,
 // title-bar buttons, scaled outlines) and arcs made of chords, built from the primitives.
+// Each takes its clip, nil for the whole device: a clip an earlier drawing left must not
+// hide it.
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +24,7 @@ PackedPoint at(double x, double y) { return {static_cast<int>(x), static_cast<in
 }  // namespace
 
 void DispDriver::drawMarqueeAtCornerColorClipBy(PackedPoint o, PackedPoint corner, ColorIndex c, Region* clip) {
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     const int x0 = o.x(), y0 = o.y(), x1 = corner.x(), y1 = corner.y();
     drawLineFromToColorIndexLineTypeRule({x0 + 1, y0}, {x1 - 1, y0}, c, lineAlternate, ruleCopy);
     drawLineFromToColorIndexLineTypeRule({x0 + 1, y1}, {x1 - 1, y1}, c, lineAlternate, ruleCopy);
@@ -46,7 +48,7 @@ void DispDriver::textOutlineAtColorFontClipBy(const char* text, PackedPoint p, C
 
 void DispDriver::drawBoxAtSizeWidthColorIndexRule(PackedPoint o, PackedPoint s, int t, ColorIndex c,
                                                   std::uint8_t rule, Region* clip) {
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     fillColorIndexAtSizeRule(c, {x, y}, {w, t}, rule);
     fillColorIndexAtSizeRule(c, {x, y + h - t}, {w, t}, rule);
@@ -59,7 +61,7 @@ bool DispDriver::draw3dBoxAtSizeWidthTopIndexBottomIndex(PackedPoint o, PackedPo
                                                          ColorIndex bottom, Region* clip) {
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     if (n < 1 || w < 1 || h < 1) return false;
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     fillColorIndexAtSizeRule(top, {x, y}, {n, h}, ruleCopy);
     fillColorIndexAtSizeRule(bottom, {x + w - n, y}, {n, h}, ruleCopy);
     for (int i = 0; i < n; ++i) {
@@ -76,7 +78,7 @@ bool DispDriver::draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderI
                                                                                     Region* clip) {
     const int x = o.x(), y = o.y(), w = s.x(), h = s.y();
     if (w < 1 || h < 1) return false;
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     fillColorIndexAtSizeRule(topBorder, {x, y}, {1, h - 1}, ruleCopy);
     fillColorIndexAtSizeRule(top, {x + 1, y + 1}, {1, h - 2}, ruleCopy);
     fillColorIndexAtSizeRule(bottomBorder, {x + w - 1, y}, {1, h}, ruleCopy);
@@ -142,7 +144,7 @@ void DispDriver::drawArrowAtSizeColorIndexVerticalUpLeftPushed(PackedPoint o, Pa
     if (h < 8) (vertical ? cy : cx) += upLeft ? 1 : -1;
     const int bx = pushed ? cx + 1 : cx;
     const int by = pushed ? cy : cy - 1;
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     for (int k = 0; k < rows; ++k) {
         const int length = 2 * k + 1;
         if (vertical)
@@ -210,7 +212,7 @@ void DispDriver::drawPolyNumPointsAtSizeColorsClipBy(const PolyPoint* points, in
                                                      ColorIndex c1, ColorIndex c2, Region* clip) {
     if (count < 1) return;
     const auto place = [&](const PolyPoint& p) { return at(o.x() + s.x() * p.x, o.y() + s.y() * p.y); };
-    if (clip) setClipRegion(clip);
+    setClipRegion(clip);
     PackedPoint from = place(points[count - 1]);
     for (int i = 0; i < count; ++i) {
         const PackedPoint to = place(points[i]);

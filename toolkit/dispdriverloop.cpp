@@ -154,6 +154,9 @@ void DispDriver::readEvent() {
             if (!toolkitHost().onIdle(i) || installedPump->messageWaiting()) break;
         if (pendingEventCount() > 0) break;
         installedPump->waitAndDispatch(TimerBlocks::instance().millisecondsToNext(eventSeconds()));
+        // What the window system changed without input (a new size, an exposure) is
+        // drawn now, not at the next input.
+        repairDamagedArea();
     }
     takeCurrentEvent();
 }

@@ -99,8 +99,14 @@ std::uint32_t MSWindow::colorFor(ColorIndex c, std::uint8_t rule) const {
 }
 
 // Clipping: nil leaves it; a region without rectangles lets nothing be drawn.
+// Without a region the whole device is drawn on: a clip left by an earlier drawing
+// must not hide what comes next.
 void MSWindow::setClipRegion(Region* region) {
-    if (!region || !deviceContext_) return;
+    if (!deviceContext_) return;
+    if (!region) {
+        deviceContext_->painter().setClipping(false);
+        return;
+    }
     QRegion clip;
     for (int i = 0; i < region->size(); ++i) {
         const RegionRect& r = region->rectList()[i];

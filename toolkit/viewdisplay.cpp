@@ -137,6 +137,9 @@ View* View::displayHierarchyAtSize(DispDriver& d, PackedPoint o, PackedPoint s) 
 
     paint.region->add(o, o + s - onePoint);
     d.lockSize(origin_, extent_);
+    // A view that sets no clip of its own still draws only where it is being painted,
+    // not through whatever clip the view before it left.
+    d.setClipRegion(paint.region);
     paintBackground(d, paint.region);
     paintViewport(d, paint.region);
     intersect(o, s, origin(), extent());
@@ -146,6 +149,7 @@ View* View::displayHierarchyAtSize(DispDriver& d, PackedPoint o, PackedPoint s) 
     }
     paint.region->clear();
     paint.region->add(o, o + s - onePoint);
+    d.setClipRegion(paint.region);
     displayView(d, paint.region);
     paint.freeRegion();
     if (subViews_)

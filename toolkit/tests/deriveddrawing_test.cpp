@@ -46,20 +46,35 @@ protected:
         driver->free();
         currentDispDriver = previous;
     }
+    // The parts drawn; each shape first sets its clip, which ClipsAreTakenEvenWhenNil tests.
+    Log shapes() {
+        Log parts;
+        for (std::string& entry : driver->takeLog())
+            if (entry.rfind("clip ", 0) != 0) parts.push_back(std::move(entry));
+        return parts;
+    }
     PolygonDriver* driver;
     DispDriver* previous;
 };
 
+// A shape drawn without a clip draws on the whole device, whatever clip came before.
+TEST_F(DerivedDrawing, ClipsAreTakenEvenWhenNil) {
+    driver->drawBoxAtSizeWidthColorIndexRule({5, 6}, {20, 10}, 2, 4, ruleXor);
+    const Log log = driver->takeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "clip nil");
+}
+
 TEST_F(DerivedDrawing, MarqueeLeavesTheCornersOut) {
     driver->drawMarqueeAtCornerColorClipBy({10, 10}, {20, 20}, 5, nullptr);
-    EXPECT_EQ(driver->takeLog(), (Log{"line 11,10 19,10 c5 t9 r3", "line 11,20 19,20 c5 t9 r3",
+    EXPECT_EQ(shapes(), (Log{"line 11,10 19,10 c5 t9 r3", "line 11,20 19,20 c5 t9 r3",
                                       "line 10,11 10,19 c5 t9 r3", "line 20,11 20,19 c5 t9 r3"}));
 }
 
 TEST_F(DerivedDrawing, TextOutlineSurroundsTheText) {
     // The recording driver's text is 8 pixels a byte and 13 high.
     driver->textOutlineAtColorFontClipBy("abc", {30, 40}, 2, 0, nullptr);
-    const Log log = driver->takeLog();
+    const Log log = shapes();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "line 30,39 53,39 c2 t9 r3");
     EXPECT_EQ(log[1], "line 30,53 53,53 c2 t9 r3");
@@ -67,13 +82,13 @@ TEST_F(DerivedDrawing, TextOutlineSurroundsTheText) {
 
 TEST_F(DerivedDrawing, BoxIsFourFills) {
     driver->drawBoxAtSizeWidthColorIndexRule({5, 6}, {20, 10}, 2, 4, ruleXor);
-    EXPECT_EQ(driver->takeLog(), (Log{"fill c4 5,6+20,2 r6", "fill c4 5,14+20,2 r6", "fill c4 5,8+2,6 r6",
+    EXPECT_EQ(shapes(), (Log{"fill c4 5,6+20,2 r6", "fill c4 5,14+20,2 r6", "fill c4 5,8+2,6 r6",
                                       "fill c4 23,8+2,6 r6"}));
 }
 
 TEST_F(DerivedDrawing, BevelRowsShortenTowardsTheMitredCorners) {
     ASSERT_TRUE(driver->draw3dBoxAtSizeWidthTopIndexBottomIndex({0, 0}, {10, 10}, 2, 1, 2));
-    EXPECT_EQ(driver->takeLog(), (Log{"fill c1 0,0+2,10 r3", "fill c2 8,0+2,10 r3", "fill c1 2,0+8,1 r3",
+    EXPECT_EQ(shapes(), (Log{"fill c1 0,0+2,10 r3", "fill c2 8,0+2,10 r3", "fill c1 2,0+8,1 r3",
                                       "fill c2 0,9+8,1 r3", "fill c1 2,1+7,1 r3", "fill c2 1,8+7,1 r3"}));
     for (auto [n, size] : {std::pair{0, P{10, 10}}, {2, P{0, 10}}, {2, P{10, -1}}})
         EXPECT_FALSE(driver->draw3dBoxAtSizeWidthTopIndexBottomIndex({0, 0}, size, n, 1, 2));
@@ -83,7 +98,7 @@ TEST_F(DerivedDrawing, BevelRowsShortenTowardsTheMitredCorners) {
 TEST_F(DerivedDrawing, FieldFrameIsTwoPixelsInThisOrder) {
     ASSERT_TRUE(driver->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({1, 2}, {10, 8}, 1, 2, 3,
                                                                                            4, nullptr));
-    EXPECT_EQ(driver->takeLog(),
+    EXPECT_EQ(shapes(),
               (Log{"fill c1 1,2+1,7 r3", "fill c2 2,3+1,6 r3", "fill c4 10,2+1,8 r3", "fill c3 9,3+1,7 r3",
                    "fill c1 1,2+9,1 r3", "fill c2 2,3+7,1 r3", "fill c4 1,9+10,1 r3", "fill c3 2,8+7,1 r3"}));
     EXPECT_FALSE(driver->draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({0, 0}, {0, 5}, 1, 2, 3,
@@ -93,14 +108,14 @@ TEST_F(DerivedDrawing, FieldFrameIsTwoPixelsInThisOrder) {
 TEST_F(DerivedDrawing, CheckedBoxGetsTheSevenPointMark) {
     driver->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
         {0, 0}, {13, 13}, 1, 2, 3, 4, 5, 6, true);
-    const Log log = driver->takeLog();
+    const Log log = shapes();
     ASSERT_EQ(log.size(), 10u);
     EXPECT_EQ(log[8], "fill c5 2,2+9,9 r3");
     // s = 9: margin 1, stroke 3, top 3, right 9, left 3, a 5, bottom 9.
     EXPECT_EQ(log[9], "polygon c6 r3 9,3 9,5 5,9 3,7 3,5 5,7 9,3");
     driver->drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
         {0, 0}, {13, 13}, 1, 2, 3, 4, 5, 6, false);
-    EXPECT_EQ(driver->takeLog().size(), 9u);
+    EXPECT_EQ(shapes().size(), 9u);
 }
 
 TEST_F(DerivedDrawing, CheckBoxSquareHasAnOddSide) {
@@ -143,7 +158,7 @@ TEST_F(DerivedDrawing, ArrowsAreStackedRowsAroundTheCentre) {
         ArrowCase{{0, 0}, {6, 6}, false, false, false, {"fill c1 3,3+1,1 r3", "fill c1 2,2+1,3 r3"}}};
     for (const ArrowCase& c : cases) {
         driver->drawArrowAtSizeColorIndexVerticalUpLeftPushed(c.origin, c.size, 1, c.vertical, c.upLeft, c.pushed);
-        EXPECT_EQ(driver->takeLog(), c.fills) << RecordingDriver::text(c.size) << " vertical " << c.vertical
+        EXPECT_EQ(shapes(), c.fills) << RecordingDriver::text(c.size) << " vertical " << c.vertical
                                               << " up/left " << c.upLeft << " pushed " << c.pushed;
     }
 }
@@ -151,7 +166,7 @@ TEST_F(DerivedDrawing, ArrowsAreStackedRowsAroundTheCentre) {
 TEST_F(DerivedDrawing, CloseButtonIsATwoPixelCross) {
     driver->drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
         {0, 0}, {16, 16}, 1, 2, 3, 4, 9, DispDriver::titleBarClose, false, true);
-    Log log = driver->takeLog();
+    Log log = shapes();
     ASSERT_EQ(log.size(), 13u);
     EXPECT_EQ(log[0], "fill c1 0,0+1,15 r3");  // raised
     EXPECT_EQ(log[8], "fill c2 2,2+12,12 r3");
@@ -160,7 +175,7 @@ TEST_F(DerivedDrawing, CloseButtonIsATwoPixelCross) {
                    "line 10,3 4,9 c9 t1 r3"}));
     driver->drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
         {0, 0}, {16, 16}, 1, 2, 3, 4, 9, DispDriver::titleBarMinimize, true, true);
-    log = driver->takeLog();
+    log = shapes();
     EXPECT_EQ(log[0], "fill c4 0,0+1,15 r3");  // sunken: the colours exchanged
     EXPECT_EQ(log[8], "fill c2 2,2+12,12 r3");
     EXPECT_EQ(Log(log.begin() + 9, log.end()), (Log{"line 5,11 10,11 c9 t1 r3", "line 5,10 10,10 c9 t1 r3"}));
@@ -169,7 +184,7 @@ TEST_F(DerivedDrawing, CloseButtonIsATwoPixelCross) {
 TEST_F(DerivedDrawing, DisabledGlyphIsEtched) {
     driver->drawTitleBarButtonAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexForegroundIndexTypePushedEnabled(
         {0, 0}, {16, 16}, 1, 2, 3, 4, 9, DispDriver::titleBarMaximize, true, false);
-    const Log log = driver->takeLog();
+    const Log log = shapes();
     EXPECT_EQ(log[0], "fill c1 0,0+1,15 r3");  // a disabled button never looks pushed
     EXPECT_EQ(Log(log.begin() + 9, log.end()),
               (Log{"fill c2 4,3+9,1 r3", "fill c2 4,11+9,1 r3", "fill c2 4,4+1,7 r3", "fill c2 12,4+1,7 r3",
@@ -180,7 +195,7 @@ TEST_F(DerivedDrawing, DisabledGlyphIsEtched) {
 TEST_F(DerivedDrawing, PolyIsAClosedOutlineFromTheLastPoint) {
     const DispDriver::PolyPoint points[] = {{0, 0, 1}, {1, 0, 0}, {0.5, 0.99, 1}};
     driver->drawPolyNumPointsAtSizeColorsClipBy(points, 3, {10, 20}, {40, 30}, 7, 8, nullptr);
-    EXPECT_EQ(driver->takeLog(),
+    EXPECT_EQ(shapes(),
               (Log{"line 30,49 10,20 c7 t1 r3", "line 10,20 50,20 c8 t1 r3", "line 50,20 30,49 c7 t1 r3"}));
 }
 
@@ -188,28 +203,28 @@ TEST_F(DerivedDrawing, ArcIsChordsEndingAtTheExactEnd) {
     // A quarter circle above and right of the centre: six chords of 15 degrees and the last one.
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({100, 100}, 50, 0, std::numbers::pi / 2, 3, lineSolid,
                                                                ruleCopy, 1);
-    Log log = driver->takeLog();
+    Log log = shapes();
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log.front().substr(0, 13), "line 100,50 1");
     EXPECT_EQ(log.back().substr(log.back().find(' ', 5) + 1, 7), "150,100");
     // A negative sweep draws the same arc; a large radius takes chords of 5 degrees.
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({100, 100}, 50, std::numbers::pi / 2,
                                                                -std::numbers::pi / 2, 3, lineSolid, ruleCopy, 1);
-    EXPECT_EQ(driver->takeLog(), log);
+    EXPECT_EQ(shapes(), log);
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({300, 300}, 200, 0, std::numbers::pi / 2, 3, lineSolid,
                                                                ruleCopy, 1);
-    EXPECT_EQ(driver->takeLog().size(), 19u);
+    EXPECT_EQ(shapes().size(), 19u);
 }
 
 TEST_F(DerivedDrawing, WideArcChordsAreRepeatedRightAndDown) {
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({0, 0}, 10, 0, 0.1, 3, lineSolid, ruleCopy, 3);
-    const Log log = driver->takeLog();
+    const Log log = shapes();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "line 9,0 10,0 c3 t1 r3");
     EXPECT_EQ(log[1], "line 10,0 11,0 c3 t1 r3");
     EXPECT_EQ(log[2], "line 9,1 10,1 c3 t1 r3");
     driver->drawArcRadiusStartSweepColorIndexLineTypeRuleWidth({7, 8}, 0, 0, 1, 3, lineSolid, ruleCopy, 1);
-    EXPECT_EQ(driver->takeLog(), (Log{"line 7,8 7,8 c3 t1 r3"}));
+    EXPECT_EQ(shapes(), (Log{"line 7,8 7,8 c3 t1 r3"}));
 }
 
 }  // namespace

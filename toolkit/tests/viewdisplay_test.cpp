@@ -44,21 +44,21 @@ protected:
 
 TEST_F(Display, ACoveringSubViewDrawsAloneThenWhatLiesInFrontOfIt) {
     a->displayAtSize({22, 22}, {10, 5});
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "bg B [22,22+10,5]", "vp B [22,22+10,5]",
-                                      "view B [22,22+10,5]", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "clip [22,22+10,5]", "bg B [22,22+10,5]", "vp B [22,22+10,5]",
+                                      "clip [22,22+10,5]", "view B [22,22+10,5]", "unlock"}));
     // C lies in front of B where they overlap.
     a->displayAtSize({45, 30}, {5, 5});
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "bg B [45,30+5,5]", "vp B [45,30+5,5]",
-                                      "view B [45,30+5,5]", "unlock", "lock 40,25+30,20", "bg C [45,30+5,5]",
-                                      "vp C [45,30+5,5]", "view C [45,30+5,5]", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "clip [45,30+5,5]", "bg B [45,30+5,5]", "vp B [45,30+5,5]",
+                                      "clip [45,30+5,5]", "view B [45,30+5,5]", "unlock", "lock 40,25+30,20", "clip [45,30+5,5]", "bg C [45,30+5,5]",
+                                      "vp C [45,30+5,5]", "clip [45,30+5,5]", "view C [45,30+5,5]", "unlock"}));
 }
 
 TEST_F(Display, WithoutACoverTheHierarchyDrawsBackToFront) {
     a->displayAtSize({0, 0}, {300, 300});
     EXPECT_EQ(driver->takeLog(),
-              (Log{"lock 10,10+100,50", "bg A [10,10+100,50]", "vp A [10,10+100,50]", "view A [10,10+100,50]",
-                   "lock 20,20+30,20", "bg B [20,20+30,20]", "vp B [20,20+30,20]", "view B [20,20+30,20]", "unlock",
-                   "lock 40,25+30,20", "bg C [40,25+30,20]", "vp C [40,25+30,20]", "view C [40,25+30,20]", "unlock",
+              (Log{"lock 10,10+100,50", "clip [10,10+100,50]", "bg A [10,10+100,50]", "vp A [10,10+100,50]", "clip [10,10+100,50]", "view A [10,10+100,50]",
+                   "lock 20,20+30,20", "clip [20,20+30,20]", "bg B [20,20+30,20]", "vp B [20,20+30,20]", "clip [20,20+30,20]", "view B [20,20+30,20]", "unlock",
+                   "lock 40,25+30,20", "clip [40,25+30,20]", "bg C [40,25+30,20]", "vp C [40,25+30,20]", "clip [40,25+30,20]", "view C [40,25+30,20]", "unlock",
                    "unlock"}));
     EXPECT_EQ(a->clipRegion(), nullptr);
 }
@@ -69,9 +69,9 @@ TEST_F(Display, DrawingOnAnotherDriverLeavesTheScreenDriverAlone) {
     auto* other = RecordingDriver::new_();
     a->displayOnAtSize(*other, {0, 0}, {300, 300});
     EXPECT_EQ(other->takeLog(),
-              (Log{"lock 10,10+100,50", "bg A [10,10+100,50]", "vp A [10,10+100,50]", "view A [10,10+100,50]",
-                   "lock 20,20+30,20", "bg B [20,20+30,20]", "vp B [20,20+30,20]", "view B [20,20+30,20]", "unlock",
-                   "lock 40,25+30,20", "bg C [40,25+30,20]", "vp C [40,25+30,20]", "view C [40,25+30,20]", "unlock",
+              (Log{"lock 10,10+100,50", "clip [10,10+100,50]", "bg A [10,10+100,50]", "vp A [10,10+100,50]", "clip [10,10+100,50]", "view A [10,10+100,50]",
+                   "lock 20,20+30,20", "clip [20,20+30,20]", "bg B [20,20+30,20]", "vp B [20,20+30,20]", "clip [20,20+30,20]", "view B [20,20+30,20]", "unlock",
+                   "lock 40,25+30,20", "clip [40,25+30,20]", "bg C [40,25+30,20]", "vp C [40,25+30,20]", "clip [40,25+30,20]", "view C [40,25+30,20]", "unlock",
                    "unlock"}));
     EXPECT_TRUE(driver->takeLog().empty());
     EXPECT_EQ(currentDispDriver, driver);
@@ -83,20 +83,20 @@ TEST_F(Display, TheFrontMostCoverWins) {
     a->displayAtSize({45, 30}, {5, 5});
     const Log log = driver->takeLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[1], "bg C [45,30+5,5]");
-    EXPECT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2], "bg C [45,30+5,5]");
+    EXPECT_EQ(log.size(), 7u);
     // Brought to the front, B covers the same area.
     b->toFront();
     a->displayAtSize({45, 30}, {5, 5});
-    EXPECT_EQ(driver->takeLog()[1], "bg B [45,30+5,5]");
+    EXPECT_EQ(driver->takeLog()[2], "bg B [45,30+5,5]");
 }
 
 TEST_F(Display, TheAreaIsClippedToWhatTheAncestorsShow) {
     c->outsideOrigin({100, 50});
     driver->takeLog();
     c->display();
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 100,50+30,20", "bg C [100,50+10,10]", "vp C [100,50+10,10]",
-                                      "view C [100,50+10,10]", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 100,50+30,20", "clip [100,50+10,10]", "bg C [100,50+10,10]", "vp C [100,50+10,10]",
+                                      "clip [100,50+10,10]", "view C [100,50+10,10]", "unlock"}));
     c->erase();
     driver->takeLog();
     c->display();
@@ -116,12 +116,12 @@ TEST_F(Display, ContentAndSubViewsGetTheInsideOnly) {
     child->attachTo(box);
     driver->takeLog();
     box->displayAtSize({100, 0}, {30, 30});
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 120,10+40,40", "bg X [120,10+10,20]", "vp X [120,10+10,20]",
-                                      "view X [125,15+5,15]", "lock 110,10+30,30", "bg Y [125,15+5,15]",
-                                      "vp Y [125,15+5,15]", "view Y [125,15+5,15]", "unlock", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 120,10+40,40", "clip [120,10+10,20]", "bg X [120,10+10,20]", "vp X [120,10+10,20]",
+                                      "clip [125,15+5,15]", "view X [125,15+5,15]", "lock 110,10+30,30", "clip [125,15+5,15]", "bg Y [125,15+5,15]",
+                                      "vp Y [125,15+5,15]", "clip [125,15+5,15]", "view Y [125,15+5,15]", "unlock", "unlock"}));
     // Only the border is asked for: no content, no sub-views.
     box->displayAtSize({120, 10}, {3, 3});
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 120,10+40,40", "bg X [120,10+3,3]", "vp X [120,10+3,3]", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 120,10+40,40", "clip [120,10+3,3]", "bg X [120,10+3,3]", "vp X [120,10+3,3]", "unlock"}));
     child->removeFromSuperView();
     child->free();
     box->removeFromSuperView();
@@ -138,6 +138,20 @@ TEST_F(Display, DisabledDrawingIsRecordedAndRepairedLater) {
     const Log log = driver->takeLog();
     for (const char* line : {"bg A [20,20+30,20]", "bg B [20,20+30,20]", "bg C [40,25+10,15]"})
         EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line;
+    EXPECT_EQ(driver->damageRegion()->size(), 0);
+}
+
+// Before the event loop shows the driver, a repair draws nothing and keeps the damage.
+TEST_F(Display, DamageWaitsUntilTheDriverIsShown) {
+    driver->setErased(true);
+    driver->recordDamagedOriginSize({20, 20}, {5, 5});
+    driver->repairDamagedArea();
+    EXPECT_TRUE(driver->takeLog().empty());
+    EXPECT_EQ(RecordingDriver::text(driver->damageRegion()), "[20,20+5,5]");
+    driver->setErased(false);
+    driver->repairDamagedArea();
+    const Log log = driver->takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "bg B [20,20+5,5]"), 1);
     EXPECT_EQ(driver->damageRegion()->size(), 0);
 }
 
@@ -165,9 +179,9 @@ TEST_F(Display, TreeChangesOfShownViewsBecomeDamage) {
 
 TEST_F(Display, RepaintWithoutAClipListDrawsTheWholeView) {
     b->repaint();
-    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "bg B [20,20+30,20]", "vp B [20,20+30,20]",
-                                      "view B [20,20+30,20]", "unlock", "lock 40,25+30,20", "bg C [40,25+10,15]",
-                                      "vp C [40,25+10,15]", "view C [40,25+10,15]", "unlock"}));
+    EXPECT_EQ(driver->takeLog(), (Log{"lock 20,20+30,20", "clip [20,20+30,20]", "bg B [20,20+30,20]", "vp B [20,20+30,20]",
+                                      "clip [20,20+30,20]", "view B [20,20+30,20]", "unlock", "lock 40,25+30,20", "clip [40,25+10,15]", "bg C [40,25+10,15]",
+                                      "vp C [40,25+10,15]", "clip [40,25+10,15]", "view C [40,25+10,15]", "unlock"}));
     driver->repaint();
     const Log log = driver->takeLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "bg A [10,10+100,50]"), 1);

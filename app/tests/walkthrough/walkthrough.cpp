@@ -1,0 +1,123 @@
+#include "app/tests/walkthrough/walkthrough.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace qel {
+
+const char* qelPath();
+const char* walkthroughProgram();
+const char* goldenDir();
+
+namespace {
+
+constexpr int screenWidth = 1024, screenHeight = 768;
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    for (std::size_t at = 0; at <= rest.size();) {
+        const std::size_t end = std::min(rest.find(':', at), rest.size());
+        if (std::ifstream(rest.substr(at, end - at) + "/" + program)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string programTitle() {
+    const std::string path = walkthroughProgram();
+    return "Xo Qel - " + path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+void Walkthrough::SetUp() {
+    for (const char* program : {"Xvfb", "xdotool"})
+        if (!onPath(program)) GTEST_SKIP() << program << " is not installed";
+    if (GetParam() && !onPath("twm")) GTEST_SKIP() << "twm is not installed";
+    x_ = std::make_unique<XSession>(folder_.path(), GetParam(), screenWidth, screenHeight);
+    ASSERT_TRUE(x_->ready()) << "Xvfb did not start";
+    // Settings and the leak checker's view of the libraries that keep memory to the end.
+    ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
+    folder_.write("lsan.supp", "leak:libfontconfig.so\nleak:libdbus-1.so\n");
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + folder_.file("lsan.supp") + ":print_suppressions=0").c_str(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+    qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", walkthroughProgram()}, "", folder_.file("qel.err"));
+    ASSERT_TRUE(qel_.started());
+    // A first start under the sanitizers on a busy machine takes many seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window_ == 0 && qel_.running() && std::chrono::steady_clock::now() < deadline) {
+        const std::string id = runToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + programTitle() + "$"},
+                                        folder_.path());
+        if (!id.empty()) window_ = std::stoul(id);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window_, 0u) << "no window titled " << programTitle() << " appeared";
+}
+
+Picture Walkthrough::settled() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Picture last = x_->grab(window());
+    for (int same = 0; std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        Picture now = x_->grab(window());
+        if (now == last) {
+            if (++same == 3) return now;
+            continue;
+        }
+        same = 0;
+        last = std::move(now);
+    }
+    ADD_FAILURE() << "the screen kept changing; last seen in " << keep(last, "unsettled");
+    return last;
+}
+
+Box Walkthrough::window() { return x_->windowBox(window_); }
+
+void Walkthrough::xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    runToEnd(args, folder_.path());
+}
+
+void Walkthrough::moveTo(Point p) {
+    const Box w = window();
+    xdotool({"mousemove", std::to_string(w.x + p.x), std::to_string(w.y + p.y)});
+}
+
+void Walkthrough::click(Point p) {
+    moveTo(p);
+    xdotool({"click", "1"});
+}
+
+void Walkthrough::press(Point p) {
+    moveTo(p);
+    xdotool({"mousedown", "1"});
+}
+
+void Walkthrough::release() { xdotool({"mouseup", "1"}); }
+
+void Walkthrough::key(const char* name) { xdotool({"key", name}); }
+
+std::string Walkthrough::keep(const Picture& picture, const std::string& name) {
+    const std::string path = ::testing::TempDir() + "walkthrough-" + (GetParam() ? "twm-" : "") + name + ".png";
+    return writePng(picture, path) ? path : "(not saved)";
+}
+
+void Walkthrough::expectGolden(const Picture& picture, const char* name) {
+    const std::string path = std::string(goldenDir()) + "/" + name + ".png";
+    if (std::getenv("QEL_WRITE_GOLDEN")) {
+        EXPECT_TRUE(writePng(picture, path)) << path;
+        return;
+    }
+    const std::optional<Picture> golden = readPng(path);
+    ASSERT_TRUE(golden) << "no golden picture " << path;
+    // Text may be drawn a shade apart by another font build; the layout may not move.
+    const double share = differingShare(picture, *golden, 48);
+    EXPECT_LT(share, 0.005) << name << ": " << share * 100 << "% of the pixels differ from " << path
+                            << "; the screen is in " << keep(picture, name);
+}
+
+}  // namespace qel

@@ -1,0 +1,68 @@
+#pragma once
+
+// The editor's acceptance walkthrough: the real qel on an X server of its own, driven
+// by xdotool as a user drives it, judged by what the X server's screen shows. Each step
+// acts and then checks the settled screen; later features add their steps to the table
+// in walkthrough_test.cpp.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tests/walkthrough/picture.h"
+#include "app/tests/walkthrough/xsession.h"
+#include "runtime/testsupport/tempfolder.h"
+
+namespace qel {
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+class Walkthrough : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override;
+
+    // The main window's area of the screen once it has stopped changing; a failure when
+    // it keeps changing. Whatever covers the window shows in it.
+    Picture settled();
+    // The settled screen once the condition holds of it; a failure with the screen
+    // saved under name when it never does.
+    template <class Condition>
+    Picture settledWhen(Condition&& condition, const char* name);
+    // The main window's inside, in root coordinates.
+    Box window();
+
+    // Input, in the main window's coordinates.
+    void xdotool(std::vector<std::string> args);
+    void click(Point p);
+    void key(const char* name);
+    void press(Point p);
+    void moveTo(Point p);
+    void release();
+
+    // The picture equals the golden PNG of that name within a tolerance; with
+    // QEL_WRITE_GOLDEN set the PNG is written instead.
+    void expectGolden(const Picture& picture, const char* name);
+    // Saves a picture where a failure report can point to.
+    std::string keep(const Picture& picture, const std::string& name);
+
+    TempFolder folder_;
+    std::unique_ptr<XSession> x_;
+    Child qel_;
+    unsigned long window_ = 0;
+};
+
+template <class Condition>
+Picture Walkthrough::settledWhen(Condition&& condition, const char* name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    Picture screen = settled();
+    while (!condition(screen) && std::chrono::steady_clock::now() < deadline) screen = settled();
+    if (!condition(screen)) ADD_FAILURE() << name << ": not shown; the screen is in " << keep(screen, name);
+    return screen;
+}
+
+}  // namespace qel
