@@ -161,6 +161,9 @@ TEST_F(ProgramWriter, APlaceholderWritesBackTheTextItCouldNotRead) {
         ASSERT_NE(program, nullptr);
         const std::string written = write(program);
         for (const char* text : c.kept) EXPECT_NE(written.find(text), std::string::npos) << written;
+        // Written compact, the kept block opens its first list as the writer opens lists.
+        const std::string compact = write(program, true);
+        EXPECT_EQ(compact.find("(\n"), std::string::npos) << compact;
     }
 }
 
