@@ -22,6 +22,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "values/hal.h"
 
 namespace qel {
 
@@ -120,9 +121,9 @@ std::string contents(const fs::path& path) {
     return text.str();
 }
 
-// Every program the project ships: the examples and the programs the tests read. Two
-// editor fixtures are read with stand-in kinds only: their Formula objects carry no
-// formula, which the real Formula would add as an empty one.
+// Every program the project ships: the examples and the editor's programs, written as
+// the writer writes them. Two editor fixtures are read with stand-in kinds only: their
+// Formula objects carry no formula, which the real Formula would add as an empty one.
 std::vector<std::string> shippedPrograms() {
     std::vector<std::string> paths;
     for (const char* folder : {"examples", "editor/tests/data", "kinds/tests/data"})
@@ -132,6 +133,13 @@ std::vector<std::string> shippedPrograms() {
                 paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The kinds' programs are written by hand, some in older forms or with faults the reader
+// mends (a program of save format 2.0, a duplicate global): their first save is the
+// writer's form of them, which a second save keeps.
+bool writtenByHand(const std::string& path) {
+    return fs::path(path).parent_path().parent_path().parent_path().filename() == "kinds";
 }
 
 // The windows the file listed stand open, as the editor reopens them after a load.
@@ -156,9 +164,9 @@ protected:
 };
 
 // A program loads and saves back as it was read: the saved file laid out as qelpp lays
-// it out is the input laid out the same way, and an indented file stays indented, a
-// compact one compact. The date is the one header block a save renews: it is given the
-// input's.
+// it out is the input laid out the same way (a hand-written one's saved form saves back
+// byte for byte), and an indented file stays indented, a compact one compact. The date
+// is the one header block a save renews: it is given the input's.
 TEST_P(ProgramSave, SavesBackAsRead) {
     const std::string input = contents(GetParam());
     Owned<RootContext> program(loadProgramFile(workspace_.get(), GetParam()));
@@ -174,8 +182,23 @@ TEST_P(ProgramSave, SavesBackAsRead) {
     ProgramFile::saveToFile(program.get(), saved.c_str(), options);
 
     const std::string output = contents(saved);
-    EXPECT_EQ(PrettyPrinter().run(output), PrettyPrinter().run(input));
     EXPECT_EQ(PrettyPrinter::isIndented(output), PrettyPrinter::isIndented(input));
+    if (!writtenByHand(GetParam())) {
+        EXPECT_EQ(PrettyPrinter().run(output), PrettyPrinter().run(input));
+        return;
+    }
+    // The first program goes with its globals, as it does when the editor opens a file.
+    loaded = nullptr;
+    program.reset();
+    Hal::resetGlobalSymbolTable();
+    errClear();
+    modelSession().reset();
+    Owned<RootContext> again(loadProgramFile(workspace_.get(), saved));
+    ASSERT_NE(again, nullptr);
+    loaded = again.get();
+    const std::string resaved = folder_.path() + "/resaved.qel";
+    ProgramFile::saveToFile(again.get(), resaved.c_str(), options);
+    EXPECT_EQ(contents(resaved), output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ProgramSave, ::testing::ValuesIn(shippedPrograms()),
