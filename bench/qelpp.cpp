@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/prettyprinter.h"
+#include "runtime/prettyprinter.h"
 
 namespace {
 

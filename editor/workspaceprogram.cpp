@@ -27,6 +27,7 @@
 #include "toolkit/statusbar.h"
 #include "toolkit/stdcursors.h"
 #include "values/compatmode.h"
+#include "toolkit/window.h"
 #include "values/hal.h"
 
 namespace qel {
@@ -63,6 +64,20 @@ struct DisplayHold {
     ~DisplayHold() { release(); }
 };
 
+// The main window whose program the writer saves, and the models of its windows that
+// keep their place, in the order of its window list.
+WorkspaceFrame* savingFrame = nullptr;
+
+void savedWindowModels(std::vector<NPortDevice*>& models) {
+    if (!savingFrame) return;
+    Collection* windows = savingFrame->mdiWindowList();
+    for (int i = 0; windows && i < windows->size(); ++i) {
+        auto* window = dynamic_cast<Window*>(windows->at(i));
+        auto* model = window && window->canSaveWindowInfo() ? dynamic_cast<NPortDevice*>(window->model()) : nullptr;
+        if (model) models.push_back(model);
+    }
+}
+
 }  // namespace
 
 void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) {
@@ -72,6 +87,8 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
     rootContext_ = program;
     if (carrier && program) program->contextCarrier(carrier);
     editorLinks().workspaceProgram = program;
+    savingFrame = program ? this : nullptr;
+    editorLinks().savedWindows = program ? &savedWindowModels : nullptr;
     qel::rootContext = program;
     qel::rootCarrier = carrier;
     // Its windows go with it.

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/blocktokenizer.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
-#include "tools/blocktokenizer.h"
-#include "tools/prettyprinter.h"
-#include "tools/testsupport/programreading.h"
+#include "runtime/prettyprinter.h"
+#include "runtime/testsupport/programreading.h"
 
 namespace qel {
 

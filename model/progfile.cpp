@@ -15,6 +15,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/prettyprinter.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "runtime/tableblocks.h"
@@ -150,6 +151,7 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     session.loadingProgram = false;
     if (!program) return nullptr;
     program->revNumber(session.loadRevision);
+    if (const char* text = reader->readBuffer()) program->readIndented(PrettyPrinter::isIndented(text));
     program->wantCompatMode(ignoreHeader         ? currentCompatMode()
                             : session.force50    ? std::int16_t{COMPAT_50}
                             : session.force4x    ? std::int16_t{COMPAT_4X}

@@ -49,8 +49,12 @@ public:
     static void toggleSaveColorsFonts();
     static bool saveWebServerInfoWithProgram() { return false; }
 
+    // How a saved file is laid out: compact (each list on a line of its own, unindented),
+    // indented by depth as qelpp lays it out, or as the program's file was read.
+    enum class Layout { asRead, compact, indented };
+
     struct SaveOptions {
-        bool compact = true;
+        Layout layout = Layout::asRead;
         bool secured = false;  // run-only: compressed, no window order
         const char* date = nullptr;
         // Where the text is written; nil for the temporary file beside the target.

@@ -17,9 +17,12 @@
 #include "model/rootcontext.h"
 #include "runtime/appearance.h"
 #include "runtime/asciistream.h"
+#include "runtime/blocktokenizer.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/prettyprinter.h"
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
 #include "runtime/stream.h"
@@ -60,6 +63,22 @@ void saveColorsAndFonts(Stream* writer) {
     writer->atPutName(0, "Fonts")->newLine();
     tables->saveFontTableToLevel(writer, 1);
     writer->closeBlockAt(0);
+}
+
+// The compact text laid out by depth through the layout qelpp uses, so that a file read
+// indented is saved as qelpp would lay it out.
+void saveIndented(RootContext* program, Stream* out, const char* date) {
+    Owned<MemStream> text(MemStream::new_());
+    text->compactFormat(true);
+    text->securedSave(out->securedSave());
+    ProgramFile::saveContext(program, text.get(), date);
+    std::string laidOut;
+    try {
+        laidOut = PrettyPrinter().run(text->readBuffer() ? text->readBuffer() : "");
+    } catch (const BlockTextError& e) {
+        errNumberWithStr(999, e.what());
+    }
+    out->writeDataLength(laidOut.data(), static_cast<int>(laidOut.size()));
 }
 
 [[noreturn]] void raiseSaveError(int error, const std::string& path) {
@@ -141,14 +160,19 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
     const std::string target = resolvedTarget(path);
     Temporary temporary(target);
 
+    const bool indented = options.layout == Layout::indented ||
+                          (options.layout == Layout::asRead && program->readIndented());
     Owned<AsciiStream> out(AsciiStream::new_());
     out->compressedStream(options.secured);
-    out->compactFormat(options.compact);
+    out->compactFormat(true);
     out->securedSave(options.secured);
     escGuard(
         [&] {
             out->writeTo(options.streamPath ? options.streamPath : temporary.path().c_str());
-            saveContext(program, out.get(), options.date);
+            if (indented)
+                saveIndented(program, out.get(), options.date);
+            else
+                saveContext(program, out.get(), options.date);
             // Closing writes what is buffered: a full disk shows here.
             out->close();
         },

@@ -71,6 +71,13 @@ public:
     RootContext* revNumber(std::int32_t revision);
     std::int16_t wantCompatMode() const { return wantCompatMode_; }
     RootContext* wantCompatMode(std::int16_t mode);
+    // The file the program was read from was laid out by depth: saving it keeps that
+    // layout. A new program is saved compact.
+    bool readIndented() const { return readIndented_; }
+    RootContext* readIndented(bool indented) {
+        readIndented_ = indented;
+        return this;
+    }
 
     // The session's setting, offered as a property of the program.
     bool deleteGlobalsAtPrerun() const;
@@ -146,6 +153,7 @@ private:
     std::int32_t nextFuncIDNumber_ = 0;
     std::int32_t revNumber_ = 23000;
     std::int16_t wantCompatMode_ = 1;
+    bool readIndented_ = false;
 };
 
 }  // namespace qel

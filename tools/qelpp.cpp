@@ -10,10 +10,10 @@
 
 #include "platform/readall.h"
 #include "platform/writeall.h"
+#include "runtime/blocktokenizer.h"
 #include "runtime/msgruntime.h"
-#include "tools/blocktokenizer.h"
+#include "runtime/prettyprinter.h"
 #include "tools/outputfile.h"
-#include "tools/prettyprinter.h"
 #include "tools/qelppoptions.h"
 
 namespace {

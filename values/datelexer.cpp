@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "values/tsformat.h"
+
 namespace qel {
 
 namespace {
@@ -89,11 +91,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool tzIsSet() {
-    static const bool set = std::getenv("TZ") != nullptr;
-    return set;
-}
-
 template <std::size_t N>
 const Word* find(const Word (&table)[N], const char* word) {
     for (const Word& w : table)
@@ -112,8 +109,8 @@ DateLexeme lexeme(const Word& w) {
 DateLexeme lookupUpper(char* word) {
     if (const Word* w = find(monthsAndDays, word)) return lexeme(*w);
     if (const Word* w = find(zones, word)) return lexeme(*w);
-    if (tzIsSet()) {
-        tzset();
+    // The local zone's own names, where it has one (TZ, or the system's zone).
+    if (*tsZone()) {
         for (int daylight = 0; daylight <= 1; ++daylight)
             if (tzname[daylight] && std::strcmp(tzname[daylight], word) == 0)
                 return lexeme({word, daylight ? DateToken::DayZone : DateToken::Zone, static_cast<std::int32_t>(timezone)});

@@ -78,9 +78,17 @@ bool tsIsDST(double seconds) {
 }
 
 const char* tsZone() {
-    if (!tzIsSet()) return "";
     tzset();
-    return tzname[tsIsDST(clockUnixSeconds()) ? 1 : 0];
+    const bool dst = tsIsDST(clockUnixSeconds());
+    const char* name = tzname[dst ? 1 : 0];
+    if (tzIsSet()) return name ? name : "";
+    // Without TZ the run-time library still knows the system's local zone. Its name is
+    // given where the zone table would not take it for another offset than the one in
+    // effect, so that times print and read back at the same offset as without a name.
+    if (!name) return "";
+    const TsZone* z = tsZoneNamed(name);
+    const long inEffect = timezone - (dst ? 3600 : 0);
+    return !z || z->secondsWest - (z->daylight ? 3600 : 0) == inEffect ? name : "";
 }
 
 std::int32_t tsOffsetFromGMT(const char* zone) {

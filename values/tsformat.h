@@ -32,8 +32,9 @@ const TsZone* tsZoneNamed(const char* name);
 
 // Whether daylight saving is in effect at the moment (local zone).
 bool tsIsDST(double seconds);
-// The local zone's name: empty when TZ is not set, else its daylight or standard name
-// as daylight saving is in effect now.
+// The local zone's name, daylight or standard as daylight saving is in effect now: TZ's,
+// or without TZ the system zone's where the zone table does not give that name another
+// offset; else empty.
 const char* tsZone();
 // Seconds west of GMT: a zone word's offset (less 3600 for a daylight zone), else the
 // local standard offset, less 3600 while daylight saving is in effect now.

@@ -1,22 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/programload.h"
 #include "app/workspace.h"
 #include "kinds/kindclasses.h"
+#include "model/editorlinks.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
+#include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/prettyprinter.h"
 #include "runtime/scinstall.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "values/hal.h"
 
 namespace qel {
+
+const char* projectSourceDir();
+
 namespace {
+
+namespace fs = std::filesystem;
 
 class ProgramLoad : public ::testing::Test {
 protected:
@@ -99,6 +113,103 @@ TEST_F(ProgramLoad, AFailedLoadKeepsTheMode) {
         EXPECT_EQ(workspace_->executeEngine(), engine);
     }
 }
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every program the project ships: the examples and the editor's programs, written as
+// the writer writes them. Two editor fixtures are read with stand-in kinds only: their
+// Formula objects carry no formula, which the real Formula would add as an empty one.
+std::vector<std::string> shippedPrograms() {
+    std::vector<std::string> paths;
+    for (const char* folder : {"examples", "editor/tests/data", "kinds/tests/data"})
+        for (const auto& entry : fs::directory_iterator(fs::path(projectSourceDir()) / folder))
+            if (entry.path().extension() == ".qel" && entry.path().filename() != "drawn.qel" &&
+                entry.path().filename() != "userobject.qel")
+                paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The kinds' programs are written by hand, some in older forms or with faults the reader
+// mends (a program of save format 2.0, a duplicate global): their first save is the
+// writer's form of them, which a second save keeps.
+bool writtenByHand(const std::string& path) {
+    return fs::path(path).parent_path().parent_path().parent_path().filename() == "kinds";
+}
+
+// The windows the file listed stand open, as the editor reopens them after a load.
+RootContext* loaded = nullptr;
+void listedWindows(std::vector<NPortDevice*>& models) {
+    for (const std::string& id : modelSession().stackingOrderList)
+        if (NPortDevice* model = loaded->deviceForIDNumberStr(id.c_str())) models.push_back(model);
+}
+
+class ProgramSave : public ProgramLoad, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        ProgramLoad::SetUp();
+        editorLinks().savedWindows = &listedWindows;
+    }
+    void TearDown() override {
+        editorLinks().savedWindows = nullptr;
+        loaded = nullptr;
+        errClear();
+        ProgramLoad::TearDown();
+    }
+};
+
+// A program loads and saves back as it was read: the saved file laid out as qelpp lays
+// it out is the input laid out the same way (a hand-written one's saved form saves back
+// byte for byte), and an indented file stays indented, a compact one compact. The date
+// is the one header block a save renews: it is given the input's.
+TEST_P(ProgramSave, SavesBackAsRead) {
+    const std::string input = contents(GetParam());
+    Owned<RootContext> program(loadProgramFile(workspace_.get(), GetParam()));
+    ASSERT_NE(program, nullptr);
+    loaded = program.get();
+
+    const std::size_t from = input.find("(date \"");
+    ASSERT_NE(from, std::string::npos);
+    const std::string when = input.substr(from + 7, input.find('"', from + 7) - from - 7);
+    ProgramFile::SaveOptions options;
+    options.date = when.c_str();
+    const std::string saved = folder_.path() + "/saved.qel";
+    ProgramFile::saveToFile(program.get(), saved.c_str(), options);
+
+    const std::string output = contents(saved);
+    EXPECT_EQ(PrettyPrinter::isIndented(output), PrettyPrinter::isIndented(input));
+    if (!writtenByHand(GetParam())) {
+        EXPECT_EQ(PrettyPrinter().run(output), PrettyPrinter().run(input));
+        return;
+    }
+    // The first program goes with its globals, as it does when the editor opens a file.
+    loaded = nullptr;
+    program.reset();
+    Hal::resetGlobalSymbolTable();
+    errClear();
+    modelSession().reset();
+    Owned<RootContext> again(loadProgramFile(workspace_.get(), saved));
+    ASSERT_NE(again, nullptr);
+    loaded = again.get();
+    const std::string resaved = folder_.path() + "/resaved.qel";
+    ProgramFile::saveToFile(again.get(), resaved.c_str(), options);
+    EXPECT_EQ(contents(resaved), output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ProgramSave, ::testing::ValuesIn(shippedPrograms()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             // The top folder and the file: editor_drawnprogram, kinds_counter.
+                             const fs::path path = fs::relative(info.param, projectSourceDir());
+                             std::string name = path.begin()->string() + "_" + path.stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace qel

@@ -106,6 +106,11 @@ TEST_F(WorkspaceProgramTest, SaveKeepsTheWorkAreaAsEdited) {
     frame->rootCarrier()->setModified();
     EXPECT_TRUE(frame->fileSave());
     EXPECT_FALSE(frame->rootCarrier()->isModified());
+    // The open Main window is named in the window order.
+    std::ifstream saved(path, std::ios::binary);
+    std::ostringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("(workspaceStackingOrder M)"), std::string::npos) << text.str();
     frame->getProgramFrom(path.c_str());
     EXPECT_EQ(area()->deviceAt(0)->outsideOrigin(), to);
     EXPECT_EQ(area()->lineList()->size(), 3);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,10 @@
 #include "model/tests/namedtables.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
+#include "runtime/clock.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/prettyprinter.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/tableblocks.h"
@@ -31,6 +34,7 @@
 #include "runtime/testsupport/testpaths.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
+#include "values/timestamp.h"
 
 namespace qel {
 namespace {
@@ -158,6 +162,9 @@ TEST_F(ProgramWriter, APlaceholderWritesBackTheTextItCouldNotRead) {
         ASSERT_NE(program, nullptr);
         const std::string written = write(program);
         for (const char* text : c.kept) EXPECT_NE(written.find(text), std::string::npos) << written;
+        // Written compact, the kept block opens its first list as the writer opens lists.
+        const std::string compact = write(program, true);
+        EXPECT_EQ(compact.find("(\n"), std::string::npos) << compact;
     }
 }
 
@@ -185,6 +192,25 @@ TEST_F(ProgramWriter, TheHeaderNamesFormatModeFilterWindowsAndColourSetting) {
     EXPECT_NE(header(program, false).find("(execMode compat)"), std::string::npos);
     setCompatMode(COMPAT_4X);
     EXPECT_NE(header(program, false).find("(execMode fast)"), std::string::npos);
+}
+
+// The date is the local date and time with the zone's name, and reads back as the moment
+// of the save.
+TEST_F(ProgramWriter, TheDateNamesTheMomentAndZone) {
+    RootContext* program = sample();
+    Owned<MemStream> out(MemStream::new_());
+    const double before = std::floor(clockEpochSeconds());
+    ProgramFile::saveHeader(program, out.get(), false);
+    const double after = clockEpochSeconds();
+    const std::string text = out->readBuffer();
+    const std::size_t from = text.find("(date \"");
+    ASSERT_NE(from, std::string::npos) << text;
+    const std::string when = text.substr(from + 7, text.find('"', from + 7) - from - 7);
+    ASSERT_FALSE(when.empty());
+    EXPECT_NE(when.back(), ' ');
+    const double read = *TimeStamp::revertFromStrClass(when.c_str());
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, after);
 }
 
 TEST_F(ProgramWriter, ColourAndFontTablesAreWrittenOnlyWhenSavingThemIsSet) {
@@ -267,6 +293,7 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
     ::chmod(target.c_str(), 0640);
     ProgramFile::SaveOptions options;
     options.date = date;
+    options.layout = ProgramFile::Layout::compact;
     ProgramFile::saveToFile(program, target.c_str(), options);
 
     EXPECT_EQ(contents(folder / "prog.qel.bak"), "old text");
@@ -289,6 +316,44 @@ TEST_F(ProgramWriter, ASaveKeepsTheOldFileAsBackup) {
     ASSERT_NE(back, nullptr);
     made.push_back(back);
     EXPECT_EQ(back->numDevices(), program->numDevices());
+}
+
+// A save keeps the layout the file was read in, laid out indented as qelpp lays it out,
+// unless the save asks for one.
+TEST_F(ProgramWriter, ASaveKeepsTheLayoutTheFileWasReadIn) {
+    using Layout = ProgramFile::Layout;
+    const std::string indentedText = contents(fs::path(testDataDir()) / "program.qel");
+    ASSERT_TRUE(PrettyPrinter::isIndented(indentedText));
+    RootContext* indented = load(indentedText);
+    ASSERT_NE(indented, nullptr);
+    RootContext* compact = load(write(indented, true));
+    ASSERT_NE(compact, nullptr);
+    RootContext* fresh = static_cast<RootContext*>(RootContext::new_());
+    made.push_back(fresh);
+    const struct {
+        const char* what;
+        RootContext* program;
+        Layout layout;
+        bool indented;
+    } cases[] = {
+        {"read indented", indented, Layout::asRead, true},
+        {"read compact", compact, Layout::asRead, false},
+        {"never read", fresh, Layout::asRead, false},
+        {"compact asked", indented, Layout::compact, false},
+        {"indented asked", compact, Layout::indented, true},
+    };
+    const fs::path target = folder / "prog.qel";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFile::SaveOptions options;
+        options.date = date;
+        options.layout = c.layout;
+        ProgramFile::saveToFile(c.program, target.c_str(), options);
+        std::string text = contents(target);
+        std::erase(text, '\r');
+        const std::string written = write(c.program, true);
+        EXPECT_EQ(text, c.indented ? PrettyPrinter().run(written) : written + "\n");
+    }
 }
 
 TEST_F(ProgramWriter, ASaveThroughASymbolicLinkWritesTheFileItNames) {

@@ -1,10 +1,10 @@
-#include "tools/prettyprinter.h"
+#include "runtime/prettyprinter.h"
 
 #include <string>
 #include <utility>
 
 #include "runtime/blocktoken.h"
-#include "tools/blocktokenizer.h"
+#include "runtime/blocktokenizer.h"
 
 namespace qel {
 
@@ -25,6 +25,16 @@ std::string PrettyPrinter::run(std::string_view text) {
     out_.reserve(size_);
     layOut(text);
     return std::move(out_);
+}
+
+bool PrettyPrinter::isIndented(std::string_view text) {
+    try {
+        BlockTokenizer tokens(text);
+        for (auto kind = tokens.next(); kind != BlockTokenizer::Kind::End; kind = tokens.next())
+            if (kind == BlockTokenizer::Kind::Open && tokens.indented()) return true;
+    } catch (const BlockTextError&) {
+    }
+    return false;
 }
 
 void PrettyPrinter::layOut(std::string_view text) {

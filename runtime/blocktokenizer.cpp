@@ -1,4 +1,4 @@
-#include "tools/blocktokenizer.h"
+#include "runtime/blocktokenizer.h"
 
 #include "runtime/blocktoken.h"
 #include "runtime/errors.h"
@@ -51,6 +51,16 @@ BlockTokenizer::Kind BlockTokenizer::next() {
         token = nextBlockToken(in, c);
     }
     tokenLine_ = line_;
+    indented_ = false;
+    // The token's first character was taken: look back over the blank space before it.
+    for (std::size_t at = token == BlockToken::End ? 0 : position_ - 1; at > 0; --at) {
+        const char before = text_[at - 1];
+        if (before == '\n') {
+            indented_ = at + 1 < position_;
+            break;
+        }
+        if (before != ' ' && before != '\t') break;
+    }
     token_.clear();
     TokenText text{token_};
     switch (token) {

@@ -20,6 +20,11 @@ public:
     // pair, lists nested deeper than maxBlockDepth.
     std::string run(std::string_view text);
 
+    // Whether some list of the text starts a line that blank space indents: the text was
+    // laid out by depth (by this printer or by hand) rather than written compact. Text
+    // past a fault that run would refuse is not looked at.
+    static bool isIndented(std::string_view text);
+
 private:
     void layOut(std::string_view text);
     void openList();

@@ -37,6 +37,9 @@ public:
     const std::string& text() const { return token_; }
     // The line on which the last token starts, counted from 1.
     int line() const { return tokenLine_; }
+    // The last token is the first of a line that blank space indents: text laid out by
+    // depth, as qelpp lays it out, rather than in the compact form.
+    bool indented() const { return indented_; }
 
 private:
     // The text as a source of the token rules.
@@ -48,6 +51,7 @@ private:
     std::size_t position_ = 0;
     int line_ = 1;
     int tokenLine_ = 1;
+    bool indented_ = false;
     std::string token_;
 };
 

@@ -1,4 +1,4 @@
-#include "tools/prettyprinter.h"
+#include "runtime/prettyprinter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/blocktoken.h"
+#include "runtime/blocktokenizer.h"
 #include "runtime/memstream.h"
-#include "tools/blocktokenizer.h"
-#include "tools/testsupport/programreading.h"
+#include "runtime/testsupport/programreading.h"
 
 namespace qel {
 namespace {
@@ -95,6 +95,33 @@ INSTANTIATE_TEST_SUITE_P(PrettyPrinter, LayoutTest, ::testing::ValuesIn(layoutCa
 TEST(PrettyPrinter, LayoutIsStable) {
     const std::string once = layOut(layoutCases().back().input, true);
     EXPECT_EQ(layOut(once, true), once);
+}
+
+// What the program writer keeps of a file's layout: a list that starts a line after blank
+// space makes the text indented; compact text, and blank space anywhere else, does not.
+TEST(PrettyPrinter, TellsIndentedTextFromCompact) {
+    const struct {
+        const char* text;
+        bool indented;
+    } cases[] = {
+        {"(a\n  (b c))", true},
+        {"(a\r\n\t(b c))", true},
+        {"(a)\n (b)", true},
+        {"(a\n(b c)\n(d))", false},
+        {"(a b\n  c)", false},
+        {"  (a\n(b))", false},
+        {"(s \"x\n  (y)\")", false},
+        {"(a\n# comment\n  # (x)\n(b))", false},
+        {"(a \"\\q\"\n  (b))", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PrettyPrinter::isIndented(c.text), c.indented);
+    }
+    const std::string compact = "(a\n(b\n(c)))";
+    EXPECT_TRUE(PrettyPrinter::isIndented(layOut(compact)));
+    EXPECT_FALSE(PrettyPrinter::isIndented(layOut(compact, false)));
 }
 
 TEST(PrettyPrinter, RunStartsFreshAfterRefusal) {
