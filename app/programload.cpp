@@ -12,6 +12,7 @@
 #include "model/inputterm.h"
 #include "model/outbuffer.h"
 #include "model/progfile.h"
+#include "model/programtext.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -27,7 +28,7 @@ namespace qel {
 namespace {
 
 RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
-    const std::string text = readWholeFile(path);
+    const std::string text = readWholeFile(path, ProgramText::maxSize);
     Owned<MemStream> in(MemStream::new_());
     in->readFromMemory(sc_strdup(text.c_str()));
     RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
