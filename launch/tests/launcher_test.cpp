@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -199,6 +200,35 @@ TEST_F(LauncherTest, OddProgramFilesEndInBoundedTime) {
     const Outcome closed = run(qel::qelrunPath(), {"echo.qel"}, true);
     EXPECT_EQ(closed.status, 255) << closed.err;
     EXPECT_NE(closed.err.find("Real value was not found in input data"), std::string::npos) << closed.err;
+}
+
+// A From File of a pipe nobody writes waits in its open; a termination request ends the
+// wait with its own error, not a system error number.
+TEST_F(LauncherTest, ATerminationEndsAnOpenThatWaits) {
+    ASSERT_EQ(::mkfifo(file("quiet").c_str(), 0600), 0);
+    std::ofstream(file("waits.qel"))
+        << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+           " (device 1 FROMFILE (properties (transactions 1 \"READ TEXT x REAL\"))"
+           "  (interface (output 1 (name \"X\")))"
+           "  (implementation (attr iopath file read \"quiet\" (readTerm \"\\n\"))))))\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
+    const char* program = qel::qelrunPath();
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>("waits.qel"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Long enough for the run to reach the open; the outcome is the same if it is earlier.
+    ::sleep(3);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    const std::string err = readText(file("stderr"));
+    EXPECT_NE(err.find("Terminated on signal 15 (SIGTERM)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("System error"), std::string::npos) << err;
 }
 
 struct FixtureEnd {
