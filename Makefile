@@ -3,7 +3,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build-dev build-release bench clean
+.PHONY: run test deps build-dev build-release build-run bench clean
 
 deps:
 	scripts/install-deps
@@ -16,12 +16,17 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Only the programs make run starts, their libraries and the drivers module qel loads.
+build-run: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target qelpp qelrun qel qeldrivers
+
 test: build-dev
 	ctest --preset dev -j $(JOBS)
 
 # qel opens its main window only where a display is named (and not in CI, where nobody
 # would close it); without one it would end at once with status 255.
-run: build-release
+run: build-run
 	build/release/tools/qelpp examples/sample.qel
 	build/release/launch/qelrun examples/countloop.qel; echo "qelrun examples/countloop.qel: exit status $$?"
 	build/release/launch/qelrun examples/countprint.qel; echo "qelrun examples/countprint.qel: exit status $$?"

@@ -16,7 +16,9 @@
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scfile.h"
 #include "runtime/scmemory.h"
+#include "runtime/screplace.h"
 #include "runtime/sctext.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
@@ -188,13 +190,33 @@ void applyDisplayTables(const Preferences& p, ColorTable* colors, FontTable* fon
 }
 
 void writePreferences(const std::string& path, const Preferences& p) {
-    Owned<AsciiStream> out(AsciiStream::writeToClass(path.c_str()));
-    out->putOpenParen()->putToken("preferences")->newLine();
+    // Written beside the file (the one a link names) and put in place whole: a failure or
+    // a crash part-way keeps the old preferences.
+    const std::string target = sc_linktarget(path).value_or(path);
+    sc_removestaletemps(target);
+    std::string temporary;
+    const int fd = sc_siblingtempfile(target, temporary);
+    if (fd < 0) Object::classRecord()->errorNumberWithStr(errErrnoToNumber(errno), path.c_str());
+    escGuard(
+        [&] {
+            Owned<AsciiStream> out(AsciiStream::writeToClass(temporary.c_str()));
+            out->putOpenParen()->putToken("preferences")->newLine();
 #define PREFERENCE(field, name, exact, kind) write(out.get(), name, Kind::kind, p.field);
 #include "app/preferences.def"
 #undef PREFERENCE
-    out->putCloseParen()->newLine();
-    out->close();
+            out->putCloseParen()->newLine();
+            out->close();
+            if (::fsync(fd) != 0 || std::rename(temporary.c_str(), target.c_str()) != 0)
+                Object::classRecord()->errorNumberWithStr(errErrnoToNumber(errno), path.c_str());
+        },
+        [&](int code) {
+            ::unlink(temporary.c_str());
+            ::close(fd);
+            // A file error names the preferences file, never the temporary.
+            if (code >= 700 && code <= 738) Object::classRecord()->errorNumberWithStr(code, path.c_str());
+            escRaise(code);
+        });
+    ::close(fd);
 }
 
 }  // namespace qel

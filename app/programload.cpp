@@ -27,7 +27,7 @@ namespace qel {
 namespace {
 
 RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
-    const std::string text = readWholeFile(path);
+    const std::string text = readWholeFile(path, ProgramText::maxSize);
     // The reader's cautions name the file.
     Owned<ProgramText> in(ProgramText::ofText(text, path.c_str()));
     RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);

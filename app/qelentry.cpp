@@ -1,5 +1,9 @@
 #include "app/qelentry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -61,6 +65,14 @@ std::vector<std::string> takeRedirections(int argc, const char* const* argv, Red
     return passed;
 }
 
+// A standard descriptor the caller left closed would go to the first file the system
+// opens, which would then be read and written as that stream: it gets the null device.
+void openClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        // A new descriptor is the lowest free one, which is this one.
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 // Streams not named stay those the process inherited.
 void reopenStreams(const Redirections& r) {
     if (r.out && std::freopen(r.out->c_str(), "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -84,6 +96,7 @@ void installLayers() {
 
 extern "C" __attribute__((visibility("default"))) int qelEntry(int editionNumber, int argc, const char* const* argv) {
     using namespace qel;
+    openClosedStandardStreams();
     Redirections r;
     const std::vector<std::string> words = takeRedirections(argc, argv, r);
     edition = editionNumber;

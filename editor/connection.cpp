@@ -315,8 +315,7 @@ void Connection::saveToLevel(Stream* writer, int level) { saveToLevelRelativeTo(
 void Connection::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint origin) {
     writer->atPutName(static_cast<std::int16_t>(level), "points")->putShort(static_cast<std::int16_t>(numPoints()));
     for (int i = 0; i < numPoints(); ++i) {
-        const PackedPoint p = pointList()[i] - origin;
-        writer->putShort(p.x())->putShort(p.y());
+        putRelativePoint(writer, pointList()[i], origin);
     }
     writer->closeBlock();
 }

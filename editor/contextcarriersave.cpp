@@ -36,7 +36,9 @@ void ContextCarrier::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
     syncUpCarbonCopies();
     const bool secured = writer->securedSave();
-    writer->atPutNameValue(at, "active", clientType_ != clientTypePanel && !secured ? "detail" : "panel");
+    // The view the window shows once read: without a work area to read, that is the panel.
+    const bool detail = clientType_ != clientTypePanel && !secured && detailViewAvailable();
+    writer->atPutNameValue(at, "active", detail ? "detail" : "panel");
     putViewBlock(writer, level, "panel", panelView_, panelViewInfo_);
     if (!secured) putViewBlock(writer, level, "detail", detailView_, detailViewInfo_);
     if (numberFormatsInfo_) putViewBlock(writer, level, "numberFormats", nullptr, numberFormatsInfo_);

@@ -67,8 +67,7 @@ void ContextView::saveToLevel(Stream* writer, int level) {
     const auto at = static_cast<std::int16_t>(level);
     const auto in = static_cast<std::int16_t>(level + 1);
     saveExtentToLevel(writer, level);
-    const PackedPoint anchor = anchorPt_ - origin();
-    writer->atPutName(at, "anchorPt")->putShort(anchor.x())->putShort(anchor.y())->closeBlock();
+    putRelativePoint(writer->atPutName(at, "anchorPt"), anchorPt_, origin())->closeBlock();
 
     Context* context = contextModel();
     const int count = context ? context->numDevices() : 0;

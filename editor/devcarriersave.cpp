@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/devcarrier.h"
+#include "editor/savedcoords.h"
 #include "editor/framecolors.h"
 #include "editor/iconview.h"
 #include "editor/iopanel.h"
@@ -174,8 +175,8 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
         }
     }
     View* client = clientView();
-    const PackedPoint centre = (client ? client->outsideCenter() : outsideCenter()) - p;
-    writer->atPutName(n, "pinCenter")->putShort(centre.x())->putShort(centre.y())->closeBlock();
+    const PackedPoint centre = client ? client->outsideCenter() : outsideCenter();
+    putRelativePoint(writer->atPutName(n, "pinCenter"), centre, p)->closeBlock();
 }
 
 // Reading

@@ -35,6 +35,10 @@ std::int16_t CoordinateReader::clamp(std::int64_t v) {
     return static_cast<std::int16_t>(v < lo ? lo : hi);
 }
 
+Stream* putRelativePoint(Stream* writer, PackedPoint point, PackedPoint origin) {
+    return writer->putInt(std::int32_t{point.x()} - origin.x())->putInt(std::int32_t{point.y()} - origin.y());
+}
+
 std::int16_t CoordinateReader::nextCoordinate() { return clamp(nextSavedInteger(reader_)); }
 
 PackedPoint CoordinateReader::nextPoint() {

@@ -34,4 +34,8 @@ private:
     bool clamped_ = false;
 };
 
+// Writes point less origin as two numbers, exactly: a difference a point cannot hold is
+// written whole, so that reading it back against the same origin finds the same point.
+Stream* putRelativePoint(Stream* writer, PackedPoint point, PackedPoint origin);
+
 }  // namespace qel

@@ -23,11 +23,20 @@ constexpr std::int32_t descriptionLineLimit = 100000;
 void putRemembered(Stream* writer, const char* text, int level) {
     std::vector<bool> holdsBlocks;
     auto depth = [&] { return static_cast<std::int16_t>(level + static_cast<int>(holdsBlocks.size())); };
+    // A word or a text first in the block would otherwise run on from its key.
+    if (*text && *text != '(' && *text != '\n' && *text != ' ') writer->writeDataLength(" ", 1);
     for (const char* p = text; *p; ++p) {
         if (*p == '"') {
             const char* end = p + 1;
-            while (*end && *end != '"') end += end[0] == '\\' && end[1] ? 2 : 1;
+            bool loneEscape = false;
+            while (*end && *end != '"') {
+                loneEscape = end[0] == '\\' && !end[1];
+                end += end[0] == '\\' && end[1] ? 2 : 1;
+            }
             writer->writeDataLength(p, static_cast<int>(end - p) + (*end ? 1 : 0));
+            // A text cut short (by a NUL byte inside it) would take the block's closing and
+            // what follows it: it is closed.
+            if (!*end) writer->writeDataLength(loneEscape ? "\\\"" : "\"", loneEscape ? 2 : 1);
             p = *end ? end : end - 1;
         } else if (*p == '\n' && p[1] == '(') {
             writer->newLine()->indent(depth());

@@ -131,8 +131,9 @@ constexpr const OpInfo& rowOf(PCodeOp op) {
 
 // The word of operand n of an instruction, counted from its opcode word. Only an
 // operand that follows fixed-length ones has a fixed place; asking for another one
-// fails to compile.
-consteval int operandWord(PCodeOp op, int n) {
+// fails to compile. Code reads it as operandWordOf, a constant: not consteval, which
+// the Debian compiler of the fuzz build refuses with template arguments.
+constexpr int operandWord(PCodeOp op, int n) {
     const OpInfo& info = opcoderows::rowOf(op);
     if (n < 0 || n >= info.numOperands) throw "no such operand";
     int word = 1;
@@ -146,10 +147,13 @@ consteval int operandWord(PCodeOp op, int n) {
     return word;
 }
 
+template <PCodeOp op, int n>
+inline constexpr int operandWordOf = operandWord(op, n);
+
 // Operand n of an instruction of the opcode.
 template <PCodeOp op, int n>
 constexpr PCodeWord operand(const PCodeWord* ip) {
-    return ip[operandWord(op, n)];
+    return ip[operandWordOf<op, n>];
 }
 
 // The first element of list operand n: after the count of a counted list, at once
@@ -158,7 +162,7 @@ template <PCodeOp op, int n>
 constexpr const PCodeWord* listOperand(const PCodeWord* ip) {
     constexpr Layout layout = opcoderows::rowOf(op).operands[n].layout;
     static_assert(layout == Layout::CountedList || layout == Layout::ListToMinus1 || layout == Layout::ListToZero);
-    return ip + operandWord(op, n) + (layout == Layout::CountedList ? 1 : 0);
+    return ip + operandWordOf<op, n> + (layout == Layout::CountedList ? 1 : 0);
 }
 
 // Nil for a word that is no opcode of the table.

@@ -75,7 +75,7 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.step = RealStep::Literal;
         r.reg[0] = operand<xfer_real_lit_to_qdc, 0>(ip);
         // Low word first.
-        const PCodeWord* words = ip + operandWord(xfer_real_lit_to_qdc, 1);
+        const PCodeWord* words = ip + operandWordOf<xfer_real_lit_to_qdc, 1>;
         const std::uint64_t bits =
             static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
         std::memcpy(&r.literal, &bits, sizeof r.literal);

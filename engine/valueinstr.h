@@ -150,7 +150,7 @@ inline void createIntScalar(const PCodeWord* ip, RegisterFiles& regs) {
 
 inline void xferRealLitToQdc(const PCodeWord* ip, RegisterFiles& regs) {
     // Low word first.
-    const PCodeWord* words = ip + operandWord(PCodeOp::xfer_real_lit_to_qdc, 1);
+    const PCodeWord* words = ip + operandWordOf<PCodeOp::xfer_real_lit_to_qdc, 1>;
     const std::uint64_t bits =
         static_cast<std::uint32_t>(words[0]) | std::uint64_t{static_cast<std::uint32_t>(words[1])} << 32;
     double value;

@@ -46,7 +46,7 @@ private:
 // has read the field, the record's register then keeps the record alive, and as a
 // second holder keeps every writer that honours sharing from changing it in place.
 bool indexedNext(const PCodeWord* ip, PCodeWord field, PCodeWord record) {
-    const PCodeWord* p = ip + operandWord(PCodeOp::eval_record_slice, 2);
+    const PCodeWord* p = ip + operandWordOf<PCodeOp::eval_record_slice, 2>;
     p += 1 + *p;
     for (int i = 0; i < mostLookedThrough; ++i) {
         const OpInfo* info = opInfo(*p);

@@ -13,6 +13,7 @@
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "textio/filechannel.h"
 #include "textio/iostream.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
@@ -45,7 +46,15 @@ Object* TFFile::initialize() {
     return this;
 }
 
+// What a run that ended in error wrote stays out of the file: a run that fails gets no
+// postRun, so the next run's start, or freeing the program, gives it up.
+void TFFile::abandonWriting() {
+    if (writePath_)
+        if (auto* file = dynamic_cast<FileChannel*>(writePath_->backEnd())) file->abandon();
+}
+
 Object* TFFile::free() {
+    if (errorOccurred()) abandonWriting();
     ioPathForRead(nullptr);
     ioPathForWrite(nullptr);
     auto& all = allFileObjects();
@@ -123,6 +132,7 @@ void TFFile::openForWrite() {
 NPortDevice* TFFile::preRun() {
     super::preRun();
     if (!qel::isRunning()) {
+        abandonWriting();
         if (readPath_) readPath_->rewindRead();
         if (isWriteMode() && writePath_) writePath_->clear();
     }
@@ -130,9 +140,14 @@ NPortDevice* TFFile::preRun() {
 }
 
 NPortDevice* TFFile::postRun(bool endedInError) {
+    if (endedInError) abandonWriting();
     if (readPath_) readPath_->close();
-    if (writePath_) writePath_->close();
-    return super::postRun(endedInError);
+    // A file that could not be put in place is this run's error, after the run has ended.
+    int failure = 0;
+    if (writePath_) escGuard([&] { writePath_->close(); }, [&](int code) { failure = code; });
+    super::postRun(endedInError);
+    if (failure) escRaise(failure);
+    return this;
 }
 
 void TFFile::saveIoPathsToLevel(Stream* writer, int level) {

@@ -3,7 +3,8 @@
 // To File, and the base of From File: transactions against a named file. All file
 // objects that name the same file share one stream, its positions and its buffers;
 // overwrite or append is one setting per file. The file opens at the first transaction
-// that needs it and closes after the run.
+// that needs it and closes after the run. What a run writes replaces the file only when
+// it closes; a run that ends in error leaves the file as it was.
 
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ protected:
 private:
     IOStream* streamFor(const char* name) const;
     bool anotherUses(const IOStream* path) const;
+    void abandonWriting();
     void release(IOStream* old, IOStream* keep);
 
     std::int16_t writeMode_ = Append;

@@ -27,6 +27,18 @@ namespace qel {
 
 namespace {
 
+// Objects inside objects are read, checked, compiled and written by recursion: a block
+// nested deeper is kept as text in a placeholder, so no file can exhaust the stack.
+constexpr int maxNesting = 200;
+int nesting = 0;
+
+struct Nested {
+    Nested() { ++nesting; }
+    ~Nested() { --nesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
 struct FormatRow {
     const char* text;
     std::int32_t revision;
@@ -167,6 +179,11 @@ NPortDevice* ProgramFile::getDevice(const char* kind, bool isRoot, Stream* reade
     // its text is kept and written back.
     if (index < 0 || !IPFiler::canMakeKind(index)) {
         reporter()->cautionWithStr("Unable to find device %s", keyword.c_str());
+        return getUnknownDevice(keyword.c_str(), reader);
+    }
+    const Nested level;
+    if (nesting > maxNesting) {
+        reporter()->cautionWithStr("Objects nested too deeply to read: device %s kept as text", keyword.c_str());
         return getUnknownDevice(keyword.c_str(), reader);
     }
     auto* memory = dynamic_cast<MemStream*>(reader);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "runtime/prettyprinter.h"
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
+#include "runtime/screplace.h"
 #include "runtime/stream.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
@@ -92,13 +94,27 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Pushes a file's bytes, or a folder's entries, to the disk.
-// Saving through a symbolic link writes the file it names and keeps the link.
-std::string resolvedTarget(const char* path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path, nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string(path);
+// The file a save replaces: the one a symbolic link leads to, a dangling link's too. A
+// target that is not a regular file (a pipe, a device) or that may not be written is
+// refused before anything is written.
+std::string saveTarget(const char* path) {
+    const std::optional<std::string> target = sc_linktarget(path);
+    if (!target) raiseSaveError(ELOOP, path);
+    struct stat st {};
+    if (::stat(target->c_str(), &st) != 0) {
+        if (errno != ENOENT) raiseSaveError(errno, path);
+        return *target;
+    }
+    if (S_ISDIR(st.st_mode)) raiseSaveError(EISDIR, path);
+    if (!S_ISREG(st.st_mode)) {
+        errAddInfo("Error occurred during save");
+        errNumberWithStr(732, path);
+    }
+    if (::access(target->c_str(), W_OK) != 0) raiseSaveError(errno, path);
+    return *target;
 }
 
+// Pushes a file's bytes, or a folder's entries, to the disk.
 int syncPath(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -107,25 +123,59 @@ int syncPath(const std::string& path) {
     return error;
 }
 
-// The temporary file beside the target; removed unless it was put in place.
+// A new file beside target, locked while this holds it; removed unless it was put in
+// place. Temporaries that killed saves left beside target go first.
 class Temporary {
 public:
-    explicit Temporary(const std::string& target) {
-        const int fd = sc_siblingtempfile(target, path_);
-        if (fd < 0) raiseSaveError(errno, target);
-        ::close(fd);
+    Temporary(const std::string& target, const char* shownName) {
+        sc_removestaletemps(target);
+        fd_ = sc_siblingtempfile(target, path_);
+        if (fd_ >= 0) return;
+        // A folder that exists but takes no files (such as /proc) is not a missing file.
+        if (errno == ENOENT && sc_isdir(folderOf(target).c_str())) {
+            errAddInfo("Error occurred during save");
+            errNumberWithStr(711, shownName);
+        }
+        raiseSaveError(errno, shownName);
     }
     ~Temporary() {
         if (!path_.empty()) ::unlink(path_.c_str());
+        if (fd_ >= 0) ::close(fd_);
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
+    int fd() const { return fd_; }
     const std::string& path() const { return path_; }
     void kept() { path_.clear(); }
 
 private:
+    int fd_ = -1;
     std::string path_;
 };
+
+bool linkUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EXDEV || error == EMLINK;
+}
+
+// The old file under its backup name: a hard link where the file system has them, else a
+// copy. The old backup is replaced only by a whole new one.
+void keepBackup(const std::string& target, const char* shownName) {
+    const std::string backup = target + ".bak";
+    Temporary made(backup, shownName);
+    ::unlink(made.path().c_str());
+    if (::link(target.c_str(), made.path().c_str()) != 0) {
+        if (!linkUnsupported(errno)) raiseSaveError(errno, shownName);
+        // The descriptor still holds the removed name's file: recreate and fill it.
+        Temporary copy(backup, shownName);
+        if (const int error = sc_copyinto(target, copy.fd())) raiseSaveError(error, shownName);
+        if (::fsync(copy.fd()) != 0 || ::rename(copy.path().c_str(), backup.c_str()) != 0)
+            raiseSaveError(errno, shownName);
+        copy.kept();
+        return;
+    }
+    if (::rename(made.path().c_str(), backup.c_str()) != 0) raiseSaveError(errno, shownName);
+    made.kept();
+}
 
 }  // namespace
 
@@ -157,8 +207,10 @@ void ProgramFile::toggleSaveColorsFonts() { modelSession().saveColorsAndFonts = 
 
 void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveOptions& options) {
     if (!program || !path || !*path) errNumberWithStr(999, "nothing to save or nowhere to save it");
-    const std::string target = resolvedTarget(path);
-    Temporary temporary(target);
+    const std::string target = saveTarget(path);
+    std::optional<Temporary> temporary;
+    if (!options.streamPath) temporary.emplace(target, path);
+    const char* written = options.streamPath ? options.streamPath : temporary->path().c_str();
 
     const bool indented = options.layout == Layout::indented ||
                           (options.layout == Layout::asRead && program->readIndented());
@@ -168,7 +220,7 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
     out->securedSave(options.secured);
     escGuard(
         [&] {
-            out->writeTo(options.streamPath ? options.streamPath : temporary.path().c_str());
+            out->writeTo(written);
             if (indented)
                 saveIndented(program, out.get(), options.date);
             else
@@ -180,21 +232,22 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
             // The stream's own failure on closing is not the one being reported.
             escGuard([&] { out->close(); }, [](int) {});
             errAddInfo("Error occurred during save");
+            // A file error names the user's file, never the temporary.
+            if (code >= 700 && code <= 738 && !options.streamPath) errNumberWithStr(code, path);
             escRaise(code);
         });
     out.reset();
 
-    if (const int error = syncPath(temporary.path())) raiseSaveError(error, target);
+    // Only a whole regular file replaces the target.
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-        // The old file stays whole under its backup name; the target's name is never
-        // without a complete file.
-        const std::string backup = target + ".bak";
-        if (::unlink(backup.c_str()) != 0 && errno != ENOENT) raiseSaveError(errno, backup);
-        if (::link(target.c_str(), backup.c_str()) != 0) raiseSaveError(errno, backup);
+    if (::stat(written, &st) != 0 || !S_ISREG(st.st_mode)) {
+        errAddInfo("Error occurred during save");
+        errNumberWithStr(732, path);
     }
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0) raiseSaveError(errno, target);
-    temporary.kept();
+    if (const int error = syncPath(written)) raiseSaveError(error, path);
+    if (::lstat(target.c_str(), &st) == 0) keepBackup(target, path);
+    if (::rename(written, target.c_str()) != 0) raiseSaveError(errno, path);
+    if (temporary) temporary->kept();
     syncPath(folderOf(target));
 }
 

@@ -60,7 +60,9 @@ int errErrnoToNumber(int e) {
         {EEXIST, 712}, {EXDEV, 722},  {ENODEV, 800},  {ENOTDIR, 713}, {EISDIR, 714},  {EINVAL, 630},
         {ENFILE, 723}, {EMFILE, 723}, {ENOTTY, 802},  {EFBIG, 724},   {ENOSPC, 725},  {ESPIPE, 726},
         {EROFS, 702},  {EMLINK, 728}, {EDOM, 500},    {ERANGE, 500},  {ENAMETOOLONG, 620},
-        {ENOTEMPTY, 715}};
+        {ENOTEMPTY, 715},
+        // Beyond the run-time library's table: the errors Linux adds for the same faults.
+        {ELOOP, 728},  {EINTR, 913},  {EDQUOT, 725},  {ETXTBSY, 720}, {EOVERFLOW, 724}, {EPIPE, 920}};
     auto it = table.find(e);
     return it == table.end() ? -e : it->second;
 }

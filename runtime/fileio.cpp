@@ -5,13 +5,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/scfile.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
+#include "runtime/screplace.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -110,11 +114,19 @@ FileIO* FileIO::openFileFor(const char* path, int bits) {
         errorNumberWithStr(999, "cannot set file to both write and append modes");
     OwnedBlock<char> abs(sc_abspath(path));
     int mode = bits;
-    if (file_ && sc_strcmp(abs.get(), fileName_) == 0) {
+    const bool same = file_ && sc_strcmp(abs.get(), fileName_) == 0;
+    if (same) {
         mode = mode_ | bits;
         if ((mode & writeBit) && (mode & appendBit)) mode = (mode & ~(writeBit | appendBit)) | (bits & (writeBit | appendBit));
     }
-    close();
+    if (same && !temporary_.empty()) {
+        // Reopened on the same temporary: what this open has written is not in place yet.
+        std::fclose(file_);
+        file_ = nullptr;
+        sc_free(fileName_);
+    } else {
+        close();
+    }
     fileName_ = abs.release();
     mode_ = static_cast<std::int16_t>(mode);
     openByMode(bits);
@@ -137,10 +149,11 @@ void FileIO::openByMode(int bits) {
         default: errorNumberWithStrWithInt(999, "unknown file read/write mode", mode_);
     }
     errno = 0;
-    // Close-on-exec: files never leak into the programs the system starts.
-    file_ = std::fopen(fileName_, (std::string(how) + "e").c_str());
+    file_ = openNamed(how);
     if (!file_) {
         const int failure = errno ? errno : EMFILE;
+        // An open that a signal broke (a pipe waiting for its partner) ends as that signal.
+        if (failure == EINTR) escPollSignals();
         struct stat st {};
         const bool exists = ::stat(fileName_, &st) == 0;
         if (!exists && (mode_ & readBit)) errorNumberWithStr(700, fileName_);
@@ -167,6 +180,90 @@ void FileIO::openByMode(int bits) {
     // POSIX files have no line-end translation: both kinds read and write bytes as they are.
     if (translation_ != textTranslation && translation_ != binaryTranslation)
         errorNumberWithStr(999, "Unknow translation type");
+}
+
+std::FILE* FileIO::openNamed(const char* how) {
+    // Close-on-exec: files never leak into the programs the system starts.
+    const std::string mode = std::string(how) + "e";
+    if (!temporary_.empty()) {
+        std::FILE* file = std::fopen(temporary_.c_str(), mode.c_str());
+        // Without its stream the temporary is given up, never put in place half-written.
+        const int failure = errno;
+        if (!file) finishTemporary(nullptr, false);
+        errno = failure;
+        return file;
+    }
+    if (replaces_ && (mode_ & (writeBit | appendBit))) return startReplacing(mode.c_str());
+    return std::fopen(fileName_, mode.c_str());
+}
+
+std::FILE* FileIO::startReplacing(const char* how) {
+    const std::optional<std::string> target = sc_linktarget(fileName_);
+    if (!target) {
+        errno = ELOOP;
+        return nullptr;
+    }
+    struct stat st {};
+    const bool exists = ::stat(target->c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (exists && !S_ISREG(st.st_mode)) return std::fopen(fileName_, how);
+    // A file that may not be written is refused as opening it would be.
+    if (exists && ::access(target->c_str(), W_OK) != 0) return nullptr;
+    sc_removestaletemps(*target);
+    std::string temporary;
+    const int fd = sc_siblingtempfile(*target, temporary);
+    if (fd < 0) return nullptr;
+    // Appending and updating go on from the old bytes; only overwriting starts empty.
+    int failure = exists && how[0] != 'w' ? sc_copyinto(*target, fd) : 0;
+    std::FILE* file = failure ? nullptr : std::fopen(temporary.c_str(), how);
+    if (!file) {
+        failure = failure ? failure : errno;
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        errno = failure;
+        return nullptr;
+    }
+    temporary_ = temporary;
+    target_ = *target;
+    temporaryFd_ = fd;
+    return file;
+}
+
+FileIO* FileIO::replaceWhole(bool on) {
+    replaces_ = on;
+    return this;
+}
+
+FileIO* FileIO::abandon() {
+    release(false);
+    return this;
+}
+
+int FileIO::release(bool keep) {
+    std::FILE* held = file_;
+    file_ = nullptr;
+    fileName_ = static_cast<char*>(sc_free(fileName_));
+    if (!temporary_.empty()) return finishTemporary(held, keep);
+    if (held && closeAllowed_) std::fclose(held);
+    return 0;
+}
+
+int FileIO::finishTemporary(std::FILE* held, bool keep) {
+    // The temporary is whole on the disk before it takes the file's name.
+    int failure = 0;
+    if (held && std::fflush(held) != 0) failure = errno;
+    if (!failure && held && ::fsync(::fileno(held)) != 0) failure = errno;
+    if (held && std::fclose(held) != 0 && !failure) failure = errno;
+    if (keep && !failure && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
+    if (!keep || failure) ::unlink(temporary_.c_str());
+    ::close(temporaryFd_);
+    temporaryFd_ = -1;
+    temporary_.clear();
+    target_.clear();
+    return failure;
 }
 
 FileIO* FileIO::turnOffBuffering() {
@@ -211,7 +308,7 @@ FileIO* FileIO::rewindWrite() {
 FileIO* FileIO::delete_() {
     if (!file_ || !closeAllowed_) return this;
     OwnedBlock<char> name(sc_strdup(fileName_));
-    close();
+    release(false);
     if (name && ::unlink(name.get()) != 0) errorNumberWithStr(errErrnoToNumber(errno), name.get());
     return this;
 }
@@ -227,10 +324,8 @@ FileIO* FileIO::pcloseRequired(int required) {
 }
 
 FileIO* FileIO::close() {
-    std::FILE* held = file_;
-    file_ = nullptr;
-    fileName_ = static_cast<char*>(sc_free(fileName_));
-    if (held && closeAllowed_) std::fclose(held);
+    OwnedBlock<char> name(sc_strdup(fileName_));
+    if (const int failure = release(true)) errorNumberWithStr(errErrnoToNumber(failure), name.get());
     return this;
 }
 
@@ -353,7 +448,8 @@ FileIO* FileIO::flush() {
 }
 
 Object* FileIO::free() {
-    if (file_) close();
+    // A file freed before it was closed was never finished: it keeps its old contents.
+    release(false);
     sc_free(fileName_);
     fileName_ = nullptr;
     return DepObject::free();

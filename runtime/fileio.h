@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "runtime/depobject.h"
 
@@ -38,6 +39,13 @@ public:
     FileIO* rewindRead();
     FileIO* rewindWrite();
     FileIO* delete_();
+    // A file written by name goes to a temporary file beside it that replaces it only
+    // when the file closes; until then, and when writing fails or is abandoned, the file
+    // keeps its old contents. Appending and updating start from a copy of the old bytes.
+    // A file that is not a regular one (a pipe, a device) is written where it stands.
+    FileIO* replaceWhole(bool on);
+    // Closes without putting the written text in place.
+    FileIO* abandon();
     FileIO* closeAllowed(int allowed);
     FileIO* pcloseRequired(int required);
     FileIO* close();
@@ -72,6 +80,13 @@ private:
     // Raises the translated errno with the path when the last call left the error flag.
     void checkFile();
     void openByMode(int bits);
+    std::FILE* openNamed(const char* how);
+    std::FILE* startReplacing(const char* how);
+    // Closes the file; keep puts a temporary in place, else it is removed. The errno of
+    // a failure, 0 when none.
+    int release(bool keep);
+    // The same for the temporary and its stream held (nil when none).
+    int finishTemporary(std::FILE* held, bool keep);
 
     std::FILE* file_ = nullptr;
     char* fileName_ = nullptr;
@@ -83,6 +98,10 @@ private:
     bool pcloseRequired_ = false;
     bool seekable_ = true;
     std::int16_t translation_ = binaryTranslation;
+    bool replaces_ = false;
+    std::string temporary_;  // the file written in place of target_, empty when none
+    std::string target_;
+    int temporaryFd_ = -1;   // holds the temporary's lock
 };
 
 }  // namespace qel

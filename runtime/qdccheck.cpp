@@ -25,8 +25,6 @@ namespace {
     qdcInternal(text);
 }
 
-bool badLimit(double v) { return std::isnan(v) || std::fabs(v) > 1e100 || (v != 0 && std::fabs(v) < 1e-100); }
-
 void checkRecord(const VS* vs) {
     if (vs->curNumPairs < 0 || vs->curNumPairs > vs->capacity) qdcInternal("record curNumPairs invalid");
     std::int64_t end = 0;
@@ -71,14 +69,16 @@ void checkArray(const VS* vs) {
         const QdcMapping& m = vs->mappings[k];
         if (m.type == QDC_NOT_MAPPED) continue;
         if (m.type != QDC_LINEAR && m.type != QDC_LOG) qdcInternal("unknown mapping type");
-        if (badLimit(m.lowerLimit)) qdcInternal("mapping start value looks bad");
-        if (badLimit(m.upperLimit)) qdcInternal("mapping end value looks bad");
+        if (qdcBadMappingLimit(m.lowerLimit)) qdcInternal("mapping start value looks bad");
+        if (qdcBadMappingLimit(m.upperLimit)) qdcInternal("mapping end value looks bad");
     }
 }
 
 std::int32_t blockBytes(std::int64_t bytes) { return static_cast<std::int32_t>(std::max<std::int64_t>(16, 8 * ((bytes + 15) / 8))); }
 
 }  // namespace
+
+int qdcBadMappingLimit(double v) { return std::isnan(v) || std::fabs(v) > 1e100 || (v != 0 && std::fabs(v) < 1e-100); }
 
 int32_t qdcCheckDesc(const VS* vs) {
     return qdcStatus([&] {

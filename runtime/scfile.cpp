@@ -1,6 +1,7 @@
 #include "runtime/scfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/scinstall.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -82,7 +84,11 @@ std::FILE* sc_fopen(const char* path, const char* mode) {
     // Files never leak into the programs the system starts.
     const std::string closeOnExec = std::string(mode ? mode : "") + "e";
     std::FILE* stream = std::fopen(abs.get(), closeOnExec.c_str());
-    if (!stream) errNumberWithStr(errErrnoToNumber(errno), path);
+    if (!stream) {
+        // An open that a signal broke ends as that signal.
+        if (errno == EINTR) escPollSignals();
+        errNumberWithStr(errErrnoToNumber(errno), path);
+    }
     // The system opens a directory for reading; its reads would all fail.
     struct stat st {};
     if (::fstat(::fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -128,6 +134,8 @@ int sc_siblingtempfile(const std::string& target, std::string& path) {
         path.clear();
         return -1;
     }
+    // Held while the descriptor is open: sc_removestaletemps leaves a living writer's file.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat st {};
     mode_t mode = 0666;
     if (::stat(target.c_str(), &st) == 0) {

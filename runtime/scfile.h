@@ -31,7 +31,8 @@ char* sc_tempfilename();
 
 // A new empty file beside target (".NAME.XXXXXX" in its folder) that is to replace it:
 // made by this call alone, with the mode target has, or the mode a new file there would
-// get. Its open descriptor (close-on-exec) and its name in path; -1 with errno set.
+// get. Its open descriptor (close-on-exec, holding an exclusive lock on the file until it
+// closes) and its name in path; -1 with errno set.
 int sc_siblingtempfile(const std::string& target, std::string& path);
 
 }  // namespace qel

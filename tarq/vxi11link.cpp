@@ -122,6 +122,8 @@ int Vxi11Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std:
     reason = 0;
     actual = 0;
     if (count < 0) return TQ_EPARAM;
+    // Each call has its own time-out; replies that bring nothing must not go on for ever.
+    const Deadline overall = Deadline::after(timeout() > 0 ? timeout() : 0);
     do {
         Device_ReadParms parms{};
         parms.lid = lid_;
@@ -138,6 +140,11 @@ int Vxi11Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std:
         actual += static_cast<std::int32_t>(size);
         if (const int e = deviceError(error)) return e;
         reason = static_cast<std::int32_t>(why) & (TQ_REASON_TERM | TQ_REASON_END);
+        if (!reason && size == 0) {
+            // Without a time-out nothing would end a peer that never brings a byte.
+            if (timeout() <= 0) return TQ_EIO;
+            if (overall.passed()) return TQ_ETIMEOUT;
+        }
     } while (!reason && actual < count);
     if (actual == count) reason |= TQ_REASON_COUNT;
     return 0;

@@ -18,7 +18,8 @@ Object* FileChannel::free() {
 }
 
 FileChannel* FileChannel::open(const char* path, int mode) {
-    if (!file_) file_ = FileIO::new_();
+    // A program's output file keeps its old contents until the new ones are whole.
+    if (!file_) file_ = FileIO::new_()->replaceWhole(true);
     file_->openFileFor(path, mode);
     return this;
 }
@@ -58,6 +59,10 @@ void FileChannel::delete_() {
 
 void FileChannel::close() {
     if (file_) file_->close();
+}
+
+void FileChannel::abandon() {
+    if (file_) file_->abandon();
 }
 
 int FileChannel::getSizeHint() {

@@ -13,7 +13,8 @@ class FileChannel : public StreamChannel {
     QEL_CLASS(FileChannel, StreamChannel)
 public:
     Object* free() override;
-    // mode: 1 read, 2 write (emptying the file), 4 append. The file layer's errors
+    // mode: 1 read, 2 write (emptying the file), 4 append. What is written replaces
+    // the file only when it closes (FileIO::replaceWhole). The file layer's errors
     // (700 not found, 702 permission) pass through.
     FileChannel* open(const char* path, int mode);
     const char* fileName() const;
@@ -30,6 +31,8 @@ public:
     void clear() override;
     void delete_() override;
     void close() override;
+    // Closes; a file being written keeps its old contents.
+    void abandon();
     int getSizeHint() override;
 
 private:

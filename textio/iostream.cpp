@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "textio/filechannel.h"
 #include "textio/iotranscodes.h"
@@ -206,7 +207,12 @@ IOStream* IOStream::close() {
     if (!backEnd_) return this;
     StreamChannel* closing = backEnd_;
     backEnd_ = nullptr;
-    closing->close();
+    // The back end goes even when closing it failed (a file that could not be put in place).
+    escGuard([&] { closing->close(); },
+             [&](int code) {
+                 closing->free();
+                 escRaise(code);
+             });
     closing->free();
     return this;
 }

@@ -68,16 +68,17 @@ private:
     void word(const char* w) { (out_ += ' ') += w; }
     void clause(const char* w, IOTrans::ExprSlot slot) { (out_ += w) += orUnknown(slot); }
     void quoted(const char* text) { out_ += IOBuffer::convertToQStr(text ? text : ""); }
+    // Names are texts like any other: a quote or a backslash in one is escaped.
     void quotedName(const char* w, TransText which) {
         out_ += w;
-        (out_ += '"') += t_.text(which) ? t_.text(which) : "";
-        out_ += '"';
+        quoted(t_.text(which));
     }
 
     void target() {
         const char* device = t_.text(TransText::DeviceName);
         if (!device) return;
-        ((out_ += " \"") += device) += '"';
+        out_ += ' ';
+        quoted(device);
         if (s_.addressType != 1) clause(": ", IOTrans::AddressExpr);
     }
     void item() {
@@ -307,8 +308,8 @@ private:
         case WAIT_REG: case WAIT_MEM: {
             const bool reg = s_.format == WAIT_REG;
             const char* name = t_.text(reg ? TransText::ReadRegName : TransText::ReadMemName);
-            out_ += reg ? " REG:\"" : " MEM:\"";
-            (out_ += name && hasText(name) ? name : "unknown") += '"';
+            out_ += reg ? " REG:" : " MEM:";
+            quoted(name && hasText(name) ? name : "unknown");
             clause(" MASK:", IOTrans::MaskExpr);
             if (s_.waitCondition == WAIT_CLEAR) word("CLEAR");
             else if (s_.waitCondition == WAIT_SET) word("SET");

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "runtime/errors.h"
@@ -14,8 +19,18 @@ std::FILE* DispDriver::openPrintFile() {
     if (!s.printToFile || (first != std::string::npos && command[first] == '|'))
         errorNumberWithStr(999, "Pipes not supported on this system");
     const std::string name = command + "/page" + std::to_string(printSettings().printFileCounter++);
-    std::FILE* file = std::fopen(name.c_str(), "we");
-    if (!file) errorNumberWithStr(errErrnoToNumber(errno), name.c_str());
+    // The default folder is in /tmp, where anyone may have made it or planted a link in
+    // it: another user's writable folder is refused and a link is never followed.
+    struct stat folder {};
+    if (::stat(command.c_str(), &folder) == 0 && folder.st_uid != ::geteuid() && (folder.st_mode & S_IWOTH))
+        errorNumberWithStr(errErrnoToNumber(EACCES), name.c_str());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!file) {
+        const int failure = errno;
+        if (fd >= 0) ::close(fd);
+        errorNumberWithStr(errErrnoToNumber(failure), name.c_str());
+    }
     printFile_ = file;
     try {
         initPrintFile(file);

@@ -7,35 +7,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "platform/readall.h"
 #include "platform/writeall.h"
 #include "runtime/scfile.h"
+#include "runtime/screplace.h"
 
 namespace qel {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Where the file that a name stands for lives, following symbolic links even when the
-// last one points at nothing yet; nothing for a loop of links.
-std::optional<std::string> resolved(const std::string& name) {
-    constexpr int maxLinks = 40;  // as many as the kernel follows in one path
-    fs::path path(name);
-    for (int followed = 0;; ++followed) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
-        if (followed == maxLinks) return std::nullopt;
-        const fs::path to = fs::read_symlink(path, ec);
-        if (ec) return std::nullopt;
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-    return path.string();
-}
 
 bool truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0; }
 
@@ -62,7 +43,7 @@ bool rewriteInPlace(int fd, std::string_view text) {
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& name) {
-    const std::optional<std::string> target = resolved(name);
+    const std::optional<std::string> target = sc_linktarget(name);
     if (!target) return false;
     struct stat existing {};
     const bool exists = ::stat(target->c_str(), &existing) == 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/owned.h"
+#include "runtime/qdccheck.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/stream.h"
 #include "values/container.h"
@@ -54,7 +55,15 @@ void Container::getFrom(const char* keyword, Stream* reader) {
                     errorNumberWithStrWithStr(640, "LIN or LOG", word);
             } else if (std::strcmp(key, "extent") == 0) {
                 const double lower = reader->nextReal();
-                atDimPutRange(dim, lower, reader->nextReal());
+                const double upper = reader->nextReal();
+                // A value the consistency check would refuse is refused here, where the
+                // file can be named, rather than after the load.
+                if (qdcBadMappingLimit(lower) || qdcBadMappingLimit(upper)) {
+                    char line[40];
+                    std::snprintf(line, sizeof line, " (line %d)", reader->lineNumber());
+                    errorNumberWithStrWithStrWithStr(640, "an extent within 1e100", "one beyond it", line);
+                }
+                atDimPutRange(dim, lower, upper);
             }
             reader->findClosure();
         }

@@ -293,14 +293,19 @@ void readData(NetMsg* msg, unsigned char* data, const VS* vs) {
     }
 }
 
-void checkWireRoom(const NetMsg* msg, const VS* vs) {
+// Bytes the value's data takes on the wire at least.
+std::int64_t wireBytes(const VS* vs) {
     const VS* e = elementOf(vs);
-    if (!e) return;
-    const std::int64_t left = msg->remaining();
-    const std::int64_t wire = qdcDescCurNumElements(vs) * minWireBytes(e);
-    // Elements that carry nothing on the wire still take memory: keep them in proportion.
-    const std::int64_t memoryAllowed = (std::int64_t{1} << 20) + 64 * left;
-    if (wire > left || vs->numBytesRequired > memoryAllowed) outOfBufferSpace();
+    return e ? qdcDescCurNumElements(vs) * minWireBytes(e) : 0;
+}
+
+void checkWireRoom(const NetMsg* msg, const VS* vs) {
+    if (!elementOf(vs)) return;
+    const std::int64_t wire = wireBytes(vs);
+    // Elements that carry nothing on the wire still take memory: keep them in proportion
+    // to the value's own bytes, never to what follows it, so what was received can be sent.
+    const std::int64_t memoryAllowed = (std::int64_t{1} << 20) + 64 * wire;
+    if (wire > msg->remaining() || vs->numBytesRequired > memoryAllowed) outOfBufferSpace();
 }
 
 }  // namespace
@@ -323,7 +328,9 @@ VS* conDeserializeType(NetMsg* msg) {
     DescPtr vs(readType(requireMsg(msg), 0));
     // Copying and freeing visit records inside arrays one by one, whether or not they hold
     // data: a tree may not ask for more visits than the rest of the message could fill.
-    if (vs && elementVisits(vs.get()) > (std::int64_t{1} << 20) + 16 * std::int64_t{msg->remaining()})
+    // The value's own bytes count, not what follows it: a received value can be sent back.
+    if (vs && elementVisits(vs.get()) >
+                  (std::int64_t{1} << 20) + 16 * std::min<std::int64_t>(msg->remaining(), wireBytes(vs.get())))
         outOfBufferSpace();
     return vs.release();
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "app/preferences.h"
+#include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
@@ -88,6 +93,29 @@ TEST_F(PreferencesTest, WrittenFileReadsBack) {
     EXPECT_FALSE(q.printHeaderPage);
     const std::string start = "(preferences\r\n\t(standardToolBarVisible no)\r\n\t(statusBarVisible yes)";
     EXPECT_EQ(readText().substr(0, start.size()), start);
+}
+
+// The file is replaced whole: one that a link names is written through the link, and a
+// folder that takes no new file keeps the old preferences and says why.
+TEST_F(PreferencesTest, TheFileIsReplacedWhole) {
+    const std::string real = folder_.path() + "/real.rc";
+    writeText("(preferences (trigMode 2))\n");
+    std::filesystem::rename(path(), real);
+    std::filesystem::create_symlink(real, path());
+    Preferences p;
+    p.trigMode = 3;
+    writePreferences(path(), p);
+    EXPECT_TRUE(std::filesystem::is_symlink(path()));
+    EXPECT_EQ(readPreferences(real).trigMode, 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2);
+    if (::geteuid() == 0) return;  // permissions do not hold root back
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    p.trigMode = 1;
+    const int code = raisedCode([&] { writePreferences(path(), p); });
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
+    errClear();
+    EXPECT_EQ(code, 702);
+    EXPECT_EQ(readPreferences(real).trigMode, 3);
 }
 
 // Nested blocks are kept and written back; the colour and font tables' blocks reach the

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -95,6 +97,12 @@ TEST_F(ProgramLoad, NamesTheLoadFinds) {
 // even when the reader had switched the mode from the header.
 TEST_F(ProgramLoad, AFailedLoadKeepsTheMode) {
     const std::string missing = folder_.path() + "/missing.qel";
+    // Neither a pipe nor a device is waited on or read without end; a file past the size a
+    // program may have is refused before it is read.
+    const std::string pipe = folder_.path() + "/pipe.qel", huge = folder_.path() + "/huge.qel";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(huge) << "(execMode ole)";
+    ASSERT_EQ(::truncate(huge.c_str(), 300 << 20), 0);
     const struct {
         std::string path;
         int code;
@@ -102,6 +110,9 @@ TEST_F(ProgramLoad, AFailedLoadKeepsTheMode) {
         {missing, 700},
         {folder_.path(), 714},
         {write("(execMode compat)(notAProgram)"), 729},
+        {pipe, 731},
+        {"/dev/zero", 731},
+        {huge, 731},
     };
     ExecuteEngine* const engine = workspace_->executeEngine();
     ASSERT_NE(engine, nullptr);

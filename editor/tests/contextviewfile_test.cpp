@@ -169,6 +169,15 @@ TEST_F(WorkAreaFiles, ClampPlacesOutOfRangeAndSkipBadStackingEntries) {
                                         "line 2: a coordinate out of range was clamped",
                                         "line 3: ignoring the stacking entry x", "line 3: ignoring the stacking entry 7",
                                         "line 3: ignoring the stacking entry -1"}));
+    // Places relative to a clamped anchor are written whole and read back where they were.
+    const std::string text = saved(v);
+    const PackedPoint anchor = v->anchorPt(), first = frame(v, 0)->outsideOrigin(), second = frame(v, 1)->outsideOrigin();
+    area->clear();
+    ContextView* copy = readInto(text);
+    EXPECT_EQ(copy->anchorPt(), anchor);
+    EXPECT_EQ(frame(copy, 0)->outsideOrigin(), first);
+    EXPECT_EQ(frame(copy, 1)->outsideOrigin(), second);
+    EXPECT_EQ(saved(copy), text);
 }
 
 }  // namespace

@@ -65,6 +65,18 @@ TEST_F(FrameSaveTest, ViewsReadAsTextAreWrittenBackUnchanged) {
     EXPECT_TRUE(cautions().empty());
 }
 
+// A view block kept as text that starts with a word is written apart from its key, so
+// that it reads back as itself and leaves the blocks after it alone.
+TEST_F(FrameSaveTest, KeptViewTextsStayApartFromTheirKeyAndTheNextBlock) {
+    for (const char* block : {"(icon p)\n(title off)\n", "(icon p \"q\" (r))\n(title off)\n"}) {
+        SCOPED_TRACE(block);
+        const std::string once = saved(read(block));
+        DevCarrier* again = read(once);
+        EXPECT_FALSE(again->showTitle());
+        EXPECT_EQ(saved(again), once);
+    }
+}
+
 TEST_F(FrameSaveTest, ActiveValuesMapToTheViewShown) {
     struct Case {
         const char* value;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "editor/savedcoords.h"
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
@@ -103,8 +104,8 @@ void TestFrame::paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool ho
 }
 
 void TestFrame::save(DevCarrier* frame, Stream* writer, int level, PackedPoint origin) {
-    const PackedPoint o = frame->outsideOrigin() - origin;
-    writer->atPutName(static_cast<std::int16_t>(level), "origin")->putShort(o.x())->putShort(o.y())->closeBlock();
+    putRelativePoint(writer->atPutName(static_cast<std::int16_t>(level), "origin"), frame->outsideOrigin(), origin)
+        ->closeBlock();
 }
 
 // As a real frame, an input that holds a line is offered only when all are asked for.

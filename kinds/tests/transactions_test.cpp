@@ -57,6 +57,9 @@ TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
     RootContext* program = load("tofromfile.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), (Log{"Got 0", "Got 1.5", "Got 3", "Got 4.5", "End", "-> stop"}));
+    // The written file takes the name when it closes, at the end of the run.
+    EXPECT_EQ(fileText("values.txt"), "");
+    program->postRun(false);
     EXPECT_EQ(fileText("values.txt"), "0\n1.5\n3\n4.5\n");
 }
 

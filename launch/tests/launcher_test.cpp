@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,10 +67,12 @@ protected:
 
     fs::path file(const std::string& name) const { return fs::path(folder_.path()) / name; }
 
-    Outcome run(const char* program, const std::vector<std::string>& args) {
+    // closedInput: the process starts with its standard input closed.
+    Outcome run(const char* program, const std::vector<std::string>& args, bool closedInput = false) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (closedInput) posix_spawn_file_actions_addclose(&actions, 0);
+        else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
@@ -162,6 +166,72 @@ TEST_F(LauncherTest, StandardStreamsCarryAProgramsData) {
     EXPECT_EQ(r.out, "2\n5\n8\n");
 }
 
+// Files no program comes from, and a program nested deeper than any stack would hold,
+// end with a clear error in bounded time and memory; so does reading a standard input
+// that the caller closed.
+TEST_F(LauncherTest, OddProgramFilesEndInBoundedTime) {
+    ASSERT_EQ(::mkfifo(file("pipe.qel").c_str(), 0600), 0);
+    std::string deep = "(execMode ole)(device 0 ROOTCONTEXT (deviceList";
+    for (int i = 0; i < 20000; ++i) deep += " (device 0 CONTEXT (deviceList";
+    deep += std::string(2 * 20000, ')') + "))\n";
+    std::ofstream(file("deep.qel")) << deep;
+    const struct {
+        const char* what;
+        std::string program;
+        int status;
+        const char* errHas;
+    } cases[] = {
+        {"endless device", "/dev/zero", 255, "Error code 731"},
+        {"pipe without a writer", "pipe.qel", 255, "Error code 731"},
+        {"objects nested 20,000 deep", "deep.qel", 255, "Objects nested too deeply to read: device CONTEXT kept as text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = run(qel::qelrunPath(), {c.program});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    }
+    // From StdIn on a closed standard input meets the end of its input (as on the null
+    // device), never a wait.
+    std::ofstream(file("echo.qel"))
+        << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+           " (device 1 FROMSTDIN (properties (transactions 1 \"READ TEXT x REAL\"))"
+           "  (interface (output 1 (name \"X\")))"
+           "  (implementation (attr iopath pipe read \"stdin\" (readTerm \"\\n\"))))))\n";
+    const Outcome closed = run(qel::qelrunPath(), {"echo.qel"}, true);
+    EXPECT_EQ(closed.status, 255) << closed.err;
+    EXPECT_NE(closed.err.find("Real value was not found in input data"), std::string::npos) << closed.err;
+}
+
+// A From File of a pipe nobody writes waits in its open; a termination request ends the
+// wait with its own error, not a system error number.
+TEST_F(LauncherTest, ATerminationEndsAnOpenThatWaits) {
+    ASSERT_EQ(::mkfifo(file("quiet").c_str(), 0600), 0);
+    std::ofstream(file("waits.qel"))
+        << "(execMode ole)(device 0 ROOTCONTEXT (deviceList"
+           " (device 1 FROMFILE (properties (transactions 1 \"READ TEXT x REAL\"))"
+           "  (interface (output 1 (name \"X\")))"
+           "  (implementation (attr iopath file read \"quiet\" (readTerm \"\\n\"))))))\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
+    const char* program = qel::qelrunPath();
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>("waits.qel"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Long enough for the run to reach the open; the outcome is the same if it is earlier.
+    ::sleep(3);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    const std::string err = readText(file("stderr"));
+    EXPECT_NE(err.find("Terminated on signal 15 (SIGTERM)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("System error"), std::string::npos) << err;
+}
+
 struct FixtureEnd {
     int status;
     const char* errHas;  // the error stream holds this; nothing at all when empty
@@ -184,6 +254,7 @@ TEST_F(KindsPrograms, RunToTheirEnd) {
         {"fromfileend.qel", {255, "Error code -701\n"}},
         {"raiseerror.qel", {255, "Error:  Too hot\n"}},
         {"transerror.qel", {255, "In Transaction number 3\n"}},
+        {"tofilefails.qel", {255, "In Transaction number 2\n"}},
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
     };
     std::ofstream(file("two.txt")) << "7\n8\n";

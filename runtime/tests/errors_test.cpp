@@ -58,6 +58,8 @@ TEST_F(Errors, TemplateLookupTranslatesErrnoAndFallsBack) {
     EXPECT_STREQ(errMessageFor(-ENOENT), "File '%.100s' was not found");
     EXPECT_STREQ(errMessageFor(-99), "Internal Error: System error -99");
     EXPECT_EQ(errErrnoToNumber(ENOTEMPTY), 715);
+    // No Linux file error falls through to "System error".
+    for (const int e : {ELOOP, EINTR, EDQUOT, ETXTBSY, EOVERFLOW}) EXPECT_GT(errErrnoToNumber(e), 0) << e;
     EXPECT_EQ(errErrnoToNumber(200), -200);
     errSetLanguageTexts({{700, "Datei '%.100s' fehlt"}, {701, "bad %d template"}});
     EXPECT_STREQ(errMessageFor(700), "Datei '%.100s' fehlt");

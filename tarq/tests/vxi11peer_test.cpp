@@ -107,5 +107,26 @@ TEST(Vxi11Peer, ARecordLargerThanAnyReplyEndsTheLink) {
     tq_close(id);
 }
 
+// A device that answers every read at once with no byte, no reason and no error.
+TEST(Vxi11Peer, ReadsThatBringNothingEndInTime) {
+    for (const std::int32_t timeout : {0, 200}) {
+        SCOPED_TRACE(timeout);
+        std::vector<std::vector<std::uint32_t>> replies(200000, {0, 0, 0});
+        replies.front() = linkCreated;
+        RpcPeer peer(std::move(replies));
+        TempFolder folder;
+        ScopedEnv units("QEL_TARQ_UNITS",
+                        folder.write("tarq.units", "21 dev vxi11 127.0.0.1:" + std::to_string(peer.port()) + " inst0\n").c_str());
+        const std::int32_t id = tq_open("dev");
+        ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
+        tq_timeout(id, timeout);
+        char buffer[16];
+        std::int32_t reason = 0, actual = 0;
+        EXPECT_EQ(tq_read(id, buffer, sizeof buffer, &reason, &actual), timeout ? TQ_ETIMEOUT : TQ_EIO);
+        EXPECT_EQ(actual, 0);
+        tq_close(id);
+    }
+}
+
 }  // namespace
 }  // namespace qel

@@ -72,6 +72,10 @@ TEST_F(IOTransTextTest, EveryLineFormReadsBackAsWritten) {
         {"WRITE CONTAINER a", nullptr},
         {"WRITE CONTAINER a REAL STD:6", "WRITE CONTAINER a"},
         {"WRITE REG:\"r1\" a INCR", nullptr},
+        // Names are escaped like any text.
+        {"WRITE REG:\"r\\\"1\" a INCR", nullptr},
+        {"WRITE \"d\\\"v\": 7 ITEM:\"v\" TEXT a", nullptr},
+        {"WAIT MEM:\"m\\\\\" MASK:255 EQUAL:7", nullptr},
         {"WRITE MEM:\"m\" a", nullptr},
         {"WRITE STATE", nullptr},
         {"WRITE STATE \"*LRN\"", nullptr},

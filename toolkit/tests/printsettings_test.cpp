@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -85,10 +86,14 @@ TEST_F(PrintSettingsTest, NumberedPrintFilesAndRefusedPipes) {
         EXPECT_TRUE(std::getline(in, line)) << name;
         EXPECT_EQ(line, "init");
     }
+    // A link planted where a page goes is not followed.
+    std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("page3"));
+    EXPECT_NE(raised([&] { d->openPrintFile(); }).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
     s.setPrintCommand((dir.path() + "/missing").c_str());
     const Raised missing = raised([&] { d->openPrintFile(); });
     EXPECT_NE(missing.code, 0);
-    EXPECT_NE(missing.message.find("missing/page3"), std::string::npos) << missing.message;
+    EXPECT_NE(missing.message.find("missing/page4"), std::string::npos) << missing.message;
     d->free();
 }
 

@@ -197,6 +197,9 @@ TEST_F(SavedText, ReadErrors) {
     } cases[] = {
         {"Real", "(data 2)\n(expr \"system(1)\")", 640, "the keyword 'expr'"},
         {"Real", "(numDims 1)(size 1)(dim 1 (mapping LOG))", 640, "LIN or LOG"},
+        // Extents the consistency check refuses are refused where the file is read.
+        {"Real", "(numDims 1)(size 2)(dim 1 (extent 1 1e300))(data 1 2)", 640, "within 1e100"},
+        {"Real", "(numDims 1)(size 2)(dim 1 (extent 1e-300 2))(data 1 2)", 640, "within 1e100"},
         {"Real", "(data )", 405, "Argument"},
         {"Int32", "(numDims 1)(size 3)(data [ 1 2 ])", 405, "Argument"},
         {"Int16", "(numDims 11)", 433, "10"},

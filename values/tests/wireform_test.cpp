@@ -335,6 +335,9 @@ TEST_F(WireForm, MalformedTypeTreesAreRefusedAndFreed) {
          cat({le32(1), {13, 0}, le16(1), le32(1000), {0}, {12}, le16(0), le16(1), text("e"), {13, 0}, le16(1),
               le32(100000), {0}, {12}, le16(0), le16(0), le16(7)}),
          999},
+        // What follows a value gives it no room: alone it could not be sent back.
+        {"2,000,000 empty records before 1 MB of other items",
+         cat({le32(1), {13, 0}, le16(1), le32(2000000), {0}, {12}, le16(0), le16(0), zeros(1 << 20)}), 999},
         {"an array too large to hold", cat({le32(1), {13, 0}, le16(2), le32(65536), le32(65536), {0}, {4, 0}, le16(0)}),
          403},
     };
