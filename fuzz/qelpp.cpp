@@ -15,7 +15,7 @@
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
 #include "runtime/prettyprinter.h"
-#include "runtime/testsupport/programreading.h"
+#include "tools/testsupport/programreading.h"
 
 namespace qel {
 

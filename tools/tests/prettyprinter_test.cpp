@@ -8,7 +8,7 @@
 #include "runtime/blocktoken.h"
 #include "runtime/blocktokenizer.h"
 #include "runtime/memstream.h"
-#include "runtime/testsupport/programreading.h"
+#include "tools/testsupport/programreading.h"
 
 namespace qel {
 namespace {
