@@ -11,6 +11,7 @@
 
 #include "editor/connection.h"
 #include "editor/contextview.h"
+#include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/nestedworkarea.h"
 #include "editor/termview.h"
@@ -126,7 +127,13 @@ protected:
     std::set<View*> selected() const;
     std::string lastStatus() const { return host.statuses.empty() ? "" : host.statuses.back(); }
 
-    LoopHost host;
+    // Like the application, the host finds the work area under a point: a frame dragged
+    // there may be dropped.
+    struct Host : LoopHost {
+        View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
+            return ConViewUtils::contextContainingPtWillModify(p, willModify);
+        }
+    } host;
     ScriptedPump pump;
     View* main = nullptr;
     View* client = nullptr;
