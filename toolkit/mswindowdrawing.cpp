@@ -98,9 +98,8 @@ std::uint32_t MSWindow::colorFor(ColorIndex c, std::uint8_t rule) const {
     return isXorRule(rule) ? hw.xorColor : hw.color;
 }
 
-// Clipping: nil leaves it; a region without rectangles lets nothing be drawn.
-// Without a region the whole device is drawn on: a clip left by an earlier drawing
-// must not hide what comes next.
+// Clipping: nil draws on the whole device, so a clip left by an earlier drawing cannot
+// hide what comes next; a region without rectangles lets nothing be drawn.
 void MSWindow::setClipRegion(Region* region) {
     if (!deviceContext_) return;
     if (!region) {
@@ -112,7 +111,10 @@ void MSWindow::setClipRegion(Region* region) {
         const RegionRect& r = region->rectList()[i];
         clip += QRect(r.x, r.y, r.width, r.height);
     }
-    deviceContext_->painter().setClipRegion(clip);
+    QPainter& painter = deviceContext_->painter();
+    // An empty region must clip everything even after clipping was switched off.
+    painter.setClipping(true);
+    painter.setClipRegion(clip);
 }
 
 void MSWindow::setWindowOrigin(PackedPoint p) {

@@ -147,10 +147,13 @@ std::vector<std::string> shippedPrograms() {
 }
 
 // The kinds' programs are written by hand, some in older forms or with faults the reader
-// mends (a program of save format 2.0, a duplicate global): their first save is the
-// writer's form of them, which a second save keeps.
+// mends (a program of save format 2.0, a duplicate global), and so are the editor's
+// programs saved without a work area, as another tool writes them: their first save is
+// the writer's form of them, which a second save keeps.
 bool writtenByHand(const std::string& path) {
-    return fs::path(path).parent_path().parent_path().parent_path().filename() == "kinds";
+    const fs::path file(path);
+    return file.parent_path().parent_path().parent_path().filename() == "kinds" ||
+           file.filename().string().starts_with("unplaced");
 }
 
 // The windows the file listed stand open, as the editor reopens them after a load.

@@ -181,8 +181,8 @@ TEST_F(LauncherTest, OddProgramFilesEndInBoundedTime) {
         int status;
         const char* errHas;
     } cases[] = {
-        {"endless device", "/dev/zero", 255, "Error code 731"},
-        {"pipe without a writer", "pipe.qel", 255, "Error code 731"},
+        {"endless device", "/dev/zero", 255, "Error code -731"},
+        {"pipe without a writer", "pipe.qel", 255, "Error code -731"},
         {"objects nested 20,000 deep", "deep.qel", 255, "Objects nested too deeply to read: device CONTEXT kept as text"},
     };
     for (const auto& c : cases) {

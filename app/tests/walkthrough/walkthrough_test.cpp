@@ -146,12 +146,13 @@ public:
     // bottom edge.
     void resizeTheWindow(int) {
         const Picture before = settled();
-        const Box bar{0, before.height - statusBarHeight, 300, statusBarHeight};
+        // The bar's top edge, not its text: the text shows what the pointer rests on.
+        const Box bar{0, before.height - statusBarHeight, 300, 3};
         const Picture statusBar = before.crop(bar);
         xdotool({"windowsize", std::to_string(window_), "900", "680"});
         const Picture after = settledWhen(
             [&](const Picture& s) {
-                return s.height == 680 && s.crop({0, s.height - statusBarHeight, 300, statusBarHeight}) == statusBar;
+                return s.height == 680 && s.crop({0, s.height - statusBarHeight, 300, 3}) == statusBar;
             },
             "resized");
         expectGolden(after, "resized");
@@ -161,7 +162,7 @@ public:
 const std::vector<WalkthroughSteps::Step> WalkthroughSteps::steps{
     {"start with a file", &WalkthroughSteps::startWithAFile, 0, nullptr},
     {"open the File menu", &WalkthroughSteps::openMenu, 0, nullptr},
-    {"open the Edit menu", &WalkthroughSteps::openMenu, 1, "the Edit menu raises the serious-error dialog"},
+    {"open the Edit menu", &WalkthroughSteps::openMenu, 1, nullptr},
     {"open the View menu", &WalkthroughSteps::openMenu, 2, nullptr},
     {"open the Debug menu", &WalkthroughSteps::openMenu, 3, nullptr},
     {"open the Flow menu", &WalkthroughSteps::openMenu, 4, nullptr},

@@ -168,9 +168,9 @@ TEST_F(Drawing, ClipRegionsConfineDrawing) {
     driver->fillColorIndexAtSizeRule(black, {0, 0}, {100, 100}, ruleCopy);
     EXPECT_EQ(ink(screen(), 12, 5, 35), ".....##########..........#####.....");
     EXPECT_EQ(ink(screen(), 15, 5, 35), std::string(35, '.'));
-    driver->setClipRegion(nullptr);  // stays as it was
+    driver->setClipRegion(nullptr);  // the whole device again
     driver->drawLineFromToColorIndexLineTypeRule({0, 11}, {99, 11}, black, lineSolid, ruleCopy);
-    EXPECT_EQ(ink(screen(), 11, 5, 35), ".....##########..........#####.....");
+    EXPECT_EQ(ink(screen(), 11, 5, 35), std::string(35, '#'));
     r->clear();
     driver->setClipRegion(r);
     clear();
