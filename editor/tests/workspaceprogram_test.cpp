@@ -145,11 +145,7 @@ TEST_F(WorkspaceProgramTest, NewAsksAboutUnsavedChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.path() + "/" + c.name + ".qel";
-        {
-            std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-            std::ofstream(path, std::ios::binary) << in.rdbuf();
-        }
+        const std::string path = editedDrawnProgram((std::string(c.name) + ".qel").c_str(), {});
         frame->rootCarrier()->clearModified();
         frame->getProgramFrom(path.c_str());
         std::remove(path.c_str());
@@ -416,11 +412,7 @@ TEST_F(WorkspaceProgramTest, ExitAndClosingAskAboutUnsavedChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.path() + "/exit.qel";
-        {
-            std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-            std::ofstream(path, std::ios::binary) << in.rdbuf();
-        }
+        const std::string path = editedDrawnProgram("exit.qel", {});
         frame->rootCarrier()->clearModified();
         frame->getProgramFrom(path.c_str());
         std::remove(path.c_str());
