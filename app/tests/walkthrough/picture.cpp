@@ -26,15 +26,29 @@ int Picture::count(Box box, std::uint32_t c) const {
     return n;
 }
 
-Box Picture::changed(const Picture& other, Box area) const {
-    int left = width, top = height, right = -1, bottom = -1;
-    for (int y = std::max(0, area.y); y < std::min(height, area.bottom()); ++y)
-        for (int x = std::max(0, area.x); x < std::min(width, area.right()); ++x)
-            if (at(x, y) != other.at(x, y)) {
+namespace {
+
+// The smallest box holding every pixel of area that the test picks.
+template <class Pick>
+Box boundsWhere(const Picture& p, Box area, Pick&& pick) {
+    int left = p.width, top = p.height, right = -1, bottom = -1;
+    for (int y = std::max(0, area.y); y < std::min(p.height, area.bottom()); ++y)
+        for (int x = std::max(0, area.x); x < std::min(p.width, area.right()); ++x)
+            if (pick(x, y)) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
     return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+Box Picture::changed(const Picture& other, Box area) const {
+    return boundsWhere(*this, area, [&](int x, int y) { return at(x, y) != other.at(x, y); });
+}
+
+Box Picture::bounds(Box area, std::uint32_t c) const {
+    return boundsWhere(*this, area, [&](int x, int y) { return at(x, y) == c; });
 }
 
 double differingShare(const Picture& a, const Picture& b, int tolerance) {

@@ -29,6 +29,8 @@ struct Picture {
     int count(Box box, std::uint32_t c) const;
     // The smallest box holding every pixel that differs from other's (same size), inside area.
     Box changed(const Picture& other, Box area) const;
+    // The smallest box holding every pixel of area whose colour is c.
+    Box bounds(Box area, std::uint32_t c) const;
 };
 
 // The share of pixels (0 to 1) whose channels differ by more than tolerance; pictures

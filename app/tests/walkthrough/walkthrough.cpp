@@ -27,12 +27,11 @@ bool onPath(const char* program) {
     return false;
 }
 
-std::string programTitle() {
-    const std::string path = walkthroughProgram();
-    return "Xo Qel - " + path.substr(path.rfind('/') + 1);
-}
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
+
+std::string Walkthrough::programSource() const { return walkthroughProgram(); }
 
 void Walkthrough::SetUp() {
     for (const char* program : {"Xvfb", "xdotool"})
@@ -45,17 +44,20 @@ void Walkthrough::SetUp() {
     folder_.write("lsan.supp", "leak:libfontconfig.so\nleak:libdbus-1.so\n");
     ::setenv("LSAN_OPTIONS", ("suppressions=" + folder_.file("lsan.supp") + ":print_suppressions=0").c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
-    qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", walkthroughProgram()}, "", folder_.file("qel.err"));
+    const std::string source = programSource();
+    program_ = folder_.write(baseName(source), fileText(source));
+    qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", program_}, "", folder_.file("qel.err"));
     ASSERT_TRUE(qel_.started());
     // A first start under the sanitizers on a busy machine takes many seconds.
+    const std::string title = "Xo Qel - " + baseName(program_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (window_ == 0 && qel_.running() && std::chrono::steady_clock::now() < deadline) {
-        const std::string id = runToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + programTitle() + "$"},
+        const std::string id = runToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
                                         folder_.path());
         if (!id.empty()) window_ = std::stoul(id);
         else std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_NE(window_, 0u) << "no window titled " << programTitle() << " appeared";
+    ASSERT_NE(window_, 0u) << "no window titled " << title << " appeared";
 }
 
 Picture Walkthrough::settled() {

@@ -25,6 +25,9 @@ struct Point {
 class Walkthrough : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override;
+    // The program qel opens; it runs on a copy in the test's folder, so nothing qel writes
+    // reaches the source tree.
+    virtual std::string programSource() const;
 
     // The main window's area of the screen once it has stopped changing; a failure when
     // it keeps changing. Whatever covers the window shows in it.
@@ -51,6 +54,8 @@ protected:
     std::string keep(const Picture& picture, const std::string& name);
 
     TempFolder folder_;
+    // The copy qel opened.
+    std::string program_;
     std::unique_ptr<XSession> x_;
     Child qel_;
     unsigned long window_ = 0;

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "app/tests/walkthrough/walkthrough.h"
 
 namespace qel {
+
+const char* layoutlessProgram();
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr Box formulaLabel{200, 108, 44, 20};
 constexpr Point dragBy{60, 100};
 constexpr int gridSlack = 10;
 constexpr Box mainWindowTitle{4, 26, 400, 18};
+// The active window's title bar; only one window's at a time.
+constexpr std::uint32_t activeTitleColor = 0x000080;
 
 bool dark(std::uint32_t c) { return ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96; }
 
@@ -63,6 +68,54 @@ bool outlined(const Picture& p, Box box) {
     return length > 0 && drawn * 100 >= length * 95;
 }
 
+// The centre row of the last row of text inside a box.
+int lastTextRow(const Picture& p, Box box) {
+    int bottom = -1;
+    for (int y = box.bottom() - 3; y > box.y + 1; --y) {
+        bool ink = false;
+        for (int x = box.x + 2; x < box.right() - 2 && !ink; ++x) ink = p.at(x, y) != 0xffffff;
+        if (ink && bottom < 0) bottom = y;
+        if (!ink && bottom >= 0) return (y + 1 + bottom) / 2;
+    }
+    return box.y + box.height / 2;
+}
+
+// The dialog's buttons below its title bar: the first row that crosses exactly three
+// dark edges a button wide, their shaded bottoms, one box per button, left to right.
+std::vector<Box> buttonsBelow(const Picture& p, Box titleBar) {
+    constexpr int buttonWidth = 30, buttonHeight = 20;
+    for (int y = titleBar.bottom() + 1; y < std::min(p.height, titleBar.bottom() + 200); ++y) {
+        std::vector<Box> runs;
+        int start = -1;
+        for (int x = titleBar.x; x <= titleBar.right(); ++x) {
+            const bool ink = x < titleBar.right() && dark(p.at(x, y));
+            if (ink && start < 0) start = x;
+            if (!ink && start >= 0) {
+                if (x - start >= buttonWidth) runs.push_back({start, y + 1 - buttonHeight, x - start, buttonHeight});
+                start = -1;
+            }
+        }
+        if (runs.size() == 3) return runs;
+    }
+    return {};
+}
+
+// Distinct places where the colour shows: runs of columns holding it, apart by more
+// than a few pixels.
+int placesOf(const Picture& p, Box area, std::uint32_t c) {
+    int places = 0, gap = 100;
+    for (int x = area.x; x < area.right(); ++x) {
+        const bool shown = p.count({x, area.y, 1, area.height}, c) > 0;
+        if (shown && gap > 5) ++places;
+        gap = shown ? 0 : gap + 1;
+    }
+    return places;
+}
+
+std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
+
+Point centre(Box b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+
 Box shifted(Box b, Point d) { return {b.x + d.x, b.y + d.y, b.width, b.height}; }
 
 // Whether the patch shows in the picture at box, or moved from there by at most slack.
@@ -98,26 +151,39 @@ public:
     // closes it and the screen is as before.
     void openMenu(int index) {
         const Picture before = settled();
-        const std::vector<Box> titles = menuTitles(before);
-        ASSERT_GT(static_cast<int>(titles.size()), index) << "the menu bar shows " << titles.size() << " titles";
-        const Box title = titles[index];
-        const Box w = window();
-        const Box below{0, menuBarBottom, w.width, w.height - menuBarBottom};
-        click({title.x + title.width / 2, menuBarBottom / 2});
-        Box menu;
-        const Picture open = settledWhen(
-            [&](const Picture& s) {
-                menu = s.changed(before, below);
-                return !menu.empty() && menu.y - below.y < 4 && std::abs(menu.x - title.x) < 16 &&
-                       outlined(s, menu) && textRows(s, menu) >= 2;
-            },
-            "menu");
+        Picture open;
+        openMenuOf(before, index, open);
         if (index == 0) expectGolden(open, "filemenu");
         key("Escape");
-        // The status bar's text may change; the rest is as it was.
-        const Box aboveStatusBar{0, 0, w.width, w.height - statusBarHeight};
-        settledWhen([&](const Picture& s) { return s.crop(aboveStatusBar) == before.crop(aboveStatusBar); },
-                    "menu-closed");
+        settledWhen([&](const Picture& s) { return sameAboveStatusBar(s, before); }, "menu-closed");
+    }
+
+    // File > Exit with the program changed asks whether to save it; Cancel leaves qel and
+    // the program as they were.
+    void exitThenCancel(int) {
+        const Picture before = settled();
+        const std::vector<Box> buttons = exitAndAsk(before);
+        if (buttons.size() != 3) return;
+        click(centre(buttons[2]));
+        // The lines the dialog covered are drawn again clipped to it, and a line's rounded
+        // corner may come out a pixel apart; the dialog itself is thousands of pixels.
+        const Box above{0, 0, before.width, before.height - statusBarHeight};
+        settledWhen([&](const Picture& s) { return differingShare(s.crop(above), before.crop(above), 48) < 0.001; },
+                    "cancelled");
+        EXPECT_TRUE(qel_.running()) << "qel ended on Cancel";
+    }
+
+    // File > Exit answered No ends qel at once, cleanly, and leaves the file as it was.
+    void exitThenDiscard(int) {
+        const std::vector<Box> buttons = exitAndAsk(settled());
+        if (buttons.size() != 3) return;
+        click(centre(buttons[1]));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (qel_.running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_FALSE(qel_.running()) << "qel still runs after No";
+        EXPECT_EQ(qel_.exitCode(), 0) << "see " << folder_.file("qel.err");
+        EXPECT_EQ(fileText(program_), fileText(programSource())) << "the program file changed";
     }
 
     // A press on an object and a drag move the object, with its outline on the way; the
@@ -157,6 +223,53 @@ public:
             "resized");
         expectGolden(after, "resized");
     }
+
+private:
+    // The status bar's text may change with what the pointer rests on; the rest may not.
+    static bool sameAboveStatusBar(const Picture& s, const Picture& before) {
+        const Box above{0, 0, before.width, before.height - statusBarHeight};
+        return s.crop(above) == before.crop(above);
+    }
+
+    // Clicks the menu bar's title at index and waits for its menu: the menu's box.
+    Box openMenuOf(const Picture& before, int index, Picture& open) {
+        const std::vector<Box> titles = menuTitles(before);
+        if (static_cast<int>(titles.size()) <= index) {
+            ADD_FAILURE() << "the menu bar shows " << titles.size() << " titles";
+            return {};
+        }
+        const Box title = titles[index];
+        const Box below{0, menuBarBottom, before.width, before.height - menuBarBottom};
+        click({title.x + title.width / 2, menuBarBottom / 2});
+        Box menu;
+        open = settledWhen(
+            [&](const Picture& s) {
+                menu = s.changed(before, below);
+                return !menu.empty() && menu.y - below.y < 4 && std::abs(menu.x - title.x) < 16 &&
+                       outlined(s, menu) && textRows(s, menu) >= 2;
+            },
+            "menu");
+        return menu;
+    }
+
+    // Chooses Exit, the File menu's last entry, and waits for the save question: a
+    // dialog of its own, active above the main window, with Yes, No and Cancel.
+    std::vector<Box> exitAndAsk(const Picture& before) {
+        Picture open;
+        const Box menu = openMenuOf(before, 0, open);
+        if (menu.empty()) return {};
+        click({menu.x + 20, lastTextRow(open, menu)});
+        std::vector<Box> buttons;
+        settledWhen(
+            [&](const Picture& s) {
+                const bool mainActive = s.count(mainWindowTitle, activeTitleColor) > mainWindowTitle.width;
+                const Box titleBar = s.bounds({0, mainWindowTitle.bottom(), s.width, s.height}, activeTitleColor);
+                buttons = mainActive || titleBar.empty() ? std::vector<Box>{} : buttonsBelow(s, titleBar);
+                return buttons.size() == 3;
+            },
+            "save-question");
+        return buttons;
+    }
 };
 
 const std::vector<WalkthroughSteps::Step> WalkthroughSteps::steps{
@@ -173,7 +286,10 @@ const std::vector<WalkthroughSteps::Step> WalkthroughSteps::steps{
     {"open the Window menu", &WalkthroughSteps::openMenu, 9, nullptr},
     {"open the Help menu", &WalkthroughSteps::openMenu, 10, nullptr},
     {"drag an object", &WalkthroughSteps::dragAnObject, 0, nullptr},
+    {"exit and cancel the save question", &WalkthroughSteps::exitThenCancel, 0, nullptr},
     {"resize the window", &WalkthroughSteps::resizeTheWindow, 0, nullptr},
+    // Ends qel: the last step.
+    {"exit and discard the changes", &WalkthroughSteps::exitThenDiscard, 0, nullptr},
 };
 
 TEST_P(WalkthroughSteps, EachStepShowsWhatTheUserExpects) {
@@ -192,7 +308,29 @@ TEST_P(WalkthroughSteps, EachStepShowsWhatTheUserExpects) {
     }
 }
 
+// A program saved without a layout of its work areas opens in a main window of a usable
+// size, every object in sight.
+class ProgramWithoutLayout : public Walkthrough {
+protected:
+    std::string programSource() const override { return layoutlessProgram(); }
+};
+
+TEST_P(ProgramWithoutLayout, OpensWithEveryObjectInSight) {
+    Box titleBar;
+    const Picture screen = settledWhen(
+        [&](const Picture& s) {
+            titleBar = s.bounds({0, menuBarBottom, s.width, s.height}, activeTitleColor);
+            const Box inside{titleBar.x, titleBar.bottom(), titleBar.width, s.height - statusBarHeight - titleBar.bottom()};
+            return titleBar.width >= 200 && placesOf(s, inside, frameBodyColor) == 2;
+        },
+        "without-layout");
+    expectGolden(screen, "withoutlayout");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, ProgramWithoutLayout, ::testing::Values(false, true),
+                         screenName);
+
 INSTANTIATE_TEST_SUITE_P(Screen, WalkthroughSteps, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; });
+                         screenName);
 
 }  // namespace qel

@@ -54,6 +54,7 @@ Child& Child::operator=(Child&& other) noexcept {
     if (this != &other) {
         Child gone(std::move(*this));
         pid_ = other.pid_;
+        exitCode_ = other.exitCode_;
         other.pid_ = 0;
     }
     return *this;
@@ -61,7 +62,9 @@ Child& Child::operator=(Child&& other) noexcept {
 
 bool Child::running() {
     if (pid_ <= 0) return false;
-    if (::waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     pid_ = 0;
     return false;
 }

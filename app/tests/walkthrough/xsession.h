@@ -20,15 +20,18 @@ public:
     // Standard output and error go to the files named (nothing: inherited).
     Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err);
     ~Child();
-    Child(Child&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+    Child(Child&& other) noexcept : pid_(other.pid_), exitCode_(other.exitCode_) { other.pid_ = 0; }
     Child& operator=(Child&& other) noexcept;
 
     bool started() const { return pid_ > 0; }
     // Whether it is still running; false once it ended (its status is then reaped).
     bool running();
+    // Its exit code once it ended by exit; -1 while it runs or when a signal ended it.
+    int exitCode() const { return exitCode_; }
 
 private:
     pid_t pid_ = 0;
+    int exitCode_ = -1;
 };
 
 class XSession {
