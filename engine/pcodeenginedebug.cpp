@@ -6,6 +6,7 @@
 
 #include "engine/frame.h"
 #include "engine/pcodeengine.h"
+#include "engine/realplan.h"
 #include "model/nportdev.h"
 #include "runtime/stream.h"
 
@@ -27,6 +28,26 @@ std::string nameOf(const NPortDevice* object) {
 }
 
 }  // namespace
+
+void PCodeEngine::leaveMarks(const RealPlan& plan, StackFrame* frame, int upTo) {
+    for (int k = 0; k < plan.numMarks && plan.marks[k].at < upTo; ++k) {
+        NPortDevice* device = plan.marks[k].device;
+        switch (plan.marks[k].step) {
+        case RealStep::Unmark:
+            if (device->hasExecutedFlag()) device->clearExecutedHighlight();
+            break;
+        case RealStep::Light:
+            if (debugMode()) frame->highlighted = device;
+            break;
+        case RealStep::Unlight:
+            if (!debugMode()) break;
+            if (!device->hasExecutedFlag()) device->setHasExecutedFlag(true);
+            frame->highlighted = nullptr;
+            break;
+        default: break;
+        }
+    }
+}
 
 void PCodeEngine::blockedThreadHighlight(GreenThread* thread, bool flag) {
     for (StackFrame* f = thread->top; f; f = f->caller)

@@ -1,11 +1,12 @@
 #include "engine/realplan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <iterator>
 
 #include "engine/looprange.h"
-
+#include "engine/opcodetable.h"
 #include "values/namecache.h"
 #include "engine/runcode.h"
 #include "model/nportdev.h"
@@ -115,6 +116,13 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
             continue;
         }
         if (r.step == RealStep::Copy && r.reg[0] == r.reg[1]) break;
+        if (isMark(r.step)) {
+            // The end of a highlight marks its object.
+            if (plan.numMarks == RealPlan::maxMarks || (r.step == RealStep::Unlight && !r.device)) break;
+            plan.marks[plan.numMarks++] = {r.step, static_cast<std::uint8_t>(i), r.device};
+            plan.length = static_cast<std::uint8_t>(i + 1);
+            continue;
+        }
         if (r.step == RealStep::Current) {
             if (plan.numOps == 0) {
                 plan.current = r.device;
@@ -186,6 +194,22 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
     bool stores = false;
     for (int v = 0; v < plan.numVars; ++v) stores = stores || plan.vars[v].store;
     if (plan.branched && (divides || (currentVaries && stores))) plan.length = 0;
+    // Marks are set where a run stops, as a whole turn leaves them: none may lie on
+    // only one of the paths.
+    if (plan.branched) {
+        int from = RealPlan::maxLength, to = 0;
+        for (int k = 0; k < plan.numOps; ++k) {
+            const RealPlan::Op& op = plan.ops[k];
+            if (op.step != RealStep::Test && op.step != RealStep::Jump) continue;
+            from = std::min<int>(from, op.at);
+            to = std::max<int>(to, op.to);
+        }
+        for (int k = 0; k < plan.numMarks; ++k)
+            if (plan.marks[k].at > from && plan.marks[k].at < to) plan.length = 0;
+    }
+    while (plan.numMarks > 0 && plan.marks[plan.numMarks - 1].at >= plan.length) --plan.numMarks;
+    for (int k = 0; k < plan.length; ++k)
+        plan.counts[k + 1] = static_cast<std::uint8_t>(plan.counts[k] + (opInfo(head[k].ip[0])->counted ? 1 : 0));
     for (int k = 0; k < plan.numOps; ++k) {
         RealPlan::Op& literal = plan.ops[k];
         if (literal.step != RealStep::Literal) continue;
@@ -198,6 +222,15 @@ RealPlan planRealRun(const RunInstr* head, int n, bool body) {
         }
     }
     return plan;
+}
+
+bool planLoopTrailer(RealPlan& plan, const RunInstr* first, int n) {
+    if (plan.numMarks + n > RealPlan::maxMarks || plan.length + 1 + n > UINT8_MAX) return false;
+    for (int k = 0; k < n; ++k)
+        if (!isMark(first[k].step) || (first[k].step == RealStep::Unlight && !first[k].device)) return false;
+    for (int k = 0; k < n; ++k)
+        plan.marks[plan.numMarks++] = {first[k].step, static_cast<std::uint8_t>(plan.length + 1 + k), first[k].device};
+    return true;
 }
 
 namespace {
@@ -257,7 +290,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
             s.flag = op.step == RealStep::Test ? static_cast<std::int32_t*>(static_cast<void*>(at[op.a])) : nullptr;
             // Its target's step, once all are bound.
             s.to = op.to;
-            s.skip = static_cast<std::uint8_t>(op.to - op.at - 1);
+            s.skip = static_cast<std::uint8_t>(plan.counts[op.to] - plan.counts[op.at + 1]);
             continue;
         }
         if (op.step == RealStep::Compare) {
@@ -349,6 +382,7 @@ int bindSteps(const RealPlan& plan, double* const* at, const double* loopValue, 
     std::int32_t slice = run.slice;
     // The slice a renewal made: a turn that starts at it renewed the slice.
     std::int32_t renewedTo = INT32_MIN;
+    bool turned = false;
     StepRunEnd how = StepRunEnd::Done;
 #define QEL_STEP_NEXT() goto* code[static_cast<int>((++s)->kind)]
 #define QEL_STEP_OUT(v) \
@@ -462,11 +496,13 @@ endOfPaths:
     slice -= perTurn;
     while (slice < 0) slice += renewal;
     index += step;
+    turned = true;
     goto turnOfPaths;
 
 end:
     if (!loopValue) goto out;
     slice -= perTurn;
+    turned = true;
     // A zero step is never fused (see realplan.h): no NaN to make here.
     index += step;
     goto turn;
@@ -480,6 +516,7 @@ zero:
     }
     how = StepRunEnd::Zero;
 out:
+    run.turned = turned;
     run.last = last;
     run.current = current;
     run.index = index;

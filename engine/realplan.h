@@ -23,16 +23,23 @@ struct NameCache;
 struct RunInstr;
 
 // The steps before CreateInt chain anywhere; the ones from it only in a loop's body.
+// Point, Light, Unlight, Unmark and Flow are the debugging instructions (a stepping
+// point, an object's highlight begun and ended, its executed mark cleared, the
+// data-flow display): while nothing is debugged they only leave marks, which a run
+// sets where it stops instead of at every turn.
 enum class RealStep : std::uint8_t {
     Create, Add, Subtract, Multiply, Divide, Assign, Literal, Current, Load, Store,
+    Point, Light, Unlight, Unmark, Flow,
     CreateInt, Compare, Copy, Test, Jump, None
 };
 inline bool chainsAnywhere(RealStep step) { return step < RealStep::CreateInt; }
+inline bool isMark(RealStep step) { return step >= RealStep::Point && step <= RealStep::Flow; }
 
 struct RealPlan {
     static constexpr int maxRegs = 16;
     static constexpr int maxVars = 4;
     static constexpr int maxLength = 32;
+    static constexpr int maxMarks = 16;
     // Where the bound values are: the registers', then the variables'.
     static constexpr int maxBound = maxRegs + maxVars;
 
@@ -76,6 +83,18 @@ struct RealPlan {
     std::uint8_t numVars = 0;
     Var vars[maxVars] = {};
     Op ops[maxLength] = {};
+    // counts[k]: the instructions among the first k that take a step of the slice (the
+    // debugging instructions take none).
+    std::uint8_t counts[maxLength + 1] = {};
+    // The debugging instructions, in order; a loop's also those between its step and
+    // its branch back, at offsets past the body.
+    struct Mark {
+        RealStep step;
+        std::uint8_t at;
+        NPortDevice* device;
+    };
+    std::uint8_t numMarks = 0;
+    Mark marks[maxMarks] = {};
 };
 
 // A step of a plan with its operands' addresses resolved on the bound values, its kind
@@ -103,15 +122,21 @@ struct BoundStep {
     };
     Kind kind;
     std::uint8_t at;
-    // A test's (when its condition is 0) or jump's: the step it goes to, and the
-    // instructions it passes over.
+    // A test's (when its condition is 0) or jump's: the step it goes to, and the slice
+    // steps of the instructions it passes over.
     std::uint8_t to, skip;
 };
 
 // The plan of the longest run from head within the limits, head[0..n) being decoded
 // chain steps; a loop's body (body) may hold steps of every kind, its tests and jumps
-// going forward inside it or to its end.
+// going forward inside it or to its end, and debugging instructions only where every
+// path of a turn passes.
 RealPlan planRealRun(const RunInstr* head, int n, bool body = false);
+
+// Adds to a loop's plan the n instructions after its step (at offset plan.length)
+// and before its branch back; false, the plan unchanged, unless all are debugging
+// instructions that fit.
+bool planLoopTrailer(RealPlan& plan, const RunInstr* first, int n);
 
 // Points at[maxRegs + v] at the value of the plan's v-th variable; false when its find
 // is stale, it holds no Real (or, to store, one the table owns and nobody shares, with
@@ -160,15 +185,16 @@ struct StepRun {
     // heartbeat that has not moved.
     double* loopValue = nullptr;
     double index = 0, thru = 0, step = 0;
-    // perTurn: the instructions of a turn on its longest path.
+    // perTurn: the slice steps of a turn on its longest path.
     std::int32_t slice = 0, perTurn = 0, renewal = 0;
     bool branched = false;
     const std::atomic<std::uint32_t>* beat = nullptr;
     std::uint32_t lastBeat = 0;
     // Out: the step that would divide by zero (having run those before it), and
-    // what its turn renewed the slice by.
+    // what its turn renewed the slice by; whether a loop ran a whole turn.
     const BoundStep* zero = nullptr;
     std::int32_t renewed = 0;
+    bool turned = false;
 };
 
 enum class StepRunEnd : std::uint8_t { Done, Finished, SliceOver, Zero };

@@ -136,6 +136,12 @@ void decodeOperands(RunInstr& r, PCodeOp op) {
         r.reg[0] = operand<eval_triadic, 0>(ip);
         break;
     case branch: r.step = RealStep::Jump; break;
+    case debug_at_device: r.step = RealStep::Point; break;
+    case debug_begin_device: r.step = RealStep::Light; break;
+    case debug_end_device: r.step = RealStep::Unlight; break;
+    case clear_executed: r.step = RealStep::Unmark; break;
+    case propagate_all:
+    case propagate_some: r.step = RealStep::Flow; break;
     default: break;
     }
 }
@@ -263,14 +269,18 @@ void RunCode::fuse() {
     std::vector<int> runs(instrs_.size(), 0);
     for (std::size_t i = instrs_.size(); i-- > 0;)
         if (chains(instrs_[i])) runs[i] = i + 1 < runs.size() ? runs[i + 1] + 1 : 1;
-    // Reserved whole, so the instructions' pointers stay valid: one plan per instruction
-    // of a run and at most one more per loop.
-    std::size_t planned = 0;
+    // A chain pays off from minChained instructions on, and a loop fuses a body of any
+    // length: plans for those only. Reserved whole, so the instructions' pointers stay
+    // valid: one plan per instruction of such a run and at most one more per loop.
+    const auto planned = [&](std::size_t i) {
+        return runs[i] >= minChained || (runs[i] >= 2 && i > 0 && is(instrs_[i - 1], PCodeOp::for_test));
+    };
+    std::size_t plans = 0;
     for (std::size_t i = 0; i < instrs_.size(); ++i)
-        if (runs[i] >= 2 || is(instrs_[i], PCodeOp::for_test)) ++planned;
-    plans_.reserve(planned);
+        if (planned(i) || is(instrs_[i], PCodeOp::for_test)) ++plans;
+    plans_.reserve(plans);
     for (std::size_t i = 0; i < instrs_.size(); ++i) {
-        if (runs[i] < 2) continue;
+        if (!planned(i)) continue;
         RunInstr& r = instrs_[i];
         r.plan = &plans_.emplace_back(planRealRun(&r, runs[i]));
         r.chain = r.plan->length;
@@ -279,11 +289,10 @@ void RunCode::fuse() {
         RunInstr& r = instrs_[i];
         const RunInstr& next = instrs_[i + 1];
         if (is(r, PCodeOp::for_range_step) && is(next, PCodeOp::branch)) {
-            const RunInstr* test = next.target;
-            // The branch closes this very loop: the same index and step registers.
-            if (test && is(*test, PCodeOp::for_test) && test->reg[0] == r.reg[0] && test->reg[2] == r.reg[1])
-                r.handler = loopStepHandler;
-        } else if (r.chain >= minChained) {
+            if (closesLoop(r, nullptr)) r.handler = loopStepHandler;
+        } else if (r.chain >= minChained && opInfo(r.ip[0])->counted) {
+            // The handler takes the first instruction's step: a chain starts at one that
+            // takes one.
             r.handler = realChainHandler;
         }
     }
@@ -294,30 +303,44 @@ void RunCode::fuse() {
         // A body the chain does not take whole may be one with tests and jumps, which a
         // loop alone takes: up to the first loop step.
         bool branched = false;
-        if (i + 1 + length < instrs_.size() && instrs_[i + 1 + length].handler != loopStepHandler) {
+        if (i + 1 + length < instrs_.size() && !closesLoop(instrs_[i + 1 + length], &test)) {
             std::size_t end = i + 1;
             while (end < instrs_.size() && end - i - 1 < RealPlan::maxLength && instrs_[end].step != RealStep::None)
                 ++end;
-            branched = end < instrs_.size() && instrs_[end].handler == loopStepHandler;
+            branched = end < instrs_.size() && closesLoop(instrs_[end], &test);
             if (branched) length = end - i - 1;
         }
         const std::size_t s = i + 1 + length;
         if (s + 2 >= instrs_.size()) continue;
-        const RunInstr& step = instrs_[s];
-        const RunInstr& back = instrs_[s + 1];
-        if (step.handler != loopStepHandler || back.target != &test || test.target != &instrs_[s + 2]) continue;
+        const RunInstr* back = closesLoop(instrs_[s], &test);
+        if (!back || test.target != back + 1) continue;
         // The bound and the step stay put while the index moves.
         if (test.reg[0] == test.reg[1] || test.reg[0] == test.reg[2]) continue;
-        if (branched) {
-            const RealPlan body = planRealRun(&instrs_[i + 1], static_cast<int>(length), true);
-            if (body.length != length) continue;
-            test.plan = &plans_.emplace_back(body);
-        } else {
-            test.plan = length >= 2 ? instrs_[i + 1].plan
-                                    : &plans_.emplace_back(planRealRun(&instrs_[i + 1], static_cast<int>(length)));
-        }
+        RealPlan body = branched || length < 2 ? planRealRun(&instrs_[i + 1], static_cast<int>(length), branched)
+                                               : *instrs_[i + 1].plan;
+        if (body.length != length ||
+            !planLoopTrailer(body, &instrs_[s + 1], static_cast<int>(back - &instrs_[s + 1])))
+            continue;
+        test.plan = &plans_.emplace_back(body);
         test.handler = realLoopHandler;
     }
+}
+
+const RunInstr* RunCode::closesLoop(const RunInstr& step, const RunInstr* test) const {
+    // By opcode: the step may have its fused handler already.
+    const auto is = [](const RunInstr& r, PCodeOp op) {
+        return r.handler != trapHandler && r.handler != notBuiltHandler && opOf(r) == op;
+    };
+    if (!is(step, PCodeOp::for_range_step)) return nullptr;
+    // Debugging instructions may stand between the step and the branch back.
+    const RunInstr* back = &step + 1;
+    const RunInstr* end = instrs_.data() + instrs_.size();
+    while (back < end && isMark(back->step)) ++back;
+    if (back == end || !is(*back, PCodeOp::branch) || !back->target || (test && back->target != test)) return nullptr;
+    // The branch closes this very loop: the same index and step registers.
+    const RunInstr& loop = *back->target;
+    if (!is(loop, PCodeOp::for_test) || loop.reg[0] != step.reg[0] || loop.reg[2] != step.reg[1]) return nullptr;
+    return back;
 }
 
 void RunCode::markBodiesHere() {

@@ -111,6 +111,9 @@ public:
 
 private:
     void fuse();
+    // The branch back of the loop whose for_range_step this is, to test when given;
+    // nil when it is no such step.
+    const RunInstr* closesLoop(const RunInstr& step, const RunInstr* test) const;
     void markBodiesHere();
     void markQuickCalls();
     void keepWrittenScalars(std::int32_t numQDCs);

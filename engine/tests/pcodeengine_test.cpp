@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <sstream>
 #include <fstream>
 
@@ -103,6 +105,106 @@ TEST_P(PCodeEngineTest, AFusedLoopEndsAndFailsWithTheSliceOfPlainDispatch) {
     for (const double k : {1000.0, 11.0}) {
         std::memcpy(qdcRegister(main, 4)->data, &k, sizeof k);
         std::memset(qdcRegister(main, 2)->data, 0, sizeof(double));
+        start(main);
+        run(RunMode::Continue);
+    }
+    expectGoldenTrace();
+}
+
+// A loop compiled with debugging instructions, x = x*0.5 + 1/(k - i) for i up to 40,
+// beside a thread whose object Switch runs five times. Quiet, the loop runs fused and
+// leaves the marks and highlight plain dispatch leaves. An aid Switch turns on at its
+// last run (a breakpoint, a pause, the execution flow), after which the loop runs
+// alone, takes effect at the loop's next instruction that shows it. A division by zero
+// inside a fused turn leaves the Formula highlighted, so the error marks it run.
+TEST_P(PCodeEngineTest, DebuggingAidsTakeEffectInsideALoopThatRunsFusedWithoutThem) {
+    loadGolden("pcode_debugloop.txt");
+    ScriptedDevice* main = named["Main"];
+    ScriptedDevice* loop = device("Loop");
+    ScriptedDevice* formula = device("Formula");
+    loop->thru = 40;
+    device("Other")->thru = 5;
+    const auto report = [&] {
+        double x = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 2), &x);
+        const NPortDevice* lit = engine->pendingDevice();
+        char line[120];
+        std::snprintf(line, sizeof line, "x %.17g marks Loop %d/%d Formula %d/%d lit %s", x, loop->hasExecutedFlag(),
+                      loop->execHighlight(), formula->hasExecutedFlag(), formula->execHighlight(),
+                      lit ? lit->name() : "none");
+        events.push_back(line);
+    };
+    device("Report")->onExecute = report;
+    device("Handled")->onExecute = report;
+    struct Case {
+        const char* name;
+        double k;
+        std::function<void()> aid;
+    };
+    const Case cases[] = {
+        {"quiet", 1000, nullptr},
+        {"breakpoint", 1000, [&] { formula->breakpoint(true); }},
+        {"pause",
+         1000,
+         [&] {
+             engine->pauseProgram();
+             ++host.beat;
+         }},
+        {"execution flow", 1000, [&] { engine->showExecFlow(true); }},
+        {"division by zero", 30, nullptr},
+    };
+    for (const Case& c : cases) {
+        events.push_back(std::string("case ") + c.name);
+        int runs = 0;
+        device("Switch")->onExecute = [&] {
+            if (++runs == 5 && c.aid) c.aid();
+        };
+        for (ScriptedDevice* d : {loop, formula}) {
+            d->setHasExecutedFlag(false);
+            d->setExecHighlight(0);
+        }
+        // The loop values, x, the constants; the rest the first turn makes.
+        const std::pair<int, double> starts[] = {{1, 0}, {2, 0}, {4, 0.5}, {6, c.k}, {8, 1}, {9, 0}};
+        for (const auto& [reg, value] : starts)
+            qdcFree(std::exchange(qdcRegister(main, reg), qdcCreateDoubleScalar(value)));
+        for (const int reg : {3, 5, 7}) qdcFree(std::exchange(qdcRegister(main, reg), nullptr));
+        start(main);
+        run(RunMode::Continue);
+        if (engine->engineState() == EngineState::Holding) {
+            report();
+            formula->breakpoint(false);
+            run(RunMode::Continue);
+        }
+        engine->showExecFlow(false);
+    }
+    expectGoldenTrace();
+}
+
+// A Formula's run of real instructions inside a loop that also runs an object: the run
+// is bound afresh each turn, and leaves the marks of the debugging instructions it
+// takes in (the Formula marked run, its highlight ended) before Work runs, unless the
+// execution flow is shown, when each instruction shows itself.
+TEST_P(PCodeEngineTest, AFormulasRunLeavesItsMarksBeforeTheNextObject) {
+    loadGolden("pcode_debugchain.txt");
+    ScriptedDevice* main = named["Main"];
+    ScriptedDevice* formula = device("Formula");
+    device("Loop")->thru = 4;
+    device("Work")->onExecute = [&] {
+        double x = 0;
+        qdcGetDoubleScalarValue(qdcRegister(main, 2), &x);
+        const NPortDevice* lit = engine->pendingDevice();
+        char line[80];
+        std::snprintf(line, sizeof line, "x %g Formula %d/%d lit %s", x, formula->hasExecutedFlag(),
+                      formula->execHighlight(), lit ? lit->name() : "none");
+        events.push_back(line);
+    };
+    for (const bool flow : {false, true}) {
+        events.push_back(flow ? "execution flow" : "quiet");
+        engine->showExecFlow(flow);
+        formula->setExecHighlight(0);
+        for (const auto& [reg, value] : {std::pair<int, double>{1, 0}, {2, 0}, {4, 0.5}})
+            qdcFree(std::exchange(qdcRegister(main, reg), qdcCreateDoubleScalar(value)));
+        for (const int reg : {3, 5}) qdcFree(std::exchange(qdcRegister(main, reg), nullptr));
         start(main);
         run(RunMode::Continue);
     }
