@@ -81,7 +81,8 @@ bool PCodeEngine::quickCall(GreenThread* t, const RunInstr* in, QDC** qdcs, std:
     const std::int32_t numResults = in->reg[1];
     for (std::int32_t k = 1; k <= numResults; ++k)
         if (!body->gives(k)) return false;
-    if (!body->run(qdcs, args, in->reg[0])) return false;
+    // The body computes in its function's angle unit, as the frame of a call does.
+    if (!body->run(qdcs, args, in->reg[0], function->trigMode())) return false;
 
     // start_async_device: the lock, which may refuse a recursion.
     site.held = true;

@@ -48,6 +48,23 @@ bool quickFunction(FuncCode code) {
     return code == FuncCode::SQRT || code == FuncCode::ABS || code == FuncCode::SIN || code == FuncCode::COS;
 }
 
+// The step of a typed function of one Real (func_real_scalar's function number); false
+// for one a body may not hold.
+bool typedFunctionStep(PCodeWord function, QuickBody::Step& step) {
+    using S = QuickBody::Step;
+    switch (function) {
+    case 35: step = S::Sin; return true;
+    case 36: step = S::Cos; return true;
+    case 56: step = S::Sqrt; return true;
+    case 75: step = S::Round; return true;
+    case 76: step = S::Floor; return true;
+    case 77: step = S::Ceil; return true;
+    case 78: step = S::Trunc; return true;
+    case 79: step = S::Fraction; return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t count, std::int32_t numQDCs) {
@@ -169,6 +186,17 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
             taken(a);
             if (!call) taken(b);
             wrote(dest, false);
+        } else if (is(*r, PCodeOp::func_real_scalar)) {
+            // A built-in function of one Real that inference typed.
+            constexpr PCodeOp op = PCodeOp::func_real_scalar;
+            const std::int32_t dest = operand<op, 1>(r->ip);
+            const PCodeWord* args = listOperand<op, 2>(r->ip);
+            Step step = Step::Literal;
+            if (!typedFunctionStep(operand<op, 0>(r->ip), step) || args[0] == 0 || args[1] != 0 ||
+                !readable(args[0]) || isInt(args[0]) || !writable(dest))
+                return nullptr;
+            body->ops_.push_back({step, dest, args[0], 0, 0});
+            wrote(dest, false);
         } else if (is(*r, PCodeOp::xfer_input_parm_to_qdc)) {
             const std::int32_t parm = operand<PCodeOp::xfer_input_parm_to_qdc, 0>(r->ip);
             const std::int32_t reg = operand<PCodeOp::xfer_input_parm_to_qdc, 1>(r->ip);
@@ -216,7 +244,7 @@ std::unique_ptr<QuickBody> QuickBody::plan(const RunInstr* first, std::size_t co
     return body;
 }
 
-bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_t count) const {
+bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_t count, int trigMode) const {
     double* const v = values_.data();
     for (const Link* in = inputs_.data(), *end = in + inputs_.size(); in < end; ++in) {
         const QDC* q = in->parm <= count ? registers[args[in->parm - 1]] : nullptr;
@@ -256,11 +284,16 @@ bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_
         case Step::Abs: r = std::fabs(a); break;
         case Step::Sin: case Step::Cos: {
             if (!std::isfinite(a)) return false;
-            const double toRadians = trigFactorToRadians(currentTrigMode);
+            const double toRadians = trigFactorToRadians(trigMode);
             const double x = toRadians != 1 ? a * toRadians : a;
             r = op->step == Step::Sin ? std::sin(x) : std::cos(x);
             break;
         }
+        case Step::Round: r = std::round(a); break;
+        case Step::Floor: r = std::floor(a); break;
+        case Step::Ceil: r = std::ceil(a); break;
+        case Step::Trunc: r = std::trunc(a); break;
+        case Step::Fraction: r = a - std::trunc(a); break;
         }
         v[op->dest] = r;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The body of a user function whose code computes Reals from its inputs and nothing
-// else: its inputs taken (a typed input as a Real scalar), runs of real instructions,
-// or of the generic code of an untyped input (+ - * /, Int32 literals taken as Reals,
-// built-in functions of one Real), its outputs handed back, and between them only the
+// else: its inputs taken (a typed input as a Real scalar), runs of real instructions
+// and typed built-in functions of one Real, or of the generic code of an untyped input
+// (+ - * /, Int32 literals taken as Reals, built-in functions of one Real), its outputs
+// handed back, and between them only the
 // points that step, highlight or show data flow. A formula's
 // call of such a function can run the body on doubles, without a frame, a thread or
 // a register of the callee, when nobody could tell the difference: the engine then
@@ -35,11 +36,12 @@ public:
     QuickBody& operator=(const QuickBody&) = delete;
 
     // Takes input n from the caller's register args[n - 1] (count of them, as a
-    // build_parm_list names them) for every input the body reads, then runs the body.
-    // False, having changed nothing, when an input is not a Real scalar or a step
-    // meets what its instruction would not answer plainly (a zero divisor, an
-    // overflow, a root of a negative...): the call's instructions then run as they are.
-    bool run(QDC* const* registers, const std::int32_t* args, std::int32_t count) const;
+    // build_parm_list names them) for every input the body reads, then runs the body,
+    // its angles in the function's unit (trigMode). False, having changed nothing,
+    // when an input is not a Real scalar or a step meets what its instruction would
+    // not answer plainly (a zero divisor, an overflow, a root of a negative...): the
+    // call's instructions then run as they are.
+    bool run(QDC* const* registers, const std::int32_t* args, std::int32_t count, int trigMode) const;
     // Whether the body gives output n (from 1), and after run its value.
     bool gives(std::int32_t n) const {
         return n >= 1 && static_cast<std::size_t>(n) <= outputs_.size() && outputs_[static_cast<std::size_t>(n) - 1] != 0;
@@ -58,19 +60,22 @@ public:
     // the free_large_qdcs of code compiled without debugging instructions.
     std::int32_t exitSteps() const { return exitSteps_; }
 
+    // One step on the callee's registers. The typed instructions' steps compute as
+    // their fast handlers do; the generic ones (an operator or a built-in function the
+    // evaluator takes at run time) only where the evaluator's answer is the plain
+    // one, and decline otherwise. Sqrt, Sin and Cos serve both, declining wherever
+    // either could raise or answer otherwise.
+    enum class Step : std::uint8_t {
+        Literal, Assign, Add, Subtract, Multiply, Divide,
+        AnyAdd, AnySubtract, AnyMultiply, AnyDivide, Sqrt, Abs, Sin, Cos,
+        Round, Floor, Ceil, Trunc, Fraction
+    };
+
 private:
     QuickBody() = default;
     struct Link {
         std::int32_t parm;
         std::int32_t reg;
-    };
-    // One step on the callee's registers. The typed instructions' steps compute as
-    // their fast handlers do; the generic ones (an operator or a built-in function the
-    // evaluator takes at run time) only where the evaluator's answer is the plain
-    // one, and decline otherwise.
-    enum class Step : std::uint8_t {
-        Literal, Assign, Add, Subtract, Multiply, Divide,
-        AnyAdd, AnySubtract, AnyMultiply, AnyDivide, Sqrt, Abs, Sin, Cos
     };
     struct Op {
         Step step;

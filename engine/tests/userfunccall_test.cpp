@@ -488,6 +488,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         bool quickFast, quickOle;  // whole in the 4.x and 5.0 modes
         bool typed = false;        // the input requires a Real
         bool showing = false;      // the execution flow is shown
+        bool radians = false;      // the function's angles are in radians, the caller's in degrees
     } cases[] = {
         {"arithmetic", "A*0.5 + 1", "F(i)", true, true},
         {"literals and every operation", "(A - 3)*2/4 + 0.25", "F(i) + F(i + 1)", true, true},
@@ -498,7 +499,12 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
         {"a literal argument", "A*2", "F(3)", true, false, true},
         {"a text argument", "A*2", "F(\"x\")", false, false, true},
         {"a zero divisor", "1/(A - 2)", "F(i)", false, false},
-        {"a built-in function", "sin(A)", "F(i)", false, false},
+        {"a built-in function", "sin(A)", "F(i)", true, true},
+        {"a built-in function of a typed input", "sqrt(A) + 1", "F(i)", true, true, true},
+        {"roundings of a typed input", "floor(A*0.5) + ceil(A/3) + round(A*0.7) + intPart(A/4) + fracPart(A/4)",
+         "F(i)", true, true, true},
+        {"a root of a negative typed input", "sqrt(A - 2)", "F(i)", false, false, true},
+        {"angles in the function's own unit", "sin(A*20) + cos(A)", "F(i)", true, true, true, false, true},
         {"too many arguments", "A + 1", "F(i, 2)", false, false},
         {"the execution flow shown", "A + 1", "F(i)", false, false, false, true},
     };
@@ -532,6 +538,7 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
                     f->outputBufferAt(1)->disconnectInput(1)->connectInputTo(1, next, 1);
                 }
                 if (c.typed) f->inputAt(1)->requireType(EVAL_REAL);
+                if (c.radians) f->trigMode(1);
                 auto* loop = owned.operator()<loopkinds::ForCount>("For Count", 0, 1, optIterator);
                 loop->thru = 3;
                 program->addDevice(loop);
