@@ -228,6 +228,9 @@ BENCHMARK_CAPTURE(BM_CallFile, untyped_ole, "ole", "A*0.5 + 1", false, false)->U
 BENCHMARK_CAPTURE(BM_CallFile, sqrt_untyped_ole, "ole", "sqrt(A) + 1", false, false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CallFile, sqrt_typed_ole, "ole", "sqrt(A) + 1", true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A chain of n Formulas, each adding 1 to what the one before gives, as a program file.
 std::string chainText(int n) {
