@@ -2,6 +2,7 @@
 // dates, coordinates, quoted and counted texts.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,60 +24,61 @@ namespace {
 
 bool closingParen = false;
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 int hexValue(int c) { return isDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
-// A byte that may belong to a number with its sign, point, radix prefix or scale letter.
-bool isFieldChar(int c) { return isDigit(c) || isLetter(c) || c == '.' || c == '+' || c == '-' || c == '#'; }
+// A byte that may belong to a number with its sign, point, radix prefix or scale letter;
+// a table, as every byte of every field asks.
+constexpr auto fieldChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = isDigit(c) || isLetter(c) || c == '.' || c == '+' || c == '-' || c == '#';
+    return table;
+}();
+bool isFieldChar(unsigned char c) { return fieldChars[c]; }
 
 // A real in the form "[sign] digits [. digits] [E|D [sign] digits]" at text, which is
-// NUL-terminated; answers the bytes taken, 0 when none convert. Numbers longer than a
-// window do not convert, so one conversion never scans a long buffer.
-int scanReal(const char* text, double& value) {
+// NUL-terminated at the buffer's end; answers the bytes taken, 0 when none convert.
+// Numbers longer than a window do not convert, so one conversion never scans a long
+// buffer. The digits convert where they stand; only a D exponent or a value out of
+// range takes a copy.
+int scanReal(const char* text, const char* bufferEnd, double& value) {
     constexpr int window = 100;
-    char number[window + 1];
     int i = 0;
-    int n = 0;
-    auto take = [&] { number[n++] = text[i++]; };
-    auto digits = [&] {
-        int count = 0;
-        while (i < window && isDigit(static_cast<unsigned char>(text[i]))) {
-            take();
-            ++count;
-        }
-        return count;
-    };
     bool negative = false;
     if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    int mantissa = digits();
-    if (i < window && text[i] == '.') {
-        take();
-        mantissa += digits();
-    }
-    if (mantissa == 0) return 0;
-    const int beforeExponent = i;
-    const int kept = n;
-    if (i < window && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        number[n++] = 'e';
-        ++i;
-        if (i < window && (text[i] == '+' || text[i] == '-')) take();
-        if (digits() == 0) {
-            i = beforeExponent;
-            n = kept;
+    const char* start = text + i;
+    // The conversion would also read "inf" and "nan".
+    if (!isDigit(static_cast<unsigned char>(*start)) && *start != '.') return 0;
+    auto [end, error] = std::from_chars(start, std::min(bufferEnd, start + window), value);
+    if (error == std::errc::invalid_argument) return 0;
+    i = static_cast<int>(end - text);
+    // A D exponent, which the conversion does not know: as an E one, on a copy.
+    const auto exponent = [&](int at) {
+        int k = at + 1;
+        if (text[k] == '+' || text[k] == '-') ++k;
+        const int digits = k;
+        while (k < window && isDigit(static_cast<unsigned char>(text[k]))) ++k;
+        return k > digits ? k : at;
+    };
+    const int last = text[i] == 'd' || text[i] == 'D' ? exponent(i) : i;
+    if (last >= window) return 0;
+    if (last > i || error == std::errc::result_out_of_range) {
+        char copy[window + 1];
+        const auto length = static_cast<std::size_t>(last - (start - text));
+        std::memcpy(copy, start, length);
+        if (last > i) {
+            copy[i - (start - text)] = 'e';
+            error = std::from_chars(copy, copy + length, value).ec;
         }
-    }
-    if (i >= window) return 0;
-    const auto [end, error] = std::from_chars(number, number + n, value);
-    if (error == std::errc::result_out_of_range) {
-        number[n] = 0;
-        value = std::strtod(number, nullptr);
-    } else if (error != std::errc() || end != number + n) {
-        return 0;
+        copy[length] = 0;
+        // Out of range: what strtod makes of it, infinity or zero.
+        if (error == std::errc::result_out_of_range) value = std::strtod(copy, nullptr);
     }
     if (negative) value = -value;
-    return i;
+    return last;
 }
 
 double scaleOf(int letter) {
@@ -124,8 +126,12 @@ void IOBuffer::bufferField() {
     // Counted from the position: a refill may move the unread bytes to the front.
     std::int32_t n = 0;
     for (;;) {
-        while (position_ + n < length_ && isFieldChar(static_cast<unsigned char>(buffer_[position_ + n]))) ++n;
-        if (position_ + n < length_ || eofFound_) return;
+        const char* const from = buffer_ + position_;
+        const char* const end = buffer_ + length_;
+        const char* at = from + n;
+        while (at < end && isFieldChar(static_cast<unsigned char>(*at))) ++at;
+        n = static_cast<std::int32_t>(at - from);
+        if (at < end || eofFound_) return;
         const std::int32_t before = length_ - position_;
         getBufferedText();
         if (length_ - position_ <= before) return;
@@ -197,7 +203,7 @@ std::int32_t IOBuffer::nextInt32() {
     }
     if (at[0] == '0' && lower(static_cast<unsigned char>(at[1])) == 'x') return nextHex();
     double value = 0;
-    const int used = scanReal(at, value);
+    const int used = scanReal(at, buffer_ + length_, value);
     if (used == 0) notFound("Integer value");
     const double rounded = value > 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
     if (!(rounded >= INT32_MIN && rounded <= INT32_MAX))
@@ -254,7 +260,7 @@ double IOBuffer::nextReal() {
     if (findNextNumber(RealKind) == 0) notFound("Real value");
     bufferField();
     double value = 0;
-    const int used = scanReal(buffer_ + position_, value);
+    const int used = scanReal(buffer_ + position_, buffer_ + length_, value);
     if (used == 0) notFound("Real value");
     position_ += used;
     closingParen = false;

@@ -54,6 +54,7 @@ TEST_F(IOBufferTest, RealsReadScaleLettersButNotExponentsOrOtherLetters) {
         {"5q", 5.0, "q"},           {"-4.25m;x", -4.25e-3, ";x"}, {"  +.5u ", 0.5e-6, " "},
         {"7 k", 7.0, " k"},         {"1.5e x", 1.5, "e x"},       {"2.5D2,", 250.0, ","},
         {"abc 12G\n", 12e9, "\n"}, {"(3.5)", 3.5, ")"},          {"1e999,", HUGE_VAL, ","},
+        {"-1d-2 ", -0.01, " "},     {"1D999,", HUGE_VAL, ","},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : chunkSizes) {
