@@ -1,10 +1,14 @@
 // The kinds' rows against the classes the program registers: what a row marks built
-// is bound at start-up, what it marks planned exists nowhere yet, and every kind class
-// is a row's model or the base of one.
+// is bound at start-up, what it marks planned exists nowhere yet, every kind class is a
+// row's model or the base of one, and the kinds the shipped programs name are bound.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "runtime/classrecord.h"
 
 namespace qel {
+
+const char* projectSourceDir();
 
 namespace {
 
@@ -115,6 +121,35 @@ TEST_F(KindLists, EveryKindClassIsARowsModelOrTheBaseOfOne) {
         EXPECT_TRUE(named) << cls->className() << " (" << m->sourceName << ") is in no row of kinds.def";
     }
     EXPECT_GT(kindClasses, 0);
+}
+
+// Start-up binds each kind a saved program names by keyword to its class, but for the kinds
+// the shipped programs hold as placeholders (a Meter the kinds' tests replace, a Direct I/O
+// read without an instrument).
+TEST_F(KindLists, EveryKindTheShippedProgramsNameIsBound) {
+    const std::set<std::string> placeholders = {"METER", "IODEVICE"};
+    std::set<std::string> keywords;
+    for (const char* folder : {"examples", "editor/tests/data", "kinds/tests/data"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(projectSourceDir()) / folder)) {
+            if (entry.path().extension() != ".qel") continue;
+            std::ostringstream text;
+            text << std::ifstream(entry.path()).rdbuf();
+            const std::string program = text.str();
+            // "(device 3 FORCOUNT": the keyword follows the object's number.
+            for (std::size_t at = program.find("(device "); at != std::string::npos; at = program.find("(device ", at + 1)) {
+                std::istringstream words(program.substr(at + 8, 64));
+                std::string number, keyword;
+                words >> number >> keyword;
+                keywords.insert(keyword.substr(0, keyword.find_first_of(")\n")));
+            }
+        }
+    ASSERT_GT(keywords.size(), placeholders.size());
+    for (const std::string& keyword : keywords) {
+        const int index = IPFiler::indexOfDeviceName(keyword.c_str());
+        ASSERT_GE(index, 0) << keyword;
+        const DeviceTypeEntry& row = IPFiler::entryAt(index);
+        EXPECT_EQ(row.modelClass != nullptr, !placeholders.count(keyword)) << keyword;
+    }
 }
 
 // transformInto reshapes an object into a relative by the common start of their ivar
