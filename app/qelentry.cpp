@@ -17,6 +17,7 @@
 #include "expr/constantformula.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
@@ -82,6 +83,7 @@ void reopenStreams(const Redirections& r) {
 
 // The install functions of the layers linked in, lowest layer first.
 void installLayers() {
+    registerProgramClasses();
     msgStartRuntime(0, 0);
     toolkitInstallHooks();
     installSavedValueFormulas();

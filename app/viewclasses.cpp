@@ -1,6 +1,8 @@
 #include "app/viewclasses.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
@@ -16,12 +18,24 @@
 namespace qel {
 
 ClassRecord* viewClassNamed(const char* name) {
-    ClassRecord* const views[] = {
-        DevCarrier::classRecord(),    IconView::classRecord(),  ContextCarrier::classRecord(),
-        RootCarrier::classRecord(),   ContextView::classRecord(), PTabVGnf::classRecord(),
-        PAlphaNumeric::classRecord(), PLogAlpha::classRecord(), PLabel::classRecord(),
-        PToggle::classRecord(),
-    };
+#define built(X) X::classRecord(),
+#define planned(X)
+#define noClass
+#define QEL_KIND(keyword, menuName, helpName, model, carrier, icon, panel, detail, optMask, rangeLoop) \
+    carrier icon panel detail
+    // Most rows share their frame and icon view: each class is kept once.
+    static const std::vector<ClassRecord*> views = [] {
+        std::vector<ClassRecord*> unique;
+        for (ClassRecord* cls : {
+#include "model/kinds.def"
+             })
+            if (std::find(unique.begin(), unique.end(), cls) == unique.end()) unique.push_back(cls);
+        return unique;
+    }();
+#undef QEL_KIND
+#undef noClass
+#undef planned
+#undef built
     for (ClassRecord* cls : views)
         if (std::strcmp(cls->className(), name) == 0) return cls;
     return kindClassNamed(name);

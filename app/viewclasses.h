@@ -1,6 +1,6 @@
 #pragma once
 
-// The classes the object-kind table names for the main window's frames and views, then
+// The frame and view classes the rows of model/kinds.def mark built, then
 // the kinds' own classes: IPFiler::bindClasses(viewClassNamed). Naming the view classes
 // here keeps them in programs that link the editor's library, which would otherwise
 // drop a view nothing calls by its C++ name.

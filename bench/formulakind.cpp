@@ -22,6 +22,7 @@
 #include "model/programtext.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
@@ -40,6 +41,7 @@ constexpr std::int64_t iterations = 10'000'000;
 class Program {
 public:
     Program() {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         installEngine();
         IPFiler::bindClasses(kindClassNamed);

@@ -20,6 +20,7 @@
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "runtime/classregistry.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
@@ -59,6 +60,7 @@ public:
 struct Program {
     Program() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         IPFiler::bindClasses(viewClassNamed);
         driver = MSWindow::openGeometry(nullptr, "1024x768+0+0");

@@ -38,6 +38,7 @@
 #include "kinds/forcount.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
+#include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
@@ -113,6 +114,7 @@ double processSeconds(std::vector<const char*> argv) {
 // The layers as qelEntry starts them, once.
 void startLayers() {
     static const bool started = [] {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         comObjInstallHooks();
         installTransactions();

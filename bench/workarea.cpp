@@ -15,6 +15,7 @@
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
+#include "runtime/classregistry.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
@@ -42,6 +43,7 @@ void saveOrigin(DevCarrier* frame, Stream* writer, int level, PackedPoint origin
 struct Program {
     Program() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         IPFiler::bindClasses(IPFiler::runtimeClassNamed);
         driver = MSWindow::openGeometry(nullptr, "640x480+0+0");

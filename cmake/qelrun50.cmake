@@ -8,6 +8,7 @@ add_library(qelrun50 SHARED ${qelrun50_exports})
 set_target_properties(qelrun50 PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${qelrun50_exports})
 set(qelrun50_parts platform runtime comobjrec qdccore values toolkit expr textio model engine instio kinds editor app)
 target_link_libraries(qelrun50 PRIVATE ${qelrun50_parts})
+qel_program_classes(qelrun50 app)
 # Whole archives also where the parts name each other as dependencies.
 string(REPLACE ";" "," qelrun50_list "${qelrun50_parts}")
 set_target_properties(qelrun50 PROPERTIES LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${qelrun50_list}")

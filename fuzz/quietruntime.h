@@ -1,8 +1,9 @@
 #pragma once
 
-// Fuzz targets start the message runtime once, with no reporter: bad input makes errors
-// and cautions by the thousand.
+// Fuzz targets register their classes and start the message runtime once, with no
+// reporter: bad input makes errors and cautions by the thousand.
 
+#include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 
@@ -10,6 +11,7 @@ namespace qel {
 
 inline void startQuietRuntime() {
     static const bool started = [] {
+        registerProgramClasses();
         msgStartRuntime(0, 0);
         errorState.errorReporter = nullptr;
         return true;

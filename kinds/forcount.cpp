@@ -8,7 +8,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@@",
+QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@",
                  QEL_METHOD("countValue", static_cast<std::int32_t (ForCount::*)() const>(&ForCount::countValue)),
                  QEL_METHOD("countValue:", static_cast<ForCount* (ForCount::*)(std::int32_t)>(&ForCount::countValue)));
 

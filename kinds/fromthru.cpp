@@ -15,7 +15,7 @@ using Set = FromThru* (FromThru::*)(const double*);
 
 }  // namespace
 
-QEL_DEFINE_CLASS(FromThru, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@@@@@d",
+QEL_DEFINE_CLASS(FromThru, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@",
                  QEL_METHOD("startValue", static_cast<Get>(&FromThru::startValue)),
                  QEL_METHOD("startValue:", static_cast<Set>(&FromThru::startValue)),
                  QEL_METHOD("thruValue", static_cast<Get>(&FromThru::thruValue)),

@@ -25,8 +25,8 @@
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
-#include "kinds/oncycle.h"
 #include "kinds/loopexit.h"
+#include "kinds/oncycle.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"
 #include "kinds/repeat.h"
@@ -44,6 +44,7 @@
 #include "kinds/toglob.h"
 #include "kinds/uxesc.h"
 #include "kinds/vecconcat.h"
+#include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -52,22 +53,18 @@
 namespace qel {
 
 ClassRecord* kindClassNamed(const char* name) {
-    ClassRecord* const kinds[] = {
-        Break::classRecord(),  Continue::classRecord(), ForCount::classRecord(), FromThru::classRecord(),
-        Gate::classRecord(),   IfElse::classRecord(),   Junction::classRecord(), LogSequence::classRecord(), Repeat::classRecord(),
-        Start::classRecord(),  Stop::classRecord(),     Do::classRecord(),       ExitThread::classRecord(),
-        ExitContext::classRecord(), RaiseError::classRecord(), Delay::classRecord(), OnCycle::classRecord(),
-        RootContext::classRecord(), UserFunc::classRecord(),
-        Formula::classRecord(), ToGlob::classRecord(), FromGlob::classRecord(), DeclVar::classRecord(),
-        FromArray::classRecord(), SetValue::classRecord(),
-        Constant::classRecord(), RecConst::classRecord(), Toggle::classRecord(), EnumConst::classRecord(),
-        AlphaNumeric::classRecord(), LogAlpha::classRecord(), StopWatch::classRecord(), Beep::classRecord(),
-        Label::classRecord(),
-        TFFile::classRecord(), FromFile::classRecord(), TFPipe::classRecord(), TFString::classRecord(),
-        UXEsc::classRecord(),
-        Counter::classRecord(), Accumulator::classRecord(), Collector::classRecord(), AllocAry::classRecord(),
-        ShiftReg::classRecord(), Comparator::classRecord(), VecConcat::classRecord(), RTClock::classRecord(),
+#define built(X) X::classRecord(),
+#define planned(X)
+#define noClass
+#define QEL_KIND(keyword, menuName, helpName, model, carrier, icon, panel, detail, optMask, rangeLoop) model
+    // A class of several rows is listed once per row; the first match answers.
+    static ClassRecord* const kinds[] = {
+#include "model/kinds.def"
     };
+#undef QEL_KIND
+#undef noClass
+#undef planned
+#undef built
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;
     return IPFiler::runtimeClassNamed(name);

@@ -18,7 +18,7 @@ using Set = LogSequence* (LogSequence::*)(const double*);
 
 }  // namespace
 
-QEL_DEFINE_CLASS(LogSequence, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@@@@@d",
+QEL_DEFINE_CLASS(LogSequence, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@",
                  QEL_METHOD("fromValue", static_cast<Get>(&LogSequence::fromValue)),
                  QEL_METHOD("fromValue:", static_cast<Set>(&LogSequence::fromValue)),
                  QEL_METHOD("endValue", static_cast<Get>(&LogSequence::endValue)),

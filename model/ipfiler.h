@@ -58,7 +58,12 @@ inline constexpr std::uint32_t optOldForm = 0x10;  // the current form is the ne
 
 class IPFiler {
 public:
-    static constexpr int numKinds = 127;
+    // The rows of kinds.def.
+    static constexpr int numKinds = 0
+#define QEL_KIND(...) +1
+#include "model/kinds.def"
+#undef QEL_KIND
+        ;
 
     // Start-up: resolves every class name of the table with classNamed (nil for a
     // kind not built yet) and installs the table's look-ups in the model session.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/methodcache.h"
 
@@ -93,12 +94,18 @@ void bindModule(ModuleDescriptor* m) {
 
 }  // namespace
 
-// Start-up binds the modules registered by then; a library loaded later (the drivers)
-// registers its modules when the runtime runs, and they are bound as they come.
-ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
+// Start-up binds the modules registered by then; those registered later are bound as
+// they come.
+void registerClass(const char* sourceName, ClassRecord* (*classRecord)()) {
+    for (const ModuleDescriptor* known : registeredModules())
+        if (known->classRecord == classRecord) return;
     auto* m = new ModuleDescriptor{sourceName, classRecord, 0};
     registeredModules().push_back(m);
     if (started) bindModule(m);
+}
+
+ModuleRegistration::ModuleRegistration(const char* sourceName, ClassRecord* (*classRecord)()) {
+    registerClass(sourceName, classRecord);
 }
 
 MethodCache& msgMethodCache() { return detail::msgCache; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/methodcache.h"
@@ -162,12 +163,24 @@ ClassRecord* LateLoaded::classRecord() {
 
 TEST(MsgRuntime, AClassRegisteredAfterStartIsBoundAsItRegisters) {
     ASSERT_TRUE(msgRuntimeStarted());
-    static const ModuleRegistration late(__FILE__, &LateLoaded::classRecord);
+    registerClass(__FILE__, &LateLoaded::classRecord);
     EXPECT_EQ(LateLoaded::classRecord()->module(), registeredModules().back());
     Owned<LateLoaded> obj(LateLoaded::new_());
     EXPECT_TRUE(msgRespondsTo(obj.get(), "lateOnlyAnswer"));
     EXPECT_EQ(msgSend(obj.get(), "lateOnlyAnswer"), 7);
     EXPECT_EQ(obj->perform("lateOnlyAnswer"), 7);
+}
+
+// Folders register their classes by list, and a program may reach one folder's list by
+// several ways: a class registered again keeps its one record and module.
+TEST(MsgRuntime, AClassRegisteredAgainStaysAsItWas) {
+    registerClass(__FILE__, &LateLoaded::classRecord);
+    const std::size_t registered = registeredModules().size();
+    ModuleDescriptor* const module = LateLoaded::classRecord()->module();
+    registerClass("another/source.cpp", &LateLoaded::classRecord);
+    EXPECT_EQ(registeredModules().size(), registered);
+    EXPECT_EQ(LateLoaded::classRecord()->module(), module);
+    EXPECT_STREQ(module->sourceName, __FILE__);
 }
 
 TEST(MsgRuntime, ClassMessagesFallBackToObjectInstanceMethods) {

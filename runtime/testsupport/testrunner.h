@@ -1,7 +1,8 @@
 #pragma once
 
-// The body of every test program's main: starts the message runtime, calls the install
-// functions of the layers the tests link, lowest layer first, then runs the tests.
+// The body of every test program's main: registers the classes of the folders the tests
+// link, starts the message runtime, calls the install functions of the layers the tests
+// link, lowest layer first, then runs the tests.
 
 #include <initializer_list>
 

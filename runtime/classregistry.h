@@ -1,0 +1,22 @@
+#pragma once
+
+// Registering classes with the runtime, folder by folder: the build lists each folder's
+// classes in a function of its own, register<Folder>Classes() (cmake/classlist.cmake),
+// which registers the folders it uses first. A program's start-up calls the function of
+// its top folder, or the one the build writes for it (registerProgramClasses), before it
+// starts the runtime; from then on the runtime binds them and finds them by name
+// (IPFiler::runtimeClassNamed), whether or not anything else links them in.
+
+namespace qel {
+
+class ClassRecord;
+
+// Registers a class, bound at once when the runtime runs, else when it starts. A class
+// registered again stays as it was.
+void registerClass(const char* sourceName, ClassRecord* (*classRecord)());
+
+// The classes of the folders a program links: written by the build for each program
+// (qel_program_classes), for the launchers in libqelrun50.so.
+void registerProgramClasses();
+
+}  // namespace qel
