@@ -7,20 +7,35 @@
 #include <cstdint>
 #include <mutex>
 
+#include "tarq/blockscan.h"
+
 namespace qel::tq {
+
+class Deadline;
 
 class Link {
 public:
     virtual ~Link() = default;
 
-    // Time-out of every waiting operation; 0 waits for ever.
+    // Time-out of every waiting operation; 0 waits for ever, less is refused.
     virtual int setTimeout(std::int32_t milliseconds);
     // Byte that ends a read (-1: none).
     virtual int setTerm(std::int32_t term);
     std::int32_t timeout() const { return timeout_; }
     std::int32_t term() const { return term_; }
 
-    virtual int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) = 0;
+    // The one read rule of every back end: text ends at the terminator, a definite block's
+    // data is read by its header's count whatever bytes it holds, an indefinite block runs
+    // to END (on a link without END, to the terminator); END and the count end any read.
+    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual);
+    // The back end's own reading: at least one byte (waiting until the deadline), at most
+    // count, none after the byte term (-1: none); end when the last byte carried END.
+    virtual int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                        bool& end) = 0;
+    // Links without END (streams) end indefinite blocks at the terminator.
+    virtual bool carriesEnd() const { return true; }
+    // What was read of a message so far is forgotten (a clear).
+    void newMessage() { scan_.reset(); }
     virtual int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) = 0;
     virtual int clear();
     virtual int lock();
@@ -54,11 +69,12 @@ public:
     std::mutex& calls() { return calls_; }
 
 protected:
-    std::int32_t timeout_ = 10000;
-    std::int32_t term_ = -1;
+    std::int32_t timeout_ = 5000;
+    std::int32_t term_ = '\n';
 
 private:
     bool srqLine_ = false;
+    BlockScan scan_;
     std::mutex calls_;
 };
 

@@ -22,8 +22,9 @@ public:
     static int open(const Unit& unit, int primary, int secondary, std::unique_ptr<Link>& link);
 
     int setTimeout(std::int32_t milliseconds) override;
-    int setTerm(std::int32_t term) override;
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
+    bool carriesEnd() const override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;
@@ -48,6 +49,8 @@ private:
     };
 
     MapLink() = default;
+    // The address reads come from: the device of a device session, else the talker.
+    int source() const { return device_ >= 0 ? device_ : talker_; }
     // The link of the device at address, opened on first use; null with error set.
     Link* endpoint(int address, int& error);
     // Runs operation on every addressed listener that is mapped.

@@ -7,7 +7,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "tarq/tarq.h"
 #include "tarq/waiting.h"
@@ -28,56 +30,65 @@ StreamLink::StreamLink(int fd) : fd_(fd), input_(inputSize) {
 
 StreamLink::~StreamLink() { ::close(fd_); }
 
-void StreamLink::dropInput() {
-    begin_ = end_ = 0;
-    scan_.reset();
+void StreamLink::dropInput() { begin_ = end_ = 0; }
+
+int StreamLink::lost(int error) {
+    if (error == TQ_ECONNLOST) lost_ = true;
+    return error;
 }
 
-int StreamLink::fill() {
+int StreamLink::take(char* bytes, std::size_t room, std::size_t& got) {
+    got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, input_.data(), input_.size());
+        const ssize_t n = ::read(fd_, bytes, room);
         if (n > 0) {
-            begin_ = 0;
-            end_ = static_cast<std::size_t>(n);
+            got = static_cast<std::size_t>(n);
             return 0;
         }
-        if (n == 0) return TQ_ECONNLOST;
+        if (n == 0) return lost(TQ_ECONNLOST);
         if (errno == EINTR) continue;
         if (errno == EAGAIN) return 0;
         // A pseudo-terminal whose other side closed answers EIO.
-        return errno == EIO || errno == ECONNRESET ? TQ_ECONNLOST : TQ_EIO;
+        return lost(errno == EIO || errno == ECONNRESET ? TQ_ECONNLOST : TQ_EIO);
     }
 }
 
-int StreamLink::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) {
-    reason = 0;
-    actual = 0;
-    if (count < 0) return TQ_EPARAM;
-    if (count == 0) {
-        reason = TQ_REASON_COUNT;
-        return 0;
-    }
-    const Deadline deadline = Deadline::after(timeout());
-    const int term = this->term();
+int StreamLink::receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                        bool& end) {
+    got = 0;
+    end = false;
+    if (lost_) return TQ_ECONNLOST;
     for (;;) {
-        while (begin_ < end_) {
-            const auto c = static_cast<unsigned char>(input_[begin_++]);
-            buffer[actual++] = static_cast<char>(c);
-            if (scan_.outside(c) && c == term) {
-                reason |= TQ_REASON_TERM;
-                scan_.reset();
-            }
-            if (actual == count) reason |= TQ_REASON_COUNT;
-            if (reason) return 0;
+        if (begin_ < end_) {
+            const char* from = input_.data() + begin_;
+            std::size_t n = std::min(end_ - begin_, static_cast<std::size_t>(count));
+            if (term >= 0)
+                if (const void* at = std::memchr(from, term, n)) n = static_cast<std::size_t>(static_cast<const char*>(at) - from) + 1;
+            std::memcpy(buffer, from, n);
+            begin_ += n;
+            got = static_cast<std::int32_t>(n);
+            return 0;
         }
-        if (const int e = waitReady(fd_, POLLIN, deadline)) return e;
-        if (const int e = fill()) return e;
+        std::size_t n = 0;
+        if (term < 0) {
+            // Counted bytes need no terminator search: straight into the caller's buffer.
+            if (const int e = take(buffer, static_cast<std::size_t>(count), n)) return e;
+            got = static_cast<std::int32_t>(n);
+            if (n > 0) return 0;
+        } else {
+            if (const int e = take(input_.data(), input_.size(), n)) return e;
+            begin_ = 0;
+            end_ = n;
+            if (n > 0) continue;
+        }
+        if (const int e = waitReady(fd_, POLLIN, deadline)) return lost(e);
     }
 }
 
 int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t& actual) {
     actual = 0;
     if (count < 0) return TQ_EPARAM;
+    if (lost_) return TQ_ECONNLOST;
     const Deadline deadline = Deadline::after(timeout());
     iovec piece{const_cast<char*>(buffer), static_cast<std::size_t>(count)};
     while (piece.iov_len > 0) {
@@ -93,8 +104,8 @@ int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return errno == EPIPE || errno == EIO || errno == ECONNRESET ? TQ_ECONNLOST : TQ_EIO;
-        if (const int e = waitReady(fd_, POLLOUT, deadline)) return e;
+        if (n < 0 && errno != EAGAIN) return lost(errno == EPIPE || errno == EIO || errno == ECONNRESET ? TQ_ECONNLOST : TQ_EIO);
+        if (const int e = waitReady(fd_, POLLOUT, deadline)) return lost(e);
     }
     return 0;
 }
@@ -103,10 +114,9 @@ int StreamLink::clear() {
     // Whatever arrived before the clear belongs to an earlier message.
     dropInput();
     for (;;) {
-        const int e = fill();
-        if (e) return e;
-        if (end_ == 0) return 0;
-        end_ = 0;
+        std::size_t n = 0;
+        if (const int e = take(input_.data(), input_.size(), n)) return e;
+        if (n == 0) return 0;
     }
 }
 

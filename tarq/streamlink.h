@@ -1,13 +1,13 @@
 #pragma once
 
-// A link over a byte stream (a serial port or a TCP socket): reads end at the count or
-// at the terminator outside binary blocks; what arrives beyond stays for the next read.
-// Streams carry no END: a read's reason is the count, the terminator or both.
+// A link over a byte stream (a serial port or a TCP socket): what arrives beyond a read's
+// end stays for the next read; counted bytes (a block's data) go straight from the
+// descriptor into the caller's buffer. Streams carry no END. Once the peer is gone every
+// later call answers TQ_ECONNLOST, even a write the system would still take.
 
 #include <cstdint>
 #include <vector>
 
-#include "tarq/blockscan.h"
 #include "tarq/link.h"
 
 namespace qel::tq {
@@ -20,7 +20,9 @@ public:
     StreamLink(const StreamLink&) = delete;
     StreamLink& operator=(const StreamLink&) = delete;
 
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
+    bool carriesEnd() const override { return false; }
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int flush(std::int32_t mask) override;
@@ -32,14 +34,16 @@ protected:
     void dropInput();
 
 private:
-    int fill();
+    // Reads what is there (nothing when nothing is) into bytes; 0 or the error.
+    int take(char* bytes, std::size_t room, std::size_t& got);
+    int lost(int error);
 
     int fd_;
     bool socket_ = false;
+    bool lost_ = false;
     std::vector<char> input_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    BlockScan scan_;
 };
 
 }  // namespace qel::tq

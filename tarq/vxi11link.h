@@ -19,7 +19,8 @@ public:
     static int open(const std::string& host, std::uint16_t port, const std::string& device, std::unique_ptr<Link>& link);
     ~Vxi11Link() override;
 
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;
@@ -42,6 +43,9 @@ private:
     // A call on the core channel that answers the device's error code.
     int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
              std::uint32_t payloadSize);
+    // The same within the device's time-out deadline (the reply may come replyGrace later).
+    int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+             std::uint32_t payloadSize, const Deadline& deadline);
     int generic(std::uint32_t procedure);
     int docmd(std::int32_t command, const std::uint8_t* data, std::int32_t size, std::int32_t width,
               std::uint8_t* answer, std::uint32_t answerSize);

@@ -7,96 +7,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "runtime/testsupport/simprocess.h"
-#include "runtime/testsupport/tempfolder.h"
-#include "tarq/tarq.h"
+#include "tarq/tests/simulatedunits.h"
 
 namespace qel {
-const char* testDataDir();
-const char* gpibStandinPath();
-const char* qelsimPath();
 namespace {
 
-std::string unitTable(const SimProcess& sim) {
-    const std::string vxi11 = "127.0.0.1:" + sim.value("vxi11");
-    return "9 COM1 serial " + sim.value("pty.dvm") + "\n"
-           "20 dvmtcp tcp 127.0.0.1:" + sim.value("tcp.dvm") + "\n"
-           "21 dvm vxi11 " + vxi11 + " inst0\n"
-           "22 scope vxi11 " + vxi11 + " inst1\n"
-           "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
-           "15 gpib2 map 5=dvm 7=scope\n"
-           "14 gpib0 gpib 0\n"
-           "30 lan lan\n";
-}
-
-// A simulator with the unit table of all its ways in, and the GPIB stand-in bound to it.
-class SimulatedUnits {
-public:
-    SimulatedUnits()
-        : sim_(qelsimPath(), {"--time-limit", "120", std::string(testDataDir()) + "/instruments.qelsim"}),
-          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitTable(sim_)).c_str()),
-          library_("QEL_TARQ_GPIB_LIBRARY", gpibStandinPath()),
-          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_.value("vxi11")).c_str()) {
-        if (!sim_.ready()) throw std::runtime_error("qelsim did not start: " + sim_.readyLine());
-    }
-
-    SimProcess& sim() { return sim_; }
-    // Ends the simulator at once, as a crash would.
-    void killSimulator() {
-        ::kill(sim_.pid(), SIGKILL);
-        sim_.wait();
-    }
-
-private:
-    TempFolder folder_;
-    SimProcess sim_;
-    ScopedEnv units_, library_, gateway_;
-};
-
-struct Result {
-    std::int32_t status, reason;
-    std::string bytes;
-};
-
-Result readFrom(std::int32_t id, std::int32_t count = 200) {
-    std::string buffer(static_cast<std::size_t>(count), '\0');
-    std::int32_t reason = -1, actual = 0;
-    const std::int32_t status = tq_read(id, buffer.data(), count, &reason, &actual);
-    buffer.resize(static_cast<std::size_t>(std::max(actual, 0)));
-    return {status, reason, buffer};
-}
-
-std::int32_t send(std::int32_t id, const std::string& message) {
-    std::int32_t written = 0;
-    const std::int32_t status = tq_write(id, message.data(), static_cast<std::int32_t>(message.size()), 1, &written);
-    return status ? status : written == static_cast<std::int32_t>(message.size()) ? 0 : -1;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-enum class Locking { otherSession, simulatorFault, none };
-
-struct Backend {
-    const char* name;
-    const char* address;
-    std::int32_t idnReason;
-    Locking locking;
-};
-
-const Backend backends[] = {
-    {"serial", "COM1", TQ_REASON_TERM, Locking::otherSession},
-    {"tcp", "dvmtcp", TQ_REASON_TERM, Locking::none},
-    {"vxi11", "dvm", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"gateway", "gpib1,5", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"map", "gpib2,5", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"gpiblibrary", "gpib0,5", TQ_REASON_TERM, Locking::simulatorFault},
-};
+using namespace tarqtest;
 
 class EveryBackend : public ::testing::TestWithParam<Backend> {
 protected:
@@ -219,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Tarq, EveryBackend, ::testing::ValuesIn(backends),
 
 namespace qel {
 namespace {
+
+using namespace tarqtest;
 
 // The commands a controller at address 0 sends to make device the listener or the talker.
 std::string listenCommands(int device) { return {'?', '@', static_cast<char>(0x20 + device)}; }

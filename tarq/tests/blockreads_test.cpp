@@ -1,0 +1,107 @@
+// Binary blocks over every back end with the line-feed terminator set: a definite block is
+// read by its header's count whatever bytes its data hold, an indefinite one to END; the
+// terminator ends only text. The simulator's 1000-point waveform holds line feeds and
+// carriage returns among its data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "tarq/tests/simulatedunits.h"
+
+namespace qel {
+namespace {
+
+using namespace tarqtest;
+
+// The simulator's waveform of points 16-bit big-endian samples.
+std::string waveform(int points) {
+    std::string out;
+    for (int i = 0; i < points; ++i) {
+        const auto v = static_cast<std::uint16_t>(std::lround(std::sin(2 * std::numbers::pi * i / points) * 16000));
+        out += static_cast<char>(v >> 8);
+        out += static_cast<char>(v & 0xff);
+    }
+    return out;
+}
+
+// A whole message read in reads of at most piece bytes; the reason of the last.
+Result readMessage(std::int32_t id, std::int32_t piece) {
+    Result whole{0, 0, {}};
+    for (int reads = 0; reads < 10000; ++reads) {
+        const Result r = readFrom(id, piece);
+        whole.bytes += r.bytes;
+        whole.status = r.status;
+        whole.reason = r.reason;
+        if (r.status != 0 || (r.reason & ~TQ_REASON_COUNT) != 0) break;
+    }
+    return whole;
+}
+
+class BlockReads : public ::testing::TestWithParam<Backend> {
+protected:
+    std::int32_t open() {
+        const std::int32_t id = tq_open(GetParam().address);
+        EXPECT_GT(id, 0) << GetParam().address << ": " << tq_geterrstr(tq_geterrno());
+        EXPECT_EQ(tq_termchr(id, '\n'), 0);
+        EXPECT_EQ(tq_timeout(id, 2000), 0);
+        return id;
+    }
+
+    SimulatedUnits units_;
+};
+
+TEST_P(BlockReads, ADefiniteBlockIsReadByItsCountWhateverItsDataHold) {
+    const std::string data = waveform(1000);
+    ASSERT_NE(data.find('\n'), std::string::npos);
+    ASSERT_NE(data.find('\r'), std::string::npos);
+    const std::string message = "#42000" + data + "\n";
+    const std::int32_t id = open();
+    // In one read, in reads of a few bytes, and in reads that stop inside the header.
+    for (const std::int32_t piece : {4096, 100, 7, 3}) {
+        ASSERT_EQ(send(id, "WAV?\n"), 0);
+        const Result r = readMessage(id, piece);
+        EXPECT_EQ(r.status, 0) << tq_geterrstr(r.status) << " in reads of " << piece;
+        EXPECT_EQ(r.bytes.size(), message.size()) << "in reads of " << piece;
+        EXPECT_TRUE(r.bytes == message) << "in reads of " << piece;
+        EXPECT_EQ(r.reason & ~TQ_REASON_COUNT, GetParam().idnReason) << "in reads of " << piece;
+    }
+    // Text after a block ends at the terminator again.
+    ASSERT_EQ(send(id, "*IDN?\n"), 0);
+    EXPECT_EQ(readFrom(id).bytes, "Sim,DVM,1,1.0\n");
+    tq_close(id);
+}
+
+TEST_P(BlockReads, AnIndefiniteBlockRunsToEnd) {
+    if (!GetParam().carriesEnd) GTEST_SKIP() << "a stream has no END: its indefinite blocks end at the terminator";
+    const std::string message = "#0" + waveform(1000) + "\n";
+    const std::int32_t id = open();
+    for (const std::int32_t piece : {4096, 100}) {
+        ASSERT_EQ(send(id, "WAVI?\n"), 0);
+        const Result r = readMessage(id, piece);
+        EXPECT_EQ(r.status, 0) << tq_geterrstr(r.status);
+        EXPECT_TRUE(r.bytes == message) << r.bytes.size() << " bytes in reads of " << piece;
+        EXPECT_EQ(r.reason & ~TQ_REASON_COUNT, TQ_REASON_END) << "in reads of " << piece;
+    }
+    tq_close(id);
+}
+
+TEST_P(BlockReads, ABlockTheClearCutsOffLeavesNothingBehind) {
+    const std::int32_t id = open();
+    ASSERT_EQ(send(id, "WAV?\n"), 0);
+    EXPECT_EQ(readFrom(id, 10).status, 0);  // the header and the first data bytes
+    EXPECT_EQ(tq_clear(id), 0);
+    ASSERT_EQ(send(id, "*IDN?\n"), 0);
+    const Result r = readFrom(id);
+    EXPECT_EQ(r.status, 0) << tq_geterrstr(r.status);
+    EXPECT_EQ(r.bytes, "Sim,DVM,1,1.0\n");
+    tq_close(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarq, BlockReads, ::testing::ValuesIn(backends),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qel
