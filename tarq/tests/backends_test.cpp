@@ -44,6 +44,15 @@ TEST_P(EveryBackend, IdnRoundTrip) {
     EXPECT_EQ(tq_close(id), 0);
 }
 
+TEST_P(EveryBackend, TheDefaultsEndATextAnswerAtTheLineFeed) {
+    const std::int32_t id = tq_open(GetParam().address);
+    ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
+    expectIdn(id);
+    EXPECT_EQ(tq_timeout(id, -1), TQ_EPARAM);
+    EXPECT_EQ(tq_geterrno(), TQ_EPARAM);
+    tq_close(id);
+}
+
 TEST_P(EveryBackend, TimeOutEndsTheReadNearTheTimeSet) {
     const std::int32_t id = open(200);
     const auto start = std::chrono::steady_clock::now();
@@ -60,6 +69,9 @@ TEST_P(EveryBackend, AKilledSimulatorIsALostConnection) {
     units_.killSimulator();
     const std::int32_t written = send(id, "*IDN?\n");
     EXPECT_EQ(written ? written : readFrom(id).status, TQ_ECONNLOST);
+    // Once lost, every later call says so, even a write the system would still take.
+    EXPECT_EQ(send(id, "*IDN?\n"), TQ_ECONNLOST);
+    EXPECT_EQ(readFrom(id).status, TQ_ECONNLOST);
     tq_close(id);
 }
 
