@@ -44,6 +44,7 @@ int Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int3
             reason |= TQ_REASON_END;
             scan_.reset();
         }
+        if (ended || end) answerOutstanding_ = false;
         if (actual == count) reason |= TQ_REASON_COUNT;
         if (reason) return 0;
         if (got == 0) {
@@ -61,6 +62,11 @@ int Link::setTerm(std::int32_t term) {
 }
 
 int Link::enableServiceRequests(bool) { return 0; }
+
+void Link::srqWaits(std::vector<int>&, std::int32_t& period) const {
+    constexpr std::int32_t linePeriod = 5;
+    period = linePeriod;
+}
 
 int Link::serviceRequest(bool& requested) {
     constexpr std::int32_t requestSrq = 2;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "tarq/blockscan.h"
 
@@ -35,7 +36,10 @@ public:
     // Links without END (streams) end indefinite blocks at the terminator.
     virtual bool carriesEnd() const { return true; }
     // What was read of a message so far is forgotten (a clear).
-    void newMessage() { scan_.reset(); }
+    void newMessage() {
+        scan_.reset();
+        answerOutstanding_ = false;
+    }
     virtual int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) = 0;
     virtual int clear();
     virtual int lock();
@@ -55,9 +59,18 @@ public:
 
     // Service requests: turned on when an SRQ handler is installed; serviceRequest()
     // answers once per new request. By default a request is a rising edge of the bus's
-    // SRQ line (bus status 2); a link whose device calls back says so itself.
+    // SRQ line (bus status 2), looked at every srqPeriod milliseconds; a link whose device
+    // calls back, or that asks the device itself, says so.
     virtual int enableServiceRequests(bool on);
     virtual int serviceRequest(bool& requested);
+    // What the library's thread waits on before it asks again: descriptors that turn
+    // readable when a request may have come, and the milliseconds after which it asks
+    // anyway (-1: only on a descriptor).
+    virtual void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const;
+    // The call lock must be held around serviceRequest and srqWaits; a link whose
+    // requests come on a channel of their own does without, so a long call does not hold
+    // its requests back.
+    virtual bool srqNeedsCallLock() const { return true; }
 
     // Serial line settings, status, modem lines and break.
     virtual int serialControl(std::int32_t request, std::int32_t value);
@@ -69,11 +82,18 @@ public:
     std::mutex& calls() { return calls_; }
 
 protected:
+    // A query went out whose answer has not been read to its end: nothing of the
+    // library's own may be asked of the device in between.
+    bool answerOutstanding() const { return answerOutstanding_; }
+    void expectAnswer() { answerOutstanding_ = true; }
+    void answered() { answerOutstanding_ = false; }
+
     std::int32_t timeout_ = 5000;
     std::int32_t term_ = '\n';
 
 private:
     bool srqLine_ = false;
+    bool answerOutstanding_ = false;
     BlockScan scan_;
     std::mutex calls_;
 };

@@ -114,6 +114,16 @@ int MapLink::serviceRequest(bool& requested) {
     });
 }
 
+void MapLink::srqWaits(std::vector<int>& descriptors, std::int32_t& period) const {
+    period = -1;
+    for (const Endpoint& e : endpoints_) {
+        if (!e.link) continue;
+        std::int32_t each = -1;
+        e.link->srqWaits(descriptors, each);
+        if (each >= 0 && (period < 0 || each < period)) period = each;
+    }
+}
+
 int MapLink::receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
                      bool& end) {
     got = 0;

@@ -40,6 +40,7 @@ public:
     // The mapped devices' own service requests stand for the bus's SRQ line.
     int enableServiceRequests(bool on) override;
     int serviceRequest(bool& requested) override;
+    void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
 
 private:
     static constexpr int addresses = 31;

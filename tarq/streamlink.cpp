@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "tarq/tarq.h"
@@ -89,6 +90,8 @@ int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t
     actual = 0;
     if (count < 0) return TQ_EPARAM;
     if (lost_) return TQ_ECONNLOST;
+    // Any '?' may be a query: the library asks nothing of its own until its answer is read.
+    if (std::memchr(buffer, '?', static_cast<std::size_t>(count))) expectAnswer();
     const Deadline deadline = Deadline::after(timeout());
     iovec piece{const_cast<char*>(buffer), static_cast<std::size_t>(count)};
     while (piece.iov_len > 0) {
@@ -131,6 +134,43 @@ int StreamLink::serialStatus(std::int32_t request, std::int32_t& value) {
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) < 0) return TQ_EIO;
     value = static_cast<std::int32_t>(end_ - begin_) + waiting;
+    return 0;
+}
+
+int StreamLink::enableServiceRequests(bool on) {
+    srqEnabled_ = on;
+    requestBit_ = false;
+    return 0;
+}
+
+void StreamLink::srqWaits(std::vector<int>&, std::int32_t& period) const {
+    constexpr std::int32_t statusPeriod = 2;
+    period = srqEnabled_ ? statusPeriod : -1;
+}
+
+int StreamLink::serviceRequest(bool& requested) {
+    requested = false;
+    if (!srqEnabled_ || answerOutstanding() || begin_ < end_) return 0;
+    constexpr char query[] = "*STB?\n";
+    constexpr std::int32_t statusTimeout = 1000;
+    std::int32_t written = 0;
+    if (const int e = write(query, sizeof query - 1, true, written)) return e;
+    const Deadline deadline = Deadline::after(std::min(timeout() > 0 ? timeout() : statusTimeout, statusTimeout));
+    char answer[16];
+    std::int32_t size = 0;
+    while (size == 0 || answer[size - 1] != '\n') {
+        if (size == static_cast<std::int32_t>(sizeof answer)) return TQ_EIO;
+        std::int32_t got = 0;
+        bool end = false;
+        if (const int e = receive(answer + size, static_cast<std::int32_t>(sizeof answer) - size, '\n', deadline, got, end))
+            return e;
+        size += got;
+    }
+    answered();
+    answer[size - 1] = '\0';
+    const bool bit = (std::atoi(answer) & 0x40) != 0;
+    requested = bit && !requestBit_;
+    requestBit_ = bit;
     return 0;
 }
 

@@ -4,6 +4,9 @@
 // end stays for the next read; counted bytes (a block's data) go straight from the
 // descriptor into the caller's buffer. Streams carry no END. Once the peer is gone every
 // later call answers TQ_ECONNLOST, even a write the system would still take.
+// A stream has no channel for service requests: while an SRQ handler is installed the
+// library asks the status byte ("*STB?") every few milliseconds, whenever no answer
+// to a query of the caller's is outstanding, and a rising bit 6 is a request.
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +30,9 @@ public:
     int clear() override;
     int flush(std::int32_t mask) override;
     int serialStatus(std::int32_t request, std::int32_t& value) override;
+    int enableServiceRequests(bool on) override;
+    int serviceRequest(bool& requested) override;
+    void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
 
 protected:
     int fd() const { return fd_; }
@@ -41,6 +47,8 @@ private:
     int fd_;
     bool socket_ = false;
     bool lost_ = false;
+    bool srqEnabled_ = false;
+    bool requestBit_ = false;
     std::vector<char> input_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

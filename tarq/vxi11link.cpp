@@ -286,14 +286,30 @@ int Vxi11Link::openInterruptChannel() {
         ::close(fd);
         return e;
     }
-    srqListener_ = fd;
+    const std::lock_guard<std::mutex> hold(srqLock_);
     srqInput_.resize(interruptRecordLimit);
+    srqListener_ = fd;
     return 0;
+}
+
+void Vxi11Link::srqWaits(std::vector<int>& descriptors, std::int32_t& period) const {
+    if (interface_) return Link::srqWaits(descriptors, period);
+    const std::lock_guard<std::mutex> hold(srqLock_);
+    period = -1;
+    if (srqConnection_ >= 0)
+        descriptors.push_back(srqConnection_);
+    else if (srqListener_ >= 0)
+        descriptors.push_back(srqListener_);
 }
 
 int Vxi11Link::enableServiceRequests(bool on) {
     if (interface_) return Link::enableServiceRequests(on);
-    if (on && srqListener_ < 0)
+    bool listening = false;
+    {
+        const std::lock_guard<std::mutex> hold(srqLock_);
+        listening = srqListener_ >= 0;
+    }
+    if (on && !listening)
         if (const int e = openInterruptChannel()) return e;
     char handle[sizeof lid_];
     std::memcpy(handle, &lid_, sizeof handle);
@@ -313,6 +329,7 @@ void Vxi11Link::dropInterruptConnection() {
 
 int Vxi11Link::serviceRequest(bool& requested) {
     if (interface_) return Link::serviceRequest(requested);
+    const std::lock_guard<std::mutex> hold(srqLock_);
     requested = false;
     if (srqConnection_ < 0 && srqListener_ >= 0) srqConnection_ = ::accept4(srqListener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (srqConnection_ < 0) return 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // A device (not a gateway's interface) calls back on an interrupt channel of ours.
     int enableServiceRequests(bool on) override;
     int serviceRequest(bool& requested) override;
+    void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
+    bool srqNeedsCallLock() const override { return interface_; }
 
 private:
     Vxi11Link(std::string host);
@@ -64,7 +67,9 @@ private:
     std::uint16_t abortPort_ = 0;
     std::uint32_t maxWrite_ = 0;
     bool interface_ = false;  // a gateway's bus interface
-    // The interrupt channel: where the device connects, the connection, what came on it.
+    // The interrupt channel: where the device connects, the connection, what came on it;
+    // the library's thread reads it under its own lock, beside calls on the core channel.
+    mutable std::mutex srqLock_;
     int srqListener_ = -1;
     int srqConnection_ = -1;
     std::vector<char> srqInput_;

@@ -246,16 +246,63 @@ TEST_F(BusAndServiceRequests, AServiceRequestReachesTheHandlerOnceHandlersAreRel
     tq_close(id);
 }
 
-TEST_F(BusAndServiceRequests, AVxi11InstrumentsServiceRequestReachesTheHandler) {
-    // The instrument itself, and the map unit it is mapped into.
-    for (const char* unit : {"dvm", "gpib2"}) {
+std::atomic<std::int32_t> requestingSession{0};
+void noteServiceRequest(std::int32_t id) {
+    requestingSession = id;
+    ++serviceRequests;
+}
+
+bool waitForServiceRequests(int count) {
+    for (int tries = 0; tries < 500 && serviceRequests < count; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return serviceRequests == count;
+}
+
+// Every way an instrument's service request reaches a handler: the VXI-11 interrupt
+// channel, the status byte asked over a stream, the bus's SRQ line, and map units of them.
+TEST_F(BusAndServiceRequests, AnInstrumentsServiceRequestReachesTheHandlerOnEveryTransport) {
+    for (const char* unit : {"dvm", "dvmtcp", "COM1", "gpib2,5", "gpib3,5", "gpib1"}) {
         const std::int32_t id = open(unit);
         serviceRequests = 0;
-        ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
+        requestingSession = 0;
+        ASSERT_EQ(tq_onsrq(id, noteServiceRequest), 0) << unit;
         units_.sim().control("srq dvm");
-        for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(waitForServiceRequests(1)) << unit << ": " << serviceRequests;
+        EXPECT_EQ(requestingSession, id) << unit;
+        // Once per request.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(serviceRequests, 1) << unit;
+        EXPECT_EQ(tq_onsrq(id, nullptr), 0);
+        // The request is cleared before the next transport's, and known to be.
+        if (unit != std::string("gpib1")) {
+            ASSERT_EQ(send(id, "*CLS;*OPC?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "1\n") << unit;
+        }
+        tq_close(id);
+    }
+}
+
+// Asking the status byte never comes between a query of the caller's and its answer.
+TEST_F(BusAndServiceRequests, AskingTheStatusByteLeavesTheCallersAnswersAlone) {
+    for (const char* unit : {"dvmtcp", "COM1", "gpib3,5"}) {
+        const std::int32_t id = open(unit);
+        ASSERT_EQ(tq_onsrq(id, noteServiceRequest), 0) << unit;
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_EQ(send(id, "*IDN?\n"), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const Result r = readFrom(id);
+            EXPECT_EQ(r.status, 0) << unit << ": " << tq_geterrstr(r.status);
+            EXPECT_EQ(r.bytes, "Sim,DVM,1,1.0\n") << unit;
+        }
+        ASSERT_EQ(send(id, "WAV?\n"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string block(2007, '\0');
+        std::int32_t reason = 0, actual = 0;
+        EXPECT_EQ(tq_read(id, block.data(), 10, &reason, &actual), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(tq_read(id, block.data() + 10, 1997, &reason, &actual), 0);
+        EXPECT_EQ(reason, TQ_REASON_TERM | TQ_REASON_COUNT) << unit;
+        ASSERT_EQ(send(id, "SYST:ERR?\n"), 0);
+        EXPECT_EQ(readFrom(id).bytes, "0,\"No error\"\n") << unit;
         EXPECT_EQ(tq_onsrq(id, nullptr), 0);
         tq_close(id);
     }

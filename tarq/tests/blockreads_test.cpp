@@ -74,16 +74,20 @@ TEST_P(BlockReads, ADefiniteBlockIsReadByItsCountWhateverItsDataHold) {
     tq_close(id);
 }
 
+// Where a link carries END an indefinite block runs to it; a stream has none, so there
+// the terminator ends it.
 TEST_P(BlockReads, AnIndefiniteBlockRunsToEnd) {
-    if (!GetParam().carriesEnd) GTEST_SKIP() << "a stream has no END: its indefinite blocks end at the terminator";
-    const std::string message = "#0" + waveform(1000) + "\n";
+    const std::string whole = "#0" + waveform(1000) + "\n";
+    const std::string message = GetParam().carriesEnd ? whole : whole.substr(0, whole.find('\n') + 1);
+    const std::int32_t reason = GetParam().carriesEnd ? TQ_REASON_END : TQ_REASON_TERM;
     const std::int32_t id = open();
     for (const std::int32_t piece : {4096, 100}) {
         ASSERT_EQ(send(id, "WAVI?\n"), 0);
         const Result r = readMessage(id, piece);
         EXPECT_EQ(r.status, 0) << tq_geterrstr(r.status);
         EXPECT_TRUE(r.bytes == message) << r.bytes.size() << " bytes in reads of " << piece;
-        EXPECT_EQ(r.reason & ~TQ_REASON_COUNT, TQ_REASON_END) << "in reads of " << piece;
+        EXPECT_EQ(r.reason & ~TQ_REASON_COUNT, reason) << "in reads of " << piece;
+        EXPECT_EQ(tq_clear(id), 0);
     }
     tq_close(id);
 }

@@ -30,6 +30,7 @@ inline std::string unitTable(const SimProcess& sim) {
            "22 scope vxi11 " + vxi11 + " inst1\n"
            "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
            "15 gpib2 map 5=dvm 7=scope\n"
+           "16 gpib3 map 5=dvmtcp\n"
            "14 gpib0 gpib 0\n"
            "30 lan lan\n";
 }
