@@ -310,12 +310,16 @@ TEST_F(BusAndServiceRequests, AskingTheStatusByteLeavesTheCallersAnswersAlone) {
 
 TEST(LanUnit, OpensAVxi11DeviceOnTheHostInBrackets) {
     SimulatedUnits units;
-    const std::string address = "lan[127.0.0.1:" + units.sim().value("vxi11") + "]:inst1";
-    const std::int32_t id = tq_open(address.c_str());
-    ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
-    ASSERT_EQ(send(id, "*IDN?\n"), 0);
-    EXPECT_EQ(readFrom(id).bytes, "Sim,SCOPE,2,2.0\n");
-    tq_close(id);
+    // With a port, and by the host alone through its port mapper.
+    for (const std::string& address : {"lan[127.0.0.1:" + units.sim().value("vxi11") + "]:inst1", std::string("lan[127.0.0.1]:inst1"),
+                                      std::string("lan[localhost]:inst1")}) {
+        const std::int32_t id = tq_open(address.c_str());
+        ASSERT_GT(id, 0) << address << ": " << tq_geterrstr(tq_geterrno());
+        ASSERT_EQ(send(id, "*IDN?\n"), 0);
+        EXPECT_EQ(readFrom(id).bytes, "Sim,SCOPE,2,2.0\n") << address;
+        tq_close(id);
+    }
+    EXPECT_NE(units.sim().control("transcript").find("vxi11 - cmd GETPORT \"395183,1\""), std::string::npos);
     for (const char* bad : {"lan[127.0.0.1]", "lan[127.0.0.1:inst1", "lan[127.0.0.1:0]:inst1", "lan[]:inst1"}) {
         EXPECT_EQ(tq_open(bad), 0) << bad;
         EXPECT_EQ(tq_geterrno(), TQ_EADDRESS) << bad;

@@ -118,7 +118,9 @@ TEST(TarqEntryPoints, ARefusedConnectionIsNoDeviceNotALostConnection) {
     TempFolder folder;
     const std::string at = "127.0.0.1:" + closedPort();
     ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "20 raw tcp " + at + "\n21 rpc vxi11 " + at + " inst0\n30 lan lan\n").c_str());
-    for (const std::string& address : {std::string("raw"), std::string("rpc"), "lan[" + at + "]:inst0"}) {
+    // The last: a host whose port mapper does not answer.
+    ScopedEnv portmapper("QEL_TARQ_PORTMAPPER", closedPort().c_str());
+    for (const std::string& address : {std::string("raw"), std::string("rpc"), "lan[" + at + "]:inst0", std::string("lan[127.0.0.1]:inst0")}) {
         EXPECT_EQ(tq_open(address.c_str()), 0) << address;
         EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND) << address;
     }

@@ -39,10 +39,11 @@ inline std::string unitTable(const SimProcess& sim) {
 class SimulatedUnits {
 public:
     SimulatedUnits()
-        : sim_(qelsimPath(), {"--time-limit", "120", std::string(testDataDir()) + "/instruments.qelsim"}),
+        : sim_(qelsimPath(), {"--time-limit", "120", "--portmapper", "0", std::string(testDataDir()) + "/instruments.qelsim"}),
           units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitTable(sim_)).c_str()),
           library_("QEL_TARQ_GPIB_LIBRARY", gpibStandinPath()),
-          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_.value("vxi11")).c_str()) {
+          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_.value("vxi11")).c_str()),
+          portmapper_("QEL_TARQ_PORTMAPPER", sim_.value("portmap").c_str()) {
         if (!sim_.ready()) throw std::runtime_error("qelsim did not start: " + sim_.readyLine());
     }
 
@@ -56,7 +57,7 @@ public:
 private:
     TempFolder folder_;
     SimProcess sim_;
-    ScopedEnv units_, library_, gateway_;
+    ScopedEnv units_, library_, gateway_, portmapper_;
 };
 
 struct Result {
