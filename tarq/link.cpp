@@ -36,7 +36,11 @@ int Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int3
         bool end = false;
         const int error = receive(buffer + actual, want, term, deadline, got, end);
         bool ended = false;
-        scan_.take(buffer + actual, static_cast<std::size_t>(got), term_, toEnd, ended);
+        const std::size_t taken = scan_.take(buffer + actual, static_cast<std::size_t>(got), term_, toEnd, ended);
+        if (taken < static_cast<std::size_t>(got)) {
+            giveBack(buffer + actual + taken, static_cast<std::size_t>(got) - taken);
+            got = static_cast<std::int32_t>(taken);
+        }
         actual += got;
         if (error) return error;
         if (ended) reason |= TQ_REASON_TERM;
@@ -60,6 +64,10 @@ int Link::setTerm(std::int32_t term) {
     term_ = term;
     return 0;
 }
+
+// A back end that ends its receives at the terminator has nothing to give back; bytes a
+// device sent past it anyway belong to no message.
+void Link::giveBack(const char*, std::size_t) {}
 
 int Link::enableServiceRequests(bool) { return 0; }
 

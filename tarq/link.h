@@ -4,6 +4,7 @@
 // Every operation answers 0 or an error number (tarq.h); what a back end cannot do
 // answers TQ_ENOTSUPPORTED. The entry points serialise the calls on one link.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -30,9 +31,12 @@ public:
     // to END (on a link without END, to the terminator); END and the count end any read.
     int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual);
     // The back end's own reading: at least one byte (waiting until the deadline), at most
-    // count, none after the byte term (-1: none); end when the last byte carried END.
+    // count, ending after the byte term (-1: none) or at END (end: the last byte carried
+    // it). A stream may bring bytes past the terminator; read() gives those back.
     virtual int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
                         bool& end) = 0;
+    // Bytes received past a message's end, to come first at the next receive.
+    virtual void giveBack(const char* bytes, std::size_t size);
     // Links without END (streams) end indefinite blocks at the terminator.
     virtual bool carriesEnd() const { return true; }
     // What was read of a message so far is forgotten (a clear).

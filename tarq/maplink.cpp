@@ -143,6 +143,12 @@ int MapLink::receive(char* buffer, std::int32_t count, int term, const Deadline&
     return 0;
 }
 
+void MapLink::giveBack(const char* bytes, std::size_t size) {
+    const int from = source();
+    if (from < 0 || from == ownAddress) return;
+    if (Link* link = endpoints_[static_cast<std::size_t>(from)].link.get()) link->giveBack(bytes, size);
+}
+
 bool MapLink::carriesEnd() const {
     const int from = source();
     if (from < 0 || from == ownAddress) return true;

@@ -25,6 +25,7 @@ public:
     int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
                 bool& end) override;
     bool carriesEnd() const override;
+    void giveBack(const char* bytes, std::size_t size) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;

@@ -70,20 +70,28 @@ int StreamLink::receive(char* buffer, std::int32_t count, int term, const Deadli
             got = static_cast<std::int32_t>(n);
             return 0;
         }
+        // A read that found less than room left nothing behind: wait before the next.
+        if (drained_)
+            if (const int e = waitReady(fd_, POLLIN, deadline)) return lost(e);
+        // Straight into the caller's buffer: what lies past the message's end comes back
+        // through giveBack, which only a device that sends ahead of the reads makes happen.
         std::size_t n = 0;
-        if (term < 0) {
-            // Counted bytes need no terminator search: straight into the caller's buffer.
-            if (const int e = take(buffer, static_cast<std::size_t>(count), n)) return e;
+        if (const int e = take(buffer, static_cast<std::size_t>(count), n)) return e;
+        drained_ = n < static_cast<std::size_t>(count);
+        if (n > 0) {
             got = static_cast<std::int32_t>(n);
-            if (n > 0) return 0;
-        } else {
-            if (const int e = take(input_.data(), input_.size(), n)) return e;
-            begin_ = 0;
-            end_ = n;
-            if (n > 0) continue;
+            return 0;
         }
-        if (const int e = waitReady(fd_, POLLIN, deadline)) return lost(e);
     }
+}
+
+void StreamLink::giveBack(const char* bytes, std::size_t size) {
+    std::vector<char> rest(bytes, bytes + size);
+    rest.insert(rest.end(), input_.begin() + static_cast<long>(begin_), input_.begin() + static_cast<long>(end_));
+    if (rest.size() > input_.size()) input_.resize(rest.size());
+    std::copy(rest.begin(), rest.end(), input_.begin());
+    begin_ = 0;
+    end_ = rest.size();
 }
 
 int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t& actual) {
@@ -158,14 +166,19 @@ int StreamLink::serviceRequest(bool& requested) {
     const Deadline deadline = Deadline::after(std::min(timeout() > 0 ? timeout() : statusTimeout, statusTimeout));
     char answer[16];
     std::int32_t size = 0;
-    while (size == 0 || answer[size - 1] != '\n') {
+    const char* line = nullptr;
+    while (!line) {
         if (size == static_cast<std::int32_t>(sizeof answer)) return TQ_EIO;
         std::int32_t got = 0;
         bool end = false;
         if (const int e = receive(answer + size, static_cast<std::int32_t>(sizeof answer) - size, '\n', deadline, got, end))
             return e;
+        line = static_cast<const char*>(std::memchr(answer + size, '\n', static_cast<std::size_t>(got)));
         size += got;
     }
+    const auto after = static_cast<std::int32_t>(line - answer) + 1;
+    if (after < size) giveBack(answer + after, static_cast<std::size_t>(size - after));
+    size = after;
     answered();
     answer[size - 1] = '\0';
     const bool bit = (std::atoi(answer) & 0x40) != 0;

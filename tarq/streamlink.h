@@ -1,8 +1,8 @@
 #pragma once
 
-// A link over a byte stream (a serial port or a TCP socket): what arrives beyond a read's
-// end stays for the next read; counted bytes (a block's data) go straight from the
-// descriptor into the caller's buffer. Streams carry no END. Once the peer is gone every
+// A link over a byte stream (a serial port or a TCP socket): bytes go straight from the
+// descriptor into the caller's buffer; what arrived beyond a message's end is given back
+// and stays for the next read. Streams carry no END. Once the peer is gone every
 // later call answers TQ_ECONNLOST, even a write the system would still take.
 // A stream has no channel for service requests: while an SRQ handler is installed the
 // library asks the status byte ("*STB?") every few milliseconds, whenever no answer
@@ -26,6 +26,7 @@ public:
     int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
                 bool& end) override;
     bool carriesEnd() const override { return false; }
+    void giveBack(const char* bytes, std::size_t size) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int flush(std::int32_t mask) override;
@@ -47,6 +48,7 @@ private:
     int fd_;
     bool socket_ = false;
     bool lost_ = false;
+    bool drained_ = true;
     bool srqEnabled_ = false;
     bool requestBit_ = false;
     std::vector<char> input_;

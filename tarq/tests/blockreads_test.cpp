@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "tarq/tests/simulatedunits.h"
 
@@ -102,6 +104,27 @@ TEST_P(BlockReads, ABlockTheClearCutsOffLeavesNothingBehind) {
     EXPECT_EQ(r.status, 0) << tq_geterrstr(r.status);
     EXPECT_EQ(r.bytes, "Sim,DVM,1,1.0\n");
     tq_close(id);
+}
+
+// A stream brings what arrived, however many answers that holds: each read still ends
+// with its own message, the rest waits for the next.
+TEST(StreamReads, AnswersThatArriveTogetherAreReadOneByOne) {
+    SimulatedUnits units;
+    const std::string block = "#42000" + waveform(1000) + "\n";
+    for (const char* unit : {"COM1", "dvmtcp", "gpib3,5"}) {
+        const std::int32_t id = tq_open(unit);
+        ASSERT_GT(id, 0) << unit;
+        ASSERT_EQ(send(id, "*IDN?\n"), 0);
+        ASSERT_EQ(send(id, "WAV?\n"), 0);
+        ASSERT_EQ(send(id, "*IDN?\n"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(readFrom(id).bytes, "Sim,DVM,1,1.0\n") << unit;
+        const Result r = readMessage(id, 4096);
+        EXPECT_EQ(r.reason, TQ_REASON_TERM) << unit;
+        EXPECT_TRUE(r.bytes == block) << unit << ": " << r.bytes.size() << " bytes";
+        EXPECT_EQ(readFrom(id).bytes, "Sim,DVM,1,1.0\n") << unit;
+        tq_close(id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tarq, BlockReads, ::testing::ValuesIn(backends),
