@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/testsupport/simprocess.h"
 #include "tarq/tarq.h"
 
 namespace {
@@ -110,14 +111,9 @@ private:
 
 class RawSession {
 public:
-    explicit RawSession(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    explicit RawSession(int port) : fd_(qel::connectLoopback(port)) {
         const int on = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
     ~RawSession() { ::close(fd_); }
     bool ask() { return ::send(fd_, "WAV?\n", 5, MSG_NOSIGNAL) == 5; }

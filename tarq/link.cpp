@@ -48,7 +48,7 @@ int Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int3
             reason |= TQ_REASON_END;
             scan_.reset();
         }
-        if (ended || end) answerOutstanding_ = false;
+        if (ended || end) answered();
         if (actual == count) reason |= TQ_REASON_COUNT;
         if (reason) return 0;
         if (got == 0) {

@@ -63,7 +63,7 @@ public:
 
     // Service requests: turned on when an SRQ handler is installed; serviceRequest()
     // answers once per new request. By default a request is a rising edge of the bus's
-    // SRQ line (bus status 2), looked at every srqPeriod milliseconds; a link whose device
+    // SRQ line (bus status 2), looked at as often as srqWaits says; a link whose device
     // calls back, or that asks the device itself, says so.
     virtual int enableServiceRequests(bool on);
     virtual int serviceRequest(bool& requested);
@@ -90,7 +90,12 @@ protected:
     // library's own may be asked of the device in between.
     bool answerOutstanding() const { return answerOutstanding_; }
     void expectAnswer() { answerOutstanding_ = true; }
-    void answered() { answerOutstanding_ = false; }
+
+public:
+    // The answer was read to its end (a link that reads through others tells them too).
+    virtual void answered() { answerOutstanding_ = false; }
+
+protected:
 
     std::int32_t timeout_ = 5000;
     std::int32_t term_ = '\n';

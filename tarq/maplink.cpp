@@ -149,6 +149,13 @@ void MapLink::giveBack(const char* bytes, std::size_t size) {
     if (Link* link = endpoints_[static_cast<std::size_t>(from)].link.get()) link->giveBack(bytes, size);
 }
 
+void MapLink::answered() {
+    Link::answered();
+    const int from = source();
+    if (from < 0 || from == ownAddress) return;
+    if (Link* link = endpoints_[static_cast<std::size_t>(from)].link.get()) link->answered();
+}
+
 bool MapLink::carriesEnd() const {
     const int from = source();
     if (from < 0 || from == ownAddress) return true;

@@ -26,6 +26,7 @@ public:
                 bool& end) override;
     bool carriesEnd() const override;
     void giveBack(const char* bytes, std::size_t size) override;
+    void answered() override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;

@@ -124,6 +124,7 @@ int StreamLink::write(const char* buffer, std::int32_t count, bool, std::int32_t
 int StreamLink::clear() {
     // Whatever arrived before the clear belongs to an earlier message.
     dropInput();
+    newMessage();
     for (;;) {
         std::size_t n = 0;
         if (const int e = take(input_.data(), input_.size(), n)) return e;

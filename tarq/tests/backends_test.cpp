@@ -265,6 +265,11 @@ TEST_F(BusAndServiceRequests, AnInstrumentsServiceRequestReachesTheHandlerOnEver
         serviceRequests = 0;
         requestingSession = 0;
         ASSERT_EQ(tq_onsrq(id, noteServiceRequest), 0) << unit;
+        // A query answered before leaves the status byte free to be asked again.
+        if (unit != std::string("gpib1")) {
+            ASSERT_EQ(send(id, "*IDN?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "Sim,DVM,1,1.0\n") << unit;
+        }
         units_.sim().control("srq dvm");
         EXPECT_TRUE(waitForServiceRequests(1)) << unit << ": " << serviceRequests;
         EXPECT_EQ(requestingSession, id) << unit;

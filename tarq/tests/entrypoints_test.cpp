@@ -101,6 +101,20 @@ TEST(TarqEntryPoints, AMissingGpibLibraryIsNotFound) {
     EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
 }
 
+TEST(TarqEntryPoints, AMissingUnitTableIsNamedOnce) {
+    TempFolder folder;
+    const std::string path = folder.file("none.units");
+    ScopedEnv units("QEL_TARQ_UNITS", path.c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tq_open("COM1"), 0);
+    EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+    EXPECT_EQ(tq_open("COM2"), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::size_t at = said.find(path);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(path, at + 1), std::string::npos) << said;
+}
+
 // A port on this host that nobody listens on.
 std::string closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
