@@ -2,7 +2,9 @@
 // request and the time until the library's thread calls the handler is measured, over
 // TCP (the status byte asked every few milliseconds) and over VXI-11 (the interrupt
 // channel). Each delay includes the control request's own round trip, so it is an upper
-// bound. Medians and the largest are printed.
+// bound. A handler stays installed and each request comes a varying time after the last,
+// as an instrument's would, not just after the library looked. Medians and the largest
+// are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +33,14 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* script =
     "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (tcp) (vxi11 \"inst0\") (delay answer 0 byte 0 command 0))\n";
 
+constexpr int samples = 200;
+
 std::atomic<std::int64_t> calledAt{0};
-void handler(std::int32_t) { calledAt = Clock::now().time_since_epoch().count(); }
+std::atomic<std::int32_t> watched{0};
+// Both sessions reach the same instrument: only the one measured counts.
+void handler(std::int32_t id) {
+    if (id == watched) calledAt = Clock::now().time_since_epoch().count();
+}
 
 double median(std::vector<double> samples) {
     std::nth_element(samples.begin(), samples.begin() + static_cast<long>(samples.size() / 2), samples.end());
@@ -41,6 +50,7 @@ double median(std::vector<double> samples) {
 // Milliseconds from asking the simulator for a request to the handler's call; -1 when
 // none came within a second.
 double oneRequest(qel::SimProcess& sim, std::int32_t id) {
+    watched = id;
     calledAt = 0;
     const auto start = Clock::now();
     sim.control("srq dvm");
@@ -71,12 +81,21 @@ void BM_ServiceRequestDelay(benchmark::State& state) {
     const std::int32_t ids[] = {tq_open("dvmtcp"), tq_open("dvm")};
     std::vector<double> delays[2];
     bool ok = ids[0] > 0 && ids[1] > 0;
+    std::minstd_rand pause(7);
     for (auto _ : state) {
+        // One way at a time, its handler installed throughout.
         for (int way = 0; way < 2 && ok; ++way) {
             ok = tq_onsrq(ids[way], handler) == 0;
-            const double ms = oneRequest(sim, ids[way]);
-            ok = ok && ms >= 0 && tq_onsrq(ids[way], nullptr) == 0;
-            delays[way].push_back(ms);
+            for (int k = 0; k < samples && ok; ++k) {
+                // Well past the status byte's asking period, so that the clear is seen and each
+                // request is a new one.
+                std::this_thread::sleep_for(std::chrono::microseconds(10000 + pause() % 5000));
+                const double ms = oneRequest(sim, ids[way]);
+                ok = ms >= 0;
+                if (!ok) std::fprintf(stderr, "no request over %s after %d\n", names[way], k);
+                delays[way].push_back(ms);
+            }
+            ok = tq_onsrq(ids[way], nullptr) == 0 && ok;
         }
     }
     for (std::int32_t id : ids) tq_close(id);
@@ -95,6 +114,6 @@ void BM_ServiceRequestDelay(benchmark::State& state) {
                     median(delays[way]), most, delays[way].size());
     }
 }
-BENCHMARK(BM_ServiceRequestDelay)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceRequestDelay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

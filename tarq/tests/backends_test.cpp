@@ -273,15 +273,19 @@ TEST_F(BusAndServiceRequests, AnInstrumentsServiceRequestReachesTheHandlerOnEver
         units_.sim().control("srq dvm");
         EXPECT_TRUE(waitForServiceRequests(1)) << unit << ": " << serviceRequests;
         EXPECT_EQ(requestingSession, id) << unit;
-        // Once per request.
+        // Once per request; cleared, and known to be, a new request calls it again.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(serviceRequests, 1) << unit;
-        EXPECT_EQ(tq_onsrq(id, nullptr), 0);
-        // The request is cleared before the next transport's, and known to be.
         if (unit != std::string("gpib1")) {
             ASSERT_EQ(send(id, "*CLS;*OPC?\n"), 0);
             EXPECT_EQ(readFrom(id).bytes, "1\n") << unit;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            units_.sim().control("srq dvm");
+            EXPECT_TRUE(waitForServiceRequests(2)) << unit << ": " << serviceRequests;
+            ASSERT_EQ(send(id, "*CLS;*OPC?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "1\n") << unit;
         }
+        EXPECT_EQ(tq_onsrq(id, nullptr), 0);
         tq_close(id);
     }
 }
