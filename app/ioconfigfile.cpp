@@ -51,10 +51,10 @@ void copyDefaultIoConfig(const std::string& path) {
     }
 }
 
-void readIoConfig(const std::string& path) {
+void readIoConfig(const std::string& path, bool named) {
     if (path.empty()) return;
     SysConfig::configFilePath(path);
-    if (sc_fileexists(path.c_str())) SysConfig::readSysConfig();
+    if (named || sc_fileexists(path.c_str())) SysConfig::readSysConfig();
 }
 
 void releaseIoConfig() {

@@ -93,6 +93,8 @@ int startPaths(const StartSettings& s, bool logo) {
             // Freeing the workspace clears theWorkspace, on a raise too.
             Owned<Workspace> workspace(installWorkspace());
             workspace->readConfigFiles(s.ioConfigFile)->configPreferredExecuteEngine();
+            // Editing the I/O configuration is all such a run does: a file it cannot read fails it.
+            if (s.ioConfigOnly && !workspace->ioConfigRead()) result = 255;
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
             if (s.secureSave) notBuilt("saving secured programs");

@@ -25,12 +25,16 @@ ExecuteEngine* newEngineFor(bool compiles) {
 }
 
 // Runs one step of reading the configuration; an error is reported and the next goes on.
+// Answers whether the step went through.
 template <class Step>
-void reported(Step step) {
-    escGuard(step, [](int) {
+bool reported(Step step) {
+    bool failed = false;
+    escGuard(step, [&](int) {
         if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
         errClear();
+        failed = true;
     });
+    return !failed;
 }
 
 }  // namespace
@@ -62,7 +66,7 @@ Workspace* Workspace::configInitialExecuteEngine() {
 Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfigFile) {
     ioConfigFile_ = ioConfigFilePath(ioConfigFile);
     if (!ioConfigFile) reported([&] { copyDefaultIoConfig(ioConfigFile_); });
-    reported([&] { readIoConfig(ioConfigFile_); });
+    ioConfigRead_ = reported([&] { readIoConfig(ioConfigFile_, ioConfigFile.has_value()); });
     return readSysPreferences();
 }
 

@@ -48,6 +48,8 @@ public:
     // colours and fonts; each error is reported and start-up goes on.
     Workspace* readConfigFiles(const std::optional<std::string>& ioConfigFile);
     const std::string& ioConfigFile() const { return ioConfigFile_; }
+    // The I/O configuration file was read (or, not named, is absent) without an error.
+    bool ioConfigRead() const { return ioConfigRead_; }
     // The preferences file again (the colours and fonts applied as above): each program
     // starts from the saved defaults.
     Workspace* readSysPreferences();
@@ -112,6 +114,7 @@ private:
 
     Preferences preferences_;
     std::string ioConfigFile_;
+    bool ioConfigRead_ = false;
     bool breakpointsActive_ = true;
     bool dataFlow_ = false;
     bool execFlow_ = false;

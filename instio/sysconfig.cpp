@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "instio/iodevice.h"
 #include "instio/iodriver.h"
@@ -303,16 +305,24 @@ void readSysconfigBlock(Stream* in, const char* path) {
             continue;
         }
         bool failed = false;
+        std::string name;
+        std::string reason;
+        std::vector<std::string> details;
         escGuard(
             [&] {
-                const std::string name = in->nextArg();
+                name = in->nextArg();
                 readEntry(in, name);
             },
             [&](int) {
+                // The caution names the entry and why it was dropped, not only the file.
+                reason = errorState.errorMessageBuffer;
+                details = errorInfoLines();
                 configClass()->clearError();
                 failed = true;
             });
         if (failed) {
+            configClass()->addCautionInfo(("Entry \"" + name + "\": " + reason).c_str());
+            for (const std::string& line : details) configClass()->addCautionInfo(line.c_str());
             configClass()->addCautionInfo("");
             configClass()->cautionWithStr("Error reading %s configuration file", path);
             // The block where the error stopped, then the entry's own.

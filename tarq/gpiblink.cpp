@@ -80,36 +80,31 @@ int GpibLink::failure(int status) const {
     }
 }
 
-int GpibLink::setTerm(std::int32_t term) {
-    if (const int e = Link::setTerm(term)) return e;
-    return failure(gpib_.ibeos(ud_, term >= 0 ? eosRead | term : 0));
-}
-
-int GpibLink::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) {
-    reason = 0;
-    actual = 0;
-    if (count < 0) return TQ_EPARAM;
-    const Deadline deadline = Deadline::after(timeout());
+int GpibLink::receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                      bool& end) {
+    got = 0;
+    end = false;
+    if (term != eos_) {
+        if (const int e = failure(gpib_.ibeos(ud_, term >= 0 ? eosRead | term : 0))) return e;
+        eos_ = term;
+    }
     // Slices, so that the time-out and the wake-up descriptor are looked at every 10 ms.
     if (const int e = failure(gpib_.ibtmo(ud_, sliceCode))) return e;
-    while (actual < count) {
-        const int status = gpib_.ibrd(ud_, buffer + actual, count - actual);
-        actual += std::clamp(gpib_.ThreadIbcnt(), 0, count - actual);
+    for (;;) {
+        const int status = gpib_.ibrd(ud_, buffer, count);
+        got = std::clamp(gpib_.ThreadIbcnt(), 0, count);
         const int e = failure(status);
         if (e == TQ_ETIMEOUT) {
+            if (got > 0) return 0;
             if (deadline.passed()) return e;
             if (wakeFired()) return TQ_EABORTED;
             continue;
         }
         if (e) return e;
-        if (status & statusEnd) {
-            const bool atTerm = term() >= 0 && actual > 0 && static_cast<unsigned char>(buffer[actual - 1]) == term();
-            reason |= atTerm ? TQ_REASON_TERM : TQ_REASON_END;
-            break;
-        }
+        // The library ends a read at the end-of-string byte with the END status too.
+        if (status & statusEnd) end = !(term >= 0 && got > 0 && static_cast<unsigned char>(buffer[got - 1]) == term);
+        return 0;
     }
-    if (actual == count) reason |= TQ_REASON_COUNT;
-    return 0;
 }
 
 int GpibLink::write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) {

@@ -20,8 +20,8 @@ public:
     GpibLink(const GpibLink&) = delete;
     GpibLink& operator=(const GpibLink&) = delete;
 
-    int setTerm(std::int32_t term) override;
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;
@@ -48,6 +48,7 @@ private:
     int ud_;
     bool device_;
     bool locked_ = false;
+    int eos_ = -1;  // the end-of-string byte the library has for reads (-1: none)
 };
 
 }  // namespace qel::tq

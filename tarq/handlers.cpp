@@ -1,7 +1,13 @@
 #include "tarq/handlers.h"
 
-#include <chrono>
-#include <condition_variable>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -14,17 +20,20 @@ namespace qel::tq {
 
 namespace {
 
-constexpr auto watchPeriod = std::chrono::milliseconds(50);
+// A session busy with a call whose requests need its call lock is looked at again so soon.
+constexpr std::int32_t busyRetry = 1;
 
 class Handlers {
 public:
+    Handlers() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~Handlers() {
         {
             const std::lock_guard<std::mutex> hold(lock_);
             stop_ = true;
         }
-        wake_.notify_all();
+        notify();
         if (watcher_.joinable()) watcher_.join();
+        if (wake_ >= 0) ::close(wake_);
     }
 
     void hold() {
@@ -37,17 +46,20 @@ public:
             const std::lock_guard<std::mutex> hold(lock_);
             if (holds_ > 0) --holds_;
         }
-        wake_.notify_all();
+        notify();
     }
 
     void setSrq(std::int32_t id, tq_srq_handler handler) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (handler) {
-            srq_[id] = handler;
-            if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
-        } else {
-            srq_.erase(id);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (handler) {
+                srq_[id] = handler;
+                if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+            } else {
+                srq_.erase(id);
+            }
         }
+        notify();
     }
 
     void setInterrupt(std::int32_t id, tq_intr_handler handler) {
@@ -59,12 +71,44 @@ public:
     }
 
     void forget(std::int32_t id) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        srq_.erase(id);
-        interrupt_.erase(id);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            srq_.erase(id);
+            interrupt_.erase(id);
+        }
+        notify();
     }
 
 private:
+    // Ends the watcher's wait: the sessions to watch or the hold changed.
+    void notify() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) return;  // already readable
+    }
+
+    // Asks every session with a handler for new requests; gathers what to wait on next.
+    void look(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>& requested, std::vector<pollfd>& waits,
+              std::int32_t& period) {
+        for (std::int32_t id : ids) {
+            const std::shared_ptr<Link> link = findSession(id);
+            if (!link) continue;
+            const bool locking = link->srqNeedsCallLock();
+            if (locking && !link->calls().try_lock()) {
+                period = period < 0 ? busyRetry : std::min(period, busyRetry);
+                continue;
+            }
+            bool request = false;
+            link->serviceRequest(request);
+            std::vector<int> descriptors;
+            std::int32_t each = -1;
+            link->srqWaits(descriptors, each);
+            if (locking) link->calls().unlock();
+            if (request) requested.push_back(id);
+            for (int fd : descriptors) waits.push_back({fd, POLLIN, 0});
+            if (each >= 0) period = period < 0 ? each : std::min(period, each);
+        }
+    }
+
     void watch() {
         std::unique_lock<std::mutex> held(lock_);
         while (!stop_) {
@@ -72,15 +116,9 @@ private:
             for (const auto& [id, handler] : srq_) ids.push_back(id);
             held.unlock();
             std::vector<std::int32_t> requested;
-            for (std::int32_t id : ids) {
-                const std::shared_ptr<Link> link = findSession(id);
-                // A session busy with a call is looked at next time.
-                if (!link || !link->calls().try_lock()) continue;
-                bool request = false;
-                link->serviceRequest(request);
-                link->calls().unlock();
-                if (request) requested.push_back(id);
-            }
+            std::vector<pollfd> waits{{wake_, POLLIN, 0}};
+            std::int32_t period = -1;
+            look(ids, requested, waits, period);
             held.lock();
             for (std::int32_t id : requested)
                 if (srq_.count(id)) pending_.push_back(id);
@@ -94,12 +132,19 @@ private:
                 handler(id);
                 held.lock();
             }
-            wake_.wait_for(held, watchPeriod, [this] { return stop_; });
+            if (stop_) break;
+            held.unlock();
+            // A descriptor closed meanwhile only ends the wait early.
+            while (::poll(waits.data(), waits.size(), period) < 0 && errno == EINTR) {
+            }
+            std::uint64_t count = 0;
+            if (::read(wake_, &count, sizeof count) < 0) count = 0;  // not woken: nothing to drain
+            held.lock();
         }
     }
 
     std::mutex lock_;
-    std::condition_variable wake_;
+    int wake_;
     std::unordered_map<std::int32_t, tq_srq_handler> srq_;
     std::unordered_map<std::int32_t, tq_intr_handler> interrupt_;
     std::vector<std::int32_t> pending_;

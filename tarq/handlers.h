@@ -2,9 +2,11 @@
 
 // The handlers sessions install. They run on the library's own thread, which asks the
 // sessions that have an SRQ handler for new service requests (Link::serviceRequest) and
-// calls the handler once per request; while the handlers are held (tq_introff) requests
-// wait and are delivered on the last release. No interrupt source exists here, so interrupt handlers are kept
-// but never called.
+// calls the handler once per request, then waits on what the sessions name (their
+// interrupt channels, a period for those that must ask) and on its own wake-up, which
+// a new handler, a closed session or a release sets. While the handlers are held
+// (tq_introff) requests wait and are delivered on the last release. No interrupt source
+// exists here, so interrupt handlers are kept but never called.
 
 #include <cstdint>
 

@@ -4,23 +4,46 @@
 // Every operation answers 0 or an error number (tarq.h); what a back end cannot do
 // answers TQ_ENOTSUPPORTED. The entry points serialise the calls on one link.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
+
+#include "tarq/blockscan.h"
 
 namespace qel::tq {
+
+class Deadline;
 
 class Link {
 public:
     virtual ~Link() = default;
 
-    // Time-out of every waiting operation; 0 waits for ever.
+    // Time-out of every waiting operation; 0 waits for ever, less is refused.
     virtual int setTimeout(std::int32_t milliseconds);
     // Byte that ends a read (-1: none).
     virtual int setTerm(std::int32_t term);
     std::int32_t timeout() const { return timeout_; }
     std::int32_t term() const { return term_; }
 
-    virtual int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) = 0;
+    // The one read rule of every back end: text ends at the terminator, a definite block's
+    // data is read by its header's count whatever bytes it holds, an indefinite block runs
+    // to END (on a link without END, to the terminator); END and the count end any read.
+    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual);
+    // The back end's own reading: at least one byte (waiting until the deadline), at most
+    // count, ending after the byte term (-1: none) or at END (end: the last byte carried
+    // it). A stream may bring bytes past the terminator; read() gives those back.
+    virtual int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                        bool& end) = 0;
+    // Bytes received past a message's end, to come first at the next receive.
+    virtual void giveBack(const char* bytes, std::size_t size);
+    // Links without END (streams) end indefinite blocks at the terminator.
+    virtual bool carriesEnd() const { return true; }
+    // What was read of a message so far is forgotten (a clear).
+    void newMessage() {
+        scan_.reset();
+        answerOutstanding_ = false;
+    }
     virtual int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) = 0;
     virtual int clear();
     virtual int lock();
@@ -40,9 +63,18 @@ public:
 
     // Service requests: turned on when an SRQ handler is installed; serviceRequest()
     // answers once per new request. By default a request is a rising edge of the bus's
-    // SRQ line (bus status 2); a link whose device calls back says so itself.
+    // SRQ line (bus status 2), looked at as often as srqWaits says; a link whose device
+    // calls back, or that asks the device itself, says so.
     virtual int enableServiceRequests(bool on);
     virtual int serviceRequest(bool& requested);
+    // What the library's thread waits on before it asks again: descriptors that turn
+    // readable when a request may have come, and the milliseconds after which it asks
+    // anyway (-1: only on a descriptor).
+    virtual void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const;
+    // The call lock must be held around serviceRequest and srqWaits; a link whose
+    // requests come on a channel of their own does without, so a long call does not hold
+    // its requests back.
+    virtual bool srqNeedsCallLock() const { return true; }
 
     // Serial line settings, status, modem lines and break.
     virtual int serialControl(std::int32_t request, std::int32_t value);
@@ -54,11 +86,24 @@ public:
     std::mutex& calls() { return calls_; }
 
 protected:
-    std::int32_t timeout_ = 10000;
-    std::int32_t term_ = -1;
+    // A query went out whose answer has not been read to its end: nothing of the
+    // library's own may be asked of the device in between.
+    bool answerOutstanding() const { return answerOutstanding_; }
+    void expectAnswer() { answerOutstanding_ = true; }
+
+public:
+    // The answer was read to its end (a link that reads through others tells them too).
+    virtual void answered() { answerOutstanding_ = false; }
+
+protected:
+
+    std::int32_t timeout_ = 5000;
+    std::int32_t term_ = '\n';
 
 private:
     bool srqLine_ = false;
+    bool answerOutstanding_ = false;
+    BlockScan scan_;
     std::mutex calls_;
 };
 

@@ -1,5 +1,7 @@
 #include "tarq/maplink.h"
 
+#include <algorithm>
+
 #include "tarq/opening.h"
 #include "tarq/tarq.h"
 #include "tarq/unittable.h"
@@ -54,23 +56,15 @@ Link* MapLink::endpoint(int address, int& error) {
         return nullptr;
     }
     std::unique_ptr<Link> link;
-    if ((error = openLink(e.unit, link)) || (error = link->setTimeout(timeout())) || (error = link->setTerm(term())))
-        return nullptr;
+    if ((error = openLink(e.unit, link)) || (error = link->setTimeout(timeout()))) return nullptr;
     e.link = std::move(link);
     return e.link.get();
 }
 
 int MapLink::setTimeout(std::int32_t milliseconds) {
-    Link::setTimeout(milliseconds);
+    if (const int error = Link::setTimeout(milliseconds)) return error;
     for (Endpoint& e : endpoints_)
         if (e.link) e.link->setTimeout(milliseconds);
-    return 0;
-}
-
-int MapLink::setTerm(std::int32_t term) {
-    if (const int error = Link::setTerm(term)) return error;
-    for (Endpoint& e : endpoints_)
-        if (e.link) e.link->setTerm(term);
     return 0;
 }
 
@@ -120,23 +114,53 @@ int MapLink::serviceRequest(bool& requested) {
     });
 }
 
-int MapLink::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) {
-    reason = 0;
-    actual = 0;
-    const int from = device_ >= 0 ? device_ : talker_;
+void MapLink::srqWaits(std::vector<int>& descriptors, std::int32_t& period) const {
+    period = -1;
+    for (const Endpoint& e : endpoints_) {
+        if (!e.link) continue;
+        std::int32_t each = -1;
+        e.link->srqWaits(descriptors, each);
+        if (each >= 0 && (period < 0 || each < period)) period = each;
+    }
+}
+
+int MapLink::receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                     bool& end) {
+    got = 0;
+    end = false;
+    const int from = source();
     if (from < 0 || from == ownAddress) return TQ_ENOLISTENER;
     int error = 0;
     Link* link = endpoint(from, error);
     if (!link) return error;
-    if (!serialPoll_ || device_ >= 0) return link->read(buffer, count, reason, actual);
+    if (!serialPoll_ || device_ >= 0) return link->receive(buffer, count, term, deadline, got, end);
     // A serial poll: the talker's status byte, sent with END.
     std::uint8_t status = 0;
-    if (count < 1) return TQ_EPARAM;
     if ((error = link->readStb(status))) return error;
     buffer[0] = static_cast<char>(status);
-    actual = 1;
-    reason = TQ_REASON_END | (count == 1 ? TQ_REASON_COUNT : 0);
+    got = 1;
+    end = true;
     return 0;
+}
+
+void MapLink::giveBack(const char* bytes, std::size_t size) {
+    const int from = source();
+    if (from < 0 || from == ownAddress) return;
+    if (Link* link = endpoints_[static_cast<std::size_t>(from)].link.get()) link->giveBack(bytes, size);
+}
+
+void MapLink::answered() {
+    Link::answered();
+    const int from = source();
+    if (from < 0 || from == ownAddress) return;
+    if (Link* link = endpoints_[static_cast<std::size_t>(from)].link.get()) link->answered();
+}
+
+bool MapLink::carriesEnd() const {
+    const int from = source();
+    if (from < 0 || from == ownAddress) return true;
+    const Endpoint& e = endpoints_[static_cast<std::size_t>(from)];
+    return !e.link || e.link->carriesEnd();
 }
 
 int MapLink::write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) {
@@ -167,9 +191,9 @@ int MapLink::command(std::uint8_t byte) {
     } else {
         switch (c) {
         case goToLocal: return onListeners([](Link& l) { return l.local(); });
-        case selectedClear: return onListeners([](Link& l) { return l.clear(); });
+        case selectedClear: newMessage(); return onListeners([](Link& l) { return l.clear(); });
         case groupTrigger: return onListeners([](Link& l) { return l.trigger(); });
-        case deviceClear: return onDevices([](Link& l) { return l.clear(); });
+        case deviceClear: newMessage(); return onDevices([](Link& l) { return l.clear(); });
         case serialPollEnable: serialPoll_ = true; return 0;
         case serialPollDisable: serialPoll_ = false; return 0;
         case takeControl: return TQ_ENOTSUPPORTED;
@@ -187,6 +211,7 @@ int MapLink::sendCommand(const std::uint8_t* bytes, std::int32_t count) {
 }
 
 int MapLink::clear() {
+    newMessage();
     if (device_ >= 0) return onListeners([](Link& l) { return l.clear(); });
     // Interface clear: nobody addressed any more.
     talker_ = -1;

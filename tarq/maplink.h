@@ -22,8 +22,11 @@ public:
     static int open(const Unit& unit, int primary, int secondary, std::unique_ptr<Link>& link);
 
     int setTimeout(std::int32_t milliseconds) override;
-    int setTerm(std::int32_t term) override;
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
+    bool carriesEnd() const override;
+    void giveBack(const char* bytes, std::size_t size) override;
+    void answered() override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;
@@ -39,6 +42,7 @@ public:
     // The mapped devices' own service requests stand for the bus's SRQ line.
     int enableServiceRequests(bool on) override;
     int serviceRequest(bool& requested) override;
+    void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
 
 private:
     static constexpr int addresses = 31;
@@ -48,6 +52,8 @@ private:
     };
 
     MapLink() = default;
+    // The address reads come from: the device of a device session, else the talker.
+    int source() const { return device_ >= 0 ? device_ : talker_; }
     // The link of the device at address, opened on first use; null with error set.
     Link* endpoint(int address, int& error);
     // Runs operation on every addressed listener that is mapped.

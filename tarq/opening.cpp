@@ -6,6 +6,7 @@
 #include "tarq/gpiblink.h"
 #include "tarq/link.h"
 #include "tarq/maplink.h"
+#include "tarq/portmapper.h"
 #include "tarq/seriallink.h"
 #include "tarq/streamlink.h"
 #include "tarq/tarq.h"
@@ -33,16 +34,23 @@ bool readDeviceAddress(std::string_view text, int& primary, int& secondary) {
     return comma == std::string_view::npos || readNumber(text.substr(comma + 1), 0, 30, secondary);
 }
 
+// A VXI-11 device at host; without a port its host's port mapper gives it.
+int openVxi11(const std::string& host, std::uint16_t port, const std::string& device, std::unique_ptr<Link>& link) {
+    if (port == 0)
+        if (const int e = askCorePort(host, Deadline::after(connectTimeout), port)) return e;
+    return Vxi11Link::open(host, port, device, link);
+}
+
 int openLan(const Unit& unit, std::string_view rest, std::unique_ptr<Link>& link) {
     const std::size_t close = rest.find(']');
     if (rest.empty() || rest[0] != '[' || close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
         return TQ_EADDRESS;
     std::string host;
     std::uint16_t port = 0;
-    if (!splitHostPort(std::string(rest.substr(1, close - 1)), host, port, 111)) return TQ_EADDRESS;
+    if (!splitHostPort(std::string(rest.substr(1, close - 1)), host, port, 0)) return TQ_EADDRESS;
     const std::string_view device = rest.substr(close + 2);
     if (device.empty()) return TQ_EADDRESS;
-    return Vxi11Link::open(host, port, std::string(device), link);
+    return openVxi11(host, port, std::string(device), link);
 }
 
 }  // namespace
@@ -75,9 +83,9 @@ int openLink(std::string_view address, std::unique_ptr<Link>& link) {
     case Backend::vxi11: {
         std::string host;
         std::uint16_t port = 0;
-        splitHostPort(unit->arguments[0], host, port, 111);
+        splitHostPort(unit->arguments[0], host, port, 0);
         if (!rest.empty() && unit->kind != TQ_KIND_GPIB) return TQ_EADDRESS;
-        return Vxi11Link::open(host, port, unit->arguments[1] + std::string(rest), link);
+        return openVxi11(host, port, unit->arguments[1] + std::string(rest), link);
     }
     case Backend::gpib: return GpibLink::open(std::stoi(unit->arguments[0]), primary, secondary, link);
     case Backend::map: return MapLink::open(*unit, primary, secondary, link);

@@ -71,13 +71,19 @@ int32_t tq_unlock(int32_t id) {
     return onSession(id, [](Link& l) { return l.unlock(); });
 }
 int32_t tq_clear(int32_t id) {
-    return onSession(id, [](Link& l) { return l.clear(); });
+    return onSession(id, [](Link& l) {
+        l.newMessage();
+        return l.clear();
+    });
 }
 int32_t tq_termchr(int32_t id, int32_t term) {
     return onSession(id, [&](Link& l) { return l.setTerm(term); });
 }
 int32_t tq_flush(int32_t id, int32_t mask) {
-    return onSession(id, [&](Link& l) { return l.flush(mask); });
+    return onSession(id, [&](Link& l) {
+        if (mask & 1) l.newMessage();
+        return l.flush(mask);
+    });
 }
 
 int32_t tq_getlulist(const int32_t** list) {

@@ -16,6 +16,11 @@
 
 namespace qel::tq {
 
+namespace {
+// Nobody listening is no device at that address; a connection made and lost is another thing.
+int refusal(int error) { return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH ? TQ_ENOTFOUND : TQ_ECONNLOST; }
+}  // namespace
+
 bool splitHostPort(const std::string& text, std::string& host, std::uint16_t& port, std::uint16_t defaultPort) {
     const std::size_t colon = text.rfind(':');
     host = text.substr(0, colon);
@@ -37,7 +42,7 @@ int connectTcp(const std::string& host, std::uint16_t port, const Deadline& dead
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) return TQ_ENOTFOUND;
-    int result = TQ_ECONNLOST;
+    int result = TQ_ENOTFOUND;
     for (addrinfo* a = found; a; a = a->ai_next) {
         const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (s < 0) continue;
@@ -45,10 +50,14 @@ int connectTcp(const std::string& host, std::uint16_t port, const Deadline& dead
         ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         int e = 0;
         if (::connect(s, a->ai_addr, a->ai_addrlen) < 0) {
-            e = errno == EINPROGRESS ? waitReady(s, POLLOUT, deadline) : TQ_ECONNLOST;
-            int error = 0;
+            int error = errno;
+            e = error == EINPROGRESS ? waitReady(s, POLLOUT, deadline) : refusal(error);
             socklen_t size = sizeof error;
-            if (e == 0 && (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) < 0 || error != 0)) e = TQ_ECONNLOST;
+            // A refusal shows as a hang-up while waiting: the socket's error tells it.
+            if ((e == 0 || e == TQ_ECONNLOST) && error == EINPROGRESS) {
+                error = 0;
+                e = ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) < 0 ? TQ_EIO : error ? refusal(error) : e;
+            }
         }
         if (e == 0) {
             fd = s;

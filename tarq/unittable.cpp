@@ -191,6 +191,10 @@ const UnitTable& currentUnits() {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     tables.push_back(std::make_unique<UnitTable>(UnitTable::parse(text, path)));
+    // Without a table every open fails with 3: say once which file was looked for.
+    if (!exists)
+        std::fprintf(stderr, "tarq: no unit table %s%s: every unit is unknown\n", path.empty() ? "(no configuration folder)" : path.c_str(),
+                     path.empty() ? "" : " (set QEL_TARQ_UNITS or create the file)");
     for (const std::string& m : tables.back()->messages()) std::fprintf(stderr, "tarq: %s\n", m.c_str());
     readPath = path;
     readStat = now;

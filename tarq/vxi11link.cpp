@@ -102,8 +102,13 @@ std::uint32_t Vxi11Link::ioTimeout() const { return timeout() > 0 ? static_cast<
 
 int Vxi11Link::call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
                     std::uint32_t payloadSize) {
-    const Deadline deadline = Deadline::after(timeout() > 0 ? timeout() + replyGrace : 0);
-    const int e = core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, procedure, encode, arguments, payload, payloadSize, deadline);
+    return call(procedure, encode, arguments, payload, payloadSize, Deadline::after(timeout()));
+}
+
+int Vxi11Link::call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+                    std::uint32_t payloadSize, const Deadline& deadline) {
+    const int e = core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, procedure, encode, arguments, payload, payloadSize,
+                             deadline.extendedBy(replyGrace));
     if (e == TQ_EABORTED) abortCall();
     return e;
 }
@@ -118,36 +123,25 @@ void Vxi11Link::abortCall() {
                    nullptr, 0, deadline);
 }
 
-int Vxi11Link::read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) {
-    reason = 0;
-    actual = 0;
-    if (count < 0) return TQ_EPARAM;
-    // Each call has its own time-out; replies that bring nothing must not go on for ever.
-    const Deadline overall = Deadline::after(timeout() > 0 ? timeout() : 0);
-    do {
-        Device_ReadParms parms{};
-        parms.lid = lid_;
-        parms.requestSize = std::min<std::uint32_t>(static_cast<std::uint32_t>(count - actual), readChunk);
-        parms.io_timeout = ioTimeout();
-        parms.flags = term() >= 0 ? VXI11_FLAG_TERMCHRSET : 0;
-        parms.termChar = static_cast<char>(term() >= 0 ? term() : 0);
-        if (const int e = call(device_read, reinterpret_cast<xdrproc_t>(xdr_Device_ReadParms), &parms, nullptr, 0)) return e;
-        long error = 0, why = 0;
-        std::uint32_t size = 0;
-        XDR* x = core_.reply();
-        if (!xdr_long(x, &error) || !xdr_long(x, &why) || !decodeBounded(x, buffer + actual, parms.requestSize, size))
-            return TQ_EIO;
-        actual += static_cast<std::int32_t>(size);
-        if (const int e = deviceError(error)) return e;
-        reason = static_cast<std::int32_t>(why) & (TQ_REASON_TERM | TQ_REASON_END);
-        if (!reason && size == 0) {
-            // Without a time-out nothing would end a peer that never brings a byte.
-            if (timeout() <= 0) return TQ_EIO;
-            if (overall.passed()) return TQ_ETIMEOUT;
-        }
-    } while (!reason && actual < count);
-    if (actual == count) reason |= TQ_REASON_COUNT;
-    return 0;
+int Vxi11Link::receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                       bool& end) {
+    got = 0;
+    end = false;
+    Device_ReadParms parms{};
+    parms.lid = lid_;
+    parms.requestSize = std::min<std::uint32_t>(static_cast<std::uint32_t>(count), readChunk);
+    parms.io_timeout = deadline.forever() ? waitForEver : static_cast<std::uint32_t>(deadline.pollMilliseconds());
+    parms.flags = term >= 0 ? VXI11_FLAG_TERMCHRSET : 0;
+    parms.termChar = static_cast<char>(term >= 0 ? term : 0);
+    if (const int e = call(device_read, reinterpret_cast<xdrproc_t>(xdr_Device_ReadParms), &parms, nullptr, 0, deadline))
+        return e;
+    long error = 0, why = 0;
+    std::uint32_t size = 0;
+    XDR* x = core_.reply();
+    if (!xdr_long(x, &error) || !xdr_long(x, &why) || !decodeBounded(x, buffer, parms.requestSize, size)) return TQ_EIO;
+    got = static_cast<std::int32_t>(size);
+    end = (why & VXI11_REASON_END) != 0;
+    return deviceError(error);
 }
 
 int Vxi11Link::write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) {
@@ -292,14 +286,30 @@ int Vxi11Link::openInterruptChannel() {
         ::close(fd);
         return e;
     }
-    srqListener_ = fd;
+    const std::lock_guard<std::mutex> hold(srqLock_);
     srqInput_.resize(interruptRecordLimit);
+    srqListener_ = fd;
     return 0;
+}
+
+void Vxi11Link::srqWaits(std::vector<int>& descriptors, std::int32_t& period) const {
+    if (interface_) return Link::srqWaits(descriptors, period);
+    const std::lock_guard<std::mutex> hold(srqLock_);
+    period = -1;
+    if (srqConnection_ >= 0)
+        descriptors.push_back(srqConnection_);
+    else if (srqListener_ >= 0)
+        descriptors.push_back(srqListener_);
 }
 
 int Vxi11Link::enableServiceRequests(bool on) {
     if (interface_) return Link::enableServiceRequests(on);
-    if (on && srqListener_ < 0)
+    bool listening = false;
+    {
+        const std::lock_guard<std::mutex> hold(srqLock_);
+        listening = srqListener_ >= 0;
+    }
+    if (on && !listening)
         if (const int e = openInterruptChannel()) return e;
     char handle[sizeof lid_];
     std::memcpy(handle, &lid_, sizeof handle);
@@ -319,6 +329,7 @@ void Vxi11Link::dropInterruptConnection() {
 
 int Vxi11Link::serviceRequest(bool& requested) {
     if (interface_) return Link::serviceRequest(requested);
+    const std::lock_guard<std::mutex> hold(srqLock_);
     requested = false;
     if (srqConnection_ < 0 && srqListener_ >= 0) srqConnection_ = ::accept4(srqListener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (srqConnection_ < 0) return 0;

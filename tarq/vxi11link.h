@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
     static int open(const std::string& host, std::uint16_t port, const std::string& device, std::unique_ptr<Link>& link);
     ~Vxi11Link() override;
 
-    int read(char* buffer, std::int32_t count, std::int32_t& reason, std::int32_t& actual) override;
+    int receive(char* buffer, std::int32_t count, int term, const Deadline& deadline, std::int32_t& got,
+                bool& end) override;
     int write(const char* buffer, std::int32_t count, bool end, std::int32_t& actual) override;
     int clear() override;
     int lock() override;
@@ -36,12 +38,17 @@ public:
     // A device (not a gateway's interface) calls back on an interrupt channel of ours.
     int enableServiceRequests(bool on) override;
     int serviceRequest(bool& requested) override;
+    void srqWaits(std::vector<int>& descriptors, std::int32_t& period) const override;
+    bool srqNeedsCallLock() const override { return interface_; }
 
 private:
     Vxi11Link(std::string host);
     // A call on the core channel that answers the device's error code.
     int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
              std::uint32_t payloadSize);
+    // The same within the device's time-out deadline (the reply may come replyGrace later).
+    int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+             std::uint32_t payloadSize, const Deadline& deadline);
     int generic(std::uint32_t procedure);
     int docmd(std::int32_t command, const std::uint8_t* data, std::int32_t size, std::int32_t width,
               std::uint8_t* answer, std::uint32_t answerSize);
@@ -60,7 +67,9 @@ private:
     std::uint16_t abortPort_ = 0;
     std::uint32_t maxWrite_ = 0;
     bool interface_ = false;  // a gateway's bus interface
-    // The interrupt channel: where the device connects, the connection, what came on it.
+    // The interrupt channel: where the device connects, the connection, what came on it;
+    // the library's thread reads it under its own lock, beside calls on the core channel.
+    mutable std::mutex srqLock_;
     int srqListener_ = -1;
     int srqConnection_ = -1;
     std::vector<char> srqInput_;

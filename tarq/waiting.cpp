@@ -28,6 +28,12 @@ Deadline Deadline::afterIgnoringWake(std::int32_t milliseconds) {
     return d;
 }
 
+Deadline Deadline::extendedBy(std::int32_t milliseconds) const {
+    Deadline d = *this;
+    d.at_ += std::chrono::milliseconds(milliseconds);
+    return d;
+}
+
 int Deadline::pollMilliseconds() const {
     if (forever_) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - std::chrono::steady_clock::now()).count();

@@ -15,6 +15,9 @@ public:
     // The same, for waits the wake-up descriptor must not end: the clean-up after it fired.
     static Deadline afterIgnoringWake(std::int32_t milliseconds);
     bool wakeable() const { return wakeable_; }
+    bool forever() const { return forever_; }
+    // The same deadline milliseconds later: a reply that may come after the peer's own.
+    Deadline extendedBy(std::int32_t milliseconds) const;
     // Milliseconds left for poll(): -1 for ever, 0 when passed.
     int pollMilliseconds() const;
     bool passed() const;

@@ -67,5 +67,14 @@ TEST_F(IoConfigFile, ANamedFileIsUsedAsItIs) {
     EXPECT_EQ(ioConfigFilePath(std::string("/x/my.io")), "/x/my.io");
 }
 
+TEST_F(IoConfigFile, ANamedFileThatIsMissingIsAnErrorNamingIt) {
+    const std::string named = (fs::path(folder_.path()) / "missing.io").string();
+    const int code = raisedCode([&] { readIoConfig(named, true); });
+    EXPECT_GE(code, 700);
+    EXPECT_LE(code, 728);
+    EXPECT_NE(std::string(errorState.errorMessageBuffer).find("missing.io"), std::string::npos) << errorState.errorMessageBuffer;
+    errClear();
+}
+
 }  // namespace
 }  // namespace qel

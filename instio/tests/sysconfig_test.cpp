@@ -19,6 +19,7 @@
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/strarray.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -34,6 +35,19 @@ public:
     std::vector<int> aspects;
 };
 QEL_DEFINE_CLASS(AspectRecorder, nullptr);
+
+// Keeps each caution with its information lines while it is the error reporter.
+class CautionLines : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override {
+        std::string all = text;
+        for (int i = 0; errorState.cautionInfo && i < errorState.cautionInfo->size(); ++i)
+            all += std::string("\n") + errorState.cautionInfo->strAt(i);
+        errReleaseLines(errorState.cautionInfo);
+        cautions.push_back(all);
+    }
+    std::vector<std::string> cautions;
+};
 
 namespace {
 
@@ -104,6 +118,9 @@ TEST_F(SysConfigTest, AWriteKilledHalfWayLeavesTheOldFile) {
 }
 
 TEST_F(SysConfigTest, AFaultyEntryCostsOnlyItself) {
+    CautionLines recorder;
+    ClassRecord* reporter = errorState.errorReporter;
+    errorState.errorReporter = &recorder;
     readText("(other (x 1))\n(sysconfig\n"
              "(iochannel (x 1))\n"
              "(iodevice \"a\" (type \"Serial\") (channel 9))\n"
@@ -115,6 +132,18 @@ TEST_F(SysConfigTest, AFaultyEntryCostsOnlyItself) {
              ")\n");
     for (const char* name : {"a", "f"}) EXPECT_NE(IOPath::atName(name), nullptr) << name;
     for (const char* name : {"b", "c", "d", "e"}) EXPECT_EQ(IOPath::atName(name), nullptr) << name;
+    errorState.errorReporter = reporter;
+    // Each names the file, the entry and why it was not loaded.
+    ASSERT_EQ(recorder.cautions.size(), 4u);
+    EXPECT_EQ(recorder.cautions[0].rfind("Error reading qel.io configuration file\nEntry \"b\": ", 0), 0u) << recorder.cautions[0];
+    EXPECT_NE(recorder.cautions[0].find("type"), std::string::npos) << recorder.cautions[0];
+    EXPECT_NE(recorder.cautions[0].find("Near line: 5"), std::string::npos) << recorder.cautions[0];
+    EXPECT_EQ(recorder.cautions[1], "gpib interface type in Xo Qel I/O configuration file not enabled.\nDevice will not be loaded.");
+    for (int k : {2, 3}) {
+        const std::string entry = k == 2 ? "Entry \"d\": " : "Entry \"e\": ";
+        EXPECT_EQ(recorder.cautions[k].rfind("Error reading qel.io configuration file\n" + entry, 0), 0u) << recorder.cautions[k];
+        EXPECT_GT(recorder.cautions[k].size(), 40 + entry.size()) << recorder.cautions[k];  // a reason follows
+    }
 }
 
 TEST_F(SysConfigTest, ASelectCodeHeldByAnotherKindIsRefused) {

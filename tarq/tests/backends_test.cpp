@@ -7,96 +7,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "runtime/testsupport/simprocess.h"
-#include "runtime/testsupport/tempfolder.h"
-#include "tarq/tarq.h"
+#include "tarq/tests/simulatedunits.h"
 
 namespace qel {
-const char* testDataDir();
-const char* gpibStandinPath();
-const char* qelsimPath();
 namespace {
 
-std::string unitTable(const SimProcess& sim) {
-    const std::string vxi11 = "127.0.0.1:" + sim.value("vxi11");
-    return "9 COM1 serial " + sim.value("pty.dvm") + "\n"
-           "20 dvmtcp tcp 127.0.0.1:" + sim.value("tcp.dvm") + "\n"
-           "21 dvm vxi11 " + vxi11 + " inst0\n"
-           "22 scope vxi11 " + vxi11 + " inst1\n"
-           "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
-           "15 gpib2 map 5=dvm 7=scope\n"
-           "14 gpib0 gpib 0\n"
-           "30 lan lan\n";
-}
-
-// A simulator with the unit table of all its ways in, and the GPIB stand-in bound to it.
-class SimulatedUnits {
-public:
-    SimulatedUnits()
-        : sim_(qelsimPath(), {"--time-limit", "120", std::string(testDataDir()) + "/instruments.qelsim"}),
-          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitTable(sim_)).c_str()),
-          library_("QEL_TARQ_GPIB_LIBRARY", gpibStandinPath()),
-          gateway_("QEL_GPIB_STANDIN", ("127.0.0.1:" + sim_.value("vxi11")).c_str()) {
-        if (!sim_.ready()) throw std::runtime_error("qelsim did not start: " + sim_.readyLine());
-    }
-
-    SimProcess& sim() { return sim_; }
-    // Ends the simulator at once, as a crash would.
-    void killSimulator() {
-        ::kill(sim_.pid(), SIGKILL);
-        sim_.wait();
-    }
-
-private:
-    TempFolder folder_;
-    SimProcess sim_;
-    ScopedEnv units_, library_, gateway_;
-};
-
-struct Result {
-    std::int32_t status, reason;
-    std::string bytes;
-};
-
-Result readFrom(std::int32_t id, std::int32_t count = 200) {
-    std::string buffer(static_cast<std::size_t>(count), '\0');
-    std::int32_t reason = -1, actual = 0;
-    const std::int32_t status = tq_read(id, buffer.data(), count, &reason, &actual);
-    buffer.resize(static_cast<std::size_t>(std::max(actual, 0)));
-    return {status, reason, buffer};
-}
-
-std::int32_t send(std::int32_t id, const std::string& message) {
-    std::int32_t written = 0;
-    const std::int32_t status = tq_write(id, message.data(), static_cast<std::int32_t>(message.size()), 1, &written);
-    return status ? status : written == static_cast<std::int32_t>(message.size()) ? 0 : -1;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-enum class Locking { otherSession, simulatorFault, none };
-
-struct Backend {
-    const char* name;
-    const char* address;
-    std::int32_t idnReason;
-    Locking locking;
-};
-
-const Backend backends[] = {
-    {"serial", "COM1", TQ_REASON_TERM, Locking::otherSession},
-    {"tcp", "dvmtcp", TQ_REASON_TERM, Locking::none},
-    {"vxi11", "dvm", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"gateway", "gpib1,5", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"map", "gpib2,5", TQ_REASON_TERM | TQ_REASON_END, Locking::simulatorFault},
-    {"gpiblibrary", "gpib0,5", TQ_REASON_TERM, Locking::simulatorFault},
-};
+using namespace tarqtest;
 
 class EveryBackend : public ::testing::TestWithParam<Backend> {
 protected:
@@ -125,6 +44,15 @@ TEST_P(EveryBackend, IdnRoundTrip) {
     EXPECT_EQ(tq_close(id), 0);
 }
 
+TEST_P(EveryBackend, TheDefaultsEndATextAnswerAtTheLineFeed) {
+    const std::int32_t id = tq_open(GetParam().address);
+    ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
+    expectIdn(id);
+    EXPECT_EQ(tq_timeout(id, -1), TQ_EPARAM);
+    EXPECT_EQ(tq_geterrno(), TQ_EPARAM);
+    tq_close(id);
+}
+
 TEST_P(EveryBackend, TimeOutEndsTheReadNearTheTimeSet) {
     const std::int32_t id = open(200);
     const auto start = std::chrono::steady_clock::now();
@@ -141,6 +69,9 @@ TEST_P(EveryBackend, AKilledSimulatorIsALostConnection) {
     units_.killSimulator();
     const std::int32_t written = send(id, "*IDN?\n");
     EXPECT_EQ(written ? written : readFrom(id).status, TQ_ECONNLOST);
+    // Once lost, every later call says so, even a write the system would still take.
+    EXPECT_EQ(send(id, "*IDN?\n"), TQ_ECONNLOST);
+    EXPECT_EQ(readFrom(id).status, TQ_ECONNLOST);
     tq_close(id);
 }
 
@@ -219,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Tarq, EveryBackend, ::testing::ValuesIn(backends),
 
 namespace qel {
 namespace {
+
+using namespace tarqtest;
 
 // The commands a controller at address 0 sends to make device the listener or the talker.
 std::string listenCommands(int device) { return {'?', '@', static_cast<char>(0x20 + device)}; }
@@ -313,16 +246,72 @@ TEST_F(BusAndServiceRequests, AServiceRequestReachesTheHandlerOnceHandlersAreRel
     tq_close(id);
 }
 
-TEST_F(BusAndServiceRequests, AVxi11InstrumentsServiceRequestReachesTheHandler) {
-    // The instrument itself, and the map unit it is mapped into.
-    for (const char* unit : {"dvm", "gpib2"}) {
+std::atomic<std::int32_t> requestingSession{0};
+void noteServiceRequest(std::int32_t id) {
+    requestingSession = id;
+    ++serviceRequests;
+}
+
+bool waitForServiceRequests(int count) {
+    for (int tries = 0; tries < 500 && serviceRequests < count; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return serviceRequests == count;
+}
+
+// Every way an instrument's service request reaches a handler: the VXI-11 interrupt
+// channel, the status byte asked over a stream, the bus's SRQ line, and map units of them.
+TEST_F(BusAndServiceRequests, AnInstrumentsServiceRequestReachesTheHandlerOnEveryTransport) {
+    for (const char* unit : {"dvm", "dvmtcp", "COM1", "gpib2,5", "gpib3,5", "gpib1"}) {
         const std::int32_t id = open(unit);
         serviceRequests = 0;
-        ASSERT_EQ(tq_onsrq(id, countServiceRequest), 0);
+        requestingSession = 0;
+        ASSERT_EQ(tq_onsrq(id, noteServiceRequest), 0) << unit;
+        // A query answered before leaves the status byte free to be asked again.
+        if (unit != std::string("gpib1")) {
+            ASSERT_EQ(send(id, "*IDN?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "Sim,DVM,1,1.0\n") << unit;
+        }
         units_.sim().control("srq dvm");
-        for (int tries = 0; tries < 500 && serviceRequests == 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(waitForServiceRequests(1)) << unit << ": " << serviceRequests;
+        EXPECT_EQ(requestingSession, id) << unit;
+        // Once per request; cleared, and known to be, a new request calls it again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(serviceRequests, 1) << unit;
+        if (unit != std::string("gpib1")) {
+            ASSERT_EQ(send(id, "*CLS;*OPC?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "1\n") << unit;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            units_.sim().control("srq dvm");
+            EXPECT_TRUE(waitForServiceRequests(2)) << unit << ": " << serviceRequests;
+            ASSERT_EQ(send(id, "*CLS;*OPC?\n"), 0);
+            EXPECT_EQ(readFrom(id).bytes, "1\n") << unit;
+        }
+        EXPECT_EQ(tq_onsrq(id, nullptr), 0);
+        tq_close(id);
+    }
+}
+
+// Asking the status byte never comes between a query of the caller's and its answer.
+TEST_F(BusAndServiceRequests, AskingTheStatusByteLeavesTheCallersAnswersAlone) {
+    for (const char* unit : {"dvmtcp", "COM1", "gpib3,5"}) {
+        const std::int32_t id = open(unit);
+        ASSERT_EQ(tq_onsrq(id, noteServiceRequest), 0) << unit;
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_EQ(send(id, "*IDN?\n"), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const Result r = readFrom(id);
+            EXPECT_EQ(r.status, 0) << unit << ": " << tq_geterrstr(r.status);
+            EXPECT_EQ(r.bytes, "Sim,DVM,1,1.0\n") << unit;
+        }
+        ASSERT_EQ(send(id, "WAV?\n"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string block(2007, '\0');
+        std::int32_t reason = 0, actual = 0;
+        EXPECT_EQ(tq_read(id, block.data(), 10, &reason, &actual), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(tq_read(id, block.data() + 10, 1997, &reason, &actual), 0);
+        EXPECT_EQ(reason, TQ_REASON_TERM | TQ_REASON_COUNT) << unit;
+        ASSERT_EQ(send(id, "SYST:ERR?\n"), 0);
+        EXPECT_EQ(readFrom(id).bytes, "0,\"No error\"\n") << unit;
         EXPECT_EQ(tq_onsrq(id, nullptr), 0);
         tq_close(id);
     }
@@ -330,12 +319,16 @@ TEST_F(BusAndServiceRequests, AVxi11InstrumentsServiceRequestReachesTheHandler) 
 
 TEST(LanUnit, OpensAVxi11DeviceOnTheHostInBrackets) {
     SimulatedUnits units;
-    const std::string address = "lan[127.0.0.1:" + units.sim().value("vxi11") + "]:inst1";
-    const std::int32_t id = tq_open(address.c_str());
-    ASSERT_GT(id, 0) << tq_geterrstr(tq_geterrno());
-    ASSERT_EQ(send(id, "*IDN?\n"), 0);
-    EXPECT_EQ(readFrom(id).bytes, "Sim,SCOPE,2,2.0\n");
-    tq_close(id);
+    // With a port, and by the host alone through its port mapper.
+    for (const std::string& address : {"lan[127.0.0.1:" + units.sim().value("vxi11") + "]:inst1", std::string("lan[127.0.0.1]:inst1"),
+                                      std::string("lan[localhost]:inst1")}) {
+        const std::int32_t id = tq_open(address.c_str());
+        ASSERT_GT(id, 0) << address << ": " << tq_geterrstr(tq_geterrno());
+        ASSERT_EQ(send(id, "*IDN?\n"), 0);
+        EXPECT_EQ(readFrom(id).bytes, "Sim,SCOPE,2,2.0\n") << address;
+        tq_close(id);
+    }
+    EXPECT_NE(units.sim().control("transcript").find("vxi11 - cmd GETPORT \"395183,1\""), std::string::npos);
     for (const char* bad : {"lan[127.0.0.1]", "lan[127.0.0.1:inst1", "lan[127.0.0.1:0]:inst1", "lan[]:inst1"}) {
         EXPECT_EQ(tq_open(bad), 0) << bad;
         EXPECT_EQ(tq_geterrno(), TQ_EADDRESS) << bad;

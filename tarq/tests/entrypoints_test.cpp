@@ -1,7 +1,11 @@
 // The shared library as a caller meets it: loaded by name, its entries bound one by one.
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -95,6 +99,45 @@ TEST(TarqEntryPoints, AMissingGpibLibraryIsNotFound) {
     EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
     EXPECT_EQ(tq_open("gpib0,5"), 0);
     EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+}
+
+TEST(TarqEntryPoints, AMissingUnitTableIsNamedOnce) {
+    TempFolder folder;
+    const std::string path = folder.file("none.units");
+    ScopedEnv units("QEL_TARQ_UNITS", path.c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tq_open("COM1"), 0);
+    EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+    EXPECT_EQ(tq_open("COM2"), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::size_t at = said.find(path);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(path, at + 1), std::string::npos) << said;
+}
+
+// A port on this host that nobody listens on.
+std::string closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+TEST(TarqEntryPoints, ARefusedConnectionIsNoDeviceNotALostConnection) {
+    TempFolder folder;
+    const std::string at = "127.0.0.1:" + closedPort();
+    ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "20 raw tcp " + at + "\n21 rpc vxi11 " + at + " inst0\n30 lan lan\n").c_str());
+    // The last: a host whose port mapper does not answer.
+    ScopedEnv portmapper("QEL_TARQ_PORTMAPPER", closedPort().c_str());
+    for (const std::string& address : {std::string("raw"), std::string("rpc"), "lan[" + at + "]:inst0", std::string("lan[127.0.0.1]:inst0")}) {
+        EXPECT_EQ(tq_open(address.c_str()), 0) << address;
+        EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND) << address;
+    }
 }
 
 }  // namespace

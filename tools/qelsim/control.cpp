@@ -79,6 +79,13 @@ std::string Control::answer(const std::string& line) {
         transcript_.clear();
         return "OK\n";
     }
+    if (verb == "transcript" && name == "limit") {
+        char* end = nullptr;
+        const unsigned long long bytes = std::strtoull(what.c_str(), &end, 10);
+        if (what.empty() || *end || what[0] == '-' || !extra.empty()) return "ERROR transcript limit BYTES\n";
+        transcript_.setLimit(static_cast<std::size_t>(bytes));
+        return "OK\n";
+    }
     if (verb != "fault" && verb != "delay" && verb != "srq") return "ERROR unknown request \"" + verb + "\"\n";
     Instrument* instrument = find(name);
     if (!instrument) return "ERROR no instrument \"" + name + "\"\n";

@@ -55,8 +55,8 @@ private:
     std::vector<std::unique_ptr<StreamLink>> links_;
 };
 
-// A TCP listener on 127.0.0.1 at an ephemeral port: its descriptor, the port into port.
-// Raises std::system_error.
+// A TCP listener on 127.0.0.1 at port (0: an ephemeral one): its descriptor, the port
+// into port. Raises std::system_error.
 int listenLoopback(int& port);
 
 }  // namespace qel::qelsim

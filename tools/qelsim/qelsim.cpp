@@ -90,19 +90,20 @@ int run(const SimOptions& options) {
     }
     folder.path = pattern;
 
-    Transcript transcript;
+    Transcript transcript(options.transcriptLimit);
     std::vector<std::unique_ptr<Instrument>> instruments;
     for (InstrumentSpec& spec : std::get<Script>(read).instruments)
         instruments.push_back(std::make_unique<Instrument>(std::move(spec)));
     EventLoop loop;
     Ending ending(loop, signals);
     loop.add(&ending);
-    Vxi11Server vxi11(instruments, transcript);
+    Vxi11Server vxi11(instruments, transcript, options.portmapper);
     loop.add(&vxi11);
     Control control(instruments, transcript, [&](Instrument& i, bool on) { vxi11.lockByOther(i, on); });
     loop.add(&control);
-    std::string ready = "READY control=" + std::to_string(control.port()) + " vxi11=" + std::to_string(vxi11.port()) +
-                        " dir=" + folder.path.string();
+    std::string ready = "READY control=" + std::to_string(control.port()) + " vxi11=" + std::to_string(vxi11.port());
+    if (vxi11.portmapperPort()) ready += " portmap=" + std::to_string(vxi11.portmapperPort());
+    ready += " dir=" + folder.path.string();
     std::vector<std::unique_ptr<Source>> ports;
     for (const auto& instrument : instruments) {
         Instrument& i = *instrument;
@@ -133,7 +134,7 @@ int run(const SimOptions& options) {
 int main(int argc, char** argv) {
     const auto options = qel::qelsim::parseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
-        std::fputs("Usage: qelsim [--time-limit SECONDS] SCRIPT\n", stderr);
+        std::fputs("Usage: qelsim [--time-limit SECONDS] [--transcript-limit BYTES] [--portmapper PORT] SCRIPT\n", stderr);
         return 1;
     }
     try {

@@ -35,7 +35,21 @@ void Transcript::add(std::string_view transport, std::string_view instrument, st
     for (std::string_view field : {transport, instrument, direction, flags.empty() ? std::string_view("-") : flags})
         (line += ' ') += field;
     line += " \"" + escaped(bytes) + "\"";
+    bytes_ += line.size() + 1;
     lines_.push_back(std::move(line));
+    trim();
+}
+
+void Transcript::setLimit(std::size_t bytes) {
+    limit_ = bytes;
+    trim();
+}
+
+void Transcript::trim() {
+    while (bytes_ > limit_ && !lines_.empty()) {
+        bytes_ -= lines_.front().size() + 1;
+        lines_.pop_front();
+    }
 }
 
 std::string Transcript::text() const {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <rpc/pmap_prot.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool decoded(SVCXPRT* xprt, bool_t (*routine)(XDR*, Parms*), Fill&& fill) {
 
 }  // namespace
 
-Vxi11Server::Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, Transcript& transcript)
+Vxi11Server::Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, Transcript& transcript, int portmapper)
     : instruments_(instruments), transcript_(transcript), bus_(transcript) {
     if (theServer) throw std::logic_error("one VXI-11 server per process");
     coreListener_ = listenLoopback(corePort_);
@@ -50,6 +51,12 @@ Vxi11Server::Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, 
     if (!core || !abort || !svc_register(core, DEVICE_CORE, DEVICE_CORE_VERSION, dispatch, 0) ||
         !svc_register(abort, DEVICE_ASYNC, DEVICE_ASYNC_VERSION, dispatch, 0))
         throw std::system_error(EINVAL, std::generic_category(), "VXI-11 server");
+    if (portmapper >= 0) {
+        portmapperPort_ = portmapper;
+        SVCXPRT* mapper = svc_vc_create(listenLoopback(portmapperPort_), 0, 0);
+        if (!mapper || !svc_register(mapper, PMAPPROG, PMAPVERS, dispatch, 0))
+            throw std::system_error(EINVAL, std::generic_category(), "port mapper");
+    }
     for (const auto& instrument : instruments_)
         for (int address : instrument->spec().gpibAddresses) bus_.attach(address, instrument.get());
     theServer = this;
@@ -167,12 +174,24 @@ void Vxi11Server::serviceRequest(Instrument& instrument) {
     }
 }
 
+// Only the core channel over TCP is registered; every other program answers port 0.
+void Vxi11Server::portmap(svc_req* request, SVCXPRT* xprt) {
+    if (request->rq_proc != PMAPPROC_GETPORT) return svcerr_noproc(xprt);
+    pmap asked{};
+    if (!svc_getargs(xprt, asXdr(xdr_pmap), reinterpret_cast<caddr_t>(&asked))) return svcerr_decode(xprt);
+    const bool core = asked.pm_prog == DEVICE_CORE && asked.pm_vers == DEVICE_CORE_VERSION && asked.pm_prot == IPPROTO_TCP;
+    u_long port = core ? static_cast<u_long>(corePort_) : 0;
+    transcript_.add("vxi11", "-", "cmd", "GETPORT", std::to_string(asked.pm_prog) + "," + std::to_string(asked.pm_vers));
+    svc_sendreply(xprt, asXdr(xdr_u_long), reinterpret_cast<caddr_t>(&port));
+}
+
 void Vxi11Server::call(svc_req* request, SVCXPRT* xprt) {
     const Clock::time_point now = Clock::now();
     if (request->rq_proc == NULLPROC) {
         svc_sendreply(xprt, asXdr(xdr_void), nullptr);
         return;
     }
+    if (request->rq_prog == PMAPPROG) return portmap(request, xprt);
     auto c = std::make_unique<Call>();
     c->xprt = xprt;
     c->fd = xprt->xp_fd;

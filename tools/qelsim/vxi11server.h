@@ -24,10 +24,13 @@ class Transcript;
 
 class Vxi11Server : public Source {
 public:
-    // Listens for the core and abort channels on 127.0.0.1; raises std::system_error.
-    Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, Transcript& transcript);
+    // Listens for the core and abort channels on 127.0.0.1, and with portmapper 0 or more
+    // answers port mapper GETPORT calls (version 2) for the core channel on that port (0:
+    // any free one); raises std::system_error.
+    Vxi11Server(std::vector<std::unique_ptr<Instrument>>& instruments, Transcript& transcript, int portmapper = -1);
     ~Vxi11Server() override;
     int port() const { return corePort_; }
+    int portmapperPort() const { return portmapperPort_; }
 
     // Another link takes (or gives up) the instrument's lock.
     void lockByOther(Instrument& instrument, bool on);
@@ -58,6 +61,7 @@ private:
     };
 
     static void dispatch(svc_req* request, SVCXPRT* xprt);
+    void portmap(svc_req* request, SVCXPRT* xprt);
     void call(svc_req* request, SVCXPRT* xprt);
     // Makes the link of a create_link call, or answers its error.
     void createLink(Call& call);
@@ -80,7 +84,7 @@ private:
     Transcript& transcript_;
     GpibBus bus_;
     int coreListener_ = -1, abortListener_ = -1;
-    int corePort_ = 0, abortPort_ = 0;
+    int corePort_ = 0, abortPort_ = 0, portmapperPort_ = 0;
     long nextLink_ = 1;
     std::map<long, Link> links_;
     std::map<const void*, long> locks_;  // device -> link holding it, or otherLink

@@ -109,9 +109,29 @@ TEST_F(QelsimStreams, DisconnectClosesHalfwayThroughTheAnswer) {
     EXPECT_EQ(readLines(again), dvmIdn);
 }
 
+TEST_F(QelsimStreams, TheTranscriptKeepsOnlyItsNewestBytes) {
+    const int lan = tcp();
+    ASSERT_EQ(sim_->control("transcript limit 400"), "OK\n");
+    for (int k = 0; k < 20; ++k) {
+        send(lan, "*IDN?\n");
+        EXPECT_EQ(readLines(lan), dvmIdn);
+    }
+    send(lan, "*OPC?\n");
+    EXPECT_EQ(readLines(lan), "1\n");
+    std::string transcript = sim_->control("transcript");
+    EXPECT_LE(transcript.size(), 400u + 3);
+    EXPECT_NE(transcript.find(" tcp dvm out END \"1\\n\"\n"), std::string::npos) << transcript;
+    // No limit at all keeps nothing.
+    ASSERT_EQ(sim_->control("transcript limit 0"), "OK\n");
+    send(lan, "*IDN?\n");
+    EXPECT_EQ(readLines(lan), dvmIdn);
+    EXPECT_EQ(sim_->control("transcript"), "OK\n");
+}
+
 TEST_F(QelsimStreams, ControlRefusesWhatItDoesNotKnow) {
     for (const char* request : {"fault nobody junk", "fault dvm sideways", "fault dvm truncate", "delay dvm answer -1",
-                                "delay dvm later 1", "launch", "srq nobody"})
+                                "delay dvm later 1", "launch", "srq nobody", "transcript limit", "transcript limit -5",
+                                "transcript limit 5x"})
         EXPECT_EQ(sim_->control(request).rfind("ERROR ", 0), 0u) << request;
 }
 
@@ -140,7 +160,8 @@ TEST_F(QelsimProgram, EndsAtItsTimeLimitOrOnTermination) {
 TEST_F(QelsimProgram, RefusesABadScriptOrCommandLine) {
     std::ofstream(dir_ / "bad.qelsim") << "(instrument \"a\"\n  (gpib 99))\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {(dir_ / "bad.qelsim").string()}, {(dir_ / "missing.qelsim").string()}, {}, {"--time-limit", "0", qelsimSampleScript()}}) {
+             {(dir_ / "bad.qelsim").string()}, {(dir_ / "missing.qelsim").string()}, {}, {"--time-limit", "0", qelsimSampleScript()},
+             {"--portmapper", "70000", qelsimSampleScript()}, {"--transcript-limit", "-1", qelsimSampleScript()}}) {
         SimProcess sim(qelsimPath(), args);
         EXPECT_FALSE(sim.ready());
         EXPECT_EQ(sim.wait(), 1);
