@@ -49,9 +49,8 @@ class RealFormula : public NPortDevice {
     QEL_CLASS(RealFormula, NPortDevice)
 public:
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* target) override {
-        auto* code = static_cast<PCode*>(target);
-        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+    void genPCodeInto(PCode& code) override {
+        code.emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code.refer(this)});
         RegisterTable registers;
         Owned<TermSymTab> types(TermSymTab::new_());
         for (std::int16_t n = 1; n <= numInputs(); ++n) {
@@ -62,7 +61,7 @@ public:
         auto* root = static_cast<ExprNode*>(tree.get());
         root->owningNPort(this);
         root->inferTypesWith(types.get());
-        ExprGen(*code, registers).genPCodeInto(root);
+        ExprGen(code, registers).genPCodeInto(root);
         if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
     }
     std::string text;
