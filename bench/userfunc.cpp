@@ -26,7 +26,6 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
-#include "model/editorlinks.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -40,6 +39,7 @@
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/inferredtype.h"
+#include "values/runsession.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -89,7 +89,7 @@ public:
         setCompatMode(COMPAT_4X);
         main_ = RootContext::new_();
         main_->name("Main");
-        editorLinks().workspaceProgram = main_;
+        processSession().program = main_;
         UserFunc* half = UserFunc::new_();
         half->name("Half");
         half->addInput()->name("A");
@@ -115,7 +115,7 @@ public:
         installExecuteEngine(nullptr);
         engine_->free();
         main_->free();
-        editorLinks().workspaceProgram = nullptr;
+        processSession().program = nullptr;
         IPFiler::unbindClasses();
     }
     void run(std::int64_t n) {

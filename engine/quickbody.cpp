@@ -12,6 +12,7 @@
 #include "values/container.h"
 #include "values/exprop.h"
 #include "values/functable.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -256,7 +257,7 @@ bool QuickBody::run(QDC* const* registers, const std::int32_t* args, std::int32_
         case Step::Abs: r = std::fabs(a); break;
         case Step::Sin: case Step::Cos: {
             if (!std::isfinite(a)) return false;
-            const double toRadians = trigFactorToRadians(currentTrigMode);
+            const double toRadians = trigFactorToRadians(runSession().angleUnit);
             const double x = toRadians != 1 ? a * toRadians : a;
             r = op->step == Step::Sin ? std::sin(x) : std::cos(x);
             break;
