@@ -16,7 +16,6 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
-#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -50,19 +49,9 @@ std::string programFileName(const std::string& path) {
 }  // namespace
 
 RootContext* loadProgramFile(Workspace* workspace, const std::string& path, std::string* chosen) {
-    const std::int16_t before = workspace->compatMode();
-    RootContext* program = nullptr;
-    escGuard(
-        [&] {
-            const std::string name = programFileName(path);
-            if (chosen) *chosen = name;
-            program = readProgramFile(name, false);
-        },
-        [&](int code) {
-            // The reader switches modes as it reads the header: a failed load undoes that.
-            workspace->compatMode(before);
-            escRaise(code);
-        });
+    const std::string name = programFileName(path);
+    if (chosen) *chosen = name;
+    RootContext* program = readProgramFile(name, false);
     workspace->compatMode(program->wantCompatMode());
     return program;
 }

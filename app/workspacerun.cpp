@@ -3,17 +3,17 @@
 
 #include "app/workspace.h"
 #include "engine/executeengine.h"
-#include "model/editorlinks.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/escapeframe.h"
+#include "values/runsession.h"
 
 namespace qel {
 
-RootContext* Workspace::rootContext() const { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+RootContext* Workspace::rootContext() const { return dynamic_cast<RootContext*>(processSession().program); }
 
 Workspace* Workspace::rootContext(RootContext* program) {
-    editorLinks().workspaceProgram = program;
+    processSession().program = program;
     return this;
 }
 

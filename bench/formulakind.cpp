@@ -16,7 +16,6 @@
 #include "engine/pcodeengine.h"
 #include "kinds/forcount.h"
 #include "kinds/kindclasses.h"
-#include "model/editorlinks.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/programtext.h"
@@ -28,6 +27,7 @@
 #include "runtime/scinstall.h"
 #include "values/compatmode.h"
 #include "values/container.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -50,7 +50,7 @@ public:
         Owned<ProgramText> text(ProgramText::readFile(programPath()));
         program_ = ProgramFile::getContextFrom(text.get(), false);
         if (!program_) return;
-        editorLinks().workspaceProgram = program_;
+        processSession().program = program_;
         engine_ = PCodeEngine::new_();
         installExecuteEngine(engine_);
     }

@@ -43,7 +43,6 @@
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
-#include "model/editorlinks.h"
 #include "model/inputterm.h"
 #include "model/interpsession.h"
 #include "model/modelsession.h"
@@ -55,6 +54,7 @@
 #include "model/task.h"
 #include "values/compatmode.h"
 #include "values/inferredtype.h"
+#include "values/runsession.h"
 #include "values/termsymtab.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -669,7 +669,7 @@ void BM_RunEntryFixedCost(benchmark::State& state) {
         program->addDevice(d);
     }
     session.loadingProgram = false;
-    editorLinks().workspaceProgram = program;
+    processSession().program = program;
     PCodeEngine* engine = PCodeEngine::new_();
     installExecuteEngine(engine);
     auto runOnce = [&] {
@@ -684,7 +684,7 @@ void BM_RunEntryFixedCost(benchmark::State& state) {
         best = std::min(best, cpuSeconds() - start);
     }
     installExecuteEngine(nullptr);
-    editorLinks().workspaceProgram = nullptr;
+    processSession().program = nullptr;
     engine->free();
     program->free();
     state.counters["us_run"] = best * 1e6;

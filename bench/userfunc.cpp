@@ -26,7 +26,6 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
-#include "model/editorlinks.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -40,6 +39,7 @@
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/inferredtype.h"
+#include "values/runsession.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -49,9 +49,8 @@ class RealFormula : public NPortDevice {
     QEL_CLASS(RealFormula, NPortDevice)
 public:
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* target) override {
-        auto* code = static_cast<PCode*>(target);
-        code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+    void genPCodeInto(PCode& code) override {
+        code.emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code.refer(this)});
         RegisterTable registers;
         Owned<TermSymTab> types(TermSymTab::new_());
         for (std::int16_t n = 1; n <= numInputs(); ++n) {
@@ -62,7 +61,7 @@ public:
         auto* root = static_cast<ExprNode*>(tree.get());
         root->owningNPort(this);
         root->inferTypesWith(types.get());
-        ExprGen(*code, registers).genPCodeInto(root);
+        ExprGen(code, registers).genPCodeInto(root);
         if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
     }
     std::string text;
@@ -90,7 +89,7 @@ public:
         setCompatMode(COMPAT_4X);
         main_ = RootContext::new_();
         main_->name("Main");
-        editorLinks().workspaceProgram = main_;
+        processSession().program = main_;
         UserFunc* half = UserFunc::new_();
         half->name("Half");
         half->addInput()->name("A");
@@ -116,7 +115,7 @@ public:
         installExecuteEngine(nullptr);
         engine_->free();
         main_->free();
-        editorLinks().workspaceProgram = nullptr;
+        processSession().program = nullptr;
         IPFiler::unbindClasses();
     }
     void run(std::int64_t n) {

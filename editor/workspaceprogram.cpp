@@ -29,6 +29,7 @@
 #include "values/compatmode.h"
 #include "toolkit/window.h"
 #include "values/hal.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -86,7 +87,7 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
         realDetachWindow(window);
     rootContext_ = program;
     if (carrier && program) program->contextCarrier(carrier);
-    editorLinks().workspaceProgram = program;
+    processSession().program = program;
     savingFrame = program ? this : nullptr;
     editorLinks().savedWindows = program ? &savedWindowModels : nullptr;
     qel::rootContext = program;

@@ -512,8 +512,8 @@ void Blob::genGeneralObjectCodeInto(PCode& code) {
     updateInputQdcRegisters();
     const bool ownCode = d && d->canGenOwnPCode();
     if (ownCode) {
-        if (conditional) d->genPCodeIntoWithGuards(&code, guardVars);
-        else if (!genPinObjectInto(code, d)) d->genPCodeInto(&code);
+        if (conditional) d->genPCodeIntoWithGuards(code, guardVars);
+        else if (!genPinObjectInto(code, d)) d->genPCodeInto(code);
     } else {
         genContainerSetupInto(code);
         const std::int32_t o = code.refer(d);

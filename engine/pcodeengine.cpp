@@ -12,6 +12,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/timer.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -269,12 +270,12 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         const PCodeWord words[] = {static_cast<PCodeWord>(PCodeOp::call_device), startupRefs_->add(context),
                                    static_cast<PCodeWord>(PCodeOp::exit_thread)};
         startup_ = std::make_unique<RunCode>(words, RegisterCounts{0, 1, 1}, *startupRefs_, false, gotoHandlers());
-        f->trigMode = 2;
+        f->trigMode = defaultAngleUnit;
         f->inputs = f->outputs = nullptr;
         t->resume = startup_->first();
     } else {
         f->owner = context;
-        f->trigMode = context ? context->trigMode() : 2;
+        f->trigMode = context ? context->trigMode() : defaultAngleUnit;
         f->inputs = inputs;
         f->outputs = outputs;
         f->code = code;

@@ -11,6 +11,7 @@
 #include "model/nportdev.h"
 #include "runtime/escapeframe.h"
 #include "runtime/timer.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -194,7 +195,7 @@ bool PCodeEngine::recoverFrom(int code) {
         f = t->top;
         cleanupStackFrame(popped);
         if (f) {
-            currentTrigMode = f->trigMode;
+            runSession().angleUnit = f->trigMode;
             noteErrorSource(f->currentObject, code);
         }
     }

@@ -28,6 +28,7 @@
 #include "values/pcomplex.h"
 #include "values/real.h"
 #include "values/record.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -181,7 +182,7 @@ Container* ExprNode::evalWithGuts(Object* symTab) {
         Owned<Container> b(x->sibling()->evalWith(symTab));
         double pair[2] = {a ? a->realValue() : 0.0, b ? b->realValue() : 0.0};
         if (op_ == ExprOp::COMPLEXCONST) return Complex::new_()->complexValue(pair[0], pair[1]);
-        pcxRevertFromUnits(pair, currentTrigMode, this);
+        pcxRevertFromUnits(pair, runSession().angleUnit, this);
         return PComplex::new_()->pcomplexValue(pair[0], pair[1]);
     }
     case ExprOp::NAMECONST: {

@@ -13,6 +13,7 @@
 #include "runtime/escapeframe.h"
 #include "values/complex.h"
 #include "values/pcomplex.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -52,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qel::Container* c = qel::Complex::new_();
     qel::Container* p = qel::PComplex::new_();
     for (std::int16_t unit : {1, 2, 3}) {
-        qel::currentTrigMode = unit;
+        qel::runSession().angleUnit = unit;
         qel::readBack(c, cText);
         qel::readBack(p, cText);
     }
-    qel::currentTrigMode = 1;
+    qel::runSession().angleUnit = 1;
     c->free();
     p->free();
     return 0;

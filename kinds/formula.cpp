@@ -301,8 +301,7 @@ NPortDevice* Formula::inferTypes() {
     return NPortSym::inferTypes();
 }
 
-void Formula::genPCodeInto(Object* target) {
-    auto& code = *static_cast<PCode*>(target);
+void Formula::genPCodeInto(PCode& code) {
     code.emit({op(PCodeOp::set_current_device), code.refer(this)});
     RegisterTable registers;
     for (std::int16_t i = 1; i <= numInputs(); ++i) {

@@ -58,7 +58,7 @@ public:
     void execute() override;
     NPortDevice* inferTypes() override;
     bool canGenOwnPCode() const override { return !formulaInput(); }
-    void genPCodeInto(Object* code) override;
+    void genPCodeInto(PCode& code) override;
     // The obsolete "isLocked" unlocks every data input and makes it optional.
     void getComponentFrom(const char* name, Stream* reader) override;
     void updateBecauseChangedAt(Object* sender, int aspect, int index) override;

@@ -43,10 +43,9 @@ NPortDevice* Gate::inferTypes() {
     return NPortDevice::inferTypes();
 }
 
-void Gate::genPCodeInto(Object* target) {
-    auto* code = static_cast<PCode*>(target);
-    const std::int32_t reg = code->nextQDCVar();
-    code->emit({static_cast<PCodeWord>(PCodeOp::new_qdc_ref), reg, inputAt(1)->qdcReg()});
+void Gate::genPCodeInto(PCode& code) {
+    const std::int32_t reg = code.nextQDCVar();
+    code.emit({static_cast<PCodeWord>(PCodeOp::new_qdc_ref), reg, inputAt(1)->qdcReg()});
     outputAt(1)->qdcReg(reg);
 }
 

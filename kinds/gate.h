@@ -21,7 +21,7 @@ public:
     // The output shares the input's value: the engines' rule that an object waits for
     // its sequence input does the holding.
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* code) override;
+    void genPCodeInto(PCode& code) override;
 
 private:
     Container* held_ = nullptr;  // the output's value, not owned

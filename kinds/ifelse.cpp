@@ -158,8 +158,7 @@ void IfElse::queryOutputPinsState(std::uint8_t* fired) const {
     for (std::int16_t n = 1; n <= numOutputs(); ++n) fired[n - 1] = n == fired_;
 }
 
-void IfElse::genPCodeIntoWithGuards(Object* target, const std::vector<std::int32_t>& guards) {
-    auto& code = *static_cast<PCode*>(target);
+void IfElse::genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>& guards) {
     const int n = numConditions();
     if (n == 0 || guards.size() < static_cast<std::size_t>(n + 1))
         errInternal("an If/Then/Else needs a condition and an output for each and for Else");

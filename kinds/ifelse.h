@@ -43,7 +43,7 @@ public:
     void queryOutputPinsState(std::uint8_t* fired) const override;
 
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeIntoWithGuards(Object* code, const std::vector<std::int32_t>& guards) override;
+    void genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>& guards) override;
     // The implementation block's "expr" appends a condition, as older files have it.
     void getComponentFrom(const char* name, Stream* reader) override;
 

@@ -10,7 +10,7 @@
 namespace qel {
 
 class NPortDevice;
-class Object;
+class PCode;
 
 class CompiledExecution {
 public:
@@ -30,9 +30,10 @@ public:
     virtual void xferValueAt(std::int16_t n) = 0;
     // Marks the byte of every output from 1 up that fires after execute.
     virtual void queryOutputPinsState(std::uint8_t* fired) const = 0;
-    virtual void genPCodeInto(Object*) {}
+    // The code buffer is the engine's: the model only hands it on.
+    virtual void genPCodeInto(PCode&) {}
     // One byte register per data output, 0 where the output has no guard.
-    virtual void genPCodeIntoWithGuards(Object*, const std::vector<std::int32_t>&) {}
+    virtual void genPCodeIntoWithGuards(PCode&, const std::vector<std::int32_t>&) {}
 
 protected:
     ~CompiledExecution() = default;

@@ -21,6 +21,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/declsymtab.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -370,9 +371,9 @@ NPortDevice* Context::context(NPortDevice* newContext) {
     const EditorLinks& editor = editorLinks();
     if (!editor.explorer || !isUserObject() || former == newContext) return this;
     if (newContext) {
-        if (rootContext() && rootContext() == editor.workspaceProgram)
+        if (rootContext() && rootContext() == processSession().program)
             notifyExplorer("userObjectAdded:toParentContext:", this, newContext);
-    } else if (formerRoot && formerRoot == editor.workspaceProgram) {
+    } else if (formerRoot && formerRoot == processSession().program) {
         notifyExplorer("userObjectRemoved:", this);
     }
     return this;

@@ -15,6 +15,7 @@
 
 #include "expr/namescope.h"
 #include "model/nportdev.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -351,8 +352,12 @@ public:
     // resets), 1 continue, 2 step, 3 step out, 4 step over; the engine's answer becomes
     // the state shown. An error leaves the error state and is raised again; a pause
     // (950) ends paused. Answers 0, or the control code the run ended with (951
-    // aborted, 952 exit), which the caller handles as it would the escape.
-    [[nodiscard]] int executeMode(std::int16_t mode);
+    // aborted, 952 exit), which the caller handles as it would the escape. The run goes
+    // through the session given, in force for its length (its program's globals go at
+    // the start of a run, its angle unit follows the contexts that run); without one,
+    // through the process's own, the main window's.
+    [[nodiscard]] int executeMode(std::int16_t mode, RunSession& session);
+    [[nodiscard]] int executeMode(std::int16_t mode) { return executeMode(mode, processSession()); }
     // Compiled modes: compiles what the object needs and runs it alone, ending quietly
     // when stopped.
     void run(NPortDevice* device) override;
@@ -417,7 +422,7 @@ private:
     Collection* tasks_ = nullptr;
     Object* soloTask_ = nullptr;
     Object* popupPanel_ = nullptr;
-    std::int16_t trigMode_ = 2;
+    std::int16_t trigMode_ = defaultAngleUnit;
     bool locked_ = false;
     bool isExecuting_ = false;
     bool compiled_ = false;

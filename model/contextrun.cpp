@@ -4,7 +4,6 @@
 
 #include "model/context.h"
 #include "model/declglobs.h"
-#include "model/editorlinks.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/runcontrol.h"
@@ -14,6 +13,7 @@
 #include "runtime/owned.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -23,13 +23,15 @@ constexpr int pausedCode = 950;
 constexpr int abortedCode = 951;
 constexpr int exitCode = 952;
 
-// The globals go and the open program's declared variables lose their values.
-void deleteGlobals() { DeclGlobs::deleteGlobalsBeforeRun(dynamic_cast<Context*>(editorLinks().workspaceProgram)); }
+// The globals go and the session's program's declared variables lose their values.
+void deleteGlobals(const RunSession& session) {
+    DeclGlobs::deleteGlobalsBeforeRun(dynamic_cast<Context*>(session.program));
+}
 
-RunState runOn(RunEngine* engine, std::int16_t mode) {
+RunState runOn(RunEngine* engine, std::int16_t mode, const RunSession& session) {
     switch (mode) {
         case 0:
-            if (modelSession().deleteGlobalsAtPrerun) deleteGlobals();
+            if (modelSession().deleteGlobalsAtPrerun) deleteGlobals(session);
             engine->forgetLastError();
             return engine->continueTasks();
         case 1:
@@ -47,15 +49,16 @@ RunState runOn(RunEngine* engine, std::int16_t mode) {
 
 }  // namespace
 
-int Context::executeMode(std::int16_t mode) {
+int Context::executeMode(std::int16_t mode, RunSession& session) {
     RunEngine* engine = executeEngine();
+    const RunSessionScope inForce(session);
     clearErrorSource();
-    if (isStopped() && mode >= 2 && mode <= 4 && modelSession().deleteGlobalsAtPrerun) deleteGlobals();
+    if (isStopped() && mode >= 2 && mode <= 4 && modelSession().deleteGlobalsAtPrerun) deleteGlobals(session);
     setRunState();
     RunState outcome = RunState::Pause;
     bool raised = false;
     int failed = 0;
-    escGuard([&] { outcome = runOn(engine, mode); },
+    escGuard([&] { outcome = runOn(engine, mode, session); },
              [&](int code) {
                  raised = true;
                  failed = code;
@@ -111,7 +114,7 @@ void Context::run(NPortDevice* device) {
              });
     escGuard(
         [&] {
-            if (NPortDevice* program = editorLinks().workspaceProgram) program->preRun();
+            if (NPortDevice* program = runSession().program) program->preRun();
         },
         [&](int code) {
             solo.reset();

@@ -11,9 +11,8 @@ class NPortDevice;
 class Object;
 
 struct EditorLinks {
-    // The main window's program and the program explorer while it is shown; contexts
-    // tell the explorer of user objects added, removed and renamed in that program.
-    NPortDevice* workspaceProgram = nullptr;
+    // The program explorer while it is shown; contexts tell it of user objects added,
+    // removed and renamed in the main window's program (the process session's).
     Object* explorer = nullptr;
     // Where an object's frame stands on its work area; objects without one stand at
     // (0,0).

@@ -7,6 +7,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/raisesource.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 
@@ -15,23 +16,6 @@ namespace qel {
 QEL_DEFINE_CLASS(InputTerm, "#@**sssCCC@i@@@ssCCCCCCii", QEL_METHOD("verify:", &InputTerm::verify),
                  QEL_METHOD("newOwnedSignal:", &InputTerm::newOwnedSignal),
                  QEL_METHOD("invalidate", &InputTerm::invalidate), QEL_METHOD("reset", &InputTerm::reset));
-
-namespace {
-
-// Puts errorSource back unless a raise leaves first: an error raised on the way is
-// then still reported against the object it names.
-class ErrorSourceScope {
-public:
-    explicit ErrorSourceScope(const Object* source) : saved_(errorState.errorSource) {
-        errorState.errorSource = const_cast<Object*>(source);
-    }
-    void restore() { errorState.errorSource = saved_; }
-
-private:
-    Object* saved_;
-};
-
-}  // namespace
 
 Object* InputTerm::initialize() {
     Terminal::initialize();
@@ -92,7 +76,10 @@ InputTerm* InputTerm::newOwnedSignal(Container* value) {
 }
 
 bool InputTerm::verify(Container* value) {
-    ErrorSourceScope source(reporter());
+    return raisesNamed(const_cast<Object*>(reporter()), [&] { return take(value); });
+}
+
+bool InputTerm::take(Container* value) {
     bool fresh = true;
     // The same value again: only a converted copy needs refreshing. A value the pin
     // owns is not the raw one's copy, so it is replaced as a new delivery.
@@ -109,7 +96,6 @@ bool InputTerm::verify(Container* value) {
     }
     if (buffered_ && signal_.get()) copyIntoComponent();
     pinged_ = true;
-    source.restore();
     return fresh;
 }
 

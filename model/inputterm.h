@@ -113,6 +113,8 @@ protected:
     void adoptErrorValue(Container* value) override { signal_.own(value); }
 
 private:
+    // verify's work; a raise in no object's name is the host's.
+    bool take(Container* value);
     // Raises in the owner's name, so that reports point at the object.
     const Object* reporter() const;
     void checkShape(Container* value);

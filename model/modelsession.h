@@ -3,8 +3,8 @@
 // The state of a run that the program model shares: the main window's switches and run
 // state that objects read, the shared modified flag, the program reader's globals and
 // the environment context. One instance; reset() clears it, so a test or a newly opened
-// program starts clean. The compatibility mode and the angle unit are not here: each is
-// held once, below the model (values/compatmode.h, values/trigmode.h). What the editor
+// program starts clean. The compatibility mode, the angle unit and the program a run
+// goes through are the run session's, below the model (values/runsession.h). What the editor
 // fills is in editorlinks.h, what the layers above fill in modelhooks.h.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/runcontrol.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -53,7 +54,7 @@ struct ModelSession {
     NPortDevice* environmentContext = nullptr;
     // The angular unit contexts made from now on start with: 1 radians, 2 degrees,
     // 3 gradians. Setting the main program's unit sets it too.
-    std::int16_t defaultTrigMode = 2;
+    std::int16_t defaultTrigMode = defaultAngleUnit;
 
     // How contexts renumber their objects: 1 distance from (0,0), 2 x then y, 3 y then x,
     // in bands of the grid size; 4 keeps the order and only renumbers.

@@ -8,6 +8,7 @@
 #include "model/namespace.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -20,7 +21,7 @@ constexpr int explorerUndeclaredGlobal = 11;
 bool explorerOpen() { return editorLinks().explorer != nullptr; }
 
 bool isCurrentProgram(const Object* program) {
-    return program && program == static_cast<const Object*>(editorLinks().workspaceProgram);
+    return program && program == static_cast<const Object*>(processSession().program);
 }
 
 void tell(const char* selector, Word a1 = 0, Word a2 = 0) {

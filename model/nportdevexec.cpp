@@ -12,6 +12,7 @@
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"
 #include "values/longint.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -81,7 +82,7 @@ bool NPortDevice::contextEntry() {
 NPortDevice* NPortDevice::setEnvironment() {
     if (!context_) return this;
     modelSession().environmentContext = context_;
-    currentTrigMode = context_->trigMode();
+    runSession().angleUnit = context_->trigMode();
     return this;
 }
 

@@ -13,23 +13,10 @@
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
-#include "values/trigmode.h"
 
 namespace qel {
 
 namespace {
-
-// Puts the angular unit in force back however the writing ends.
-class KeepTrigMode {
-public:
-    KeepTrigMode() : saved_(currentTrigMode) {}
-    ~KeepTrigMode() { currentTrigMode = saved_; }
-    KeepTrigMode(const KeepTrigMode&) = delete;
-    KeepTrigMode& operator=(const KeepTrigMode&) = delete;
-
-private:
-    std::int16_t saved_;
-};
 
 // Takes back the pin just appended unless the reading of it was completed: a pin whose
 // block raised, or a control input the kind refused, is not kept.
@@ -63,7 +50,6 @@ constexpr std::int32_t lastRawDescriptionRevision = 12000;
 // Writing
 
 void NPortDevice::saveToLevel(Stream* writer, int level) {
-    const KeepTrigMode kept;
     const auto at = static_cast<std::int16_t>(level);
     savePropertiesToLevel(writer, level);
     if (inputCount_ > 1 || outputCount_ > 1) {

@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/raisesource.h"
 #include "values/container.h"
 
 namespace qel {
@@ -197,19 +198,16 @@ OutputTerm* OutputTerm::clearAlternates() {
     return this;
 }
 
-// A destination that raises stops the walk: errorSource then names it and the
-// replaced values stay alive for the inputs that already took them.
+// A destination that raises stops the walk: a raise in no object's name is then the
+// destination's, and the replaced values stay alive for the inputs that already took them.
 template <class Ping>
 void OutputTerm::pingEach(Ping ping) {
-    Object* saved = errorState.errorSource;
     valid_ = true;
     for (std::size_t i = 0; i < destinations_.size(); ++i) {
         const Destination d = destinations_[i];
-        errorState.errorSource = d.device;
-        ping(d);
+        raisesNamed(d.device, [&] { ping(d); });
     }
     freeList_.clear();
-    errorState.errorSource = saved;
 }
 
 OutputTerm* OutputTerm::propagateMode(InterpThread* thread, int mode) {

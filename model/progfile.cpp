@@ -22,6 +22,7 @@
 #include "textio/iopath.h"
 #include "values/compatmode.h"
 #include "values/notemodel.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -87,6 +88,7 @@ void readHeaderKey(ModelSession& session, const std::string& key, Stream* reader
         if (ignoreHeader || forced) return;
         const std::string word = reader->nextArg();
         mode = word == "ole" ? COMPAT_50 : word == "fast" ? COMPAT_4X : COMPAT_3X;
+        // The reader's own session: the objects after the header read in this mode.
         setCompatMode(mode);
     } else if (key == "SaveCF") {
         if (!ignoreHeader) session.saveColorsAndFonts = std::strcmp(reader->nextArg(), "yes") == 0;
@@ -124,7 +126,12 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
     const bool forced = session.force50 || session.force4x || session.force3x;
     session.loadRevision = 1;
     while (reader->more() && reader->peekAhead() != '(') reader->nextLine();
-    if (!ignoreHeader) setCompatMode(session.force50 ? COMPAT_50 : session.force4x ? COMPAT_4X : COMPAT_3X);
+    // The objects are read in the mode the header names, in a session of their own: the
+    // mode in force stays as it was however reading ends, and the program answers the
+    // file's (wantCompatMode).
+    RunSession reading = runSession();
+    const RunSessionScope readingInForce(reading);
+    if (!ignoreHeader) reading.compatMode = session.force50 ? COMPAT_50 : session.force4x ? COMPAT_4X : COMPAT_3X;
 
     std::int16_t mode = COMPAT_3X;
     Owned<RootContext> program;

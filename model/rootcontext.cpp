@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "model/editorlinks.h"
 #include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/namespace.h"
@@ -11,6 +10,7 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scinstall.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -40,7 +40,7 @@ Object* RootContext::free() {
     return Context::free();
 }
 
-RootContext* RootContext::current() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+RootContext* RootContext::current() { return dynamic_cast<RootContext*>(runSession().program); }
 
 NameSpace* RootContext::createNameSpace() {
     if (nameSpace()) return nameSpace();

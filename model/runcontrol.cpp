@@ -1,10 +1,10 @@
 #include "model/runcontrol.h"
 
 #include "model/context.h"
-#include "model/editorlinks.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
 #include "values/compatmode.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -20,7 +20,7 @@ RunState& state() { return modelSession().runState; }
 // The state changes and the open program's views hear of it.
 void show(RunState s) {
     state() = s;
-    if (NPortDevice* program = editorLinks().workspaceProgram) program->changed(runStateChanged);
+    if (NPortDevice* program = runSession().program) program->changed(runStateChanged);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ bool errorOccurred() { return state() == RunState::Error; }
 
 void setRunState() {
     if (isRunning()) return;
-    NPortDevice* program = editorLinks().workspaceProgram;
+    NPortDevice* program = runSession().program;
     if (program && (isStopped() || errorOccurred())) program->clearHilight();
     show(RunState::Run);
     if (program) program->suspendInitiators();
@@ -57,7 +57,7 @@ void setStopState() {
         engine_->stopTasks();
     }
     if (isStopped()) return;
-    if (NPortDevice* program = editorLinks().workspaceProgram) {
+    if (NPortDevice* program = runSession().program) {
         Context::clearErrorSource();
         // Ended by its end or by Stop (951): neither is an error.
         program->postRun(false);

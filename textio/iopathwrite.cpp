@@ -348,28 +348,10 @@ IOPath* IOPath::writeEnumValuesCount(Container* value, Container* cases, std::in
 
 // CONTAINER
 
-namespace {
-
-// Polar phases are saved in radians whatever the program's unit.
-class RadiansWhileSaving {
-public:
-    RadiansWhileSaving() : kept_(currentTrigMode) { currentTrigMode = ANGLE_RAD; }
-    ~RadiansWhileSaving() { currentTrigMode = kept_; }
-    RadiansWhileSaving(const RadiansWhileSaving&) = delete;
-    RadiansWhileSaving& operator=(const RadiansWhileSaving&) = delete;
-
-private:
-    std::int16_t kept_;
-};
-
-}  // namespace
-
 IOPath* IOPath::writeObjectEncodePrecision(Container* value, int, bool, int) {
     Owned<MemStream> saved(MemStream::new_());
-    {
-        RadiansWhileSaving radians;
-        value->saveToLevel(saved.get(), 1);
-    }
+    // The saved text holds polar phases in radians whatever the unit in force.
+    value->saveToLevel(saved.get(), 1);
     const char* body = saved->readBuffer();
     atPutName(0, value->typeStr());
     newLine();

@@ -7,6 +7,7 @@
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 #include "values/cstring.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -69,7 +70,7 @@ void IOTrans::initTransBuffer(TransBuffer& b) const {
     b.tokenChars = "\"123xyz ,*...\"";
     b.prefix = "\"\"";
     b.coordFields = "2";
-    b.angleUnits = currentTrigMode;
+    b.angleUnits = runSession().angleUnit;
     b.writeTimeStamp = b.readTimeStamp = STAMP_DATE_TIME;
     b.dateFormat = DATE_WDMY;
     b.timeFormat = TIME_HMS;

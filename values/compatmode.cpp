@@ -1,22 +1,18 @@
 #include "values/compatmode.h"
 
 #include "runtime/errors.h"
+#include "values/runsession.h"
 
 namespace qel {
 
-namespace {
+std::int16_t currentCompatMode() { return runSession().compatMode; }
 
-std::int16_t mode_ = COMPAT_50;
-
-}  // namespace
-
-std::int16_t currentCompatMode() { return mode_; }
-
-void setCompatMode(std::int16_t mode) { mode_ = mode; }
+void setCompatMode(std::int16_t mode) { runSession().compatMode = mode; }
 
 bool isCompilerEnabled() {
-    if (mode_ == COMPAT_3X) return false;
-    if (mode_ == COMPAT_4X || mode_ == COMPAT_50) return true;
+    const std::int16_t mode = runSession().compatMode;
+    if (mode == COMPAT_3X) return false;
+    if (mode == COMPAT_4X || mode == COMPAT_50) return true;
     errInternal("Need code for new mode");
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The compatibility mode in which programs run. The main window owns the setting and
-// reads and sets it here, so that the value classes, which decide by it, need nothing
-// above them.
+// The compatibility mode in which programs run: the run session's (runsession.h). The
+// main window owns the setting and reads and sets it here, so that the value classes,
+// which decide by it, need nothing above them.
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@ namespace qel {
 
 enum CompatMode : std::int16_t { COMPAT_3X = 1, COMPAT_4X = 2, COMPAT_50 = 3 };
 
-// COMPAT_50 until set.
+// The session in force's; COMPAT_50 until set.
 std::int16_t currentCompatMode();
 void setCompatMode(std::int16_t mode);
 

@@ -17,6 +17,7 @@
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/valuesort.h"
 
@@ -38,7 +39,7 @@ namespace {
 constexpr bool polar = false;
 
 // The phase unit of text: radians for rectangular values, which have none.
-int textUnit() { return polar ? currentTrigMode : 1; }
+int textUnit() { return polar ? runSession().angleUnit : 1; }
 
 }  // namespace
 

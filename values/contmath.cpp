@@ -20,9 +20,9 @@
 #include "values/container.h"
 #include "values/conutils.h"
 #include "values/functable.h"
-#include "values/lasttrappederror.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -303,7 +303,8 @@ Container* ContMath::applyArgsCount(FuncCode code, Container** args, int count) 
     case FuncCode::INSTALLDIR: return newText(self, installDir ? installDir : "");
     case FuncCode::GETHOSTNAME: return hostName(self);
     case FuncCode::ERRORINFO:
-        return lastTrappedErrorRecord ? static_cast<Container*>(lastTrappedErrorRecord->copy()) : nullptr;
+        if (Container* trapped = runSession().trappedError) return static_cast<Container*>(trapped->copy());
+        return nullptr;
     case FuncCode::NOW: return Real::new_()->realValue(clockEpochSeconds());
     case FuncCode::RAMP: case FuncCode::LOGRAMP: case FuncCode::XRAMP: case FuncCode::XLOGRAMP:
         return rampValue(self, code, args, count);

@@ -16,6 +16,7 @@
 #include "values/exprop.h"
 #include "values/mathfuncs.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/valuesort.h"
 
@@ -83,7 +84,8 @@ Container* reals(Container* self, F f) {
 }
 
 Container* phases(Container* self, bool polar) {
-    const double factor = currentTrigMode == 2 ? 57.29577951308232 : currentTrigMode == 3 ? 63.66197723675814 : 1;
+    const std::int16_t unit = runSession().angleUnit;
+    const double factor = unit == 2 ? 57.29577951308232 : unit == 3 ? 63.66197723675814 : 1;
     Container* answer = reals(self, [polar](const double* z) { return polar ? z[1] : cpxPhase(z[0], z[1]); });
     double* out = static_cast<double*>(answer->writableBits());
     // On the negative real axis a rectangular phase follows the sign of the one before.

@@ -19,8 +19,6 @@
 
 namespace qel {
 
-int mathGammaSign = 1;
-
 namespace {
 
 // Boost answers instead of throwing: NaN for a domain error, infinity for overflow,
@@ -158,8 +156,10 @@ double mathErfc(double x) {
     return std::exp(-x * x) * horner(erfcP, x) / horner(erfcQ, x);
 }
 
-double mathLogGamma(double x) {
-    mathGammaSign = 1;
+double mathLogGamma(double x, int* sign) {
+    int ignored = 0;
+    int& gammaSign = sign ? *sign : ignored;
+    gammaSign = 1;
     const auto report = [x](int kind, MathErrorKind error) {
         return mathReportError("gamma", x, x, MathPrecision::Double, kind, static_cast<int>(error));
     };
@@ -170,7 +170,7 @@ double mathLogGamma(double x) {
         const double y = -x;
         double t = std::sin(pi * y);
         if (t < 0) t = -t;
-        else mathGammaSign = -1;
+        else gammaSign = -1;
         const double scaled = std::log(y * t / pi);
         if (y <= 8) return -(scaled + std::log(gammaPositive(y)));
         if (y <= 298156826.0 / pi) return -(scaled + gammaAsymptotic(y));

@@ -37,11 +37,10 @@ double mathIntProduct(double hi, double lo);
 double mathErf(double x);
 double mathErfc(double x);
 
-// log |gamma(x)|, the sign of gamma(x) left in mathGammaSign. NaN and infinite
+// log |gamma(x)|, the sign of gamma(x) left in sign when given. NaN and infinite
 // arguments, poles (0 and the negative integers) and overflow are reported through
 // mathReportError naming "gamma".
-double mathLogGamma(double x);
-extern int mathGammaSign;
+double mathLogGamma(double x, int* sign = nullptr);
 
 enum class MathPrecision { Single, Double };
 // The value a reported error proposes: 0 a quiet NaN, 1 zero, 2 +infinity, 3 the

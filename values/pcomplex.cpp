@@ -17,6 +17,7 @@
 #include "values/int.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/valuesort.h"
 
@@ -38,7 +39,7 @@ namespace {
 constexpr bool polar = true;
 
 // The phase unit of text: radians for rectangular values, which have none.
-int textUnit() { return polar ? currentTrigMode : 1; }
+int textUnit() { return polar ? runSession().angleUnit : 1; }
 
 }  // namespace
 
@@ -149,7 +150,7 @@ const char* PComplex::convertToStrUsingParenthesised(const void* value, const ch
 void* PComplex::revertFromStr(const char* text) {
     static double pair[2];
     conDeformatComplex(text, polar, pair, this);
-    pcxRevertFromUnits(pair, currentTrigMode, this);
+    pcxRevertFromUnits(pair, runSession().angleUnit, this);
     return pair;
 }
 
@@ -192,7 +193,7 @@ void fromRectangular(const void* at, double* pair) {
 PComplex* PComplex::updateFromCString(Container* source) {
     cpxRefill(this, source, [this](const void* at, double* pair) {
         conDeformatComplex(qdcLoadText(at), polar, pair, this);
-        pcxRevertFromUnits(pair, currentTrigMode, this);
+        pcxRevertFromUnits(pair, runSession().angleUnit, this);
     });
     return this;
 }

@@ -2,7 +2,7 @@
 
 // PComplex: values of polar complex numbers (magnitude, phase in radians; normalised: magnitude at least 0,
 // phase within [-pi, pi]), scalars and arrays. Text shows "(mag, @phase)" with the phase
-// in the angle unit of the running context (currentTrigMode).
+// in the angle unit of the running context (the run session's angleUnit).
 
 #include <cstdint>
 #include <string>

@@ -16,6 +16,7 @@
 #include "values/real.h"
 #include "values/realcalendar.h"
 #include "values/realmath.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -101,7 +102,7 @@ Container* withLibrary(Container* self, double (*f)(double), const char* name) {
 }
 
 Container* trigonometric(Container* self, FuncCode code) {
-    const double toRadians = trigFactorToRadians(currentTrigMode);
+    const double toRadians = trigFactorToRadians(runSession().angleUnit);
     if (toRadians != 1) each(self, [&](double x, std::int32_t) { return x * toRadians; });
     switch (code) {
     case FuncCode::SIN: return each(self, [](double x, std::int32_t) { return std::sin(x); });
@@ -116,7 +117,7 @@ Container* trigonometric(Container* self, FuncCode code) {
 }
 
 Container* toAngleUnits(Container* self) {
-    const double fromRadians = trigFactorFromRadians(currentTrigMode, self);
+    const double fromRadians = trigFactorFromRadians(runSession().angleUnit, self);
     if (fromRadians != 1) each(self, [&](double x, std::int32_t) { return x * fromRadians; });
     return self;
 }
@@ -185,9 +186,10 @@ Container* combinatorial(Container* self, FuncCode code, Container** args, int c
 Container* gamma(Container* self, FuncCode code) {
     static const double limit = std::log(DBL_MAX);
     return each(self, [&](double x, std::int32_t) {
-        const double lg = mathLogGamma(x);
+        int sign = 1;
+        const double lg = mathLogGamma(x, &sign);
         if (lg > limit) self->errorNumberWithStr(514, nameOf(code));
-        return std::exp(lg) * mathGammaSign;
+        return std::exp(lg) * sign;
     });
 }
 

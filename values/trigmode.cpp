@@ -4,8 +4,6 @@
 
 namespace qel {
 
-std::int16_t currentTrigMode = 1;
-
 double trigFactorFromRadians(int unit, const Object* source) {
     switch (unit) {
     case 1: return 1;

@@ -1,14 +1,12 @@
 #pragma once
 
-// The angle unit of the running context, read by the trigonometric built-in functions:
-// 1 radians, 2 degrees, 3 gradians. The program model sets it when a context starts
-// running; it lives here so that the value classes need nothing above them.
+// Converting angles between radians and the units of the trigonometric built-in
+// functions: 1 radians, 2 degrees, 3 gradians. The unit in force is the run session's
+// (runsession.h), which the program model sets when a context starts running.
 
 #include <cstdint>
 
 namespace qel {
-
-extern std::int16_t currentTrigMode;  // 1 until set
 
 // Factors from radians into the unit and back; 1 for radians. An unknown unit turns
 // nothing back, and the way out refuses it (999).

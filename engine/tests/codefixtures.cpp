@@ -15,9 +15,8 @@
 
 namespace qel {
 
-void FormulaObject::genPCodeInto(Object* target) {
-    auto* code = static_cast<PCode*>(target);
-    code->emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code->refer(this)});
+void FormulaObject::genPCodeInto(PCode& code) {
+    code.emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code.refer(this)});
     RegisterTable registers;
     Owned<TermSymTab> types(TermSymTab::new_());
     for (std::int16_t i = 1; i <= numInputs(); ++i) {
@@ -26,7 +25,7 @@ void FormulaObject::genPCodeInto(Object* target) {
     }
     ExprNode* root = parsed(tree, ownsCompiledTree);
     root->inferTypesWith(types.get());
-    ExprGen(*code, registers).genPCodeInto(root);
+    ExprGen(code, registers).genPCodeInto(root);
     if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
 }
 

@@ -31,7 +31,7 @@ class FormulaObject : public GraphKind {
     QEL_CLASS(FormulaObject, GraphKind)
 public:
     bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(Object* target) override;
+    void genPCodeInto(PCode& code) override;
     void execute() override;
     const char* text = "";
     // The compiled tree names the object as its owner, as a program's formulas do (its

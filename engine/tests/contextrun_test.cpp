@@ -14,12 +14,12 @@
 #include "engine/tests/graphtesting.h"
 #include "engine/tests/loopkinds.h"
 #include "model/context.h"
-#include "model/editorlinks.h"
 #include "model/runcontrol.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"
 #include "values/real.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -94,7 +94,7 @@ protected:
         if (program) program->free();
         program = Context::new_();
         program->name("Main");
-        editorLinks().workspaceProgram = program;
+        processSession().program = program;
     }
     void compile(bool debug) {
         engineSession().debuggingEnabledForCompiler = debug;

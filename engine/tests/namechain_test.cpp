@@ -18,6 +18,7 @@
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         PCodeEngineTest::SetUp();
         program = static_cast<RootContext*>(RootContext::new_());
-        editorLinks().workspaceProgram = program;
+        processSession().program = program;
         ExprNode::setWorkspaceHooks(answerProgram, nullptr);
     }
     void TearDown() override {

@@ -18,7 +18,6 @@
 #include "engine/tests/loopkinds.h"
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
-#include "model/editorlinks.h"
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
@@ -36,6 +35,7 @@
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -75,7 +75,7 @@ protected:
         errorState.errorSource = nullptr;
         if (program) program->free();
         if (engine) engine->free();
-        editorLinks().workspaceProgram = nullptr;
+        processSession().program = nullptr;
         GraphTest::TearDown();
     }
 
@@ -85,7 +85,7 @@ protected:
         if (engine) engine->free();
         program = RootContext::new_();
         program->name("Main");
-        editorLinks().workspaceProgram = program;
+        processSession().program = program;
         if (isCompilerEnabled()) {
             auto* compiled = PCodeEngine::new_();
             compiled->host(&host);

@@ -16,6 +16,7 @@
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -117,8 +118,8 @@ private:
 // Sets the angle unit for the life of the object.
 class TrigScope {
 public:
-    explicit TrigScope(std::int16_t unit) : old_(currentTrigMode) { currentTrigMode = unit; }
-    ~TrigScope() { currentTrigMode = old_; }
+    explicit TrigScope(std::int16_t unit) : old_(runSession().angleUnit) { runSession().angleUnit = unit; }
+    ~TrigScope() { runSession().angleUnit = old_; }
     TrigScope(const TrigScope&) = delete;
     TrigScope& operator=(const TrigScope&) = delete;
 

@@ -15,6 +15,7 @@
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -344,11 +345,11 @@ TEST_F(Contexts, TheExplorerHearsOfUserObjectsOfTheOpenProgramOnly) {
     root->root = true;
     Context* inner = context();
     editorLinks().explorer = log;
-    editorLinks().workspaceProgram = root;
+    processSession().program = root;
     inner->context(root);
     inner->name("Renamed");
     inner->context(nullptr);
-    editorLinks().workspaceProgram = nullptr;
+    processSession().program = nullptr;
     inner->context(root);
     inner->context(nullptr);
     using Event = std::tuple<std::string, Object*, Object*>;

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/editorlinks.h"
 #include "model/runcontrol.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"
 #include "values/hal.h"
 #include "values/real.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         program = make<Context>();
-        editorLinks().workspaceProgram = program;
+        processSession().program = program;
         installExecuteEngine(&engine);
         auto* v = static_cast<Real*>(Real::new_());
         v->name("v");

@@ -18,6 +18,7 @@
 #include "values/compatmode.h"
 #include "values/declsymtab.h"
 #include "values/hal.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -52,7 +53,7 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         program = make<RootContext>();
-        editorLinks().workspaceProgram = program;
+        processSession().program = program;
         inner = Context::new_();
         program->addDevice(inner);
         UserFunc* f = UserFunc::new_();

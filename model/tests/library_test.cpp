@@ -5,7 +5,6 @@
 
 #include "expr/tests/parsecase.h"
 #include "model/context.h"
-#include "model/editorlinks.h"
 #include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
@@ -17,6 +16,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -105,7 +105,7 @@ TEST_F(Libraries, ReleasedFunctionsAreTheCallers) {
 TEST_F(Libraries, LibraryVariablesAreSeenWhereTheirNameSpaceIs) {
     ModeScope standard(COMPAT_50);
     RootContext* program = make<RootContext>();
-    editorLinks().workspaceProgram = program;
+    processSession().program = program;
     Context* inner = Context::new_();
     program->addDevice(inner);
     UserFunc* local = UserFunc::new_();

@@ -11,6 +11,7 @@
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/longint.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -254,10 +255,10 @@ TEST_F(Execution, TheEnvironmentAndRunRequestsGoThroughTheContext) {
     FakeContext* context = make<FakeContext>();
     FakeKind* d = make<FakeKind>();
     d->context(context);
-    currentTrigMode = 1;
+    runSession().angleUnit = 1;
     d->setEnvironment();
     EXPECT_EQ(modelSession().environmentContext, context);
-    EXPECT_EQ(currentTrigMode, 2);
+    EXPECT_EQ(runSession().angleUnit, 2);
     d->manualTrigger();
     modelSession().runState = RunState::Run;
     d->manualTrigger();

@@ -10,12 +10,11 @@
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
-#include "values/trigmode.h"
+#include "values/runsession.h"
 
 namespace qel {
 
-// A kind that notes the components it is handed and turns the angular unit while it
-// writes its implementation.
+// A kind that notes the components it is handed and writes one in its implementation.
 class ComponentKind : public FakeKind {
     QEL_CLASS(ComponentKind, FakeKind)
 public:
@@ -25,7 +24,6 @@ public:
         if (std::string(name) != "Rate") NPortDevice::getComponentFrom(name, reader);
     }
     void saveImplementationToLevel(Stream* writer, int level) override {
-        currentTrigMode = 3;
         writer->atPutNameValue(static_cast<std::int16_t>(level), "Rate", "5");
     }
     std::vector<std::string> components;
@@ -160,11 +158,14 @@ TEST_F(SavedObjects, TheImplementationBlockReachesComponentsAttributesAndPropert
                                                            "line 8: ignoring unknown comp 'Width'"}));
 }
 
+// The unit in force is the running context's, never the one of an object written.
 TEST_F(SavedObjects, SavingKeepsTheAngularUnitInForce) {
+    auto* context = make<FakeContext>();
     auto* d = make<ComponentKind>();
-    currentTrigMode = 2;
+    d->context(context);
+    runSession().angleUnit = 3;
     EXPECT_NE(saved(d).find("(Rate 5)"), std::string::npos);
-    EXPECT_EQ(currentTrigMode, 2);
+    EXPECT_EQ(runSession().angleUnit, 3);
 }
 
 TEST_F(SavedObjects, KeysOfOlderFilesAreStillRead) {

@@ -90,7 +90,8 @@ TEST_F(ProgramFiles, AProgramLoadsWithItsObjectsLinesAndUserFunctions) {
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 22000);
     EXPECT_EQ(program->wantCompatMode(), COMPAT_4X);
-    EXPECT_EQ(currentCompatMode(), COMPAT_4X);
+    // The program answers the file's mode; the one in force is the caller's to change.
+    EXPECT_EQ(currentCompatMode(), COMPAT_50);
     EXPECT_TRUE(IOPath::filterNAN());
     EXPECT_EQ(modelSession().stackingOrderList, (std::vector<std::string>{"M", "M.1"}));
 
@@ -211,7 +212,7 @@ TEST_F(ProgramFiles, LegacySpellingsReadLikeTheCurrentOnes) {
     EXPECT_STREQ(program->name(), "Main");
     EXPECT_EQ(program->revNumber(), 12000);
     EXPECT_EQ(program->wantCompatMode(), COMPAT_3X);
-    EXPECT_EQ(currentCompatMode(), COMPAT_3X);
+    EXPECT_EQ(currentCompatMode(), COMPAT_50);
     ASSERT_EQ(program->numDevices(), 2);
     EXPECT_EQ(program->deviceAt(1)->inputAt(1)->sourceDevice(), program->deviceAt(0));
     EXPECT_FALSE(program->showPopupTitle());
@@ -231,6 +232,22 @@ TEST_F(ProgramFiles, AnUnreadableFormatFailsWithBothInformationLines) {
     EXPECT_EQ(info, (std::vector<std::string>{"This version of Qel cannot read this program.",
                                                       "Please update to a newer version of Xo Qel."}));
     EXPECT_FALSE(modelSession().loadingProgram);
+}
+
+// The header's mode holds only while the file is read, whether the read ends well or not.
+TEST_F(ProgramFiles, ReadingLeavesTheModeInForce) {
+    for (const std::int16_t inForce : {COMPAT_3X, COMPAT_50}) {
+        setCompatMode(inForce);
+        int code = 0;
+        escGuard([&] { load("(execMode fast)(saveFormat \"9.9\")(device 0 ROOTCONTEXT)"); },
+                 [&](int raised) { code = raised; });
+        EXPECT_EQ(code, 905) << inForce;
+        EXPECT_EQ(currentCompatMode(), inForce);
+        RootContext* program = load("(execMode fast)(device 0 ROOTCONTEXT)");
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->wantCompatMode(), COMPAT_4X);
+        EXPECT_EQ(currentCompatMode(), inForce);
+    }
 }
 
 TEST_F(ProgramFiles, RevisionNamesAndNumbers) {
@@ -262,7 +279,7 @@ TEST_F(ProgramFiles, ForcedModesAndMergingOverrideTheFileMode) {
         RootContext* program = load(ole);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->wantCompatMode(), c.wanted);
-        EXPECT_EQ(currentCompatMode(), c.wanted);
+        EXPECT_EQ(currentCompatMode(), COMPAT_50);
     }
     resetSessionState();
     setCompatMode(COMPAT_4X);

@@ -7,18 +7,17 @@
 #include "model/editorlinks.h"
 #include "model/modelsession.h"
 #include "textio/iopath.h"
-#include "values/compatmode.h"
 #include "values/hal.h"
-#include "values/trigmode.h"
+#include "values/runsession.h"
 
 namespace qel {
 
 inline void resetSessionState() {
     modelSession().reset();
     editorLinks() = EditorLinks{};
-    // The standard mode and radians, as a process starts.
-    setCompatMode(COMPAT_50);
-    currentTrigMode = 1;
+    // The process's own run session as a process starts: the standard mode, the default
+    // angle unit and no program.
+    processSession() = RunSession{};
     IOPath::filterNAN(false);
     // No globals, declared or not.
     DeclGlobs::reset();

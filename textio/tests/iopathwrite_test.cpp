@@ -23,6 +23,7 @@
 #include "values/container.h"
 #include "values/enum.h"
 #include "values/record.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/tsformat.h"
 
@@ -169,11 +170,11 @@ TEST_F(IOPathWrite, DefaultEncodingOfEachType) {
         {"complex", complexPair(-1, 0.5), "(-1, 0.5)"},
         {"polar in the program's unit", polarPair(1, std::numbers::pi), "(1, @180)"},
     };
-    currentTrigMode = ANGLE_DEG;
+    runSession().angleUnit = ANGLE_DEG;
     for (const Case& c : cases)
         EXPECT_EQ(wrote(c.value, [](IOPath* p, Container* v) { p->writeValueCount(v, v->size()); }), c.expected)
             << c.label;
-    currentTrigMode = ANGLE_RAD;
+    runSession().angleUnit = ANGLE_RAD;
 }
 
 TEST_F(IOPathWrite, MultiFieldValuesWithoutTheirSyntax) {
@@ -429,11 +430,11 @@ TEST_F(IOPathWrite, ABlockThatCannotBeEncodedWritesNoHeader) {
 }
 
 TEST_F(IOPathWrite, ContainersAreWrittenWholeWithPhasesInRadians) {
-    currentTrigMode = ANGLE_DEG;
+    runSession().angleUnit = ANGLE_DEG;
     const std::string polar = wrote(polarPair(2, std::numbers::pi / 2),
                                     [](IOPath* p, Container* v) { p->writeObjectEncodePrecision(v, 0, false, 0); });
-    EXPECT_EQ(currentTrigMode, ANGLE_DEG);
-    currentTrigMode = ANGLE_RAD;
+    EXPECT_EQ(runSession().angleUnit, ANGLE_DEG);
+    runSession().angleUnit = ANGLE_RAD;
     EXPECT_EQ(polar.rfind("(PComplex\n", 0), 0u) << polar;
     EXPECT_NE(polar.find("1.570796326794897"), std::string::npos) << polar;
     EXPECT_EQ(polar.substr(polar.size() - 2), ")\n");

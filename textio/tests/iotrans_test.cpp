@@ -10,6 +10,7 @@
 #include "runtime/testsupport/raised.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -166,10 +167,10 @@ TransBuffer offeringEverything() {
 }
 
 TEST_F(IOTransTest, EditorDefaultsFollowWhatTheListsOffer) {
-    currentTrigMode = 2;
+    runSession().angleUnit = 2;
     TransBuffer b = offeringEverything();
     t->initTransBuffer(b);
-    currentTrigMode = 1;
+    runSession().angleUnit = 1;
     EXPECT_EQ(b.mode.code, IO_WRITE);
     EXPECT_EQ(b.main, "a");
     EXPECT_EQ(b.writeFormat.code, FORMAT_TEXT);

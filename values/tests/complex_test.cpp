@@ -12,6 +12,7 @@
 #include "values/longint.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/tests/complexvalues.h"
 
@@ -23,7 +24,7 @@ constexpr double pi = 3.141592653589793;
 class ComplexValues : public ::testing::Test {
 protected:
     void TearDown() override {
-        currentTrigMode = 1;
+        runSession().angleUnit = 1;
         f->free();
         errClear();
     }
@@ -84,13 +85,13 @@ TEST_F(ComplexValues, PolarTextCarriesThePhaseInTheAngleUnit) {
     f->realNotation(1)->realRadixSpec(1);
     Value p(PComplex::new_());
     for (const UnitCase& c : cases) {
-        currentTrigMode = static_cast<std::int16_t>(c.unit);
+        runSession().angleUnit = static_cast<std::int16_t>(c.unit);
         const double* pair = static_cast<const double*>(p->revertFromStr(c.typed));
         EXPECT_NEAR(pair[1], c.radians, 1e-12) << c.typed;
         const double stored[2] = {pair[0], pair[1]};
         EXPECT_EQ(PComplex::formatPComplexUsingWidth(stored, f, 40), c.shown) << c.typed;
     }
-    currentTrigMode = 9;
+    runSession().angleUnit = 9;
     const double pair[2] = {1, 1};
     EXPECT_EQ(raisedCode([&] { PComplex::formatPComplexUsingWidth(pair, f, 40); }), 999);
 }
@@ -113,7 +114,7 @@ TEST_F(ComplexValues, SavedFormReadsBack) {
     EXPECT_EQ(back[0], 0.1);
     EXPECT_EQ(back[1], -1e-300);
     Value p(polarScalar(2, pi / 2));
-    currentTrigMode = 2;
+    runSession().angleUnit = 2;
     EXPECT_EQ(std::string(static_cast<PComplex*>(p.get())->convertToStrUsingParenthesised(p->rawBits(), "%g", 100,
                                                                                            false)),
               "2,90");

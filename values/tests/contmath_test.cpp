@@ -16,9 +16,9 @@
 #include "values/container.h"
 #include "values/functable.h"
 #include "values/int.h"
-#include "values/lasttrappederror.h"
 #include "values/longint.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/tests/plainreal.h"
 #include "values/tests/valuetesting.h"
 
@@ -275,9 +275,9 @@ TEST_F(ContMathTest, ErrorInfoCopiesTheLastTrappedRecord) {
     Value v(realScalar(0));
     EXPECT_EQ(v->applyArgsCount(FuncCode::ERRORINFO, nullptr, -1), nullptr);
     Value trapped(realScalar(42));
-    lastTrappedErrorRecord = trapped.get();
+    runSession().trappedError = trapped.get();
     Value copy(v->applyArgsCount(FuncCode::ERRORINFO, nullptr, -1));
-    lastTrappedErrorRecord = nullptr;
+    runSession().trappedError = nullptr;
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), trapped.get());
     EXPECT_THAT(reals(copy.get()), ElementsAre(42));

@@ -19,6 +19,7 @@
 #include "values/longint.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 #include "values/tests/complexvalues.h"
 #include "values/tests/intvalues.h"
@@ -34,7 +35,7 @@ constexpr double pi = 3.141592653589793;
 class ComplexMaths : public ::testing::Test {
 protected:
     void TearDown() override {
-        currentTrigMode = 1;
+        runSession().angleUnit = 1;
         errClear();
     }
     static Value run(ExprOp op, Container* left, Container* right) {
@@ -291,7 +292,7 @@ TEST_F(ComplexMaths, RealAnswers) {
     EXPECT_THAT(reals(phase.get()), ElementsAre(-pi / 2, -pi));
     Value twice = apply(FuncCode::PHASE, complexArray({{-1, 0}, {-1, 0}}));
     EXPECT_THAT(reals(twice.get()), ElementsAre(pi, pi));
-    currentTrigMode = 2;
+    runSession().angleUnit = 2;
     Value degrees = apply(FuncCode::PHASE, complexArray({{0, -1}, {-1, 0}}));
     EXPECT_THAT(reals(degrees.get()), ElementsAre(-90, -180));
     Value mags = apply(FuncCode::ABS, polarArray({{2, 1}, {3, -1}}));

@@ -64,8 +64,9 @@ TEST_F(MathFuncs, LogGammaWithItsSign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_NEAR(mathLogGamma(c.x), c.logAbs, 1e-13 * std::max(1.0, std::fabs(c.logAbs)));
-        EXPECT_EQ(mathGammaSign, c.sign);
+        int sign = 0;
+        EXPECT_NEAR(mathLogGamma(c.x, &sign), c.logAbs, 1e-13 * std::max(1.0, std::fabs(c.logAbs)));
+        EXPECT_EQ(sign, c.sign);
     }
 }
 

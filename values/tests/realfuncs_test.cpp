@@ -15,6 +15,7 @@
 #include "values/longint.h"
 #include "values/real.h"
 #include "values/tests/valuetesting.h"
+#include "values/runsession.h"
 #include "values/trigmode.h"
 
 namespace qel {
@@ -31,7 +32,7 @@ Container* vec(std::initializer_list<double> v) { return realArray(v); }
 class RealFuncs : public ::testing::Test {
 protected:
     void TearDown() override {
-        currentTrigMode = 1;
+        runSession().angleUnit = 1;
         errorState.mathErrorsSuppressed = false;
         errClear();
     }
@@ -168,17 +169,17 @@ TEST_F(RealFuncs, AngleUnitsOfTheRunningContext) {
         {1, FuncCode::TAN, pi / 4, 1}, {2, FuncCode::COT, 45, 1},  {2, FuncCode::ACOT, 1, 45},
     };
     for (const Case& c : cases) {
-        currentTrigMode = c.mode;
+        runSession().angleUnit = c.mode;
         Value x(realScalar(c.in));
         call(x.get(), c.code);
         EXPECT_NEAR(reals(x.get())[0], c.out, 1e-12) << funcNameForCode(c.code) << " mode " << c.mode;
     }
-    currentTrigMode = 1;
+    runSession().angleUnit = 1;
     Value y(vec({1, -1, 0}));
     Value x(vec({0, 0, -1}));
     call(y.get(), FuncCode::ATAN2, {x.get()});
     EXPECT_THAT(reals(y.get()), ElementsAre(pi / 2, -pi / 2, pi));
-    currentTrigMode = 2;
+    runSession().angleUnit = 2;
     Value y2(realScalar(1));
     Value x2(realScalar(1));
     call(y2.get(), FuncCode::ATAN2, {x2.get()});

@@ -1,7 +1,0 @@
-#include "values/lasttrappederror.h"
-
-namespace qel {
-
-Container* lastTrappedErrorRecord = nullptr;
-
-}  // namespace qel

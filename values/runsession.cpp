@@ -1,0 +1,20 @@
+#include "values/runsession.h"
+
+namespace qel {
+
+namespace {
+
+constinit RunSession process;
+constinit RunSession* inForce = &process;
+
+}  // namespace
+
+RunSession& runSession() { return *inForce; }
+
+RunSession& processSession() { return process; }
+
+RunSessionScope::RunSessionScope(RunSession& session) : previous_(inForce) { inForce = &session; }
+
+RunSessionScope::~RunSessionScope() { inForce = previous_; }
+
+}  // namespace qel

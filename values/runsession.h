@@ -1,0 +1,50 @@
+#pragma once
+
+// What a run reads wherever it stands: the compatibility mode it runs in, the angle unit
+// of the context running and the program it runs. One session is in force at a time: the
+// process's own, or one that a run installs for its length (RunSessionScope), so that a
+// call served while the main program is paused leaves the main program's state as it
+// was. The value classes read the mode and the unit here and need nothing above them;
+// the program is the model's, only named here.
+
+#include <cstdint>
+
+#include "values/compatmode.h"
+
+namespace qel {
+
+class Container;
+class NPortDevice;
+
+// The angle unit of new contexts and of a session no context has set yet: 1 radians,
+// 2 degrees, 3 gradians.
+inline constexpr std::int16_t defaultAngleUnit = 2;
+
+struct RunSession {
+    std::int16_t compatMode = COMPAT_50;
+    std::int16_t angleUnit = defaultAngleUnit;
+    // The main program a run starts from and ends with; nil when none is open.
+    NPortDevice* program = nullptr;
+    // The record of the last error caught during the run, which errorInfo() copies; nil
+    // when there is none. Not owned.
+    Container* trappedError = nullptr;
+};
+
+// The session in force; the process's own unless a scope installed another.
+RunSession& runSession();
+// The process's own session, which the main window's program runs in.
+RunSession& processSession();
+
+// Puts a session in force until the scope ends, and then the one before it.
+class RunSessionScope {
+public:
+    explicit RunSessionScope(RunSession& session);
+    ~RunSessionScope();
+    RunSessionScope(const RunSessionScope&) = delete;
+    RunSessionScope& operator=(const RunSessionScope&) = delete;
+
+private:
+    RunSession* previous_;
+};
+
+}  // namespace qel
