@@ -1,0 +1,35 @@
+#include "app/installlayers.h"
+
+#include "app/viewclasses.h"
+#include "editor/editorhooks.h"
+#include "engine/engineinstall.h"
+#include "expr/exprinstall.h"
+#include "extcall/comobjrec.h"
+#include "model/ipfiler.h"
+#include "model/modelinstall.h"
+#include "runtime/msgruntime.h"
+#include "textio/textioinstall.h"
+#include "toolkit/toolkithooks.h"
+
+namespace qel {
+
+void installApp() {
+    // This layer's classes register here, before any hook can make one.
+    IPFiler::bindClasses(viewClassNamed);
+}
+
+// The values, the instruments and the kinds fill no hook below them: their classes
+// register with the layer's install once they have one.
+void installLayers() {
+    msgStartRuntime(0, 0);
+    toolkitInstallHooks();
+    installExpr();
+    installTextio();
+    installModel();
+    installEngine();
+    comObjInstallHooks();
+    editorInstallHooks();
+    installApp();
+}
+
+}  // namespace qel
