@@ -6,7 +6,6 @@
 #include "app/startoptions.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
-#include "editor/editorhooks.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
@@ -14,7 +13,6 @@
 #include "toolkit/errorview.h"
 #include "toolkit/screendriver.h"
 #include "toolkit/stdcursors.h"
-#include "toolkit/toolkithooks.h"
 
 namespace qel {
 
@@ -61,8 +59,6 @@ std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& 
     }
     currentDispDriver = driver;
     std::unique_ptr<MainWindowSession> session(new MainWindowSession(s, driver));
-    toolkitInstallHooks();
-    editorInstallHooks();
     if (logo) qelShowAbout(false);
     return session;
 }

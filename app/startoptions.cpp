@@ -1,5 +1,6 @@
 #include "app/startoptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +10,25 @@ namespace qel {
 namespace {
 
 enum class Action {
-#define START_OPTION(action, name, compared, consumed, argument) action,
+#define START_OPTION(action, name, compared, consumed, argument, usageLine, editions, shown, help) action,
 #include "app/startoptions.def"
 #undef START_OPTION
 };
 
-enum class Argument { none, toBlank, toEnd, number, integer, optionalInteger, threeWords, twoWords, repeat };
+enum class Argument {
+    none,
+    toBlank,
+    toEnd,
+    number,
+    integer,
+    optionalInteger,
+    threeWords,
+    twoWords,
+    repeat,
+    attached
+};
+
+enum class Editions { both, development, runOnly };
 
 struct OptionRow {
     Action action;
@@ -22,11 +36,15 @@ struct OptionRow {
     std::size_t compared;
     std::size_t consumed;
     Argument argument;
+    int usageLine;
+    Editions editions;
+    const char* shownArgument;
+    const char* help;
 };
 
 constexpr OptionRow optionRows[] = {
-#define START_OPTION(action, name, compared, consumed, argument) \
-    {Action::action, name, compared, consumed, Argument::argument},
+#define START_OPTION(action, name, compared, consumed, argument, usageLine, editions, shown, help) \
+    {Action::action, name, compared, consumed, Argument::argument, usageLine, Editions::editions, shown, help},
 #include "app/startoptions.def"
 #undef START_OPTION
 };
@@ -36,6 +54,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool matches(const OptionRow& row, std::string_view text) {
     if (row.compared == 0) return text == row.name;
     return text.substr(0, row.compared) == std::string_view(row.name).substr(0, row.compared);
+}
+
+// The first row whose name the text starts with. The words the entry takes out
+// (withAttached) are never options of the main routine.
+const OptionRow* rowMatching(std::string_view text, bool withAttached) {
+    for (const OptionRow& r : optionRows)
+        if ((withAttached || r.argument != Argument::attached) && matches(r, text)) return &r;
+    return nullptr;
 }
 
 // Walks the words: a position inside the current word, moving on to the next word
@@ -94,6 +120,11 @@ std::int8_t signedByte(double value) {
 
 void apply(Action action, std::optional<std::string> arg, StartSettings& s) {
     switch (action) {
+    case Action::exitfile:
+    case Action::stdinfile:
+    case Action::stdoutfile:
+    case Action::stderrfile:
+    case Action::homedir:
     case Action::help:
     case Action::name:
     case Action::nowarn:
@@ -161,13 +192,7 @@ void apply(Action action, std::optional<std::string> arg, StartSettings& s) {
 // usage status already set.
 bool readOption(WordScanner& in, StartParse& out, bool runOnly) {
     const std::string_view text = in.rest();
-    const OptionRow* row = nullptr;
-    for (const OptionRow& r : optionRows) {
-        if (matches(r, text)) {
-            row = &r;
-            break;
-        }
-    }
+    const OptionRow* row = rowMatching(text, false);
     if (!row) {
         out.messages += "unrecognized option \"" + std::string(text) + "\"\n";
         out.usageStatus = 255;
@@ -226,13 +251,42 @@ bool readOption(WordScanner& in, StartParse& out, bool runOnly) {
         }
         break;
     case Argument::threeWords:
-    case Argument::twoWords: break;
+    case Argument::twoWords:
+    case Argument::attached: break;
     }
     apply(row->action, std::move(arg), s);
     return true;
 }
 
+// Where an entry word's text goes; nil for a row the entry does not take out.
+std::optional<std::string>* entryField(Action action, EntryOptions& e) {
+    switch (action) {
+    case Action::exitfile: return &e.exitFile;
+    case Action::stdinfile: return &e.input;
+    case Action::stdoutfile: return &e.output;
+    case Action::stderrfile: return &e.errors;
+    case Action::homedir: return &e.homeDir;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
+
+EntryOptions takeEntryOptions(const std::vector<std::string>& words) {
+    EntryOptions e;
+    for (const std::string& word : words) {
+        const std::string_view w = word;
+        const OptionRow* row = w.starts_with('-') ? rowMatching(w.substr(1), true) : nullptr;
+        std::optional<std::string>* field = row ? entryField(row->action, e) : nullptr;
+        if (field) {
+            *field = std::string(w.substr(1 + row->consumed));
+            continue;
+        }
+        if (row && row->action == Action::runonly && w.substr(1) == row->name) e.runOnly = true;
+        e.passed.push_back(word);
+    }
+    return e;
+}
 
 StartParse parseStartOptions(const std::vector<std::string>& words, bool runOnly) {
     StartParse out;
@@ -258,21 +312,16 @@ StartParse parseStartOptions(const std::vector<std::string>& words, bool runOnly
 std::string startUsageText(bool runOnly, const char* productTitle) {
     std::string t = runOnly ? "Usage: qelrun [options] <filename> \n\n" : "Usage: qel [options]\n\n";
     t += "Available Options:\n\n";
-    t += "  -d <directory>  --  set the install directory\n";
-    if (runOnly) t += "  -disallowclose  --  disallow closing of execution window\n";
-    t += "  -geometry  --  set the initial window geometry\n";
-    t += "  -help  --  print this message\n";
-    t += "  -iconic  --  start up the window minimized\n";
-    t += "  -maximize  --  start up the window maximized\n";
-    if (runOnly) {
-        t += "  -ioconfig  --  edit the I/O configuration only\n";
-    } else {
-        t += "  -noerrdisp  --  don't display errors (use with -r)\n";
-        t += "  -nologo  --  don't show copyright/Logo box\n";
-        t += "  -r <filename>  --  load and run a program file\n";
-        t += "  -secure <filename>  --  create secured program\n";
+    std::vector<const OptionRow*> listed;
+    const Editions other = runOnly ? Editions::development : Editions::runOnly;
+    for (const OptionRow& r : optionRows)
+        if (r.usageLine > 0 && r.editions != other) listed.push_back(&r);
+    std::sort(listed.begin(), listed.end(), [](const OptionRow* a, const OptionRow* b) { return a->usageLine < b->usageLine; });
+    for (const OptionRow* r : listed) {
+        t += std::string("  -") + r->name;
+        if (*r->shownArgument) t += std::string(" ") + r->shownArgument;
+        t += std::string("  --  ") + r->help + "\n";
     }
-    t += "  -qelio <filename>  --  use qelio info from this file\n";
     if (!runOnly) t += "  <filename>  --  load a program file\n";
     t += "\n";
     t += productTitle;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The start-up settings and the parser of the command-line words that set them. The
-// parser never ends the process: it answers whether to go on or to show the usage text
-// and end with a status, and the caller does that.
+// The start-up settings and the parser of the command-line words that set them, both
+// read from the rows of startoptions.def. The parser never ends the process: it answers
+// whether to go on or to show the usage text and end with a status, and the caller does
+// that.
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,19 @@ struct StartSettings {
     bool force3x = false;
     std::int8_t debugLevel = 0;
 };
+
+// The words the entry takes out before the main routine reads the others: each names
+// a file or folder in the rest of its word. "-runonly" stays among the words but counts
+// from the start, wherever it stands.
+struct EntryOptions {
+    std::optional<std::string> exitFile;
+    std::optional<std::string> input, output, errors;
+    std::optional<std::string> homeDir;
+    bool runOnly = false;
+    std::vector<std::string> passed;  // the other words, in their order
+};
+
+EntryOptions takeEntryOptions(const std::vector<std::string>& words);
 
 struct StartParse {
     StartSettings settings;

@@ -10,19 +10,16 @@
 #include <cstdint>
 #include <string>
 
+#include "app/installlayers.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
-#include "engine/engineinstall.h"
 #include "engine/pcodeengine.h"
 #include "kinds/forcount.h"
-#include "kinds/kindclasses.h"
-#include "model/ipfiler.h"
+#include "model/editorlinks.h"
 #include "model/progfile.h"
 #include "model/programtext.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
-#include "runtime/classregistry.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "values/compatmode.h"
@@ -41,10 +38,7 @@ constexpr std::int64_t iterations = 10'000'000;
 class Program {
 public:
     Program() {
-        registerProgramClasses();
-        msgStartRuntime(0, 0);
-        installEngine();
-        IPFiler::bindClasses(kindClassNamed);
+        installLayers();
         runOnly = true;
         setCompatMode(COMPAT_50);
         Owned<ProgramText> text(ProgramText::readFile(programPath()));

@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/installlayers.h"
 #include "app/readfile.h"
-#include "app/viewclasses.h"
 #include "editor/contextview.h"
-#include "editor/editorhooks.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
-#include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -24,12 +22,10 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mswindow.h"
-#include "toolkit/toolkithooks.h"
 
 namespace qel {
 
@@ -60,13 +56,9 @@ public:
 struct Program {
     Program() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        registerProgramClasses();
-        msgStartRuntime(0, 0);
-        IPFiler::bindClasses(viewClassNamed);
+        installLayers();
         driver = MSWindow::openGeometry(nullptr, "1024x768+0+0");
         currentDispDriver = driver;
-        toolkitInstallHooks();
-        editorInstallHooks();
         std::string text = "(saveFormat \"2.3\")\n(execMode ole)\n(device 0 ROOTCONTEXT\n (deviceList\n";
         const int n = columns * rows;
         for (int i = 0; i < n; ++i)

@@ -28,21 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "app/installlayers.h"
 #include "app/programload.h"
-#include "app/viewclasses.h"
 #include "app/workspace.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
-#include "engine/engineinstall.h"
-#include "extcall/comobjrec.h"
 #include "kinds/forcount.h"
-#include "model/ipfiler.h"
 #include "model/rootcontext.h"
-#include "runtime/classregistry.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
-#include "textio/iotransbuilder.h"
 
 namespace qel {
 
@@ -114,12 +108,7 @@ double processSeconds(std::vector<const char*> argv) {
 // The layers as qelEntry starts them, once.
 void startLayers() {
     static const bool started = [] {
-        registerProgramClasses();
-        msgStartRuntime(0, 0);
-        comObjInstallHooks();
-        installTransactions();
-        IPFiler::bindClasses(viewClassNamed);
-        installEngine();
+        installLayers();
         return true;
     }();
     (void)started;

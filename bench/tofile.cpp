@@ -20,7 +20,7 @@
 #include "runtime/qdc.h"
 #include "textio/iostream.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
+#include "textio/textioinstall.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
 
@@ -36,7 +36,7 @@ constexpr char pythonValues[] = "xs = [(i % 1000) * 0.37 - 123.25 + i * 1e-3 for
 struct Setup {
     Setup() {
         msgStartRuntime(0, 0);
-        installTransactions();
+        installTextio();
         std::vector<double> x(count);
         for (std::int32_t i = 0; i < count; ++i) x[i] = (i % 1000) * 0.37 - 123.25 + i * 1e-3;
         values.reset(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(count, x.data())));

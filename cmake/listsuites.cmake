@@ -1,5 +1,6 @@
 # Writes OUT: one add_test per test suite of the GoogleTest program EXE, named
-# PREFIX<suite> and labelled LABELS. Run with cmake -P after EXE is built.
+# PREFIX<suite> and labelled LABELS, but for the suites listed in SKIP. Run with cmake -P
+# after EXE is built.
 execute_process(COMMAND ${EXE} --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE failed
                 WORKING_DIRECTORY ${WORKDIR} TIMEOUT 120)
 if(failed)
@@ -13,6 +14,10 @@ foreach(line IN LISTS lines)
   # A suite line starts in column 0 and ends with a dot, before any comment on the line.
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
+    list(FIND SKIP "${suite}" skipped)
+    if(NOT skipped EQUAL -1)
+      continue()
+    endif()
     string(APPEND script "add_test([==[${PREFIX}${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES LABELS [==[${LABELS}]==] "
       "WORKING_DIRECTORY [==[${WORKDIR}]==])\n")

@@ -1,7 +1,12 @@
 #include "editor/editorhooks.h"
 
 #include "editor/mstitlebar.h"
+#include "expr/symbolicexpr.h"
+#include "runtime/errors.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/errorview.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/window.h"
 
 namespace qel {
@@ -20,11 +25,25 @@ View* windowTitleBar(View* window) {
     return bar;
 }
 
+// A formula typed into a field that does not parse: the error on the status bar for five
+// seconds, and kept as the last error. Without a display there is nobody to show it to.
+void showParseError() {
+    if (!currentDispDriver) return;
+    constexpr int shownFor = 5000;
+    StatusBar::displayStrOfTypeRemainFor(errorState.errorMessageBuffer, statusError, shownFor);
+    ErrorView::copyErrorInfoToLastError();
+}
+
 }  // namespace
 
 void editorInstallHooks() {
+    // This layer's classes register here, before any hook can make one.
     dialogTitleBarMaker([]() -> View* { return MSTitleBar::new_(); });
     windowTitleBarMaker(&windowTitleBar);
+    FormulaHooks formulas = SymbolicExpr::formulaHooks();
+    formulas.modalDialogUp = [] { return currentDispDriver && currentDispDriver->getModalBehavior() > 0; };
+    formulas.showParseError = &showParseError;
+    SymbolicExpr::setHooks(formulas);
 }
 
 }  // namespace qel

@@ -1,7 +1,8 @@
 #pragma once
 
-// Start-up of the editor's parts that the toolkit reaches through hooks: the title
-// bars of dialog boxes and framed windows.
+// Start-up of the editor's parts that the layers below reach through hooks: the title
+// bars of dialog boxes and framed windows, and what formulas ask of the windows (is a
+// dialog modal; showing a formula that does not parse).
 
 namespace qel {
 

@@ -9,7 +9,6 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
-#include "values/savedexpr.h"
 
 namespace qel {
 
@@ -75,7 +74,5 @@ Container* evalConstantFormula(const char* text) {
     if (!value) refuse("no value");
     return value;
 }
-
-void installSavedValueFormulas() { setSavedExprEvaluator(&evalConstantFormula); }
 
 }  // namespace qel

@@ -14,7 +14,4 @@ class Container;
 // raises its syntax error.
 Container* evalConstantFormula(const char* text);
 
-// Lets saved values read their "expr" blocks through evalConstantFormula.
-void installSavedValueFormulas();
-
 }  // namespace qel

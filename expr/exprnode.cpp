@@ -111,6 +111,8 @@ void ExprNode::setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)()) 
     isRunningHook = isRunning;
 }
 
+ExprNode::WorkspaceHooks ExprNode::workspaceHooks() { return {rootContextHook, isRunningHook}; }
+
 Object* ExprNode::closestContext() const {
     static const SelectorId context = msgInternSelector("context")->id;
     if (!owningNPort_) return rootContextHook ? rootContextHook() : nullptr;

@@ -53,6 +53,11 @@ public:
     // What the program's workspace tells the nodes: its root context and whether a
     // program runs. Both may be nil (no root context; not running).
     static void setWorkspaceHooks(Object* (*rootContext)(), bool (*isRunning)());
+    struct WorkspaceHooks {
+        Object* (*rootContext)();
+        bool (*isRunning)();
+    };
+    static WorkspaceHooks workspaceHooks();
     // The owner's context, or the root context for a node without owner.
     Object* closestContext() const;
     Object* context() const { return closestContext(); }

@@ -61,6 +61,8 @@ private:
 
 void SymbolicExpr::setHooks(const FormulaHooks& h) { hooks = h; }
 
+const FormulaHooks& SymbolicExpr::formulaHooks() { return hooks; }
+
 Object* SymbolicExpr::parseIsIOAllowGuzinta(const char* text, bool isIO, bool allowGuzinta) {
     const std::string typed = text ? text : "";
     Object* result = nullptr;

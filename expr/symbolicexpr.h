@@ -32,6 +32,7 @@ class SymbolicExpr : public CString {
     QEL_CLASS(SymbolicExpr, CString)
 public:
     static void setHooks(const FormulaHooks& hooks);
+    static const FormulaHooks& formulaHooks();
 
     // The tree, a transaction, nil for an empty text, or an error node during an
     // interactive edit; raises while a program loads or runs or a dialog is modal.

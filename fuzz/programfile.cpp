@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/installlayers.h"
 #include "fuzz/quietruntime.h"
-#include "kinds/kindclasses.h"
-#include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -48,7 +47,8 @@ RootContext* read(const std::string& text, bool ignoreHeader) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
-    if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
+    static const bool installed = (installLayers(), true);
+    (void)installed;
     modelSession().reset();
     setCompatMode(COMPAT_50);
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -4,14 +4,14 @@
 // into IOTrans objects.
 
 #include "fuzz/quietruntime.h"
-#include "textio/iotransbuilder.h"
+#include "textio/textioinstall.h"
 
 namespace qel {
 
 inline void startTransactionRuntime() {
     static const bool started = [] {
         startQuietRuntime();
-        installTransactions();
+        installTextio();
         return true;
     }();
     (void)started;

@@ -3,11 +3,12 @@
 namespace qel {
 
 namespace {
-Appearance* (*appearanceSource_)() = nullptr;
+AppearanceSource appearanceSource_ = nullptr;
 }
 
 Appearance* currentAppearance() { return appearanceSource_ ? appearanceSource_() : nullptr; }
 
-void appearanceSource(Appearance* (*source)()) { appearanceSource_ = source; }
+void appearanceSource(AppearanceSource source) { appearanceSource_ = source; }
+AppearanceSource appearanceSource() { return appearanceSource_; }
 
 }  // namespace qel

@@ -34,6 +34,8 @@ protected:
 // The tables of the driver drawing now: nil until the toolkit is installed, and while
 // no driver is there.
 Appearance* currentAppearance();
-void appearanceSource(Appearance* (*source)());
+using AppearanceSource = Appearance* (*)();
+void appearanceSource(AppearanceSource source);
+AppearanceSource appearanceSource();
 
 }  // namespace qel

@@ -70,11 +70,10 @@ int errErrnoToNumber(int e) {
 const char* errMessageFor(int n) {
     static char fallback[errorMessageSize];
     if (n >= -255 && n <= -1) n = errErrnoToNumber(-n);
-    const ErrorText* row = errorTextTable;
-    for (; row->number != -1; ++row)
-        if (row->number == n) break;
-    if (row->number == -1) {
-        sc_strncpytobuf(fallback, printfText(row->text, {std::to_string(n).c_str()}).value_or(row->text).c_str(),
+    const ErrorText* row = errorRowFor(n);
+    if (!row) {
+        const char* unknown = unknownErrorRow().text;
+        sc_strncpytobuf(fallback, printfText(unknown, {std::to_string(n).c_str()}).value_or(unknown).c_str(),
                         sizeof fallback);
         return fallback;
     }
@@ -96,7 +95,8 @@ bool errHasHelpTopic(int n) {
 }
 
 bool errSeriousError(int n) {
-    return (n >= 971 && n <= 975) || (n >= 978 && n <= 980) || (n >= 990 && n <= 995) || n == 998 || n == 999;
+    const ErrorText* row = errorRowFor(n);
+    return row && row->kind == ErrorKind::internal;
 }
 
 bool errIsFatalError(int n) { return errIsSignalError(n) || n == 950 || n == 951; }

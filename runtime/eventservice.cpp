@@ -3,12 +3,13 @@
 namespace qel {
 
 namespace {
-EventService* (*eventServiceSource_)() = nullptr;
+EventServiceSource eventServiceSource_ = nullptr;
 }
 
 EventService* currentEventService() { return eventServiceSource_ ? eventServiceSource_() : nullptr; }
 
-void eventServiceSource(EventService* (*source)()) { eventServiceSource_ = source; }
+void eventServiceSource(EventServiceSource source) { eventServiceSource_ = source; }
+EventServiceSource eventServiceSource() { return eventServiceSource_; }
 
 double eventClockSeconds() {
     EventService* events = currentEventService();

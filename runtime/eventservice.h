@@ -28,7 +28,9 @@ protected:
 
 // Nil until the toolkit is installed, and while no driver is there.
 EventService* currentEventService();
-void eventServiceSource(EventService* (*source)());
+using EventServiceSource = EventService* (*)();
+void eventServiceSource(EventServiceSource source);
+EventServiceSource eventServiceSource();
 // The event loop's clock, the wall clock while there is none.
 double eventClockSeconds();
 

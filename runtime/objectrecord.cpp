@@ -6,7 +6,8 @@ namespace qel {
 
 namespace {
 
-void* refuseRecord() { errNumberWithStr(999, "Object values need the ActiveX layer"); }
+// Only a start-up that left the ActiveX layer out reaches it.
+void* refuseRecord() { errInternal("Object values need the ActiveX layer"); }
 
 // Without hooks no record was ever made, so there is nothing to copy or free.
 void noCopy(QDC*, const QDC*) {}

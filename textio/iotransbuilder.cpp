@@ -94,6 +94,6 @@ TransactionGrammar grammar(builder);
 
 }  // namespace
 
-void installTransactions() { setTransactionFactory(&grammar); }
+TransactionFactory* transactionGrammar() { return &grammar; }
 
 }  // namespace qel

@@ -32,6 +32,7 @@ bool isButton(View* v) { return v && v->isKindOf(Button::classRecord()); }
 }  // namespace
 
 void dialogTitleBarMaker(DialogTitleBarMaker maker) { titleBarMaker = maker; }
+DialogTitleBarMaker dialogTitleBarMaker() { return titleBarMaker; }
 
 Object* DlgBox::initialize() {
     done_ = true;

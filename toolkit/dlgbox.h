@@ -19,6 +19,7 @@ class Collection;
 // dialog has none. The maker answers a new title bar that takes str:, colours and font.
 using DialogTitleBarMaker = View* (*)();
 void dialogTitleBarMaker(DialogTitleBarMaker maker);
+DialogTitleBarMaker dialogTitleBarMaker();
 
 class DlgBox : public ViewGroup {
     QEL_CLASS(DlgBox, ViewGroup)

@@ -71,6 +71,7 @@ void colourBar(View* bar, ColorIndex bg, ColorIndex fg) {
 }  // namespace
 
 void windowTitleBarMaker(WindowTitleBarMaker maker) { titleBarMaker = maker; }
+WindowTitleBarMaker windowTitleBarMaker() { return titleBarMaker; }
 
 MDIFrame* mainMDIFrame() { return dynamic_cast<MDIFrame*>(mainFrame); }
 

@@ -25,6 +25,7 @@ enum WindowState : std::int32_t {
 // title bar.
 using WindowTitleBarMaker = View* (*)(View* window);
 void windowTitleBarMaker(WindowTitleBarMaker maker);
+WindowTitleBarMaker windowTitleBarMaker();
 
 class Window : public View3d {
     QEL_CLASS(Window, View3d)

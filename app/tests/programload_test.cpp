@@ -12,9 +12,7 @@
 
 #include "app/programload.h"
 #include "app/workspace.h"
-#include "kinds/kindclasses.h"
 #include "model/editorlinks.h"
-#include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -37,7 +35,6 @@ namespace fs = std::filesystem;
 class ProgramLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
         workspace_.reset(Workspace::new_());
         workspace_->compatMode(COMPAT_50);
         workspace_->configInitialExecuteEngine();

@@ -75,6 +75,7 @@ const OptionCase optionCases[] = {
     {"run-only with -ioconfig alone", {"-ioconfig"}, true, {}, [](const StartSettings& s) { return s.ioConfigOnly; }},
     {"-s2 without a host", {"-s2"}, true, 255, {}},
     {"-s1 without a host", {"-s1", "5.0"}, true, 255, {}},
+    {"a redirection is no option of the main routine", {"-stdout:x"}, false, 255, {}},
 };
 
 TEST(StartOptions, Table) {
@@ -91,6 +92,72 @@ TEST(StartOptions, Table) {
 TEST(StartOptions, Messages) {
     EXPECT_EQ(parseStartOptions({"-NOLOGO"}, false).messages, "unrecognized option \"NOLOGO\"\n");
     EXPECT_EQ(parseStartOptions({"-xxx", "p"}, false).messages, "Using debug level 3\n");
+}
+
+struct EntryCase {
+    const char* what;
+    std::vector<std::string> words;
+    EntryOptions taken;
+};
+
+// The words the entry takes out whole, before the main routine reads the rest.
+const EntryCase entryCases[] = {
+    {"each redirection keeps the rest of its word, blanks too",
+     {"-exitfile:/tmp/a b", "-stdin:in", "-stdout:", "-stderr:e", "-homeDir:/h", "p.qel"},
+     {"/tmp/a b", "in", "", "e", "/h", false, {"p.qel"}}},
+    {"the last of a kind wins", {"-stdin:a", "-stdin:b"}, {{}, "b", {}, {}, {}, false, {}}},
+    {"names compare with their case", {"-homedir:/h", "-STDIN:x"}, {{}, {}, {}, {}, {}, false, {"-homedir:/h", "-STDIN:x"}}},
+    {"without the colon it is another option", {"-exitfile", "-stdout"}, {{}, {}, {}, {}, {}, false, {"-exitfile", "-stdout"}}},
+    {"only a word that starts with it", {"-nologo -stdout:x"}, {{}, {}, {}, {}, {}, false, {"-nologo -stdout:x"}}},
+    {"-runonly stays and counts", {"-secure", "p", "-runonly"}, {{}, {}, {}, {}, {}, true, {"-secure", "p", "-runonly"}}},
+    {"-runonly must be the whole word", {"-runonlyx"}, {{}, {}, {}, {}, {}, false, {"-runonlyx"}}},
+};
+
+TEST(StartOptions, EntryWords) {
+    for (const EntryCase& c : entryCases) {
+        SCOPED_TRACE(c.what);
+        const EntryOptions e = takeEntryOptions(c.words);
+        EXPECT_EQ(e.exitFile, c.taken.exitFile);
+        EXPECT_EQ(e.input, c.taken.input);
+        EXPECT_EQ(e.output, c.taken.output);
+        EXPECT_EQ(e.errors, c.taken.errors);
+        EXPECT_EQ(e.homeDir, c.taken.homeDir);
+        EXPECT_EQ(e.runOnly, c.taken.runOnly);
+        EXPECT_EQ(e.passed, c.taken.passed);
+    }
+}
+
+// The whole text of each edition, lines in their order.
+TEST(StartOptions, UsageTextWhole) {
+    EXPECT_EQ(startUsageText(false, "Xo Qel"),
+              "Usage: qel [options]\n\n"
+              "Available Options:\n\n"
+              "  -d <directory>  --  set the install directory\n"
+              "  -geometry  --  set the initial window geometry\n"
+              "  -help  --  print this message\n"
+              "  -iconic  --  start up the window minimized\n"
+              "  -maximize  --  start up the window maximized\n"
+              "  -noerrdisp  --  don't display errors (use with -r)\n"
+              "  -nologo  --  don't show copyright/Logo box\n"
+              "  -r <filename>  --  load and run a program file\n"
+              "  -secure <filename>  --  create secured program\n"
+              "  -qelio <filename>  --  use qelio info from this file\n"
+              "  <filename>  --  load a program file\n"
+              "\n"
+              "Xo Qel 5.0 May 01, 1998\n");
+    EXPECT_EQ(startUsageText(true, "Xo Qel RunTime"),
+              "Usage: qelrun [options] <filename> \n\n"
+              "Available Options:\n\n"
+              "  -d <directory>  --  set the install directory\n"
+              "  -disallowclose  --  disallow closing of execution window\n"
+              "  -geometry  --  set the initial window geometry\n"
+              "  -help  --  print this message\n"
+              "  -iconic  --  start up the window minimized\n"
+              "  -maximize  --  start up the window maximized\n"
+              "  -ioconfig  --  edit the I/O configuration only\n"
+              "  -qelio <filename>  --  use qelio info from this file\n"
+              "\n"
+              "Xo Qel RunTime 5.0 May 01, 1998\n");
 }
 
 TEST(StartOptions, UsageTextByEdition) {

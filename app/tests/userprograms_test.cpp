@@ -10,8 +10,6 @@
 
 #include "app/programload.h"
 #include "app/workspace.h"
-#include "kinds/kindclasses.h"
-#include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "model/nulldevice.h"
 #include "model/progfile.h"
@@ -27,9 +25,7 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "textio/iopath.h"
-#include "textio/iotransbuilder.h"
 #include "toolkit/headlesstables.h"
-#include "toolkit/toolkithooks.h"
 #include "values/compatmode.h"
 #include "values/notemodel.h"
 
@@ -59,9 +55,6 @@ struct Cautions : ClassRecord {
 class UserPrograms : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
-        toolkitInstallHooks();
-        installTransactions();
         workspace_.reset(installWorkspace());
         errorState.errorReporter = &cautions_;
     }

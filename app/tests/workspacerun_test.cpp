@@ -8,10 +8,8 @@
 #include "app/workspace.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
-#include "kinds/kindclasses.h"
 #include "model/editorlinks.h"
 #include "model/inputterm.h"
-#include "model/ipfiler.h"
 #include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
@@ -77,7 +75,6 @@ std::vector<bool> compilingShown;
 class WorkspaceRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!IPFiler::classesBound()) IPFiler::bindClasses(kindClassNamed);
         workspace_.reset(installWorkspace());
         compilingShown.clear();
         editorLinks().programCompiling = [](bool started) { compilingShown.push_back(started); };

@@ -25,7 +25,6 @@ namespace qel {
 namespace {
 
 RootContext* program = nullptr;
-Object* answerProgram() { return program; }
 
 Container* real(const char* name, double v) {
     auto* value = static_cast<Container*>(static_cast<Real*>(Real::new_())->realValue(v));
@@ -41,13 +40,11 @@ protected:
         PCodeEngineTest::SetUp();
         program = static_cast<RootContext*>(RootContext::new_());
         processSession().program = program;
-        ExprNode::setWorkspaceHooks(answerProgram, nullptr);
     }
     void TearDown() override {
         if (formula_) formula_->NPortDevice::context(nullptr);
         PCodeEngineTest::TearDown();
         if (tree_) tree_->free();
-        ExprNode::setWorkspaceHooks(nullptr, nullptr);
         DeclGlobs::reset();
         editorLinks() = EditorLinks{};
         program->free();

@@ -1,4 +1,5 @@
 #include "expr/constantformula.h"
+#include "expr/exprinstall.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 class SavedValueFormulas : public ::testing::Test {
 protected:
-    void SetUp() override { installSavedValueFormulas(); }
+    void SetUp() override { installExpr(); }
     void TearDown() override { setSavedExprEvaluator(nullptr); }
 
     // Reads the blocks into a new Real: its value text, or the error.

@@ -9,6 +9,7 @@
 #include "engine/pcodeenginehost.h"
 #include "engine/tascor.h"
 #include "kinds/kindclasses.h"
+#include "kinds/tests/probekind.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/outputterm.h"
@@ -120,7 +121,7 @@ NPortDevice* Probe::propagate(InterpThread* thread) {
 namespace {
 
 ClassRecord* testClassNamed(const char* name) {
-    if (std::strcmp(name, "Meter") == 0) return Probe::classRecord();
+    if (std::strcmp(name, probeClassName) == 0) return Probe::classRecord();
     return kindClassNamed(name);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs programs written as users' files are: the test binds the object-kind table to
-// this folder's kinds, with Probe standing in for the Meter display's row
-// (METER), loads a program from tests/data and runs it to its end, compiled on
+// this folder's kinds, with Probe standing in for the row of probekind.h (the Meter
+// display's), loads a program from tests/data and runs it to its end, compiled on
 // the p-code engine or object by object on the 3.x mode's engine.
 
 #include <gtest/gtest.h>

@@ -20,14 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "expr/transactionfactory.h"
 #include "kinds/tests/kindrun.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
-#include "textio/iotransbuilder.h"
 
 namespace qel {
 namespace {
@@ -95,14 +93,12 @@ class ReplacedFiles : public KindRunTest {
 protected:
     void SetUp() override {
         KindRunTest::SetUp();
-        installTransactions();
         home_ = fs::current_path();
         fs::current_path(folder_.path());
     }
     void TearDown() override {
         fs::current_path(home_);
         ::chmod(folder_.path().c_str(), 0700);
-        setTransactionFactory(nullptr);
         KindRunTest::TearDown();
     }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "expr/transactionfactory.h"
 #include "kinds/miostream.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
@@ -19,7 +18,6 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
-#include "textio/iotransbuilder.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
 
@@ -33,13 +31,11 @@ class Transactions : public KindRunTest {
 protected:
     void SetUp() override {
         KindRunTest::SetUp();
-        installTransactions();
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_.path());
     }
     void TearDown() override {
         std::filesystem::current_path(home_);
-        setTransactionFactory(nullptr);
         KindRunTest::TearDown();
     }
     std::string fileText(const char* name) const {

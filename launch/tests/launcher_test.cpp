@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "kinds/kindclasses.h"
+#include "kinds/tests/probekind.h"
 #include "runtime/testsupport/tempfolder.h"
 
 extern char** environ;
@@ -240,15 +243,11 @@ struct FixtureEnd {
     const char* errHas;  // the error stream holds this; nothing at all when empty
 };
 
-// Every program of the kinds' tests, run by qelrun as a user would run it. Those tests
-// stand their probe on the Meter display's row, which no built kind takes; here it is
-// an AlphaNumeric display, which takes what it is handed and shows it. A program the
-// tests complete before running (a value set, a formula filled in), one that waits for
-// an operator and one meant to fail end as listed; every other one runs to its end.
-class KindsPrograms : public LauncherTest {};
-
-TEST_F(KindsPrograms, RunToTheirEnd) {
-    const std::map<std::string, FixtureEnd> listed = {
+// How the programs of the kinds' tests end when qelrun runs them. A program the tests
+// complete before running (a value set, a formula filled in), one that waits for an
+// operator and one meant to fail end as listed; every other one runs to its end.
+const std::map<std::string, FixtureEnd>& listedEnds() {
+    static const std::map<std::string, FixtureEnd> listed = {
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},
@@ -260,24 +259,47 @@ TEST_F(KindsPrograms, RunToTheirEnd) {
         {"tofilefails.qel", {255, "In Transaction number 2\n"}},
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
     };
-    std::ofstream(file("two.txt")) << "7\n8\n";
-    int seen = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(qel::kindsDataPath())) {
-        if (entry.path().extension() != ".qel") continue;
-        const std::string name = entry.path().filename().string();
+    return listed;
+}
+
+// Every program of the kinds' tests, run by qelrun as a user would run it; CTest runs
+// each as a test of its own, naming it in QEL_KINDS_PROGRAM (unset: all of them, one
+// after the other). Those tests stand their probe on a row no built kind takes
+// (probekind.h); while that holds, the row here is an AlphaNumeric display, which takes
+// what it is handed and shows it.
+class KindsPrograms : public LauncherTest {
+protected:
+    void runToItsEnd(const fs::path& program) {
+        const std::string name = program.filename().string();
         SCOPED_TRACE(name);
-        std::string text = readText(entry.path());
-        for (std::size_t at; (at = text.find(" METER\n")) != std::string::npos;) text.replace(at, 6, " TEXTDISPLAY");
+        std::string text = readText(program);
+        ASSERT_FALSE(text.empty()) << "no program " << program;
+        if (!qel::kindClassNamed(qel::probeClassName)) {
+            const std::string probe = std::string(" ") + qel::probeKeyword + "\n";
+            for (std::size_t at; (at = text.find(probe)) != std::string::npos;)
+                text.replace(at, probe.size() - 1, " TEXTDISPLAY");
+        }
         std::ofstream(file(name)) << text;
-        const auto it = listed.find(name);
-        const FixtureEnd end = it == listed.end() ? FixtureEnd{0, ""} : it->second;
+        const auto it = listedEnds().find(name);
+        const FixtureEnd end = it == listedEnds().end() ? FixtureEnd{0, ""} : it->second;
         const Outcome r = run(qel::qelrunPath(), {name});
         EXPECT_EQ(r.status, end.status) << r.err;
         if (*end.errHas) EXPECT_NE(r.err.find(end.errHas), std::string::npos) << r.err;
         else EXPECT_EQ(r.err, "");
-        seen += it != listed.end();
     }
-    EXPECT_EQ(seen, static_cast<int>(listed.size())) << "a listed program is missing";
+};
+
+TEST_F(KindsPrograms, RunToTheirEnd) {
+    std::ofstream(file("two.txt")) << "7\n8\n";
+    if (const char* one = std::getenv("QEL_KINDS_PROGRAM")) return runToItsEnd(fs::path(qel::kindsDataPath()) / one);
+    for (const fs::directory_entry& entry : fs::directory_iterator(qel::kindsDataPath()))
+        if (entry.path().extension() == ".qel") runToItsEnd(entry.path());
+}
+
+// A program listed with its end is still among the kinds' tests.
+TEST(KindsProgramsListed, AreThere) {
+    for (const auto& [name, end] : listedEnds())
+        EXPECT_TRUE(fs::exists(fs::path(qel::kindsDataPath()) / name)) << name;
 }
 
 // Programs written by hand as users write them, run by qelrun: a count fed back through

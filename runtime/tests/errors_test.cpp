@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/errortexttable.h"
 #include "runtime/escapeframe.h"
 #include "runtime/scmemory.h"
 #include "runtime/strarray.h"
@@ -113,6 +115,25 @@ TEST_F(Errors, SeriousAndFatalNumbers) {
     for (int n : {970, 976, 996, 997, 401}) EXPECT_FALSE(errSeriousError(n)) << n;
     for (int n : {913, 974, 976, 911, 979, 982, 921, 922, 973, 950, 951}) EXPECT_TRUE(errIsFatalError(n)) << n;
     for (int n : {952, 972, 999}) EXPECT_FALSE(errIsFatalError(n)) << n;
+}
+
+// The catalogue: numbers ascending, each once, the row -1 last; a row is internal exactly
+// when its text says so, and an internal error is a serious one.
+TEST(ErrorCatalogue, RowsAndKinds) {
+    int previous = -2;
+    const ErrorText* row = errorTextTable;
+    for (; row->number != -1; ++row) {
+        EXPECT_GT(row->number, previous) << row->text;
+        previous = row->number;
+        const bool saysInternal = std::string_view(row->text).starts_with("Internal Error");
+        EXPECT_EQ(row->kind == ErrorKind::internal, saysInternal) << row->number;
+        EXPECT_EQ(errSeriousError(row->number), saysInternal) << row->number;
+        EXPECT_EQ(errorRowFor(row->number), row);
+    }
+    EXPECT_EQ(&unknownErrorRow(), row);
+    EXPECT_EQ(errorRowFor(996), nullptr);
+    EXPECT_EQ(errorRowFor(811)->kind, ErrorKind::device);
+    EXPECT_EQ(errorRowFor(401)->kind, ErrorKind::user);
 }
 
 TEST_F(Errors, RaiseRecordsTheSource) {

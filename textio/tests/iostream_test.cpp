@@ -15,7 +15,7 @@
 #include "runtime/testsupport/raised.h"
 #include "textio/fdchannel.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
+#include "textio/textioinstall.h"
 #include "textio/stringio.h"
 #include "values/complex.h"
 #include "values/cstring.h"
@@ -142,7 +142,7 @@ std::string describe(Container* v) {
 
 class IOStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override { installTransactions(); }
+    void SetUp() override { installTextio(); }
     void TearDown() override { setTransactionFactory(nullptr); }
 
     static void run(const char* line, TermSymTab* symbols, IOPath* path, int mode) {

@@ -12,7 +12,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
+#include "textio/textioinstall.h"
 #include "textio/tests/memoryiopath.h"
 #include "values/container.h"
 #include "values/termsymtab.h"
@@ -23,7 +23,7 @@ namespace {
 class IOTransExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        installTransactions();
+        installTextio();
         path->input("");
     }
     void TearDown() override {

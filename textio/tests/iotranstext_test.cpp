@@ -7,7 +7,7 @@
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/iotrans.h"
-#include "textio/iotransbuilder.h"
+#include "textio/textioinstall.h"
 #include "textio/iotranscodes.h"
 
 namespace qel {
@@ -15,7 +15,7 @@ namespace {
 
 class IOTransTextTest : public ::testing::Test {
 protected:
-    void SetUp() override { installTransactions(); }
+    void SetUp() override { installTextio(); }
     void TearDown() override { setTransactionFactory(nullptr); }
 
     static Owned<IOTrans> parse(const std::string& line) {

@@ -1,9 +1,11 @@
 #include "engine/engineinstall.h"
-#include "expr/constantformula.h"
+#include "expr/exprinstall.h"
+#include "model/modelinstall.h"
 #include "runtime/testsupport/testrunner.h"
+#include "textio/textioinstall.h"
 
-// Tests of the engine and of the folders above it: saved values read their formulas, and
-// the engine fills the model's hooks.
+// Tests of the engine and of the kinds: the layers up to the engine installed as a
+// program installs them.
 int main(int argc, char** argv) {
-    return qel::runTests(argc, argv, {qel::installSavedValueFormulas, qel::installEngine});
+    return qel::runTests(argc, argv, {qel::installExpr, qel::installTextio, qel::installModel, qel::installEngine});
 }

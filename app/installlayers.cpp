@@ -1,0 +1,37 @@
+#include "app/installlayers.h"
+
+#include "app/viewclasses.h"
+#include "editor/editorhooks.h"
+#include "engine/engineinstall.h"
+#include "expr/exprinstall.h"
+#include "extcall/comobjrec.h"
+#include "model/ipfiler.h"
+#include "model/modelinstall.h"
+#include "runtime/classregistry.h"
+#include "runtime/msgruntime.h"
+#include "textio/textioinstall.h"
+#include "toolkit/toolkithooks.h"
+
+namespace qel {
+
+void installApp() {
+    // This layer's classes register here, before any hook can make one.
+    IPFiler::bindClasses(viewClassNamed);
+}
+
+// The values, the instruments and the kinds fill no hook below them; their classes are
+// in the program's class list, registered before the runtime starts.
+void installLayers() {
+    registerProgramClasses();
+    msgStartRuntime(0, 0);
+    toolkitInstallHooks();
+    installExpr();
+    installTextio();
+    installModel();
+    installEngine();
+    comObjInstallHooks();
+    editorInstallHooks();
+    installApp();
+}
+
+}  // namespace qel
