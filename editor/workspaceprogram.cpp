@@ -124,6 +124,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
+    freeRunTools();
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();
     resetCascadeOrigin();

@@ -1,0 +1,116 @@
+#include "editor/profilerdlg.h"
+
+#include "editor/listview.h"
+#include "model/editorlinks.h"
+#include "model/profiler.h"
+#include "model/rootcontext.h"
+#include "runtime/block.h"
+#include "runtime/collection.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDlg::toggleProfiling),
+                 QEL_METHOD("refreshData", &ProfilerDlg::refreshData), QEL_METHOD("clear", &ProfilerDlg::clear),
+                 QEL_METHOD("saveData", &ProfilerDlg::saveData),
+                 QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader));
+
+namespace {
+
+RootContext* program() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+const char* toggleLabel(bool on) { return on ? " Stop Profiling " : " Start Profiling "; }
+
+}  // namespace
+
+Object* ProfilerDlg::initialize() {
+    super::initialize();
+    qel::profilerEnabled(false);
+    fieldVG()->betweenSpace(0);
+    header_ = ViewGroup::horizontal();
+    header_->betweenSpace(0);
+    addField(header_);
+    body_ = ListView::new_();
+    if (currentDispDriver) body_->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
+    addField(body_);
+    buildHeader();
+    setButtonsVertical();
+    toggle_ = addButtonMessageReceiver(toggleLabel(false), "toggleProfiling", this);
+    addButtonMessageReceiver("Refresh", "refreshData", this);
+    addButtonMessageReceiver("Clear", "clear", this);
+    addButtonMessageReceiver("Save", "saveData", this);
+    title("Profiler");
+    allowUserResize(true);
+    return this;
+}
+
+Object* ProfilerDlg::free() {
+    qel::profilerEnabled(false);
+    return super::free();
+}
+
+ToolWindow::Place& ProfilerDlg::place() {
+    static Place kept;
+    return kept;
+}
+
+// One button per column, labelled and sized like the column below it.
+void ProfilerDlg::buildHeader() {
+    const int columns = ProfileTable::numColumnsNow();
+    if (columns == headerColumns_) return;
+    while (header_->subViews() && header_->subViews()->size() > 0)
+        static_cast<View*>(header_->subViews()->at(0))->delete_();
+    for (int c = 0; c < columns; ++c) {
+        Button* b = Button::new_();
+        b->label(ProfileTable::columnNames[c]);
+        b->onAction(Block::new_()->receiverSelectorWith(this, "clickOnHeader:", Word(c)));
+        b->attachTo(header_);
+    }
+    headerColumns_ = columns;
+}
+
+ProfilerDlg* ProfilerDlg::toggleProfiling() { return profilerEnabled(!qel::profilerEnabled()); }
+
+ProfilerDlg* ProfilerDlg::profilerEnabled(bool on) {
+    qel::profilerEnabled(on);
+    toggle_->label(toggleLabel(on));
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::refreshData() {
+    RootContext* root = program();
+    table_.rows(root ? root->profileRows(includeNeverRan) : std::vector<ProfileRow>{});
+    relayoutData();
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::clear() {
+    if (RootContext* root = program()) root->clearProfilerStats();
+    return refreshData();
+}
+
+ProfilerDlg* ProfilerDlg::saveData() {
+    table_.save(saveFileName.c_str(), overwriteOnSave, commaDelimited);
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::clickOnHeader(int column) {
+    table_.clickOnHeader(column);
+    relayoutData();
+    return this;
+}
+
+void ProfilerDlg::relayoutData() {
+    buildHeader();
+    StrArray* lines = StrArray::new_();
+    for (int i = 0; i < int(table_.rows().size()); ++i) lines->addStr(table_.line(i).c_str());
+    body_->privateModel(lines);
+    body_->unHighlight();
+    body_->layoutScrollbars();
+    if (isActive()) repaint();
+}
+
+}  // namespace qel
