@@ -35,6 +35,7 @@ QEL_DEFINE_CLASS(InternalsMenu, nullptr, QEL_METHOD("setDebugLevel", &InternalsM
                  QEL_METHOD("printEngineState", &InternalsMenu::printEngineState),
                  QEL_METHOD("showCallGraph", &InternalsMenu::showCallGraph),
                  QEL_METHOD("showAllContexts", &InternalsMenu::showAllContexts),
+                 QEL_METHOD("showWatchWindow", &InternalsMenu::showWatchWindow),
                  QEL_METHOD("createAllProperties", &InternalsMenu::createAllProperties),
                  QEL_METHOD("refresh", &InternalsMenu::refresh),
                  QEL_METHOD("opaqueMoveEnabled", &InternalsMenu::opaqueMoveEnabled),
@@ -91,6 +92,7 @@ const char* InternalsMenu::menuText() {
 ("Show Engine State" printEngineState)
 ("Show Call Graph" [desc "Tree view of who calls who and called by whom"] showCallGraph)
 ("Show All Contexts" [desc "Pop up every single UserObject and UserFunction"] showAllContexts)
+("Show Watch Window" [desc "Watches the values of variables"] showWatchWindow)
 [separator]
 ("Create All Properties" [desc "Creates all properties from every class in Qel"] createAllProperties)
 [separator]
@@ -211,6 +213,11 @@ InternalsMenu* InternalsMenu::printEngineState() {
 
 InternalsMenu* InternalsMenu::showCallGraph() {
     if (WorkspaceFrame* f = frame()) f->showCallGraph();
+    return this;
+}
+
+InternalsMenu* InternalsMenu::showWatchWindow() {
+    if (WorkspaceFrame* f = frame()) f->showWatchWindow();
     return this;
 }
 

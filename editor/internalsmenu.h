@@ -28,6 +28,7 @@ public:
     InternalsMenu* printEngineState();
     InternalsMenu* showCallGraph();
     InternalsMenu* showAllContexts();
+    InternalsMenu* showWatchWindow();
     InternalsMenu* createAllProperties();
     InternalsMenu* refresh();
     bool opaqueMoveEnabled();

@@ -19,6 +19,27 @@ QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDl
                  QEL_METHOD("saveData", &ProfilerDlg::saveData),
                  QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader));
 
+// A header button as wide as its column of the table below it.
+class ColumnHeader : public Button {
+    QEL_CLASS(ColumnHeader, Button)
+public:
+    PackedPoint defaultExtent() override { return {width, Button::defaultExtent().y()}; }
+    int width = 0;
+};
+
+QEL_DEFINE_CLASS(ColumnHeader, nullptr);
+
+// The table keeps its fixed-pitch font when the dialog hands its own to its fields, so
+// that its columns stay under their headers.
+class ProfileBody : public ListView {
+    QEL_CLASS(ProfileBody, ListView)
+public:
+    View* font(FontIndex f) override { return fixed ? this : ListView::font(f); }
+    bool fixed = false;
+};
+
+QEL_DEFINE_CLASS(ProfileBody, nullptr);
+
 namespace {
 
 RootContext* program() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
@@ -32,9 +53,13 @@ Object* ProfilerDlg::initialize() {
     fieldVG()->betweenSpace(0);
     header_ = ViewGroup::horizontal();
     header_->betweenSpace(0);
+    header_->canStretchY(false)->stretchViewsToFill(false)->spaceViewsEqually(false);
+    header_->edgeTopBottomLeftRight(0, 0, 2, 0);
     addField(header_);
-    body_ = ListView::new_();
-    if (currentDispDriver) body_->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
+    auto* body = ProfileBody::new_();
+    if (currentDispDriver) body->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
+    body->fixed = true;
+    body_ = body;
     addField(body_);
     buildHeader();
     setButtonsVertical();
@@ -63,8 +88,11 @@ void ProfilerDlg::buildHeader() {
     if (columns == headerColumns_) return;
     while (header_->subViews() && header_->subViews()->size() > 0)
         static_cast<View*>(header_->subViews()->at(0))->delete_();
+    DispDriver* d = currentDispDriver;
+    const int charWidth = d ? d->widthOfStringInFont("0", body_->font()) : 8;
     for (int c = 0; c < columns; ++c) {
-        Button* b = Button::new_();
+        ColumnHeader* b = ColumnHeader::new_();
+        b->width = ProfileTable::columnWidth(c) * charWidth;
         b->label(ProfileTable::columnNames[c]);
         b->onAction(Block::new_()->receiverSelectorWith(this, "clickOnHeader:", Word(c)));
         b->attachTo(header_);

@@ -42,7 +42,7 @@ public:
 protected:
     Place& place() override;
     PackedPoint minimumSize() const override { return {120, 48}; }
-    PackedPoint firstSize() const override { return {560, 300}; }
+    PackedPoint firstSize() const override { return {660, 300}; }
 
 private:
     void relayoutData();

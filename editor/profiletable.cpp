@@ -46,6 +46,8 @@ std::string fixed(double value, int digits) {
 
 }  // namespace
 
+int ProfileTable::columnWidth(int column) { return columnWidths[column]; }
+
 int ProfileTable::numColumnsNow() { return errorState.debugLevel > 0 ? maxColumns : 4; }
 
 void ProfileTable::rows(std::vector<ProfileRow> rows) {

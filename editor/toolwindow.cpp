@@ -29,16 +29,15 @@ ToolWindow* ToolWindow::showTool() {
         return this;
     }
     Place& p = place();
-    show();
     if (p.remembered) {
         outsideExtent(p.extent);
         outsideOrigin({std::max<int>(p.origin.x(), 0), std::max<int>(p.origin.y(), 0)});
     } else {
-        outsideExtent(firstSize());
-        const PackedPoint de = d->extent(), e = outsideExtent();
+        const PackedPoint de = d->extent(), want = firstSize();
+        outsideExtent({std::min(want.x(), de.x()), std::min(want.y(), de.y())});
+        const PackedPoint e = outsideExtent();
         outsideOrigin({std::max((de.x() - e.x()) / 2, 0), std::max((de.y() - e.y()) / 2, 0)});
     }
-    erase();
     attachTo(d);
     d->addingModelessView(this);
     moveToFront();
