@@ -51,6 +51,12 @@ ToolWindow::Place& CallGraphDlg::place() {
     return kept;
 }
 
+// 100 less than the main window each way, at most 600 by 440.
+PackedPoint CallGraphDlg::firstSize() const {
+    const PackedPoint area = currentDispDriver ? currentDispDriver->extent() : PackedPoint{700, 540};
+    return {std::min(area.x() - 100, 600), std::min(area.y() - 100, 440)};
+}
+
 TreeNode* CallGraphDlg::showCallGraphOnTree(Context* context, TreeView* tree, TreeNode* parent, int level,
                                             int expandTo) {
     TreeNode* node = insert(tree, parent, context->callGraphInfo(), context, level < expandTo);

@@ -33,7 +33,7 @@ public:
 protected:
     Place& place() override;
     PackedPoint minimumSize() const override { return {200, 100}; }
-    PackedPoint firstSize() const override { return {600, 440}; }
+    PackedPoint firstSize() const override;
 
 private:
     TreeView* tree_ = nullptr;

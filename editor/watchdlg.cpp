@@ -14,6 +14,19 @@ namespace qel {
 QEL_DEFINE_CLASS(WatchDlg, nullptr, QEL_METHOD("add", &WatchDlg::add), QEL_METHOD("clear", &WatchDlg::clear),
                  QEL_METHOD("tick", &WatchDlg::tick));
 
+// The name field holds one line and keeps that height when the window grows.
+class WatchNameField : public EditView {
+    QEL_CLASS(WatchNameField, EditView)
+public:
+    bool canStretchY() override { return false; }
+    PackedPoint defaultExtent() override {
+        const PackedPoint e = EditView::defaultExtent();
+        return {e.x(), lineHeight() + 2 * borderWidth() + 4};
+    }
+};
+
+QEL_DEFINE_CLASS(WatchNameField, nullptr);
+
 namespace {
 
 // Milliseconds between refreshes while a run goes on.
@@ -24,7 +37,7 @@ constexpr int screenPace = 200;
 Object* WatchDlg::initialize() {
     super::initialize();
     fieldVG()->betweenSpace(10);
-    nameField_ = EditView::new_();
+    nameField_ = WatchNameField::new_();
     nameField_->borderWidth(1);
     addField(nameField_);
     rowsView_ = ListView::new_();

@@ -30,6 +30,8 @@ bool debugging() {
     return !query || query();
 }
 
+void toggle(ToolWindow* w) { w->isActive() ? w->closeTool() : w->showTool(); }
+
 template <class W>
 void freeTool(W*& slot) {
     if (slot) slot->free();
@@ -59,8 +61,7 @@ WorkspaceFrame* WorkspaceFrame::showCallStack() {
 }
 
 WorkspaceFrame* WorkspaceFrame::toggleCallStack() {
-    CallStackDlg* w = QEL_TOOL(callStack);
-    w->isActive() ? w->closeTool() : w->showTool();
+    toggle(QEL_TOOL(callStack));
     return this;
 }
 
@@ -83,8 +84,7 @@ WorkspaceFrame* WorkspaceFrame::showWatchWindow() {
 }
 
 WorkspaceFrame* WorkspaceFrame::toggleWatchWindow() {
-    WatchDlg* w = QEL_TOOL(watch);
-    w->isActive() ? w->closeTool() : w->showTool();
+    toggle(QEL_TOOL(watch));
     return this;
 }
 
@@ -101,8 +101,7 @@ WorkspaceFrame* WorkspaceFrame::updateWatchWindow() {
 }
 
 WorkspaceFrame* WorkspaceFrame::toggleProfiler() {
-    ProfilerDlg* w = QEL_TOOL(profiler);
-    w->isActive() ? w->closeTool() : w->showTool();
+    toggle(QEL_TOOL(profiler));
     return this;
 }
 
