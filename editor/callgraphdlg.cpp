@@ -105,7 +105,7 @@ ToolWindow* CallGraphDlg::refresh() {
 
 CallGraphDlg* CallGraphDlg::callGraphCallbackWithParam(int code, TreeItem* item) {
     if (code == TreeView::dblClick && item && item->data)
-        bringObjectIntoView(reinterpret_cast<NPortDevice*>(item->data));
+        bringObjectIntoView(reinterpret_cast<NPortDevice*>(item->data), true);
     return this;
 }
 

@@ -1,9 +1,9 @@
 #include "editor/objectinview.h"
 
+#include "editor/contextcarrier.h"
 #include "editor/devcarrier.h"
 #include "editor/workspaceframe.h"
 #include "model/context.h"
-#include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/window.h"
 
@@ -17,12 +17,12 @@ Window* windowAround(View* v) {
     return nullptr;
 }
 
-// Opens a context's edit window; answers the window.
+// Opens a context's edit window, made when it has none yet; answers the window.
 Window* openContext(Context* context) {
-    Object* carrier = context ? context->contextCarrier() : nullptr;
-    if (!carrier || !carrier->respondsTo("open")) return nullptr;
-    msgSend(carrier, "open");
-    return carrier->isKindOf(View::classRecord()) ? windowAround(static_cast<View*>(carrier)) : nullptr;
+    ContextCarrier* carrier = ContextCarrier::forContext(context);
+    if (!carrier) return nullptr;
+    carrier->open();
+    return carrier;
 }
 
 void activate(Window* w) {
@@ -31,9 +31,10 @@ void activate(Window* w) {
 
 }  // namespace
 
-bool bringObjectIntoView(NPortDevice* object) {
+bool bringObjectIntoView(NPortDevice* object, bool contextsOpen) {
     if (!object) return false;
-    if (auto* context = dynamic_cast<Context*>(object); context && (object->isUserFunction() || !object->context())) {
+    const bool ownWindow = object->isUserFunction() || !object->context() || (contextsOpen && object->isUserObject());
+    if (auto* context = dynamic_cast<Context*>(object); context && ownWindow) {
         Window* w = openContext(context);
         activate(w);
         return w != nullptr;
