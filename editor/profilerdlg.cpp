@@ -1,6 +1,8 @@
 #include "editor/profilerdlg.h"
 
 #include "editor/listview.h"
+#include "editor/objectinview.h"
+#include "model/locuflib.h"
 #include "model/editorlinks.h"
 #include "model/profiler.h"
 #include "model/rootcontext.h"
@@ -17,7 +19,8 @@ namespace qel {
 QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDlg::toggleProfiling),
                  QEL_METHOD("refreshData", &ProfilerDlg::refreshData), QEL_METHOD("clear", &ProfilerDlg::clear),
                  QEL_METHOD("saveData", &ProfilerDlg::saveData),
-                 QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader));
+                 QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader),
+                 QEL_METHOD("doubleClickOnLine", &ProfilerDlg::doubleClickOnLine));
 
 // A header button as wide as its column of the table below it.
 class ColumnHeader : public Button {
@@ -60,6 +63,7 @@ Object* ProfilerDlg::initialize() {
     if (currentDispDriver) body->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
     body->fixed = true;
     body_ = body;
+    body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
     addField(body_);
     buildHeader();
     setButtonsVertical();
@@ -128,6 +132,28 @@ ProfilerDlg* ProfilerDlg::saveData() {
 ProfilerDlg* ProfilerDlg::clickOnHeader(int column) {
     table_.clickOnHeader(column);
     relayoutData();
+    return this;
+}
+
+Context* ProfilerDlg::contextOfRow(int row) const {
+    RootContext* root = program();
+    if (!root || row < 0 || row >= int(table_.rows().size())) return nullptr;
+    const std::int32_t id = table_.rows()[std::size_t(row)].id;
+    Context* found = nullptr;
+    auto search = [&](auto& self, Context* c) -> void {
+        if (c->profileId() == id) found = c;
+        for (int i = 0; !found && i < c->numDevices(); ++i)
+            if (auto* inner = dynamic_cast<Context*>(c->deviceAt(i)); inner && inner->isUserObject()) self(self, inner);
+    };
+    search(search, root);
+    if (LocUFLib* library = root->localFunctions())
+        for (int i = 0; !found && i < library->size(); ++i)
+            if (auto* f = dynamic_cast<Context*>(library->at(i))) search(search, f);
+    return found;
+}
+
+ProfilerDlg* ProfilerDlg::doubleClickOnLine() {
+    if (Context* c = contextOfRow(body_->highlightedLine())) bringObjectIntoView(c, true);
     return this;
 }
 

@@ -12,6 +12,7 @@
 namespace qel {
 
 class Button;
+class Context;
 class ListView;
 class ViewGroup;
 
@@ -28,6 +29,10 @@ public:
     ToolWindow* refresh() override { return refreshData(); }
     ProfilerDlg* clear();
     ProfilerDlg* saveData();
+    // The list's choice: opens the context of the row.
+    ProfilerDlg* doubleClickOnLine();
+    // The context a row stands for; nil when it is gone.
+    Context* contextOfRow(int row) const;
     // The header buttons, one per column.
     ProfilerDlg* clickOnHeader(int column);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,13 @@ TEST_F(RunToolsTest, ProfilerWindowShowsTheProgramsContextsAndSwitchesProfiling)
     for (const ProfileRow& r : w->table().rows()) rows.push_back(r.name);
     EXPECT_EQ(rows.size(), 3u) << "main, its user object and the function, though none ran";
     EXPECT_EQ(w->body()->modelSize(), 3);
+    std::vector<Context*> contexts;
+    for (int i = 0; i < 3; ++i) contexts.push_back(w->contextOfRow(i));
+    std::sort(contexts.begin(), contexts.end());
+    std::vector<Context*> expected{root, box, half};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(contexts, expected) << "each row finds its context again";
+    EXPECT_EQ(w->contextOfRow(3), nullptr);
     w->toggleProfiling();
     EXPECT_TRUE(profilerEnabled());
     EXPECT_STREQ(w->toggleButton()->label(), " Stop Profiling ");
