@@ -6,6 +6,8 @@
 #include "app/startoptions.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
+#include "editor/internalsmenu.h"
+#include "editor/runtoollinks.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
@@ -79,10 +81,24 @@ void MainWindowSession::build(Workspace* workspace) {
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());
+    linkRunTools();
     ErrorView::runOptionGiven(settings_.runOption);
     destroyStartupAbout();
     frame_->display();
     driver_->flush();
+}
+
+// The run tools read the workspace's run and debugging state through these.
+void MainWindowSession::linkRunTools() {
+    RunToolLinks& links = runToolLinks();
+    links.callStackInfoAvailable = [] { return theWorkspace && theWorkspace->callStackInfoAvailable(); };
+    links.debuggingEnabled = [] { return !theWorkspace || theWorkspace->debuggingEnabled(); };
+    links.pauseProgram = [] {
+        if (theWorkspace) theWorkspace->pauseProgram();
+    };
+    InternalsMenu::engineStateWriter([](Stream* sink) {
+        if (theWorkspace) theWorkspace->showEngineStateOn(sink);
+    });
 }
 
 void MainWindowSession::run() { driver_->controlStart(); }

@@ -41,6 +41,7 @@ public:
 
 private:
     MainWindowSession(const StartSettings& s, DispDriver* driver);
+    static void linkRunTools();
 
     class Link;
 

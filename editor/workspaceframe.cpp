@@ -11,6 +11,7 @@
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/rootcarrier.h"
+#include "editor/runtoolwindows.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
@@ -47,7 +48,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileNew", &WorkspaceFrame::fileNew), QEL_METHOD("fileOpen", &WorkspaceFrame::fileOpen),
                  QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
                  QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
-                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed));
+                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed), QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 
@@ -127,6 +128,7 @@ Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Work
 
 // The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {
+    freeRunTools();
     uninstall();
     installProgram(nullptr, nullptr);
     if (fileDialog_) fileDialog_->free();

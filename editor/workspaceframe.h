@@ -22,6 +22,7 @@ class ListView;
 class MenuBar;
 class RootCarrier;
 class RootContext;
+class RunToolWindows;
 class Window;
 
 // What the main window asks of the application around a change of program.
@@ -132,6 +133,33 @@ public:
     WorkspaceFrame* runningQuery(bool (*query)());
     bool isRunning() const { return runningQuery_ && runningQuery_(); }
 
+    // The run tools (workspacetools.cpp): the call stack, watch, profiler and call-graph
+    // windows, each made on first use and kept, and the internals menu. The run code
+    // calls updateToolWindows whenever the run state changes (and after each step) and
+    // updateWatch: with the name of a global it assigned.
+    WorkspaceFrame* showCallStack();
+    WorkspaceFrame* toggleCallStack();
+    WorkspaceFrame* updateCallStack();
+    bool callStackVisible() const;
+    bool callStackAllowed();
+    WorkspaceFrame* showWatchWindow();
+    WorkspaceFrame* toggleWatchWindow();
+    bool watchWindowVisible() const;
+    WorkspaceFrame* updateWatch(const char* name);
+    WorkspaceFrame* updateWatchWindow();
+    WorkspaceFrame* toggleProfiler();
+    bool profilerVisible() const;
+    bool profilerAllowed();
+    WorkspaceFrame* showCallGraph();
+    WorkspaceFrame* closeCallGraph();
+    WorkspaceFrame* updateToolWindows();
+    // Shift and Control with a right release over the run-state indicator.
+    WorkspaceFrame* showInternalsMenuAt(PackedPoint p);
+    WorkspaceFrame* showInternalsMenu();
+    RunToolWindows* runTools() const { return runTools_; }
+    // A new program: profiling stops and the tool windows go.
+    WorkspaceFrame* freeRunTools();
+
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);
     WorkspaceFrame* uninstall();
@@ -155,6 +183,7 @@ private:
     WorkspaceApplication* application_ = nullptr;
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
+    RunToolWindows* runTools_ = nullptr;
 };
 
 }  // namespace qel

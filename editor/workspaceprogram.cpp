@@ -125,6 +125,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
+    freeRunTools();
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();
     resetCascadeOrigin();

@@ -377,6 +377,8 @@ public:
     // Its row, when it ran or when asked for all, then those of the user objects
     // inside; total in seconds.
     void addProfileDataTo(std::vector<ProfileRow>& rows, double total, bool addZeroExecs);
+    // The "id" of the context's profile row.
+    std::int32_t profileId() const;
     // The context's fingerprint folded with each object's, in list order.
     std::uint32_t checksumWithObjects();
     // The call graph's line: compiled or not, its object counts and, for a user

@@ -25,6 +25,8 @@ std::int32_t identityOf(const Context* context) {
 
 }  // namespace
 
+std::int32_t Context::profileId() const { return identityOf(this); }
+
 void Context::clearProfilerStats() {
     execCount_ = 0;
     execTime_ = 0;
@@ -60,7 +62,7 @@ void Context::addProfileDataTo(std::vector<ProfileRow>& rows, double total, bool
             row.allObjects = numChildDevices();
             row.crc = static_cast<std::int32_t>(checksumWithObjects());
         }
-        row.id = identityOf(this);
+        row.id = profileId();
         rows.push_back(std::move(row));
     }
     for (int i = 0; i < numDevices(); ++i)

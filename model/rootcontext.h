@@ -135,6 +135,8 @@ public:
     // The profile rows of the program and then of its functions, as a record array the
     // caller owns; contexts that never ran only when asked.
     Container* getProfileData(bool addZeroExecs);
+    // The same rows, for a window that lays them out itself.
+    std::vector<ProfileRow> profileRows(bool addZeroExecs);
 
     const std::vector<ActiveXRef>& automationRefs() const { return automationRefs_; }
     const std::vector<ActiveXRef>& controlRefs() const { return controlRefs_; }

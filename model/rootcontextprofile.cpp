@@ -24,14 +24,16 @@ double RootContext::totalExecTime() {
     return microseconds * 1e-6;
 }
 
-Container* RootContext::getProfileData(bool addZeroExecs) {
+std::vector<ProfileRow> RootContext::profileRows(bool addZeroExecs) {
     std::vector<ProfileRow> rows;
     const double total = totalExecTime();
     addProfileDataTo(rows, total, addZeroExecs);
     eachLocalFunction([&](NPortDevice* f) {
         if (auto* function = dynamic_cast<Context*>(f)) function->addProfileDataTo(rows, total, addZeroExecs);
     });
-    return profileRecordArray(rows);
+    return rows;
 }
+
+Container* RootContext::getProfileData(bool addZeroExecs) { return profileRecordArray(profileRows(addZeroExecs)); }
 
 }  // namespace qel

@@ -6,6 +6,9 @@
 
 #include "app/programload.h"
 #include "app/workspace.h"
+#include "editor/callstackrows.h"
+#include "editor/profiletable.h"
+#include "editor/runtoollinks.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
 #include "model/editorlinks.h"
@@ -309,6 +312,44 @@ TEST_F(WorkspaceRun, TheProfileOfARunCountsTheCallsOfEachFunction) {
         EXPECT_EQ(workspace_->runProgram(), 0);
         rows.reset(static_cast<Record*>(p->getProfileData(false)));
         EXPECT_EQ(rows->curNumElements(), 0);
+    }
+}
+
+// The run tools read what a run leaves: the engine's stack where a step holds, and the
+// profile of a finished run.
+TEST_F(WorkspaceRun, AtAStepTheCallStackShowsWhereTheRunStands) {
+    runToolLinks().callStackInfoAvailable = [] { return theWorkspace->callStackInfoAvailable(); };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(callingProgram(m.word));
+        EXPECT_EQ(callStackRowsNow().status, " Program is stopped.");
+        ASSERT_EQ(workspace_->stepProgram(), 0);
+        ASSERT_TRUE(isPaused());
+        NPortDevice* next = workspace_->pendingDevice();
+        ASSERT_NE(next, nullptr);
+        const CallStackRows rows = callStackRowsNow();
+        EXPECT_EQ(rows.status, std::string("  Next Object:  ") + next->name() + "  ");
+        EXPECT_EQ(rows.lines, std::vector<std::string>{" 0:  main()"});
+        EXPECT_EQ(rows.frameObjects, std::vector<NPortDevice*>{next});
+        workspace_->stopProgram();
+    }
+    runToolLinks() = {};
+}
+
+TEST_F(WorkspaceRun, TheProfilerTableListsTheContextsOfAProfiledRun) {
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        RootContext* p = load(callingProgram(m.word));
+        profilerEnabled(true);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        profilerEnabled(false);
+        ASSERT_EQ(r.code, 0) << r.message;
+        ProfileTable table;
+        table.rows(p->profileRows(false));
+        table.clickOnHeader(0);
+        std::vector<std::string> shown;
+        for (int i = 0; i < int(table.rows().size()); ++i) shown.push_back(table.cell(i, 0) + " " + table.cell(i, 1));
+        EXPECT_EQ(shown, (std::vector<std::string>{"F1 3", "F2 6", "Main 1"}));
     }
 }
 

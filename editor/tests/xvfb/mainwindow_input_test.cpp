@@ -13,7 +13,9 @@
 #include "editor/devcarrier.h"
 #include "editor/editorhooks.h"
 #include "editor/filedlg.h"
+#include "editor/profilerdlg.h"
 #include "editor/rootcarrier.h"
+#include "editor/runtoolwindows.h"
 #include "editor/tests/programreader.h"
 #include "editor/workspaceframe.h"
 #include "kinds/kindclasses.h"
@@ -183,7 +185,7 @@ protected:
     WorkspaceFrame* frame = nullptr;
 };
 
-constexpr int fileMenu = 0, windowMenu = 9;
+constexpr int fileMenu = 0, viewMenu = 2, windowMenu = 9;
 
 TEST_F(MainWindowInput, TileThenDragMainByItsTitleBar) {
     Window* main = frame->mainWindow();
@@ -205,6 +207,19 @@ TEST_F(MainWindowInput, TileThenDragMainByItsTitleBar) {
         << main->outsideOrigin().x() << "," << main->outsideOrigin().y();
     driver->flush();
     expectScreenShowsBackingImage("mainwindow-dragged.png");
+}
+
+// The View menu's Call Stack and Profiler entries open their windows in front of the
+// main window, where a click reaches them.
+TEST_F(MainWindowInput, ViewMenuOpensTheCallStackAndTheProfiler) {
+    constexpr int callStackEntry = 7, profilerEntry = 8;
+    EXPECT_TRUE(choose(viewMenu, callStackEntry, [&] { handleUntil([&] { return frame->callStackVisible(); }); }));
+    ASSERT_TRUE(frame->callStackVisible());
+    EXPECT_TRUE(choose(viewMenu, profilerEntry, [&] { handleUntil([&] { return frame->profilerVisible(); }); }));
+    ASSERT_TRUE(frame->profilerVisible());
+    EXPECT_EQ(driver->subViews()->at(driver->subViews()->size() - 1), frame->runTools()->profiler);
+    EXPECT_TRUE(choose(viewMenu, callStackEntry, [&] { handleUntil([&] { return !frame->callStackVisible(); }); }))
+        << "chosen again, the entry closes the window";
 }
 
 TEST_F(MainWindowInput, FileExitEndsTheEventLoop) {

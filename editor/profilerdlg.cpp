@@ -1,0 +1,170 @@
+#include "editor/profilerdlg.h"
+
+#include "editor/listview.h"
+#include "editor/objectinview.h"
+#include "model/locuflib.h"
+#include "model/editorlinks.h"
+#include "model/profiler.h"
+#include "model/rootcontext.h"
+#include "runtime/block.h"
+#include "runtime/collection.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDlg::toggleProfiling),
+                 QEL_METHOD("refreshData", &ProfilerDlg::refreshData), QEL_METHOD("clear", &ProfilerDlg::clear),
+                 QEL_METHOD("saveData", &ProfilerDlg::saveData),
+                 QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader),
+                 QEL_METHOD("doubleClickOnLine", &ProfilerDlg::doubleClickOnLine));
+
+// A header button as wide as its column of the table below it.
+class ColumnHeader : public Button {
+    QEL_CLASS(ColumnHeader, Button)
+public:
+    PackedPoint defaultExtent() override { return {width, Button::defaultExtent().y()}; }
+    int width = 0;
+};
+
+QEL_DEFINE_CLASS(ColumnHeader, nullptr);
+
+// The table keeps its fixed-pitch font when the dialog hands its own to its fields, so
+// that its columns stay under their headers.
+class ProfileBody : public ListView {
+    QEL_CLASS(ProfileBody, ListView)
+public:
+    View* font(FontIndex f) override { return fixed ? this : ListView::font(f); }
+    bool fixed = false;
+};
+
+QEL_DEFINE_CLASS(ProfileBody, nullptr);
+
+namespace {
+
+RootContext* program() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+const char* toggleLabel(bool on) { return on ? " Stop Profiling " : " Start Profiling "; }
+
+}  // namespace
+
+Object* ProfilerDlg::initialize() {
+    super::initialize();
+    qel::profilerEnabled(false);
+    fieldVG()->betweenSpace(0);
+    header_ = ViewGroup::horizontal();
+    header_->betweenSpace(0);
+    header_->canStretchY(false)->stretchViewsToFill(false)->spaceViewsEqually(false);
+    header_->edgeTopBottomLeftRight(0, 0, 2, 0);
+    addField(header_);
+    auto* body = ProfileBody::new_();
+    if (currentDispDriver) body->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
+    body->fixed = true;
+    body_ = body;
+    body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
+    addField(body_);
+    buildHeader();
+    setButtonsVertical();
+    toggle_ = addButtonMessageReceiver(toggleLabel(false), "toggleProfiling", this);
+    addButtonMessageReceiver("Refresh", "refreshData", this);
+    addButtonMessageReceiver("Clear", "clear", this);
+    addButtonMessageReceiver("Save", "saveData", this);
+    title("Profiler");
+    allowUserResize(true);
+    return this;
+}
+
+Object* ProfilerDlg::free() {
+    qel::profilerEnabled(false);
+    return super::free();
+}
+
+ToolWindow::Place& ProfilerDlg::place() {
+    static Place kept;
+    return kept;
+}
+
+// One button per column, labelled and sized like the column below it.
+void ProfilerDlg::buildHeader() {
+    const int columns = ProfileTable::numColumnsNow();
+    if (columns == headerColumns_) return;
+    while (header_->subViews() && header_->subViews()->size() > 0)
+        static_cast<View*>(header_->subViews()->at(0))->delete_();
+    DispDriver* d = currentDispDriver;
+    const int charWidth = d ? d->widthOfStringInFont("0", body_->font()) : 8;
+    for (int c = 0; c < columns; ++c) {
+        ColumnHeader* b = ColumnHeader::new_();
+        b->width = ProfileTable::columnWidth(c) * charWidth;
+        b->label(ProfileTable::columnNames[c]);
+        b->onAction(Block::new_()->receiverSelectorWith(this, "clickOnHeader:", Word(c)));
+        b->attachTo(header_);
+    }
+    headerColumns_ = columns;
+}
+
+ProfilerDlg* ProfilerDlg::toggleProfiling() { return profilerEnabled(!qel::profilerEnabled()); }
+
+ProfilerDlg* ProfilerDlg::profilerEnabled(bool on) {
+    qel::profilerEnabled(on);
+    toggle_->label(toggleLabel(on));
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::refreshData() {
+    RootContext* root = program();
+    table_.rows(root ? root->profileRows(includeNeverRan) : std::vector<ProfileRow>{});
+    relayoutData();
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::clear() {
+    if (RootContext* root = program()) root->clearProfilerStats();
+    return refreshData();
+}
+
+ProfilerDlg* ProfilerDlg::saveData() {
+    table_.save(saveFileName.c_str(), overwriteOnSave, commaDelimited);
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::clickOnHeader(int column) {
+    table_.clickOnHeader(column);
+    relayoutData();
+    return this;
+}
+
+Context* ProfilerDlg::contextOfRow(int row) const {
+    RootContext* root = program();
+    if (!root || row < 0 || row >= int(table_.rows().size())) return nullptr;
+    const std::int32_t id = table_.rows()[std::size_t(row)].id;
+    Context* found = nullptr;
+    auto search = [&](auto& self, Context* c) -> void {
+        if (c->profileId() == id) found = c;
+        for (int i = 0; !found && i < c->numDevices(); ++i)
+            if (auto* inner = dynamic_cast<Context*>(c->deviceAt(i)); inner && inner->isUserObject()) self(self, inner);
+    };
+    search(search, root);
+    if (LocUFLib* library = root->localFunctions())
+        for (int i = 0; !found && i < library->size(); ++i)
+            if (auto* f = dynamic_cast<Context*>(library->at(i))) search(search, f);
+    return found;
+}
+
+ProfilerDlg* ProfilerDlg::doubleClickOnLine() {
+    if (Context* c = contextOfRow(body_->highlightedLine())) bringObjectIntoView(c, true);
+    return this;
+}
+
+void ProfilerDlg::relayoutData() {
+    buildHeader();
+    StrArray* lines = StrArray::new_();
+    for (int i = 0; i < int(table_.rows().size()); ++i) lines->addStr(table_.line(i).c_str());
+    body_->privateModel(lines);
+    body_->unHighlight();
+    body_->layoutScrollbars();
+    if (isActive()) repaint();
+}
+
+}  // namespace qel

@@ -1,0 +1,63 @@
+#pragma once
+
+// The "Profiler" window: switches the engines' profiling on and off and shows, after a
+// run, how often each context ran and how long it took, sorted by the column whose
+// header was clicked last; the table saves to a text file.
+
+#include <string>
+
+#include "editor/profiletable.h"
+#include "editor/toolwindow.h"
+
+namespace qel {
+
+class Button;
+class Context;
+class ListView;
+class ViewGroup;
+
+class ProfilerDlg : public ToolWindow {
+    QEL_CLASS(ProfilerDlg, ToolWindow)
+public:
+    Object* initialize() override;
+    // Profiling stops with the window.
+    Object* free() override;
+
+    ProfilerDlg* toggleProfiling();
+    ProfilerDlg* profilerEnabled(bool on);
+    ProfilerDlg* refreshData();
+    ToolWindow* refresh() override { return refreshData(); }
+    ProfilerDlg* clear();
+    ProfilerDlg* saveData();
+    // The list's choice: opens the context of the row.
+    ProfilerDlg* doubleClickOnLine();
+    // The context a row stands for; nil when it is gone.
+    Context* contextOfRow(int row) const;
+    // The header buttons, one per column.
+    ProfilerDlg* clickOnHeader(int column);
+
+    const ProfileTable& table() const { return table_; }
+    ListView* body() const { return body_; }
+    Button* toggleButton() const { return toggle_; }
+    std::string saveFileName = "profile.dat";
+    bool overwriteOnSave = true;
+    bool commaDelimited = false;
+    bool includeNeverRan = true;
+
+protected:
+    Place& place() override;
+    PackedPoint minimumSize() const override { return {120, 48}; }
+    PackedPoint firstSize() const override { return {660, 300}; }
+
+private:
+    void relayoutData();
+    void buildHeader();
+
+    ProfileTable table_;
+    Button* toggle_ = nullptr;
+    ViewGroup* header_ = nullptr;
+    int headerColumns_ = 0;
+    ListView* body_ = nullptr;
+};
+
+}  // namespace qel

@@ -1,0 +1,10 @@
+#include "editor/runtoollinks.h"
+
+namespace qel {
+
+RunToolLinks& runToolLinks() {
+    static RunToolLinks links;
+    return links;
+}
+
+}  // namespace qel

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/callgraphdlg.h"
+#include "editor/callstackdlg.h"
+#include "editor/callstackrows.h"
+#include "editor/internalsmenu.h"
+#include "editor/listview.h"
+#include "editor/profilerdlg.h"
+#include "editor/profiletable.h"
+#include "editor/runtoolwindows.h"
+#include "editor/tests/workspacetesting.h"
+#include "editor/watchdlg.h"
+#include "editor/watchlist.h"
+#include "model/declglobs.h"
+#include "model/locuflib.h"
+#include "model/profiler.h"
+#include "model/runcontrol.h"
+#include "model/tests/modeltesting.h"
+#include "model/userfunc.h"
+#include "runtime/escapeframe.h"
+#include "runtime/msgruntime.h"
+#include "runtime/strarray.h"
+#include "toolkit/button.h"
+#include "toolkit/editview.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/treeview.h"
+
+namespace qel {
+namespace {
+
+using L = std::vector<std::string>;
+
+// The code the action raised, 0 when it raised nothing.
+template <class F>
+int raisedBy(F&& action) {
+    int code = 0;
+    escGuard(action, [&](int c) { code = c; });
+    errClear();
+    return code;
+}
+
+// The call-stack program: main holds "Caller" (which calls Half) and the user object
+// "Box" with "Deep" inside; Half holds "Inner" and an unnamed Formula.
+class RunToolsTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        frame->open(program("callstack.qel").c_str());
+        root = frame->rootContext();
+        half = static_cast<UserFunc*>(root->localFunctions()->at(0));
+        caller = root->deviceAt(0);
+        box = static_cast<Context*>(root->deviceAt(1));
+    }
+    void TearDown() override {
+        half->callingDevice(nullptr);
+        modelSession().runState = RunState::Stop;
+        errorState.debugLevel = 0;
+        WorkspaceFixture::TearDown();
+    }
+    RootContext* root = nullptr;
+    UserFunc* half = nullptr;
+    NPortDevice* caller = nullptr;
+    Context* box = nullptr;
+};
+
+TEST_F(RunToolsTest, CallStackListsEachFrameFromTheInnermostOutward) {
+    half->callingDevice(caller);
+    NPortDevice* inner = half->deviceAt(0);
+    NPortDevice* plain = half->deviceAt(1);
+    NPortDevice* deep = box->deviceAt(0);
+    struct Case {
+        const char* name;
+        NPortDevice* start;
+        bool error;
+        const char* status;
+        L lines;
+        std::vector<NPortDevice*> frames;
+    };
+    const Case cases[] = {
+        {"in a function", inner, false, "  Next Object:  Inner (Formula)  ", {" 1:  Half(A)", " 0:  main()"},
+         {inner, caller}},
+        {"name is the kind's", plain, false, "  Next Object:  Formula  ", {" 1:  Half(A)", " 0:  main()"},
+         {plain, caller}},
+        {"an error in a user object", deep, true, "  Error Object:  Deep (Formula)  ", {" 1:  Box[A]", " 0:  main()"},
+         {deep, box}},
+        {"at the function itself", half, false, "", {" 1:  Half(A)", " 0:  main()"}, {nullptr, caller}},
+        {"in main", caller, false, "  Next Object:  Caller (Formula)  ", {" 0:  main()"}, {caller}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CallStackRows rows = callStackRowsFrom(c.start, c.error);
+        EXPECT_EQ(rows.status, c.status);
+        EXPECT_EQ(rows.statusSet, *c.status != '\0');
+        EXPECT_EQ(rows.lines, c.lines);
+        EXPECT_EQ(rows.frameObjects, c.frames);
+    }
+}
+
+TEST_F(RunToolsTest, CallStackTellsWhenThereIsNoStackToShow) {
+    struct Case {
+        RunState state;
+        const char* status;
+    };
+    for (const Case& c : {Case{RunState::Stop, " Program is stopped."}, Case{RunState::Run, " Program is running."},
+                          Case{RunState::Pause, " Stack Information Unavailable."}}) {
+        modelSession().runState = c.state;
+        const CallStackRows rows = callStackRowsNow();
+        EXPECT_EQ(rows.status, c.status);
+        EXPECT_TRUE(rows.lines.empty());
+    }
+}
+
+TEST_F(RunToolsTest, ParenthesesTurnToBracketsOnlyAtTheEnd) {
+    EXPECT_EQ(translateParensToBrackets("Box( )"), "Box[ ]");
+    EXPECT_EQ(translateParensToBrackets("plain"), "plain");
+}
+
+TEST_F(RunToolsTest, CallStackWindowTogglesAndReopensWhereItWas) {
+    EXPECT_TRUE(frame->callStackAllowed());
+    frame->toggleCallStack();
+    ASSERT_TRUE(frame->callStackVisible());
+    CallStackDlg* w = frame->runTools()->callStack;
+    EXPECT_STREQ(w->statusText(), " Program is stopped.");
+    EXPECT_EQ(w->superView(), driver);
+    w->outsideOrigin({-40, 30});
+    w->outsideExtent({100, 50});
+    frame->toggleCallStack();
+    EXPECT_FALSE(frame->callStackVisible());
+    EXPECT_EQ(w->superView(), nullptr);
+    frame->toggleCallStack();
+    EXPECT_EQ(w->outsideOrigin(), PackedPoint(0, 30));
+    EXPECT_GE(w->outsideExtent().x(), 150) << "never narrower than its least width";
+    EXPECT_GE(w->outsideExtent().y(), 75);
+    running = true;
+    EXPECT_FALSE(frame->callStackAllowed());
+}
+
+TEST_F(RunToolsTest, ProfileTableSortsByTheClickedColumn) {
+    ProfileTable t;
+    t.rows({{"b", 3, 30, 0.3}, {"A", 1, 60, 0.6}, {"c", 2, 10, 0.1}});
+    auto names = [&] {
+        L out;
+        for (const ProfileRow& r : t.rows()) out.push_back(r.name);
+        return out;
+    };
+    EXPECT_EQ(names(), (L{"A", "b", "c"})) << "slowest first before any click";
+    struct Click {
+        int column;
+        L order;
+    };
+    for (const Click& c : {Click{2, {"A", "b", "c"}}, Click{2, {"c", "b", "A"}}, Click{0, {"A", "b", "c"}},
+                           Click{0, {"c", "b", "A"}}, Click{1, {"b", "c", "A"}}}) {
+        t.clickOnHeader(c.column);
+        EXPECT_EQ(names(), c.order) << "column " << c.column;
+    }
+    EXPECT_EQ(raisedBy([&] { t.clickOnHeader(4); }), 999) << "the diagnostic columns exist only in debug";
+    EXPECT_TRUE(t.removeContext(0));
+    EXPECT_TRUE(t.rows().empty());
+    EXPECT_FALSE(t.removeContext(0));
+}
+
+TEST_F(RunToolsTest, ProfileTableColumnsFollowTheDebugLevel) {
+    ProfileTable t;
+    ProfileRow r{"Main", 4, 100, 1.23456, 3, 5, 0x1F, 7};
+    t.rows({r});
+    EXPECT_EQ(t.numColumns(), 4);
+    EXPECT_EQ(t.line(0).find("1F"), std::string::npos);
+    errorState.debugLevel = 1;
+    t.rows({r});
+    EXPECT_EQ(t.numColumns(), 7);
+    EXPECT_EQ(t.cell(0, 3), "1.235");
+    EXPECT_EQ(t.cell(0, 6), "1F");
+    t.secondsDigits = 1;
+    EXPECT_EQ(t.cell(0, 3), "1.2");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_F(RunToolsTest, SavedProfileEndsWithTheTotalLine) {
+    TempFolder folder;
+    const std::string path = folder.path() + "/profile.dat";
+    ProfileTable t;
+    t.rows({{"Main", 2, 75, 0.75}, {"F", 1, 20, 0.25}});
+    t.save(path.c_str(), true, false);
+    EXPECT_EQ(fileText(path),
+              "Name                       # Executions   % Time      Time (sec)\n"
+              "Main                          \t2    \t75.00     \t0.750     \n"
+              "F                             \t1    \t20.00     \t0.250     \n"
+              "Total                         \t     \t100.0     \t1         \n");
+    t.save(path.c_str(), false, true);
+    const std::string both = fileText(path);
+    EXPECT_NE(both.find("Total"), std::string::npos) << "appended, not replaced";
+    EXPECT_NE(both.find("\"Name\",\"# Executions\",\"% Time\",\"Time (sec)\"\n\"Main\",2,75,0.75\n"), std::string::npos);
+    EXPECT_NE(raisedBy([&] { t.save((folder.path() + "/missing/x.dat").c_str(), true, false); }), 0);
+}
+
+TEST_F(RunToolsTest, ProfilerWindowShowsTheProgramsContextsAndSwitchesProfiling) {
+    frame->toggleProfiler();
+    ASSERT_TRUE(frame->profilerVisible());
+    ProfilerDlg* w = frame->runTools()->profiler;
+    L rows;
+    for (const ProfileRow& r : w->table().rows()) rows.push_back(r.name);
+    EXPECT_EQ(rows.size(), 3u) << "main, its user object and the function, though none ran";
+    EXPECT_EQ(w->body()->modelSize(), 3);
+    std::vector<Context*> contexts;
+    for (int i = 0; i < 3; ++i) contexts.push_back(w->contextOfRow(i));
+    std::sort(contexts.begin(), contexts.end());
+    std::vector<Context*> expected{root, box, half};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(contexts, expected) << "each row finds its context again";
+    EXPECT_EQ(w->contextOfRow(3), nullptr);
+    w->toggleProfiling();
+    EXPECT_TRUE(profilerEnabled());
+    EXPECT_STREQ(w->toggleButton()->label(), " Stop Profiling ");
+    frame->freeRunTools();
+    EXPECT_FALSE(profilerEnabled()) << "a new program starts with profiling off";
+    EXPECT_FALSE(frame->profilerVisible());
+}
+
+TEST_F(RunToolsTest, WatchRowsShowTypeShapeAndValue) {
+    Container* g = namedReal("gain", 2.5);
+    DeclGlobs::declareVariableScope(g, DeclGlobs::globalScope);
+    WatchList list;
+    EXPECT_TRUE(list.add("gain"));
+    EXPECT_TRUE(list.add("nothing"));
+    EXPECT_FALSE(list.add(""));
+    EXPECT_EQ(list.line(0), "gain:   Undefined") << "declared, not yet given a value";
+    EXPECT_EQ(list.line(1), "nothing:   Undefined");
+    list.pauseAfterModify(0, true);
+    DeclGlobs::setDeclaredVariableValue("gain", realScalar(4));
+    EXPECT_TRUE(list.add("GAIN")) << "the same name in another case";
+    EXPECT_EQ(list.rows().size(), 2u);
+    EXPECT_EQ(list.line(0), "gain:   Real Scalar  =  4");
+    EXPECT_TRUE(list.update("Gain")) << "its row asks to pause";
+    EXPECT_FALSE(list.update("nothing"));
+    for (int i = 2; i < WatchList::maxNames; ++i) EXPECT_TRUE(list.add("v" + std::to_string(i)));
+    EXPECT_FALSE(list.add("one too many"));
+    DeclGlobs::reset();
+}
+
+TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
+    frame->showWatchWindow();
+    WatchDlg* w = frame->runTools()->watch;
+    ASSERT_TRUE(w->isActive());
+    w->nameField()->insertStr("level");
+    w->add();
+    w->addName("LEVEL");
+    EXPECT_EQ(w->rowsView()->modelSize(), 1);
+    EXPECT_STREQ(w->rowsView()->lines()->strAt(0), "level:   Undefined");
+    running = true;
+    modelSession().runState = RunState::Run;
+    w->updateForProgramState();
+    EXPECT_FALSE(w->nameField()->editEnabled());
+    modelSession().runState = RunState::Stop;
+    w->updateForProgramState();
+    EXPECT_TRUE(w->nameField()->editEnabled());
+    w->clear();
+    EXPECT_EQ(w->rowsView()->modelSize(), 0);
+}
+
+TEST_F(RunToolsTest, CallGraphTreeHoldsMainThenTheLocalFunctions) {
+    Owned<TreeView> tree(TreeView::new_());
+    CallGraphDlg::fillTree(root, tree.get());
+    TreeNode* top = tree->getChildItem(tree->getRootItem());
+    ASSERT_NE(top, nullptr);
+    const int total = 1 + root->numChildDevices() + root->numLocUFs() + root->numLocDevices();
+    EXPECT_EQ(std::string(top->item->text), "Program Call Graph (" + std::to_string(total) + " devices total)");
+    L under;
+    for (TreeNode* n = top->firstChild; n; n = n->next) under.emplace_back(n->item->text);
+    ASSERT_EQ(under.size(), 2u);
+    EXPECT_EQ(under[0].rfind("Main: is", 0), 0u) << under[0];
+    EXPECT_EQ(under[1], "Local UserFunctions (2 devs in 1 UFs)");
+    TreeNode* mainItem = top->firstChild;
+    EXPECT_EQ(reinterpret_cast<NPortDevice*>(mainItem->item->data), root);
+    ASSERT_NE(mainItem->lastChild, nullptr);
+    EXPECT_EQ(std::string(mainItem->lastChild->item->text).rfind("Box: is", 0), 0u) << "user objects nest";
+    TreeNode* function = top->lastChild->firstChild;
+    ASSERT_NE(function, nullptr);
+    EXPECT_NE(std::string(function->item->text).find("(1 call)"), std::string::npos) << function->item->text;
+}
+
+TEST_F(RunToolsTest, InternalsMenuListsWhatThisBuildCanDo) {
+    Owned<InternalsMenu> menu(InternalsMenu::new_());
+    L labels;
+    for (int i = 0; i < menu->size(); ++i)
+        if (const char* s = menu->itemAt(i)->str()) labels.emplace_back(s);
+    EXPECT_EQ(labels, (L{"Debug", "Debug Level...", "Show View Hierarchy", "Show Color Table", "Show Font Table",
+                         "Show Engine State", "Show Call Graph", "Show All Contexts", "Show Watch Window",
+                         "Create All Properties", "Refresh\\aCtrl+Z", "Opaque Move", "Misc", "Quit Absolutely"}));
+    EXPECT_EQ(menu->itemAt(0)->checkMarkSelector(), msgSelectorIdForName("debugModeEnabled"));
+    msgSend(menu.get(), "toggleDebugMode");
+    EXPECT_EQ(errorState.debugLevel, 1);
+    msgSend(menu.get(), "showCallGraph");
+    ASSERT_NE(frame->runTools()->callGraph, nullptr);
+    EXPECT_TRUE(frame->runTools()->callGraph->isActive());
+    EXPECT_GT(frame->runTools()->callGraph->tree()->getCount(), 3);
+}
+
+}  // namespace
+}  // namespace qel
