@@ -29,11 +29,29 @@ bool startRunsEventLoop(const StartSettings& s) {
     return !s.autoExit && !s.ioConfigOnly && !s.serviceHost && !s.secureSave;
 }
 
-// The main window's questions answered by the workspace.
-class MainWindowSession::Link final : public WorkspaceApplication {
+// The main window's questions answered by the workspace; its runs go through the
+// workspace's run commands, the entry the headless runner uses.
+class MainWindowSession::Link final : public WorkspaceApplication, public WorkspaceRunner {
 public:
     explicit Link(Workspace* workspace) : workspace_(workspace) {}
     void stopProgram() override { workspace_->stopProgram(); }
+    void run() override { workspace_->runProgram(); }
+    void step(Step how) override {
+        switch (how) {
+        case Step::into: workspace_->stepIntoFunc(); break;
+        case Step::over: workspace_->stepOverFunc(); break;
+        case Step::out: workspace_->stepOutOfFunc(); break;
+        }
+    }
+    void pause() override { workspace_->pauseProgram(); }
+    void stop() override { workspace_->stopProgram(); }
+    bool debuggingEnabled() override { return workspace_->debuggingEnabled(); }
+    bool breakpointsActivated() override { return workspace_->breakpointsActivated(); }
+    void activateBreakpoints(bool on) override {
+        on ? workspace_->activateBreakpoints() : workspace_->deactivateBreakpoints();
+    }
+    void toggleDataFlow() override { workspace_->toggleDataFlow(); }
+    void toggleExecFlow() override { workspace_->toggleExecFlow(); }
     void readSysPreferences() override { workspace_->readSysPreferences(); }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
@@ -83,6 +101,7 @@ void MainWindowSession::build(Workspace* workspace) {
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());
+    frame_->runner(link_.get());
     ErrorView::runOptionGiven(settings_.runOption);
     destroyStartupAbout();
     frame_->display();

@@ -100,8 +100,9 @@ public:
     Workspace* deactivateBreakpoints();
     // Every object of the program loses its breakpoint.
     Workspace* clearBreakpoints();
-    bool dataFlowEnabled() const { return dataFlow_; }
-    bool execFlowEnabled() const { return execFlow_; }
+    // The switches are the model session's, where the objects and engines read them.
+    bool dataFlowEnabled() const;
+    bool execFlowEnabled() const;
     Workspace* toggleDataFlow();
     // The engine shows the objects it runs; the program shows which have run.
     Workspace* toggleExecFlow();
@@ -113,8 +114,6 @@ private:
     Preferences preferences_;
     std::string ioConfigFile_;
     bool breakpointsActive_ = true;
-    bool dataFlow_ = false;
-    bool execFlow_ = false;
     bool callStackInfoAvailable_ = false;
 
     ExecuteEngine* engine_ = nullptr;

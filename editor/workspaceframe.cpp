@@ -10,10 +10,12 @@
 #include "editor/conviewutils.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
+#include "editor/maintoolbar.h"
 #include "editor/rootcarrier.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -24,6 +26,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
 #include "runtime/strarray.h"
+#include "toolkit/button.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/defaultmenutext.h"
 #include "toolkit/dispdriver.h"
@@ -47,7 +50,29 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileNew", &WorkspaceFrame::fileNew), QEL_METHOD("fileOpen", &WorkspaceFrame::fileOpen),
                  QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
                  QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
-                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed));
+                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed),
+                 QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
+                 QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
+                 QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
+                 QEL_METHOD("stepIntoFunc", &WorkspaceFrame::stepIntoFunc),
+                 QEL_METHOD("stepOverFunc", &WorkspaceFrame::stepOverFunc),
+                 QEL_METHOD("stepOutOfFunc", &WorkspaceFrame::stepOutOfFunc),
+                 QEL_METHOD("runEnabled", &WorkspaceFrame::runEnabled),
+                 QEL_METHOD("pauseEnabled", &WorkspaceFrame::pauseEnabled),
+                 QEL_METHOD("stopEnabled", &WorkspaceFrame::stopEnabled),
+                 QEL_METHOD("stepEnabled", &WorkspaceFrame::stepEnabled),
+                 QEL_METHOD("breakpointsAllowed", &WorkspaceFrame::breakpointsAllowed),
+                 QEL_METHOD("flowAllowed", &WorkspaceFrame::flowAllowed),
+                 QEL_METHOD("debugClearAllBreakpoints", &WorkspaceFrame::debugClearAllBreakpoints),
+                 QEL_METHOD("toggleBreakpointActivation", &WorkspaceFrame::toggleBreakpointActivation),
+                 QEL_METHOD("breakpointsActive", &WorkspaceFrame::breakpointsActive),
+                 QEL_METHOD("toggleDataFlow", &WorkspaceFrame::toggleDataFlow),
+                 QEL_METHOD("toggleExecFlow", &WorkspaceFrame::toggleExecFlow),
+                 QEL_METHOD("dataFlowEnabled", &WorkspaceFrame::dataFlowEnabled),
+                 QEL_METHOD("execFlowEnabled", &WorkspaceFrame::execFlowEnabled),
+                 QEL_METHOD("updateStateOfAllToolbars", &WorkspaceFrame::updateStateOfAllToolbars),
+                 QEL_METHOD("toggleStandardToolbar", &WorkspaceFrame::toggleStandardToolbar),
+                 QEL_METHOD("standardToolbarVisible", &WorkspaceFrame::standardToolbarVisible));
 
 namespace {
 
@@ -64,9 +89,12 @@ public:
     explicit Host(WorkspaceFrame* frame) : MDIFrameHost(frame), frame_(frame) {}
     // Before each wait for input the status bar catches up with the program.
     bool onIdle(int) override {
+        frame_->updateStateOfAllToolbars();
         if (StatusBar* bar = frame_->statusBar()) bar->updateState();
         return false;
     }
+    View* stopButton() override { return frame_->standardToolbar() ? frame_->standardToolbar()->stopButton() : nullptr; }
+    bool errorOccurred() override { return qel::errorOccurred(); }
     bool programModified() override {
         RootCarrier* main = frame_->rootCarrier();
         return main && main->isModified();
@@ -131,6 +159,8 @@ Object* WorkspaceFrame::free() {
     installProgram(nullptr, nullptr);
     if (fileDialog_) fileDialog_->free();
     fileDialog_ = nullptr;
+    if (toolbar_) toolbar_->removeFromSuperView()->free();
+    toolbar_ = nullptr;
     delete host_;
     host_ = nullptr;
     if (mainFrame == this) mainFrame = nullptr;
@@ -160,8 +190,9 @@ WorkspaceFrame* WorkspaceFrame::uninstall() {
     return this;
 }
 
-// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files, the tool
-// bar and the explorer are not built yet, so with bit 4 the menu bar stays.
+// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files and the
+// explorer are not built yet. The tool bar's buttons are bound to the menu items, so
+// with bit 4 the menu bar stays.
 WorkspaceFrame* WorkspaceFrame::create(int options) {
     createOptions_ = options;
     if (options & (createMenuBar | createToolbar)) {
@@ -173,6 +204,7 @@ WorkspaceFrame* WorkspaceFrame::create(int options) {
         enableStatusBar();
         StatusBar::displayReady();
     }
+    if (options & createToolbar) enableStandardToolbar();
     return this;
 }
 
