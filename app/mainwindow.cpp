@@ -8,6 +8,7 @@
 #include "editor/aboutbox.h"
 #include "editor/editorhooks.h"
 #include "editor/workspaceframe.h"
+#include "engine/executeengine.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
@@ -45,6 +46,10 @@ public:
     }
     void pause() override { workspace_->pauseProgram(); }
     void stop() override { workspace_->stopProgram(); }
+    NPortDevice* pendingDevice() override { return workspace_->pendingDevice(); }
+    bool stoppedAtBreakpoint() override {
+        return workspace_->executeEngine() && workspace_->executeEngine()->breakpointHit();
+    }
     bool debuggingEnabled() override { return workspace_->debuggingEnabled(); }
     bool breakpointsActivated() override { return workspace_->breakpointsActivated(); }
     void activateBreakpoints(bool on) override {

@@ -92,15 +92,23 @@ WorkspaceFrame* WorkspaceFrame::toggleExecFlow() {
 bool WorkspaceFrame::dataFlowEnabled() const { return modelSession().dataFlowEnabled; }
 bool WorkspaceFrame::execFlowEnabled() const { return modelSession().execFlowEnabled; }
 
+// A run that holds shows the object that runs next; any other state takes the mark off.
 WorkspaceFrame* WorkspaceFrame::displayRunState() {
     updateStateOfAllToolbars();
     MainToolBar* bar = toolbar_;
+    const bool holds = qel::isPaused() || qel::breakpointHit();
+    if (rootContext_ && !holds) rootContext_->clearCurrentHilight();
+    if (holds && runner_)
+        if (NPortDevice* next = runner_->pendingDevice()) next->setNextToExecuteHighlight(true);
     if (qel::isRunning()) {
         if (bar) bar->executionStateRunning();
         StatusBar::displayStr("Running");
-    } else if (qel::isPaused()) {
+    } else if (qel::isPaused() && !(runner_ && runner_->stoppedAtBreakpoint())) {
         if (bar) bar->executionStatePaused();
         StatusBar::displayStr("Paused");
+    } else if (qel::isPaused()) {
+        if (bar) bar->executionStateBreakpointHit();
+        StatusBar::displayImportantStr("Breakpoint hit");
     } else if (qel::isStopped()) {
         if (bar) bar->executionStateStopped();
         StatusBar::displayReady();

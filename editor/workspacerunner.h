@@ -7,6 +7,8 @@
 
 namespace qel {
 
+class NPortDevice;
+
 class WorkspaceRunner {
 public:
     enum class Step { into, over, out };
@@ -18,6 +20,11 @@ public:
     // Requests the engine takes at its next check.
     virtual void pause() = 0;
     virtual void stop() = 0;
+
+    // While the run holds: the object that runs next, and whether a breakpoint (not a
+    // step or Pause) stopped it there.
+    virtual NPortDevice* pendingDevice() = 0;
+    virtual bool stoppedAtBreakpoint() = 0;
 
     virtual bool debuggingEnabled() = 0;
     virtual bool breakpointsActivated() = 0;
