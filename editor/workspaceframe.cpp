@@ -8,6 +8,7 @@
 #include "editor/aboutbox.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
+#include "editor/devcarrier.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/maintoolbar.h"
@@ -120,8 +121,37 @@ public:
     View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
         return ConViewUtils::contextContainingPtWillModify(p, willModify);
     }
+    bool canGoTo(Object* source) override { return frameOfSource(source) != nullptr; }
+    void goTo(Object* source) override {
+        DevCarrier* frame = frameOfSource(source);
+        if (!frame) return;
+        auto* area = dynamic_cast<ContextView*>(frame->superView());
+        if (!area) return;
+        for (View* v = area; v; v = v->superView())
+            if (auto* window = dynamic_cast<Window*>(v); window && frame_->isInMDIWindowList(window)) {
+                frame_->activateRestoring(window);
+                break;
+            }
+        area->selectDevice(frame);
+    }
 
 private:
+    // The frame of the object an error came from, when the object is still in the open
+    // program and shown on a work area: compared as a pointer, never touched before.
+    DevCarrier* frameOfSource(Object* source) const {
+        NPortDevice* device = source ? findIn(frame_->rootContext(), source) : nullptr;
+        auto* frame = device ? dynamic_cast<DevCarrier*>(device->viewIfExists()) : nullptr;
+        return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
+    }
+    static NPortDevice* findIn(Context* context, const Object* wanted) {
+        for (int i = 0; context && i < context->numDevices(); ++i) {
+            NPortDevice* d = context->deviceAt(i);
+            if (static_cast<const Object*>(d) == wanted) return d;
+            if (NPortDevice* inner = findIn(dynamic_cast<Context*>(d), wanted)) return inner;
+        }
+        return nullptr;
+    }
+
     WorkspaceFrame* frame_;
 };
 

@@ -16,6 +16,7 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dockedframe.h"
+#include "toolkit/errorview.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
@@ -110,6 +111,7 @@ WorkspaceFrame* WorkspaceFrame::displayRunState() {
         if (bar) bar->executionStateBreakpointHit();
         StatusBar::displayImportantStr("Breakpoint hit");
     } else if (qel::isStopped()) {
+        ErrorView::disableGoto();
         if (bar) bar->executionStateStopped();
         StatusBar::displayReady();
     } else if (qel::errorOccurred()) {
