@@ -82,11 +82,16 @@ std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& 
         std::fputs("No display can be reached: the main window cannot open\n", stderr);
         return nullptr;
     }
+    std::unique_ptr<MainWindowSession> session = adopt(s, driver);
+    if (logo) qelShowAbout(false);
+    return session;
+}
+
+std::unique_ptr<MainWindowSession> MainWindowSession::adopt(const StartSettings& s, DispDriver* driver) {
     currentDispDriver = driver;
     std::unique_ptr<MainWindowSession> session(new MainWindowSession(s, driver));
     toolkitInstallHooks();
     editorInstallHooks();
-    if (logo) qelShowAbout(false);
     return session;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/maintoolbar.h"
+#include "editor/pvalueview.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
 #include "model/modelsession.h"
@@ -95,6 +96,8 @@ bool WorkspaceFrame::execFlowEnabled() const { return modelSession().execFlowEna
 
 // A run that holds shows the object that runs next; any other state takes the mark off.
 WorkspaceFrame* WorkspaceFrame::displayRunState() {
+    // The displays show their last values at once when a run ends or holds.
+    if (!qel::isRunning()) PValueView::refreshPending();
     updateStateOfAllToolbars();
     MainToolBar* bar = toolbar_;
     const bool holds = qel::isPaused() || qel::breakpointHit();
