@@ -9,6 +9,7 @@
 #include "editor/internalsmenu.h"
 #include "editor/runtoollinks.h"
 #include "editor/workspaceframe.h"
+#include "engine/executeengine.h"
 #include "model/runcontrol.h"
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
@@ -29,11 +30,33 @@ bool startRunsEventLoop(const StartSettings& s) {
     return !s.autoExit && !s.ioConfigOnly && !s.serviceHost && !s.secureSave;
 }
 
-// The main window's questions answered by the workspace.
-class MainWindowSession::Link final : public WorkspaceApplication {
+// The main window's questions answered by the workspace; its runs go through the
+// workspace's run commands, the entry the headless runner uses.
+class MainWindowSession::Link final : public WorkspaceApplication, public WorkspaceRunner {
 public:
     explicit Link(Workspace* workspace) : workspace_(workspace) {}
     void stopProgram() override { workspace_->stopProgram(); }
+    void run() override { workspace_->runProgram(); }
+    void step(Step how) override {
+        switch (how) {
+        case Step::into: workspace_->stepIntoFunc(); break;
+        case Step::over: workspace_->stepOverFunc(); break;
+        case Step::out: workspace_->stepOutOfFunc(); break;
+        }
+    }
+    void pause() override { workspace_->pauseProgram(); }
+    void stop() override { workspace_->stopProgram(); }
+    NPortDevice* pendingDevice() override { return workspace_->pendingDevice(); }
+    bool stoppedAtBreakpoint() override {
+        return workspace_->executeEngine() && workspace_->executeEngine()->breakpointHit();
+    }
+    bool debuggingEnabled() override { return workspace_->debuggingEnabled(); }
+    bool breakpointsActivated() override { return workspace_->breakpointsActivated(); }
+    void activateBreakpoints(bool on) override {
+        on ? workspace_->activateBreakpoints() : workspace_->deactivateBreakpoints();
+    }
+    void toggleDataFlow() override { workspace_->toggleDataFlow(); }
+    void toggleExecFlow() override { workspace_->toggleExecFlow(); }
     void readSysPreferences() override { workspace_->readSysPreferences(); }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
@@ -59,9 +82,14 @@ std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& 
         std::fputs("No display can be reached: the main window cannot open\n", stderr);
         return nullptr;
     }
+    std::unique_ptr<MainWindowSession> session = adopt(s, driver);
+    if (logo) qelShowAbout(false);
+    return session;
+}
+
+std::unique_ptr<MainWindowSession> MainWindowSession::adopt(const StartSettings& s, DispDriver* driver) {
     currentDispDriver = driver;
     std::unique_ptr<MainWindowSession> session(new MainWindowSession(s, driver));
-    if (logo) qelShowAbout(false);
     return session;
 }
 
@@ -82,6 +110,7 @@ void MainWindowSession::build(Workspace* workspace) {
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());
     linkRunTools();
+    frame_->runner(link_.get());
     ErrorView::runOptionGiven(settings_.runOption);
     destroyStartupAbout();
     frame_->display();

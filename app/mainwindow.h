@@ -27,6 +27,8 @@ public:
     // Opens the screen driver and shows the About box when asked; nil, after a line on
     // the error stream, when no display can be reached or the drivers cannot be loaded.
     static std::unique_ptr<MainWindowSession> open(const StartSettings& s, bool logo);
+    // The same on a driver already open (owned from now on), without the About box.
+    static std::unique_ptr<MainWindowSession> adopt(const StartSettings& s, DispDriver* driver);
     ~MainWindowSession();
     MainWindowSession(const MainWindowSession&) = delete;
     MainWindowSession& operator=(const MainWindowSession&) = delete;

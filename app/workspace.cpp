@@ -92,7 +92,7 @@ void Workspace::replaceEngine() {
     engineCompiles_ = qel::isCompilerEnabled();
     engine_ = newEngineFor(engineCompiles_);
     if (!breakpointsActive_) engine_->deactivateBreakpoints();
-    engine_->showExecFlow(execFlow_);
+    engine_->showExecFlow(execFlowEnabled());
     installExecuteEngine(engine_);
 }
 

@@ -102,8 +102,9 @@ public:
     Workspace* deactivateBreakpoints();
     // Every object of the program loses its breakpoint.
     Workspace* clearBreakpoints();
-    bool dataFlowEnabled() const { return dataFlow_; }
-    bool execFlowEnabled() const { return execFlow_; }
+    // The switches are the model session's, where the objects and engines read them.
+    bool dataFlowEnabled() const;
+    bool execFlowEnabled() const;
     Workspace* toggleDataFlow();
     // The engine shows the objects it runs; the program shows which have run.
     Workspace* toggleExecFlow();
@@ -116,8 +117,6 @@ private:
     std::string ioConfigFile_;
     bool ioConfigRead_ = false;
     bool breakpointsActive_ = true;
-    bool dataFlow_ = false;
-    bool execFlow_ = false;
     bool callStackInfoAvailable_ = false;
 
     ExecuteEngine* engine_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/workspace.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
+#include "model/modelsession.h"
 #include "model/rootcontext.h"
 
 namespace qel {
@@ -45,14 +46,17 @@ Workspace* Workspace::clearBreakpoints() {
     return this;
 }
 
+bool Workspace::dataFlowEnabled() const { return modelSession().dataFlowEnabled; }
+bool Workspace::execFlowEnabled() const { return modelSession().execFlowEnabled; }
+
 Workspace* Workspace::toggleDataFlow() {
-    dataFlow_ = !dataFlow_;
+    modelSession().dataFlowEnabled = !modelSession().dataFlowEnabled;
     return this;
 }
 
 Workspace* Workspace::toggleExecFlow() {
-    execFlow_ = !execFlow_;
-    if (engine_ && isCompilerEnabled()) engine_->showExecFlow(execFlow_);
+    const bool on = modelSession().execFlowEnabled = !modelSession().execFlowEnabled;
+    if (engine_ && isCompilerEnabled()) engine_->showExecFlow(on);
     if (RootContext* program = rootContext()) program->updateAllExecutedHighlight();
     return this;
 }

@@ -6,6 +6,7 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/escapeframe.h"
+#include "toolkit/errorview.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -54,6 +55,8 @@ int Workspace::runProgram() {
         prepareForContinue();
         return program->continue_();
     }
+    // A fresh run: the last run's error dialog goes.
+    ErrorView::clearLastError();
     prepareForRun();
     return program->run();
 }

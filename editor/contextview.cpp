@@ -33,7 +33,11 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
                  QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
                  QEL_METHOD("selectAllowed", &ContextView::selectAllowed),
-                 QEL_METHOD("isStopped", &ContextView::isStopped), QEL_METHOD("notRunning", &ContextView::notRunning));
+                 QEL_METHOD("isStopped", &ContextView::isStopped), QEL_METHOD("notRunning", &ContextView::notRunning),
+                 QEL_METHOD("toggleBreakpoint", &ContextView::toggleBreakpoint),
+                 QEL_METHOD("setBreakpoint", &ContextView::setBreakpoint),
+                 QEL_METHOD("clearBreakpoint", &ContextView::clearBreakpoint),
+                 QEL_METHOD("clearBreakpoints", &ContextView::clearBreakpoints));
 
 namespace {
 

@@ -75,6 +75,12 @@ public:
     ContextView* addSelection(DevCarrier* frame);
     ContextView* unSelectDevice(DevCarrier* frame);
     ContextView* unSelectAll();
+    // Breakpoints (contextviewdebug.cpp): each selected object's, and every one of the
+    // work area's program.
+    ContextView* toggleBreakpoint();
+    ContextView* setBreakpoint();
+    ContextView* clearBreakpoint();
+    ContextView* clearBreakpoints();
     bool objectsSelected() const;
     bool contextObjectsSelected() const;
     // The selected frames of this work area, last selected first; the caller frees it.

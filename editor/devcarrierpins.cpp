@@ -213,6 +213,8 @@ void DevCarrier::paintViewport(DispDriver& d, Region* region) {
         highlight = fc.error;
     else if (m && m->haveExecutionHighlight())
         highlight = fc.execute;
+    else if (m && m->haveNextToExecuteHighlight())
+        highlight = fc.step;
     else if (m && m->hasExecutedFlag() && modelSession().execFlowEnabled)
         highlight = fc.trail;
     else if (breakpoint)

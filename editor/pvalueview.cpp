@@ -1,11 +1,26 @@
 #include "editor/pvalueview.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/classrecord.h"
 #include "runtime/depobject.h"
+#include "runtime/selector.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/toolkithost.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PValueView, nullptr);
+QEL_DEFINE_CLASS(PValueView, nullptr, QEL_CLASS_METHOD("refreshPending", &PValueView::refreshPending));
+
+namespace {
+
+// The views waiting for the next beat, and the timer that brings it; none while idle.
+std::vector<PValueView*> waiting;
+std::int16_t beatTimer = 0;
+constexpr int beatMs = 50;
+
+}  // namespace
 
 Object* PValueView::initialize() {
     super::initialize();
@@ -23,6 +38,7 @@ Object* PValueView::copy() const {
 }
 
 Object* PValueView::free() {
+    if (pending_) std::erase(waiting, this);
     if (part_) part_->removeDependent(this);
     part_ = nullptr;
     return super::free();
@@ -41,7 +57,28 @@ void PValueView::updateBecauseChangedAt(Object* sender, int code, int index) {
     super::updateBecauseChangedAt(sender, code, index);
     if (!sender || (sender != model() && sender != part_)) return;
     rewatch();
-    refresh();
+    if (toolkitHost().isRunning() && currentDispDriver)
+        deferRefresh();
+    else
+        refresh();
+}
+
+void PValueView::deferRefresh() {
+    if (!pending_) waiting.push_back(this);
+    pending_ = true;
+    if (!beatTimer) beatTimer = currentDispDriver->setITimerMessageReceiver(beatMs, Selector("refreshPending"), classRecord());
+}
+
+bool PValueView::refreshPending() {
+    if (beatTimer && currentDispDriver) currentDispDriver->killTimer(beatTimer);
+    beatTimer = 0;
+    std::vector<PValueView*> due;
+    due.swap(waiting);
+    for (PValueView* view : due) {
+        view->pending_ = false;
+        view->refresh();
+    }
+    return !due.empty();
 }
 
 }  // namespace qel

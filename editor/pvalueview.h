@@ -3,7 +3,9 @@
 // The base of the open views that show what their object holds. Some kinds announce a
 // new value through the value object they hold rather than through themselves, and may
 // replace that object; the view follows the object and its present value object, and
-// redraws from the object whenever either announces a change.
+// redraws from the object whenever either announces a change. While a program runs the
+// redraws wait for the screen's pace: a view changed many times between two beats shows
+// only its latest value, and the end of the run shows every view's last one.
 
 #include "editor/ptabvg.h"
 
@@ -19,6 +21,8 @@ public:
     Object* free() override;
 
     void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    // Shows the latest value of every view that waits; answers whether any did.
+    static bool refreshPending();
 
 protected:
     // Builds the view's widgets; a copy builds its own.
@@ -30,8 +34,10 @@ protected:
 
 private:
     void rewatch();
+    void deferRefresh();
 
     DepObject* part_ = nullptr;
+    bool pending_ = false;
 };
 
 }  // namespace qel

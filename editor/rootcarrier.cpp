@@ -4,6 +4,7 @@
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/modelsession.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/sctext.h"
 #include "toolkit/mdiframe.h"
@@ -68,10 +69,18 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
     return this;
 }
 
+// The program's name shows in the titles; its run state in the main window's tool bar
+// and status bar.
 void RootCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    if (sender != model() || code != nameChanged) return super::updateBecauseChangedAt(sender, code, index);
+    if (sender != model() || (code != nameChanged && code != runStateChanged))
+        return super::updateBecauseChangedAt(sender, code, index);
+    auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame());
+    if (code == runStateChanged) {
+        if (frame) frame->displayRunState();
+        return;
+    }
     updateTitleBar();
-    if (auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) frame->updateFileName();
+    if (frame) frame->updateFileName();
 }
 
 }  // namespace qel

@@ -8,13 +8,16 @@
 #include "editor/aboutbox.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
+#include "editor/devcarrier.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
+#include "editor/maintoolbar.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -25,6 +28,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
 #include "runtime/strarray.h"
+#include "toolkit/button.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/defaultmenutext.h"
 #include "toolkit/dispdriver.h"
@@ -48,7 +52,30 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileNew", &WorkspaceFrame::fileNew), QEL_METHOD("fileOpen", &WorkspaceFrame::fileOpen),
                  QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
                  QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
-                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed), QEL_RUN_TOOL_COMMANDS);
+                 QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed),
+                 QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
+                 QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
+                 QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
+                 QEL_METHOD("stepIntoFunc", &WorkspaceFrame::stepIntoFunc),
+                 QEL_METHOD("stepOverFunc", &WorkspaceFrame::stepOverFunc),
+                 QEL_METHOD("stepOutOfFunc", &WorkspaceFrame::stepOutOfFunc),
+                 QEL_METHOD("runEnabled", &WorkspaceFrame::runEnabled),
+                 QEL_METHOD("pauseEnabled", &WorkspaceFrame::pauseEnabled),
+                 QEL_METHOD("stopEnabled", &WorkspaceFrame::stopEnabled),
+                 QEL_METHOD("stepEnabled", &WorkspaceFrame::stepEnabled),
+                 QEL_METHOD("breakpointsAllowed", &WorkspaceFrame::breakpointsAllowed),
+                 QEL_METHOD("flowAllowed", &WorkspaceFrame::flowAllowed),
+                 QEL_METHOD("debugClearAllBreakpoints", &WorkspaceFrame::debugClearAllBreakpoints),
+                 QEL_METHOD("toggleBreakpointActivation", &WorkspaceFrame::toggleBreakpointActivation),
+                 QEL_METHOD("breakpointsActive", &WorkspaceFrame::breakpointsActive),
+                 QEL_METHOD("toggleDataFlow", &WorkspaceFrame::toggleDataFlow),
+                 QEL_METHOD("toggleExecFlow", &WorkspaceFrame::toggleExecFlow),
+                 QEL_METHOD("dataFlowEnabled", &WorkspaceFrame::dataFlowEnabled),
+                 QEL_METHOD("execFlowEnabled", &WorkspaceFrame::execFlowEnabled),
+                 QEL_METHOD("updateStateOfAllToolbars", &WorkspaceFrame::updateStateOfAllToolbars),
+                 QEL_METHOD("toggleStandardToolbar", &WorkspaceFrame::toggleStandardToolbar),
+                 QEL_METHOD("standardToolbarVisible", &WorkspaceFrame::standardToolbarVisible),
+                 QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 
@@ -65,9 +92,12 @@ public:
     explicit Host(WorkspaceFrame* frame) : MDIFrameHost(frame), frame_(frame) {}
     // Before each wait for input the status bar catches up with the program.
     bool onIdle(int) override {
+        frame_->updateStateOfAllToolbars();
         if (StatusBar* bar = frame_->statusBar()) bar->updateState();
         return false;
     }
+    View* stopButton() override { return frame_->standardToolbar() ? frame_->standardToolbar()->stopButton() : nullptr; }
+    bool errorOccurred() override { return qel::errorOccurred(); }
     bool programModified() override {
         RootCarrier* main = frame_->rootCarrier();
         return main && main->isModified();
@@ -93,8 +123,37 @@ public:
     View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
         return ConViewUtils::contextContainingPtWillModify(p, willModify);
     }
+    bool canGoTo(Object* source) override { return frameOfSource(source) != nullptr; }
+    void goTo(Object* source) override {
+        DevCarrier* frame = frameOfSource(source);
+        if (!frame) return;
+        auto* area = dynamic_cast<ContextView*>(frame->superView());
+        if (!area) return;
+        for (View* v = area; v; v = v->superView())
+            if (auto* window = dynamic_cast<Window*>(v); window && frame_->isInMDIWindowList(window)) {
+                frame_->activateRestoring(window);
+                break;
+            }
+        area->selectDevice(frame);
+    }
 
 private:
+    // The frame of the object an error came from, when the object is still in the open
+    // program and shown on a work area: compared as a pointer, never touched before.
+    DevCarrier* frameOfSource(Object* source) const {
+        NPortDevice* device = source ? findIn(frame_->rootContext(), source) : nullptr;
+        auto* frame = device ? dynamic_cast<DevCarrier*>(device->viewIfExists()) : nullptr;
+        return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
+    }
+    static NPortDevice* findIn(Context* context, const Object* wanted) {
+        for (int i = 0; context && i < context->numDevices(); ++i) {
+            NPortDevice* d = context->deviceAt(i);
+            if (static_cast<const Object*>(d) == wanted) return d;
+            if (NPortDevice* inner = findIn(dynamic_cast<Context*>(d), wanted)) return inner;
+        }
+        return nullptr;
+    }
+
     WorkspaceFrame* frame_;
 };
 
@@ -133,6 +192,8 @@ Object* WorkspaceFrame::free() {
     installProgram(nullptr, nullptr);
     if (fileDialog_) fileDialog_->free();
     fileDialog_ = nullptr;
+    if (toolbar_) toolbar_->removeFromSuperView()->free();
+    toolbar_ = nullptr;
     delete host_;
     host_ = nullptr;
     if (mainFrame == this) mainFrame = nullptr;
@@ -162,8 +223,9 @@ WorkspaceFrame* WorkspaceFrame::uninstall() {
     return this;
 }
 
-// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files, the tool
-// bar and the explorer are not built yet, so with bit 4 the menu bar stays.
+// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files and the
+// explorer are not built yet. The tool bar's buttons are bound to the menu items, so
+// with bit 4 the menu bar stays.
 WorkspaceFrame* WorkspaceFrame::create(int options) {
     createOptions_ = options;
     if (options & (createMenuBar | createToolbar)) {
@@ -175,6 +237,7 @@ WorkspaceFrame* WorkspaceFrame::create(int options) {
         enableStatusBar();
         StatusBar::displayReady();
     }
+    if (options & createToolbar) enableStandardToolbar();
     return this;
 }
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/workspacerunner.h"
 #include "toolkit/mdiframe.h"
 
 namespace qel {
 
 class FileDlg;
 class ListView;
+class MainToolBar;
 class MenuBar;
 class RootCarrier;
 class RootContext;
@@ -159,6 +161,41 @@ public:
     RunToolWindows* runTools() const { return runTools_; }
     // A new program: profiling stops and the tool windows go.
     WorkspaceFrame* freeRunTools();
+    // Running the program (workspacerun.cpp): the Debug menu's commands, the tests that
+    // show them, the tool bar's and the status bar's view of the run state, and the
+    // control-key shortcuts no view used. Without a runner nothing runs.
+    WorkspaceFrame* runner(WorkspaceRunner* r) { return runner_ = r, this; }
+    WorkspaceFrame* runProgram();
+    WorkspaceFrame* pauseProgram();
+    WorkspaceFrame* stopProgram();
+    WorkspaceFrame* stepIntoFunc();
+    WorkspaceFrame* stepOverFunc();
+    WorkspaceFrame* stepOutOfFunc();
+    bool runEnabled() { return !isRunning(); }
+    bool pauseEnabled() { return isRunning() && debuggingEnabled(); }
+    bool stopEnabled();
+    bool stepEnabled();
+    bool debuggingEnabled() { return runner_ && runner_->debuggingEnabled(); }
+    bool isSecured() const;
+    bool breakpointsAllowed() { return !isSecured() && debuggingEnabled(); }
+    bool flowAllowed() { return breakpointsAllowed(); }
+    WorkspaceFrame* debugClearAllBreakpoints();
+    WorkspaceFrame* toggleBreakpointActivation();
+    bool breakpointsActive();
+    WorkspaceFrame* toggleDataFlow();
+    WorkspaceFrame* toggleExecFlow();
+    bool dataFlowEnabled() const;
+    bool execFlowEnabled() const;
+    // The tool bar (made the first time it is shown) and the status bar follow the run
+    // state; the display driver is flushed in every case.
+    WorkspaceFrame* displayRunState();
+    WorkspaceFrame* updateStateOfAllToolbars();
+    MainToolBar* standardToolbar() const { return toolbar_; }
+    WorkspaceFrame* enableStandardToolbar();
+    WorkspaceFrame* disableStandardToolbar();
+    WorkspaceFrame* toggleStandardToolbar();
+    bool standardToolbarVisible() const;
+    bool keyboardEvent() override;
 
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);
@@ -181,6 +218,8 @@ private:
     RootContext* rootContext_ = nullptr;
     FileDlg* fileDialog_ = nullptr;
     WorkspaceApplication* application_ = nullptr;
+    WorkspaceRunner* runner_ = nullptr;
+    MainToolBar* toolbar_ = nullptr;
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;

@@ -25,8 +25,11 @@ Object* sourceObject(Object* source) {
     return source;
 }
 
+// The raise names the object that raised (a value, the operator table); the program's
+// object that ran it takes its place, unless a program object is named already.
 void noteErrorSource(NPortDevice* object, int code) {
-    if (errorState.errorSource || !object) return;
+    if (!object) return;
+    if (Object* named = errorState.errorSource; named && named->isKindOf(NPortDevice::classRecord())) return;
     errorState.errorSource = sourceObject(object);
     const char* name = errorState.errorSource->name();
     noteLastErrorRecord(code, name ? name : "", name ? name : "");

@@ -20,7 +20,8 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(ErrorView, nullptr, QEL_METHOD("accept", &ErrorView::accept), QEL_METHOD("exit", &ErrorView::exit),
-                 QEL_METHOD("help", &ErrorView::help));
+                 QEL_METHOD("help", &ErrorView::help), QEL_METHOD("goTo", &ErrorView::goTo),
+                 QEL_METHOD("showCallStack", &ErrorView::showCallStack));
 
 namespace {
 
@@ -36,6 +37,9 @@ struct State {
     bool reporting = false;
     bool cautioning = false;
     bool runOption = false;
+    // The object the current dialog's Go To shows, and the button; nil when none.
+    Object* goToSource = nullptr;
+    Button* goToButton = nullptr;
     std::string helpTopic;
     Colors colors;
 };
@@ -131,6 +135,12 @@ void ErrorView::setLastErrorDlgBox(OKBox* box) {
 void ErrorView::copyErrorInfoToLastError() {
     allocColors();
     OKBox* box = errorDialog(escGetCode(), false);
+    if (state.goToButton) {
+        box->removeButton("Go To");
+        box->removeButton("Call Stack");
+        state.goToButton = nullptr;
+        state.goToSource = nullptr;
+    }
     box->title("Syntax Error");
     box->titleBarBackgroundColorIndex(state.colors.errorBar)->titleBarForegroundColorIndex(state.colors.errorText);
     box->setDefaultExtent();
@@ -144,8 +154,30 @@ void ErrorView::clearLastErrorMsg() {
     else
         takeOffScreen(state.last);
     state.current = nullptr;
-    if (state.last) state.last = static_cast<OKBox*>(state.last->free());
+    if (state.last) {
+        state.goToButton = nullptr;
+        state.goToSource = nullptr;
+        state.last = static_cast<OKBox*>(state.last->free());
+    }
 }
+
+void ErrorView::disableGoto() {
+    if (state.goToButton) state.goToButton->disableEditing();
+    state.goToSource = nullptr;
+}
+
+void ErrorView::goTo() {
+    OKBox* box = state.current;
+    Object* source = state.goToSource;
+    if (!box || !source) return;
+    box->forgetBackground();
+    takeOffScreen(box);
+    toolkitHost().goTo(source);
+    box->attachTo(currentDispDriver);
+    box->display();
+}
+
+void ErrorView::showCallStack() { toolkitHost().showCallStack(); }
 
 void ErrorView::clearLastError() {
     clearLastErrorMsg();
@@ -200,6 +232,14 @@ OKBox* ErrorView::errorDialog(int n, bool modal) {
     else
         std::snprintf(last, sizeof last, "Error number: %ld", long(n));
     box->print(last);
+    state.goToButton = nullptr;
+    state.goToSource = nullptr;
+    if (!modal && toolkitHost().canGoTo(errorState.errorSource)) {
+        state.goToSource = errorState.errorSource;
+        state.goToButton = box->addButtonMessageReceiver("Go To", "goTo", instance());
+        Button* stack = box->addButtonMessageReceiver("Call Stack", "showCallStack", instance());
+        if (!toolkitHost().callStackAvailable()) stack->disableEditing();
+    }
     Button* closing = modal ? box->buttonNamed("OK") : box->addButtonMessageReceiver("Close", "accept", instance());
     closing->retainFocusAfterEdit(false);
     state.helpTopic = serious ? "error_950_999" : errHasHelpTopic(n) ? "error-" + std::to_string(n) : "";

@@ -43,8 +43,14 @@ public:
     static void runOptionGiven(bool flag);
     bool isInteractive() override { return displayReachable(); }
 
+    // Go To is no longer offered (the run it came from ended).
+    static void disableGoto();
+
     // The buttons' messages.
     void accept();
+    // The dialog stays in front of the window brought forward with the failed object.
+    void goTo();
+    void showCallStack();
     void exit() { accept(); }
     void help();
     void errorBeep() override;

@@ -33,6 +33,8 @@ public:
     MenuView* subMenu() const { return subMenu_; }
     MenuItem* visibilitySelector(SelectorId s);
     SelectorId visibilitySelector() const { return visibilitySelector_; }
+    // Whether the item names a visibility test, known yet or not.
+    bool hasVisibilityTest() const { return visibilitySelector_ || visibilityName_; }
     MenuItem* checkMarkSelector(SelectorId s);
     SelectorId checkMarkSelector() const { return checkMarkSelector_; }
     MenuItem* receiver(Object* r);

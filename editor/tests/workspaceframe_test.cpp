@@ -14,6 +14,7 @@
 #include "runtime/testsupport/scopeddirs.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/dockedframe.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menubarview.h"
 #include "toolkit/menuitem.h"
@@ -91,8 +92,11 @@ TEST_F(WorkspaceFrameTest, ModesBuildTheirParts) {
         EXPECT_EQ(frame->menuBarAttached(), c.menuBar);
         EXPECT_EQ(frame->statusBarVisible(), c.statusBar);
         EXPECT_EQ(frame->outsideExtent(), driver->extent());
-        // The client area starts below the menu bar.
-        EXPECT_EQ(frame->mdiClientView()->outsideTop(), c.menuBar ? frame->menuBarView()->outsideHeight() : 0);
+        // The client area starts below the menu bar and the tool bar's dock.
+        const bool toolBar = c.mode & WorkspaceFrame::createToolbar;
+        EXPECT_EQ(frame->standardToolbarVisible(), toolBar);
+        EXPECT_EQ(frame->mdiClientView()->outsideTop(), (c.menuBar ? frame->menuBarView()->outsideHeight() : 0) +
+                                                            (toolBar ? frame->topDock()->outsideHeight() : 0));
         frame = static_cast<WorkspaceFrame*>(frame->free());
     }
 }
@@ -117,7 +121,7 @@ TEST_F(WorkspaceFrameTest, CommandsNotBuiltAreGreyed) {
     } cases[] = {
         {"File", "Exit", true},      {"File", "Merge", false},   {"Help", "About", true},
         {"Window", "Cascade", true}, {"Window", "Tile", true}, {"Window", "Close", true},
-        {"Debug", "Run", false},     {"View", "Main", true},
+        {"Debug", "Run", true},      {"View", "Main", true},
     };
     for (const Case& c : cases) {
         MenuView* menu = frame->menuBar()->findMenuItemNamedNumCharsToMatch(c.menu, 4)->subMenu();

@@ -20,12 +20,12 @@ constexpr std::uint32_t frameBodyColor = 0x78b8d2;
 constexpr int menuBarBottom = 20;
 constexpr int statusBarHeight = 24;
 // The Formula object: a point on it away from its pins, and its label inside the border.
-constexpr Point formulaFrame{212, 124};
-constexpr Box formulaLabel{200, 108, 44, 20};
+constexpr Point formulaFrame{212, 150};
+constexpr Box formulaLabel{200, 134, 44, 20};
 // Far enough to leave every other object alone; the frame lands on the grid near there.
 constexpr Point dragBy{60, 100};
 constexpr int gridSlack = 10;
-constexpr Box mainWindowTitle{4, 26, 400, 18};
+constexpr Box mainWindowTitle{4, 52, 400, 18};
 // The active window's title bar; only one window's at a time.
 constexpr std::uint32_t activeTitleColor = 0x000080;
 

@@ -1,0 +1,186 @@
+// The main window's side of a run: which run commands each run state offers, what the
+// tool bar and the status bar show for it, and the control keys that reach the runner.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/editorhooks.h"
+#include "editor/maintoolbar.h"
+#include "editor/workspaceframe.h"
+#include "model/modelsession.h"
+#include "model/runcontrol.h"
+#include "runtime/testsupport/scopeddirs.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "toolkit/button.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/pixmapview.h"
+#include "toolkit/statusbar.h"
+#include "toolkit/tests/widgetfixture.h"
+#include "toolkit/tooltip.h"
+
+namespace qel {
+namespace {
+
+// Records what the frame asks; its switches are the test's.
+class FakeRunner final : public WorkspaceRunner {
+public:
+    void run() override { calls.push_back("run"); }
+    void step(Step how) override { calls.push_back(how == Step::into ? "into" : how == Step::over ? "over" : "out"); }
+    void pause() override { calls.push_back("pause"); }
+    void stop() override { calls.push_back("stop"); }
+    NPortDevice* pendingDevice() override { return nullptr; }
+    bool stoppedAtBreakpoint() override { return atBreakpoint; }
+    bool debuggingEnabled() override { return debugging; }
+    bool breakpointsActivated() override { return breakpoints; }
+    void activateBreakpoints(bool on) override { breakpoints = on; }
+    void toggleDataFlow() override { modelSession().dataFlowEnabled = !modelSession().dataFlowEnabled; }
+    void toggleExecFlow() override { modelSession().execFlowEnabled = !modelSession().execFlowEnabled; }
+
+    std::vector<std::string> calls;
+    bool atBreakpoint = false;
+    bool debugging = true;
+    bool breakpoints = true;
+};
+
+class WorkspaceRunTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        editorInstallHooks();
+        frame = WorkspaceFrame::new_();
+        mainFrame = frame;
+        frame->create(WorkspaceFrame::modeFull);
+        frame->installOn(driver);
+        frame->runner(&runner);
+        frame->runningQuery([] { return isRunning(); });
+    }
+    void TearDown() override {
+        modelSession().runState = RunState::Stop;
+        frame->free();
+        mainFrame = nullptr;
+        WidgetTest::TearDown();
+    }
+    void show(RunState s) {
+        modelSession().runState = s;
+        frame->displayRunState();
+    }
+    // A key whose text is one control character, as a control letter gives it.
+    bool control(char letter) {
+        currentEvent = InputEvent{};
+        currentEvent.kind = EventKind::keyboardEvent;
+        currentEvent.keyText[0] = static_cast<char>(letter - 'a' + 1);
+        currentEvent.keyTextLength = 1;
+        return frame->keyboardEvent();
+    }
+    std::string shownPicture() {
+        PixmapView* p = frame->standardToolbar()->shownPicture();
+        return p && p->fileName() ? p->fileName() : "";
+    }
+    std::string runTip() { return frame->standardToolbar()->runButton()->toolTip()->str(); }
+
+    TempFolder folder;
+    ScopedDirs dirs{folder.path().c_str(), folder.path().c_str(), folder.path().c_str()};
+    FakeRunner runner;
+    WorkspaceFrame* frame = nullptr;
+};
+
+// Each state offers its commands and shows itself in the indicator, the Run button's tip
+// and the status bar; a pause at a breakpoint says so.
+TEST_F(WorkspaceRunTest, EachRunStateOffersItsCommandsAndShowsItself) {
+    struct Case {
+        RunState state;
+        bool atBreakpoint;
+        bool run, pause, stop, step;
+        const char* picture;
+        const char* tip;
+        const char* status;
+        int statusType;
+    } cases[] = {
+        {RunState::Run, false, false, true, true, false, "running_intBmp", "Run (Ctrl+G)", "Running", statusPlain},
+        {RunState::Pause, false, true, false, true, true, "paused_intBmp", "Resume (Ctrl+G)", "Paused", statusPlain},
+        {RunState::Pause, true, true, false, true, true, "paused_intBmp", "Resume (Ctrl+G)", "Breakpoint hit",
+         statusImportant},
+        {RunState::Break, false, true, false, true, true, "paused_intBmp", "Resume (Ctrl+G)", "Breakpoint hit",
+         statusImportant},
+        {RunState::Error, false, true, false, true, false, "errored_intBmp", "Run (Ctrl+G)",
+         "Error occurred during program execution", statusError},
+        {RunState::Stop, false, true, false, false, true, "stopped_intBmp", "Run (Ctrl+G)", "Ready", statusPlain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state) * 10 + c.atBreakpoint);
+        runner.atBreakpoint = c.atBreakpoint;
+        show(c.state);
+        EXPECT_EQ(frame->runEnabled(), c.run);
+        EXPECT_EQ(frame->pauseEnabled(), c.pause);
+        EXPECT_EQ(frame->stopEnabled(), c.stop);
+        EXPECT_EQ(frame->stepEnabled(), c.step);
+        EXPECT_EQ(shownPicture(), c.picture);
+        EXPECT_EQ(runTip(), c.tip);
+        EXPECT_STREQ(StatusBar::currentStr(), c.status);
+        EXPECT_EQ(StatusBar::mainBar()->displayType(), c.statusType);
+    }
+}
+
+// Without debugging a run can be neither paused nor stepped.
+TEST_F(WorkspaceRunTest, WithoutDebuggingNothingPausesOrSteps) {
+    runner.debugging = false;
+    show(RunState::Run);
+    EXPECT_FALSE(frame->pauseEnabled());
+    frame->pauseProgram();
+    show(RunState::Stop);
+    EXPECT_FALSE(frame->stepEnabled());
+    frame->stepIntoFunc();
+    EXPECT_TRUE(runner.calls.empty());
+}
+
+// The control keys run, step and pause as their menu items do, and only when the item
+// would be offered; a key refused goes on to the frame's own handling.
+TEST_F(WorkspaceRunTest, ControlKeysReachTheRunner) {
+    struct Case {
+        RunState state;
+        char letter;
+        const char* call;  // nil: nothing reaches the runner
+    } cases[] = {
+        {RunState::Stop, 'g', "run"}, {RunState::Pause, 'g', "run"},  {RunState::Run, 'g', nullptr},
+        {RunState::Stop, 't', "into"}, {RunState::Run, 't', nullptr},  {RunState::Run, 'p', "pause"},
+        {RunState::Stop, 'p', nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " in " + std::to_string(static_cast<int>(c.state)));
+        runner.calls.clear();
+        modelSession().runState = c.state;
+        control(c.letter);
+        EXPECT_EQ(runner.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+}
+
+// The tool bar's buttons follow their menu items: Run is greyed while a program runs,
+// Stop while it is stopped.
+TEST_F(WorkspaceRunTest, ToolBarButtonsFollowTheirMenuItems) {
+    MainToolBar* bar = frame->standardToolbar();
+    ASSERT_NE(bar, nullptr);
+    show(RunState::Run);
+    EXPECT_FALSE(bar->runButton()->editEnabled());
+    EXPECT_TRUE(bar->stopButton()->editEnabled());
+    show(RunState::Stop);
+    EXPECT_TRUE(bar->runButton()->editEnabled());
+    EXPECT_FALSE(bar->stopButton()->editEnabled());
+}
+
+// Before create the run state shows nowhere; a second create adds nothing.
+TEST_F(WorkspaceRunTest, TheIndicatorWaitsForCreateAndCreateRunsOnce) {
+    MainToolBar* bare = MainToolBar::new_();
+    bare->executionStateRunning();
+    EXPECT_EQ(bare->shownPicture(), nullptr);
+    bare->free();
+    MainToolBar* bar = frame->standardToolbar();
+    const int fixtures = bar->numberOfFixtures();
+    bar->create(false);
+    EXPECT_EQ(bar->numberOfFixtures(), fixtures);
+}
+
+}  // namespace
+}  // namespace qel
