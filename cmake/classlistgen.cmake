@@ -40,6 +40,11 @@ foreach(source ${sources})
   file(RELATIVE_PATH relative ${ROOT} ${source})
   foreach(hit ${hits})
     string(REGEX REPLACE "^QEL_DEFINE_CLASS\\([ \t\r\n]*|^ClassRecord\\* |::classRecord\\(\\) {$" "" name "${hit}")
+    # A class its own source declares is that file's helper, made only there: its
+    # record registers itself.
+    if(text MATCHES "QEL_CLASS\\([ \t\r\n]*${name}[ \t\r\n]*,")
+      continue()
+    endif()
     header_of(header ${name})
     list(APPEND includes "#include \"${header}\"")
     string(APPEND rows "        {\"${relative}\", &${name}::classRecord},\n")

@@ -14,6 +14,7 @@
 #include "toolkit/stdcursors.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -97,7 +98,7 @@ void CallGraphDlg::fillTree(RootContext* program, TreeView* tree) {
 ToolWindow* CallGraphDlg::refresh() {
     DispDriver* d = currentDispDriver;
     if (d) d->pushCursor(stdCursors[waitCursor]);
-    fillTree(dynamic_cast<RootContext*>(editorLinks().workspaceProgram), tree_);
+    fillTree(dynamic_cast<RootContext*>(processSession().program), tree_);
     if (d) d->popCursor();
     if (isActive()) repaint();
     return this;

@@ -25,6 +25,7 @@
 #include "toolkit/stringview.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -222,7 +223,7 @@ InternalsMenu* InternalsMenu::showWatchWindow() {
 }
 
 InternalsMenu* InternalsMenu::showAllContexts() {
-    auto* program = dynamic_cast<RootContext*>(editorLinks().workspaceProgram);
+    auto* program = dynamic_cast<RootContext*>(processSession().program);
     if (!program) return this;
     auto open = [](auto& self, Context* c) -> void {
         if (Object* carrier = c->contextCarrier(); carrier && carrier->respondsTo("open")) msgSend(carrier, "open");

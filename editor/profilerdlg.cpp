@@ -13,6 +13,7 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/viewgroup.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -45,7 +46,7 @@ QEL_DEFINE_CLASS(ProfileBody, nullptr);
 
 namespace {
 
-RootContext* program() { return dynamic_cast<RootContext*>(editorLinks().workspaceProgram); }
+RootContext* program() { return dynamic_cast<RootContext*>(processSession().program); }
 const char* toggleLabel(bool on) { return on ? " Stop Profiling " : " Start Profiling "; }
 
 }  // namespace

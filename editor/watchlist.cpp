@@ -6,6 +6,7 @@
 #include "runtime/sctext.h"
 #include "values/container.h"
 #include "values/hal.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -13,7 +14,7 @@ const Container* WatchList::valueOf(const std::string& name) {
     bool notSet = false, found = false;
     if (Container* v = DeclGlobs::declaredVariableWithNameNotSetYetFound(name.c_str(), &notSet, &found); found)
         return notSet ? nullptr : v;
-    if (auto* program = dynamic_cast<Context*>(editorLinks().workspaceProgram)) {
+    if (auto* program = dynamic_cast<Context*>(processSession().program)) {
         Container* v = program->declaredVariableWithNameNotSetYetFound(name.c_str(), &notSet, &found);
         if (found) return notSet ? nullptr : v;
     }
