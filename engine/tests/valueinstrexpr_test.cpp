@@ -8,6 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "values/functable.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -88,6 +89,9 @@ TEST(ValueInstrExpr, APrivateOperandCarriesTheResultWithoutANewContainer) {
 }
 
 TEST(ValueInstrExpr, ABuiltInCallThroughItsRow) {
+    RunSession radians;
+    radians.angleUnit = 1;
+    RunSessionScope scope(radians);
     ValueMachine m;
     m.refNames = {"sin"};
     m.refs.add(funcRowNamed("SIN"));

@@ -31,6 +31,8 @@ Container* vec(std::initializer_list<double> v) { return realArray(v); }
 
 class RealFuncs : public ::testing::Test {
 protected:
+    // The tables give angles in radians.
+    void SetUp() override { runSession().angleUnit = 1; }
     void TearDown() override {
         runSession().angleUnit = 1;
         errorState.mathErrorsSuppressed = false;

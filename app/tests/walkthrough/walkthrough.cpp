@@ -40,9 +40,11 @@ void Walkthrough::SetUp() {
     x_ = std::make_unique<XSession>(folder_.path(), GetParam(), screenWidth, screenHeight);
     ASSERT_TRUE(x_->ready()) << "Xvfb did not start";
     // Settings and the leak checker's view of the libraries that keep memory to the end.
+    // Thread-local blocks are not scanned: the checker's own walk of them crashes on the
+    // modules the screen driver loads; glib's per-thread memory then reads as leaked.
     ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
-    folder_.write("lsan.supp", "leak:libfontconfig.so\nleak:libdbus-1.so\n");
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + folder_.file("lsan.supp") + ":print_suppressions=0").c_str(), 1);
+    folder_.write("lsan.supp", "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n");
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + folder_.file("lsan.supp") + ":print_suppressions=0:use_tls=0").c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
     const std::string source = programSource();
     program_ = folder_.write(baseName(source), fileText(source));

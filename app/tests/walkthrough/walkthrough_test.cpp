@@ -182,7 +182,7 @@ public:
         while (qel_.running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(qel_.running()) << "qel still runs after No";
-        EXPECT_EQ(qel_.exitCode(), 0) << "see " << folder_.file("qel.err");
+        EXPECT_EQ(qel_.exitCode(), 0) << "qel wrote:\n" << fileText(folder_.file("qel.err"));
         EXPECT_EQ(fileText(program_), fileText(programSource())) << "the program file changed";
     }
 
