@@ -100,6 +100,17 @@ protected:
         workspace_->rootContext(program_.get());
         return program_.get();
     }
+    // The calling program of a mode, loaded and run once with the profiler on; nil when
+    // the run raised.
+    RootContext* runProfiled(const char* word) {
+        RootContext* p = load(callingProgram(word));
+        profilerEnabled(true);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        profilerEnabled(false);
+        if (r.code == 0) return p;
+        ADD_FAILURE() << "the profiled run raised " << r.code << ": " << r.message;
+        return nullptr;
+    }
     UserFunc* function(int i) { return static_cast<UserFunc*>(program_->localFunctions()->at(i)); }
 
     TempFolder folder_;
@@ -296,11 +307,8 @@ TEST_F(WorkspaceRun, AFailedMergeChangesNothing) {
 TEST_F(WorkspaceRun, TheProfileOfARunCountsTheCallsOfEachFunction) {
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.word);
-        RootContext* p = load(callingProgram(m.word));
-        profilerEnabled(true);
-        const Raised r = raised([&] { (void)workspace_->runProgram(); });
-        profilerEnabled(false);
-        ASSERT_EQ(r.code, 0) << r.message;
+        RootContext* p = runProfiled(m.word);
+        ASSERT_NE(p, nullptr);
         Owned<Record> rows(static_cast<Record*>(p->getProfileData(false)));
         EXPECT_EQ(names(rows.get()), (std::vector<std::string>{"Main", "F1", "F2"}));
         EXPECT_EQ(field<double>(rows.get(), "# Executions"), (std::vector<double>{1, 3, 6}));
@@ -339,11 +347,8 @@ TEST_F(WorkspaceRun, AtAStepTheCallStackShowsWhereTheRunStands) {
 TEST_F(WorkspaceRun, TheProfilerTableListsTheContextsOfAProfiledRun) {
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.word);
-        RootContext* p = load(callingProgram(m.word));
-        profilerEnabled(true);
-        const Raised r = raised([&] { (void)workspace_->runProgram(); });
-        profilerEnabled(false);
-        ASSERT_EQ(r.code, 0) << r.message;
+        RootContext* p = runProfiled(m.word);
+        ASSERT_NE(p, nullptr);
         ProfileTable table;
         table.rows(p->profileRows(false));
         table.clickOnHeader(0);
