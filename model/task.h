@@ -67,7 +67,8 @@ public:
     TaskStatus executeDeepStep(InterpProcess* process);
 
 private:
-    TaskStatus run(Thread* thread, NPortDevice* device);
+    // Inline: every step ends in it.
+    inline TaskStatus run(Thread* thread, NPortDevice* device);
     // The top thread waits: it goes to the bottom of the stack.
     TaskStatus waiting(Thread* top);
     Thread* top() const { return stack_.empty() ? nullptr : stack_.back(); }

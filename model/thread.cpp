@@ -1,7 +1,5 @@
 #include "model/thread.h"
 
-#include <algorithm>
-
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
 #include "model/modelsession.h"
@@ -163,11 +161,6 @@ Thread* Thread::block() {
 
 Thread* Thread::unblock() {
     if (blockCount_ > 0) --blockCount_;
-    return this;
-}
-
-Thread* Thread::priority(std::int32_t value) {
-    priority_ = std::max<std::int32_t>(value, 1);
     return this;
 }
 

@@ -70,7 +70,10 @@ public:
     std::int32_t priority() const override { return priority_; }
     bool isServedAt(std::int32_t level) const { return priority_ >= level; }
     // Never below 1.
-    Thread* priority(std::int32_t value);
+    Thread* priority(std::int32_t value) {
+        priority_ = value < 1 ? 1 : value;
+        return this;
+    }
     bool isActive() const { return active_; }
     // 0 while running; 954 when it ran dry; else the code it was aborted with.
     int returnCode() const { return returnCode_; }
@@ -99,14 +102,15 @@ protected:
     Thread* start(Task* task);
 
 private:
-    void begin(Task* task);
-    void clearWork();
+    // The helpers of a step, inline: the 3.x engine calls them on every object it runs.
+    inline void begin(Task* task);
+    inline void clearWork();
     Thread* handleEscape(NPortDevice* device, int code, bool raised);
     Thread* takeError(NPortDevice* device, InterpProcess* process, int code);
-    void moveToOrderEnd(NPortDevice* device);
-    void clearOrder();
-    static void unlink(NPortDevice* device);
-    void finish(NPortDevice* device);
+    inline void moveToOrderEnd(NPortDevice* device);
+    inline void clearOrder();
+    inline static void unlink(NPortDevice* device);
+    inline void finish(NPortDevice* device);
     // Made when profiling first needs it.
     Timer* profileTimer();
 
