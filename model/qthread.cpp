@@ -30,12 +30,8 @@ Thread* QThread::clearWorkInProgress() {
 
 Thread* QThread::activate(Task* task) {
     for (InputTerm* pin : pingedInputs_) pin->invalidate();
-    for (NPortDevice* d = firstInOrder(); d; d = d->orderLink().next) {
-        d->deactivate();
-        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
-    }
     pingedInputs_.clear();
-    return start(task);
+    return startAfresh(task);
 }
 
 }  // namespace qel

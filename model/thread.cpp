@@ -26,7 +26,7 @@ bool holds(const std::vector<NPortDevice*>& list, const NPortDevice* d) {
     return false;
 }
 
-void addOnce(std::vector<NPortDevice*>& list, NPortDevice* d) {
+inline void addOnce(std::vector<NPortDevice*>& list, NPortDevice* d) {
     if (!holds(list, d)) list.push_back(d);
 }
 
@@ -111,7 +111,15 @@ Thread* Thread::activate(Task* task) {
     return clearWorkInProgress();
 }
 
-Thread* Thread::start(Task* task) {
+Thread* Thread::startAfresh(Task* task) {
+    for (NPortDevice* d = orderFirst_; d;) {
+        NPortDevice* next = d->orderLink().next;
+        d->deactivate();
+        if (d->hasExecutedFlag()) d->clearExecutedHighlight();
+        d->orderLink() = {};
+        d = next;
+    }
+    orderFirst_ = orderLast_ = nullptr;
     begin(task);
     clearWork();
     return this;

@@ -94,12 +94,13 @@ public:
     // The object leaves the execution order (it is being freed).
     Thread* forget(NPortDevice* device);
     // The execution order, oldest first; the objects link on (orderLink).
-    NPortDevice* firstInOrder() const { return orderFirst_; }
     std::vector<NPortDevice*> executionOrder() const;
 
 protected:
-    // activate once a subclass cleared its own records.
-    Thread* start(Task* task);
+    // activate once a subclass cleared its own records, each object of the last
+    // execution order deactivated and its executed mark cleared on the way: one walk
+    // over the order for a loop's every turn.
+    Thread* startAfresh(Task* task);
 
 private:
     // The helpers of a step, inline: the 3.x engine calls them on every object it runs.
