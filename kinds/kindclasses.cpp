@@ -26,6 +26,7 @@
 #include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
+#include "kinds/miodevice.h"
 #include "kinds/oncycle.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"
