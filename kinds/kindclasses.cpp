@@ -27,6 +27,7 @@
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
 #include "kinds/miodevice.h"
+#include "kinds/multidev.h"
 #include "kinds/oncycle.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"

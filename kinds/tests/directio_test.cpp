@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,79 @@ TEST_P(DirectIO, FilesNamingWhatCannotBeUsedLoseOnlyThatObject) {
     }
     errorState.errorReporter = Object::classRecord();
 }
+
+// Two serial instruments: "dvm" on select code 9 and "psu", configured on the same port
+// until a transaction's address moves it to its own, 10.
+class MultiDevice : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        dvm_ = RSDevice::new_();
+        psu_ = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(dvm_, "dvm", 9);
+        IODevCreat::manager()->addDeviceNamedAt(psu_, "psu", 9);
+    }
+    void TearDown() override {
+        dropPrograms();
+        KindRunTest::TearDown();
+    }
+    // "instrument message" for each message the instruments were sent.
+    std::vector<std::string> received() {
+        std::vector<std::string> got;
+        std::istringstream lines(sim_.sim().control("transcript"));
+        for (std::string time, transport, instrument, direction, flags, bytes; lines >> time >> transport;) {
+            if (time == "OK") break;
+            lines >> instrument >> direction >> flags >> bytes;
+            if (direction == "in") got.push_back(instrument + " " + bytes);
+        }
+        return got;
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM\") (serial))\n"
+                       "(instrument \"psu\" (idn \"Sim,PSU\") (serial))\n",
+                       {"dvm", "psu"}};
+    RSDevice* dvm_ = nullptr;
+    RSDevice* psu_ = nullptr;
+};
+
+// Each transaction talks to its own instrument; the address the program computes moves
+// "psu" to its port before its first transaction.
+TEST_P(MultiDevice, EachTransactionTalksToItsInstrument) {
+    RootContext* program = load("multidevice.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Dvm \"Sim,DVM\"", "Psu \"Sim,PSU\"", "-> stop"}));
+    EXPECT_EQ(psu_->fullAddress(), 10);
+    EXPECT_EQ(received(), (std::vector<std::string>{"dvm \"*IDN?\\n\"", "psu \"*IDN?\\n\""}));
+}
+
+// An instrument that is not live is skipped without a word; the others run.
+TEST_P(MultiDevice, AnInstrumentNotLiveIsSkipped) {
+    psu_->isLive(false);
+    RootContext* program = load("multidevice.qel");
+    ASSERT_NE(program, nullptr);
+    const Log log = run(program);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Dvm \"Sim,DVM\"");
+    EXPECT_EQ(log.back(), "-> stop");
+    EXPECT_EQ(received(), (std::vector<std::string>{"dvm \"*IDN?\\n\""}));
+}
+
+// A transaction naming an instrument the configuration lacks stops the run before any
+// instrument is touched.
+TEST_P(MultiDevice, AMissingInstrumentIsNamedBeforeTheRun) {
+    RootContext* program = load("multidevice.qel");
+    ASSERT_NE(program, nullptr);
+    IODevCreat::manager()->removeDeviceNamed("psu");
+    psu_ = nullptr;
+    EXPECT_EQ(run(program), (Log{"-> error 801"}));
+    EXPECT_NE(std::string(errorState.errorMessageBuffer).find("Device/Instrument 'psu' is missing"), std::string::npos)
+        << errorState.errorMessageBuffer;
+    errClear();
+    EXPECT_EQ(received(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MultiDevice, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 INSTANTIATE_TEST_SUITE_P(Modes, DirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
