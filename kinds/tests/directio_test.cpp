@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "instio/rsdevice.h"
 #include "instio/tests/instrumentsim.h"
+#include "kinds/intfevent.h"
 #include "kinds/miodevice.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
@@ -214,6 +216,48 @@ TEST_P(MultiDevice, AMissingInstrumentIsNamedBeforeTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MultiDevice, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+// The Interface Event waits for the instrument's answer to arrive on the serial port it
+// is on: its value is the number of bytes waiting.
+TEST_P(DirectIO, AnInterfaceEventWakesWhenDataArrive) {
+    RootContext* program = load("intfevent.qel");
+    ASSERT_NE(program, nullptr);
+    const Log log = run(program);
+    ASSERT_EQ(log.size(), 2u);
+    const int waiting = std::atoi(log[0].c_str() + std::strlen("Waiting "));
+    EXPECT_TRUE(waiting > 0 && waiting <= 14) << log[0];
+    EXPECT_EQ(log[1], "-> stop");
+}
+
+// NO WAIT looks once: with nothing arriving the value is 0 and the flow goes on.
+TEST_P(DirectIO, AnInterfaceEventThatDoesNotWaitLooksOnce) {
+    sim_.sim().control("fault dvm noanswer");
+    std::string text = fileDeviceList("intfevent.qel");
+    text.replace(text.find("(sense wait)"), 12, "(sense nowait)");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program.get(), nullptr);
+    EXPECT_EQ(run(program.get()), (Log{"Waiting 0", "-> stop"}));
+}
+
+TEST_P(DirectIO, AnInterfaceEventKeepsItsSettingsInTheFile) {
+    RootContext* program = load("intfevent.qel");
+    ASSERT_NE(program, nullptr);
+    auto* event = static_cast<IntfEvent*>(program->deviceAt(1));
+    EXPECT_EQ(event->channel(), 9);
+    EXPECT_EQ(event->event(), IntfEvent::Dav);
+    EXPECT_EQ(event->sense(), IntfEvent::Wait);
+    EXPECT_NE(savedDeviceList(program).find("\t(gateway \"This host\")\n\t(channel 9)\n\t(busType 3)\n\t(sense wait)\n"
+                                            "\t(event dav)\n\t(timeout 5)\n"),
+              std::string::npos);
+    // A time-out below 0 is kept as 0; an unknown sense word leaves the sense alone.
+    event->timeout(-3);
+    EXPECT_EQ(event->timeout(), 0);
+    std::string text = fileDeviceList("intfevent.qel");
+    text.replace(text.find("(sense wait)"), 12, "(sense maybe)");
+    Owned<RootContext> again(readDeviceList(text));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_EQ(static_cast<IntfEvent*>(again->deviceAt(1))->sense(), IntfEvent::Wait);
+}
 
 INSTANTIATE_TEST_SUITE_P(Modes, DirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 

@@ -252,6 +252,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"devicequery.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"devicetimeout.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"multidevice.qel", {255, "Driver for instrument not found: \"dvm\""}},
+        {"intfevent.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},
