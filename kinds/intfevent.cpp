@@ -163,7 +163,10 @@ ControlCode IntfEvent::executeWith(InterpThread* t) {
 
 bool IntfEvent::isReady() {
     if (!isActive()) return NPortDevice::isReady();
-    return waiting_ && status();
+    if (!waiting_) return false;
+    if (status()) return true;
+    escPollSignals();
+    return false;
 }
 
 NPortDevice* IntfEvent::deactivate() {
@@ -172,7 +175,12 @@ NPortDevice* IntfEvent::deactivate() {
     return this;
 }
 
-int IntfEvent::executeAsyncPoll() { return status() ? asyncDone : asyncNotYet; }
+int IntfEvent::executeAsyncPoll() {
+    if (status()) return asyncDone;
+    // A run without a window has no event loop to notice an interrupt: the wait does.
+    escPollSignals();
+    return asyncNotYet;
+}
 
 // The time-out input.
 
