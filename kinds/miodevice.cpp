@@ -72,9 +72,9 @@ IODevice* MIODevice::needDevice(const char* name) const {
 
 NPortDevice* MIODevice::name(const char* title) {
     IODevice* device = ioDevice();
-    if (!device) return super::name(title);
+    if (!device || !title) return super::name(title);
     const std::string shown = device->updateLiveModeName(title);
-    if (title && sc_strieq(shown.c_str(), title)) return super::name(title);
+    if (sc_strieq(shown.c_str(), title)) return super::name(title);
     super::name(shown.c_str());
     changed(11);
     return this;

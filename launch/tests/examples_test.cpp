@@ -27,9 +27,14 @@ const char* waitProgramPath();
 
 namespace {
 
+// The leak check's walk of thread-local blocks crashes the checker now and then at the
+// exit of a run that loaded the instrument library (as it did at qel's exit): left out.
+const char* const leakOptions = "use_tls=0:print_suppressions=0";
+
 // The example that queries an instrument, run as its README says: the script starts the
 // simulator and qelrun on the build the tests use.
 TEST(InstrumentExample, QueriesTheSimulatorAndReadsItsBlock) {
+    const qel::ScopedEnv leaks("LSAN_OPTIONS", leakOptions);
     const std::string build = std::string(qel::qelrunPath()) + "/../..";
     const std::string command = std::string(qel::exampleScriptPath()) + " " + build + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -55,7 +60,7 @@ TEST(InstrumentExample, AnInterruptEndsAWaitForData) {
     ASSERT_TRUE(sim.ready()) << sim.readyLine();
     const std::string units = folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n");
     const std::vector<std::string> env = {"QEL_TARQ_UNITS=" + units, std::string("LD_LIBRARY_PATH=") + qel::tarqFolder(),
-                                          "XDG_CONFIG_HOME=" + folder.path()};
+                                          "XDG_CONFIG_HOME=" + folder.path(), std::string("LSAN_OPTIONS=") + leakOptions};
     const std::vector<std::string> args = {qel::qelrunPath(), std::string("-qelio") + qel::exampleFolder() + "/idnquery.io",
                                            qel::waitProgramPath()};
     std::vector<char*> argv, envp;
