@@ -45,6 +45,8 @@ public:
     MIODevice* timeoutPinPing();
     MIODevice* devicenamePinPing();
 
+    // Nothing to save until a device is named or a state learned.
+    bool hasImplementation() const override { return !deviceName_.empty() || learnState_; }
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* key, Stream* reader) override;
 
