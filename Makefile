@@ -19,7 +19,7 @@ build-release: deps
 # Only the programs make run starts, their libraries and the drivers module qel loads.
 build-run: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target qelpp qelrun qel qeldrivers
+	cmake --build --preset release -j $(JOBS) --target qelpp qelrun qel qeldrivers qelsim tarq
 
 test: build-dev
 	ctest --preset dev -j $(JOBS)

@@ -259,6 +259,11 @@ void TransList::xferSymbolsToOutputTerm() {
     }
 }
 
+NPortDevice* TransList::propagate(InterpThread* thread) {
+    xferSymbolsToOutputTerm();
+    return super::propagate(thread);
+}
+
 // Types
 
 NPortDevice* TransList::inferTypes() {

@@ -66,6 +66,8 @@ public:
     // The values READ stored go to the data outputs; an output pin takes over a value
     // the table owned.
     void xferSymbolsToOutputTerm() override;
+    // The 3.x engine hands the outputs on without asking for them first.
+    NPortDevice* propagate(InterpThread* thread) override;
 
     // Each data output takes the type the last enabled READ into it gives.
     NPortDevice* inferTypes() override;

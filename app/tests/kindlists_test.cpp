@@ -124,10 +124,9 @@ TEST_F(KindLists, EveryKindClassIsARowsModelOrTheBaseOfOne) {
 }
 
 // Start-up binds each kind a saved program names by keyword to its class, but for the kinds
-// the shipped programs hold as placeholders (a Meter the kinds' tests replace, a Direct I/O
-// read without an instrument).
+// the shipped programs hold as placeholders (a Meter the kinds' tests replace).
 TEST_F(KindLists, EveryKindTheShippedProgramsNameIsBound) {
-    const std::set<std::string> placeholders = {"METER", "IODEVICE"};
+    const std::set<std::string> placeholders = {"METER"};
     std::set<std::string> keywords;
     for (const char* folder : {"examples", "editor/tests/data", "kinds/tests/data"})
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(projectSourceDir()) / folder)) {

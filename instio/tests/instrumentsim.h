@@ -4,6 +4,7 @@
 // attached, and its unit table naming the simulator's serial line and VXI-11 device.
 
 #include <string>
+#include <vector>
 
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
@@ -18,12 +19,11 @@ const char* tarqLibraryPath();
 
 class InstrumentSim {
 public:
-    explicit InstrumentSim(const std::string& script)
+    // serial: the simulator's serial instruments that become the ports COM1, COM2 ... of
+    // select codes 9, 10 ...
+    explicit InstrumentSim(const std::string& script, const std::vector<std::string>& serial = {"dvm"})
         : sim_(qelsimPath(), {folder_.write("script.qelsim", script)}),
-          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", (sim_.value("pty.dvm").empty() ? "" : "9 COM1 serial " + sim_.value("pty.dvm") + "\n") +
-                                                                    "21 dvmlan vxi11 127.0.0.1:" +
-                                                                    sim_.value("vxi11") + " inst0\n")
-                                       .c_str()) {
+          units_("QEL_TARQ_UNITS", folder_.write("tarq.units", unitLines(serial)).c_str()) {
         SysConfig::tarqLibraryName(tarqLibraryPath());
         SysConfig::initTarq();
     }
@@ -37,6 +37,14 @@ public:
     SimProcess& sim() { return sim_; }
 
 private:
+    std::string unitLines(const std::vector<std::string>& serial) const {
+        std::string lines;
+        for (std::size_t i = 0; i < serial.size(); ++i)
+            if (const std::string pty = sim_.value("pty." + serial[i]); !pty.empty())
+                lines += std::to_string(9 + i) + " COM" + std::to_string(i + 1) + " serial " + pty + "\n";
+        return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n";
+    }
+
     TempFolder folder_;
     SimProcess sim_;
     ScopedEnv units_;

@@ -1,0 +1,102 @@
+// A Direct I/O "*IDN?" query in a loop of 10,000 run by qelrun (a For Count feeding a
+// Direct I/O object, the whole process from spawn to exit), beside the same loop written
+// in C against the instrument I/O library, both to one simulated serial instrument with
+// no delays. The sides take turns in each iteration; the figures are the best wall time
+// of each and their ratio (goal: qelrun at most 1.2 times the C loop).
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/timedrun.h"
+#include "runtime/testsupport/simprocess.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "tarq/tarq.h"
+
+namespace qel {
+
+const char* qelrunPath();
+const char* qelsimPath();
+const char* tarqFolder();
+
+namespace {
+
+constexpr int queries = 10000;
+
+const char* const ioConfig = "(sysconfig\n (iodevice \"dvm\"\n  (type Serial)\n  (channel 9)\n  (timeout 5)\n ))\n";
+
+std::string program() {
+    return "(saveFormat \"2.3\")\n(execMode fast)\n(device 0 ROOTCONTEXT\n (deviceList\n"
+           "  (device 1 FORCOUNT (properties (count " + std::to_string(queries) + "))\n"
+           "   (interface (output 1 (name \"Count\") (lock name constraints))))\n"
+           "  (device 2 IODEVICE\n   (properties (transactions 2 \"WRITE TEXT \\\"*IDN?\\\" EOL\" \"READ TEXT id STR\"))\n"
+           "   (interface (input 1 (name \"n\")) (output 1 (name \"id\")))\n"
+           "   (implementation (iopath \"dvm\")))\n"
+           "  (configuration (connect D0:1 D1:1))))\n";
+}
+
+// Runs argv with its output to /dev/null; answers whether it exited 0.
+bool runQuietly(std::vector<const char*> argv) {
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    const bool ok = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
+                    waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ok;
+}
+
+// The same loop in C: one session, a query and its answer each time round.
+bool cLoop() {
+    const std::int32_t id = tq_open("COM1");
+    if (id <= 0) return false;
+    char answer[256];
+    bool ok = true;
+    for (int i = 0; i < queries && ok; ++i) {
+        std::int32_t written = 0, reason = 0, got = 0;
+        ok = tq_write(id, "*IDN?\n", 6, 1, &written) == 0 && tq_read(id, answer, sizeof answer, &reason, &got) == 0 &&
+             got > 0 && answer[got - 1] == '\n';
+    }
+    tq_close(id);
+    return ok;
+}
+
+void BM_DirectIOQueryLoop(benchmark::State& state) {
+    TempFolder folder;
+    SimProcess sim(qelsimPath(),
+                   {folder.write("dvm.qelsim", "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (serial)"
+                                               " (delay answer 0 byte 0 command 0))\n")});
+    if (!sim.ready()) return state.SkipWithError("the simulator did not start");
+    const ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n").c_str());
+    const ScopedEnv libraries("LD_LIBRARY_PATH", tarqFolder());
+    const ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
+    const std::string ioFile = "-qelio" + folder.write("qel.io", ioConfig);
+    const std::string programFile = folder.write("loop.qel", program());
+    double qel = 1e9, c = 1e9;
+    for (auto _ : state) {
+        bool ok = true;
+        qel = std::min(qel, seconds([&] { ok = runQuietly({qelrunPath(), ioFile.c_str(), programFile.c_str()}); }));
+        if (!ok) return state.SkipWithError("qelrun did not run the loop to a 0 exit");
+        c = std::min(c, seconds([&] { ok = cLoop(); }));
+        if (!ok) return state.SkipWithError("the C loop failed");
+    }
+    state.counters["qelrun_ms"] = qel * 1e3;
+    state.counters["c_ms"] = c * 1e3;
+    state.counters["times_c"] = qel / c;
+}
+BENCHMARK(BM_DirectIOQueryLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,249 @@
+#include "kinds/intfevent.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
+#include "instio/rstarq.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "values/container.h"
+#include "values/longint.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(IntfEvent, nullptr, QEL_METHOD("timeoutPinPing", &IntfEvent::timeoutPinPing));
+
+namespace {
+
+constexpr int asyncDone = 2;
+constexpr int asyncNotYet = 5;
+constexpr const char* timeoutLabel = "Timeout";
+
+// The events by code: the list's text and the saved keyword.
+struct EventName {
+    const char* text;
+    const char* keyword;
+};
+constexpr EventName eventNames[] = {
+    {"SRQ", "srq"},
+    {"Sys Reset", "sysreset"},
+    {"TTL Trig", "ttltrig"},
+    {"ECL Trig", "ecltrig"},
+    {"EXT Trig", "exttrig"},
+    {"Sys Active", "intfactive"},
+    {"Sys Deactive", "intfdeactive"},
+    {"Unknown Interrupt", "unknownInterrupt"},
+    {"Unknown Signal", "unknownSignal"},
+    {"DAV", "dav"},
+    {"Active Ctlr", "activectlr"},
+};
+constexpr int eventCount = static_cast<int>(sizeof eventNames / sizeof eventNames[0]);
+
+const EventName* nameOf(int code) { return code >= 1 && code <= eventCount ? &eventNames[code - 1] : nullptr; }
+
+}  // namespace
+
+Object* IntfEvent::initialize() {
+    super::initialize();
+    maxNumInputs(0);
+    maxNumOutputs(1);
+    gateway_ = IODriver::thisHost;
+    timeout_ = IODriver::defaultTimeout();
+    IODevCreat::manager()->addDependent(this);
+    return this;
+}
+
+Object* IntfEvent::free() {
+    IODevCreat::manager()->removeDependent(this);
+    return super::free();
+}
+
+IntfEvent* IntfEvent::event(int code) {
+    event_ = code;
+    reNameDevice();
+    return this;
+}
+
+IntfEvent* IntfEvent::sense(int s) {
+    sense_ = s == NoWait ? NoWait : Wait;
+    return this;
+}
+
+IntfEvent* IntfEvent::timeout(double seconds) {
+    timeout_ = seconds > 0 ? seconds : 0;
+    return this;
+}
+
+IntfEvent* IntfEvent::channel(int selectCode) {
+    channel_ = selectCode;
+    reNameDevice();
+    return this;
+}
+
+void IntfEvent::reNameDevice() {
+    const EventName* e = nameOf(event_);
+    IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    if (!e || !d) return;
+    const std::string text = std::string(e->text) + ": " + d->name();
+    // A title of the user's own stays.
+    const bool automatic =
+        sc_strieq(name(), defaultName()) || (!lastDefaultName_.empty() && sc_strieq(name(), lastDefaultName_.c_str()));
+    lastDefaultName_ = text;
+    if (!automatic) return;
+    name(text.c_str());
+    changed(11);
+}
+
+// The event test.
+
+bool IntfEvent::status() {
+    const EventName* e = nameOf(event_);
+    if (!e) errorNumberWithStrWithStrWithStr(405, "Interface status type", " or unknown", "");
+    auto* serial = dynamic_cast<RSTarq*>(driver_);
+    // The other events belong to interfaces this build does not drive.
+    if (event_ != Dav || !serial) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
+    int seen = 0;
+    escGuard(
+        [&] {
+            serial->capture(timeout_);
+            seen = serial->readyForReceive();
+            serial->surrender();
+        },
+        [&](int code) {
+            escGuard([&] { serial->reset(); }, [](int) {});
+            serial->surrender();
+            escSetCode(code);
+            propagateError();
+        });
+    if (sense_ == Wait && seen == 0) return false;
+    if (auto* value = dynamic_cast<LongInt*>(outputAt(1)->signal())) value->longValue(seen);
+    return true;
+}
+
+NPortDevice* IntfEvent::preRun() {
+    super::preRun();
+    OutputTerm* out = outputAt(1);
+    if (!out) errorNumberWithStr(999, "required output 'event' is missing");
+    if (!out->signal()) out->signal(LongInt::new_());
+    driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    if (!driver_) {
+        errAddInfo("Use the Instrument menu choice to add a device");
+        const std::string code = std::to_string(channel_);
+        errorNumberWithStrWithStrWithStr(801, "Interface '", code.c_str(), "' not configured");
+    }
+    return this;
+}
+
+// The 3.x mode.
+
+ControlCode IntfEvent::executeWith(InterpThread* t) {
+    if (!isActive()) {
+        thread(t);
+        activate();
+        if (!status()) {
+            waiting_ = true;
+            return ControlCode::Asleep;
+        }
+    }
+    waiting_ = false;
+    propagate(t);
+    return ControlCode::Done;
+}
+
+bool IntfEvent::isReady() {
+    if (!isActive()) return NPortDevice::isReady();
+    if (!waiting_) return false;
+    if (status()) return true;
+    escPollSignals();
+    return false;
+}
+
+NPortDevice* IntfEvent::deactivate() {
+    NPortDevice::deactivate();
+    waiting_ = false;
+    return this;
+}
+
+int IntfEvent::executeAsyncPoll() {
+    if (status()) return asyncDone;
+    // A run without a window has no event loop to notice an interrupt: the wait does.
+    escPollSignals();
+    return asyncNotYet;
+}
+
+// The time-out input.
+
+StrArray* IntfEvent::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    names->addStr(timeoutLabel);
+    return names.release();
+}
+
+void IntfEvent::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (!name || std::strcmp(name, timeoutLabel) != 0) return super::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->message(msgInternSelector("timeoutPinPing")->id);
+    pin->unlock();
+    pin->requireType(EVAL_REAL);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+}
+
+IntfEvent* IntfEvent::timeoutPinPing() {
+    InputTerm* pin = controlInputNamed(timeoutLabel);
+    if (!pin) errorNumberWithStr(999, "Timeout input missing");
+    return timeout(pin->signal()->realValue());
+}
+
+// Saved form.
+
+void IntfEvent::saveImplementationToLevel(Stream* writer, int level) {
+    super::saveImplementationToLevel(writer, level);
+    const auto at = static_cast<std::int16_t>(level);
+    writer->atPutName(at, "gateway")->putStr(gateway_.c_str())->closeBlock();
+    writer->atPutName(at, "channel")->putLong(channel_)->closeBlock();
+    writer->atPutName(at, "busType")->putLong(busType_)->closeBlock();
+    writer->atPutName(at, "sense")->putValue(sense_ == Wait ? "wait" : "nowait")->closeBlock();
+    if (const EventName* e = nameOf(event_)) writer->atPutName(at, "event")->putValue(e->keyword)->closeBlock();
+    char number[40];
+    std::snprintf(number, sizeof number, "%.16G", timeout_);
+    writer->atPutName(at, "timeout")->putValue(number)->closeBlock();
+}
+
+void IntfEvent::getComponentFrom(const char* key, Stream* reader) {
+    const auto word = [reader] {
+        const char* w = reader->nextArg();
+        return std::string(w ? w : "");
+    };
+    if (std::strcmp(key, "channel") == 0) {
+        channel(reader->nextInt32());
+    } else if (std::strcmp(key, "gateway") == 0) {
+        gateway_ = word();
+    } else if (std::strcmp(key, "busType") == 0) {
+        busType_ = reader->nextInt32();
+    } else if (std::strcmp(key, "sense") == 0) {
+        const std::string w = word();
+        if (w == "wait" || w == "nowait") sense(w == "wait" ? Wait : NoWait);
+    } else if (std::strcmp(key, "event") == 0) {
+        const std::string w = word();
+        for (int code = 1; code <= eventCount; ++code)
+            if (w == eventNames[code - 1].keyword) event(code);
+    } else if (std::strcmp(key, "timeout") == 0) {
+        timeout_ = reader->nextReal();
+    } else {
+        super::getComponentFrom(key, reader);
+    }
+}
+
+}  // namespace qel

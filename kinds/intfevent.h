@@ -1,0 +1,76 @@
+#pragma once
+
+// Interface Event: holds the flow until an event happens on one interface (not one
+// instrument), then puts the event's value on its "event" output. The only interfaces
+// this build drives are serial ports, whose event is DAV: bytes waiting to be read (the
+// value is their number). With the sense NO WAIT the object looks once and goes on. Each
+// look takes the interface with the object's time-out; the wait itself has no limit and
+// ends with the run.
+
+#include <string>
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class IODriver;
+
+class IntfEvent : public NPortDevice {
+    QEL_CLASS(IntfEvent, NPortDevice)
+public:
+    // The events by their saved keywords; a value is an event code.
+    enum Event : int { Srq = 1, SysReset, TtlTrig, EclTrig, ExtTrig, IntfActive, IntfDeactive, UnknownInterrupt,
+                       UnknownSignal, Dav, ActiveCtlr };
+    enum Sense : int { NoWait = 0, Wait = 1 };
+
+    Object* initialize() override;
+    Object* free() override;
+    bool isAsync() const override { return true; }
+
+    int event() const { return event_; }
+    IntfEvent* event(int code);
+    int sense() const { return sense_; }
+    IntfEvent* sense(int s);
+    double timeout() const { return timeout_; }
+    // 0 or less is stored as 0.
+    IntfEvent* timeout(double seconds);
+    int channel() const { return channel_; }
+    IntfEvent* channel(int selectCode);
+
+    // One look at the interface: true when the event was seen (its value is on the
+    // output) or when the object does not wait (the output holds what was seen, 0 for
+    // nothing).
+    bool status();
+
+    NPortDevice* preRun() override;
+    // The 3.x mode: sleeps until the event is seen, then hands the output on.
+    ControlCode executeWith(InterpThread* thread) override;
+    bool isReady() override;
+    NPortDevice* deactivate() override;
+    // 5: poll again; 2 once the event is seen.
+    int executeAsyncStart() override { return 5; }
+    int executeAsyncPoll() override;
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    IntfEvent* timeoutPinPing();
+
+    void saveImplementationToLevel(Stream* writer, int level) override;
+    void getComponentFrom(const char* key, Stream* reader) override;
+
+private:
+    // "DAV: COM1": the event and the interface.
+    void reNameDevice();
+
+    IODriver* driver_ = nullptr;
+    std::string gateway_;
+    int channel_ = -1;
+    int busType_ = -1;
+    int event_ = Dav;
+    int sense_ = Wait;
+    double timeout_ = 5.0;
+    bool waiting_ = false;
+    std::string lastDefaultName_;
+};
+
+}  // namespace qel

@@ -1,0 +1,240 @@
+#include "kinds/miodevice.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "instio/ppdevice.h"
+#include "instio/rsdevice.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memory.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "textio/iotrans.h"
+#include "values/container.h"
+#include "values/inferredtype.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(MIODevice, nullptr,
+                 QEL_METHOD("timeoutPinPing", &MIODevice::timeoutPinPing),
+                 QEL_METHOD("devicenamePinPing", &MIODevice::devicenamePinPing));
+
+namespace {
+
+constexpr const char* timeoutLabel = "Timeout";
+constexpr const char* devicenameLabel = "Devicename";
+// The Instrument Manager's aspect for a changed configuration.
+constexpr int configurationChanged = 12;
+constexpr std::int32_t maxStateBytes = 1 << 24;
+
+}  // namespace
+
+Object* MIODevice::initialize() {
+    super::initialize();
+    IODevCreat::manager()->addDependent(this);
+    return this;
+}
+
+Object* MIODevice::free() {
+    if (learnState_) learnState_->free();
+    learnState_ = nullptr;
+    IODevCreat::manager()->removeDependent(this);
+    return super::free();
+}
+
+MIODevice* MIODevice::ioDeviceName(const char* name) {
+    deviceName_ = name ? name : "";
+    return this;
+}
+
+IODevice* MIODevice::ioDevice() const {
+    if (deviceName_.empty()) return nullptr;
+    return dynamic_cast<IODevice*>(IOPath::atName(deviceName_.c_str()));
+}
+
+MIODevice* MIODevice::ioDevice(IODevice* device) { return ioDeviceName(device ? device->name() : nullptr); }
+
+IODevice* MIODevice::needDevice(const char* name) const {
+    if (auto* found = dynamic_cast<IODevice*>(IOPath::atName(name))) return found;
+    errAddInfo("Use the Instrument menu choice to add an instrument");
+    errorNumberWithStrWithStrWithStr(801, "Device '", name, "' not configured");
+}
+
+NPortDevice* MIODevice::name(const char* title) {
+    IODevice* device = ioDevice();
+    if (!device || !title) return super::name(title);
+    const std::string shown = device->updateLiveModeName(title);
+    if (sc_strieq(shown.c_str(), title)) return super::name(title);
+    super::name(shown.c_str());
+    changed(11);
+    return this;
+}
+
+void MIODevice::updateBecauseChangedAt(Object* sender, int aspect, int index) {
+    if (aspect == configurationChanged) name(name());
+    super::updateBecauseChangedAt(sender, aspect, index);
+}
+
+// Running.
+
+NPortDevice* MIODevice::preRun() {
+    super::preRun();
+    IODevice* device = ioDevice();
+    if (!device) {
+        errAddInfo("Use the Instrument menu choice to add instrument.");
+        errorNumberWithStrWithStrWithStr(801, "Device/Instrument '", deviceName_.c_str(), "' is missing");
+    }
+    device->flushBuffers();
+    return this;
+}
+
+void MIODevice::zeroOutputs() {
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+        OutputTerm* pin = outputAt(n);
+        if (!pin->isDataPin()) continue;
+        if (pin->signal()) {
+            pin->zeroSignal();
+            continue;
+        }
+        // A pin that never held a value gets one of the type the object gives it.
+        std::int16_t type = EVAL_ANY, shape = SHAPE_ANY;
+        if (const InferredType* inferred = pin->inferredType()) inferred->queryUnionShape(type, shape);
+        if (type == EVAL_ENUM) type = EVAL_TEXT;
+        if (type == EVAL_ANY || type == 999) type = EVAL_INT32;
+        Owned<Container> zero(Container::ofType(type));
+        if (shape != SHAPE_ANY && shape != SHAPE_SCALAR) zero->numDims(shape);
+        pin->replaceSignal(zero.release());
+    }
+}
+
+void MIODevice::execute() {
+    IODevice* device = needDevice(deviceName_.c_str());
+    if (!device->isLive()) {
+        zeroOutputs();
+        updateSymbols();
+        return;
+    }
+    refreshInputSymbols();
+    TermSymTab* symbols = symbolTable();
+    escGuard(
+        [&] {
+            currentTransNum_ = 0;
+            device->activate();
+            device->idStateKnown(false);
+            for (; currentTransNum_ < numTransactions(); ++currentTransNum_)
+                transAt(currentTransNum_)->evalWithDeviceState(symbols, device, learnState_);
+            device->deactivate();
+        },
+        [&](int code) {
+            // The interface is left clean for the next run: what half-arrived is dropped.
+            device->resetIO();
+            device->unlockIO();
+            char line[64];
+            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
+            errAddInfo(line);
+            // Resetting the port runs guarded calls of its own, which forget the code.
+            escSetCode(code);
+            propagateError();
+        });
+}
+
+// Control inputs.
+
+StrArray* MIODevice::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    names->addStr(devicenameLabel);
+    names->addStr(timeoutLabel);
+    return names.release();
+}
+
+void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const bool timeout = name && sc_strieq(name, timeoutLabel);
+    if (!timeout && !(name && sc_strieq(name, devicenameLabel))) return super::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->message(msgInternSelector(timeout ? "timeoutPinPing" : "devicenamePinPing")->id);
+    pin->unlock();
+    pin->requireType(timeout ? EVAL_REAL : EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+    changed(12);
+}
+
+MIODevice* MIODevice::timeoutPinPing() {
+    InputTerm* pin = controlInputNamed(timeoutLabel);
+    if (!pin) errorNumberWithStr(999, "Timeout input missing");
+    if (deviceName_.empty()) return this;
+    IODevice* device = needDevice(deviceName_.c_str());
+    const double seconds = pin->signal()->realValue();
+    if (seconds == device->timeout()) return this;
+    // A serial port takes its time-out when it is next programmed.
+    if (auto* serial = dynamic_cast<RSDevice*>(device))
+        serial->timeout(seconds);
+    else
+        device->timeout(seconds);
+    IODevCreat::manager()->propagateChanges(true);
+    return this;
+}
+
+MIODevice* MIODevice::devicenamePinPing() {
+    InputTerm* pin = controlInputNamed(devicenameLabel);
+    if (!pin) errorNumberWithStr(999, "Devicename input missing");
+    if (deviceName_.empty()) return this;
+    const std::string wanted = pin->signal()->str();
+    IODevice* device = needDevice(wanted.c_str());
+    if (wanted == deviceName_) return this;
+    ioDevice(device);
+    super::name(device->fullName().c_str());
+    changed(11);
+    setModified();
+    IODevCreat::manager()->propagateChanges(true);
+    return this;
+}
+
+// Saved form.
+
+void MIODevice::saveImplementationToLevel(Stream* writer, int level) {
+    super::saveImplementationToLevel(writer, level);
+    const auto at = static_cast<std::int16_t>(level);
+    if (!deviceName_.empty()) writer->atPutName(at, "iopath")->putStr(deviceName_.c_str())->closeBlock();
+    if (learnState_) {
+        writer->atPutName(at, "state")->putLong(learnState_->size());
+        writer->putBytesCountEncoding(learnState_->rawBits(), learnState_->size(), 13)->closeBlock();
+    }
+}
+
+void MIODevice::getComponentFrom(const char* key, Stream* reader) {
+    if (std::strcmp(key, "iopath") == 0) {
+        const char* word = reader->nextArg();
+        if (!word) errorNumberWithStrWithStrWithStr(642, "iopath", "", "");
+        ioDeviceName(word);
+        IOPath* path = IOPath::atName(deviceName_.c_str());
+        if (!path) path = IODevCreat::createDefaultDriverDefaultIdFileBusType(deviceName_.c_str(), nullptr, -1);
+        if (dynamic_cast<PPDevice*>(path)) {
+            errAddInfo("Device is configured for VXIplug&play and cannot be used in a Direct I/O device.");
+            errAddInfo("Remove device from the VXIplug&play configuration and try to load again");
+            errorNumberWithStrWithStrWithStr(801, "Device '", deviceName_.c_str(), "' not configured for Direct I/O");
+        }
+        name(name());
+    } else if (std::strcmp(key, "state") == 0) {
+        const std::int32_t count = reader->nextInt32();
+        // No instrument's learn string comes near the bound: a count past it is damage.
+        if (count < 0 || count > maxStateBytes) errorNumberWithStrWithStrWithStr(642, "state", "", "");
+        if (!learnState_) learnState_ = Memory::new_();
+        learnState_->capacity(count)->size(count);
+        if (count > 0) std::memcpy(learnState_->rawBits(), reader->getBytes(count), static_cast<std::size_t>(count));
+    } else {
+        super::getComponentFrom(key, reader);
+    }
+}
+
+}  // namespace qel

@@ -1,0 +1,93 @@
+#include "kinds/multidev.h"
+
+#include <cstdio>
+
+#include "expr/symbolicexpr.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "instio/ppdevice.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "textio/iotrans.h"
+#include "values/container.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(MultiDev, nullptr);
+
+Object* MultiDev::awake() {
+    super::awake();
+    for (int i = 0; i < numTransactions(); ++i)
+        if (const char* name = transAt(i)->deviceName(); name && !IOPath::atName(name))
+            IODevCreat::createDefaultDriverDefaultIdFileBusType(name, nullptr, -1);
+    return this;
+}
+
+NPortDevice* MultiDev::preRun() {
+    super::preRun();
+    for (int i = 0; i < numTransactions(); ++i) {
+        const char* name = transAt(i)->deviceName();
+        IOPath* device = name ? IOPath::atName(name) : nullptr;
+        if (!device) {
+            errAddInfo("Use the Instrument menu choice to add instrument.");
+            errorNumberWithStrWithStrWithStr(801, "Device/Instrument '", name ? name : "", "' is missing");
+        }
+        device->flushBuffers();
+    }
+    return this;
+}
+
+void MultiDev::execute() {
+    refreshInputSymbols();
+    TermSymTab* symbols = symbolTable();
+    bool addressChanged = false;
+    escGuard(
+        [&] {
+            for (currentTransNum_ = 0; currentTransNum_ < numTransactions(); ++currentTransNum_) {
+                IOTrans* t = transAt(currentTransNum_);
+                const char* name = t->deviceName();
+                IOPath* path = name ? IOPath::atName(name) : nullptr;
+                if (dynamic_cast<PPDevice*>(path)) {
+                    errAddInfo("Device is configured for VXIplug&play and cannot be used in a Multi-Device I/O device.");
+                    errAddInfo("Remove device from the VXIplug&play configuration and try to load again");
+                    errorNumberWithStrWithStrWithStr(801, "Device '", name, "' not configured for Multi-Device I/O");
+                }
+                currentDevice_ = dynamic_cast<IODevice*>(path);
+                if (!currentDevice_) continue;
+                if (t->addressType() == 2 && t->address()) {
+                    // A serial instrument's address is its port's select code.
+                    Container* value = t->address()->evalWith(symbols);
+                    const int address = value ? static_cast<int>(value->longValue()) : 0;
+                    if (address != currentDevice_->fullAddress()) {
+                        currentDevice_->channel(address);
+                        addressChanged = true;
+                    }
+                }
+                if (!currentDevice_->isLive()) continue;
+                currentDevice_->idStateKnown(false);
+                currentDevice_->activate();
+                t->evalWithDeviceState(symbols, currentDevice_, nullptr);
+                currentDevice_->deactivate();
+            }
+            currentDevice_ = nullptr;
+            if (addressChanged) IODevCreat::manager()->propagateChanges(true);
+        },
+        [&](int code) {
+            if (currentDevice_) {
+                currentDevice_->resetIO();
+                currentDevice_->unlockIO();
+            }
+            currentDevice_ = nullptr;
+            if (addressChanged) IODevCreat::manager()->propagateChanges(true);
+            char line[64];
+            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
+            errAddInfo(line);
+            // Resetting the port runs guarded calls of its own, which forget the code.
+            escSetCode(code);
+            propagateError();
+        });
+}
+
+}  // namespace qel
