@@ -102,6 +102,11 @@ public:
     ContextView* moveSelectedObjects();
     ContextView* moveSelectedObjectsNoWait();
     ContextView* moveObjectsWait(Collection* list, bool wait);
+    // Object edits (contextviewedit.cpp). hasConn: the frame has a line to or from
+    // another object. deleteDevice frees the object with its lines; 900 while running.
+    bool hasConn(DevCarrier* frame) const;
+    ContextView* deleteDevice(DevCarrier* frame);
+
     // The menus' tests.
     bool cutAllowed() const;
     bool copyAllowed() const;
