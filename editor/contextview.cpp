@@ -30,6 +30,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("cutAllowed", &ContextView::cutAllowed), QEL_METHOD("copyAllowed", &ContextView::copyAllowed),
                  QEL_METHOD("pasteAllowed", &ContextView::pasteAllowed),
                  QEL_METHOD("deleteAllowed", &ContextView::deleteAllowed),
+                 QEL_METHOD("replaceObject", &ContextView::replaceObject),
                  QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
                  QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
                  QEL_METHOD("selectAllowed", &ContextView::selectAllowed),

@@ -106,6 +106,12 @@ public:
     // another object. deleteDevice frees the object with its lines; 900 while running.
     bool hasConn(DevCarrier* frame) const;
     ContextView* deleteDevice(DevCarrier* frame);
+    // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
+    // this work area without lines; replaceObject swaps the two selected objects, the
+    // one with lines being the old one.
+    ContextView* doReplaceObject(DevCarrier* old);
+    ContextView* replaceObject();
+    ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
 
     // The menus' tests.
     bool cutAllowed() const;

@@ -30,7 +30,7 @@ QEL_DEFINE_CLASS(DevCarrier, nullptr, QEL_METHOD("defaultMenu", &DevCarrier::def
                  QEL_METHOD("deleteOutputsAllowed", &DevCarrier::deleteOutputsAllowed),
                  QEL_METHOD("restore", &DevCarrier::restore), QEL_METHOD("open", &DevCarrier::open),
                  QEL_METHOD("close", &DevCarrier::close), QEL_METHOD("clone", &DevCarrier::clone),
-                 QEL_METHOD("help", &DevCarrier::help),
+                 QEL_METHOD("replace", &DevCarrier::replace), QEL_METHOD("help", &DevCarrier::help),
                  QEL_METHOD("setProperties", &DevCarrier::setProperties),
                  QEL_METHOD("editDescription", &DevCarrier::editDescription),
                  QEL_METHOD("insertTemplate", &DevCarrier::insertTemplate), QEL_METHOD("delete", &DevCarrier::cut),

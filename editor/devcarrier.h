@@ -267,6 +267,7 @@ public:
     bool deleteAllowed() const { return notRunning() && notImported(); }
     DevCarrier* restore() { return open(); }
     DevCarrier* clone();
+    DevCarrier* replace();
     // Cut: the object and its lines leave the work area; 900 while the program runs.
     DevCarrier* cut();
     DevCarrier* editDescription();

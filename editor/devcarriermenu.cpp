@@ -41,6 +41,8 @@ const char* const frameItems = R"menu(
 
 const char* const cloneItem =
     R"menu(("Cl&one" [visibleWhen cloneAllowed] [desc "Duplicates the object"] clone))menu";
+const char* const replaceItem =
+    R"menu(("Re&place" [visibleWhen replacementAllowed] [desc "Replaces this object with another"] replace))menu";
 
 const char* const infoItems = R"menu(
 ("&Help" [desc "Displays the online Help topic for the object"] help)
@@ -91,6 +93,7 @@ MenuView* DevCarrier::defaultMenu() {
     NPortDevice* m = device();
     std::string text = frameItems;
     if (!m || m->wantCloneMenuSelection()) text += cloneItem;
+    if (!m || m->wantReplaceMenuSelection()) text += replaceItem;
     text += infoItems;
     const bool addItems = !m || m->wantAddTerminalMenuSelection();
     if (addItems) text += addTerminalItems(m && m->isUserFunction());
@@ -155,6 +158,11 @@ DevCarrier* DevCarrier::clone() {
     Owned<Collection> list(Collection::new_());
     list->add(this);
     msgSend(area, "cloneDevicesIn:", reinterpret_cast<Word>(list.get()));
+    return this;
+}
+
+DevCarrier* DevCarrier::replace() {
+    if (ContextView* area = workArea()) area->doReplaceObject(this);
     return this;
 }
 

@@ -105,11 +105,11 @@ TEST_F(ObjectMenu, TheMenuFollowsWhatTheKindWants) {
         std::string menu;
     } cases[] = {
         {"a plain object", object({10, 10}, 1, 1),
-         frameItems + "Cl&one|" + info +
+         frameItems + "Cl&one|Re&place|" + info +
              "Add &Terminal[&Data Input...\\aCtrl+A|&Control Input...|-|Data &Output...\\aCtrl+A|&Error Output]|" +
              deleteItems + "|-|&Cut"},
         {"a user function", frameOfKind<FunctionLikeKind>({100, 10}, 1, 1),
-         frameItems + "Cl&one|" + info + "Add &Terminal[&Data Input...\\aCtrl+A|Data &Output...\\aCtrl+A]|" +
+         frameItems + "Cl&one|Re&place|" + info + "Add &Terminal[&Data Input...\\aCtrl+A|Data &Output...\\aCtrl+A]|" +
              deleteItems + "|-|&Cut"},
         {"a kind that wants none", frameOfKind<FixedKind>({200, 10}, 1, 1), frameItems + info.substr(0, info.size() - 1)},
     };
@@ -125,7 +125,7 @@ TEST_F(ObjectMenu, RunningOrImportedHidesTheEditsButNotTheInformation) {
     TestFrame* b = object({100, 10}, 1, 0);
     a->device()->maxNumInputs(4);
     join(a, 1, b, 1);
-    const std::vector<std::string> edits = {"&Data Input...\\aCtrl+A", "&Error Output", "&Cut"};
+    const std::vector<std::string> edits = {"Re&place", "&Data Input...\\aCtrl+A", "&Error Output", "&Cut"};
     struct Case {
         const char* what;
         bool running, imported, editsShown;
@@ -142,12 +142,13 @@ TEST_F(ObjectMenu, RunningOrImportedHidesTheEditsButNotTheInformation) {
     ctx->isImported(false);
 }
 
-TEST_F(ObjectMenu, RestoreOnAnIconMinimizeOnAnOpenViewAndLinesToOthersCount) {
+TEST_F(ObjectMenu, RestoreOnAnIconMinimizeOnAnOpenViewReplaceOnlyWithLinesToOthers) {
     TestFrame* a = object({10, 10}, 1, 1);
     Owned<MenuView> menu(a->defaultMenu());
     const std::vector<std::string> shown = visible(menu.get());
     EXPECT_EQ(has(shown, "&Restore"), a->restoreAllowed());
     EXPECT_NE(has(shown, "&Restore"), has(shown, "Mi&nimize"));
+    EXPECT_FALSE(has(shown, "Re&place"));
     // A line from the object to itself is no line to another object.
     join(a, 1, a, 1);
     EXPECT_FALSE(area->hasConn(a));
