@@ -31,6 +31,8 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("pasteAllowed", &ContextView::pasteAllowed),
                  QEL_METHOD("deleteAllowed", &ContextView::deleteAllowed),
                  QEL_METHOD("replaceObject", &ContextView::replaceObject),
+                 QEL_METHOD("createSubAllowed", &ContextView::createSubAllowed),
+                 QEL_METHOD("createUserFunction", &ContextView::createUserFunction),
                  QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
                  QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
                  QEL_METHOD("selectAllowed", &ContextView::selectAllowed),

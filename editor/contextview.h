@@ -24,6 +24,7 @@ class NPortDevice;
 class RubberLine;
 class Stream;
 class ToolTip;
+class UserFunc;
 class WorkAreaCarrier;
 
 class ContextView : public View3d, public FrameHost {
@@ -112,6 +113,12 @@ public:
     ContextView* doReplaceObject(DevCarrier* old);
     ContextView* replaceObject();
     ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
+    // A user function of the selected objects (contextviewmakeuf.cpp): they move into
+    // it, the joins that crossed the selection end at its new pins, and a Formula that
+    // calls it stands where they stood. 900 while running, 621 for a taken name.
+    bool createSubAllowed() const;
+    ContextView* createUserFunction();
+    UserFunc* makeUserFunctionNamed(const char* name);
 
     // The menus' tests.
     bool cutAllowed() const;
