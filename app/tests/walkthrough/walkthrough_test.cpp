@@ -112,23 +112,6 @@ int placesOf(const Picture& p, Box area, std::uint32_t c) {
     return places;
 }
 
-// The centre rows of the bands of text inside a box, top to bottom: one per menu entry,
-// greyed entries and the title included; a separator's thin rule is no band.
-std::vector<int> textBands(const Picture& p, Box box) {
-    std::vector<int> centres;
-    int top = -1;
-    for (int y = box.y + 2; y < box.bottom() - 1; ++y) {
-        bool ink = false;
-        for (int x = box.x + 2; x < box.right() - 2 && !ink; ++x) ink = p.at(x, y) != 0xffffff;
-        if (ink && top < 0) top = y;
-        if (!ink && top >= 0) {
-            if (y - top > 4) centres.push_back((top + y - 1) / 2);
-            top = -1;
-        }
-    }
-    return centres;
-}
-
 std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
 
 Point centre(Box b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
