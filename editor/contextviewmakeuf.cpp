@@ -13,6 +13,7 @@
 
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/linedialog.h"
 #include "kinds/formula.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -29,12 +30,7 @@
 #include "runtime/owned.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/escapeframe.h"
-#include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/dlgbox.h"
-#include "toolkit/editview.h"
-#include "toolkit/stringview.h"
-#include "toolkit/viewgroup.h"
 
 namespace qel {
 
@@ -100,28 +96,6 @@ NPortDevice* makeCaller(UserFunc* function) {
     return held.release();
 }
 
-// The name the user typed, nil after Cancel.
-bool askName(const std::string& initial, std::string& name) {
-    Owned<DlgBox> box(DlgBox::new_());
-    box->title("Create UserFunction");
-    ViewGroup* row = ViewGroup::horizontal();
-    StringView* label = StringView::new_();
-    label->str("Function Name:")->rightJustify();
-    label->attachTo(row);
-    EditView* field = EditView::new_();
-    field->insertStr(initial.c_str());
-    field->attachTo(row);
-    box->addField(row);
-    box->addOKButton();
-    box->addCancelButton();
-    box->setDefaultExtent();
-    if (currentDispDriver) box->centerWithin(currentDispDriver);
-    if (!box->edit()) return false;
-    StrArray* lines = field->lines();
-    name = lines && lines->size() > 0 && lines->strAt(0) ? lines->strAt(0) : "";
-    return true;
-}
-
 void reportNow(const std::function<void()>& raise) {
     escGuard(raise, [](int) {
         if (errorState.errorReporter) errorState.errorReporter->reportError();
@@ -139,7 +113,7 @@ ContextView* ContextView::createUserFunction() {
     auto* root = ctx ? dynamic_cast<RootContext*>(ctx->rootContext()) : nullptr;
     if (!root) return this;
     std::string name = root->uniqueUFName();
-    while (askName(name, name)) {
+    while (askLine("Create UserFunction", "Function Name:", name)) {
         if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false)) {
             reportNow([&] { errNumberWithStrStr(629, name.c_str(), ""); });
         } else if (root->functionExists(name.c_str())) {

@@ -5,6 +5,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/listdlg.h"
+#include "editor/pinremoval.h"
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
@@ -215,15 +216,8 @@ DevCarrier* DevCarrier::deletePin(bool input, std::int16_t n) {
     }
     m->stopProgram();
     openView();
-    m->changedAt(input ? 30 : 31, n);
-    if (input)
-        m->deleteInput(n);
-    else
-        m->deleteOutput(n);
-    m->changedAt(input ? 6 : 7, n);
-    setModified();
-    m->uncompile();
-    return this;
+    deletePinAnnounced(m, input, n);
+    return setModified();
 }
 
 }  // namespace qel
