@@ -8,6 +8,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/iopanel.h"
+#include "editor/pinremoval.h"
 #include "editor/termview.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -219,13 +220,7 @@ ContextCarrier* ContextCarrier::deletePin(bool input, std::int16_t n) {
     if (!pin || !pin->isOptional()) return errorBeep(), this;
     m->stopProgram();
     detailView();
-    m->changedAt(input ? 30 : 31, n);
-    if (input)
-        m->deleteInput(n);
-    else
-        m->deleteOutput(n);
-    m->changedAt(input ? 6 : 7, n);
-    m->uncompile();
+    deletePinAnnounced(m, input, n);
     if (!input) m->uncompileCallers();
     return this;
 }

@@ -24,6 +24,7 @@ class NPortDevice;
 class RubberLine;
 class Stream;
 class ToolTip;
+class UserFunc;
 class WorkAreaCarrier;
 
 class ContextView : public View3d, public FrameHost {
@@ -102,6 +103,23 @@ public:
     ContextView* moveSelectedObjects();
     ContextView* moveSelectedObjectsNoWait();
     ContextView* moveObjectsWait(Collection* list, bool wait);
+    // Object edits (contextviewedit.cpp). hasConn: the frame has a line to or from
+    // another object. deleteDevice frees the object with its lines; 900 while running.
+    bool hasConn(DevCarrier* frame) const;
+    ContextView* deleteDevice(DevCarrier* frame);
+    // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
+    // this work area without lines; replaceObject swaps the two selected objects, the
+    // one with lines being the old one.
+    ContextView* doReplaceObject(DevCarrier* old);
+    ContextView* replaceObject();
+    ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
+    // A user function of the selected objects (contextviewmakeuf.cpp): they move into
+    // it, the joins that crossed the selection end at its new pins, and a Formula that
+    // calls it stands where they stood. 900 while running, 621 for a taken name.
+    bool createSubAllowed() const;
+    ContextView* createUserFunction();
+    UserFunc* makeUserFunctionNamed(const char* name);
+
     // The menus' tests.
     bool cutAllowed() const;
     bool copyAllowed() const;

@@ -15,7 +15,35 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DevCarrier, nullptr);
+QEL_DEFINE_CLASS(DevCarrier, nullptr, QEL_METHOD("defaultMenu", &DevCarrier::defaultMenu),
+                 QEL_METHOD("restoreAllowed", &DevCarrier::restoreAllowed),
+                 QEL_METHOD("notImported", &DevCarrier::notImported),
+                 QEL_METHOD("minimizeAllowed", &DevCarrier::minimizeAllowed),
+                 QEL_METHOD("cloneAllowed", &DevCarrier::cloneAllowed),
+                 QEL_METHOD("replacementAllowed", &DevCarrier::replacementAllowed),
+                 QEL_METHOD("deleteAllowed", &DevCarrier::deleteAllowed),
+                 QEL_METHOD("moreDataInputsAllowed", &DevCarrier::moreDataInputsAllowed),
+                 QEL_METHOD("moreDataOutputsAllowed", &DevCarrier::moreDataOutputsAllowed),
+                 QEL_METHOD("moreControlInputsAllowed", &DevCarrier::moreControlInputsAllowed),
+                 QEL_METHOD("exceptionHandlerAllowed", &DevCarrier::exceptionHandlerAllowed),
+                 QEL_METHOD("deleteInputsAllowed", &DevCarrier::deleteInputsAllowed),
+                 QEL_METHOD("deleteOutputsAllowed", &DevCarrier::deleteOutputsAllowed),
+                 QEL_METHOD("restore", &DevCarrier::restore), QEL_METHOD("open", &DevCarrier::open),
+                 QEL_METHOD("close", &DevCarrier::close), QEL_METHOD("clone", &DevCarrier::clone),
+                 QEL_METHOD("replace", &DevCarrier::replace), QEL_METHOD("help", &DevCarrier::help),
+                 QEL_METHOD("setProperties", &DevCarrier::setProperties),
+                 QEL_METHOD("editDescription", &DevCarrier::editDescription),
+                 QEL_METHOD("insertTemplate", &DevCarrier::insertTemplate), QEL_METHOD("delete", &DevCarrier::cut),
+                 QEL_METHOD("addDataInput", &DevCarrier::addDataInput),
+                 QEL_METHOD("addDataInputAt:", &DevCarrier::addDataInputAt),
+                 QEL_METHOD("addDataOutput", &DevCarrier::addDataOutput),
+                 QEL_METHOD("addDataOutputAt:", &DevCarrier::addDataOutputAt),
+                 QEL_METHOD("addControlInput", &DevCarrier::addControlInput),
+                 QEL_METHOD("addExceptionHandler", &DevCarrier::addExceptionHandler),
+                 QEL_METHOD("deleteInput", &DevCarrier::deleteInput),
+                 QEL_METHOD("deleteOutput", &DevCarrier::deleteOutput),
+                 QEL_METHOD("deleteInputPin:", &DevCarrier::deleteInputPin),
+                 QEL_METHOD("deleteOutputPin:", &DevCarrier::deleteOutputPin));
 
 int DevCarrier::shadowWidth_ = 6;
 bool DevCarrier::snapToGridEnabled_ = true;

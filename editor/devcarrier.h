@@ -7,6 +7,7 @@
 // one, border and selection shadow included; origin and extent answer the inside.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/lineend.h"
 #include "toolkit/view.h"
@@ -15,7 +16,9 @@ namespace qel {
 
 class Collection;
 class IdList;
+class ContextView;
 class IOPanel;
+class MenuView;
 class NPortDevice;
 class Stream;
 class TitleBar;
@@ -174,6 +177,17 @@ public:
     ColorIndex colorIndexForOutput(std::int16_t i) override;
     void paintNubPosHorizontalSource(ColorIndex c, PackedPoint p, bool horizontal, bool source) override;
 
+    // Disconnects and frees every line of the frame and repaints where they were.
+    DevCarrier* freeConnections();
+    // The records follow a pin change of the model (devcarrierlines.cpp); false for
+    // another code.
+    bool pinChangedAt(int code, std::int16_t n);
+    DevCarrier* addInputAt(std::int16_t n);
+    DevCarrier* addOutputAt(std::int16_t n);
+    // Re-places the lines after the frame moved or its pins changed; reroute: route the
+    // moved ones too.
+    DevCarrier* updateLines(bool reroute);
+
     // Pin strips beside the open view.
     bool terminalsDisplayed() const { return terminalsDisplayed_; }
     DevCarrier* enableShowTerminals() { return terminalsDisplayed_ = true, this; }
@@ -236,8 +250,60 @@ public:
 
     DevCarrier* setModified();
     bool notImported() const;
+    // The work area the frame stands on; nil when none.
+    ContextView* workArea() const;
+
+    // The object menu (devcarriermenu.cpp), built afresh each time; the caller frees it.
+    MenuView* defaultMenu();
+    bool rightButtonDown() override { return true; }
+    bool rightButtonUp() override;
+    bool doubleClick() override;
+    bool keyboardEvent() override;
+    DevCarrier* popUpMenuAt(PackedPoint p);
+    bool notRunning() const;
+    bool minimizeAllowed() const { return clientType_ != clientIcon; }
+    bool cloneAllowed() const;
+    bool replacementAllowed() const;
+    bool deleteAllowed() const { return notRunning() && notImported(); }
+    DevCarrier* restore() { return open(); }
+    DevCarrier* clone();
+    DevCarrier* replace();
+    // Cut: the object and its lines leave the work area; 900 while the program runs.
+    DevCarrier* cut();
+    DevCarrier* editDescription();
+    DevCarrier* insertTemplate();
+    // The description template of the object's pins, as the description editor inserts it.
+    std::string descriptionTemplate();
+    // "Description of "NAME"", with the kind's name after it when short enough.
+    std::string descriptionTitle();
+
+    // Adding and deleting pins (devcarrierpinedit.cpp); the menu's tests first. A
+    // position below 0 adds after the last data pin; a pin that is not optional only
+    // beeps.
+    bool moreDataInputsAllowed() const;
+    bool moreDataOutputsAllowed() const;
+    bool moreControlInputsAllowed() const;
+    bool exceptionHandlerAllowed() const;
+    bool deleteInputsAllowed() const;
+    bool deleteOutputsAllowed() const;
+    DevCarrier* addDataInput() { return addDataInputAt(-1); }
+    DevCarrier* addDataInputAt(std::int16_t p);
+    DevCarrier* addDataOutput() { return addDataOutputAt(-1); }
+    DevCarrier* addDataOutputAt(std::int16_t p);
+    DevCarrier* addControlInput();
+    DevCarrier* addExceptionHandler();
+    DevCarrier* deleteInput() { return deletePinChosen(true); }
+    DevCarrier* deleteOutput() { return deletePinChosen(false); }
+    DevCarrier* deleteInputPin(std::int16_t n) { return deletePin(true, n); }
+    DevCarrier* deleteOutputPin(std::int16_t n) { return deletePin(false, n); }
 
 protected:
+    DevCarrier* deletePinChosen(bool input);
+    DevCarrier* deletePin(bool input, std::int16_t n);
+    DevCarrier* inputGoingAt(std::int16_t n);
+    DevCarrier* outputGoingAt(std::int16_t n);
+    DevCarrier* inputGoneAt(std::int16_t n);
+    DevCarrier* outputGoneAt(std::int16_t n);
     // Places the title bar, the strips and the client inside the present rectangle.
     void layout();
     int titleHeight() const;

@@ -16,24 +16,23 @@ namespace {
 // A pin nearer than this (squared) lets the work area show the pin's name.
 constexpr std::int32_t nearPinDistance = 400;
 
-ContextView* workAreaOf(const DevCarrier* frame) {
-    FrameHost* host = frame->context();
-    return host ? dynamic_cast<ContextView*>(host->hostView()) : nullptr;
-}
-
 std::int32_t distanceTo(const PinHit& h, PackedPoint p) { return h.end ? pointDistSquared(p, h.location) : 32767; }
 
 bool within(int v, int low, int high) { return low < v && v <= high; }
 
 }  // namespace
 
+ContextView* DevCarrier::workArea() const {
+    return context_ ? dynamic_cast<ContextView*>(context_->hostView()) : nullptr;
+}
+
 DevCarrier* DevCarrier::select() {
-    if (ContextView* area = workAreaOf(this)) area->selectDevice(this);
+    if (ContextView* area = workArea()) area->selectDevice(this);
     return this;
 }
 
 DevCarrier* DevCarrier::unSelect() {
-    if (ContextView* area = workAreaOf(this))
+    if (ContextView* area = workArea())
         area->unSelectDevice(this);
     else if (Collection* list = ContextView::selectList())
         // A frame taken off its work area leaves the selection all the same.
@@ -43,7 +42,7 @@ DevCarrier* DevCarrier::unSelect() {
 
 DevCarrier* DevCarrier::toggleSelect() {
     if (selected_) return unSelect();
-    if (ContextView* area = workAreaOf(this)) area->addSelection(this);
+    if (ContextView* area = workArea()) area->addSelection(this);
     return this;
 }
 
@@ -79,7 +78,7 @@ bool DevCarrier::leftButtonDown() {
 }
 
 DevCarrier* DevCarrier::groupMoveFromUser() {
-    ContextView* area = workAreaOf(this);
+    ContextView* area = workArea();
     if (!area) return this;
     if (const Collection* list = ContextView::selectList(); list && list->size() == 1) toFront();
     area->moveSelectedObjectsNoWait();

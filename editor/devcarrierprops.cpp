@@ -79,6 +79,7 @@ bool DevCarrier::setProperties() {
 void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
     constexpr int highlightChanged = 39;
     if (sender && sender == model() && code == highlightChanged) repaintBorder();
+    if (sender && sender == model() && pinChangedAt(code, static_cast<std::int16_t>(index))) return;
     if (sender && sender == model() && code == 11 && titleBar_) {
         titleBar_->str(sender->name());
         if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/linedialog.h"
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/editorlinks.h"
@@ -19,12 +20,9 @@
 #include "runtime/strarray.h"
 #include "toolkit/colortable.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/editview.h"
 #include "toolkit/fonttable.h"
 #include "toolkit/okbox.h"
-#include "toolkit/stringview.h"
 #include "toolkit/treeview.h"
-#include "toolkit/viewgroup.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -121,23 +119,9 @@ Object* InternalsMenu::initialize() {
 void InternalsMenu::engineStateWriter(void (*write)(Stream*)) { engineStateSource = write; }
 
 InternalsMenu* InternalsMenu::setDebugLevel() {
-    Owned<DlgBox> box(DlgBox::new_());
-    box->title("Set Debug Level");
-    ViewGroup* row = ViewGroup::horizontal();
-    StringView* label = StringView::new_();
-    label->str("Debug Level:")->rightJustify();
-    label->attachTo(row);
-    EditView* field = EditView::new_();
-    field->insertStr(std::to_string(int(errorState.debugLevel)).c_str());
-    field->attachTo(row);
-    box->addField(row);
-    box->addOKButton();
-    box->addCancelButton();
-    box->setDefaultExtent();
-    if (currentDispDriver) box->centerWithin(currentDispDriver);
-    if (box->edit()) {
-        StrArray* text = field->lines();
-        const int level = text && text->size() > 0 ? std::atoi(text->strAt(0)) : 0;
+    std::string text = std::to_string(int(errorState.debugLevel));
+    if (askLine("Set Debug Level", "Debug Level:", text)) {
+        const int level = std::atoi(text.c_str());
         errorState.debugLevel = static_cast<signed char>(level > 0 ? level : 0);
     }
     return this;

@@ -246,6 +246,13 @@ public:
     // Local user functions go up to the main program, which owns them; one read
     // outside any main program is freed with a caution.
     virtual void addLocalUF(NPortDevice* function);
+    // Asked of the main program (rootcontextufs.cpp): whether it has local user
+    // functions, their names sorted (the caller frees the list), and taking one off its
+    // list (removeUF, the function stays) or off the list and freed (deleteLocalUF).
+    virtual bool hasLocalUF() const;
+    virtual void removeUF(NPortDevice* function);
+    virtual void deleteLocalUF(NPortDevice* function);
+    StrArray* localUFNames();
     // The pop-up panel's title: the one set, else the context's name.
     const char* popupTitle() const;
     // An owned copy; nil goes back to the name.

@@ -26,7 +26,9 @@ struct ActiveXRef {
     std::int32_t lcid = 0;
 };
 
+class Library;
 class LocUFLib;
+class StrArray;
 
 class RootContext : public Context {
     QEL_CLASS(RootContext, Context)
@@ -52,6 +54,28 @@ public:
     // Takes the function over into the local library, made by the first; one numbered
     // -1 gets the next free number. Its name enters the name space.
     void addLocalUF(NPortDevice* function) override;
+    bool hasLocalUF() const override;
+    StrArray* localUFNames();
+    void removeUF(NPortDevice* function) override;
+    void deleteLocalUF(NPortDevice* function) override;
+    // "Main" or a local function's name, ignoring case.
+    bool functionExists(const char* name) const;
+    // The base less its trailing digits, then 1, 2, ...: the first name no function has.
+    // Valid until the next call.
+    const char* uniqueUFNameWithBase(const char* base);
+    const char* uniqueUFName() { return uniqueUFNameWithBase("UserFunction"); }
+    // 642 without a name; with check, 621 for a name a function has.
+    void addLocalUFCheckForDups(NPortDevice* function, bool check);
+    // Under a unique name, numbered next.
+    void addNewLocalUF(NPortDevice* function);
+    void sortLocalUserFunctionsByName();
+    // The program's objects, then each local function numbered 0, 1, ... in list order
+    // with its objects.
+    void renumberEverything();
+    // The source library's functions join the local ones, all or none: a name a local
+    // function has refuses them all with 621. The source and, when refused, its
+    // functions are freed.
+    void mergeUserFunctionsFrom(Library* source);
     // Nil before the first local function.
     LocUFLib* localFunctions() const { return localFunctions_; }
     int numLocalFunctions() const;

@@ -167,6 +167,25 @@ int PopUpMenu::track() {
     return chosen;
 }
 
+// The sub-menu opens beside its entry; its choice is this menu's.
+int PopUpMenu::trackSubMenu(int entry) {
+    const MenuView* menu = menu_->entries[entry].menu;
+    if (!menu || !driver_) return 0;
+    driver_->updateMenuStates(menu->menuNumber());
+    const NativeMenu* inner = driver_->nativeMenu(menu->menuNumber());
+    if (!inner) return 0;
+    PopUpMenu* shown = showOn(driver_, inner, outsideOrigin() + PackedPoint(outsideWidth() - 4, tops_[entry]));
+    int chosen = 0;
+    try {
+        chosen = shown->track();
+    } catch (...) {
+        shown->free();
+        throw;
+    }
+    shown->free();
+    return chosen;
+}
+
 int PopUpMenu::trackPointer() {
     bool pressed = false;
     for (;;) {
@@ -181,6 +200,9 @@ int PopUpMenu::trackPointer() {
         if (isRelease(e.kind) && entry >= 0) {
             const NativeMenuEntry& chosen = menu_->entries[entry];
             if (chosen.type == NativeMenuEntry::command && chosen.enabled) return chosen.id;
+            // Cancelling the sub-menu leaves this one up.
+            if (chosen.type == NativeMenuEntry::subMenu && chosen.enabled)
+                if (const int id = trackSubMenu(entry)) return id;
         }
         if (isRelease(e.kind) && entry < 0 && pressed && !inside(e.position)) return 0;
         if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && e.keyText[0] == 27) return 0;

@@ -35,6 +35,7 @@ public:
 
 private:
     int trackPointer();
+    int trackSubMenu(int entry);
     bool choosable(int entry) const;
     // The next entry that can be chosen, step 1 down or -1 up.
     int nextChoosable(int step) const;

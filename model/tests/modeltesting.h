@@ -97,7 +97,9 @@ public:
 class CautionRecorder : public ClassRecord {
 public:
     void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    void errorBeep() override { ++beeps; }
     std::vector<std::string> cautions;
+    int beeps = 0;
 };
 
 struct RecordingThread : InterpThread {

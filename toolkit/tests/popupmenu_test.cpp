@@ -111,6 +111,33 @@ TEST_F(PopUpTest, ChosenEntryArrivesAsItsCommand) {
     }
 }
 
+TEST_F(PopUpTest, ASubMenuOpensBesideItsEntryAndItsChoiceArrives) {
+    MenuView* nested = MenuView::new_();
+    nested->readFromString(R"(("&New" fileNew) ("&More" ("&Help" help: "inner")))");
+    nested->receiver(app);
+    // The newest pop-up on the driver: the sub-menu once it is up.
+    auto newest = [this] { return static_cast<View*>(driver->subViews()->at(driver->subViews()->size() - 1)); };
+    const struct {
+        std::vector<std::function<void()>> input;
+        L calls;
+    } cases[] = {
+        {{[this] { clickAt(row(1)); }, [&] { clickAt(newest()->outsideOrigin() + PackedPoint(10, 7)); }},
+         {"help: inner"}},
+        // A click beside the sub-menu closes it only; the menu under it takes the choice.
+        {{[this] { clickAt(row(1)); }, [this] { clickAt(row(0)); }}, {"fileNew"}},
+    };
+    for (const auto& c : cases) {
+        app->calls.clear();
+        for (const auto& step : c.input) pump.steps.push_back(step);
+        nested->performMenuAt({100, 100});
+        while (takeCurrentEvent())
+            if (currentEvent.kind == menuCommandEvent) msgSend(commandItem, "execute");
+        EXPECT_EQ(app->calls, c.calls);
+        EXPECT_TRUE(!driver->subViews() || driver->subViews()->size() == 0);
+    }
+    nested->reallyFree();
+}
+
 TEST_F(PopUpTest, StatusBarDescribesTheHighlightedItem) {
     app->answers["saveAllowed"] = false;
     choose([this] {

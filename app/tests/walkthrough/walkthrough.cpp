@@ -31,6 +31,21 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 
 }  // namespace
 
+std::vector<int> textBands(const Picture& p, Box box) {
+    std::vector<int> centres;
+    int top = -1;
+    for (int y = box.y + 2; y < box.bottom() - 1; ++y) {
+        bool ink = false;
+        for (int x = box.x + 2; x < box.right() - 2 && !ink; ++x) ink = p.at(x, y) != 0xffffff;
+        if (ink && top < 0) top = y;
+        if (!ink && top >= 0) {
+            if (y - top > 4) centres.push_back((top + y - 1) / 2);
+            top = -1;
+        }
+    }
+    return centres;
+}
+
 std::string Walkthrough::programSource() const { return walkthroughProgram(); }
 
 void Walkthrough::SetUp() {

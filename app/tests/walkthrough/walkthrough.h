@@ -22,6 +22,10 @@ struct Point {
     int x = 0, y = 0;
 };
 
+// The centre rows of the bands of text inside a box, top to bottom: one per menu entry,
+// greyed entries and the title included; a separator's thin rule is no band.
+std::vector<int> textBands(const Picture& p, Box box);
+
 class Walkthrough : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override;

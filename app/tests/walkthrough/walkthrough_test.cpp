@@ -224,7 +224,66 @@ public:
         expectGolden(after, "resized");
     }
 
+    // A right click on an object opens its menu at the pointer, titled with its kind;
+    // Esc closes it.
+    void openTheObjectMenu(int) {
+        const Picture before = settled();
+        const Point at{formulaFrame.x + dragBy.x, formulaFrame.y + dragBy.y};
+        Box menu;
+        const Picture open = objectMenuAt(before, at, menu);
+        EXPECT_GE(textBands(open, menu).size(), 12U) << "see " << keep(open, "objectmenu");
+        key("Escape");
+        settledWhen([&](const Picture& s) { return s.crop(menu) == before.crop(menu); }, "object-menu-closed");
+    }
+
+    // Add Terminal > Data Input... from the object menu gives the Formula a new input:
+    // its frame is drawn anew with one more pin.
+    void addAnInputFromTheObjectMenu(int) {
+        const Picture before = settled();
+        const Point at{formulaFrame.x + dragBy.x, formulaFrame.y + dragBy.y};
+        Box menu;
+        const Picture open = objectMenuAt(before, at, menu);
+        const std::vector<int> rows = textBands(open, menu);
+        // The title, Restore, Move, Size, Minimize, Clone, Replace, Help, Properties,
+        // Description, then Add Terminal.
+        constexpr size_t addTerminalRow = 10;
+        ASSERT_GT(rows.size(), addTerminalRow) << "see " << keep(open, "objectmenu");
+        click({menu.x + 20, rows[addTerminalRow]});
+        Box sub;
+        const Picture subOpen = settledWhen(
+            [&](const Picture& s) {
+                // The sub-menu's left edge lies a few pixels over its menu's.
+                sub = s.changed(open, {menu.right(), menu.y, s.width - menu.right(), s.height - menu.y});
+                if (sub.empty()) return false;
+                sub = s.changed(open, {sub.x - 8, sub.y, sub.width + 8, sub.height});
+                while (sub.width > 0 && !dark(s.at(sub.x, sub.y + sub.height / 2))) ++sub.x, --sub.width;
+                return outlined(s, sub) && textRows(s, sub) >= 4;
+            },
+            "add-terminal-menu");
+        const std::vector<int> subRows = textBands(subOpen, sub);
+        ASSERT_FALSE(subRows.empty()) << "see " << keep(subOpen, "add-terminal-menu");
+        click({sub.x + 20, subRows[0]});
+        const Box frameArea{at.x - 40, at.y - 40, 120, 80};
+        settledWhen(
+            [&](const Picture& s) {
+                return s.crop(frameArea) != before.crop(frameArea) && s.crop(sub) == before.crop(sub);
+            },
+            "input-added");
+    }
+
 private:
+    // Right-clicks at p and waits for the object menu: the box that opened there.
+    Picture objectMenuAt(const Picture& before, Point p, Box& menu) {
+        moveTo(p);
+        xdotool({"click", "3"});
+        return settledWhen(
+            [&](const Picture& s) {
+                menu = s.changed(before, {p.x - 8, p.y - 8, s.width - p.x + 8, s.height - p.y + 8});
+                return !menu.empty() && outlined(s, menu) && textRows(s, menu) >= 10;
+            },
+            "object-menu");
+    }
+
     // The status bar's text may change with what the pointer rests on; the rest may not.
     static bool sameAboveStatusBar(const Picture& s, const Picture& before) {
         const Box above{0, 0, before.width, before.height - statusBarHeight};
@@ -288,6 +347,8 @@ const std::vector<WalkthroughSteps::Step> WalkthroughSteps::steps{
     {"drag an object", &WalkthroughSteps::dragAnObject, 0, nullptr},
     {"exit and cancel the save question", &WalkthroughSteps::exitThenCancel, 0, nullptr},
     {"resize the window", &WalkthroughSteps::resizeTheWindow, 0, nullptr},
+    {"open the object menu", &WalkthroughSteps::openTheObjectMenu, 0, nullptr},
+    {"add an input from the object menu", &WalkthroughSteps::addAnInputFromTheObjectMenu, 0, nullptr},
     // Ends qel: the last step.
     {"exit and discard the changes", &WalkthroughSteps::exitThenDiscard, 0, nullptr},
 };

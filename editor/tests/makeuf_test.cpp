@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/tests/workareatesting.h"
+#include "kinds/kindclasses.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/ipfiler.h"
+#include "model/modelsession.h"
+#include "model/outbuffer.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "model/userfunc.h"
+#include "runtime/collection.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/testpaths.h"
+#include "toolkit/tests/widgetfixture.h"
+
+namespace qel {
+namespace {
+
+// The counting example: For Count feeds Square (A*A) and To StdOut, which also
+// prints Square's result.
+class MakeUserFunction : public WorkAreaTest {
+protected:
+    void SetUp() override {
+        WorkAreaTest::SetUp();
+        // The real kinds in real frames: the caller is a Formula that parses its call.
+        IPFiler::unbindClasses();
+        IPFiler::bindClasses(kindClassNamed);
+        ContextView::frameMaker = makerBefore;
+        ContextView::frameSaver = saverBefore;
+        const std::string examples = std::string(testDataDir()) + "/../../../examples/";
+        program = readProgram(testFileText(examples + "countprint.qel"));
+        ASSERT_NE(program, nullptr);
+        made.push_back(program);
+        view = ContextView::new_();
+        areas.push_back(view);
+        view->model(program);
+        view->outsideExtent({600, 400});
+        view->placeUnplacedObjects();
+        count = program->deviceAt(0);
+        square = program->deviceAt(1);
+        print = program->deviceAt(2);
+    }
+    void TearDown() override {
+        modelSession().runState = RunState::Stop;
+        WorkAreaTest::TearDown();
+    }
+    DevCarrier* frameOf(NPortDevice* d) const { return view->presentationViewFor(d); }
+
+    RootContext* program = nullptr;
+    ContextView* view = nullptr;
+    NPortDevice *count = nullptr, *square = nullptr, *print = nullptr;
+};
+
+TEST_F(MakeUserFunction, TheCallTakesTheSelectionsPlaceAndTheCutJoins) {
+    view->selectDevice(frameOf(square));
+    UserFunc* f = view->makeUserFunctionNamed("Sq");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(program->localFunctionNamed("sq"), f);
+
+    // Inside: the input feeds Square, Square feeds the output.
+    ASSERT_EQ(f->numDevices(), 1);
+    EXPECT_EQ(f->deviceAt(0), square);
+    ASSERT_EQ(f->numInputs(), 1);
+    ASSERT_EQ(f->numOutputs(), 1);
+    EXPECT_STREQ(f->inputAt(1)->name(), "A");
+    EXPECT_EQ(square->inputAt(1)->sourceDevice(), f->inputBufferAt(1));
+    EXPECT_EQ(f->outputBufferAt(1)->inputAt(1)->sourceDevice(), square);
+
+    // Outside: the caller joins what Square joined, and the work area shows it.
+    ASSERT_EQ(program->numDevices(), 3);
+    NPortDevice* call = program->deviceAt(2);
+    EXPECT_STREQ(call->name(), "Sq(A)");
+    EXPECT_EQ(call->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(print->inputAt(2)->sourceDevice(), call);
+    EXPECT_EQ(print->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(view->numDevices(), 3);
+    EXPECT_EQ(frameOf(square), nullptr);
+    ASSERT_NE(frameOf(call), nullptr);
+    EXPECT_TRUE(frameOf(call)->isSelected());
+    EXPECT_EQ(view->lineList()->size(), 3);
+    EXPECT_TRUE(program->isModified());
+}
+
+TEST_F(MakeUserFunction, TwoLinesFromOneOutputShareOneNewInput) {
+    view->selectDevice(frameOf(square));
+    view->addSelection(frameOf(print));
+    UserFunc* f = view->makeUserFunctionNamed("Show");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->numInputs(), 1);
+    EXPECT_EQ(f->numOutputs(), 0);
+    EXPECT_EQ(square->inputAt(1)->sourceDevice(), f->inputBufferAt(1));
+    EXPECT_EQ(print->inputAt(1)->sourceDevice(), f->inputBufferAt(1));
+    EXPECT_EQ(print->inputAt(2)->sourceDevice(), square);
+}
+
+TEST_F(MakeUserFunction, RefusedForATakenNameOrWhileRunningWithNothingChanged) {
+    view->selectDevice(frameOf(square));
+    struct Case {
+        const char* what;
+        const char* name;
+        bool running;
+        int code;
+    } cases[] = {{"the program's name", "main", false, 621}, {"running", "Sq", true, 900}};
+    for (const Case& c : cases) {
+        modelSession().runState = c.running ? RunState::Run : RunState::Stop;
+        EXPECT_EQ(raisedCode([&] { view->makeUserFunctionNamed(c.name); }), c.code) << c.what;
+        EXPECT_EQ(program->numLocalFunctions(), 0) << c.what;
+        EXPECT_EQ(square->context(), program) << c.what;
+        EXPECT_EQ(print->inputAt(2)->sourceDevice(), square) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace qel

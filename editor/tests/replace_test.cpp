@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "editor/tests/workareatesting.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/runcontrol.h"
+#include "runtime/collection.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/tests/widgetfixture.h"
+
+namespace qel {
+namespace {
+
+using M = InputMessage;
+
+// Old object B, fed by A on input 1 and feeding C and D from output 1.
+class Replace : public WorkAreaInput {
+protected:
+    void SetUp() override {
+        WorkAreaInput::SetUp();
+        ContextView::autoRoute(false);
+        a = object({10, 10}, 0, 1);
+        b = object({150, 10}, 1, 2);
+        c = object({300, 10}, 1, 0);
+        d = object({300, 100}, 1, 0);
+        join(a, 1, b, 1);
+        join(b, 1, c, 1);
+        join(b, 1, d, 1);
+    }
+    void TearDown() override {
+        modelSession().runState = RunState::Stop;
+        ContextView::autoRoute(true);
+        WorkAreaInput::TearDown();
+    }
+    // The frame now showing the object.
+    DevCarrier* shown(NPortDevice* m) const { return area->presentationViewFor(m); }
+    int lines() const { return area->lineList() ? area->lineList()->size() : 0; }
+
+    TestFrame *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+};
+
+TEST_F(Replace, TheReplacementTakesTheLinesPinForPinAndTheOldPlace) {
+    TestFrame* r = object({150, 200}, 1, 1);
+    NPortDevice* old = b->device();
+    const PackedPoint place = b->outsideOrigin();
+    area->swapDevices(b, r);
+    EXPECT_EQ(ctx->offsetOf(old), -1);
+    EXPECT_EQ(shown(old), nullptr);
+    EXPECT_EQ(r->outsideOrigin(), place);
+    EXPECT_EQ(lines(), 3);
+    EXPECT_EQ(r->device()->inputAt(1)->sourceDevice(), a->device());
+    EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), r->device());
+    EXPECT_EQ(d->device()->inputAt(1)->sourceDevice(), r->device());
+    EXPECT_EQ(r->outputConnectionsAt(1)->size(), 2);
+    EXPECT_TRUE(ctx->isModified());
+}
+
+TEST_F(Replace, LinesOfPinsTheReplacementLacksAreDropped) {
+    TestFrame* e = object({300, 200}, 1, 0);
+    join(b, 2, e, 1);
+    TestFrame* r = object({150, 200}, 0, 1);
+    area->swapDevices(b, r);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(e->device()->inputAt(1)->sourceDevice(), nullptr);
+    EXPECT_EQ(e->inputConnectionAt(1), nullptr);
+    EXPECT_EQ(a->outputConnectionsAt(1)->size(), 0);
+    EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), r->device());
+}
+
+TEST_F(Replace, TheWiredOneOfTwoSelectedIsReplacedWhicheverCameFirst) {
+    for (bool oldFirst : {true, false}) {
+        TestFrame* r = object({150, 200}, 1, 1);
+        DevCarrier* old = shown(c->device()->inputAt(1)->sourceDevice());
+        area->selectDevice(oldFirst ? old : r);
+        area->addSelection(oldFirst ? r : old);
+        area->replaceObject();
+        EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), r->device()) << oldFirst;
+        EXPECT_EQ(area->numDevices(), 4) << oldFirst;
+    }
+}
+
+TEST_F(Replace, RefusedWhileRunning) {
+    TestFrame* r = object({150, 200}, 1, 1);
+    modelSession().runState = RunState::Run;
+    EXPECT_EQ(raisedCode([&] { area->swapDevices(b, r); }), 900);
+    EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), b->device());
+    EXPECT_EQ(area->numDevices(), 5);
+}
+
+TEST_F(Replace, TheClickedObjectMustBeUnwiredAndOnTheSameWorkArea) {
+    TestFrame* r = object({150, 200}, 1, 1);
+    struct Case {
+        const char* what;
+        PackedPoint click;
+        bool replaced;
+    } cases[] = {
+        {"the old object itself", b->outsideOrigin() + PackedPoint(15, 15), false},
+        {"a wired object", c->outsideOrigin() + PackedPoint(15, 15), false},
+        {"nothing", {600, 500}, false},
+        {"an unwired object", r->outsideOrigin() + PackedPoint(15, 15), true},
+    };
+    for (const Case& k : cases) {
+        const int beepsBefore = driver->beeps;
+        send(M::leftButtonDown, {.point = k.click});
+        send(M::leftButtonUp, {.point = k.click});
+        area->doReplaceObject(b);
+        EXPECT_EQ(c->device()->inputAt(1)->sourceDevice() == r->device(), k.replaced) << k.what;
+        EXPECT_EQ(driver->beeps, beepsBefore + (k.replaced ? 0 : 1)) << k.what;
+        if (!k.replaced) {
+            EXPECT_TRUE(b->isSelected()) << k.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qel
