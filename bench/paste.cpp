@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/installlayers.h"
+#include "app/readfile.h"
 #include "editor/contextview.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
@@ -30,12 +32,16 @@ constexpr int columns = 50;
 constexpr int rows = 100;
 constexpr int objects = columns * rows;
 
-class NoApplication : public WorkspaceApplication {
+class ReadingApplication : public WorkspaceApplication {
 public:
     void stopProgram() override {}
     void readSysPreferences() override {}
     void enterPreferredMode() override {}
-    RootContext* readProgramFile(const std::string&, std::string&) override { return nullptr; }
+    RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
+        chosen = path;
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(readWholeFile(path).c_str())));
+        return ProgramFile::getContextFrom(in.get(), false);
+    }
 };
 
 // Formulas on a grid of icons, a chain of lines through them and one sequence line; the
@@ -55,19 +61,30 @@ struct Clipboard {
         text += "  (configuration\n";
         for (int i = 1; i < objects; ++i)
             text += "   (connect D" + std::to_string(i - 1) + ":1 D" + std::to_string(i) + ":1)\n";
-        text += "   (connect D0:0 D" + std::to_string(objects - 1) + ":0)\n  )\n )\n)\n";
-        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
-        Owned<RootContext> source(ProgramFile::getContextFrom(in.get(), false));
+        text += "   (connect D0:0 D" + std::to_string(objects - 1) + ":0)\n  )\n )\n (contextCarrier\n  (detail\n"
+                "   (extent 900 600)\n   (anchorPt 0 0)\n   (configuration\n";
+        for (int i = 0; i < objects; ++i)
+            text += "    (devCarrierFor " + std::to_string(i + 1) + " (active icon) (icon (extent 50 14)) (pinCenter " +
+                    std::to_string(40 + 80 * (i % columns)) + " " + std::to_string(20 + 30 * (i / columns)) + "))\n";
+        for (int i = 1; i < objects; ++i)
+            text += "    (connect D" + std::to_string(i - 1) + ":1 D" + std::to_string(i) + ":1)\n";
+        text += "    (connect D0:0 D" + std::to_string(objects - 1) + ":0)\n   )\n  )\n )\n)\n";
+        // The copy is made from the program as opened in the main window.
+        char name[] = "/tmp/qel-paste-XXXXXX";
+        const int fd = mkstemp(name);
+        FILE* f = fdopen(fd, "w");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        frame->getProgramFrom(name);
+        std::remove(name);
         ContextView* area = frame->rootCarrier()->detailView();
-        for (int i = source->numDevices() - 1; i >= 0; --i) frame->rootContext()->addDevice(source->deviceAt(i));
-        area->placeUnplacedObjects();
         area->selectAllObjects();
         copied = area->objectsText(ContextView::selectList());
         modelSession().modified = false;
     }
     MSWindow* driver = nullptr;
     WorkspaceFrame* frame = nullptr;
-    NoApplication application;
+    ReadingApplication application;
     std::string copied;
 };
 

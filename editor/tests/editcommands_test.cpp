@@ -12,6 +12,8 @@
 #include "editor/connection.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/pformula.h"
+#include "editor/symexprfield.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
@@ -198,7 +200,10 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         std::int32_t shown;
     };
     const std::vector<Case> cases = {
-        {formulaText, area()->origin() + PackedPoint(100, 80), clientIcon},
+        {formulaText, area()->origin() + PackedPoint(100, 80), clientOpen},
+        {"(component 0 \"ForCount\" (interface (output 1 (name \"Count\")))\n"
+         "  (implementation (count 10)) (views (icon) (detail) (active detail)))",
+         area()->origin() + PackedPoint(20, 200), clientIcon},
         {"(component 0 \"TextDisplay\" (interface (input 1 (name \"Data\")))\n"
          "  (views (icon) (detail) (active detail)))",
          area()->origin() + PackedPoint(200, 150), clientOpen},
@@ -213,13 +218,19 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         EXPECT_LE(std::abs(placed->outsideOrigin().x() - c.at.x()), DevCarrier::gridUnit) << c.text;
         EXPECT_LE(std::abs(placed->outsideOrigin().y() - c.at.y()), DevCarrier::gridUnit) << c.text;
     }
-    ASSERT_EQ(context()->numDevices(), 2);
+    ASSERT_EQ(context()->numDevices(), 3);
     EXPECT_TRUE(frame->rootCarrier()->isModified());
+    // The Formula's open view edits its text.
+    auto* formulaView = dynamic_cast<PFormula*>(frameAt(0)->openView());
+    ASSERT_NE(formulaView, nullptr);
+    ASSERT_NE(formulaView->field(), nullptr);
+    formulaView->field()->str("A*A");
+    EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
 
     const std::vector<PackedPoint> shown = origins();
     saveAndReopen();
-    ASSERT_EQ(context()->numDevices(), 2);
-    EXPECT_STREQ(exprOf(context()->deviceAt(0)), "2*A+3");
+    ASSERT_EQ(context()->numDevices(), 3);
+    EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
     EXPECT_EQ(origins(), shown);
 }
 
