@@ -108,12 +108,19 @@ int ContextView::pasteTextAt(const char* text, PackedPoint p) {
 }
 
 // The frames keep their distances; the group lands with its first frame on the grid.
+// The objects and frames go over as one batch: the context infers its types once, and
+// the work area is drawn once, not for every object.
 int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedPoint p) {
+    Context* context = contextModel();
+    if (!context) return 0;
+    context->stopProgram();
     std::vector<DevCarrier*> frames;
+    std::vector<NPortDevice*> objects;
     const auto byModel = from->framesByModel();
     PackedPoint low(32767, 32767);
     for (int i = 0; i < program->numDevices(); ++i) {
-        const auto found = byModel.find(program->deviceAt(i));
+        objects.push_back(program->deviceAt(i));
+        const auto found = byModel.find(objects.back());
         if (found == byModel.end()) continue;
         frames.push_back(found->second);
         low = PackedPoint::min(low, found->second->outsideOrigin());
@@ -122,21 +129,40 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     for (int i = 0; from->lineList() && i < from->lineList()->size(); ++i)
         lines.push_back(static_cast<Connection*>(from->lineList()->at(i)));
     if (from->lineList()) from->lineList()->clear();
-    // Taken off, the frames keep their places rather than their places on the old area.
+    // Taken off, the frames keep their places rather than their places on the old area;
+    // last first, each is found at once at the end of the old area's list.
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        from->removeDevice(*it);
+        from->detachDevice(*it);
         (*it)->forgetRelativeOrigin();
     }
-    for (DevCarrier* f : frames) addDevice(f);
-    for (Connection* line : lines) addLine(line);
     auto shift = [&](PackedPoint d) {
         if (d.isZero()) return;
         for (DevCarrier* f : frames) f->moveBy(d);
         for (Connection* line : lines) line->moveBy(d);
     };
     shift(p - low);
+    {
+        // The objects leave the program read without it asking for anything.
+        const bool loading = modelSession().loadingProgram;
+        modelSession().loadingProgram = true;
+        struct Restore {
+            bool was;
+            ~Restore() { modelSession().loadingProgram = was; }
+        } restore{loading};
+        program->deviceList()->clear();
+        for (NPortDevice* object : objects) {
+            object->context(nullptr);
+            context->addDevice(object);
+        }
+    }
+    const bool wasErased = erased();
+    if (!wasErased) setErasedFlag();
+    for (DevCarrier* f : frames) attachFrame(f);
+    for (Connection* line : lines) addLine(line);
     if (!frames.empty()) shift(frames.front()->snapDeltaForSize(frames.front()->outsideOrigin(),
                                                                 frames.front()->outsideExtent()));
+    if (!wasErased) clearErasedFlag();
+    context->uncompile();
     computeBounds();
     repaint();
     setModified();
