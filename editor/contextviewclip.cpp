@@ -163,6 +163,8 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
                                                                 frames.front()->outsideExtent()));
     if (!wasErased) clearErasedFlag();
     context->uncompile();
+    // The types are known again: the lines take their colours.
+    for (Connection* line : lines) line->updateLineColor();
     computeBounds();
     repaint();
     setModified();
