@@ -40,7 +40,21 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("toggleBreakpoint", &ContextView::toggleBreakpoint),
                  QEL_METHOD("setBreakpoint", &ContextView::setBreakpoint),
                  QEL_METHOD("clearBreakpoint", &ContextView::clearBreakpoint),
-                 QEL_METHOD("clearBreakpoints", &ContextView::clearBreakpoints));
+                 QEL_METHOD("clearBreakpoints", &ContextView::clearBreakpoints),
+                 QEL_METHOD("copySelectedObjects", &ContextView::copySelectedObjects),
+                 QEL_METHOD("cutSelectedObjects", &ContextView::cutSelectedObjects),
+                 QEL_METHOD("pasteObjects", &ContextView::pasteObjects),
+                 QEL_METHOD("topAlignHorizontal", &ContextView::topAlignHorizontal),
+                 QEL_METHOD("bottomAlignHorizontal", &ContextView::bottomAlignHorizontal),
+                 QEL_METHOD("centerAlignHorizontal", &ContextView::centerAlignHorizontal),
+                 QEL_METHOD("leftAlignVertical", &ContextView::leftAlignVertical),
+                 QEL_METHOD("rightAlignVertical", &ContextView::rightAlignVertical),
+                 QEL_METHOD("centerAlignVertical", &ContextView::centerAlignVertical),
+                 QEL_METHOD("alignmentSpacingWanted", &ContextView::alignmentSpacingWanted),
+                 QEL_METHOD("spaceEquallyAllowed", &ContextView::spaceEquallyAllowed),
+                 QEL_METHOD("toggleAlignmentSpacing", &ContextView::toggleAlignmentSpacing),
+                 QEL_METHOD("alignUndoPermitted", &ContextView::alignUndoPermitted),
+                 QEL_METHOD("undoLastAlign", &ContextView::undoLastAlign));
 
 namespace {
 

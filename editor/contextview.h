@@ -8,7 +8,9 @@
 // program file.
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "editor/lineend.h"
 #include "toolkit/view3d.h"
@@ -21,6 +23,7 @@ class Context;
 class DevCarrier;
 class EchoBox;
 class NPortDevice;
+class RootContext;
 class RubberLine;
 class Stream;
 class ToolTip;
@@ -119,6 +122,48 @@ public:
     bool createSubAllowed() const;
     ContextView* createUserFunction();
     UserFunc* makeUserFunctionNamed(const char* name);
+    // Alignment of the selected frames of this work area along an edge or centre: a
+    // row (tops, bottoms, middles) sorted left to right or a column (lefts, rights,
+    // centres) top to bottom, the first one staying; the last alignment can be undone.
+    enum class Align { top = 2, bottom = 3, centre = 4, left = 5, right = 6 };
+    ContextView* alignObjects(Collection* frames, bool column, Align how);
+    ContextView* topAlignHorizontal();
+    ContextView* bottomAlignHorizontal();
+    ContextView* centerAlignHorizontal();
+    ContextView* leftAlignVertical();
+    ContextView* rightAlignVertical();
+    ContextView* centerAlignVertical();
+    static bool alignmentSpacingWanted();
+    bool spaceEquallyAllowed() const { return notImported(); }
+    ContextView* toggleAlignmentSpacing();
+    bool alignUndoPermitted() const;
+    ContextView* undoLastAlign();
+    // The gap Space Equally leaves between frames.
+    static constexpr int alignmentSpacing = 20;
+
+    // The clipboard holds objects as program text: a main program holding them and the
+    // lines among them, with its work area holding their frames. Error 900 while the
+    // program runs (Cut and Paste).
+    std::string objectsText(Collection* frames);
+    ContextView* copySelectedObjects();
+    ContextView* cutSelectedObjects();
+    ContextView* pasteObjects();
+    // The objects of the text put into this work area with their group's top-left at
+    // p and selected; answers how many. 729 for a text that holds no objects.
+    int pasteTextAt(const char* text, PackedPoint p);
+    // The frames with their objects and every line at them go.
+    ContextView* deleteObjects(Collection* frames);
+    // The frames and lines of the text, read into a main program of their own that
+    // the caller frees, with its work area; nil for a text that is no program.
+    static RootContext* readObjectsText(const char* text, ContextView*& area);
+    // Lets the user put down an outline of the rectangles (origins relative to the
+    // group's top-left; extent the group's size), scrolling the view given: answers the
+    // work area under the place and the place, nil when Escape cancelled or no work
+    // area may take it.
+    static ContextView* placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
+                                     PackedPoint extent, PackedPoint& at);
+    // The lines at every pin of the frame, once each, from the highest pin down.
+    static void collectLinesAt(DevCarrier* frame, Collection* lines);
 
     // The menus' tests.
     bool cutAllowed() const;
@@ -272,6 +317,12 @@ private:
     void readConnect(Stream* reader);
     void readFrame(Stream* reader);
     void readStackingOrder(Stream* reader);
+    // The configuration block of the objects given: their frames and the lines into them
+    // from one of them or (not for a selection) from one of the context's pins.
+    // Moves the objects of the program read, their frames and lines, from its work area
+    // into this one, the group's top-left at p; answers how many.
+    int adoptObjectsOf(RootContext* program, ContextView* from, PackedPoint p);
+    void saveConfigurationOf(const std::vector<NPortDevice*>& objects, Stream* writer, int level, bool selection);
     void attachFrame(DevCarrier* frame);
     // A colour of the driver's table by name; 0 without a table.
     static ColorIndex namedColor(const char* name);
@@ -293,6 +344,8 @@ private:
     // While a configuration block is read: the frames by object and the inputs taken.
     ReadState* reading_ = nullptr;
     static bool autoRoute_;
+    // The frames of the last alignment and their origins before it, less the anchor.
+    std::vector<std::pair<DevCarrier*, PackedPoint>> alignUndo_;
 };
 
 }  // namespace qel

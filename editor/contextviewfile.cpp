@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "editor/connection.h"
 #include "editor/contextview.h"
@@ -71,49 +72,14 @@ void ContextView::saveToLevel(Stream* writer, int level) {
 
     Context* context = contextModel();
     const int count = context ? context->numDevices() : 0;
-    const auto frames = framesByModel();
-    std::unordered_map<const NPortDevice*, int> positions;
-    for (int i = 0; i < count; ++i) positions.emplace(context->deviceAt(i), i);
-    std::map<std::pair<const LineEnd*, std::int16_t>, Connection*> intoInput;
-    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
-        auto* line = static_cast<Connection*>(lineList_->at(i));
-        intoInput.emplace(std::make_pair(line->destDevice(), line->destPin()), line);
-    }
-
-    writer->atPutName(at, "configuration")->newLine();
-    for (int i = 0; frameSaver && i < count; ++i) {
-        NPortDevice* object = context->deviceAt(i);
-        const auto frame = frames.find(object);
-        if (frame == frames.end()) continue;
-        writer->atPutName(in, "devCarrierFor")->putLong(object->IDNumber())->newLine();
-        frameSaver(frame->second, writer, level + 2, anchorPt_);
-        writer->closeBlockAt(in);
-    }
-    auto connect = [&](const LineEnd* destination, std::int16_t pin, const std::string& to) {
-        const auto found = intoInput.find({destination, pin});
-        if (found == intoInput.end()) return;
-        Connection* line = found->second;
-        NPortDevice* source = endModel(line->sourceDevice());
-        const auto position = positions.find(source);
-        const std::string from = position != positions.end()
-                                     ? endText('D', position->second, line->sourcePin())
-                                     : endText('I', context->offsetOfInputBuffer(source), line->sourcePin());
-        writer->atPutName(in, "connect")->putValue(from.c_str())->putValue(to.c_str())->newLine();
-        line->saveToLevelRelativeTo(writer, level + 2, anchorPt_);
-        writer->closeBlockAt(in);
-    };
-    for (int i = 0; i < count; ++i) {
-        NPortDevice* object = context->deviceAt(i);
-        const auto frame = frames.find(object);
-        if (frame == frames.end()) continue;
-        const LineEnd* end = frame->second;
-        for (std::int16_t j = 0; j <= object->numInputs(); ++j) connect(end, j, endText('D', i, j));
-    }
-    for (std::int16_t n = 1; context && carrier_ && n <= context->numOutputs(); ++n)
-        connect(carrier_->outputBufferAt(n), 1, endText('O', n, 1));
-    writer->closeBlockAt(at);
+    std::vector<NPortDevice*> objects;
+    objects.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) objects.push_back(context->deviceAt(i));
+    saveConfigurationOf(objects, writer, level, false);
 
     if (count < 2) return;
+    std::unordered_map<const NPortDevice*, int> positions;
+    for (int i = 0; i < count; ++i) positions.emplace(objects[static_cast<std::size_t>(i)], i);
     writer->atPutName(at, "stackingOrder");
     for (int i = 0, written = 0; i < numDevices(); ++i) {
         auto* f = dynamic_cast<DevCarrier*>(deviceAt(i));
@@ -124,6 +90,57 @@ void ContextView::saveToLevel(Stream* writer, int level) {
         ++written;
     }
     writer->closeBlock();
+}
+
+void ContextView::saveConfigurationOf(const std::vector<NPortDevice*>& objects, Stream* writer, int level,
+                                      bool selection) {
+    const auto at = static_cast<std::int16_t>(level);
+    const auto in = static_cast<std::int16_t>(level + 1);
+    Context* context = contextModel();
+    const int count = static_cast<int>(objects.size());
+    const auto frames = framesByModel();
+    std::unordered_map<const NPortDevice*, int> positions;
+    for (int i = 0; i < count; ++i) positions.emplace(objects[static_cast<std::size_t>(i)], i);
+    std::map<std::pair<const LineEnd*, std::int16_t>, Connection*> intoInput;
+    for (int i = 0; lineList_ && i < lineList_->size(); ++i) {
+        auto* line = static_cast<Connection*>(lineList_->at(i));
+        intoInput.emplace(std::make_pair(line->destDevice(), line->destPin()), line);
+    }
+
+    writer->atPutName(at, "configuration")->newLine();
+    for (int i = 0; frameSaver && i < count; ++i) {
+        NPortDevice* object = objects[static_cast<std::size_t>(i)];
+        const auto frame = frames.find(object);
+        if (frame == frames.end()) continue;
+        writer->atPutName(in, "devCarrierFor")->putLong(selection ? i : object->IDNumber())->newLine();
+        frameSaver(frame->second, writer, level + 2, anchorPt_);
+        writer->closeBlockAt(in);
+    }
+    auto connect = [&](const LineEnd* destination, std::int16_t pin, const std::string& to) {
+        const auto found = intoInput.find({destination, pin});
+        if (found == intoInput.end()) return;
+        Connection* line = found->second;
+        NPortDevice* source = endModel(line->sourceDevice());
+        const auto position = positions.find(source);
+        // A selection keeps only the lines among its objects.
+        if (selection && position == positions.end()) return;
+        const std::string from = position != positions.end()
+                                     ? endText('D', position->second, line->sourcePin())
+                                     : endText('I', context->offsetOfInputBuffer(source), line->sourcePin());
+        writer->atPutName(in, "connect")->putValue(from.c_str())->putValue(to.c_str())->newLine();
+        line->saveToLevelRelativeTo(writer, level + 2, anchorPt_);
+        writer->closeBlockAt(in);
+    };
+    for (int i = 0; i < count; ++i) {
+        NPortDevice* object = objects[static_cast<std::size_t>(i)];
+        const auto frame = frames.find(object);
+        if (frame == frames.end()) continue;
+        const LineEnd* end = frame->second;
+        for (std::int16_t j = 0; j <= object->numInputs(); ++j) connect(end, j, endText('D', i, j));
+    }
+    for (std::int16_t n = 1; !selection && context && carrier_ && n <= context->numOutputs(); ++n)
+        connect(carrier_->outputBufferAt(n), 1, endText('O', n, 1));
+    writer->closeBlockAt(at);
 }
 
 // Reading

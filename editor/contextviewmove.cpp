@@ -18,16 +18,6 @@ namespace qel {
 
 namespace {
 
-// The lines at every pin of the frame, once each, from the highest pin down.
-void collectLines(DevCarrier* frame, Collection* lines) {
-    const NPortDevice* model = frame->device();
-    if (!model) return;
-    for (std::int16_t i = model->numInputs(); i >= 0; --i)
-        if (PolyLine* line = frame->inputConnectionAt(i)) lines->addIfAbsent(line);
-    for (std::int16_t i = model->numOutputs(); i >= 0; --i)
-        if (Collection* leaving = frame->outputConnectionsAt(i)) lines->mergeIfAbsent(leaving);
-}
-
 // A distance in whole grid steps, halves rounded away from zero.
 int onGrid(int d) {
     const int g = DevCarrier::gridUnit;
@@ -42,6 +32,15 @@ struct HeldDrawing {
 };
 
 }  // namespace
+
+void ContextView::collectLinesAt(DevCarrier* frame, Collection* lines) {
+    const NPortDevice* model = frame->device();
+    if (!model) return;
+    for (std::int16_t i = model->numInputs(); i >= 0; --i)
+        if (PolyLine* line = frame->inputConnectionAt(i)) lines->addIfAbsent(line);
+    for (std::int16_t i = model->numOutputs(); i >= 0; --i)
+        if (Collection* leaving = frame->outputConnectionsAt(i)) lines->mergeIfAbsent(leaving);
+}
 
 ContextView* ContextView::moveSelectedObjects() {
     Owned<Collection> list(localSelectList());
@@ -64,7 +63,7 @@ ContextView* ContextView::moveObjectsWait(Collection* list, bool wait) {
         if (!frame) continue;
         frames->add(frame);
         box->addRectSize(frame->outsideOrigin(), frame->visualExtent());
-        collectLines(frame, lines.get());
+        collectLinesAt(frame, lines.get());
         low = PackedPoint::min(low, frame->outsideOrigin());
         high = PackedPoint::max(high, frame->outsideCorner());
     }

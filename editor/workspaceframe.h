@@ -22,6 +22,7 @@ class FileDlg;
 class ListView;
 class MainToolBar;
 class MenuBar;
+class NPortDevice;
 class RootCarrier;
 class RootContext;
 class RunToolWindows;
@@ -196,6 +197,14 @@ public:
     WorkspaceFrame* toggleStandardToolbar();
     bool standardToolbarVisible() const;
     bool keyboardEvent() override;
+
+    // Objects from the menus (workspacecreate.cpp): the item's text is an object's block
+    // ("component", a number, the kind, then its blocks); the user puts the new object
+    // down on a work area. 999 "Error in menu choice" for a text that is no object
+    // block, 900 while a program runs.
+    WorkspaceFrame* createObject(const char* text);
+    NPortDevice* objectFromMenuText(const char* text);
+    bool isLoadable();
 
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);

@@ -229,6 +229,10 @@ public:
     // The implementation block of a program file: the objects in list order, then one
     // connect line per fed input, written from the destination's side.
     void saveImplementationToLevel(Stream* writer, int level) override;
+    // The same for the objects given, in their order: as a selection, each is a
+    // "component" numbered by its position and only the lines among them are written.
+    void saveObjectsToLevel(const std::vector<NPortDevice*>& objects, Stream* writer, int level,
+                            bool selection) const;
     void getImplementationFrom(Stream* reader) override;
     // A context output's block holds what its OutBuffer writes and reads.
     void saveOutputToLevel(std::int16_t n, Stream* writer, int level) override;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -88,14 +89,18 @@ Context::ConnectEnd Context::parseConnectEnd(const char* text) {
 
 // Writing
 
-void Context::saveImplementationToLevel(Stream* writer, int level) {
+void Context::saveObjectsToLevel(const std::vector<NPortDevice*>& objects, Stream* writer, int level,
+                                 bool selection) const {
     const auto at = static_cast<std::int16_t>(level);
-    const int count = numDevices();
+    const int count = static_cast<int>(objects.size());
     for (int i = 0; i < count; ++i) {
-        NPortDevice* d = deviceAt(i);
+        NPortDevice* d = objects[static_cast<std::size_t>(i)];
         const auto* placeholder = dynamic_cast<const NullDevice*>(d);
         const char* kind = placeholder ? placeholder->kind() : IPFiler::deviceTypeAt(d->devTypeIndex());
-        writer->atPutName(at, "device")->putLong(d->IDNumber());
+        if (selection)
+            writer->atPutName(at, "component")->putLong(i);
+        else
+            writer->atPutName(at, "device")->putLong(d->IDNumber());
         if (readsAsOneWord(kind))
             writer->putValue(kind);
         else
@@ -109,14 +114,15 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
     // would make large programs quadratic to save.
     std::unordered_map<const NPortDevice*, int> positions;
     positions.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) positions.emplace(deviceAt(i), i);
-    auto sourceEnd = [&](const InputTerm* pin) {
+    for (int i = 0; i < count; ++i) positions.emplace(objects[static_cast<std::size_t>(i)], i);
+    auto connect = [&](const InputTerm* pin, const EndText& to) {
         NPortDevice* source = pin->sourceDevice();
-        if (const auto found = positions.find(source); found != positions.end())
-            return EndText('D', found->second, pin->sourcePin());
-        return EndText('I', offsetOfInputBuffer(source), pin->sourcePin());
-    };
-    auto connect = [&](const EndText& from, const EndText& to) {
+        if (!source) return;
+        const auto found = positions.find(source);
+        // A selection keeps only the lines among its objects.
+        if (selection && found == positions.end()) return;
+        const EndText from = found != positions.end() ? EndText('D', found->second, pin->sourcePin())
+                                                      : EndText('I', offsetOfInputBuffer(source), pin->sourcePin());
         writer->atPutName(static_cast<std::int16_t>(level + 1), "connect")
             ->putValue(from.text)
             ->putValue(to.text)
@@ -124,18 +130,21 @@ void Context::saveImplementationToLevel(Stream* writer, int level) {
     };
     writer->atPutName(at, "configuration")->newLine();
     for (int i = 0; i < count; ++i) {
-        NPortDevice* d = deviceAt(i);
-        for (std::int16_t j = 0; j <= d->numInputs(); ++j) {
-            const InputTerm* pin = d->inputAt(j);
-            if (pin->sourceDevice()) connect(sourceEnd(pin), EndText('D', i, j));
-        }
+        NPortDevice* d = objects[static_cast<std::size_t>(i)];
+        for (std::int16_t j = 0; j <= d->numInputs(); ++j) connect(d->inputAt(j), EndText('D', i, j));
     }
-    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
-        const InputTerm* pin = outputBufferAt(n)->inputAt(1);
-        if (pin->sourceDevice()) connect(sourceEnd(pin), EndText('O', n, 1));
-    }
+    for (std::int16_t n = 1; !selection && n <= numOutputs(); ++n)
+        connect(outputBufferAt(n)->inputAt(1), EndText('O', n, 1));
     writer->closeBlockAt(at);
+}
+
+void Context::saveImplementationToLevel(Stream* writer, int level) {
+    std::vector<NPortDevice*> objects;
+    objects.reserve(static_cast<std::size_t>(numDevices()));
+    for (int i = 0; i < numDevices(); ++i) objects.push_back(deviceAt(i));
+    saveObjectsToLevel(objects, writer, level, false);
     if (showOnExec_) {
+        const auto at = static_cast<std::int16_t>(level);
         // The pop-up panel is the editor's and writes itself there; the block says
         // the context shows one.
         writer->atPutName(at, "ShowOnExecPanel")->newLine();

@@ -145,7 +145,7 @@ void PopUpMenu::highlight(int entry) {
 
 bool PopUpMenu::choosable(int entry) const {
     const NativeMenuEntry& e = menu_->entries[entry];
-    return e.type == NativeMenuEntry::command && e.enabled;
+    return (e.type == NativeMenuEntry::command || e.type == NativeMenuEntry::subMenu) && e.enabled;
 }
 
 // From the highlighted entry, or from outside the list when none is, round the list.
@@ -162,31 +162,34 @@ int PopUpMenu::nextChoosable(int step) const {
 int PopUpMenu::track() {
     // Without a window system or a script no input can come: the menu is cancelled.
     if (!DispDriver::eventPump() && !Sensor::isPlayingBack()) return 0;
-    const int chosen = trackPointer();
+    const int chosen = trackPointer(false);
     toolkitHost().displayStatusReady();
     return chosen;
 }
 
-// The sub-menu opens beside its entry; its choice is this menu's.
-int PopUpMenu::trackSubMenu(int entry) {
-    const MenuView* menu = menu_->entries[entry].menu;
-    if (!menu || !driver_) return 0;
-    driver_->updateMenuStates(menu->menuNumber());
-    const NativeMenu* inner = driver_->nativeMenu(menu->menuNumber());
-    if (!inner) return 0;
-    PopUpMenu* shown = showOn(driver_, inner, outsideOrigin() + PackedPoint(outsideWidth() - 4, tops_[entry]));
+// The sub-menu opens beside its entry; a choice there is the choice here, and cancelling
+// it comes back here.
+int PopUpMenu::openSubMenu(int entry) {
+    const MenuView* owner = menu_->entries[entry].menu;
+    const int number = owner ? owner->menuNumber() : 0;
+    NativeMenu* m = number ? driver_->nativeMenu(number) : nullptr;
+    if (!m) return 0;
+    driver_->updateMenuStates(number);
+    PopUpMenu* sub = showOn(driver_, m, outsideOrigin() + PackedPoint(outsideExtent().x() - 4, tops_[entry]));
     int chosen = 0;
     try {
-        chosen = shown->track();
+        chosen = sub->trackPointer(true);
     } catch (...) {
-        shown->free();
+        sub->free();
         throw;
     }
-    shown->free();
+    sub->free();
+    repaint();
+    driver_->flush();
     return chosen;
 }
 
-int PopUpMenu::trackPointer() {
+int PopUpMenu::trackPointer(bool nested) {
     bool pressed = false;
     for (;;) {
         Sensor::readEvent();
@@ -194,16 +197,23 @@ int PopUpMenu::trackPointer() {
         const int entry = entryAt(e.position);
         if (e.kind == EventKind::cursorMove || isPress(e.kind) || isRelease(e.kind)) highlight(entry);
         if (isPress(e.kind)) {
-            if (entry < 0 && !inside(e.position)) return 0;
+            if (entry < 0 && !inside(e.position)) {
+                // A press beside a sub-menu is for the menus below it.
+                if (nested) Sensor::putEventBack();
+                return 0;
+            }
             pressed = true;
         }
         if (isRelease(e.kind) && entry >= 0) {
             const NativeMenuEntry& chosen = menu_->entries[entry];
             if (chosen.type == NativeMenuEntry::command && chosen.enabled) return chosen.id;
-            // Cancelling the sub-menu leaves this one up.
             if (chosen.type == NativeMenuEntry::subMenu && chosen.enabled)
-                if (const int id = trackSubMenu(entry)) return id;
+                if (const int id = openSubMenu(entry)) return id;
         }
+        if (e.kind == EventKind::keyboardEvent && e.keyCode == keyRight && highlighted_ >= 0 &&
+            menu_->entries[highlighted_].type == NativeMenuEntry::subMenu)
+            if (const int id = openSubMenu(highlighted_)) return id;
+        if (nested && e.kind == EventKind::keyboardEvent && e.keyCode == keyLeft) return 0;
         if (isRelease(e.kind) && entry < 0 && pressed && !inside(e.position)) return 0;
         if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && e.keyText[0] == 27) return 0;
         // The arrows move the highlight over the entries that can be chosen; Return
@@ -213,8 +223,10 @@ int PopUpMenu::trackPointer() {
             continue;
         }
         if (e.kind == EventKind::keyboardEvent && e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\n') &&
-            highlighted_ >= 0 && choosable(highlighted_))
-            return menu_->entries[highlighted_].id;
+            highlighted_ >= 0 && choosable(highlighted_)) {
+            if (menu_->entries[highlighted_].type == NativeMenuEntry::command) return menu_->entries[highlighted_].id;
+            if (const int id = openSubMenu(highlighted_)) return id;
+        }
         if (e.kind == EventKind::keyboardEvent && e.keyCode == keyQuit) {
             Sensor::putEventBack();
             return 0;

@@ -34,8 +34,9 @@ public:
     static constexpr int separatorHeight = 6;
 
 private:
-    int trackPointer();
-    int trackSubMenu(int entry);
+    // nested: the menu is a sub-menu, which a press beside it or the left arrow closes.
+    int trackPointer(bool nested);
+    int openSubMenu(int entry);
     bool choosable(int entry) const;
     // The next entry that can be chosen, step 1 down or -1 up.
     int nextChoosable(int step) const;

@@ -4,6 +4,7 @@
 // says, program files read as the load reads them, and modal dialogs answered by steps.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
+#include "runtime/sctext.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/dlgbox.h"
@@ -32,7 +34,12 @@ public:
         return answer;
     }
     void title(const char* text) override { shownTitle = text ? text : ""; }
+    // The desktop's clipboard, for objects only.
+    bool areClipboardObjectsAvailable() override { return clipboard.has_value(); }
+    char* getClipboardObjects() override { return clipboard ? sc_strdup(clipboard->c_str()) : nullptr; }
+    void setClipboardObjectsLength(const char* text, int length) override { clipboard.emplace(text, length); }
     int answer = 0;
+    std::optional<std::string> clipboard;
     std::vector<std::string> asked;
     std::string shownTitle;
 };

@@ -138,6 +138,62 @@ TEST_F(PopUpTest, ASubMenuOpensBesideItsEntryAndItsChoiceArrives) {
     nested->reallyFree();
 }
 
+// A sub-menu entry opens its menu beside it (Return, the right arrow or a click); a
+// choice there is the command, and the left arrow goes back to the entry's menu.
+TEST_F(PopUpTest, SubMenusOpenBesideTheirEntries) {
+    menu->reallyFree();
+    menu = MenuView::new_();
+    menu->readFromString(R"(("&New" fileNew) ("&More" ("&Save" fileSave) ("&Help" help: "more")))");
+    menu->receiver(app);
+    const struct {
+        const char* what;
+        std::function<void()> input;
+        L calls;
+    } cases[] = {
+        {"Return",
+         [this] {
+             press(vkDown);
+             press(vkDown);
+             type("\r");
+             press(vkDown);
+             press(vkDown);
+             type("\r");
+         },
+         {"help: more"}},
+        {"right arrow",
+         [this] {
+             press(vkUp);
+             press(vkRight);
+             press(vkDown);
+             type("\r");
+         },
+         {"fileSave"}},
+        {"left arrow back",
+         [this] {
+             press(vkUp);
+             press(vkRight);
+             press(vkLeft);
+             press(vkUp);
+             type("\r");
+         },
+         {"fileNew"}},
+        {"click, then Escape in both",
+         [this] {
+             clickAt(row(1));
+             type("\x1b");
+             type("\x1b");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        app->calls.clear();
+        app->answers["saveAllowed"] = true;
+        choose(c.input);
+        EXPECT_EQ(app->calls, c.calls) << c.what;
+        EXPECT_TRUE(!driver->subViews() || driver->subViews()->size() == 0) << c.what;
+    }
+}
+
 TEST_F(PopUpTest, StatusBarDescribesTheHighlightedItem) {
     app->answers["saveAllowed"] = false;
     choose([this] {

@@ -63,6 +63,11 @@ void Walkthrough::SetUp() {
     ::unsetenv("QT_QPA_PLATFORM");
     const std::string source = programSource();
     program_ = folder_.write(baseName(source), fileText(source));
+    launch();
+}
+
+void Walkthrough::launch() {
+    window_ = 0;
     qel_ = Child({qelPath(), "-nologo", "-geometry", "800x600+0+0", program_}, "", folder_.file("qel.err"));
     ASSERT_TRUE(qel_.started());
     // A first start under the sanitizers on a busy machine takes many seconds.

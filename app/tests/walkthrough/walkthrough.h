@@ -32,6 +32,8 @@ protected:
     // The program qel opens; it runs on a copy in the test's folder, so nothing qel writes
     // reaches the source tree.
     virtual std::string programSource() const;
+    // Starts qel on the program's copy and waits for its main window.
+    void launch();
 
     // The main window's area of the screen once it has stopped changing; a failure when
     // it keeps changing. Whatever covers the window shows in it.

@@ -1,0 +1,265 @@
+// ContextView: Cut, Copy and Paste as program text. Copied objects are written as a
+// main program that holds them and the lines among them, with its work area holding
+// their frames and lines, in the program-file writer's own form; the clipboard carries
+// that text, so any running copy of the editor can paste it. Paste reads the text into
+// a main program of its own and moves its objects, frames and lines into the work area
+// the user points at, where the context gives each object a new identifier.
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "editor/connection.h"
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "editor/conviewutils.h"
+#include "editor/devcarrier.h"
+#include "model/context.h"
+#include "model/modelsession.h"
+#include "model/nportdev.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/echobox.h"
+#include "toolkit/sensor.h"
+#include "toolkit/statusbar.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int notWhileRunning = 900;
+constexpr int invalidFormat = 729;
+
+// The frames of the list that stand on the area, in the order of the area's context.
+std::vector<DevCarrier*> framesInContextOrder(const ContextView* area, Collection* list) {
+    std::unordered_set<const View*> wanted;
+    for (int i = 0; list && i < list->size(); ++i) wanted.insert(static_cast<View*>(list->at(i)));
+    std::vector<DevCarrier*> frames;
+    const Context* context = area->contextModel();
+    for (int i = 0; context && i < context->numDevices(); ++i)
+        if (auto* f = dynamic_cast<DevCarrier*>(context->deviceAt(i)->viewIfExists()); f && wanted.count(f))
+            frames.push_back(f);
+    return frames;
+}
+
+}  // namespace
+
+std::string ContextView::objectsText(Collection* list) {
+    Context* context = contextModel();
+    if (!context) return {};
+    std::vector<NPortDevice*> objects;
+    for (DevCarrier* f : framesInContextOrder(this, list)) objects.push_back(f->device());
+    Owned<MemStream> out(MemStream::new_());
+    out->cloneSave(true);
+    out->saveObjectsSave(true);
+    ProgramFile::saveHeader(nullptr, out.get(), false);
+    out->atPutName(0, "device")->putValue("0")->putValue("ROOTCONTEXT")->newLine();
+    out->atPutName(1, "deviceList")->newLine();
+    context->saveObjectsToLevel(objects, out.get(), 2, true);
+    out->closeBlockAt(1);
+    out->atPutName(1, "contextCarrier")->newLine();
+    out->atPutNameValue(2, "active", "detail");
+    out->atPutName(2, "detail")->newLine();
+    saveConfigurationOf(objects, out.get(), 3, true);
+    out->closeBlockAt(2);
+    out->closeBlockAt(1);
+    out->closeBlock();
+    return out->readBuffer() ? out->readBuffer() : "";
+}
+
+RootContext* ContextView::readObjectsText(const char* text, ContextView*& area) {
+    area = nullptr;
+    if (!text) return nullptr;
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+    // Reading marks the program modified: until something is pasted, it is not.
+    const bool wasModified = modelSession().modified;
+    Owned<RootContext> program;
+    escGuard(
+        [&] {
+            program.reset(ProgramFile::getContextFrom(in.get(), true));
+            ContextCarrier* window = ContextCarrier::forContext(program.get());
+            area = window ? window->detailView() : nullptr;
+            // Objects the text gave no frame still show, as their icons.
+            if (area) area->placeUnplacedObjects();
+        },
+        [&](int code) {
+            modelSession().modified = wasModified;
+            escRaise(code);
+        });
+    modelSession().modified = wasModified;
+    return program.release();
+}
+
+int ContextView::pasteTextAt(const char* text, PackedPoint p) {
+    if (!notRunning()) errorNumber(notWhileRunning);
+    ContextView* from = nullptr;
+    Owned<RootContext> program(readObjectsText(text, from));
+    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
+    return adoptObjectsOf(program.get(), from, p);
+}
+
+// The frames keep their distances; the group lands with its first frame on the grid.
+// The objects and frames go over as one batch: the context infers its types once, and
+// the work area is drawn once, not for every object.
+int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedPoint p) {
+    Context* context = contextModel();
+    if (!context) return 0;
+    context->stopProgram();
+    std::vector<DevCarrier*> frames;
+    std::vector<NPortDevice*> objects;
+    const auto byModel = from->framesByModel();
+    PackedPoint low(32767, 32767);
+    for (int i = 0; i < program->numDevices(); ++i) {
+        objects.push_back(program->deviceAt(i));
+        const auto found = byModel.find(objects.back());
+        if (found == byModel.end()) continue;
+        frames.push_back(found->second);
+        low = PackedPoint::min(low, found->second->outsideOrigin());
+    }
+    std::vector<Connection*> lines;
+    for (int i = 0; from->lineList() && i < from->lineList()->size(); ++i)
+        lines.push_back(static_cast<Connection*>(from->lineList()->at(i)));
+    if (from->lineList()) from->lineList()->clear();
+    // Taken off, the frames keep their places rather than their places on the old area;
+    // last first, each is found at once at the end of the old area's list.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        from->detachDevice(*it);
+        (*it)->forgetRelativeOrigin();
+    }
+    auto shift = [&](PackedPoint d) {
+        if (d.isZero()) return;
+        for (DevCarrier* f : frames) f->moveBy(d);
+        for (Connection* line : lines) line->moveBy(d);
+    };
+    shift(p - low);
+    {
+        // The objects leave the program read without it asking for anything.
+        const bool loading = modelSession().loadingProgram;
+        modelSession().loadingProgram = true;
+        struct Restore {
+            bool was;
+            ~Restore() { modelSession().loadingProgram = was; }
+        } restore{loading};
+        program->deviceList()->clear();
+        for (NPortDevice* object : objects) {
+            object->context(nullptr);
+            context->addDevice(object);
+        }
+    }
+    const bool wasErased = erased();
+    if (!wasErased) setErasedFlag();
+    for (DevCarrier* f : frames) attachFrame(f);
+    for (Connection* line : lines) addLine(line);
+    if (!frames.empty()) shift(frames.front()->snapDeltaForSize(frames.front()->outsideOrigin(),
+                                                                frames.front()->outsideExtent()));
+    if (!wasErased) clearErasedFlag();
+    context->uncompile();
+    // The types are known again: the lines take their colours.
+    for (Connection* line : lines) line->updateLineColor();
+    computeBounds();
+    repaint();
+    setModified();
+    return static_cast<int>(frames.size());
+}
+
+ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
+                                       PackedPoint extent, PackedPoint& at) {
+    Owned<EchoBox> box(EchoBox::new_());
+    const PackedPoint pointer = Sensor::origin();
+    for (const auto& [o, e] : rects) box->addRectSize(pointer + o, e);
+    box->setScrollContextScrollAll(scrollContext, true);
+    box->origin(pointer)->extent(extent);
+    box->show();
+    const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
+        PackedPoint(), 1, true, true, nullptr, nullptr, "Click left mouse button to place objects (Press Esc to cancel)",
+        nullptr);
+    // The press that put the outline down ends with its release, not on the objects.
+    Sensor::waitNoButton();
+    StatusBar::displayXYClear();
+    box->erase();
+    if (!placed) return nullptr;
+    at = box->origin();
+    ContextView* target = ConViewUtils::contextContainingPtWillModify(at, true);
+    if (!target)
+        StatusBar::displayImportantStr("Objects cannot be dropped on the Workspace");
+    else
+        StatusBar::displayReady();
+    return target;
+}
+
+ContextView* ContextView::copySelectedObjects() {
+    Owned<Collection> list(localSelectList());
+    if (list->isEmpty()) return this;
+    const std::string text = objectsText(list.get());
+    if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
+    unSelectAll();
+    return this;
+}
+
+ContextView* ContextView::cutSelectedObjects() {
+    if (!notRunning()) errorNumber(notWhileRunning);
+    Owned<Collection> list(localSelectList());
+    if (list->isEmpty()) return this;
+    const std::string text = objectsText(list.get());
+    deleteObjects(list.get());
+    if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
+    return this;
+}
+
+ContextView* ContextView::pasteObjects() {
+    if (!notRunning()) errorNumber(notWhileRunning);
+    DispDriver* d = currentDispDriver;
+    if (!d || !d->areClipboardObjectsAvailable()) return this;
+    char* text = d->getClipboardObjects();
+    ContextView* from = nullptr;
+    Owned<RootContext> program(readObjectsText(text, from));
+    sc_free(text);
+    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
+    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
+    PackedPoint low(32767, 32767), high(-32768, -32768);
+    for (int i = 0; i < from->numDevices(); ++i) {
+        auto* f = dynamic_cast<DevCarrier*>(from->deviceAt(i));
+        if (!f) continue;
+        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
+        low = PackedPoint::min(low, f->outsideOrigin());
+        high = PackedPoint::max(high, f->outsideCorner());
+    }
+    for (auto& r : rects) r.first = r.first - low;
+    PackedPoint at;
+    ContextView* target = placeOutline(rootContext(), rects, high - low + onePoint, at);
+    if (target) target->adoptObjectsOf(program.get(), from, at);
+    return this;
+}
+
+ContextView* ContextView::deleteObjects(Collection* list) {
+    if (!notRunning()) errorNumber(notWhileRunning);
+    std::vector<DevCarrier*> frames = framesInContextOrder(this, list);
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        DevCarrier* frame = *it;
+        Owned<Collection> lines(Collection::new_());
+        collectLinesAt(frame, lines.get());
+        for (int i = lines->size() - 1; i >= 0; --i) ConViewUtils::deleteLine(static_cast<Connection*>(lines->at(i)));
+        unSelectDevice(frame);
+        NPortDevice* model = frame->device();
+        const PackedPoint o = frame->outsideOrigin(), e = frame->outsideExtent();
+        removeDevice(frame);
+        frame->free();
+        ConViewUtils::freeModel(model);
+        if (model) model->free();
+        displayAtSize(o, e);
+    }
+    computeBounds();
+    setModified();
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/connection.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/pformula.h"
+#include "editor/symexprfield.h"
+#include "editor/rootcarrier.h"
+#include "editor/tests/workspacetesting.h"
+#include "editor/workspaceframe.h"
+#include "kinds/formula.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+namespace {
+
+constexpr const char* formulaText =
+    "(component 0 \"Formula\"\n"
+    "  (interface (input 1 (name \"A\") (optional yes) (type data))\n"
+    "    (output 1 (name \"Result\") (optional yes) (type data)))\n"
+    "  (implementation (expr 1 \"2*A+3\"))\n"
+    "  (views (icon) (detail) (active detail)))";
+
+const char* exprOf(NPortDevice* d) {
+    auto* formula = dynamic_cast<Formula*>(d);
+    StrArray* lines = formula ? formula->exprStrs() : nullptr;
+    return lines && lines->size() == 1 ? lines->strAt(0) : "";
+}
+
+class EditCommandsTest : public WorkspaceFixture {
+protected:
+    // drawnprogram.qel: a For Count feeding a Formula, which is fed by a Constant too and
+    // runs an AlphaNumeric after it (its sequence line).
+    void openDrawn() {
+        const std::string path = folder.path() + "/drawn.qel";
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        frame->getProgramFrom(path.c_str());
+    }
+    Context* context() const { return frame->rootContext(); }
+    DevCarrier* frameAt(int i) const { return dynamic_cast<DevCarrier*>(context()->deviceAt(i)->viewIfExists()); }
+    void select(const std::vector<int>& which) {
+        area()->unSelectAll();
+        for (int i : which) area()->addSelection(frameAt(i));
+    }
+    // Saved, then read back: what the file holds is what the work area showed.
+    void saveAndReopen() {
+        const std::string path = folder.path() + "/edited.qel";
+        ASSERT_TRUE(frame->saveToFile(path.c_str()));
+        frame->getProgramFrom(path.c_str());
+    }
+    std::vector<PackedPoint> origins() const {
+        std::vector<PackedPoint> out;
+        for (int i = 0; i < context()->numDevices(); ++i) out.push_back(frameAt(i)->outsideOrigin());
+        return out;
+    }
+    static void setRunning(bool on) {
+        running = on;
+        modelSession().runState = on ? RunState::Run : RunState::Stop;
+    }
+};
+
+// The copy reads back as objects of their own, joined as the originals were, with new
+// identifiers, and a save writes them where they were pasted.
+TEST_F(EditCommandsTest, CopyThenPasteAddsJoinedObjectsThatSaveAsShown) {
+    openDrawn();
+    select({0, 1});
+    area()->copySelectedObjects();
+    ASSERT_TRUE(answering->clipboard.has_value());
+    EXPECT_FALSE(area()->objectsSelected());
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+
+    const PackedPoint at = area()->origin() + PackedPoint(40, 200);
+    EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), at), 2);
+    ASSERT_EQ(context()->numDevices(), 6);
+    EXPECT_EQ(area()->numDevices(), 6);
+    EXPECT_EQ(area()->lineList()->size(), 4);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+    std::set<std::int32_t> ids;
+    for (int i = 0; i < 6; ++i) ids.insert(context()->deviceAt(i)->IDNumber());
+    EXPECT_EQ(ids.size(), 6u);
+    // The pasted Formula is fed by the pasted For Count, not by the original one, and
+    // its second input, fed from an object left behind, by nothing.
+    NPortDevice* count = context()->deviceAt(4);
+    NPortDevice* formula = context()->deviceAt(5);
+    EXPECT_EQ(formula->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(formula->inputAt(2)->sourceDevice(), nullptr);
+    EXPECT_STREQ(exprOf(formula), "A/2");
+    // The group's top-left lands on the place chosen, give or take the grid.
+    const PackedPoint corner = PackedPoint::min(frameAt(4)->outsideOrigin(), frameAt(5)->outsideOrigin());
+    EXPECT_LE(std::abs(corner.x() - at.x()), DevCarrier::gridUnit / 2);
+    EXPECT_LE(std::abs(corner.y() - at.y()), DevCarrier::gridUnit / 2);
+
+    const std::vector<PackedPoint> shown = origins();
+    saveAndReopen();
+    ASSERT_EQ(context()->numDevices(), 6);
+    EXPECT_EQ(area()->lineList()->size(), 4);
+    EXPECT_EQ(origins(), shown);
+    EXPECT_EQ(context()->deviceAt(5)->inputAt(1)->sourceDevice(), context()->deviceAt(4));
+}
+
+// Cut takes the objects with every line at them; pasting gives back the objects and the
+// lines among them.
+TEST_F(EditCommandsTest, CutThenPasteGivesBackTheObjectsAndTheirLines) {
+    openDrawn();
+    select({0, 1});
+    area()->cutSelectedObjects();
+    ASSERT_EQ(context()->numDevices(), 2);
+    EXPECT_EQ(area()->numDevices(), 2);
+    EXPECT_TRUE(area()->lineList() == nullptr || area()->lineList()->isEmpty());
+    EXPECT_EQ(context()->deviceAt(0)->numInputs() >= 1 ? context()->deviceAt(0)->inputAt(1)->sourceDevice() : nullptr,
+              nullptr);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+
+    EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), area()->origin() + PackedPoint(60, 60)), 2);
+    ASSERT_EQ(context()->numDevices(), 4);
+    EXPECT_EQ(area()->lineList()->size(), 1);
+    EXPECT_EQ(context()->deviceAt(3)->inputAt(1)->sourceDevice(), context()->deviceAt(2));
+    saveAndReopen();
+    EXPECT_EQ(context()->numDevices(), 4);
+    EXPECT_EQ(area()->lineList()->size(), 1);
+}
+
+// A copy pastes into another program as well: the clipboard holds all it needs.
+TEST_F(EditCommandsTest, ACopyPastesIntoANewProgram) {
+    openDrawn();
+    select({1, 2});
+    area()->copySelectedObjects();
+    frame->fileNew();
+    ASSERT_EQ(context()->numDevices(), 0);
+    EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), area()->origin() + PackedPoint(30, 30)), 2);
+    EXPECT_EQ(context()->numDevices(), 2);
+    EXPECT_EQ(area()->lineList()->size(), 1);
+    EXPECT_EQ(context()->deviceAt(1)->inputAt(0)->sourceDevice(), context()->deviceAt(0));
+}
+
+// Edits are refused while a program runs, and a text that holds no objects is refused;
+// neither leaves anything changed.
+TEST_F(EditCommandsTest, RefusedEditsChangeNothing) {
+    openDrawn();
+    select({0});
+    area()->copySelectedObjects();
+    const std::string copied = *answering->clipboard;
+    select({0});
+    struct Case {
+        const char* what;
+        bool running;
+        std::function<void()> command;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"cut while running", true, [&] { area()->cutSelectedObjects(); }, 900},
+        {"paste while running", true, [&] { area()->pasteTextAt(copied.c_str(), area()->origin()); }, 900},
+        {"place from a menu while running", true, [&] { frame->createObject(formulaText); }, 900},
+        {"paste of a text without objects", false,
+         [&] { area()->pasteTextAt("(saveFormat \"2.3\")\n(device 0 ROOTCONTEXT)\n", area()->origin()); }, 729},
+        {"paste of no program", false, [&] { area()->pasteTextAt("not a program", area()->origin()); }, 729},
+        {"a menu text that is no object", false, [&] { frame->createObject("(device 0 \"Formula\")"); }, 999},
+    };
+    for (const Case& c : cases) {
+        setRunning(c.running);
+        EXPECT_EQ(raisedCode(c.command), c.code) << c.what;
+        errClear();
+        setRunning(false);
+        EXPECT_EQ(context()->numDevices(), 4) << c.what;
+        EXPECT_EQ(area()->lineList()->size(), 3) << c.what;
+        EXPECT_FALSE(frame->rootCarrier()->isModified()) << c.what;
+    }
+}
+
+// A menu's object is put down where the user clicks, as its open view when its kind has
+// one, else as its icon; Escape leaves the program as it was.
+TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
+    pump.steps.push_back([&] { type("\x1b"); });
+    frame->createObject(formulaText);
+    pump.steps.clear();
+    EXPECT_EQ(context()->numDevices(), 0);
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+
+    struct Case {
+        const char* text;
+        PackedPoint at;
+        std::int32_t shown;
+    };
+    const std::vector<Case> cases = {
+        {formulaText, area()->origin() + PackedPoint(100, 80), clientOpen},
+        {"(component 0 \"ForCount\" (interface (output 1 (name \"Count\")))\n"
+         "  (implementation (count 10)) (views (icon) (detail) (active detail)))",
+         area()->origin() + PackedPoint(20, 200), clientIcon},
+        {"(component 0 \"TextDisplay\" (interface (input 1 (name \"Data\")))\n"
+         "  (views (icon) (detail) (active detail)))",
+         area()->origin() + PackedPoint(200, 150), clientOpen},
+    };
+    for (const Case& c : cases) {
+        pump.steps.push_back([&] { click(c.at); });
+        frame->createObject(c.text);
+        pump.steps.clear();
+        DevCarrier* placed = frameAt(context()->numDevices() - 1);
+        ASSERT_NE(placed, nullptr) << c.text;
+        EXPECT_EQ(placed->clientType(), c.shown) << c.text;
+        EXPECT_LE(std::abs(placed->outsideOrigin().x() - c.at.x()), DevCarrier::gridUnit) << c.text;
+        EXPECT_LE(std::abs(placed->outsideOrigin().y() - c.at.y()), DevCarrier::gridUnit) << c.text;
+    }
+    ASSERT_EQ(context()->numDevices(), 3);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+    // The Formula's open view edits its text.
+    auto* formulaView = dynamic_cast<PFormula*>(frameAt(0)->openView());
+    ASSERT_NE(formulaView, nullptr);
+    ASSERT_NE(formulaView->field(), nullptr);
+    formulaView->field()->str("A*A");
+    EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
+
+    const std::vector<PackedPoint> shown = origins();
+    saveAndReopen();
+    ASSERT_EQ(context()->numDevices(), 3);
+    EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
+    EXPECT_EQ(origins(), shown);
+}
+
+// Each alignment lines the frames up on the anchor's edge or centre (up to the grid the
+// frames snap to), keeps their order and keeps them apart; undo puts them back.
+TEST_F(EditCommandsTest, AligningLinesFramesUpAndUndoPutsThemBack) {
+    struct Case {
+        const char* what;
+        ContextView* (ContextView::*command)();
+        bool column;
+        // The coordinate that must agree, of a frame's visual origin and extent.
+        std::function<int(PackedPoint o, PackedPoint e)> edge;
+    };
+    const std::vector<Case> cases = {
+        {"tops", &ContextView::topAlignHorizontal, false, [](PackedPoint o, PackedPoint) { return o.y(); }},
+        {"bottoms", &ContextView::bottomAlignHorizontal, false,
+         [](PackedPoint o, PackedPoint e) { return o.y() + e.y(); }},
+        {"middles", &ContextView::centerAlignHorizontal, false,
+         [](PackedPoint o, PackedPoint e) { return o.y() + e.y() / 2; }},
+        {"lefts", &ContextView::leftAlignVertical, true, [](PackedPoint o, PackedPoint) { return o.x(); }},
+        {"rights", &ContextView::rightAlignVertical, true, [](PackedPoint o, PackedPoint e) { return o.x() + e.x(); }},
+        {"centres", &ContextView::centerAlignVertical, true,
+         [](PackedPoint o, PackedPoint e) { return o.x() + e.x() / 2; }},
+    };
+    for (const Case& c : cases) {
+        openDrawn();
+        const std::vector<PackedPoint> before = origins();
+        select({0, 1, 3});
+        (area()->*c.command)();
+        std::vector<DevCarrier*> frames = {frameAt(0), frameAt(1), frameAt(3)};
+        std::sort(frames.begin(), frames.end(), [&](DevCarrier* l, DevCarrier* r) {
+            return c.column ? l->visualOrigin().y() < r->visualOrigin().y()
+                            : l->visualOrigin().x() < r->visualOrigin().x();
+        });
+        const int anchor = c.edge(frames[0]->visualOrigin(), frames[0]->visualExtent());
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            const PackedPoint o = frames[i]->visualOrigin(), e = frames[i]->visualExtent();
+            EXPECT_LE(std::abs(c.edge(o, e) - anchor), DevCarrier::gridUnit / 2) << c.what << " frame " << i;
+            const PackedPoint prev = frames[i - 1]->visualCorner();
+            EXPECT_GT(c.column ? o.y() : o.x(), c.column ? prev.y() : prev.x()) << c.what << ": overlap " << i;
+        }
+        EXPECT_TRUE(frame->rootCarrier()->isModified()) << c.what;
+        ASSERT_TRUE(area()->alignUndoPermitted()) << c.what;
+        area()->undoLastAlign();
+        EXPECT_EQ(origins(), before) << c.what;
+        EXPECT_FALSE(area()->alignUndoPermitted()) << c.what;
+    }
+}
+
+// One frame is no arrangement: nothing moves, nothing to undo.
+TEST_F(EditCommandsTest, AligningOneFrameDoesNothing) {
+    openDrawn();
+    const std::vector<PackedPoint> before = origins();
+    select({2});
+    area()->leftAlignVertical();
+    EXPECT_EQ(origins(), before);
+    EXPECT_FALSE(area()->alignUndoPermitted());
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+}  // namespace
+
+}  // namespace qel

@@ -1,0 +1,115 @@
+// WorkspaceFrame: objects placed from the menus. An item carries the object's block in
+// program-file syntax; the frame reads it into an object in a frame of its own and the
+// user puts the frame down on a work area, which adds the object to its context. Nothing
+// is left behind when the user cancels or points where no work area is.
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/rootcarrier.h"
+#include "editor/workspaceframe.h"
+#include "model/ipfiler.h"
+#include "model/keptviews.h"
+#include "model/modelsession.h"
+#include "model/nportdev.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/statusbar.h"
+#include "toolkit/stdcursors.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int notWhileRunning = 900;
+
+// The frame's own block for the views a menu text names: its open view, with its pins
+// shown when the text says so, when the text makes "detail" the active view and the
+// kind has such a view; else its icon.
+std::string frameBlockFor(NPortDevice* object) {
+    const int kind = object->devTypeIndex();
+    const bool hasOpen =
+        kind >= 0 && (IPFiler::entryAt(kind).panelViewClass || IPFiler::entryAt(kind).detailViewClass);
+    for (const KeptViewBlock& block : keptViewBlocks(object)) {
+        if (block.key != "views" || !hasOpen) continue;
+        if (block.inside.find("(active detail)") == std::string::npos) continue;
+        const bool pins = block.inside.find("(terminals on)") != std::string::npos;
+        return std::string("(active open)\n(open)\n") + (pins ? "(terminals on)\n" : "");
+    }
+    return "(active icon)\n(icon)\n";
+}
+
+}  // namespace
+
+bool WorkspaceFrame::isLoadable() { return !isRunning() && !isSecured(); }
+
+NPortDevice* WorkspaceFrame::objectFromMenuText(const char* text) {
+    modelSession().loadRevision = ProgramFile::newestRevision;
+    // Reading is no change to the program; placing the object is.
+    const bool wasModified = modelSession().modified;
+    struct Restore {
+        bool was;
+        ~Restore() { modelSession().modified = was; }
+    } restore{wasModified};
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+    const char* key = in->nextKey();
+    if (!key || strcasecmp(key, "component") != 0) errNumberWithStr(999, "Error in menu choice");
+    in->nextInt32();
+    const char* word = in->nextArg();
+    const std::string kind = word ? word : "";
+    return ProgramFile::getDevice(kind.c_str(), false, in.get());
+}
+
+WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
+    if (!text || !*text) return this;
+    if (isRunning()) errorNumber(notWhileRunning);
+    DispDriver* d = currentDispDriver;
+    if (d) d->pushCursor(stdCursors[waitCursor]);
+    Owned<NPortDevice> object;
+    escGuard([&] { object.reset(objectFromMenuText(text)); },
+             [&](int code) {
+                 if (d) d->popCursor();
+                 escRaise(code);
+             });
+    if (d) d->popCursor();
+    if (!object) return this;
+    Owned<DevCarrier> frame(ContextView::frameMaker ? ContextView::frameMaker(object.get()) : nullptr);
+    if (!frame) return this;
+    {
+        const std::string block = frameBlockFor(object.get());
+        Owned<MemStream> views(MemStream::new_()->readFromMemory(sc_strdup(block.c_str())));
+        static_cast<DepObject*>(frame.get())->getFrom(views.get());
+    }
+    // The frame holds the views now: the object no longer writes the menu's block.
+    forgetViewBlocks(object.get());
+    frame->awake();
+    const PackedPoint size = frame->visualExtent();
+    PackedPoint at;
+    RootCarrier* main = rootCarrier();
+    ContextView* target = ContextView::placeOutline(main ? main->detailView() : nullptr, {{PackedPoint(), size}},
+                                                    size, at);
+    if (!target) return this;
+    frame->outsideOrigin(at);
+    DevCarrier* placed = frame.release();
+    object.release();
+    target->addDevice(placed);
+    placed->snapToGrid();
+    target->computeBounds();
+    target->displayAtSize(placed->outsideOrigin(), placed->outsideExtent());
+    StatusBar::displayReady();
+    return this;
+}
+
+}  // namespace qel
