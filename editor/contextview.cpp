@@ -37,7 +37,12 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("toggleBreakpoint", &ContextView::toggleBreakpoint),
                  QEL_METHOD("setBreakpoint", &ContextView::setBreakpoint),
                  QEL_METHOD("clearBreakpoint", &ContextView::clearBreakpoint),
-                 QEL_METHOD("clearBreakpoints", &ContextView::clearBreakpoints));
+                 QEL_METHOD("clearBreakpoints", &ContextView::clearBreakpoints),
+                 QEL_METHOD("objectProbe", &ContextView::objectProbe),
+                 QEL_METHOD("lineProbe", &ContextView::lineProbe),
+                 QEL_METHOD("highlightSingleObject", &ContextView::highlightSingleObject),
+                 QEL_METHOD("highlightDownStreamObjects",
+                            static_cast<ContextView* (ContextView::*)()>(&ContextView::highlightDownStreamObjects)));
 
 namespace {
 

@@ -65,6 +65,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("stepEnabled", &WorkspaceFrame::stepEnabled),
                  QEL_METHOD("breakpointsAllowed", &WorkspaceFrame::breakpointsAllowed),
                  QEL_METHOD("flowAllowed", &WorkspaceFrame::flowAllowed),
+                 QEL_METHOD("lineProbeAllowed", &WorkspaceFrame::lineProbeAllowed),
+                 QEL_METHOD("objectProbeAllowed", &WorkspaceFrame::objectProbeAllowed),
                  QEL_METHOD("debugClearAllBreakpoints", &WorkspaceFrame::debugClearAllBreakpoints),
                  QEL_METHOD("toggleBreakpointActivation", &WorkspaceFrame::toggleBreakpointActivation),
                  QEL_METHOD("breakpointsActive", &WorkspaceFrame::breakpointsActive),

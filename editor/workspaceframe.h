@@ -179,6 +179,8 @@ public:
     bool isSecured() const;
     bool breakpointsAllowed() { return !isSecured() && debuggingEnabled(); }
     bool flowAllowed() { return breakpointsAllowed(); }
+    bool lineProbeAllowed() { return breakpointsAllowed(); }
+    bool objectProbeAllowed() { return breakpointsAllowed(); }
     WorkspaceFrame* debugClearAllBreakpoints();
     WorkspaceFrame* toggleBreakpointActivation();
     bool breakpointsActive();
