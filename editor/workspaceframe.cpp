@@ -125,6 +125,8 @@ public:
     View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
         return ConViewUtils::contextContainingPtWillModify(p, willModify);
     }
+    bool callStackAvailable() override { return frame_->callStackAllowed(); }
+    void showCallStack() override { frame_->showCallStack(); }
     bool canGoTo(Object* source) override { return frameOfSource(source) != nullptr; }
     void goTo(Object* source) override {
         DevCarrier* frame = frameOfSource(source);

@@ -45,13 +45,13 @@ std::string program(const char* mode, const char* tail = "", const char* functio
 }
 
 // A For Count of 3 whose count a formula hands to F1 once and to F2 twice; each
-// function adds 1 to its input.
-std::string callingProgram(const char* mode) {
+// function's formula is the body given (adding 1 to its input unless told).
+std::string callingProgram(const char* mode, const char* body = "A+1") {
     const std::string function = std::string(
         " (interface (input 1 (name \"A\")) (output 1 (name \"X\")))"
-        " (deviceList (device 0 FORMULA (properties (expr 1 \"A+1\"))"
+        " (deviceList (device 0 FORMULA (properties (expr 1 \"") + body + "\"))"
         "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
-        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))");
+        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))";
     return std::string("(execMode ") + mode +
            ")(device 0 ROOTCONTEXT (name \"Main\") (deviceList"
            " (UserFunctions (nextID 2) (context 0 (name \"F1\")" + function + " (context 1 (name \"F2\")" +
@@ -339,6 +339,27 @@ TEST_F(WorkspaceRun, AtAStepTheCallStackShowsWhereTheRunStands) {
         EXPECT_EQ(rows.status, std::string("  Next Object:  ") + next->name() + "  ");
         EXPECT_EQ(rows.lines, std::vector<std::string>{" 0:  main()"});
         EXPECT_EQ(rows.frameObjects, std::vector<NPortDevice*>{next});
+        workspace_->stopProgram();
+    }
+    runToolLinks() = {};
+}
+
+// A run that fails inside a user function a formula called stops there: the stack
+// runs from the failed object through the function to the main program. Only the 3.x
+// mode: in the compiled modes the error is reported once the formula's call has ended
+// the function, which forgets its caller then.
+TEST_F(WorkspaceRun, AnErrorInsideAUserFunctionShowsTheFunctionOnTheCallStack) {
+    runToolLinks().callStackInfoAvailable = [] { return theWorkspace->callStackInfoAvailable(); };
+    {
+        load(callingProgram("compat", "10/(A-2)"));
+        EXPECT_NE(raisedCode([&] { (void)workspace_->runProgram(); }), 0);
+        ASSERT_TRUE(errorOccurred());
+        const CallStackRows rows = callStackRowsNow();
+        EXPECT_EQ(rows.status, "  Error Object:  Formula  ");
+        ASSERT_EQ(rows.lines.size(), 2u);
+        EXPECT_EQ(rows.lines[0], " 1:  F1(A)");
+        EXPECT_EQ(rows.lines[1], " 0:  main()");
+        errClear();
         workspace_->stopProgram();
     }
     runToolLinks() = {};
