@@ -11,6 +11,7 @@ namespace qel {
 
 const char* runningProgram();
 const char* formulaErrorProgram();
+const char* functionErrorProgram();
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr std::uint32_t nextToRun = 0xffff00;
 constexpr std::uint32_t importantStatus = 0x000080;
 constexpr std::uint32_t errorColor = 0xcf0e30;
 constexpr std::uint32_t errorTitle = 0xd01435;
+constexpr std::uint32_t activeTitle = 0x000080;
 
 Box statusBar(const Picture& s) { return {4, s.height - statusBarHeight + 4, 300, statusBarHeight - 8}; }
 
@@ -163,7 +165,47 @@ TEST_P(RunThatFails, TheErrorDialogGoesToTheFailedObject) {
     expectGolden(went, "wentto");
 }
 
+// A run that fails inside a user function a formula calls: the error dialog's Call
+// Stack lists the function above the main program, and Go To opens the function's
+// window with the failed object selected.
+class RunThatFailsInAFunction : public Walkthrough {
+protected:
+    std::string programSource() const override { return functionErrorProgram(); }
+};
+
+TEST_P(RunThatFailsInAFunction, GoToOpensTheFunctionAndTheCallStackShowsIt) {
+    settled();
+    click(runButton);
+    Box title;
+    settledWhen(
+        [&](const Picture& s) {
+            title = s.bounds({0, 60, s.width, s.height - 60 - statusBarHeight}, errorTitle);
+            return title.width > 100;
+        },
+        "error-dialog");
+    if (title.empty()) return;
+    // The buttons run along the dialog's bottom, below one more line of information
+    // than a failure in the main program gives: Go To, Call Stack, Close.
+    const int buttons = title.y + 178;
+    const Picture failed = settled();
+    click({title.x + 35, buttons});
+    // The function's window opens over the main one; the dialog stays in front.
+    const Picture went = settledWhen(
+        [&](const Picture& s) {
+            return s.count(title, errorTitle) + s.count(title, errorColor) > 100 &&
+                   s.crop({0, 60, title.x, 60}) != failed.crop({0, 60, title.x, 60});
+        },
+        "went-to");
+    expectGolden(went, "functionwentto");
+    click({title.x + 108, buttons});
+    const Box stackTitle{title.x - 40, title.y - 4, 200, 24};
+    const Picture stack =
+        settledWhen([&](const Picture& s) { return s.count(stackTitle, activeTitle) > 1000; }, "call-stack");
+    expectGolden(stack, "functioncallstack");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screen, RunFromTheEditor, ::testing::Values(false, true), screenName);
 INSTANTIATE_TEST_SUITE_P(Screen, RunThatFails, ::testing::Values(false, true), screenName);
+INSTANTIATE_TEST_SUITE_P(Screen, RunThatFailsInAFunction, ::testing::Values(false, true), screenName);
 
 }  // namespace qel
