@@ -198,6 +198,8 @@ public:
     WorkspaceFrame* toggleStandardToolbar();
     bool standardToolbarVisible() const;
     bool keyboardEvent() override;
+    // A Shift+Control right release over the run-state indicator opens the internals menu.
+    bool processEvent() override;
 
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);

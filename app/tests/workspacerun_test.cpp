@@ -9,6 +9,7 @@
 #include "editor/callstackrows.h"
 #include "editor/profiletable.h"
 #include "editor/runtoollinks.h"
+#include "editor/watchlist.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
 #include "model/editorlinks.h"
@@ -363,6 +364,28 @@ TEST_F(WorkspaceRun, AnErrorInsideAUserFunctionShowsTheFunctionOnTheCallStack) {
         workspace_->stopProgram();
     }
     runToolLinks() = {};
+}
+
+// The Watch window reads a declared global as the run left it, and again where a
+// breakpoint holds the next run.
+TEST_F(WorkspaceRun, AWatchedDeclaredGlobalShowsItsValueAsTheRunGoes) {
+    const std::string watched =
+        "(device 0 ROOTCONTEXT (deviceList"
+        " (device 1 DECLVAR (properties (scope glob) (globalName \"y\")) (implementation (value Real (data 0))))"
+        " (device 2 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))"
+        " (device 3 FORMULA (properties (expr 1 \"A*2\"))"
+        "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+        " (device 4 TOGLOBAL (properties (globalName \"y\")) (interface (input 1 (name \"Data\") (tag \"Data\"))))"
+        " (configuration (connect D1:1 D2:1) (connect D2:1 D3:1))))";
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(std::string("(execMode ") + m.word + ")" + watched);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        ASSERT_EQ(r.code, 0) << r.message;
+        const Container* y = WatchList::valueOf("y");
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(WatchList::rowFor("y").value, "18");
+    }
 }
 
 TEST_F(WorkspaceRun, TheProfilerTableListsTheContextsOfAProfiledRun) {

@@ -12,6 +12,7 @@ namespace qel {
 const char* runningProgram();
 const char* formulaErrorProgram();
 const char* functionErrorProgram();
+const char* watchProgram();
 
 namespace {
 
@@ -204,8 +205,56 @@ TEST_P(RunThatFailsInAFunction, GoToOpensTheFunctionAndTheCallStackShowsIt) {
     expectGolden(stack, "functioncallstack");
 }
 
+// A declared global y that a For Count of 10 sets to twice each count: watched from the
+// internals menu's Watch window, its row follows the value each time the run holds at a
+// breakpoint on the Formula.
+class WatchAGlobal : public Walkthrough {
+protected:
+    std::string programSource() const override { return watchProgram(); }
+};
+
+TEST_P(WatchAGlobal, TheWatchWindowShowsTheVariableChanging) {
+    constexpr Point indicator{120, 33};
+    constexpr Point showWatchWindow{189, 217};
+    settled();
+    click(formulaFrame);
+    key("ctrl+b");
+    click(background);
+    moveTo(indicator);
+    xdotool({"keydown", "shift", "keydown", "ctrl", "click", "3", "keyup", "ctrl", "keyup", "shift"});
+    settled();
+    click(showWatchWindow);
+    // The window opens centred; its parts are found from its title bar.
+    Box title;
+    settledWhen(
+        [&](const Picture& s) {
+            title = s.bounds({0, 100, s.width, s.height - 100 - statusBarHeight}, activeTitle);
+            return title.width > 200;
+        },
+        "watch-window");
+    if (title.empty()) return;
+    const Box firstRow{title.x + 5, title.y + 48, 220, 14};
+    click({title.x + 119, title.y + 26});
+    xdotool({"type", "y"});
+    click({title.x + 269, title.y + 75});
+    const Picture added = settledWhen([&](const Picture& s) { return s.count(firstRow, black) > 20; }, "watched");
+    // Held before the first count reaches y, then after 0 and after 2 were set.
+    Picture last = added;
+    for (const char* name : {"first-hold", "second-hold", "third-hold"}) {
+        click(runButton);
+        last = settledWhen(
+            [&](const Picture& s) {
+                return s.count(statusBar(s), importantStatus) > 100 && s.count(formulaBox, nextToRun) > 100 &&
+                       (std::string(name) == "first-hold" || s.crop(firstRow) != last.crop(firstRow));
+            },
+            name);
+    }
+    expectGolden(last, "watchchanged");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screen, RunFromTheEditor, ::testing::Values(false, true), screenName);
 INSTANTIATE_TEST_SUITE_P(Screen, RunThatFails, ::testing::Values(false, true), screenName);
 INSTANTIATE_TEST_SUITE_P(Screen, RunThatFailsInAFunction, ::testing::Values(false, true), screenName);
+INSTANTIATE_TEST_SUITE_P(Screen, WatchAGlobal, ::testing::Values(false, true), screenName);
 
 }  // namespace qel
