@@ -50,8 +50,9 @@ DevCarrier* DevCarrier::toggleSelect() {
 bool DevCarrier::processEvent() {
     const PackedPoint p = currentEvent.position, o = outsideOrigin(), c = outsideCorner();
     if (p.x() < o.x() || p.x() > c.x() || p.y() < o.y() || p.y() > c.y()) return false;
-    const int both = modifierShift | modifierControl;
-    if (currentEvent.kind == EventKind::leftButtonDown && !selected_ && (currentEvent.modifiers & both) != both && notImported())
+    // A press with Shift probes the object and leaves the selection as it is.
+    if (currentEvent.kind == EventKind::leftButtonDown && !selected_ && !(currentEvent.modifiers & modifierShift) &&
+        notImported())
         select();
     return super::processEvent();
 }

@@ -85,9 +85,11 @@ TEST_F(WorkAreaProbe, AShiftPressMarksWhileHeldAndNeitherSelectsNorMoves) {
     sweep({70, 70}, {{75, 72}, {500, 400}}, mkShift);
     EXPECT_EQ(marked(), " /") << "the release took the marks off";
     EXPECT_EQ(a->outsideOrigin(), where);
+    EXPECT_TRUE(selected().empty());
     sweep({230, 70}, {{235, 75}}, mkShift | mkControl);
     EXPECT_EQ(marked(), " /");
     EXPECT_EQ(b->outsideOrigin(), PackedPoint(220, 60));
+    EXPECT_TRUE(selected().empty());
 }
 
 TEST_F(WorkAreaProbe, AShiftClickOnALineShowsTheValueItLastCarriedAndLeavesItToThePin) {
