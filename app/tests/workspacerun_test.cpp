@@ -346,13 +346,12 @@ TEST_F(WorkspaceRun, AtAStepTheCallStackShowsWhereTheRunStands) {
 }
 
 // A run that fails inside a user function a formula called stops there: the stack
-// runs from the failed object through the function to the main program. Only the 3.x
-// mode: in the compiled modes the error is reported once the formula's call has ended
-// the function, which forgets its caller then.
+// runs from the failed object through the function to the main program.
 TEST_F(WorkspaceRun, AnErrorInsideAUserFunctionShowsTheFunctionOnTheCallStack) {
     runToolLinks().callStackInfoAvailable = [] { return theWorkspace->callStackInfoAvailable(); };
-    {
-        load(callingProgram("compat", "10/(A-2)"));
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(callingProgram(m.word, "10/(A-2)"));
         EXPECT_NE(raisedCode([&] { (void)workspace_->runProgram(); }), 0);
         ASSERT_TRUE(errorOccurred());
         const CallStackRows rows = callStackRowsNow();
