@@ -177,13 +177,7 @@ protected:
 TEST_P(RunThatFailsInAFunction, GoToOpensTheFunctionAndTheCallStackShowsIt) {
     settled();
     click(runButton);
-    Box title;
-    settledWhen(
-        [&](const Picture& s) {
-            title = s.bounds({0, 60, s.width, s.height - 60 - statusBarHeight}, errorTitle);
-            return title.width > 100;
-        },
-        "error-dialog");
+    const Box title = titleBarShown(errorTitle, 60, 100, "error-dialog");
     if (title.empty()) return;
     // The buttons run along the dialog's bottom, below one more line of information
     // than a failure in the main program gives: Go To, Call Stack, Close.
@@ -225,13 +219,7 @@ TEST_P(WatchAGlobal, TheWatchWindowShowsTheVariableChanging) {
     settled();
     click(showWatchWindow);
     // The window opens centred; its parts are found from its title bar.
-    Box title;
-    settledWhen(
-        [&](const Picture& s) {
-            title = s.bounds({0, 100, s.width, s.height - 100 - statusBarHeight}, activeTitle);
-            return title.width > 200;
-        },
-        "watch-window");
+    const Box title = titleBarShown(activeTitle, 100, 200, "watch-window");
     if (title.empty()) return;
     const Box firstRow{title.x + 5, title.y + 48, 220, 14};
     click({title.x + 119, title.y + 26});
