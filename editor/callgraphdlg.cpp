@@ -40,6 +40,8 @@ Object* CallGraphDlg::initialize() {
     tree_ = TreeView::new_();
     tree_->styleFlags(TreeView::hasButtons | TreeView::hasLines);
     tree_->dependentMessage(this, "callGraphCallback:withParam:");
+    // Deep calls push their names past a narrow window's edge.
+    tree_->tipsEnabled(true);
     fieldVG()->edge(false);
     addField(tree_);
     title("Call Graph");

@@ -9,6 +9,7 @@
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "toolkit/errorview.h"
 
 namespace qel {
 
@@ -100,7 +101,10 @@ CallStackRows callStackRowsNow() {
         rows.status = " Program is running.";
         return rows;
     }
-    NPortDevice* errorObject = errorOccurred() ? dynamic_cast<NPortDevice*>(errorState.errorSource) : nullptr;
+    // The engine lets go of the failed object once the run has stopped; the run's error
+    // dialog still knows it.
+    Object* failed = errorState.errorSource ? errorState.errorSource : ErrorView::goToSource();
+    NPortDevice* errorObject = errorOccurred() ? dynamic_cast<NPortDevice*>(failed) : nullptr;
     NPortDevice* start = errorObject ? errorObject : hasExecuteEngine() ? executeEngine()->pendingDevice() : nullptr;
     const auto available = runToolLinks().callStackInfoAvailable;
     if (!start || (available && !available())) {

@@ -252,13 +252,15 @@ Connection* Connection::updateLineColorAndRepaint() {
     return this;
 }
 
-std::string Connection::sourcePinContainerString() const {
+QDC* Connection::sourcePinValue() const {
     Object* pin = sourceDevice_ ? sourceDevice_->outputAt(sourcePin_) : nullptr;
-    QDC* value = nullptr;
-    if (auto* term = dynamic_cast<Terminal*>(pin))
-        value = term->probeSignal();
-    else if (auto* buffer = dynamic_cast<InBuffer*>(pin))
-        value = buffer->probeSignal();
+    if (auto* term = dynamic_cast<Terminal*>(pin)) return term->probeSignal();
+    if (auto* buffer = dynamic_cast<InBuffer*>(pin)) return buffer->probeSignal();
+    return nullptr;
+}
+
+std::string Connection::sourcePinContainerString() const {
+    QDC* value = sourcePinValue();
     if (!value) return "nil";
     Container* wrapper = Container::makeContainerWrapperFor(value);
     if (!wrapper) return "nil";

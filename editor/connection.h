@@ -11,6 +11,8 @@
 
 #include "toolkit/polyline.h"
 
+struct QDC;
+
 namespace qel {
 
 class ContextView;
@@ -73,6 +75,8 @@ public:
     Connection* updateLineColorAndRepaint();
 
     // The value that last left the source pin, as its tip shows it; "nil" for none.
+    // The value that last left the source pin (the pin keeps it), or nil.
+    QDC* sourcePinValue() const;
     std::string sourcePinContainerString() const;
 
     Connection* highlightWithNubs();

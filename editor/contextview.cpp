@@ -54,7 +54,12 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("spaceEquallyAllowed", &ContextView::spaceEquallyAllowed),
                  QEL_METHOD("toggleAlignmentSpacing", &ContextView::toggleAlignmentSpacing),
                  QEL_METHOD("alignUndoPermitted", &ContextView::alignUndoPermitted),
-                 QEL_METHOD("undoLastAlign", &ContextView::undoLastAlign));
+                 QEL_METHOD("undoLastAlign", &ContextView::undoLastAlign),
+                 QEL_METHOD("objectProbe", &ContextView::objectProbe),
+                 QEL_METHOD("lineProbe", &ContextView::lineProbe),
+                 QEL_METHOD("highlightSingleObject", &ContextView::highlightSingleObject),
+                 QEL_METHOD("highlightDownStreamObjects",
+                            static_cast<ContextView* (ContextView::*)()>(&ContextView::highlightDownStreamObjects)));
 
 namespace {
 

@@ -85,6 +85,19 @@ public:
     ContextView* setBreakpoint();
     ContextView* clearBreakpoint();
     ContextView* clearBreakpoints();
+    // Probes (contextviewprobe.cpp): while the left button is held, the object under the
+    // pointer with its neighbours (probe) or with all it feeds is marked, and the lines
+    // between them. The command objectProbe first waits for the press; lineProbe lets
+    // the user pick a line and shows the value it carried last.
+    ContextView* objectProbe();
+    ContextView* lineProbe();
+    ContextView* highlightSingleObject();
+    ContextView* highlightDownStreamObjects();
+    ContextView* highlightDownStreamObjects(bool probe);
+    ContextView* turnOnDeviceProbe(DevCarrier* frame);
+    ContextView* turnOnDownStreamDisplay(DevCarrier* frame, bool followSeqOut);
+    ContextView* turnOffDownStreamDisplay();
+    static bool isProbed(const DevCarrier* frame);
     bool objectsSelected() const;
     bool contextObjectsSelected() const;
     // The selected frames of this work area, last selected first; the caller frees it.

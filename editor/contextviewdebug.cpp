@@ -1,7 +1,8 @@
 // ContextView: the breakpoint commands of the work area's menu, sent on to the selected
-// objects' frames or to the work area's program.
+// objects' frames or to the work area's program, and the line probe.
 
 #include "editor/contextview.h"
+#include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "model/context.h"
 #include "runtime/collection.h"
@@ -25,6 +26,11 @@ ContextView* eachSelected(ContextView* area, DevCarrier* (DevCarrier::*command)(
 ContextView* ContextView::toggleBreakpoint() { return eachSelected(this, &DevCarrier::toggleBreakpoint); }
 ContextView* ContextView::setBreakpoint() { return eachSelected(this, &DevCarrier::setBreakpoint); }
 ContextView* ContextView::clearBreakpoint() { return eachSelected(this, &DevCarrier::clearBreakpoint); }
+
+ContextView* ContextView::lineProbe() {
+    ConViewUtils::lineProbe();
+    return this;
+}
 
 ContextView* ContextView::clearBreakpoints() {
     if (Context* context = contextModel()) context->clearBreakpoints();

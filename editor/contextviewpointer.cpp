@@ -11,6 +11,7 @@
 #include "editor/workareapointer.h"
 #include "model/context.h"
 #include "model/runcontrol.h"
+#include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/polyline.h"
@@ -178,6 +179,16 @@ bool ContextView::leftButtonDown() {
         }
         clearAnyTipNoCursorChange();
         if (code == 4) ConViewUtils::deleteLine(line);
+        if (code == 3) {
+            // The dialog's own loop runs while this press is still being handled.
+            s.mouseHandlingEnabled = false;
+            escGuard([&] { ConViewUtils::probeLine(line); },
+                     [&](int err) {
+                         s.mouseHandlingEnabled = true;
+                         escRaise(err);
+                     });
+            s.mouseHandlingEnabled = true;
+        }
         break;
     case 5: clearAnyTipNoCursorChange(); return false;
     default: clearAnyTipNoCursorChange(); break;

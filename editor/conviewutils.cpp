@@ -135,6 +135,12 @@ Connection* ConViewUtils::deleteLine() {
     return line;
 }
 
+Connection* ConViewUtils::lineProbe() {
+    Connection* line = pickWithStatus("Select line to be probed", false);
+    probeLine(line);
+    return line;
+}
+
 void ConViewUtils::deleteLine(Connection* line) {
     if (!line) return;
     ContextView* area = line->context();

@@ -29,6 +29,10 @@ public:
     // Error 900 while the program runs.
     static Connection* deleteLine();
     static void deleteLine(Connection* line);
+    // The "Line Value" dialog (lineprobe.cpp): the value that last left the line's
+    // source pin, or nothing for a line never carried data; nil is ignored.
+    static Connection* lineProbe();
+    static void probeLine(Connection* line);
 
     // The selection's announcements.
     static void selectObjectsContext(Collection* selection, ContextView* area);

@@ -49,8 +49,9 @@ DevCarrier* DevCarrier::toggleSelect() {
 bool DevCarrier::processEvent() {
     const PackedPoint p = currentEvent.position, o = outsideOrigin(), c = outsideCorner();
     if (p.x() < o.x() || p.x() > c.x() || p.y() < o.y() || p.y() > c.y()) return false;
-    const int both = modifierShift | modifierControl;
-    if (currentEvent.kind == EventKind::leftButtonDown && !selected_ && (currentEvent.modifiers & both) != both && notImported())
+    // A press with Shift probes the object and leaves the selection as it is.
+    if (currentEvent.kind == EventKind::leftButtonDown && !selected_ && !(currentEvent.modifiers & modifierShift) &&
+        notImported())
         select();
     return super::processEvent();
 }
@@ -60,7 +61,13 @@ bool DevCarrier::leftButtonDown() {
     d->setFocus(nullptr);
     // A view that refused to give up the focus keeps the press.
     if (d->getFocus()) return true;
-    if (currentEvent.modifiers & (modifierShift | modifierControl)) return false;
+    // Shift shows the object with its neighbours while held; with Control too, all it feeds.
+    if (currentEvent.modifiers & modifierShift) {
+        if (ContextView* area = workAreaOf(this))
+            currentEvent.modifiers & modifierControl ? area->highlightDownStreamObjects() : area->highlightSingleObject();
+        return true;
+    }
+    if (currentEvent.modifiers & modifierControl) return false;
     const PackedPoint p = currentEvent.position;
     const PinHit in = findInputNearest(p), out = findOutputNearest(p);
     if ((in.end && pointOnPinHotSpot(in, p, false)) || (out.end && pointOnPinHotSpot(out, p, true))) return false;

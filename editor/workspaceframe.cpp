@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/aboutbox.h"
+#include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
@@ -14,6 +15,7 @@
 #include "editor/maintoolbar.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
+#include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
@@ -67,6 +69,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("stepEnabled", &WorkspaceFrame::stepEnabled),
                  QEL_METHOD("breakpointsAllowed", &WorkspaceFrame::breakpointsAllowed),
                  QEL_METHOD("flowAllowed", &WorkspaceFrame::flowAllowed),
+                 QEL_METHOD("lineProbeAllowed", &WorkspaceFrame::lineProbeAllowed),
+                 QEL_METHOD("objectProbeAllowed", &WorkspaceFrame::objectProbeAllowed),
                  QEL_METHOD("debugClearAllBreakpoints", &WorkspaceFrame::debugClearAllBreakpoints),
                  QEL_METHOD("toggleBreakpointActivation", &WorkspaceFrame::toggleBreakpointActivation),
                  QEL_METHOD("breakpointsActive", &WorkspaceFrame::breakpointsActive),
@@ -125,12 +129,21 @@ public:
     View* contextContainingPtWillModify(PackedPoint p, bool willModify) override {
         return ConViewUtils::contextContainingPtWillModify(p, willModify);
     }
-    bool canGoTo(Object* source) override { return frameOfSource(source) != nullptr; }
+    bool callStackAvailable() override { return frame_->callStackAllowed(); }
+    void showCallStack() override { frame_->showCallStack(); }
+    bool canGoTo(Object* source) override { return deviceOfSource(source) != nullptr; }
+    // An object inside a user function whose window is not open yet opens it first.
     void goTo(Object* source) override {
-        DevCarrier* frame = frameOfSource(source);
+        NPortDevice* device = deviceOfSource(source);
+        if (!device) return;
+        DevCarrier* frame = frameOf(device);
+        if (!frame)
+            if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(device->context()))) {
+                msgSend(window, "open");
+                frame = frameOf(device);
+            }
         if (!frame) return;
-        auto* area = dynamic_cast<ContextView*>(frame->superView());
-        if (!area) return;
+        auto* area = static_cast<ContextView*>(frame->superView());
         for (View* v = area; v; v = v->superView())
             if (auto* window = dynamic_cast<Window*>(v); window && frame_->isInMDIWindowList(window)) {
                 frame_->activateRestoring(window);
@@ -140,11 +153,20 @@ public:
     }
 
 private:
-    // The frame of the object an error came from, when the object is still in the open
-    // program and shown on a work area: compared as a pointer, never touched before.
-    DevCarrier* frameOfSource(Object* source) const {
-        NPortDevice* device = source ? findIn(frame_->rootContext(), source) : nullptr;
-        auto* frame = device ? dynamic_cast<DevCarrier*>(device->viewIfExists()) : nullptr;
+    // The object an error came from, when it is still in the open program (the main
+    // program, its user objects or its user functions): compared as a pointer, never
+    // touched before.
+    NPortDevice* deviceOfSource(Object* source) const {
+        RootContext* program = source ? frame_->rootContext() : nullptr;
+        if (!program) return nullptr;
+        if (NPortDevice* found = findIn(program, source)) return found;
+        LocUFLib* functions = program->localFunctions();
+        for (int i = 0; functions && i < functions->size(); ++i)
+            if (NPortDevice* found = findIn(dynamic_cast<Context*>(functions->at(i)), source)) return found;
+        return nullptr;
+    }
+    static DevCarrier* frameOf(NPortDevice* device) {
+        auto* frame = dynamic_cast<DevCarrier*>(device->viewIfExists());
         return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
     }
     static NPortDevice* findIn(Context* context, const Object* wanted) {

@@ -180,6 +180,8 @@ public:
     bool isSecured() const;
     bool breakpointsAllowed() { return !isSecured() && debuggingEnabled(); }
     bool flowAllowed() { return breakpointsAllowed(); }
+    bool lineProbeAllowed() { return breakpointsAllowed(); }
+    bool objectProbeAllowed() { return breakpointsAllowed(); }
     WorkspaceFrame* debugClearAllBreakpoints();
     WorkspaceFrame* toggleBreakpointActivation();
     bool breakpointsActive();
@@ -197,6 +199,8 @@ public:
     WorkspaceFrame* toggleStandardToolbar();
     bool standardToolbarVisible() const;
     bool keyboardEvent() override;
+    // A Shift+Control right release over the run-state indicator opens the internals menu.
+    bool processEvent() override;
 
     // Objects from the menus (workspacecreate.cpp): the item's text is an object's block
     // ("component", a number, the kind, then its blocks); the user puts the new object

@@ -124,6 +124,8 @@ WorkspaceFrame* WorkspaceFrame::displayRunState() {
         if (bar) bar->executionStateBreakpointHit();
         StatusBar::displayImportantStr("Breakpoint hit");
     }
+    // The call stack, the watched values and the profile follow the run where it holds.
+    updateToolWindows();
     if (currentDispDriver) currentDispDriver->flush();
     return this;
 }

@@ -1,9 +1,10 @@
 // The main window's run tools: the call stack, watch, profiler and call-graph windows
-// and the internals menu.
+// and the internals menu, which opens from the run-state indicator.
 
 #include "editor/callgraphdlg.h"
 #include "editor/callstackdlg.h"
 #include "editor/internalsmenu.h"
+#include "editor/maintoolbar.h"
 #include "editor/profilerdlg.h"
 #include "editor/runtoollinks.h"
 #include "editor/runtoolwindows.h"
@@ -13,6 +14,7 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/owned.h"
+#include "toolkit/tabvg.h"
 #include "toolkit/inputevent.h"
 
 namespace qel {
@@ -138,5 +140,17 @@ WorkspaceFrame* WorkspaceFrame::showInternalsMenuAt(PackedPoint p) {
 }
 
 WorkspaceFrame* WorkspaceFrame::showInternalsMenu() { return showInternalsMenuAt(currentEvent.position); }
+
+bool WorkspaceFrame::processEvent() {
+    const InputEvent& e = currentEvent;
+    const int both = modifierShift | modifierControl;
+    FixedView* indicator = toolbar_ ? toolbar_->execStateIndicator() : nullptr;
+    if (e.kind == EventKind::rightButtonUp && (e.modifiers & both) == both && indicator && indicator->superView() &&
+        indicator->containsPt(e.position)) {
+        showInternalsMenuAt(e.position);
+        return true;
+    }
+    return super::processEvent();
+}
 
 }  // namespace qel

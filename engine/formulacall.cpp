@@ -144,6 +144,13 @@ void release(UserFunc* function, const NPortDevice* owner) {
 
 void stop(ExprNode* node) { release(boundFunction(node), ownerOf(node)); }
 
+void stopFailed(ExprNode* node) {
+    UserFunc* function = boundFunction(node);
+    NPortDevice* owner = ownerOf(node);
+    release(function, owner);
+    if (function && !function->callingDevice()) function->callingDevice(owner);
+}
+
 void stop(CallSite& site) {
     UserFunc* function = functionAt(site);
     site.held = false;

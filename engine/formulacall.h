@@ -53,6 +53,9 @@ bool start(CallSite& site, QDC** registers);
 NPortDevice* enter(CallSite& site, bool codeRunsObjects);
 // Ends the node's turn with the function; nothing when the node holds none.
 void stop(ExprNode* node);
+// Ends the call as stop does but leaves the function its caller: an error passing out
+// through the call is reported, and its marks cleared, along the chain of callers.
+void stopFailed(ExprNode* node);
 void stop(CallSite& site);
 
 }  // namespace formulacall

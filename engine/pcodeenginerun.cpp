@@ -182,7 +182,8 @@ bool PCodeEngine::recoverFrom(int code) {
         touchInside(f);
         if (f->highlighted) f->highlighted->setHasExecutedFlag(true);
         if (NPortDevice* current = std::exchange(f->currentObject, nullptr)) current->executeAsyncStop();
-        if (ExprNode* call = std::exchange(f->callNode, nullptr)) formulacall::stop(call);
+        if (ExprNode* call = std::exchange(f->callNode, nullptr))
+            code == 951 ? formulacall::stop(call) : formulacall::stopFailed(call);
         if (f->handlerPos && code != 951) {
             t->resume = f->handlerPos;
             t->savedError = code;

@@ -166,6 +166,8 @@ void ErrorView::disableGoto() {
     state.goToSource = nullptr;
 }
 
+Object* ErrorView::goToSource() { return state.goToSource; }
+
 void ErrorView::goTo() {
     OKBox* box = state.current;
     Object* source = state.goToSource;

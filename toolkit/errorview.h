@@ -45,6 +45,9 @@ public:
 
     // Go To is no longer offered (the run it came from ended).
     static void disableGoto();
+    // The object the run's error dialog goes to; nil once that run ended, or when the
+    // dialog offers no Go To.
+    static Object* goToSource();
 
     // The buttons' messages.
     void accept();

@@ -64,9 +64,9 @@ public:
     // Outlines dragged by the user ask them, so that nothing is dropped inside itself.
     virtual Object* contextOfModel(Object*) { return nullptr; }
     virtual bool isUserObject(Object*) { return false; }
-    // The error dialog's Go To: whether the object an error came from is shown in an edit
-    // window of the open program, and bringing that window forward with the object
-    // selected. The object may have been freed since: the host finds it in the program
+    // The error dialog's Go To: whether the object an error came from is in the open
+    // program, and bringing its edit window forward (opening it when it is not yet) with
+    // the object selected. The object may have been freed since: the host finds it in the program
     // before it touches it.
     virtual bool canGoTo(Object*) { return false; }
     virtual void goTo(Object*) {}

@@ -73,6 +73,10 @@ Object* TreeView::copy() const {
     for (PixmapView*& p : twin->images_) p = static_cast<PixmapView*>(p->copy());
     for (PixmapView*& p : twin->stateImages_) p = static_cast<PixmapView*>(p->copy());
     twin->root_ = twin->selection_ = nullptr;
+    twin->tip_ = nullptr;
+    twin->tipItem_ = nullptr;
+    twin->capturedFrom_ = nullptr;
+    twin->capturing_ = false;
     twin->copyTreeFrom(this);
     return twin;
 }
@@ -104,6 +108,7 @@ void TreeView::copyTreeFrom(const TreeView* other) {
 }
 
 Object* TreeView::free() {
+    tipsEnabled(false);
     if (root_) deleteAllItems();
     for (PixmapView* p : images_) p->free();
     for (PixmapView* p : stateImages_) p->free();
@@ -152,6 +157,8 @@ TreeNode* TreeView::insertItemWithParentAfterChild(TreeItem* record, TreeNode* p
 
 bool TreeView::deleteItem(TreeNode* node) {
     if (!node || !root_) return false;
+    // The tip's item may be among those going.
+    tipItem_ = nullptr;
     if (node == root_) {
         selection_ = nullptr;
         freeSubtree(root_);

@@ -16,6 +16,7 @@
 namespace qel {
 
 class PixmapView;
+class ToolTip;
 struct TreeNode;
 
 // An item's data, as stored and as callers pass it in and get it out.
@@ -199,6 +200,14 @@ public:
     bool collapseCurrentNode();
     bool expandBranch(TreeNode* node);
 
+    // A label cut off at the view's right edge shows whole in a tip while the pointer
+    // rests on it (treeviewtips.cpp). Off until switched on.
+    TreeView* tipsEnabled(bool flag);
+    bool tipsEnabled() const { return tip_ != nullptr; }
+    ToolTip* tip() const { return tip_; }
+    bool cursorMove() override;
+    void killMouseFocus() override;
+
 private:
     void freeSubtree(TreeNode* node);
     void moveSelectionOutOf(TreeNode* node);
@@ -231,6 +240,11 @@ private:
     FontIndex font_ = 0;
     std::int16_t fontHeight_ = 0;
     ColorIndex keptBorder_ = 0;
+    ToolTip* tip_ = nullptr;
+    // The item the tip was last set for; the mouse focus the tree took and from whom.
+    TreeNode* tipItem_ = nullptr;
+    View* capturedFrom_ = nullptr;
+    bool capturing_ = false;
 };
 
 }  // namespace qel

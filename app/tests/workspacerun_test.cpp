@@ -9,6 +9,7 @@
 #include "editor/callstackrows.h"
 #include "editor/profiletable.h"
 #include "editor/runtoollinks.h"
+#include "editor/watchlist.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
 #include "model/editorlinks.h"
@@ -45,13 +46,13 @@ std::string program(const char* mode, const char* tail = "", const char* functio
 }
 
 // A For Count of 3 whose count a formula hands to F1 once and to F2 twice; each
-// function adds 1 to its input.
-std::string callingProgram(const char* mode) {
+// function's formula is the body given (adding 1 to its input unless told).
+std::string callingProgram(const char* mode, const char* body = "A+1") {
     const std::string function = std::string(
         " (interface (input 1 (name \"A\")) (output 1 (name \"X\")))"
-        " (deviceList (device 0 FORMULA (properties (expr 1 \"A+1\"))"
+        " (deviceList (device 0 FORMULA (properties (expr 1 \"") + body + "\"))"
         "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
-        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))");
+        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))";
     return std::string("(execMode ") + mode +
            ")(device 0 ROOTCONTEXT (name \"Main\") (deviceList"
            " (UserFunctions (nextID 2) (context 0 (name \"F1\")" + function + " (context 1 (name \"F2\")" +
@@ -342,6 +343,48 @@ TEST_F(WorkspaceRun, AtAStepTheCallStackShowsWhereTheRunStands) {
         workspace_->stopProgram();
     }
     runToolLinks() = {};
+}
+
+// A run that fails inside a user function a formula called stops there: the stack
+// runs from the failed object through the function to the main program.
+TEST_F(WorkspaceRun, AnErrorInsideAUserFunctionShowsTheFunctionOnTheCallStack) {
+    runToolLinks().callStackInfoAvailable = [] { return theWorkspace->callStackInfoAvailable(); };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(callingProgram(m.word, "10/(A-2)"));
+        EXPECT_NE(raisedCode([&] { (void)workspace_->runProgram(); }), 0);
+        ASSERT_TRUE(errorOccurred());
+        const CallStackRows rows = callStackRowsNow();
+        EXPECT_EQ(rows.status, "  Error Object:  Formula  ");
+        ASSERT_EQ(rows.lines.size(), 2u);
+        EXPECT_EQ(rows.lines[0], " 1:  F1(A)");
+        EXPECT_EQ(rows.lines[1], " 0:  main()");
+        errClear();
+        workspace_->stopProgram();
+    }
+    runToolLinks() = {};
+}
+
+// The Watch window reads a declared global as the run left it, and again where a
+// breakpoint holds the next run.
+TEST_F(WorkspaceRun, AWatchedDeclaredGlobalShowsItsValueAsTheRunGoes) {
+    const std::string watched =
+        "(device 0 ROOTCONTEXT (deviceList"
+        " (device 1 DECLVAR (properties (scope glob) (globalName \"y\")) (implementation (value Real (data 0))))"
+        " (device 2 FORCOUNT (properties (count 10)) (interface (output 1 (name \"Count\"))))"
+        " (device 3 FORMULA (properties (expr 1 \"A*2\"))"
+        "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+        " (device 4 TOGLOBAL (properties (globalName \"y\")) (interface (input 1 (name \"Data\") (tag \"Data\"))))"
+        " (configuration (connect D1:1 D2:1) (connect D2:1 D3:1))))";
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(std::string("(execMode ") + m.word + ")" + watched);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        ASSERT_EQ(r.code, 0) << r.message;
+        const Container* y = WatchList::valueOf("y");
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(WatchList::rowFor("y").value, "18");
+    }
 }
 
 TEST_F(WorkspaceRun, TheProfilerTableListsTheContextsOfAProfiledRun) {

@@ -555,7 +555,9 @@ TEST_F(UserFuncCall, AFunctionOfRealArithmeticRunsWholeWhereNothingCanTell) {
                 o.switches = host.switches;
                 EXPECT_EQ(f->lockCount(), 0) << what;
                 EXPECT_FALSE(f->isExecuting()) << what;
-                EXPECT_EQ(f->callingDevice(), nullptr) << what;
+                // A failed run leaves the function its caller, the chain the error's
+                // report walks; the next run's preparation clears it.
+                EXPECT_EQ(f->callingDevice(), o.code ? static_cast<NPortDevice*>(call) : nullptr) << what;
             }
             EXPECT_EQ(outcome[0].code, outcome[1].code) << what;
             EXPECT_EQ(outcome[0].log, outcome[1].log) << what;

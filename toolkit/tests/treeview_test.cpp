@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/tooltip.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/treeview.h"
 
@@ -305,6 +307,38 @@ TEST_F(TreeViewTest, ClickSelectsAndAClickOnTheBoxToggles) {
     currentEvent.position = {bo.x() + 4, bo.y() + 4};
     EXPECT_TRUE(tree->leftButtonDown());
     EXPECT_TRUE(a->expanded());
+}
+
+// Only a label the right edge cuts off gets the tip, placed over the label; the tree
+// holds the mouse focus while the pointer is on it and gives it back when it leaves.
+TEST_F(TreeViewTest, ACutOffLabelShowsWholeInATipOverIt) {
+    tree->attachTo(driver);
+    tree->tipsEnabled(true);
+    const bool tipsWere = DispDriver::toolTipsEnabled();
+    DispDriver::toolTipsEnabled(true);
+    const std::string longText(60, 'w');
+    TreeNode* shortItem = add("short");
+    TreeNode* longItem = add(longText.c_str());
+    auto pointAt = [&](P p) {
+        currentEvent = {};
+        currentEvent.kind = EventKind::cursorMove;
+        currentEvent.position = p;
+        tree->cursorMove();
+    };
+    P o, s;
+    tree->labelRectOfItem(shortItem, o, s);
+    pointAt(o + P(3, 3));
+    EXPECT_EQ(driver->getMouseFocus(), tree);
+    EXPECT_EQ(tree->tip()->str(), nullptr) << "a label that fits has no tip";
+    tree->labelRectOfItem(longItem, o, s);
+    pointAt(o + P(3, 3));
+    ASSERT_NE(tree->tip()->str(), nullptr);
+    EXPECT_EQ(std::string(tree->tip()->str()), longText);
+    EXPECT_EQ(tree->tip()->origin(), o + P(1, 1));
+    pointAt({300, 300});
+    EXPECT_EQ(driver->getMouseFocus(), nullptr);
+    tree->removeFromSuperView();
+    DispDriver::toolTipsEnabled(tipsWere);
 }
 
 TEST_F(TreeViewTest, ScrollingStopsAtTheDataEdges) {

@@ -11,6 +11,8 @@ namespace qel {
 
 const char* runningProgram();
 const char* formulaErrorProgram();
+const char* functionErrorProgram();
+const char* watchProgram();
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr std::uint32_t nextToRun = 0xffff00;
 constexpr std::uint32_t importantStatus = 0x000080;
 constexpr std::uint32_t errorColor = 0xcf0e30;
 constexpr std::uint32_t errorTitle = 0xd01435;
+constexpr std::uint32_t activeTitle = 0x000080;
 
 Box statusBar(const Picture& s) { return {4, s.height - statusBarHeight + 4, 300, statusBarHeight - 8}; }
 
@@ -163,7 +166,83 @@ TEST_P(RunThatFails, TheErrorDialogGoesToTheFailedObject) {
     expectGolden(went, "wentto");
 }
 
+// A run that fails inside a user function a formula calls: the error dialog's Call
+// Stack lists the function above the main program, and Go To opens the function's
+// window with the failed object selected.
+class RunThatFailsInAFunction : public Walkthrough {
+protected:
+    std::string programSource() const override { return functionErrorProgram(); }
+};
+
+TEST_P(RunThatFailsInAFunction, GoToOpensTheFunctionAndTheCallStackShowsIt) {
+    settled();
+    click(runButton);
+    const Box title = titleBarShown(errorTitle, 60, 100, "error-dialog");
+    if (title.empty()) return;
+    // The buttons run along the dialog's bottom, below one more line of information
+    // than a failure in the main program gives: Go To, Call Stack, Close.
+    const int buttons = title.y + 178;
+    const Picture failed = settled();
+    click({title.x + 35, buttons});
+    // The function's window opens over the main one; the dialog stays in front.
+    const Picture went = settledWhen(
+        [&](const Picture& s) {
+            return s.count(title, errorTitle) + s.count(title, errorColor) > 100 &&
+                   s.crop({0, 60, title.x, 60}) != failed.crop({0, 60, title.x, 60});
+        },
+        "went-to");
+    expectGolden(went, "functionwentto");
+    click({title.x + 108, buttons});
+    const Box stackTitle{title.x - 40, title.y - 4, 200, 24};
+    const Picture stack =
+        settledWhen([&](const Picture& s) { return s.count(stackTitle, activeTitle) > 1000; }, "call-stack");
+    expectGolden(stack, "functioncallstack");
+}
+
+// A declared global y that a For Count of 10 sets to twice each count: watched from the
+// internals menu's Watch window, its row follows the value each time the run holds at a
+// breakpoint on the Formula.
+class WatchAGlobal : public Walkthrough {
+protected:
+    std::string programSource() const override { return watchProgram(); }
+};
+
+TEST_P(WatchAGlobal, TheWatchWindowShowsTheVariableChanging) {
+    constexpr Point indicator{120, 33};
+    constexpr Point showWatchWindow{189, 217};
+    settled();
+    click(formulaFrame);
+    key("ctrl+b");
+    click(background);
+    moveTo(indicator);
+    xdotool({"keydown", "shift", "keydown", "ctrl", "click", "3", "keyup", "ctrl", "keyup", "shift"});
+    settled();
+    click(showWatchWindow);
+    // The window opens centred; its parts are found from its title bar.
+    const Box title = titleBarShown(activeTitle, 100, 200, "watch-window");
+    if (title.empty()) return;
+    const Box firstRow{title.x + 5, title.y + 48, 220, 14};
+    click({title.x + 119, title.y + 26});
+    xdotool({"type", "y"});
+    click({title.x + 269, title.y + 75});
+    const Picture added = settledWhen([&](const Picture& s) { return s.count(firstRow, black) > 20; }, "watched");
+    // Held before the first count reaches y, then after 0 and after 2 were set.
+    Picture last = added;
+    for (const char* name : {"first-hold", "second-hold", "third-hold"}) {
+        click(runButton);
+        last = settledWhen(
+            [&](const Picture& s) {
+                return s.count(statusBar(s), importantStatus) > 100 && s.count(formulaBox, nextToRun) > 100 &&
+                       (std::string(name) == "first-hold" || s.crop(firstRow) != last.crop(firstRow));
+            },
+            name);
+    }
+    expectGolden(last, "watchchanged");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screen, RunFromTheEditor, ::testing::Values(false, true), screenName);
 INSTANTIATE_TEST_SUITE_P(Screen, RunThatFails, ::testing::Values(false, true), screenName);
+INSTANTIATE_TEST_SUITE_P(Screen, RunThatFailsInAFunction, ::testing::Values(false, true), screenName);
+INSTANTIATE_TEST_SUITE_P(Screen, WatchAGlobal, ::testing::Values(false, true), screenName);
 
 }  // namespace qel

@@ -42,6 +42,10 @@ protected:
     // saved under name when it never does.
     template <class Condition>
     Picture settledWhen(Condition&& condition, const char* name);
+    // The bounds of a title bar drawn in that colour between the given top and the
+    // status bar (24 pixels high), once it is wider than minWidth; empty, with a failure,
+    // when it never is.
+    Box titleBarShown(std::uint32_t colour, int top, int minWidth, const char* name);
     // The main window's inside, in root coordinates.
     Box window();
 
@@ -74,6 +78,17 @@ Picture Walkthrough::settledWhen(Condition&& condition, const char* name) {
     while (!condition(screen) && std::chrono::steady_clock::now() < deadline) screen = settled();
     if (!condition(screen)) ADD_FAILURE() << name << ": not shown; the screen is in " << keep(screen, name);
     return screen;
+}
+
+inline Box Walkthrough::titleBarShown(std::uint32_t colour, int top, int minWidth, const char* name) {
+    Box title;
+    settledWhen(
+        [&](const Picture& s) {
+            title = s.bounds({0, top, s.width, s.height - top - 24}, colour);
+            return title.width > minWidth;
+        },
+        name);
+    return title;
 }
 
 }  // namespace qel
