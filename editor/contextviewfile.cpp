@@ -132,9 +132,7 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
     const std::string key = keyword;
     if (key == "anchorPt") {
         CoordinateReader coordinates(reader);
-        const PackedPoint p = coordinates.nextPoint();
-        anchorPt_ = {coordinates.clamp(std::int64_t(p.x()) + origin().x()),
-                     coordinates.clamp(std::int64_t(p.y()) + origin().y())};
+        anchorPt_ = coordinates.nextPointRelativeTo(origin());
         anchorValid_ = true;
     } else if (key == "configuration") {
         readConfiguration(reader);
