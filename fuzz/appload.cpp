@@ -18,6 +18,7 @@
 #include "app/installlayers.h"
 #include "app/programload.h"
 #include "app/workspace.h"
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "model/modelsession.h"
 #include "model/progfile.h"
@@ -34,8 +35,7 @@ namespace {
 
 const std::string& folder() {
     static const std::string made = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qelfuzz-load-XXXXXX";
+        std::string pattern = tempPattern("qelfuzz-load");
         if (!::mkdtemp(pattern.data())) std::abort();
         return pattern;
     }();
