@@ -292,11 +292,7 @@ void ContextView::readConnect(Stream* reader) {
         pending = true;
     }
 
-    line->getFromStream(reader);
-    if (anchorValid_) {
-        CoordinateReader coordinates(reader);
-        line->moveByClamped(anchorPt_, coordinates);
-    }
+    line->getFromStream(reader, anchorValid_ ? anchorPt_ : PackedPoint(0, 0));
     if (pending) {
         pendingLines_->add(line.release());
         return;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/tests/workareatesting.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/golden.h"
@@ -177,6 +178,28 @@ TEST_F(WorkAreaFiles, ClampPlacesOutOfRangeAndSkipBadStackingEntries) {
     EXPECT_EQ(copy->anchorPt(), anchor);
     EXPECT_EQ(frame(copy, 0)->outsideOrigin(), first);
     EXPECT_EQ(frame(copy, 1)->outsideOrigin(), second);
+    EXPECT_EQ(saved(copy), text);
+}
+
+// A line's points are written relative to the anchor, which may lie far off on the other
+// side: each reads back where it was, not clamped before the anchor is added.
+TEST_F(WorkAreaFiles, ReadLinePointsFarFromTheAnchorWhereTheyWere) {
+    object({0, 0}, 0, 1);
+    object({100, 0}, 1, 0);
+    ContextView* v = readInto(
+        "(anchorPt -32770 0)(configuration (devCarrierFor 0) (devCarrierFor 1)\n"
+        "(connect D0:1 D1:1 (points 3 0 0 65535 32765 0 0)))");
+    ASSERT_EQ(v->anchorPt(), PackedPoint(-32768, 2));
+    ASSERT_EQ(v->lineList()->size(), 1);
+    auto* line = static_cast<Connection*>(v->lineList()->at(0));
+    EXPECT_EQ(line->pointList()[1], PackedPoint(32767, 32767));
+    EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+    const std::string text = saved(v);
+    for (TermView* t : carrier.ins) t->freeConnections();
+    area->clear();
+    ContextView* copy = readInto(text);
+    ASSERT_EQ(copy->lineList()->size(), 1);
+    EXPECT_EQ(static_cast<Connection*>(copy->lineList()->at(0))->pointList()[1], PackedPoint(32767, 32767));
     EXPECT_EQ(saved(copy), text);
 }
 
