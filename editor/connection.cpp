@@ -322,22 +322,15 @@ void Connection::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint or
     writer->closeBlock();
 }
 
-Connection* Connection::getFromStream(Stream* reader) {
+Connection* Connection::getFromStream(Stream* reader, PackedPoint origin) {
+    readOrigin_ = origin;
     DepObject::getFrom(reader);
+    readOrigin_ = {0, 0};
     resetBounds();
     return this;
 }
 
 void Connection::appendPoint(std::int32_t x, std::int32_t y) { atInsertPoint(numPoints(), PackedPoint(x, y)); }
-
-Connection* Connection::moveByClamped(PackedPoint d, CoordinateReader& coordinates) {
-    for (int i = 0; i < numPoints(); ++i) {
-        const PackedPoint p = pointList()[i];
-        atPutPoint(i, {coordinates.clamp(std::int64_t(p.x()) + d.x()), coordinates.clamp(std::int64_t(p.y()) + d.y())});
-    }
-    resetBounds();
-    return this;
-}
 
 void Connection::getFrom(const char* keyword, Stream* reader) {
     if (std::strcmp(keyword, "points") == 0) {
@@ -350,12 +343,12 @@ void Connection::getFrom(const char* keyword, Stream* reader) {
         capacity(std::max<int>(10, numPoints() + static_cast<int>(count)));
         CoordinateReader coordinates(reader);
         for (std::int64_t i = 0; i < count; ++i) {
-            const PackedPoint p = coordinates.nextPoint();
+            const PackedPoint p = coordinates.nextPointRelativeTo(readOrigin_);
             appendPoint(p.x(), p.y());
         }
     } else if (std::strcmp(keyword, "Point") == 0) {
         CoordinateReader coordinates(reader);
-        const PackedPoint p = coordinates.nextPoint();
+        const PackedPoint p = coordinates.nextPointRelativeTo(readOrigin_);
         if (numPoints() == std::numeric_limits<std::int16_t>::max()) return;
         appendPoint(p.x(), p.y());
     } else {

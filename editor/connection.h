@@ -16,7 +16,6 @@ struct QDC;
 namespace qel {
 
 class ContextView;
-class CoordinateReader;
 class LineEnd;
 class NPortDevice;
 class Stream;
@@ -85,9 +84,8 @@ public:
     // The "points" block, optionally relative to an origin.
     void saveToLevel(Stream* writer, int level) override;
     void saveToLevelRelativeTo(Stream* writer, int level, PackedPoint origin);
-    Connection* getFromStream(Stream* reader);
-    // Moves every point, clamping where a point would leave the coordinate range.
-    Connection* moveByClamped(PackedPoint d, CoordinateReader& coordinates);
+    // Points read are relative to origin, added before a point is clamped to the range.
+    Connection* getFromStream(Stream* reader, PackedPoint origin = {0, 0});
     void getFrom(const char* keyword, Stream* reader) override;
 
     // The named line colours; allocated once from the drawing driver.
@@ -108,6 +106,7 @@ private:
     bool savedThick_ = false;
     ColorIndex savedColor_ = 0;
     bool highlighted_ = false;
+    PackedPoint readOrigin_{0, 0};
 };
 
 }  // namespace qel

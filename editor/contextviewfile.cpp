@@ -149,9 +149,7 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
     const std::string key = keyword;
     if (key == "anchorPt") {
         CoordinateReader coordinates(reader);
-        const PackedPoint p = coordinates.nextPoint();
-        anchorPt_ = {coordinates.clamp(std::int64_t(p.x()) + origin().x()),
-                     coordinates.clamp(std::int64_t(p.y()) + origin().y())};
+        anchorPt_ = coordinates.nextPointRelativeTo(origin());
         anchorValid_ = true;
     } else if (key == "configuration") {
         readConfiguration(reader);
@@ -311,11 +309,7 @@ void ContextView::readConnect(Stream* reader) {
         pending = true;
     }
 
-    line->getFromStream(reader);
-    if (anchorValid_) {
-        CoordinateReader coordinates(reader);
-        line->moveByClamped(anchorPt_, coordinates);
-    }
+    line->getFromStream(reader, anchorValid_ ? anchorPt_ : PackedPoint(0, 0));
     if (pending) {
         pendingLines_->add(line.release());
         return;

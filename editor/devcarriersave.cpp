@@ -203,7 +203,11 @@ void DevCarrier::getFrom(const char* keyword, Stream* reader) {
             x = std::clamp(x, -positionLimit, positionLimit);
             y = std::clamp(y, -positionLimit, positionLimit);
         }
-        if (View* client = clientView()) client->outsideCenter(PackedPoint(x, y));
+        // Written from the frame's own centre when it has no client view: read back so.
+        if (View* client = clientView())
+            client->outsideCenter(PackedPoint(x, y));
+        else
+            outsideCenter(PackedPoint(x, y));
     } else if (is(keyword, "terminals")) {
         if (is(reader->nextArg(), "on")) terminalsDisplayed_ = true;
     } else if (is(keyword, "title")) {

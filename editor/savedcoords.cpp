@@ -1,5 +1,6 @@
 #include "editor/savedcoords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -44,6 +45,15 @@ std::int16_t CoordinateReader::nextCoordinate() { return clamp(nextSavedInteger(
 PackedPoint CoordinateReader::nextPoint() {
     const std::int16_t x = nextCoordinate();
     return {x, nextCoordinate()};
+}
+
+PackedPoint CoordinateReader::nextPointRelativeTo(PackedPoint origin) {
+    // The integer read may be anywhere in the 64-bit range; bounded first, the sum cannot
+    // overflow and stays out of range when the integer was.
+    constexpr std::int64_t bound = std::int64_t{1} << 32;
+    auto next = [&](std::int16_t o) { return clamp(std::clamp(nextSavedInteger(reader_), -bound, bound) + o); };
+    const std::int16_t x = next(origin.x());
+    return {x, next(origin.y())};
 }
 
 }  // namespace qel

@@ -25,6 +25,9 @@ public:
 
     std::int16_t nextCoordinate();
     PackedPoint nextPoint();
+    // A point written by putRelativePoint: origin is added before clamping, so a point at
+    // the edge of the range reads back where it was.
+    PackedPoint nextPointRelativeTo(PackedPoint origin);
     // A sum of coordinates, clamped likewise.
     std::int16_t clamp(std::int64_t v);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/errors.h"
@@ -13,6 +14,13 @@
 #include "runtime/sctext.h"
 
 namespace qel {
+
+// The pattern for mkstemp or mkdtemp of a temporary named after stem, under $TMPDIR as
+// every temporary file of the system.
+inline std::string tempPattern(const char* stem) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+}
 
 // The text a reader of C texts sees: the bytes up to the first NUL.
 inline std::string cTextOf(const std::uint8_t* data, std::size_t size) {

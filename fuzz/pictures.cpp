@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
@@ -45,8 +46,7 @@ QEL_DEFINE_CLASS(ImageDriver, nullptr);
 namespace {
 
 void load(const std::uint8_t* data, std::size_t size) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qel-picture-XXXXXX";
+    std::string path = tempPattern("qel-picture");
     const int fd = ::mkstemp(path.data());
     if (fd < 0) return;
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);

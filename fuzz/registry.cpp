@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzzinput.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -34,8 +35,7 @@ void removeConfigFolder() {
 // A private configuration folder for the whole run.
 const std::string& registryFile() {
     static const std::string file = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qelfuzz-registry-XXXXXX";
+        std::string pattern = tempPattern("qelfuzz-registry");
         if (!::mkdtemp(pattern.data())) std::abort();
         configFolder = pattern;
         ::setenv("XDG_CONFIG_HOME", configFolder.c_str(), 1);

@@ -15,6 +15,7 @@
 
 #include "app/preferences.h"
 #include "app/startoptions.h"
+#include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -24,8 +25,7 @@ namespace {
 
 const std::string& prefsFile() {
     static const std::string file = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qelfuzz-prefs-XXXXXX";
+        std::string pattern = tempPattern("qelfuzz-prefs");
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) std::abort();
         ::close(fd);

@@ -363,13 +363,14 @@ Context* Context::transformIntoKind(ClassRecord* kind) {
 }
 
 NPortDevice* Context::context(NPortDevice* newContext) {
-    NPortDevice* formerRoot = rootContext();
     NPortDevice* former = context();
+    const bool told = editorLinks().explorer && isUserObject() && former != newContext;
+    // Found only when asked for: the walk up is as long as the nesting is deep.
+    NPortDevice* formerRoot = told ? rootContext() : nullptr;
     NPortDevice::context(newContext);
     // Names inside are now found along another path.
     if (former != newContext) DeclSymTab::namesMoved();
-    const EditorLinks& editor = editorLinks();
-    if (!editor.explorer || !isUserObject() || former == newContext) return this;
+    if (!told) return this;
     if (newContext) {
         if (rootContext() && rootContext() == processSession().program)
             notifyExplorer("userObjectAdded:toParentContext:", this, newContext);

@@ -10,6 +10,7 @@
 // are looked up from it outwards.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,10 @@ public:
     // Depth first: a user object inside that needs inferring, else this context when
     // it does, else nil.
     Context* findAContextNeedingInferring();
+    // Visits the user objects inside, each after those inside it, and this context last,
+    // until visit answers true; true when it did. The walk keeps its own stack, so any
+    // depth of nesting is walked.
+    bool anyContextInsideFirst(const std::function<bool(Context*)>& visit);
     using NPortDevice::isTypeInferred;
     bool isTypeInferred() const override;
 

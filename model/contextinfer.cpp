@@ -70,13 +70,33 @@ Context* Context::clearInferredTypes() {
     return this;
 }
 
-Context* Context::findAContextNeedingInferring() {
-    for (int i = 0; i < numDevices(); ++i) {
-        NPortDevice* d = deviceAt(i);
-        if (!d->isUserObject() || !d->isKindOf(Context::classRecord())) continue;
-        if (Context* found = static_cast<Context*>(d)->findAContextNeedingInferring()) return found;
+bool Context::anyContextInsideFirst(const std::function<bool(Context*)>& visit) {
+    struct Level {
+        Context* context;
+        int next;
+    };
+    std::vector<Level> levels{{this, 0}};
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        if (top.next < top.context->numDevices()) {
+            NPortDevice* d = top.context->deviceAt(top.next++);
+            if (d->isUserObject() && d->isKindOf(Context::classRecord())) levels.push_back({static_cast<Context*>(d), 0});
+            continue;
+        }
+        Context* done = top.context;
+        levels.pop_back();
+        if (visit(done)) return true;
     }
-    return isTypeInferred() ? nullptr : this;
+    return false;
+}
+
+Context* Context::findAContextNeedingInferring() {
+    Context* found = nullptr;
+    anyContextInsideFirst([&](Context* c) {
+        if (!c->isTypeInferred()) found = c;
+        return found != nullptr;
+    });
+    return found;
 }
 
 NPortDevice* Context::inferTypes() {

@@ -71,12 +71,13 @@ void NullDevice::saveToLevel(Stream* writer, int level) {
     const std::size_t last = unreadText_.find_last_not_of(blanks);
     const std::string block = unreadText_.substr(first, last - first + 1);
     // The first list opens as the writer opens lists, on a line of its own also in the
-    // compact form; the rest goes out as read.
+    // compact form; the rest goes out as read. A word first stays apart from the kind
+    // written before it.
     writer->indent(static_cast<std::int16_t>(level));
     if (block.front() == '(')
         writer->openBlock()->putChars(block.c_str() + 1);
     else
-        writer->putChars(block.c_str());
+        writer->putChar(' ')->putChars(block.c_str());
     writer->newLine();
 }
 

@@ -133,10 +133,8 @@ public:
     NPortDevice* switchExecuteEngine() override;
     void uncompileAll() override;
     void inferAllContexts();
-    // The context to infer next, leaves first: the program's own, then the local
-    // functions'; nil when all are inferred.
-    Context* findLeafNodeNeedingInferring();
-    // Infers each of them in that order until none needs it, as a compiled run needs.
+    // Infers each context that needs it, leaves first: the program's own, then the local
+    // functions', until none needs it, as a compiled run needs.
     void inferFromTheLeaves();
     // Every call bound to the function it names.
     void createCallGraph();

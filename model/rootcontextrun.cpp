@@ -97,24 +97,24 @@ void RootContext::inferAllContexts() {
 }
 
 void RootContext::inferFromTheLeaves() {
-    // A context that still needs it right after its own inference would be asked for
-    // ever: that is a fault here.
-    Context* last = nullptr;
-    while (Context* leaf = findLeafNodeNeedingInferring()) {
-        if (leaf == last) errInternal("a context stays to be inferred");
-        leaf->inferTypes();
-        last = leaf;
+    // One walk infers every context that needs it, inside first: looking for the innermost
+    // one left afresh after each made the work grow with the square of the nesting depth.
+    // Another walk takes up what an inference left to do elsewhere.
+    for (bool inferred = true; inferred;) {
+        inferred = false;
+        auto inferIfNeeded = [&](Context* c) {
+            if (c->isTypeInferred()) return false;
+            c->inferTypes();
+            // Else it would be asked for ever: that is a fault here.
+            if (!c->isTypeInferred()) errInternal("a context stays to be inferred");
+            inferred = true;
+            return false;
+        };
+        anyContextInsideFirst(inferIfNeeded);
+        eachLocalFunction([&](NPortDevice* f) {
+            if (auto* function = dynamic_cast<Context*>(f)) function->anyContextInsideFirst(inferIfNeeded);
+        });
     }
-}
-
-Context* RootContext::findLeafNodeNeedingInferring() {
-    if (Context* own = findAContextNeedingInferring()) return own;
-    Context* found = nullptr;
-    eachLocalFunction([&](NPortDevice* f) {
-        if (auto* function = dynamic_cast<Context*>(f); function && !found)
-            found = function->findAContextNeedingInferring();
-    });
-    return found;
 }
 
 void RootContext::createCallGraph() {

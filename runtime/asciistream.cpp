@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -152,6 +153,7 @@ AsciiStream* AsciiStream::openFileFor(const char* path, std::int16_t mode) {
     dropBuffered();
     fileName_ = static_cast<char*>(sc_free(fileName_));
     fileName_ = sc_abspath(path);
+    wroteCR_ = false;
     mode_ = mode;
     refillCount_ = 0;
     progressMark_ = 0;
@@ -270,13 +272,20 @@ Stream* AsciiStream::close() {
 }
 
 void AsciiStream::writePlain(const char* bytes, std::size_t count) {
-    // Files opened by name get carriage return and line feed at each line end.
+    // Files opened by name get carriage return and line feed at each line end. A line end
+    // that has its carriage return already (text kept as a file held it) gets no second:
+    // else each save would add one.
     const bool lineEnds = fileName_ != nullptr;
     while (count > 0) {
         const char* end = lineEnds ? static_cast<const char*>(std::memchr(bytes, '\n', count)) : nullptr;
         const std::size_t run = end ? static_cast<std::size_t>(end - bytes) : count;
         bool ok = std::fwrite(bytes, 1, run, file_) == run;
-        if (end) ok = ok && std::fwrite("\r\n", 1, 2, file_) == 2;
+        if (run > 0) wroteCR_ = bytes[run - 1] == '\r';
+        if (end) {
+            const char* lineEnd = wroteCR_ ? "\n" : "\r\n";
+            ok = ok && std::fputs(lineEnd, file_) >= 0;
+            wroteCR_ = false;
+        }
         if (!ok || std::ferror(file_)) {
             const int error = errno;
             std::clearerr(file_);

@@ -80,6 +80,8 @@ private:
     Object* progressCounter_ = nullptr;
     std::int32_t refillCount_ = 0;
     bool compressed_ = false;
+    // The last byte written plainly was a carriage return.
+    bool wroteCR_ = false;
     CompressedStreamFile* compressedFile_ = nullptr;  // owned
 };
 

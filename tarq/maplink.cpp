@@ -46,7 +46,8 @@ Link* MapLink::endpoint(int address, int& error) {
         return nullptr;
     }
     // A map of maps could name itself; only units with their own transport are devices.
-    const Unit* unit = currentUnits().find(e.unit);
+    const std::shared_ptr<const UnitTable> units = currentUnits();
+    const Unit* unit = units->find(e.unit);
     if (!unit) {
         error = TQ_ENOTFOUND;
         return nullptr;

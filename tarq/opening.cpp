@@ -57,8 +57,9 @@ int openLan(const Unit& unit, std::string_view rest, std::unique_ptr<Link>& link
 
 int openLink(std::string_view address, std::unique_ptr<Link>& link) {
     const std::size_t split = address.find_first_of(",[");
-    const UnitTable& units = currentUnits();
-    const Unit* unit = units.find(address.substr(0, split));
+    // Held to the end of the open: the table may be read again meanwhile.
+    const std::shared_ptr<const UnitTable> units = currentUnits();
+    const Unit* unit = units->find(address.substr(0, split));
     if (!unit) return TQ_ENOTFOUND;
     const std::string_view rest = split == std::string_view::npos ? std::string_view() : address.substr(split);
     if (unit->backend == Backend::lan) return openLan(*unit, rest, link);

@@ -5,7 +5,11 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarq/handlers.h"
 #include "tarq/link.h"
@@ -30,6 +34,15 @@ std::int32_t onSession(std::int32_t id, Operation operation) {
     if (!link) return answer(TQ_EBADID);
     const std::lock_guard<std::mutex> hold(link->calls());
     return answer(operation(*link));
+}
+
+// Unit names handed out last for the process: a table read again with the same names
+// adds none.
+const char* lastingName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> names;
+    const std::lock_guard<std::mutex> hold(lock);
+    return names.insert(name).first->c_str();
 }
 
 template <class Out>
@@ -88,20 +101,24 @@ int32_t tq_flush(int32_t id, int32_t mask) {
 
 int32_t tq_getlulist(const int32_t** list) {
     if (missing(list)) return answer(TQ_EPARAM);
-    *list = currentUnits().numbers().data();
+    // A copy of the caller's own: the table may be read again before the list is walked.
+    thread_local std::vector<std::int32_t> numbers;
+    numbers = currentUnits()->numbers();
+    *list = numbers.data();
     return answer(0);
 }
 
 int32_t tq_getluinfo(int32_t number, struct tq_luinfo* info) {
     if (missing(info)) return answer(TQ_EPARAM);
-    const Unit* unit = currentUnits().byNumber(number);
+    const std::shared_ptr<const UnitTable> units = currentUnits();
+    const Unit* unit = units->byNumber(number);
     if (!unit) return answer(TQ_ENOTFOUND);
     std::memset(info, 0, sizeof *info);
     info->unit = unit->number;
     std::strncpy(info->name, unit->name.c_str(), sizeof info->name - 1);
     std::strncpy(info->card, backendWord(unit->backend), sizeof info->card - 1);
     info->kind = unit->kind;
-    info->interface_name = unit->name.c_str();
+    info->interface_name = lastingName(unit->name);
     return answer(0);
 }
 

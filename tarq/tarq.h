@@ -67,7 +67,8 @@ int32_t tq_unlock(int32_t id);
 int32_t tq_clear(int32_t id);
 int32_t tq_termchr(int32_t id, int32_t term);
 int32_t tq_flush(int32_t id, int32_t mask);
-/* units */
+/* units: the list, ended by -1, stays valid on the calling thread until its next
+   tq_getlulist; interface_name for the life of the process */
 int32_t tq_getlulist(const int32_t** list);
 int32_t tq_getluinfo(int32_t unit, struct tq_luinfo* info);
 /* data */

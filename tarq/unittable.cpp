@@ -169,9 +169,9 @@ const Unit* UnitTable::byNumber(std::int32_t number) const {
     return nullptr;
 }
 
-const UnitTable& currentUnits() {
+std::shared_ptr<const UnitTable> currentUnits() {
     static std::mutex lock;
-    static std::vector<std::unique_ptr<UnitTable>> tables;
+    static std::shared_ptr<const UnitTable> table;
     static std::string readPath;
     static struct stat readStat {};
     const std::lock_guard<std::mutex> hold(lock);
@@ -182,23 +182,23 @@ const UnitTable& currentUnits() {
         path = folder + "/tarq.units";
     struct stat now {};
     const bool exists = !path.empty() && ::stat(path.c_str(), &now) == 0;
-    const bool same = !tables.empty() && path == readPath && now.st_ino == readStat.st_ino && now.st_size == readStat.st_size
+    const bool same = table && path == readPath && now.st_ino == readStat.st_ino && now.st_size == readStat.st_size
                       && now.st_mtim.tv_sec == readStat.st_mtim.tv_sec && now.st_mtim.tv_nsec == readStat.st_mtim.tv_nsec;
-    if (same) return *tables.back();
+    if (same) return table;
     std::string text;
     if (exists) {
         std::ifstream in(path, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    tables.push_back(std::make_unique<UnitTable>(UnitTable::parse(text, path)));
+    table = std::make_shared<const UnitTable>(UnitTable::parse(text, path));
     // Without a table every open fails with 3: say once which file was looked for.
     if (!exists)
         std::fprintf(stderr, "tarq: no unit table %s%s: every unit is unknown\n", path.empty() ? "(no configuration folder)" : path.c_str(),
                      path.empty() ? "" : " (set QEL_TARQ_UNITS or create the file)");
-    for (const std::string& m : tables.back()->messages()) std::fprintf(stderr, "tarq: %s\n", m.c_str());
+    for (const std::string& m : table->messages()) std::fprintf(stderr, "tarq: %s\n", m.c_str());
     readPath = path;
     readStat = now;
-    return *tables.back();
+    return table;
 }
 
 }  // namespace qel::tq

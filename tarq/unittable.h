@@ -12,6 +12,7 @@
 // '#' starts a comment. A line that does not check is skipped with a message.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ private:
 };
 
 // The table of the file $QEL_TARQ_UNITS, else <config folder>/tarq.units, read again when
-// the file changes. A table answered stays valid for the life of the process.
-const UnitTable& currentUnits();
+// the file changes. A table lasts while it is held: the library keeps only the newest.
+std::shared_ptr<const UnitTable> currentUnits();
 
 }  // namespace qel::tq

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/connection.h"
 #include "editor/tests/workareatesting.h"
 #include "runtime/collection.h"
 #include "runtime/testsupport/golden.h"
@@ -161,7 +162,7 @@ TEST_F(WorkAreaFiles, ClampPlacesOutOfRangeAndSkipBadStackingEntries) {
         "(anchorPt 99999 -99999)(bg 3 4 5)\n(configuration (devCarrierFor 0 (origin 10 -10)) (devCarrierFor 1))\n"
         "(stackingOrder 1 x 7 -1 0)");
     // The anchor is read relative to the view's inside origin, (2,2) within its border.
-    EXPECT_EQ(v->anchorPt(), PackedPoint(32767, -32766));
+    EXPECT_EQ(v->anchorPt(), PackedPoint(32767, -32768));
     EXPECT_EQ(frame(v, 1)->outsideOrigin(), PackedPoint(32767, -32768));
     EXPECT_EQ(frame(v, 0)->device(), ctx->deviceAt(1)) << "the order read: object 1 first";
     EXPECT_EQ(cautions.cautions,
@@ -178,6 +179,60 @@ TEST_F(WorkAreaFiles, ClampPlacesOutOfRangeAndSkipBadStackingEntries) {
     EXPECT_EQ(frame(copy, 0)->outsideOrigin(), first);
     EXPECT_EQ(frame(copy, 1)->outsideOrigin(), second);
     EXPECT_EQ(saved(copy), text);
+}
+
+// A line's points are written relative to the anchor, which may lie far off on the other
+// side: each reads back where it was, not clamped before the anchor is added.
+TEST_F(WorkAreaFiles, ReadLinePointsFarFromTheAnchorWhereTheyWere) {
+    object({0, 0}, 0, 1);
+    object({100, 0}, 1, 0);
+    ContextView* v = readInto(
+        "(anchorPt -32770 0)(configuration (devCarrierFor 0) (devCarrierFor 1)\n"
+        "(connect D0:1 D1:1 (points 3 0 0 65535 32765 0 0)))");
+    ASSERT_EQ(v->anchorPt(), PackedPoint(-32768, 2));
+    ASSERT_EQ(v->lineList()->size(), 1);
+    auto* line = static_cast<Connection*>(v->lineList()->at(0));
+    EXPECT_EQ(line->pointList()[1], PackedPoint(32767, 32767));
+    EXPECT_TRUE(cautions.cautions.empty()) << cautions.cautions.front();
+    const std::string text = saved(v);
+    for (TermView* t : carrier.ins) t->freeConnections();
+    area->clear();
+    ContextView* copy = readInto(text);
+    ASSERT_EQ(copy->lineList()->size(), 1);
+    EXPECT_EQ(static_cast<Connection*>(copy->lineList()->at(0))->pointList()[1], PackedPoint(32767, 32767));
+    EXPECT_EQ(saved(copy), text);
+}
+
+// The view's border is added to the anchor before it is clamped: an anchor at an edge of
+// the range is written beyond it and must read back at that edge, not a border inside.
+TEST_F(WorkAreaFiles, ReadAnAnchorAtTheEdgeOfTheRangeWhereItWas) {
+    struct Case {
+        const char* anchor;
+        PackedPoint expected;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {"-32770 32765", {-32768, 32767}, false},
+        {"32765 -32770", {32767, -32768}, false},
+        {"-32771 32766", {-32768, 32767}, true},
+        {"-9223372036854775808 9223372036854775807", {-32768, 32767}, true},
+        {"99999999999999999999 -99999999999999999999", {32767, -32768}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        cautions.cautions.clear();
+        ContextView* v = readInto(std::string("(anchorPt ") + c.anchor + ")");
+        EXPECT_EQ(v->anchorPt(), c.expected);
+        EXPECT_EQ(cautions.cautions.size(), c.clamped ? 1U : 0U);
+        const std::string text = saved(v);
+        area->clear();
+        cautions.cautions.clear();
+        ContextView* copy = readInto(text);
+        EXPECT_EQ(copy->anchorPt(), c.expected);
+        EXPECT_TRUE(cautions.cautions.empty());
+        EXPECT_EQ(saved(copy), text);
+        area->clear();
+    }
 }
 
 }  // namespace

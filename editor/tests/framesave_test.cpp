@@ -77,6 +77,13 @@ TEST_F(FrameSaveTest, KeptViewTextsStayApartFromTheirKeyAndTheNextBlock) {
     }
 }
 
+// A frame without a client view is placed by its own centre, as it is written.
+TEST_F(FrameSaveTest, AFrameWithoutAClientViewReadsBackWhereItWas) {
+    const std::string once = saved(read("(extent 44 36)\n"));
+    EXPECT_NE(once.find("(pinCenter 22 18)"), std::string::npos) << once;
+    EXPECT_EQ(saved(read(once)), once);
+}
+
 TEST_F(FrameSaveTest, ActiveValuesMapToTheViewShown) {
     struct Case {
         const char* value;

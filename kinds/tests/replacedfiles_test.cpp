@@ -27,6 +27,18 @@
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 
+// A file system without hard links, for the tests that set linkRefusal: the one link()
+// of this program answers as such a file system would.
+namespace {
+int linkRefusal = 0;
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    if (linkRefusal == 0) return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+    errno = linkRefusal;
+    return -1;
+}
+
 namespace qel {
 namespace {
 
@@ -47,7 +59,8 @@ struct Outcome {
     int code = -1;   // the error it raised, 0 for none
 };
 
-Outcome inChild(Limit limit, const std::function<int()>& body) {
+// fileLimit: the bytes a file may hold under FullDisk and Killed.
+Outcome inChild(Limit limit, const std::function<int()>& body, rlim_t fileLimit = 4) {
     int report[2];
     if (::pipe(report) != 0) return {};
     const pid_t pid = ::fork();
@@ -56,7 +69,7 @@ Outcome inChild(Limit limit, const std::function<int()>& body) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         if (limit == Limit::FullDisk || limit == Limit::Killed) {
-            const rlimit small{4, 4};
+            const rlimit small{fileLimit, fileLimit};
             ::setrlimit(RLIMIT_FSIZE, &small);
             ::signal(SIGXFSZ, limit == Limit::FullDisk ? SIG_IGN : SIG_DFL);
         }
@@ -242,6 +255,53 @@ TEST_P(ReplacedFiles, ADanglingLinkIsWrittenThroughAndStays) {
         EXPECT_EQ(entries(folder / "real"), std::set<std::string>{"values.txt"});
         fs::remove_all(folder / "real");
         fs::remove(folder / "values.txt");
+    }
+}
+
+// Where the file system has no hard links the old file is copied to its backup name. The
+// copy replaces the old backup only once whole: a save that fails leaves both files as they
+// were, and nothing beside them.
+TEST_P(ReplacedFiles, WithoutHardLinksTheBackupIsACopy) {
+    RootContext* writes = load("tofromfile.qel");
+    ASSERT_NE(writes, nullptr);
+    const fs::path folder = folder_.path();
+    const fs::path target = folder / "values.txt";
+    const fs::path backup = folder / "values.txt.bak";
+    // Larger than a file may grow in the children held back, which the new program text is not.
+    const std::string largeOld(1 << 20, 'o');
+    const std::string olderText = "the backup before\n";
+    const struct {
+        const char* what;
+        int refusal;
+        Limit limit;
+        int saveCode;  // -1: killed
+    } cases[] = {
+        {"links not permitted", EPERM, Limit::None, 0},
+        {"too many links", EMLINK, Limit::None, 0},
+        {"links not permitted, full disk", EPERM, Limit::FullDisk, 724},
+        {"too many links, killed", EMLINK, Limit::Killed, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(target, std::ios::binary) << largeOld;
+        std::ofstream(backup, std::ios::binary) << olderText;
+        linkRefusal = c.refusal;
+        const Outcome saved = inChild(c.limit, [&] { return save(writes); }, 1 << 16);
+        linkRefusal = 0;
+        EXPECT_EQ(saved.code, c.saveCode);
+        EXPECT_EQ(saved.signal, c.limit == Limit::Killed ? SIGXFSZ : 0);
+        if (c.saveCode == 0) {
+            EXPECT_TRUE(contents(backup) == largeOld);
+            EXPECT_EQ(contents(target).substr(0, 11), "(saveFormat");
+            EXPECT_EQ(fs::hard_link_count(target), 1U);
+        } else {
+            EXPECT_TRUE(contents(target) == largeOld);
+            EXPECT_EQ(contents(backup), olderText);
+        }
+        if (c.limit != Limit::Killed) {
+            EXPECT_EQ(entries(folder), (std::set<std::string>{"values.txt", "values.txt.bak"}));
+        }
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/inbuffer.h"
 #include "model/inferredtype.h"
 #include "model/outbuffer.h"
+#include "model/rootcontext.h"
 #include "model/tests/modeltesting.h"
 #include "runtime/testsupport/raised.h"
 
@@ -64,6 +65,19 @@ public:
     }
 };
 QEL_DEFINE_CLASS(Flipper, nullptr);
+
+// Records the order in which the objects of a nesting are inferred: its level each time.
+class LevelWitness : public NPortDevice {
+    QEL_CLASS(LevelWitness, NPortDevice)
+public:
+    NPortDevice* inferTypes() override {
+        order->push_back(level);
+        return NPortDevice::inferTypes();
+    }
+    std::vector<int>* order = nullptr;
+    int level = 0;
+};
+QEL_DEFINE_CLASS(LevelWitness, nullptr);
 
 namespace {
 
@@ -259,6 +273,49 @@ TEST_F(NestedInference, TheContextToInferIsFoundDepthFirst) {
     infer(u);
     m->inferredState(1);
     EXPECT_EQ(m->findAContextNeedingInferring(), m);
+}
+
+// User objects nested far deeper than a call stack would hold are inferred in one walk,
+// inside first, each once; the walk leaves nothing to infer.
+TEST_F(Inference, ADeepNestingIsInferredInsideFirstEachOnce) {
+    constexpr int depth = 20000;
+    auto* program = make<RootContext>();
+    std::vector<int> order;
+    Context* outer = program;
+    std::vector<Context*> chain;
+    for (int level = 0; level < depth; ++level) {
+        Context* u = Context::new_();
+        outer->addDevice(u);
+        u->addInput()->name("In");
+        u->addOutput()->name("Out");
+        auto* witness = add<LevelWitness>(u, 0, 0);
+        witness->order = &order;
+        witness->level = level;
+        chain.push_back(u);
+        outer = u;
+    }
+    auto* mixer = add<Mixer>(outer, 1, 1);
+    mixer->connectInputTo(1, outer->inputBufferAt(1), 1);
+    outer->outputBufferAt(1)->connectInputTo(1, mixer, 1);
+    ready();
+
+    program->inferFromTheLeaves();
+    EXPECT_EQ(program->findAContextNeedingInferring(), nullptr);
+    EXPECT_EQ(mixer->inferred, 1);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(depth));
+    for (int i = 0; i < depth; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], depth - 1 - i) << "step " << i;
+
+    // One user object halfway down to infer again: only it.
+    order.clear();
+    chain[depth / 2]->inferredState(1);
+    EXPECT_EQ(program->findAContextNeedingInferring(), chain[depth / 2]);
+    program->inferFromTheLeaves();
+    EXPECT_EQ(order, std::vector<int>{depth / 2});
+    EXPECT_EQ(program->findAContextNeedingInferring(), nullptr);
+
+    // Freeing a context frees what it holds by recursion (a file read nests no deeper than
+    // that holds): emptied from the inside out, each frees one level.
+    for (auto u = chain.rbegin(); u != chain.rend(); ++u) (*u)->clear();
 }
 
 }  // namespace

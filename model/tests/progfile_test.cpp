@@ -62,8 +62,9 @@ protected:
         if (program) made.push_back(program);
         return program;
     }
-    static std::string saved(Context* c) {
+    static std::string saved(Context* c, bool compact = false) {
         Owned<MemStream> out(MemStream::new_());
+        out->compactFormat(compact);
         c->saveImplementationToLevel(out.get(), 0);
         return out->readBuffer() ? out->readBuffer() : "";
     }
@@ -578,18 +579,23 @@ TEST_F(ProgramFiles, ABlockThatCouldNotBeReadIsWrittenBackAsItWas) {
         {"(component 0 S(impl(component F \"\")))", "(device 0 \"\"\n"},
         {"(device 0 S (deviceList (device 1 \"(odd kind)\" (name \"x\"))))", "\"(ODD KIND)\""},
         {"(device 0 S (deviceList (device 1 \"#2 kind\")))", "\"#2 KIND\""},
+        // A block that starts with a word keeps it apart from the kind.
+        {"(device 0 S (deviceList (device 1 ODD word(deviceList))))", "word(deviceList)"},
     };
-    for (const Case& c : cases) {
-        RootContext* program = load(c.text);
-        ASSERT_NE(program, nullptr) << c.text;
-        ASSERT_NE(dynamic_cast<NullDevice*>(program->deviceAt(0)), nullptr) << c.text;
-        const std::string written = saved(program);
-        EXPECT_NE(written.find(c.kept), std::string::npos) << written;
-        RootContext* again = load("(device 0 ROOTCONTEXT (deviceList\n" + written + "))");
-        ASSERT_NE(again, nullptr) << written;
-        ASSERT_NE(dynamic_cast<NullDevice*>(again->deviceAt(0)), nullptr) << written;
-        EXPECT_EQ(saved(again), written);
-    }
+    for (const Case& c : cases)
+        for (const bool compact : {false, true}) {
+            RootContext* program = load(c.text);
+            ASSERT_NE(program, nullptr) << c.text;
+            ASSERT_NE(dynamic_cast<NullDevice*>(program->deviceAt(0)), nullptr) << c.text;
+            const std::string written = saved(program, compact);
+            if (!compact) {
+                EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+            }
+            RootContext* again = load("(device 0 ROOTCONTEXT (deviceList\n" + written + "))");
+            ASSERT_NE(again, nullptr) << written;
+            ASSERT_NE(dynamic_cast<NullDevice*>(again->deviceAt(0)), nullptr) << written;
+            EXPECT_EQ(saved(again, compact), written);
+        }
     // The placeholder keeps the pins its block declares, so lines to it survive too.
     RootContext* program = load(fixture("badcontext.qel"));
     ASSERT_NE(program, nullptr);

@@ -74,6 +74,28 @@ TEST_F(FileStreams, PlainFilesEndLinesWithCarriageReturnAndReadBackAlike) {
     lf->free();
 }
 
+// A text that holds its own carriage return before a line feed (kept as a file held it) is
+// written with that one only, however it is split among writes: saved again and again,
+// it stays the same.
+TEST_F(FileStreams, ALineEndWithItsCarriageReturnGetsNoSecond) {
+    const struct {
+        std::vector<std::string> writes;
+        const char* file;
+    } cases[] = {
+        {{"a\r\nb\n"}, "a\r\nb\r\n"},
+        {{"a\r", "\nb\n"}, "a\r\nb\r\n"},
+        {{"a\r", "b\n"}, "a\rb\r\n"},
+        {{"\r\r\n", "\n"}, "\r\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("kept.txt");
+        AsciiStream* out = AsciiStream::writeToClass(path.c_str());
+        for (const std::string& w : c.writes) out->writeDataLength(w.data(), static_cast<int>(w.size()));
+        out->free();
+        EXPECT_EQ(fileText(path), c.file) << ::testing::PrintToString(c.writes);
+    }
+}
+
 TEST_F(FileStreams, ReadingAcrossManyBuffersMatchesMemory) {
     std::string text;
     for (int i = 0; i < 3000; ++i)

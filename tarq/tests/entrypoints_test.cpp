@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/testsupport/tempfolder.h"
 #include "tarq/tarq.h"
+#include "tarq/unittable.h"
 
 namespace qel {
 const char* tarqLibraryPath();
@@ -89,6 +92,27 @@ TEST(TarqEntryPoints, UnitListAndInfoDescribeTheTable) {
     // /dev/null is no terminal.
     EXPECT_EQ(tq_open("COM1"), 0);
     EXPECT_EQ(tq_geterrno(), TQ_ENOTFOUND);
+}
+
+// A changed file is read again and the table before is dropped once nobody holds it;
+// what the entries handed out from it stays the caller's.
+TEST(TarqEntryPoints, AChangedUnitTableReplacesTheOldOne) {
+    TempFolder folder;
+    ScopedEnv units("QEL_TARQ_UNITS", folder.write("tarq.units", "9 COM1 serial /dev/null\n").c_str());
+    const int32_t* list = nullptr;
+    ASSERT_EQ(tq_getlulist(&list), 0);
+    tq_luinfo info{};
+    ASSERT_EQ(tq_getluinfo(9, &info), 0);
+    const std::weak_ptr<const tq::UnitTable> first = tq::currentUnits();
+    folder.write("tarq.units", "20 scope tcp 127.0.0.1:5025\n21 dmm vxi11 localhost inst0\n");
+    tq_luinfo changed{};
+    ASSERT_EQ(tq_getluinfo(21, &changed), 0);
+    EXPECT_STREQ(changed.interface_name, "dmm");
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(std::vector<int32_t>(list, list + 2), (std::vector<int32_t>{9, -1}));
+    EXPECT_STREQ(info.interface_name, "COM1");
+    ASSERT_EQ(tq_getlulist(&list), 0);
+    EXPECT_EQ(std::vector<int32_t>(list, list + 3), (std::vector<int32_t>{20, 21, -1}));
 }
 
 TEST(TarqEntryPoints, AMissingGpibLibraryIsNotFound) {
