@@ -63,7 +63,7 @@ bool DevCarrier::leftButtonDown() {
     if (d->getFocus()) return true;
     // Shift shows the object with its neighbours while held; with Control too, all it feeds.
     if (currentEvent.modifiers & modifierShift) {
-        if (ContextView* area = workAreaOf(this))
+        if (ContextView* area = workArea())
             currentEvent.modifiers & modifierControl ? area->highlightDownStreamObjects() : area->highlightSingleObject();
         return true;
     }
