@@ -5,15 +5,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC",
-                 QEL_METHOD("isIndexingEnabled",
-                            static_cast<bool (AlphaNumeric::*)() const>(&AlphaNumeric::isIndexingEnabled)),
-                 QEL_METHOD("isIndexingEnabled:",
-                            static_cast<AlphaNumeric* (AlphaNumeric::*)(bool)>(&AlphaNumeric::isIndexingEnabled)));
+QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC");
 
 Object* AlphaNumeric::initialize() {
     DispDevice::initialize();
@@ -30,8 +27,9 @@ Object* AlphaNumeric::free() {
 
 PropertyList* AlphaNumeric::createPropertyList() {
     Owned<PropertyList> list(DispDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("isIndexingEnabled", "Indices Enabled", propBoolean, PROP_NONE,
-                                       "isIndexingEnabled:", "isIndexingEnabled", "boolYES");
+    TypedProps<AlphaNumeric>(list.get())
+        .add<propBoolean, &AlphaNumeric::isIndexingEnabled, &AlphaNumeric::isIndexingEnabled, true>(
+            "isIndexingEnabled", "Indices Enabled");
     return list.release();
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/cstring.h"
 
 namespace qel {
@@ -17,9 +18,7 @@ constexpr int changeValue = 12;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
-                 QEL_METHOD("labelStr", static_cast<const char* (Label::*)() const>(&Label::labelStr)),
-                 QEL_METHOD("labelStr:", static_cast<Label* (Label::*)(const char*)>(&Label::labelStr)));
+QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
 
 Object* Label::initialize() {
     NPortDevice::initialize();
@@ -34,7 +33,7 @@ Object* Label::initialize() {
 
 PropertyList* Label::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("labelValue", "Label", propText, PROP_NONE, "labelStr:", "labelStr");
+    TypedProps<Label>(list.get()).add<propText, &Label::labelStr, &Label::labelStr>("labelValue", "Label");
     return list.release();
 }
 

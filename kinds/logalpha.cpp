@@ -5,13 +5,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i",
-                 QEL_METHOD("bufferSize", static_cast<std::int32_t (LogAlpha::*)() const>(&LogAlpha::bufferSize)),
-                 QEL_METHOD("bufferSize:", static_cast<LogAlpha* (LogAlpha::*)(std::int32_t)>(&LogAlpha::bufferSize)));
+QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i");
 
 Object* LogAlpha::initialize() {
     DispDevice::initialize();
@@ -28,7 +27,8 @@ Object* LogAlpha::free() {
 
 PropertyList* LogAlpha::createPropertyList() {
     Owned<PropertyList> list(DispDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("logSize", "Buffer Size", propInteger, PROP_NONE, "bufferSize:", "bufferSize");
+    TypedProps<LogAlpha>(list.get())
+        .add<propInteger, &LogAlpha::bufferSize, &LogAlpha::bufferSize>("logSize", "Buffer Size");
     return list.release();
 }
 
