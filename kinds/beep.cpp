@@ -8,8 +8,8 @@
 #include "runtime/eventservice.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/tonesounder.h"
 #include "runtime/typedprops.h"
-#include "toolkit/dispdriver.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -94,9 +94,7 @@ void Beep::execute() {
     lastSound_.milliseconds = static_cast<int>(std::trunc(seconds * 1000));
     const double start = eventClockSeconds();
     lastSound_.sounded = lastSound_.volume > 0 && lastSound_.frequency > 0 && lastSound_.milliseconds > 0 &&
-                         currentDispDriver;
-    if (lastSound_.sounded)
-        currentDispDriver->beepFrequencyDuration(lastSound_.volume, lastSound_.frequency, lastSound_.milliseconds);
+                         soundTone(lastSound_.volume, lastSound_.frequency, lastSound_.milliseconds);
     beepBusyUntil = start + seconds;
 }
 
