@@ -76,7 +76,7 @@ bool DevCarrier::setProperties() {
 
 // The title follows the object's name.
 void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    if (sender && sender == model() && code == 11 && titleBar_) {
+    if (sender && sender == model() && changeOf(code) == Change::title && titleBar_) {
         titleBar_->str(sender->name());
         if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();
     }

@@ -12,12 +12,6 @@ namespace qel {
 
 QEL_DEFINE_CLASS(RootCarrier, nullptr);
 
-namespace {
-
-constexpr int nameChanged = 11;
-
-}  // namespace
-
 Object* RootCarrier::initialize() {
     super::initialize();
     terminalsDisplayed_ = false;
@@ -69,7 +63,7 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
 }
 
 void RootCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    if (sender != model() || code != nameChanged) return super::updateBecauseChangedAt(sender, code, index);
+    if (sender != model() || changeOf(code) != Change::title) return super::updateBecauseChangedAt(sender, code, index);
     updateTitleBar();
     if (auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) frame->updateFileName();
 }

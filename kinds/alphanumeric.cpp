@@ -56,28 +56,28 @@ void AlphaNumeric::execute() {
         const bool wasCleared = isCleared_;
         isCleared_ = false;
         if (wasCleared)
-            changed(changeFirstAfterClear);
+            changed(Change::executedNewValue);
         else
-            container_->changed(changeValueObject);
+            container_->changed(Change::value);
         return;
     }
     Owned<Container> old(container_);
     container_ = value ? static_cast<Container*>(value->copy()) : nullptr;
     isCleared_ = false;
-    changed(changeValueObject);
+    changed(Change::value);
 }
 
 void AlphaNumeric::clear() {
     if (isCleared_) return;
     isCleared_ = true;
-    changedAt(changeCleared, 1);
+    changedAt(Change::cleared, 1);
 }
 
 NPortDevice* AlphaNumeric::disconnectInput(std::int16_t n) {
     DispDevice::disconnectInput(n);
     Owned<Container> old(container_);
     container_ = nullptr;
-    changed(changeValueObject);
+    changed(Change::value);
     return this;
 }
 

@@ -98,7 +98,7 @@ Constant* Constant::dataContainer(Container* value) {
     Owned<Container> old(value_);
     value_ = value;
     if (value_ && name()) value_->name(name());
-    changed(changeValue);
+    changed(Change::value);
     return this;
 }
 
@@ -221,27 +221,27 @@ Constant* Constant::setDefaultValue() {
         value_->str(arriving->str());
     else
         value_->copyFrom(arriving);
-    value_->changed(changeValue);
-    if (value_->numDims() != dims || elementsOf(value_) != count) changed(changeShape);
+    value_->changed(Change::value);
+    if (value_->numDims() != dims || elementsOf(value_) != count) changed(Change::configuration);
     return this;
 }
 
 Constant* Constant::resetValue() {
     if (!value_) return this;
     value_->zeroDataBlock();
-    value_->changed(changeValue);
+    value_->changed(Change::value);
     return this;
 }
 
 Constant* Constant::enableEditing() {
     editingEnabled_ = true;
-    changedAt(changeEditingOn, 0);
+    changedAt(Change::editingOn, 0);
     return this;
 }
 
 Constant* Constant::disableEditing() {
     editingEnabled_ = false;
-    changedAt(changeEditingOff, 0);
+    changedAt(Change::editingOff, 0);
     return this;
 }
 
@@ -270,7 +270,7 @@ void Constant::initializeValue() {
     if (!value_) return;
     if (!initValue_) errorNumberWithStrWithStr(402, "Init", value_->typeStr());
     value_->initWith(initValue_);
-    value_->changed(changeValue);
+    value_->changed(Change::value);
 }
 
 NPortDevice* Constant::preRun() {
@@ -309,12 +309,12 @@ void Constant::putValueOut() {
 void Constant::execute() {
     asleep_ = false;
     putValueOut();
-    changed(changeEnds);
+    changed(Change::waitEnds);
 }
 
 ControlCode Constant::executeWith(InterpThread* thread) {
     if (!waitForInput_ || triggered()) return NPortDevice::executeWith(thread);
-    if (!asleep_) changed(changeBegins);
+    if (!asleep_) changed(Change::waitBegins);
     this->thread(thread);
     activate();
     asleep_ = true;
@@ -322,7 +322,7 @@ ControlCode Constant::executeWith(InterpThread* thread) {
 }
 
 int Constant::executeAsyncStart() {
-    changed(changeBegins);
+    changed(Change::waitBegins);
     if (!triggered()) return asyncBlocked;
     putValueOut();
     return asyncDone;
@@ -330,7 +330,7 @@ int Constant::executeAsyncStart() {
 
 void Constant::executeAsyncStop() {
     terminate();
-    changed(changeEnds);
+    changed(Change::waitEnds);
 }
 
 NPortDevice* Constant::inferTypes() {

@@ -347,7 +347,7 @@ void Formula::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     if (isRunning()) return;
     setModified();
     if (isCompilerEnabled() && context()) context()->uncompile();
-    if (aspect == 26) dependentsUpdateBecauseChangedAt(sender, aspect, index);
+    if (changeOf(aspect) == Change::expression) dependentsUpdateBecauseChangedAt(sender, aspect, index);
 }
 
 }  // namespace qel

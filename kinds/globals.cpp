@@ -57,7 +57,7 @@ void Globals::globalNamePing() {
     const char* text = value ? value->str() : "";
     if (std::string(text) == globalNameStr()) return;
     globalName_->strValue(text);
-    globalName_->changed(12);
+    globalName_->changed(Change::value);
 }
 
 StrArray* Globals::controlInputNames() const {

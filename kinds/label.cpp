@@ -12,12 +12,6 @@
 
 namespace qel {
 
-namespace {
-
-constexpr int changeValue = 12;
-
-}  // namespace
-
 QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
 
 Object* Label::initialize() {
@@ -41,7 +35,7 @@ const char* Label::labelStr() const { return labelValue_->str(); }
 
 Label* Label::labelStr(const char* text) {
     labelValue_->strValue(text && *text ? text : " ");
-    labelValue_->changed(changeValue);
+    labelValue_->changed(Change::value);
     return this;
 }
 

@@ -35,7 +35,7 @@ PropertyList* LogAlpha::createPropertyList() {
 LogAlpha* LogAlpha::bufferSize(std::int32_t size) {
     bufferSize_ = size;
     trimLines();
-    changed(changeSettings);
+    changed(Change::configuration);
     return this;
 }
 
@@ -46,14 +46,14 @@ void LogAlpha::execute() {
     trimValues();
     // The views hear of the value once its lines are there.
     if (value->numDims() > 1) {
-        changed(changeValueObject);
+        changed(Change::value);
         errorNumberWithStr(303, "Scalar or Array 1D");
     }
     // Without a buffer size only the newest value is shown, as only it is kept.
     if (bufferSize_ <= 0) lines_.clear();
     for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
     trimLines();
-    changed(changeValueObject);
+    changed(Change::value);
 }
 
 // Counting from the newest, older values stay while the elements counted so far are
@@ -85,7 +85,7 @@ void LogAlpha::freeValues() {
 void LogAlpha::clear() {
     freeValues();
     lines_.clear();
-    changedAt(changeCleared, 1);
+    changedAt(Change::cleared, 1);
 }
 
 }  // namespace qel

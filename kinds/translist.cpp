@@ -90,7 +90,7 @@ Object* TransList::awake() {
         lines_.emplace_back(t->str());
     }
     padBlankIoText();
-    changed(20);
+    changed(Change::transactions);
     return this;
 }
 
@@ -233,7 +233,7 @@ void TransList::updateInputTerminal(InputTerm* pin) {
 }
 
 void TransList::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (aspect == 11) symbolsDirty_ = true;
+    if (changeOf(aspect) == Change::title) symbolsDirty_ = true;
     super::updateBecauseChangedAt(sender, aspect, index);
 }
 

@@ -13,14 +13,13 @@ namespace {
 RunEngine* engine_ = nullptr;
 
 // The views of the open program redraw the run state on this change.
-constexpr int runStateChanged = 99;
 
 RunState& state() { return modelSession().runState; }
 
 // The state changes and the open program's views hear of it.
 void show(RunState s) {
     state() = s;
-    if (NPortDevice* program = editorLinks().workspaceProgram) program->changed(runStateChanged);
+    if (NPortDevice* program = editorLinks().workspaceProgram) program->changed(Change::runState);
 }
 
 }  // namespace
