@@ -163,7 +163,7 @@ LineEnd* ContextCarrier::addInputFor(View* frame, std::int16_t i) {
     } else {
         m->addDataInputAt(m->nextInputName(), d);
     }
-    m->changedAt(4, d);
+    m->changedAt(Change::inputAdded, d);
     m->setModified();
     return inputBufferAt(d);
 }
@@ -177,7 +177,7 @@ LineEnd* ContextCarrier::addOutputFor(View* frame, std::int16_t i) {
     auto* object = frame ? dynamic_cast<NPortDevice*>(frame->model()) : nullptr;
     const OutputTerm* g = object ? object->outputAt(i) : nullptr;
     m->addDataOutputAt(g && g->name() ? g->name() : m->nextOutputName(), d);
-    m->changedAt(5, d);
+    m->changedAt(Change::outputAdded, d);
     m->setModified();
     return outputBufferAt(d);
 }
@@ -187,7 +187,7 @@ ContextCarrier* ContextCarrier::addExceptionHandler() {
     Context* m = contextModel();
     if (!m) return this;
     m->addExceptionHandler();
-    m->changedAt(5, m->numOutputs());
+    m->changedAt(Change::outputAdded, m->numOutputs());
     m->setModified();
     m->uncompile();
     return this;
@@ -219,12 +219,12 @@ ContextCarrier* ContextCarrier::deletePin(bool input, std::int16_t n) {
     if (!pin || !pin->isOptional()) return errorBeep(), this;
     m->stopProgram();
     detailView();
-    m->changedAt(input ? 30 : 31, n);
+    m->changedAt(input ? Change::inputDeleting : Change::outputDeleting, n);
     if (input)
         m->deleteInput(n);
     else
         m->deleteOutput(n);
-    m->changedAt(input ? 6 : 7, n);
+    m->changedAt(input ? Change::inputDeleted : Change::outputDeleted, n);
     m->uncompile();
     if (!input) m->uncompileCallers();
     return this;

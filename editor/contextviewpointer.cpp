@@ -222,8 +222,10 @@ bool ContextView::nonClientLeftButtonDown() {
 
 void ContextView::updateBecauseChangedAt(Object* sender, int code, int index) {
     if (sender && sender == model()) {
-        if (code >= 4 && code <= 7) updateInternalLinesRepaint(true);
-        if (code == 70) updateLineColors();
+        // Pins of the context itself added or deleted.
+        if (code >= aspectOf(Change::inputAdded) && code <= aspectOf(Change::outputDeleted))
+            updateInternalLinesRepaint(true);
+        if (changeOf(code) == Change::lineColors) updateLineColors();
     }
     super::updateBecauseChangedAt(sender, code, index);
 }

@@ -17,7 +17,6 @@ QEL_DEFINE_CLASS(ContView, nullptr, QEL_METHOD("reLayout", &ContView::reLayout))
 
 namespace {
 
-constexpr int valueChanged = 12, newModel = 14;
 
 // Shared by all container views.
 struct SharedLook {
@@ -157,7 +156,8 @@ ContView* ContView::reLayout() {
 
 void ContView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     if (!sender || sender != model()) return View3d::updateBecauseChangedAt(sender, aspect, index);
-    if (aspect != 0 && aspect != valueChanged && aspect != newModel) return;
+    const Change change = changeOf(aspect);
+    if (change != Change::any && change != Change::value && change != Change::newModel) return;
     reLayout();
     display();
 }

@@ -74,12 +74,10 @@ bool DevCarrier::setProperties() {
     return true;
 }
 
-// The title follows the object's name.
 // The object's name shows in the title; its run and error marks in the border.
 void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    constexpr int highlightChanged = 39;
-    if (sender && sender == model() && code == highlightChanged) repaintBorder();
-    if (sender && sender == model() && code == 11 && titleBar_) {
+    if (sender && sender == model() && changeOf(code) == Change::highlight) repaintBorder();
+    if (sender && sender == model() && changeOf(code) == Change::title && titleBar_) {
         titleBar_->str(sender->name());
         if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();
     }

@@ -20,7 +20,6 @@ QEL_DEFINE_CLASS(HomoField, nullptr, QEL_METHOD("accept", &HomoField::accept),
 namespace {
 
 // Change codes of values and fields.
-constexpr int valueChanged = 12, lineChanged = 15, lineInserted = 16, lineRemoved = 17;
 
 }  // namespace
 
@@ -127,7 +126,7 @@ HomoField* HomoField::strAtPut(const char* t, int i) {
     if (!c) return this;
     const auto idx = indicesOf(i);
     c->strAt(t ? t : "", idx.data());
-    c->changedAt(lineChanged, i);
+    c->changedAt(Change::lineChanged, i);
     return this;
 }
 
@@ -263,8 +262,8 @@ void HomoField::killFocus() {
 
 void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
-    switch (aspect) {
-    case valueChanged:
+    switch (changeOf(aspect)) {
+    case Change::value:
         if (editing_) {
             hasSelection_ = mouseSelecting_ = false;
             dragX_ = anchorX_ = -1;
@@ -278,8 +277,8 @@ void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
             homeDown();
         TextView::updateBecauseChangedAt(sender, aspect, index);
         break;
-    case lineInserted:
-    case lineRemoved:
+    case Change::lineInserted:
+    case Change::lineRemoved:
         repaint();
         changed();
         break;

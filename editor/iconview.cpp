@@ -138,10 +138,11 @@ bool IconView::cursorMove() { return superView() ? superView()->cursorMove() : f
 void IconView::updateBecauseChangedAt(Object* sender, int code, int index) {
     if (sender && sender == model()) {
         const char* now = sender->name();
-        if (code == 0 || code == 14) {
+        const Change change = changeOf(code);
+        if (change == Change::any || change == Change::newModel) {
             sc_free(labelText_);
             labelText_ = sc_strdup(now ? now : "");
-        } else if (code == 11 && labelText_ && !sameText(labelText_, now)) {
+        } else if (change == Change::title && labelText_ && !sameText(labelText_, now)) {
             sc_free(labelText_);
             labelText_ = sc_strdup(now ? now : "");
             resize({defaultExtent().x(), outsideHeight()});

@@ -158,12 +158,13 @@ void PTabVG::feedFields(int i, bool editable) {
 void PTabVG::updateBecauseChangedAt(Object* sender, int code, int index) {
     if (sender && sender == model()) {
         NPortDevice* m = device();
-        if (code == 4 && index > 0) {
+        const Change change = changeOf(code);
+        if (change == Change::inputAdded && index > 0) {
             feedFields(index, false);
-        } else if (code == 14) {
+        } else if (change == Change::newModel) {
             if (!fields()) createFieldList();
             for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
-        } else if (code == 30) {
+        } else if (change == Change::inputDeleting) {
             feedFields(index, true);
         }
     }

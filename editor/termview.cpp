@@ -171,7 +171,8 @@ void TermView::updateBecauseChangedAt(Object* sender, int code, int) {
         else if (superView() && superView()->isKindOf(IOPanel::classRecord()))
             static_cast<IOPanel*>(superView())->pullCNameForTermView(this);
     }
-    if (code == 0 || code == 12 || code == 14) {
+    if (const Change change = changeOf(code);
+        change == Change::any || change == Change::value || change == Change::newModel) {
         const FrameColors& fc = frameColors();
         if (isControlPin())
             backgroundColorIndex(fc.controlTerminal);

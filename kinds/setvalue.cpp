@@ -141,7 +141,7 @@ void SetValue::execute() {
 void SetValue::updateBecauseChangedAt(Object* sender, int aspect, int index) {
     if (sender == left_ || sender == right_) {
         setModified();
-        if (aspect == 26) dependentsUpdateBecauseChangedAt(sender, aspect, index);
+        if (changeOf(aspect) == Change::expression) dependentsUpdateBecauseChangedAt(sender, aspect, index);
     }
     NPortSym::updateBecauseChangedAt(sender, aspect, index);
 }

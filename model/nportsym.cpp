@@ -76,7 +76,7 @@ void NPortSym::execute() {
 }
 
 void NPortSym::updateBecauseChangedAt(Object*, int aspect, int) {
-    if (aspect != 11) return;
+    if (changeOf(aspect) != Change::title) return;
     if (symbols_) symbols_->isDirty(1);
     if (isCompilerEnabled() && context()) context()->uncompile();
 }

@@ -12,9 +12,9 @@ QEL_DEFINE_CLASS(DepObject, "#@",
                  QEL_METHOD("removeDependent:", &DepObject::removeDependent),
                  QEL_METHOD("dependents", &DepObject::dependents),
                  QEL_METHOD("changed", static_cast<DepObject* (DepObject::*)()>(&DepObject::changed)),
-                 QEL_METHOD("changed:", static_cast<DepObject* (DepObject::*)(int)>(&DepObject::changed)),
+                 QEL_METHOD("changed:", static_cast<DepObject* (DepObject::*)(Change)>(&DepObject::changed)),
                  QEL_METHOD("changedAt:", static_cast<DepObject* (DepObject::*)(int)>(&DepObject::changedAt)),
-                 QEL_METHOD("changed:at:", static_cast<DepObject* (DepObject::*)(int, int)>(&DepObject::changedAt)),
+                 QEL_METHOD("changed:at:", static_cast<DepObject* (DepObject::*)(Change, int)>(&DepObject::changedAt)),
                  QEL_METHOD("updateBecause:changed:at:", &DepObject::updateBecauseChangedAt),
                  QEL_METHOD("dependentsUpdateBecause:changed:at:", &DepObject::dependentsUpdateBecauseChangedAt),
                  QEL_METHOD("saveTo:level:", &DepObject::saveToLevel),
@@ -33,14 +33,14 @@ DepObject* DepObject::removeDependent(Object* dependent) {
     return this;
 }
 
-DepObject* DepObject::changed() { return changedAt(0, 0); }
+DepObject* DepObject::changed() { return changedAt(Change::any, 0); }
 
-DepObject* DepObject::changed(int aspect) { return changedAt(aspect, 0); }
+DepObject* DepObject::changed(Change change) { return changedAt(change, 0); }
 
-DepObject* DepObject::changedAt(int index) { return changedAt(0, index); }
+DepObject* DepObject::changedAt(int index) { return changedAt(Change::any, index); }
 
-DepObject* DepObject::changedAt(int aspect, int index) {
-    dependentsUpdateBecauseChangedAt(this, aspect, index);
+DepObject* DepObject::changedAt(Change change, int index) {
+    dependentsUpdateBecauseChangedAt(this, aspectOf(change), index);
     return this;
 }
 

@@ -403,7 +403,7 @@ Rectangle* EditView::extent(PackedPoint e) {
 void EditView::killFocus() {
     cursorOff();
     layoutScrollbars();
-    if (auto* m = editModel()) m->changed(12);
+    if (auto* m = editModel()) m->changed(Change::value);
 }
 
 bool EditView::leftButtonDown() {

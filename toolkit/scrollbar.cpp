@@ -186,7 +186,7 @@ void VScrollBar::paintBarNoClip(DispDriver& d) {
 }
 
 void VScrollBar::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (aspect == 14) return View::updateBecauseChangedAt(sender, aspect, index);
+    if (changeOf(aspect) == Change::newModel) return View::updateBecauseChangedAt(sender, aspect, index);
     const int low = thumbLow_, high = thumbHigh_;
     reLayout();
     View* m = scrolled();
