@@ -133,10 +133,10 @@ ContextCarrier* ContextCarrier::updateTitleBar() {
 
 // Following the context
 
-void ContextCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
+void ContextCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (!sender || sender != model()) return;
     const auto n = static_cast<std::int16_t>(index);
-    switch (changeOf(code)) {
+    switch (change) {
     case Change::any:
         // The strips follow the pins as they are now; freeing them would leave the lines
         // at the context's pins hanging on pin views that are gone.
@@ -174,7 +174,7 @@ void ContextCarrier::updateBecauseChangedAt(Object* sender, int code, int index)
     case Change::outputDeleting: {
         // The pin's lines go now and its view lets go of it before the model frees it;
         // the view leaves its strip with the pin (inputDeleted or outputDeleted).
-        IOPanel* strip = changeOf(code) == Change::inputDeleting ? inputPanel_ : outputPanel_;
+        IOPanel* strip = change == Change::inputDeleting ? inputPanel_ : outputPanel_;
         if (TermView* v = strip ? strip->terminalAt(n) : nullptr) v->freeConnections()->model(nullptr);
         break;
     }

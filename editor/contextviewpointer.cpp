@@ -220,14 +220,14 @@ bool ContextView::nonClientLeftButtonDown() {
     return super::nonClientLeftButtonDown();
 }
 
-void ContextView::updateBecauseChangedAt(Object* sender, int code, int index) {
+void ContextView::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         // Pins of the context itself added or deleted.
-        if (code >= aspectOf(Change::inputAdded) && code <= aspectOf(Change::outputDeleted))
+        if (change >= Change::inputAdded && change <= Change::outputDeleted)
             updateInternalLinesRepaint(true);
-        if (changeOf(code) == Change::lineColors) updateLineColors();
+        if (change == Change::lineColors) updateLineColors();
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

@@ -154,9 +154,8 @@ ContView* ContView::reLayout() {
     return this;
 }
 
-void ContView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return View3d::updateBecauseChangedAt(sender, aspect, index);
-    const Change change = changeOf(aspect);
+void ContView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return View3d::updateBecauseChangedAt(sender, change, index);
     if (change != Change::any && change != Change::value && change != Change::newModel) return;
     reLayout();
     display();

@@ -232,7 +232,7 @@ public:
 
     // Runs the properties dialog; answers whether it was accepted.
     bool setProperties();
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     DevCarrier* setModified();
     bool notImported() const;

@@ -75,13 +75,13 @@ bool DevCarrier::setProperties() {
 }
 
 // The object's name shows in the title; its run and error marks in the border.
-void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    if (sender && sender == model() && changeOf(code) == Change::highlight) repaintBorder();
-    if (sender && sender == model() && changeOf(code) == Change::title && titleBar_) {
+void DevCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model() && change == Change::highlight) repaintBorder();
+    if (sender && sender == model() && change == Change::title && titleBar_) {
         titleBar_->str(sender->name());
         if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

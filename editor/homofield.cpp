@@ -260,9 +260,9 @@ void HomoField::killFocus() {
     if (multiLine_) doFullAccept();
 }
 
-void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
-    switch (changeOf(aspect)) {
+void HomoField::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, change, index);
+    switch (change) {
     case Change::value:
         if (editing_) {
             hasSelection_ = mouseSelecting_ = false;
@@ -275,14 +275,14 @@ void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
             homeUp();
         else if (isArrayModel() && yOriginOf(modelSize()) < bottom())
             homeDown();
-        TextView::updateBecauseChangedAt(sender, aspect, index);
+        TextView::updateBecauseChangedAt(sender, change, index);
         break;
     case Change::lineInserted:
     case Change::lineRemoved:
         repaint();
         changed();
         break;
-    default: TextView::updateBecauseChangedAt(sender, aspect, index);
+    default: TextView::updateBecauseChangedAt(sender, change, index);
     }
     if (multiLine_) layoutScrollbars();
 }

@@ -135,10 +135,9 @@ void IconView::displayView(DispDriver& d, Region* region) {
 
 bool IconView::cursorMove() { return superView() ? superView()->cursorMove() : false; }
 
-void IconView::updateBecauseChangedAt(Object* sender, int code, int index) {
+void IconView::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         const char* now = sender->name();
-        const Change change = changeOf(code);
         if (change == Change::any || change == Change::newModel) {
             sc_free(labelText_);
             labelText_ = sc_strdup(now ? now : "");
@@ -148,7 +147,7 @@ void IconView::updateBecauseChangedAt(Object* sender, int code, int index) {
             resize({defaultExtent().x(), outsideHeight()});
         }
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 // Program-file entries

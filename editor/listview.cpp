@@ -493,11 +493,10 @@ void ListView::killFocus() {
     repaint();
 }
 
-void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
+void ListView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, change, index);
     searchStart_ = -1;
     int next = highlightedLine_;
-    const Change change = changeOf(aspect);
     switch (change) {
     case Change::value:
     case Change::newModel: {
@@ -528,7 +527,7 @@ void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
         break;
     default: break;
     }
-    TextView::updateBecauseChangedAt(sender, aspect, index);
+    TextView::updateBecauseChangedAt(sender, change, index);
     layoutScrollbars();
     if (change == Change::newModel) changed();
     if (change == Change::lineInserted || change == Change::lineRemoved) highlight(next);

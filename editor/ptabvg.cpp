@@ -155,10 +155,9 @@ void PTabVG::feedFields(int i, bool editable) {
     }
 }
 
-void PTabVG::updateBecauseChangedAt(Object* sender, int code, int index) {
+void PTabVG::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         NPortDevice* m = device();
-        const Change change = changeOf(code);
         if (change == Change::inputAdded && index > 0) {
             feedFields(index, false);
         } else if (change == Change::newModel) {
@@ -168,7 +167,7 @@ void PTabVG::updateBecauseChangedAt(Object* sender, int code, int index) {
             feedFields(index, true);
         }
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 void PTabVG::saveToLevel(Stream* writer, int level) { saveExtentToLevel(writer, level); }

@@ -65,10 +65,9 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
 
 // The program's name shows in the titles; its run state in the main window's tool bar
 // and status bar.
-void RootCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    const Change change = changeOf(code);
+void RootCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender != model() || (change != Change::title && change != Change::runState))
-        return super::updateBecauseChangedAt(sender, code, index);
+        return super::updateBecauseChangedAt(sender, change, index);
     auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame());
     if (change == Change::runState) {
         if (frame) frame->displayRunState();

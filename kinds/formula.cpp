@@ -341,12 +341,12 @@ void Formula::getComponentFrom(const char* name, Stream* reader) {
     }
 }
 
-void Formula::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (sender != expression_) return NPortSym::updateBecauseChangedAt(sender, aspect, index);
+void Formula::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != expression_) return NPortSym::updateBecauseChangedAt(sender, change, index);
     if (isRunning()) return;
     setModified();
     if (isCompilerEnabled() && context()) context()->uncompile();
-    if (changeOf(aspect) == Change::expression) dependentsUpdateBecauseChangedAt(sender, aspect, index);
+    if (change == Change::expression) dependentsUpdateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

@@ -76,8 +76,8 @@ void Globals::configControlInputNamedAt(const char* name, std::int16_t n) {
     pin->lock();
 }
 
-void Globals::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (sender != globalName_) return NPortDevice::updateBecauseChangedAt(sender, aspect, index);
+void Globals::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != globalName_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
     const std::string text = globalNameStr();
     setModified();
     if (!SymbolicExpr::isValidNameIsIO(text.c_str(), false)) errorNumber(622);

@@ -53,7 +53,7 @@ void Label::followText() {
     if (!wasModified) clearModified();
 }
 
-void Label::updateBecauseChangedAt(Object* sender, int, int) {
+void Label::updateBecauseChangedAt(Object* sender, Change, int) {
     if (sender == labelValue_) followText();
 }
 

@@ -232,9 +232,9 @@ void TransList::updateInputTerminal(InputTerm* pin) {
     if (pin->isDataPin()) symbols_->atNamePutValueOwnedDirty(pin->name(), pin->inSignalIfValid(), 0, 0);
 }
 
-void TransList::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (changeOf(aspect) == Change::title) symbolsDirty_ = true;
-    super::updateBecauseChangedAt(sender, aspect, index);
+void TransList::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (change == Change::title) symbolsDirty_ = true;
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 bool TransList::isValidName(const char* text) const { return IOTrans::isValidName(text); }

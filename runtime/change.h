@@ -44,8 +44,7 @@ enum class Change : std::int16_t {
     runState = 99,         // the program's run state changed
 };
 
-// A notice as a dependent receives it.
-constexpr Change changeOf(int aspect) { return static_cast<Change>(aspect); }
+// A notice's agreed number, as it travels in a message word.
 constexpr int aspectOf(Change change) { return static_cast<int>(change); }
 
 }  // namespace qel

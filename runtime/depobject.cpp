@@ -40,13 +40,13 @@ DepObject* DepObject::changed(Change change) { return changedAt(change, 0); }
 DepObject* DepObject::changedAt(int index) { return changedAt(Change::any, index); }
 
 DepObject* DepObject::changedAt(Change change, int index) {
-    dependentsUpdateBecauseChangedAt(this, aspectOf(change), index);
+    dependentsUpdateBecauseChangedAt(this, change, index);
     return this;
 }
 
-void DepObject::updateBecauseChangedAt(Object*, int, int) {}
+void DepObject::updateBecauseChangedAt(Object*, Change, int) {}
 
-void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int index) {
+void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, Change change, int index) {
     if (!dependents_) return;
     static const SelectorId update = msgInternSelector("updateBecause:changed:at:")->id;
     const ClassRecord* lastClass = nullptr;
@@ -59,7 +59,7 @@ void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int
             lastClass = dependent->class_();
             imp = msgLookup(dependent, update);
         }
-        imp(dependent, update, reinterpret_cast<Word>(sender), aspect, index);
+        imp(dependent, update, reinterpret_cast<Word>(sender), static_cast<Word>(aspectOf(change)), index);
     }
 }
 

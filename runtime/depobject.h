@@ -25,8 +25,8 @@ public:
     DepObject* changed(Change change);
     DepObject* changedAt(int index);
     DepObject* changedAt(Change change, int index);
-    virtual void updateBecauseChangedAt(Object* sender, int aspect, int index);
-    void dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int index);
+    virtual void updateBecauseChangedAt(Object* sender, Change change, int index);
+    void dependentsUpdateBecauseChangedAt(Object* sender, Change change, int index);
 
     // Selector given by id or by name; missing arguments are 0.
     void eachDependentPerform(Selector sel);

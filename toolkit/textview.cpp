@@ -79,12 +79,12 @@ void TextView::displayLineByIndexClipBy(DispDriver& d, int i, Region* clip) {
                                                          textColor_, background_, 3, clip);
 }
 
-void TextView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, aspect, index);
+void TextView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, change, index);
     const PackedPoint o = origin();
     const int y = o.y() + lineHeight() * index + yOffset_ + space() / 2;
     const PackedPoint from{o.x(), y}, size{width(), std::max(o.y() + height() - y, 0)};
-    switch (changeOf(aspect)) {
+    switch (change) {
     case Change::newModel: return;
     case Change::lineChanged:
         displayAtSize(from, {width(), lineHeight()});

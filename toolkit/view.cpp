@@ -440,7 +440,7 @@ View* View::model(Object* m) {
         releaseModel();
         model_ = m;
         if (DepObject* d = asDepObject(m)) d->addDependent(this);
-        updateBecauseChangedAt(m, aspectOf(Change::newModel), 0);
+        updateBecauseChangedAt(m, Change::newModel, 0);
     }
     ownsModel_ = false;
     return this;

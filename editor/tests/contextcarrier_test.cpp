@@ -220,11 +220,11 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     scale->setTitle("Gain");
     auto* bar = static_cast<TitleBar*>(w->titleBar());
     EXPECT_STREQ(bar->str(), "Gain");
-    w->updateBecauseChangedAt(scale->deviceAt(0), 4, 1);
-    w->updateBecauseChangedAt(scale->deviceAt(0), 11, 0);
+    w->updateBecauseChangedAt(scale->deviceAt(0), Change::inputAdded, 1);
+    w->updateBecauseChangedAt(scale->deviceAt(0), Change::title, 0);
     EXPECT_EQ(w->inputPanel()->count(), 2);
     scale->isSecured(true);
-    w->updateBecauseChangedAt(scale, 14, 0);
+    w->updateBecauseChangedAt(scale, Change::newModel, 0);
     EXPECT_STREQ(bar->str(), "Gain (Secured)");
     scale->isSecured(false);
 

@@ -25,8 +25,8 @@ public:
     };
     static std::vector<Note> log;
 
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override {
-        log.push_back({this, sender, aspect, index});
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override {
+        log.push_back({this, sender, aspectOf(change), index});
         if (onUpdate) onUpdate();
     }
     void noteWithWith(Word a, Word b, Word c) { log.push_back({this, nullptr, static_cast<int>(a), static_cast<int>(b + c)}); }
@@ -38,15 +38,15 @@ public:
 class PlainWatcher : public Object {
     QEL_CLASS(PlainWatcher, Object)
 public:
-    void seen(Object* sender, int aspect, int index) { DepWatcher::log.push_back({this, sender, aspect, -index}); }
+    void seen(Object* sender, Change change, int index) { DepWatcher::log.push_back({this, sender, aspectOf(change), -index}); }
 };
 
 // Passes what it is told on to its own dependents.
 class DepRelay : public DepObject {
     QEL_CLASS(DepRelay, DepObject)
 public:
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override {
-        dependentsUpdateBecauseChangedAt(sender, aspect, index);
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override {
+        dependentsUpdateBecauseChangedAt(sender, change, index);
     }
 };
 

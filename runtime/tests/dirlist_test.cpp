@@ -22,7 +22,7 @@ namespace qel {
 class ListWatcher : public DepObject {
     QEL_CLASS(ListWatcher, DepObject)
 public:
-    void updateBecauseChangedAt(Object*, int aspect, int) override { aspects.push_back(aspect); }
+    void updateBecauseChangedAt(Object*, Change change, int) override { aspects.push_back(aspectOf(change)); }
     std::vector<int> aspects;
 };
 
