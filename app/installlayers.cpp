@@ -3,13 +3,10 @@
 #include "app/viewclasses.h"
 #include "editor/editorhooks.h"
 #include "engine/engineinstall.h"
-#include "expr/exprinstall.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"
-#include "model/modelinstall.h"
 #include "runtime/classregistry.h"
 #include "runtime/msgruntime.h"
-#include "textio/textioinstall.h"
 #include "toolkit/toolkithooks.h"
 
 namespace qel {
@@ -25,10 +22,7 @@ void installLayers() {
     registerProgramClasses();
     msgStartRuntime(0, 0);
     toolkitInstallHooks();
-    installExpr();
-    installTextio();
-    installModel();
-    installEngine();
+    installLayersToEngine();
     comObjInstallHooks();
     editorInstallHooks();
     installApp();

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "bench/benchkinds.h"
+#include "bench/enginestart.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "bench/quiethost.h"
 #include "engine/codelinker.h"
-#include "engine/engineinstall.h"
 #include "engine/exprgen.h"
 #include "engine/opcodetable.h"
 #include "engine/pcode.h"
@@ -58,7 +58,6 @@
 #include "values/termsymtab.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/scfile.h"
@@ -253,8 +252,7 @@ public:
 class Loop {
 public:
     Loop(const Emitter& emit, bool compiled) : compiled_(compiled) {
-        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
-        (void)started;
+        startEngineBenchmark();
         main_ = Context::new_();
         main_->name("Main");
         counter_ = ForCount::new_();
@@ -466,8 +464,7 @@ void loopBench(benchmark::State& state, Loop& l, bool bySwitch, bool fused = tru
 class CompatProgram {
 public:
     CompatProgram() {
-        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
-        (void)started;
+        startEngineBenchmark();
         setCompatMode(COMPAT_3X);
         main_ = RootContext::new_();
         engine_ = Tascor::new_();
@@ -655,8 +652,7 @@ BENCHMARK(BM_PCodeRegisterLoopSwitch)->Unit(benchmark::kMillisecond)->Iterations
 // previous run's highlights, initiators), the program's pre-run, an engine that finds
 // no thread, and the post-run of the stop. It grows with n alone.
 void BM_RunEntryFixedCost(benchmark::State& state) {
-    static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
-    (void)started;
+    startEngineBenchmark();
     const auto n = static_cast<int>(state.range(0));
     ModelSession& session = modelSession();
     session.loadingProgram = true;  // no inference while the program is built

@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "bench/benchkinds.h"
+#include "bench/enginestart.h"
 #include "bench/quiethost.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
-#include "engine/engineinstall.h"
 #include "engine/exprgen.h"
 #include "engine/pcode.h"
 #include "engine/pcodeengine.h"
@@ -35,7 +35,6 @@
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/inferredtype.h"
@@ -77,8 +76,7 @@ constexpr std::int64_t calls = 1'000'000;
 class CallingLoop {
 public:
     explicit CallingLoop(bool fused) {
-        static const bool started = (msgStartRuntime(0, 0), installEngine(), true);
-        (void)started;
+        startEngineBenchmark();
         // The loop compiles by its row in the kind table.
         IPFiler::bindClasses([](const char* name) -> ClassRecord* {
             const std::string_view n = name;

@@ -25,10 +25,12 @@ set(levels
   "app"
   "tools"
   "bench fuzz client servicemgr control probe launch srvcs")
-# Folders kept apart although the order allows it: the model and the engines reach
-# colours, fonts and the event loop through interfaces the toolkit fills.
+# Folders kept apart although the order allows it: the model, the engines and the kinds
+# reach colours, fonts, the event loop and the tone sounder through interfaces the
+# toolkit fills.
 set(apart_model toolkit)
 set(apart_engine toolkit)
+set(apart_kinds toolkit)
 # Top-level folders that hold no sources of the program.
 set(ignored build cmake scripts examples)
 

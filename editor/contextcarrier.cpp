@@ -355,7 +355,7 @@ ContextCarrier* ContextCarrier::resetWarpState() {
 }
 
 ContextCarrier* ContextCarrier::syncUpCarbonCopies() {
-    if (Context* m = contextModel(); m && !m->isRunning()) m->changed(71);
+    if (Context* m = contextModel(); m && !m->isRunning()) m->changed(Change::panelCopies);
     return this;
 }
 

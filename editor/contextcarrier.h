@@ -146,7 +146,7 @@ public:
     Object* awake() override;
     Window* prepareToOpen() override;
     ContextCarrier* updateTitleBar();
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // The main program's window adds the panel it pops up and its own property pages;
     // a context window has no panel class to make one from and no pages of its own.

@@ -164,7 +164,7 @@ LineEnd* ContextCarrier::addInputFor(View* frame, std::int16_t i) {
     } else {
         m->addDataInputAt(m->nextInputName(), d);
     }
-    m->changedAt(4, d);
+    m->changedAt(Change::inputAdded, d);
     m->setModified();
     return inputBufferAt(d);
 }
@@ -178,7 +178,7 @@ LineEnd* ContextCarrier::addOutputFor(View* frame, std::int16_t i) {
     auto* object = frame ? dynamic_cast<NPortDevice*>(frame->model()) : nullptr;
     const OutputTerm* g = object ? object->outputAt(i) : nullptr;
     m->addDataOutputAt(g && g->name() ? g->name() : m->nextOutputName(), d);
-    m->changedAt(5, d);
+    m->changedAt(Change::outputAdded, d);
     m->setModified();
     return outputBufferAt(d);
 }
@@ -188,7 +188,7 @@ ContextCarrier* ContextCarrier::addExceptionHandler() {
     Context* m = contextModel();
     if (!m) return this;
     m->addExceptionHandler();
-    m->changedAt(5, m->numOutputs());
+    m->changedAt(Change::outputAdded, m->numOutputs());
     m->setModified();
     m->uncompile();
     return this;

@@ -133,11 +133,11 @@ ContextCarrier* ContextCarrier::updateTitleBar() {
 
 // Following the context
 
-void ContextCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
+void ContextCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (!sender || sender != model()) return;
     const auto n = static_cast<std::int16_t>(index);
-    switch (code) {
-    case 0:
+    switch (change) {
+    case Change::any:
         // The strips follow the pins as they are now; freeing them would leave the lines
         // at the context's pins hanging on pin views that are gone.
         for (IOPanel* strip : {inputPanel_, outputPanel_}) {
@@ -149,32 +149,32 @@ void ContextCarrier::updateBecauseChangedAt(Object* sender, int code, int index)
         }
         resizeForIOChange();
         break;
-    case 4:
+    case Change::inputAdded:
         addInputAt(n);
         resizeForIOChange();
         break;
-    case 5:
+    case Change::outputAdded:
         addOutputAt(n);
         resizeForIOChange();
         break;
-    case 6:
+    case Change::inputDeleted:
         if (inputPanel_) inputPanel_->deleteViewAt(n);
         resizeForIOChange();
         break;
-    case 7:
+    case Change::outputDeleted:
         if (outputPanel_) outputPanel_->deleteViewAt(n);
         resizeForIOChange();
         break;
-    case 11:
+    case Change::title:
         resizeForIOChange();
         updateTitleBar();
         break;
-    case 14: updateTitleBar(); break;
-    case 30:
-    case 31: {
+    case Change::newModel: updateTitleBar(); break;
+    case Change::inputDeleting:
+    case Change::outputDeleting: {
         // The pin's lines go now and its view lets go of it before the model frees it;
-        // the view leaves its strip with the pin (code 6 or 7).
-        IOPanel* strip = code == 30 ? inputPanel_ : outputPanel_;
+        // the view leaves its strip with the pin (inputDeleted or outputDeleted).
+        IOPanel* strip = change == Change::inputDeleting ? inputPanel_ : outputPanel_;
         if (TermView* v = strip ? strip->terminalAt(n) : nullptr) v->freeConnections()->model(nullptr);
         break;
     }

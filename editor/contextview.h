@@ -222,7 +222,7 @@ public:
     static ToolTip* termTip();
     // Off while a line is probed.
     static bool mouseHandlingEnabled();
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Drawing a line from a pin with the mouse. drawLine answers whether the user
     // finished with the right button held, which asks for another line from the pin.

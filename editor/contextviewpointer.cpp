@@ -231,12 +231,14 @@ bool ContextView::nonClientLeftButtonDown() {
     return super::nonClientLeftButtonDown();
 }
 
-void ContextView::updateBecauseChangedAt(Object* sender, int code, int index) {
+void ContextView::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
-        if (code >= 4 && code <= 7) updateInternalLinesRepaint(true);
-        if (code == 70) updateLineColors();
+        // Pins of the context itself added or deleted.
+        if (change >= Change::inputAdded && change <= Change::outputDeleted)
+            updateInternalLinesRepaint(true);
+        if (change == Change::lineColors) updateLineColors();
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

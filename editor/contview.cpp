@@ -17,7 +17,6 @@ QEL_DEFINE_CLASS(ContView, nullptr, QEL_METHOD("reLayout", &ContView::reLayout))
 
 namespace {
 
-constexpr int valueChanged = 12, newModel = 14;
 
 // Shared by all container views.
 struct SharedLook {
@@ -155,9 +154,9 @@ ContView* ContView::reLayout() {
     return this;
 }
 
-void ContView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return View3d::updateBecauseChangedAt(sender, aspect, index);
-    if (aspect != 0 && aspect != valueChanged && aspect != newModel) return;
+void ContView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return View3d::updateBecauseChangedAt(sender, change, index);
+    if (change != Change::any && change != Change::value && change != Change::newModel) return;
     reLayout();
     display();
 }

@@ -45,7 +45,7 @@ public:
     ColorIndex foregroundColorIndex() const { return foreground_; }
 
     ContView* reLayout();
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Metrics, measured on d (the screen when none is given).
     int charWidth() const;

@@ -181,7 +181,7 @@ public:
     DevCarrier* freeConnections();
     // The records follow a pin change of the model (devcarrierlines.cpp); false for
     // another code.
-    bool pinChangedAt(int code, std::int16_t n);
+    bool pinChangedAt(Change change, std::int16_t n);
     DevCarrier* addInputAt(std::int16_t n);
     DevCarrier* addOutputAt(std::int16_t n);
     // Re-places the lines after the frame moved or its pins changed; reroute: route the
@@ -246,7 +246,7 @@ public:
 
     // Runs the properties dialog; answers whether it was accepted.
     bool setProperties();
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     DevCarrier* setModified();
     bool notImported() const;

@@ -21,8 +21,6 @@ namespace qel {
 
 namespace {
 
-enum PinChange { inputAdded = 4, outputAdded = 5, inputGone = 6, outputGone = 7, inputGoing = 30, outputGoing = 31 };
-
 // The lines of the frame, inputs then outputs, each list from its last entry down.
 std::vector<Connection*> linesOf(DevCarrier* f, IdList* ins, IdList* outs) {
     std::vector<Connection*> lines;
@@ -178,14 +176,14 @@ DevCarrier* DevCarrier::outputGoneAt(std::int16_t n) {
     return this;
 }
 
-bool DevCarrier::pinChangedAt(int code, std::int16_t n) {
-    switch (code) {
-    case inputAdded: addInputAt(n); break;
-    case outputAdded: addOutputAt(n); break;
-    case inputGoing: inputGoingAt(n); return true;
-    case outputGoing: outputGoingAt(n); return true;
-    case inputGone: inputGoneAt(n); return true;
-    case outputGone: outputGoneAt(n); return true;
+bool DevCarrier::pinChangedAt(Change change, std::int16_t n) {
+    switch (change) {
+    case Change::inputAdded: addInputAt(n); break;
+    case Change::outputAdded: addOutputAt(n); break;
+    case Change::inputDeleting: inputGoingAt(n); return true;
+    case Change::outputDeleting: outputGoingAt(n); return true;
+    case Change::inputDeleted: inputGoneAt(n); return true;
+    case Change::outputDeleted: outputGoneAt(n); return true;
     default: return false;
     }
     resizeForIOChange();

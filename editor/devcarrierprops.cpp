@@ -74,17 +74,15 @@ bool DevCarrier::setProperties() {
     return true;
 }
 
-// The title follows the object's name.
 // The object's name shows in the title; its run and error marks in the border.
-void DevCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    constexpr int highlightChanged = 39;
-    if (sender && sender == model() && code == highlightChanged) repaintBorder();
-    if (sender && sender == model() && pinChangedAt(code, static_cast<std::int16_t>(index))) return;
-    if (sender && sender == model() && code == 11 && titleBar_) {
+void DevCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model() && change == Change::highlight) repaintBorder();
+    if (sender && sender == model() && pinChangedAt(change, static_cast<std::int16_t>(index))) return;
+    if (sender && sender == model() && change == Change::title && titleBar_) {
         titleBar_->str(sender->name());
         if (titleBar_->superView() == this && !erased() && isAttachedToDisplay()) titleBar_->repaint();
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

@@ -19,7 +19,6 @@ QEL_DEFINE_CLASS(EnumField, nullptr, QEL_METHOD("accept", &EnumField::accept),
 
 namespace {
 
-constexpr int lineChanged = 15;
 
 bool inside(PackedPoint p, PackedPoint o, PackedPoint s) {
     return p.x() >= o.x() && p.y() >= o.y() && p.x() < o.x() + s.x() && p.y() < o.y() + s.y();
@@ -71,7 +70,7 @@ const char* EnumField::str() const {
 
 EnumField* EnumField::str(const char* text) {
     ensureModel()->strValue(text);
-    enumModel()->changed(lineChanged);
+    enumModel()->changed(Change::lineChanged);
     return this;
 }
 
@@ -242,7 +241,7 @@ EnumField* EnumField::accept() {
     Enum* e = enumModel();
     if (e && line >= 0 && line < e->numEnumPairs()) e->enumValue(e->enumOrdinalAt(line));
     eraseDropDown();
-    if (e) e->changed(lineChanged);
+    if (e) e->changed(Change::lineChanged);
     sendDependentMessage();
     currentDispDriver->setFocus(this);
     return this;

@@ -25,7 +25,6 @@ QEL_DEFINE_CLASS(FileList, nullptr, QEL_METHOD("notifyKeyboardAction", &FileList
 namespace {
 
 constexpr int fieldColumns = 30;
-constexpr int listValueChanged = 12;
 
 bool endsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
@@ -120,7 +119,7 @@ void FileList::relist() {
             const bool folder = endsWithSeparator(entry);
             if (folder == (pass == 0)) lines->addStr(entry);
         }
-    lines->changed(listValueChanged);
+    lines->changed(Change::value);
 }
 
 int FileList::entryMatching(const std::string& path) const {

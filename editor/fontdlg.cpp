@@ -268,7 +268,7 @@ void FontDlg::setCharSetField() {
         break;
     default: errorNumberWithStr(999, "Bad font charSet");
     }
-    lines->changed(12);
+    lines->changed(Change::value);
 }
 
 void FontDlg::changeFromDefault() { setCurrentFontAndRepaint(); }

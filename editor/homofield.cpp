@@ -20,7 +20,6 @@ QEL_DEFINE_CLASS(HomoField, nullptr, QEL_METHOD("accept", &HomoField::accept),
 namespace {
 
 // Change codes of values and fields.
-constexpr int valueChanged = 12, lineChanged = 15, lineInserted = 16, lineRemoved = 17;
 
 }  // namespace
 
@@ -127,7 +126,7 @@ HomoField* HomoField::strAtPut(const char* t, int i) {
     if (!c) return this;
     const auto idx = indicesOf(i);
     c->strAt(t ? t : "", idx.data());
-    c->changedAt(lineChanged, i);
+    c->changedAt(Change::lineChanged, i);
     return this;
 }
 
@@ -261,10 +260,10 @@ void HomoField::killFocus() {
     if (multiLine_) doFullAccept();
 }
 
-void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
-    switch (aspect) {
-    case valueChanged:
+void HomoField::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, change, index);
+    switch (change) {
+    case Change::value:
         if (editing_) {
             hasSelection_ = mouseSelecting_ = false;
             dragX_ = anchorX_ = -1;
@@ -276,14 +275,14 @@ void HomoField::updateBecauseChangedAt(Object* sender, int aspect, int index) {
             homeUp();
         else if (isArrayModel() && yOriginOf(modelSize()) < bottom())
             homeDown();
-        TextView::updateBecauseChangedAt(sender, aspect, index);
+        TextView::updateBecauseChangedAt(sender, change, index);
         break;
-    case lineInserted:
-    case lineRemoved:
+    case Change::lineInserted:
+    case Change::lineRemoved:
         repaint();
         changed();
         break;
-    default: TextView::updateBecauseChangedAt(sender, aspect, index);
+    default: TextView::updateBecauseChangedAt(sender, change, index);
     }
     if (multiLine_) layoutScrollbars();
 }

@@ -163,7 +163,7 @@ public:
     bool canTakeFocus() override { return editEnabled_; }
     void setFocus() override;
     void killFocus() override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     void displayView(DispDriver& d, Region* region) override;
     // Redraws the line being edited on the screen.
     HomoField* repaintEditLine();

@@ -17,7 +17,6 @@ namespace qel {
 
 namespace {
 
-constexpr int lineChanged = 15, lineInserted = 16, lineRemoved = 17, sizeChanged = 26;
 
 // Hides the caret for a change and shows it again when it was shown.
 class CaretHidden {
@@ -185,7 +184,7 @@ void HomoField::acceptMultiLine() {
             const std::string stored = editText();
             const auto idx = indicesOf(currentElement_);
             container()->strAt(stored.c_str(), idx.data());
-            container()->changedAt(lineChanged, currentElement_);
+            container()->changedAt(Change::lineChanged, currentElement_);
         },
         [&](int code) {
             setEditText(modelStrAt(currentElement_));
@@ -392,7 +391,7 @@ HomoField* HomoField::forwardLineSelectText(int n, bool select) {
         next = count - 1;
         if (!sizeFixed_ && (!modelStrAt(count - 1).empty() || multiLine_)) {
             c->curNumElements(count + 1);
-            if (multiLine_) c->changed(sizeChanged);
+            if (multiLine_) c->changed(Change::resized);
             next = count;
             added = true;
         }
@@ -458,7 +457,7 @@ HomoField* HomoField::insertLine() {
     if (!focusIsMine()) return this;
     insertZeroAt(container(), currentElement_);
     makeLineVisible(currentElement_);
-    container()->changedAt(lineInserted, currentElement_);
+    container()->changedAt(Change::lineInserted, currentElement_);
     sendDependentMessage();
     pendingCaret_ = editFieldOffset();
     startEdit();
@@ -480,7 +479,7 @@ HomoField* HomoField::deleteLine() {
     pendingCaret_ = editFieldOffset();
     startEdit();
     makeLineVisible(currentElement_);
-    c->changedAt(lineRemoved, currentElement_);
+    c->changedAt(Change::lineRemoved, currentElement_);
     sendDependentMessage();
     return this;
 }

@@ -166,7 +166,7 @@ HomoField* HomoField::deleteSelectedText() {
     initializeEditBuffer();
     caret_ = selFirst_;
     clampCaret();
-    c->changed(12);
+    c->changed(Change::value);
     repaint();
     cursorOn();
     return this;

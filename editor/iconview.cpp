@@ -135,19 +135,19 @@ void IconView::displayView(DispDriver& d, Region* region) {
 
 bool IconView::cursorMove() { return superView() ? superView()->cursorMove() : false; }
 
-void IconView::updateBecauseChangedAt(Object* sender, int code, int index) {
+void IconView::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         const char* now = sender->name();
-        if (code == 0 || code == 14) {
+        if (change == Change::any || change == Change::newModel) {
             sc_free(labelText_);
             labelText_ = sc_strdup(now ? now : "");
-        } else if (code == 11 && labelText_ && !sameText(labelText_, now)) {
+        } else if (change == Change::title && labelText_ && !sameText(labelText_, now)) {
             sc_free(labelText_);
             labelText_ = sc_strdup(now ? now : "");
             resize({defaultExtent().x(), outsideHeight()});
         }
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 // Program-file entries

@@ -44,7 +44,7 @@ public:
     PackedPoint defaultExtent() override;
     void displayView(DispDriver& d, Region* region) override;
     bool cursorMove() override;
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     void saveToLevel(Stream* writer, int level) override;
     using PTabVG::getFrom;

@@ -252,7 +252,7 @@ bool IOPanel::leftButtonDown() {
 }
 
 IOPanel* IOPanel::pullCNameForTermView(TermView* v) {
-    if (auto* m = static_cast<DepObject*>(model())) m->changedAt(11, offsetOf(v));
+    if (auto* m = static_cast<DepObject*>(model())) m->changedAt(Change::title, offsetOf(v));
     return this;
 }
 

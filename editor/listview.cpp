@@ -23,7 +23,6 @@ namespace {
 constexpr double typeAheadPause = 3.0;
 constexpr int searchTextMax = 38;
 // Change codes of the model.
-constexpr int valueChanged = 12, newModel = 14, lineInserted = 16, lineRemoved = 17;
 
 }  // namespace
 
@@ -494,44 +493,44 @@ void ListView::killFocus() {
     repaint();
 }
 
-void ListView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, aspect, index);
+void ListView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return TextView::updateBecauseChangedAt(sender, change, index);
     searchStart_ = -1;
     int next = highlightedLine_;
-    switch (aspect) {
-    case valueChanged:
-    case newModel: {
+    switch (change) {
+    case Change::value:
+    case Change::newModel: {
         xOffset_ = leftMargin();
         yOffset_ = topMargin();
-        Object* action = aspect == valueChanged ? changeAction_ : nullptr;
-        if (aspect == valueChanged) changeAction_ = nullptr;
-        if (const Enum* e = aspect == valueChanged ? enumModel() : nullptr)
+        Object* action = change == Change::value ? changeAction_ : nullptr;
+        if (change == Change::value) changeAction_ = nullptr;
+        if (const Enum* e = change == Change::value ? enumModel() : nullptr)
             highlightAndCenter(e->offsetOfEnumOrdinal(e->enumValue()));
         else if (modelSize() > 0)
             highlight(0);
         else
             highlightedLine_ = -1;
-        if (aspect == valueChanged) changeAction_ = action;
+        if (change == Change::value) changeAction_ = action;
         if (multiSelection_) marks_.assign(std::size_t(modelSize()), 0);
         break;
     }
-    case lineInserted:
+    case Change::lineInserted:
         highlightedLine_ = -1;
         if (next >= index) ++next;
         if (multiSelection_ && index >= 0 && std::size_t(index) <= marks_.size())
             marks_.insert(marks_.begin() + index, std::uint8_t(0));
         break;
-    case lineRemoved:
+    case Change::lineRemoved:
         highlightedLine_ = -1;
         if (next > 0 && next > index) --next;
         if (multiSelection_ && index >= 0 && std::size_t(index) < marks_.size()) marks_.erase(marks_.begin() + index);
         break;
     default: break;
     }
-    TextView::updateBecauseChangedAt(sender, aspect, index);
+    TextView::updateBecauseChangedAt(sender, change, index);
     layoutScrollbars();
-    if (aspect == newModel) changed();
-    if (aspect == lineInserted || aspect == lineRemoved) highlight(next);
+    if (change == Change::newModel) changed();
+    if (change == Change::lineInserted || change == Change::lineRemoved) highlight(next);
 }
 
 }  // namespace qel

@@ -102,7 +102,7 @@ public:
     bool canTakeFocus() override { return keyboardEnabled_ && editEnabled_; }
     void setFocus() override { repaint(); }
     void killFocus() override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     // The model as an Enum, nil unless it is one and the list was told so.

@@ -228,7 +228,7 @@ PropDlg* PropDlg::setProperties() {
         const char* text = fieldText(titleField_);
         if (!m->name() || std::strcmp(m->name(), text) != 0) {
             m->name(text);
-            m->changed(11);
+            m->changed(Change::title);
         }
     }
     if (variableNameField_ && m && !sameText(fieldText(variableNameField_), m->variableName()))

@@ -155,19 +155,19 @@ void PTabVG::feedFields(int i, bool editable) {
     }
 }
 
-void PTabVG::updateBecauseChangedAt(Object* sender, int code, int index) {
+void PTabVG::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         NPortDevice* m = device();
-        if (code == 4 && index > 0) {
+        if (change == Change::inputAdded && index > 0) {
             feedFields(index, false);
-        } else if (code == 14) {
+        } else if (change == Change::newModel) {
             if (!fields()) createFieldList();
             for (int i = 1; i <= m->numInputs(); ++i) feedFields(i, false);
-        } else if (code == 30) {
+        } else if (change == Change::inputDeleting) {
             feedFields(index, true);
         }
     }
-    super::updateBecauseChangedAt(sender, code, index);
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 void PTabVG::saveToLevel(Stream* writer, int level) { saveExtentToLevel(writer, level); }

@@ -64,7 +64,7 @@ public:
     void setFocus() override;
 
     bool processEvent() override;
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     void saveToLevel(Stream* writer, int level) override;
 
 private:

@@ -53,8 +53,8 @@ void PValueView::rewatch() {
     if (part_) part_->addDependent(this);
 }
 
-void PValueView::updateBecauseChangedAt(Object* sender, int code, int index) {
-    super::updateBecauseChangedAt(sender, code, index);
+void PValueView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    super::updateBecauseChangedAt(sender, change, index);
     if (!sender || (sender != model() && sender != part_)) return;
     rewatch();
     if (toolkitHost().isRunning() && currentDispDriver)

@@ -20,7 +20,7 @@ public:
     Object* copy() const override;
     Object* free() override;
 
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // Shows the latest value of every view that waits; answers whether any did.
     static bool refreshPending();
 

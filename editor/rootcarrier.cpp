@@ -13,12 +13,6 @@ namespace qel {
 
 QEL_DEFINE_CLASS(RootCarrier, nullptr);
 
-namespace {
-
-constexpr int nameChanged = 11;
-
-}  // namespace
-
 Object* RootCarrier::initialize() {
     super::initialize();
     terminalsDisplayed_ = false;
@@ -71,11 +65,11 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
 
 // The program's name shows in the titles; its run state in the main window's tool bar
 // and status bar.
-void RootCarrier::updateBecauseChangedAt(Object* sender, int code, int index) {
-    if (sender != model() || (code != nameChanged && code != runStateChanged))
-        return super::updateBecauseChangedAt(sender, code, index);
+void RootCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != model() || (change != Change::title && change != Change::runState))
+        return super::updateBecauseChangedAt(sender, change, index);
     auto* frame = dynamic_cast<WorkspaceFrame*>(mainMDIFrame());
-    if (code == runStateChanged) {
+    if (change == Change::runState) {
         if (frame) frame->displayRunState();
         return;
     }

@@ -30,7 +30,7 @@ public:
     // With no client yet, the work area becomes it.
     Rectangle* extent(PackedPoint e) override;
     View* moveToSize(PackedPoint p, PackedPoint s) override;
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     char* currentFileName_ = nullptr;

@@ -30,10 +30,10 @@ GenField* SymExprField::strAtPut(const char* t, int i) {
                 const char* text = t ? t : "";
                 expression(model)->scalarValue(&text);
             }
-            model->changed(expressionChanged);
+            model->changed(Change::expression);
         },
         [&](int code) {
-            if (code == invalidExpression) model->changed(expressionChanged);
+            if (code == invalidExpression) model->changed(Change::expression);
             propagateError();
         });
     return this;
@@ -43,7 +43,7 @@ void SymExprField::doFullAccept() {
     SymbolicExpr* model = expression(container());
     if (!model) return;
     model->parseFullLine();
-    model->changed(expressionChanged);
+    model->changed(Change::expression);
 }
 
 }  // namespace qel

@@ -11,8 +11,6 @@ namespace qel {
 class SymExprField : public GenField {
     QEL_CLASS(SymExprField, GenField)
 public:
-    // An expression text change, to the formula-type objects that own the expression.
-    static constexpr int expressionChanged = 26;
 
     Container* defaultModel() const override;
     // Stores t into the expression; its parse error goes on to the caller.

@@ -160,7 +160,7 @@ TermView* TermView::freeConnections() {
     return this;
 }
 
-void TermView::updateBecauseChangedAt(Object* sender, int code, int) {
+void TermView::updateBecauseChangedAt(Object* sender, Change change, int) {
     if (sender != model() || !sender) return;
     const char* name = sender->name();
     if (name && std::strcmp(name, pinName_) != 0) {
@@ -171,7 +171,7 @@ void TermView::updateBecauseChangedAt(Object* sender, int code, int) {
         else if (superView() && superView()->isKindOf(IOPanel::classRecord()))
             static_cast<IOPanel*>(superView())->pullCNameForTermView(this);
     }
-    if (code == 0 || code == 12 || code == 14) {
+    if (change == Change::any || change == Change::value || change == Change::newModel) {
         const FrameColors& fc = frameColors();
         if (isControlPin())
             backgroundColorIndex(fc.controlTerminal);

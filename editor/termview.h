@@ -64,7 +64,7 @@ public:
     TermView* freeConnections();
 
     // The pin's name or type changed (change codes 0, 12 and 14 recolour it).
-    void updateBecauseChangedAt(Object* sender, int code, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     PolyLine* inputLine_ = nullptr;

@@ -35,7 +35,6 @@ namespace qel {
 
 namespace {
 
-constexpr int nameChanged = 11;
 constexpr int notWhileRunning = 900;
 
 // The driver shows the cursor while body runs; an error takes it back and goes on.
@@ -144,7 +143,7 @@ void WorkspaceFrame::changeToEmptyProgram(bool open) {
         if (open) initRootCarrierExt()->openRootCarrier();
         updateFileName();
         rootContext_->name(rootContext_->defaultName());
-        rootContext_->changed(nameChanged);
+        rootContext_->changed(Change::title);
     });
 }
 
@@ -213,7 +212,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
                 auto* carrier = dynamic_cast<RootCarrier*>(ContextCarrier::forContext(program.get()));
                 if (!carrier) raiseInternal("the main program has no Main window");
                 installProgram(program.release(), carrier);
-                rootContext_->changed(nameChanged);
+                rootContext_->changed(Change::title);
                 display.hold();
                 if (rootContext_->isSecured()) {
                     carrier->clientType(clientTypePanel);

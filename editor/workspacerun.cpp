@@ -38,7 +38,7 @@ WorkspaceFrame* WorkspaceFrame::pauseProgram() {
 
 // The tool bar's Stop button hears of it first: it may be down under the pointer.
 WorkspaceFrame* WorkspaceFrame::stopProgram() {
-    if (toolbar_ && toolbar_->stopButton()) toolbar_->stopButton()->changed(2);
+    if (toolbar_ && toolbar_->stopButton()) toolbar_->stopButton()->changed(Change::executionEnds);
     if (runner_) runner_->stop();
     return this;
 }

@@ -6,9 +6,12 @@
 #include "engine/contextcompile.h"
 #include "engine/enginesession.h"
 #include "engine/pcode.h"
+#include "expr/exprinstall.h"
 #include "model/context.h"
 #include "model/modelhooks.h"
+#include "model/modelinstall.h"
 #include "runtime/collection.h"
+#include "textio/textioinstall.h"
 
 namespace qel {
 
@@ -53,6 +56,13 @@ void installEngine() {
     hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
     hooks.contextCompiler.prepareRun = prepareRun;
     hooks.compiledRegisterValue = registerValue;
+}
+
+void installLayersToEngine() {
+    installExpr();
+    installTextio();
+    installModel();
+    installEngine();
 }
 
 }  // namespace qel

@@ -9,4 +9,9 @@ namespace qel {
 
 void installEngine();
 
+// Every layer's hooks up to the engine, in the order installLayers fills them, for the
+// programs that stop at the engine: its tests, benchmarks and fuzz targets. The runtime
+// must have started.
+void installLayersToEngine();
+
 }  // namespace qel

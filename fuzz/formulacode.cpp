@@ -74,7 +74,8 @@ void compile(const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qel::startQuietRuntime();
-    qel::installEngine();
+    static const bool installed = (qel::installLayersToEngine(), true);
+    (void)installed;
     if (size > qel::longestInput) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (std::int16_t mode : {qel::COMPAT_4X, qel::COMPAT_50}) {

@@ -45,7 +45,8 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
-    installEngine();
+    static const bool installed = (installLayersToEngine(), true);
+    (void)installed;
     if (size < 3) return 0;
     const RegisterCounts counts{data[0], data[1], data[2]};
     std::vector<PCodeWord> words((size - 3) / 4);

@@ -42,7 +42,7 @@ Collection* IODevCreat::myDependentList() {
 
 IODevCreat* IODevCreat::propagateChanges(bool changed) {
     configChanged_ = changed;
-    DepObject::changed(12);
+    DepObject::changed(Change::value);
     return this;
 }
 

@@ -207,14 +207,14 @@ IODriver* IODriver::disableLogging() {
 IODriver* IODriver::enableFileLogging() {
     if (fileLoggingEnabled_) return this;
     fileLoggingEnabled_ = true;
-    changed(12);
+    changed(Change::value);
     return this;
 }
 
 IODriver* IODriver::disableFileLogging() {
     if (!fileLoggingEnabled_) return this;
     fileLoggingEnabled_ = false;
-    changed(12);
+    changed(Change::value);
     return logFileFlush();
 }
 
@@ -223,7 +223,7 @@ IODriver* IODriver::logFilename(const char* name) {
     if (text == logFilename_) return this;
     logFilename_ = text;
     logFileFlush();
-    changed(12);
+    changed(Change::value);
     return this;
 }
 
@@ -261,7 +261,7 @@ IODriver* IODriver::resetLog() {
             logFile_ = nullptr;
         }
     }
-    logStream_->changedAt(15, 0);
+    logStream_->changedAt(Change::lineChanged, 0);
     return this;
 }
 

@@ -21,7 +21,7 @@ Object* Accumulator::free() {
 void Accumulator::clear() {
     Owned<Container> old(sum_);
     sum_ = nullptr;
-    changed(12);
+    changed(Change::value);
 }
 
 NPortDevice* Accumulator::preRun() {
@@ -39,7 +39,7 @@ void Accumulator::execute() {
     if (!sum_) {
         sum_ = static_cast<Container*>(in->copy());
         publish(in);
-        changed(12);
+        changed(Change::value);
         return;
     }
     // The dispatcher may write into either operand: the input's value stays untouched.
@@ -47,14 +47,14 @@ void Accumulator::execute() {
     Container* result = Hal::executeWith(ExprOp::ADD, sum_, right.get());
     if (result == right.get()) right.release();
     if (result == sum_) {
-        sum_->changed(12);
+        sum_->changed(Change::value);
         publish(sum_);
         return;
     }
     Owned<Container> old(sum_);
     sum_ = result;
     publish(sum_);
-    changed(12);
+    changed(Change::value);
 }
 
 void Accumulator::publish(Container* value) {

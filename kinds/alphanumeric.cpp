@@ -5,15 +5,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC",
-                 QEL_METHOD("isIndexingEnabled",
-                            static_cast<bool (AlphaNumeric::*)() const>(&AlphaNumeric::isIndexingEnabled)),
-                 QEL_METHOD("isIndexingEnabled:",
-                            static_cast<AlphaNumeric* (AlphaNumeric::*)(bool)>(&AlphaNumeric::isIndexingEnabled)));
+QEL_DEFINE_CLASS(AlphaNumeric, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@CC");
 
 Object* AlphaNumeric::initialize() {
     DispDevice::initialize();
@@ -30,8 +27,9 @@ Object* AlphaNumeric::free() {
 
 PropertyList* AlphaNumeric::createPropertyList() {
     Owned<PropertyList> list(DispDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("isIndexingEnabled", "Indices Enabled", propBoolean, PROP_NONE,
-                                       "isIndexingEnabled:", "isIndexingEnabled", "boolYES");
+    TypedProps<AlphaNumeric>(list.get())
+        .add<propBoolean, &AlphaNumeric::isIndexingEnabled, &AlphaNumeric::isIndexingEnabled, true>(
+            "isIndexingEnabled", "Indices Enabled");
     return list.release();
 }
 
@@ -58,28 +56,28 @@ void AlphaNumeric::execute() {
         const bool wasCleared = isCleared_;
         isCleared_ = false;
         if (wasCleared)
-            changed(changeFirstAfterClear);
+            changed(Change::executedNewValue);
         else
-            container_->changed(changeValueObject);
+            container_->changed(Change::value);
         return;
     }
     Owned<Container> old(container_);
     container_ = value ? static_cast<Container*>(value->copy()) : nullptr;
     isCleared_ = false;
-    changed(changeValueObject);
+    changed(Change::value);
 }
 
 void AlphaNumeric::clear() {
     if (isCleared_) return;
     isCleared_ = true;
-    changedAt(changeCleared, 1);
+    changedAt(Change::cleared, 1);
 }
 
 NPortDevice* AlphaNumeric::disconnectInput(std::int16_t n) {
     DispDevice::disconnectInput(n);
     Owned<Container> old(container_);
     container_ = nullptr;
-    changed(changeValueObject);
+    changed(Change::value);
     return this;
 }
 

@@ -8,7 +8,8 @@
 #include "runtime/eventservice.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
-#include "toolkit/dispdriver.h"
+#include "runtime/tonesounder.h"
+#include "runtime/typedprops.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -22,13 +23,7 @@ double beepBusyUntil = 0;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Beep, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@",
-                 QEL_METHOD("frequency", static_cast<void (Beep::*)(double*) const>(&Beep::frequency)),
-                 QEL_METHOD("frequency:", static_cast<Beep* (Beep::*)(const double*)>(&Beep::frequency)),
-                 QEL_METHOD("duration", static_cast<void (Beep::*)(double*) const>(&Beep::duration)),
-                 QEL_METHOD("duration:", static_cast<Beep* (Beep::*)(const double*)>(&Beep::duration)),
-                 QEL_METHOD("volume", static_cast<std::int32_t (Beep::*)() const>(&Beep::volume)),
-                 QEL_METHOD("volume:", static_cast<Beep* (Beep::*)(std::int32_t)>(&Beep::volume)));
+QEL_DEFINE_CLASS(Beep, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@@");
 
 Object* Beep::initialize() {
     NPortDevice::initialize();
@@ -44,9 +39,10 @@ Object* Beep::initialize() {
 
 PropertyList* Beep::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("frequency", "Frequency", propReal, PROP_NONE, "frequency:", "frequency");
-    list->addPropExtTypeFlagsSetGet("duration", "Duration", propReal, PROP_NONE, "duration:", "duration");
-    list->addPropExtTypeFlagsSetGet("volume", "Volume", propInteger, PROP_NONE, "volume:", "volume");
+    TypedProps<Beep>(list.get())
+        .real<&Beep::frequency, &Beep::frequency>("frequency", "Frequency")
+        .real<&Beep::duration, &Beep::duration>("duration", "Duration")
+        .add<propInteger, &Beep::volume, &Beep::volume>("volume", "Volume");
     return list.release();
 }
 
@@ -98,9 +94,7 @@ void Beep::execute() {
     lastSound_.milliseconds = static_cast<int>(std::trunc(seconds * 1000));
     const double start = eventClockSeconds();
     lastSound_.sounded = lastSound_.volume > 0 && lastSound_.frequency > 0 && lastSound_.milliseconds > 0 &&
-                         currentDispDriver;
-    if (lastSound_.sounded)
-        currentDispDriver->beepFrequencyDuration(lastSound_.volume, lastSound_.frequency, lastSound_.milliseconds);
+                         soundTone(lastSound_.volume, lastSound_.frequency, lastSound_.milliseconds);
     beepBusyUntil = start + seconds;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Beep: sounds a tone of its frequency, duration and volume each time it runs, through
-// the display driver. Beeps never overlap: each waits until the previous one, of any
+// the display driver (the tone sounder the toolkit installs). Beeps never overlap: each waits until the previous one, of any
 // Beep object, has had its duration. With no driver to sound it the object still waits
 // and keeps time, and the run goes on.
 

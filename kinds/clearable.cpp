@@ -9,16 +9,12 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/typedprops.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(Clearable, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC",
-                 QEL_METHOD("clear", &Clearable::clear),
-                 QEL_METHOD("clearAtPrerun", static_cast<bool (Clearable::*)() const>(&Clearable::clearAtPrerun)),
-                 QEL_METHOD("clearAtPrerun:", static_cast<Clearable* (Clearable::*)(bool)>(&Clearable::clearAtPrerun)),
-                 QEL_METHOD("clearAtActivate", static_cast<bool (Clearable::*)() const>(&Clearable::clearAtActivate)),
-                 QEL_METHOD("clearAtActivate:",
-                            static_cast<Clearable* (Clearable::*)(bool)>(&Clearable::clearAtActivate)));
+                 QEL_METHOD("clear", &Clearable::clear));
 
 Object* Clearable::initialize() {
     NPortDevice::initialize();
@@ -29,10 +25,11 @@ Object* Clearable::initialize() {
 
 PropertyList* Clearable::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("clearAtPrerun", "Clear At Prerun", propBoolean, PROP_NONE, "clearAtPrerun:",
-                                       "clearAtPrerun", "boolYES");
-    list->addPropExtTypeFlagsSetGetDef("clearAtActivate", "Clear at Activate", propBoolean, PROP_NONE,
-                                       "clearAtActivate:", "clearAtActivate", "boolYES");
+    TypedProps<Clearable>(list.get())
+        .add<propBoolean, &Clearable::clearAtPrerun, &Clearable::clearAtPrerun, true>("clearAtPrerun",
+                                                                                     "Clear At Prerun")
+        .add<propBoolean, &Clearable::clearAtActivate, &Clearable::clearAtActivate, true>("clearAtActivate",
+                                                                                         "Clear at Activate");
     return list.release();
 }
 

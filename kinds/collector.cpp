@@ -8,15 +8,14 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/record.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Collector, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@Cii@",
-                 QEL_METHOD("oneDArrayOut", static_cast<bool (Collector::*)() const>(&Collector::oneDArrayOut)),
-                 QEL_METHOD("oneDArrayOut:", static_cast<Collector* (Collector::*)(bool)>(&Collector::oneDArrayOut)));
+QEL_DEFINE_CLASS(Collector, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@Cii@");
 
 namespace {
 
@@ -32,8 +31,8 @@ Object* Collector::free() {
 
 PropertyList* Collector::createPropertyList() {
     Owned<PropertyList> list(Clearable::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("output1D", "Output shape 1d", propBoolean, PROP_NONE, "oneDArrayOut:",
-                                       "oneDArrayOut", "boolYES");
+    TypedProps<Collector>(list.get())
+        .add<propBoolean, &Collector::oneDArrayOut, &Collector::oneDArrayOut, true>("output1D", "Output shape 1d");
     return list.release();
 }
 

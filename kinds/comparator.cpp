@@ -13,6 +13,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/qdcconform.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/coord.h"
 #include "values/inferredtype.h"
 #include "values/longint.h"
@@ -20,9 +21,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Comparator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@iC",
-                 QEL_METHOD("relation", static_cast<std::int32_t (Comparator::*)() const>(&Comparator::relation)),
-                 QEL_METHOD("relation:", static_cast<Comparator* (Comparator::*)(std::int32_t)>(&Comparator::relation)));
+QEL_DEFINE_CLASS(Comparator, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@iC");
 
 namespace {
 
@@ -75,8 +74,8 @@ Object* Comparator::free() {
 
 PropertyList* Comparator::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDefEnumStruct("relation", "Compare operator", propEnum, PROP_NONE, "relation:",
-                                                 "relation", nullptr, relations);
+    TypedProps<Comparator>(list.get())
+        .enumeration<&Comparator::relation, &Comparator::relation>("relation", "Compare operator", relations);
     return list.release();
 }
 

@@ -12,8 +12,9 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/selector.h"
-#include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
@@ -31,26 +32,12 @@ std::int32_t elementsOf(const Container* value) { return value->isScalar() ? 1 :
 
 }  // namespace
 
-QEL_DEFINE_CLASS(
-    Constant, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCC",
-    QEL_METHOD("waitForEvent", static_cast<bool (Constant::*)() const>(&Constant::waitForEvent)),
-    QEL_METHOD("waitForEvent:", static_cast<Constant* (Constant::*)(bool)>(&Constant::waitForEvent)),
-    QEL_METHOD("isAutoTrigger", static_cast<bool (Constant::*)() const>(&Constant::isAutoTrigger)),
-    QEL_METHOD("isAutoTrigger:", static_cast<Constant* (Constant::*)(bool)>(&Constant::isAutoTrigger)),
-    QEL_METHOD("initializeAtPrerun", static_cast<bool (Constant::*)() const>(&Constant::initializeAtPrerun)),
-    QEL_METHOD("initializeAtPrerun:", static_cast<Constant* (Constant::*)(bool)>(&Constant::initializeAtPrerun)),
-    QEL_METHOD("initializeAtActivate", static_cast<bool (Constant::*)() const>(&Constant::initializeAtActivate)),
-    QEL_METHOD("initializeAtActivate:", static_cast<Constant* (Constant::*)(bool)>(&Constant::initializeAtActivate)),
-    QEL_METHOD("isSizeFixed", static_cast<bool (Constant::*)() const>(&Constant::isSizeFixed)),
-    QEL_METHOD("isSizeFixed:", static_cast<Constant* (Constant::*)(bool)>(&Constant::isSizeFixed)),
-    QEL_METHOD("isPasswordMaskEnabled", static_cast<bool (Constant::*)() const>(&Constant::isPasswordMaskEnabled)),
-    QEL_METHOD("isPasswordMaskEnabled:",
-               static_cast<Constant* (Constant::*)(bool)>(&Constant::isPasswordMaskEnabled)),
-    QEL_METHOD("isIndexingEnabled", static_cast<bool (Constant::*)() const>(&Constant::isIndexingEnabled)),
-    QEL_METHOD("isIndexingEnabled:", static_cast<Constant* (Constant::*)(bool)>(&Constant::isIndexingEnabled)),
-    QEL_METHOD("setDefaultValue", &Constant::setDefaultValue), QEL_METHOD("reset", &Constant::resetValue),
-    QEL_METHOD("enableEditing", &Constant::enableEditing), QEL_METHOD("disableEditing", &Constant::disableEditing),
-    QEL_METHOD("autoTrigger", &Constant::autoTrigger));
+QEL_DEFINE_CLASS(Constant, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@CCCCCCCCdCC",
+                 QEL_METHOD("setDefaultValue", &Constant::setDefaultValue),
+                 QEL_METHOD("reset", &Constant::resetValue),
+                 QEL_METHOD("enableEditing", &Constant::enableEditing),
+                 QEL_METHOD("disableEditing", &Constant::disableEditing),
+                 QEL_METHOD("autoTrigger", &Constant::autoTrigger));
 
 Object* Constant::initialize() {
     NPortDevice::initialize();
@@ -67,28 +54,20 @@ Object* Constant::free() {
 
 PropertyList* Constant::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    struct Row {
-        const char* key;
-        const char* label;
-        int flags;
-        const char* set;
-        const char* get;
-        const char* def;
-    };
-    static const Row rows[] = {
-        {"waitForEvent", "Wait For Event", PROP_NONE, "waitForEvent:", "waitForEvent", "boolNO"},
-        {"autoTrigger", "Auto execute", PROP_NONE, "isAutoTrigger:", "isAutoTrigger", "boolNO"},
-        {"initializeAtPrerun", "Initialize At Prerun", PROP_NONE, "initializeAtPrerun:", "initializeAtPrerun",
-         "boolNO"},
-        {"initializeAtActivate", "Initialize at Activate", PROP_NONE, "initializeAtActivate:",
-         "initializeAtActivate", "boolNO"},
-        {"sizeFixed", "Constant size fixed", PROP_NONE, "isSizeFixed:", "isSizeFixed", "boolNO"},
-        {"isSizeFixed", "Constant size fixed", PROP_HIDDEN, "isSizeFixed:", "isSizeFixed", "boolNO"},
-        {"secureInput", "Password masking", PROP_NONE, "isPasswordMaskEnabled:", "isPasswordMaskEnabled", "boolNO"},
-        {"isIndexingEnabled", "Indices Enabled", PROP_NONE, "isIndexingEnabled:", "isIndexingEnabled", "boolYES"},
-    };
-    for (const Row& r : rows)
-        list->addPropExtTypeFlagsSetGetDef(r.key, r.label, propBoolean, r.flags, r.set, r.get, r.def);
+    TypedProps<Constant>(list.get())
+        .add<propBoolean, &Constant::waitForEvent, &Constant::waitForEvent, false>("waitForEvent", "Wait For Event")
+        .add<propBoolean, &Constant::isAutoTrigger, &Constant::isAutoTrigger, false>("autoTrigger", "Auto execute")
+        .add<propBoolean, &Constant::initializeAtPrerun, &Constant::initializeAtPrerun, false>(
+            "initializeAtPrerun", "Initialize At Prerun")
+        .add<propBoolean, &Constant::initializeAtActivate, &Constant::initializeAtActivate, false>(
+            "initializeAtActivate", "Initialize at Activate")
+        .add<propBoolean, &Constant::isSizeFixed, &Constant::isSizeFixed, false>("sizeFixed", "Constant size fixed")
+        .add<propBoolean, &Constant::isSizeFixed, &Constant::isSizeFixed, false>("isSizeFixed", "Constant size fixed",
+                                                                                PROP_HIDDEN)
+        .add<propBoolean, &Constant::isPasswordMaskEnabled, &Constant::isPasswordMaskEnabled, false>(
+            "secureInput", "Password masking")
+        .add<propBoolean, &Constant::isIndexingEnabled, &Constant::isIndexingEnabled, true>("isIndexingEnabled",
+                                                                                           "Indices Enabled");
     return list.release();
 }
 
@@ -119,7 +98,7 @@ Constant* Constant::dataContainer(Container* value) {
     Owned<Container> old(value_);
     value_ = value;
     if (value_ && name()) value_->name(name());
-    changed(changeValue);
+    changed(Change::value);
     return this;
 }
 
@@ -242,27 +221,27 @@ Constant* Constant::setDefaultValue() {
         value_->str(arriving->str());
     else
         value_->copyFrom(arriving);
-    value_->changed(changeValue);
-    if (value_->numDims() != dims || elementsOf(value_) != count) changed(changeShape);
+    value_->changed(Change::value);
+    if (value_->numDims() != dims || elementsOf(value_) != count) changed(Change::configuration);
     return this;
 }
 
 Constant* Constant::resetValue() {
     if (!value_) return this;
     value_->zeroDataBlock();
-    value_->changed(changeValue);
+    value_->changed(Change::value);
     return this;
 }
 
 Constant* Constant::enableEditing() {
     editingEnabled_ = true;
-    changedAt(changeEditingOn, 0);
+    changedAt(Change::editingOn, 0);
     return this;
 }
 
 Constant* Constant::disableEditing() {
     editingEnabled_ = false;
-    changedAt(changeEditingOff, 0);
+    changedAt(Change::editingOff, 0);
     return this;
 }
 
@@ -291,7 +270,7 @@ void Constant::initializeValue() {
     if (!value_) return;
     if (!initValue_) errorNumberWithStrWithStr(402, "Init", value_->typeStr());
     value_->initWith(initValue_);
-    value_->changed(changeValue);
+    value_->changed(Change::value);
 }
 
 NPortDevice* Constant::preRun() {
@@ -330,12 +309,12 @@ void Constant::putValueOut() {
 void Constant::execute() {
     asleep_ = false;
     putValueOut();
-    changed(changeEnds);
+    changed(Change::waitEnds);
 }
 
 ControlCode Constant::executeWith(InterpThread* thread) {
     if (!waitForInput_ || triggered()) return NPortDevice::executeWith(thread);
-    if (!asleep_) changed(changeBegins);
+    if (!asleep_) changed(Change::waitBegins);
     this->thread(thread);
     activate();
     asleep_ = true;
@@ -343,7 +322,7 @@ ControlCode Constant::executeWith(InterpThread* thread) {
 }
 
 int Constant::executeAsyncStart() {
-    changed(changeBegins);
+    changed(Change::waitBegins);
     if (!triggered()) return asyncBlocked;
     putValueOut();
     return asyncDone;
@@ -351,7 +330,7 @@ int Constant::executeAsyncStart() {
 
 void Constant::executeAsyncStop() {
     terminate();
-    changed(changeEnds);
+    changed(Change::waitEnds);
 }
 
 NPortDevice* Constant::inferTypes() {

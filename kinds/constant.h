@@ -19,16 +19,6 @@ class Container;
 class Constant : public NPortDevice {
     QEL_CLASS(Constant, NPortDevice)
 public:
-    // Codes the model announces to its views.
-    static constexpr int changeBegins = 1;
-    static constexpr int changeEnds = 2;
-    static constexpr int changePinAdded = 5;
-    static constexpr int changePin = 11;
-    static constexpr int changeValue = 12;
-    static constexpr int changeLayout = 22;
-    static constexpr int changeShape = 40;
-    static constexpr int changeEditingOn = 56;
-    static constexpr int changeEditingOff = 57;
 
     Object* initialize() override;
     Object* free() override;

@@ -23,7 +23,7 @@ Object* Counter::free() {
 
 void Counter::clear() {
     count_->zeroDataBlock();
-    count_->changed(12);
+    count_->changed(Change::value);
 }
 
 NPortDevice* Counter::preRun() {
@@ -36,7 +36,7 @@ void Counter::execute() {
     OutputTerm* out = outputAt(1);
     if (!out->signal()) out->replaceSignal(static_cast<Container*>(count_->copy()));
     count_->realValue(count_->realValue() + 1.0);
-    count_->changed(12);
+    count_->changed(Change::value);
     out->signal()->scalarValue(count_->scalarValue());
 }
 

@@ -14,15 +14,12 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DeclVar, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@C",
-                 QEL_METHOD("scopeVal", static_cast<std::int32_t (DeclVar::*)() const>(&DeclVar::scopeVal)),
-                 QEL_METHOD("scopeVal:", static_cast<DeclVar* (DeclVar::*)(std::int32_t)>(&DeclVar::scopeVal)),
-                 QEL_METHOD("globalNameStr", static_cast<const char* (DeclVar::*)() const>(&DeclVar::globalNameStr)),
-                 QEL_METHOD("globalNameStr:", static_cast<DeclVar* (DeclVar::*)(const char*)>(&DeclVar::globalNameStr)));
+QEL_DEFINE_CLASS(DeclVar, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@i@C");
 
 namespace {
 
@@ -104,10 +101,9 @@ Object* DeclVar::free() {
 
 PropertyList* DeclVar::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDefEnumStruct("scope", "Variable Scope", propEnum, PROP_NONE, "scopeVal:",
-                                                 "scopeVal", nullptr, scopes);
-    list->addPropExtTypeFlagsSetGet("globalName", "Variable Name", propText, PROP_NONE, "globalNameStr:",
-                                    "globalNameStr");
+    TypedProps<DeclVar>(list.get())
+        .enumeration<&DeclVar::scopeVal, &DeclVar::scopeVal>("scope", "Variable Scope", scopes)
+        .add<propText, &DeclVar::globalNameStr, &DeclVar::globalNameStr>("globalName", "Variable Name");
     return list.release();
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/inferredtype.h"
 #include "values/real.h"
 
@@ -18,9 +19,7 @@ constexpr int asyncNotYet = 5;
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Delay, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@dC",
-                 QEL_METHOD("delayTime", static_cast<void (Delay::*)(double*) const>(&Delay::delayTime)),
-                 QEL_METHOD("delayTime:", static_cast<Delay* (Delay::*)(const double*)>(&Delay::delayTime)));
+QEL_DEFINE_CLASS(Delay, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@dC");
 
 Object* Delay::initialize() {
     NPortDevice::initialize();
@@ -32,7 +31,7 @@ Object* Delay::initialize() {
 
 PropertyList* Delay::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("delay", "Delay", propReal, PROP_NONE, "delayTime:", "delayTime");
+    TypedProps<Delay>(list.get()).real<&Delay::delayTime, &Delay::delayTime>("delay", "Delay");
     return list.release();
 }
 

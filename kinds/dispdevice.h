@@ -10,12 +10,6 @@ namespace qel {
 class DispDevice : public Clearable {
     QEL_CLASS(DispDevice, Clearable)
 public:
-    // Codes the models announce to their views.
-    static constexpr int changeValueObject = 12;
-    static constexpr int changeCleared = 22;
-    static constexpr int changeFirstAfterClear = 25;
-    static constexpr int changeSettings = 40;
-
     void clear() override {}
 
     // "Print", then "Clear" for a kind that offers it.

@@ -35,7 +35,7 @@ Object* EnumConst::awake() {
     if (numOutputs() < 2) {
         OutputTerm* pin = addDataOutputAt("Ordinal", 2);
         pin->optional(false);
-        changedAt(changePinAdded, 2);
+        changedAt(Change::outputAdded, 2);
     }
     return Constant::awake();
 }
@@ -54,7 +54,7 @@ void EnumConst::configControlInputNamedAt(const char* name, std::int16_t n) {
     pin->requireType(EVAL_ANY);
     pin->requireShape(SHAPE_ANY);
     pin->lockConstraints(true);
-    pin->changed(changePin);
+    pin->changed(Change::title);
 }
 
 EnumConst* EnumConst::setEnumList() {
@@ -98,7 +98,7 @@ EnumConst* EnumConst::enumValues(Container* entries) {
         value->scalarValue(&index);
     }
     if (initialValue() && value->offsetOfEnumStr(initial.c_str()) < 0) initialValue()->str(value->enumStrAt(0));
-    value->changed(changeValue);
+    value->changed(Change::value);
     return this;
 }
 

@@ -4,13 +4,12 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/longint.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@",
-                 QEL_METHOD("countValue", static_cast<std::int32_t (ForCount::*)() const>(&ForCount::countValue)),
-                 QEL_METHOD("countValue:", static_cast<ForCount* (ForCount::*)(std::int32_t)>(&ForCount::countValue)));
+QEL_DEFINE_CLASS(ForCount, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@");
 
 Object* ForCount::initialize() {
     LoopObject::initialize();
@@ -22,7 +21,8 @@ Object* ForCount::initialize() {
 
 PropertyList* ForCount::createPropertyList() {
     Owned<PropertyList> list(LoopObject::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("count", "Count", propInteger, PROP_NONE, "countValue:", "countValue");
+    TypedProps<ForCount>(list.get())
+        .add<propInteger, &ForCount::countValue, &ForCount::countValue>("count", "Count");
     return list.release();
 }
 

@@ -20,8 +20,9 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
-#include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
@@ -57,8 +58,6 @@ std::string outputCandidate(int k) {
 }  // namespace
 
 QEL_DEFINE_CLASS(Formula, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
-                 QEL_METHOD("exprStrs", static_cast<StrArray* (Formula::*)()>(&Formula::exprStrs)),
-                 QEL_METHOD("exprStrs:", static_cast<Formula* (Formula::*)(StrArray*)>(&Formula::exprStrs)),
                  QEL_METHOD("setFormula", &Formula::setFormula));
 
 Object* Formula::initialize() {
@@ -79,7 +78,7 @@ Object* Formula::free() {
 
 PropertyList* Formula::createPropertyList() {
     Owned<PropertyList> list(NPortSym::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("expr", "Formula", propTextList, PROP_NONE, "exprStrs:", "exprStrs");
+    TypedProps<Formula>(list.get()).add<propTextList, &Formula::exprStrs, &Formula::exprStrs>("expr", "Formula");
     return list.release();
 }
 
@@ -342,12 +341,12 @@ void Formula::getComponentFrom(const char* name, Stream* reader) {
     }
 }
 
-void Formula::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (sender != expression_) return NPortSym::updateBecauseChangedAt(sender, aspect, index);
+void Formula::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != expression_) return NPortSym::updateBecauseChangedAt(sender, change, index);
     if (isRunning()) return;
     setModified();
     if (isCompilerEnabled() && context()) context()->uncompile();
-    if (aspect == 26) dependentsUpdateBecauseChangedAt(sender, aspect, index);
+    if (change == Change::expression) dependentsUpdateBecauseChangedAt(sender, change, index);
 }
 
 }  // namespace qel

@@ -61,7 +61,7 @@ public:
     void genPCodeInto(PCode& code) override;
     // The obsolete "isLocked" unlocks every data input and makes it optional.
     void getComponentFrom(const char* name, Stream* reader) override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     // Entries for the output names the table lacks, dropped at the next clean, so that

@@ -54,8 +54,8 @@ NPortDevice* FromGlob::inferTypes() {
     return Globals::inferTypes();
 }
 
-void FromGlob::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    Globals::updateBecauseChangedAt(sender, aspect, index);
+void FromGlob::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    Globals::updateBecauseChangedAt(sender, change, index);
     if (sender == globalName() && isCompilerEnabled() && !isRunning() && context()) context()->uncompile();
 }
 

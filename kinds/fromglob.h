@@ -16,7 +16,7 @@ public:
     void execute() override;
     NPortDevice* inferTypes() override;
     // The output's type follows the name: a rename drops the compiled code.
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 };
 
 }  // namespace qel

@@ -4,24 +4,12 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/real.h"
 
 namespace qel {
 
-namespace {
-
-using Get = void (FromThru::*)(double*);
-using Set = FromThru* (FromThru::*)(const double*);
-
-}  // namespace
-
-QEL_DEFINE_CLASS(FromThru, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@",
-                 QEL_METHOD("startValue", static_cast<Get>(&FromThru::startValue)),
-                 QEL_METHOD("startValue:", static_cast<Set>(&FromThru::startValue)),
-                 QEL_METHOD("thruValue", static_cast<Get>(&FromThru::thruValue)),
-                 QEL_METHOD("thruValue:", static_cast<Set>(&FromThru::thruValue)),
-                 QEL_METHOD("stepValue", static_cast<Get>(&FromThru::stepValue)),
-                 QEL_METHOD("stepValue:", static_cast<Set>(&FromThru::stepValue)));
+QEL_DEFINE_CLASS(FromThru, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@");
 
 Object* FromThru::initialize() {
     LoopObject::initialize();
@@ -35,9 +23,10 @@ Object* FromThru::initialize() {
 
 PropertyList* FromThru::createPropertyList() {
     Owned<PropertyList> list(LoopObject::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("from", "From Value", propReal, PROP_NONE, "startValue:", "startValue");
-    list->addPropExtTypeFlagsSetGet("thru", "Thru Value", propReal, PROP_NONE, "thruValue:", "thruValue");
-    list->addPropExtTypeFlagsSetGet("step", "Step Value", propReal, PROP_NONE, "stepValue:", "stepValue");
+    TypedProps<FromThru>(list.get())
+        .real<&FromThru::startValue, &FromThru::startValue>("from", "From Value")
+        .real<&FromThru::thruValue, &FromThru::thruValue>("thru", "Thru Value")
+        .real<&FromThru::stepValue, &FromThru::stepValue>("step", "Step Value");
     return list.release();
 }
 

@@ -11,14 +11,13 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 #include "values/cstring.h"
 
 namespace qel {
 
 QEL_DEFINE_CLASS(Globals, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@",
-                 QEL_METHOD("globalNameStr", static_cast<const char* (Globals::*)() const>(&Globals::globalNameStr)),
-                 QEL_METHOD("globalNameStr:", static_cast<Globals* (Globals::*)(const char*)>(&Globals::globalNameStr)),
                  QEL_METHOD("globalNamePing", &Globals::globalNamePing));
 
 Object* Globals::initialize() {
@@ -37,8 +36,8 @@ Object* Globals::free() {
 
 PropertyList* Globals::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("globalName", "Variable Name", propText, PROP_NONE, "globalNameStr:",
-                                    "globalNameStr");
+    TypedProps<Globals>(list.get())
+        .add<propText, &Globals::globalNameStr, &Globals::globalNameStr>("globalName", "Variable Name");
     return list.release();
 }
 
@@ -58,7 +57,7 @@ void Globals::globalNamePing() {
     const char* text = value ? value->str() : "";
     if (std::string(text) == globalNameStr()) return;
     globalName_->strValue(text);
-    globalName_->changed(12);
+    globalName_->changed(Change::value);
 }
 
 StrArray* Globals::controlInputNames() const {
@@ -77,8 +76,8 @@ void Globals::configControlInputNamedAt(const char* name, std::int16_t n) {
     pin->lock();
 }
 
-void Globals::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (sender != globalName_) return NPortDevice::updateBecauseChangedAt(sender, aspect, index);
+void Globals::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender != globalName_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
     const std::string text = globalNameStr();
     setModified();
     if (!SymbolicExpr::isValidNameIsIO(text.c_str(), false)) errorNumber(622);

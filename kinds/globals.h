@@ -34,7 +34,7 @@ public:
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     // A name edited: 622 for one that is no valid name, else the title follows it.
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     virtual bool isSet() const { return false; }
     virtual bool isGet() const { return false; }

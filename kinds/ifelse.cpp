@@ -15,8 +15,9 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
-#include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/inferredtype.h"
 #include "values/termsymtab.h"
 
@@ -37,9 +38,7 @@ PCodeOp falseBranchFor(const InferredType* type) {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(IfElse, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@",
-                 QEL_METHOD("cases", static_cast<StrArray* (IfElse::*)()>(&IfElse::cases)),
-                 QEL_METHOD("cases:", static_cast<IfElse* (IfElse::*)(StrArray*)>(&IfElse::cases)));
+QEL_DEFINE_CLASS(IfElse, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@@");
 
 Object* IfElse::free() {
     for (SymbolicExpr* c : conditions_) c->free();
@@ -50,7 +49,7 @@ Object* IfElse::free() {
 
 PropertyList* IfElse::createPropertyList() {
     Owned<PropertyList> list(NPortSym::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("cases", "If/Else cases", propTextList, PROP_NONE, "cases:", "cases");
+    TypedProps<IfElse>(list.get()).add<propTextList, &IfElse::cases, &IfElse::cases>("cases", "If/Else cases");
     return list.release();
 }
 

@@ -7,19 +7,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/cstring.h"
 
 namespace qel {
 
-namespace {
-
-constexpr int changeValue = 12;
-
-}  // namespace
-
-QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
-                 QEL_METHOD("labelStr", static_cast<const char* (Label::*)() const>(&Label::labelStr)),
-                 QEL_METHOD("labelStr:", static_cast<Label* (Label::*)(const char*)>(&Label::labelStr)));
+QEL_DEFINE_CLASS(Label, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
 
 Object* Label::initialize() {
     NPortDevice::initialize();
@@ -34,7 +27,7 @@ Object* Label::initialize() {
 
 PropertyList* Label::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("labelValue", "Label", propText, PROP_NONE, "labelStr:", "labelStr");
+    TypedProps<Label>(list.get()).add<propText, &Label::labelStr, &Label::labelStr>("labelValue", "Label");
     return list.release();
 }
 
@@ -42,7 +35,7 @@ const char* Label::labelStr() const { return labelValue_->str(); }
 
 Label* Label::labelStr(const char* text) {
     labelValue_->strValue(text && *text ? text : " ");
-    labelValue_->changed(changeValue);
+    labelValue_->changed(Change::value);
     return this;
 }
 
@@ -60,7 +53,7 @@ void Label::followText() {
     if (!wasModified) clearModified();
 }
 
-void Label::updateBecauseChangedAt(Object* sender, int, int) {
+void Label::updateBecauseChangedAt(Object* sender, Change, int) {
     if (sender == labelValue_) followText();
 }
 

@@ -24,7 +24,7 @@ public:
 
     NPortDevice* name(const char* text) override;
     using NPortDevice::name;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // A text from the "Label" input renames the object.
     void execute() override;
 

@@ -5,13 +5,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i",
-                 QEL_METHOD("bufferSize", static_cast<std::int32_t (LogAlpha::*)() const>(&LogAlpha::bufferSize)),
-                 QEL_METHOD("bufferSize:", static_cast<LogAlpha* (LogAlpha::*)(std::int32_t)>(&LogAlpha::bufferSize)));
+QEL_DEFINE_CLASS(LogAlpha, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@CC@@i");
 
 Object* LogAlpha::initialize() {
     DispDevice::initialize();
@@ -28,14 +27,15 @@ Object* LogAlpha::free() {
 
 PropertyList* LogAlpha::createPropertyList() {
     Owned<PropertyList> list(DispDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("logSize", "Buffer Size", propInteger, PROP_NONE, "bufferSize:", "bufferSize");
+    TypedProps<LogAlpha>(list.get())
+        .add<propInteger, &LogAlpha::bufferSize, &LogAlpha::bufferSize>("logSize", "Buffer Size");
     return list.release();
 }
 
 LogAlpha* LogAlpha::bufferSize(std::int32_t size) {
     bufferSize_ = size;
     trimLines();
-    changed(changeSettings);
+    changed(Change::configuration);
     return this;
 }
 
@@ -46,14 +46,14 @@ void LogAlpha::execute() {
     trimValues();
     // The views hear of the value once its lines are there.
     if (value->numDims() > 1) {
-        changed(changeValueObject);
+        changed(Change::value);
         errorNumberWithStr(303, "Scalar or Array 1D");
     }
     // Without a buffer size only the newest value is shown, as only it is kept.
     if (bufferSize_ <= 0) lines_.clear();
     for (std::string& line : displayLines(value, format_.get(), displayTextWidth, false)) lines_.push_back(std::move(line));
     trimLines();
-    changed(changeValueObject);
+    changed(Change::value);
 }
 
 // Counting from the newest, older values stay while the elements counted so far are
@@ -85,7 +85,7 @@ void LogAlpha::freeValues() {
 void LogAlpha::clear() {
     freeValues();
     lines_.clear();
-    changedAt(changeCleared, 1);
+    changedAt(Change::cleared, 1);
 }
 
 }  // namespace qel

@@ -7,24 +7,12 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/real.h"
 
 namespace qel {
 
-namespace {
-
-using Get = void (LogSequence::*)(double*) const;
-using Set = LogSequence* (LogSequence::*)(const double*);
-
-}  // namespace
-
-QEL_DEFINE_CLASS(LogSequence, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@",
-                 QEL_METHOD("fromValue", static_cast<Get>(&LogSequence::fromValue)),
-                 QEL_METHOD("fromValue:", static_cast<Set>(&LogSequence::fromValue)),
-                 QEL_METHOD("endValue", static_cast<Get>(&LogSequence::endValue)),
-                 QEL_METHOD("endValue:", static_cast<Set>(&LogSequence::endValue)),
-                 QEL_METHOD("perDecadeValue", static_cast<Get>(&LogSequence::perDecadeValue)),
-                 QEL_METHOD("perDecadeValue:", static_cast<Set>(&LogSequence::perDecadeValue)));
+QEL_DEFINE_CLASS(LogSequence, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddd@@@");
 
 Object* LogSequence::initialize() {
     LoopObject::initialize();
@@ -38,10 +26,10 @@ Object* LogSequence::initialize() {
 
 PropertyList* LogSequence::createPropertyList() {
     Owned<PropertyList> list(LoopObject::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("from", "From Value", propReal, PROP_NONE, "fromValue:", "fromValue");
-    list->addPropExtTypeFlagsSetGet("thru", "Thru Value", propReal, PROP_NONE, "endValue:", "endValue");
-    list->addPropExtTypeFlagsSetGet("perDecade", "/decade", propReal, PROP_NONE, "perDecadeValue:",
-                                    "perDecadeValue");
+    TypedProps<LogSequence>(list.get())
+        .real<&LogSequence::fromValue, &LogSequence::fromValue>("from", "From Value")
+        .real<&LogSequence::endValue, &LogSequence::endValue>("thru", "Thru Value")
+        .real<&LogSequence::perDecadeValue, &LogSequence::perDecadeValue>("perDecade", "/decade");
     return list.release();
 }
 

@@ -9,13 +9,12 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/real.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(OnCycle, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddddC",
-                 QEL_METHOD("cycleTime", static_cast<void (OnCycle::*)(double*) const>(&OnCycle::cycleTime)),
-                 QEL_METHOD("cycleTime:", static_cast<OnCycle* (OnCycle::*)(const double*)>(&OnCycle::cycleTime)));
+QEL_DEFINE_CLASS(OnCycle, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@C@@ddddC");
 
 namespace {
 
@@ -45,7 +44,7 @@ Object* OnCycle::initialize() {
 
 PropertyList* OnCycle::createPropertyList() {
     Owned<PropertyList> list(LoopObject::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("cycle", "Cycle Time", propReal, PROP_NONE, "cycleTime:", "cycleTime");
+    TypedProps<OnCycle>(list.get()).real<&OnCycle::cycleTime, &OnCycle::cycleTime>("cycle", "Cycle Time");
     return list.release();
 }
 

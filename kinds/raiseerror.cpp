@@ -8,16 +8,13 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/cstring.h"
 #include "values/int.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(RaiseError, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
-                 QEL_METHOD("errorCode", static_cast<std::int32_t (RaiseError::*)() const>(&RaiseError::errorCode)),
-                 QEL_METHOD("errorCode:", static_cast<RaiseError* (RaiseError::*)(std::int32_t)>(&RaiseError::errorCode)),
-                 QEL_METHOD("errorMsg", static_cast<const char* (RaiseError::*)() const>(&RaiseError::errorMsg)),
-                 QEL_METHOD("errorMsg:", static_cast<RaiseError* (RaiseError::*)(const char*)>(&RaiseError::errorMsg)));
+QEL_DEFINE_CLASS(RaiseError, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@");
 
 Object* RaiseError::initialize() {
     FlowMark::initialize();
@@ -33,8 +30,9 @@ Object* RaiseError::initialize() {
 
 PropertyList* RaiseError::createPropertyList() {
     Owned<PropertyList> list(FlowMark::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("errorCode", "Error code", propInteger, PROP_NONE, "errorCode:", "errorCode");
-    list->addPropExtTypeFlagsSetGet("message", "Message", propText, PROP_NONE, "errorMsg:", "errorMsg");
+    TypedProps<RaiseError>(list.get())
+        .add<propInteger, &RaiseError::errorCode, &RaiseError::errorCode>("errorCode", "Error code")
+        .add<propText, &RaiseError::errorMsg, &RaiseError::errorMsg>("message", "Message");
     return list.release();
 }
 

@@ -22,9 +22,9 @@ Constant* RecConst::setDefaultValue() {
     Container* arriving = pin->signal();
     Container* value = dataContainer();
     if (!arriving || !value) return this;
-    value->changed(changeLayout);
+    value->changed(Change::cleared);
     value->copyFrom(arriving);
-    value->changed(changeValue);
+    value->changed(Change::value);
     return this;
 }
 

@@ -14,11 +14,11 @@ class WithRunLock : public Base {
 public:
     NPortDevice* preRun() override {
         Base::preRun();
-        if (isCompilerEnabled()) this->changed(57);
+        if (isCompilerEnabled()) this->changed(Change::preRun);
         return this;
     }
     NPortDevice* postRun(bool endedInError) override {
-        if (isCompilerEnabled()) this->changed(56);
+        if (isCompilerEnabled()) this->changed(Change::postRun);
         return Base::postRun(endedInError);
     }
 };

@@ -138,12 +138,12 @@ void SetValue::execute() {
     ExprNode::assignToRecordExprNodeRhsEvaldSymTab(current, left_->exprTree(), right, symbols);
 }
 
-void SetValue::updateBecauseChangedAt(Object* sender, int aspect, int index) {
+void SetValue::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender == left_ || sender == right_) {
         setModified();
-        if (aspect == 26) dependentsUpdateBecauseChangedAt(sender, aspect, index);
+        if (change == Change::expression) dependentsUpdateBecauseChangedAt(sender, change, index);
     }
-    NPortSym::updateBecauseChangedAt(sender, aspect, index);
+    NPortSym::updateBecauseChangedAt(sender, change, index);
 }
 
 void SetValue::saveImplementationToLevel(Stream* writer, int level) {

@@ -30,7 +30,7 @@ public:
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
     void execute() override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // "expr1" and "expr2" blocks: the key, 1 and the text. A text that does not parse is
     // still written, after a caution; read, it is kept, after a caution.

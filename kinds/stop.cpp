@@ -5,13 +5,12 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 #include "values/int.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(Stop, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@",
-                 QEL_METHOD("exitCode", static_cast<std::int32_t (Stop::*)() const>(&Stop::exitCode)),
-                 QEL_METHOD("exitCode:", static_cast<Stop* (Stop::*)(std::int32_t)>(&Stop::exitCode)));
+QEL_DEFINE_CLASS(Stop, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@");
 
 Object* Stop::initialize() {
     FlowMark::initialize();
@@ -24,7 +23,7 @@ Object* Stop::initialize() {
 
 PropertyList* Stop::createPropertyList() {
     Owned<PropertyList> list(FlowMark::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("code", "Exit code", propInteger, PROP_NONE, "exitCode:", "exitCode");
+    TypedProps<Stop>(list.get()).add<propInteger, &Stop::exitCode, &Stop::exitCode>("code", "Exit code");
     return list.release();
 }
 

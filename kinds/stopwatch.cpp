@@ -39,7 +39,7 @@ NPortDevice* StopWatch::preRun() {
 }
 
 void StopWatch::clear() {
-    changedAt(changeCleared, 1);
+    changedAt(Change::cleared, 1);
     isCleared_ = true;
 }
 
@@ -53,14 +53,14 @@ void StopWatch::showInterval(OutputTerm* out, const char* missing) {
         if (!out) errorNumberWithStr(999, missing);
         timerComponent_ = static_cast<Real*>(Real::new_());
         out->sharedSignal(timerComponent_);
-        changed(changeValueObject);
+        changed(Change::value);
         isCleared_ = false;
     }
     timerComponent_->realValue(elapsedMicroseconds_ * 1e-6);
     if (isCleared_)
-        changed(changeFirstAfterClear);
+        changed(Change::executedNewValue);
     else
-        timerComponent_->changed(changeValueObject);
+        timerComponent_->changed(Change::value);
     isCleared_ = false;
 }
 

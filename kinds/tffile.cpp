@@ -115,7 +115,7 @@ TFFile* TFFile::fileNameDirection(const char* name, int mode) {
         if (!anotherUses(path) && path != readPath_ && path != writePath_) path->free();
         errorNumberWithStr(999, "bad io mode");
     }
-    changed(12);
+    changed(Change::value);
     return this;
 }
 

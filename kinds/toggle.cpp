@@ -17,7 +17,7 @@ Toggle* Toggle::switchTo(bool on) {
     // Through initWith, so a value of another number type read from a file takes it too.
     Owned<LongInt> state(static_cast<LongInt*>(LongInt::new_())->longValue(on ? 1 : 0));
     value->initWith(state.get());
-    changed(changeValue);
+    changed(Change::value);
     autoTrigger();
     setModifiedIfNotInitialized();
     return this;

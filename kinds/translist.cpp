@@ -14,6 +14,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "textio/iotrans.h"
 #include "textio/iotranscodes.h"
 #include "values/compatmode.h"
@@ -23,9 +24,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(TransList, nullptr,
-                 QEL_METHOD("transactions", static_cast<StrArray* (TransList::*)()>(&TransList::transactions)),
-                 QEL_METHOD("transactions:", static_cast<TransList* (TransList::*)(StrArray*)>(&TransList::transactions)));
+QEL_DEFINE_CLASS(TransList, nullptr);
 
 Object* TransList::initialize() {
     super::initialize();
@@ -45,8 +44,8 @@ Object* TransList::free() {
 
 PropertyList* TransList::createPropertyList() {
     Owned<PropertyList> list(super::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("transactions", "Transactions", propTextList, PROP_NONE, "transactions:",
-                                    "transactions");
+    TypedProps<TransList>(list.get())
+        .add<propTextList, &TransList::transactions, &TransList::transactions>("transactions", "Transactions");
     return list.release();
 }
 
@@ -91,7 +90,7 @@ Object* TransList::awake() {
         lines_.emplace_back(t->str());
     }
     padBlankIoText();
-    changed(20);
+    changed(Change::transactions);
     return this;
 }
 
@@ -233,9 +232,9 @@ void TransList::updateInputTerminal(InputTerm* pin) {
     if (pin->isDataPin()) symbols_->atNamePutValueOwnedDirty(pin->name(), pin->inSignalIfValid(), 0, 0);
 }
 
-void TransList::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (aspect == 11) symbolsDirty_ = true;
-    super::updateBecauseChangedAt(sender, aspect, index);
+void TransList::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (change == Change::title) symbolsDirty_ = true;
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 bool TransList::isValidName(const char* text) const { return IOTrans::isValidName(text); }

@@ -61,7 +61,7 @@ public:
     NPortDevice* deleteInput(std::int16_t n) override;
     NPortDevice* deleteOutput(std::int16_t n) override;
     void updateInputTerminal(InputTerm* pin) override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     bool isValidName(const char* text) const override;
     // The values READ stored go to the data outputs; an output pin takes over a value
     // the table owned.

@@ -9,6 +9,7 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "textio/fdchannel.h"
 #include "textio/iostream.h"
 #include "textio/iotranscodes.h"
@@ -19,14 +20,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(UXEsc, nullptr,
-                 QEL_METHOD("commandStr", static_cast<const char* (UXEsc::*)() const>(&UXEsc::commandStr)),
-                 QEL_METHOD("commandStr:", static_cast<UXEsc* (UXEsc::*)(const char*)>(&UXEsc::commandStr)),
-                 QEL_METHOD("waitForExit", static_cast<bool (UXEsc::*)() const>(&UXEsc::waitForExit)),
-                 QEL_METHOD("waitForExit:", static_cast<UXEsc* (UXEsc::*)(bool)>(&UXEsc::waitForExit)),
-                 QEL_METHOD("shellValue", static_cast<int (UXEsc::*)() const>(&UXEsc::shellValue)),
-                 QEL_METHOD("shellValue:", static_cast<UXEsc* (UXEsc::*)(int)>(&UXEsc::shellValue)),
-                 QEL_METHOD("defaultShellValue", &UXEsc::defaultShellValue));
+QEL_DEFINE_CLASS(UXEsc, nullptr);
 
 namespace {
 
@@ -43,11 +37,10 @@ Object* UXEsc::free() {
 
 PropertyList* UXEsc::createPropertyList() {
     Owned<PropertyList> list(super::createPropertyList());
-    list->addPropExtTypeFlagsSetGet("command", "Program", propText, PROP_NONE, "commandStr:", "commandStr");
-    list->addPropExtTypeFlagsSetGetDef("waitForExit", "Wait for Exit", propBoolean, PROP_NONE, "waitForExit:",
-                                       "waitForExit", "boolYES");
-    list->addPropExtTypeFlagsSetGetDefEnumStruct("shell", "Shell", propEnum, PROP_NONE, "shellValue:", "shellValue",
-                                                 "defaultShellValue", shells);
+    TypedProps<UXEsc>(list.get())
+        .add<propText, &UXEsc::commandStr, &UXEsc::commandStr>("command", "Program")
+        .add<propBoolean, &UXEsc::waitForExit, &UXEsc::waitForExit, true>("waitForExit", "Wait for Exit")
+        .enumeration<&UXEsc::shellValue, &UXEsc::shellValue, &UXEsc::defaultShellValue>("shell", "Shell", shells);
     return list.release();
 }
 

@@ -101,7 +101,7 @@ NPortDevice* Context::switchExecuteEngine() {
     freePCode();
     clearInferredTypes();
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->switchExecuteEngine();
-    if (!isCompilerEnabled()) changed(70);
+    if (!isCompilerEnabled()) changed(Change::lineColors);
     return this;
 }
 

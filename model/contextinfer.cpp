@@ -195,7 +195,7 @@ bool Context::inferContext() {
             reached->clear();
         }
     }
-    changed(70);
+    changed(Change::lineColors);
 
     bool outputsChanged = false;
     for (std::int16_t n = 1; n <= numOutputs(); ++n) {

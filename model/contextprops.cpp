@@ -6,6 +6,7 @@
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/typedprops.h"
 
 namespace qel {
 
@@ -22,30 +23,26 @@ constexpr PropEnumEntry trigModes[] = {
 
 PropertyList* Context::createPropertyList() {
     Owned<PropertyList> list(NPortDevice::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("locked", "Context is secured", propBoolean, PROP_NONE, "isSecured:",
-                                       "isSecured", "boolNO");
-    list->addPropExtTypeFlagsSetGetDefEnumStruct("trigMode", "Trig mode", propEnum, PROP_NONE, "trigMode:", "trigMode",
-                                                 nullptr, trigModes);
-    list->addPropExtTypeFlagsSetGet("nextID", "", propInteger, PROP_HIDDEN, "nextIDNumber:", "nextIDNumber");
-    list->addPropExtTypeFlagsSetGetDef("popupTitleText", "Popup Panel Title Text", propText, PROP_NONE,
-                                       "popupTitle:", "popupTitle", "defPopupTitle");
-    list->addPropExtTypeFlagsSetGetDef("showPopupTitle", "Show Popup Panel Title", propBoolean, PROP_NONE,
-                                       "showPopupTitle:", "showPopupTitle", "boolYES");
-    list->addPropExtTypeFlagsSetGetDef("showPopupBorder", "Show Popup Panel Border", propBoolean, PROP_NONE,
-                                       "showPopupBorder:", "showPopupBorder", "boolYES");
-    list->addPropExtTypeFlagsSetGetDef("popupMoveable", "Popup Moveable", propBoolean, PROP_NONE, "popupMoveable:",
-                                       "popupMoveable", "defPopupMoveable");
-    list->addPropExtTypeFlagsSetGetDefClassForDefault("popupTitleTextColor", "Popup Panel Title Text Color",
-                                                      propColor, PROP_NONE, "popupTitleFG:", "popupTitleFG",
-                                                      "defPopupTitleFG", Context::classRecord());
-    list->addPropExtTypeFlagsSetGetDefClassForDefault(
-        "popupTitleBackgroundColor", "Popup Panel Title Background Color", propColor, PROP_NONE, "popupTitleBG:",
-        "popupTitleBG", "defPopupTitleBG", Context::classRecord());
-    list->addPropExtTypeFlagsSetGetDef("popupTitleFont", "Popup Panel Title Text Font", propFont, PROP_NONE,
-                                       "popupTitleFont:", "popupTitleFont", "defPopupTitleFont");
-    // Every flag but PROP_NOFIND: only found by Find, never written or read.
-    list->addPropExtTypeFlagsSetGetDef("panelExists", "Pop-Up Panel Exists", propBoolean, ~PROP_NOFIND, nullptr,
-                                       "hasPanelView", "boolNO");
+    TypedProps<Context>(list.get())
+        .add<propBoolean, &Context::isSecured, &Context::isSecured, false>("locked", "Context is secured")
+        .enumeration<&Context::trigMode, &Context::trigMode>("trigMode", "Trig mode", trigModes)
+        .add<propInteger, &Context::nextIDNumber, &Context::nextIDNumber>("nextID", "", PROP_HIDDEN)
+        .add<propText, &Context::popupTitle, &Context::popupTitle, &Context::defPopupTitle>("popupTitleText",
+                                                                                          "Popup Panel Title Text")
+        .add<propBoolean, &Context::showPopupTitle, &Context::showPopupTitle, true>("showPopupTitle",
+                                                                                    "Show Popup Panel Title")
+        .add<propBoolean, &Context::showPopupBorder, &Context::showPopupBorder, true>("showPopupBorder",
+                                                                                      "Show Popup Panel Border")
+        .add<propBoolean, &Context::popupMoveable, &Context::popupMoveable, &Context::defPopupMoveable>(
+            "popupMoveable", "Popup Moveable")
+        .add<propColor, &Context::popupTitleFG, &Context::popupTitleFG, &Context::defPopupTitleFG>(
+            "popupTitleTextColor", "Popup Panel Title Text Color", PROP_NONE, Context::classRecord())
+        .add<propColor, &Context::popupTitleBG, &Context::popupTitleBG, &Context::defPopupTitleBG>(
+            "popupTitleBackgroundColor", "Popup Panel Title Background Color", PROP_NONE, Context::classRecord())
+        .add<propFont, &Context::popupTitleFont, &Context::popupTitleFont, &Context::defPopupTitleFont>(
+            "popupTitleFont", "Popup Panel Title Text Font")
+        // Every flag but PROP_NOFIND: only found by Find, never written or read.
+        .readOnly<propBoolean, &Context::hasPanelView, false>("panelExists", "Pop-Up Panel Exists", ~PROP_NOFIND);
     return list.release();
 }
 

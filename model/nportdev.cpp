@@ -163,7 +163,7 @@ const char* NPortDevice::defaultName() const {
 
 NPortDevice* NPortDevice::setTitle(const char* text) {
     name(text);
-    changed(11);
+    changed(Change::title);
     return this;
 }
 
@@ -371,7 +371,7 @@ NPortDevice* NPortDevice::breakpoint(bool flag) {
 NPortDevice* NPortDevice::clearBreakpoints() {
     if (!breakpoint_) return this;
     breakpoint_ = false;
-    changed(39);
+    changed(Change::highlight);
     return this;
 }
 
@@ -383,21 +383,21 @@ NPortDevice* NPortDevice::specialBreakpoint(bool flag) {
 NPortDevice* NPortDevice::setErrorHighlight(bool flag) {
     if (errorHighlight_ == flag) return this;
     errorHighlight_ = flag;
-    changed(39);
+    changed(Change::highlight);
     return this;
 }
 
 NPortDevice* NPortDevice::setHasExecutedFlag(bool flag) {
     if (hasExecuted_ == flag) return this;
     hasExecuted_ = flag;
-    if (modelSession().execFlowEnabled) changed(39);
+    if (modelSession().execFlowEnabled) changed(Change::highlight);
     return this;
 }
 
 NPortDevice* NPortDevice::setExecHighlight(std::uint8_t value) {
     if (execHighlight_ == value) return this;
     execHighlight_ = value;
-    changed(39);
+    changed(Change::highlight);
     return this;
 }
 
@@ -415,7 +415,7 @@ NPortDevice* NPortDevice::haveExecutionHighlight(bool flag) {
 }
 
 NPortDevice* NPortDevice::updateExecutedHighlight() {
-    if (hasExecuted_) changed(39);
+    if (hasExecuted_) changed(Change::highlight);
     return this;
 }
 

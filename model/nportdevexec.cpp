@@ -102,7 +102,7 @@ NPortDevice* NPortDevice::manualTrigger() {
 bool NPortDevice::pingWithMode(std::int16_t n, Container* value, int mode) {
     checkInput(n);
     const ModelSession& session = modelSession();
-    if (session.dataFlowEnabled) changedAt(3, n);
+    if (session.dataFlowEnabled) changedAt(Change::dataArrived, n);
     if (propMode_ != 1) propMode_ = static_cast<std::uint8_t>(mode);
     if (n == 0) return true;
     InputTerm* pin = inputs_[n];
@@ -124,7 +124,7 @@ bool NPortDevice::pingWithMode(std::int16_t n, Container* value, int mode) {
 
 void NPortDevice::pingWith(std::int16_t n, Container* value) {
     checkInput(n);
-    if (modelSession().dataFlowEnabled) changedAt(3, n);
+    if (modelSession().dataFlowEnabled) changedAt(Change::dataArrived, n);
     if (n == 0) return;
     InputTerm* pin = inputs_[n];
     if (pin->verify(value)) {
@@ -241,7 +241,7 @@ NPortDevice* NPortDevice::verifyInputConnections() {
 }
 
 NPortDevice* NPortDevice::abort() {
-    if (active_ || modelSession().execFlowEnabled) changedAt(2, 0);
+    if (active_ || modelSession().execFlowEnabled) changedAt(Change::executionEnds, 0);
     return this;
 }
 

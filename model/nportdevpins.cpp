@@ -350,9 +350,9 @@ NPortDevice* NPortDevice::deleteExceptionOutputs() {
 NPortDevice* NPortDevice::disconnectAndDeleteInputTagged(const char* tag) {
     for (std::int16_t n = 0; n < inputCount_; ++n)
         if (inputs_[n]->tag() && sc_strieq(inputs_[n]->tag(), tag)) {
-            changedAt(30, n);
+            changedAt(Change::inputDeleting, n);
             deleteInput(n);
-            changedAt(6, n);
+            changedAt(Change::inputDeleted, n);
             setModified();
             uncompile();
             break;
@@ -363,9 +363,9 @@ NPortDevice* NPortDevice::disconnectAndDeleteInputTagged(const char* tag) {
 NPortDevice* NPortDevice::disconnectAndDeleteOutputTagged(const char* tag) {
     for (std::int16_t n = 0; n < outputCount_; ++n)
         if (outputs_[n]->tag() && sc_strieq(outputs_[n]->tag(), tag)) {
-            changedAt(31, n);
+            changedAt(Change::outputDeleting, n);
             deleteOutput(n);
-            changedAt(7, n);
+            changedAt(Change::outputDeleted, n);
             setModified();
             uncompile();
             break;

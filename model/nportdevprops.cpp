@@ -15,8 +15,9 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
-#include "runtime/stream.h"
 #include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "runtime/typedprops.h"
 
 namespace qel {
 
@@ -36,15 +37,15 @@ bool booleanWord(const char* word) {
 
 PropertyList* NPortDevice::createPropertyList() {
     Owned<PropertyList> list(PropertyList::new_());
-    list->addPropExtTypeFlagsSetGetDef("name", "Device name", propText, PROP_NODOC, "name:", "name", "defaultName");
-    list->addPropExtTypeFlagsSetGetDef("breakpoint", "Breakpoint", propBoolean, PROP_NODOC, "breakpoint:",
-                                       "breakpoint", "boolNO");
-    list->addPropExtTypeFlagsSetGet("helpLink", "helpLink", propText, PROP_HIDDEN, "helpLink:", "helpLink");
-    list->addPropExtTypeFlagsSetGet("description2", "Description", propTextList, PROP_NONE, "description:",
-                                    "description");
-    // Every flag but PROP_NOFIND: never shown, saved or applied, only found by Find.
-    list->addPropExtTypeFlagsSetGetDef("indexNumber", "Index Number", propWord, ~PROP_NOFIND, nullptr,
-                                       "indexNumber", "boolNO");
+    TypedProps<NPortDevice>(list.get())
+        .add<propText, &NPortDevice::name, &NPortDevice::name, &NPortDevice::defaultName>("name", "Device name",
+                                                                                          PROP_NODOC)
+        .add<propBoolean, &NPortDevice::breakpoint, &NPortDevice::breakpoint, false>("breakpoint", "Breakpoint",
+                                                                                     PROP_NODOC)
+        .add<propText, &NPortDevice::helpLink, &NPortDevice::helpLink>("helpLink", "helpLink", PROP_HIDDEN)
+        .add<propTextList, &NPortDevice::description, &NPortDevice::description>("description2", "Description")
+        // Every flag but PROP_NOFIND: never shown, saved or applied, only found by Find.
+        .readOnly<propWord, &NPortDevice::indexNumber>("indexNumber", "Index Number", ~PROP_NOFIND);
     return list.release();
 }
 

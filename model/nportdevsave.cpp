@@ -155,7 +155,7 @@ void NPortDevice::getInterfaceFrom(Stream* reader) {
                 InputTerm* pin = getInputFrom(reader);
                 if (pin->isControlPin()) configControlInputNamedAt(pin->name(), n);
                 undo.done();
-                changedAt(4, n);
+                changedAt(Change::inputAdded, n);
             }
         } else if (key == "output") {
             const auto number = static_cast<std::int16_t>(reader->nextInt32());
@@ -163,7 +163,7 @@ void NPortDevice::getInterfaceFrom(Stream* reader) {
                 PinUndo undo(this, false);
                 getOutputFrom(reader);
                 undo.done();
-                changedAt(5, numOutputs());
+                changedAt(Change::outputAdded, numOutputs());
             }
         } else if (key == "data") {
             const std::string word = reader->nextArg();

@@ -75,8 +75,8 @@ void NPortSym::execute() {
     if (!symbols_ || symbols_->isDirty()) updateSymbols();
 }
 
-void NPortSym::updateBecauseChangedAt(Object*, int aspect, int) {
-    if (aspect != 11) return;
+void NPortSym::updateBecauseChangedAt(Object*, Change change, int) {
+    if (change != Change::title) return;
     if (symbols_) symbols_->isDirty(1);
     if (isCompilerEnabled() && context()) context()->uncompile();
 }

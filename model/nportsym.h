@@ -31,7 +31,7 @@ public:
     // first input of a name only. The caller frees the types (freeContents) and the list.
     NVList* buildInferredTypesSymTab() const;
     // A renamed input puts the table out of step and, in compiled mode, uncompiles.
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 private:
     TermSymTab* symbols_ = nullptr;

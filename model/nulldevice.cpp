@@ -30,7 +30,7 @@ Object* NullDevice::free() {
 NullDevice* NullDevice::textModel(NoteModel* model) {
     if (textModel_ && textModel_ != model) textModel_->free();
     textModel_ = model;
-    changedAt(12, 0);
+    changedAt(Change::value, 0);
     return this;
 }
 

@@ -36,8 +36,9 @@ public:
 
 private:
     Word call(Imp imp, const char* selector, Word a1, Word a2) const {
-        if (!imp) object_->raiseInternal("property handler missing: ", selector ? selector : "(nil)");
-        return imp(object_, selectorId(selector), a1, a2, 0);
+        if (!imp) object_->raiseInternal("property handler missing: ", selector ? selector : d_->internalName);
+        // A typed description's handlers were bound without a selector.
+        return imp(object_, selector ? selectorId(selector) : SelectorId{0}, a1, a2, 0);
     }
     NPortDevice* object_;
     const PropDesc* d_;

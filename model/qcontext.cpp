@@ -10,14 +10,6 @@ namespace qel {
 
 QEL_DEFINE_CLASS(QContext, nullptr);
 
-namespace {
-
-// What the views of an iterator are told around a compiled run.
-constexpr int aspectPostRun = 56;
-constexpr int aspectPreRun = 57;
-
-}  // namespace
-
 Object* QContext::initialize() {
     NPortDevice::initialize();
     subthread_ = QThread::new_();
@@ -81,13 +73,13 @@ NPortDevice* QContext::preRun() {
     NPortDevice::preRun();
     subthread_->clearWorkInProgress();
     output1_ = outputAt(1);
-    if (isCompilerEnabled()) changed(aspectPreRun);
+    if (isCompilerEnabled()) changed(Change::preRun);
     subthread_->host(this);
     return this;
 }
 
 NPortDevice* QContext::postRun(bool endedInError) {
-    if (isCompilerEnabled()) changed(aspectPostRun);
+    if (isCompilerEnabled()) changed(Change::postRun);
     return NPortDevice::postRun(endedInError);
 }
 

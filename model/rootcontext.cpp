@@ -10,6 +10,7 @@
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scinstall.h"
+#include "runtime/typedprops.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -98,8 +99,9 @@ RootContext* RootContext::deleteGlobalsAtPrerun(bool flag) {
 
 PropertyList* RootContext::createPropertyList() {
     Owned<PropertyList> list(Context::createPropertyList());
-    list->addPropExtTypeFlagsSetGetDef("deleteGlobals", "Delete Globals at Prerun", propBoolean, PROP_NOFIND,
-                                       "deleteGlobalsAtPrerun:", "deleteGlobalsAtPrerun", "boolYES");
+    TypedProps<RootContext>(list.get())
+        .add<propBoolean, &RootContext::deleteGlobalsAtPrerun, &RootContext::deleteGlobalsAtPrerun, true>(
+            "deleteGlobals", "Delete Globals at Prerun", PROP_NOFIND);
     return list.release();
 }
 

@@ -17,7 +17,7 @@ RunState& state() { return modelSession().runState; }
 // The state changes and the open program's views hear of it.
 void show(RunState s) {
     state() = s;
-    if (NPortDevice* program = runSession().program) program->changed(runStateChanged);
+    if (NPortDevice* program = runSession().program) program->changed(Change::runState);
 }
 
 }  // namespace

@@ -63,9 +63,6 @@ bool hasExecuteEngine();
 // Not owned; nil removes it.
 void installExecuteEngine(RunEngine* engine);
 
-// The change the open program announces to its views after each change of the run state.
-constexpr int runStateChanged = 99;
-
 // The main window's run state: the queries and the setters a run goes through.
 bool isRunning();
 bool isPaused();

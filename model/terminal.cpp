@@ -50,7 +50,7 @@ Terminal* Terminal::name(const char* text) {
     hasName_ = text != nullptr;
     name_.assign(text ? text : "");
     // Objects that look their inputs up by name hear of it.
-    if (renamed) changedAt(11, 0);
+    if (renamed) changedAt(Change::title, 0);
     return this;
 }
 

@@ -96,7 +96,7 @@ Thread* Thread::unblockAndTerminate(NPortDevice* device) {
     removeFrom(blockers_, device);
     device->terminate();
     finished_.push_back(device);
-    if (execFlowShown()) device->changed(2);
+    if (execFlowShown()) device->changed(Change::executionEnds);
     return this;
 }
 
@@ -212,7 +212,7 @@ NPortDevice* Thread::nextDevice() {
 void Thread::finish(NPortDevice* device) {
     device->terminate();
     finished_.push_back(device);
-    if (execFlowShown()) device->changed(2);
+    if (execFlowShown()) device->changed(Change::executionEnds);
 }
 
 Timer* Thread::profileTimer() {
@@ -226,7 +226,7 @@ Thread* Thread::executeProcessDeep(NPortDevice* device, InterpProcess* process, 
     if (profiling) profileTimer()->start();
     if (execFlowShown()) {
         device->setExecHighlight(3);
-        device->changed(1);
+        device->changed(Change::executionBegins);
     }
     bool raised = false;
     int code = 0;
@@ -293,7 +293,7 @@ Thread* Thread::handleEscape(NPortDevice* device, int code, bool raised) {
             break;
         case ControlCode::NotReady:
             device->terminate();
-            if (execFlowShown()) device->changed(2);
+            if (execFlowShown()) device->changed(Change::executionEnds);
             break;
         case ControlCode::ExitUserObject:
             finish(device);

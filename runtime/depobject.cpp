@@ -12,9 +12,9 @@ QEL_DEFINE_CLASS(DepObject, "#@",
                  QEL_METHOD("removeDependent:", &DepObject::removeDependent),
                  QEL_METHOD("dependents", &DepObject::dependents),
                  QEL_METHOD("changed", static_cast<DepObject* (DepObject::*)()>(&DepObject::changed)),
-                 QEL_METHOD("changed:", static_cast<DepObject* (DepObject::*)(int)>(&DepObject::changed)),
+                 QEL_METHOD("changed:", static_cast<DepObject* (DepObject::*)(Change)>(&DepObject::changed)),
                  QEL_METHOD("changedAt:", static_cast<DepObject* (DepObject::*)(int)>(&DepObject::changedAt)),
-                 QEL_METHOD("changed:at:", static_cast<DepObject* (DepObject::*)(int, int)>(&DepObject::changedAt)),
+                 QEL_METHOD("changed:at:", static_cast<DepObject* (DepObject::*)(Change, int)>(&DepObject::changedAt)),
                  QEL_METHOD("updateBecause:changed:at:", &DepObject::updateBecauseChangedAt),
                  QEL_METHOD("dependentsUpdateBecause:changed:at:", &DepObject::dependentsUpdateBecauseChangedAt),
                  QEL_METHOD("saveTo:level:", &DepObject::saveToLevel),
@@ -33,20 +33,20 @@ DepObject* DepObject::removeDependent(Object* dependent) {
     return this;
 }
 
-DepObject* DepObject::changed() { return changedAt(0, 0); }
+DepObject* DepObject::changed() { return changedAt(Change::any, 0); }
 
-DepObject* DepObject::changed(int aspect) { return changedAt(aspect, 0); }
+DepObject* DepObject::changed(Change change) { return changedAt(change, 0); }
 
-DepObject* DepObject::changedAt(int index) { return changedAt(0, index); }
+DepObject* DepObject::changedAt(int index) { return changedAt(Change::any, index); }
 
-DepObject* DepObject::changedAt(int aspect, int index) {
-    dependentsUpdateBecauseChangedAt(this, aspect, index);
+DepObject* DepObject::changedAt(Change change, int index) {
+    dependentsUpdateBecauseChangedAt(this, change, index);
     return this;
 }
 
-void DepObject::updateBecauseChangedAt(Object*, int, int) {}
+void DepObject::updateBecauseChangedAt(Object*, Change, int) {}
 
-void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int index) {
+void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, Change change, int index) {
     if (!dependents_) return;
     static const SelectorId update = msgInternSelector("updateBecause:changed:at:")->id;
     const ClassRecord* lastClass = nullptr;
@@ -59,7 +59,7 @@ void DepObject::dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int
             lastClass = dependent->class_();
             imp = msgLookup(dependent, update);
         }
-        imp(dependent, update, reinterpret_cast<Word>(sender), aspect, index);
+        imp(dependent, update, reinterpret_cast<Word>(sender), static_cast<Word>(aspectOf(change)), index);
     }
 }
 

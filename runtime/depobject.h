@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/change.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -21,11 +22,11 @@ public:
     Collection* dependents() const { return dependents_; }
 
     DepObject* changed();
-    DepObject* changed(int aspect);
+    DepObject* changed(Change change);
     DepObject* changedAt(int index);
-    DepObject* changedAt(int aspect, int index);
-    virtual void updateBecauseChangedAt(Object* sender, int aspect, int index);
-    void dependentsUpdateBecauseChangedAt(Object* sender, int aspect, int index);
+    DepObject* changedAt(Change change, int index);
+    virtual void updateBecauseChangedAt(Object* sender, Change change, int index);
+    void dependentsUpdateBecauseChangedAt(Object* sender, Change change, int index);
 
     // Selector given by id or by name; missing arguments are 0.
     void eachDependentPerform(Selector sel);

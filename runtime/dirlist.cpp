@@ -82,7 +82,7 @@ DirList* DirList::reRead() {
     const std::unique_ptr<DirHandle, void (*)(DirHandle*)> dir(dirOpen(directoryName_ ? directoryName_ : "."),
                                                               &dirClose);
     if (!dir) {
-        changed(listChanged);
+        changed(Change::value);
         return nullptr;
     }
     for (const DirEntry* e; (e = dirRead(dir.get()));) {
@@ -94,7 +94,7 @@ DirList* DirList::reRead() {
         addStrLength(e->name, e->nameLength);
     }
     sc_sortptrs(names_, count_, false, 0, [](const char* a, const char* b) { return sc_stricmp(a, b); });
-    changed(listChanged);
+    changed(Change::value);
     return this;
 }
 

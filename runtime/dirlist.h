@@ -20,8 +20,6 @@ struct DirFileInfo {
 class DirList : public DepObject {
     QEL_CLASS(DirList, DepObject)
 public:
-    // The aspect announced after every reading of the directory.
-    static constexpr int listChanged = 12;
 
     Object* initialize() override;
 

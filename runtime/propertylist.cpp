@@ -170,6 +170,11 @@ PropertyList* PropertyList::addProp(const PropDesc* description) {
     return this;
 }
 
+PropertyList* PropertyList::addBound(const PropDesc& description) {
+    *nextRecord() = description;
+    return this;
+}
+
 void PropertyList::checkAgainst(const PropDesc* mine, const PropDesc* theirs, const ClassRecord* cls) const {
     const char* className = cls ? cls->name() : "(nil)";
     auto fail = [&](std::initializer_list<std::string> lines, const char* summary, bool byExternal = false) {

@@ -44,7 +44,8 @@ struct PropEnumEntry {
     std::int32_t value;
 };
 
-// Texts, selector names and tables are static: a description owns none of them.
+// Texts, selector names and tables are static: a description owns none of them. A
+// description names its handlers by selector, bound per class, or holds them bound.
 struct PropDesc {
     const char* internalName;
     const char* externalName;
@@ -91,6 +92,8 @@ public:
                                                               const char* get, const char* def,
                                                               ClassRecord* classForDefault);
     PropertyList* addProp(const PropDesc* description);
+    // A description whose handlers are bound already (typed descriptions): kept whole.
+    PropertyList* addBound(const PropDesc& description);
     PropertyList* addIfAbsentByInternalNameFromModelClass(const PropertyList* other, const ClassRecord* cls);
 
     PropertyList* bindFuncsUsing(Object* target);

@@ -29,7 +29,6 @@ struct Shared {
     FontIndex font = 0;
 } shared;
 
-constexpr int valueChanged = 12;
 
 }  // namespace
 
@@ -148,7 +147,7 @@ void BiStateControl::switchGuarded(bool on, Object* action) {
         setState(was);
         propagateError();
     }
-    changed(valueChanged);
+    changed(Change::value);
 }
 
 BiStateControl* BiStateControl::activate() {

@@ -370,7 +370,7 @@ void Button::killMouseFocus() {
     if (flatButton_) repaintNonClientArea();
 }
 
-void Button::updateBecauseChangedAt(Object* sender, int aspect, int index) {
+void Button::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model()) {
         const char* text = sender->str();
         if (!label_ || !text || std::strcmp(text, label_) != 0) {
@@ -379,7 +379,7 @@ void Button::updateBecauseChangedAt(Object* sender, int aspect, int index) {
         }
         return;
     }
-    View3d::updateBecauseChangedAt(sender, aspect, index);
+    View3d::updateBecauseChangedAt(sender, change, index);
 }
 
 void Button::repaintBorderWithin(DispDriver& d, Region* region) {

@@ -98,7 +98,7 @@ public:
     bool keyboardEvent() override;
     bool cursorMove() override;
     void killMouseFocus() override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     // Drawing and sizes.
     void repaintBorderWithin(DispDriver& d, Region* region) override;

@@ -403,7 +403,7 @@ Rectangle* EditView::extent(PackedPoint e) {
 void EditView::killFocus() {
     cursorOff();
     layoutScrollbars();
-    if (auto* m = editModel()) m->changed(12);
+    if (auto* m = editModel()) m->changed(Change::value);
 }
 
 bool EditView::leftButtonDown() {
@@ -491,15 +491,15 @@ bool EditView::keyboardEvent() {
     return true;
 }
 
-void EditView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, aspect, index);
+void EditView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, change, index);
     const int lh = lineHeight();
     const int y = top() + lh * index + yOffset_ + space() / 2;
     const PackedPoint size{width(), std::max(top() + height() - y, 0)};
-    switch (aspect) {
-    case 15: redrawLine(index); break;
-    case 16: scrollAtSizeBy({left(), y}, size, 0, lh); break;
-    case 17: scrollAtSizeBy({left(), y + lh}, size, 0, -lh); break;
+    switch (change) {
+    case Change::lineChanged: redrawLine(index); break;
+    case Change::lineInserted: scrollAtSizeBy({left(), y}, size, 0, lh); break;
+    case Change::lineRemoved: scrollAtSizeBy({left(), y + lh}, size, 0, -lh); break;
     default:
         layoutScrollbars();
         repaint();

@@ -94,7 +94,7 @@ public:
     void killFocus() override;
     bool leftButtonDown() override;
     bool keyboardEvent() override;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     void displayView(DispDriver& d, Region* region) override;
 
 private:

@@ -185,8 +185,8 @@ void VScrollBar::paintBarNoClip(DispDriver& d) {
     }
 }
 
-void VScrollBar::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (aspect == 14) return View::updateBecauseChangedAt(sender, aspect, index);
+void VScrollBar::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (change == Change::newModel) return View::updateBecauseChangedAt(sender, change, index);
     const int low = thumbLow_, high = thumbHigh_;
     reLayout();
     View* m = scrolled();

@@ -36,7 +36,7 @@ public:
     void paintBarNoClip(DispDriver& d);
     void drawButtonAtSizeVerticalUpLeftPushed(DispDriver& d, PackedPoint o, PackedPoint s, bool vertical, bool upLeft,
                                               bool pushed);
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     bool leftButtonDown() override;
     bool doubleClick() override { return leftButtonDown(); }

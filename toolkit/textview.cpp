@@ -18,7 +18,6 @@ QEL_DEFINE_CLASS(TextView, nullptr, QEL_METHOD("print:", &TextView::print),
 namespace {
 
 // Change codes of the line model.
-constexpr int newModel = 14, lineChanged = 15, lineInserted = 16, lineRemoved = 17;
 
 }  // namespace
 
@@ -80,22 +79,22 @@ void TextView::displayLineByIndexClipBy(DispDriver& d, int i, Region* clip) {
                                                          textColor_, background_, 3, clip);
 }
 
-void TextView::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, aspect, index);
+void TextView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model()) return SimpleText::updateBecauseChangedAt(sender, change, index);
     const PackedPoint o = origin();
     const int y = o.y() + lineHeight() * index + yOffset_ + space() / 2;
     const PackedPoint from{o.x(), y}, size{width(), std::max(o.y() + height() - y, 0)};
-    switch (aspect) {
-    case newModel: return;
-    case lineChanged:
+    switch (change) {
+    case Change::newModel: return;
+    case Change::lineChanged:
         displayAtSize(from, {width(), lineHeight()});
         if (logging_) makeLineVisible(index);
         return;
-    case lineInserted:
+    case Change::lineInserted:
         scrollAtSizeBy(from, size, 0, lineHeight());
         if (logging_) makeLineVisible(index);
         return;
-    case lineRemoved:
+    case Change::lineRemoved:
         scrollAtSizeBy({o.x(), y + lineHeight()}, size, 0, -lineHeight());
         return;
     default:

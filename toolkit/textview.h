@@ -28,7 +28,7 @@ public:
     virtual PackedPoint positionOf(DispDriver& d, int i);
     void displayView(DispDriver& d, Region* region) override;
     virtual void displayLineByIndexClipBy(DispDriver& d, int i, Region* clip);
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // Appends a line, making the model when there is none.
     TextView* print(const char* text);
     TextView* printLength(const char* text, int n);

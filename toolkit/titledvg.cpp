@@ -22,7 +22,6 @@ FontIndex titleFontDefault = -1;
 ColorIndex editableBg = 0, buttonBorder = 0;
 
 // Code of changed: when the value changed.
-constexpr int valueChanged = 12;
 
 }  // namespace
 
@@ -91,7 +90,7 @@ TitledVG* TitledVG::toggleTo(bool ticked, View* (ViewGroup::*editing)()) {
         setState(was);
         propagateError();
     }
-    changed(valueChanged);
+    changed(Change::value);
     return this;
 }
 

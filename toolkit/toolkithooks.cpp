@@ -1,6 +1,7 @@
 #include "toolkit/toolkithooks.h"
 
 #include "runtime/tableblocks.h"
+#include "runtime/tonesounder.h"
 #include "toolkit/colortable.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/fonttable.h"
@@ -14,6 +15,11 @@ void toolkitInstallHooks() {
         return headlessTables();
     });
     eventServiceSource([]() -> EventService* { return currentDispDriver; });
+    toneSounder([](int volume, int frequency, int milliseconds) {
+        if (!currentDispDriver) return false;
+        currentDispDriver->beepFrequencyDuration(volume, frequency, milliseconds);
+        return true;
+    });
     tableBlockReader([](Stream* reader, bool fonts) {
         if (!currentDispDriver) return readHeadlessTableBlock(reader, fonts);
         if (!fonts) {

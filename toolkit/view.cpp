@@ -440,7 +440,7 @@ View* View::model(Object* m) {
         releaseModel();
         model_ = m;
         if (DepObject* d = asDepObject(m)) d->addDependent(this);
-        updateBecauseChangedAt(m, 14, 0);
+        updateBecauseChangedAt(m, Change::newModel, 0);
     }
     ownsModel_ = false;
     return this;
@@ -455,7 +455,7 @@ View* View::privateModel(Object* m) {
 View* View::name(const char* s) {
     if (!model_) return this;
     msgSend(model_, "name:", reinterpret_cast<Word>(s));
-    if (DepObject* m = asDepObject(model_)) m->changedAt(11, 0);
+    if (DepObject* m = asDepObject(model_)) m->changedAt(Change::title, 0);
     return this;
 }
 

@@ -192,7 +192,7 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
 
     // A pin added by the model appears in its strip, at its place.
     scale->addDataInputAt("C", 2);
-    scale->changedAt(4, 2);
+    scale->changedAt(Change::inputAdded, 2);
     ASSERT_EQ(w->inputPanel()->count(), 3);
     for (std::int16_t n = 1; n <= 3; ++n) EXPECT_EQ(w->inputPanel()->terminalAt(n)->model(), scale->inputBufferAt(n));
 
@@ -206,9 +206,9 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     // its lines along, and the objects inside keep none of them.
     w->deleteInputPin(1);
     EXPECT_EQ(scale->numInputs(), 3);
-    scale->changedAt(30, 1);
+    scale->changedAt(Change::inputDeleting, 1);
     scale->deleteInput(1);
-    scale->changedAt(6, 1);
+    scale->changedAt(Change::inputDeleted, 1);
     ASSERT_EQ(w->inputPanel()->count(), 2);
     EXPECT_STREQ(w->inputPanel()->terminalAt(1)->pinName(), "C");
     EXPECT_EQ(area->lineList()->size(), 3);
@@ -220,11 +220,11 @@ TEST_F(ContextWindows, FollowTheirContextsPinsAndName) {
     scale->setTitle("Gain");
     auto* bar = static_cast<TitleBar*>(w->titleBar());
     EXPECT_STREQ(bar->str(), "Gain");
-    w->updateBecauseChangedAt(scale->deviceAt(0), 4, 1);
-    w->updateBecauseChangedAt(scale->deviceAt(0), 11, 0);
+    w->updateBecauseChangedAt(scale->deviceAt(0), Change::inputAdded, 1);
+    w->updateBecauseChangedAt(scale->deviceAt(0), Change::title, 0);
     EXPECT_EQ(w->inputPanel()->count(), 2);
     scale->isSecured(true);
-    w->updateBecauseChangedAt(scale, 14, 0);
+    w->updateBecauseChangedAt(scale, Change::newModel, 0);
     EXPECT_STREQ(bar->str(), "Gain (Secured)");
     scale->isSecured(false);
 
@@ -357,7 +357,7 @@ TEST_F(ContextWindows, FindTheNearestPinThatMayTakeALine) {
     EXPECT_EQ(w->findInputTermNearest({left + 200, y2}).end, nullptr);
     // A trigger input takes no line inside, and an output that has one takes no other.
     scale->addExternalTrigger();
-    scale->changedAt(4, scale->numInputs());
+    scale->changedAt(Change::inputAdded, scale->numInputs());
     const int y3 = w->locationOfInput(3).y();
     EXPECT_NE(w->findInputTermNearest({left, y3}).end, w->inputBufferAt(3));
     EXPECT_EQ(w->findOutputTermNearest({area->right(), w->locationOfOutput(1).y()}).end, nullptr);
@@ -368,7 +368,7 @@ TEST_F(ContextWindows, MakeAPinForALineDrawnToTheirEdgeBeforeATrailingTrigger) {
     ASSERT_NE(w, nullptr);
     ContextView* area = w->detailView();
     scale->addExternalTrigger();
-    scale->changedAt(4, 3);
+    scale->changedAt(Change::inputAdded, 3);
     // The inner object's input 1 is named Y.
     LineEnd* made = w->addInputFor(frame(area, 1), 1);
     ASSERT_EQ(scale->numInputs(), 4);

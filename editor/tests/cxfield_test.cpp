@@ -139,7 +139,7 @@ TEST_F(SymExprFieldTest, TheExpressionTellsItsOwnerEvenWhenTheTextIsInvalid) {
     field->str("b*2");
     EXPECT_STREQ(expr->str(), "b*2");
     EXPECT_NE(expr->exprTree(), nullptr);
-    EXPECT_EQ(fieldOwner->aspects, std::vector<int>{SymExprField::expressionChanged});
+    EXPECT_EQ(fieldOwner->aspects, std::vector<int>{aspectOf(Change::expression)});
     fieldOwner->aspects.clear();
     FormulaHooks modal;
     modal.modalDialogUp = [] { return true; };
@@ -147,7 +147,7 @@ TEST_F(SymExprFieldTest, TheExpressionTellsItsOwnerEvenWhenTheTextIsInvalid) {
     EXPECT_EQ(raisedCode([&] { field->str("a+"); }), 601);
     errClear();
     SymbolicExpr::setHooks({});
-    EXPECT_EQ(fieldOwner->aspects, std::vector<int>{SymExprField::expressionChanged});
+    EXPECT_EQ(fieldOwner->aspects, std::vector<int>{aspectOf(Change::expression)});
     expr->removeDependent(fieldOwner);
     field->free();
 }

@@ -166,7 +166,7 @@ TEST_F(DisplayViewTest, AToggleClickFlipsTheValue) {
         EXPECT_EQ(box->isActive(), expected == 1);
     }
     m->dataContainer()->initWith(Owned<Container>(integer(0)).get());
-    m->dataContainer()->changed(12);
+    m->dataContainer()->changed(Change::value);
     EXPECT_FALSE(box->isActive()) << "the switch follows the value object";
     m->dataContainer(integer(5));
     EXPECT_TRUE(box->isActive()) << "and a new value object";

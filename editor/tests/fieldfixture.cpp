@@ -15,7 +15,7 @@ char* ClipboardDriver::getClipboardText() { return clipboard.empty() ? nullptr :
 
 void FieldOwner::edited(Object*, int element) { editedElements.push_back(element); }
 
-void FieldOwner::updateBecauseChangedAt(Object*, int aspect, int) { aspects.push_back(aspect); }
+void FieldOwner::updateBecauseChangedAt(Object*, Change change, int) { aspects.push_back(aspectOf(change)); }
 
 void FieldTest::SetUp() {
     WidgetTest::SetUp();

@@ -29,7 +29,7 @@ class FieldOwner : public DepObject {
     QEL_CLASS(FieldOwner, DepObject)
 public:
     void edited(Object* model, int element);
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     std::vector<int> editedElements;
     std::vector<int> aspects;
 };

@@ -50,7 +50,7 @@ TEST_F(IconTest, ALongerNameWidensTheIconAndKeepsItsHeight) {
     v->setDefaultExtent();
     v->outsideExtent({v->outsideWidth(), 40});
     m->name("A much longer name");
-    m->changed(11);
+    m->changed(Change::title);
     const int t = 18 * 8;
     EXPECT_EQ(v->outsideExtent(), PackedPoint(t + t / 10, 40));
 }

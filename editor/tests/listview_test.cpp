@@ -131,7 +131,7 @@ TEST_F(ListViewTest, AnEnumModelListsItsPairsAndFollowsTheHighlight) {
     EXPECT_STREQ(list->formattedStrAt(2), "High");
     const int before = owner->changes;
     level->enumValue(9);
-    level->changed(12);
+    level->changed(Change::value);
     EXPECT_EQ(list->highlightedLine(), 2);
     EXPECT_EQ(owner->changes, before);
     special(vkUp);
@@ -182,9 +182,9 @@ TEST_F(ListViewTest, AnEmptyListIgnoresHighlightAndSearch) {
 
 TEST_F(ListViewTest, AnInsertedLineAboveMovesTheHighlightWithItsLine) {
     list->highlight(2);
-    lines->changedAt(16, 1);
+    lines->changedAt(Change::lineInserted, 1);
     EXPECT_EQ(list->highlightedLine(), 3);
-    lines->changedAt(17, 0);
+    lines->changedAt(Change::lineRemoved, 0);
     EXPECT_EQ(list->highlightedLine(), 2);
 }
 
@@ -193,9 +193,9 @@ TEST_F(ListViewTest, MarksFollowTheLinesTheyMark) {
     list->enableMultiSelection();
     list->select(1);
     list->select(3);
-    lines->changedAt(16, 0);
+    lines->changedAt(Change::lineInserted, 0);
     EXPECT_EQ(list->indicesSelected(), (std::vector<int>{2, 4}));
-    lines->changedAt(17, 2);
+    lines->changedAt(Change::lineRemoved, 2);
     EXPECT_EQ(list->indicesSelected(), (std::vector<int>{3}));
     lines->addStr("last");
     list->select(5);

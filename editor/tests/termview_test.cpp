@@ -78,7 +78,7 @@ TEST_F(TermViewTest, ARenamedPinShowsTheNewName) {
     NPortDevice* m = object(1, 0);
     TermView* v = pinView(m->inputAt(1));
     m->inputAt(1)->name("Level");
-    v->updateBecauseChangedAt(m->inputAt(1), 1, 0);
+    v->updateBecauseChangedAt(m->inputAt(1), Change::executionBegins, 0);
     EXPECT_STREQ(v->pinName(), "Level");
 }
 

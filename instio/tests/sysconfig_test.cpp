@@ -31,7 +31,7 @@ namespace qel {
 class AspectRecorder : public DepObject {
     QEL_CLASS(AspectRecorder, DepObject)
 public:
-    void updateBecauseChangedAt(Object*, int aspect, int) override { aspects.push_back(aspect); }
+    void updateBecauseChangedAt(Object*, Change change, int) override { aspects.push_back(aspectOf(change)); }
     std::vector<int> aspects;
 };
 QEL_DEFINE_CLASS(AspectRecorder, nullptr);

@@ -24,7 +24,7 @@ namespace qel {
 class ViewsOfRuns : public DepObject {
     QEL_CLASS(ViewsOfRuns, DepObject)
 public:
-    void updateBecauseChangedAt(Object*, int aspect, int) override { heard.push_back(aspect); }
+    void updateBecauseChangedAt(Object*, Change change, int) override { heard.push_back(aspectOf(change)); }
     std::vector<int> heard;
 };
 QEL_DEFINE_CLASS(ViewsOfRuns, nullptr);

@@ -14,6 +14,7 @@
 #include "model/rootcontext.h"
 #include "runtime/eventservice.h"
 #include "runtime/owned.h"
+#include "runtime/tonesounder.h"
 #include "runtime/testsupport/raised.h"
 #include "values/real.h"
 
@@ -130,6 +131,29 @@ TEST_P(Timed, TimerAnswersTheInterpretiveEnginesPings) {
     timer->execute();
     EXPECT_FALSE(timer->isReady());
     EXPECT_EQ(timer->timerComponent()->realValue(), read - started);
+}
+
+// With a sounder installed (the toolkit's, at start-up) a Beep sounds its clamped tone
+// through it; a volume of 0 never reaches it.
+TEST_P(Timed, BeepsSoundThroughTheInstalledSounder) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    struct Installed {
+        Installed() {
+            toneSounder([](int volume, int frequency, int milliseconds) {
+                heard.push_back(std::to_string(volume) + " " + std::to_string(frequency) + " " +
+                                std::to_string(milliseconds));
+                return true;
+            });
+        }
+        ~Installed() { toneSounder(nullptr); }
+    } installed;
+    RootContext* program = load("timer.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program).back(), "-> stop");
+    EXPECT_EQ(heard, std::vector<std::string>{"100 20000 500"});
+    EXPECT_TRUE(static_cast<Beep*>(program->deviceAt(4))->lastSound().sounded);
+    EXPECT_FALSE(static_cast<Beep*>(program->deviceAt(5))->lastSound().sounded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Timed, ::testing::Values(COMPAT_4X, COMPAT_50), modeName);

@@ -69,12 +69,12 @@ TEST_F(KindTest, VariableNamesAreIdentifiers) {
     ASSERT_NE(program, nullptr);
     auto* set = static_cast<ToGlob*>(program->deviceAt(3));
     set->globalNameStr("level");
-    set->globalName()->changed(12);
+    set->globalName()->changed(Change::value);
     EXPECT_STREQ(set->name(), "Set level");
     for (const char* bad : {"2x", "a b"}) {
         set->globalNameStr(bad);
         int code = 0;
-        escGuard([&] { set->globalName()->changed(12); }, [&](int c) { code = c; });
+        escGuard([&] { set->globalName()->changed(Change::value); }, [&](int c) { code = c; });
         errClear();
         EXPECT_EQ(code, 622) << bad;
         EXPECT_STREQ(set->name(), "Set level") << bad;

@@ -88,7 +88,7 @@ public:
         freed.push_back(d);
         return nullptr;
     }
-    void updateBecauseChangedAt(Object*, int aspect, int index) override { changes.emplace_back(aspect, index); }
+    void updateBecauseChangedAt(Object*, Change change, int index) override { changes.emplace_back(aspectOf(change), index); }
     std::vector<std::pair<int, int>> changes;
     std::vector<NPortDevice*> freed;
 };

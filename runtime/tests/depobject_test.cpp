@@ -25,8 +25,8 @@ public:
     };
     static std::vector<Note> log;
 
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override {
-        log.push_back({this, sender, aspect, index});
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override {
+        log.push_back({this, sender, aspectOf(change), index});
         if (onUpdate) onUpdate();
     }
     void noteWithWith(Word a, Word b, Word c) { log.push_back({this, nullptr, static_cast<int>(a), static_cast<int>(b + c)}); }
@@ -38,15 +38,15 @@ public:
 class PlainWatcher : public Object {
     QEL_CLASS(PlainWatcher, Object)
 public:
-    void seen(Object* sender, int aspect, int index) { DepWatcher::log.push_back({this, sender, aspect, -index}); }
+    void seen(Object* sender, Change change, int index) { DepWatcher::log.push_back({this, sender, aspectOf(change), -index}); }
 };
 
 // Passes what it is told on to its own dependents.
 class DepRelay : public DepObject {
     QEL_CLASS(DepRelay, DepObject)
 public:
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override {
-        dependentsUpdateBecauseChangedAt(sender, aspect, index);
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override {
+        dependentsUpdateBecauseChangedAt(sender, change, index);
     }
 };
 
@@ -134,9 +134,9 @@ TEST_F(Dependents, EveryFormOfChangedTellsEachDependentOnceInOrder) {
         int aspect, index;
     } cases[] = {
         {[&] { return model->changed(); }, 0, 0},
-        {[&] { return model->changed(12); }, 12, 0},
+        {[&] { return model->changed(Change::value); }, 12, 0},
         {[&] { return model->changedAt(7); }, 0, 7},
-        {[&] { return model->changedAt(3, 70000); }, 3, 70000},
+        {[&] { return model->changedAt(Change::dataArrived, 70000); }, 3, 70000},
     };
     for (const auto& c : cases) {
         DepWatcher::log.clear();
@@ -177,7 +177,7 @@ TEST_F(Dependents, RelayPassesTheFirstSenderOn) {
     auto* view = make<DepWatcher>();
     model->addDependent(relay);
     relay->addDependent(view);
-    model->changedAt(5, 9);
+    model->changedAt(Change::outputAdded, 9);
     EXPECT_EQ(DepWatcher::log, (std::vector<Note>{{view, model, 5, 9}}));
 }
 
@@ -189,7 +189,7 @@ TEST_F(Dependents, EachRunOfOneClassIsToldThroughThatClassesMethod) {
     auto* p2 = make<PlainWatcher>();
     auto* w3 = make<DepWatcher>();
     model->addDependent(w1)->addDependent(w2)->addDependent(p1)->addDependent(p2)->addDependent(w3);
-    model->changedAt(4, 2);
+    model->changedAt(Change::inputAdded, 2);
     EXPECT_EQ(DepWatcher::log, (std::vector<Note>{{w1, model, 4, 2},
                                                   {w2, model, 4, 2},
                                                   {p1, model, 4, -2},

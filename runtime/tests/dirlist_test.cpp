@@ -22,7 +22,7 @@ namespace qel {
 class ListWatcher : public DepObject {
     QEL_CLASS(ListWatcher, DepObject)
 public:
-    void updateBecauseChangedAt(Object*, int aspect, int) override { aspects.push_back(aspect); }
+    void updateBecauseChangedAt(Object*, Change change, int) override { aspects.push_back(aspectOf(change)); }
     std::vector<int> aspects;
 };
 
@@ -64,7 +64,7 @@ TEST_F(DirectoryListing, AFilterKeepsDirectoriesAndMatchingFilesSortedIgnoringCa
     list->extension(".txt");
     list->open((root + "a").c_str());
     EXPECT_EQ(names(list), (Names{"../", "a.txt", "B.TXT", "d/", "Zeta.txt"}));
-    EXPECT_EQ(watcher->aspects, std::vector<int>{DirList::listChanged});
+    EXPECT_EQ(watcher->aspects, std::vector<int>{aspectOf(Change::value)});
     list->extension(nullptr);
     list->reRead();
     EXPECT_EQ(names(list), (Names{"../", "a.txt", "B.TXT", "c.doc", "d/", "reply", "report", "Zeta.txt"}));

@@ -27,7 +27,7 @@ namespace qel {
 class TextWatcher : public DepObject {
     QEL_CLASS(TextWatcher, DepObject)
 public:
-    void updateBecauseChangedAt(Object*, int, int) override { ++updates; }
+    void updateBecauseChangedAt(Object*, Change, int) override { ++updates; }
     int updates = 0;
 };
 

@@ -15,7 +15,7 @@ namespace qel {
 class SwitchWatcher : public Object {
     QEL_CLASS(SwitchWatcher, Object)
 public:
-    void updateBecauseChangedAt(Object*, int aspect, int) { eventLog.push_back("changed " + std::to_string(aspect)); }
+    void updateBecauseChangedAt(Object*, Change change, int) { eventLog.push_back("changed " + std::to_string(aspectOf(change))); }
     void on() { eventLog.emplace_back("on"); }
     void off() { eventLog.emplace_back("off"); }
     void fail() {

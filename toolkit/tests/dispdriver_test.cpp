@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "runtime/appearance.h"
+#include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/eventservice.h"
 #include "runtime/memstream.h"
 #include "runtime/sctext.h"
 #include "runtime/tableblocks.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/tonesounder.h"
 #include "toolkit/colortable.h"
 #include "toolkit/headlesstables.h"
 #include "toolkit/region.h"
@@ -20,6 +22,19 @@
 #include "toolkit/toolkithooks.h"
 
 namespace qel {
+
+// Keeps the tones it was asked to sound.
+class ToneDriver : public RecordingDriver {
+    QEL_CLASS(ToneDriver, RecordingDriver)
+public:
+    void beepFrequencyDuration(int volume, int frequency, int milliseconds) override {
+        tones.push_back(std::to_string(volume) + " " + std::to_string(frequency) + " " + std::to_string(milliseconds));
+    }
+    std::vector<std::string> tones;
+};
+
+QEL_DEFINE_CLASS(ToneDriver, nullptr);
+
 namespace {
 
 using P = PackedPoint;
@@ -359,6 +374,27 @@ TEST_F(DriverTest, InstalledHooksAnswerTheCurrentDriver) {
     appearanceSource(nullptr);
     eventServiceSource(nullptr);
     tableBlockReader(nullptr);
+    toneSounder(nullptr);
+}
+
+// The layers below the toolkit (a Beep) sound their tones on the current driver; while
+// none is, and before start-up, nothing sounds and nothing fails.
+TEST(ToneSounding, ATonePlaysOnTheCurrentDriverOnly) {
+    DispDriver* saved = currentDispDriver;
+    auto* driver = ToneDriver::new_();
+    currentDispDriver = driver;
+    EXPECT_FALSE(soundTone(80, 1000, 100)) << "nothing sounds before start-up installs the sounder";
+    toolkitInstallHooks();
+    EXPECT_TRUE(soundTone(80, 1000, 100));
+    currentDispDriver = nullptr;
+    EXPECT_FALSE(soundTone(50, 400, 100));
+    EXPECT_EQ(driver->tones, std::vector<std::string>{"80 1000 100"});
+    driver->free();
+    currentDispDriver = saved;
+    appearanceSource(nullptr);
+    eventServiceSource(nullptr);
+    tableBlockReader(nullptr);
+    toneSounder(nullptr);
 }
 
 TEST(DriverLifeCycle, FreeingTheCurrentDriverClearsTheGlobal) {

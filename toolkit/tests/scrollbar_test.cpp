@@ -109,7 +109,7 @@ TEST_F(ScrollBarTest, FollowsItsModelsChanges) {
     EXPECT_EQ(v->thumbLow(), 65);
     // A new model is not a change of content.
     content->dataT = 0;
-    content->changed(14);
+    content->changed(Change::newModel);
     EXPECT_EQ(v->thumbLow(), 65);
 }
 

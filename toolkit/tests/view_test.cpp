@@ -302,8 +302,8 @@ QEL_DEFINE_CLASS(Model, nullptr, QEL_METHOD("name:", &Model::setName));
 class Watcher : public View {
     QEL_CLASS(Watcher, View)
 public:
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override {
-        changes.push_back({sender, aspect});
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override {
+        changes.push_back({sender, aspectOf(change)});
     }
     std::vector<std::pair<Object*, int>> changes;
 };

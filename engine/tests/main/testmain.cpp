@@ -1,11 +1,8 @@
 #include "engine/engineinstall.h"
-#include "expr/exprinstall.h"
-#include "model/modelinstall.h"
 #include "runtime/testsupport/testrunner.h"
-#include "textio/textioinstall.h"
 
 // Tests of the engine and of the kinds: the layers up to the engine installed as a
 // program installs them.
 int main(int argc, char** argv) {
-    return qel::runTests(argc, argv, {qel::installExpr, qel::installTextio, qel::installModel, qel::installEngine});
+    return qel::runTests(argc, argv, {qel::installLayersToEngine});
 }

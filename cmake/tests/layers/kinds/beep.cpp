@@ -1,0 +1,2 @@
+#include "model/nportdev.h"
+#include "toolkit/dispdriver.h"
