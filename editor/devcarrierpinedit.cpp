@@ -23,8 +23,6 @@ namespace qel {
 
 namespace {
 
-constexpr int inputAdded = 4, outputAdded = 5;
-
 // The offered names the object does not use yet, as the list dialog shows them; the
 // first is the dialog's current text.
 int offerUnused(ListDlg* dialog, const StrArray* names, const NPortDevice* m, bool inputs) {
@@ -111,7 +109,7 @@ DevCarrier* DevCarrier::addDataInputAt(std::int16_t p) {
     openView();
     if (p < 0) p = static_cast<std::int16_t>(m->numDataInputs() + 1);
     m->addDataInputAt(name.c_str(), p);
-    m->changedAt(inputAdded, p);
+    m->changedAt(Change::inputAdded, p);
     setModified();
     m->uncompile();
     return this;
@@ -128,7 +126,7 @@ DevCarrier* DevCarrier::addDataOutputAt(std::int16_t p) {
     Owned<StrArray> added(m->outputsToAddForName(name.c_str()));
     for (int i = 0; added && i < added->size(); ++i, ++p) {
         m->addDataOutputAt(added->strAt(i), p);
-        m->changedAt(outputAdded, p);
+        m->changedAt(Change::outputAdded, p);
     }
     setModified();
     m->uncompile();
@@ -156,7 +154,7 @@ DevCarrier* DevCarrier::addControlInput() {
     const std::int16_t n = m->numInputs();
     const auto p = static_cast<std::int16_t>(n >= 1 && m->inputAt(n)->isTriggerPin() ? n : n + 1);
     m->addControlInputNamedAt(name.c_str(), p);
-    m->changedAt(inputAdded, p);
+    m->changedAt(Change::inputAdded, p);
     setModified();
     m->uncompile();
     return this;
@@ -167,7 +165,7 @@ DevCarrier* DevCarrier::addExceptionHandler() {
     NPortDevice* m = device();
     m->stopProgram();
     m->addExceptionHandler();
-    m->changedAt(outputAdded, m->numOutputs());
+    m->changedAt(Change::outputAdded, m->numOutputs());
     setModified();
     m->uncompile();
     return this;

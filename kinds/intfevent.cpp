@@ -102,7 +102,7 @@ void IntfEvent::reNameDevice() {
     lastDefaultName_ = text;
     if (!automatic) return;
     name(text.c_str());
-    changed(11);
+    changed(Change::title);
 }
 
 // The event test.

@@ -33,8 +33,6 @@ namespace {
 
 constexpr const char* timeoutLabel = "Timeout";
 constexpr const char* devicenameLabel = "Devicename";
-// The Instrument Manager's aspect for a changed configuration.
-constexpr int configurationChanged = 12;
 constexpr std::int32_t maxStateBytes = 1 << 24;
 
 }  // namespace
@@ -76,13 +74,14 @@ NPortDevice* MIODevice::name(const char* title) {
     const std::string shown = device->updateLiveModeName(title);
     if (sc_strieq(shown.c_str(), title)) return super::name(title);
     super::name(shown.c_str());
-    changed(11);
+    changed(Change::title);
     return this;
 }
 
-void MIODevice::updateBecauseChangedAt(Object* sender, int aspect, int index) {
-    if (aspect == configurationChanged) name(name());
-    super::updateBecauseChangedAt(sender, aspect, index);
+// A device whose configuration changed (the Instrument Manager) tells it as a new value.
+void MIODevice::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (change == Change::value) name(name());
+    super::updateBecauseChangedAt(sender, change, index);
 }
 
 // Running.
@@ -166,7 +165,7 @@ void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
     pin->requireType(timeout ? EVAL_REAL : EVAL_TEXT);
     pin->requireShape(SHAPE_SCALAR);
     pin->lock();
-    changed(12);
+    changed(Change::value);
 }
 
 MIODevice* MIODevice::timeoutPinPing() {
@@ -194,7 +193,7 @@ MIODevice* MIODevice::devicenamePinPing() {
     if (wanted == deviceName_) return this;
     ioDevice(device);
     super::name(device->fullName().c_str());
-    changed(11);
+    changed(Change::title);
     setModified();
     IODevCreat::manager()->propagateChanges(true);
     return this;

@@ -33,7 +33,7 @@ public:
     // The title follows the device's full name, and says "(NOT LIVE)" while it is not.
     NPortDevice* name(const char* title) override;
     using MIOPath::name;
-    void updateBecauseChangedAt(Object* sender, int aspect, int index) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     NPortDevice* preRun() override;
     // Errors add "In Transaction number N"; the interface is reset and released first.

@@ -114,7 +114,7 @@ void RootContext::addLocalUFCheckForDups(NPortDevice* function, bool check) {
 
 void RootContext::addNewLocalUF(NPortDevice* function) {
     function->name(uniqueUFName());
-    function->changed(11);
+    function->changed(Change::title);
     if (auto* c = dynamic_cast<Context*>(function)) c->popupTitle(function->name());
     function->IDNumber(-1);
     addLocalUFCheckForDups(function, true);

@@ -34,7 +34,7 @@ int askCorePort(const std::string& host, const Deadline& deadline, std::uint16_t
     RpcChannel mapper(1024);
     if (const int e = mapper.connect(host, mapperPort(), deadline)) return e;
     pmap asked{DEVICE_CORE, DEVICE_CORE_VERSION, IPPROTO_TCP, 0};
-    if (const int e = mapper.call(PMAPPROG, PMAPVERS, PMAPPROC_GETPORT, reinterpret_cast<xdrproc_t>(xdr_pmap), &asked, nullptr,
+    if (const int e = mapper.call(PMAPPROG, PMAPVERS, PMAPPROC_GETPORT, encodeAs<pmap, xdr_pmap>, &asked, nullptr,
                                   0, deadline))
         return e;
     u_long answer = 0;

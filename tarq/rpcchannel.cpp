@@ -56,7 +56,7 @@ int RpcChannel::connect(const std::string& host, std::uint16_t port, const Deadl
     return connectTcp(host, port, deadline, fd_);
 }
 
-int RpcChannel::call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure, xdrproc_t encode,
+int RpcChannel::call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure, ArgsEncoder encode,
                      const void* arguments, const char* payload, std::uint32_t payloadSize, const Deadline& deadline) {
     if (fd_ < 0) return TQ_ECONNLOST;
     XDR x;
@@ -64,7 +64,7 @@ int RpcChannel::call(std::uint32_t program, std::uint32_t version, std::uint32_t
     std::uint32_t header[] = {++xid_, msgCall, rpcVersion, program, version, procedure, authNone, 0, authNone, 0};
     bool ok = true;
     for (std::uint32_t& word : header) ok = ok && xdr_u_int(&x, &word);
-    ok = ok && encode(&x, const_cast<void*>(arguments));
+    ok = ok && encode(&x, arguments);
     if (payload) ok = ok && xdr_u_int(&x, &payloadSize);
     if (!ok) return TQ_EPARAM;
     const std::uint32_t sent = xid_;

@@ -15,6 +15,15 @@
 
 namespace qel::tq {
 
+// Writes a call's arguments. Each routine is called through its own type (encodeAs), not
+// through a cast function pointer, which is undefined behaviour.
+using ArgsEncoder = bool (*)(XDR*, const void*);
+
+template <typename T, bool_t (*Routine)(XDR*, T*)>
+bool encodeAs(XDR* x, const void* arguments) {
+    return Routine(x, const_cast<T*>(static_cast<const T*>(arguments)));
+}
+
 class Deadline;
 
 // A 32-bit word in network order, as record marks and XDR words are.
@@ -34,7 +43,7 @@ public:
 
     // Sends the call: encode writes the arguments; a payload, when given, follows them as
     // XDR variable-length opaque data. On success reply() is positioned at the results.
-    int call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure, xdrproc_t encode,
+    int call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure, ArgsEncoder encode,
              const void* arguments, const char* payload, std::uint32_t payloadSize, const Deadline& deadline);
     XDR* reply() { return &reply_; }
 

@@ -35,8 +35,8 @@ struct WriteHead {
     long flags;
 };
 
-bool_t encodeWriteHead(XDR* x, void* p) {
-    auto* h = static_cast<WriteHead*>(p);
+bool encodeWriteHead(XDR* x, const void* p) {
+    auto* h = const_cast<WriteHead*>(static_cast<const WriteHead*>(p));
     return xdr_long(x, &h->lid) && xdr_u_long(x, &h->ioTimeout) && xdr_u_long(x, &h->lockTimeout) && xdr_long(x, &h->flags);
 }
 
@@ -55,7 +55,7 @@ int Vxi11Link::open(const std::string& host, std::uint16_t port, const std::stri
     Create_LinkParms parms{};
     parms.clientId = static_cast<long>(reinterpret_cast<std::uintptr_t>(v.get()) & 0x7fffffff);
     parms.device = const_cast<char*>(device.c_str());
-    if (const int e = v->core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, create_link, reinterpret_cast<xdrproc_t>(xdr_Create_LinkParms),
+    if (const int e = v->core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, create_link, encodeAs<Create_LinkParms, xdr_Create_LinkParms>,
                                     &parms, nullptr, 0, Deadline::after(connectTimeout)))
         return e;
     Create_LinkResp answer{};
@@ -75,7 +75,7 @@ Vxi11Link::~Vxi11Link() {
     if (srqListener_ >= 0) ::close(srqListener_);
     if (!linked_) return;
     long lid = lid_;
-    core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, destroy_link, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid, nullptr, 0,
+    core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, destroy_link, encodeAs<Device_Link, xdr_Device_Link>, &lid, nullptr, 0,
                Deadline::afterIgnoringWake(closeTimeout));
 }
 
@@ -100,12 +100,12 @@ int Vxi11Link::deviceError(long error) const {
 
 std::uint32_t Vxi11Link::ioTimeout() const { return timeout() > 0 ? static_cast<std::uint32_t>(timeout()) : waitForEver; }
 
-int Vxi11Link::call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+int Vxi11Link::call(std::uint32_t procedure, ArgsEncoder encode, const void* arguments, const char* payload,
                     std::uint32_t payloadSize) {
     return call(procedure, encode, arguments, payload, payloadSize, Deadline::after(timeout()));
 }
 
-int Vxi11Link::call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+int Vxi11Link::call(std::uint32_t procedure, ArgsEncoder encode, const void* arguments, const char* payload,
                     std::uint32_t payloadSize, const Deadline& deadline) {
     const int e = core_.call(DEVICE_CORE, DEVICE_CORE_VERSION, procedure, encode, arguments, payload, payloadSize,
                              deadline.extendedBy(replyGrace));
@@ -119,7 +119,7 @@ void Vxi11Link::abortCall() {
     const Deadline deadline = Deadline::afterIgnoringWake(closeTimeout);
     long lid = lid_;
     if (abort.connect(host_, abortPort_, deadline) == 0)
-        abort.call(DEVICE_ASYNC, DEVICE_ASYNC_VERSION, device_abort, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid,
+        abort.call(DEVICE_ASYNC, DEVICE_ASYNC_VERSION, device_abort, encodeAs<Device_Link, xdr_Device_Link>, &lid,
                    nullptr, 0, deadline);
 }
 
@@ -133,7 +133,7 @@ int Vxi11Link::receive(char* buffer, std::int32_t count, int term, const Deadlin
     parms.io_timeout = deadline.forever() ? waitForEver : static_cast<std::uint32_t>(deadline.pollMilliseconds());
     parms.flags = term >= 0 ? VXI11_FLAG_TERMCHRSET : 0;
     parms.termChar = static_cast<char>(term >= 0 ? term : 0);
-    if (const int e = call(device_read, reinterpret_cast<xdrproc_t>(xdr_Device_ReadParms), &parms, nullptr, 0, deadline))
+    if (const int e = call(device_read, encodeAs<Device_ReadParms, xdr_Device_ReadParms>, &parms, nullptr, 0, deadline))
         return e;
     long error = 0, why = 0;
     std::uint32_t size = 0;
@@ -151,7 +151,7 @@ int Vxi11Link::write(const char* buffer, std::int32_t count, bool end, std::int3
         const std::uint32_t piece = std::min(static_cast<std::uint32_t>(count - actual), maxWrite_);
         const bool last = actual + static_cast<std::int32_t>(piece) == count;
         WriteHead head{lid_, ioTimeout(), 0, last && end ? VXI11_FLAG_END : 0};
-        if (const int e = call(device_write, reinterpret_cast<xdrproc_t>(encodeWriteHead), &head, buffer + actual, piece)) return e;
+        if (const int e = call(device_write, encodeWriteHead, &head, buffer + actual, piece)) return e;
         Device_WriteResp answer{};
         if (!xdr_Device_WriteResp(core_.reply(), &answer) || answer.size > piece) return TQ_EIO;
         actual += static_cast<std::int32_t>(answer.size);
@@ -163,7 +163,7 @@ int Vxi11Link::write(const char* buffer, std::int32_t count, bool end, std::int3
 
 int Vxi11Link::generic(std::uint32_t procedure) {
     Device_GenericParms parms{lid_, 0, 0, ioTimeout()};
-    if (const int e = call(procedure, reinterpret_cast<xdrproc_t>(xdr_Device_GenericParms), &parms, nullptr, 0)) return e;
+    if (const int e = call(procedure, encodeAs<Device_GenericParms, xdr_Device_GenericParms>, &parms, nullptr, 0)) return e;
     Device_Error answer{};
     if (!xdr_Device_Error(core_.reply(), &answer)) return TQ_EIO;
     return deviceError(answer.error);
@@ -180,7 +180,7 @@ int Vxi11Link::local() { return generic(device_local); }
 
 int Vxi11Link::readStb(std::uint8_t& status) {
     Device_GenericParms parms{lid_, 0, 0, ioTimeout()};
-    if (const int e = call(device_readstb, reinterpret_cast<xdrproc_t>(xdr_Device_GenericParms), &parms, nullptr, 0)) return e;
+    if (const int e = call(device_readstb, encodeAs<Device_GenericParms, xdr_Device_GenericParms>, &parms, nullptr, 0)) return e;
     Device_ReadStbResp answer{};
     if (!xdr_Device_ReadStbResp(core_.reply(), &answer)) return TQ_EIO;
     status = answer.stb;
@@ -189,7 +189,7 @@ int Vxi11Link::readStb(std::uint8_t& status) {
 
 int Vxi11Link::lock() {
     Device_LockParms parms{lid_, VXI11_FLAG_WAITLOCK, ioTimeout()};
-    if (const int e = call(device_lock, reinterpret_cast<xdrproc_t>(xdr_Device_LockParms), &parms, nullptr, 0)) return e;
+    if (const int e = call(device_lock, encodeAs<Device_LockParms, xdr_Device_LockParms>, &parms, nullptr, 0)) return e;
     Device_Error answer{};
     if (!xdr_Device_Error(core_.reply(), &answer)) return TQ_EIO;
     return deviceError(answer.error);
@@ -197,7 +197,7 @@ int Vxi11Link::lock() {
 
 int Vxi11Link::unlock() {
     long lid = lid_;
-    if (const int e = call(device_unlock, reinterpret_cast<xdrproc_t>(xdr_Device_Link), &lid, nullptr, 0)) return e;
+    if (const int e = call(device_unlock, encodeAs<Device_Link, xdr_Device_Link>, &lid, nullptr, 0)) return e;
     Device_Error answer{};
     if (!xdr_Device_Error(core_.reply(), &answer)) return TQ_EIO;
     return deviceError(answer.error);
@@ -214,7 +214,7 @@ int Vxi11Link::docmd(std::int32_t command, const std::uint8_t* data, std::int32_
     parms.datasize = width;
     parms.data_in.data_in_len = static_cast<u_int>(size);
     parms.data_in.data_in_val = reinterpret_cast<char*>(const_cast<std::uint8_t*>(data));
-    if (const int e = call(device_docmd, reinterpret_cast<xdrproc_t>(xdr_Device_DocmdParms), &parms, nullptr, 0)) return e;
+    if (const int e = call(device_docmd, encodeAs<Device_DocmdParms, xdr_Device_DocmdParms>, &parms, nullptr, 0)) return e;
     long error = 0;
     char out[answerLimit];
     std::uint32_t got = 0;
@@ -279,7 +279,7 @@ int Vxi11Link::openInterruptChannel() {
         return TQ_ERESOURCES;
     }
     Device_RemoteFunc channel{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port), DEVICE_INTR, DEVICE_INTR_VERSION, DEVICE_TCP};
-    int e = call(create_intr_chan, reinterpret_cast<xdrproc_t>(xdr_Device_RemoteFunc), &channel, nullptr, 0);
+    int e = call(create_intr_chan, encodeAs<Device_RemoteFunc, xdr_Device_RemoteFunc>, &channel, nullptr, 0);
     Device_Error answer{};
     if (!e) e = xdr_Device_Error(core_.reply(), &answer) ? deviceError(answer.error) : TQ_EIO;
     if (e) {
@@ -314,7 +314,7 @@ int Vxi11Link::enableServiceRequests(bool on) {
     char handle[sizeof lid_];
     std::memcpy(handle, &lid_, sizeof handle);
     Device_EnableSrqParms parms{lid_, on, {sizeof handle, handle}};
-    if (const int e = call(device_enable_srq, reinterpret_cast<xdrproc_t>(xdr_Device_EnableSrqParms), &parms, nullptr, 0))
+    if (const int e = call(device_enable_srq, encodeAs<Device_EnableSrqParms, xdr_Device_EnableSrqParms>, &parms, nullptr, 0))
         return e;
     Device_Error answer{};
     if (!xdr_Device_Error(core_.reply(), &answer)) return TQ_EIO;

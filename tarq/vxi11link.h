@@ -44,10 +44,10 @@ public:
 private:
     Vxi11Link(std::string host);
     // A call on the core channel that answers the device's error code.
-    int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+    int call(std::uint32_t procedure, ArgsEncoder encode, const void* arguments, const char* payload,
              std::uint32_t payloadSize);
     // The same within the device's time-out deadline (the reply may come replyGrace later).
-    int call(std::uint32_t procedure, xdrproc_t encode, const void* arguments, const char* payload,
+    int call(std::uint32_t procedure, ArgsEncoder encode, const void* arguments, const char* payload,
              std::uint32_t payloadSize, const Deadline& deadline);
     int generic(std::uint32_t procedure);
     int docmd(std::int32_t command, const std::uint8_t* data, std::int32_t size, std::int32_t width,

@@ -53,7 +53,7 @@ TEST_F(PinEdit, ADataInputGoesAfterTheDataInputsAndAControlInputsLineMovesUp) {
     TestFrame* f = editable({200, 10}, 2, 0);
     NPortDevice* m = f->device();
     m->addControlInputNamedAt("Reset", 3);
-    m->changedAt(4, 3);
+    m->changedAt(Change::inputAdded, 3);
     Connection* line = join(source, 1, f, 3);
     ctx->clearModified();
 
@@ -75,7 +75,7 @@ TEST_F(PinEdit, TheOneNameLeftOverIsTakenWithoutAsking) {
     TestFrame* f = frameOf(OfferingKind::new_(), {10, 10}, 0, 0);
     f->device()->maxNumInputs(4);
     f->device()->addDataInputAt("Level", 1);
-    f->device()->changedAt(4, 1);
+    f->device()->changedAt(Change::inputAdded, 1);
     f->addDataInput();
     ASSERT_EQ(f->device()->numInputs(), 2);
     EXPECT_STREQ(f->device()->inputAt(2)->name(), "Gain");
