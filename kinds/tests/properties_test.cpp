@@ -66,9 +66,11 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FROMSTRING", transactions},
         {"GATE", {}},
         {"IFTHENELSE", {"cases"}},
+        {"IODEVICE", transactions},
         {"JUNCTION", {}},
         {"LABEL", {"labelValue"}},
         {"LITERALCONSTANT", constantProperties},
+        {"MULTIDEV", transactions},
         {"ROOTCONTEXT", with(contextProperties, {"deleteGlobals"})},
         {"NEXT", {}},
         {"ONCYCLE", {"cycle"}},
@@ -93,6 +95,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TOSTRING", transactions},
         {"USERFUNCTION", contextProperties},
         {"VECTORCONCATENATOR", {}},
+        {"WAITSRQ", {}},
     };
     return keys;
 }
