@@ -53,7 +53,8 @@ PopUpMenu* PopUpMenu::showOn(DispDriver* driver, const NativeMenu* menu, PackedP
         const MenuShownLabel shown = menuShownLabel(e.label);
         const int accelerator =
             shown.accelerator.empty() ? 0 : margin + driver->widthOfStringInFont(shown.accelerator.c_str(), menuFont());
-        width = std::max(width, driver->widthOfStringInFont(shown.text.c_str(), menuFont()) + accelerator);
+        const int arrow = e.type == NativeMenuEntry::subMenu ? arrowWidth + margin / 2 : 0;
+        width = std::max(width, driver->widthOfStringInFont(shown.text.c_str(), menuFont()) + accelerator + arrow);
     }
     const PackedPoint size(width + 2 * margin, y + 2);
     const PackedPoint area = driver->extent();
@@ -119,6 +120,16 @@ void PopUpMenu::paintViewport(DispDriver& d, Region*) {
         d.textWriteLengthAtFontForegroundBackgroundRule(shown.text.c_str(), static_cast<int>(shown.text.size()),
                                                         PackedPoint(o.x() + margin, y + 2), menuFont(), ink, background_,
                                                         ruleCopy);
+        if (e.type == NativeMenuEntry::subMenu) {
+            // A triangle pointing right says the entry opens a menu beside it.
+            const int tip = o.x() + s.x() - margin / 2, middle = y + rowHeight(d) / 2;
+            for (int column = 0; column < arrowWidth; ++column) {
+                const int half = arrowWidth - 1 - column;
+                d.drawLineFromToColorIndexLineTypeRule(PackedPoint(tip - arrowWidth + 1 + column, middle - half),
+                                                       PackedPoint(tip - arrowWidth + 1 + column, middle + half), ink,
+                                                       lineSolid, ruleCopy);
+            }
+        }
         if (!shown.accelerator.empty()) {
             const int right = o.x() + s.x() - margin - d.widthOfStringInFont(shown.accelerator.c_str(), menuFont());
             d.textWriteLengthAtFontForegroundBackgroundRule(shown.accelerator.c_str(),

@@ -29,6 +29,8 @@ public:
     void paintViewport(DispDriver& d, Region* region) override;
 
     static constexpr int margin = 12;
+    // The width of the mark of an entry that opens a sub-menu.
+    static constexpr int arrowWidth = 4;
     // The font of menus and the menu bar.
     static FontIndex menuFont();
     static constexpr int separatorHeight = 6;
