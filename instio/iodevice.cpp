@@ -11,6 +11,7 @@
 #include "instio/iodriver.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "textio/iotranscodes.h"
 
@@ -46,6 +47,22 @@ IODriver* IODevice::needDriver() const {
     IODriver* d = driver();
     if (!d) errorNumberWithStr(800, name());
     return d;
+}
+
+IODriver* IODevice::driverAt(int selectCode, IODriver* (*make)(int selectCode)) {
+    if (selectCode <= 0) {
+        channel_ = nullptr;
+        selectCode_ = -1;
+        return nullptr;
+    }
+    if (IODriver* found = IODriver::atChannelAtGateway(selectCode, gatewayName())) return found;
+    Owned<IODriver> made(make(selectCode));
+    made->gatewayName(gatewayName());
+    made->channel(selectCode);
+    made->name(made->defaultName());
+    IODriver* driver = made.release();
+    IODriver::atChannelPut(selectCode, driver);
+    return driver;
 }
 
 IOBuffer* IODevice::ioChannel(Object* channel) {

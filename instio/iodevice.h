@@ -129,6 +129,10 @@ protected:
     [[noreturn]] void unsupported(const char* what) const;
     // The driver, or 800 naming the device.
     IODriver* needDriver() const;
+    // The driver of the select code on the device's gateway; when there is none, make
+    // gives one, which is named and registered there. A select code of 0 or less leaves
+    // the device without an interface and answers nil.
+    IODriver* driverAt(int selectCode, IODriver* (*make)(int selectCode));
     // Writes what waits in the buffer without end of line or END.
     void writePending();
 

@@ -177,6 +177,14 @@ void IODriver::serviceException() {
     errorNumber(errErrnoToNumber(errno));
 }
 
+void IODriver::shortWrite(int wanted, int written) const {
+    char info[100];
+    std::snprintf(info, sizeof info, "Attempted to write %ld bytes, actually wrote %ld bytes", static_cast<long>(wanted),
+                  static_cast<long>(written));
+    addErrorInfo(info);
+    errorNumber(811);
+}
+
 int IODriver::busType() const { subclassResponsibility("busType"); }
 const char* IODriver::typeStr() const { subclassResponsibility("typeStr"); }
 const char* IODriver::defaultName() const { subclassResponsibility("defaultName"); }
@@ -265,6 +273,8 @@ IODriver* IODriver::resetLog() {
     return this;
 }
 
+const char* IODriver::controlName(unsigned char byte) { return byte < 32 ? controlNames[byte] : ""; }
+
 std::string IODriver::busLogLine(std::uint32_t sequence, int mode, unsigned char byte) {
     const char mark = mode == LogRead ? '<' : '>';
     char line[64];
@@ -284,7 +294,7 @@ void IODriver::logLocked(const unsigned char* bytes, int n, int mode) {
         logCount_ = static_cast<std::int32_t>((logCount_ + static_cast<std::int64_t>(i)) % 65536);
     }
     for (; i < n; ++i) {
-        const std::string line = busLogLine(static_cast<std::uint32_t>(logCount_), mode, bytes[i]);
+        const std::string line = logLine(static_cast<std::uint32_t>(logCount_), mode, bytes[i]);
         logStream_->addStr(line.c_str());
         if (fileLoggingEnabled_) appendToLogFile(line + "\n");
         logCount_ = (logCount_ + 1) % 65536;
@@ -296,7 +306,7 @@ void IODriver::logLocked(const unsigned char* bytes, int n, int mode) {
 }
 
 IODriver* IODriver::logBytesCountMode(const void* bytes, int n, int mode) {
-    if (mode != LogRead && mode != LogWrite) errorNumberWithStrWithInt(999, "unknown 'mode' descriptor ", mode);
+    if (!logsMode(mode)) errorNumberWithStrWithInt(999, "unknown 'mode' descriptor ", mode);
     {
         const std::lock_guard hold(logLock_);
         logLocked(static_cast<const unsigned char*>(bytes), std::max(n, 0), mode);

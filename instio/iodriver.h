@@ -69,6 +69,8 @@ public:
     bool isOpen();
     IODriver* release() { return surrender(); }
     [[noreturn]] void serviceException();
+    // 811 after the information "Attempted to write N bytes, actually wrote M bytes".
+    [[noreturn]] void shortWrite(int wanted, int written) const;
     bool idStateKnown() const { return idStateKnown_; }
     IODriver* idStateKnown(bool on) {
         idStateKnown_ = on;
@@ -109,10 +111,17 @@ public:
     IODriver* logFileFlush();
     IODriver* clearLogFile();
     IODriver* resetLog();
-    // One line per byte; mode LogRead or LogWrite (another raises 999).
+    // One line per byte; a mode the driver does not log raises 999.
     IODriver* logBytesCountMode(const void* bytes, int n, int mode);
     // The line of one byte, as the log keeps it.
     static std::string busLogLine(std::uint32_t sequence, int mode, unsigned char byte);
+    // "<NUL>" ... "<US>" for the control characters 0-31.
+    static const char* controlName(unsigned char byte);
+    // The modes this kind logs (read and write; a bus kind adds its commands) and its line.
+    virtual bool logsMode(int mode) const { return mode == LogRead || mode == LogWrite; }
+    virtual std::string logLine(std::uint32_t sequence, int mode, unsigned char byte) const {
+        return busLogLine(sequence, mode, byte);
+    }
     bool clearLogAtPrerun() const { return clearLogAtPrerun_; }
     IODriver* clearLogAtPrerun(bool on) {
         clearLogAtPrerun_ = on;

@@ -44,21 +44,7 @@ Object* RSDevice::initialize() {
 }
 
 IOPath* RSDevice::channel(int selectCode) {
-    if (selectCode <= 0) {
-        channel_ = nullptr;
-        selectCode_ = -1;
-        return this;
-    }
-    IODriver* found = IODriver::atChannelAtGateway(selectCode, gatewayName());
-    if (!found) {
-        Owned<RSTarq> made(RSTarq::new_());
-        made->gatewayName(gatewayName());
-        made->channel(selectCode);
-        made->name(made->defaultName());
-        found = made.get();
-        IODriver::atChannelPut(selectCode, made.release());
-    }
-    ioChannel(found);
+    if (IODriver* found = driverAt(selectCode, [](int) -> IODriver* { return RSTarq::new_(); })) ioChannel(found);
     return this;
 }
 

@@ -5,6 +5,7 @@
 
 #include "instio/sysconfig.h"
 #include "instio/tarqfunctions.h"
+#include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 
@@ -67,28 +68,9 @@ int RSTarq::eid() {
     if (session_ > 0) return session_;
     session_ = 0;
     if (channel_ < 0) errorNumberWithStr(801, "RS-232 channel has not been specified");
-    const TarqFunctions& tq = tarq();
-    char address[160];
-    if (remoteGateway_) {
-        const std::string lan = SysConfig::lanUnitName();
-        if (lan.empty()) {
-            addErrorInfo("Please see your Installation Manual");
-            errorNumberWithStr(801, "Lan interface not configured on this machine.");
-        }
-        std::snprintf(address, sizeof address, "%s[%s]:%ld", lan.c_str(), gatewayName_.c_str(),
-                      static_cast<long>(channel_));
-    } else {
-        const std::string unit = SysConfig::nameForChannel(channel_);
-        if (unit.empty()) {
-            addErrorInfo("Refer to the Installation Manual for instructions");
-            char text[80];
-            std::snprintf(text, sizeof text, "Serial interface, at %ld, is not configured for this system",
-                          static_cast<long>(channel_));
-            errorNumberWithStr(801, text);
-        }
-        std::snprintf(address, sizeof address, "%s", unit.c_str());
-    }
-    const std::int32_t id = tq.tq_open(address);
+    const std::string address =
+        SysConfig::unitAddress(*this, channel_, gatewayName_.c_str(), remoteGateway_, "Serial interface");
+    const std::int32_t id = tarq().tq_open(address.c_str());
     if (id == 0) tarqError("Refer to the Installation Manual");
     session_ = id;
     clearError();
@@ -252,28 +234,13 @@ RSTarq* RSTarq::assertValue(int kind, int value) {
 }
 
 IODriver* RSTarq::writeDataLength(const void* bytes, int n) {
-    if (loggingEnabled_) logBytesCountMode(bytes, n, LogWrite);
-    std::int32_t written = 0;
-    const int id = eid();
-    if (tarq().tq_write(id, static_cast<const char*>(bytes), n, assertEOI_, &written) != 0) tarqError();
-    if (written != n) {
-        char info[100];
-        std::snprintf(info, sizeof info, "Attempted to write %ld bytes, actually wrote %ld bytes", static_cast<long>(n),
-                      static_cast<long>(written));
-        addErrorInfo(info);
-        errorNumber(811);
-    }
+    if (tarqWriteData(*this, eid(), bytes, n, assertEOI_) != 0) tarqError();
     return this;
 }
 
 int RSTarq::readDataIntoCountTermReason(void* buffer, int n, int* reason) {
-    std::int32_t got = 0, why = 0;
-    const int id = eid();
-    const int status = tarq().tq_read(id, static_cast<char*>(buffer), n, &why, &got);
-    // What arrived before a failure is logged too: the monitor shows where it stopped.
-    if (loggingEnabled_) logBytesCountMode(buffer, got, LogRead);
-    if (status != 0) tarqError();
-    if (reason) *reason = why;
+    int got = 0;
+    if (tarqReadData(*this, eid(), buffer, n, reason, &got) != 0) tarqError();
     return got;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "instio/gpibdevice.h"
 #include "instio/iodevice.h"
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
@@ -211,6 +212,28 @@ std::string SysConfig::lanUnitName() {
     return {};
 }
 
+std::string SysConfig::unitAddress(const Object& who, int code, const char* gateway, bool remote,
+                                   const char* interface) {
+    char text[200];
+    if (remote) {
+        const std::string lan = lanUnitName();
+        if (lan.empty()) {
+            who.addErrorInfo("Please see your Installation Manual");
+            who.errorNumberWithStr(801, "Lan interface not configured on this machine.");
+        }
+        std::snprintf(text, sizeof text, "%s[%s]:%ld", lan.c_str(), gateway, static_cast<long>(code));
+        return text;
+    }
+    std::string unit = nameForChannel(code);
+    if (unit.empty()) {
+        who.addErrorInfo("Refer to the Installation Manual for instructions");
+        std::snprintf(text, sizeof text, "%s, at %ld, is not configured for this system", interface,
+                      static_cast<long>(code));
+        who.errorNumberWithStr(801, text);
+    }
+    return unit;
+}
+
 // Handler hold.
 
 void SysConfig::interruptsOff() {
@@ -236,13 +259,14 @@ bool SysConfig::handlersHeld() { return handlersHeld_; }
 
 IOPath* SysConfig::newDeviceOfBusType(int busType) {
     switch (busType) {
+    case 1: return GpibDevice::new_();
     case 3: return RSDevice::new_();
     case 5: return PPDevice::new_();
     default: return nullptr;
     }
 }
 
-bool SysConfig::haveXoib() { return false; }
+bool SysConfig::haveXoib() { return true; }
 bool SysConfig::haveSerial() { return true; }
 bool SysConfig::haveGpio() { return false; }
 bool SysConfig::haveVxi() { return false; }

@@ -43,6 +43,11 @@ public:
     static std::string nameForChannel(int code);
     // The name of the library's first LAN unit; empty when it has none.
     static std::string lanUnitName();
+    // The library address of an interface: the unit of the select code on this host, or
+    // the select code through the LAN unit on a remote gateway. 801 in who's name when
+    // there is none; interface names the kind in the message ("Serial interface").
+    static std::string unitAddress(const Object& who, int code, const char* gateway, bool remote,
+                                   const char* interface);
 
     // Nested hold on the library's handlers.
     static void interruptsOff();

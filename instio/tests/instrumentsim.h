@@ -1,7 +1,8 @@
 #pragma once
 
 // Test fixture part: the instrument simulator on a script, the instrument I/O library
-// attached, and its unit table naming the simulator's serial line and VXI-11 device.
+// attached, and its unit table naming the simulator's serial line, VXI-11 device and GPIB
+// gateway.
 
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ private:
         for (std::size_t i = 0; i < serial.size(); ++i)
             if (const std::string pty = sim_.value("pty." + serial[i]); !pty.empty())
                 lines += std::to_string(9 + i) + " COM" + std::to_string(i + 1) + " serial " + pty + "\n";
-        return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n";
+        // Select code 7: the simulator's GPIB bus through its gateway.
+        return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +
+               "7 gpib1 vxi11 127.0.0.1:" + sim_.value("vxi11") + " gpib0\n";
     }
 
     TempFolder folder_;

@@ -151,10 +151,17 @@ bool GpibBus::serviceRequested() const {
     return false;
 }
 
+bool GpibBus::listening() const {
+    for (int address : listeners_)
+        if (address != address_ && at(address)) return true;
+    return false;
+}
+
 int GpibBus::status(int which) const {
     switch (which) {
     case VXI11_BUS_REMOTE: return remoteEnable_;
     case VXI11_BUS_SRQ: return serviceRequested();
+    case VXI11_BUS_NDAC: return listening();
     case VXI11_BUS_SYSTEM_CONTROLLER: return 1;
     case VXI11_BUS_CONTROLLER_IN_CHARGE: return controller_;
     case VXI11_BUS_TALKER: return talker_ == address_;

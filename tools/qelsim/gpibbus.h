@@ -51,6 +51,8 @@ public:
     // A value of the gateway's bus status query (its numbering), 0 for one it lacks.
     int status(int which) const;
     bool serviceRequested() const;
+    // An instrument is addressed to listen (it holds NDAC).
+    bool listening() const;
 
 private:
     void commands(std::initializer_list<int> bytes);

@@ -8,6 +8,7 @@
 #include <rpc/rpc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int statusError = 0x8000, statusTimeout = 0x4000, statusEnd = 0x2000, statusCmpl = 0x100,
+constexpr int statusError = 0x8000, statusTimeout = 0x4000, statusEnd = 0x2000, statusSrq = 0x1000, statusCmpl = 0x100,
               statusController = 0x20;
 constexpr int edvr = 0, earg = 4, eabo = 6, ebus = 14, elck = 21;
 constexpr int eosRead = 0x400;
@@ -246,6 +247,28 @@ int iblines(int ud, short* lines) {
     const int s = busValue(ud, VXI11_BUS_NDAC, ndac);
     *lines = static_cast<short>((srq ? 0x2000 : 0) | (ndac ? 0x200 : 0));
     return s;
+}
+
+// The 488.2 side: "gpib0" is board 0; configuration that the gateway has no use for
+// is taken and ignored.
+int ibfind(const char* name) {
+    if (std::strcmp(name, "gpib0") != 0 || !find(0)) {
+        finish(0, edvr);
+        errno = ENODEV;
+        return -1;
+    }
+    finish(0);
+    return 0;
+}
+
+int ibconfig(int ud, int, int) { return find(ud) ? finish(0) : finish(0, edvr); }
+int ibpad(int ud, int) { return find(ud) ? finish(0) : finish(0, edvr); }
+int ibsad(int ud, int) { return find(ud) ? finish(0) : finish(0, edvr); }
+
+int ibwait(int ud, int) {
+    int srq = 0;
+    const int s = busValue(ud, VXI11_BUS_SRQ, srq);
+    return s & statusError ? s : finish(srq ? statusSrq : 0);
 }
 
 int ibask(int ud, int option, int* value) {
