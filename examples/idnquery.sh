@@ -1,11 +1,14 @@
 #!/bin/sh
-# Runs idnquery.qel with qelrun against the instrument simulator: the simulator serves
-# the instrument on a pseudo-terminal, which the instrument library's unit table names
-# as the serial port of select code 9, where idnquery.io configures "dvm".
-#   examples/idnquery.sh [BUILD]    BUILD: the build folder, build/release unless given
+# Runs idnquery.qel with qelrun against the instrument simulator. Serial (the default):
+# the simulator serves the instrument on a pseudo-terminal, which the instrument library's
+# unit table names as the serial port of select code 9, where idnquery.io configures
+# "dvm". GPIB: the same instrument at address 5 of the simulator's GPIB bus, reached
+# through its VXI-11 gateway as select code 7, where idnquery-gpib.io configures "dvm".
+#   examples/idnquery.sh [BUILD [gpib]]    BUILD: the build folder, build/release unless given
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build/release}" && pwd)
+bus=${2:-serial}
 work=$(mktemp -d)
 cleanup() {
     # Closing its input ends the simulator.
@@ -18,7 +21,14 @@ mkfifo "$work/input"
 "$build/tools/qelsim" "$here/idnquery.qelsim" <"$work/input" >"$work/ready" &
 exec 3>"$work/input"
 until grep -q '^READY' "$work/ready"; do sleep 0.05; done
-pty=$(sed -n 's/.* pty\.dvm=\([^ ]*\).*/\1/p' "$work/ready")
-echo "9 COM1 serial $pty" >"$work/tarq.units"
+if [ "$bus" = gpib ]; then
+    vxi11=$(sed -n 's/.* vxi11=\([^ ]*\).*/\1/p' "$work/ready")
+    echo "7 gpib1 vxi11 127.0.0.1:$vxi11 gpib0" >"$work/tarq.units"
+    config="$here/idnquery-gpib.io"
+else
+    pty=$(sed -n 's/.* pty\.dvm=\([^ ]*\).*/\1/p' "$work/ready")
+    echo "9 COM1 serial $pty" >"$work/tarq.units"
+    config="$here/idnquery.io"
+fi
 QEL_TARQ_UNITS="$work/tarq.units" LD_LIBRARY_PATH="$build/tarq" XDG_CONFIG_HOME="$work" \
-    "$build/launch/qelrun" "-qelio$here/idnquery.io" "$here/idnquery.qel"
+    "$build/launch/qelrun" "-qelio$config" "$here/idnquery.qel"

@@ -32,24 +32,28 @@ namespace {
 const char* const leakOptions = "use_tls=0:print_suppressions=0";
 
 // The example that queries an instrument, run as its README says: the script starts the
-// simulator and qelrun on the build the tests use.
+// simulator and qelrun on the build the tests use, with the instrument on its serial line
+// and on its GPIB bus.
 TEST(InstrumentExample, QueriesTheSimulatorAndReadsItsBlock) {
     const qel::ScopedEnv leaks("LSAN_OPTIONS", leakOptions);
     const std::string build = std::string(qel::qelrunPath()) + "/../..";
-    const std::string command = std::string(qel::exampleScriptPath()) + " " + build + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    // The block's points are sin(2*pi*i/N) as big-endian reals: the first five, exactly.
-    EXPECT_EQ(out,
-              "Simulated,DVM-1,0001,1.0\n"
-              "100000 points\n"
-              "0 6.283185303045416E-005 0.0001256637058128581 0.0001884955580991616 0.0002513274096413145\n");
+    for (const char* bus : {"serial", "gpib"}) {
+        SCOPED_TRACE(bus);
+        const std::string command = std::string(qel::exampleScriptPath()) + " " + build + " " + bus + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        // The block's points are sin(2*pi*i/N) as big-endian reals: the first five, exactly.
+        EXPECT_EQ(out,
+                  "Simulated,DVM-1,0001,1.0\n"
+                  "100000 points\n"
+                  "0 6.283185303045416E-005 0.0001256637058128581 0.0001884955580991616 0.0002513274096413145\n");
+    }
 }
 
 // An interrupt ends a run waiting for data on a serial interface: the wait itself
