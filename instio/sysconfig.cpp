@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instio/gpibdevice.h"
+#include "instio/gpiodevice.h"
 #include "instio/iodevice.h"
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
@@ -260,6 +261,7 @@ bool SysConfig::handlersHeld() { return handlersHeld_; }
 IOPath* SysConfig::newDeviceOfBusType(int busType) {
     switch (busType) {
     case 1: return GpibDevice::new_();
+    case 2: return GpioDevice::new_();
     case 3: return RSDevice::new_();
     case 5: return PPDevice::new_();
     default: return nullptr;
@@ -268,7 +270,7 @@ IOPath* SysConfig::newDeviceOfBusType(int busType) {
 
 bool SysConfig::haveXoib() { return true; }
 bool SysConfig::haveSerial() { return true; }
-bool SysConfig::haveGpio() { return false; }
+bool SysConfig::haveGpio() { return true; }
 bool SysConfig::haveVxi() { return false; }
 bool SysConfig::havePlugPlay() { return true; }
 bool SysConfig::haveAnyIO() { return haveXoib() || haveSerial() || haveGpio() || haveVxi(); }

@@ -103,5 +103,8 @@ int Link::serialStatus(std::int32_t, std::int32_t&) { return TQ_ENOTSUPPORTED; }
 int Link::lineControl(std::int32_t, bool) { return TQ_ENOTSUPPORTED; }
 int Link::lineStatus(std::int32_t, std::int32_t&) { return TQ_ENOTSUPPORTED; }
 int Link::sendBreak() { return TQ_ENOTSUPPORTED; }
+int Link::gpioControl(std::int32_t, std::int32_t) { return TQ_ENOTSUPPORTED; }
+int Link::gpioStatus(std::int32_t, std::int32_t&) { return TQ_ENOTSUPPORTED; }
+int Link::gpioWidth(std::int32_t) { return TQ_ENOTSUPPORTED; }
 
 }  // namespace qel::tq

@@ -83,6 +83,12 @@ public:
     virtual int lineStatus(std::int32_t line, std::int32_t& value);
     virtual int sendBreak();
 
+    // GPIO: control requests (2 control lines, 5 PCTL ...), status requests (6 status
+    // lines) and the data width.
+    virtual int gpioControl(std::int32_t request, std::int32_t value);
+    virtual int gpioStatus(std::int32_t request, std::int32_t& value);
+    virtual int gpioWidth(std::int32_t width);
+
     std::mutex& calls() { return calls_; }
 
 protected:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tarq/gpiblink.h"
+#include "tarq/gpiolink.h"
 #include "tarq/link.h"
 #include "tarq/maplink.h"
 #include "tarq/portmapper.h"
@@ -71,14 +72,18 @@ int openLink(std::string_view address, std::unique_ptr<Link>& link) {
     case Backend::serial:
         if (!rest.empty()) return TQ_EADDRESS;
         return SerialLink::open(unit->arguments[0], link);
-    case Backend::tcp: {
+    case Backend::tcp:
+    case Backend::gpio: {
         if (!rest.empty()) return TQ_EADDRESS;
         std::string host;
         std::uint16_t port = 0;
         splitHostPort(unit->arguments[0], host, port, 0);
         int fd = -1;
         if (const int e = connectTcp(host, port, Deadline::after(connectTimeout), fd)) return e;
-        link = std::make_unique<StreamLink>(fd);
+        if (unit->backend == Backend::gpio)
+            link = std::make_unique<GpioLink>(fd);
+        else
+            link = std::make_unique<StreamLink>(fd);
         return 0;
     }
     case Backend::vxi11: {

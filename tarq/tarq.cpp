@@ -168,15 +168,16 @@ int32_t tq_serialbreak(int32_t id) {
     return onSession(id, [](Link& l) { return l.sendBreak(); });
 }
 
-// No GPIO cards on this machine: the GPIO calls of any session are refused.
-int32_t tq_gpioctrl(int32_t id, int32_t, int32_t) {
-    return onSession(id, [](Link&) { return TQ_ENOTSUPPORTED; });
+int32_t tq_gpioctrl(int32_t id, int32_t request, int32_t value) {
+    return onSession(id, [&](Link& l) { return l.gpioControl(request, value); });
 }
-int32_t tq_gpiosetwidth(int32_t id, int32_t) {
-    return onSession(id, [](Link&) { return TQ_ENOTSUPPORTED; });
+int32_t tq_gpiosetwidth(int32_t id, int32_t width) {
+    if (width != 8 && width != 16) return answer(TQ_EPARAM);
+    return onSession(id, [&](Link& l) { return l.gpioWidth(width); });
 }
-int32_t tq_gpiostat(int32_t id, int32_t, int32_t*) {
-    return onSession(id, [](Link&) { return TQ_ENOTSUPPORTED; });
+int32_t tq_gpiostat(int32_t id, int32_t request, int32_t* value) {
+    if (missing(value)) return answer(TQ_EPARAM);
+    return onSession(id, [&](Link& l) { return l.gpioStatus(request, *value); });
 }
 
 int32_t tq_introff(void) {

@@ -9,6 +9,7 @@
 //   14 gpib0  gpib   0                    a GPIB board of the bus library
 //   15 gpib2  map    5=scope 7=dmm        a GPIB whose devices are other units
 //   30 lan    lan                         "lan[host[:port]]:device" opens VXI-11 devices
+//   12 gpio0  gpio   127.0.0.1:4000       a GPIO card in the simulator's line protocol
 // '#' starts a comment. A line that does not check is skipped with a message.
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace qel::tq {
 
-enum class Backend { serial, tcp, vxi11, gpib, map, lan };
+enum class Backend { serial, tcp, vxi11, gpib, map, lan, gpio };
 
 // The kind word of the table ("serial", "vxi11" ...).
 const char* backendWord(Backend backend);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Test fixture part: the instrument simulator on a script, the instrument I/O library
-// attached, and its unit table naming the simulator's serial line, VXI-11 device and GPIB
-// gateway.
+// attached, and its unit table naming the simulator's serial line, VXI-11 device, GPIB
+// gateway and GPIO port.
 
 #include <string>
 #include <vector>
@@ -43,7 +43,10 @@ private:
         for (std::size_t i = 0; i < serial.size(); ++i)
             if (const std::string pty = sim_.value("pty." + serial[i]); !pty.empty())
                 lines += std::to_string(9 + i) + " COM" + std::to_string(i + 1) + " serial " + pty + "\n";
-        // Select code 7: the simulator's GPIB bus through its gateway.
+        // Select code 7: the simulator's GPIB bus through its gateway; 12: its GPIO port
+        // "port", when the script has one.
+        if (const std::string gpio = sim_.value("gpio.port"); !gpio.empty())
+            lines += "12 gpio0 gpio 127.0.0.1:" + gpio + "\n";
         return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +
                "7 gpib1 vxi11 127.0.0.1:" + sim_.value("vxi11") + " gpib0\n";
     }

@@ -22,6 +22,7 @@
 #include "tools/qelsim/control.h"
 #include "tools/qelsim/eventloop.h"
 #include "tools/qelsim/instrument.h"
+#include "tools/qelsim/gpioport.h"
 #include "tools/qelsim/ports.h"
 #include "tools/qelsim/script.h"
 #include "tools/qelsim/simoptions.h"
@@ -120,6 +121,11 @@ int run(const SimOptions& options) {
         auto tcp = std::make_unique<TcpPort>(*instrument, transcript);
         ready += " tcp." + instrument->name() + "=" + std::to_string(tcp->port());
         ports.push_back(std::move(tcp));
+    }
+    for (const std::string& name : std::get<Script>(read).gpioPorts) {
+        auto gpio = std::make_unique<GpioPort>(name, transcript);
+        ready += " gpio." + name + "=" + std::to_string(gpio->port());
+        ports.push_back(std::move(gpio));
     }
     for (const auto& port : ports) loop.add(port.get());
     std::printf("%s\n", ready.c_str());

@@ -27,8 +27,13 @@ public:
     Script script() {
         Script out;
         while (const char* key = in_->nextKey()) {
-            if (std::string(key) != "instrument") refuse("unknown block \"" + std::string(key) + "\"");
-            out.instruments.push_back(instrument());
+            const std::string block = key;
+            if (block == "instrument")
+                out.instruments.push_back(instrument());
+            else if (block == "gpioport")
+                out.gpioPorts.push_back(portName());
+            else
+                refuse("unknown block \"" + block + "\"");
             in_->findClosure();
         }
         if (in_->more()) refuse("text outside the instrument blocks");
@@ -74,11 +79,22 @@ private:
         refuse("\"" + text + "\" is not " + what);
     }
 
+    std::string name(const char* what) {
+        std::string text = arg(what);
+        if (text.empty() || text.find_first_of(" \t\r\n=/\\\"") != std::string::npos)
+            refuse("\"" + text + "\" is not a name (no blanks, '=', '/' or quotes)");
+        return text;
+    }
+
+    std::string portName() {
+        std::string text = name("the GPIO port's name");
+        if (in_->nextKey()) refuse("a GPIO port takes no settings");
+        return text;
+    }
+
     InstrumentSpec instrument() {
         InstrumentSpec spec;
-        spec.name = arg("the instrument's name");
-        if (spec.name.empty() || spec.name.find_first_of(" \t\r\n=/\\\"") != std::string::npos)
-            refuse("\"" + spec.name + "\" is not a name (no blanks, '=', '/' or quotes)");
+        spec.name = name("the instrument's name");
         while (const char* found = in_->nextKey()) {
             const std::string key = found;
             if (key == "idn") {
@@ -161,6 +177,9 @@ private:
             for (int address : spec.gpibAddresses)
                 if (!addresses.insert(address).second) refuse("two instruments at GPIB address " + std::to_string(address));
         }
+        std::set<std::string> ports;
+        for (const std::string& port : script.gpioPorts)
+            if (!ports.insert(port).second) refuse("two GPIO ports are named \"" + port + "\"");
     }
 
     Stream* in_;

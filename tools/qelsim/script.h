@@ -55,6 +55,8 @@ struct InstrumentSpec {
 
 struct Script {
     std::vector<InstrumentSpec> instruments;
+    // GPIO ports whose cable ends in a loopback plug.
+    std::vector<std::string> gpioPorts;
 };
 
 struct ScriptError {

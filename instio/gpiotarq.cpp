@@ -1,0 +1,238 @@
+#include "instio/gpiotarq.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "instio/sysconfig.h"
+#include "instio/tarqfunctions.h"
+#include "instio/tarqtransfer.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(GpioTarq, nullptr, QEL_METHOD("reset", &GpioTarq::reset),
+                 QEL_METHOD("assert:value:", &GpioTarq::assertValue), QEL_METHOD("getStatus:", &GpioTarq::getStatus));
+
+namespace {
+
+// tq_gpioctrl and tq_gpiostat requests.
+enum : int { ControlLines = 2, Pctl = 5, Claim = 7, HandshakeMode = 16, PctlMode = 32, StatusLines = 6 };
+
+}  // namespace
+
+Object* GpioTarq::initialize() {
+    super::initialize();
+    SysConfig::initTarq();
+    dataWidth_ = 8;
+    return this;
+}
+
+const char* GpioTarq::defaultName() const {
+    defaultName_ = "gpio" + std::to_string(channel_);
+    if (remoteGateway_) defaultName_ += " on " + gatewayName_;
+    return defaultName_.c_str();
+}
+
+IODriver* GpioTarq::channel(int code) {
+    channel_ = code;
+    return this;
+}
+
+void GpioTarq::check(int status, const char* info) {
+    if (status != 0) tarqError(info);
+}
+
+void GpioTarq::opening(int status) {
+    if (status == 0) return;
+    const TarqFunctions& tq = tarq();
+    const int number = tq.tq_geterrno();
+    tq.tq_close(session_);
+    session_ = 0;
+    // The card is held by another process.
+    if (number == TQ_ETIMEOUT) errorNumberWithStrWithStr(814, "GPIO interface ", name());
+    tarqError();
+}
+
+int GpioTarq::eid() {
+    if (session_ > 0) return session_;
+    SysConfig::verifyTARQisAttached();
+    clearError();
+    session_ = 0;
+    const TarqFunctions& tq = tarq();
+    const std::string address =
+        SysConfig::unitAddress(*this, channel_, gatewayName_.c_str(), remoteGateway_, "GPIO interface");
+    const std::int32_t id = tq.tq_open(address.c_str());
+    if (id == 0) {
+        if (remoteGateway_) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Gpio interface, at %ld, on machine, %s, not configured",
+                          static_cast<long>(channel_), gatewayName_.c_str());
+            addErrorInfo(text);
+            tarqError("Please refer to the Installation Manual");
+        }
+        tarqError("Refer to the Installation Manual");
+    }
+    session_ = id;
+    const double seconds = timeout_ < 0 ? defaultTimeout() : timeout_;
+    opening(tq.tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))));
+    timeout_ = seconds;
+    opening(tq.tq_gpioctrl(id, Claim, 0x10000));
+    opening(tq.tq_gpioctrl(id, PctlMode, 1));
+    opening(tq.tq_gpioctrl(id, HandshakeMode, 0));
+    opening(tq.tq_clear(id));
+    return session_;
+}
+
+IODriver* GpioTarq::closeSession() {
+    if (session_ > 0 && tarq().tq_close(session_) == 0) session_ = 0;
+    if (session_ == 0) timeout_ = -1;
+    return this;
+}
+
+GpioTarq* GpioTarq::timeout(double seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    if (seconds == timeout_) return this;
+    const int id = eid();
+    if (seconds == timeout_) return this;
+    timeout_ = seconds;
+    check(tarq().tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))));
+    return this;
+}
+
+GpioTarq* GpioTarq::dataWidth(int width) {
+    if (width != 8 && width != 16) errorNumberWithStrWithStrWithStr(402, "Data width", "8 or 16", "");
+    if (width == dataWidth_) return this;
+    dataWidth_ = width;
+    check(tarq().tq_gpiosetwidth(eid(), width));
+    return this;
+}
+
+IODriver* GpioTarq::capture(double seconds) {
+    timeout(seconds);
+    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "GPIO interface ", name());
+    captured_ = true;
+    return this;
+}
+
+IODriver* GpioTarq::surrender() {
+    if (captured_) {
+        if (session_ > 0) tarq().tq_unlock(session_);
+        captured_ = false;
+    }
+    return this;
+}
+
+IODriver* GpioTarq::lockInterface() {
+    if (tarq().tq_lock(eid()) != 0) errorNumberWithStrWithStr(814, "GPIO interface ", name());
+    ++lockCount_;
+    return this;
+}
+
+IODriver* GpioTarq::unlockInterface() {
+    if (lockCount_ <= 0) {
+        lockCount_ = 0;
+        addErrorInfo("GPIO interface was not locked prior to unlock");
+        errorNumber(811);
+    }
+    --lockCount_;
+    check(tarq().tq_unlock(eid()));
+    return this;
+}
+
+IODriver* GpioTarq::cleanupLocks() {
+    for (; lockCount_ > 0; --lockCount_)
+        if (session_ > 0) tarq().tq_unlock(session_);
+    return this;
+}
+
+IODriver* GpioTarq::reset() {
+    if (captured_) check(tarq().tq_clear(eid()));
+    return this;
+}
+
+IODriver* GpioTarq::writeDataLength(const void* bytes, int n) {
+    if (tarqWriteData(*this, eid(), bytes, n, assertEOI_) != 0) tarqError();
+    return this;
+}
+
+int GpioTarq::readDataIntoCountTermReason(void* buffer, int n, int* reason) {
+    int got = 0;
+    if (tarqReadData(*this, eid(), buffer, n, reason, &got) != 0) tarqError();
+    return got;
+}
+
+int GpioTarq::getStatus(int kind) {
+    if (kind != 0) errorNumberWithStrWithInt(999, "unknown status parameter ", kind);
+    std::int32_t lines = 0;
+    check(tarq().tq_gpiostat(eid(), StatusLines, &lines), "Could not read the GPIO status lines");
+    return lines & 3;
+}
+
+GpioTarq* GpioTarq::assertValue(std::int16_t kind, long value) {
+    const TarqFunctions& tq = tarq();
+    if (kind == 0) {
+        if (value < 0 || value > 3) errorNumberWithIntWithIntWithInt(401, value, 0, 3);
+        check(tq.tq_gpioctrl(eid(), ControlLines, static_cast<std::int32_t>(value)), "Could not assert GPIO control lines");
+    } else if (kind == 1) {
+        check(tq.tq_gpioctrl(eid(), PctlMode, value != 0 ? 0 : 1));
+        check(tq.tq_gpioctrl(session_, Pctl, value != 0 ? 1 : 0), "Could not assert GPIO PCTL lines");
+    } else {
+        errorNumberWithStrWithInt(999, "unknown control parameter ", kind);
+    }
+    return this;
+}
+
+void GpioTarq::tarqError(const char* info) {
+    const TarqFunctions& tq = tarq();
+    const int number = tq.tq_geterrno();
+    if (info) addErrorInfo(info);
+    const long code = channel_;
+    char text[160];
+    switch (number) {
+    case 3:
+        addErrorInfo("Refer to the Qel installation manual");
+        errorNumberWithStrWithInt(801, "No GPIO interface at address: ", code);
+    case 4:
+        addErrorInfo("Refer to the Qel installation manual");
+        errorNumberWithStrWithInt(801, "Invalid device descriptor for GPIO Interface:", code);
+    case 5: errorNumberWithStr(999, "TARQ call made with bad parameter");
+    case 6:
+        if (remoteGateway_) {
+            if (session_ > 0) tq.tq_close(session_);
+            session_ = 0;
+            captured_ = false;
+            lockCount_ = 0;
+            std::snprintf(text, sizeof text, "Unable to communicate with TARQ LAN service on host %s",
+                          gatewayName_.c_str());
+            addErrorInfo(text);
+            addErrorInfo("Possible host failure, physical connection loss");
+            addErrorInfo("or router failure");
+            errorNumber(853);
+        }
+        errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
+    case 8: errorNumberWithStr(313, "Attempted action ");
+    case 9: errorNumber(915);
+    case 10:
+    case 20:
+        std::snprintf(text, sizeof text, "GPIO interface at %ld not active", code);
+        errorNumberWithStr(801, text);
+    case 11:
+        addErrorInfo("Unable to acquire lock ");
+        errorNumberWithStrWithInt(811, "with GPIO interface ", code);
+    case 12: errorNumberWithStrWithStr(999, "Unlock attempted without prior lock on device", name());
+    case 15:
+        if (remoteGateway_) {
+            std::snprintf(text, sizeof text, "An excessive timeout period may indicate a LAN failure to %s",
+                          gatewayName_.c_str());
+            addErrorInfo(text);
+            addErrorInfo("Possible host failure, physical connection loss");
+            addErrorInfo("or router failure");
+        }
+        errorNumberWithStrWithInt(811, "with GPIO interface at ", code);
+    case 17: errorNumber(811);
+    default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
+    }
+}
+
+}  // namespace qel
