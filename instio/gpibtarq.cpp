@@ -37,23 +37,12 @@ int GpibTARQ::eid() {
     session_ = 0;
     clearError();
     const TarqFunctions& tq = tarq();
-    const std::string address =
-        SysConfig::unitAddress(*this, channel_, gatewayName_.c_str(), remoteGateway_, "Xo-IB interface");
-    const std::int32_t id = tq.tq_open(address.c_str());
-    if (id == 0) {
-        if (remoteGateway_) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Xo-IB interface, at %ld, on machine, %s, not configured",
-                          static_cast<long>(channel_), gatewayName_.c_str());
-            addErrorInfo(text);
-            tarqError("Please refer to the Installation Manual");
-        }
-        tarqError("Refer to the Installation Manual");
-    }
+    const std::int32_t id = tarqOpenUnit(*this, "Xo-IB interface", "Xo-IB");
+    if (id == 0) tarqError(remoteGateway_ ? "Please refer to the Installation Manual" : "Refer to the Installation Manual");
     // Kept from here on, also when a later step refuses the interface.
     session_ = id;
     const double seconds = timeout_ < 0 ? defaultTimeout() : timeout_;
-    check(tq.tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))));
+    check(tq.tq_timeout(id, tarqMilliseconds(seconds)));
     timeout_ = seconds;
     if (busValue(SystemController) != 1 || busValue(ActiveController) != 1) errorNumber(813);
     myAddress_ = busValue(BusAddress);
@@ -85,7 +74,7 @@ GpibDriver* GpibTARQ::timeout(double seconds) {
     const int id = eid();
     if (seconds == timeout_) return this;
     timeout_ = seconds;
-    if (tarq().tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))) < 0) tarqError();
+    if (tarq().tq_timeout(id, tarqMilliseconds(seconds)) < 0) tarqError();
     return this;
 }
 
@@ -241,18 +230,7 @@ void GpibTARQ::tarqError(const char* info) {
     case 4: errorNumberWithStrWithInt(801, "Invalid device descriptor for Xo-IB Interface: ", code);
     case 5: errorNumberWithStr(999, "TARQ call made with bad parameter");
     case 6:
-        if (remoteGateway_) {
-            if (session_ > 0) tq.tq_close(session_);
-            session_ = 0;
-            captured_ = false;
-            lockCount_ = 0;
-            std::snprintf(text, sizeof text, "Unable to communicate with TARQ LAN service on host %s",
-                          gatewayName_.c_str());
-            addErrorInfo(text);
-            addErrorInfo("Possible host failure, physical connection loss");
-            addErrorInfo("or router failure");
-            errorNumber(853);
-        }
+        if (remoteGateway_) gatewayLost();
         errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
     case 8: errorNumberWithStr(313, "Attempted action ");
     case 9: errorNumber(915);
@@ -266,11 +244,7 @@ void GpibTARQ::tarqError(const char* info) {
     case 12: errorNumberWithStrWithStr(811, " Unlock attempted without prior lock on interface: ", name());
     case 15:
         if (remoteGateway_) {
-            std::snprintf(text, sizeof text, "An excessive timeout period may indicate a LAN failure to %s",
-                          gatewayName_.c_str());
-            addErrorInfo(text);
-            addErrorInfo("Possible host failure, physical connection loss");
-            addErrorInfo("or router failure");
+            addGatewayTimeoutInfo();
             errorNumberWithStrWithInt(811, "with Xo-IB interface at ", code);
         }
         errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));

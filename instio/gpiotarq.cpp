@@ -60,22 +60,11 @@ int GpioTarq::eid() {
     clearError();
     session_ = 0;
     const TarqFunctions& tq = tarq();
-    const std::string address =
-        SysConfig::unitAddress(*this, channel_, gatewayName_.c_str(), remoteGateway_, "GPIO interface");
-    const std::int32_t id = tq.tq_open(address.c_str());
-    if (id == 0) {
-        if (remoteGateway_) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Gpio interface, at %ld, on machine, %s, not configured",
-                          static_cast<long>(channel_), gatewayName_.c_str());
-            addErrorInfo(text);
-            tarqError("Please refer to the Installation Manual");
-        }
-        tarqError("Refer to the Installation Manual");
-    }
+    const std::int32_t id = tarqOpenUnit(*this, "GPIO interface", "Gpio");
+    if (id == 0) tarqError(remoteGateway_ ? "Please refer to the Installation Manual" : "Refer to the Installation Manual");
     session_ = id;
     const double seconds = timeout_ < 0 ? defaultTimeout() : timeout_;
-    opening(tq.tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))));
+    opening(tq.tq_timeout(id, tarqMilliseconds(seconds)));
     timeout_ = seconds;
     opening(tq.tq_gpioctrl(id, Claim, 0x10000));
     opening(tq.tq_gpioctrl(id, PctlMode, 1));
@@ -96,7 +85,7 @@ GpioTarq* GpioTarq::timeout(double seconds) {
     const int id = eid();
     if (seconds == timeout_) return this;
     timeout_ = seconds;
-    check(tarq().tq_timeout(id, static_cast<std::int32_t>(std::min(seconds * 1000, 2147483647.0))));
+    check(tarq().tq_timeout(id, tarqMilliseconds(seconds)));
     return this;
 }
 
@@ -198,18 +187,7 @@ void GpioTarq::tarqError(const char* info) {
         errorNumberWithStrWithInt(801, "Invalid device descriptor for GPIO Interface:", code);
     case 5: errorNumberWithStr(999, "TARQ call made with bad parameter");
     case 6:
-        if (remoteGateway_) {
-            if (session_ > 0) tq.tq_close(session_);
-            session_ = 0;
-            captured_ = false;
-            lockCount_ = 0;
-            std::snprintf(text, sizeof text, "Unable to communicate with TARQ LAN service on host %s",
-                          gatewayName_.c_str());
-            addErrorInfo(text);
-            addErrorInfo("Possible host failure, physical connection loss");
-            addErrorInfo("or router failure");
-            errorNumber(853);
-        }
+        if (remoteGateway_) gatewayLost();
         errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
     case 8: errorNumberWithStr(313, "Attempted action ");
     case 9: errorNumber(915);
@@ -222,13 +200,7 @@ void GpioTarq::tarqError(const char* info) {
         errorNumberWithStrWithInt(811, "with GPIO interface ", code);
     case 12: errorNumberWithStrWithStr(999, "Unlock attempted without prior lock on device", name());
     case 15:
-        if (remoteGateway_) {
-            std::snprintf(text, sizeof text, "An excessive timeout period may indicate a LAN failure to %s",
-                          gatewayName_.c_str());
-            addErrorInfo(text);
-            addErrorInfo("Possible host failure, physical connection loss");
-            addErrorInfo("or router failure");
-        }
+        if (remoteGateway_) addGatewayTimeoutInfo();
         errorNumberWithStrWithInt(811, "with GPIO interface at ", code);
     case 17: errorNumber(811);
     default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));

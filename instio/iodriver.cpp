@@ -185,6 +185,23 @@ void IODriver::shortWrite(int wanted, int written) const {
     errorNumber(811);
 }
 
+void IODriver::gatewayLost() {
+    closeSession();
+    session_ = 0;
+    captured_ = false;
+    lockCount_ = 0;
+    addErrorInfo(("Unable to communicate with TARQ LAN service on host " + gatewayName_).c_str());
+    addErrorInfo("Possible host failure, physical connection loss");
+    addErrorInfo("or router failure");
+    errorNumber(853);
+}
+
+void IODriver::addGatewayTimeoutInfo() const {
+    addErrorInfo(("An excessive timeout period may indicate a LAN failure to " + gatewayName_).c_str());
+    addErrorInfo("Possible host failure, physical connection loss");
+    addErrorInfo("or router failure");
+}
+
 int IODriver::busType() const { subclassResponsibility("busType"); }
 const char* IODriver::typeStr() const { subclassResponsibility("typeStr"); }
 const char* IODriver::defaultName() const { subclassResponsibility("defaultName"); }

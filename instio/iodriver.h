@@ -71,6 +71,11 @@ public:
     [[noreturn]] void serviceException();
     // 811 after the information "Attempted to write N bytes, actually wrote M bytes".
     [[noreturn]] void shortWrite(int wanted, int written) const;
+    // A remote gateway that stopped answering: the session is closed and forgotten with its
+    // capture and locks, then 853 after the information naming the gateway.
+    [[noreturn]] void gatewayLost();
+    // The information that a remote gateway's time-out may mean a LAN failure.
+    void addGatewayTimeoutInfo() const;
     bool idStateKnown() const { return idStateKnown_; }
     IODriver* idStateKnown(bool on) {
         idStateKnown_ = on;

@@ -1,11 +1,32 @@
 #include "instio/tarqtransfer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "instio/iodriver.h"
+#include "instio/sysconfig.h"
 #include "instio/tarqfunctions.h"
 
 namespace qel {
+
+std::int32_t tarqOpenUnit(const IODriver& driver, const char* interface, const char* kind) {
+    const std::string address =
+        SysConfig::unitAddress(driver, driver.channel(), driver.gatewayName(), driver.remoteGateway(), interface);
+    const std::int32_t id = tarq().tq_open(address.c_str());
+    if (id == 0 && driver.remoteGateway()) {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s interface, at %ld, on machine, %s, not configured", kind,
+                      static_cast<long>(driver.channel()), driver.gatewayName());
+        driver.addErrorInfo(text);
+    }
+    return id;
+}
+
+std::int32_t tarqMilliseconds(double seconds) {
+    return static_cast<std::int32_t>(std::clamp(seconds * 1000, 0.0, 2147483647.0));
+}
 
 int tarqWriteData(IODriver& driver, int id, const void* bytes, int n, bool end) {
     if (driver.loggingEnabled()) driver.logBytesCountMode(bytes, n, IODriver::LogWrite);
