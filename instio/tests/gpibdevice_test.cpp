@@ -387,6 +387,25 @@ TEST_P(GpibLibraryDeviceTest, AnAddressWhereNobodyListensIsFound) {
     EXPECT_EQ(raisedCode([&] { device->listenTest(); }), 800);
 }
 
+// Control passed to an instrument: a new session refuses the interface, keeps its session
+// nonetheless, and an interface clear takes control back.
+TEST_P(GpibLibraryDeviceTest, AnInterfaceThatIsNotControllerIsRefusedButKeepsItsSession) {
+    device->deactivate();
+    GpibDriver* board = bus();
+    board->passControl(5);
+    board->closeSession();
+    ASSERT_EQ(board->session(), 0);
+    EXPECT_EQ(raisedCode([&] { board->eid(); }), 813);
+    errClear();
+    const int kept = board->session();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(board->eid(), kept);
+    board->abort();
+    EXPECT_TRUE(board->activeController());
+    device->activate();
+    EXPECT_EQ(query("*IDN?"), "Sim,DVM,1,1.0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, GpibDeviceTest,
                          ::testing::Values(Interface{"library", 7}, Interface{"bus488", 14}),
                          [](const auto& info) { return std::string(info.param.name); });
