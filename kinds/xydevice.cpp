@@ -340,7 +340,7 @@ void XYDevice::saveImplementationToLevel(Stream* writer, int level) {
     const int n = numTraces();
     for (int t = 0; t < n; ++t) writer->atPutName(at, "tracePin")->putLong(pinNumberForTrace(t))->closeBlock();
     const char* word = graphMode_ >= 0 && graphMode_ < numModes ? modes[graphMode_].word : modes[0].word;
-    writer->atPutName(at, "graphMode")->putStr(word)->closeBlock();
+    writer->atPutName(at, "graphMode")->putValue(word)->closeBlock();
     if (autoAutoScaleX_) writer->atPutName(at, "autoAutoX")->closeBlock();
     if (autoAutoScaleY_) writer->atPutName(at, "autoAutoY")->closeBlock();
 }

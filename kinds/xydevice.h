@@ -79,7 +79,8 @@ public:
     XYDevice* impliedXStep(double step);
     XYDevice* impliedXSize(std::int32_t n);
 
-    bool familyCurves() const { return familyCurves_; }
+    bool familyCurvesRequested() const { return familyCurves_; }
+    // The "Next Curve" request: the next data start new curves.
     XYDevice* familyCurves();
     bool autoAutoScaleX() const { return autoAutoScaleX_; }
     XYDevice* autoAutoScaleX(bool flag);

@@ -70,7 +70,7 @@ void XYGraphDev::execute() {
     const bool polar = graphMode() != rectangularMode;
     Container* x = realInput(1, polar ? "on Angle Data input" : "on X Data input");
     if (x->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
-    if (x->isArray() && !familyCurves()) clear();
+    if (x->isArray() && !familyCurvesRequested()) clear();
     const std::int32_t n = elementsOf(x);
     const auto* xs = static_cast<const double*>(x->rawBits());
     const int traces = numTraces();
@@ -81,7 +81,7 @@ void XYGraphDev::execute() {
             errorNumberWithStr(303, "same size");
         }
         if (y->numDims() > 1) errorNumberWithStr(303, "Scalar or Array 1D");
-        if (familyCurves() || trace(t).ys.empty()) {
+        if (familyCurvesRequested() || trace(t).ys.empty()) {
             trace(t).ys.push_back(new TraceCurve);
             if (t == 0 || polar) trace(t).xs.push_back(new TraceCurve);
         }

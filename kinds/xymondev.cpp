@@ -139,11 +139,11 @@ void XYMonDev::execute() {
 void XYMonDev::plotTrace(int t, Container* v, bool& cleared, bool& trimmed) {
     Container* c = converted(v);
     const PlotTakes takes = plotTakesFor(graphMode(), c, this);
-    if (c->isArray() && !familyCurves() && graphMode() != stripMode) {
+    if (c->isArray() && !familyCurvesRequested() && graphMode() != stripMode) {
         clearTrace(t);
         cleared = true;
     }
-    if (familyCurves() || ymodelForTrace(t).empty()) startCurve(t, takes.x == PlotTake::implied);
+    if (familyCurvesRequested() || ymodelForTrace(t).empty()) startCurve(t, takes.x == PlotTake::implied);
     TraceCurve& ys = *trace(t).ys.back();
     TraceCurve& xs = *trace(t).xs.back();
     if (bufferSize_ != 0 && ys.size() == bufferSize_) changedAt(static_cast<Change>(graphchange::bufferFull), t);
