@@ -397,5 +397,35 @@ TEST_F(Graphs, ImplementationBlockRoundTrips) {
         EXPECT_EQ(savedDeviceList(again), expected) << c.word;
     }
 }
+class GraphRun : public KindRunTest {};
+
+// Every engine hands the graphs the same values: a loop's counts accumulate on the XY
+// Trace and the X vs Y plot, the strip chart keeps its bound, and arrays become polar
+// points in the program's angle unit (degrees).
+TEST_P(GraphRun, EveryModeGivesTheSameTraceData) {
+    RootContext* program = load("graphs.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program).back(), "-> stop");
+    struct Expected {
+        const char* graph;
+        Values x, y;
+    };
+    const Expected expected[] = {
+        {"Strip", {2, 3, 4}, {2, 3, 4}},
+        {"Trace", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {"X vs Y", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {"Polar", {1, 0, -3}, {0, 2, 0}},
+    };
+    for (const Expected& e : expected) {
+        auto* g = dynamic_cast<XYDevice*>(deviceNamed(program, e.graph));
+        ASSERT_NE(g, nullptr) << e.graph;
+        ASSERT_EQ(g->ymodelForTrace(0).size(), 1u) << e.graph;
+        EXPECT_EQ(valuesOf(g->xmodelForTrace(0)[0]), e.x) << e.graph;
+        EXPECT_EQ(valuesOf(g->ymodelForTrace(0)[0]), e.y) << e.graph;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GraphRun, ::testing::Values(COMPAT_4X, COMPAT_50, COMPAT_3X), modeName);
+
 }  // namespace
 }  // namespace qel
