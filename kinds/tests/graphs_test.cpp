@@ -18,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
 #include "values/real.h"
@@ -100,6 +101,8 @@ protected:
     K* make(const char* keyword, GraphMode mode, int dataInputs) {
         auto* d = static_cast<K*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(keyword)));
         made_.push_back(d);
+        // Named once, as the menu's saved-object text names a new graph.
+        d->name("Graph");
         d->changeGraphModeTo(mode, "Graph");
         for (int k = 1; k <= dataInputs; ++k) d->addDataInputAt(d->nextInputName(), static_cast<std::int16_t>(k));
         return d;
@@ -363,6 +366,73 @@ TEST_F(Graphs, TracesFollowTheirDataPins) {
     EXPECT_EQ(views->heard.front(), (std::pair<int, int>{17, 1}));
     ASSERT_EQ(g->numTraces(), 2);
     EXPECT_EQ(valuesOf(g->ymodelForTrace(1)[0]), (Values{4}));
+}
+
+// The graph's own control inputs follow the display's; a cartesian graph adds the
+// per-axis rescaling. A Title renames the graph only when it differs.
+TEST_F(Graphs, ControlInputsAndTitle) {
+    const auto names = [](NPortDevice* d) {
+        Owned<StrArray> list(d->controlInputNames());
+        std::vector<std::string> all;
+        for (int k = 0; k < list->size(); ++k) all.push_back(list->strAt(k));
+        return all;
+    };
+    const std::vector<std::string> common = {"Print", "Plot", "Clear", "Next Curve", "Auto Scale"};
+    std::vector<std::string> cartesian = common, polar = common;
+    cartesian.insert(cartesian.end(), {"Auto Scale X", "Auto Scale Y", "Scales", "Traces", "Title"});
+    polar.insert(polar.end(), {"Scales", "Traces", "Title"});
+    EXPECT_EQ(names(yplot(stripMode)), cartesian);
+    EXPECT_EQ(names(yplot(phaseMagMode)), polar);
+
+    XYMonDev* g = yplot(rectangularMode);
+    g->addControlInputNamedAt("Title", 2);
+    InputTerm* title = g->inputAt(2);
+    EXPECT_STREQ(title->tag(), "Title");
+    Owned<GraphViews> views(static_cast<GraphViews*>(GraphViews::new_()));
+    g->addDependent(views.get());
+    for (const char* text : {"Volts", "Volts"}) {
+        feed(g, 2, wrap(qdcCreateStringScalar(text)));
+        g->newTitle();
+    }
+    g->removeDependent(views.get());
+    EXPECT_STREQ(g->name(), "Volts");
+    EXPECT_EQ(views->heard, (Heard{{11, 0}})) << "the same title again changes nothing";
+    XYMonDev* untitled = yplot(rectangularMode);
+    EXPECT_EQ(raisedCode([&] { untitled->newTitle(); }), 999);
+}
+
+// A name given only at creation follows the mode; one the user gave stays. A mode
+// change clears the graph.
+TEST_F(Graphs, ModeChangesRenameUntilTheUserNamesTheGraph) {
+    XYMonDev* g = yplot(rectangularMode);
+    feed(g, 1, real(1));
+    ASSERT_EQ(run(g).code, 0);
+    g->changeGraphModeTo(timeMode, "Waveform (Time)");
+    EXPECT_STREQ(g->name(), "Waveform (Time)");
+    EXPECT_STREQ(g->helpLinkName(), "Waveform");
+    EXPECT_TRUE(g->ymodelForTrace(0).empty());
+    g->name("Mine");
+    g->changeGraphModeTo(stripMode, "Strip Chart");
+    EXPECT_STREQ(g->name(), "Mine");
+    EXPECT_EQ(g->graphMode(), stripMode);
+}
+
+// The implied X values are respaced by a new step; a step that is not positive is
+// refused after the views heard of it, and the old step stays.
+TEST_F(Graphs, ImpliedXStep) {
+    XYMonDev* g = yplot(rectangularMode);
+    feed(g, 1, reals({1, 2, 3, 4, 5}));
+    ASSERT_EQ(run(g).code, 0);
+    Owned<GraphViews> views(static_cast<GraphViews*>(GraphViews::new_()));
+    g->addDependent(views.get());
+    g->impliedXStep(0.5);
+    EXPECT_EQ(valuesOf(&g->impliedX()), (Values{0, 0.5, 1.0, 1.5, 2.0}));
+    const Raised r = raised([&] { g->impliedXStep(0); });
+    g->removeDependent(views.get());
+    EXPECT_EQ(r.code, 402);
+    EXPECT_EQ(r.message, "Step Size value must be positive ");
+    EXPECT_EQ(g->impliedXStep(), 0.5);
+    EXPECT_EQ(views->heard, (Heard{{12, 1}, {12, 1}}));
 }
 
 // A graph's implementation block reads back as it was written.
