@@ -6,11 +6,13 @@
 
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
 #include "values/cstring.h"
+#include "values/enum.h"
 
 namespace qel {
 
@@ -82,6 +84,17 @@ XYDevice* XYDevice::changeGraphModeTo(GraphMode mode, const char* text) {
         clear();
     }
     return this;
+}
+
+Enum* XYDevice::validGraphModes() {
+    Owned<Enum> modes(static_cast<Enum*>(Enum::new_()));
+    addValidGraphModesTo(modes.get());
+    escGuard([&] { modes->enumValue(graphMode_); },
+             [&](int) {
+                 modes->enumValue(0);
+                 clearError();
+             });
+    return modes.release();
 }
 
 // Traces and pins

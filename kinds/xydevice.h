@@ -16,6 +16,7 @@
 namespace qel {
 
 class Container;
+class Enum;
 class InputTerm;
 
 // How a graph reads its inputs and what it draws.
@@ -62,6 +63,8 @@ public:
     int graphType() const { return graphMode_ == polarMode || graphMode_ == phaseMagMode ? 2 : 1; }
     // A name given only by creation follows the mode; the mode's change clears the graph.
     XYDevice* changeGraphModeTo(GraphMode mode, const char* name);
+    // The modes the graph can take now, its own chosen; the caller frees it.
+    Enum* validGraphModes();
     NPortDevice* name(const char* text) override;
     using NPortDevice::name;
 
@@ -111,6 +114,8 @@ public:
     void getComponentFrom(const char* name, Stream* reader) override;
 
 protected:
+    // The kind's modes, as (name, mode) pairs.
+    virtual void addValidGraphModesTo(Enum*) { subclassResponsibility("validGraphModes"); }
     Trace& trace(int t) { return traces_[static_cast<std::size_t>(t)]; }
     // A new curve pair at the end of trace t; X is the implied values or a new curve.
     void startCurve(int t, bool impliedXCurve);

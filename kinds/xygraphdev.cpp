@@ -4,6 +4,7 @@
 #include "runtime/classrecord.h"
 #include "values/container.h"
 #include "values/cpxparts.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/runsession.h"
 #include "values/trigmode.h"
@@ -41,6 +42,11 @@ int XYGraphDev::traceNumberForPin(std::int16_t p) const {
 
 const std::vector<TraceCurve*>& XYGraphDev::xmodelForTrace(int t) {
     return XYDevice::xmodelForTrace(graphMode() == rectangularMode ? 0 : t);
+}
+
+void XYGraphDev::addValidGraphModesTo(Enum* modes) {
+    modes->addEnumStrValue("X vs Y Display", rectangularMode);
+    modes->addEnumStrValue("Polar Display", polarMode);
 }
 
 Container* XYGraphDev::realInput(std::int16_t n, const char* which) {

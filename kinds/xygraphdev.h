@@ -25,6 +25,7 @@ public:
     void execute() override;
 
 protected:
+    void addValidGraphModesTo(Enum* modes) override;
     int firstTraceDataPin() const override { return 1; }
 
 private:

@@ -8,6 +8,7 @@
 #include "runtime/stream.h"
 #include "values/complex.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/runsession.h"
 #include "values/spectrum.h"
@@ -44,6 +45,24 @@ XYMonDev* XYMonDev::bufferSize(std::int32_t size) {
 void XYMonDev::clear() {
     XYDevice::clear();
     if (bufferSize_ != 0) impliedXStep(impliedXStep());
+}
+
+void XYMonDev::addValidGraphModesTo(Enum* modes) {
+    bool waveforms = true;
+    bool complexes = true;
+    for (int t = 0; t < numTraces(); ++t) {
+        const Container* v = inputAt(pinNumberForTrace(t))->signal();
+        if (!v) continue;
+        waveforms = waveforms && v->canBe(Waveform::classRecord());
+        complexes = complexes && v->canBe(Complex::classRecord());
+    }
+    modes->addEnumStrValue("Trace Display", rectangularMode);
+    if (!waveforms) return;
+    modes->addEnumStrValue("Waveform (Time)", timeMode);
+    modes->addEnumStrValue("Magnitude Spectrum", freqMagMode);
+    modes->addEnumStrValue("Phase Spectrum", freqPhaseMode);
+    modes->addEnumStrValue("Magnitude vs Phase", phaseMagMode);
+    if (complexes) modes->addEnumStrValue("Complex Plane", complexMode);
 }
 
 void XYMonDev::verifyInputTerminal(InputTerm* pin) {

@@ -31,6 +31,11 @@ public:
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* name, Stream* reader) override;
 
+protected:
+    // Trace Display always; the waveform and spectrum displays while every trace's
+    // value can be a waveform; Complex Plane while it can also be complex.
+    void addValidGraphModesTo(Enum* modes) override;
+
 private:
     // The value converted as the mode reads it; raises the mode's refusal.
     Container* converted(Container* value);

@@ -21,6 +21,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/runsession.h"
 
@@ -433,6 +434,39 @@ TEST_F(Graphs, ImpliedXStep) {
     EXPECT_EQ(r.message, "Step Size value must be positive ");
     EXPECT_EQ(g->impliedXStep(), 0.5);
     EXPECT_EQ(views->heard, (Heard{{12, 1}, {12, 1}}));
+}
+
+// The modes offered depend on what the traces hold now; the graph's own is chosen,
+// or the first when it is not offered.
+TEST_F(Graphs, ValidModesFollowTheTracesValues) {
+    const double samples[] = {1, 2};
+    const auto offered = [](XYDevice* g) {
+        Owned<Enum> modes(g->validGraphModes());
+        std::string all;
+        for (std::int16_t k = 0; k < modes->numEnumPairs(); ++k)
+            all += std::string(modes->enumStrAt(k)) + "=" + std::to_string(modes->enumOrdinalAt(k)) + " ";
+        return all + "chosen " + std::to_string(modes->enumValue());
+    };
+    struct Case {
+        const char* what;
+        GraphMode mode;
+        Container* value;
+        const char* offered;
+    };
+    const std::string all = "Trace Display=0 Waveform (Time)=2 Magnitude Spectrum=3 Phase Spectrum=4 "
+                            "Magnitude vs Phase=5 ";
+    const Case cases[] = {
+        {"no value", complexMode, nullptr, "Complex Plane=6 chosen 6"},
+        {"waveform", complexMode, wrap(qdcCreateWaveform(2, 0, 1, 1, samples)), "chosen 0"},
+        {"reals", timeMode, reals({1, 2}), nullptr},
+    };
+    for (const Case& c : cases) {
+        XYMonDev* g = yplot(c.mode);
+        if (c.value) feed(g, 1, c.value);
+        const std::string want = c.offered ? all + c.offered : "Trace Display=0 chosen 0";
+        EXPECT_EQ(offered(g), want) << c.what;
+    }
+    EXPECT_EQ(offered(make<XYGraphDev>("POLARPLOT", polarMode, 2)), "X vs Y Display=0 Polar Display=1 chosen 1");
 }
 
 // A graph's implementation block reads back as it was written.
