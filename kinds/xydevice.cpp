@@ -99,22 +99,30 @@ Enum* XYDevice::validGraphModes() {
 
 // Traces and pins
 
+// Runs once per run of the graph: the usual case, pins as they were, allocates nothing.
 void XYDevice::syncTraces() {
-    std::vector<InputTerm*> pins;
+    std::size_t matched = 0;
+    bool same = true;
     int data = 0;
-    for (std::int16_t n = 1; n <= numInputs(); ++n)
-        if (InputTerm* p = inputAt(n); p->isDataPin() && data++ >= firstTraceDataPin()) pins.push_back(p);
-    bool same = pins.size() == traces_.size();
-    for (std::size_t k = 0; same && k < pins.size(); ++k) same = traces_[k].pin == pins[k];
-    if (same) return;
-    std::vector<Trace> next(pins.size());
-    for (std::size_t k = 0; k < pins.size(); ++k) {
-        auto old = std::find_if(traces_.begin(), traces_.end(), [&](const Trace& t) { return t.pin == pins[k]; });
+    for (std::int16_t n = 1; same && n <= numInputs(); ++n) {
+        InputTerm* p = inputAt(n);
+        if (!p->isDataPin() || data++ < firstTraceDataPin()) continue;
+        same = matched < traces_.size() && traces_[matched].pin == p;
+        ++matched;
+    }
+    if (same && matched == traces_.size()) return;
+    std::vector<Trace> next;
+    data = 0;
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* p = inputAt(n);
+        if (!p->isDataPin() || data++ < firstTraceDataPin()) continue;
+        auto old = std::find_if(traces_.begin(), traces_.end(), [&](const Trace& t) { return t.pin == p; });
+        next.emplace_back();
         if (old != traces_.end()) {
-            next[k] = std::move(*old);
+            next.back() = std::move(*old);
             old->pin = nullptr;
         }
-        next[k].pin = pins[k];
+        next.back().pin = p;
     }
     for (Trace& t : traces_)
         if (t.pin) freeCurves(t, &impliedX_);
