@@ -121,6 +121,9 @@ void XYDevice::syncTraces() {
         if (old != traces_.end()) {
             next.back() = std::move(*old);
             old->pin = nullptr;
+        } else {
+            // A renamed pin renames its trace's button.
+            p->addDependent(this);
         }
         next.back().pin = p;
     }

@@ -362,9 +362,10 @@ TEST_F(Graphs, TracesFollowTheirDataPins) {
     ASSERT_EQ(run(g).code, 0);
     Owned<GraphViews> views(static_cast<GraphViews*>(GraphViews::new_()));
     g->addDependent(views.get());
+    g->inputAt(3)->name("Volts");
     g->deleteInput(3);
     g->removeDependent(views.get());
-    EXPECT_EQ(views->heard.front(), (std::pair<int, int>{17, 1}));
+    EXPECT_EQ(views->heard, (Heard{{37, 1}, {17, 1}}));
     ASSERT_EQ(g->numTraces(), 2);
     EXPECT_EQ(valuesOf(g->ymodelForTrace(1)[0]), (Values{4}));
 }
