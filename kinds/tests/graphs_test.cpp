@@ -437,6 +437,43 @@ TEST_F(Graphs, ImpliedXStep) {
     EXPECT_EQ(views->heard, (Heard{{12, 1}, {12, 1}}));
 }
 
+// Each control input the graph offers binds to its message; performing it does what
+// the input asks or tells the views.
+TEST_F(Graphs, ControlInputsPerformTheirMessages) {
+    XYMonDev* g = yplot(rectangularMode);
+    feed(g, 1, real(1));
+    ASSERT_EQ(run(g).code, 0);
+    Owned<StrArray> offered(g->controlInputNames());
+    for (int k = 0; k < offered->size(); ++k)
+        g->addControlInputNamedAt(offered->strAt(k), static_cast<std::int16_t>(g->numInputs() + 1));
+    struct Case {
+        const char* input;
+        int code;          // raised, else 0
+        Heard heard;       // what the views heard
+        bool nextCurve;    // a new curve is asked for afterwards
+    };
+    const Case cases[] = {
+        {"Auto Scale", 0, {{20, 0}}, false}, {"Auto Scale X", 0, {{20, 1}}, false},
+        {"Auto Scale Y", 0, {{20, 2}}, false}, {"Traces", 0, {{13, 1}}, false},
+        {"Scales", 0, {{13, 2}}, false},     {"Next Curve", 0, {}, true},
+        {"Clear", 0, {{12, 1}}, false},      {"Plot", 405, {}, false},
+        {"Print", 405, {}, false},
+    };
+    for (const Case& c : cases) {
+        InputTerm* pin = g->controlInputNamed(c.input);
+        ASSERT_NE(pin, nullptr) << c.input;
+        ASSERT_NE(pin->message(), 0u) << c.input;
+        Owned<GraphViews> views(static_cast<GraphViews*>(GraphViews::new_()));
+        g->addDependent(views.get());
+        const int code = raisedCode([&] { g->perform(pin->message()); });
+        g->removeDependent(views.get());
+        EXPECT_EQ(code, c.code) << c.input;
+        EXPECT_EQ(views->heard, c.heard) << c.input;
+        EXPECT_EQ(g->familyCurvesRequested(), c.nextCurve) << c.input << ": Clear drops the request";
+    }
+    EXPECT_TRUE(g->ymodelForTrace(0).empty());
+}
+
 // The modes offered depend on what the traces hold now; the graph's own is chosen,
 // or the first when it is not offered.
 TEST_F(Graphs, ValidModesFollowTheTracesValues) {
