@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 
 #include "bench/countedmalloc.h"
@@ -22,6 +23,13 @@ namespace {
 
 constexpr std::int32_t history = 1'000'000;
 
+// The thread's own processor time: the machine is shared, and waiting is not the chart's.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_StripChartAppend(benchmark::State& state) {
     msgStartRuntime(0, 0);
     const std::int64_t points = state.range(0);
@@ -35,13 +43,13 @@ void BM_StripChartAppend(benchmark::State& state) {
         Owned<Real> value(static_cast<Real*>(Real::new_()));
         chart->inputAt(1)->signal(value.get());
         std::uint64_t warmAllocations = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         for (std::int64_t k = 0; k < points; ++k) {
             if (k == warmFrom) warmAllocations = allocations.load();
             value->realValue(static_cast<double>(k % 1000));
             chart->execute();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = cpuSeconds() - start;
         warmAllocations = allocations.load() - warmAllocations;
         benchmark::DoNotOptimize(chart->ymodelForTrace(0).back()->last());
         state.counters["ns_per_point"] = seconds * 1e9 / static_cast<double>(points);
