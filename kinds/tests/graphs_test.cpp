@@ -156,14 +156,14 @@ TEST_F(Graphs, EachModeAcceptsItsShapesAndRefusesOthers) {
         std::vector<std::string> outcomes;
     };
     const std::string matrixRefused = "303 Scalar or Array 1D";
-    const std::string wave = "303 waveform or coord", spec = "303 spectrum, coord or mapped real array",
+    const std::string wave = "303 waveform or coord", spectral = "303 spectrum, coord or mapped real array",
                       specOrCoord = "303 spectrum or coord", bad = "999 bad display mode";
     // Reals are not waveforms, and waveforms not complex, in the value library's
     // conversions; spectra are polar complex.
     const Row rows[] = {
         {rectangularMode, {"", "", "304 complex", "304 complex", "", "304 complex", "", "", "", matrixRefused}},
         {timeMode, {wave, wave, wave, wave, "", "", "", wave, wave, matrixRefused}},
-        {freqMagMode, {spec, spec, spec, spec, "", "", "", "", spec, matrixRefused}},
+        {freqMagMode, {spectral, spectral, spectral, spectral, "", "", "", "", spectral, matrixRefused}},
         {phaseMagMode,
          {specOrCoord, specOrCoord, specOrCoord, specOrCoord, "", "", "", specOrCoord, specOrCoord, matrixRefused}},
         {complexMode, {"", "", "", "", "303 complex or coord", "", "", "", "", matrixRefused}},
