@@ -47,6 +47,8 @@
 #include "kinds/toglob.h"
 #include "kinds/uxesc.h"
 #include "kinds/vecconcat.h"
+#include "kinds/xygraphdev.h"
+#include "kinds/xymondev.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"

@@ -175,7 +175,7 @@ public:
     bool moreDataOutputsAllowed() const { return numDataOutputs() < maxOutputs_; }
     bool moreControlInputsAllowed() const;
     // The next free default name; valid until the next call of either.
-    const char* nextInputName() const;
+    virtual const char* nextInputName() const;
     const char* nextOutputName() const;
 
     // Pin creation and removal (the kind's part: DevicePins).

@@ -96,6 +96,9 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"USERFUNCTION", contextProperties},
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
+        {"POLARPLOT", clearing},
+        {"XYPLOT", clearing},
+        {"YPLOT", clearing},
     };
     return keys;
 }
