@@ -76,6 +76,12 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
         {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},
         {"timestamp.qel", {"TIMESTAMP\n"}},
+        {"funcgen.qel",
+         {"VFUNCTIONGENERATOR\n", "(function Square)", "(frequency 3.7)", "(amplitude 2)", "(dcOffset 0.5)",
+          "(degRad Deg)", "(phaseShift 30)", "(interval 1)", "(numPoints 101)", "(tag \"Function\")"}},
+        {"random.qel",
+         {"RANDOMNUMBERSEED\n", "(lowerLimit 5)", "(upperLimit 10)", "VNOISEGENERATOR\n", "(amplitude 2)",
+          "(numPoints 8)", "(interval 1)"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

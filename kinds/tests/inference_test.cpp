@@ -87,6 +87,9 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"comparator.qel", 2, 1, EVAL_INT32, SHAPE_SCALAR},      // Passed
         {"comparator.qel", 2, 3, EVAL_COORD, SHAPE_ARRAY_1D},    // Failures
         {"timestamp.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},
+        {"random.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},           // Random Number
+        {"random.qel", 4, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},     // Noise Generator
+        {"funcgen.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

@@ -96,6 +96,12 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"USERFUNCTION", contextProperties},
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
+        {"RANDOMNUMBER", {"lowerLimit", "upperLimit"}},
+        {"RANDOMNUMBERSEED", {}},
+        {"VFUNCTIONGENERATOR",
+         {"function", "frequency", "amplitude", "dcOffset", "degRad", "phaseShift", "interval", "numPoints",
+          "errorOnAlias"}},
+        {"VNOISEGENERATOR", {"amplitude", "numPoints", "interval"}},
     };
     return keys;
 }
