@@ -49,6 +49,7 @@
 #include "kinds/uxesc.h"
 #include "kinds/vfuncgen.h"
 #include "kinds/vnoisegen.h"
+#include "kinds/vpulsegen.h"
 #include "kinds/vecconcat.h"
 #include "model/context.h"
 #include "model/ipfiler.h"

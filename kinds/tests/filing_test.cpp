@@ -82,6 +82,9 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"random.qel",
          {"RANDOMNUMBERSEED\n", "(lowerLimit 5)", "(upperLimit 10)", "VNOISEGENERATOR\n", "(amplitude 2)",
           "(numPoints 8)", "(interval 1)"}},
+        {"pulsegen.qel",
+         {"VPULSEGENERATOR\n", "(thresholds \"10%-90%\")", "(riseTime 4E-005)", "(pulseWidth 0.0002)",
+          "(burstMode \"ON\")", "(burstCount 2)", "(numPoints 1000)", "(interval 0.05)", "(errorOnAlias 1)"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

@@ -90,6 +90,7 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"random.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},           // Random Number
         {"random.qel", 4, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},     // Noise Generator
         {"funcgen.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"pulsegen.qel", 0, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

@@ -102,6 +102,7 @@ const std::map<std::string, Names>& keysOfKinds() {
          {"function", "frequency", "amplitude", "dcOffset", "degRad", "phaseShift", "interval", "numPoints",
           "errorOnAlias"}},
         {"VNOISEGENERATOR", {"amplitude", "numPoints", "interval"}},
+        {"VPULSEGENERATOR", {}},
     };
     return keys;
 }
