@@ -4,6 +4,7 @@
 
 #include "kinds/accumulator.h"
 #include "kinds/allocary.h"
+#include "kinds/arbwavegen.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/beep.h"
 #include "kinds/collector.h"

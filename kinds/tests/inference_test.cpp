@@ -91,6 +91,7 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"random.qel", 4, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},     // Noise Generator
         {"funcgen.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
         {"pulsegen.qel", 0, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"arbwave.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

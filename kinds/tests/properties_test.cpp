@@ -103,6 +103,7 @@ const std::map<std::string, Names>& keysOfKinds() {
           "errorOnAlias"}},
         {"VNOISEGENERATOR", {"amplitude", "numPoints", "interval"}},
         {"VPULSEGENERATOR", {}},
+        {"ARBWAVEFORMGENERATOR", {"numPoints"}},
     };
     return keys;
 }

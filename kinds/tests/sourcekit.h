@@ -4,6 +4,8 @@
 // entries give them, run as the compiled engines run them, and what they raise.
 
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "runtime/testsupport/raised.h"
 #include "values/compatmode.h"
 #include "values/container.h"
+#include "values/coord.h"
 
 namespace qel {
 
@@ -51,6 +54,17 @@ inline std::vector<double> doublesOf(const Container* value) {
     if (!value) return {};
     const auto* x = static_cast<const double*>(value->rawBits());
     return {x, x + value->rawBitsSize() / static_cast<std::int32_t>(sizeof(double))};
+}
+
+// A one-dimensional Coord of that many fields, its tuples given one after the other.
+inline Container* coordsOf(std::initializer_list<double> flat, std::int16_t fields = 2) {
+    Coord* value = Coord::new_();
+    value->numDims(1);
+    value->numExplicitFields(fields);
+    value->curNumElements(static_cast<std::int32_t>(flat.size()) / fields);
+    auto* x = static_cast<double*>(value->writableBits());
+    for (double v : flat) *x++ = v;
+    return value;
 }
 
 class SourceTest : public KindTest {
