@@ -7,6 +7,7 @@
 #include "kinds/arbwavegen.h"
 #include "kinds/alphanumeric.h"
 #include "kinds/beep.h"
+#include "kinds/bivarregr.h"
 #include "kinds/collector.h"
 #include "kinds/comparator.h"
 #include "kinds/constant.h"

@@ -86,6 +86,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
          {"VPULSEGENERATOR\n", "(thresholds \"10%-90%\")", "(riseTime 4E-005)", "(pulseWidth 0.0002)",
           "(burstMode \"ON\")", "(burstCount 2)", "(numPoints 1000)", "(interval 0.05)", "(errorOnAlias 1)"}},
         {"arbwave.qel", {"ARBWAVEFORMGENERATOR\n", "(numPoints 8)", "(tag \"InCoords\")"}},
+        {"regression.qel", {"REGRESSION\n", "(fit POLY)", "(order 2)", "(tag \"Goodness\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

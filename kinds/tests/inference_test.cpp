@@ -92,6 +92,9 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"funcgen.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
         {"pulsegen.qel", 0, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
         {"arbwave.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"regression.qel", 1, 1, EVAL_COORD, SHAPE_ARRAY_1D},  // Fitted Data
+        {"regression.qel", 1, 2, EVAL_REAL, SHAPE_ARRAY_1D},   // Coeffs
+        {"regression.qel", 1, 3, EVAL_REAL, SHAPE_SCALAR},     // Goodness
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

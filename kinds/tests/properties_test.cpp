@@ -104,6 +104,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"VNOISEGENERATOR", {"amplitude", "numPoints", "interval"}},
         {"VPULSEGENERATOR", {}},
         {"ARBWAVEFORMGENERATOR", {"numPoints"}},
+        {"REGRESSION", {"fit", "order"}},
     };
     return keys;
 }
