@@ -76,6 +76,29 @@ VPulseGen* VPulseGen::errorOnAlias(bool on) {
     return this;
 }
 
+void VPulseGen::documentTo(Stream* stream) {
+    NPortDevice::documentTo(stream);
+    const auto line = [stream](const char* label, Container* value, const char* unit = "") {
+        std::string text = std::string(label) + " " + value->str();
+        if (*unit) text += std::string(" ") + unit;
+        stream->atPutValue(1, text.c_str())->newLine();
+    };
+    line("Frequency:", frequency_);
+    line("Pulse width:", width_, "sec");
+    line("Pulse delay:", delay_, "sec");
+    line("Thresholds:", thresholds_);
+    line("Rise time:", rise_, "sec");
+    line("Fall time:", fall_, "sec");
+    line("High:", high_);
+    line("Low: ", low_);
+    line("Burst mode:", burstMode_);
+    line("Burst count:", burstCount_, "pulses");
+    line("Burst repeat rate:", burstRate_);
+    line("Time span:", span_, "sec");
+    line("Num points:", points_);
+    stream->atPutValue(1, aliasCheck_ ? "Error On Alias: yes" : "Error On Alias: no")->newLine();
+}
+
 void VPulseGen::saveImplementationToLevel(Stream* writer, int level) {
     NPortDevice::saveImplementationToLevel(writer, level);
     const auto at = static_cast<std::int16_t>(level);

@@ -35,6 +35,8 @@ public:
     bool errorOnAlias() const { return aliasCheck_; }
     VPulseGen* errorOnAlias(bool on);
 
+    // After the pins, one line per setting.
+    void documentTo(Stream* stream) override;
     void saveImplementationToLevel(Stream* writer, int level) override;
     void getComponentFrom(const char* name, Stream* reader) override;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kinds/arbwavegen.h"
-#include "kinds/tests/sourcekit.h"
+#include "kinds/tests/handmade.h"
 #include "model/rootcontext.h"
 #include "values/real.h"
 #include "values/waveform.h"
@@ -14,7 +14,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class ArbWaveform : public SourceTest {
+class ArbWaveform : public HandMade {
 protected:
     ArbWaveGen* builder(std::int32_t points) {
         auto* b = made<ArbWaveGen>({{"Points", "InCoords"}}, {{"Arb WF", "arbWF"}});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kinds/tests/sourcekit.h"
+#include "kinds/tests/handmade.h"
 #include "kinds/vfuncgen.h"
 #include "model/rootcontext.h"
 #include "values/waveform.h"
@@ -23,7 +23,7 @@ double squareShape(double p) { return p < 0.5 ? 1 : -1; }
 double triangleShape(double p) { return p < 0.25 ? 4 * p : p < 0.75 ? 2 - 4 * p : 4 * p - 4; }
 double rampShape(double p) { return p < 0.5 ? 2 * p : 2 * p - 2; }
 
-class FunctionGenerator : public SourceTest {
+class FunctionGenerator : public HandMade {
 protected:
     VFuncGen* generator() {
         auto* g = made<VFuncGen>({}, {{"Func", nullptr}});

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kinds/tests/sourcekit.h"
+#include "kinds/tests/handmade.h"
 #include "kinds/vpulsegen.h"
 #include "model/rootcontext.h"
+#include "runtime/memstream.h"
 #include "values/enum.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -37,7 +38,7 @@ struct Settings {
     double span = 0.02;
 };
 
-class PulseGenerator : public SourceTest {
+class PulseGenerator : public HandMade {
 protected:
     VPulseGen* generator(const Settings& s) {
         auto* g = made<VPulseGen>({}, {{"pulse WF", nullptr}});
@@ -198,6 +199,20 @@ TEST_F(PulseGenerator, SamplingChecksCanBeTurnedOff) {
     g->errorOnAlias(false);
     EXPECT_EQ(failureOf([&] { g->execute(); }), Failure{});
     EXPECT_EQ(g->outputAt(1)->signal()->size(), 100);
+}
+
+// The documentation lists every setting after the pins.
+TEST_F(PulseGenerator, TheDocumentationListsTheSettings) {
+    VPulseGen* g = generator({});
+    g->errorOnAlias(false);
+    Owned<MemStream> out(MemStream::new_());
+    g->documentTo(out.get());
+    const std::string text = out->readBuffer();
+    for (const char* line : {" Frequency: 1\n", " Pulse width: 0.005 sec\n", " Pulse delay: 0 sec\n",
+                             " Thresholds: 0%-100%\n", " Rise time: 1E-006 sec\n", " High: 1\n", " Low:  0\n",
+                             " Burst mode: OFF\n", " Burst count: 2 pulses\n", " Burst repeat rate: 150\n",
+                             " Time span: 0.02 sec\n", " Num points: 256\n", " Error On Alias: no\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 class PulseGeneratorRun : public KindRunTest {};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kinds/random.h"
-#include "kinds/tests/sourcekit.h"
+#include "kinds/tests/handmade.h"
 #include "kinds/vnoisegen.h"
 #include "model/rootcontext.h"
 #include "runtime/num.h"
@@ -20,7 +20,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class Randoms : public SourceTest {
+class Randoms : public HandMade {
 protected:
     RandomValue* number(double lo, double hi) {
         auto* r = made<RandomValue>({}, {{"Result", nullptr}});

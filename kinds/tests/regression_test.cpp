@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kinds/bivarregr.h"
-#include "kinds/tests/sourcekit.h"
+#include "kinds/tests/handmade.h"
 #include "model/rootcontext.h"
 #include "values/coord.h"
 #include "values/int.h"
@@ -75,7 +75,7 @@ std::vector<std::vector<double>> numpyFits(const Points& xy, const std::vector<i
     return {};
 }
 
-class Regression : public SourceTest {
+class Regression : public HandMade {
 protected:
     BiVarRegr* regression(std::int32_t fit, std::int32_t order = 2) {
         auto* r = made<BiVarRegr>({{"Point List", "InCoords"}},

@@ -1,7 +1,7 @@
 #pragma once
 
-// Objects of the signal-source and fitting kinds made by hand with the pins their menu
-// entries give them, run as the compiled engines run them, and what they raise.
+// Objects of a kind made by hand with the pins their menu entries give them, run as the
+// compiled engines run them, and what they raise.
 
 #include <cstdint>
 #include <initializer_list>
@@ -67,7 +67,7 @@ inline Container* coordsOf(std::initializer_list<double> flat, std::int16_t fiel
     return value;
 }
 
-class SourceTest : public KindTest {
+class HandMade : public KindTest {
 protected:
     void SetUp() override {
         KindTest::SetUp();
