@@ -81,6 +81,22 @@ TEST_F(PulseGenerator, TheDefaultObjectIsOnePulseAtTheStart) {
     }
 }
 
+// Times that are multiples of 1/4 fall on the samples exactly: after the lead-in up to
+// the delay, each pulse has one sample half way up, three at the top, one half way down.
+TEST_F(PulseGenerator, EdgesOnTheSamplesAreInterpolated) {
+    Settings s;
+    s.frequency = 0.5;
+    s.width = 1;
+    s.delay = 0.25;
+    s.rise = s.fall = 0.5;
+    s.high = 2;
+    s.points = 16;
+    s.span = 4;
+    VPulseGen* g = generator(s);
+    ASSERT_EQ(failureOf([&] { g->execute(); }), Failure{});
+    EXPECT_EQ(samples(g), (std::vector<double>{0, 0, 1, 2, 2, 2, 1, 0, 0, 0, 1, 2, 2, 2, 1, 0}));
+}
+
 // Fifty pulses of 0.005 a second: each trapezoid's area is its width, so the mean is
 // width times frequency, up to a sample's worth per edge.
 TEST_F(PulseGenerator, APulseTrainHasItsRateAndDutyCycle) {
