@@ -16,11 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -32,6 +27,7 @@
 #include "app/programload.h"
 #include "app/workspace.h"
 #include "bench/looptiming.h"
+#include "bench/processtime.h"
 #include "bench/pythonfigure.h"
 #include "kinds/forcount.h"
 #include "model/rootcontext.h"
@@ -85,24 +81,6 @@ std::string pythonLoop(const Variant& v) {
            "def run(n):\n"
            "    for i in range(n):\n"
            "        x = f(i)\n";
-}
-
-double toSeconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-// The processor time of argv run to its end with its output thrown away; 0 when it
-// failed.
-double processSeconds(std::vector<const char*> argv) {
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    rusage usage{};
-    pid_t pid = 0;
-    int status = 0;
-    const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
-                    wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ok ? toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime) : 0;
 }
 
 // The layers as qelEntry starts them, once.

@@ -5,6 +5,8 @@
 #include "model/nportdev.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
+#include "values/enum.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -18,6 +20,24 @@ Real* ComponentSet::addReal(const char* name, double value) {
     Real* component = static_cast<Real*>(Real::new_())->realValue(value);
     component->name(name);
     add(component);
+    return component;
+}
+
+LongInt* ComponentSet::addLong(const char* name, std::int32_t value) {
+    auto* component = static_cast<LongInt*>(LongInt::new_());
+    component->longValue(value);
+    component->name(name);
+    add(component);
+    return component;
+}
+
+Enum* ComponentSet::addEnum(const char* name, std::initializer_list<std::pair<const char*, std::int32_t>> pairs,
+                            std::int32_t ordinal) {
+    Enum* component = Enum::new_();
+    component->name(name);
+    add(component);
+    for (const auto& [text, value] : pairs) component->addEnumStrValue(text, value);
+    component->enumValue(ordinal);
     return component;
 }
 

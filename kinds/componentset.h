@@ -3,6 +3,9 @@
 // The named settings of an object that data inputs of the same name can feed
 // (componentNamed:). The set owns them.
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "model/nportdev.h"
@@ -10,6 +13,8 @@
 namespace qel {
 
 class Container;
+class Enum;
+class LongInt;
 class Real;
 class StrArray;
 
@@ -23,6 +28,10 @@ public:
     // Takes the component; its name is the one inputs feed it by.
     Container* add(Container* component);
     Real* addReal(const char* name, double value);
+    LongInt* addLong(const char* name, std::int32_t value);
+    // An enumeration of the (text, ordinal) pairs, set to the ordinal given.
+    Enum* addEnum(const char* name, std::initializer_list<std::pair<const char*, std::int32_t>> pairs,
+                  std::int32_t ordinal);
     Container* named(const char* name) const;
     // The names no input of the owner feeds yet; the caller frees the list.
     StrArray* unfedNames(const NPortDevice* owner) const;

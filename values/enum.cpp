@@ -29,7 +29,9 @@ QEL_DEFINE_CLASS(Enum, nullptr, QEL_METHOD("updateAlternate:", &Enum::updateAlte
                  QEL_METHOD("isNonZero", &Enum::isNonZero),
                  QEL_METHOD("numEnumPairs", &Enum::numEnumPairs),
                  QEL_METHOD("addEnumStr:value:", &Enum::addEnumStrValue),
-                 QEL_METHOD("addEnumStr:", &Enum::addEnumStr), QEL_METHOD("freeEnumPairs", &Enum::freeEnumPairs),
+                 QEL_METHOD("addEnumStr:", &Enum::addEnumStr),
+                 QEL_METHOD("copyDataFromCString:", &Enum::copyDataFromCString),
+                 QEL_METHOD("freeEnumPairs", &Enum::freeEnumPairs),
                  QEL_METHOD("useEnumPairsFrom:", &Enum::useEnumPairsFrom),
                  QEL_CLASS_METHOD("evaltype", &Enum::evaltypeClass));
 

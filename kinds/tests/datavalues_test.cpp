@@ -14,6 +14,7 @@
 #include "kinds/counter.h"
 #include "kinds/rtclock.h"
 #include "kinds/shiftreg.h"
+#include "kinds/tests/handmade.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/vecconcat.h"
 #include "model/inputterm.h"
@@ -39,32 +40,8 @@ Container* DataValuesReals(std::initializer_list<double> values);
 
 // One object of a kind with the pins its menu entry gives it, handed values by hand as
 // the compiled engines hand them.
-class DataValues : public KindTest {
+class DataValues : public HandMade {
 protected:
-    void SetUp() override {
-        KindTest::SetUp();
-        setCompatMode(COMPAT_50);
-    }
-
-    // Inputs and outputs as (name, tag) pairs; a tag of nil leaves the pin untagged.
-    using Pins = std::vector<std::pair<const char*, const char*>>;
-    template <class K>
-    K* made(const Pins& inputs, const Pins& outputs) {
-        K* object = K::new_();
-        objects_.emplace_back(object);
-        for (const auto& [name, tag] : inputs) {
-            InputTerm* pin = object->addInput();
-            pin->name(name);
-            if (tag) pin->tag(tag);
-        }
-        for (const auto& [name, tag] : outputs) {
-            OutputTerm* pin = object->addOutput();
-            pin->name(name);
-            if (tag) pin->tag(tag);
-        }
-        return object;
-    }
-
     static Container* ints(std::initializer_list<std::int32_t> values) {
         auto* value = static_cast<LongInt*>(LongInt::new_());
         if (values.size() == 1) return value->longValue(*values.begin());
@@ -97,9 +74,6 @@ protected:
         errClear();
         return failed ? "-> error " + std::to_string(failed) : "";
     }
-
-private:
-    std::vector<Owned<NPortDevice>> objects_;
 };
 
 TEST_F(DataValues, AccumulatorSumsInTheTypeItsSumHasComeTo) {

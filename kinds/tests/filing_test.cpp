@@ -76,6 +76,17 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
         {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},
         {"timestamp.qel", {"TIMESTAMP\n"}},
+        {"funcgen.qel",
+         {"VFUNCTIONGENERATOR\n", "(function Square)", "(frequency 3.7)", "(amplitude 2)", "(dcOffset 0.5)",
+          "(degRad Deg)", "(phaseShift 30)", "(interval 1)", "(numPoints 101)", "(tag \"Function\")"}},
+        {"random.qel",
+         {"RANDOMNUMBERSEED\n", "(lowerLimit 5)", "(upperLimit 10)", "VNOISEGENERATOR\n", "(amplitude 2)",
+          "(numPoints 8)", "(interval 1)"}},
+        {"pulsegen.qel",
+         {"VPULSEGENERATOR\n", "(thresholds \"10%-90%\")", "(riseTime 4E-005)", "(pulseWidth 0.0002)",
+          "(burstMode \"ON\")", "(burstCount 2)", "(numPoints 1000)", "(interval 0.05)", "(errorOnAlias 1)"}},
+        {"arbwave.qel", {"ARBWAVEFORMGENERATOR\n", "(numPoints 8)", "(tag \"InCoords\")"}},
+        {"regression.qel", {"REGRESSION\n", "(fit POLY)", "(order 2)", "(tag \"Goodness\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

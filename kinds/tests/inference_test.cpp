@@ -87,6 +87,14 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"comparator.qel", 2, 1, EVAL_INT32, SHAPE_SCALAR},      // Passed
         {"comparator.qel", 2, 3, EVAL_COORD, SHAPE_ARRAY_1D},    // Failures
         {"timestamp.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},
+        {"random.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},           // Random Number
+        {"random.qel", 4, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},     // Noise Generator
+        {"funcgen.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"pulsegen.qel", 0, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"arbwave.qel", 1, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"regression.qel", 1, 1, EVAL_COORD, SHAPE_ARRAY_1D},  // Fitted Data
+        {"regression.qel", 1, 2, EVAL_REAL, SHAPE_ARRAY_1D},   // Coeffs
+        {"regression.qel", 1, 3, EVAL_REAL, SHAPE_SCALAR},     // Goodness
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

@@ -99,6 +99,15 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"POLARPLOT", clearing},
         {"XYPLOT", clearing},
         {"YPLOT", clearing},
+        {"RANDOMNUMBER", {"lowerLimit", "upperLimit"}},
+        {"RANDOMNUMBERSEED", {}},
+        {"VFUNCTIONGENERATOR",
+         {"function", "frequency", "amplitude", "dcOffset", "degRad", "phaseShift", "interval", "numPoints",
+          "errorOnAlias"}},
+        {"VNOISEGENERATOR", {"amplitude", "numPoints", "interval"}},
+        {"VPULSEGENERATOR", {}},
+        {"ARBWAVEFORMGENERATOR", {"numPoints"}},
+        {"REGRESSION", {"fit", "order"}},
     };
     return keys;
 }
