@@ -7,9 +7,11 @@
 #include "editor/editorhooks.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
+#include "editor/popuppanel.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
 #include "kinds/kindclasses.h"
+#include "model/contextpanels.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -18,6 +20,8 @@
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/tests/widgetfixture.h"
+#include "values/panelhost.h"
+#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -239,6 +243,96 @@ TEST_F(Panels, ABadPanelBlockIsRefusedWithItsReason) {
         EXPECT_EQ(r.code, c.code) << c.blocks;
         EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.blocks << ": " << r.message;
     }
+}
+
+// The user function "Dial" has a panel with its Toggle; the panel functions reach its
+// pop-up by the function's name while the program is the running one.
+class PopUps : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        installContextPanels();
+        program = readProgram(testFileText("panelfunc.qel"));
+        ASSERT_NE(program, nullptr);
+        programs.push_back(program);
+        dial = dynamic_cast<Context*>(program->localFunctionNamed("Dial"));
+        ASSERT_NE(dial, nullptr);
+        runSession().program = program;
+    }
+    void TearDown() override {
+        runSession().program = nullptr;
+        panelHost = nullptr;
+        Panels::TearDown();
+    }
+    PopUpPanel* popUp() const { return dynamic_cast<PopUpPanel*>(dial->popupPanel()); }
+
+    RootContext* program = nullptr;
+    Context* dial = nullptr;
+};
+
+TEST_F(PopUps, ShowPanelPopsUpACopyOfTheFunctionsPanelAndHidePanelTakesItDown) {
+    panelHost->showPanelNamed("Dial", nullptr);
+    PopUpPanel* w = popUp();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isShowing());
+    EXPECT_NE(w->superView(), nullptr);
+    PanelView* shown = w->panelView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->carbonCopy());
+    EXPECT_EQ(shown->superView(), w);
+    auto* source = dynamic_cast<PanelView*>(ContextCarrier::forContext(dial)->panelView());
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(shown, source);
+    ASSERT_EQ(shown->frames().size(), 1u);
+    // The operator's control on the pop-up is the function's own Toggle.
+    EXPECT_EQ(shown->frames()[0]->model(), dial->deviceAt(0));
+    EXPECT_EQ(shown->frames()[0]->outsideOrigin() - shown->origin(), P(20, 10));
+    EXPECT_FALSE(shown->frames()[0]->moveAllowed());
+    EXPECT_STREQ(static_cast<TitleBar*>(w->titleBar())->str(), "Dial");
+
+    // A second show puts up the same window with a fresh copy; a hide takes it down.
+    panelHost->showPanelNamed("Dial", nullptr);
+    EXPECT_EQ(popUp(), w);
+    EXPECT_TRUE(w->isShowing());
+    ASSERT_NE(w->panelView(), nullptr);
+    EXPECT_EQ(w->panelView()->frames().size(), 1u);
+    panelHost->hidePanelNamed("Dial");
+    EXPECT_FALSE(w->isShowing());
+    EXPECT_EQ(w->superView(), nullptr);
+    EXPECT_EQ(w->panelView(), nullptr);
+    panelHost->hidePanelNamed("Dial");
+
+    // Shown at a place of the program's choosing, it stays there and says so.
+    const std::int32_t at = 100 | (50 << 16);
+    panelHost->showPanelNamedOriginExtent("Dial", at, 0, nullptr);
+    EXPECT_EQ(w->outsideOrigin(), P(100, 50));
+    EXPECT_EQ(panelHost->originOfPopupPanel("Dial"), at);
+    // The end of the run takes every panel down.
+    dial->postRun(false);
+    EXPECT_FALSE(w->isShowing());
+}
+
+TEST_F(PopUps, AFunctionThatIsNotThereIsUnknown) {
+    const Raised r = raised([&] { panelHost->showPanelNamed("Knob", nullptr); });
+    EXPECT_EQ(r.code, 517);
+    EXPECT_NE(r.message.find("'Knob'"), std::string::npos) << r.message;
+    EXPECT_EQ(raisedCode([&] { panelHost->hidePanelNamed("Knob"); }), 517);
+}
+
+TEST_F(PopUps, AContextThatShowsItsPanelOnExecuteShowsItWhileItRuns) {
+    dial->showOnExec(true);
+    dial->activate();
+    ASSERT_NE(popUp(), nullptr);
+    EXPECT_TRUE(popUp()->isShowing());
+    EXPECT_TRUE(popUp()->showOnExec());
+    dial->terminate();
+    EXPECT_FALSE(popUp()->isShowing());
+    // The main program keeps its own up until the run ends.
+    program->showOnExec(true);
+    program->hideShowOnExecPanel();
+    dial->showOnExec(false);
+    dial->activate();
+    EXPECT_FALSE(popUp()->isShowing());
 }
 
 }  // namespace
