@@ -102,8 +102,11 @@ PanelCarrier* PanelCarrier::clientView(View* v) {
         client_->free();
     }
     client_ = v;
-    if (v) v->attachTo(this);
-    layout();
+    if (!v) return this;
+    const PackedPoint e = v->outsideExtent();
+    v->attachTo(this);
+    // The frame grows around the client at the size it has.
+    clientExtent(e);
     return this;
 }
 

@@ -74,12 +74,13 @@ Context* PopUpPanel::context() const { return dynamic_cast<Context*>(model()); }
 
 bool PopUpPanel::isRootPanel() const { return context() && context()->isRootContext(); }
 
-bool PopUpPanel::build() {
+bool PopUpPanel::build(PackedPoint& panelExtent) {
     Context* c = context();
     ContextCarrier* window = ContextCarrier::forContext(c);
     auto* source = window ? dynamic_cast<PanelView*>(window->panelView()) : nullptr;
     if (!source) return false;
     panelView_ = static_cast<PanelView*>(source->copy());
+    panelExtent = panelView_->outsideExtent();
     setClientView(panelView_);
     backgroundColorIndex(source->backgroundColorIndex());
     if (c->showPopupTitle() || isRootPanel()) {
@@ -110,8 +111,16 @@ void PopUpPanel::showPanel() {
         return;
     }
     const bool hadExtent = outsideExtent().x() > 0 && outsideExtent().y() > 0;
-    if (!build()) return;
-    if (showOnExec_ || !hadExtent) clientViewExtent(panelView_->outsideExtent());
+    PackedPoint want;
+    if (!build(want)) return;
+    if (showOnExec_ || !hadExtent) {
+        if (want.x() < 1 || want.y() < 1) want = panelView_->defaultExtent();
+        // Laid out once first: the client then differs from what it should be, and the
+        // window takes up the difference.
+        outsideExtent(want + PackedPoint(2 * borderWidth(), 2 * borderWidth()));
+        extent(extent());
+        clientViewExtent(want);
+    }
     extent(extent());
     PopUpPanel* root = shownRootPanel(this);
     MDIFrame* frame = mainMDIFrame();

@@ -56,8 +56,9 @@ public:
     bool keyboardEvent() override;
 
 private:
-    // The panel copy as the client, the title and border as the context asks.
-    bool build();
+    // The panel copy as the client, the title and border as the context asks; the
+    // copy's extent as its context's window has it.
+    bool build(PackedPoint& panelExtent);
 
     PanelView* panelView_ = nullptr;
     Object* showingObject_ = nullptr;

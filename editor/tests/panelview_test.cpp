@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,11 @@ TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
         // A copy of the work area's view, not the view itself.
         EXPECT_NE(f->clientView(), w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView());
         EXPECT_EQ(f->clientView()->model(), controls->deviceAt(i));
+        // At the size it has on the work area (widened to hold the title), below the title.
+        const View* original = w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView();
+        EXPECT_EQ(f->clientView()->outsideHeight(), original->outsideHeight());
+        EXPECT_EQ(f->clientView()->outsideWidth(), std::max<int>(original->outsideWidth(), f->minimumClientWidth()));
+        EXPECT_GT(f->clientView()->outsideTop(), f->outsideTop() + 10);
         ASSERT_TRUE(f->hasTitleBar());
         EXPECT_STREQ(static_cast<TitleBar*>(f->titleBar())->str(), controls->deviceAt(i)->name());
         const P at = f->outsideOrigin() - panel->origin();
@@ -280,6 +286,8 @@ TEST_F(PopUps, ShowPanelPopsUpACopyOfTheFunctionsPanelAndHidePanelTakesItDown) {
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->carbonCopy());
     EXPECT_EQ(shown->superView(), w);
+    // The window fits the panel as its context's window has it.
+    EXPECT_EQ(shown->outsideExtent(), P(200, 120));
     auto* source = dynamic_cast<PanelView*>(ContextCarrier::forContext(dial)->panelView());
     ASSERT_NE(source, nullptr);
     EXPECT_NE(shown, source);
