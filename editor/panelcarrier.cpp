@@ -6,6 +6,7 @@
 #include "editor/conviewutils.h"
 #include "editor/framecolors.h"
 #include "editor/panelview.h"
+#include "editor/propdlg.h"
 #include "editor/ptabvg.h"
 #include "editor/titlebar.h"
 #include "editor/workspaceframe.h"
@@ -30,6 +31,7 @@ QEL_DEFINE_CLASS(PanelCarrier, nullptr, QEL_METHOD("moveAllowed", &PanelCarrier:
                  QEL_METHOD("moveFromUser", &PanelCarrier::moveFromUserCommand),
                  QEL_METHOD("sizeFromUser", &PanelCarrier::sizeFromUserCommand),
                  QEL_METHOD("editSource", &PanelCarrier::editSource),
+                 QEL_METHOD("setProperties", &PanelCarrier::setProperties),
                  QEL_METHOD("openPanel", &PanelCarrier::openPanel),
                  QEL_METHOD("delete", &PanelCarrier::deleteFromPanel));
 
@@ -340,6 +342,8 @@ MenuView* PanelCarrier::defaultMenu() {
 ("&Move" [visibleWhen moveAllowed] [desc "Changes the position of the object"] moveFromUser)
 ("&Size" [visibleWhen sizeAllowed] [desc "Changes the size of the object"] sizeFromUser)
 [separator]
+("&Properties..." [visibleWhen setPropAllowed] [desc "Displays the properties of the object"] setProperties)
+[separator]
 ("&Go To Detail View" [desc "Switch to detail view and highlight the corresponding object"] editSource)
 )menu";
     if (m && m->isUserObject())
@@ -361,6 +365,38 @@ PanelCarrier* PanelCarrier::moveFromUserCommand() {
 PanelCarrier* PanelCarrier::sizeFromUserCommand() {
     if (PanelView* p = panel()) p->interactiveSize(this);
     return this;
+}
+
+bool PanelCarrier::setProperties() {
+    if (!setPropAllowed()) return false;
+    NPortDevice* m = device();
+    Owned<PropDlg> dialog(PropDlg::new_());
+    std::string title = m && m->defaultName() ? m->defaultName() : "";
+    title += " Properties";
+    dialog->title(title.c_str());
+    dialog->panelFrame(this);
+    dialog->addMainTab();
+    dialog->addTitleToMain();
+    if (m && m->canBeInNamespace()) dialog->addVariableNameToMain();
+    if (clientType_ != panelClientIcon) dialog->addShowTitleBarToMain();
+    dialog->addColorsTab();
+    dialog->addFontsTab();
+    PTabVG* client = asDetail(client_);
+    if (client) client->addPropertiesTo(dialog.get());
+    if (isImported()) dialog->disableEditingForImportedUF();
+    dialog->setDefaultExtent();
+    if (currentDispDriver) dialog->centerWithin(currentDispDriver);
+    if (!dialog->edit() || isImported()) {
+        if (client) client->cancelledPropertiesFrom(dialog.get());
+        return false;
+    }
+    const bool shown = !erased();
+    if (shown) erase();
+    dialog->setProperties();
+    if (client) client->setPropertiesFrom(dialog.get());
+    if (shown) show();
+    if (PanelView* p = panel()) p->syncUpCarbonCopies();
+    return true;
 }
 
 PanelCarrier* PanelCarrier::editSource() {

@@ -103,7 +103,8 @@ public:
     MenuView* defaultMenu();
     PanelCarrier* moveFromUserCommand();
     PanelCarrier* sizeFromUserCommand();
-    PanelCarrier* setProperties();
+    // Runs the properties dialog; answers whether it was accepted.
+    bool setProperties();
     PanelCarrier* editSource();
     PanelCarrier* openPanel();
     PanelCarrier* deleteFromPanel();
