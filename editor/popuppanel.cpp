@@ -2,6 +2,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/framecolors.h"
+#include "editor/mstitlebar.h"
 #include "editor/panelview.h"
 #include "editor/titlebar.h"
 #include "model/context.h"
@@ -91,6 +92,7 @@ bool PopUpPanel::build(PackedPoint& panelExtent) {
                 bar->foregroundColorIndex(c->popupTitleFG());
                 bar->font(c->popupTitleFont());
                 bar->disableSystemMenu()->disableClose()->disableZoom();
+                if (auto* framed = dynamic_cast<MSTitleBar*>(bar)) framed->disableExit();
             }
         }
     } else {

@@ -296,7 +296,11 @@ TEST_F(PopUps, ShowPanelPopsUpACopyOfTheFunctionsPanelAndHidePanelTakesItDown) {
     EXPECT_EQ(shown->frames()[0]->model(), dial->deviceAt(0));
     EXPECT_EQ(shown->frames()[0]->outsideOrigin() - shown->origin(), P(20, 10));
     EXPECT_FALSE(shown->frames()[0]->moveAllowed());
+    // Titled as the function asks, without the boxes of an edit window.
+    ASSERT_NE(w->titleBar(), nullptr);
     EXPECT_STREQ(static_cast<TitleBar*>(w->titleBar())->str(), "Dial");
+    EXPECT_FALSE(static_cast<TitleBar*>(w->titleBar())->hasSysMenu());
+    EXPECT_FALSE(static_cast<TitleBar*>(w->titleBar())->hasMaximizeRestoreBox());
 
     // A second show puts up the same window with a fresh copy; a hide takes it down.
     panelHost->showPanelNamed("Dial", nullptr);
