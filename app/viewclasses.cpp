@@ -8,6 +8,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
+#include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/ptabvg.h"
 #include "editor/ptextdisplay.h"

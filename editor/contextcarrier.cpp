@@ -28,6 +28,14 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::op
                  QEL_METHOD("warpOpen", &ContextCarrier::warpOpen), QEL_METHOD("warpClose", &ContextCarrier::warpClose),
                  QEL_METHOD("resetWarpState", &ContextCarrier::resetWarpState),
                  QEL_METHOD("hasPanelView", &ContextCarrier::hasPanelView),
+                 QEL_METHOD("panelView", &ContextCarrier::panelView), QEL_METHOD("toPanel", &ContextCarrier::toPanel),
+                 QEL_METHOD("toDetail", &ContextCarrier::toDetail),
+                 QEL_METHOD("editAddToPanel", &ContextCarrier::addToUserPanel),
+                 QEL_METHOD("createPanel", &ContextCarrier::createPanel),
+                 QEL_METHOD("deletePanel", &ContextCarrier::deletePanel),
+                 QEL_METHOD("createPanelAllowed", &ContextCarrier::createPanelAllowed),
+                 QEL_METHOD("deletePanelAllowed", &ContextCarrier::deletePanelAllowed),
+                 QEL_METHOD("syncUpCarbonCopies", &ContextCarrier::syncUpCarbonCopies),
                  // What the driver asks of the active window when it routes a menu command
                  // or F1; the selection is one for every work area.
                  QEL_METHOD("detailView", static_cast<ContextView* (ContextCarrier::*)()>(&ContextCarrier::detailView)),
@@ -101,6 +109,7 @@ Object* ContextCarrier::copy() const {
     twin->detailView_ = nullptr;
     twin->panelView_ = nullptr;
     twin->inputPanel_ = twin->outputPanel_ = nullptr;
+    twin->toPanelButton_ = twin->toDetailButton_ = nullptr;
     twin->clientType_ = clientTypeNone;
     auto textOf = [](View* v, const char* info) -> char* {
         if (!v) return sc_strdup(info);
@@ -116,6 +125,7 @@ Object* ContextCarrier::copy() const {
 
 Object* ContextCarrier::free() {
     if (MDIFrame* f = mainMDIFrame()) f->detachWindow(this);
+    removeUserProgButtons();
     if (detailView_) detailView_->removeDependent(this);
     if (panelView_) panelView_->removeDependent(this);
     dropView(inputPanel_);
@@ -285,6 +295,10 @@ ContextCarrier* ContextCarrier::setClientViewClearSelectList(View* v, bool) {
             bar->disableZoom();
         if (Context* m = contextModel(); m && m->isSecured()) bar->disablePropertiesShortcut();
     }
+    if (detailViewAvailable() && hasPanelView())
+        addUserProgButtons();
+    else
+        removeUserProgButtons();
     extent(extent());
     return this;
 }

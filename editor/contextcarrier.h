@@ -148,9 +148,22 @@ public:
     ContextCarrier* updateTitleBar();
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
-    // The main program's window adds the panel it pops up and its own property pages;
-    // a context window has no panel class to make one from and no pages of its own.
-    virtual ContextCarrier* createPanel() { return this; }
+    // The operator panel: made empty, filled from the selection of the work area, shown
+    // instead of the work area and back; the two view buttons of the title bar switch
+    // between them while both exist.
+    virtual ContextCarrier* createPanel();
+    ContextCarrier* addToUserPanel();
+    ContextCarrier* toPanel();
+    ContextCarrier* toDetail();
+    ContextCarrier* deletePanel();
+    bool createPanelAllowed() const;
+    bool deletePanelAllowed() const;
+    bool notSecured() const;
+    ContextCarrier* addUserProgButtons();
+    ContextCarrier* removeUserProgButtons();
+    View* toPanelButton() const { return toPanelButton_; }
+    View* toDetailButton() const { return toDetailButton_; }
+    // The main program's window adds its own property pages; a context window has none.
     virtual ContextCarrier* addPropertiesTo(PropDlg*) { return this; }
     virtual ContextCarrier* setPropertiesFrom(PropDlg*) { return this; }
 
@@ -170,6 +183,8 @@ protected:
     char* panelViewInfo_ = nullptr;
     // The main program's number formats, kept as read and written back.
     char* numberFormatsInfo_ = nullptr;
+    View* toPanelButton_ = nullptr;
+    View* toDetailButton_ = nullptr;
     IOPanel* inputPanel_ = nullptr;
     IOPanel* outputPanel_ = nullptr;
     bool terminalsDisplayed_ = true;

@@ -1,7 +1,9 @@
 #include "editor/editorhooks.h"
 
 #include "editor/mstitlebar.h"
+#include "editor/popuppanel.h"
 #include "expr/symbolicexpr.h"
+#include "model/editorlinks.h"
 #include "runtime/errors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
@@ -44,6 +46,7 @@ void editorInstallHooks() {
     formulas.modalDialogUp = [] { return currentDispDriver && currentDispDriver->getModalBehavior() > 0; };
     formulas.showParseError = &showParseError;
     SymbolicExpr::setHooks(formulas);
+    editorLinks().makePopupPanel = &makePopupPanel;
 }
 
 }  // namespace qel

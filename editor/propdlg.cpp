@@ -1,9 +1,11 @@
 #include "editor/propdlg.h"
 
+#include "editor/panelcarrier.h"
 #include <cstring>
 #include <string>
 
 #include "editor/devcarrier.h"
+#include "editor/panelcarrier.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -102,10 +104,14 @@ PropDlg* PropDlg::prepareTitleVGs() {
     return this;
 }
 
+NPortDevice* PropDlg::object() const {
+    return carrier_ ? carrier_->device() : frame_ ? frame_->device() : nullptr;
+}
+
 PropDlg* PropDlg::addTitleToMain() {
     if (!mainTabGroup_) return this;
     prepareTitleVGs();
-    NPortDevice* m = carrier_ ? carrier_->device() : nullptr;
+    NPortDevice* m = object();
     label("Title:")->attachTo(titleLabelColumn_);
     titleField_ = textField(m ? m->name() : carrier_ ? carrier_->name() : "", 30);
     titleField_->attachTo(titleFieldColumn_);
@@ -121,7 +127,7 @@ PropDlg* PropDlg::addTitleToMain() {
 PropDlg* PropDlg::addVariableNameToMain() {
     if (!mainTabGroup_) return this;
     prepareTitleVGs();
-    NPortDevice* m = carrier_ ? carrier_->device() : nullptr;
+    NPortDevice* m = object();
     label("Name:")->attachTo(titleLabelColumn_);
     variableNameField_ = textField(m ? m->variableName() : "", 30);
     variableNameField_->attachTo(titleFieldColumn_);
@@ -157,8 +163,9 @@ CheckBox* PropDlg::addBox(ViewGroup* group, const char* text, bool state) {
 }
 
 PropDlg* PropDlg::addShowTitleBarToMain() {
-    if (mainTabGroup_ && carrier_)
-        showTitleBarBox_ = addBox(openViewGroup(), "Show Title Bar", carrier_->openViewHasTitleBar());
+    if (mainTabGroup_ && (carrier_ || frame_))
+        showTitleBarBox_ = addBox(openViewGroup(), "Show Title Bar",
+                                  carrier_ ? carrier_->openViewHasTitleBar() : frame_->hasTitleBar());
     return this;
 }
 
@@ -222,8 +229,8 @@ PropDlg* PropDlg::disableEditingForImportedUF() {
 }
 
 PropDlg* PropDlg::setProperties() {
-    if (!carrier_) return this;
-    NPortDevice* m = carrier_->device();
+    if (!carrier_ && !frame_) return this;
+    NPortDevice* m = object();
     if (titleField_ && m) {
         const char* text = fieldText(titleField_);
         if (!m->name() || std::strcmp(m->name(), text) != 0) {
@@ -233,6 +240,11 @@ PropDlg* PropDlg::setProperties() {
     }
     if (variableNameField_ && m && !sameText(fieldText(variableNameField_), m->variableName()))
         m->variableName(fieldText(variableNameField_));
+    if (frame_) {
+        if (showTitleBarBox_ && showTitleBarBox_->isActive() != frame_->hasTitleBar()) frame_->toggleTitleBar();
+        frame_->setModified();
+        return this;
+    }
     if (showTitleBarBox_ && showTitleBarBox_->isActive() != carrier_->openViewHasTitleBar()) {
         if (carrier_->clientType() == clientIcon)
             showTitleBarBox_->isActive() ? carrier_->enableTitleBar() : carrier_->disableTitleBar();

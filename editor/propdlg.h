@@ -11,6 +11,8 @@ namespace qel {
 class CheckBox;
 class DevCarrier;
 class EditView;
+class NPortDevice;
+class PanelCarrier;
 class RoloDex;
 class TitledVG;
 class ViewGroup;
@@ -22,6 +24,9 @@ public:
 
     PropDlg* panelCarrier(DevCarrier* carrier) { return carrier_ = carrier, this; }
     DevCarrier* panelCarrier() const { return carrier_; }
+    // The dialog of an object's frame on an operator panel.
+    PropDlg* panelFrame(PanelCarrier* frame) { return frame_ = frame, this; }
+    PanelCarrier* panelFrame() const { return frame_; }
     PropDlg* setCarrierType(int) { return this; }
     RoloDex* roloDex() const { return roloDex_; }
     PropDlg* addHelpButton();
@@ -54,6 +59,8 @@ public:
     PropDlg* setProperties();
 
 private:
+    // The object of the frame the dialog is for.
+    NPortDevice* object() const;
     ViewGroup* tabPage(const char* label);
     CheckBox* addBox(ViewGroup* group, const char* label, bool state);
     ViewGroup* optionsRow();
@@ -61,6 +68,7 @@ private:
 
     RoloDex* roloDex_ = nullptr;
     DevCarrier* carrier_ = nullptr;
+    PanelCarrier* frame_ = nullptr;
     ViewGroup* mainTabGroup_ = nullptr;
     ViewGroup* titleRow_ = nullptr;
     ViewGroup* titleLabelColumn_ = nullptr;

@@ -38,7 +38,13 @@ void PCodeEngineHost::incrementExecutionCounter(NPortDevice* context) {
 }
 
 NPortDevice* PCodeEngineHost::executeCallStart(NPortDevice* caller, QDC**) {
-    return caller && caller->isKindOf(Context::classRecord()) ? caller : nullptr;
+    if (!caller || !caller->isKindOf(Context::classRecord())) return nullptr;
+    static_cast<Context*>(caller)->showShowOnExecPanel();
+    return caller;
+}
+
+void PCodeEngineHost::callReturned(NPortDevice* callee) {
+    if (callee && callee->isKindOf(Context::classRecord())) static_cast<Context*>(callee)->hideShowOnExecPanel();
 }
 
 PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {

@@ -282,6 +282,18 @@ public:
     Context* popupLocked(bool flag);
     // The edit window shows the pop-up panel; NO until the editor makes the window.
     bool hasPanelView() const;
+    Context* showOnExec(bool flag);
+    // The pop-up panel while a program runs, made on first need by the editor; without
+    // an editor nothing shows. Shown on request (ShowPanel) at its own place or at the
+    // given one, or because the context runs; hidden on request, when a context shown
+    // because it ran is done, and at the end of the run.
+    Context* showPopupPanel(Object* showingObject = nullptr);
+    Context* showPopupPanelOriginExtent(std::int32_t origin, std::int32_t extent, Object* showingObject = nullptr);
+    Context* hidePopupPanel();
+    Context* lockPopupPanel();
+    Context* unlockPopupPanel();
+    Context* showShowOnExecPanel();
+    Context* hideShowOnExecPanel();
 
     // Properties: the object's, then the secured flag, the angular unit, the object
     // counter and the pop-up panel's settings.

@@ -42,6 +42,7 @@ NPortDevice* Context::activate() {
     for (OutBuffer* buffer : outputBuffers_)
         if (buffer) buffer->contextEntry();
     isExecuting_ = true;
+    showShowOnExecPanel();
     return this;
 }
 
@@ -54,11 +55,13 @@ NPortDevice* Context::activateForCode(bool codeRunsObjects) {
     }
     NPortDevice::activate();
     isExecuting_ = true;
+    showShowOnExecPanel();
     return this;
 }
 
 NPortDevice* Context::terminate() {
     isExecuting_ = false;
+    hideShowOnExecPanel();
     return this;
 }
 

@@ -158,6 +158,7 @@ NPortDevice* Context::preRun() {
 
 NPortDevice* Context::postRun(bool endedInError) {
     insideAtEntry_ = false;
+    hidePopupPanel();
     for (int i = 0; i < numDevices(); ++i) deviceAt(i)->postRun(endedInError);
     if (soloRun_) {
         soloRun_ = false;

@@ -7,6 +7,7 @@
 
 namespace qel {
 
+class Context;
 class NPortDevice;
 class Object;
 
@@ -24,6 +25,9 @@ struct EditorLinks {
     // Program ..." and the toolbar's compiling state), false after (cursor, ready text
     // and the toolbar's running state back).
     void (*programCompiling)(bool started) = nullptr;
+    // A new pop-up panel window for the context (a PopupWindow); nil when none can be
+    // shown. The context owns it.
+    Object* (*makePopupPanel)(Context* context) = nullptr;
 };
 
 EditorLinks& editorLinks();

@@ -2,6 +2,7 @@
 
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "model/contextpanels.h"
 #include "model/editorlinks.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -17,6 +18,7 @@ void installModel() {
     formulas.programRunning = [] { return isRunning(); };
     formulas.force50 = [] { return modelSession().force50; };
     SymbolicExpr::setHooks(formulas);
+    installContextPanels();
 }
 
 }  // namespace qel

@@ -15,6 +15,7 @@
 #include "runtime/tableblocks.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/window.h"
+#include "values/panelhost.h"
 #include "values/savedexpr.h"
 
 namespace qel {
@@ -60,6 +61,7 @@ TEST(InstallLayers, FillsEveryRequiredHook) {
         {"dialog title bar", [] { return dialogTitleBarMaker() != nullptr; }},
         {"window title bar", [] { return windowTitleBarMaker() != nullptr; }},
         {"kind classes", [] { return IPFiler::classesBound(); }},
+        {"panel host", [] { return panelHost != nullptr; }},
     };
     for (const auto& h : hooks) EXPECT_TRUE(h.filled()) << h.hook << " is empty";
 }

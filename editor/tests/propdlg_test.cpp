@@ -6,6 +6,8 @@
 
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
+#include "editor/panelcarrier.h"
+#include "editor/panelview.h"
 #include "editor/propdlg.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
@@ -80,6 +82,43 @@ TEST_F(PropertiesTest, TheBoxesSwitchTitleBarStripsAndBreakpoint) {
     EXPECT_FALSE(f->hasTitleBar());
     EXPECT_TRUE(f->terminalsDisplayed());
     EXPECT_TRUE(f->isBreakpointSet());
+}
+
+// An object's frame on a panel: its dialog renames the object, which retitles the frame,
+// and its box takes the title bar off with the client staying where it was.
+TEST_F(PropertiesTest, APanelFrameRenamesItsObjectAndDropsItsTitleBar) {
+    NPortDevice* m = object(1, 1);
+    m->name("Counter");
+    auto* panel = static_cast<PanelView*>(PanelView::new_());
+    made.push_back(panel);
+    panel->outsideOrigin({20, 20});
+    panel->outsideExtent({300, 200});
+    panel->attachTo(driver);
+    PanelCarrier* f = PanelCarrier::new_();
+    f->model(m);
+    f->clientType(panelClientDetail);
+    View* client = PTabVGnf::new_();
+    client->outsideExtent({80, 40});
+    f->clientView(client);
+    f->outsideOrigin({40, 40});
+    panel->addDevice(f);
+    ASSERT_TRUE(f->hasTitleBar());
+    const PackedPoint clientAt = client->outsideOrigin();
+    whileUp([](PropDlg* dialog) {
+        ASSERT_NE(dialog->titleField(), nullptr);
+        EXPECT_STREQ(dialog->titleField()->editModel()->strAt(0), "Counter");
+        dialog->titleField()->editModel()->readFromStr("Tally");
+        ASSERT_NE(dialog->showTitleBarBox(), nullptr);
+        EXPECT_TRUE(dialog->showTitleBarBox()->isActive());
+        dialog->showTitleBarBox()->setState(false);
+        EXPECT_EQ(dialog->showTerminalsBox(), nullptr);
+    });
+    pump.steps.push_back([this] { type("\r"); });
+    EXPECT_TRUE(f->setProperties());
+    EXPECT_STREQ(m->name(), "Tally");
+    EXPECT_FALSE(f->hasTitleBar());
+    EXPECT_EQ(client->outsideOrigin(), clientAt);
+    EXPECT_EQ(client->outsideExtent(), PackedPoint(80, 40));
 }
 
 }  // namespace

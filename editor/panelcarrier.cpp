@@ -1,0 +1,501 @@
+#include "editor/panelcarrier.h"
+
+#include <algorithm>
+#include <string>
+
+#include "editor/conviewutils.h"
+#include "editor/framecolors.h"
+#include "editor/panelview.h"
+#include "editor/propdlg.h"
+#include "editor/ptabvg.h"
+#include "editor/titlebar.h"
+#include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/menuview.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PanelCarrier, nullptr, QEL_METHOD("moveAllowed", &PanelCarrier::moveAllowed),
+                 QEL_METHOD("sizeAllowed", &PanelCarrier::sizeAllowed),
+                 QEL_METHOD("setPropAllowed", &PanelCarrier::setPropAllowed),
+                 QEL_METHOD("deleteAllowed", &PanelCarrier::deleteAllowed),
+                 QEL_METHOD("notSecured", &PanelCarrier::notSecured),
+                 QEL_METHOD("moveFromUser", &PanelCarrier::moveFromUserCommand),
+                 QEL_METHOD("sizeFromUser", &PanelCarrier::sizeFromUserCommand),
+                 QEL_METHOD("editSource", &PanelCarrier::editSource),
+                 QEL_METHOD("setProperties", &PanelCarrier::setProperties),
+                 QEL_METHOD("openPanel", &PanelCarrier::openPanel),
+                 QEL_METHOD("delete", &PanelCarrier::deleteFromPanel));
+
+namespace {
+
+PTabVG* asDetail(View* v) { return dynamic_cast<PTabVG*>(v); }
+
+// The run-only edition has no menu bar: its operators run programs, they do not edit them.
+bool runOnly() {
+    auto* frame = dynamic_cast<WorkspaceFrame*>(mainFrame);
+    return frame && frame->createOptions() == WorkspaceFrame::modeRunOnly;
+}
+
+constexpr int frameBorder = 2;
+constexpr int objectMenuKey = 33;
+
+}  // namespace
+
+Object* PanelCarrier::initialize() {
+    super::initialize();
+    borderWidth(frameBorder);
+    makeFlatNoRepaint();
+    clientType_ = panelClientUnknown;
+    autoResizeOnFontChange_ = false;
+    redrawOnResize(false);
+    enableTitleBar();
+    return this;
+}
+
+Object* PanelCarrier::copy() const {
+    auto* twin = static_cast<PanelCarrier*>(super::copy());
+    twin->client_ = nullptr;
+    twin->titleBar_ = nullptr;
+    if (titleBar_) {
+        twin->titleBar_ = static_cast<TitleBar*>(titleBar_->copy());
+        twin->titleBar_->attachTo(twin);
+    }
+    if (client_) twin->clientView(static_cast<View*>(client_->copy()));
+    twin->outsideExtent(outsideExtent());
+    return twin;
+}
+
+Object* PanelCarrier::free() {
+    for (View** part : {&client_, reinterpret_cast<View**>(&titleBar_)}) {
+        if (!*part) continue;
+        (*part)->removeFromSuperView();
+        (*part)->free();
+        *part = nullptr;
+    }
+    return super::free();
+}
+
+View* PanelCarrier::model(Object* m) {
+    super::model(m);
+    if (titleBar_) {
+        titleBar_->model(m);
+        titleBar_->str(m ? m->name() : "");
+    }
+    return this;
+}
+
+NPortDevice* PanelCarrier::device() const { return dynamic_cast<NPortDevice*>(model()); }
+
+PanelView* PanelCarrier::panel() const { return dynamic_cast<PanelView*>(superView()); }
+
+PanelCarrier* PanelCarrier::clientView(View* v) {
+    if (client_ == v) return this;
+    if (client_) {
+        client_->removeFromSuperView();
+        client_->free();
+    }
+    client_ = v;
+    if (!v) return this;
+    const PackedPoint e = v->outsideExtent();
+    v->attachTo(this);
+    // The frame grows around the client at the size it has.
+    clientExtent(e);
+    return this;
+}
+
+PanelCarrier* PanelCarrier::clientType(std::int32_t t) {
+    clientType_ = t;
+    if (t == panelClientUnknown) caution("Unknown active view type");
+    return this;
+}
+
+PanelView* PanelCarrier::panelView() const {
+    return clientType_ == panelClientPanel ? dynamic_cast<PanelView*>(client_) : nullptr;
+}
+
+// Geometry
+
+int PanelCarrier::minimumClientWidth() { return titleBar_ ? titleBar_->defaultExtent().x() : 10; }
+
+PanelCarrier* PanelCarrier::clientExtent(PackedPoint e) {
+    const int title = titleBar_ ? titleBar_->defaultExtent().y() : 0;
+    outsideExtent(e + PackedPoint(2 * borderWidth(), 2 * borderWidth() + title));
+    return this;
+}
+
+PackedPoint PanelCarrier::clientExtent() const { return client_ ? client_->outsideExtent() : PackedPoint(); }
+
+Rectangle* PanelCarrier::extent(PackedPoint e) {
+    super::extent(e);
+    layout();
+    return this;
+}
+
+void PanelCarrier::layout() {
+    const PackedPoint inside = origin(), size = extent();
+    int top = inside.y(), h = size.y();
+    if (titleBar_) {
+        const int t = std::min<int>(titleBar_->defaultExtent().y(), h);
+        titleBar_->outsideOrigin(inside);
+        titleBar_->outsideExtent({size.x(), t});
+        top += t;
+        h -= t;
+    }
+    if (client_) {
+        client_->outsideOrigin({inside.x(), top});
+        client_->outsideExtent({size.x(), std::max(h, 0)});
+    }
+}
+
+PackedPoint PanelCarrier::defaultExtent() {
+    const PackedPoint e = client_ ? client_->defaultExtent() : PackedPoint(10, 10);
+    const int title = titleBar_ ? titleBar_->defaultExtent().y() : 0;
+    return {std::max<int>(e.x(), minimumClientWidth()) + 2 * borderWidth(), e.y() + title + 2 * borderWidth()};
+}
+
+// Title bar and border
+
+TitleBar* PanelCarrier::newTitleBar() {
+    TitleBar* bar = TitleBar::new_();
+    bar->model(model());
+    bar->str(model() ? model()->name() : "");
+    const FrameColors& fc = frameColors();
+    bar->backgroundColorIndex(fc.title);
+    bar->foregroundColorIndex(fc.titleText);
+    bar->font(fc.titleFont);
+    return bar;
+}
+
+View* PanelCarrier::titleBar() { return titleBar_; }
+
+PanelCarrier* PanelCarrier::enableTitleBar() {
+    if (!titleBar_) {
+        titleBar_ = newTitleBar();
+        titleBar_->attachTo(this);
+    }
+    if (editAllowed()) {
+        titleBar_->enableSystemMenu();
+        titleBar_->enablePropertiesShortcut();
+    } else {
+        titleBar_->disableSystemMenu();
+        titleBar_->disablePropertiesShortcut();
+    }
+    layout();
+    return this;
+}
+
+PanelCarrier* PanelCarrier::disableTitleBar() {
+    if (titleBar_) {
+        titleBar_->removeFromSuperView();
+        titleBar_->free();
+        titleBar_ = nullptr;
+    }
+    layout();
+    return this;
+}
+
+PanelCarrier* PanelCarrier::toggleTitleBar() {
+    const bool shown = !erased();
+    if (shown) erase();
+    const PackedPoint o = client_ ? client_->outsideOrigin() : origin();
+    const PackedPoint e = clientExtent();
+    if (titleBar_)
+        disableTitleBar();
+    else
+        enableTitleBar();
+    // The client stays where it is; the frame grows or shrinks around it.
+    clientExtent(e);
+    const int title = titleBar_ ? titleBar_->outsideHeight() : 0;
+    outsideOrigin(o - PackedPoint(borderWidth(), borderWidth() + title));
+    if (shown) show();
+    setModified();
+    return this;
+}
+
+BorderStyle PanelCarrier::borderStyle() const {
+    if (borderWidth() == 0) return BorderStyle::none;
+    return isConcave() ? BorderStyle::concave : isConvex() ? BorderStyle::convex : BorderStyle::flat;
+}
+
+PanelCarrier* PanelCarrier::borderStyle(BorderStyle s) {
+    const PackedPoint e = outsideExtent();
+    switch (s) {
+    case BorderStyle::none: borderWidth(0); break;
+    case BorderStyle::flat: makeFlatNoRepaint(), borderWidth(frameBorder); break;
+    case BorderStyle::concave: makeConcaveNoRepaint(), borderWidth(frameBorder); break;
+    case BorderStyle::convex: makeConvexNoRepaint(), borderWidth(frameBorder); break;
+    }
+    outsideExtent(e);
+    return this;
+}
+
+// Colours and fonts
+
+ColorIndex PanelCarrier::defaultBgIndex() {
+    const ColorIndex own = asDetail(client_) ? asDetail(client_)->defaultBgIndex() : -1;
+    return own >= 0 ? own : frameColors().object;
+}
+
+ColorIndex PanelCarrier::defaultFgIndex() {
+    const ColorIndex own = asDetail(client_) ? asDetail(client_)->defaultFgIndex() : -1;
+    return own >= 0 ? own : frameColors().text;
+}
+
+FontIndex PanelCarrier::defaultFontIndex() {
+    const FontIndex own = asDetail(client_) ? asDetail(client_)->defaultFontIndex() : -1;
+    return own >= 0 ? own : frameColors().textFont;
+}
+
+PanelCarrier* PanelCarrier::initColorFonts() {
+    backgroundColorIndex(defaultBgIndex());
+    foregroundColorIndex(defaultFgIndex());
+    font(defaultFontIndex());
+    return this;
+}
+
+View* PanelCarrier::foregroundColorIndex(ColorIndex c) {
+    if (client_) client_->foregroundColorIndex(c);
+    return this;
+}
+
+ColorIndex PanelCarrier::foregroundColorIndex() {
+    return asDetail(client_) ? asDetail(client_)->foregroundColorIndex() : 0;
+}
+
+View* PanelCarrier::font(FontIndex f) {
+    if (client_) client_->font(f);
+    return this;
+}
+
+FontIndex PanelCarrier::font() { return asDetail(client_) ? asDetail(client_)->font() : 0; }
+
+bool PanelCarrier::haveForegroundColor() { return asDetail(client_) && asDetail(client_)->haveForegroundColor(); }
+bool PanelCarrier::haveForegroundFont() { return asDetail(client_) && asDetail(client_)->haveForegroundFont(); }
+
+bool PanelCarrier::haveBackgroundColor() {
+    if (device() && device()->isUserObject()) return false;
+    return asDetail(client_) && asDetail(client_)->haveBackgroundColor();
+}
+
+ColorIndex PanelCarrier::titleBarBackgroundColorIndex() { return titleBar_ ? titleBar_->backgroundColorIndex() : -1; }
+ColorIndex PanelCarrier::titleBarForegroundColorIndex() { return titleBar_ ? titleBar_->foregroundColorIndex() : -1; }
+FontIndex PanelCarrier::titleBarFont() { return titleBar_ ? titleBar_->font() : -1; }
+
+PanelCarrier* PanelCarrier::titleBarBackgroundColorIndex(ColorIndex c) {
+    if (titleBar_) titleBar_->backgroundColorIndex(c);
+    return this;
+}
+
+PanelCarrier* PanelCarrier::titleBarForegroundColorIndex(ColorIndex c) {
+    if (titleBar_) titleBar_->foregroundColorIndex(c);
+    return this;
+}
+
+PanelCarrier* PanelCarrier::titleBarFont(FontIndex f) {
+    if (titleBar_) titleBar_->font(f);
+    return this;
+}
+
+// What the operator may do
+
+bool PanelCarrier::notSecured() const { return !panel() || panel()->notSecured(); }
+bool PanelCarrier::notRunning() const { return !device() || !device()->isRunning(); }
+bool PanelCarrier::isImported() const { return device() && device()->isImported(); }
+bool PanelCarrier::isCarbonCopy() const { return panel() && panel()->carbonCopy(); }
+bool PanelCarrier::editAllowed() const { return notSecured() && !runOnly() && !isCarbonCopy(); }
+bool PanelCarrier::moveAllowed() const { return notSecured() && notRunning() && !isCarbonCopy() && !isImported(); }
+bool PanelCarrier::setPropAllowed() const { return notSecured() && notRunning() && !isCarbonCopy(); }
+bool PanelCarrier::deleteAllowed() const { return moveAllowed(); }
+
+bool PanelCarrier::shouldSize() {
+    constexpr std::int16_t sizingCorner = 7;
+    return sizeAllowed() && superView() && superView()->hitTest(this) == sizingCorner;
+}
+
+PanelCarrier* PanelCarrier::setModified() {
+    if (NPortDevice* m = device()) m->setModified();
+    return this;
+}
+
+// Commands
+
+MenuView* PanelCarrier::defaultMenu() {
+    if (!notSecured()) return nullptr;
+    NPortDevice* m = device();
+    const char* kindName = m ? m->defaultName() : "";
+    std::string title = kindName ? kindName : "";
+    if (m && m->name() && title != m->name()) {
+        std::string name = m->name();
+        if (name.size() >= 26) name = name.substr(0, 22) + "...";
+        title = name + " (" + title + ")";
+    }
+    std::string text = R"menu(
+("&Move" [visibleWhen moveAllowed] [desc "Changes the position of the object"] moveFromUser)
+("&Size" [visibleWhen sizeAllowed] [desc "Changes the size of the object"] sizeFromUser)
+[separator]
+("&Properties..." [visibleWhen setPropAllowed] [desc "Displays the properties of the object"] setProperties)
+[separator]
+("&Go To Detail View" [desc "Switch to detail view and highlight the corresponding object"] editSource)
+)menu";
+    if (m && m->isUserObject())
+        text += R"menu(("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openPanel))menu";
+    text += R"menu([separator]
+("De&lete" [visibleWhen deleteAllowed] [desc "Deletes the object from the panel"] delete))menu";
+    MenuView* menu = MenuView::new_();
+    menu->receiver(this);
+    menu->readFromString(text.c_str());
+    menu->title(title.c_str());
+    return menu;
+}
+
+PanelCarrier* PanelCarrier::moveFromUserCommand() {
+    if (PanelView* p = panel()) p->interactiveMove(this);
+    return this;
+}
+
+PanelCarrier* PanelCarrier::sizeFromUserCommand() {
+    if (PanelView* p = panel()) p->interactiveSize(this);
+    return this;
+}
+
+bool PanelCarrier::setProperties() {
+    if (!setPropAllowed()) return false;
+    NPortDevice* m = device();
+    Owned<PropDlg> dialog(PropDlg::new_());
+    std::string title = m && m->defaultName() ? m->defaultName() : "";
+    title += " Properties";
+    dialog->title(title.c_str());
+    dialog->panelFrame(this);
+    dialog->addMainTab();
+    dialog->addTitleToMain();
+    if (m && m->canBeInNamespace()) dialog->addVariableNameToMain();
+    if (clientType_ != panelClientIcon) dialog->addShowTitleBarToMain();
+    dialog->addColorsTab();
+    dialog->addFontsTab();
+    PTabVG* client = asDetail(client_);
+    if (client) client->addPropertiesTo(dialog.get());
+    if (isImported()) dialog->disableEditingForImportedUF();
+    dialog->setDefaultExtent();
+    if (currentDispDriver) dialog->centerWithin(currentDispDriver);
+    if (!dialog->edit() || isImported()) {
+        if (client) client->cancelledPropertiesFrom(dialog.get());
+        return false;
+    }
+    const bool shown = !erased();
+    if (shown) erase();
+    dialog->setProperties();
+    if (client) client->setPropertiesFrom(dialog.get());
+    if (shown) show();
+    if (PanelView* p = panel()) p->syncUpCarbonCopies();
+    return true;
+}
+
+PanelCarrier* PanelCarrier::editSource() {
+    if (NPortDevice* m = device()) ConViewUtils::highlightObject(m);
+    return this;
+}
+
+PanelCarrier* PanelCarrier::openPanel() {
+    auto* context = dynamic_cast<Context*>(device());
+    Object* window = context ? context->contextCarrier() : nullptr;
+    if (!window) return this;
+    msgSend(window, "open");
+    if (msgRespondsTo(window, "toPanel")) msgSend(window, "toPanel");
+    return this;
+}
+
+PanelCarrier* PanelCarrier::deleteFromPanel() {
+    if (PanelView* p = panel(); p && deleteAllowed()) p->deleteDevice(this);
+    return this;
+}
+
+View* PanelCarrier::presentationViewFor(const Object* m) { return client_ && client_->model() == m ? client_ : nullptr; }
+
+// Input
+
+bool PanelCarrier::leftButtonDown() {
+    if (currentDispDriver) currentDispDriver->setFocus(nullptr);
+    if (isImported()) return true;
+    if (shouldSize()) {
+        sizeFromUserCommand();
+        return true;
+    }
+    if (isCarbonCopy()) return false;
+    moveFromUserCommand();
+    return true;
+}
+
+bool PanelCarrier::nonClientLeftButtonDown() {
+    if (shouldSize()) {
+        sizeFromUserCommand();
+        return true;
+    }
+    return leftButtonDown();
+}
+
+bool PanelCarrier::rightButtonDown() { return editAllowed(); }
+
+bool PanelCarrier::rightButtonUp() {
+    if (editAllowed()) {
+        Owned<MenuView> menu(defaultMenu());
+        if (menu) {
+            menu->enableTitleBar();
+            menu->performMenuAt(currentEvent.position);
+        }
+        return true;
+    }
+    return panel() ? panel()->rightButtonUp() : false;
+}
+
+bool PanelCarrier::keyboardEvent() {
+    const int code = currentEvent.keyCode;
+    if (code == objectMenuKey) {
+        if (notSecured()) {
+            Owned<MenuView> menu(defaultMenu());
+            if (menu) menu->performMenuAt(outsideOrigin());
+        }
+        return true;
+    }
+    if (code == 1 || code == 14 || code == 19 || (code >= 21 && code <= 34)) return true;
+    const bool controlX = currentEvent.keyTextLength == 1 && currentEvent.keyText[0] == 24;
+    if (controlX && deleteAllowed() && currentDispDriver && !currentDispDriver->getFocus()) {
+        deleteFromPanel();
+        return true;
+    }
+    return false;
+}
+
+bool PanelCarrier::couldTakeFocus() { return client_ && client_->couldTakeFocus(); }
+bool PanelCarrier::canTakeFocus() { return client_ && client_->canTakeFocus(); }
+
+void PanelCarrier::setFocus() {
+    if (client_) client_->setFocus();
+}
+
+// The title follows the object's name, widening the frame when it no longer fits.
+void PanelCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (!sender || sender != model() || change != Change::title || index != 0) return;
+    PackedPoint e = outsideExtent();
+    if (titleBar_) {
+        titleBar_->str(sender->name());
+        const int want = titleBar_->defaultExtent().x();
+        if (titleBar_->outsideWidth() < want) e = e + PackedPoint(want - titleBar_->outsideWidth(), 0);
+    } else {
+        e = PackedPoint(std::max<int>(e.x(), defaultExtent().x()), e.y());
+    }
+    const bool shown = !erased();
+    if (shown) erase();
+    outsideExtent(e);
+    if (shown) show();
+}
+
+}  // namespace qel

@@ -1,0 +1,107 @@
+// PanelCarrier: its blocks inside the panel's "widget" block: where it sits on the
+// panel, its colours and font where they differ from the defaults, its title bar and
+// border, then its client view's own blocks at the same level.
+
+#include <cstring>
+
+#include "editor/framecolors.h"
+#include "editor/panelcarrier.h"
+#include "editor/titlebar.h"
+#include "runtime/stream.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+namespace {
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+const char* borderWord(BorderStyle s) {
+    switch (s) {
+    case BorderStyle::none: return "none";
+    case BorderStyle::flat: return "flat";
+    case BorderStyle::concave: return "concave";
+    case BorderStyle::convex: return "convex";
+    }
+    return "flat";
+}
+
+}  // namespace
+
+void PanelCarrier::saveToLevel(Stream* writer, int level) {
+    const auto at = static_cast<std::int16_t>(level);
+    saveRelativeOriginToLevel(writer, level);
+    DispDriver* d = currentDispDriver;
+    const bool tables = d && d->colorTable() && d->fontTable();
+    auto putColor = [&](const char* key, ColorIndex c) {
+        writer->atPutName(at, key);
+        d->saveColorTo(c, writer);
+        writer->closeBlock();
+    };
+    auto putFont = [&](const char* key, FontIndex f) {
+        writer->atPutName(at, key);
+        d->saveFontTo(f, writer);
+        writer->closeBlock();
+    };
+    if (tables && backgroundColorIndex() != defaultBgIndex()) putColor("bg", backgroundColorIndex());
+    if (tables && haveForegroundColor() && foregroundColorIndex() != defaultFgIndex())
+        putColor("fg", foregroundColorIndex());
+    if (tables && haveForegroundFont() && font() != defaultFontIndex()) putFont("font", font());
+    writer->atPutNameValue(at, "title", titleBar_ ? "on" : "off");
+    if (tables && titleBar_) {
+        const FrameColors& fc = frameColors();
+        if (titleBar_->backgroundColorIndex() != fc.title) putColor("titleBg", titleBar_->backgroundColorIndex());
+        if (titleBar_->foregroundColorIndex() != fc.titleText) putColor("titleFg", titleBar_->foregroundColorIndex());
+        if (titleBar_->font() != fc.titleFont) putFont("titleFont", titleBar_->font());
+    }
+    // A look other than the three of a panel frame is not written: it reads back flat.
+    const bool ownLook = look() == lookInitial;
+    if (borderWidth() == 0 || ownLook) writer->atPutNameValue(at, "borderStyle", borderWord(borderStyle()));
+    if (client_) client_->saveToLevel(writer, level);
+}
+
+void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
+    DispDriver* d = currentDispDriver;
+    const bool tables = d && d->colorTable() && d->fontTable();
+    if (is(keyword, "title")) {
+        const PackedPoint e = outsideExtent();
+        const char* value = reader->nextArg();
+        if (is(value, "on")) enableTitleBar();
+        if (is(value, "off")) disableTitleBar();
+        if (e.x() > 0 && e.y() > 0) outsideExtent(e);
+    } else if (is(keyword, "borderStyle")) {
+        const char* value = reader->nextArg();
+        if (is(value, "none"))
+            borderWidth(0);
+        else if (is(value, "flat"))
+            makeFlatNoRepaint();
+        else if (is(value, "concave"))
+            makeConcaveNoRepaint();
+        else if (is(value, "convex"))
+            makeConvexNoRepaint();
+        else
+            raiseInternal("unknown borderStyle specification");
+    } else if (tables && is(keyword, "bg")) {
+        backgroundColorIndex(d->getColorFrom(reader));
+    } else if (tables && is(keyword, "fg")) {
+        foregroundColorIndex(d->getColorFrom(reader));
+    } else if (tables && is(keyword, "font")) {
+        font(d->getFontFrom(reader));
+    } else if (is(keyword, "titleBg") || is(keyword, "titleFg") || is(keyword, "titleFont")) {
+        if (!tables || !titleBar_) return;
+        if (is(keyword, "titleFont"))
+            titleBar_->font(d->getFontFrom(reader));
+        else if (is(keyword, "titleBg"))
+            titleBar_->backgroundColorIndex(d->getColorFrom(reader));
+        else
+            titleBar_->foregroundColorIndex(d->getColorFrom(reader));
+    } else if (is(keyword, "relativeOrigin") || is(keyword, "geometry") || is(keyword, "origin")) {
+        super::getFrom(keyword, reader);
+    } else if (client_) {
+        client_->getFrom(keyword, reader);
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+}  // namespace qel

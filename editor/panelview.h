@@ -1,0 +1,121 @@
+#pragma once
+
+// The operator panel of a context: a free surface on which copies of some of its
+// objects' views sit, each in a panel frame. Frames stay where they are put (on the
+// panel's grid); Tab visits them row by row. A carbon copy shows a copy of a context's
+// own panel and follows it; it cannot be changed itself. The panel's block of a program
+// file holds its grid, background and one "widget" block per frame.
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/ptabvg.h"
+
+namespace qel {
+
+class DevCarrier;
+class NPortDevice;
+class PanelCarrier;
+
+class PanelView : public PTabVG {
+    QEL_CLASS(PanelView, PTabVG)
+public:
+    static constexpr int defaultGridSize = 10;
+    // Frames whose tops differ by less than this are one row of the Tab order.
+    static constexpr int tabRowHeight = 30;
+
+    // An offset to the nearest multiple of the grid, halves away from zero.
+    static int snap(int d, int grid);
+    // The frames in Tab order: rows from the top, each from the left; ties keep their order.
+    static std::vector<View*> tabOrderOf(const std::vector<View*>& frames);
+
+    Object* initialize() override;
+    Object* copy() const override;
+    Object* free() override;
+
+    // Placing and removing frames.
+    PanelCarrier* addDeviceFor(DevCarrier* frame);
+    PanelView* addDevice(PanelCarrier* frame, bool translate = true);
+    PanelView* removeDevice(PanelCarrier* frame);
+    PanelView* deleteDevice(PanelCarrier* frame);
+    PanelView* clear();
+    PanelView* freeViewsOf(const NPortDevice* model);
+    std::vector<PanelCarrier*> frames() const;
+    View* presentationViewFor(const Object* model);
+    PanelCarrier* carrierForClient(const View* client);
+    View* deviceContainingPt(PackedPoint p);
+
+    // Tab order and focus.
+    PanelView* computeFieldOrdering();
+    bool fieldOrderStale() const { return fieldOrderStale_; }
+    View* firstEditFieldNoAutoExec();
+    void activateFieldOnTab(View* v) override;
+    void activateFieldOnBackTab(View* v) override;
+
+    // Grid, bounds and scrolling.
+    int gridSize() const { return gridSize_; }
+    PanelView* gridSize(int g) { return gridSize_ = g, this; }
+    int unitWidth() override { return gridSize_; }
+    int unitHeight() override { return gridSize_; }
+    PanelView* computeBounds();
+    int boundsLeft() const { return boundsLeft_; }
+    int boundsTop() const { return boundsTop_; }
+    int boundsRight() const { return boundsRight_; }
+    int boundsBottom() const { return boundsBottom_; }
+    int dataLeft() override { return left() + boundsLeft_; }
+    int dataRight() override { return left() + boundsRight_; }
+    int dataTop() override { return top() + boundsTop_; }
+    int dataBottom() override { return top() + boundsBottom_; }
+    View* scroll(int dx, int dy) override;
+    PackedPoint defaultExtent() override;
+    // Snaps a frame's place relative to the panel to the grid and keeps it inside.
+    PanelView* snapFrame(PanelCarrier* frame);
+
+    // Moving and sizing frames by the user, on the grid.
+    View* interactiveMove(View* v) override;
+    View* interactiveSize(View* v) override;
+
+    // Carbon copies: copies of the context's own panel that rebuild from it.
+    bool carbonCopy() const { return carbonCopy_; }
+    PanelView* makeCarbonCopy();
+    PanelView* syncUpCarbonCopies();
+
+    // Colours: the panel's own background; the frames keep theirs.
+    ColorIndex defaultBgIndex() override;
+    ColorIndex defaultFgIndex() override { return -1; }
+    FontIndex defaultFontIndex() override { return -1; }
+    bool haveForegroundColor() override { return false; }
+    bool haveForegroundFont() override { return false; }
+    bool allowDoubleClickWhenImported() override { return true; }
+    using PTabVG::backgroundColorIndex;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+
+    bool isModified() const;
+    PanelView* setModified();
+    bool notSecured() const;
+    bool isLocked() const;
+
+    bool leftButtonDown() override;
+    bool rightButtonUp() override;
+    bool keyboardEvent() override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+    void saveToLevel(Stream* writer, int level) override;
+    using PTabVG::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    Object* awake() override;
+
+private:
+    PanelView* readWidget(Stream* reader);
+    PanelView* copyFramesFrom(const PanelView* source);
+
+    int gridSize_ = defaultGridSize;
+    int boundsLeft_ = 0;
+    int boundsTop_ = 0;
+    int boundsRight_ = 0;
+    int boundsBottom_ = 0;
+    bool fieldOrderStale_ = false;
+    bool carbonCopy_ = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,124 @@
+// PanelView: its block of a program file. The panel writes its extent, then either that
+// it is a carbon copy (and nothing else: it is rebuilt from its context's own panel) or
+// its grid, one "widget" block per frame, naming the object by its place in the context
+// and the kind's view the frame shows, and its background colour.
+
+#include <cstring>
+#include <string>
+
+#include "editor/iconview.h"
+#include "editor/panelcarrier.h"
+#include "editor/panelview.h"
+#include "model/context.h"
+#include "model/ipfiler.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/stream.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+namespace {
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+// The kinds of the old form show their detail view where an old file says "icon".
+constexpr std::uint32_t oldFormMask = 0x10;
+
+}  // namespace
+
+void PanelView::saveToLevel(Stream* writer, int level) {
+    const auto at = static_cast<std::int16_t>(level);
+    saveExtentToLevel(writer, level);
+    if (carbonCopy_) {
+        writer->atPutName(at, "carbonCopy")->closeBlock();
+        return;
+    }
+    if (gridSize_ != defaultGridSize) writer->atPutName(at, "gridSize")->putLong(gridSize_)->closeBlock();
+    auto* context = dynamic_cast<Context*>(model());
+    for (PanelCarrier* frame : frames()) {
+        NPortDevice* object = frame->device();
+        const int index = context && object ? context->offsetOf(object) : -1;
+        if (index < 0) raiseInternal("Invalid widget model");
+        writer->atPutName(at, "widget")
+            ->putLong(index)
+            ->putValue(IPFiler::typeOfViewFor(frame->clientView(), object))
+            ->newLine();
+        frame->saveToLevel(writer, level + 1);
+        writer->closeBlockAt(at);
+    }
+    DispDriver* d = currentDispDriver;
+    if (d && d->colorTable() && backgroundColorIndex() != defaultBgIndex()) {
+        writer->atPutName(at, "panelBg");
+        d->saveColorTo(backgroundColorIndex(), writer);
+        writer->closeBlock();
+    }
+}
+
+void PanelView::getFrom(const char* keyword, Stream* reader) {
+    DispDriver* d = currentDispDriver;
+    if (is(keyword, "widget")) {
+        readWidget(reader);
+    } else if (is(keyword, "carbonCopy")) {
+        makeCarbonCopy();
+        carbonCopy_ = true;
+    } else if (is(keyword, "gridSize")) {
+        gridSize_ = reader->nextInt32();
+    } else if (is(keyword, "panelBg")) {
+        if (d && d->colorTable()) super::backgroundColorIndex(d->getColorFrom(reader));
+    } else if (is(keyword, "pictureMode")) {
+        const char* word = reader->nextArg();
+        if (!is(word, "actual") && !is(word, "centered") && !is(word, "scaled") && !is(word, "tiled"))
+            raiseInternal("unknown display mode specification");
+    } else if (is(keyword, "pictureImage") || is(keyword, "pixmapImage") || is(keyword, "newPixmapImage")) {
+        // Background pictures are not drawn on panels yet: the panel shows its colour.
+        cautionWithStr("ignoring unknown keyword '%s'", keyword);
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+PanelView* PanelView::readWidget(Stream* reader) {
+    auto* context = dynamic_cast<Context*>(model());
+    if (!context) raiseInternal("Invalid widget model");
+    NPortDevice* object = context->deviceAt(reader->nextInt32());
+    const char* word = reader->nextArg();
+    std::string type = word ? word : "";
+    if ((object->optMask() & oldFormMask) && type == "icon") type = "detail";
+    ClassRecord* cls = IPFiler::findClassTypeFor(type.c_str(), object);
+    // A kind whose view is not built yet still shows, by the plain icon.
+    if (!cls && type == "icon") cls = IconView::classRecord();
+    if (!cls) {
+        cautionWithStr("ignoring a widget whose view (%s) is not built", type.c_str());
+        return this;
+    }
+    auto* view = static_cast<View*>(cls->new_());
+    if (auto* bevelled = dynamic_cast<View3d*>(view)) bevelled->borderWidth(0);
+    if (auto* fields = dynamic_cast<TabVG*>(view)) fields->doWrap(false);
+    if (auto* detail = dynamic_cast<PTabVG*>(view)) detail->onDetailView(false);
+    view->model(object);
+    PanelCarrier* frame = PanelCarrier::new_();
+    frame->model(object);
+    frame->clientType(type == "icon" ? panelClientIcon : type == "detail" ? panelClientDetail
+                                                       : type == "panel" ? panelClientPanel
+                                                                         : panelClientUnknown);
+    frame->clientView(view);
+    frame->initColorFonts();
+    addDevice(frame, false);
+    static_cast<DepObject*>(frame)->getFrom(reader);
+    const bool placed = frame->isRelativeOriginSet();
+    const PackedPoint at = frame->outsideOrigin();
+    frame->clientExtent(view->outsideExtent());
+    if (placed) frame->outsideOrigin(at);
+    view->awake();
+    return this;
+}
+
+Object* PanelView::awake() {
+    computeBounds();
+    if (fieldOrderStale_) computeFieldOrdering();
+    return super::awake();
+}
+
+}  // namespace qel

@@ -1,0 +1,198 @@
+#include "editor/popuppanel.h"
+
+#include "editor/contextcarrier.h"
+#include "editor/framecolors.h"
+#include "editor/mstitlebar.h"
+#include "editor/panelview.h"
+#include "editor/titlebar.h"
+#include "model/context.h"
+#include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/mdiframe.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PopUpPanel, nullptr);
+
+namespace {
+
+PackedPoint unpacked(std::int32_t point) {
+    const auto bits = static_cast<std::uint32_t>(point);
+    return {static_cast<std::int16_t>(bits & 0xFFFF), static_cast<std::int16_t>(bits >> 16)};
+}
+
+std::int32_t packed(PackedPoint p) {
+    const auto low = static_cast<std::uint16_t>(p.x());
+    const auto high = static_cast<std::uint16_t>(p.y());
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
+}
+
+// The main program's pop-up while it is on screen: the others open inside it.
+PopUpPanel* shownRootPanel(const PopUpPanel* except) {
+    auto* root = dynamic_cast<Context*>(except->context() ? except->context()->rootContext() : nullptr);
+    auto* panel = root ? dynamic_cast<PopUpPanel*>(root->popupPanel()) : nullptr;
+    return panel && panel != except && panel->superView() ? panel : nullptr;
+}
+
+}  // namespace
+
+Object* makePopupPanel(Context* context) {
+    if (!currentDispDriver || !context) return nullptr;
+    PopUpPanel* panel = PopUpPanel::new_();
+    panel->model(context);
+    return panel;
+}
+
+Object* PopUpPanel::initialize() {
+    super::initialize();
+    backgroundColorIndex(frameColors().panelView);
+    outsideOrigin(noPosition);
+    originWasSet_ = showOnExec_ = shown_ = false;
+    showingObject_ = nullptr;
+    panelView_ = nullptr;
+    return this;
+}
+
+Object* PopUpPanel::copy() const {
+    auto* twin = static_cast<PopUpPanel*>(super::copy());
+    twin->panelView_ = nullptr;
+    twin->shown_ = false;
+    return twin;
+}
+
+Object* PopUpPanel::free() {
+    hidePanel();
+    return super::free();
+}
+
+View* PopUpPanel::model(Object* m) {
+    if (panelView_) panelView_->model(m);
+    return super::model(m);
+}
+
+Context* PopUpPanel::context() const { return dynamic_cast<Context*>(model()); }
+
+bool PopUpPanel::isRootPanel() const { return context() && context()->isRootContext(); }
+
+bool PopUpPanel::build(PackedPoint& panelExtent) {
+    Context* c = context();
+    ContextCarrier* window = ContextCarrier::forContext(c);
+    auto* source = window ? dynamic_cast<PanelView*>(window->panelView()) : nullptr;
+    if (!source) return false;
+    panelView_ = static_cast<PanelView*>(source->copy());
+    panelExtent = panelView_->outsideExtent();
+    setClientView(panelView_);
+    backgroundColorIndex(source->backgroundColorIndex());
+    if (c->showPopupTitle() || isRootPanel()) {
+        enableTitleBar();
+        if (auto* bar = dynamic_cast<TitleBar*>(titleBar())) {
+            if (!isRootPanel()) {
+                bar->backgroundColorIndex(c->popupTitleBG());
+                bar->foregroundColorIndex(c->popupTitleFG());
+                bar->font(c->popupTitleFont());
+                bar->disableSystemMenu()->disableClose()->disableZoom();
+                if (auto* framed = dynamic_cast<MSTitleBar*>(bar)) framed->disableExit();
+            }
+        }
+    } else {
+        disableTitleBar();
+    }
+    if (c->showPopupBorder() || isRootPanel())
+        makeWindow();
+    else
+        borderWidth(0);
+    title(c->popupTitle());
+    return true;
+}
+
+void PopUpPanel::showPanel() {
+    DispDriver* d = currentDispDriver;
+    if (shown_ || !d) {
+        originWasSet_ = true;
+        return;
+    }
+    const bool hadExtent = outsideExtent().x() > 0 && outsideExtent().y() > 0;
+    PackedPoint want;
+    if (!build(want)) return;
+    if (showOnExec_ || !hadExtent) {
+        if (want.x() < 1 || want.y() < 1) want = panelView_->defaultExtent();
+        // Laid out once first: the client then differs from what it should be, and the
+        // window takes up the difference.
+        outsideExtent(want + PackedPoint(2 * borderWidth(), 2 * borderWidth()));
+        extent(extent());
+        clientViewExtent(want);
+    }
+    extent(extent());
+    PopUpPanel* root = shownRootPanel(this);
+    MDIFrame* frame = mainMDIFrame();
+    View* area = root ? root->clientView() : frame ? static_cast<View*>(frame->mdiClientView()) : d;
+    if (!originWasSet_ || outsideOrigin() == noPosition) outsideCenter(area->center());
+    if (isRootPanel() && frame)
+        frame->attachWindow(this);
+    else
+        attachTo(root ? area : d);
+    show();
+    moveToFront();
+    d->addingModelessView(this);
+    d->updateView();
+    d->flush();
+    shown_ = true;
+    originWasSet_ = true;
+}
+
+void PopUpPanel::hidePanel() {
+    if (!shown_) return;
+    DispDriver* d = currentDispDriver;
+    if (!erased()) erase();
+    if (d) {
+        if (containsFocus()) d->setFocus(nullptr);
+        d->removingModelessView(this);
+    }
+    setClientView(nullptr);
+    MDIFrame* frame = mainMDIFrame();
+    if (isRootPanel() && frame)
+        frame->detachWindow(this);
+    else
+        removeFromSuperView();
+    if (panelView_) panelView_->free();
+    panelView_ = nullptr;
+    shown_ = false;
+    if (d) d->flush();
+}
+
+void PopUpPanel::placeAt(std::int32_t origin, std::int32_t extent) {
+    outsideOrigin(unpacked(origin));
+    if (extent) outsideExtent(unpacked(extent));
+}
+
+std::int32_t PopUpPanel::packedOrigin() { return packed(outsideOrigin()); }
+std::int32_t PopUpPanel::packedExtent() { return packed(outsideExtent()); }
+
+bool PopUpPanel::canTakeFocus() { return panelView_ && panelView_->canTakeFocus(); }
+bool PopUpPanel::couldTakeFocus() { return panelView_ && panelView_->couldTakeFocus(); }
+
+void PopUpPanel::setFocus() {
+    if (panelView_ && currentDispDriver) currentDispDriver->setFocus(panelView_);
+}
+
+// The operator drags the window unless the context keeps it in place.
+bool PopUpPanel::leftButtonDown() {
+    const Context* c = context();
+    if (moveAllowed() && c && !c->popupLocked() && superView()) superView()->interactiveOpaqueMove(this);
+    return true;
+}
+
+bool PopUpPanel::nonClientLeftButtonDown() {
+    const Context* c = context();
+    if (!moveAllowed() || !c || c->popupLocked()) return true;
+    return super::nonClientLeftButtonDown();
+}
+
+// Tab, the page and editing keys and the function keys stay with the panel.
+bool PopUpPanel::keyboardEvent() {
+    const int code = currentEvent.keyCode;
+    return code == 3 || (code >= 10 && code <= 34);
+}
+
+}  // namespace qel

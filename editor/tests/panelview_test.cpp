@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/contextcarrier.h"
+#include "editor/editorhooks.h"
+#include "editor/panelcarrier.h"
+#include "editor/panelview.h"
+#include "editor/popuppanel.h"
+#include "editor/tests/workareatesting.h"
+#include "editor/titlebar.h"
+#include "kinds/kindclasses.h"
+#include "model/contextpanels.h"
+#include "model/ipfiler.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/tests/widgetfixture.h"
+#include "values/panelhost.h"
+#include "values/runsession.h"
+
+namespace qel {
+namespace {
+
+using P = PackedPoint;
+
+TEST(PanelGrid, SnapsToTheNearestMultipleHalvesAwayFromZero) {
+    struct Case {
+        int d, grid, snapped;
+    };
+    for (const Case& c : std::vector<Case>{{5, 10, 10},
+                                           {-5, 10, -10},
+                                           {4, 10, 0},
+                                           {-4, 10, 0},
+                                           {0, 10, 0},
+                                           {14, 10, 10},
+                                           {15, 10, 20},
+                                           {7, 4, 8},
+                                           {6, 4, 8},
+                                           {5, 4, 4},
+                                           {33, 1, 33}})
+        EXPECT_EQ(PanelView::snap(c.d, c.grid), c.snapped) << c.d << " on " << c.grid;
+}
+
+// Views standing at given places; the Tab order only reads their places.
+class TabOrder : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (View* v : views) v->free();
+    }
+    std::vector<View*> at(const std::vector<P>& places) {
+        std::vector<View*> list;
+        for (P p : places) {
+            View* v = View::new_();
+            v->outsideOrigin(p);
+            v->outsideExtent({20, 20});
+            views.push_back(v);
+            list.push_back(v);
+        }
+        return list;
+    }
+    std::vector<int> order(const std::vector<P>& places) {
+        const std::vector<View*> list = at(places);
+        std::vector<int> positions;
+        for (View* v : PanelView::tabOrderOf(list))
+            positions.push_back(static_cast<int>(std::find(list.begin(), list.end(), v) - list.begin()));
+        return positions;
+    }
+    std::vector<View*> views;
+};
+
+TEST_F(TabOrder, GoesRowByRowFromTheTopEachRowFromTheLeft) {
+    struct Case {
+        const char* what;
+        std::vector<P> places;
+        std::vector<int> order;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a row is what starts within 30 pixels of the top", {{100, 0}, {10, 25}, {50, 40}}, {1, 0, 2}},
+             {"29 pixels apart: one row", {{100, 0}, {10, 29}}, {1, 0}},
+             {"30 pixels apart: two rows", {{100, 0}, {10, 30}}, {0, 1}},
+             {"equal x keeps the list order", {{10, 0}, {10, 5}, {0, 10}}, {2, 0, 1}},
+             {"rows below rows", {{0, 100}, {0, 50}, {0, 0}}, {2, 1, 0}},
+             {"none", {}, {}},
+         })
+        EXPECT_EQ(order(c.places), c.order) << c.what;
+}
+
+// The user object "Controls" holds a Toggle and an AlphaNumeric that shows it; its window
+// places both on its work area, open.
+class Panels : public WorkAreaTest {
+protected:
+    void SetUp() override {
+        WorkAreaTest::SetUp();
+        editorInstallHooks();
+        IPFiler::unbindClasses();
+        IPFiler::bindClasses(kindClassNamed);
+        ContextView::frameMaker = makerBefore;
+        ContextView::frameSaver = saverBefore;
+    }
+    void TearDown() override {
+        for (RootContext* p : programs) p->free();
+        WorkAreaTest::TearDown();
+    }
+    ContextCarrier* open(const std::string& text) {
+        RootContext* program = readProgram(text);
+        if (!program) return nullptr;
+        programs.push_back(program);
+        controls = static_cast<Context*>(program->deviceAt(0));
+        return ContextCarrier::forContext(controls);
+    }
+    std::string saved() {
+        Owned<MemStream> out(MemStream::new_());
+        ProgramFile::saveContext(programs.back(), out.get(), "14-Dec-2026 09:00:00");
+        return out->readBuffer();
+    }
+    // Both objects' open frames selected, then Add To Panel.
+    PanelView* addBoth(ContextCarrier* w) {
+        ContextView* work = w->detailView();
+        if (!work) return nullptr;
+        for (int i = 0; i < 2; ++i) {
+            DevCarrier* f = work->presentationViewFor(controls->deviceAt(i));
+            if (!f) return nullptr;
+            i == 0 ? work->selectDevice(f) : work->addSelection(f);
+        }
+        w->addToUserPanel();
+        return dynamic_cast<PanelView*>(w->panelView());
+    }
+    static std::vector<P> places(PanelView* panel) {
+        std::vector<P> list;
+        for (PanelCarrier* f : panel->frames()) list.push_back(f->outsideOrigin() - panel->origin());
+        return list;
+    }
+
+    Context* controls = nullptr;
+    std::vector<RootContext*> programs;
+};
+
+TEST_F(Panels, AddToPanelPlacesCopiesOfTheOpenViewsOnTheGridAndShowsThePanel) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->hasPanelView());
+    EXPECT_TRUE(w->createPanelAllowed());
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(w->clientType(), clientTypePanel);
+    EXPECT_EQ(panel->superView(), w);
+    EXPECT_TRUE(controls->isModified());
+    EXPECT_TRUE(w->deletePanelAllowed());
+
+    const std::vector<PanelCarrier*> frames = panel->frames();
+    ASSERT_EQ(frames.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        PanelCarrier* f = frames[static_cast<std::size_t>(i)];
+        EXPECT_EQ(f->model(), controls->deviceAt(i));
+        EXPECT_EQ(f->clientType(), panelClientOpen);
+        ASSERT_NE(f->clientView(), nullptr);
+        // A copy of the work area's view, not the view itself.
+        EXPECT_NE(f->clientView(), w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView());
+        EXPECT_EQ(f->clientView()->model(), controls->deviceAt(i));
+        // At the size it has on the work area (widened to hold the title), below the title.
+        const View* original = w->detailView()->presentationViewFor(controls->deviceAt(i))->clientView();
+        EXPECT_EQ(f->clientView()->outsideHeight(), original->outsideHeight());
+        EXPECT_EQ(f->clientView()->outsideWidth(), std::max<int>(original->outsideWidth(), f->minimumClientWidth()));
+        EXPECT_GT(f->clientView()->outsideTop(), f->outsideTop() + 10);
+        ASSERT_TRUE(f->hasTitleBar());
+        EXPECT_STREQ(static_cast<TitleBar*>(f->titleBar())->str(), controls->deviceAt(i)->name());
+        const P at = f->outsideOrigin() - panel->origin();
+        EXPECT_EQ(at.x() % panel->gridSize(), 0) << at.x();
+        EXPECT_EQ(at.y() % panel->gridSize(), 0) << at.y();
+    }
+    // Both view buttons are in the title bar; the panel's is down.
+    ASSERT_NE(w->toPanelButton(), nullptr);
+    ASSERT_NE(w->toDetailButton(), nullptr);
+    w->toDetail();
+    EXPECT_EQ(w->clientType(), clientTypeDetail);
+    EXPECT_EQ(panel->superView(), nullptr);
+    w->toPanel();
+    EXPECT_EQ(panel->superView(), w);
+}
+
+TEST_F(Panels, APanelSavedReadsBackWithItsFramesInPlace) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    PanelCarrier* second = panel->frames()[1];
+    second->outsideOrigin(panel->origin() + P(200, 30));
+    second->disableTitleBar();
+    second->borderStyle(BorderStyle::concave);
+    panel->gridSize(5);
+    const std::vector<P> before = places(panel);
+    const std::string text = saved();
+    EXPECT_NE(text.find("(widget 0 detail"), std::string::npos) << text;
+    EXPECT_NE(text.find("(widget 1 detail"), std::string::npos) << text;
+    EXPECT_NE(text.find("(gridSize 5)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(title off)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(borderStyle concave)"), std::string::npos) << text;
+
+    ContextCarrier* again = open(text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->clientType(), clientTypePanel);
+    auto* reread = dynamic_cast<PanelView*>(again->panelView());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->gridSize(), 5);
+    const std::vector<PanelCarrier*> frames = reread->frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(places(reread), before);
+    EXPECT_TRUE(frames[0]->hasTitleBar());
+    EXPECT_FALSE(frames[1]->hasTitleBar());
+    EXPECT_EQ(frames[1]->borderStyle(), BorderStyle::concave);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)]->model(), controls->deviceAt(i));
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)]->clientType(), panelClientDetail);
+    }
+    // Read and written again, the program text is the same.
+    EXPECT_EQ(saved(), text);
+}
+
+// The user object's window block with a panel holding the given blocks.
+std::string withPanel(const std::string& blocks) {
+    std::string text = testFileText("panel.qel");
+    const std::string anchor = "\t(detail\n";
+    text.replace(text.find("(active detail)"), 15, "(active panel)");
+    text.insert(text.find(anchor), "\t(panel\n\t (extent 300 200)\n" + blocks + "\n\t)\n");
+    return text;
+}
+
+TEST_F(Panels, ABadPanelBlockIsRefusedWithItsReason) {
+    struct Case {
+        const char* blocks;
+        int code;
+        const char* reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"(widget 0 sideways\n(relativeOrigin 0 0)\n)", 999, "Unknown widget type"},
+             {"(widget 0 detail\n(borderStyle wavy)\n)", 999, "unknown borderStyle specification"},
+             {"(pictureMode stretched)", 999, "unknown display mode specification"},
+             {"(widget 9 detail\n)", 401, ""},
+         }) {
+        ContextCarrier* w = open(withPanel(c.blocks));
+        ASSERT_NE(w, nullptr);
+        const Raised r = raised([&] { w->panelView(); });
+        EXPECT_EQ(r.code, c.code) << c.blocks;
+        EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.blocks << ": " << r.message;
+    }
+}
+
+// The user function "Dial" has a panel with its Toggle; the panel functions reach its
+// pop-up by the function's name while the program is the running one.
+class PopUps : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        installContextPanels();
+        program = readProgram(testFileText("panelfunc.qel"));
+        ASSERT_NE(program, nullptr);
+        programs.push_back(program);
+        dial = dynamic_cast<Context*>(program->localFunctionNamed("Dial"));
+        ASSERT_NE(dial, nullptr);
+        runSession().program = program;
+    }
+    void TearDown() override {
+        runSession().program = nullptr;
+        panelHost = nullptr;
+        Panels::TearDown();
+    }
+    PopUpPanel* popUp() const { return dynamic_cast<PopUpPanel*>(dial->popupPanel()); }
+
+    RootContext* program = nullptr;
+    Context* dial = nullptr;
+};
+
+TEST_F(PopUps, ShowPanelPopsUpACopyOfTheFunctionsPanelAndHidePanelTakesItDown) {
+    panelHost->showPanelNamed("Dial", nullptr);
+    PopUpPanel* w = popUp();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isShowing());
+    EXPECT_NE(w->superView(), nullptr);
+    PanelView* shown = w->panelView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->carbonCopy());
+    EXPECT_EQ(shown->superView(), w);
+    // The window fits the panel as its context's window has it.
+    EXPECT_EQ(shown->outsideExtent(), P(200, 120));
+    auto* source = dynamic_cast<PanelView*>(ContextCarrier::forContext(dial)->panelView());
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(shown, source);
+    ASSERT_EQ(shown->frames().size(), 1u);
+    // The operator's control on the pop-up is the function's own Toggle.
+    EXPECT_EQ(shown->frames()[0]->model(), dial->deviceAt(0));
+    EXPECT_EQ(shown->frames()[0]->outsideOrigin() - shown->origin(), P(20, 10));
+    EXPECT_FALSE(shown->frames()[0]->moveAllowed());
+    // Titled as the function asks, without the boxes of an edit window.
+    ASSERT_NE(w->titleBar(), nullptr);
+    EXPECT_STREQ(static_cast<TitleBar*>(w->titleBar())->str(), "Dial");
+    EXPECT_FALSE(static_cast<TitleBar*>(w->titleBar())->hasSysMenu());
+    EXPECT_FALSE(static_cast<TitleBar*>(w->titleBar())->hasMaximizeRestoreBox());
+
+    // A second show puts up the same window with a fresh copy; a hide takes it down.
+    panelHost->showPanelNamed("Dial", nullptr);
+    EXPECT_EQ(popUp(), w);
+    EXPECT_TRUE(w->isShowing());
+    ASSERT_NE(w->panelView(), nullptr);
+    EXPECT_EQ(w->panelView()->frames().size(), 1u);
+    panelHost->hidePanelNamed("Dial");
+    EXPECT_FALSE(w->isShowing());
+    EXPECT_EQ(w->superView(), nullptr);
+    EXPECT_EQ(w->panelView(), nullptr);
+    panelHost->hidePanelNamed("Dial");
+
+    // Shown at a place of the program's choosing, it stays there and says so.
+    const std::int32_t at = 100 | (50 << 16);
+    panelHost->showPanelNamedOriginExtent("Dial", at, 0, nullptr);
+    EXPECT_EQ(w->outsideOrigin(), P(100, 50));
+    EXPECT_EQ(panelHost->originOfPopupPanel("Dial"), at);
+    // The end of the run takes every panel down.
+    dial->postRun(false);
+    EXPECT_FALSE(w->isShowing());
+}
+
+TEST_F(PopUps, AFunctionThatIsNotThereIsUnknown) {
+    const Raised r = raised([&] { panelHost->showPanelNamed("Knob", nullptr); });
+    EXPECT_EQ(r.code, 517);
+    EXPECT_NE(r.message.find("'Knob'"), std::string::npos) << r.message;
+    EXPECT_EQ(raisedCode([&] { panelHost->hidePanelNamed("Knob"); }), 517);
+}
+
+TEST_F(PopUps, AContextThatShowsItsPanelOnExecuteShowsItWhileItRuns) {
+    dial->showOnExec(true);
+    dial->activate();
+    ASSERT_NE(popUp(), nullptr);
+    EXPECT_TRUE(popUp()->isShowing());
+    EXPECT_TRUE(popUp()->showOnExec());
+    dial->terminate();
+    EXPECT_FALSE(popUp()->isShowing());
+    // The main program keeps its own up until the run ends.
+    program->showOnExec(true);
+    program->hideShowOnExecPanel();
+    dial->showOnExec(false);
+    dial->activate();
+    EXPECT_FALSE(popUp()->isShowing());
+}
+
+}  // namespace
+}  // namespace qel

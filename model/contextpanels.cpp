@@ -1,0 +1,65 @@
+// The pop-up panels of user functions as the program's panel functions reach them
+// (showPanel, hidePanel and the rest): by name among the running program's user
+// functions.
+
+#include "model/contextpanels.h"
+
+#include "model/context.h"
+#include "model/popupwindow.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "values/panelhost.h"
+#include "values/runsession.h"
+
+namespace qel {
+
+namespace {
+
+Context* functionNamed(const char* name) {
+    auto* program = dynamic_cast<RootContext*>(runSession().program);
+    auto* function = program ? dynamic_cast<Context*>(program->localFunctionNamed(name)) : nullptr;
+    if (!function) errNumberWithStr(517, name);
+    return function;
+}
+
+PopupWindow* popupOf(const char* name) { return dynamic_cast<PopupWindow*>(functionNamed(name)->popupPanel()); }
+
+class ContextPanels : public PanelHost {
+public:
+    void showPanelNamed(const char* name, Object* owner) override { functionNamed(name)->showPopupPanel(owner); }
+    void showPanelNamedOriginExtent(const char* name, std::int32_t origin, std::int32_t extent,
+                                    Object* owner) override {
+        functionNamed(name)->showPopupPanelOriginExtent(origin, extent, owner);
+    }
+    void hidePanelNamed(const char* name) override { functionNamed(name)->hidePopupPanel(); }
+    void lockPanelNamed(const char* name) override { functionNamed(name)->lockPopupPanel(); }
+    void unlockPanelNamed(const char* name) override { functionNamed(name)->unlockPopupPanel(); }
+    std::int32_t originOfPopupPanel(const char* name) override {
+        PopupWindow* w = popupOf(name);
+        return w ? w->packedOrigin() : 0;
+    }
+    std::int32_t extentOfPopupPanel(const char* name) override {
+        PopupWindow* w = popupOf(name);
+        return w ? w->packedExtent() : 0;
+    }
+    Object* executionWindow() override {
+        auto* program = dynamic_cast<Context*>(runSession().program);
+        return program ? program->popupPanel() : nullptr;
+    }
+    Object* windowOfUserFunction(const char* name) override {
+        auto* program = dynamic_cast<RootContext*>(runSession().program);
+        auto* function = program ? dynamic_cast<Context*>(program->localFunctionNamed(name)) : nullptr;
+        return function ? function->contextCarrier() : nullptr;
+    }
+    // Pictures of windows are not written yet.
+    void savePanelImage(Object*, const char* path, int) override { errNumberWithStr(704, path); }
+};
+
+}  // namespace
+
+void installContextPanels() {
+    static ContextPanels panels;
+    panelHost = &panels;
+}
+
+}  // namespace qel
