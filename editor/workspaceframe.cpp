@@ -30,6 +30,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
 #include "runtime/strarray.h"
+#include "runtime/strfifo.h"
 #include "toolkit/button.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/defaultmenutext.h"
@@ -216,6 +217,8 @@ Object* WorkspaceFrame::free() {
     installProgram(nullptr, nullptr);
     if (fileDialog_) fileDialog_->free();
     fileDialog_ = nullptr;
+    if (mruFileList_) mruFileList_->free();
+    mruFileList_ = nullptr;
     if (toolbar_) toolbar_->removeFromSuperView()->free();
     toolbar_ = nullptr;
     delete host_;
@@ -247,15 +250,18 @@ WorkspaceFrame* WorkspaceFrame::uninstall() {
     return this;
 }
 
-// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files and the
-// explorer are not built yet. The tool bar's buttons are bound to the menu items, so
-// with bit 4 the menu bar stays.
+// Menus and the tool bar (bits 1 and 4), the recent files the user's registry keeps
+// (2), the status bar (8); the explorer is not built yet. The tool bar's buttons are
+// bound to the menu items, so with bit 4 the menu bar stays.
 WorkspaceFrame* WorkspaceFrame::create(int options) {
     createOptions_ = options;
+    if ((options & createRecentFiles) && currentDispDriver && !mruFileList_)
+        mruFileList_ = currentDispDriver->getMRUFileList(maxRecentFiles);
     if (options & (createMenuBar | createToolbar)) {
         MenuBar* bar = loadMenuBar();
         loadCustomMenusInto(bar);
         menuBar(bar);
+        relayoutMenuFromMRUFileList();
     }
     if (options & createStatusBar) {
         enableStatusBar();
@@ -451,8 +457,8 @@ bool WorkspaceFrame::confirmQuit() {
     return runOnly || askToSaveChanges();
 }
 
-// After the question: the program's windows close and the event loop ends; an error
-// while they close is shown and the exit goes on.
+// After the question: the program's windows close, the recent files are stored and the
+// event loop ends; an error while they close is shown and the exit goes on.
 WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
     if (isRunning() && !runOnly) errorNumber(900);  // not while the program runs
     if (application_) application_->stopProgram();
@@ -465,6 +471,7 @@ WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
             closeAllMDIWindows();
             if (d) d->displayDisable();
             held = d != nullptr;
+            if (mruFileList_ && d) d->setMRUFileList(mruFileList_);
         },
         [&](int) {
             if (RootCarrier* main = rootCarrier()) main->removeFromSuperView();

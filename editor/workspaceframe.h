@@ -26,6 +26,7 @@ class NPortDevice;
 class RootCarrier;
 class RootContext;
 class RunToolWindows;
+class StrFifo;
 class Window;
 
 // What the main window asks of the application around a change of program.
@@ -122,6 +123,17 @@ public:
     bool saveToFile(const char* path);
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
+
+    // The recent-file list (workspacerecent.cpp): oldest first, each entry "O" (opened) or
+    // "M" (offered for merging) followed by an absolute path; nil without the list's bit.
+    // The File menu shows it newest first between Print Setup and Exit.
+    static constexpr int maxRecentFiles = 6, maxRecentNameLength = 45;
+    StrFifo* mruFileList() const { return mruFileList_; }
+    WorkspaceFrame* addFilenameToMRUFileList(const char* path, bool isMerge);
+    WorkspaceFrame* relayoutMenuFromMRUFileList();
+    // The label text of a path: its name alone when it sits beside the program's file
+    // (or in the start folder, for a program without one), shortened to about maxChars.
+    std::string createFilenameForMenuDisplay(const char* path, int maxChars) const;
 
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.
@@ -236,6 +248,7 @@ private:
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
+    StrFifo* mruFileList_ = nullptr;
 };
 
 }  // namespace qel

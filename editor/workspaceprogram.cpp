@@ -233,6 +233,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     main->clearModified();
     main->currentFileName(chosen.c_str());
     updateFileName();
+    addFilenameToMRUFileList(chosen.c_str(), false);
     inferLoadedTypes();
     StatusBar::displayStr("File loaded");
     return this;
@@ -284,7 +285,9 @@ bool WorkspaceFrame::fileSave() {
 bool WorkspaceFrame::fileSaveAs() {
     if (!saveAllowed()) return false;
     const std::string chosen = askProgramFile("Save File", false);
-    return !chosen.empty() && saveToFile(chosen.c_str());
+    if (chosen.empty() || !saveToFile(chosen.c_str())) return false;
+    addFilenameToMRUFileList(chosen.c_str(), false);
+    return true;
 }
 
 // The old file is kept as a backup by the writer, which never leaves a half-written one.

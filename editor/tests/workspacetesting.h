@@ -89,6 +89,9 @@ protected:
 
     // Whether the program runs, as the frame asks the application.
     static inline bool running = false;
+    // The recent files the frame reads and stores at exit stay in the test's registry.
+    TempFolder config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.path().c_str()};
     AnsweringDriver* answering = nullptr;
     WorkspaceFrame* frame = nullptr;
     ProgramReader app;
