@@ -109,6 +109,7 @@ void MainWindowSession::build(Workspace* workspace) {
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());
+    frame_->disallowClose(settings_.disallowClose);
     linkRunTools();
     frame_->runner(link_.get());
     ErrorView::runOptionGiven(settings_.runOption);

@@ -433,56 +433,6 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
     return this;
 }
 
-WorkspaceFrame* WorkspaceFrame::fileExit() {
-    if (confirmChanges()) exitAbsolutely();
-    return this;
-}
-
-// Closing the main window: Exit, unless a program runs.
-WorkspaceFrame* WorkspaceFrame::quit() {
-    if (notRunningOrUpdating()) return fileExit();
-    reportCautionAsNotify();
-    addCautionInfo("Please stop the program");
-    caution("Cannot exit while program running");
-    return this;
-}
-
-// The session may end: asked by the platform before it logs out or shuts down.
-bool WorkspaceFrame::confirmQuit() {
-    DispDriver* d = currentDispDriver;
-    if (isRunning()) {
-        if (d) d->cannotQuitDialog();
-        return false;
-    }
-    return runOnly || askToSaveChanges();
-}
-
-// After the question: the program's windows close, the recent files are stored and the
-// event loop ends; an error while they close is shown and the exit goes on.
-WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
-    if (isRunning() && !runOnly) errorNumber(900);  // not while the program runs
-    if (application_) application_->stopProgram();
-    if (RootCarrier* main = rootCarrier()) main->clearModified();
-    ErrorView::clearLastError();
-    DispDriver* d = currentDispDriver;
-    bool held = false;
-    escGuard(
-        [&] {
-            closeAllMDIWindows();
-            if (d) d->displayDisable();
-            held = d != nullptr;
-            if (mruFileList_ && d) d->setMRUFileList(mruFileList_);
-        },
-        [&](int) {
-            if (RootCarrier* main = rootCarrier()) main->removeFromSuperView();
-            if (errorState.errorReporter) errorState.errorReporter->reportError();
-            errClear();
-        });
-    if (held) d->displayEnable();
-    if (d) d->controlTerminate();
-    return this;
-}
-
 WorkspaceFrame* WorkspaceFrame::showVersion() {
     qelShowAbout(true);
     return this;

@@ -141,6 +141,16 @@ public:
     WorkspaceFrame* quit();
     bool confirmQuit();
     WorkspaceFrame* exitAbsolutely();
+    // Ends the process at once with status 1.
+    [[noreturn]] WorkspaceFrame* abortSession();
+    // The run-only edition's start option: closing the main window does nothing.
+    WorkspaceFrame* disallowClose(bool flag) { return disallowClose_ = flag, this; }
+    // A right click on the frame's own area pops up the Edit menu.
+    bool rightButtonDown() override;
+    bool rightButtonUp() override;
+    // A point of the frame as its windows' area counts it: below the menu bar and the
+    // tool bar.
+    PackedPoint absoluteToRelative(PackedPoint p) const;
     WorkspaceFrame* showVersion();
     bool notRunningOrUpdating();
     bool notRunning() { return notRunningOrUpdating(); }
@@ -249,6 +259,7 @@ private:
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
+    bool disallowClose_ = false;
 };
 
 }  // namespace qel
