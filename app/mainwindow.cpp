@@ -59,6 +59,7 @@ public:
     void toggleExecFlow() override { workspace_->toggleExecFlow(); }
     void readSysPreferences() override { workspace_->readSysPreferences(); }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
+    bool compressSecuredPrograms() override { return workspace_->preferences().binaryRunTime; }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
         return loadProgramFile(workspace_, path, &chosen);
     }

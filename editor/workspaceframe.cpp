@@ -58,6 +58,10 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
                  QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
                  QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed),
+                 QEL_METHOD("saveSecuredAllowed", &WorkspaceFrame::saveSecuredAllowed),
+                 QEL_METHOD("fileSecure", &WorkspaceFrame::fileSecure),
+                 QEL_METHOD("saveObjectsAllowed", &WorkspaceFrame::saveObjectsAllowed),
+                 QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -215,8 +219,10 @@ Object* WorkspaceFrame::free() {
     freeRunTools();
     uninstall();
     installProgram(nullptr, nullptr);
-    if (fileDialog_) fileDialog_->free();
-    fileDialog_ = nullptr;
+    for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {
+        if (*dialog) (*dialog)->free();
+        *dialog = nullptr;
+    }
     if (mruFileList_) mruFileList_->free();
     mruFileList_ = nullptr;
     if (toolbar_) toolbar_->removeFromSuperView()->free();

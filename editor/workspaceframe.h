@@ -40,6 +40,8 @@ public:
     // Reads a program file and switches to the mode it wants. The name is completed as
     // loading completes it; chosen gets the name read. Raises the file's error.
     virtual RootContext* readProgramFile(const std::string& path, std::string& chosen) = 0;
+    // Whether secured copies are written compressed.
+    virtual bool compressSecuredPrograms() { return true; }
 
 protected:
     ~WorkspaceApplication() = default;
@@ -120,7 +122,18 @@ public:
     bool saveAllowed();
     bool fileSave();
     bool fileSaveAs();
-    bool saveToFile(const char* path);
+    // secured: a run-only copy, written with every context locked; the program keeps
+    // its own file name and modified flag.
+    bool saveToFile(const char* path, bool secured = false);
+    // The name a secured copy is offered under: the program's name with ".qxe" in place
+    // of its extension.
+    static std::string securedNameFor(const char* programName);
+    bool saveSecuredAllowed();
+    bool fileSecure();
+    // The selected objects of the main work area, as a file Merge reads.
+    bool saveObjectsAllowed();
+    bool fileSaveObjects();
+    WorkspaceFrame* saveDevicesTo(const char* path);
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
 
@@ -252,6 +265,8 @@ private:
 
     RootContext* rootContext_ = nullptr;
     FileDlg* fileDialog_ = nullptr;
+    FileDlg* secureDialog_ = nullptr;
+    FileDlg* objectsDialog_ = nullptr;
     WorkspaceApplication* application_ = nullptr;
     WorkspaceRunner* runner_ = nullptr;
     MainToolBar* toolbar_ = nullptr;

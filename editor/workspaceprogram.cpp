@@ -269,47 +269,4 @@ void WorkspaceFrame::openSavedWindows() {
     relayoutMenuFromWindowMenuList();
 }
 
-// Saving
-
-bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
-
-bool WorkspaceFrame::fileSave() {
-    if (!saveAllowed()) return false;
-    RootCarrier* main = rootCarrier();
-    const char* name = main ? main->currentFileName() : nullptr;
-    if (!name) return fileSaveAs();
-    const std::string path = name;
-    return saveToFile(path.c_str());
-}
-
-bool WorkspaceFrame::fileSaveAs() {
-    if (!saveAllowed()) return false;
-    const std::string chosen = askProgramFile("Save File", false);
-    if (chosen.empty() || !saveToFile(chosen.c_str())) return false;
-    addFilenameToMRUFileList(chosen.c_str(), false);
-    return true;
-}
-
-// The old file is kept as a backup by the writer, which never leaves a half-written one.
-bool WorkspaceFrame::saveToFile(const char* path) {
-    withCursor(writeFileCursor, [&] {
-        escGuard(
-            [&] {
-                if (application_) application_->stopProgram();
-                StatusBar::displayStr((std::string("Saving as ") + path).c_str());
-                ProgramFile::saveToFile(rootContext_, path, {});
-            },
-            [&](int code) {
-                StatusBar::displayErrorStr("Error occurred during save");
-                escRaise(code);
-            });
-    });
-    StatusBar::displayStr("File saved");
-    RootCarrier* main = rootCarrier();
-    main->currentFileName(path);
-    updateFileName();
-    main->clearModified();
-    return true;
-}
-
 }  // namespace qel
