@@ -10,6 +10,7 @@
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
+#include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/maintoolbar.h"
@@ -62,6 +63,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileSecure", &WorkspaceFrame::fileSecure),
                  QEL_METHOD("saveObjectsAllowed", &WorkspaceFrame::saveObjectsAllowed),
                  QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
+                 QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
+                 QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -223,6 +226,8 @@ Object* WorkspaceFrame::free() {
         if (*dialog) (*dialog)->free();
         *dialog = nullptr;
     }
+    if (docEngine_) docEngine_->free();
+    docEngine_ = nullptr;
     if (mruFileList_) mruFileList_->free();
     mruFileList_ = nullptr;
     if (toolbar_) toolbar_->removeFromSuperView()->free();

@@ -18,6 +18,8 @@
 
 namespace qel {
 
+class Context;
+class DocEngine;
 class FileDlg;
 class ListView;
 class MainToolBar;
@@ -134,6 +136,12 @@ public:
     bool saveObjectsAllowed();
     bool fileSaveObjects();
     WorkspaceFrame* saveDevicesTo(const char* path);
+    // The documentation of the program (scope 18) or of a part of it (DocEngine's
+    // scopes) in a text file the user chooses; answers whether it was written.
+    bool saveDocumentationAllowed() { return notRunningOrUpdating(); }
+    bool fileSaveDocumentation();
+    bool documentIn(int scope, Context* context);
+    DocEngine* docEngine();
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
 
@@ -267,6 +275,7 @@ private:
     FileDlg* fileDialog_ = nullptr;
     FileDlg* secureDialog_ = nullptr;
     FileDlg* objectsDialog_ = nullptr;
+    DocEngine* docEngine_ = nullptr;
     WorkspaceApplication* application_ = nullptr;
     WorkspaceRunner* runner_ = nullptr;
     MainToolBar* toolbar_ = nullptr;

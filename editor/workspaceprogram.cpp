@@ -8,6 +8,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
+#include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
@@ -125,6 +126,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
     freeRunTools();
+    if (docEngine_) docEngine_->docFileName(nullptr);
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();
     resetCascadeOrigin();

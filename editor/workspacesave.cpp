@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/contextview.h"
+#include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/pushedcursor.h"
 #include "editor/rootcarrier.h"
@@ -151,6 +152,21 @@ WorkspaceFrame* WorkspaceFrame::saveDevicesTo(const char* path) {
                  escRaise(code);
              });
     return this;
+}
+
+DocEngine* WorkspaceFrame::docEngine() {
+    if (!docEngine_) docEngine_ = static_cast<DocEngine*>(DocEngine::new_());
+    return docEngine_;
+}
+
+bool WorkspaceFrame::fileSaveDocumentation() { return documentIn(DocEngine::entireProgram, nullptr); }
+
+bool WorkspaceFrame::documentIn(int scope, Context* context) {
+    RootCarrier* main = rootCarrier();
+    if (!docEngine()->shouldDocument(main)) return false;
+    if (rootContext_) rootContext_->sortLocalUserFunctionsByName();
+    docEngine_->documentIn(scope, context, rootContext_, main ? main->currentFileName() : nullptr);
+    return true;
 }
 
 }  // namespace qel

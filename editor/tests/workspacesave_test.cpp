@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/filedlg.h"
-#include "toolkit/button.h"
 #include "editor/tests/workspacetesting.h"
 #include "model/rootcontext.h"
 #include "editor/devcarrier.h"
@@ -41,26 +39,6 @@ protected:
         std::filesystem::copy_file(program("drawnprogram.qel"), path);
         frame->getProgramFrom(path.c_str());
     }
-    // Runs the command; its file dialog is accepted with the name it proposes, which
-    // the test gets, or with the name given, and a question about replacing the file
-    // is answered Yes.
-    std::string acceptDialog(const std::function<void()>& command, const std::string& name = "") {
-        std::string proposed;
-        pump.steps.push_back([&] {
-            auto* dialog = dynamic_cast<FileDlg*>(DispDriver::topModalView());
-            if (!dialog) return;
-            proposed = dialog->str();
-            if (!name.empty()) dialog->str(name.c_str());
-            type("\r");
-        });
-        pump.steps.push_back([&] {
-            if (auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView()); box && !dynamic_cast<FileDlg*>(box))
-                click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
-        });
-        command();
-        pump.steps.clear();
-        return proposed;
-    }
     const std::string path = folder.path() + "/station.qel";
 };
 
@@ -69,7 +47,7 @@ protected:
 TEST_F(WorkspaceSaveTest, SecuredCopyLeavesTheProgramAsItWas) {
     frame->rootCarrier()->setModified();
     const std::string secured = folder.path() + "/station.qxe";
-    EXPECT_EQ(acceptDialog([&] { frame->fileSecure(); }), secured);
+    EXPECT_EQ(acceptFileDialog([&] { frame->fileSecure(); }), secured);
     ASSERT_TRUE(std::filesystem::exists(secured));
     EXPECT_STREQ(frame->rootCarrier()->currentFileName(), path.c_str());
     EXPECT_TRUE(frame->rootCarrier()->isModified());
@@ -102,12 +80,12 @@ TEST_F(WorkspaceSaveTest, SecuredCopyLeavesTheProgramAsItWas) {
 TEST_F(WorkspaceSaveTest, SecuredCopyIsCompressedAndKeepsABackup) {
     app.compressSecured = true;
     const std::string secured = folder.path() + "/station.qxe";
-    acceptDialog([&] { frame->fileSecure(); });
+    acceptFileDialog([&] { frame->fileSecure(); });
     const std::string first = fileText(secured);
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(first[0]), CompressedStreamFile::magic[0]);
     EXPECT_EQ(static_cast<unsigned char>(first[1]), CompressedStreamFile::magic[1]);
-    acceptDialog([&] { frame->fileSecure(); });
+    acceptFileDialog([&] { frame->fileSecure(); });
     EXPECT_EQ(fileText(secured + ".bak"), first);
     // Cancelled: nothing is written.
     std::filesystem::remove(secured);
@@ -124,7 +102,7 @@ TEST_F(WorkspaceSaveTest, SaveObjectsWritesTheSelection) {
     const std::string objects = folder.path() + "/part.qel";
     for (bool modified : {false, true}) {
         modified ? frame->rootCarrier()->setModified() : frame->rootCarrier()->clearModified();
-        acceptDialog([&] { frame->fileSaveObjects(); }, objects);
+        acceptFileDialog([&] { frame->fileSaveObjects(); }, objects);
         EXPECT_EQ(frame->rootCarrier()->isModified(), modified);
     }
     EXPECT_STREQ(frame->rootCarrier()->currentFileName(), path.c_str());
