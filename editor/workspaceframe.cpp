@@ -14,6 +14,7 @@
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/maintoolbar.h"
+#include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
 #include "model/locuflib.h"
@@ -65,6 +66,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
                  QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
                  QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
+                 QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -441,6 +443,16 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
     std::string title = std::string(productTitle) + " - " + (shown.get() ? shown.get() : "");
     if (!runOnly && !sc_canappend(absolute.get())) title += " (Read-Only)";
     d->title(title.c_str());
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
+    if (!preferenceSettings_) return this;
+    Owned<PrefDlg> dialog(PrefDlg::new_());
+    dialog->settings(preferenceSettings_)->addGeneralTab()->setFieldValues();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->edit();
     return this;
 }
 

@@ -25,6 +25,7 @@ class ListView;
 class MainToolBar;
 class MenuBar;
 class NPortDevice;
+class PreferenceSettings;
 class RootCarrier;
 class RootContext;
 class RunToolWindows;
@@ -156,6 +157,12 @@ public:
     // (or in the start folder, for a program without one), shortened to about maxChars.
     std::string createFilenameForMenuDisplay(const char* path, int maxChars) const;
 
+    // File Default Preferences: the dialog on the settings the application holds;
+    // without them the command is not offered.
+    WorkspaceFrame* preferenceSettings(PreferenceSettings* s) { return preferenceSettings_ = s, this; }
+    bool preferencesAllowed() const { return preferenceSettings_ != nullptr; }
+    WorkspaceFrame* setGlobalProperties();
+
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.
     WorkspaceFrame* fileExit();
@@ -284,6 +291,7 @@ private:
     RunToolWindows* runTools_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
+    PreferenceSettings* preferenceSettings_ = nullptr;
 };
 
 }  // namespace qel
