@@ -115,8 +115,10 @@ DocEngine* DocEngine::documentIn(int scope, Context* context, RootContext* progr
     {
         PushedCursor cursor(waitCursor);
         auto functions = [&] {
-            Collection* list = program && program->localFunctions() ? program->localFunctions()->libObjects() : nullptr;
-            for (int i = 0; list && i < list->size(); ++i) static_cast<NPortDevice*>(list->at(i))->documentTo(out.get());
+            LocUFLib* library = program ? program->localFunctions() : nullptr;
+            Collection* list = library ? library->libObjects() : nullptr;
+            for (int i = 0; list && i < list->size(); ++i)
+                static_cast<NPortDevice*>(list->at(i))->documentTo(out.get());
         };
         switch (scope) {
         case localFunctions:
@@ -136,7 +138,8 @@ DocEngine* DocEngine::documentIn(int scope, Context* context, RootContext* progr
             break;
         default:
             if (context) {
-                StatusBar::displayStr((std::string("Documenting Context: ") + (context->name() ? context->name() : "")).c_str());
+                const std::string name = context->name() ? context->name() : "";
+                StatusBar::displayStr(("Documenting Context: " + name).c_str());
                 context->documentTo(out.get());
             }
             break;

@@ -55,9 +55,8 @@ WorkspaceFrame* WorkspaceFrame::relayoutMenuFromMRUFileList() {
         const bool merge = entry.starts_with('M');
         const std::string path = entry.substr(1);
         std::string label = "&" + std::to_string(count - i) + " ";
-        label += merge ? createFilenameForMenuDisplay(path.c_str(), maxRecentNameLength - static_cast<int>(mergeMark.size())) +
-                             std::string(mergeMark)
-                       : createFilenameForMenuDisplay(path.c_str(), maxRecentNameLength);
+        const int room = maxRecentNameLength - (merge ? static_cast<int>(mergeMark.size()) : 0);
+        label += createFilenameForMenuDisplay(path.c_str(), room) + (merge ? std::string(mergeMark) : "");
         MenuItem* item = MenuItem::new_();
         item->str(label.c_str());
         item->visibilitySelector(msgSelectorIdForName(Selector(merge ? "mergeAllowed" : "notRunningOrUpdating")));

@@ -19,6 +19,30 @@
 
 namespace qel {
 
+namespace {
+
+// The dialog, made on first use, asks for a file to write, proposing the name given or
+// else the folder last looked at; empty when cancelled.
+std::string askFileToWrite(FileDlg*& dialog, const char* title, const char* proposed, const char* description = nullptr,
+                           const char* filter = nullptr) {
+    if (!dialog) dialog = static_cast<FileDlg*>(FileDlg::new_());
+    dialog->title(title);
+    dialog->removeAllButtons();
+    dialog->addOKButton();
+    dialog->addCancelButton();
+    if (description) dialog->extensionDescription(description);
+    dialog->str(proposed ? proposed : dialog->directoryName().c_str());
+    if (filter) dialog->extensionFilter(filter);
+    dialog->prepareForSaveAs();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->areYouSureDialog(true);
+    dialog->fileMustExist(false);
+    return dialog->edit() ? dialog->str() : "";
+}
+
+}  // namespace
+
 bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
 
 bool WorkspaceFrame::fileSave() {
@@ -71,8 +95,8 @@ bool WorkspaceFrame::saveToFile(const char* path, bool secured) {
 std::string WorkspaceFrame::securedNameFor(const char* programName) {
     std::string name = programName ? programName : "";
     const std::size_t dot = name.rfind('.');
-    const bool extension =
-        dot != std::string::npos && dot > 0 && (dot + 1 == name.size() || (name[dot + 1] != '/' && name[dot + 1] != '\\'));
+    const char after = dot != std::string::npos && dot + 1 < name.size() ? name[dot + 1] : '\0';
+    const bool extension = dot != std::string::npos && dot > 0 && after != '/' && after != '\\';
     if (extension) name.erase(dot);
     return name + ".qxe";
 }
@@ -83,23 +107,11 @@ bool WorkspaceFrame::saveSecuredAllowed() { return saveAllowed(); }
 // its name, its modified flag and its place in the recent files.
 bool WorkspaceFrame::fileSecure() {
     if (!saveSecuredAllowed()) return false;
-    if (!secureDialog_) secureDialog_ = static_cast<FileDlg*>(FileDlg::new_());
-    FileDlg* dialog = secureDialog_;
-    dialog->title("Save Secured Version");
-    dialog->removeAllButtons();
-    dialog->addOKButton();
-    dialog->addCancelButton();
-    dialog->extensionDescription("Secure Qel Programs");
     const char* current = rootCarrier() ? rootCarrier()->currentFileName() : nullptr;
-    dialog->str(current ? securedNameFor(current).c_str() : dialog->directoryName().c_str());
-    dialog->extensionFilter("qxe");
-    dialog->prepareForSaveAs();
-    dialog->setDefaultExtent();
-    dialog->centerWithin(currentDispDriver);
-    dialog->areYouSureDialog(true);
-    dialog->fileMustExist(false);
-    if (!dialog->edit()) return false;
-    const std::string chosen = dialog->str();
+    const std::string proposed = current ? securedNameFor(current) : "";
+    const std::string chosen = askFileToWrite(secureDialog_, "Save Secured Version",
+                                              current ? proposed.c_str() : nullptr, "Secure Qel Programs", "qxe");
+    if (chosen.empty()) return false;
     saveToFile(chosen.c_str(), true);
     updateFileName();
     return true;
@@ -117,19 +129,8 @@ bool WorkspaceFrame::fileSaveObjects() {
     if (!saveObjectsAllowed()) return false;
     RootCarrier* main = rootCarrier();
     const bool wasModified = main->isModified();
-    if (!objectsDialog_) objectsDialog_ = static_cast<FileDlg*>(FileDlg::new_());
-    FileDlg* dialog = objectsDialog_;
-    dialog->label("Save Objects");
-    dialog->removeAllButtons();
-    dialog->addOKButton();
-    dialog->addCancelButton();
-    dialog->prepareForSaveAs();
-    dialog->setDefaultExtent();
-    dialog->centerWithin(currentDispDriver);
-    dialog->areYouSureDialog(true);
-    dialog->fileMustExist(false);
-    if (!dialog->edit()) return false;
-    const std::string chosen = dialog->str();
+    const std::string chosen = askFileToWrite(objectsDialog_, "Save Objects", nullptr);
+    if (chosen.empty()) return false;
     saveDevicesTo(chosen.c_str());
     addFilenameToMRUFileList(chosen.c_str(), true);
     wasModified ? main->setModified() : main->clearModified();
