@@ -76,7 +76,8 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
 }
 
 Workspace* Workspace::readSysPreferences() {
-    reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
+    // A damaged file has been reported: the defaults stand in for all of it.
+    if (!reported([&] { preferences_ = readPreferences(preferencesFilePath()); })) preferences_ = Preferences{};
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     if (DispDriver* driver = currentDispDriver)
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
 #include "model/modelsession.h"
@@ -102,6 +105,15 @@ TEST(Workspace, SavedPreferencesAreReadAtTheNextStart) {
     EXPECT_FALSE(workspace->preferences().delGlob);
     EXPECT_FALSE(workspace->preferences().binaryRunTime);
     EXPECT_EQ(workspace->preferences().alignmentSpacing, 35);
+
+    // A file cut short is reported and the defaults are used, not what was read before.
+    std::ofstream(preferencesFilePath()) << "(preferences\n  (alignmentSpacing 50)\n";
+    testing::internal::CaptureStderr();
+    workspace->readSysPreferences();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("line=3"), std::string::npos) << reported;
+    EXPECT_EQ(workspace->preferences().alignmentSpacing, 20);
+    EXPECT_TRUE(workspace->preferences().binaryRunTime);
     workspace->free();
 }
 
