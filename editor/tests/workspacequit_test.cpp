@@ -110,6 +110,12 @@ TEST_F(WorkspaceQuitTest, RightClickOnTheFramePopsUpTheEditMenu) {
     EXPECT_EQ(labels(shown), labels(edit));
 }
 
+// The internals menu's immediate quit ends the process with status 1, asking nothing.
+TEST_F(WorkspaceQuitTest, QuitAbsolutelyEndsAtOnceWithStatusOne) {
+    frame->rootCarrier()->setModified();
+    EXPECT_EXIT(frame->abortSession(), testing::ExitedWithCode(1), "");
+}
+
 // Points of the frame count from below the menu bar and the tool bar.
 TEST_F(WorkspaceQuitTest, RelativePointsStartBelowTheBars) {
     int above = 0;
