@@ -6,7 +6,10 @@
 #include "app/startoptions.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
+#include "editor/contextview.h"
 #include "editor/internalsmenu.h"
+#include "editor/prefdlg.h"
+#include "model/progfile.h"
 #include "editor/runtoollinks.h"
 #include "editor/workspaceframe.h"
 #include "engine/executeengine.h"
@@ -32,7 +35,7 @@ bool startRunsEventLoop(const StartSettings& s) {
 
 // The main window's questions answered by the workspace; its runs go through the
 // workspace's run commands, the entry the headless runner uses.
-class MainWindowSession::Link final : public WorkspaceApplication, public WorkspaceRunner {
+class MainWindowSession::Link final : public WorkspaceApplication, public WorkspaceRunner, public PreferenceSettings {
 public:
     explicit Link(Workspace* workspace) : workspace_(workspace) {}
     void stopProgram() override { workspace_->stopProgram(); }
@@ -58,7 +61,30 @@ public:
     void toggleDataFlow() override { workspace_->toggleDataFlow(); }
     void toggleExecFlow() override { workspace_->toggleExecFlow(); }
     void readSysPreferences() override { workspace_->readSysPreferences(); }
+    GeneralPreferences generalPreferences() override {
+        const Preferences& p = workspace_->preferences();
+        return {p.autoLineRouting.value_or(ContextView::autoRoute()),
+                p.delGlob,
+                p.saveColorsFonts.value_or(ProgramFile::saveColorsFontsWithProgram()),
+                p.debuggingEnabled,
+                p.alignmentSpacing,
+                p.binaryRunTime};
+    }
+    void applyGeneralPreferences(const GeneralPreferences& g) override {
+        Preferences p = workspace_->preferences();
+        p.autoLineRouting = g.autoLineRouting;
+        p.delGlob = g.delGlob;
+        p.saveColorsFonts = g.saveColorsFonts;
+        p.debuggingEnabled = g.debuggingEnabled;
+        p.alignmentSpacing = g.alignmentSpacing;
+        p.binaryRunTime = g.binaryRunTime;
+        workspace_->preferences(p);
+        ContextView::autoRoute(g.autoLineRouting);
+        g.saveColorsFonts ? ProgramFile::enableSaveColorsFonts() : ProgramFile::disableSaveColorsFonts();
+    }
+    void writeSysPreferences() override { workspace_->writeSysPreferences(); }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
+    bool compressSecuredPrograms() override { return workspace_->preferences().binaryRunTime; }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
         return loadProgramFile(workspace_, path, &chosen);
     }
@@ -109,6 +135,8 @@ void MainWindowSession::build(Workspace* workspace) {
     frame_ = WorkspaceFrame::openOn(driver_, mode, settings_.menuFile, settings_.addMenuFiles);
     frame_->runningQuery([] { return isRunning(); });
     frame_->application(link_.get());
+    frame_->disallowClose(settings_.disallowClose);
+    frame_->preferenceSettings(link_.get());
     linkRunTools();
     frame_->runner(link_.get());
     ErrorView::runOptionGiven(settings_.runOption);

@@ -16,6 +16,7 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
+#include "runtime/compressedstreamfile.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -27,8 +28,10 @@ namespace {
 
 RootContext* readProgramFile(const std::string& path, bool ignoreHeader) {
     const std::string text = readWholeFile(path, ProgramText::maxSize);
-    // The reader's cautions name the file.
-    Owned<ProgramText> in(ProgramText::ofText(text, path.c_str()));
+    // The reader's cautions name the file. A secured copy is read again, inflated.
+    const bool compressed = text.size() >= 2 && static_cast<unsigned char>(text[0]) == CompressedStreamFile::magic[0] &&
+                            static_cast<unsigned char>(text[1]) == CompressedStreamFile::magic[1];
+    Owned<ProgramText> in(compressed ? ProgramText::readFile(path.c_str()) : ProgramText::ofText(text, path.c_str()));
     RootContext* program = ProgramFile::getContextFrom(in.get(), ignoreHeader);
     if (!program) Object::classRecord()->errorNumberWithStr(729, path.c_str());
     return program;

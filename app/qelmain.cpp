@@ -15,6 +15,7 @@
 #include "editor/workspaceframe.h"
 #include "model/iperror.h"
 #include "model/modelsession.h"
+#include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -59,6 +60,15 @@ int runProgram(Workspace* workspace, RootContext* program) {
     return code;
 }
 
+// The run-only copy beside the program, under the name File Save Secured proposes.
+void saveSecuredCopy(Workspace* workspace, const std::string& programFile) {
+    Owned<RootContext> program(loadProgramFile(workspace, programFile));
+    ProgramFile::SaveOptions options;
+    options.secured = true;
+    options.compressed = workspace->preferences().binaryRunTime;
+    ProgramFile::saveToFile(program.get(), WorkspaceFrame::securedNameFor(programFile.c_str()).c_str(), options);
+}
+
 bool clearedCode(int code) { return code == 0 || code == 913 || code == 951; }
 
 int startPaths(const StartSettings& s, bool logo) {
@@ -97,7 +107,10 @@ int startPaths(const StartSettings& s, bool logo) {
             if (s.ioConfigOnly && !workspace->ioConfigRead()) result = 255;
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
             if (s.serviceHost) notBuilt("services");
-            if (s.secureSave) notBuilt("saving secured programs");
+            if (s.secureSave) {
+                saveSecuredCopy(workspace.get(), *s.programFile);
+                return;
+            }
             if (window) window->build(workspace.get());
             if (s.programFile) {
                 // The main window holds the program it opens; without one the start does.

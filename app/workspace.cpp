@@ -1,10 +1,15 @@
 #include "app/workspace.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/ioconfigfile.h"
 #include "engine/enginesession.h"
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
+#include "model/modelsession.h"
 #include "model/runcontrol.h"
+#include "platform/configfolder.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -71,10 +76,27 @@ Workspace* Workspace::readConfigFiles(const std::optional<std::string>& ioConfig
 }
 
 Workspace* Workspace::readSysPreferences() {
-    reported([&] { preferences_ = readPreferences(preferencesFilePath()); });
+    // A damaged file has been reported: the defaults stand in for all of it.
+    if (!reported([&] { preferences_ = readPreferences(preferencesFilePath()); })) preferences_ = Preferences{};
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     if (DispDriver* driver = currentDispDriver)
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
+    return this;
+}
+
+Workspace* Workspace::preferences(const Preferences& p) {
+    preferences_ = p;
+    engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
+    modelSession().deleteGlobalsAtPrerun = preferences_.delGlob;
+    return this;
+}
+
+// The configuration folder is made on the first save; a folder that cannot be made
+// shows as the file's error.
+Workspace* Workspace::writeSysPreferences() {
+    std::error_code ignored;
+    std::filesystem::create_directories(configFolder(), ignored);
+    writePreferences(preferencesFilePath(), preferences_);
     return this;
 }
 

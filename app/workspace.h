@@ -43,6 +43,10 @@ public:
     bool engineChosen() const { return engineChosen_; }
 
     const Preferences& preferences() const { return preferences_; }
+    // New settings from the preferences dialog, in force at once.
+    Workspace* preferences(const Preferences& p);
+    // The settings into the preferences file, which is replaced whole or not at all.
+    Workspace* writeSysPreferences();
     // Makes the I/O configuration file from the installed default when the user has
     // none, then reads the preferences file and, with a screen driver open, applies its
     // colours and fonts; each error is reported and start-up goes on.

@@ -244,7 +244,7 @@ InternalsMenu* InternalsMenu::testCaution(const char* text) {
 }
 
 InternalsMenu* InternalsMenu::quitAbsolutely() {
-    if (WorkspaceFrame* f = frame()) f->exitAbsolutely();
+    if (WorkspaceFrame* f = frame()) f->abortSession();
     return this;
 }
 

@@ -10,9 +10,11 @@
 #include "editor/contextview.h"
 #include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
+#include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
 #include "editor/maintoolbar.h"
+#include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
 #include "model/locuflib.h"
@@ -30,6 +32,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/scpath.h"
 #include "runtime/strarray.h"
+#include "runtime/strfifo.h"
 #include "toolkit/button.h"
 #include "toolkit/custommenus.h"
 #include "toolkit/defaultmenutext.h"
@@ -57,6 +60,13 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("open:", &WorkspaceFrame::open), QEL_METHOD("fileSave", &WorkspaceFrame::fileSave),
                  QEL_METHOD("fileSaveAs", &WorkspaceFrame::fileSaveAs),
                  QEL_METHOD("saveAllowed", &WorkspaceFrame::saveAllowed),
+                 QEL_METHOD("saveSecuredAllowed", &WorkspaceFrame::saveSecuredAllowed),
+                 QEL_METHOD("fileSecure", &WorkspaceFrame::fileSecure),
+                 QEL_METHOD("saveObjectsAllowed", &WorkspaceFrame::saveObjectsAllowed),
+                 QEL_METHOD("fileSaveObjects", &WorkspaceFrame::fileSaveObjects),
+                 QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
+                 QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
+                 QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -214,8 +224,14 @@ Object* WorkspaceFrame::free() {
     freeRunTools();
     uninstall();
     installProgram(nullptr, nullptr);
-    if (fileDialog_) fileDialog_->free();
-    fileDialog_ = nullptr;
+    for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {
+        if (*dialog) (*dialog)->free();
+        *dialog = nullptr;
+    }
+    if (docEngine_) docEngine_->free();
+    docEngine_ = nullptr;
+    if (mruFileList_) mruFileList_->free();
+    mruFileList_ = nullptr;
     if (toolbar_) toolbar_->removeFromSuperView()->free();
     toolbar_ = nullptr;
     delete host_;
@@ -247,15 +263,18 @@ WorkspaceFrame* WorkspaceFrame::uninstall() {
     return this;
 }
 
-// Menus and the tool bar (bits 1 and 4), the status bar (8); the recent files and the
-// explorer are not built yet. The tool bar's buttons are bound to the menu items, so
-// with bit 4 the menu bar stays.
+// Menus and the tool bar (bits 1 and 4), the recent files the user's registry keeps
+// (2), the status bar (8); the explorer is not built yet. The tool bar's buttons are
+// bound to the menu items, so with bit 4 the menu bar stays.
 WorkspaceFrame* WorkspaceFrame::create(int options) {
     createOptions_ = options;
+    if ((options & createRecentFiles) && currentDispDriver && !mruFileList_)
+        mruFileList_ = currentDispDriver->getMRUFileList(maxRecentFiles);
     if (options & (createMenuBar | createToolbar)) {
         MenuBar* bar = loadMenuBar();
         loadCustomMenusInto(bar);
         menuBar(bar);
+        relayoutMenuFromMRUFileList();
     }
     if (options & createStatusBar) {
         enableStatusBar();
@@ -427,52 +446,13 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
     return this;
 }
 
-WorkspaceFrame* WorkspaceFrame::fileExit() {
-    if (confirmChanges()) exitAbsolutely();
-    return this;
-}
-
-// Closing the main window: Exit, unless a program runs.
-WorkspaceFrame* WorkspaceFrame::quit() {
-    if (notRunningOrUpdating()) return fileExit();
-    reportCautionAsNotify();
-    addCautionInfo("Please stop the program");
-    caution("Cannot exit while program running");
-    return this;
-}
-
-// The session may end: asked by the platform before it logs out or shuts down.
-bool WorkspaceFrame::confirmQuit() {
-    DispDriver* d = currentDispDriver;
-    if (isRunning()) {
-        if (d) d->cannotQuitDialog();
-        return false;
-    }
-    return runOnly || askToSaveChanges();
-}
-
-// After the question: the program's windows close and the event loop ends; an error
-// while they close is shown and the exit goes on.
-WorkspaceFrame* WorkspaceFrame::exitAbsolutely() {
-    if (isRunning() && !runOnly) errorNumber(900);  // not while the program runs
-    if (application_) application_->stopProgram();
-    if (RootCarrier* main = rootCarrier()) main->clearModified();
-    ErrorView::clearLastError();
-    DispDriver* d = currentDispDriver;
-    bool held = false;
-    escGuard(
-        [&] {
-            closeAllMDIWindows();
-            if (d) d->displayDisable();
-            held = d != nullptr;
-        },
-        [&](int) {
-            if (RootCarrier* main = rootCarrier()) main->removeFromSuperView();
-            if (errorState.errorReporter) errorState.errorReporter->reportError();
-            errClear();
-        });
-    if (held) d->displayEnable();
-    if (d) d->controlTerminate();
+WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
+    if (!preferenceSettings_) return this;
+    Owned<PrefDlg> dialog(PrefDlg::new_());
+    dialog->settings(preferenceSettings_)->addGeneralTab()->setFieldValues();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->edit();
     return this;
 }
 

@@ -18,14 +18,18 @@
 
 namespace qel {
 
+class Context;
+class DocEngine;
 class FileDlg;
 class ListView;
 class MainToolBar;
 class MenuBar;
 class NPortDevice;
+class PreferenceSettings;
 class RootCarrier;
 class RootContext;
 class RunToolWindows;
+class StrFifo;
 class Window;
 
 // What the main window asks of the application around a change of program.
@@ -39,6 +43,8 @@ public:
     // Reads a program file and switches to the mode it wants. The name is completed as
     // loading completes it; chosen gets the name read. Raises the file's error.
     virtual RootContext* readProgramFile(const std::string& path, std::string& chosen) = 0;
+    // Whether secured copies are written compressed.
+    virtual bool compressSecuredPrograms() { return true; }
 
 protected:
     ~WorkspaceApplication() = default;
@@ -119,9 +125,43 @@ public:
     bool saveAllowed();
     bool fileSave();
     bool fileSaveAs();
-    bool saveToFile(const char* path);
+    // secured: a run-only copy, written with every context locked; the program keeps
+    // its own file name and modified flag.
+    bool saveToFile(const char* path, bool secured = false);
+    // The name a secured copy is offered under: the program's name with ".qxe" in place
+    // of its extension.
+    static std::string securedNameFor(const char* programName);
+    bool saveSecuredAllowed();
+    bool fileSecure();
+    // The selected objects of the main work area, as a file Merge reads.
+    bool saveObjectsAllowed();
+    bool fileSaveObjects();
+    WorkspaceFrame* saveDevicesTo(const char* path);
+    // The documentation of the program (scope 18) or of a part of it (DocEngine's
+    // scopes) in a text file the user chooses; answers whether it was written.
+    bool saveDocumentationAllowed() { return notRunningOrUpdating(); }
+    bool fileSaveDocumentation();
+    bool documentIn(int scope, Context* context);
+    DocEngine* docEngine();
     FileDlg* fileDialog();
     WorkspaceFrame* application(WorkspaceApplication* app) { return application_ = app, this; }
+
+    // The recent-file list (workspacerecent.cpp): oldest first, each entry "O" (opened) or
+    // "M" (offered for merging) followed by an absolute path; nil without the list's bit.
+    // The File menu shows it newest first between Print Setup and Exit.
+    static constexpr int maxRecentFiles = 6, maxRecentNameLength = 45;
+    StrFifo* mruFileList() const { return mruFileList_; }
+    WorkspaceFrame* addFilenameToMRUFileList(const char* path, bool isMerge);
+    WorkspaceFrame* relayoutMenuFromMRUFileList();
+    // The label text of a path: its name alone when it sits beside the program's file
+    // (or in the start folder, for a program without one), shortened to about maxChars.
+    std::string createFilenameForMenuDisplay(const char* path, int maxChars) const;
+
+    // File Default Preferences: the dialog on the settings the application holds;
+    // without them the command is not offered.
+    WorkspaceFrame* preferenceSettings(PreferenceSettings* s) { return preferenceSettings_ = s, this; }
+    bool preferencesAllowed() const { return preferenceSettings_ != nullptr; }
+    WorkspaceFrame* setGlobalProperties();
 
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.
@@ -129,6 +169,16 @@ public:
     WorkspaceFrame* quit();
     bool confirmQuit();
     WorkspaceFrame* exitAbsolutely();
+    // Ends the process at once with status 1.
+    [[noreturn]] WorkspaceFrame* abortSession();
+    // The run-only edition's start option: closing the main window does nothing.
+    WorkspaceFrame* disallowClose(bool flag) { return disallowClose_ = flag, this; }
+    // A right click on the frame's own area pops up the Edit menu.
+    bool rightButtonDown() override;
+    bool rightButtonUp() override;
+    // A point of the frame as its windows' area counts it: below the menu bar and the
+    // tool bar.
+    PackedPoint absoluteToRelative(PackedPoint p) const;
     WorkspaceFrame* showVersion();
     bool notRunningOrUpdating();
     bool notRunning() { return notRunningOrUpdating(); }
@@ -230,12 +280,18 @@ private:
 
     RootContext* rootContext_ = nullptr;
     FileDlg* fileDialog_ = nullptr;
+    FileDlg* secureDialog_ = nullptr;
+    FileDlg* objectsDialog_ = nullptr;
+    DocEngine* docEngine_ = nullptr;
     WorkspaceApplication* application_ = nullptr;
     WorkspaceRunner* runner_ = nullptr;
     MainToolBar* toolbar_ = nullptr;
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
+    StrFifo* mruFileList_ = nullptr;
+    bool disallowClose_ = false;
+    PreferenceSettings* preferenceSettings_ = nullptr;
 };
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
+#include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
@@ -125,6 +126,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
     freeRunTools();
+    if (docEngine_) docEngine_->docFileName(nullptr);
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();
     resetCascadeOrigin();
@@ -233,6 +235,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     main->clearModified();
     main->currentFileName(chosen.c_str());
     updateFileName();
+    addFilenameToMRUFileList(chosen.c_str(), false);
     inferLoadedTypes();
     StatusBar::displayStr("File loaded");
     return this;
@@ -266,47 +269,6 @@ void WorkspaceFrame::openSavedWindows() {
     }
     arrangeMDIIcons();
     relayoutMenuFromWindowMenuList();
-}
-
-// Saving
-
-bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
-
-bool WorkspaceFrame::fileSave() {
-    if (!saveAllowed()) return false;
-    RootCarrier* main = rootCarrier();
-    const char* name = main ? main->currentFileName() : nullptr;
-    if (!name) return fileSaveAs();
-    const std::string path = name;
-    return saveToFile(path.c_str());
-}
-
-bool WorkspaceFrame::fileSaveAs() {
-    if (!saveAllowed()) return false;
-    const std::string chosen = askProgramFile("Save File", false);
-    return !chosen.empty() && saveToFile(chosen.c_str());
-}
-
-// The old file is kept as a backup by the writer, which never leaves a half-written one.
-bool WorkspaceFrame::saveToFile(const char* path) {
-    withCursor(writeFileCursor, [&] {
-        escGuard(
-            [&] {
-                if (application_) application_->stopProgram();
-                StatusBar::displayStr((std::string("Saving as ") + path).c_str());
-                ProgramFile::saveToFile(rootContext_, path, {});
-            },
-            [&](int code) {
-                StatusBar::displayErrorStr("Error occurred during save");
-                escRaise(code);
-            });
-    });
-    StatusBar::displayStr("File saved");
-    RootCarrier* main = rootCarrier();
-    main->currentFileName(path);
-    updateFileName();
-    main->clearModified();
-    return true;
 }
 
 }  // namespace qel

@@ -119,7 +119,8 @@ public:
     std::int16_t trigMode() const override { return trigMode_; }
     virtual Context* trigMode(std::int16_t mode);
     bool locked() const { return locked_; }
-    bool isSecured() const { return locked_; }
+    // Also while a secured copy is written.
+    bool isSecured() const;
     Context* isSecured(bool flag);
     bool isExecuting() const { return isExecuting_; }
     Context* isExecuting(bool flag);

@@ -3,6 +3,7 @@
 // editor's; until it is made the settings are only kept, read and written.
 
 #include "model/context.h"
+#include "model/modelsession.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
@@ -45,6 +46,8 @@ PropertyList* Context::createPropertyList() {
         .readOnly<propBoolean, &Context::hasPanelView, false>("panelExists", "Pop-Up Panel Exists", ~PROP_NOFIND);
     return list.release();
 }
+
+bool Context::isSecured() const { return locked_ || modelSession().securedSaving; }
 
 Context* Context::isSecured(bool flag) {
     locked_ = flag;

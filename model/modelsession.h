@@ -31,6 +31,9 @@ struct ModelSession {
     bool modified = false;
     // True while the environment shuts down: nothing is recompiled any more.
     bool exiting = false;
+    // True while a secured copy is written: every context then answers that it is
+    // secured, so that the copy reads back locked whatever the program's own state.
+    bool securedSaving = false;
     // Global variables are deleted before each run unless a program retains them.
     bool deleteGlobalsAtPrerun = true;
 

@@ -55,7 +55,8 @@ public:
 
     struct SaveOptions {
         Layout layout = Layout::asRead;
-        bool secured = false;  // run-only: compressed, no window order
+        bool secured = false;  // run-only: every context locked, no window order
+        bool compressed = true;  // a secured save's text deflated
         const char* date = nullptr;
         // Where the text is written; nil for the temporary file beside the target.
         const char* streamPath = nullptr;

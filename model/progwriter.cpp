@@ -215,9 +215,10 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
     const bool indented = options.layout == Layout::indented ||
                           (options.layout == Layout::asRead && program->readIndented());
     Owned<AsciiStream> out(AsciiStream::new_());
-    out->compressedStream(options.secured);
+    out->compressedStream(options.secured && options.compressed);
     out->compactFormat(true);
     out->securedSave(options.secured);
+    modelSession().securedSaving = options.secured;
     escGuard(
         [&] {
             out->writeTo(written);
@@ -229,6 +230,7 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
             out->close();
         },
         [&](int code) {
+            modelSession().securedSaving = false;
             // The stream's own failure on closing is not the one being reported.
             escGuard([&] { out->close(); }, [](int) {});
             errAddInfo("Error occurred during save");
@@ -236,6 +238,7 @@ void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveO
             if (code >= 700 && code <= 738 && !options.streamPath) errNumberWithStr(code, path);
             escRaise(code);
         });
+    modelSession().securedSaving = false;
     out.reset();
 
     // Only a whole regular file replaces the target.

@@ -77,6 +77,26 @@ TEST_F(PreferencesTest, BadValueSkipsThatKeyOnly) {
     EXPECT_NE(err.find("Error reading " + path() + " preferences file"), std::string::npos) << err;
 }
 
+// A file cut short is refused whole with the line where reading stopped: the caller
+// keeps the defaults rather than half a file.
+TEST_F(PreferencesTest, AFileCutShortIsRefusedWithItsLine) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"(preferences\n  (trigMode degrees)\n  (alignmentSpacing 30)\n", "line=4"},
+        {"(preferences\n  (trigMode degrees)\n  (alignmentSpacing \"x\n", "line=4"},
+        {"(preferences\n  (trigMode degrees\n", "line=3"},
+    };
+    for (const auto& c : cases) {
+        writeText(c.text);
+        const Raised r = raised([&] { readPreferences(path()); });
+        EXPECT_NE(r.code, 0) << c.text;
+        EXPECT_NE(r.message.find(c.line), std::string::npos) << c.text << r.message;
+        errClear();
+    }
+}
+
 TEST_F(PreferencesTest, WrittenFileReadsBack) {
     Preferences p;
     p.standardToolbarVisible = false;

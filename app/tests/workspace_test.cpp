@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
+#include "model/modelsession.h"
 #include "model/runcontrol.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -76,6 +81,39 @@ TEST(Workspace, BreakpointSwitchReachesEveryEngine) {
     EXPECT_TRUE(workspace->executeEngine()->breakpointsActive());
     workspace->compatMode(COMPAT_50);
     EXPECT_TRUE(workspace->executeEngine()->breakpointsActive());
+    workspace->free();
+}
+
+// Settings changed in the preferences dialog are in force at once and, once saved,
+// are what the next start reads.
+TEST(Workspace, SavedPreferencesAreReadAtTheNextStart) {
+    TempFolder config;
+    ScopedEnv home{"XDG_CONFIG_HOME", config.path().c_str()};
+    Workspace* workspace = installWorkspace();
+    Preferences p = workspace->preferences();
+    p.delGlob = false;
+    p.binaryRunTime = false;
+    p.alignmentSpacing = 35;
+    workspace->preferences(p);
+    EXPECT_FALSE(modelSession().deleteGlobalsAtPrerun);
+    workspace->writeSysPreferences();
+    workspace->free();
+    modelSession().deleteGlobalsAtPrerun = true;
+
+    workspace = installWorkspace();
+    workspace->readSysPreferences();
+    EXPECT_FALSE(workspace->preferences().delGlob);
+    EXPECT_FALSE(workspace->preferences().binaryRunTime);
+    EXPECT_EQ(workspace->preferences().alignmentSpacing, 35);
+
+    // A file cut short is reported and the defaults are used, not what was read before.
+    std::ofstream(preferencesFilePath()) << "(preferences\n  (alignmentSpacing 50)\n";
+    testing::internal::CaptureStderr();
+    workspace->readSysPreferences();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("line=3"), std::string::npos) << reported;
+    EXPECT_EQ(workspace->preferences().alignmentSpacing, 20);
+    EXPECT_TRUE(workspace->preferences().binaryRunTime);
     workspace->free();
 }
 

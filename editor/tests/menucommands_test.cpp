@@ -30,11 +30,15 @@ struct Entry {
 
 class MenuCommandsTest : public WorkspaceFixture {
 protected:
-    // A copy of a drawn program, which Save may write over.
+    // A copy of a drawn program, which Save may write over, opened once so that the
+    // recent files list it in every state.
     void SetUp() override {
         WorkspaceFixture::SetUp();
-        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        {
+            std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+            std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        }
+        frame->getProgramFrom(copy.c_str());
     }
     // From whatever the last command left: the program of the state, with its Main
     // window open and active.

@@ -22,6 +22,7 @@ public:
     void stopProgram() override { ++stops; }
     void readSysPreferences() override { ++preferenceReads; }
     void enterPreferredMode() override { ++preferredModes; }
+    bool compressSecuredPrograms() override { return compressSecured; }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
         chosen = path;
         std::ifstream file(path, std::ios::binary);
@@ -35,6 +36,8 @@ public:
         return program;
     }
     int stops = 0, preferenceReads = 0, preferredModes = 0;
+    // This reader reads plain text only.
+    bool compressSecured = false;
 };
 
 }  // namespace qel

@@ -30,6 +30,10 @@ using L = std::vector<std::string>;
 
 class WorkspaceFrameTest : public WidgetTest {
 protected:
+    // The recent files the frame reads and stores at exit stay in the test's registry.
+    TempFolder config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.path().c_str()};
+
     void SetUp() override {
         WidgetTest::SetUp();
         editorInstallHooks();

@@ -10,6 +10,7 @@
 
 #include "editor/contextview.h"
 #include "editor/editorhooks.h"
+#include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
 #include "editor/workspaceframe.h"
@@ -20,6 +21,7 @@
 #include "runtime/sctext.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
+#include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/tests/widgetfixture.h"
 
@@ -87,8 +89,32 @@ protected:
         pump.steps.clear();
     }
 
+    // Runs the command; its file dialog gets the name (keeps its own when empty) and is
+    // accepted, and a question about replacing the file is answered Yes. Answers the
+    // name the dialog proposed.
+    std::string acceptFileDialog(const std::function<void()>& command, const std::string& name = "") {
+        std::string proposed;
+        pump.steps.push_back([&] {
+            auto* dialog = dynamic_cast<FileDlg*>(DispDriver::topModalView());
+            if (!dialog) return;
+            proposed = dialog->str();
+            if (!name.empty()) dialog->str(name.c_str());
+            type("\r");
+        });
+        pump.steps.push_back([&] {
+            if (auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView()); box && !dynamic_cast<FileDlg*>(box))
+                click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
+        });
+        command();
+        pump.steps.clear();
+        return proposed;
+    }
+
     // Whether the program runs, as the frame asks the application.
     static inline bool running = false;
+    // The recent files the frame reads and stores at exit stay in the test's registry.
+    TempFolder config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.path().c_str()};
     AnsweringDriver* answering = nullptr;
     WorkspaceFrame* frame = nullptr;
     ProgramReader app;

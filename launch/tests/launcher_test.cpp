@@ -154,6 +154,21 @@ TEST_F(LauncherTest, OptionsAsProcesses) {
     }
 }
 
+// -secure writes the run-only copy beside the program and ends; the run-only edition
+// runs the copy as it ran the program.
+TEST_F(LauncherTest, SecuredCopyRunsAsTheProgram) {
+    const Outcome saved = run(qel::qelPath(), {"-secure", "fails.qel"});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    const std::string copy = readText(file("fails.qxe"));
+    ASSERT_GE(copy.size(), 2u);
+    EXPECT_EQ(copy.substr(0, 2), "\x19\x63");
+    const Outcome ran = run(qel::qelrunPath(), {"fails.qxe"});
+    EXPECT_EQ(ran.status, 255);
+    EXPECT_NE(ran.err.find("Loop finished"), std::string::npos) << ran.err;
+    EXPECT_EQ(run(qel::qelPath(), {"-secure", "missing.qel"}).status, 255);
+    EXPECT_FALSE(fs::exists(file("missing.qxe")));
+}
+
 // For Count 3 -> From StdIn -> To StdOut: what the test pipes in comes back doubled.
 TEST_F(LauncherTest, StandardStreamsCarryAProgramsData) {
     std::ofstream(file("in.txt")) << "1\n2.5\n4\n";

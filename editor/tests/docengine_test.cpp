@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <string>
+
+#include "editor/docengine.h"
+#include "editor/filedlg.h"
+#include "editor/tests/workspacetesting.h"
+#include "model/context.h"
+#include "model/rootcontext.h"
+#include "runtime/testsupport/golden.h"
+#include "toolkit/statusbar.h"
+
+namespace qel {
+namespace {
+
+class DocEngineTest : public WorkspaceFixture {
+protected:
+    // Runs the command with the documentation file accepted under the name.
+    bool document(const std::function<bool()>& command, const std::string& name) {
+        bool answer = false;
+        acceptFileDialog([&] { answer = command(); }, name);
+        return answer;
+    }
+    // The text with its two times, which change with every run, left out, and its line
+    // ends (carriage return and line feed, as every text file the system writes) as
+    // line feeds.
+    static std::string withoutTimes(const std::string& written) {
+        std::string text;
+        for (const char c : written)
+            if (c != '\r') text += c;
+        std::string kept;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            for (const char* label : {"File last revised: ", "Date documented:  "})
+                if (line.starts_with(label)) line = std::string(label) + "<time>";
+            kept += line + (end < text.size() ? "\n" : "");
+            start = end + 1;
+        }
+        return kept;
+    }
+    const std::string out = folder.path() + "/program.txt";
+};
+
+// The whole program: the header, the main program with its user object, then the user
+// functions. The golden is read by a person.
+TEST_F(DocEngineTest, EntireProgramDocumentsTheMainProgramThenItsFunctions) {
+    frame->getProgramFrom(program("callstack.qel").c_str());
+    frame->rootCarrier()->setModified();
+    ASSERT_TRUE(document([&] { return frame->fileSaveDocumentation(); }, out));
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+    EXPECT_STREQ(StatusBar::mainBar()->str(), ("Documentation saved to: '" + out + "'").c_str());
+    const std::string text = withoutTimes(fileText(out));
+    const std::string source = "Source file: \"" + program("callstack.qel") + "\"";
+    ASSERT_TRUE(text.starts_with(source)) << text;
+    expectGolden(std::string(testDataDir()) + "/callstackdoc.txt", "Source file: <path>" + text.substr(source.size()));
+    // The name is proposed again; an existing file is kept as a backup first.
+    ASSERT_TRUE(document([&] { return frame->fileSaveDocumentation(); }, out));
+    EXPECT_EQ(withoutTimes(fileText(folder.path() + "/program.bak")), text);
+}
+
+// A program never saved says so; one context is documented without header or
+// functions; a cancelled dialog writes nothing and leaves the program unmodified.
+TEST_F(DocEngineTest, ScopesAndCancel) {
+    ASSERT_TRUE(document([&] { return frame->fileSaveDocumentation(); }, out));
+    EXPECT_TRUE(withoutTimes(fileText(out)).starts_with("Source file: <no save file>\nDate documented:  <time>\n"))
+        << fileText(out);
+    EXPECT_EQ(fileText(out).find("File last revised:"), std::string::npos);
+
+    frame->getProgramFrom(program("callstack.qel").c_str());
+    EXPECT_EQ(frame->docEngine()->docFileName(), "");
+    auto* box = dynamic_cast<Context*>(frame->rootContext()->deviceAt(1));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(document([&] { return frame->documentIn(2, box); }, out));
+    const std::string one = fileText(out);
+    EXPECT_EQ(one.find("Source file:"), std::string::npos) << one;
+    EXPECT_NE(one.find("Deep"), std::string::npos) << one;
+    EXPECT_EQ(one.find("Inner"), std::string::npos) << one;
+    EXPECT_EQ(one.find("Caller"), std::string::npos) << one;
+
+    std::filesystem::remove(out);
+    bool written = true;
+    answerDialog([] {}, [&] { written = frame->fileSaveDocumentation(); });
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(frame->rootCarrier()->isModified());
+}
+
+}  // namespace
+}  // namespace qel
