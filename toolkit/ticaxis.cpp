@@ -66,13 +66,14 @@ int labelSpacing(std::int16_t mode, int q, int need) {
     return (need + q - 1) / q;
 }
 
-int longerLabelWidth(const TicMarks& t, double first, double second) {
+int longerLabelWidth(const TicMarks& t, DispDriver& d, double first, double second) {
     const std::string a = t.formatValue(first), b = t.formatValue(second);
-    return t.widthOfValue(a.size() > b.size() ? first : second);
+    return t.widthOfValue(a.size() > b.size() ? first : second, d);
 }
 
-StraightAxis::StraightAxis(TicMarks& t, PackedPoint at, PackedPoint size, ColorIndex c, bool logarithmic)
-    : t(t), d(*currentDispDriver), x0(at.x()), y0(at.y()), width(size.x()), height(size.y()),
+StraightAxis::StraightAxis(TicMarks& t, DispDriver& d, PackedPoint at, PackedPoint size, ColorIndex c,
+                           bool logarithmic)
+    : t(t), d(d), x0(at.x()), y0(at.y()), width(size.x()), height(size.y()),
       right(x0 + width), bottom(y0 + height), fontH(d.heightOf(t.getFont())), color(c),
       background(t.backgroundColorIndex()), vertical(t.isVertical()), logarithmic(logarithmic),
       axisMin(t.minMaxReversed() ? t.getUpperLimit() : t.getLowerLimit()),
@@ -166,24 +167,24 @@ void StraightAxis::minorTick(PackedPoint p) { tick(p, minorLen); }
 bool StraightAxis::beforeEnd(double v) const { return v < axisMax || numAlmostEqual(v, axisMax, 1e-12); }
 
 // The linear straight axis; the logarithmic one is drawLogTicMarksAt.
-void TicMarks::drawTicMarksAt(PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c, Region* clip,
-                              bool remember) {
-    if (doingLogTicMarks()) return drawLogTicMarksAt(origin, size, offset, c, clip, remember);
+void TicMarks::drawTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
+                              Region* clip, bool remember) {
+    if (doingLogTicMarks()) return drawLogTicMarksAt(d, origin, size, offset, c, clip, remember);
     if (size.x() == 0 || size.y() == 0 || drawFlags_ == 0) return;
-    StraightAxis axis(*this, origin + offset, size, c, false);
-    const int fieldWidth = computeFieldWidth();
+    StraightAxis axis(*this, d, origin + offset, size, c, false);
+    const int fieldWidth = computeFieldWidth(upper_, lower_, d);
     if (remember) axis.remember(fieldWidth);
     const double range = std::fabs(axis.axisMax - axis.axisMin);
     if (!(range > 0)) return;
     const double scale = (axis.vertical ? axis.height - 1 : axis.width - 1) / range;
     TicSpacing s;
     if (!s.compute(*this, axis.axisMin, axis.axisMax, scale, userMajor_, userMinor_)) return;
-    axis.d.setClipRegion(clip);
+    d.setClipRegion(clip);
     int n;
     if (axis.vertical) {
         n = labelSpacing(labelSpacing_, int(axis.height / s.nMajor), axis.fontH);
     } else {
-        const int labelW = longerLabelWidth(*this, s.snapMax, s.snapMax - s.major);
+        const int labelW = longerLabelWidth(*this, d, s.snapMax, s.snapMax - s.major);
         n = labelSpacing(labelSpacing_, int(axis.width / (s.nMajor + 1)), labelW);
     }
     if (!axis.ends()) return;

@@ -40,12 +40,12 @@ struct TicSpacing {
 int labelSpacing(std::int16_t mode, int q, int need);
 
 // The pixel width of the longer of two label texts, the second when both are as long.
-int longerLabelWidth(const TicMarks& t, double first, double second);
+int longerLabelWidth(const TicMarks& t, DispDriver& d, double first, double second);
 
 // A straight axis in the rectangle at (x0, y0) of width by height.
 class StraightAxis {
 public:
-    StraightAxis(TicMarks& t, PackedPoint at, PackedPoint size, ColorIndex c, bool logarithmic);
+    StraightAxis(TicMarks& t, DispDriver& d, PackedPoint at, PackedPoint size, ColorIndex c, bool logarithmic);
 
     // Where the labels go, recorded in the tick view.
     void remember(int fieldWidth);

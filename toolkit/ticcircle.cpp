@@ -18,8 +18,8 @@ constexpr std::uint8_t rule = 3;
 // A scale along an arc R4 = radius + 4 from the centre; ticks point outwards.
 class ArcScale {
 public:
-    ArcScale(TicMarks& t, PackedPoint center, int radius, ColorIndex c)
-        : t(t), d(*currentDispDriver), center(center), r4(radius + 4), color(c),
+    ArcScale(TicMarks& t, DispDriver& d, PackedPoint center, int radius, ColorIndex c)
+        : t(t), d(d), center(center), r4(radius + 4), color(c),
           fontH(d.heightOf(t.getFont())) {}
 
     void arc(double start, double sweep) {
@@ -61,7 +61,7 @@ public:
             return labelSpacing(t.getUserLabelSpacing(), int(long(r4 * 6.28318) / intervals), fontH);
         const int q = int(long(std::fabs(sweep * 0.15873015873015872 * r4 * 6.28318)) / intervals);
         if (t.isVertical()) return labelSpacing(t.getUserLabelSpacing(), q, fontH);
-        return labelSpacing(t.getUserLabelSpacing(), q, longerLabelWidth(t, top, belowTop));
+        return labelSpacing(t.getUserLabelSpacing(), q, longerLabelWidth(t, d, top, belowTop));
     }
 
     TicMarks& t;
@@ -122,9 +122,9 @@ bool TicMarks::gonnaClobberMinMax(PackedPoint minLoc, PackedPoint minSize, Packe
     return rectsIntersect(p, size, minLoc, minSize) || rectsIntersect(p, size, maxLoc, maxSize);
 }
 
-void TicMarks::drawCircularTicMarks(double start, double sweep, PackedPoint center, int radius, ColorIndex c,
-                                    Region* clip) {
-    if (logTics_) return drawLogCircularTicMarks(start, sweep, center, radius, c, clip);
+void TicMarks::drawCircularTicMarks(DispDriver& d, double start, double sweep, PackedPoint center, int radius,
+                                    ColorIndex c, Region* clip) {
+    if (logTics_) return drawLogCircularTicMarks(d, start, sweep, center, radius, c, clip);
     if (radius <= 1 || drawFlags_ == 0) return;
     ticStart(start)->ticSweep(sweep);
     const double vMin = std::min(lower_, upper_), vMax = std::max(lower_, upper_);
@@ -133,8 +133,8 @@ void TicMarks::drawCircularTicMarks(double start, double sweep, PackedPoint cent
     const double scale = std::fabs(sweep) * 0.15915482422145438 * (radius * 6.28318) / range * 2;
     TicSpacing s;
     if (!s.compute(*this, vMin, vMax, scale, userMajor_, userMinor_)) return;
-    currentDispDriver->setClipRegion(clip);
-    ArcScale scaleArc(*this, center, radius, c);
+    d.setClipRegion(clip);
+    ArcScale scaleArc(*this, d, center, radius, c);
     scaleArc.arc(start, sweep);
     if (!scaleArc.ends(vMin, vMax)) return;
     const int n = scaleArc.spacing(sweep, s.nMajor, s.snapMax, s.snapMax - s.major);
@@ -150,16 +150,16 @@ void TicMarks::drawCircularTicMarks(double start, double sweep, PackedPoint cent
     }
 }
 
-void TicMarks::drawLogCircularTicMarks(double start, double sweep, PackedPoint center, int radius, ColorIndex c,
-                                       Region* clip) {
+void TicMarks::drawLogCircularTicMarks(DispDriver& d, double start, double sweep, PackedPoint center, int radius,
+                                       ColorIndex c, Region* clip) {
     if (radius <= 1 || drawFlags_ == 0) return;
     ticStart(start)->ticSweep(sweep);
     if (!(lower_ > 0 && upper_ > 0)) return;
     const double vMin = std::min(lower_, upper_), vMax = std::max(lower_, upper_);
     if (!(vMax - vMin > 0)) return;
     TicDecades ticks(vMin, vMax);
-    currentDispDriver->setClipRegion(clip);
-    ArcScale scaleArc(*this, center, radius, c);
+    d.setClipRegion(clip);
+    ArcScale scaleArc(*this, d, center, radius, c);
     scaleArc.arc(start, sweep);
     if (!scaleArc.ends(vMin, vMax)) return;
     const int n = scaleArc.spacing(sweep, ticks.nDecades, ticks.top, ticks.top - ticks.top / 10);

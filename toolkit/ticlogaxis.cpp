@@ -7,21 +7,21 @@
 namespace qel {
 
 // Decade ticks are the major ones and the only ones labelled; no snapping.
-void TicMarks::drawLogTicMarksAt(PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
-                                 Region* clip, bool remember) {
+void TicMarks::drawLogTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset,
+                                 ColorIndex c, Region* clip, bool remember) {
     if (size.x() == 0 || size.y() == 0 || drawFlags_ == 0) return;
     if (!(lower_ > 0 && upper_ > 0)) return;
-    StraightAxis axis(*this, origin + offset, size, c, true);
-    const int fieldWidth = computeFieldWidth();
+    StraightAxis axis(*this, d, origin + offset, size, c, true);
+    const int fieldWidth = computeFieldWidth(upper_, lower_, d);
     if (remember) axis.remember(fieldWidth);
     if (!(std::fabs(axis.axisMax - axis.axisMin) > 0)) return;
     TicDecades ticks(axis.axisMin, axis.axisMax);
-    axis.d.setClipRegion(clip);
+    d.setClipRegion(clip);
     int n;
     if (axis.vertical) {
         n = labelSpacing(labelSpacing_, int(axis.height / ticks.nDecades), axis.fontH);
     } else {
-        const int labelW = longerLabelWidth(*this, ticks.top, ticks.top - ticks.top / 10);
+        const int labelW = longerLabelWidth(*this, d, ticks.top, ticks.top - ticks.top / 10);
         n = labelSpacing(labelSpacing_, int(axis.width / (ticks.nDecades + 1)), labelW);
     }
     if (!axis.ends()) return;

@@ -145,15 +145,16 @@ std::string TicMarks::formatValue(double v) const {
     return text;
 }
 
-int TicMarks::widthOfValue(double v) const {
-    return currentDispDriver->widthOfStringInFont(formatValue(v).c_str(), font_);
+int TicMarks::widthOfValue(double v, DispDriver& d) const {
+    return d.widthOfStringInFont(formatValue(v).c_str(), font_);
 }
 
-int TicMarks::computeFieldWidth(double max, double min) {
-    const int w = std::max({widthOfValue(max), widthOfValue(min), widthOfValue((max - min) * 0.3333333333333333)}) + 12;
-    const int h = currentDispDriver->heightOf(font_);
+int TicMarks::computeFieldWidth(double max, double min, DispDriver& d) {
+    const int w =
+        std::max({widthOfValue(max, d), widthOfValue(min, d), widthOfValue((max - min) * 0.3333333333333333, d)}) + 12;
+    const int h = d.heightOf(font_);
     fieldExtent_ = {2 * w, h + h / 5};
-    return w + currentDispDriver->widthOfStringInFont("-", font_);
+    return w + d.widthOfStringInFont("-", font_);
 }
 
 PackedPoint TicMarks::computeFieldWidthPT() {

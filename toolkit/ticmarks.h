@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/dispdriver.h"
 #include "toolkit/view3d.h"
 
 namespace qel {
@@ -79,10 +80,13 @@ public:
     TicLabelFormat labelFormat() const { return format_; }
 
     // Label texts and sizes.
+    // Widths are measured on the driver drawn on, the current one unless given.
     std::string formatValue(double v) const;
-    int widthOfValue(double v) const;
+    int widthOfValue(double v) const { return widthOfValue(v, *currentDispDriver); }
+    int widthOfValue(double v, DispDriver& d) const;
     // The widest label between min and max (plus the minus sign); sizes the label field.
-    int computeFieldWidth(double max, double min);
+    int computeFieldWidth(double max, double min) { return computeFieldWidth(max, min, *currentDispDriver); }
+    int computeFieldWidth(double max, double min, DispDriver& d);
     int computeFieldWidth() { return computeFieldWidth(upper_, lower_); }
     PackedPoint computeFieldWidthPT();
     PackedPoint fieldExtent() const { return fieldExtent_; }
@@ -95,18 +99,18 @@ public:
     };
     static std::vector<LabelMode> labelModes(bool maxMin, bool labelsOff);
 
-    // A straight axis in the rectangle (origin + offset, size); remember records in this
-    // view where its labels go.
-    void drawTicMarksAt(PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c, Region* clip,
-                        bool remember = false);
-    void drawLogTicMarksAt(PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c, Region* clip,
-                           bool remember);
+    // A straight axis in the rectangle (origin + offset, size) on the driver the owner
+    // draws on; remember records in this view where its labels go.
+    void drawTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
+                        Region* clip, bool remember = false);
+    void drawLogTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
+                           Region* clip, bool remember);
 
     // Circular scales: the smaller limit at start, sweep radians to the larger one.
-    void drawCircularTicMarks(double start, double sweep, PackedPoint center, int radius, ColorIndex c,
-                              Region* clip);
-    void drawLogCircularTicMarks(double start, double sweep, PackedPoint center, int radius, ColorIndex c,
-                                 Region* clip);
+    void drawCircularTicMarks(DispDriver& d, double start, double sweep, PackedPoint center, int radius,
+                              ColorIndex c, Region* clip);
+    void drawLogCircularTicMarks(DispDriver& d, double start, double sweep, PackedPoint center, int radius,
+                                 ColorIndex c, Region* clip);
     // Where v lies between the limits, 0 to 1 (log10 under log tics).
     double fractionFromValue(double v) const;
     double radianPosFromValue(double v) const { return ticStart_ + fractionFromValue(v) * ticSweep_; }

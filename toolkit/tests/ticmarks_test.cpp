@@ -110,7 +110,7 @@ protected:
     }
     Drawn straight(PackedPoint size) {
         driver->takeLog();
-        tics->drawTicMarksAt({100, 50}, size, {0, 0}, 5, nullptr);
+        tics->drawTicMarksAt(*driver, {100, 50}, size, {0, 0}, 5, nullptr);
         return summary();
     }
 
@@ -262,7 +262,7 @@ TEST_F(TicMarksTest, LabelsBetweenTheEndsKeepClearOfThem) {
 
 TEST_F(TicMarksTest, RememberRecordsWhereTheLabelsGo) {
     driver->takeLog();
-    tics->drawTicMarksAt({100, 50}, {60, 200}, {10, 5}, 5, nullptr, true);
+    tics->drawTicMarksAt(*driver, {100, 50}, {60, 200}, {10, 5}, 5, nullptr, true);
     EXPECT_EQ(tics->origin(), PackedPoint(110, 55 - 6));
     EXPECT_EQ(tics->extent(), PackedPoint(60, 213));
 }
@@ -330,7 +330,7 @@ TEST_F(TicMarksTest, FractionsRunFromTheSmallerLimit) {
 TEST_F(TicMarksTest, CircularScalesPutTheSmallerLimitAtTheStart) {
     tics->setLowerLimit(100)->setUpperLimit(0);
     driver->takeLog();
-    tics->drawCircularTicMarks(0, std::numbers::pi, {200, 200}, 60, 5, nullptr);
+    tics->drawCircularTicMarks(*driver, 0, std::numbers::pi, {200, 200}, 60, 5, nullptr);
     const Drawn d = summary();
     // The arc at 64, then the larger limit's tick at the left end, the smaller's at the
     // right, each reaching 72 from the centre.
@@ -364,7 +364,7 @@ TEST_F(TicMarksTest, CircularScalesDrawTicksAndLabelsRoundTheArc) {
         tics->drawTicMarks(true)->drawTicLabels(true);
         if (!c.marks) tics->drawTicMarks(false)->drawTicLabels(true);
         driver->takeLog();
-        tics->drawCircularTicMarks(0, c.sweep, {200, 200}, 60, 5, nullptr);
+        tics->drawCircularTicMarks(*driver, 0, c.sweep, {200, 200}, 60, 5, nullptr);
         const Drawn d = summary({200, 200});
         EXPECT_EQ(d.labels, c.labels) << c.name;
         EXPECT_EQ(std::count(d.ticks.begin(), d.ticks.end(), 'M'), c.majors) << c.name;
@@ -376,7 +376,7 @@ TEST_F(TicMarksTest, EndLabelsStandTwelvePixelsOutEvenWithoutMarks) {
     tics->drawTicMarks(false)->drawTicLabels(true);
     tics->setUpperLimit(100);
     driver->takeLog();
-    tics->drawCircularTicMarks(std::numbers::pi / 2, std::numbers::pi, {200, 200}, 60, 5, nullptr);
+    tics->drawCircularTicMarks(*driver, std::numbers::pi / 2, std::numbers::pi, {200, 200}, 60, 5, nullptr);
     const Drawn d = summary();
     EXPECT_TRUE(d.lines.empty());
     ASSERT_GE(d.placed.size(), 2u);
@@ -386,7 +386,7 @@ TEST_F(TicMarksTest, EndLabelsStandTwelvePixelsOutEvenWithoutMarks) {
 
 TEST_F(TicMarksTest, CircularScaleOfRadiusOneDrawsNothing) {
     driver->takeLog();
-    tics->drawCircularTicMarks(0, std::numbers::pi, {200, 200}, 1, 5, nullptr);
+    tics->drawCircularTicMarks(*driver, 0, std::numbers::pi, {200, 200}, 1, 5, nullptr);
     EXPECT_TRUE(driver->takeLog().empty());
 }
 
