@@ -2,13 +2,12 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <numbers>
-#include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
-#include "runtime/testsupport/testpaths.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/tests/qt/goldenpicture.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/ticmarks.h"
 
@@ -29,7 +28,8 @@ public:
         TicMarks* t = TicMarks::new_();
         t->backgroundColorIndex(white);
         t->setFont(d.allocFontByPropertyName("Dialog Box Text"));
-        t->drawTicLabels(showLabels);
+        // Labels off clears the marks too: they are put back on their own.
+        if (!showLabels) t->drawTicLabels(false)->drawTicMarks(true);
         t->setLowerLimit(-3)->setUpperLimit(7);
         t->drawTicMarksAt(d, o, {70, 260}, {10, 20}, black, clip);
         t->doVerticalTics(false)->setUpperLimit(1e-9)->setLowerLimit(0);
@@ -74,18 +74,12 @@ protected:
     TicMarksPanel* panel = nullptr;
 };
 
-// Text rasterises differently from one font build to the next: near the labels (where
-// the picture without labels differs) only the amount of ink is compared; every tick
-// and arc pixel is exact.
+// Near the labels (where the picture without them differs) only the amount of ink is
+// compared; every tick and arc pixel further out is exact.
 TEST_F(TicMarksPicture, MatchesItsGoldenPicture) {
     const QImage actual = picture(true), bare = picture(false);
     ASSERT_FALSE(actual.isNull());
     ASSERT_EQ(actual.size(), bare.size());
-    const std::string saved = ::testing::TempDir() + "ticmarkspanel.png";
-    const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };
-    const QImage golden = QImage(QString::fromStdString(std::string(testDataDir()) + "/ticmarkspanel.png"))
-                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size()) << "picture saved as " << keep();
     constexpr int reach = 6;
     std::vector<bool> nearText(std::size_t(actual.width() * actual.height()), false);
     for (int y = 0; y < actual.height(); ++y)
@@ -94,20 +88,8 @@ TEST_F(TicMarksPicture, MatchesItsGoldenPicture) {
                 for (int dy = -reach; dy <= reach; ++dy)
                     for (int dx = -reach; dx <= reach; ++dx)
                         if (actual.valid(x + dx, y + dy)) nearText[std::size_t((y + dy) * actual.width() + x + dx)] = true;
-    const QRgb background = actual.pixel(0, 0);
-    int differing = 0, inkActual = 0, inkGolden = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            if (nearText[std::size_t(y * actual.width() + x)]) {
-                inkActual += actual.pixel(x, y) != background;
-                inkGolden += golden.pixel(x, y) != background;
-            } else {
-                differing += actual.pixel(x, y) != golden.pixel(x, y);
-            }
-        }
-    if (differing != 0 || std::abs(inkActual - inkGolden) > inkGolden / 4)
-        ADD_FAILURE() << differing << " pixels differ, ink " << inkActual << " against " << inkGolden
-                      << "; picture saved as " << keep();
+    const auto inText = [&](int x, int y) { return bool(nearText[std::size_t(y * actual.width() + x)]); };
+    expectGoldenPicture(actual, "ticmarkspanel.png", inText, actual.pixel(0, 0));
 }
 
 }  // namespace
