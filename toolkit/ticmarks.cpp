@@ -33,6 +33,13 @@ Object* TicMarks::initialize() {
     return this;
 }
 
+Object* TicMarks::copy() const {
+    auto* twin = static_cast<TicMarks*>(super::copy());
+    twin->format_ = nullptr;
+    twin->formatContext_ = nullptr;
+    return twin;
+}
+
 TicMarks* TicMarks::setLowerLimit(double v) {
     lower_ = v;
     reversed_ = lower_ >= upper_;

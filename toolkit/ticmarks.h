@@ -32,6 +32,8 @@ public:
     static constexpr std::int16_t drawLabelsBit = 2;
 
     Object* initialize() override;
+    // A copy labels with the default format: the format's context belongs to this owner.
+    Object* copy() const override;
 
     // Limits; either setter recomputes the reversed flag.
     TicMarks* setLowerLimit(double v);

@@ -172,6 +172,20 @@ TEST_F(TicMarksTest, FieldWidthTakesTheWidestLabelAndAMinusSign) {
     EXPECT_EQ(tics->computeFieldWidthPT(), PackedPoint(76, 15));
 }
 
+TEST_F(TicMarksTest, TheOwnersFormatLabelsButACopyFormatsPlainly) {
+    const auto volts = [](double v, bool, void* unit) { return std::to_string(int(v)) + static_cast<const char*>(unit); };
+    char unit[] = " V";
+    tics->labelFormat(volts, unit)->setLowerLimit(0)->setUpperLimit(3)->doIntTics(true);
+    EXPECT_EQ(tics->formatValue(2), "2 V");
+    EXPECT_EQ(tics->widthOfValue(2), 3 * 8);
+    auto* twin = static_cast<TicMarks*>(tics->copy());
+    EXPECT_EQ(twin->formatValue(2), "2");
+    EXPECT_EQ(twin->getUpperLimit(), 3);
+    EXPECT_TRUE(twin->doIntTics());
+    twin->free();
+    EXPECT_EQ(straight({60, 100}).labels, (Strings{"0 V", "3 V", "1 V", "2 V"}));
+}
+
 TEST_F(TicMarksTest, IntegerTicsLabelWholeNumbers) {
     tics->doIntTics(true);
     EXPECT_EQ(tics->formatValue(2.6), "3");
