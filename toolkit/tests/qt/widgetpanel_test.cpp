@@ -17,6 +17,7 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/stringview.h"
+#include "toolkit/tests/qt/goldenpicture.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/toolbar.h"
 #include "toolkit/tabvg.h"
@@ -168,34 +169,18 @@ protected:
     std::vector<QRect> masked;
 };
 
-// Text rasterises differently from one font build to the next: inside the text boxes
-// only the amount of ink is compared; every other pixel is exact.
+// Inside the text boxes only the amount of ink is compared.
 TEST_F(WidgetPanel, MatchesItsGoldenPicture) {
     auto* picture = static_cast<QImage*>(driver->getImage(panel));
     ASSERT_NE(picture, nullptr);
     const QImage actual = picture->convertToFormat(QImage::Format_RGB32);
     driver->freeInternalImage(picture);
-    const std::string saved = ::testing::TempDir() + "widgetpanel.png";
-    const auto keep = [&] { return actual.save(QString::fromStdString(saved)) ? saved : "(not saved)"; };
-    const QImage golden = QImage(QString::fromStdString(std::string(testDataDir()) + "/widgetpanel.png"))
-                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size()) << "picture saved as " << keep();
-    int differing = 0, inkActual = 0, inkGolden = 0;
-    const QRgb background = actual.pixel(masked.front().topLeft());
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            bool inText = false;
-            for (const QRect& r : masked) inText |= r.contains(x, y);
-            if (inText) {
-                inkActual += actual.pixel(x, y) != background;
-                inkGolden += golden.pixel(x, y) != background;
-            } else {
-                differing += actual.pixel(x, y) != golden.pixel(x, y);
-            }
-        }
-    if (differing != 0 || std::abs(inkActual - inkGolden) > inkGolden / 4)
-        ADD_FAILURE() << differing << " pixels differ, ink " << inkActual << " against " << inkGolden
-                      << "; picture saved as " << keep();
+    const auto inText = [&](int x, int y) {
+        for (const QRect& r : masked)
+            if (r.contains(x, y)) return true;
+        return false;
+    };
+    expectGoldenPicture(actual, "widgetpanel.png", inText, actual.pixel(masked.front().topLeft()));
 }
 
 }  // namespace

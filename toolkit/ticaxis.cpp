@@ -1,0 +1,205 @@
+#include "toolkit/ticaxis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/num.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/ticspacing.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int endLen = 11, majorLen = 8, minorLen = 4;
+constexpr int lineType = 1;
+constexpr std::uint8_t rule = 3;
+
+}  // namespace
+
+bool TicSpacing::compute(const TicMarks& t, double axisMin, double axisMax, double scale, double userMajor,
+                         double userMinor) {
+    snapMin = axisMin;
+    snapMax = axisMax;
+    double step = 0;
+    snapAxis(snapMin, snapMax, major, step);
+    const double snappedRange = std::fabs(snapMax - snapMin);
+    if (t.computesMajorMinor()) {
+        snapAxis(snapMin, snapMax, major, step);
+        minor = minorFromMajor(major, step, scale);
+    } else {
+        major = userMajor;
+        minor = t.drawingTicMarks() ? userMinor : major;
+    }
+    if (major == 0) return false;
+    nMajor = std::lround(snappedRange / major);
+    if (nMajor <= 1) return false;
+    minorPerMajor = minor > 0 && major / minor >= 1 ? std::lround(major / minor) : 1;
+    if (t.doIntTics()) {
+        if (major <= 1) {
+            major = 1;
+            nMajor = std::lround(snappedRange);
+            minorPerMajor = 1;
+            minor = 0;
+        } else if (major <= 2) {
+            major = 2;
+            nMajor = std::lround(snappedRange) / 2;
+            minor = 1;
+            minorPerMajor = 2;
+        }
+        nMajor = std::max(nMajor, 1L);
+    }
+    tickStep = minorPerMajor == 1 ? major : minor;
+    for (i = 0, majorCount = 0; i <= maxTicIndex && valueAt(i) < axisMin; ++i)
+        if (i % minorPerMajor == 0) ++majorCount;
+    return true;
+}
+
+double TicSpacing::next(double v, int index) const {
+    return numAlmostEqual(v / tickStep, -1, 1e-7) ? 0 : valueAt(index);
+}
+
+int labelSpacing(std::int16_t mode, int q, int need) {
+    if (mode >= 1) return mode;
+    if (q >= need) return 1;
+    if (q <= 0) return 0;
+    return (need + q - 1) / q;
+}
+
+int longerLabelWidth(const TicMarks& t, DispDriver& d, double first, double second) {
+    const std::string a = t.formatValue(first), b = t.formatValue(second);
+    return t.widthOfValue(a.size() > b.size() ? first : second, d);
+}
+
+StraightAxis::StraightAxis(TicMarks& t, DispDriver& d, PackedPoint at, PackedPoint size, ColorIndex c,
+                           bool logarithmic)
+    : t(t), d(d), x0(at.x()), y0(at.y()), width(size.x()), height(size.y()),
+      right(x0 + width), bottom(y0 + height), fontH(d.heightOf(t.getFont())), color(c),
+      background(t.backgroundColorIndex()), vertical(t.isVertical()), logarithmic(logarithmic),
+      axisMin(t.minMaxReversed() ? t.getUpperLimit() : t.getLowerLimit()),
+      axisMax(t.minMaxReversed() ? t.getLowerLimit() : t.getUpperLimit()) {}
+
+void StraightAxis::remember(int fieldWidth) {
+    if (vertical) {
+        t.origin(PackedPoint{x0, y0 - fontH / 2});
+        t.extent(PackedPoint{width, height + fontH});
+    } else {
+        t.origin(PackedPoint{x0 - (fieldWidth + 4) / 2, y0});
+        t.extent(PackedPoint{width + fieldWidth + 4, height});
+    }
+}
+
+int StraightAxis::offsetOf(double v) const {
+    if (numAlmostEqual(v, axisMin, 1e-12)) return 0;
+    const double fraction = logarithmic ? (std::log10(v) - std::log10(axisMin)) /
+                                              (std::log10(axisMax) - std::log10(axisMin))
+                                        : (v - axisMin) / (axisMax - axisMin);
+    return int(std::lround(fraction * (vertical ? height : width)));
+}
+
+// The lower limit sits at the bottom (or left) end whichever limit is smaller.
+PackedPoint StraightAxis::at(double v) const {
+    const int offset = offsetOf(v);
+    const bool fromLower = !t.minMaxReversed();
+    if (vertical) return {right, fromLower ? bottom - offset : y0 + offset};
+    return {fromLower ? x0 + offset : right - offset, bottom};
+}
+
+void StraightAxis::tick(PackedPoint p, int length) {
+    if (!t.drawingTicMarks()) return;
+    const PackedPoint from = vertical ? PackedPoint{p.x() - length, p.y()} : PackedPoint{p.x(), p.y() - length};
+    d.drawLineFromToColorIndexLineTypeRule(from, p, color, lineType, rule);
+}
+
+void StraightAxis::label(const std::string& text, int x, int y) {
+    d.textWriteLengthAtFontForegroundBackgroundRule(text.c_str(), int(text.size()), {x, y}, t.getFont(), color,
+                                                    background, rule);
+}
+
+int StraightAxis::labelX(int w) const {
+    return t.justification() == 1 ? right - endLen - (w + 2) : x0 + majorLen;
+}
+
+bool StraightAxis::ends() {
+    const bool labels = t.drawingTicLabels();
+    const double limits[2] = {t.getLowerLimit(), t.getUpperLimit()};
+    const bool flags[2] = {t.labelsMin(), t.labelsMax()};
+    for (int e = 0; e < 2; ++e) {
+        const PackedPoint p = at(limits[e]);
+        tick(p, endLen);
+        const std::string text = t.formatValue(limits[e]);
+        const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
+        int x, y;
+        if (vertical) {
+            x = labelX(w);
+            y = p.y() - fontH / 2;
+            (e == 0 ? bottomEndTop_ : topEndTop_) = y;
+        } else {
+            x = e == 0 ? p.x() - w / 3 : p.x() - 2 * w / 3;
+            y = bottom - endLen - fontH;
+            if (e == 0)
+                leftEndRight_ = x + w;
+            else
+                rightEndLeft_ = x;
+        }
+        if (labels && flags[e]) label(text, x, y);
+    }
+    return t.getUserLabelSpacing() != TicMarks::onlyMaxMin;
+}
+
+void StraightAxis::midLabel(double v, PackedPoint p) {
+    if (!t.drawingTicLabels() || v == t.getLowerLimit() || v == t.getUpperLimit()) return;
+    const std::string text = t.formatValue(v);
+    const int w = d.widthOfStringInFont(text.c_str(), t.getFont());
+    if (vertical) {
+        const int y = p.y() - fontH / 2;
+        if (y >= topEndTop_ + fontH - 2 && y <= bottomEndTop_ - fontH + 2) label(text, labelX(w), y);
+    } else {
+        const int x = p.x() - w / 2;
+        if (x >= leftEndRight_ && x + w <= rightEndLeft_) label(text, x, bottom - endLen - fontH);
+    }
+}
+
+void StraightAxis::majorTick(PackedPoint p) { tick(p, majorLen); }
+
+void StraightAxis::minorTick(PackedPoint p) { tick(p, minorLen); }
+
+bool StraightAxis::beforeEnd(double v) const { return v < axisMax || numAlmostEqual(v, axisMax, 1e-12); }
+
+// The linear straight axis; the logarithmic one is drawLogTicMarksAt.
+void TicMarks::drawTicMarksAt(DispDriver& d, PackedPoint origin, PackedPoint size, PackedPoint offset, ColorIndex c,
+                              Region* clip, bool remember) {
+    if (doingLogTicMarks()) return drawLogTicMarksAt(d, origin, size, offset, c, clip, remember);
+    if (size.x() == 0 || size.y() == 0 || drawFlags_ == 0) return;
+    StraightAxis axis(*this, d, origin + offset, size, c, false);
+    const int fieldWidth = computeFieldWidth(upper_, lower_, d);
+    if (remember) axis.remember(fieldWidth);
+    const double range = std::fabs(axis.axisMax - axis.axisMin);
+    if (!(range > 0)) return;
+    const double scale = (axis.vertical ? axis.height - 1 : axis.width - 1) / range;
+    TicSpacing s;
+    if (!s.compute(*this, axis.axisMin, axis.axisMax, scale, userMajor_, userMinor_)) return;
+    d.setClipRegion(clip);
+    int n;
+    if (axis.vertical) {
+        n = labelSpacing(labelSpacing_, int(axis.height / s.nMajor), axis.fontH);
+    } else {
+        const int labelW = longerLabelWidth(*this, d, s.snapMax, s.snapMax - s.major);
+        n = labelSpacing(labelSpacing_, int(axis.width / (s.nMajor + 1)), labelW);
+    }
+    if (!axis.ends()) return;
+    for (double v = s.valueAt(s.i); s.i <= maxTicIndex && axis.beforeEnd(v);) {
+        const PackedPoint p = axis.at(v);
+        if (s.i % s.minorPerMajor == 0) {
+            axis.majorTick(p);
+            if (n > 0 && s.majorCount % n == 0) axis.midLabel(v, p);
+            ++s.majorCount;
+        } else {
+            axis.minorTick(p);
+        }
+        ++s.i;
+        v = s.next(v, s.i);
+    }
+}
+
+}  // namespace qel
