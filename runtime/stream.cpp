@@ -587,6 +587,9 @@ char* Stream::rememberBlock() {
             ++depth;
             break;
         case ')':
+            // Blank lines before a closing go with the line break before it, which is
+            // never kept: the text written back then reads as the same text.
+            while (n > 0 && text.get()[n - 1] == '\n') --n;
             store(c);
             --depth;
             break;
