@@ -180,6 +180,7 @@ TEST(BlockTextReading, LinesAndRememberedBlocks) {
         // Blank lines before a closing are dropped with its line break, so that the text
         // written back remembers the same.
         {"(a x\n\n\n)", {{"key", "a"}, {"remember", "x"}}},
+        {"(a\n\n \r\n\n]\n)", {{"key", "a"}, {"remember", "]"}, {"ln", "6"}}},
         {"(a (b\n\n  \n) y\n\n z\n\n\n)", {{"key", "a"}, {"remember", "\n(b) y\n\nz"}}},
         {"(a (b", {{"key", "a"}, {"remember", "!701"}}},
         {"(a \"x", {{"key", "a"}, {"remember", "!701"}}},
