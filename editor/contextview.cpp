@@ -288,7 +288,11 @@ Rectangle* ContextView::origin(PackedPoint p) {
     const PackedPoint d = origin() - old;
     if (d.isZero()) return this;
     for (int i = 0; lineList_ && i < lineList_->size(); ++i) static_cast<Connection*>(lineList_->at(i))->moveBy(d);
-    anchorPt_ += d;
+    // The anchor stops at the edge of the range rather than wrap to the other side.
+    auto moved = [](int v, int by) {
+        return std::clamp(v + by, int{std::numeric_limits<std::int16_t>::min()}, int{std::numeric_limits<std::int16_t>::max()});
+    };
+    anchorPt_ = {moved(anchorPt_.x(), d.x()), moved(anchorPt_.y(), d.y())};
     return this;
 }
 

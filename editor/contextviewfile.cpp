@@ -155,6 +155,15 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
         readConfiguration(reader);
     } else if (key == "stackingOrder") {
         readStackingOrder(reader);
+    } else if (key == "origin" || key == "geometry") {
+        // The view base sets its origin as written; taken through the work area's own setter
+        // instead, the frames, lines and anchor read before it move along, as with every
+        // change of the origin.
+        const PackedPoint old = Rectangle::origin();
+        super::getFrom(keyword, reader);
+        const PackedPoint now = Rectangle::origin();
+        Rectangle::origin(old);
+        origin(now);
     } else if (key == "bg") {
         // An older colour of the work area, no longer used.
     } else {

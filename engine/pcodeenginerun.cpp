@@ -26,13 +26,16 @@ Object* sourceObject(Object* source) {
 }
 
 // The raise names the object that raised (a value, the operator table); the program's
-// object that ran it takes its place, unless a program object is named already.
+// object that ran it takes its place, unless a program object is named already. Either
+// way the engine keeps a record of the error, which a handler reads with errorInfo().
 void noteErrorSource(NPortDevice* object, int code) {
     if (!object) return;
-    if (Object* named = errorState.errorSource; named && named->isKindOf(NPortDevice::classRecord())) return;
-    errorState.errorSource = sourceObject(object);
-    const char* name = errorState.errorSource->name();
-    noteLastErrorRecord(code, name ? name : "", name ? name : "");
+    if (Object* named = errorState.errorSource; !named || !named->isKindOf(NPortDevice::classRecord()))
+        errorState.errorSource = sourceObject(object);
+    const auto* source = dynamic_cast<const NPortDevice*>(errorState.errorSource);
+    const char* title = errorState.errorSource->name();
+    const char* type = source ? source->defaultName() : nullptr;
+    noteLastErrorRecord(code, title ? title : "", type ? type : "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Fuzz target of the menu-definition reader: the input is read as a menu text from
 // memory and, through a file, as a menu file and as a custom menu file applied to a
 // small bar. Bad input may raise numbered errors; it must never crash, hang or leak.
-// Every menu read must survive being copied and freed.
+// Every menu read must survive being copied, or a copy refused, and freed.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,12 +25,16 @@ namespace {
 void readText(const std::string& text) {
     MenuBar* bar = MenuBar::new_();
     escGuard([&] { bar->readFromString(text.c_str()); }, [](int) { errClear(); });
-    auto* twin = static_cast<MenuView*>(bar->copy());
-    for (int i = 0; i < twin->size(); ++i) {
-        menuLabelText(twin->itemAt(i)->str());
-        twin->itemAt(i)->isVisible();
+    // A copy may run out of menu numbers: it raises and leaves the menu copied whole.
+    MenuView* twin = nullptr;
+    escGuard([&] { twin = static_cast<MenuView*>(bar->copy()); }, [](int) { errClear(); });
+    for (MenuView* m : {static_cast<MenuView*>(bar), twin}) {
+        for (int i = 0; m && i < m->size(); ++i) {
+            menuLabelText(m->itemAt(i)->str());
+            m->itemAt(i)->isVisible();
+        }
     }
-    twin->reallyFree();
+    if (twin) twin->reallyFree();
     bar->reallyFree();
 }
 

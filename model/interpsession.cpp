@@ -2,6 +2,7 @@
 
 #include "runtime/errors.h"
 #include "values/record.h"
+#include "values/runsession.h"
 
 namespace qel {
 
@@ -26,10 +27,15 @@ Record* lastErrorRecord() { return recordSlot(); }
 void noteLastErrorRecord(int number, const char* title, const char* type) {
     forgetLastErrorRecord();
     recordSlot() = Record::buildErrorRecord(number, errorState.errorMessageBuffer, errorState.errorInfo, title, type);
+    // The values below the model read it through the run's session: errorInfo() copies it.
+    runSession().trappedError = recordSlot();
 }
 
 void forgetLastErrorRecord() {
     Record*& record = recordSlot();
+    // A session put in force for a call may have noted it, or the process's own.
+    for (RunSession* session : {&runSession(), &processSession()})
+        if (record && session->trappedError == record) session->trappedError = nullptr;
     if (record) record->free();
     record = nullptr;
 }

@@ -540,7 +540,15 @@ Stream* Stream::eatWhiteSpace() {
 }
 
 char* Stream::rememberBlock() {
-    eatWhiteSpace();
+    // Blank lines before the first word go, as they do before a closing: the text written
+    // back after its key reads as the same text.
+    for (int c = take();; c = take()) {
+        if (c == '\n') ++lineNumber_;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            putBack(c);
+            break;
+        }
+    }
     int size = 64;
     int n = 0;
     // Freed here if the source raises; handed to the caller at the end.
@@ -587,6 +595,9 @@ char* Stream::rememberBlock() {
             ++depth;
             break;
         case ')':
+            // Blank lines before a closing go with the line break before it, which is
+            // never kept: the text written back then reads as the same text.
+            while (n > 0 && text.get()[n - 1] == '\n') --n;
             store(c);
             --depth;
             break;

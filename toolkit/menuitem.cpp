@@ -73,7 +73,12 @@ Object* MenuItem::copy() const {
     twin->selectorName_ = selectorName_ ? sc_strdup(selectorName_) : nullptr;
     twin->visibilityName_ = visibilityName_ ? sc_strdup(visibilityName_) : nullptr;
     twin->subMenu_ = nullptr;
-    if (subMenu_) twin->subMenu(static_cast<MenuView*>(subMenu_->copy()));
+    try {
+        if (subMenu_) twin->subMenu(static_cast<MenuView*>(subMenu_->copy()));
+    } catch (...) {
+        twin->free();
+        throw;
+    }
     return twin;
 }
 

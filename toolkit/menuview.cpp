@@ -70,9 +70,18 @@ Object* MenuView::copy() const {
     auto* twin = static_cast<MenuView*>(DepObject::copy());
     twin->items_ = nullptr;
     twin->poppedUp_ = 0;
-    twin->menuNumber_ = currentDispDriver ? static_cast<std::int16_t>(currentDispDriver->newMenuPopup(twin, isPopUp())) : 0;
+    twin->menuNumber_ = 0;
     twin->title_ = title_ ? sc_strdup(title_) : nullptr;
-    for (int i = 0; i < size(); ++i) twin->add(static_cast<MenuItem*>(itemAt(i)->copy()));
+    // A copy that runs out of menu numbers part-way raises with nothing of it left behind;
+    // this menu keeps its own number and items.
+    try {
+        if (currentDispDriver)
+            twin->menuNumber_ = static_cast<std::int16_t>(currentDispDriver->newMenuPopup(twin, isPopUp()));
+        for (int i = 0; i < size(); ++i) twin->add(static_cast<MenuItem*>(itemAt(i)->copy()));
+    } catch (...) {
+        twin->reallyFree();
+        throw;
+    }
     return twin;
 }
 

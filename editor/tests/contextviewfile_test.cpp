@@ -235,5 +235,33 @@ TEST_F(WorkAreaFiles, ReadAnAnchorAtTheEdgeOfTheRangeWhereItWas) {
     }
 }
 
+// An origin given after the anchor moves the anchor, frames and lines read before it
+// along (the anchor stops at the edge of the range): what is written then reads back as
+// the same text.
+TEST_F(WorkAreaFiles, AnOriginReadAfterTheAnchorMovesItAlong) {
+    object({0, 0}, 0, 1);
+    object({100, 0}, 1, 0);
+    const char* const texts[] = {
+        "(anchorPt 10 20)(origin 5 9)",
+        "(anchorPt 0 -40000)(origin 0 9)",
+        "(anchorPt 0 -32760)(geometry 0 -20 600 350)",
+        "(anchorPt 10 20)(configuration (devCarrierFor 0) (devCarrierFor 1)\n"
+        "(connect D0:1 D1:1 (points 2 0 0 30 0)))(origin 5 9)",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        ContextView* v = readInto(t);
+        // Frames read without a place stand at the anchor.
+        for (int i = 0; i < v->numDevices(); ++i) EXPECT_EQ(frame(v, i)->outsideOrigin(), v->anchorPt());
+        const std::string text = saved(v);
+        for (TermView* c : carrier.ins) c->freeConnections();
+        area->clear();
+        ContextView* copy = readInto(text);
+        EXPECT_EQ(saved(copy), text);
+        for (TermView* c : carrier.ins) c->freeConnections();
+        area->clear();
+    }
+}
+
 }  // namespace
 }  // namespace qel

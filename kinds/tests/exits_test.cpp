@@ -82,6 +82,16 @@ TEST_P(Exits, RaiseErrorReachesTheErrorPinAroundIt) {
     EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Caught 42", "-> stop"}));
 }
 
+// After the error pin took the error, errorInfo() answers the record of that error.
+TEST_P(Exits, ErrorInfoAnswersTheRecordOfTheErrorTaken) {
+    RootContext* program = load("errorinfo.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Test 0", "Work 0", "Test 1", "Work 1", "Test 2", "Caught 42",
+                                 "Shown {Number: 42, Message: \"Too hot\", More: [], Title: \"Raise Error\", "
+                                 "Type: \"Raise Error\"}",
+                                 "-> stop"}));
+}
+
 // Each Start heads a thread of its own.
 TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     RootContext* program = load("start.qel");

@@ -219,6 +219,9 @@ int runInMode(RootContext* program, CompatMode mode, const std::function<void()>
             program->inferFromTheLeaves();
             program->compile();
             program->preRun();
+            // Pre-run names each object as the source of its errors; a run starts with none,
+            // as one started from the program does.
+            errorState.errorSource = nullptr;
             engine->initStartupThreadContext(nullptr, program);
             engine->continueTasks();
         },

@@ -177,6 +177,11 @@ TEST(BlockTextReading, LinesAndRememberedBlocks) {
         {"(outer 1 (a \"x)\\\"\")\n   (b 2)\r\n  tail\n)",
          {{"key", "outer"}, {"remember", "1 \n(a \"x)\\\"\")\n(b 2)\ntail"}, {"ln", "4"}, {"peek", ")"}, {"close", ""},
           {"more", "0"}}},
+        // Blank lines before a closing are dropped with its line break, so that the text
+        // written back remembers the same.
+        {"(a x\n\n\n)", {{"key", "a"}, {"remember", "x"}}},
+        {"(a\n\n \r\n\n]\n)", {{"key", "a"}, {"remember", "]"}, {"ln", "6"}}},
+        {"(a (b\n\n  \n) y\n\n z\n\n\n)", {{"key", "a"}, {"remember", "\n(b) y\n\nz"}}},
         {"(a (b", {{"key", "a"}, {"remember", "!701"}}},
         {"(a \"x", {{"key", "a"}, {"remember", "!701"}}},
         {"(a 1 2 3) (b)", {{"key", "a"}, {"arg", "1"}, {"eof", ""}, {"key", "<nil>"}, {"close", ""}, {"arg", "3"}}},

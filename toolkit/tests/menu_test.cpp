@@ -102,6 +102,36 @@ TEST_F(MenuTest, TheMenuTableRefusesANumberBeyondTheLast) {
     map->free();
 }
 
+// A copy that needs more menu numbers than are left raises and takes none of them; the
+// menu copied stays whole, and copies once numbers are free again.
+TEST_F(MenuTest, ACopyBeyondTheMenuNumbersLeavesNothingBehind) {
+    const int depth = maxMenus / 2 + 10;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "(s" + std::to_string(i) + " ";
+    text += "(leaf x)" + std::string(depth, ')');
+    MenuView* m = read(text.c_str());
+    auto used = [&] {
+        int n = 0;
+        for (int i = 1; i <= driver->menuMap()->capacity(); ++i) n += driver->menuMap()->idFromNumber(i) != nullptr;
+        return n;
+    };
+    const int before = used();
+    EXPECT_EQ(raised([&] { m->copy(); }).message, "Internal Error:  Too many menus");
+    EXPECT_EQ(used(), before);
+    int levels = 0;
+    for (MenuView* v = m; v; v = v->subMenuViewAt(0), ++levels) {
+        ASSERT_EQ(driver->menuMap()->idFromNumber(v->menuNumber()), v);
+        ASSERT_EQ(v->size(), 1);
+    }
+    EXPECT_EQ(levels, depth + 1);
+
+    MenuView* half = read("(a (b (c x)))");
+    auto* twin = static_cast<MenuView*>(half->copy());
+    menus.push_back(twin);
+    EXPECT_EQ(labels(twin->subMenuViewAt(0)->subMenuViewAt(0)), L{"c"});
+    EXPECT_EQ(used(), before + 6);
+}
+
 TEST_F(MenuTest, ParseErrorsKeepWhatWasRead) {
     const struct {
         const char* text;
