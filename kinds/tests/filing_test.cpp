@@ -76,6 +76,10 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"shiftreg.qel", {"SHIFTREGISTER\n", "(name \"2 Prev\")"}},
         {"comparator.qel", {"COMPARATOR\n", "(relation ==)"}},
         {"timestamp.qel", {"TIMESTAMP\n"}},
+        {"buildsignals.qel",
+         {"TOSPECTRUM\n", "(freqMode \"Start/Stop Freq\")", "(start 100)", "(stop 300)", "(xMapping Linear)",
+          "(freqMode \"Center/Span Freq\")", "(name \"Center\")", "(interval 2)", "FROMWAVEFORM\n", "TOPCOMPLEX\n"}},
+        {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

@@ -87,6 +87,12 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"comparator.qel", 2, 1, EVAL_INT32, SHAPE_SCALAR},      // Passed
         {"comparator.qel", 2, 3, EVAL_COORD, SHAPE_ARRAY_1D},    // Failures
         {"timestamp.qel", 2, 1, EVAL_REAL, SHAPE_SCALAR},
+        {"buildsignals.qel", 5, 1, EVAL_SPECTRUM, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 6, 1, EVAL_PCOMPLEX, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 6, 3, EVAL_REAL, SHAPE_SCALAR},        // Span
+        {"buildsignals.qel", 8, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 9, 2, EVAL_REAL, SHAPE_SCALAR},        // Time Span
+        {"buildnumbers.qel", 5, 1, EVAL_COMPLEX, SHAPE_ANY},        // of an array and a scalar
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

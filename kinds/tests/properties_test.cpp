@@ -96,6 +96,16 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"USERFUNCTION", contextProperties},
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
+        {"TOWAVEFORM", {}},
+        {"TOSPECTRUM", {}},
+        {"FROMWAVEFORM", {}},
+        {"FROMSPECTRUM", {}},
+        {"TOCOORDINATE", {}},
+        {"TOCOMPLEX", {}},
+        {"TOPCOMPLEX", {}},
+        {"FROMCOORDINATE", {}},
+        {"FROMCOMPLEX", {}},
+        {"FROMPCOMPLEX", {}},
     };
     return keys;
 }
