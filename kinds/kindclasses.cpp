@@ -33,6 +33,7 @@
 #include "kinds/oncycle.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"
+#include "kinds/recordbuild.h"
 #include "kinds/repeat.h"
 #include "kinds/rtclock.h"
 #include "kinds/setvalue.h"

@@ -79,6 +79,8 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"buildsignals.qel",
          {"TOSPECTRUM\n", "(freqMode \"Start/Stop Freq\")", "(start 100)", "(stop 300)", "(xMapping Linear)",
           "(freqMode \"Center/Span Freq\")", "(name \"Center\")", "(interval 2)", "FROMWAVEFORM\n", "TOPCOMPLEX\n"}},
+        {"buildrecords.qel",
+         {"TORECORD\n", "(outputType scalar)", "FROMRECORD\n", "SUBRECORD\n", "(fields include)", "MERGEREC\n"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {

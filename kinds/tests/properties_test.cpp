@@ -106,6 +106,10 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FROMCOORDINATE", {}},
         {"FROMCOMPLEX", {}},
         {"FROMPCOMPLEX", {}},
+        {"TORECORD", {"outputType"}},
+        {"FROMRECORD", {}},
+        {"SUBRECORD", {}},
+        {"MERGEREC", {}},
     };
     return keys;
 }
