@@ -45,6 +45,7 @@
 #include "kinds/tffile.h"
 #include "kinds/tfpipe.h"
 #include "kinds/tfstring.h"
+#include "kinds/toarray.h"
 #include "kinds/threadexit.h"
 #include "kinds/toggle.h"
 #include "kinds/toglob.h"

@@ -81,6 +81,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
           "(freqMode \"Center/Span Freq\")", "(name \"Center\")", "(interval 2)", "FROMWAVEFORM\n", "TOPCOMPLEX\n"}},
         {"buildrecords.qel",
          {"TORECORD\n", "(outputType scalar)", "FROMRECORD\n", "SUBRECORD\n", "(fields include)", "MERGEREC\n"}},
+        {"setvalues.qel", {"TOARRAY\n", "(numDims 2)", "(tag \"Index 2\")", "(type trigger)"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {

@@ -110,6 +110,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FROMRECORD", {}},
         {"SUBRECORD", {}},
         {"MERGEREC", {}},
+        {"TOARRAY", {"numDims"}},
     };
     return keys;
 }
