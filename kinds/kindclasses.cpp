@@ -27,6 +27,7 @@
 #include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
+#include "kinds/mappings.h"
 #include "kinds/miodevice.h"
 #include "kinds/multidev.h"
 #include "kinds/numberbuild.h"

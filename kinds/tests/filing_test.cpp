@@ -82,6 +82,9 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"buildrecords.qel",
          {"TORECORD\n", "(outputType scalar)", "FROMRECORD\n", "SUBRECORD\n", "(fields include)", "MERGEREC\n"}},
         {"setvalues.qel", {"TOARRAY\n", "(numDims 2)", "(tag \"Index 2\")", "(type trigger)"}},
+        {"mappings.qel",
+         {"TOFUNCTION\n", "(numDims 1)", "(xMappings \"Linear\")", "(mapFroms \"0\")", "(mapTos \"9\")",
+          "FROMFUNCTION\n", "(tag \"Dim 1 To\")"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {

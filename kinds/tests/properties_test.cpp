@@ -111,6 +111,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"SUBRECORD", {}},
         {"MERGEREC", {}},
         {"TOARRAY", {"numDims"}},
+        {"TOFUNCTION", {}},
+        {"FROMFUNCTION", {}},
     };
     return keys;
 }
