@@ -39,6 +39,7 @@
 #include "kinds/rtclock.h"
 #include "kinds/setvalue.h"
 #include "kinds/shiftreg.h"
+#include "kinds/slidingcoll.h"
 #include "kinds/signalbuild.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"

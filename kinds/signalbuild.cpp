@@ -91,10 +91,6 @@ Object* ToWf::initialize() {
     return this;
 }
 
-const char* ToWf::accessSelectorFor(const char* name) const {
-    return name && std::strcmp(name, timeSpan_->name()) == 0 ? "interval" : NPortDevice::accessSelectorFor(name);
-}
-
 void ToWf::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender != timeSpan_) return NPortDevice::updateBecauseChangedAt(sender, change, index);
     if (timeSpan_->realValue() > 0) return;

@@ -20,7 +20,6 @@ public:
 
     Object* initialize() override;
     Real* interval() const { return timeSpan_; }
-    const char* accessSelectorFor(const char* name) const override;
     // A span of 0 or less is set back to the default and refused with 402, whether the
     // editor or an input set it.
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;

@@ -113,6 +113,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TOARRAY", {"numDims"}},
         {"TOFUNCTION", {}},
         {"FROMFUNCTION", {}},
+        {"SLIDINGWINDOW", with(clearing, {"vecSize", "triggerSize"})},
     };
     return keys;
 }
