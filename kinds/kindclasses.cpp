@@ -12,6 +12,7 @@
 #include "kinds/counter.h"
 #include "kinds/declvar.h"
 #include "kinds/delay.h"
+#include "kinds/delglob.h"
 #include "kinds/do.h"
 #include "kinds/enumconst.h"
 #include "kinds/forcount.h"

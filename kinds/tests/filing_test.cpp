@@ -86,6 +86,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
          {"TOFUNCTION\n", "(numDims 1)", "(xMappings \"Linear\")", "(mapFroms \"0\")", "(mapTos \"9\")",
           "FROMFUNCTION\n", "(tag \"Dim 1 To\")"}},
         {"slidingcoll.qel", {"SLIDINGWINDOW\n", "(vecSize 4)", "(triggerSize 2)", "(tag \"Data\")"}},
+        {"delvar.qel", {"(device 3 DELGLOBAL\n", "(globalName \"g\")"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {

@@ -114,6 +114,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TOFUNCTION", {}},
         {"FROMFUNCTION", {}},
         {"SLIDINGWINDOW", with(clearing, {"vecSize", "triggerSize"})},
+        {"DELGLOBAL", {"globalName", "delAllGlobals"}},
     };
     return keys;
 }
