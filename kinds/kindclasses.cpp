@@ -22,6 +22,7 @@
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
+#include "kinds/internals.h"
 #include "kinds/intfevent.h"
 #include "kinds/junction.h"
 #include "kinds/label.h"

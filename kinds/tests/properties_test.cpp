@@ -115,6 +115,9 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FROMFUNCTION", {}},
         {"SLIDINGWINDOW", with(clearing, {"vecSize", "triggerSize"})},
         {"DELGLOBAL", {"globalName", "delAllGlobals"}},
+        {"PRINTSCREEN", {}},
+        {"HEAPSIZE", {}},
+        {"BIGREDBOX", {}},
     };
     return keys;
 }
