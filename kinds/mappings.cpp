@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kinds/outputvalue.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -44,27 +45,6 @@ void checkDimCount(const NPortDevice* owner, std::int32_t n) {
 
 void refuseCoord(const NPortDevice* owner, const Container* value) {
     if (value->isCoord()) owner->errorNumberWithStr(304, "coord data type");
-}
-
-// The output's value, or a copy of the value put on it when it holds another class.
-Container* copyOnto(OutputTerm* out, const Container* value) {
-    Container* held = out->signal();
-    if (held && held->class_() == value->class_()) {
-        held->copyFrom(value);
-        return held;
-    }
-    auto* copy = static_cast<Container*>(value->copy());
-    out->replaceSignal(copy);
-    return copy;
-}
-
-template <class Value>
-Value* valueOn(OutputTerm* out) {
-    if (Container* value = out->signal(); value && value->class_() == Value::classRecord())
-        return static_cast<Value*>(value);
-    auto* made = static_cast<Value*>(Value::new_());
-    out->replaceSignal(made);
-    return made;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "kinds/outputvalue.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -52,17 +53,6 @@ std::int16_t modeForText(const NPortDevice* owner, const std::string& text) {
 
 void checkMode(const NPortDevice* owner, std::int16_t mode) {
     if (mode != startStopFreq && mode != centerSpanFreq) owner->errorNumberWithStrWithInt(999, "Unrecognized value for mode ", mode);
-}
-
-// The output's value when it is of the class, else a new one of the class put on it.
-template <class Value>
-Value* valueOn(OutputTerm* out) {
-    // A subclass (a Waveform for a Real) is not the value asked for.
-    if (Container* value = out->signal(); value && value->class_() == Value::classRecord())
-        return static_cast<Value*>(value);
-    auto* made = static_cast<Value*>(Value::new_());
-    out->replaceSignal(made);
-    return made;
 }
 
 // A new value of the type and shape on an output that has none.

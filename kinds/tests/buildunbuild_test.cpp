@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "kinds/formula.h"
 #include "kinds/signalbuild.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/real.h"
-#include "values/runsession.h"
 
 namespace qel {
 namespace {
@@ -22,19 +18,7 @@ using Log = std::vector<std::string>;
 
 // Values put together and taken apart again by the Build and UnBuild kinds. The
 // programs' branches run in an order each engine chooses: the logs are compared sorted.
-class BuildUnBuild : public KindRunTest {
-protected:
-    Log sortedRun(RootContext* program) {
-        Log log = run(program);
-        std::sort(log.begin(), log.end());
-        return log;
-    }
-    static void setText(RootContext* program, int position, const char* text) {
-        Owned<StrArray> lines(StrArray::new_());
-        lines->addStr(text);
-        static_cast<Formula*>(program->deviceAt(position))->exprStrs(lines.release());
-    }
-};
+class BuildUnBuild : public KindRunTest {};
 
 // Magnitudes [1, -2, 3] and phases [0, 90, 270] degrees make PComplex values (the
 // negative magnitude turned by 180 degrees), then a spectrum from 100 to 300 Hz read
@@ -52,7 +36,7 @@ TEST_P(BuildUnBuild, CoordsAndComplexNumbersComeBackAsTheyWent) {
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Coord [1, 2, 3] [5, 5, 5]", "Cpx [1, 2, 3] [5, 5, 5]"}));
     // Scalars alone make scalars.
-    setText(program, 0, "7");
+    setFormulaText(program, 0, "7");
     program->uncompile();
     EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Coord 7 5", "Cpx 7 5"}));
 }
@@ -74,7 +58,7 @@ TEST_P(BuildUnBuild, BadInputsRaiseTheirErrors) {
         dropPrograms();
         RootContext* program = load(c.file);
         ASSERT_NE(program, nullptr);
-        setText(program, c.position, c.text);
+        setFormulaText(program, c.position, c.text);
         Log log = run(program);
         // What ran before the failing object does not matter here.
         log.erase(log.begin(), log.end() - 1);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,14 +17,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class Mappings : public KindRunTest {
-protected:
-    Log sortedRun(RootContext* program) {
-        Log log = run(program);
-        std::sort(log.begin(), log.end());
-        return log;
-    }
-};
+class Mappings : public KindRunTest {};
 
 // A new Set Mappings maps five points linearly from 0 to 9; Get Mappings reads that back
 // and puts the array out unmapped. An unmapped array reads as Linear from 0 to 4.

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "kinds/formula.h"
 #include "kinds/recordbuild.h"
 #include "kinds/tests/kindrun.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
-#include "runtime/owned.h"
-#include "runtime/strarray.h"
 
 namespace qel {
 namespace {
@@ -21,14 +18,7 @@ using Log = std::vector<std::string>;
 
 // Records built from pins, taken apart, cut down and merged. The branches run in an
 // order each engine chooses: the logs are compared sorted.
-class RecordBuild : public KindRunTest {
-protected:
-    Log sortedRun(RootContext* program) {
-        Log log = run(program);
-        std::sort(log.begin(), log.end());
-        return log;
-    }
-};
+class RecordBuild : public KindRunTest {};
 
 // Fields a = [1, 2, 3] and b = 5; Sub Record keeps b then a ("" skipped); Merge Record
 // appends another record's c.
@@ -67,14 +57,9 @@ TEST_P(RecordBuild, BadInputsRaiseTheirErrors) {
         std::function<void(RootContext*)> change;
         int error;
     };
-    const auto text = [](RootContext* program, int position, const char* line) {
-        Owned<StrArray> lines(StrArray::new_());
-        lines->addStr(line);
-        static_cast<Formula*>(program->deviceAt(position))->exprStrs(lines.release());
-    };
     const Case cases[] = {
         {"two pins named alike but for case", [](RootContext* p) { p->deviceAt(3)->inputAt(2)->name("A"); }, 626},
-        {"a field the record lacks", [&](RootContext* p) { text(p, 2, "\"zz\""); }, 628},
+        {"a field the record lacks", [](RootContext* p) { setFormulaText(p, 2, "\"zz\""); }, 628},
         {"records of different shapes",
          [](RootContext* p) { static_cast<ToRecord*>(p->deviceAt(3))->outputShape(ToRecord::arrayShape); }, 418},
         {"a field name merged twice", [](RootContext* p) { p->deviceAt(8)->inputAt(1)->name("b"); }, 418},

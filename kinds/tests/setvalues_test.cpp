@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "kinds/formula.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/toarray.h"
 #include "model/inputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
-#include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -19,19 +15,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class SetValues : public KindRunTest {
-protected:
-    Log sortedRun(RootContext* program) {
-        Log log = run(program);
-        std::sort(log.begin(), log.end());
-        return log;
-    }
-    static void setText(RootContext* program, int position, const char* text) {
-        Owned<StrArray> lines(StrArray::new_());
-        lines->addStr(text);
-        static_cast<Formula*>(program->deviceAt(position))->exprStrs(lines.release());
-    }
-};
+class SetValues : public KindRunTest {};
 
 // A loop stores 0, 10, 20 along row 1 of a 2 by 3 array of 0.5; its end fires XEQ. The
 // input array stays as it was.
@@ -61,7 +45,7 @@ TEST_P(SetValues, BadInputsRaiseTheirErrors) {
         dropPrograms();
         RootContext* program = load("setvalues.qel");
         ASSERT_NE(program, nullptr);
-        setText(program, c.position, c.text);
+        setFormulaText(program, c.position, c.text);
         EXPECT_EQ(run(program).back(), "-> error " + std::to_string(c.error)) << c.why;
     }
 }
