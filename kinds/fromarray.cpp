@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kinds/outputvalue.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
@@ -14,19 +15,6 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(FromArray, nullptr);
-
-namespace {
-
-// The value on the output, reused when of the class wanted, else a new one there.
-template <class V>
-V* valueOn(OutputTerm* out) {
-    if (auto* held = dynamic_cast<V*>(out->signal())) return held;
-    auto* made = static_cast<V*>(V::new_());
-    out->replaceSignal(made);
-    return made;
-}
-
-}  // namespace
 
 Object* FromArray::initialize() {
     Formula::initialize();

@@ -1,5 +1,6 @@
 #include "toolkit/toolkithooks.h"
 
+#include "runtime/screendumper.h"
 #include "runtime/tableblocks.h"
 #include "runtime/tonesounder.h"
 #include "toolkit/colortable.h"
@@ -18,6 +19,11 @@ void toolkitInstallHooks() {
     toneSounder([](int volume, int frequency, int milliseconds) {
         if (!currentDispDriver) return false;
         currentDispDriver->beepFrequencyDuration(volume, frequency, milliseconds);
+        return true;
+    });
+    screenDumper([] {
+        if (!currentDispDriver) return false;
+        currentDispDriver->screenDump();
         return true;
     });
     tableBlockReader([](Stream* reader, bool fonts) {

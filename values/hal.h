@@ -36,6 +36,8 @@ public:
     static int offsetOfGlobalName(const char* name);
     // Every global goes, with its value.
     static void resetGlobalSymbolTable();
+    // The global of that name goes, with its value; false when there was none.
+    static bool removeGlobalSymbol(const char* name);
 
     // Built-in functions, carried out by the first argument.
     static Container* applyTo(FuncCode code, Container* value);

@@ -28,4 +28,10 @@ int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(n
 
 void Hal::resetGlobalSymbolTable() { globals()->clear(); }
 
+bool Hal::removeGlobalSymbol(const char* name) {
+    if (globals()->offsetOfName(name) < 0) return false;
+    globals()->removeSymbol(name);
+    return true;
+}
+
 }  // namespace qel

@@ -87,6 +87,18 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
           "(burstMode \"ON\")", "(burstCount 2)", "(numPoints 1000)", "(interval 0.05)", "(errorOnAlias 1)"}},
         {"arbwave.qel", {"ARBWAVEFORMGENERATOR\n", "(numPoints 8)", "(tag \"InCoords\")"}},
         {"regression.qel", {"REGRESSION\n", "(fit POLY)", "(order 2)", "(tag \"Goodness\")"}},
+        {"buildsignals.qel",
+         {"TOSPECTRUM\n", "(freqMode \"Start/Stop Freq\")", "(start 100)", "(stop 300)", "(xMapping Linear)",
+          "(freqMode \"Center/Span Freq\")", "(name \"Center\")", "(interval 2)", "FROMWAVEFORM\n", "TOPCOMPLEX\n"}},
+        {"buildrecords.qel",
+         {"TORECORD\n", "(outputType scalar)", "FROMRECORD\n", "SUBRECORD\n", "(fields include)", "MERGEREC\n"}},
+        {"setvalues.qel", {"TOARRAY\n", "(numDims 2)", "(tag \"Index 2\")", "(type trigger)"}},
+        {"mappings.qel",
+         {"TOFUNCTION\n", "(numDims 1)", "(xMappings \"Linear\")", "(mapFroms \"0\")", "(mapTos \"9\")",
+          "FROMFUNCTION\n", "(tag \"Dim 1 To\")"}},
+        {"slidingcoll.qel", {"SLIDINGWINDOW\n", "(vecSize 4)", "(triggerSize 2)", "(tag \"Data\")"}},
+        {"delvar.qel", {"(device 3 DELGLOBAL\n", "(globalName \"g\")"}},
+        {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

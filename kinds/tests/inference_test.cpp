@@ -95,6 +95,14 @@ TEST_F(Inference, DataKindsOutputsHaveTheirKindsTypes) {
         {"regression.qel", 1, 1, EVAL_COORD, SHAPE_ARRAY_1D},  // Fitted Data
         {"regression.qel", 1, 2, EVAL_REAL, SHAPE_ARRAY_1D},   // Coeffs
         {"regression.qel", 1, 3, EVAL_REAL, SHAPE_SCALAR},     // Goodness
+        {"buildsignals.qel", 5, 1, EVAL_SPECTRUM, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 6, 1, EVAL_PCOMPLEX, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 6, 3, EVAL_REAL, SHAPE_SCALAR},        // Span
+        {"buildsignals.qel", 8, 1, EVAL_WAVEFORM, SHAPE_ARRAY_1D},
+        {"buildsignals.qel", 9, 2, EVAL_REAL, SHAPE_SCALAR},        // Time Span
+        {"buildnumbers.qel", 5, 1, EVAL_COMPLEX, SHAPE_ANY},        // of an array and a scalar
+        {"buildrecords.qel", 3, 1, EVAL_RECORD, SHAPE_SCALAR},
+        {"buildrecords.qel", 4, 2, EVAL_TEXT, SHAPE_ARRAY_1D},      // Type List
     };
     for (const Case& c : cases) {
         InferredType* type = outputType(c.file, c.position, c.output);

@@ -1,5 +1,6 @@
 #include "kinds/tests/kindrun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/tascor.h"
+#include "kinds/formula.h"
 #include "kinds/kindclasses.h"
 #include "kinds/tests/probekind.h"
 #include "model/inputterm.h"
@@ -23,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "values/container.h"
 #include "values/real.h"
 #include "values/record.h"
@@ -235,6 +238,18 @@ std::vector<std::string> KindRunTest::run(RootContext* program) {
     script.log.clear();
     log.push_back(failed ? "-> error " + std::to_string(failed) : "-> stop");
     return log;
+}
+
+std::vector<std::string> KindRunTest::sortedRun(RootContext* program) {
+    std::vector<std::string> log = run(program);
+    std::sort(log.begin(), log.end());
+    return log;
+}
+
+void setFormulaText(RootContext* program, int position, const char* text) {
+    Owned<StrArray> lines(StrArray::new_());
+    lines->addStr(text);
+    static_cast<Formula*>(program->deviceAt(position))->exprStrs(lines.release());
 }
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {

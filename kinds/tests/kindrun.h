@@ -69,6 +69,8 @@ protected:
     // Compiles, pre-runs and runs the program in the test's mode; answers what the probes logged,
     // then "-> stop" or "-> error N".
     std::vector<std::string> run(RootContext* program);
+    // The same, sorted: for programs whose branches each engine orders its own way.
+    std::vector<std::string> sortedRun(RootContext* program);
 
     // What the operator does while a compiled run waits for an event (an entry in a
     // value field); without it the wait raises, as it does with no display. (The
@@ -82,6 +84,9 @@ std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);
 // Runs the program in the mode (compiled first in the compiled modes); answers the
 // number of the error that ended it, 0 when none did.
 int runInMode(RootContext* program, CompatMode mode, const std::function<void()>& whileWaiting = {});
+
+// The Formula at that position of the program takes the one-line text.
+void setFormulaText(RootContext* program, int position, const char* text);
 
 // A value as the probes log it.
 std::string textOf(const Container* value);
