@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "kinds/eventwait.h"
 #include "model/nportdev.h"
 
 namespace qel {
@@ -69,7 +70,7 @@ private:
     int event_ = Dav;
     int sense_ = Wait;
     double timeout_ = 5.0;
-    bool waiting_ = false;
+    EventWait wait_;
     std::string lastDefaultName_;
 };
 

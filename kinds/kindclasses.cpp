@@ -11,6 +11,7 @@
 #include "kinds/constant.h"
 #include "kinds/counter.h"
 #include "kinds/declvar.h"
+#include "kinds/devevent.h"
 #include "kinds/delay.h"
 #include "kinds/do.h"
 #include "kinds/enumconst.h"
