@@ -28,6 +28,7 @@
 #include "kinds/logalpha.h"
 #include "kinds/logsequence.h"
 #include "kinds/loopexit.h"
+#include "kinds/mintftrans.h"
 #include "kinds/miodevice.h"
 #include "kinds/multidev.h"
 #include "kinds/oncycle.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,7 +11,10 @@
 #include "instio/rsdevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intftrans.h"
+#include "kinds/mintftrans.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -38,11 +43,13 @@ protected:
         bus_->release();
         KindRunTest::TearDown();
     }
-    // Runs the line on the bus and answers what the bus saw: each command run as its
+    // Runs the line (nil: none) on the bus and answers what the bus saw: each command run as its
     // flags ("ATN,UNL,LAD5"), each message an instrument received as "dvm" and its bytes.
     Lines run(const char* line) {
-        Owned<IntfTrans> t(IntfTrans::parse(line));
-        t->evalWithDriver(nullptr, bus_);
+        if (line) {
+            Owned<IntfTrans> t(IntfTrans::parse(line));
+            t->evalWithDriver(nullptr, bus_);
+        }
         Lines seen;
         const std::string raw = sim_.sim().control("transcript");
         sim_.sim().control("transcript clear");
@@ -152,6 +159,69 @@ TEST_P(InterfaceOperation, WhatTheInterfaceCannotDoIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperation, ::testing::Values(COMPAT_50), modeName);
+
+// The Interface Operations object runs its lines on the bus of its select code, holding
+// the interface (the gateway's lock) from the first line to the last.
+class InterfaceOperations : public InterfaceOperation {
+protected:
+    void SetUp() override {
+        InterfaceOperation::SetUp();
+        // The object takes the interface itself.
+        bus_->release();
+        sim_.sim().control("transcript clear");
+    }
+    void TearDown() override {
+        bus_->capture(2.0);
+        dropPrograms();
+        InterfaceOperation::TearDown();
+    }
+    Lines busLog() { return run(nullptr); }
+};
+
+TEST_P(InterfaceOperations, RunTheirLinesOnTheBus) {
+    RootContext* program = load("intfops.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(KindRunTest::run(program), (std::vector<std::string>{"-> stop"}));
+    EXPECT_EQ(busLog(), (Lines{"lock", "REN", "ATN,off", "ATN,TAD0", "ATN,LAD5", "dvm \"*RST\\n\"", "ATN,GET",
+                              "REN,off", "ATN,off", "unlock"}));
+}
+
+// An error in a line names it and leaves the interface released.
+TEST_P(InterfaceOperations, AnErrorNamesItsLine) {
+    std::string text = fileDeviceList("intfops.qel");
+    text.replace(text.find("\"SEND LISTEN address\""), std::strlen("\"SEND LISTEN address\""),
+                 "\"EXECUTE PASS_CONTROL 31\"");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program.get(), nullptr);
+    EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> error 800"}));
+    const std::vector<std::string> info = errorInfoLines();
+    EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
+    errClear();
+    const Lines log = busLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "unlock");
+}
+
+// The file keeps the interface and the time-out; a program read binds the interface and
+// takes its title from it.
+TEST_P(InterfaceOperations, TheFileKeepsTheInterface) {
+    RootContext* program = load("intfops.qel");
+    ASSERT_NE(program, nullptr);
+    auto* object = static_cast<MIntfTrans*>(program->deviceAt(0));
+    EXPECT_EQ(object->channel(), 7);
+    EXPECT_EQ(object->busType(), 1);
+    EXPECT_EQ(object->timeout(), 2);
+    EXPECT_EQ(object->numTransactions(), 6);
+    const std::string saved = savedDeviceList(program);
+    EXPECT_NE(saved.find("(gateway \"This host\")\n\t(channel 7)\n\t(timeout 2)\n"), std::string::npos) << saved;
+    Owned<RootContext> again(readDeviceList(saved));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_EQ(savedDeviceList(again.get()), saved);
+    object->timeout(-3);
+    EXPECT_EQ(object->timeout(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperations, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel

@@ -97,6 +97,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
         {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
+        {"XOIBTRANSACTION", transactions},
     };
     return keys;
 }
