@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "instio/gpibdriver.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
@@ -97,18 +98,23 @@ bool IntfEvent::status() {
     const EventName* e = nameOf(event_);
     if (!e) errorNumberWithStrWithStrWithStr(405, "Interface status type", " or unknown", "");
     auto* serial = dynamic_cast<RSTarq*>(driver_);
-    // The other events belong to interfaces this build does not drive.
-    if (event_ != Dav || !serial) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
+    auto* gpib = dynamic_cast<GpibDriver*>(driver_);
+    // The VXI events belong to interfaces this build does not drive.
+    const bool offered = (serial && event_ == Dav) || (gpib && (event_ == Srq || event_ == ActiveCtlr));
+    if (!offered) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
     int seen = 0;
     escGuard(
         [&] {
-            serial->capture(timeout_);
-            seen = serial->readyForReceive();
-            serial->surrender();
+            driver_->capture(timeout_);
+            if (serial)
+                seen = serial->readyForReceive();
+            else
+                seen = (event_ == Srq ? gpib->srqStatus() : gpib->activeController()) ? 1 : 0;
+            driver_->surrender();
         },
         [&](int code) {
-            escGuard([&] { serial->reset(); }, [](int) {});
-            serial->surrender();
+            escGuard([&] { driver_->reset(); }, [](int) {});
+            driver_->surrender();
             escSetCode(code);
             propagateError();
         });

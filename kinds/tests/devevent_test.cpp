@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "instio/gpibdevice.h"
@@ -86,6 +87,45 @@ TEST_P(DeviceEvent, AnInstrumentMissingFromTheConfigurationIsNamedByTheRun) {
         << errorState.errorMessageBuffer;
     errClear();
     EXPECT_EQ(serialPolls(), 0);
+}
+
+// The Interface Event on the same bus: a service request of any instrument, or the
+// interface being active controller, is seen on the interface itself with the value 1.
+TEST_P(DeviceEvent, AnInterfaceEventSeesTheBusEvents) {
+    const auto onTheBus = [](const char* event, const char* sense) {
+        std::string text = fileDeviceList("intfevent.qel");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"(channel 9)", "(channel 7)"},
+                                       {"(busType 3)", "(busType 1)"},
+                                       {"(event dav)", std::string("(event ") + event + ")"},
+                                       {"(sense wait)", std::string("(sense ") + sense + ")"}})
+            text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* event;
+        const char* sense;
+        bool request;
+        const char* value;
+    } cases[] = {
+        {"srq", "wait", true, "Waiting 1"},
+        {"srq", "nowait", false, "Waiting 0"},
+        {"activectlr", "wait", false, "Waiting 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + c.sense);
+        Owned<RootContext> program(readDeviceList(onTheBus(c.event, c.sense)));
+        ASSERT_NE(program.get(), nullptr);
+        std::thread instrument([&] {
+            if (!c.request) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sim_.sim().control("srq dvm");
+        });
+        const Log log = run(program.get());
+        instrument.join();
+        EXPECT_EQ(log, (Log{c.value, "-> stop"}));
+        // The request stays until a poll takes it.
+        if (c.request) device_->spoll();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeviceEvent, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
