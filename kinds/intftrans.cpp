@@ -114,6 +114,25 @@ IntfTrans* IntfTrans::parse(const char* text) {
     errNumber(600);
 }
 
+Object* IntfTrans::copy() const {
+    Owned<IntfTrans> twin(IntfTrans::new_());
+    twin->copyFrom(this);
+    return twin.release();
+}
+
+Object* IntfTrans::copyFrom(const Object* other) {
+    super::copyFrom(other);
+    if (const auto* from = dynamic_cast<const IntfTrans*>(other)) {
+        mode_ = from->mode_;
+        command_ = from->command_;
+        sendOperation_ = from->sendOperation_;
+        busMessage_ = from->busMessage_;
+        triggerLine_ = from->triggerLine_;
+        triggerMode_ = from->triggerMode_;
+    }
+    return this;
+}
+
 IntfTrans* IntfTrans::command(std::int16_t code) {
     command_ = code;
     mode_ = Execute;

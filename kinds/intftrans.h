@@ -31,6 +31,10 @@ public:
         Mta = 16
     };
 
+    // A twin keeps the operation, not only what every transaction has.
+    Object* copy() const override;
+    Object* copyFrom(const Object* other) override;
+
     // One line of text; 600 naming it when it is not an interface operation.
     static IntfTrans* parse(const char* text);
 

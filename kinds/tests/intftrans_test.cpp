@@ -117,6 +117,9 @@ TEST_P(InterfaceOperation, TheTextOfALineReadsBackToTheSameLine) {
         ASSERT_EQ(r.code, 0) << r.message;
         Owned<IntfTrans> owned(t);
         EXPECT_STREQ(t->str(), line);
+        // A twin (a copied object's line) is the same operation.
+        Owned<Object> twin(t->copy());
+        EXPECT_STREQ(twin->str(), line);
     }
 }
 
