@@ -24,6 +24,7 @@ const char* qelsimPath();
 const char* tarqFolder();
 const char* waitProgramPath();
 const char* srqProgramPath();
+const char* kindsDataPath();
 }  // namespace qel
 
 namespace {
@@ -156,6 +157,24 @@ TEST(InstrumentExample, AServiceRequestWakesADeviceEvent) {
     ASSERT_TRUE(WIFEXITED(run.status())) << "signal " << WTERMSIG(run.status()) << "\n" << run.file("err");
     EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.file("err");
     EXPECT_EQ(run.file("out"), "65\n") << run.file("err");
+}
+
+// A program's interface operations reach the simulator's GPIB bus: the instrument is
+// put in remote, addressed, sent a message, triggered and put back in local.
+TEST(InstrumentExample, InterfaceOperationsDriveTheBus) {
+    const std::string program = std::string(qel::kindsDataPath()) + "/intfops.qel";
+    SimulatedRun run(program.c_str(), "idnquery-gpib.io");
+    ASSERT_TRUE(run.started()) << run.sim().readyLine();
+    ASSERT_TRUE(run.ended()) << "the run did not end";
+    ASSERT_TRUE(WIFEXITED(run.status())) << "signal " << WTERMSIG(run.status()) << "\n" << run.file("err");
+    EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.file("err");
+    const std::string bus = run.sim().control("transcript");
+    std::size_t at = 0;
+    for (const char* step : {" cmd REN ", " cmd ATN,LAD5 ", "gpib dvm in END \"*RST\\n\"", " cmd ATN,GET ", " cmd REN,off "}) {
+        at = bus.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step << " in order in\n" << bus;
+        if (at == std::string::npos) break;
+    }
 }
 
 }  // namespace
