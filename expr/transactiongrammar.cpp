@@ -472,23 +472,26 @@ private:
             set(TransExpr::ExprList, p_.parseExpr());
             return;
         }
-        if (p_.peek() == T_TRIGLINE) {
-            // The trigger forms are interface operations, whatever the class of EXECUTE.
-            const int line = word(T_TRIGLINE);
-            Owned<ExprNode> lines;
-            if (accept(T_COLON)) lines = p_.parseExprList();
-            const int action = word(T_TRIGACTION);
-            make(TransactionBuilder::Kind::Interface);
-            set(TransInt::OperationKind, 2);
-            set(TransInt::Command, 10);
-            set(TransInt::TriggerLine, line);
-            set(TransInt::TriggerAction, action);
-            if (lines) set(TransExpr::ExprList, std::move(lines));
-            return;
-        }
+        if (p_.peek() == T_TRIGLINE) return triggerForm();
         set(TransInt::Command, word(T_COMMAND));
+        // The line may follow the command word, as the operation's own text writes it.
+        if (p_.peek() == T_TRIGLINE) return triggerForm();
         if (accept(T_COLON)) set(TransExpr::CommandExpr, p_.parseExpr());
         accept(T_NAME);
+    }
+
+    // The trigger forms are interface operations, whatever the class of EXECUTE.
+    void triggerForm() {
+        const int line = word(T_TRIGLINE);
+        Owned<ExprNode> lines;
+        if (accept(T_COLON)) lines = p_.parseExprList();
+        const int action = word(T_TRIGACTION);
+        make(TransactionBuilder::Kind::Interface);
+        set(TransInt::OperationKind, 2);
+        set(TransInt::Command, 10);
+        set(TransInt::TriggerLine, line);
+        set(TransInt::TriggerAction, action);
+        if (lines) set(TransExpr::ExprList, std::move(lines));
     }
 
     // SEND and its clauses; each sets the bus message again, so the last one counts.

@@ -4,17 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "instio/gpibdriver.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
 #include "instio/rstarq.h"
-#include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
-#include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "values/container.h"
@@ -25,10 +23,6 @@ namespace qel {
 QEL_DEFINE_CLASS(IntfEvent, nullptr, QEL_METHOD("timeoutPinPing", &IntfEvent::timeoutPinPing));
 
 namespace {
-
-constexpr int asyncDone = 2;
-constexpr int asyncNotYet = 5;
-constexpr const char* timeoutLabel = "Timeout";
 
 // The events by code: the list's text and the saved keyword.
 struct EventName {
@@ -95,14 +89,7 @@ void IntfEvent::reNameDevice() {
     const EventName* e = nameOf(event_);
     IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     if (!e || !d) return;
-    const std::string text = std::string(e->text) + ": " + d->name();
-    // A title of the user's own stays.
-    const bool automatic =
-        sc_strieq(name(), defaultName()) || (!lastDefaultName_.empty() && sc_strieq(name(), lastDefaultName_.c_str()));
-    lastDefaultName_ = text;
-    if (!automatic) return;
-    name(text.c_str());
-    changed(Change::title);
+    EventWait::retitle(this, lastDefaultName_, std::string(e->text) + ": " + d->name());
 }
 
 // The event test.
@@ -111,18 +98,23 @@ bool IntfEvent::status() {
     const EventName* e = nameOf(event_);
     if (!e) errorNumberWithStrWithStrWithStr(405, "Interface status type", " or unknown", "");
     auto* serial = dynamic_cast<RSTarq*>(driver_);
-    // The other events belong to interfaces this build does not drive.
-    if (event_ != Dav || !serial) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
+    auto* gpib = dynamic_cast<GpibDriver*>(driver_);
+    // The VXI events belong to interfaces this build does not drive.
+    const bool offered = (serial && event_ == Dav) || (gpib && (event_ == Srq || event_ == ActiveCtlr));
+    if (!offered) errorNumberWithStrWithStrWithStr(313, e->text, "on interface ", driver_->name());
     int seen = 0;
     escGuard(
         [&] {
-            serial->capture(timeout_);
-            seen = serial->readyForReceive();
-            serial->surrender();
+            driver_->capture(timeout_);
+            if (serial)
+                seen = serial->readyForReceive();
+            else
+                seen = (event_ == Srq ? gpib->srqStatus() : gpib->activeController()) ? 1 : 0;
+            driver_->surrender();
         },
         [&](int code) {
-            escGuard([&] { serial->reset(); }, [](int) {});
-            serial->surrender();
+            escGuard([&] { driver_->reset(); }, [](int) {});
+            driver_->surrender();
             escSetCode(code);
             propagateError();
         });
@@ -133,9 +125,7 @@ bool IntfEvent::status() {
 
 NPortDevice* IntfEvent::preRun() {
     super::preRun();
-    OutputTerm* out = outputAt(1);
-    if (!out) errorNumberWithStr(999, "required output 'event' is missing");
-    if (!out->signal()) out->signal(LongInt::new_());
+    EventWait::prepareOutput(this, "event");
     driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     if (!driver_) {
         errAddInfo("Use the Instrument menu choice to add a device");
@@ -145,66 +135,37 @@ NPortDevice* IntfEvent::preRun() {
     return this;
 }
 
-// The 3.x mode.
+// The wait.
 
 ControlCode IntfEvent::executeWith(InterpThread* t) {
-    if (!isActive()) {
-        thread(t);
-        activate();
-        if (!status()) {
-            waiting_ = true;
-            return ControlCode::Asleep;
-        }
-    }
-    waiting_ = false;
-    propagate(t);
-    return ControlCode::Done;
+    return wait_.executeWith(this, t, [this] { return status(); });
 }
 
 bool IntfEvent::isReady() {
-    if (!isActive()) return NPortDevice::isReady();
-    if (!waiting_) return false;
-    if (status()) return true;
-    escPollSignals();
-    return false;
+    return wait_.isReady(this, [this] { return status(); });
 }
 
 NPortDevice* IntfEvent::deactivate() {
     NPortDevice::deactivate();
-    waiting_ = false;
+    wait_.stop();
     return this;
 }
 
 int IntfEvent::executeAsyncPoll() {
-    if (status()) return asyncDone;
-    // A run without a window has no event loop to notice an interrupt: the wait does.
-    escPollSignals();
-    return asyncNotYet;
+    return EventWait::poll([this] { return status(); });
 }
-
-// The time-out input.
 
 StrArray* IntfEvent::controlInputNames() const {
     Owned<StrArray> names(super::controlInputNames());
-    names->addStr(timeoutLabel);
+    EventWait::addTimeoutName(names.get());
     return names.release();
 }
 
 void IntfEvent::configControlInputNamedAt(const char* name, std::int16_t n) {
-    if (!name || std::strcmp(name, timeoutLabel) != 0) return super::configControlInputNamedAt(name, n);
-    InputTerm* pin = inputAt(n);
-    pin->message(msgInternSelector("timeoutPinPing")->id);
-    pin->unlock();
-    pin->requireType(EVAL_REAL);
-    pin->requireShape(SHAPE_SCALAR);
-    pin->lock();
+    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
 }
 
-IntfEvent* IntfEvent::timeoutPinPing() {
-    InputTerm* pin = controlInputNamed(timeoutLabel);
-    if (!pin) errorNumberWithStr(999, "Timeout input missing");
-    return timeout(pin->signal()->realValue());
-}
+IntfEvent* IntfEvent::timeoutPinPing() { return timeout(EventWait::timeoutValue(this)); }
 
 // Saved form.
 

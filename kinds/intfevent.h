@@ -1,14 +1,15 @@
 #pragma once
 
 // Interface Event: holds the flow until an event happens on one interface (not one
-// instrument), then puts the event's value on its "event" output. The only interfaces
-// this build drives are serial ports, whose event is DAV: bytes waiting to be read (the
-// value is their number). With the sense NO WAIT the object looks once and goes on. Each
+// instrument), then puts the event's value on its "event" output. On a serial port the
+// event is DAV: bytes waiting to be read (the value is their number); on a GPIB bus a
+// service request (SRQ) or the interface being active controller (the value is 1). With the sense NO WAIT the object looks once and goes on. Each
 // look takes the interface with the object's time-out; the wait itself has no limit and
 // ends with the run.
 
 #include <string>
 
+#include "kinds/eventwait.h"
 #include "model/nportdev.h"
 
 namespace qel {
@@ -69,7 +70,7 @@ private:
     int event_ = Dav;
     int sense_ = Wait;
     double timeout_ = 5.0;
-    bool waiting_ = false;
+    EventWait wait_;
     std::string lastDefaultName_;
 };
 

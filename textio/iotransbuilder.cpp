@@ -95,5 +95,6 @@ TransactionGrammar grammar(builder);
 }  // namespace
 
 TransactionFactory* transactionGrammar() { return &grammar; }
+TransactionBuilder& ioTransBuilder() { return builder; }
 
 }  // namespace qel

@@ -107,6 +107,11 @@ TEST_F(TransactionGrammarTest, Lines) {
         {"EXECUTE PASS_CONTROL 5", "new:Exec" + i(I::OperationKind, 2) + i(I::Command, 20) + e(E::ExprList, "5")},
         {"EXECUTE TTL:1, 2 PULSE", "new:Execnew:Intf" + i(I::OperationKind, 2) + i(I::Command, 10) + i(I::TriggerLine, 60) +
                                        i(I::TriggerAction, 2) + e(E::ExprList, "1, 2")},
+        {"EXECUTE TRIGGER ECL: 3 OFF", "new:Exec" + i(I::Command, 10) + "new:Intf" + i(I::OperationKind, 2) +
+                                           i(I::Command, 10) + i(I::TriggerLine, 61) + i(I::TriggerAction, 4) +
+                                           e(E::ExprList, "3")},
+        {"EXECUTE TRIGGER ALL ON", "new:Exec" + i(I::Command, 10) + "new:Intf" + i(I::OperationKind, 2) +
+                                       i(I::Command, 10) + i(I::TriggerLine, 63) + i(I::TriggerAction, 3)},
         {"SEND UNL MSG SDC DATA a, b EOI",
          "new:Intf" + i(I::OperationKind, 3) + i(I::BusMessageKind, 13) + i(I::MessageCode, 21) + i(I::BusMessageKind, 4) +
              e(E::ExprList, "a, b") + i(I::BusMessageKind, 3)},

@@ -130,6 +130,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"PRINTSCREEN", {}},
         {"HEAPSIZE", {}},
         {"BIGREDBOX", {}},
+        {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
+        {"XOIBTRANSACTION", transactions},
     };
     return keys;
 }
@@ -146,7 +148,7 @@ struct Sample {
 
 Sample sampleFor(const PropDesc* d, int position) {
     // Text lists that the kinds parse are given in the form they print.
-    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}};
+    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}, {"mask", "0x40"}};
     const auto at = parsed.find(d->internalName);
     return {position + 2, position + 0.5,
             at != parsed.end() ? at->second : std::string("t") + std::to_string(position)};

@@ -23,6 +23,8 @@ const char* qelrunPath();
 const char* qelsimPath();
 const char* tarqFolder();
 const char* waitProgramPath();
+const char* srqProgramPath();
+const char* kindsDataPath();
 }  // namespace qel
 
 namespace {
@@ -56,56 +58,123 @@ TEST(InstrumentExample, QueriesTheSimulatorAndReadsItsBlock) {
     }
 }
 
+// qelrun on a program against the simulator's instrument (its serial line as select code
+// 9, its GPIB bus through the gateway as select code 7) with the configuration config;
+// its output and errors go to files of the folder.
+class SimulatedRun {
+public:
+    SimulatedRun(const char* program, const char* config)
+        : units_(folder_.write("tarq.units", "9 COM1 serial " + sim_.value("pty.dvm") + "\n7 gpib1 vxi11 127.0.0.1:" +
+                                                 sim_.value("vxi11") + " gpib0\n")) {
+        const std::vector<std::string> env = {"QEL_TARQ_UNITS=" + units_,
+                                              std::string("LD_LIBRARY_PATH=") + qel::tarqFolder(),
+                                              "XDG_CONFIG_HOME=" + folder_.path(),
+                                              std::string("LSAN_OPTIONS=") + leakOptions};
+        const std::vector<std::string> args = {qel::qelrunPath(),
+                                               std::string("-qelio") + qel::exampleFolder() + "/" + config, program};
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (folder_.path() + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        spawned_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SimulatedRun() {
+        if (spawned_ && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status_, 0);
+        }
+    }
+    bool started() { return sim_.ready() && spawned_; }
+    qel::SimProcess& sim() { return sim_; }
+    pid_t pid() const { return pid_; }
+    // Polls the transcript until it holds text (bounded).
+    bool sawInTranscript(const char* text) {
+        for (int i = 0; i < 2000; ++i) {
+            if (sim_.control("transcript").find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool running() { return ::waitpid(pid_, &status_, WNOHANG) == 0; }
+    // Bounded, so that a run that does not end fails instead of hanging.
+    bool ended() {
+        for (int i = 0; i < 1000 && !ended_; ++i) {
+            ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+            if (!ended_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ended_;
+    }
+    int status() const { return status_; }
+    std::string file(const char* name) const {
+        std::ostringstream text;
+        text << std::ifstream(folder_.path() + "/" + name).rdbuf();
+        return text.str();
+    }
+
+private:
+    qel::TempFolder folder_;
+    qel::SimProcess sim_{qel::qelsimPath(), {std::string(qel::exampleFolder()) + "/idnquery.qelsim"}};
+    std::string units_;
+    pid_t pid_ = 0;
+    int status_ = 0;
+    bool spawned_ = false, ended_ = false;
+};
+
 // An interrupt ends a run waiting for data on a serial interface: the wait itself
 // notices it, since a run without a window has no event loop that would.
 TEST(InstrumentExample, AnInterruptEndsAWaitForData) {
-    qel::TempFolder folder;
-    qel::SimProcess sim(qel::qelsimPath(), {std::string(qel::exampleFolder()) + "/idnquery.qelsim"});
-    ASSERT_TRUE(sim.ready()) << sim.readyLine();
-    const std::string units = folder.write("tarq.units", "9 COM1 serial " + sim.value("pty.dvm") + "\n");
-    const std::vector<std::string> env = {"QEL_TARQ_UNITS=" + units, std::string("LD_LIBRARY_PATH=") + qel::tarqFolder(),
-                                          "XDG_CONFIG_HOME=" + folder.path(), std::string("LSAN_OPTIONS=") + leakOptions};
-    const std::vector<std::string> args = {qel::qelrunPath(), std::string("-qelio") + qel::exampleFolder() + "/idnquery.io",
-                                           qel::waitProgramPath()};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const std::string errFile = folder.path() + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    SimulatedRun run(qel::waitProgramPath(), "idnquery.io");
+    ASSERT_TRUE(run.started()) << run.sim().readyLine();
     // The run waits once its "*CLS" is through, which no answer follows.
-    bool waiting = false;
-    for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = sim.control("transcript").find("*CLS") != std::string::npos;
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(waiting) << "the run never wrote its command";
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run ended before it was interrupted";
-    ::kill(pid, SIGINT);
-    // Bounded, so that a run the interrupt does not end fails here instead of hanging.
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "the interrupt did not end the wait";
-    std::ostringstream err;
-    err << std::ifstream(errFile).rdbuf();
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << err.str();
+    ASSERT_TRUE(run.sawInTranscript("*CLS")) << "the run never wrote its command";
+    ASSERT_TRUE(run.running()) << "the run ended before it was interrupted";
+    ::kill(run.pid(), SIGINT);
+    ASSERT_TRUE(run.ended()) << "the interrupt did not end the wait";
+    ASSERT_TRUE(WIFEXITED(run.status())) << "signal " << WTERMSIG(run.status()) << "\n" << run.file("err");
     // An interrupt is the user's stop: the run ends quietly.
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err.str();
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.file("err");
+    EXPECT_EQ(run.file("err"), "");
+}
+
+// A program waiting for a GPIB instrument's service request: it serially polls until the
+// instrument asks for service, then prints the status byte (the request bit and the
+// instrument's own) and ends.
+TEST(InstrumentExample, AServiceRequestWakesADeviceEvent) {
+    SimulatedRun run(qel::srqProgramPath(), "idnquery-gpib.io");
+    ASSERT_TRUE(run.started()) << run.sim().readyLine();
+    ASSERT_TRUE(run.sawInTranscript(",SPE")) << "the run never polled";
+    ASSERT_TRUE(run.running()) << "the run ended before the request\n" << run.file("err");
+    run.sim().control("srq dvm");
+    ASSERT_TRUE(run.ended()) << "the request did not end the wait";
+    ASSERT_TRUE(WIFEXITED(run.status())) << "signal " << WTERMSIG(run.status()) << "\n" << run.file("err");
+    EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.file("err");
+    EXPECT_EQ(run.file("out"), "65\n") << run.file("err");
+}
+
+// A program's interface operations reach the simulator's GPIB bus: the instrument is
+// put in remote, addressed, sent a message, triggered and put back in local.
+TEST(InstrumentExample, InterfaceOperationsDriveTheBus) {
+    const std::string program = std::string(qel::kindsDataPath()) + "/intfops.qel";
+    SimulatedRun run(program.c_str(), "idnquery-gpib.io");
+    ASSERT_TRUE(run.started()) << run.sim().readyLine();
+    ASSERT_TRUE(run.ended()) << "the run did not end";
+    ASSERT_TRUE(WIFEXITED(run.status())) << "signal " << WTERMSIG(run.status()) << "\n" << run.file("err");
+    EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.file("err");
+    const std::string bus = run.sim().control("transcript");
+    std::size_t at = 0;
+    for (const char* step : {" cmd REN ", " cmd ATN,LAD5 ", "gpib dvm in END \"*RST\\n\"", " cmd ATN,GET ", " cmd REN,off "}) {
+        at = bus.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step << " in order in\n" << bus;
+        if (at == std::string::npos) break;
+    }
 }
 
 }  // namespace

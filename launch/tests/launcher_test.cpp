@@ -268,6 +268,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"devicetimeout.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"multidevice.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"intfevent.qel", {255, "Driver for instrument not found: \"dvm\""}},
+        // A Device Event keeps the name of an instrument missing when read: the run names it.
+        {"devevent.qel", {255, "Device 'dvm' not configured"}},
+        {"intfops.qel", {255, "Missing required I/O channel #7"}},
         {"declscopes.qel", {0, "Caution:  Can only use 'Local to Library' Scoping when inside a UserFunction\n"}},
         {"forcountformula.qel", {255, "has not yet been initialized"}},
         {"records.qel", {255, "has not yet been initialized"}},

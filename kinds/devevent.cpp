@@ -1,0 +1,238 @@
+#include "kinds/devevent.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/strarray.h"
+#include "runtime/typedprops.h"
+#include "values/longint.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(DevEvent, nullptr, QEL_METHOD("timeoutPinPing", &DevEvent::timeoutPinPing));
+
+namespace {
+
+constexpr int gpibBus = 1;
+constexpr int vxiBus = 4;
+constexpr const char* maskName = "Mask";
+
+const PropEnumEntry events[] = {{"spoll", "spoll", DevEvent::Spoll},
+                                {"srq", "srq", DevEvent::Srq},
+                                {"sigint", "sigint", DevEvent::SignalInterrupt},
+                                {nullptr, nullptr, 0}};
+const PropEnumEntry senses[] = {{"clear", "All clear", DevEvent::AllClear},
+                                {"set", "Any set", DevEvent::AnySet},
+                                {"nowait", "No wait", DevEvent::NoWait},
+                                {nullptr, nullptr, 0}};
+
+const char* eventText(int code) {
+    switch (code) {
+        case DevEvent::Spoll: return "Spoll";
+        case DevEvent::Srq: return "SRQ";
+        case DevEvent::SignalInterrupt: return "Signal Interrupt";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+Object* DevEvent::initialize() {
+    super::initialize();
+    maxNumInputs(1);
+    maxNumOutputs(1);
+    mask_ = static_cast<LongInt*>(LongInt::new_());
+    mask_->name(maskName);
+    components.add(mask_);
+    IODevCreat::manager()->addDependent(this);
+    return this;
+}
+
+Object* DevEvent::free() {
+    IODevCreat::manager()->removeDependent(this);
+    return super::free();
+}
+
+PropertyList* DevEvent::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    TypedProps<DevEvent>(list.get())
+        .add<propText, &DevEvent::iopathStr, &DevEvent::iopathStr>("iopath", "Device")
+        .add<propInteger, &DevEvent::busTypeValue, &DevEvent::busTypeValue>("busType", "Bus type")
+        .enumeration<&DevEvent::eventType, &DevEvent::eventType>("event", "Event", events)
+        .enumeration<&DevEvent::senseType, &DevEvent::senseType>("sense", "Action", senses)
+        .add<propWord, &DevEvent::maskValue, &DevEvent::maskValue>("mask", "Mask");
+    return list.release();
+}
+
+// The instrument.
+
+IODevice* DevEvent::ioDevice() const {
+    if (iopath_.empty()) return nullptr;
+    return dynamic_cast<IODevice*>(IOPath::atName(iopath_.c_str()));
+}
+
+DevEvent* DevEvent::deviceChanged(IODevice* device) {
+    if (!device) device = ioDevice();
+    // A file read before its instrument is configured keeps the name and the saved
+    // event: the run names what is missing.
+    if (!device) {
+        if (loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt) event_ = loadedEvent_;
+        return this;
+    }
+    const int bus = device->busType();
+    if (bus != gpibBus && bus != vxiBus)
+        errorNumberWithStrWithStrWithStr(405, ("'" + device->fullName().substr(0, 40) + "'").c_str(), "in devices set",
+                                         "");
+    busType_ = bus;
+    iopath_ = device->name();
+    event_ = bus == vxiBus && loadedEvent_ >= Spoll && loadedEvent_ <= SignalInterrupt ? loadedEvent_ : Spoll;
+    reNameDevice();
+    return this;
+}
+
+void DevEvent::reNameDevice() {
+    IODevice* device = ioDevice();
+    EventWait::retitle(this, lastDefaultName_,
+                       std::string(eventText(event_)) + ": " + (device ? device->fullName() : iopath_));
+}
+
+IODevice* DevEvent::needDevice(const char* info) const {
+    IODevice* device = ioDevice();
+    if (device) return device;
+    errAddInfo(info);
+    errorNumberWithStrWithStrWithStr(801, "Device '", iopath_.c_str(), "' not configured");
+}
+
+// A change of the I/O configuration finds the instrument again by its name.
+void DevEvent::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender == IODevCreat::manager()) deviceChanged(nullptr);
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+// Properties.
+
+DevEvent* DevEvent::iopathStr(const char* name) {
+    iopath_ = name ? name : "";
+    return this;
+}
+
+DevEvent* DevEvent::busTypeValue(std::int32_t type) {
+    busType_ = type;
+    return this;
+}
+
+DevEvent* DevEvent::eventType(std::int32_t code) {
+    loadedEvent_ = code;
+    return deviceChanged(nullptr);
+}
+
+DevEvent* DevEvent::senseType(std::int32_t sense) {
+    for (const PropEnumEntry* e = senses; e->internalName; ++e)
+        if (e->value == sense) sense_ = sense;
+    return this;
+}
+
+const char* DevEvent::maskValue() const {
+    // One buffer for the process: the text lives until the next call.
+    static char text[24];
+    const auto value = static_cast<long>(mask_->longValue());
+    std::snprintf(text, sizeof text, "%#lx", value);
+    return text;
+}
+
+DevEvent* DevEvent::maskValue(const char* text) {
+    mask_->str(text);
+    return this;
+}
+
+std::int64_t DevEvent::mask() const { return mask_->longValue(); }
+
+// The event test.
+
+bool DevEvent::maskTest(int sense, std::int64_t mask, std::int64_t value, bool statusByte) {
+    if (sense == NoWait) return true;
+    const std::int64_t masked = statusByte ? (mask % 256) & (value & 0xFF) : (mask & value) & 0xFFFFFFFF;
+    return sense == AnySet ? masked != 0 : masked == 0;
+}
+
+void DevEvent::output(std::int64_t value) {
+    if (auto* out = dynamic_cast<LongInt*>(outputAt(1)->signal())) out->longValue(static_cast<std::int32_t>(value));
+}
+
+bool DevEvent::status() {
+    IODevice* device = needDevice("Use the Instruments menu choice to add device");
+    // The SRQ and interrupt events are a VXI instrument's, which this build has none of.
+    if (event_ != Spoll) errorNumberWithStrWithStrWithStr(313, eventText(event_), "on device ", device->name());
+    bool seen = false;
+    escGuard(
+        [&] {
+            device->lockIO();
+            const int polled = device->spoll();
+            device->unlockIO();
+            output(polled);
+            seen = maskTest(sense_, mask(), polled, true);
+        },
+        [&](int code) {
+            // The interface is left clean for the next look: a poll half done is dropped.
+            escGuard([&] { device->resetIO(); }, [](int) {});
+            device->unlockIO();
+            escSetCode(code);
+            propagateError();
+        });
+    return seen;
+}
+
+NPortDevice* DevEvent::preRun() {
+    super::preRun();
+    EventWait::prepareOutput(this, "status");
+    needDevice("Use the Instruments menu choice to add device");
+    return this;
+}
+
+// The wait.
+
+ControlCode DevEvent::executeWith(InterpThread* t) {
+    return wait_.executeWith(this, t, [this] { return status(); });
+}
+
+bool DevEvent::isReady() {
+    return wait_.isReady(this, [this] { return status(); });
+}
+
+NPortDevice* DevEvent::deactivate() {
+    NPortDevice::deactivate();
+    wait_.stop();
+    return this;
+}
+
+int DevEvent::executeAsyncPoll() {
+    return EventWait::poll([this] { return status(); });
+}
+
+StrArray* DevEvent::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    EventWait::addTimeoutName(names.get());
+    return names.release();
+}
+
+void DevEvent::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
+}
+
+DevEvent* DevEvent::timeoutPinPing() {
+    IODevice* device = needDevice("Use the Instrument menu choice to add an instrument");
+    const double seconds = EventWait::timeoutValue(this);
+    if (device->timeout() != seconds) device->timeout(seconds);
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,94 @@
+#pragma once
+
+// Device Event: holds the flow until one configured instrument (GPIB or VXI, not an
+// interface) shows an event, then puts the event's value on its "status" output. A GPIB
+// instrument offers only Spoll: each look serially polls it and tests the status byte
+// against the mask (ALL CLEAR: no masked bit set; ANY SET: one is; NO WAIT: look once).
+// Every polled byte reaches the output, also one that does not end the wait.
+//
+// The object keeps only the instrument's name and looks it up on each use, so an
+// instrument edited in the configuration is used at once. A file naming an instrument
+// the configuration lacks still loads with its settings; the run then refuses with 801.
+
+#include <cstdint>
+#include <string>
+
+#include "kinds/componentset.h"
+#include "kinds/eventwait.h"
+
+namespace qel {
+
+class IODevice;
+class LongInt;
+
+class DevEvent : public WithComponents<NPortDevice> {
+    QEL_CLASS(DevEvent, NPortDevice)
+public:
+    enum Event : std::int32_t { Spoll = 1, Srq = 2, SignalInterrupt = 3 };
+    enum Sense : std::int32_t { AllClear = 0, AnySet = 1, NoWait = 2 };
+
+    Object* initialize() override;
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+    bool hasImplementation() const override { return false; }
+    bool isAsync() const override { return true; }
+
+    // Nil when no instrument of the name is configured.
+    IODevice* ioDevice() const;
+    // Makes device the chosen instrument; nil: the one of the saved name, when there is
+    // one. 405 when it is neither a GPIB nor a VXI instrument.
+    DevEvent* deviceChanged(IODevice* device);
+
+    // Properties, as the file keeps them.
+    const char* iopathStr() const { return iopath_.c_str(); }
+    DevEvent* iopathStr(const char* name);
+    std::int32_t busTypeValue() const { return busType_; }
+    DevEvent* busTypeValue(std::int32_t type);
+    std::int32_t eventType() const { return event_; }
+    // Kept for a VXI instrument; a GPIB one offers only Spoll.
+    DevEvent* eventType(std::int32_t code);
+    std::int32_t senseType() const { return sense_; }
+    DevEvent* senseType(std::int32_t sense);
+    // "0x40"; 0 as "0".
+    const char* maskValue() const;
+    DevEvent* maskValue(const char* text);
+    std::int64_t mask() const;
+
+    // The status byte (or interrupt value) v against the mask under the sense. A status
+    // byte is tested on its low 8 bits against the mask's remainder by 256 (so -1 means
+    // every bit); an interrupt value against the whole mask.
+    static bool maskTest(int sense, std::int64_t mask, std::int64_t value, bool statusByte);
+    // One look at the instrument: true when the event was seen or the object does not
+    // wait; the polled value is on the output either way.
+    bool status();
+
+    NPortDevice* preRun() override;
+    ControlCode executeWith(InterpThread* thread) override;
+    bool isReady() override;
+    NPortDevice* deactivate() override;
+    int executeAsyncStart() override { return 5; }
+    int executeAsyncPoll() override;
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    // The time-out goes to the instrument: its serial polls use it.
+    DevEvent* timeoutPinPing();
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+private:
+    // "Spoll: dvm (DVM-1 @ 705)": the event and the instrument.
+    void reNameDevice();
+    IODevice* needDevice(const char* info) const;
+    void output(std::int64_t value);
+
+    std::string iopath_;
+    LongInt* mask_ = nullptr;
+    std::int32_t busType_ = -1;
+    std::int32_t event_ = Spoll;
+    std::int32_t loadedEvent_ = -1;
+    std::int32_t sense_ = NoWait;
+    EventWait wait_;
+    std::string lastDefaultName_;
+};
+
+}  // namespace qel

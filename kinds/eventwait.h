@@ -1,0 +1,53 @@
+#pragma once
+
+// The wait the event objects share. Each kind gives one look at its hardware (its event
+// test: true once the event was seen, or at once when the object does not wait, with the
+// value on the output); this piece turns those looks into a wait under every engine. The
+// compiled engines poll; the 3.x mode puts the thread to sleep and looks again on each
+// readiness test. Each look also notices an interrupt, since a run without a window has
+// no event loop that would.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/controlcode.h"
+
+namespace qel {
+
+class InterpThread;
+class NPortDevice;
+class StrArray;
+
+class EventWait {
+public:
+    using Look = std::function<bool()>;
+
+    // The output pin holds a 32-bit integer before the first look (999 naming the pin
+    // when the object has lost it).
+    static void prepareOutput(NPortDevice* object, const char* outputName);
+
+    ControlCode executeWith(NPortDevice* object, InterpThread* thread, const Look& look);
+    bool isReady(NPortDevice* object, const Look& look);
+    // 2 once the event is seen, else 5 (poll again).
+    static int poll(const Look& look);
+    // An object stopped while waiting starts afresh.
+    void stop() { waiting_ = false; }
+
+    // The automatic title: given while the object's title is its kind's default or the
+    // last one given; a title of the user's own stays.
+    static void retitle(NPortDevice* object, std::string& lastGiven, const std::string& title);
+
+    // The optional control input that gives the time-out: a real scalar whose arrival
+    // sends timeoutPinPing.
+    static void addTimeoutName(StrArray* names);
+    // False when name is not the time-out input's.
+    static bool configTimeoutInput(NPortDevice* object, const char* name, std::int16_t n);
+    // The time-out input's value (999 when the object has no such input).
+    static double timeoutValue(NPortDevice* object);
+
+private:
+    bool waiting_ = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,148 @@
+#include "kinds/mintftrans.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "instio/iodriver.h"
+#include "kinds/eventwait.h"
+#include "kinds/intftrans.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(MIntfTrans, nullptr, QEL_METHOD("timeoutPinPing", &MIntfTrans::timeoutPinPing));
+
+namespace {
+
+constexpr int vxiBus = 4;
+
+}  // namespace
+
+Object* MIntfTrans::initialize() {
+    super::initialize();
+    maxNumOutputs(0);
+    gateway_ = IODriver::thisHost;
+    timeout_ = IODriver::defaultTimeout();
+    return this;
+}
+
+MIntfTrans* MIntfTrans::channelAtGateway(int selectCode, const char* gateway) {
+    channel_ = selectCode;
+    gateway_ = gateway && *gateway ? gateway : IODriver::thisHost;
+    reNameDevice();
+    return this;
+}
+
+int MIntfTrans::busType() const {
+    IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    return d ? d->busType() : -1;
+}
+
+MIntfTrans* MIntfTrans::timeout(double seconds) {
+    timeout_ = seconds > 0 ? seconds : 0;
+    return this;
+}
+
+void MIntfTrans::reNameDevice() {
+    IODriver* d = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    if (!d) return;
+    EventWait::retitle(this, lastDefaultName_,
+                       std::string("Interface Op's: ") + d->name() + " @ " + std::to_string(channel_));
+}
+
+IOTrans* MIntfTrans::parse(const char* text) { return IntfTrans::parse(text); }
+
+IOTrans* MIntfTrans::defaultTransaction() { return parse("SEND CMD 0"); }
+
+// Running.
+
+NPortDevice* MIntfTrans::preRun() {
+    super::preRun();
+    if (channel_ < 0) errorNumberWithStr(999, "I/O channel unspecified");
+    driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
+    if (!driver_) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Missing required I/O channel #%d", channel_);
+        errorNumberWithStr(801, text);
+    }
+    return this;
+}
+
+void MIntfTrans::execute() {
+    if (!driver_) {
+        errAddInfo("Use the Instrument menu choice to add a device");
+        errorNumberWithStr(801, "Device/channel not configured");
+    }
+    if (symbolsDirty()) updateSymbols();
+    if (numTransactions() == 0) return;
+    refreshInputSymbols();
+    escGuard(
+        [&] {
+            currentTransNum_ = 0;
+            driver_->capture(timeout_);
+            for (; currentTransNum_ < numTransactions(); ++currentTransNum_)
+                static_cast<IntfTrans*>(transAt(currentTransNum_))->evalWithDriver(symbolTable(), driver_);
+            driver_->release();
+        },
+        [&](int code) {
+            // A bus is left clean for the next run; a VXI interface keeps its state.
+            if (driver_->busType() != vxiBus) escGuard([&] { driver_->reset(); }, [](int) {});
+            driver_->release();
+            char line[64];
+            std::snprintf(line, sizeof line, "In Transaction number %d", currentTransNum_ + 1);
+            errAddInfo(line);
+            escSetCode(code);
+            propagateError();
+        });
+}
+
+NPortDevice* MIntfTrans::postRun(bool endedInError) {
+    if (driver_ && driver_->busType() != vxiBus) driver_->cleanupLocks();
+    return super::postRun(endedInError);
+}
+
+// The time-out input.
+
+StrArray* MIntfTrans::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    EventWait::addTimeoutName(names.get());
+    return names.release();
+}
+
+void MIntfTrans::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (!EventWait::configTimeoutInput(this, name, n)) super::configControlInputNamedAt(name, n);
+}
+
+MIntfTrans* MIntfTrans::timeoutPinPing() { return timeout(EventWait::timeoutValue(this)); }
+
+// Saved form.
+
+void MIntfTrans::saveImplementationToLevel(Stream* writer, int level) {
+    super::saveImplementationToLevel(writer, level);
+    const auto at = static_cast<std::int16_t>(level);
+    writer->atPutName(at, "gateway")->putStr(gateway_.c_str())->closeBlock();
+    writer->atPutName(at, "channel")->putLong(channel_)->closeBlock();
+    char number[40];
+    std::snprintf(number, sizeof number, "%.16G", timeout_);
+    writer->atPutName(at, "timeout")->putValue(number)->closeBlock();
+}
+
+void MIntfTrans::getComponentFrom(const char* key, Stream* reader) {
+    if (std::strcmp(key, "gateway") == 0) {
+        const char* word = reader->nextArg();
+        gateway_ = word && *word ? word : IODriver::thisHost;
+    } else if (std::strcmp(key, "channel") == 0) {
+        channelAtGateway(reader->nextInt32(), gateway_.c_str());
+    } else if (std::strcmp(key, "timeout") == 0) {
+        timeout(reader->nextReal());
+    } else {
+        super::getComponentFrom(key, reader);
+    }
+}
+
+}  // namespace qel

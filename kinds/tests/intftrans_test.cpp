@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instio/gpibdevice.h"
+#include "instio/gpibdriver.h"
+#include "instio/rsdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "kinds/intftrans.h"
+#include "kinds/mintftrans.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The simulator's GPIB bus, with an instrument at address 5, as the interface of select
+// code 7; a serial instrument's port as select code 9.
+class InterfaceOperation : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        auto* device = GpibDevice::new_();
+        device->deviceAddress(5);
+        IODevCreat::manager()->addDeviceNamedAt(device, "dvm", 7);
+        IODevCreat::manager()->addDeviceNamedAt(RSDevice::new_(), "meter", 9);
+        bus_ = device->gpibDriver();
+        bus_->capture(2.0);
+        sim_.sim().control("transcript clear");
+    }
+    void TearDown() override {
+        bus_->release();
+        KindRunTest::TearDown();
+    }
+    // Runs the line (nil: none) on the bus and answers what the bus saw: each command run as its
+    // flags ("ATN,UNL,LAD5"), each message an instrument received as "dvm" and its bytes.
+    Lines run(const char* line) {
+        if (line) {
+            Owned<IntfTrans> t(IntfTrans::parse(line));
+            t->evalWithDriver(nullptr, bus_);
+        }
+        Lines seen;
+        const std::string raw = sim_.sim().control("transcript");
+        sim_.sim().control("transcript clear");
+        std::istringstream log(raw);
+        for (std::string time, transport, who, direction, flags, bytes; log >> time >> transport;) {
+            if (time == "OK") break;
+            log >> who >> direction >> flags;
+            std::getline(log, bytes);
+            if (direction == "cmd") seen.push_back(flags);
+            if (direction == "in") seen.push_back(who + bytes);
+        }
+        return seen;
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (gpib 5))\n"
+                       "(instrument \"meter\" (idn \"Sim,Meter\") (serial))\n",
+                       {"meter"}};
+    GpibDriver* bus_ = nullptr;
+};
+
+TEST_P(InterfaceOperation, EachOperationPutsItsBytesOnTheBus) {
+    struct Case {
+        const char* line;
+        Lines bus;
+    } cases[] = {
+        {"EXECUTE CLEAR", {"ATN,DCL"}},
+        {"EXECUTE TRIGGER", {"ATN,GET"}},
+        {"EXECUTE REMOTE", {"REN", "ATN,off"}},
+        {"EXECUTE LOCAL", {"REN,off", "ATN,off"}},
+        {"EXECUTE LOCALLOCKOUT", {"ATN,LLO"}},
+        {"SEND CMD 63, 95", {"ATN,UNL,UNT"}},
+        {"SEND MSG SDC", {"ATN,SDC"}},
+        {"SEND TALK 37", {"ATN,TAD5"}},
+        {"SEND LISTEN 5, 9", {"ATN,LAD5,LAD9"}},
+        {"SEND UNL", {"ATN,UNL"}},
+        {"SEND UNT", {"ATN,UNT"}},
+        // Addresses keep their low five bits.
+        {"SEND SEC 2, 35", {"ATN,SAD2,SAD3"}},
+        {"SEND MTA", {"ATN,TAD0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run(c.line), c.bus);
+    }
+}
+
+// Data go to the instruments the line before addressed to listen, the last byte with END.
+TEST_P(InterfaceOperation, DataReachTheAddressedListener) {
+    EXPECT_EQ(run("SEND MTA"), Lines{"ATN,TAD0"});
+    EXPECT_EQ(run("SEND LISTEN 5"), Lines{"ATN,LAD5"});
+    EXPECT_EQ(run("SEND DATA \"*RST\", 10 EOI"), Lines{"dvm \"*RST\\n\""});
+}
+
+// The text of a line reads back to the same line.
+TEST_P(InterfaceOperation, TheTextOfALineReadsBackToTheSameLine) {
+    const char* lines[] = {"SEND CMD 63, 95",     "SEND DATA 13, 10 EOI",       "SEND DATA \"x\"",
+                           "SEND MSG DCL",        "SEND LISTEN 9, 11",          "SEND TALK 5",
+                           "SEND SEC 1",          "SEND MLA",                   "EXECUTE TRIGGER TTL: 3 PULSE",
+                           "EXECUTE TRIGGER ALL ON", "EXECUTE PASS_CONTROL 9",  "EXECUTE LOCK INTERFACE",
+                           "EXECUTE UNLOCK INTERFACE", "EXECUTE LOCALLOCKOUT",  "EXECUTE ABORT"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        IntfTrans* t = nullptr;
+        const Raised r = raised([&] { t = IntfTrans::parse(line); });
+        ASSERT_EQ(r.code, 0) << r.message;
+        Owned<IntfTrans> owned(t);
+        EXPECT_STREQ(t->str(), line);
+        // A twin (a copied object's line) is the same operation.
+        Owned<Object> twin(t->copy());
+        EXPECT_STREQ(twin->str(), line);
+    }
+}
+
+// What a line cannot do on an interface is refused before anything reaches it.
+TEST_P(InterfaceOperation, WhatTheInterfaceCannotDoIsRefused) {
+    IODriver* serial = IODriver::atChannelAtGateway(9, IODriver::thisHost);
+    ASSERT_NE(serial, nullptr);
+    struct Case {
+        const char* line;
+        IODriver* driver;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"EXECUTE CLEAR", serial, 821, "Serial interface"},
+        {"SEND CMD 1", serial, 821, "Serial interface"},
+        {"EXECUTE PASS_CONTROL 31", bus_, 800, "31"},
+        {"EXECUTE PASS_CONTROL -1", bus_, 800, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Owned<IntfTrans> t(IntfTrans::parse(c.line));
+        const Raised r = raised([&] { t->evalWithDriver(nullptr, c.driver); });
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        errClear();
+    }
+    // Locking is what a serial interface takes; on the bus it is the gateway's lock.
+    for (const char* line : {"EXECUTE LOCK INTERFACE", "EXECUTE UNLOCK INTERFACE"}) {
+        Owned<IntfTrans> t(IntfTrans::parse(line));
+        EXPECT_EQ(raised([&] { t->evalWithDriver(nullptr, serial); }).code, 0) << line;
+    }
+    EXPECT_EQ(run("EXECUTE LOCK INTERFACE"), Lines{"lock"});
+    EXPECT_EQ(run("EXECUTE UNLOCK INTERFACE"), Lines{"unlock"});
+    // An instrument's EXECUTE forms make no interface operation.
+    for (const char* line : {"EXECUTE \"dvm\" CLEAR", "EXECUTE CMND: \"x\"", "WRITE TEXT 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(raised([&] { IntfTrans::parse(line); }).code, 0);
+        errClear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperation, ::testing::Values(COMPAT_50), modeName);
+
+// The Interface Operations object runs its lines on the bus of its select code, holding
+// the interface (the gateway's lock) from the first line to the last.
+class InterfaceOperations : public InterfaceOperation {
+protected:
+    void SetUp() override {
+        InterfaceOperation::SetUp();
+        // The object takes the interface itself.
+        bus_->release();
+        sim_.sim().control("transcript clear");
+    }
+    void TearDown() override {
+        bus_->capture(2.0);
+        dropPrograms();
+        InterfaceOperation::TearDown();
+    }
+    Lines busLog() { return run(nullptr); }
+};
+
+TEST_P(InterfaceOperations, RunTheirLinesOnTheBus) {
+    RootContext* program = load("intfops.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(KindRunTest::run(program), (std::vector<std::string>{"-> stop"}));
+    EXPECT_EQ(busLog(), (Lines{"lock", "REN", "ATN,off", "ATN,TAD0", "ATN,LAD5", "dvm \"*RST\\n\"", "ATN,GET",
+                              "REN,off", "ATN,off", "unlock"}));
+}
+
+// An error in a line names it and leaves the interface released.
+TEST_P(InterfaceOperations, AnErrorNamesItsLine) {
+    std::string text = fileDeviceList("intfops.qel");
+    text.replace(text.find("\"SEND LISTEN address\""), std::strlen("\"SEND LISTEN address\""),
+                 "\"EXECUTE PASS_CONTROL 31\"");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program.get(), nullptr);
+    EXPECT_EQ(KindRunTest::run(program.get()), (std::vector<std::string>{"-> error 800"}));
+    const std::vector<std::string> info = errorInfoLines();
+    EXPECT_NE(std::find(info.begin(), info.end(), "In Transaction number 3"), info.end());
+    errClear();
+    const Lines log = busLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "unlock");
+}
+
+// The file keeps the interface and the time-out; a program read binds the interface and
+// takes its title from it.
+TEST_P(InterfaceOperations, TheFileKeepsTheInterface) {
+    RootContext* program = load("intfops.qel");
+    ASSERT_NE(program, nullptr);
+    auto* object = static_cast<MIntfTrans*>(program->deviceAt(0));
+    EXPECT_EQ(object->channel(), 7);
+    EXPECT_EQ(object->busType(), 1);
+    EXPECT_EQ(object->timeout(), 2);
+    EXPECT_EQ(object->numTransactions(), 6);
+    const std::string saved = savedDeviceList(program);
+    EXPECT_NE(saved.find("(gateway \"This host\")\n\t(channel 7)\n\t(timeout 2)\n"), std::string::npos) << saved;
+    Owned<RootContext> again(readDeviceList(saved));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_EQ(savedDeviceList(again.get()), saved);
+    object->timeout(-3);
+    EXPECT_EQ(object->timeout(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InterfaceOperations, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
