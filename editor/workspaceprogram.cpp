@@ -265,7 +265,10 @@ void WorkspaceFrame::openSavedWindows() {
                                                                   : ContextCarrier::forContext(context);
         if (!window) continue;
         if (!window->isMinimized()) window->prepareToOpen();
-        attachWindowAt(window, window->outsideOrigin());
+        if (window->placeWasRead())
+            attachWindowAt(window, window->outsideOrigin());
+        else
+            attachWindow(window);
     }
     arrangeMDIIcons();
     relayoutMenuFromWindowMenuList();

@@ -104,6 +104,9 @@ public:
     Window* restoredExtent(PackedPoint e);
     PackedPoint minimizedOrigin() const { return minimizedOrigin_; }
     Window* minimizedOrigin(PackedPoint p);
+    // Whether a program file gave the window its place; one without is placed as a new
+    // window is.
+    bool placeWasRead() const { return placeWasRead_; }
     // Sent before a minimized window opens again.
     virtual Window* prepareToOpen() { return this; }
     Window* close();
@@ -155,6 +158,7 @@ private:
     PackedPoint restoredExtent_;
     PackedPoint minimizedOrigin_;
     bool hasEverBeenMinimized_ = false;
+    bool placeWasRead_ = false;
 };
 
 // The main frame, when it is one.

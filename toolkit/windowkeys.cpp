@@ -56,12 +56,14 @@ void Window::getFrom(const char* keyword, Stream* reader) {
             return;
         }
         const PackedPoint p(static_cast<int>(x + dx), static_cast<int>(y + dy));
-        if (origin)
+        if (origin) {
             origin_ = p;
-        else if (key == "wndRestoredOrigin")
+            placeWasRead_ = true;
+        } else if (key == "wndRestoredOrigin") {
             restoredOrigin_ = p;
-        else
+        } else {
             restoredExtent_ = p;
+        }
     } else if (is(keyword, "wndState")) {
         const char* word = reader->nextArg();
         if (is(word, "min")) {

@@ -36,7 +36,9 @@
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
+#include "toolkit/mdiframe.h"
 #include "toolkit/scrollbar.h"
+#include "toolkit/window.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/toolkithost.h"
@@ -49,7 +51,11 @@ class WorkspaceProgramTest : public WorkspaceFixture {
 protected:
     // A copy of drawnprogram.qel in the temporary folder, each text replaced by its new one.
     std::string editedDrawnProgram(const char* name, const std::vector<std::pair<std::string, std::string>>& edits) {
-        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        return editedProgram("drawnprogram.qel", name, edits);
+    }
+    std::string editedProgram(const char* source, const char* name,
+                              const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::ifstream in(program(source), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         std::string edited = text.str();
@@ -114,6 +120,52 @@ TEST_F(WorkspaceProgramTest, SaveKeepsTheWorkAreaAsEdited) {
     frame->getProgramFrom(path.c_str());
     EXPECT_EQ(area()->deviceAt(0)->outsideOrigin(), to);
     EXPECT_EQ(area()->lineList()->size(), 3);
+}
+
+// A window the file lists opens where the file put it. One the file gives no place opens
+// in the work area as a newly opened window would, never under the menu bar, and Save
+// writes that place.
+TEST_F(WorkspaceProgramTest, ListedWindowsOpenInsideTheWorkArea) {
+    struct Case {
+        const char* name;
+        const char* place;
+    };
+    const std::vector<Case> cases = {
+        {"placed", "(wndOrigin 30 40)\n\t(wndState res)\n\t"},
+        {"unplaced", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool placed = *c.place != 0;
+        const std::string path =
+            editedProgram("userobject.qel", (std::string(c.name) + ".qel").c_str(),
+                          {{"(workspaceStackingOrder)", "(workspaceStackingOrder M M.1)"},
+                           {"(contextCarrier\n\t(active", std::string("(contextCarrier\n\t") + c.place + "(active"}});
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load == 0 ? "as written" : "as saved");
+            frame->getProgramFrom(path.c_str());
+            auto* scale = dynamic_cast<Context*>(frame->rootContext()->deviceForIDNumberStr("M.1"));
+            auto* w = scale ? dynamic_cast<Window*>(scale->contextCarrier()) : nullptr;
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(frame->isInMDIWindowList(w));
+            const PackedPoint c0 = frame->mdiClientView()->outsideOrigin();
+            const PackedPoint main = frame->rootCarrier()->outsideOrigin();
+            ASSERT_GT(c0.y(), 0) << "the work area lies below the menu bar";
+            EXPECT_TRUE(frame->mdiClientView()->origin().bothLessEqual(main));
+            // Without places the Main window takes the first cascade place, the Scale
+            // window the next.
+            EXPECT_EQ(w->outsideOrigin(), placed ? c0 + PackedPoint(30, 40) : main + MDIFrame::cascadeStep);
+            EXPECT_TRUE(frame->fileSave());
+            std::ifstream saved(path, std::ios::binary);
+            std::ostringstream text;
+            text << saved.rdbuf();
+            const PackedPoint at = w->outsideOrigin() - c0;
+            const std::string place = "(wndOrigin " + std::to_string(at.x()) + " " + std::to_string(at.y()) + ")";
+            EXPECT_NE(text.str().find(place), std::string::npos) << text.str();
+            for (auto i = text.str().find("(wndOrigin"); i != std::string::npos; i = text.str().find("(wndOrigin", i + 1))
+                EXPECT_EQ(text.str().substr(i, text.str().find(')', i) - i).find('-'), std::string::npos) << text.str();
+        }
+    }
 }
 
 // A file that cannot be read leaves the empty program, with no name and nothing to save.
