@@ -281,6 +281,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"transerror.qel", {255, "In Transaction number 3\n"}},
         {"tofilefails.qel", {255, "In Transaction number 2\n"}},
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
+        {"delvar.qel", {255, "Variable was not found: g\n"}},
+        {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
     };
     return listed;
 }
