@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "editor/devcarrier.h"
-#include "editor/savedcoords.h"
 #include "editor/framecolors.h"
 #include "editor/iconview.h"
 #include "editor/iopanel.h"
@@ -176,7 +175,14 @@ void DevCarrier::saveToLevelRelativeTo(Stream* writer, int level, PackedPoint p)
     }
     View* client = clientView();
     const PackedPoint centre = client ? client->outsideCenter() : outsideCenter();
-    putRelativePoint(writer->atPutName(n, "pinCenter"), centre, p)->closeBlock();
+    // A centre read near the limit moves past it when an extent or geometry read later
+    // grows the frame; the reader would clamp it, so it is written clamped and reads back
+    // to the same block.
+    const auto within = [](std::int32_t v) { return std::clamp(v, -positionLimit, positionLimit); };
+    writer->atPutName(n, "pinCenter")
+        ->putInt(within(std::int32_t{centre.x()} - p.x()))
+        ->putInt(within(std::int32_t{centre.y()} - p.y()))
+        ->closeBlock();
 }
 
 // Reading

@@ -136,6 +136,25 @@ TEST_F(FrameSaveTest, AFarPinCentreIsClampedWithACaution) {
     EXPECT_EQ(f->openViewIfExists()->outsideCenter(), PackedPoint(16000, -5));
 }
 
+// A frame grown past the limit after its centre was read is written where the reader
+// would put it, so the first save already reads back to itself.
+TEST_F(FrameSaveTest, AFrameGrownPastTheLimitIsWrittenAsItReadsBack) {
+    struct Case {
+        const char* block;
+        const char* centre;
+    } cases[] = {
+        {"(pinCenter 70000 -99999)\n(extent 44 36)\n", "(pinCenter 15992 -16000)"},
+        {"(geometry 20000 -30000 10 10)\n", "(pinCenter 16000 -16000)"},
+        {"(pinCenter 15990 -15990)\n(extent 100 100)\n", "(pinCenter 16000 -15960)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const std::string once = saved(read(c.block));
+        EXPECT_NE(once.find(c.centre), std::string::npos) << once;
+        EXPECT_EQ(saved(read(once)), once);
+    }
+}
+
 TEST_F(FrameSaveTest, DescriptionsSkipTheirIndentAndABadCountIsDropped) {
     DevCarrier* f = read("(description 2 3\n   First line\n  x\n)\n");
     StrArray* lines = f->device()->description();
