@@ -148,6 +148,10 @@ void ContextView::saveConfigurationOf(const std::vector<NPortDevice*>& objects, 
 void ContextView::getFrom(const char* keyword, Stream* reader) {
     const std::string key = keyword;
     if (key == "anchorPt") {
+        // Frames and lines already read were placed against the anchor in force: another
+        // one now would make their offsets from it ones a frame cannot read back.
+        if (anchorValid_)
+            return cautionWithInt("line %d: ignoring a second anchor point", reader->keyLineNumber());
         CoordinateReader coordinates(reader);
         anchorPt_ = coordinates.nextPointRelativeTo(origin());
         anchorValid_ = true;

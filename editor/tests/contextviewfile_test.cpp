@@ -263,5 +263,37 @@ TEST_F(WorkAreaFiles, AnOriginReadAfterTheAnchorMovesItAlong) {
     }
 }
 
+// The frames and lines of a block are placed against the anchor in force when they are
+// read: a later anchor is dropped with a caution, so their offsets stay ones that read back.
+TEST_F(WorkAreaFiles, IgnoreAnAnchorReadAfterTheFramesWithACaution) {
+    object({0, 0}, 0, 1);
+    const std::string second = "ignoring a second anchor point";
+    struct Case {
+        const char* text;
+        PackedPoint anchor, frameAt;
+        std::vector<std::string> cautions;
+    } cases[] = {
+        {"(anchorPt 0 -40000)\n(configuration (devCarrierFor 0))\n(anchorPt 0 0)", {2, -32768}, {2, -32768},
+         {"line 1: a coordinate out of range was clamped", "line 3: " + second}},
+        {"(anchorPt 5 5)\n(anchorPt 0 -40000)", {7, 7}, {}, {"line 2: " + second}},
+        // Without an anchor of its own the block takes the first frame's pin centre.
+        {"(configuration (devCarrierFor 0 (origin 0 30000)))\n(anchorPt 0 -30000)", {20, 30010}, {0, 30000},
+         {"line 2: " + second}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cautions.cautions.clear();
+        ContextView* v = readInto(c.text);
+        EXPECT_EQ(v->anchorPt(), c.anchor);
+        EXPECT_EQ(cautions.cautions, c.cautions);
+        for (int i = 0; i < v->numDevices(); ++i) EXPECT_EQ(frame(v, i)->outsideOrigin(), c.frameAt);
+        const std::string text = saved(v);
+        area->clear();
+        ContextView* copy = readInto(text);
+        EXPECT_EQ(saved(copy), text);
+        area->clear();
+    }
+}
+
 }  // namespace
 }  // namespace qel
