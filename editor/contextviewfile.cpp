@@ -160,14 +160,12 @@ void ContextView::getFrom(const char* keyword, Stream* reader) {
     } else if (key == "stackingOrder") {
         readStackingOrder(reader);
     } else if (key == "origin" || key == "geometry") {
-        // The view base sets its origin as written; taken through the work area's own setter
-        // instead, the frames, lines and anchor read before it move along, as with every
-        // change of the origin.
+        // A work area's place is its window's and is never written: the anchor is written
+        // relative to the origin, so an origin taken here would move everything on the next
+        // read, clamping what lies near the edge of the range. Only the extent is kept.
         const PackedPoint old = Rectangle::origin();
         super::getFrom(keyword, reader);
-        const PackedPoint now = Rectangle::origin();
         Rectangle::origin(old);
-        origin(now);
     } else if (key == "bg") {
         // An older colour of the work area, no longer used.
     } else {

@@ -235,30 +235,40 @@ TEST_F(WorkAreaFiles, ReadAnAnchorAtTheEdgeOfTheRangeWhereItWas) {
     }
 }
 
-// An origin given after the anchor moves the anchor, frames and lines read before it
-// along (the anchor stops at the edge of the range): what is written then reads back as
-// the same text.
-TEST_F(WorkAreaFiles, AnOriginReadAfterTheAnchorMovesItAlong) {
+// A work area never writes its origin, so one read is not taken: the anchor, frames and
+// lines stay where the rest of the block puts them, and what is written then reads back
+// as the same text, also near the edge of the range.
+TEST_F(WorkAreaFiles, AnOriginReadInTheBlockMovesNothing) {
     object({0, 0}, 0, 1);
     object({100, 0}, 1, 0);
-    const char* const texts[] = {
-        "(anchorPt 10 20)(origin 5 9)",
-        "(anchorPt 0 -40000)(origin 0 9)",
-        "(anchorPt 0 -32760)(geometry 0 -20 600 350)",
-        "(anchorPt 10 20)(configuration (devCarrierFor 0) (devCarrierFor 1)\n"
-        "(connect D0:1 D1:1 (points 2 0 0 30 0)))(origin 5 9)",
+    struct Case {
+        const char* text;
+        bool framesAtAnchor;
+    } cases[] = {
+        {"(anchorPt 10 20)(origin 5 9)", true},
+        {"(anchorPt 0 -40000)(origin 0 9)", true},
+        {"(anchorPt 0 -32760)(geometry 0 -20 600 350)", true},
+        {"(anchorPt 10 20)(configuration (devCarrierFor 0) (devCarrierFor 1)\n"
+         "(connect D0:1 D1:1 (points 2 0 0 30 0)))(origin 5 9)",
+         true},
+        {"(anchorPt 1 -40000)\n(origin 2 9)\n(configuration (devCarrierFor 0 (origin 3 -700)) (devCarrierFor 1))",
+         false},
+        {"(anchorPt 1 0)\n(origin 2 -9)\n(configuration (devCarrierFor 0 (origin 3 -32770)) (devCarrierFor 1))", false},
     };
-    for (const char* t : texts) {
-        SCOPED_TRACE(t);
-        ContextView* v = readInto(t);
+    const PackedPoint origin = area->origin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ContextView* v = readInto(c.text);
+        EXPECT_EQ(v->origin(), origin);
         // Frames read without a place stand at the anchor.
-        for (int i = 0; i < v->numDevices(); ++i) EXPECT_EQ(frame(v, i)->outsideOrigin(), v->anchorPt());
+        for (int i = 0; c.framesAtAnchor && i < v->numDevices(); ++i)
+            EXPECT_EQ(frame(v, i)->outsideOrigin(), v->anchorPt());
         const std::string text = saved(v);
-        for (TermView* c : carrier.ins) c->freeConnections();
+        for (TermView* t : carrier.ins) t->freeConnections();
         area->clear();
         ContextView* copy = readInto(text);
         EXPECT_EQ(saved(copy), text);
-        for (TermView* c : carrier.ins) c->freeConnections();
+        for (TermView* t : carrier.ins) t->freeConnections();
         area->clear();
     }
 }
