@@ -389,12 +389,12 @@ void Button::repaintBorderWithin(DispDriver& d, Region* region) {
     const ColorIndex bg = background_;
     if (bevel_ < 0)
         d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, shadow_, bg, bg,
-                                                                              highlight_);
+                                                                              highlight_, region);
     else if (d.getMouseFocus() == this && editEnabled_)
         d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, bg, bg,
-                                                                              shadow_);
+                                                                              shadow_, region);
     else
-        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg);
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg, region);
 }
 
 void Button::displayView(DispDriver& d, Region* region) {

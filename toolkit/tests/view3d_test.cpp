@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/view3d.h"
+#include "toolkit/window.h"
 
 namespace qel {
 
@@ -139,6 +143,90 @@ TEST_F(View3dTest, BorderColoursFollowBevelAndLook) {
         EXPECT_EQ(got, want) << c.name;
     }
     v->free();
+}
+
+// The pixels of the driver's log that its fills reached, within the clip then in force
+// (nil: the whole device), which lie outside the rectangle (o, s).
+std::vector<std::string> filledOutside(const Log& log, P o, P s) {
+    struct Box {
+        int x, y, w, h;
+    };
+    const auto boxOf = [](const std::string& t) {
+        Box b{};
+        std::sscanf(t.c_str(), "%d,%d+%d,%d", &b.x, &b.y, &b.w, &b.h);
+        return b;
+    };
+    std::vector<Box> clip;
+    bool clipped = false;
+    std::vector<std::string> outside;
+    for (const std::string& line : log) {
+        std::istringstream words(line);
+        std::string verb, arg;
+        words >> verb;
+        if (verb == "clip") {
+            clip.clear();
+            clipped = line != "clip nil";
+            std::string rects = clipped ? line.substr(6, line.size() - 7) : "";
+            std::istringstream each(rects);
+            while (each >> arg) clip.push_back(boxOf(arg));
+            continue;
+        }
+        if (verb != "fill") continue;
+        words >> arg >> arg;
+        const Box f = boxOf(arg);
+        for (int y = f.y; y < f.y + f.h; ++y)
+            for (int x = f.x; x < f.x + f.w; ++x) {
+                const bool drawn = !clipped || std::any_of(clip.begin(), clip.end(), [&](const Box& c) {
+                    return x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                });
+                const bool inside = x >= o.x() && x < o.x() + s.x() && y >= o.y() && y < o.y() + s.y();
+                if (drawn && !inside) outside.push_back(line);
+            }
+    }
+    outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+    return outside;
+}
+
+// Repairing part of a framed view draws its frame only there: whatever lies in front of
+// the view elsewhere is not repainted, so a frame drawn past the part would stay on it.
+TEST_F(View3dTest, RepaintingPartOfAFramedViewDrawsItsFrameOnlyThere) {
+    struct Case {
+        const char* name;
+        View3d* view;
+    };
+    const auto look = [&](View3d* (View3d::*made)(), View3d* (View3d::*bevel)(), int width) {
+        View3d* v = make({10, 10}, {100, 60});
+        (v->*made)();
+        if (bevel) (v->*bevel)();
+        v->borderWidth(width);
+        return v;
+    };
+    Window* window = Window::new_();
+    window->outsideOrigin({10, 10});
+    window->outsideExtent({100, 60});
+    const std::vector<Case> cases = {
+        {"window", window},
+        {"window look", look(&View3d::makeWindow, nullptr, 3)},
+        {"raised button", look(&View3d::makeButton, nullptr, 2)},
+        {"edit field", look(&View3d::makeEditField, nullptr, 2)},
+        {"etched", look(&View3d::makeWindow, &View3d::makeFlatNoRepaint, 2)},
+        {"plain", look(&View3d::makePlain, nullptr, 3)},
+    };
+    // The lower right corner, as when a window in front straddles it.
+    const P o(90, 50), s(30, 30);
+    for (const Case& c : cases) {
+        c.view->attachTo(driver);
+        c.view->clearErasedFlag();
+        driver->takeLog();
+        c.view->displayAtSize(o, s);
+        const Log log = driver->takeLog();
+        EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("fill"); }),
+                  log.end())
+            << c.name;
+        EXPECT_EQ(filledOutside(log, o, s), Log{}) << c.name;
+        c.view->removeFromSuperView();
+        c.view->free();
+    }
 }
 
 TEST_F(View3dTest, BevelChangeRedrawsOnlyWhenItChanges) {
