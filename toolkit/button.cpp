@@ -460,7 +460,7 @@ ColorButton* ColorButton::setColor(ColorIndex c) {
 void ColorButton::displayView(DispDriver& d, Region* region) {
     d.setClipRegion(region);
     const PackedPoint o = origin(), e = extent();
-    d.drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy);
+    d.drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy, region);
     d.fillColorIndexAtSizeRule(color_, o + PackedPoint(4, 4), e - PackedPoint(8, 8), ruleCopy);
     if (d.getFocus() == this && keyboardEnabled_)
         d.drawMarqueeAtCornerColorClipBy(o + onePoint, o + e - PackedPoint(2, 2), foreground_, region);

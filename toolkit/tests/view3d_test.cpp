@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,48 +143,6 @@ TEST_F(View3dTest, BorderColoursFollowBevelAndLook) {
     v->free();
 }
 
-// The pixels of the driver's log that its fills reached, within the clip then in force
-// (nil: the whole device), which lie outside the rectangle (o, s).
-std::vector<std::string> filledOutside(const Log& log, P o, P s) {
-    struct Box {
-        int x, y, w, h;
-    };
-    const auto boxOf = [](const std::string& t) {
-        Box b{};
-        std::sscanf(t.c_str(), "%d,%d+%d,%d", &b.x, &b.y, &b.w, &b.h);
-        return b;
-    };
-    std::vector<Box> clip;
-    bool clipped = false;
-    std::vector<std::string> outside;
-    for (const std::string& line : log) {
-        std::istringstream words(line);
-        std::string verb, arg;
-        words >> verb;
-        if (verb == "clip") {
-            clip.clear();
-            clipped = line != "clip nil";
-            std::string rects = clipped ? line.substr(6, line.size() - 7) : "";
-            std::istringstream each(rects);
-            while (each >> arg) clip.push_back(boxOf(arg));
-            continue;
-        }
-        if (verb != "fill") continue;
-        words >> arg >> arg;
-        const Box f = boxOf(arg);
-        for (int y = f.y; y < f.y + f.h; ++y)
-            for (int x = f.x; x < f.x + f.w; ++x) {
-                const bool drawn = !clipped || std::any_of(clip.begin(), clip.end(), [&](const Box& c) {
-                    return x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
-                });
-                const bool inside = x >= o.x() && x < o.x() + s.x() && y >= o.y() && y < o.y() + s.y();
-                if (drawn && !inside) outside.push_back(line);
-            }
-    }
-    outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
-    return outside;
-}
-
 // Repairing part of a framed view draws its frame only there: whatever lies in front of
 // the view elsewhere is not repainted, so a frame drawn past the part would stay on it.
 TEST_F(View3dTest, RepaintingPartOfAFramedViewDrawsItsFrameOnlyThere) {
@@ -223,7 +179,7 @@ TEST_F(View3dTest, RepaintingPartOfAFramedViewDrawsItsFrameOnlyThere) {
         EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("fill"); }),
                   log.end())
             << c.name;
-        EXPECT_EQ(filledOutside(log, o, s), Log{}) << c.name;
+        EXPECT_EQ(RecordingDriver::filledOutside(log, o, s), Log{}) << c.name;
         c.view->removeFromSuperView();
         c.view->free();
     }
