@@ -170,7 +170,7 @@ void ColorSel::displayView(DispDriver& d, Region* region) {
     for (int i = 0; i < numColors(); ++i) {
         const PackedPoint o = cellOrigin(i);
         d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, cell, shadow_, cellBorder,
-                                                                             highlight_, cellBorder);
+                                                                             highlight_, cellBorder, region);
         d.fillColorIndexAtSizeRule(entries_[i], o + PackedPoint(2, 2), cell - PackedPoint(4, 4), ruleCopy);
     }
     if (d.getFocus() == this) {

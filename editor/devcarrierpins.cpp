@@ -222,21 +222,22 @@ void DevCarrier::paintViewport(DispDriver& d, Region* region) {
     else if (downStreamFrom_)
         highlight = fc.discovery;
     if (highlight >= 0) {
-        d.drawBoxAtSizeWidthColorIndexRule(o, e, borderWidth, highlight, ruleCopy);
+        d.drawBoxAtSizeWidthColorIndexRule(o, e, borderWidth, highlight, ruleCopy, region);
     } else if (clientType_ == clientIcon && iconView_) {
         ColorIndex top = topColor_, bottom = bottomColor_;
         if (iconView_->isKindOf(View3d::classRecord())) {
             top = static_cast<View3d*>(iconView_)->highlightColorIndex();
             bottom = static_cast<View3d*>(iconView_)->shadowColorIndex();
         }
-        d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, borderWidth, top, bottom);
+        d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, borderWidth, top, bottom, region);
     } else {
-        d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, 2, topColor_, bottomColor_);
+        d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, 2, topColor_, bottomColor_, region);
         d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o + PackedPoint(2, 2), e - PackedPoint(4, 4), 1, bottomColor_,
-                                                  topColor_);
+                                                  topColor_, region);
     }
-    if (m && m->haveNextToExecuteHighlight()) d.drawBoxAtSizeWidthColorIndexRule(o, e, borderWidth, fc.step, ruleCopy);
-    if (breakpoint) d.drawBoxAtSizeWidthColorIndexRule(o, e, 1, fc.breakpoint, ruleCopy);
+    if (m && m->haveNextToExecuteHighlight())
+        d.drawBoxAtSizeWidthColorIndexRule(o, e, borderWidth, fc.step, ruleCopy, region);
+    if (breakpoint) d.drawBoxAtSizeWidthColorIndexRule(o, e, 1, fc.breakpoint, ruleCopy, region);
     if (!m) return;
     if (m->sequenceInput())
         d.fillColorIndexAtSizeRule(fc.pin, {locationOfInput(0).x() - 3, o.y()}, {7, 3}, ruleCopy);

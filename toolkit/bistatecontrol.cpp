@@ -261,7 +261,8 @@ void CheckBox::displayView(DispDriver& d, Region* region) {
     PackedPoint bo, be;
     boxOriginExtent(d, &bo, &be);
     d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
-        bo, {be.x(), be.x()}, shadow_, shared.topBorder, background_, highlight_, insideColor(), markColor(), state_);
+        bo, {be.x(), be.x()}, shadow_, shared.topBorder, background_, highlight_, insideColor(), markColor(), state_,
+        region);
     drawLabel(d, region);
 }
 

@@ -389,12 +389,12 @@ void Button::repaintBorderWithin(DispDriver& d, Region* region) {
     const ColorIndex bg = background_;
     if (bevel_ < 0)
         d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, shadow_, bg, bg,
-                                                                              highlight_);
+                                                                              highlight_, region);
     else if (d.getMouseFocus() == this && editEnabled_)
         d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, bg, bg,
-                                                                              shadow_);
+                                                                              shadow_, region);
     else
-        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg);
+        d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, bg, bg, bg, bg, region);
 }
 
 void Button::displayView(DispDriver& d, Region* region) {
@@ -460,7 +460,7 @@ ColorButton* ColorButton::setColor(ColorIndex c) {
 void ColorButton::displayView(DispDriver& d, Region* region) {
     d.setClipRegion(region);
     const PackedPoint o = origin(), e = extent();
-    d.drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy);
+    d.drawBoxAtSizeWidthColorIndexRule(o + PackedPoint(3, 3), e - PackedPoint(6, 6), 1, foreground_, ruleCopy, region);
     d.fillColorIndexAtSizeRule(color_, o + PackedPoint(4, 4), e - PackedPoint(8, 8), ruleCopy);
     if (d.getFocus() == this && keyboardEnabled_)
         d.drawMarqueeAtCornerColorClipBy(o + onePoint, o + e - PackedPoint(2, 2), foreground_, region);

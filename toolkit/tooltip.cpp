@@ -317,7 +317,7 @@ void ToolTip::repaintBorderWithin(DispDriver& d, Region* region) {
     if (erased()) return;
     d.setClipRegion(region);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, highlight_, background_,
-                                                                          background_, defBorderIndex());
+                                                                          background_, defBorderIndex(), region);
 }
 
 }  // namespace qel

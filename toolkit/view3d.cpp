@@ -353,30 +353,30 @@ void View3d::repaintBorderWithin(DispDriver& d, Region* region) {
     const int bw = borderWidth_;
     if (bevel_ < 0) {
         switch (look_) {
-        case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bb, sh, bg, hl); return;
-        case lookEditField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bb, bd, hl); return;
-        case lookStatusField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bg, bg, hl); return;
-        default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, sh, hl); return;
+        case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bb, sh, bg, hl, region); return;
+        case lookEditField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bb, bd, hl, region); return;
+        case lookStatusField: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, bg, bg, hl, region); return;
+        default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, sh, hl, region); return;
         }
     }
     if (bevel_ == 0) {
         if (look_ == lookGroup) {
-            d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, hl, sh, hl);
+            d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, sh, hl, sh, hl, region);
         } else if (bw >= 2 && look_ != lookPlain) {
             // An etched frame: a sunken ring, then a raised one inside it.
             const int half = bw / 2, inset = bw - half;
-            d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, half, sh, hl);
+            d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, half, sh, hl, region);
             d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o + PackedPoint(inset, inset), e - PackedPoint(2 * inset, 2 * inset),
-                                                      half, hl, sh);
+                                                      half, hl, sh, region);
         } else {
-            d.drawBoxAtSizeWidthColorIndexRule(o, e, bw, bd, ruleCopy);
+            d.drawBoxAtSizeWidthColorIndexRule(o, e, bw, bd, ruleCopy, region);
         }
         return;
     }
     switch (look_) {
-    case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, hl, bg, sh, bb); return;
-    case lookWindow: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bd, hl, sh, bb); return;
-    default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, hl, sh); return;
+    case lookButton: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, hl, bg, sh, bb, region); return;
+    case lookWindow: d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(o, e, bd, hl, sh, bb, region); return;
+    default: d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, e, bw, hl, sh, region); return;
     }
 }
 

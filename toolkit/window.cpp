@@ -464,9 +464,9 @@ void Window::repaintBorderWithin(DispDriver& d, Region* region) {
     if (borderWidth_ <= 0) return;
     d.setClipRegion(region);
     d.drawBoxAtSizeWidthColorIndexRule(origin_ + PackedPoint(2, 2), extent_ - PackedPoint(4, 4), borderWidth_ - 2,
-                                       border_, ruleCopy);
+                                       border_, ruleCopy, region);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(origin_, extent_, border_, highlight_,
-                                                                         shadow_, shared.buttonBorder);
+                                                                         shadow_, shared.buttonBorder, region);
 }
 
 // One line of the background under the title bar.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "editor/devcarrier.h"
 #include "editor/framecolors.h"
 #include "editor/iconview.h"
@@ -142,6 +146,23 @@ TEST_F(FrameTest, SwitchingViewsKeepsTheBodyCentre) {
     f->close();
     EXPECT_EQ(f->clientType(), clientIcon);
     EXPECT_EQ(f->iconViewIfExists()->outsideExtent(), PackedPoint(40, 30));
+}
+
+// Repairing a corner of a frame draws its border and highlights only there: objects in
+// front of the frame elsewhere are not repainted, so a box drawn past the corner would
+// stay on them.
+TEST_F(FrameTest, RepairingACornerOfAFrameDrawsItsBoxesOnlyThere) {
+    NPortDevice* m = object(0, 0);
+    DevCarrier* f = frame(m, {0, 0}, {40, 30});
+    f->showSelectHighlight();
+    m->breakpoint(true);
+    f->attachTo(driver);
+    const PackedPoint o(30, 20), s(20, 20);
+    driver->takeLog();
+    f->displayAtSize(o, s);
+    const std::vector<std::string> log = driver->takeLog();
+    EXPECT_NE(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("fill"); }), 0);
+    EXPECT_EQ(RecordingDriver::filledOutside(log, o, s), std::vector<std::string>{});
 }
 
 // The shadow lies right and below, the work area shows in its two free corners; the

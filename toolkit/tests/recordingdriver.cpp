@@ -1,5 +1,9 @@
 #include "toolkit/tests/recordingdriver.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
 #include "runtime/classrecord.h"
 #include "toolkit/region.h"
 
@@ -72,6 +76,45 @@ ViewGraphics* RecordingDriver::lockSize(PackedPoint o, PackedPoint e) {
 ViewGraphics* RecordingDriver::unlock() {
     log.emplace_back("unlock");
     return this;
+}
+
+std::vector<std::string> RecordingDriver::filledOutside(const std::vector<std::string>& log, PackedPoint o,
+                                                        PackedPoint s) {
+    struct Box {
+        int x, y, w, h;
+        bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    };
+    const auto boxOf = [](const std::string& t) {
+        Box b{};
+        std::sscanf(t.c_str(), "%d,%d+%d,%d", &b.x, &b.y, &b.w, &b.h);
+        return b;
+    };
+    const Box area{o.x(), o.y(), s.x(), s.y()};
+    std::vector<Box> clip;
+    bool clipped = false;
+    std::vector<std::string> outside;
+    for (const std::string& line : log) {
+        std::istringstream words(line);
+        std::string verb, arg;
+        words >> verb;
+        if (verb == "clip") {
+            clip.clear();
+            clipped = line != "clip nil";
+            std::istringstream each(clipped ? line.substr(6, line.size() - 7) : "");
+            while (each >> arg) clip.push_back(boxOf(arg));
+            continue;
+        }
+        if (verb != "fill") continue;
+        words >> arg >> arg;
+        const Box f = boxOf(arg);
+        bool reaches = false;
+        for (int y = f.y; y < f.y + f.h && !reaches; ++y)
+            for (int x = f.x; x < f.x + f.w && !reaches; ++x)
+                reaches = !area.has(x, y) &&
+                          (!clipped || std::any_of(clip.begin(), clip.end(), [&](const Box& c) { return c.has(x, y); }));
+        if (reaches) outside.push_back(line);
+    }
+    return outside;
 }
 
 int RecordingDriver::widthOfStringLengthInFont(const char*, int length, FontIndex) { return 8 * length; }

@@ -31,6 +31,9 @@ public:
     std::vector<std::string> takeLog();
     static std::string text(PackedPoint p);
     static std::string text(const Region* r);
+    // The fills of a log that reach outside the rectangle (o, s) within the clip then in
+    // force (nil: the whole device), once each in log order.
+    static std::vector<std::string> filledOutside(const std::vector<std::string>& log, PackedPoint o, PackedPoint s);
 
     void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
                                               std::uint8_t rule) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "toolkit/scrollbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/view3d.h"
+#include "toolkit/window.h"
 
 namespace qel {
 
@@ -139,6 +141,48 @@ TEST_F(View3dTest, BorderColoursFollowBevelAndLook) {
         EXPECT_EQ(got, want) << c.name;
     }
     v->free();
+}
+
+// Repairing part of a framed view draws its frame only there: whatever lies in front of
+// the view elsewhere is not repainted, so a frame drawn past the part would stay on it.
+TEST_F(View3dTest, RepaintingPartOfAFramedViewDrawsItsFrameOnlyThere) {
+    struct Case {
+        const char* name;
+        View3d* view;
+    };
+    const auto look = [&](View3d* (View3d::*made)(), View3d* (View3d::*bevel)(), int width) {
+        View3d* v = make({10, 10}, {100, 60});
+        (v->*made)();
+        if (bevel) (v->*bevel)();
+        v->borderWidth(width);
+        return v;
+    };
+    Window* window = Window::new_();
+    window->outsideOrigin({10, 10});
+    window->outsideExtent({100, 60});
+    const std::vector<Case> cases = {
+        {"window", window},
+        {"window look", look(&View3d::makeWindow, nullptr, 3)},
+        {"raised button", look(&View3d::makeButton, nullptr, 2)},
+        {"edit field", look(&View3d::makeEditField, nullptr, 2)},
+        {"etched", look(&View3d::makeWindow, &View3d::makeFlatNoRepaint, 2)},
+        {"plain", look(&View3d::makePlain, nullptr, 3)},
+    };
+    // The lower right corner, as when a window in front straddles it.
+    const P o(90, 50), s(30, 30);
+    for (const Case& c : cases) {
+        c.view->attachTo(driver);
+        c.view->clearErasedFlag();
+        driver->takeLog();
+        c.view->displayAtSize(o, s);
+        const Log log = driver->takeLog();
+        EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("fill"); }),
+                  log.end())
+            << c.name;
+        EXPECT_EQ(RecordingDriver::filledOutside(log, o, s), Log{}) << c.name;
+        c.view->removeFromSuperView();
+        c.view->free();
+    }
 }
 
 TEST_F(View3dTest, BevelChangeRedrawsOnlyWhenItChanges) {
