@@ -102,7 +102,7 @@ public:
                                              std::uint8_t rule, Region* clip, ImageHandle mask);
 
     // Derived drawing: the chrome of the widgets built from the primitives above, pixel
-    // exact so that widgets line up. A clip of nil leaves the clipping unchanged.
+    // exact so that widgets line up. A clip of nil draws on the whole device.
     void drawMarqueeAtCornerColorClipBy(PackedPoint o, PackedPoint corner, ColorIndex c, Region* clip);
     void drawMarqueeAtCornerClipBy(PackedPoint o, PackedPoint corner, Region* clip);
     void viewMarqueeClipBy(View* v, Region* clip);
