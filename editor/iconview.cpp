@@ -171,7 +171,7 @@ void IconView::getFrom(const char* keyword, Stream* reader) {
         else if (sameText(mode, "scaled"))
             pictureMode(modeScaled);
         else
-            raiseInternal("unknown display mode specification");
+            raiseInternal("unknown display mode");
     } else if (std::strcmp(keyword, "iconImage") == 0) {
         removeCurrentImage();
         attachImage(reader->nextString(1));

@@ -80,7 +80,7 @@ void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
         else if (is(value, "convex"))
             makeConvexNoRepaint();
         else
-            raiseInternal("unknown borderStyle specification");
+            raiseInternal("unknown border style");
     } else if (tables && is(keyword, "bg")) {
         backgroundColorIndex(d->getColorFrom(reader));
     } else if (tables && is(keyword, "fg")) {

@@ -70,7 +70,7 @@ void PanelView::getFrom(const char* keyword, Stream* reader) {
     } else if (is(keyword, "pictureMode")) {
         const char* word = reader->nextArg();
         if (!is(word, "actual") && !is(word, "centered") && !is(word, "scaled") && !is(word, "tiled"))
-            raiseInternal("unknown display mode specification");
+            raiseInternal("unknown display mode");
     } else if (is(keyword, "pictureImage") || is(keyword, "pixmapImage") || is(keyword, "newPixmapImage")) {
         // Background pictures are not drawn on panels yet: the panel shows its colour.
         cautionWithStr("ignoring unknown keyword '%s'", keyword);
