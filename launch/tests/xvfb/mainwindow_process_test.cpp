@@ -89,6 +89,24 @@ protected:
         return -1;
     }
 
+    // What a failed wait saw: whether qel still runs, what it wrote to its standard error and
+    // which titled windows the server shows, so a slow start can be told from a crash.
+    std::string diagnosis() {
+        std::string state = "qel still running";
+        const int status = ended(1);
+        if (status != -1 || pid_ == 0) state = "qel ended with status " + std::to_string(status);
+        std::stringstream err;
+        err << std::ifstream(folder_.path() + "/stderr").rdbuf();
+        std::string titles;
+        std::stringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
+        for (std::string id; std::getline(ids, id);) {
+            std::string name = xdotool({"getwindowname", id});
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            titles += "\n  " + name;
+        }
+        return state + "; visible windows:" + titles + "\nstderr:\n" + err.str();
+    }
+
     // Under the sanitizers the leak checker passes over what fontconfig and the D-Bus
     // library keep to the end of the process.
     std::string suppressions() {
@@ -107,7 +125,7 @@ protected:
 TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
     start({"-nologo", "-geometry", "640x480+0+0"});
     const std::string id = window();
-    ASSERT_FALSE(id.empty()) << "no main window appeared";
+    ASSERT_FALSE(id.empty()) << "no main window appeared; " << diagnosis();
     const std::string geometry = xdotool({"getwindowgeometry", id});
     EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
     // File is the menu bar's first title; Exit the last entry of its menu.
@@ -124,7 +142,7 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
 // The program named on the command line opens in the Main window: the title names it.
 TEST_F(QelWindowProcess, OpensTheProgramNamedOnTheCommandLine) {
     start({"-nologo", "-geometry", "640x480+0+0", qel::programPath()});
-    EXPECT_FALSE(window("^Xo Qel - drawnprogram.qel$").empty()) << "no window titled with the program";
+    EXPECT_FALSE(window("^Xo Qel - drawnprogram.qel$").empty()) << "no window titled with the program; " << diagnosis();
 }
 
 }  // namespace
