@@ -203,10 +203,16 @@ void XYGraticule::snapAxis(double& min, double& max, double& major, double& majo
     const double step = m <= 2 ? 2 : m <= 5 ? 5 : 10;
     const double spacing = step * p * 0.1;
     if (autoSnap_) {
-        double r = std::fmod(hi, spacing);
+        // A limit that is a multiple of the spacing but for the rounding of the spacing
+        // itself stays where it is rather than moving a whole step.
+        const auto remainder = [spacing](double v) {
+            const double r = std::fmod(v, spacing);
+            return std::fabs(r) < 1e-9 * spacing || std::fabs(std::fabs(r) - spacing) < 1e-9 * spacing ? 0 : r;
+        };
+        double r = remainder(hi);
         if (r > 0) hi = hi - r + spacing;
         else if (r < 0) hi = hi - r;
-        r = std::fmod(lo, spacing);
+        r = remainder(lo);
         lo -= r;
         if (r < 0) lo -= spacing;
         min = reversed ? hi : lo;
