@@ -8,6 +8,7 @@
 // its frame, axes, tics and grid itself (xygriddraw.cpp, xysmithdraw.cpp).
 
 #include <cstdint>
+#include <string>
 
 #include "toolkit/dispobject.h"
 #include "toolkit/drawingtypes.h"
@@ -46,6 +47,11 @@ public:
 
     Object* initialize() override;
 
+    const std::string& scaleName() const { return name_; }
+    XYGraticule* scaleName(const char* text) { return name_ = text ? text : "", this; }
+    // "X scale" until named.
+    const std::string& domainName() const { return domainName_; }
+    XYGraticule* domainName(const char* text) { return domainName_ = text ? text : "", this; }
     std::int16_t penNumber() const { return penNumber_; }
     XYGraticule* penNumber(std::int16_t pen);
     ColorIndex colorIndex() const { return colorIndex_; }
@@ -167,6 +173,8 @@ private:
     void drawResistance(DispDriver& d, double rho, double R, double P, bool inverse, int width);
     void drawReactance(DispDriver& d, double x, double R, double P, bool inverse);
 
+    std::string name_;
+    std::string domainName_ = "X scale";
     std::int16_t penNumber_ = 9;
     ColorIndex colorIndex_ = 0;
     std::int16_t gridType_ = gridOff;

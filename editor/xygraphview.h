@@ -1,0 +1,69 @@
+#pragma once
+
+// The open view of the graph kinds: the plot area with its annotation around it: the
+// scales' names and tic labels (or, on polar graphs, the span and the size of a
+// division), a legend of the traces with a sample of each line, and the readout lines
+// of the markers that are on. The view follows its graph object: new data redraw or
+// rescale the traces, added and removed inputs add and remove traces.
+
+#include <cstdint>
+#include <string>
+
+#include "editor/ptabvg.h"
+#include "editor/xytrace.h"
+
+namespace qel {
+
+class TicMarks;
+class XYDevice;
+class XYDisplay;
+
+class XYGraphView : public PTabVG, public XYTraceModel {
+    QEL_CLASS(XYGraphView, PTabVG)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    XYDisplay* xyDisplay() const { return display_; }
+    XYDevice* graph() const;
+    View* model(Object* m) override;
+    using PTabVG::model;
+
+    const std::vector<TraceCurve*>& xmodelForTrace(int t) override;
+    const std::vector<TraceCurve*>& ymodelForTrace(int t) override;
+    void setModified() override;
+
+    // Commands of the view's menu and keys.
+    XYGraphView* autoScale();
+    XYGraphView* zoomOut(double factor);
+    // Shows no marker, the first, the first two, or both and their difference.
+    XYGraphView* showMarkers(int count);
+    // The readout line of marker n, for what the user reads.
+    std::string markerReadout(int n) const;
+
+    // The plot area keeps the graph background of its own.
+    using PTabVG::backgroundColorIndex;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    Rectangle* extent(PackedPoint e) override;
+    using PTabVG::extent;
+    PackedPoint defaultExtent() override;
+    void displayView(DispDriver& d, Region* clip) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    bool keyboardEvent() override;
+
+private:
+    void followTraces();
+    void layOut();
+    void syncTics();
+    std::string traceName(int t) const;
+    int legendWidth(DispDriver& d) const;
+
+    XYDisplay* display_ = nullptr;
+    TicMarks* xTics_ = nullptr;
+    TicMarks* yTics_ = nullptr;
+    FontIndex ticFont_ = 0;
+    PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
+    PackedPoint legendOrigin_;
+};
+
+}  // namespace qel
