@@ -1,7 +1,7 @@
 // Redrawing a graph of 4 traces of 1,000,000 points each beside the same graph with
 // 2 x width points a trace, on the bitmap driver. Warm: the traces' pixels are kept from
-// the last drawing; cold: every value is converted to pixels again first (as after a
-// zoom). Counters: milliseconds a redraw of each plot and their ratio (the goals: under
+// the last drawing; cold: the scale changed, so every value is converted to pixels
+// again first (as after a zoom). Counters: milliseconds a redraw of each plot and their ratio (the goals: under
 // 50 ms and at most 1.2, the cost following the width and not the points).
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/xydisplay.h"
+#include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
 #include "runtime/classregistry.h"
@@ -71,16 +72,17 @@ struct Plots {
         for (int t = 0; t < numTraces; ++t) plot->addTraceWithModel(curves);
         plot->attachTo(driver);
         plot->autoScale();
-        plot->display();
         return plot;
     }
-    // Milliseconds of one redraw of the plot.
-    static double redraw(XYDisplay* plot, bool cold) {
-        if (cold)
-            for (int t = 0; t < numTraces; ++t) plot->traceNumber(t)->clear();
+    // Milliseconds of one redraw of the plot into a picture.
+    double redraw(XYDisplay* plot, bool cold) {
+        // A scale that changed (as a zoom changes it) makes every trace convert again.
+        if (cold) plot->scaleNumber(0)->notScaled();
         const auto start = std::chrono::steady_clock::now();
-        plot->display();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ImageHandle image = driver->getImage(plot);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        driver->freeInternalImage(image);
+        return ms;
     }
 
     Curves many{1000000};
@@ -99,8 +101,8 @@ void redrawBoth(benchmark::State& state, bool cold) {
     Plots& p = plots();
     double bigMs = 0, smallMs = 0;
     for (auto _ : state) {
-        bigMs += Plots::redraw(p.big, cold);
-        smallMs += Plots::redraw(p.small, cold);
+        bigMs += p.redraw(p.big, cold);
+        smallMs += p.redraw(p.small, cold);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms_1M"] = bigMs / n;

@@ -234,11 +234,13 @@ double XYGraticule::minorFromMajor(double major, double step, double scale) {
 // The pixel mapping.
 
 XYGraticule* XYGraticule::traceOrigin(PackedPoint p) {
+    if (p == traceOrigin_) return this;
     traceOrigin_ = p;
     return notScaled();
 }
 
 XYGraticule* XYGraticule::traceExtent(PackedPoint e) {
+    if (e == traceExtent_) return this;
     traceExtent_ = e;
     return notScaled();
 }

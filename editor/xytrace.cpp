@@ -95,6 +95,7 @@ XYTrace* XYTrace::clear() {
 
 XYTrace* XYTrace::clearNoRescale() {
     segments_.clear();
+    ++pixelsVersion_;
     resetExtent();
     return this;
 }
@@ -167,7 +168,7 @@ double XYTrace::realScaleYValue(double v) {
 }
 
 // The rebuild's pixel of a value: the clamped, rounded mapping.
-std::int16_t XYTrace::pixel(double v, double scale, double offset, std::int16_t map) const {
+std::int16_t XYTrace::pixel(double v, double scale, double offset, std::int16_t map) {
     const double s = scale >= 0 ? 1 : -1;
     double u = v;
     if (map == logMap) {
@@ -177,7 +178,9 @@ std::int16_t XYTrace::pixel(double v, double scale, double offset, std::int16_t 
     if (u > 1e250) return static_cast<std::int16_t>(pixelLimit * s);
     if (u < -1e250) return static_cast<std::int16_t>(-pixelLimit * s);
     if (std::isnan(u)) return static_cast<std::int16_t>(-pixelLimit);
-    return static_cast<std::int16_t>(std::round(std::clamp(offset + scale * u, -pixelLimit, pixelLimit)));
+    // Half away from zero; within the clamp the sum cannot overflow.
+    const double p = std::clamp(offset + scale * u, -pixelLimit, pixelLimit);
+    return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
 }
 
 XYTrace* XYTrace::rescale() {
@@ -187,6 +190,7 @@ XYTrace* XYTrace::rescale() {
         return this;
     }
     resetExtent();
+    ++pixelsVersion_;
     QuietMath quiet;
     const double xs = scale_->xscale(), xo = scale_->xoffset(), ys = scale_->yscale(), yo = scale_->yoffset();
     const std::int16_t xmap = scale_->domain().map, ymap = scale_->range().map;
@@ -198,13 +202,19 @@ XYTrace* XYTrace::rescale() {
         Points& seg = segments_[k];
         seg.resize(static_cast<std::size_t>(m));
         double minX = dataMinX_, maxX = dataMaxX_, minY = dataMinY_, maxY = dataMaxY_;
+        // On linear axes ordinary values take the short way: no logarithm, no limits.
+        const auto linear = [](double v, double scale, double offset, std::int16_t map) {
+            if (map != linearMap || !(std::fabs(v) <= 1e250)) return pixel(v, scale, offset, map);
+            const double p = std::clamp(offset + scale * v, -pixelLimit, pixelLimit);
+            return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
+        };
         for (std::int32_t j = 0; j < m; ++j) {
             const double x = xk.at(j), y = yk.at(j);
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
-            seg[static_cast<std::size_t>(j)] = PackedPoint(pixel(x, xs, xo, xmap), pixel(y, ys, yo, ymap));
+            seg[static_cast<std::size_t>(j)] = PackedPoint(linear(x, xs, xo, xmap), linear(y, ys, yo, ymap));
         }
         dataMinX_ = minX, dataMaxX_ = maxX, dataMinY_ = minY, dataMaxY_ = maxY;
     }
@@ -353,6 +363,7 @@ std::int32_t XYTrace::maxYValue() {
 }
 
 XYTrace* XYTrace::deltaPixelOffset(int dx, int dy) {
+    ++pixelsVersion_;
     for (Points& seg : segments_)
         for (PackedPoint& p : seg) {
             int x = p.x(), y = p.y();

@@ -106,10 +106,21 @@ private:
     };
     Curves curves() const;
     void resetExtent();
-    std::int16_t pixel(double v, double scale, double offset, std::int16_t map) const;
+    static std::int16_t pixel(double v, double scale, double offset, std::int16_t map);
     void addValueAt(double y, double x);
     void findMinMax(bool domain, double* lo, double* hi);
 
+    // The joined points of each buffer as drawn through its columns, kept while the
+    // buffer's pixels stay: with the version of the pixels and the buffer's size then.
+    struct Joined {
+        Points points;
+        std::uint64_t version = 0;
+        std::size_t size = 0;
+    };
+    const PackedPoint* joinedPoints(const Points& seg, int* count);
+
+    std::vector<Joined> joined_;
+    std::uint64_t pixelsVersion_ = 1;
     bool needsRescale_ = true;
     bool displayEnabled_ = true;
     std::int16_t lineType_ = 1;

@@ -66,6 +66,26 @@ const PackedPoint* XYTrace::decimated(const Points& seg, int from, int* count, P
     return scratch.data();
 }
 
+// A whole buffer's joined points are kept until its pixels change, so that redrawing
+// costs what the plot's columns cost and not what the points do.
+const PackedPoint* XYTrace::joinedPoints(const Points& seg, int* count) {
+    const auto k = static_cast<std::size_t>(&seg - segments_.data());
+    if (k >= segments_.size()) {
+        static thread_local Points scratch;
+        return decimated(seg, 0, count, scratch);
+    }
+    if (joined_.size() < segments_.size()) joined_.resize(segments_.size());
+    Joined& j = joined_[k];
+    if (j.version != pixelsVersion_ || j.size != seg.size()) {
+        int n = static_cast<int>(seg.size());
+        decimated(seg, 0, &n, j.points);
+        j.version = pixelsVersion_;
+        j.size = seg.size();
+    }
+    *count = static_cast<int>(j.points.size());
+    return j.points.data();
+}
+
 void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* clip) {
     d.setClipRegion(clip);
     int n = static_cast<int>(seg.size()) - from;
@@ -77,7 +97,7 @@ void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* cl
         // Joining more points than the plot has columns draws most of them on top of
         // each other: a solid line without marks needs only the run ends of each column.
         if (lineType_ == 1 && pointType_ == 0 && n > 2 * std::max<int>(extent().x(), 1))
-            points = decimated(seg, from, &n, scratch);
+            points = from == 0 ? joinedPoints(seg, &n) : decimated(seg, from, &n, scratch);
         d.lockSize(origin(), extent());
         d.drawTraceCountColorIndexLineTypeRule(points, n, colorIndex_, lineType_, ruleCopy);
         d.unlock();
