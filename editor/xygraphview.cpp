@@ -16,7 +16,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(XYGraphView, nullptr);
+QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::plotObject));
 
 Object* XYGraphView::initialize() {
     super::initialize();

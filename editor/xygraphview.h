@@ -38,6 +38,8 @@ public:
     XYGraphView* zoomOut(double factor);
     // Shows no marker, the first, the first two, or both and their difference.
     XYGraphView* showMarkers(int count);
+    // Prints the graph, filling a page of the printer the print settings chose.
+    XYGraphView* plotObject();
     // The readout line of marker n, for what the user reads.
     std::string markerReadout(int n) const;
 

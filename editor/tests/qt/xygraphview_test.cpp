@@ -3,6 +3,9 @@
 #include <QImage>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "toolkit/msprint.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "values/container.h"
 
@@ -106,6 +110,27 @@ TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
     const QImage picture = image->convertToFormat(QImage::Format_RGB32);
     driver->freeInternalImage(image);
     expectGoldenPicture(picture, {}, "xygraphview.png");
+}
+
+TEST_F(GraphView, PrintsToAPdfPageAndComesBackToTheScreen) {
+    TempFolder out;
+    MSPrint::printerChoice.outputFile = out.file("graph.pdf");
+    std::vector<double> a, b;
+    for (int i = 0; i <= 40; ++i) {
+        a.push_back(std::sin(i * std::numbers::pi / 20));
+        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
+    }
+    run(a, b);
+    view->plotObject();
+    MSPrint::printerChoice = {};
+    EXPECT_EQ(currentDispDriver, driver);
+    EXPECT_EQ(view->superView(), driver);
+    EXPECT_EQ(view->outsideOrigin(), PackedPoint(0, 0));
+    EXPECT_EQ(view->outsideExtent(), PackedPoint(320, 240));
+    std::ifstream in(out.file("graph.pdf"), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(pdf.size(), 1000u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
 }  // namespace
