@@ -101,11 +101,12 @@ void XYGraphView::layOut() {
     const PackedPoint q(c.x() - right, cy - bottomSpace);
     display_->outsideOrigin(p);
     display_->outsideExtent(PackedPoint::max(q - p, {0, 0}));
-    xTicOrigin_ = {p.x(), q.y() + 2 * ss};
+    // Kept relative to the view's origin: the parts that are views move with it.
+    xTicOrigin_ = PackedPoint(p.x(), q.y() + 2 * ss) - o;
     xTicExtent_ = {q.x() - p.x(), xH};
-    yTicOrigin_ = {p.x() - ss - yW - ss, p.y()};
+    yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
     yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
-    legendOrigin_ = {o.x() + ss, o.y() + fh + 3 * ss};
+    legendOrigin_ = {ss, fh + 3 * ss};
 }
 
 PackedPoint XYGraphView::defaultExtent() {
@@ -133,23 +134,24 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
         const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
         text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
     } else {
-        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, {}, fg, clip);
-        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, {}, fg, clip);
+        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
         const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
         const std::string& xName = s->domainName();
         const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
-        text(xName, {po.x() + pe.x() / 2 - w / 2, xTicOrigin_.y() + xTicExtent_.y() + ss});
+        text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
     }
     // The legend: each trace's name after a sample of its line.
     const int rows = display_->isPolar() ? 3 : 1;
-    int y = legendOrigin_.y() + (rows - 1) * (fh + ss) + ss;
+    const PackedPoint legend = o + legendOrigin_;
+    int y = legend.y() + (rows - 1) * (fh + ss) + ss;
     for (int t = 0; t < display_->numTraces(); ++t) {
         XYTrace* trace = display_->traceNumber(t);
         const int ly = y + fh / 2;
-        d.drawLineFromToColorIndexLineTypeRuleClipBy({legendOrigin_.x(), ly}, {legendOrigin_.x() + sampleLength(), ly},
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},
                                                      trace->colorIndex(), trace->lineType() == 0 ? 1 : trace->lineType(),
                                                      3, clip);
-        text(trace->traceName(), {legendOrigin_.x() + sampleLength() + ss, y});
+        text(trace->traceName(), {legend.x() + sampleLength() + ss, y});
         y += fh + 2 * ss;
     }
 }

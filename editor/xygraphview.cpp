@@ -166,10 +166,10 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
             display_->homeMarkers();
         }
     }
+    // New limits: the labels may take another width, so the whole view is drawn again.
     if (sender == display_ && (code == 13 || code == 0) && superView() && !isErased()) {
-        syncTics();
-        displayAtSize(xTicOrigin_, xTicExtent_);
-        displayAtSize(yTicOrigin_, yTicExtent_);
+        layOut();
+        display();
     }
     super::updateBecauseChangedAt(sender, change, index);
 }
