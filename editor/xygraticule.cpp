@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "editor/quietmath.h"
 #include "runtime/classrecord.h"
-#include "runtime/errors.h"
 #include "runtime/num.h"
 #include "toolkit/dispdriver.h"
 
@@ -17,18 +17,6 @@ QEL_DEFINE_CLASS(XYGraticule, nullptr);
 namespace {
 
 constexpr double largest = 1.7976931348623157e308;
-
-// Math errors of the scaling arithmetic are ignored while it runs.
-class QuietMath {
-public:
-    QuietMath() : was_(errorState.mathErrorsSuppressed) { errorState.mathErrorsSuppressed = true; }
-    ~QuietMath() { errorState.mathErrorsSuppressed = was_; }
-    QuietMath(const QuietMath&) = delete;
-    QuietMath& operator=(const QuietMath&) = delete;
-
-private:
-    bool was_;
-};
 
 double u(double v, std::int16_t map) { return map == logMap ? std::log10(v) : v; }
 
@@ -123,24 +111,24 @@ bool XYGraticule::setLimits(Axis& a, double min, double max) {
 bool XYGraticule::mapDomain(double min, double max) { return setLimits(domain_, min, max); }
 bool XYGraticule::mapRange(double min, double max) { return setLimits(range_, min, max); }
 
-bool XYGraticule::mapDomain(double min, double max, double cycles, std::int16_t map) {
+// Limits, mapping and decades together: the mapping's minimum raise uses the
+// decades the axis had before.
+bool XYGraticule::mapAxis(Axis& a, double min, double max, double cycles, std::int16_t map) {
     if (map == logMap && max <= 0) errorNumber(520);
-    clipToValue(domain_.min, min);
-    clipToValue(domain_.max, max);
-    domainMap(map);
-    remapAxis(domain_);
-    domainLogCycles(cycles);
-    return domain_.min == min && domain_.max == max;
+    clipToValue(a.min, min);
+    clipToValue(a.max, max);
+    setMap(a, map);
+    remapAxis(a);
+    setLogCycles(a, cycles);
+    return a.min == min && a.max == max;
+}
+
+bool XYGraticule::mapDomain(double min, double max, double cycles, std::int16_t map) {
+    return mapAxis(domain_, min, max, cycles, map);
 }
 
 bool XYGraticule::mapRange(double min, double max, double cycles, std::int16_t map) {
-    if (map == logMap && max <= 0) errorNumber(520);
-    clipToValue(range_.min, min);
-    clipToValue(range_.max, max);
-    rangeMap(map);
-    remapAxis(range_);
-    rangeLogCycles(cycles);
-    return range_.min == min && range_.max == max;
+    return mapAxis(range_, min, max, cycles, map);
 }
 
 XYGraticule* XYGraticule::setMap(Axis& a, std::int16_t map) {

@@ -159,6 +159,7 @@ private:
     XYGraticule* setLogCycles(Axis& a, double c);
     bool setLimit(Axis& a, double& limit, double v);
     bool setLimits(Axis& a, double min, double max);
+    bool mapAxis(Axis& a, double min, double max, double cycles, std::int16_t map);
     void clipToValue(double& limit, double v) const;
     void remapAxis(Axis& a);
     void checkLogLimits();

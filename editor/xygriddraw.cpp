@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/quietmath.h"
 #include "editor/xygraticule.h"
-#include "runtime/errors.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -18,17 +18,6 @@ int clampPixel(double v) { return static_cast<int>(std::clamp(v, -pixelLimit, pi
 
 // The step between the parallel lines of a thick line.
 int thickStep(const DispDriver& d) { return std::max(1, static_cast<int>((d.magnification() + 1) * 0.5)); }
-
-class QuietMath {
-public:
-    QuietMath() : was_(errorState.mathErrorsSuppressed) { errorState.mathErrorsSuppressed = true; }
-    ~QuietMath() { errorState.mathErrorsSuppressed = was_; }
-    QuietMath(const QuietMath&) = delete;
-    QuietMath& operator=(const QuietMath&) = delete;
-
-private:
-    bool was_;
-};
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/quietmath.h"
 #include "editor/xygraticule.h"
 #include "kinds/tracecurve.h"
 #include "runtime/classrecord.h"
-#include "runtime/errors.h"
 
 namespace qel {
 
@@ -16,17 +16,6 @@ QEL_DEFINE_CLASS(XYTrace, nullptr);
 namespace {
 
 constexpr double largest = std::numeric_limits<double>::max();
-
-class QuietMath {
-public:
-    QuietMath() : was_(errorState.mathErrorsSuppressed) { errorState.mathErrorsSuppressed = true; }
-    ~QuietMath() { errorState.mathErrorsSuppressed = was_; }
-    QuietMath(const QuietMath&) = delete;
-    QuietMath& operator=(const QuietMath&) = delete;
-
-private:
-    bool was_;
-};
 
 std::int32_t roundSaturated(double p) {
     const double r = std::round(p);
@@ -121,50 +110,40 @@ XYTrace::Curves XYTrace::curves() const {
 
 // Value to pixel.
 
-std::int32_t XYTrace::scaleXValue(double v, bool clip) {
-    const double s = scale_->xscale() >= 0 ? 1 : -1;
+std::int32_t XYTrace::scaleValue(double v, bool clip, double scale, double offset, std::int16_t map) {
+    const double s = scale >= 0 ? 1 : -1;
     if (std::isnan(v) || v > largest / 2) return static_cast<std::int32_t>(pixelLimit * s);
     if (v < -largest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
     double u = v;
-    if (scale_->domain().map == logMap) {
+    if (map == logMap) {
         if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
         QuietMath quiet;
         u = std::log10(v);
     }
-    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : scale_->xoffset() + scale_->xscale() * u;
+    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : offset + scale * u;
     if (clip) p = std::clamp(p, -pixelLimit, pixelLimit);
     return roundSaturated(p);
+}
+
+std::int32_t XYTrace::scaleXValue(double v, bool clip) {
+    return scaleValue(v, clip, scale_->xscale(), scale_->xoffset(), scale_->domain().map);
 }
 
 std::int32_t XYTrace::scaleYValue(double v, bool clip) {
-    const double s = scale_->yscale() >= 0 ? 1 : -1;
-    if (std::isnan(v) || v > largest / 2) return static_cast<std::int32_t>(pixelLimit * s);
-    if (v < -largest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
-    double u = v;
-    if (scale_->range().map == logMap) {
-        if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
-        QuietMath quiet;
-        u = std::log10(v);
-    }
-    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : scale_->yoffset() + scale_->yscale() * u;
-    if (clip) p = std::clamp(p, -pixelLimit, pixelLimit);
-    return roundSaturated(p);
+    return scaleValue(v, clip, scale_->yscale(), scale_->yoffset(), scale_->range().map);
+}
+
+double XYTrace::realScaleValue(double v, double scale, double offset, std::int16_t map) {
+    if (map == logMap) return v <= 0 ? -2147483647.0 * (scale >= 0 ? 1 : -1) : offset + scale * std::log10(v);
+    return offset + scale * v;
 }
 
 double XYTrace::realScaleXValue(double v) {
-    if (scale_->domain().map == logMap) {
-        if (v <= 0) return -2147483647.0 * (scale_->xscale() >= 0 ? 1 : -1);
-        return scale_->xoffset() + scale_->xscale() * std::log10(v);
-    }
-    return scale_->xoffset() + scale_->xscale() * v;
+    return realScaleValue(v, scale_->xscale(), scale_->xoffset(), scale_->domain().map);
 }
 
 double XYTrace::realScaleYValue(double v) {
-    if (scale_->range().map == logMap) {
-        if (v <= 0) return -2147483647.0 * (scale_->yscale() >= 0 ? 1 : -1);
-        return scale_->yoffset() + scale_->yscale() * std::log10(v);
-    }
-    return scale_->yoffset() + scale_->yscale() * v;
+    return realScaleValue(v, scale_->yscale(), scale_->yoffset(), scale_->range().map);
 }
 
 // The rebuild's pixel of a value: the clamped, rounded mapping.

@@ -107,6 +107,8 @@ private:
     Curves curves() const;
     void resetExtent();
     static std::int16_t pixel(double v, double scale, double offset, std::int16_t map);
+    static std::int32_t scaleValue(double v, bool clip, double scale, double offset, std::int16_t map);
+    static double realScaleValue(double v, double scale, double offset, std::int16_t map);
     void addValueAt(double y, double x);
     void findMinMax(bool domain, double* lo, double* hi);
 

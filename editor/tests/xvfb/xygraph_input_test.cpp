@@ -13,8 +13,6 @@
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
-#include "toolkit/inputevent.h"
-#include "toolkit/sensor.h"
 #include "toolkit/tests/xvfb/xscreenfixture.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
 
@@ -79,17 +77,6 @@ protected:
     static bool finished(pid_t pid) {
         int status = 0;
         return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    // Dispatches what the window system delivers until the condition holds.
-    template <class Condition>
-    bool runUntil(Condition&& condition) {
-        return settleUntil([&] {
-            while (pendingEventCount() > 0) {
-                Sensor::readEvent();
-                driver->processEvent();
-            }
-            return condition();
-        });
     }
     std::vector<std::string> moveTo(PackedPoint p) {
         return {"mousemove", "--window", "W", std::to_string(p.x()), std::to_string(p.y()), "sleep", "0.2"};
