@@ -16,7 +16,17 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::plotObject));
+QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::plotObject),
+                 QEL_METHOD("autoScale", &XYGraphView::autoScale), QEL_METHOD("autoScaleX", &XYGraphView::autoScaleX),
+                 QEL_METHOD("autoScaleY", &XYGraphView::autoScaleY),
+                 QEL_METHOD("partAutoScaleAllowed", &XYGraphView::partAutoScaleAllowed),
+                 QEL_METHOD("zoomIn", &XYGraphView::zoomIn), QEL_METHOD("zoomOut2", &XYGraphView::zoomOut2),
+                 QEL_METHOD("zoomOut5", &XYGraphView::zoomOut5), QEL_METHOD("zoomOut10", &XYGraphView::zoomOut10),
+                 QEL_METHOD("zoomOut20", &XYGraphView::zoomOut20), QEL_METHOD("zoomOut50", &XYGraphView::zoomOut50),
+                 QEL_METHOD("zoomOut100", &XYGraphView::zoomOut100), QEL_METHOD("clear", &XYGraphView::clear),
+                 QEL_METHOD("nextTrace", &XYGraphView::nextTrace),
+                 QEL_METHOD("homeMarkers", &XYGraphView::homeMarkers),
+                 QEL_METHOD("markersSome", &XYGraphView::markersSome));
 
 Object* XYGraphView::initialize() {
     super::initialize();

@@ -14,6 +14,7 @@
 
 namespace qel {
 
+class MenuView;
 class TicMarks;
 class XYDevice;
 class XYDisplay;
@@ -33,9 +34,27 @@ public:
     const std::vector<TraceCurve*>& ymodelForTrace(int t) override;
     void setModified() override;
 
-    // Commands of the view's menu and keys.
+    // The view's menu and the commands of its menu and keys.
+    MenuView* defaultMenu();
+    bool rightButtonUp() override;
     XYGraphView* autoScale();
+    XYGraphView* autoScaleX();
+    XYGraphView* autoScaleY();
+    bool partAutoScaleAllowed() const;
+    // Zooms into the rectangle the user draws next.
+    XYGraphView* zoomIn();
     XYGraphView* zoomOut(double factor);
+    XYGraphView* zoomOut2();
+    XYGraphView* zoomOut5();
+    XYGraphView* zoomOut10();
+    XYGraphView* zoomOut20();
+    XYGraphView* zoomOut50();
+    XYGraphView* zoomOut100();
+    XYGraphView* clear();
+    // The next data start a new curve beside the old ones.
+    XYGraphView* nextTrace();
+    XYGraphView* homeMarkers();
+    bool markersSome() const;
     // Shows no marker, the first, the first two, or both and their difference.
     XYGraphView* showMarkers(int count);
     // Prints the graph, filling a page of the printer the print settings chose.

@@ -20,6 +20,8 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "toolkit/msprint.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "values/container.h"
@@ -110,6 +112,25 @@ TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
     const QImage picture = image->convertToFormat(QImage::Format_RGB32);
     driver->freeInternalImage(image);
     expectGoldenPicture(picture, {}, "xygraphview.png");
+}
+
+// The menu's commands reach the view: every entry names a command the view answers,
+// and the partial auto-scales and the marker centring show only where they apply.
+TEST_F(GraphView, ItsMenuOffersWhatAppliesToTheGraph) {
+    Owned<MenuView> menu(view->defaultMenu());
+    MenuView* autoScale = menu->subMenuViewAt(0);
+    ASSERT_NE(autoScale, nullptr);
+    EXPECT_TRUE(autoScale->itemAt(1)->isVisible());
+    MenuItem* center = menu->itemAt(3);
+    ASSERT_NE(center, nullptr);
+    EXPECT_FALSE(center->isVisible());
+    view->showMarkers(1);
+    EXPECT_TRUE(center->isVisible());
+    view->xyDisplay()->graphType(polarGraph);
+    EXPECT_FALSE(autoScale->itemAt(1)->isVisible());
+    EXPECT_FALSE(autoScale->itemAt(2)->isVisible());
+    for (const char* command : {"autoScale", "zoomOut2", "zoomOut100", "clear", "nextTrace", "homeMarkers"})
+        EXPECT_TRUE(view->respondsTo(command)) << command;
 }
 
 TEST_F(GraphView, PrintsToAPdfPageAndComesBackToTheScreen) {
