@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
@@ -55,10 +56,10 @@ const PackedPoint* XYTrace::decimated(const Points& seg, int from, int* count, P
         if (j - i <= 4) {
             scratch.insert(scratch.end(), p + i, p + j);
         } else {
-            scratch.push_back(p[i]);
-            scratch.push_back(p[lo]);
-            scratch.push_back(p[hi]);
-            scratch.push_back(p[j - 1]);
+            // The nearer end of the column's span first, so that little is drawn twice.
+            const bool lowFirst = std::abs(p[i].y() - p[lo].y()) <= std::abs(p[i].y() - p[hi].y());
+            for (const PackedPoint& q : {p[i], p[lowFirst ? lo : hi], p[lowFirst ? hi : lo], p[j - 1]})
+                if (scratch.empty() || scratch.back() != q) scratch.push_back(q);
         }
         i = j;
     }
@@ -69,11 +70,13 @@ const PackedPoint* XYTrace::decimated(const Points& seg, int from, int* count, P
 // A whole buffer's joined points are kept until its pixels change, so that redrawing
 // costs what the plot's columns cost and not what the points do.
 const PackedPoint* XYTrace::joinedPoints(const Points& seg, int* count) {
-    const auto k = static_cast<std::size_t>(&seg - segments_.data());
-    if (k >= segments_.size()) {
+    // Only the trace's own buffers are kept; std::less orders pointers of any arrays.
+    const Points* first = segments_.data();
+    if (!(std::less_equal<const Points*>()(first, &seg) && std::less<const Points*>()(&seg, first + segments_.size()))) {
         static thread_local Points scratch;
         return decimated(seg, 0, count, scratch);
     }
+    const auto k = static_cast<std::size_t>(&seg - first);
     if (joined_.size() < segments_.size()) joined_.resize(segments_.size());
     Joined& j = joined_[k];
     if (j.version != pixelsVersion_ || j.size != seg.size()) {
