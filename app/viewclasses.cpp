@@ -13,6 +13,7 @@
 #include "editor/ptabvg.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
+#include "editor/xygraphview.h"
 #include "editor/rootcarrier.h"
 #include "kinds/kindclasses.h"
 #include "runtime/classrecord.h"

@@ -91,18 +91,6 @@ protected:
         input.moveTo(global.x(), global.y());
     }
     void button1(bool down) { input.button1(down); }
-    // Reads and dispatches the events the window system delivers, as the event loop
-    // does, until the condition holds; false after five seconds.
-    template <class Condition>
-    bool runUntil(Condition&& condition) {
-        return settleUntil([&] {
-            while (pendingEventCount() > 0) {
-                Sensor::readEvent();
-                driver->processEvent();
-            }
-            return condition();
-        });
-    }
 
     XTestInput input;
     ClickTarget* target = nullptr;

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "toolkit/eventpump.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/sensor.h"
 #include "toolkit/tests/qt/screenfixture.h"
 
 namespace qel {
@@ -33,6 +35,18 @@ protected:
         return false;
     }
     bool exposed() { return settleUntil([this] { return driver->windowHandle()->windowHandle()->isExposed(); }); }
+    // Reads and dispatches the events the window system delivers, as the event loop
+    // does, until the condition holds; false after five seconds.
+    template <class Condition>
+    bool runUntil(Condition&& condition) {
+        return settleUntil([&] {
+            while (pendingEventCount() > 0) {
+                Sensor::readEvent();
+                driver->processEvent();
+            }
+            return condition();
+        });
+    }
 
     // The screenshot of the window once it equals the backing image; on a mismatch the
     // test fails and the shot is saved under name for a look.

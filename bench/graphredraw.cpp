@@ -1,0 +1,121 @@
+// Redrawing a graph of 4 traces of 1,000,000 points each beside the same graph with
+// 2 x width points a trace, on the bitmap driver. Warm: the traces' pixels are kept from
+// the last drawing; cold: the scale changed, so every value is converted to pixels
+// again first (as after a zoom). Counters: milliseconds a redraw of each plot and their ratio (the goals: under
+// 50 ms and at most 1.2, the cost following the width and not the points).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "editor/xydisplay.h"
+#include "editor/xygraticule.h"
+#include "editor/xytrace.h"
+#include "kinds/tracecurve.h"
+#include "runtime/classregistry.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/mswindow.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int numTraces = 4;
+constexpr int plotWidth = 600;
+
+class Curves : public XYTraceModel {
+public:
+    explicit Curves(int points) {
+        for (int t = 0; t < numTraces; ++t) {
+            xs_.push_back({new TraceCurve});
+            ys_.push_back({new TraceCurve});
+            xs_.back()[0]->reserveMore(points);
+            ys_.back()[0]->reserveMore(points);
+            for (int i = 0; i < points; ++i) {
+                const double x = static_cast<double>(i) / points;
+                xs_.back()[0]->append(x);
+                ys_.back()[0]->append(std::sin(40 * x * (t + 1)) + 0.3 * std::sin(i * 0.7) + 2.5 * t);
+            }
+        }
+    }
+    ~Curves() override {
+        for (auto& c : xs_) delete c[0];
+        for (auto& c : ys_) delete c[0];
+    }
+    const std::vector<TraceCurve*>& xmodelForTrace(int t) override { return xs_[static_cast<std::size_t>(t)]; }
+    const std::vector<TraceCurve*>& ymodelForTrace(int t) override { return ys_[static_cast<std::size_t>(t)]; }
+
+private:
+    std::vector<std::vector<TraceCurve*>> xs_, ys_;
+};
+
+struct Plots {
+    Plots() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        registerProgramClasses();
+        msgStartRuntime(0, 0);
+        driver = MSWindow::openGeometry(nullptr, "800x600+0+0");
+        currentDispDriver = driver;
+        big = plotOf(&many);
+        small = plotOf(&few);
+    }
+    XYDisplay* plotOf(Curves* curves) {
+        XYDisplay* plot = XYDisplay::new_();
+        plot->outsideOrigin({0, 0});
+        plot->outsideExtent({plotWidth + 2, 402});
+        for (int t = 0; t < numTraces; ++t) plot->addTraceWithModel(curves);
+        plot->attachTo(driver);
+        plot->autoScale();
+        return plot;
+    }
+    // Milliseconds of one redraw of the plot into a picture.
+    double redraw(XYDisplay* plot, bool cold) {
+        // A scale that changed (as a zoom changes it) makes every trace convert again.
+        if (cold) plot->scaleNumber(0)->notScaled();
+        const auto start = std::chrono::steady_clock::now();
+        ImageHandle image = driver->getImage(plot);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        driver->freeInternalImage(image);
+        return ms;
+    }
+
+    Curves many{1000000};
+    Curves few{2 * plotWidth};
+    MSWindow* driver = nullptr;
+    XYDisplay* big = nullptr;
+    XYDisplay* small = nullptr;
+};
+
+Plots& plots() {
+    static Plots p;
+    return p;
+}
+
+void redrawBoth(benchmark::State& state, bool cold) {
+    Plots& p = plots();
+    double bigMs = 0, smallMs = 0;
+    for (auto _ : state) {
+        bigMs += p.redraw(p.big, cold);
+        smallMs += p.redraw(p.small, cold);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms_1M"] = bigMs / n;
+    state.counters["ms_2xWidth"] = smallMs / n;
+    state.counters["ratio"] = bigMs / smallMs;
+}
+
+void BM_GraphRedrawWarm(benchmark::State& state) { redrawBoth(state, false); }
+void BM_GraphRedrawCold(benchmark::State& state) { redrawBoth(state, true); }
+
+BENCHMARK(BM_GraphRedrawWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphRedrawCold)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace qel

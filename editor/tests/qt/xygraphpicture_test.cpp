@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "editor/tests/qt/goldenpicture.h"
+#include "editor/xydisplay.h"
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "editor/xytrace.h"
+#include "kinds/tracecurve.h"
+#include "runtime/owned.h"
+#include "toolkit/tests/qt/screenfixture.h"
+
+namespace qel {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Curves a test fills: one X and one Y curve per trace.
+class Curves : public XYTraceModel {
+public:
+    ~Curves() override {
+        for (auto& t : xs_) delete t[0];
+        for (auto& t : ys_) delete t[0];
+    }
+    int add(const std::vector<double>& x, const std::vector<double>& y) {
+        xs_.push_back({new TraceCurve});
+        ys_.push_back({new TraceCurve});
+        for (double v : x) xs_.back()[0]->append(v);
+        for (double v : y) ys_.back()[0]->append(v);
+        return static_cast<int>(xs_.size()) - 1;
+    }
+    const std::vector<TraceCurve*>& xmodelForTrace(int t) override { return xs_.at(static_cast<std::size_t>(t)); }
+    const std::vector<TraceCurve*>& ymodelForTrace(int t) override { return ys_.at(static_cast<std::size_t>(t)); }
+
+private:
+    std::vector<std::vector<TraceCurve*>> xs_, ys_;
+};
+
+std::vector<double> sampled(int n, double (*f)(double), double from, double to) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = f(from + (to - from) * i / (n - 1));
+    return v;
+}
+
+class GraphPictures : public ScreenDriverTest {
+protected:
+    void SetUp() override {
+        ScreenDriverTest::SetUp();
+        ASSERT_NE(driver, nullptr);
+        plot.reset(XYDisplay::new_());
+        plot->outsideOrigin({0, 0});
+        plot->outsideExtent({240, 180});
+        plot->attachTo(driver);
+    }
+    void TearDown() override {
+        plot.reset();
+        ScreenDriverTest::TearDown();
+    }
+    QImage picture() {
+        auto* image = static_cast<QImage*>(driver->getImage(plot.get()));
+        QImage copy = image->convertToFormat(QImage::Format_RGB32);
+        driver->freeInternalImage(image);
+        return copy;
+    }
+    void expectPicture(const char* file) { expectGoldenPicture(picture(), {}, file); }
+
+    Owned<XYDisplay> plot;
+    Curves curves;
+};
+
+TEST_F(GraphPictures, AYPlotOfASineOnAGrid) {
+    std::vector<double> x = sampled(200, [](double v) { return v; }, 0, 1);
+    plot->addTraceWithModel(&curves);
+    curves.add(x, sampled(200, [](double v) { return std::sin(2 * pi * 2 * v); }, 0, 1));
+    plot->gridType(gridLines);
+    plot->autoScale();
+    EXPECT_EQ(plot->scaleNumber(0)->rangeMin(), -1);
+    EXPECT_EQ(plot->scaleNumber(0)->rangeMax(), 1);
+    plot->display();
+    expectPicture("xysine.png");
+}
+
+TEST_F(GraphPictures, AnXVsYLissajousFigure) {
+    plot->addTraceWithModel(&curves);
+    curves.add(sampled(400, [](double t) { return std::sin(3 * t); }, 0, 2 * pi),
+               sampled(400, [](double t) { return std::sin(2 * t); }, 0, 2 * pi));
+    plot->gridType(gridAxis);
+    plot->autoScale();
+    plot->display();
+    expectPicture("xylissajous.png");
+}
+
+TEST_F(GraphPictures, ASpectrumOnALogarithmicFrequencyAxis) {
+    plot->addTraceWithModel(&curves);
+    // A first-order low pass from 10 Hz to 100 kHz, corner at 1 kHz, in dB.
+    std::vector<double> f, db;
+    for (int i = 0; i <= 400; ++i) {
+        f.push_back(std::pow(10.0, 1 + 4.0 * i / 400));
+        db.push_back(-10 * std::log10(1 + std::pow(f.back() / 1000, 2)));
+    }
+    curves.add(f, db);
+    plot->gridType(gridLines);
+    XYGraticule* s = plot->scaleNumber(0);
+    s->mapDomain(10, 100000, 4, logMap);
+    s->mapRange(-45, 5);
+    EXPECT_EQ(s->domain().map, logMap);
+    plot->display();
+    expectPicture("xylogspectrum.png");
+}
+
+TEST_F(GraphPictures, APolarPlotWithRingsAndSpokes) {
+    plot->graphType(polarGraph);
+    plot->gridType(gridLines);
+    plot->addTraceWithModel(&curves);
+    // A three-leaved rose r = cos 3t.
+    std::vector<double> x, y;
+    for (int i = 0; i <= 360; ++i) {
+        const double t = pi * i / 360, r = std::cos(3 * t);
+        x.push_back(r * std::cos(t));
+        y.push_back(r * std::sin(t));
+    }
+    curves.add(x, y);
+    plot->autoScale();
+    plot->display();
+    expectPicture("xypolar.png");
+}
+
+TEST_F(GraphPictures, ASmithChartWithAnImpedanceSweep) {
+    plot->graphType(polarGraph);
+    plot->gridType(gridSmith);
+    plot->scaleNumber(0)->polarAutoScaleRadius(1);
+    plot->addTraceWithModel(&curves);
+    // Reflection of a series R-L from 0 to 3 ohms of reactance on 1 ohm: Γ = (z-1)/(z+1).
+    std::vector<double> x, y;
+    for (int i = 0; i <= 100; ++i) {
+        const double r = 0.5, xi = 3.0 * i / 100;
+        const double den = (r + 1) * (r + 1) + xi * xi;
+        x.push_back((r * r - 1 + xi * xi) / den);
+        y.push_back(2 * xi / den);
+    }
+    curves.add(x, y);
+    plot->display();
+    expectPicture("xysmith.png");
+    // The matched point of the chart reads as the reference impedance.
+    EXPECT_DOUBLE_EQ(plot->scaleNumber(0)->userRealFromXY(0, 0), 1);
+    EXPECT_DOUBLE_EQ(plot->scaleNumber(0)->userImaginaryFromXY(0, 0.5), 0.8);
+}
+
+TEST_F(GraphPictures, TwoMarkersAndTheirDeltaReadout) {
+    plot->addTraceWithModel(&curves);
+    curves.add(sampled(101, [](double v) { return v; }, 0, 10), sampled(101, [](double v) { return v * v; }, 0, 10));
+    plot->gridType(gridLines);
+    plot->autoScale();
+    plot->enableMarker(0);
+    plot->enableMarker(1);
+    XYMarker* m0 = plot->markerNumber(0);
+    XYMarker* m1 = plot->markerNumber(1);
+    XYTrace* t = plot->traceNumber(0);
+    m0->moveToNearest({t->scaleXValue(8, true), t->scaleYValue(64, true)}, false);
+    m1->moveToNearest({t->scaleXValue(3, true), t->scaleYValue(9, true)}, false);
+    EXPECT_DOUBLE_EQ(m0->domainValue(), 8);
+    EXPECT_DOUBLE_EQ(m1->rangeValue(), 9);
+    XYMarker* delta = plot->markerNumber(2);
+    EXPECT_DOUBLE_EQ(delta->domainValue(), 5);
+    EXPECT_DOUBLE_EQ(delta->rangeValue(), 55);
+    EXPECT_EQ(delta->readout(), "x: 5   y: 55");
+    plot->display();
+    expectPicture("xymarkers.png");
+}
+
+// Decimated drawing colours exactly the pixels that joining every point colours.
+TEST_F(GraphPictures, ATraceWithManyPointsPerColumnDrawsAsEveryPoint) {
+    const int n = 50000;
+    std::vector<double> x = sampled(n, [](double v) { return v; }, 0, 1);
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = std::sin(i * 0.37) * std::exp(-3.0 * i / n);
+    plot->addTraceWithModel(&curves);
+    curves.add(x, y);
+    plot->autoScale();
+    plot->display();
+    const QImage decimated = picture();
+    XYTrace* t = plot->traceNumber(0);
+    int count = static_cast<int>(t->segments()[0].size());
+    XYTrace::Points scratch;
+    XYTrace::decimated(t->segments()[0], 0, &count, scratch);
+    EXPECT_LT(count, 4 * 240);
+    // Every point joined: a plot area wide enough that the trace is not reduced.
+    driver->fillColorIndexAtSizeRule(plot->backgroundColorIndex(), plot->origin(), plot->extent(), 3);
+    t->extent({n, 1});
+    driver->lockSize({}, {});
+    driver->drawTraceCountColorIndexLineTypeRule(t->segments()[0].data(), n, t->colorIndex(), 1, 3);
+    plot->scaleNumber(0)->displayClipBy(*driver, nullptr);
+    const QImage everyPoint = picture();
+    EXPECT_EQ(decimated, everyPoint);
+}
+
+}  // namespace
+}  // namespace qel

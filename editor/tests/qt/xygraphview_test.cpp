@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <numbers>
+#include <vector>
+
+#include "editor/tests/qt/goldenpicture.h"
+#include "editor/xydisplay.h"
+#include "editor/xygraphview.h"
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "editor/xytrace.h"
+#include "kinds/xymondev.h"
+#include "model/inputterm.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/qdc.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
+#include "toolkit/msprint.h"
+#include "toolkit/tests/qt/screenfixture.h"
+#include "values/container.h"
+
+namespace qel {
+namespace {
+
+Container* reals(const std::vector<double>& v) {
+    return Container::makeContainerWrapperFor(
+        qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data()));
+}
+
+// The open view of a Y Plot with two traces, fed arrays as a run would feed them.
+class GraphView : public ScreenDriverTest {
+protected:
+    void SetUp() override {
+        ScreenDriverTest::SetUp();
+        ASSERT_NE(driver, nullptr);
+        graph.reset(static_cast<XYMonDev*>(XYMonDev::new_()));
+        graph->changeGraphModeTo(rectangularMode, "Graph");
+        graph->addDataInputAt(graph->nextInputName(), 1);
+        graph->addDataInputAt(graph->nextInputName(), 2);
+        graph->autoAutoScaleX(true)->autoAutoScaleY(true);
+        view.reset(static_cast<XYGraphView*>(XYGraphView::new_()));
+        view->model(graph.get());
+        view->backgroundColorIndex(driver->allocColorByName("White"));
+        view->outsideOrigin({0, 0});
+        view->outsideExtent({320, 240});
+        view->attachTo(driver);
+    }
+    void TearDown() override {
+        view.reset();
+        graph.reset();
+        held.clear();
+        ScreenDriverTest::TearDown();
+    }
+    // Both traces get a new array and the graph runs.
+    void run(const std::vector<double>& a, const std::vector<double>& b) {
+        held.emplace_back(reals(a));
+        held.emplace_back(reals(b));
+        graph->inputAt(1)->signal(held[held.size() - 2].get());
+        graph->inputAt(2)->signal(held.back().get());
+        int raised = 0;
+        escGuard([&] { graph->execute(); }, [&](int code) { raised = code; });
+        ASSERT_EQ(raised, 0);
+        graph->inputAt(1)->signal(nullptr);
+        graph->inputAt(2)->signal(nullptr);
+    }
+
+    Owned<XYMonDev> graph;
+    Owned<XYGraphView> view;
+    std::vector<Owned<Container>> held;
+};
+
+TEST_F(GraphView, FollowsItsGraphsTracesAndRescalesToNewData) {
+    EXPECT_EQ(view->xyDisplay()->numTraces(), 2);
+    std::vector<double> a, b;
+    for (int i = 0; i < 50; ++i) {
+        a.push_back(20 * std::sin(i * 0.2));
+        b.push_back(i * 0.5 - 10);
+    }
+    run(a, b);
+    XYGraticule* s = view->xyDisplay()->scaleNumber(0);
+    EXPECT_EQ(s->domainMin(), 0);
+    EXPECT_EQ(s->domainMax(), 50);
+    EXPECT_LE(s->rangeMin(), -20);
+    EXPECT_GE(s->rangeMax(), 20);
+    EXPECT_EQ(view->xyDisplay()->traceNumber(1)->numPoints(), 50);
+}
+
+TEST_F(GraphView, ShowsTicLabelsALegendTwoMarkersAndTheirDelta) {
+    std::vector<double> a, b;
+    for (int i = 0; i <= 40; ++i) {
+        a.push_back(std::sin(i * std::numbers::pi / 20));
+        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
+    }
+    run(a, b);
+    view->showMarkers(3);
+    XYDisplay* plot = view->xyDisplay();
+    XYTrace* t = plot->traceNumber(0);
+    plot->markerNumber(0)->moveToNearest({t->scaleXValue(5, true), t->scaleYValue(0.7, true)}, false);
+    plot->markerNumber(1)->moveToNearest({t->scaleXValue(35, true), t->scaleYValue(-0.7, true)}, false);
+    EXPECT_EQ(view->markerReadout(0), "x: 5   y: 0.707107");
+    EXPECT_EQ(view->markerReadout(1), "x: 35   y: -0.707107");
+    EXPECT_EQ(view->markerReadout(2), "x: -30   y: 1.41421");
+    view->display();
+    auto* image = static_cast<QImage*>(driver->getImage(view.get()));
+    const QImage picture = image->convertToFormat(QImage::Format_RGB32);
+    driver->freeInternalImage(image);
+    expectGoldenPicture(picture, {}, "xygraphview.png");
+}
+
+// The menu's commands reach the view: every entry names a command the view answers,
+// and the partial auto-scales and the marker centring show only where they apply.
+TEST_F(GraphView, ItsMenuOffersWhatAppliesToTheGraph) {
+    Owned<MenuView> menu(view->defaultMenu());
+    MenuView* autoScale = menu->subMenuViewAt(0);
+    ASSERT_NE(autoScale, nullptr);
+    EXPECT_TRUE(autoScale->itemAt(1)->isVisible());
+    MenuItem* center = menu->itemAt(3);
+    ASSERT_NE(center, nullptr);
+    EXPECT_FALSE(center->isVisible());
+    view->showMarkers(1);
+    EXPECT_TRUE(center->isVisible());
+    view->xyDisplay()->graphType(polarGraph);
+    EXPECT_FALSE(autoScale->itemAt(1)->isVisible());
+    EXPECT_FALSE(autoScale->itemAt(2)->isVisible());
+    for (const char* command : {"autoScale", "zoomOut2", "zoomOut100", "clear", "nextTrace", "homeMarkers"})
+        EXPECT_TRUE(view->respondsTo(command)) << command;
+}
+
+TEST_F(GraphView, PrintsToAPdfPageAndComesBackToTheScreen) {
+    TempFolder out;
+    MSPrint::printerChoice.outputFile = out.file("graph.pdf");
+    std::vector<double> a, b;
+    for (int i = 0; i <= 40; ++i) {
+        a.push_back(std::sin(i * std::numbers::pi / 20));
+        b.push_back(0.5 * std::cos(i * std::numbers::pi / 10));
+    }
+    run(a, b);
+    view->plotObject();
+    MSPrint::printerChoice = {};
+    EXPECT_EQ(currentDispDriver, driver);
+    EXPECT_EQ(view->superView(), driver);
+    EXPECT_EQ(view->outsideOrigin(), PackedPoint(0, 0));
+    EXPECT_EQ(view->outsideExtent(), PackedPoint(320, 240));
+    std::ifstream in(out.file("graph.pdf"), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(pdf.size(), 1000u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,304 @@
+#include "editor/xydisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "editor/xytrace.h"
+#include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(XYDisplay, nullptr);
+
+namespace {
+
+constexpr int penPreferenceOrder[] = {4, 7, 6, 3, 2, 5, 8, 9, 1};
+constexpr double largest = std::numeric_limits<double>::max();
+
+}  // namespace
+
+Object* XYDisplay::initialize() {
+    super::initialize();
+    makeFlat();
+    makePlain();
+    borderWidth(1);
+    auto* s0 = XYGraticule::new_();
+    s0->showLeftRightTopBottom(true, true, true, true);
+    scales_.push_back(s0);
+    borderOnlyColorIndex(s0->colorIndex());
+    for (int b = 0; b < 3; ++b) {
+        auto* m = XYMarker::new_();
+        m->bitmapNumber(static_cast<std::int16_t>(b))->xyDisplay(this)->penNumber(s0->penNumber());
+        markers_.push_back(m);
+    }
+    markers_[2]->deltaMarker(markers_[0], markers_[1]);
+    graphType(cartesianGraph);
+    if (currentDispDriver) backgroundColorIndex(currentDispDriver->allocColorByName("Graph Background"));
+    return this;
+}
+
+Object* XYDisplay::free() {
+    for (XYTrace* t : traces_) t->free();
+    for (XYMarker* m : markers_) {
+        if (m->superView()) m->removeFromSuperView();
+    }
+    // The delta marker leaves the others' dependents before they go.
+    for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) (*it)->free();
+    for (XYGraticule* s : scales_) s->free();
+    return super::free();
+}
+
+// Traces.
+
+int XYDisplay::addTraceWithModel(XYTraceModel* model) {
+    const int i = numTraces();
+    auto* t = XYTrace::new_();
+    t->modelTraceNum(model, i);
+    t->scale(scales_[0]);
+    t->origin(origin());
+    t->extent(extent());
+    int pen = penPreferenceOrder[i % numPens];
+    for (int p : penPreferenceOrder) {
+        if (std::none_of(traces_.begin(), traces_.end(), [&](XYTrace* o) { return o->penNumber() == p; })) {
+            pen = p;
+            break;
+        }
+    }
+    t->penNumber(static_cast<std::int16_t>(pen));
+    traces_.push_back(t);
+    return i;
+}
+
+XYTrace* XYDisplay::traceNumber(int t) const {
+    return t >= 0 && t < numTraces() ? traces_[static_cast<std::size_t>(t)] : nullptr;
+}
+
+XYDisplay* XYDisplay::deleteTrace(int t) {
+    XYTrace* gone = traceNumber(t);
+    if (!gone) return this;
+    traces_.erase(traces_.begin() + t);
+    for (int i = 0; i < numTraces(); ++i) traces_[static_cast<std::size_t>(i)]->traceNum(i);
+    for (int i = 0; i < 2; ++i) {
+        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+        if (m->trace() != gone) continue;
+        if (traces_.empty()) {
+            m->markerEnabled(false)->trace(nullptr);
+            markers_[2]->markerEnabled(false);
+            if (m->superView()) m->removeFromSuperView();
+            if (markers_[2]->superView()) markers_[2]->removeFromSuperView();
+        } else {
+            m->trace(traces_[0]);
+        }
+    }
+    gone->free();
+    return this;
+}
+
+// Scales.
+
+XYGraticule* XYDisplay::scaleNumber(int n) const {
+    return n >= 0 && n < numScales() ? scales_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+int XYDisplay::addScaleNumber() {
+    auto* s = static_cast<XYGraticule*>(scales_[0]->copy());
+    s->penNumber(0)->gridType(gridFrame)->showLeftRightTopBottom(false, true, false, false)->showScale(true);
+    scales_.push_back(s);
+    return numScales() - 1;
+}
+
+std::int16_t XYDisplay::graphType() const { return scales_[0]->graphType(); }
+std::int16_t XYDisplay::gridType() const { return scales_[0]->gridType(); }
+bool XYDisplay::isPolar() const { return graphType() == polarGraph; }
+
+XYDisplay* XYDisplay::graphType(std::int16_t t) {
+    if (t == cartesianGraph && (gridType() == gridSmith || gridType() == gridInvSmith)) gridType(gridLines);
+    for (XYGraticule* s : scales_) s->graphType(t);
+    return updateMarkerLabels();
+}
+
+XYDisplay* XYDisplay::gridType(std::int16_t g) {
+    scales_[0]->gridType(g);
+    updateMarkerLabels();
+    changedAt(static_cast<Change>(13), 0);
+    return this;
+}
+
+XYDisplay* XYDisplay::mapDomain(double min, double max) {
+    for (XYGraticule* s : scales_) s->mapDomain(min, max);
+    changedAt(static_cast<Change>(13), 0);
+    return this;
+}
+
+XYDisplay* XYDisplay::updateMarkerLabels() {
+    for (XYMarker* m : markers_) m->graphTypeGridType(graphType(), gridType());
+    return this;
+}
+
+// Markers.
+
+XYMarker* XYDisplay::markerNumber(int n) const {
+    return n >= 0 && n < numMarkers() ? markers_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+XYDisplay* XYDisplay::enableMarker(int n) {
+    XYMarker* m = markerNumber(n);
+    if (!m) return this;
+    m->markerEnabled(true);
+    if (!m->trace()) m->trace(traceNumber(0));
+    m->moveToNearest(center(), markerInterpolate_);
+    return this;
+}
+
+XYDisplay* XYDisplay::disableMarker(int n) {
+    if (XYMarker* m = markerNumber(n)) m->markerEnabled(false);
+    return this;
+}
+
+XYDisplay* XYDisplay::homeMarkers() {
+    bool moved = false;
+    for (int i = 0; i < 2; ++i) {
+        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+        if (!m->markerEnabled()) continue;
+        const PackedPoint before = m->pixelPosition();
+        m->moveToNearest(center(), markerInterpolate_);
+        moved = moved || m->pixelPosition() != before;
+    }
+    if (moved) display();
+    return this;
+}
+
+XYMarker* XYDisplay::closestMarkerTo(PackedPoint p) {
+    XYMarker* best = nullptr;
+    long bestDist = 500;
+    for (int i = 0; i < 2; ++i) {
+        XYMarker* m = markers_[static_cast<std::size_t>(i)];
+        if (!m->markerEnabled()) continue;
+        if (!m->trace()) m->trace(traceNumber(0));
+        const PackedPoint c = m->markerBitmapCenter();
+        const long dx = c.x() - p.x(), dy = c.y() - p.y();
+        if (dx * dx + dy * dy < bestDist) {
+            bestDist = dx * dx + dy * dy;
+            best = m;
+        }
+    }
+    return best;
+}
+
+// Data.
+
+XYDisplay* XYDisplay::updateTraces(bool draw) {
+    DispDriver* d = displayDriver();
+    if (!d) d = currentDispDriver;
+    const bool show = draw && d && superView() && !isErased();
+    for (XYTrace* t : traces_) t->updateTraceDataWithin(*d, show ? clipList() : nullptr, show);
+    changedAt(Change::value, 0);
+    if (show) d->flush();
+    return this;
+}
+
+XYDisplay* XYDisplay::clearTraceDataOnly() {
+    for (XYTrace* t : traces_) t->clear();
+    return this;
+}
+
+bool XYDisplay::autoScaled(int kind) {
+    for (XYGraticule* s : scales_) s->autoSnap(true);
+    struct SnapOff {
+        std::vector<XYGraticule*>& scales;
+        ~SnapOff() {
+            for (XYGraticule* s : scales) s->autoSnap(false);
+        }
+    } off{scales_};
+    const bool changed = isPolar() ? polarAutoScale() : cartesAutoScale(kind);
+    if (changed) {
+        if (superView()) display();
+        changedAt(static_cast<Change>(13), 0);
+    }
+    return changed;
+}
+
+bool XYDisplay::cartesAutoScale(int kind) {
+    double xlo = largest, xhi = -largest;
+    bool changed = false;
+    for (XYGraticule* s : scales_) {
+        double ylo = largest, yhi = -largest;
+        for (XYTrace* t : traces_) {
+            if (t->scale() != s || !t->displayEnabled()) continue;
+            if (t->numPoints() == 0) t->rescale();
+            if (t->numPoints() == 0) continue;
+            double lo, hi;
+            t->findDomainMinMax(&lo, &hi);
+            xlo = std::min(xlo, lo), xhi = std::max(xhi, hi);
+            t->findRangeMinMax(&lo, &hi);
+            ylo = std::min(ylo, lo), yhi = std::max(yhi, hi);
+        }
+        if (ylo != largest && (kind == 0 || kind == 2)) {
+            const double a = s->rangeMin(), b = s->rangeMax();
+            s->mapRange(ylo, yhi);
+            changed = changed || s->rangeMin() != a || s->rangeMax() != b;
+        }
+    }
+    if (xlo != largest && (kind == 0 || kind == 1)) {
+        const double a = scales_[0]->domainMin(), b = scales_[0]->domainMax();
+        mapDomain(xlo, xhi);
+        changed = changed || scales_[0]->domainMin() != a || scales_[0]->domainMax() != b;
+    }
+    return changed;
+}
+
+bool XYDisplay::polarAutoScale() {
+    bool changed = false;
+    for (XYGraticule* s : scales_) {
+        double R = 0;
+        for (XYTrace* t : traces_)
+            if (t->scale() == s && t->displayEnabled()) R = std::max(R, t->maxRadius());
+        if (R <= 0) R = 1;
+        const double span = s->polarVertSpan(), mag = s->polarRefMagnitude(), phase = s->polarRefPhase();
+        const std::int16_t corner = s->polarRefCorner();
+        s->polarAutoScaleRadius(R);
+        changed = changed || span != s->polarVertSpan() || corner != s->polarRefCorner() ||
+                  mag != s->polarRefMagnitude() || phase != s->polarRefPhase();
+    }
+    return changed;
+}
+
+// Geometry: the scales' trace rectangles, scale 0's frame and the traces' rectangles
+// are always the plot area's own.
+
+void XYDisplay::placeParts() {
+    const PackedPoint o = origin(), e = extent();
+    for (XYGraticule* s : scales_) s->traceOrigin(o)->traceExtent(e);
+    scales_[0]->origin(o);
+    scales_[0]->extent(e);
+    for (XYTrace* t : traces_) {
+        t->origin(o);
+        t->extent(e);
+    }
+}
+
+Rectangle* XYDisplay::origin(PackedPoint p) {
+    super::origin(p);
+    placeParts();
+    return this;
+}
+
+Rectangle* XYDisplay::extent(PackedPoint e) {
+    super::extent(e);
+    placeParts();
+    return this;
+}
+
+void XYDisplay::displayView(DispDriver& d, Region* clip) {
+    super::displayView(d, clip);
+    scales_[0]->displayClipBy(d, clip);
+    for (XYTrace* t : traces_) t->displayClipBy(d, clip);
+    for (int i = 0; i < 2; ++i) markers_[static_cast<std::size_t>(i)]->displayMarkerIn(d, clip);
+    d.setClipRegion(nullptr);
+}
+
+}  // namespace qel

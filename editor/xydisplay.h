@@ -1,0 +1,101 @@
+#pragma once
+
+// The plot area of a graph: a flat view that owns up to three scales, the traces and
+// three markers (two that follow traces and the delta marker). It draws scale 0's grid,
+// the traces and the marker symbols, keeps the traces in step with their models,
+// auto-scales, and lets the user zoom into a dragged rectangle, zoom out, scroll and
+// drag markers along their traces (xydisplaynav.cpp).
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/view3d.h"
+
+namespace qel {
+
+class XYGraticule;
+class XYMarker;
+class XYTrace;
+class XYTraceModel;
+
+class XYDisplay : public View3d {
+    QEL_CLASS(XYDisplay, View3d)
+public:
+    static constexpr int numPens = 9;
+
+    Object* initialize() override;
+    Object* free() override;
+
+    // Traces.
+    int addTraceWithModel(XYTraceModel* model);
+    XYDisplay* deleteTrace(int t);
+    int numTraces() const { return static_cast<int>(traces_.size()); }
+    XYTrace* traceNumber(int t) const;
+
+    // Scales.
+    int numScales() const { return static_cast<int>(scales_.size()); }
+    XYGraticule* scaleNumber(int n) const;
+    int addScaleNumber();
+    std::int16_t graphType() const;
+    XYDisplay* graphType(std::int16_t t);
+    std::int16_t gridType() const;
+    XYDisplay* gridType(std::int16_t g);
+    bool isPolar() const;
+    XYDisplay* mapDomain(double min, double max);
+
+    // Markers: 0 and 1 follow traces, 2 shows their difference.
+    int numMarkers() const { return static_cast<int>(markers_.size()); }
+    XYMarker* markerNumber(int n) const;
+    XYDisplay* enableMarker(int n);
+    XYDisplay* disableMarker(int n);
+    XYDisplay* homeMarkers();
+    bool markerInterpolate() const { return markerInterpolate_; }
+    XYDisplay* markerInterpolate(bool f) { return markerInterpolate_ = f, this; }
+    XYMarker* closestMarkerTo(PackedPoint p);
+    // Drags m along its trace while a button is down.
+    XYDisplay* moveMarker(XYMarker* m);
+    XYDisplay* updateMarkerLabels();
+
+    // Data.
+    XYDisplay* updateTraces(bool draw = true);
+    XYDisplay* clearTraceDataOnly();
+    // Kind 0 both axes, 1 x only, 2 y only; answers whether a limit changed.
+    bool autoScaled(int kind);
+    XYDisplay* autoScale(int kind = 0) { return autoScaled(kind), this; }
+
+    // Zooming and scrolling.
+    XYDisplay* zoomIn(bool immediate);
+    XYDisplay* zoomToPixels(PackedPoint o, PackedPoint c);
+    XYDisplay* zoomOut(double factor);
+    View* scroll(int dx, int dy) override;
+    XYDisplay* myScroll(int dx, int dy);
+    int dataLeft() override;
+    int dataRight() override;
+    int dataTop() override;
+    int dataBottom() override;
+
+    Rectangle* origin(PackedPoint p) override;
+    Rectangle* extent(PackedPoint e) override;
+    using View3d::origin;
+    using View3d::extent;
+    PackedPoint defaultExtent() override { return {100, 100}; }
+
+    void displayView(DispDriver& d, Region* clip) override;
+    bool leftButtonDown() override;
+    bool keyboardEvent() override;
+    bool wheelEvent() override;
+    bool couldTakeFocus() override { return true; }
+    bool canTakeFocus() override { return true; }
+
+private:
+    bool cartesAutoScale(int kind);
+    bool polarAutoScale();
+    void placeParts();
+
+    std::vector<XYTrace*> traces_;
+    std::vector<XYGraticule*> scales_;
+    std::vector<XYMarker*> markers_;
+    bool markerInterpolate_ = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,159 @@
+// Where the graph view puts its parts: the plot area in the middle, the Y scale's name
+// above the legend and the Y tic labels on its left, the X tic labels and the X scale's
+// name below it, and the stack of marker readouts along the bottom; and how it draws
+// the parts that are not views of their own.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "editor/xydisplay.h"
+#include "editor/xygraphview.h"
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "editor/xytrace.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/ticmarks.h"
+
+namespace qel {
+
+namespace {
+
+double mag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
+int innerBorder() { return static_cast<int>(mag() * 5.0); }
+int smallSpace() { return static_cast<int>(mag() * 3.0); }
+int sampleLength() { return static_cast<int>(mag() * 24.0); }
+
+// The polar annotations: the span, and the size of one division.
+std::string spanText(double span) {
+    char text[48];
+    std::snprintf(text, sizeof text, "Span:%.4G", span);
+    return text;
+}
+
+std::string unitsText(double major) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3G/Div", major);
+    return text;
+}
+
+}  // namespace
+
+// The tic labels show the limits and spacing of scale 0 as they are now.
+void XYGraphView::syncTics() {
+    XYGraticule* s = display_->scaleNumber(0);
+    s->scale();
+    const bool polar = s->isPolar();
+    xTics_->doLogTicMarks(s->domain().map == logMap);
+    xTics_->setLowerLimit(s->domainMin())->setUpperLimit(s->domainMax());
+    xTics_->useMyMajorMinor(std::fabs(s->domain().major), std::fabs(s->domain().minor));
+    xTics_->setUserLabelSpacing(polar ? 0 : s->domain().labelSpacing);
+    yTics_->doLogTicMarks(s->range().map == logMap);
+    yTics_->setLowerLimit(s->rangeMin())->setUpperLimit(s->rangeMax());
+    yTics_->useMyMajorMinor(std::fabs(s->range().major), std::fabs(s->range().minor));
+    yTics_->setUserLabelSpacing(polar ? 0 : s->range().labelSpacing);
+}
+
+int XYGraphView::legendWidth(DispDriver& d) const {
+    int w = 0;
+    for (int t = 0; t < display_->numTraces(); ++t)
+        w = std::max(w, d.widthOfStringInFont(display_->traceNumber(t)->traceName().c_str(), ticFont_));
+    return w == 0 ? 0 : w + sampleLength() + 3 * smallSpace();
+}
+
+Rectangle* XYGraphView::extent(PackedPoint e) {
+    super::extent(e);
+    layOut();
+    return this;
+}
+
+void XYGraphView::layOut() {
+    if (!display_ || !currentDispDriver) return;
+    DispDriver& d = *currentDispDriver;
+    const int ib = innerBorder(), ss = smallSpace();
+    const PackedPoint o = origin(), c = o + extent();
+    syncTics();
+    const bool polar = display_->isPolar();
+    const int fh = d.heightOf(ticFont_);
+    // The readouts of the markers that are on, stacked upward from the bottom.
+    int bottom = c.y() - ib;
+    bool anyMarker = false;
+    for (int i = display_->numMarkers() - 1; i >= 0; --i) {
+        XYMarker* m = display_->markerNumber(i);
+        if (!m->markerEnabled() || !m->superView()) continue;
+        const int h = m->defaultExtent().y();
+        m->outsideExtent({extent().x() - 2 * ib, h});
+        m->outsideOrigin({o.x() + ib, bottom - h});
+        bottom -= h + ss;
+        anyMarker = true;
+    }
+    const int cy = anyMarker ? bottom : c.y();
+    const int yW = polar ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+    const int xH = static_cast<int>(fh * 1.6);
+    const int left = std::max(legendWidth(d), polar ? d.widthOfStringInFont("Span:8.888", ticFont_) + 2 * ss : 0) +
+                     (polar ? 0 : yW + 2 * ss) + ss;
+    const int top = fh + 2 * ss + (polar ? 0 : fh / 2);
+    const int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
+                                                                          xTics_->getLowerLimit(), d) / 3);
+    const int bottomSpace = polar ? fh + 2 * ss : xH + fh + 3 * ss;
+    const PackedPoint p(o.x() + left, o.y() + top);
+    const PackedPoint q(c.x() - right, cy - bottomSpace);
+    display_->outsideOrigin(p);
+    display_->outsideExtent(PackedPoint::max(q - p, {0, 0}));
+    // Kept relative to the view's origin: the parts that are views move with it.
+    xTicOrigin_ = PackedPoint(p.x(), q.y() + 2 * ss) - o;
+    xTicExtent_ = {q.x() - p.x(), xH};
+    yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
+    yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
+    legendOrigin_ = {ss, fh + 3 * ss};
+}
+
+PackedPoint XYGraphView::defaultExtent() {
+    int markers = 0;
+    for (int i = 0; i < display_->numMarkers(); ++i)
+        if (display_->markerNumber(i)->markerEnabled()) markers += display_->markerNumber(i)->defaultExtent().y() + 3;
+    return super::defaultExtent() + PackedPoint(360, 260 + markers);
+}
+
+// The names, the tic labels and the legend: the parts that are not views of their own.
+void XYGraphView::displayView(DispDriver& d, Region* clip) {
+    super::displayView(d, clip);
+    XYGraticule* s = display_->scaleNumber(0);
+    const int ss = smallSpace(), fh = d.heightOf(ticFont_);
+    const ColorIndex fg = foregroundColorIndex(), bg = backgroundColorIndex();
+    const auto text = [&](const std::string& t, PackedPoint at) {
+        d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(t.c_str(), static_cast<int>(t.size()), at, ticFont_,
+                                                              fg, bg, 3, clip);
+    };
+    syncTics();
+    const PackedPoint o = origin();
+    text(s->scaleName(), {o.x() + ss, o.y() + ss});
+    if (display_->isPolar()) {
+        text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
+        const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
+        text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
+    } else {
+        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+        const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
+        const std::string& xName = s->domainName();
+        const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
+        text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
+    }
+    // The legend: each trace's name after a sample of its line.
+    const int rows = display_->isPolar() ? 3 : 1;
+    const PackedPoint legend = o + legendOrigin_;
+    int y = legend.y() + (rows - 1) * (fh + ss) + ss;
+    for (int t = 0; t < display_->numTraces(); ++t) {
+        XYTrace* trace = display_->traceNumber(t);
+        const int ly = y + fh / 2;
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},
+                                                     trace->colorIndex(), trace->lineType() == 0 ? 1 : trace->lineType(),
+                                                     3, clip);
+        text(trace->traceName(), {legend.x() + sampleLength() + ss, y});
+        y += fh + 2 * ss;
+    }
+}
+
+}  // namespace qel

@@ -1,0 +1,189 @@
+#include "editor/xygraphview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/xydisplay.h"
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "kinds/xydevice.h"
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/ticmarks.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::plotObject),
+                 QEL_METHOD("autoScale", &XYGraphView::autoScale), QEL_METHOD("autoScaleX", &XYGraphView::autoScaleX),
+                 QEL_METHOD("autoScaleY", &XYGraphView::autoScaleY),
+                 QEL_METHOD("partAutoScaleAllowed", &XYGraphView::partAutoScaleAllowed),
+                 QEL_METHOD("zoomIn", &XYGraphView::zoomIn), QEL_METHOD("zoomOut2", &XYGraphView::zoomOut2),
+                 QEL_METHOD("zoomOut5", &XYGraphView::zoomOut5), QEL_METHOD("zoomOut10", &XYGraphView::zoomOut10),
+                 QEL_METHOD("zoomOut20", &XYGraphView::zoomOut20), QEL_METHOD("zoomOut50", &XYGraphView::zoomOut50),
+                 QEL_METHOD("zoomOut100", &XYGraphView::zoomOut100), QEL_METHOD("clear", &XYGraphView::clear),
+                 QEL_METHOD("nextTrace", &XYGraphView::nextTrace),
+                 QEL_METHOD("homeMarkers", &XYGraphView::homeMarkers),
+                 QEL_METHOD("markersSome", &XYGraphView::markersSome));
+
+Object* XYGraphView::initialize() {
+    super::initialize();
+    doLayout(false);
+    borderWidth(2);
+    if (currentDispDriver) ticFont_ = currentDispDriver->allocFontByPropertyName("Graph Scale Label Text");
+    display_ = XYDisplay::new_();
+    display_->attachTo(this);
+    display_->addDependent(this);
+    XYGraticule* s0 = display_->scaleNumber(0);
+    s0->showFatAxis(true)->domainLabelSpacing(2)->rangeLabelSpacing(1);
+    s0->scaleName("Y name")->domainName("X name");
+    display_->gridType(gridAxis);
+    xTics_ = TicMarks::new_();
+    xTics_->drawTicMarks(false)->drawTicLabels(true);
+    xTics_->doVerticalTics(false)->labelMaxMin(true)->setFont(ticFont_);
+    yTics_ = TicMarks::new_();
+    yTics_->drawTicMarks(false)->drawTicLabels(true);
+    yTics_->doVerticalTics(true)->labelMaxMin(true)->rightJustify()->setFont(ticFont_);
+    return this;
+}
+
+Object* XYGraphView::free() {
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        View* m = display_->markerNumber(i);
+        if (m->superView()) m->removeFromSuperView();
+    }
+    display_->removeDependent(this);
+    if (XYDevice* g = graph()) g->removeDependent(this);
+    xTics_->free();
+    yTics_->free();
+    return super::free();
+}
+
+XYDevice* XYGraphView::graph() const { return dynamic_cast<XYDevice*>(View::model()); }
+
+View* XYGraphView::model(Object* m) {
+    super::model(m);
+    if (XYDevice* g = graph()) {
+        g->addDependent(this);
+        display_->graphType(static_cast<std::int16_t>(g->graphType()));
+        if (g->graphType() == polarGraph) display_->gridType(gridLines);
+    }
+    followTraces();
+    return this;
+}
+
+// The traces follow the graph's trace inputs: added at the end, removed from the last.
+void XYGraphView::followTraces() {
+    XYDevice* g = graph();
+    const int wanted = g ? g->numTraces() : 0;
+    while (display_->numTraces() < wanted) display_->addTraceWithModel(this);
+    while (display_->numTraces() > wanted) display_->deleteTrace(display_->numTraces() - 1);
+    for (int t = 0; t < display_->numTraces(); ++t) display_->traceNumber(t)->traceName(traceName(t).c_str());
+}
+
+std::string XYGraphView::traceName(int t) const {
+    XYDevice* g = graph();
+    if (!g) return {};
+    InputTerm* pin = g->inputAt(g->pinNumberForTrace(t));
+    return pin && pin->name() ? pin->name() : "";
+}
+
+const std::vector<TraceCurve*>& XYGraphView::xmodelForTrace(int t) {
+    static const std::vector<TraceCurve*> none;
+    XYDevice* g = graph();
+    return g && t < g->numTraces() ? g->xmodelForTrace(t) : none;
+}
+
+const std::vector<TraceCurve*>& XYGraphView::ymodelForTrace(int t) {
+    static const std::vector<TraceCurve*> none;
+    XYDevice* g = graph();
+    return g && t < g->numTraces() ? g->ymodelForTrace(t) : none;
+}
+
+void XYGraphView::setModified() { PTabVG::setModified(); }
+
+View3d* XYGraphView::backgroundColorIndex(ColorIndex c) {
+    if (!display_) return super::backgroundColorIndex(c);
+    const ColorIndex plot = display_->backgroundColorIndex();
+    super::backgroundColorIndex(c);
+    display_->backgroundColorIndex(plot);
+    return this;
+}
+
+// Commands.
+
+XYGraphView* XYGraphView::autoScale() {
+    display_->autoScale(0);
+    display_->homeMarkers();
+    return this;
+}
+
+XYGraphView* XYGraphView::zoomOut(double factor) {
+    display_->zoomOut(factor);
+    setModified();
+    return this;
+}
+
+XYGraphView* XYGraphView::showMarkers(int count) {
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        XYMarker* m = display_->markerNumber(i);
+        if (i < count) {
+            display_->enableMarker(i);
+            if (!m->superView()) m->attachTo(this);
+            m->backgroundColorIndex(backgroundColorIndex());
+            m->foregroundColorIndex(foregroundColorIndex());
+            m->font(ticFont_);
+        } else {
+            display_->disableMarker(i);
+            if (m->superView()) m->removeFromSuperView();
+        }
+    }
+    layOut();
+    if (superView()) display();
+    return this;
+}
+
+std::string XYGraphView::markerReadout(int n) const {
+    const XYMarker* m = display_->markerNumber(n);
+    return m && m->markerEnabled() ? m->readout() : "";
+}
+
+// Reaction to the graph and to the plot area.
+
+void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    XYDevice* g = graph();
+    const int code = static_cast<int>(change);
+    if (g && sender == g) {
+        if (code == graphchange::autoScale) {
+            display_->autoScale(index == 1 || index == 2 ? index : 0);
+        } else if (change == Change::inputAdded || code == graphchange::traceRemoved ||
+                   code == graphchange::traceRenamed) {
+            followTraces();
+            layOut();
+            if (superView()) display();
+        } else if (change == Change::value) {
+            if (display_->graphType() != g->graphType()) display_->graphType(static_cast<std::int16_t>(g->graphType()));
+            const bool x = g->autoAutoScaleX(), y = g->autoAutoScaleY();
+            const int kind = x && y ? 0 : x ? 1 : 2;
+            if (index == 1 || index == -1) display_->clearTraceDataOnly();
+            const bool rescaled = (x || y) && display_->autoScaled(kind);
+            if (!rescaled) {
+                if (index == 0) display_->updateTraces();
+                else if (superView()) display();
+            }
+            display_->homeMarkers();
+        }
+    }
+    // New limits: the labels may take another width, so the whole view is drawn again.
+    if (sender == display_ && (code == 13 || code == 0) && superView() && !isErased()) {
+        layOut();
+        display();
+    }
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+bool XYGraphView::keyboardEvent() { return display_->keyboardEvent() || super::keyboardEvent(); }
+
+}  // namespace qel

@@ -1,0 +1,90 @@
+#pragma once
+
+// The open view of the graph kinds: the plot area with its annotation around it: the
+// scales' names and tic labels (or, on polar graphs, the span and the size of a
+// division), a legend of the traces with a sample of each line, and the readout lines
+// of the markers that are on. The view follows its graph object: new data redraw or
+// rescale the traces, added and removed inputs add and remove traces.
+
+#include <cstdint>
+#include <string>
+
+#include "editor/ptabvg.h"
+#include "editor/xytrace.h"
+
+namespace qel {
+
+class MenuView;
+class TicMarks;
+class XYDevice;
+class XYDisplay;
+
+class XYGraphView : public PTabVG, public XYTraceModel {
+    QEL_CLASS(XYGraphView, PTabVG)
+public:
+    Object* initialize() override;
+    Object* free() override;
+
+    XYDisplay* xyDisplay() const { return display_; }
+    XYDevice* graph() const;
+    View* model(Object* m) override;
+    using PTabVG::model;
+
+    const std::vector<TraceCurve*>& xmodelForTrace(int t) override;
+    const std::vector<TraceCurve*>& ymodelForTrace(int t) override;
+    void setModified() override;
+
+    // The view's menu and the commands of its menu and keys.
+    MenuView* defaultMenu();
+    bool rightButtonUp() override;
+    XYGraphView* autoScale();
+    XYGraphView* autoScaleX();
+    XYGraphView* autoScaleY();
+    bool partAutoScaleAllowed() const;
+    // Zooms into the rectangle the user draws next.
+    XYGraphView* zoomIn();
+    XYGraphView* zoomOut(double factor);
+    XYGraphView* zoomOut2();
+    XYGraphView* zoomOut5();
+    XYGraphView* zoomOut10();
+    XYGraphView* zoomOut20();
+    XYGraphView* zoomOut50();
+    XYGraphView* zoomOut100();
+    XYGraphView* clear();
+    // The next data start a new curve beside the old ones.
+    XYGraphView* nextTrace();
+    XYGraphView* homeMarkers();
+    bool markersSome() const;
+    // Shows no marker, the first, the first two, or both and their difference.
+    XYGraphView* showMarkers(int count);
+    // Prints the graph, filling a page of the printer the print settings chose.
+    XYGraphView* plotObject();
+    // The readout line of marker n, for what the user reads.
+    std::string markerReadout(int n) const;
+
+    // The plot area keeps the graph background of its own.
+    using PTabVG::backgroundColorIndex;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    Rectangle* extent(PackedPoint e) override;
+    using PTabVG::extent;
+    PackedPoint defaultExtent() override;
+    void displayView(DispDriver& d, Region* clip) override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    bool keyboardEvent() override;
+
+private:
+    void followTraces();
+    void layOut();
+    void syncTics();
+    std::string traceName(int t) const;
+    int legendWidth(DispDriver& d) const;
+
+    XYDisplay* display_ = nullptr;
+    TicMarks* xTics_ = nullptr;
+    TicMarks* yTics_ = nullptr;
+    FontIndex ticFont_ = 0;
+    PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
+    PackedPoint legendOrigin_;
+};
+
+}  // namespace qel

@@ -1,0 +1,368 @@
+#include "editor/xytrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "editor/quietmath.h"
+#include "editor/xygraticule.h"
+#include "kinds/tracecurve.h"
+#include "runtime/classrecord.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(XYTrace, nullptr);
+
+namespace {
+
+constexpr double largest = std::numeric_limits<double>::max();
+
+std::int32_t roundSaturated(double p) {
+    const double r = std::round(p);
+    if (!(r >= -2147483648.0)) return r > 0 ? 2147483647 : -2147483647 - 1;
+    return r > 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+Object* XYTrace::initialize() {
+    super::initialize();
+    penNumber(1);
+    resetExtent();
+    return this;
+}
+
+Object* XYTrace::free() {
+    if (scale_) scale_->removeDependent(this);
+    return super::free();
+}
+
+XYTrace* XYTrace::modelTraceNum(XYTraceModel* model, int t) {
+    model_ = model;
+    traceNum_ = t;
+    needsRescale_ = true;
+    return this;
+}
+
+XYTrace* XYTrace::scale(XYGraticule* s) {
+    if (scale_) scale_->removeDependent(this);
+    scale_ = s;
+    needsRescale_ = true;
+    if (s) s->addDependent(this);
+    return this;
+}
+
+XYTrace* XYTrace::penNumber(std::int16_t pen) {
+    penNumber_ = pen;
+    colorIndex_ = colorIndexForPen(pen);
+    return this;
+}
+
+XYTrace* XYTrace::lineType(std::int16_t t) {
+    if (t < 0 || t > 9) errorNumberWithStrWithIntWithInt(401, "Line Type", 0, 9);
+    lineType_ = t;
+    return this;
+}
+
+XYTrace* XYTrace::pointType(std::int16_t t) {
+    if (t < 0 || t > 17) errorNumberWithStrWithIntWithInt(401, "Point Type", 0, 17);
+    pointType_ = t;
+    return this;
+}
+
+void XYTrace::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    const int code = static_cast<int>(change);
+    if (sender == scale_ && (code == 13 || code == 0)) needsRescale_ = true;
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+XYTrace* XYTrace::clear() {
+    clearNoRescale();
+    needsRescale_ = true;
+    return this;
+}
+
+XYTrace* XYTrace::clearNoRescale() {
+    segments_.clear();
+    ++pixelsVersion_;
+    resetExtent();
+    return this;
+}
+
+void XYTrace::resetExtent() {
+    dataMinX_ = dataMinY_ = largest;
+    dataMaxX_ = dataMaxY_ = -largest;
+}
+
+std::int32_t XYTrace::numPoints() const {
+    std::int32_t n = 0;
+    for (const Points& s : segments_) n += static_cast<std::int32_t>(s.size());
+    return n;
+}
+
+XYTrace::Curves XYTrace::curves() const {
+    static const std::vector<TraceCurve*> none;
+    if (!model_) return {&none, &none, 0};
+    const auto& xs = model_->xmodelForTrace(traceNum_);
+    const auto& ys = model_->ymodelForTrace(traceNum_);
+    return {&xs, &ys, std::min(xs.size(), ys.size())};
+}
+
+// Value to pixel.
+
+std::int32_t XYTrace::scaleValue(double v, bool clip, double scale, double offset, std::int16_t map) {
+    const double s = scale >= 0 ? 1 : -1;
+    if (std::isnan(v) || v > largest / 2) return static_cast<std::int32_t>(pixelLimit * s);
+    if (v < -largest / 2) return static_cast<std::int32_t>(-pixelLimit * s);
+    double u = v;
+    if (map == logMap) {
+        if (v <= 0) return static_cast<std::int32_t>(-pixelLimit * s);
+        QuietMath quiet;
+        u = std::log10(v);
+    }
+    double p = u > 1e250 ? HUGE_VAL * s : u < -1e250 ? -HUGE_VAL * s : offset + scale * u;
+    if (clip) p = std::clamp(p, -pixelLimit, pixelLimit);
+    return roundSaturated(p);
+}
+
+std::int32_t XYTrace::scaleXValue(double v, bool clip) {
+    return scaleValue(v, clip, scale_->xscale(), scale_->xoffset(), scale_->domain().map);
+}
+
+std::int32_t XYTrace::scaleYValue(double v, bool clip) {
+    return scaleValue(v, clip, scale_->yscale(), scale_->yoffset(), scale_->range().map);
+}
+
+double XYTrace::realScaleValue(double v, double scale, double offset, std::int16_t map) {
+    if (map == logMap) return v <= 0 ? -2147483647.0 * (scale >= 0 ? 1 : -1) : offset + scale * std::log10(v);
+    return offset + scale * v;
+}
+
+double XYTrace::realScaleXValue(double v) {
+    return realScaleValue(v, scale_->xscale(), scale_->xoffset(), scale_->domain().map);
+}
+
+double XYTrace::realScaleYValue(double v) {
+    return realScaleValue(v, scale_->yscale(), scale_->yoffset(), scale_->range().map);
+}
+
+// The rebuild's pixel of a value: the clamped, rounded mapping.
+std::int16_t XYTrace::pixel(double v, double scale, double offset, std::int16_t map) {
+    const double s = scale >= 0 ? 1 : -1;
+    double u = v;
+    if (map == logMap) {
+        if (v <= 0) return static_cast<std::int16_t>(-pixelLimit * s);
+        u = std::log10(v);
+    }
+    if (u > 1e250) return static_cast<std::int16_t>(pixelLimit * s);
+    if (u < -1e250) return static_cast<std::int16_t>(-pixelLimit * s);
+    if (std::isnan(u)) return static_cast<std::int16_t>(-pixelLimit);
+    // Half away from zero; within the clamp the sum cannot overflow.
+    const double p = std::clamp(offset + scale * u, -pixelLimit, pixelLimit);
+    return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
+}
+
+XYTrace* XYTrace::rescale() {
+    const Curves c = curves();
+    if (c.count == 0) {
+        clearNoRescale();
+        return this;
+    }
+    resetExtent();
+    ++pixelsVersion_;
+    QuietMath quiet;
+    const double xs = scale_->xscale(), xo = scale_->xoffset(), ys = scale_->yscale(), yo = scale_->yoffset();
+    const std::int16_t xmap = scale_->domain().map, ymap = scale_->range().map;
+    segments_.resize(std::max(segments_.size(), c.count));
+    for (std::size_t k = 0; k < c.count; ++k) {
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        const std::int32_t m = std::min(xk.size(), yk.size());
+        Points& seg = segments_[k];
+        seg.resize(static_cast<std::size_t>(m));
+        double minX = dataMinX_, maxX = dataMaxX_, minY = dataMinY_, maxY = dataMaxY_;
+        // On linear axes ordinary values take the short way: no logarithm, no limits.
+        const auto linear = [](double v, double scale, double offset, std::int16_t map) {
+            if (map != linearMap || !(std::fabs(v) <= 1e250)) return pixel(v, scale, offset, map);
+            const double p = std::clamp(offset + scale * v, -pixelLimit, pixelLimit);
+            return static_cast<std::int16_t>(p >= 0 ? p + 0.5 : p - 0.5);
+        };
+        for (std::int32_t j = 0; j < m; ++j) {
+            const double x = xk.at(j), y = yk.at(j);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            seg[static_cast<std::size_t>(j)] = PackedPoint(linear(x, xs, xo, xmap), linear(y, ys, yo, ymap));
+        }
+        dataMinX_ = minX, dataMaxX_ = maxX, dataMinY_ = minY, dataMaxY_ = maxY;
+    }
+    needsRescale_ = false;
+    return this;
+}
+
+void XYTrace::addValueAt(double y, double x) {
+    if (needsRescale_) {
+        rescale();
+        return;
+    }
+    dataMinX_ = std::min(dataMinX_, x);
+    dataMaxX_ = std::max(dataMaxX_, x);
+    dataMinY_ = std::min(dataMinY_, y);
+    dataMaxY_ = std::max(dataMaxY_, y);
+    if (segments_.empty()) segments_.emplace_back();
+    segments_.back().emplace_back(scaleXValue(x, true), scaleYValue(y, true));
+}
+
+void XYTrace::updateTraceDataWithin(DispDriver& d, Region* clip, bool draw) {
+    if (needsRescale_) {
+        rescale();
+        if (draw) displayClipBy(d, clip);
+        return;
+    }
+    const Curves c = curves();
+    if (c.count == 0) {
+        clearNoRescale();
+        return;
+    }
+    const std::size_t b = segments_.size();
+    if (b > c.count) {
+        clearNoRescale();
+        rescale();
+        if (draw) displayClipBy(d, clip);
+        return;
+    }
+    for (std::size_t k = 0; k < c.count; ++k) {
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        if (k >= segments_.size()) segments_.emplace_back();
+        const std::int32_t m = std::min(xk.size(), yk.size());
+        const auto have = static_cast<std::int32_t>(segments_[k].size());
+        if (have == m) {
+            if (draw) drawSegment(d, segments_[k], 0, clip);
+        } else if (have > m) {
+            clearNoRescale();
+            rescale();
+            if (draw) displayClipBy(d, clip);
+            return;
+        } else if (m > have + 50) {
+            rescale();
+            if (draw) {
+                drawSegment(d, segments_[k], std::max(have - 1, 0), clip);
+                for (std::size_t j = k + 1; j < b; ++j) drawSegment(d, segments_[j], 0, clip);
+            }
+            return;
+        } else {
+            for (std::int32_t j = have; j < m; ++j) {
+                // Appending always goes to the last buffer: curves before it are complete.
+                addValueAt(yk.at(j), xk.at(j));
+            }
+            if (draw) drawSegment(d, segments_[k], std::max(have - 1, 0), clip);
+        }
+    }
+}
+
+void XYTrace::displayClipBy(DispDriver& d, Region* clip) {
+    if (needsRescale_) rescale();
+    for (const Points& seg : segments_) drawSegment(d, seg, 0, clip);
+}
+
+// Auto-scaling limits.
+
+void XYTrace::findMinMax(bool domain, double* lo, double* hi) {
+    double wmin = largest / 2, wmax = -largest / 2;
+    const Curves c = curves();
+    for (std::size_t k = 0; k < c.count; ++k) {
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        const TraceCurve& v = domain ? xk : yk;
+        const std::int32_t n = std::min(xk.size(), yk.size());
+        double mn = largest, mx = -largest;
+        for (std::int32_t j = 0; j < n; ++j) {
+            mn = std::min(mn, v.at(j));
+            mx = std::max(mx, v.at(j));
+        }
+        wmin = std::min(wmin, mn);
+        wmax = std::max(wmax, mx);
+    }
+    const XYGraticule::Axis& axis = domain ? scale_->domain() : scale_->range();
+    if (wmax != -largest / 2) {
+        if (!domain && axis.map == linearMap && (pointType_ == 5 || pointType_ == 6)) {
+            wmax = std::max(wmax, 0.0);
+            wmin = std::min(wmin, 0.0);
+        }
+        *lo = wmin;
+        *hi = wmax;
+        if (axis.map == logMap) *lo = std::max(*lo, wmax / std::pow(10.0, axis.logCycles));
+    } else {
+        *lo = axis.min;
+        *hi = axis.max;
+    }
+    (domain ? dataMinX_ : dataMinY_) = wmin;
+    (domain ? dataMaxX_ : dataMaxY_) = wmax;
+}
+
+void XYTrace::findDomainMinMax(double* lo, double* hi) { findMinMax(true, lo, hi); }
+void XYTrace::findRangeMinMax(double* lo, double* hi) { findMinMax(false, lo, hi); }
+
+double XYTrace::maxRadius() {
+    double best = 0;
+    const Curves c = curves();
+    for (std::size_t k = 0; k < c.count; ++k) {
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        const std::int32_t n = std::min(xk.size(), yk.size());
+        for (std::int32_t j = 0; j < n; ++j) best = std::max(best, xk.at(j) * xk.at(j) + yk.at(j) * yk.at(j));
+    }
+    return std::sqrt(best);
+}
+
+std::int32_t XYTrace::minXValue() {
+    if (needsRescale_) rescale();
+    double v = dataMinX_;
+    if (scale_->domain().map == logMap) v = std::max(v, dataMaxX_ / std::pow(10.0, scale_->domain().logCycles));
+    return scaleXValue(v, false);
+}
+
+std::int32_t XYTrace::maxXValue() {
+    if (needsRescale_) rescale();
+    return scaleXValue(dataMaxX_, false);
+}
+
+std::int32_t XYTrace::minYValue() {
+    if (needsRescale_) rescale();
+    double v = dataMinY_;
+    if (scale_->range().map == logMap) v = std::max(v, dataMaxY_ / std::pow(10.0, scale_->range().logCycles));
+    return scaleYValue(v, false);
+}
+
+std::int32_t XYTrace::maxYValue() {
+    if (needsRescale_) rescale();
+    return scaleYValue(dataMaxY_, false);
+}
+
+XYTrace* XYTrace::deltaPixelOffset(int dx, int dy) {
+    ++pixelsVersion_;
+    for (Points& seg : segments_)
+        for (PackedPoint& p : seg) {
+            int x = p.x(), y = p.y();
+            if (dx > 0) {
+                if (x <= -pixelLimit) return needsRescale_ = true, this;
+                x = std::min<int>(x + dx, pixelLimit);
+            } else if (dx < 0) {
+                if (x >= pixelLimit) return needsRescale_ = true, this;
+                x = std::max<int>(x + dx, -pixelLimit);
+            }
+            if (dy > 0) {
+                if (y <= -pixelLimit) return needsRescale_ = true, this;
+                y = std::min<int>(y + dy, pixelLimit);
+            } else if (dy < 0) {
+                if (y >= pixelLimit) return needsRescale_ = true, this;
+                y = std::max<int>(y + dy, -pixelLimit);
+            }
+            p = PackedPoint(x, y);
+        }
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,240 @@
+// Drawing a trace's pixel buffers and finding the point nearest a pixel.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+
+#include "editor/xygraticule.h"
+#include "editor/xytrace.h"
+#include "kinds/tracecurve.h"
+#include "toolkit/dispdriver.h"
+
+namespace qel {
+
+namespace {
+
+
+long distSquared(PackedPoint a, PackedPoint b) {
+    const long dx = a.x() - b.x(), dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+double realPointDistSquared(double a, double b, double c, double d) { return (b - d) * (b - d) + (a - c) * (a - c); }
+
+// The mark drawn at each point of a trace whose point type asks for one: a cross for
+// even types, a box for odd ones.
+void drawMark(DispDriver& d, PackedPoint p, int type, ColorIndex c) {
+    const int r = std::max(2, static_cast<int>(3 * d.magnification()));
+    if (type % 2 == 0) {
+        d.drawLineFromToColorIndexLineTypeRule(p - PackedPoint(r, 0), p + PackedPoint(r, 0), c, 1, ruleCopy);
+        d.drawLineFromToColorIndexLineTypeRule(p - PackedPoint(0, r), p + PackedPoint(0, r), c, 1, ruleCopy);
+        return;
+    }
+    const PackedPoint box[] = {p + PackedPoint(-r, -r), p + PackedPoint(r, -r), p + PackedPoint(r, r),
+                               p + PackedPoint(-r, r), p + PackedPoint(-r, -r)};
+    d.drawTraceCountColorIndexLineTypeRule(box, 5, c, 1, ruleCopy);
+}
+
+}  // namespace
+
+const PackedPoint* XYTrace::decimated(const Points& seg, int from, int* count, Points& scratch) {
+    const PackedPoint* p = seg.data() + from;
+    const int n = *count;
+    scratch.clear();
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        int lo = i, hi = i;
+        while (j < n && p[j].x() == p[i].x()) {
+            if (p[j].y() < p[lo].y()) lo = j;
+            if (p[j].y() > p[hi].y()) hi = j;
+            ++j;
+        }
+        // Within a column every join is vertical: the run colours its lowest to highest
+        // pixel whichever way it is walked, and the joins to its neighbours start at its
+        // first and end at its last point.
+        if (j - i <= 4) {
+            scratch.insert(scratch.end(), p + i, p + j);
+        } else {
+            // The nearer end of the column's span first, so that little is drawn twice.
+            const bool lowFirst = std::abs(p[i].y() - p[lo].y()) <= std::abs(p[i].y() - p[hi].y());
+            for (const PackedPoint& q : {p[i], p[lowFirst ? lo : hi], p[lowFirst ? hi : lo], p[j - 1]})
+                if (scratch.empty() || scratch.back() != q) scratch.push_back(q);
+        }
+        i = j;
+    }
+    *count = static_cast<int>(scratch.size());
+    return scratch.data();
+}
+
+// A whole buffer's joined points are kept until its pixels change, so that redrawing
+// costs what the plot's columns cost and not what the points do.
+const PackedPoint* XYTrace::joinedPoints(const Points& seg, int* count) {
+    // Only the trace's own buffers are kept; std::less orders pointers of any arrays.
+    const Points* first = segments_.data();
+    if (!(std::less_equal<const Points*>()(first, &seg) && std::less<const Points*>()(&seg, first + segments_.size()))) {
+        static thread_local Points scratch;
+        return decimated(seg, 0, count, scratch);
+    }
+    const auto k = static_cast<std::size_t>(&seg - first);
+    if (joined_.size() < segments_.size()) joined_.resize(segments_.size());
+    Joined& j = joined_[k];
+    if (j.version != pixelsVersion_ || j.size != seg.size()) {
+        int n = static_cast<int>(seg.size());
+        decimated(seg, 0, &n, j.points);
+        j.version = pixelsVersion_;
+        j.size = seg.size();
+    }
+    *count = static_cast<int>(j.points.size());
+    return j.points.data();
+}
+
+void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* clip) {
+    d.setClipRegion(clip);
+    int n = static_cast<int>(seg.size()) - from;
+    if (n <= 0 || !displayEnabled_) return;
+    const int xoff = static_cast<int>(scale_->xoffset()), yoff = static_cast<int>(scale_->yoffset());
+    if (pointType_ != 5 && pointType_ != 6) {
+        const PackedPoint* points = seg.data() + from;
+        Points scratch;
+        // Joining more points than the plot has columns draws most of them on top of
+        // each other: a solid line without marks needs only the run ends of each column.
+        if (lineType_ == 1 && pointType_ == 0 && n > 2 * std::max<int>(extent().x(), 1))
+            points = from == 0 ? joinedPoints(seg, &n) : decimated(seg, from, &n, scratch);
+        d.lockSize(origin(), extent());
+        d.drawTraceCountColorIndexLineTypeRule(points, n, colorIndex_, lineType_, ruleCopy);
+        d.unlock();
+        if (pointType_ == 0) return;
+        const PackedPoint o = origin(), e = extent();
+        for (int i = from; i < static_cast<int>(seg.size()); ++i) {
+            const PackedPoint p = seg[static_cast<std::size_t>(i)];
+            if (p.x() >= o.x() - 50 && p.x() < o.x() + e.x() + 50 && p.y() >= o.y() - 50 && p.y() < o.y() + e.y() + 50)
+                drawMark(d, p, pointType_, colorIndex_);
+        }
+        return;
+    }
+    const bool polar = scale_->isPolar();
+    int baseY = yoff;
+    if (scale_->range().map == logMap) baseY = scale_->traceOrigin().y() + scale_->traceExtent().y() + 1;
+    if (pointType_ == 5) {
+        d.lockSize(origin(), extent());
+        for (int i = from; i < static_cast<int>(seg.size()); ++i) {
+            const PackedPoint p = seg[static_cast<std::size_t>(i)];
+            d.drawLineFromToColorIndexLineTypeRule({polar ? xoff : p.x(), baseY}, p, colorIndex_, lineType_, ruleCopy);
+        }
+        d.unlock();
+        return;
+    }
+    const int chunk = d.maxNumFillTracePoints() - 2;
+    int first = from;
+    while (n > 1) {
+        const int k = std::min(n, chunk);
+        Points polygon;
+        polygon.reserve(static_cast<std::size_t>(k) + 2);
+        const PackedPoint a = seg[static_cast<std::size_t>(first)], b = seg[static_cast<std::size_t>(first + k - 1)];
+        polygon.emplace_back(polar ? xoff : a.x(), baseY);
+        polygon.insert(polygon.end(), seg.begin() + first, seg.begin() + first + k);
+        polygon.emplace_back(polar ? xoff : b.x(), baseY);
+        d.lockSize(origin(), extent());
+        d.fillTraceCountColorIndexRule(polygon.data(), k + 2, colorIndex_, ruleCopy);
+        d.unlock();
+        n -= k;
+        if (n > 0) {
+            ++n;
+            first += k - 1;
+        }
+    }
+}
+
+PackedPoint XYTrace::findPointNearest(PackedPoint P, double* ax, double* ay, bool interpolate) {
+    if (needsRescale_) rescale();
+    const double ux = scale_->xUserCoordAt(P.x()), uy = scale_->yUserCoordAt(P.y());
+    long best = LONG_MAX;
+    PackedPoint answer = P;
+    enum { none, point, piece } found = none;
+    double piece4[4] = {};
+    const Curves c = curves();
+    // The nearest point of one piece in user values, and its squared pixel distance.
+    const auto onLine = [&](double x1, double y1, double x2, double y2, double* fx, double* fy) {
+        const double X1 = realScaleXValue(x1), Y1 = realScaleYValue(y1), X2 = realScaleXValue(x2),
+                     Y2 = realScaleYValue(y2), PX = realScaleXValue(ux), PY = realScaleYValue(uy);
+        double Fx, Fy;
+        if (Y2 - Y1 == 0) Fx = PX, Fy = Y1;
+        else if (X2 - X1 == 0) Fx = X1, Fy = PY;
+        else {
+            const double s = (Y2 - Y1) / (X2 - X1);
+            Fx = (PX + s * (PY - Y1) + s * s * X1) / (s * s + 1);
+            Fy = s * (Fx - X1) + Y1;
+        }
+        *fx = scale_->xUserCoordAtReal(Fx);
+        *fy = scale_->yUserCoordAtReal(Fy);
+        const auto clampTo = [](double* v, double* F, double v1, double v2, double F1, double F2) {
+            if (v1 < v2) {
+                if (*v < v1) *v = v1, *F = F1;
+                if (*v > v2) *v = v2, *F = F2;
+            } else {
+                if (*v > v1) *v = v1, *F = F1;
+                if (*v < v2) *v = v2, *F = F2;
+            }
+        };
+        clampTo(fx, &Fx, x1, x2, X1, X2);
+        clampTo(fy, &Fy, y1, y2, Y1, Y2);
+        return realPointDistSquared(Fx, Fy, PX, PY);
+    };
+    for (std::size_t k = 0; k < c.count && k < segments_.size(); ++k) {
+        const TraceCurve& xk = *(*c.xs)[k];
+        const TraceCurve& yk = *(*c.ys)[k];
+        const Points& seg = segments_[k];
+        const int n = static_cast<int>(seg.size());
+        if (!interpolate || n <= 1) {
+            for (int j = 0; j < n; ++j) {
+                const long dd = distSquared(P, seg[static_cast<std::size_t>(j)]);
+                if (dd < best) {
+                    best = dd;
+                    answer = seg[static_cast<std::size_t>(j)];
+                    *ax = xk.at(j);
+                    *ay = yk.at(j);
+                    found = point;
+                }
+            }
+            continue;
+        }
+        for (int j = 0; j + 1 < n; ++j) {
+            const PackedPoint A = seg[static_cast<std::size_t>(j)], B = seg[static_cast<std::size_t>(j + 1)];
+            long dd;
+            const auto clipped = [](PackedPoint q) {
+                return std::abs(q.x()) >= pixelLimit || std::abs(q.y()) >= pixelLimit;
+            };
+            if (clipped(A) || clipped(B)) {
+                double sx, sy;
+                const double r = onLine(xk.at(j), yk.at(j), xk.at(j + 1), yk.at(j + 1), &sx, &sy);
+                dd = r > 2147483647.0 ? 2147483647 : static_cast<long>(r);
+            } else {
+                const long dot = long(B.x() - A.x()) * (P.x() - A.x()) + long(B.y() - A.y()) * (P.y() - A.y());
+                const long len = distSquared(A, B);
+                if (dot < 0 || len == 0) dd = distSquared(P, A);
+                else if (len < dot) dd = distSquared(P, B);
+                else {
+                    const double cross = double(B.y() - A.y()) * (P.x() - A.x()) - double(B.x() - A.x()) * (P.y() - A.y());
+                    dd = static_cast<long>(cross * cross / static_cast<double>(len));
+                }
+            }
+            if (dd < best) {
+                best = dd;
+                piece4[0] = xk.at(j), piece4[1] = yk.at(j), piece4[2] = xk.at(j + 1), piece4[3] = yk.at(j + 1);
+                found = piece;
+            }
+        }
+    }
+    if (found == piece) {
+        onLine(piece4[0], piece4[1], piece4[2], piece4[3], ax, ay);
+        return {scaleXValue(*ax, true), scaleYValue(*ay, true)};
+    }
+    if (found == none) {
+        *ax = ux;
+        *ay = uy;
+    }
+    return answer;
+}
+
+}  // namespace qel
