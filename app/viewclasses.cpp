@@ -8,6 +8,8 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
+#include "editor/kindvalueviews.h"
+#include "editor/pconstant.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/ptabvg.h"
