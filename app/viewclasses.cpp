@@ -9,6 +9,7 @@
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
 #include "editor/kindvalueviews.h"
+#include "editor/labeledfieldsview.h"
 #include "editor/pconstant.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"

@@ -4,11 +4,14 @@
 
 #include "editor/cxfield.h"
 #include "editor/kindvalueviews.h"
+#include "editor/labeledfieldsview.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/constant.h"
 #include "kinds/counter.h"
 #include "kinds/forcount.h"
+#include "kinds/fromthru.h"
+#include "kinds/raiseerror.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/owned.h"
@@ -146,6 +149,34 @@ TEST_F(ValueViewsTest, ACountFedByAnInputIsReadOnlyUntilThePinGoes) {
     m->changed(Change::value);
     type(v->valueField(), "8");
     EXPECT_EQ(m->countValue(), 8);
+}
+
+// Each setting has its labelled row; numbers are evaluated, a message is taken as typed.
+TEST_F(ValueViewsTest, LabelledSettingsAreEditedInTheirOwnRows) {
+    auto* range = object<FromThru>();
+    auto* v = view<PFromThru>(range);
+    ASSERT_NE(v->fieldAt(2), nullptr);
+    EXPECT_EQ(v->labelAt(0), "From");
+    EXPECT_EQ(v->labelAt(2), "Step");
+    range->clearModified();
+    type(v->fieldAt(1), "2**3");
+    EXPECT_EQ(range->thruValue(), 8);
+    EXPECT_TRUE(range->isModified());
+    InputTerm* pin = range->addInput();
+    pin->name("Thru");
+    pin->tag("Thru");
+    range->changedAt(Change::inputAdded, range->numInputs());
+    type(v->fieldAt(1), "1");
+    EXPECT_EQ(range->thruValue(), 8);
+    type(v->fieldAt(0), "3");
+    EXPECT_EQ(range->startValue(), 3);
+
+    auto* raise = object<RaiseError>();
+    auto* r = view<PRaiseError>(raise);
+    type(r->fieldAt(0), "100+1");
+    type(r->fieldAt(1), "Out of range");
+    EXPECT_EQ(raise->errorCode(), 101);
+    EXPECT_STREQ(raise->errorMsg(), "Out of range");
 }
 
 }  // namespace
