@@ -36,6 +36,7 @@ GenField* PLConstant::defaultValueField() {
 GenField* PTSConstant::defaultValueField() { return GenField::new_(); }
 
 void PConstant::install() {
+    if (!formatter_) formatter_ = GenField::defaultFormatter();
     edgeTopBottomLeftRight(2, 2, 2, 2);
     borderWidth(0);
     GenField* field = defaultValueField();
@@ -78,6 +79,7 @@ PConstant* PConstant::autoTrigger() {
 }
 
 PConstant* PConstant::formatter(Formatter* f) {
+    if (!f) f = GenField::defaultFormatter();
     if (f != formatter_) GenField::freeFormatter(formatter_);
     formatter_ = f;
     if (GenField* field = valueField(); field && (showReal_ || showInt_))

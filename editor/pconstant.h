@@ -27,7 +27,7 @@ public:
     PConstant* autoTrigger();
 
     Formatter* formatter() const { return formatter_; }
-    // Takes f; the number-format views give their field a copy.
+    // Takes f (nil: the shared format); the number-format views give their field a copy.
     PConstant* formatter(Formatter* f);
     bool showsReal() const { return showReal_; }
     bool showsInt() const { return showInt_; }

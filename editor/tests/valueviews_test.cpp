@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/cxfield.h"
@@ -14,7 +15,9 @@
 #include "kinds/raiseerror.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "values/container.h"
 #include "values/tests/mathtesting.h"
@@ -77,6 +80,26 @@ TEST_F(ValueViewsTest, AnEntryInAConstantIsEvaluatedStoredAndPutOutByTheNextRun)
     m->execute();
     ASSERT_NE(m->outputAt(1)->signal(), nullptr);
     EXPECT_EQ(reals(m->outputAt(1)->signal()), std::vector<double>{7});
+}
+
+// A number constant offers its format and keeps it in its block; a value typed into it
+// still shows through the format.
+TEST_F(ValueViewsTest, ANumberFormatViewKeepsItsFormatAndShowsTheValue) {
+    Constant* m = constant(realScalar(1.5));
+    auto* v = view<PConstant>(m);
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(showFormat real)\n")));
+    v->getFrom(in.get());
+    EXPECT_TRUE(v->showsReal());
+    EXPECT_NE(v->valueField()->formatter(), nullptr);
+    type(v->valueField(), "0.25*2");
+    EXPECT_STREQ(v->valueField()->str(), "0.5");
+    Owned<MemStream> out(MemStream::new_());
+    v->saveToLevel(out.get(), 1);
+    ASSERT_NE(out->readBuffer(), nullptr);
+    EXPECT_NE(std::string(out->readBuffer()).find("(showFormat real)"), std::string::npos) << out->readBuffer();
+    Owned<PConstant> twin(static_cast<PConstant*>(v->copy()));
+    EXPECT_TRUE(twin->showsReal());
+    EXPECT_NE(twin->valueField(), v->valueField());
 }
 
 // A constant reset at each run keeps the program unchanged by an entry; one whose editing
