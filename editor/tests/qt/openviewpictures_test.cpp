@@ -4,6 +4,7 @@
 #include "editor/kindvalueviews.h"
 #include "editor/pconstant.h"
 #include "editor/pformula.h"
+#include "editor/realslider.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "expr/symbolicexpr.h"
 #include "kinds/constant.h"
@@ -13,6 +14,7 @@
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tests/qt/screenfixture.h"
+#include "values/real.h"
 #include "values/tests/mathtesting.h"
 #include "values/tests/valuetesting.h"
 
@@ -68,6 +70,31 @@ TEST_F(OpenViewPictures, TheCounterShowsItsCount) {
     for (int i = 0; i < 12; ++i) m->execute();
     Owned<ICounter> v(static_cast<ICounter*>(ICounter::new_()));
     expectPicture(m.get(), v.get(), {80, 24}, "counterview.png");
+}
+
+// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
+TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
+    ASSERT_NE(driver, nullptr);
+    struct Case {
+        bool vertical;
+        PackedPoint extent;
+        const char* file;
+    };
+    for (const Case& c : {Case{true, {90, 220}, "slidervertical.png"}, Case{false, {240, 90}, "sliderhorizontal.png"}}) {
+        Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(0));
+        Owned<RealSlider> slider(RealSlider::new_());
+        slider->backgroundColorIndex(driver->allocColorByName("Object"));
+        slider->foregroundColorIndex(driver->allocColorByName("Black"));
+        slider->model(value.get());
+        slider->lowerLimit(-1)->upperLimit(1);
+        if (!c.vertical) slider->makeHorizontal();
+        slider->realValue(0.5);
+        slider->outsideOrigin({0, 0});
+        slider->outsideExtent(c.extent);
+        slider->attachTo(driver);
+        expectGoldenPictureOf(driver, slider.get(), c.file);
+        slider->removeFromSuperView();
+    }
 }
 
 }  // namespace
