@@ -7,6 +7,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/formulaviews.h"
 #include "editor/iconview.h"
 #include "editor/kindvalueviews.h"
 #include "editor/labeledfieldsview.h"

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "editor/cxfield.h"
+#include "editor/formulaviews.h"
 #include "editor/kindvalueviews.h"
+#include "editor/symexprfield.h"
+#include "expr/symbolicexpr.h"
 #include "editor/labeledfieldsview.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
@@ -12,6 +15,8 @@
 #include "kinds/counter.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
+#include "kinds/ifelse.h"
+#include "kinds/setvalue.h"
 #include "kinds/raiseerror.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -200,6 +205,42 @@ TEST_F(ValueViewsTest, LabelledSettingsAreEditedInTheirOwnRows) {
     type(r->fieldAt(1), "Out of range");
     EXPECT_EQ(raise->errorCode(), 101);
     EXPECT_STREQ(raise->errorMsg(), "Out of range");
+}
+
+// Set Field's formulas are typed in place, unless a control input sets one of them.
+TEST_F(ValueViewsTest, SetFieldsFormulasAreTypedInPlace) {
+    auto* m = object<SetValue>();
+    auto* v = view<PSetVal>(m);
+    ASSERT_EQ(v->leftField()->model(), static_cast<Object*>(m->expr1()));
+    ASSERT_EQ(v->rightField()->model(), static_cast<Object*>(m->expr2()));
+    m->clearModified();
+    type(v->rightField(), "B*2");
+    EXPECT_STREQ(m->expr2()->str(), "B*2");
+    EXPECT_TRUE(m->isModified());
+    m->addControlInputNamedAt("Left Formula", static_cast<std::int16_t>(m->numInputs() + 1));
+    m->changedAt(Change::inputAdded, m->numInputs());
+    const std::string before = m->expr1()->str();
+    type(v->leftField(), "Rec.gain");
+    EXPECT_EQ(m->expr1()->str(), before);
+}
+
+// One field per condition above "Else"; a condition added to the object gets its field.
+TEST_F(ValueViewsTest, IfThenElseShowsOneFieldPerCondition) {
+    auto* m = object<IfElse>();
+    m->addExprAt("A<2", 0);
+    auto* v = view<PIfElse>(m);
+    ASSERT_EQ(v->numFields(), 1);
+    m->clearModified();
+    type(v->fieldAt(0), "A==3");
+    EXPECT_STREQ(m->conditionAt(0)->str(), "A==3");
+    EXPECT_TRUE(m->isModified());
+    m->addExprAt("A>10", 1);
+    m->changedAt(Change::outputAdded, 2);
+    ASSERT_EQ(v->numFields(), 2);
+    EXPECT_EQ(v->fieldAt(1)->model(), static_cast<Object*>(m->conditionAt(1)));
+    m->changedAt(Change::editingOff, 0);
+    type(v->fieldAt(1), "A>20");
+    EXPECT_STREQ(m->conditionAt(1)->str(), "A>10");
 }
 
 }  // namespace
