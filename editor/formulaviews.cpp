@@ -19,9 +19,13 @@ QEL_DEFINE_CLASS(PIfElse, nullptr, QEL_METHOD("setModified", &PIfElse::setModifi
 
 namespace {
 
-SymExprField* formulaField(View* owner) {
+// A field in the owner's colours and font.
+SymExprField* formulaField(PTabVG* owner) {
     SymExprField* field = SymExprField::new_();
     field->dependentMessage(owner, Selector("setModified"));
+    field->backgroundColorIndex(owner->backgroundColorIndex());
+    field->foregroundColorIndex(owner->foregroundColorIndex());
+    field->font(owner->font());
     return field;
 }
 
@@ -117,8 +121,6 @@ void PIfElse::refresh() {
         for (int i = 0; i < m->numConditions(); ++i) {
             SymExprField* field = formulaField(this);
             field->attachTo(this);
-            field->foregroundColorIndex(foregroundColorIndex());
-            field->font(font());
             addField(field);
         }
         if (elseLabel) elseLabel->attachTo(this);

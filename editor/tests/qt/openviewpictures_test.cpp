@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editorhooks.h"
+#include "editor/formulaviews.h"
 #include "editor/kindvalueviews.h"
 #include "editor/pconstant.h"
 #include "editor/pformula.h"
@@ -9,7 +10,9 @@
 #include "expr/symbolicexpr.h"
 #include "kinds/constant.h"
 #include "kinds/counter.h"
+#include "kinds/forcount.h"
 #include "kinds/formula.h"
+#include "kinds/ifelse.h"
 #include "model/outputterm.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
@@ -70,6 +73,23 @@ TEST_F(OpenViewPictures, TheCounterShowsItsCount) {
     for (int i = 0; i < 12; ++i) m->execute();
     Owned<ICounter> v(static_cast<ICounter*>(ICounter::new_()));
     expectPicture(m.get(), v.get(), {80, 24}, "counterview.png");
+}
+
+TEST_F(OpenViewPictures, ForCountShowsItsCountToEdit) {
+    ASSERT_NE(driver, nullptr);
+    Owned<ForCount> m(static_cast<ForCount*>(ForCount::new_()));
+    m->countValue(10);
+    Owned<PForCount> v(static_cast<PForCount*>(PForCount::new_()));
+    expectPicture(m.get(), v.get(), {80, 24}, "forcountview.png");
+}
+
+TEST_F(OpenViewPictures, IfThenElseShowsEachConditionOverElse) {
+    ASSERT_NE(driver, nullptr);
+    Owned<IfElse> m(static_cast<IfElse*>(IfElse::new_()));
+    m->addExprAt("A<2", 0);
+    m->addExprAt("A==B", 1);
+    Owned<PIfElse> v(static_cast<PIfElse*>(PIfElse::new_()));
+    expectPicture(m.get(), v.get(), {120, 70}, "ifelseview.png");
 }
 
 // Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
