@@ -6,11 +6,9 @@
 #include "expr/symbolicexpr.h"
 #include "kinds/ifelse.h"
 #include "kinds/setvalue.h"
-#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/stringview.h"
-#include "values/compatmode.h"
 
 namespace qel {
 
@@ -68,11 +66,6 @@ void PSetVal::refresh() {
     }
 }
 
-void PSetVal::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    super::updateBecauseChangedAt(sender, change, index);
-    if (sender && sender == model() && (change == Change::inputAdded || change == Change::inputDeleted)) refresh();
-}
-
 // ---- If/Then/Else
 
 void PIfElse::install() {
@@ -126,7 +119,7 @@ void PIfElse::refresh() {
         if (elseLabel) elseLabel->attachTo(this);
         reLayout();
     }
-    const bool locked = heldByRun_ || (isCompilerEnabled() && (isRunning() || isPaused()));
+    const bool locked = heldByRun();
     for (int i = 0; i < m->numConditions(); ++i) {
         SymExprField* field = fieldAt(i);
         if (field->model() != m->conditionAt(i)) field->model(m->conditionAt(i));
@@ -136,17 +129,6 @@ void PIfElse::refresh() {
             field->enableEditing();
         field->repaint();
     }
-}
-
-// Outputs come and go with conditions; compiled runs begin (57) and end (56).
-void PIfElse::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    if (sender && sender == model() && change == Change::editingOff) heldByRun_ = true;
-    if (sender && sender == model() && change == Change::editingOn) heldByRun_ = false;
-    super::updateBecauseChangedAt(sender, change, index);
-    if (sender && sender == model() &&
-        (change == Change::outputAdded || change == Change::outputDeleted || change == Change::editingOn ||
-         change == Change::editingOff))
-        refresh();
 }
 
 }  // namespace qel

@@ -17,7 +17,6 @@ class PSetVal : public PValueView {
 public:
     SymExprField* leftField() const;
     SymExprField* rightField() const;
-    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:
     void install() override;
@@ -29,14 +28,10 @@ class PIfElse : public PValueView {
 public:
     int numFields() const;
     SymExprField* fieldAt(int i) const;
-    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:
     void install() override;
     void refresh() override;
-
-private:
-    bool heldByRun_ = false;
 };
 
 }  // namespace qel

@@ -1,13 +1,10 @@
 #include "editor/kindvalueviews.h"
 
-#include "editor/cxfield.h"
 #include "kinds/accumulator.h"
 #include "kinds/counter.h"
 #include "kinds/stopwatch.h"
 #include "model/nportdev.h"
-#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
-#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/real.h"
 
@@ -47,18 +44,7 @@ Container* IStopWatch::valueFieldComponent() {
     return m ? m->timerComponent() : nullptr;
 }
 
-bool RunSettingView::editAllowed() {
-    if (isCompilerEnabled() && (isRunning() || isPaused())) return false;
-    return ValueView::editAllowed();
-}
-
-// The model announces a compiled run's end (56) and start (57).
-void RunSettingView::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    super::updateBecauseChangedAt(sender, change, index);
-    if (!sender || sender != model() || !valueField()) return;
-    if (change == Change::editingOn && ValueView::editAllowed()) valueField()->enableEditing();
-    if (change == Change::editingOff) valueField()->disableEditing();
-}
+bool RunSettingView::editAllowed() { return !heldByRun() && ValueView::editAllowed(); }
 
 Container* PDelay::valueFieldComponent() {
     Container* delay = named(device(), "Delay");

@@ -35,7 +35,6 @@ class RunSettingView : public ValueView {
 public:
     bool editAllowed() override;
     bool haveForegroundColor() override { return !editAllowed(); }
-    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 };
 
 // Delay's delay and On Cycle's cycle.

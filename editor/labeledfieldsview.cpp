@@ -2,12 +2,10 @@
 
 #include "editor/cxfield.h"
 #include "model/nportdev.h"
-#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
-#include "values/compatmode.h"
 #include "values/container.h"
 
 namespace qel {
@@ -50,8 +48,6 @@ std::string LabeledFieldsView::labelAt(int row) const {
     return s ? s : "";
 }
 
-bool LabeledFieldsView::lockedByRun() { return isCompilerEnabled() && (isRunning() || isPaused()); }
-
 void LabeledFieldsView::refresh() {
     NPortDevice* m = device();
     ViewGroup* texts = column(labels);
@@ -75,7 +71,7 @@ void LabeledFieldsView::refresh() {
         font(font());
         reLayout();
     }
-    const bool locked = heldByRun_ || lockedByRun();
+    const bool locked = lockedByRun();
     for (int i = 0; i < static_cast<int>(wanted.size()); ++i) {
         HomoField* field = fieldAt(i);
         Container* value = m->componentNamed(wanted[static_cast<std::size_t>(i)].component);
@@ -86,16 +82,6 @@ void LabeledFieldsView::refresh() {
             field->disableEditing();
         field->repaint();
     }
-}
-
-// Pins come and go, and compiled runs begin (57) and end (56).
-void LabeledFieldsView::updateBecauseChangedAt(Object* sender, Change change, int index) {
-    if (sender && sender == model() && change == Change::editingOff) heldByRun_ = true;
-    if (sender && sender == model() && change == Change::editingOn) heldByRun_ = false;
-    super::updateBecauseChangedAt(sender, change, index);
-    if (sender && sender == model() && (change == Change::inputAdded || change == Change::inputDeleted ||
-                                        change == Change::editingOn || change == Change::editingOff))
-        refresh();
 }
 
 // The kinds that share this view name their three settings their own way.

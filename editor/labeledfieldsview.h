@@ -29,18 +29,15 @@ public:
     virtual std::vector<Row> rows() { return {}; }
     HomoField* fieldAt(int row) const;
     std::string labelAt(int row) const;
-    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:
     void install() override;
     void refresh() override;
     // The fields are editable only between compiled runs.
-    virtual bool lockedByRun();
+    virtual bool lockedByRun() { return heldByRun(); }
 
 private:
     ViewGroup* column(int k) const;
-
-    bool heldByRun_ = false;
 };
 
 // For Range and For Log Range.

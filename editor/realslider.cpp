@@ -1,6 +1,7 @@
 #include "editor/realslider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "editor/cxfield.h"
@@ -52,9 +53,7 @@ Object* RealSlider::initialize() {
     digital_->attachTo(this);
     digital_->dependentMessage(this, Selector("setValue"));
     digital_->centerJustify();
-    for (View* v : {static_cast<View*>(minText_), static_cast<View*>(maxText_), static_cast<View*>(zero_),
-                    static_cast<View*>(digital_)})
-        v->font(font_);
+    for (View* v : parts()) v->font(font_);
     makeVertical();
     return this;
 }
@@ -74,6 +73,8 @@ Object* RealSlider::free() {
     zero_ = nullptr;
     return super::free();
 }
+
+std::array<View*, 4> RealSlider::parts() const { return {minText_, maxText_, zero_, digital_}; }
 
 // ---- Value and limits
 
@@ -216,24 +217,21 @@ View* RealSlider::model(Object* m) {
 
 View3d* RealSlider::backgroundColorIndex(ColorIndex c) {
     super::backgroundColorIndex(c);
-    for (View* v : {static_cast<View*>(minText_), static_cast<View*>(maxText_), static_cast<View*>(zero_),
-                    static_cast<View*>(digital_)})
+    for (View* v : parts())
         if (v) v->backgroundColorIndex(c, 0, 0);
     return this;
 }
 
 View* RealSlider::foregroundColorIndex(ColorIndex c) {
     foreground_ = c;
-    for (View* v : {static_cast<View*>(minText_), static_cast<View*>(maxText_), static_cast<View*>(zero_),
-                    static_cast<View*>(digital_)})
+    for (View* v : parts())
         if (v) v->foregroundColorIndex(c);
     return this;
 }
 
 View* RealSlider::font(FontIndex f) {
     font_ = f;
-    for (View* v : {static_cast<View*>(minText_), static_cast<View*>(maxText_), static_cast<View*>(zero_),
-                    static_cast<View*>(digital_)})
+    for (View* v : parts())
         if (v) v->font(f);
     return this;
 }

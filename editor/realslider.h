@@ -8,6 +8,8 @@
 // limit on a logarithmic scale). The slider's dependent hears change 12 when the
 // operator set the value and 13 when the limits changed.
 
+#include <array>
+
 #include "runtime/selector.h"
 #include "toolkit/view3d.h"
 
@@ -90,6 +92,8 @@ public:
     static constexpr int offTrack = 32767;
 
 private:
+    // The limit labels, the zero label and the read-out.
+    std::array<View*, 4> parts() const;
     void tellDependent(int code);
     RealSlider* storeValue(double v);
     // The thumb's offset for the present value.
