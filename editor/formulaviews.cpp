@@ -17,13 +17,9 @@ QEL_DEFINE_CLASS(PIfElse, nullptr, QEL_METHOD("setModified", &PIfElse::setModifi
 
 namespace {
 
-// A field in the owner's colours and font.
 SymExprField* formulaField(PTabVG* owner) {
     SymExprField* field = SymExprField::new_();
     field->dependentMessage(owner, Selector("setModified"));
-    field->backgroundColorIndex(owner->backgroundColorIndex());
-    field->foregroundColorIndex(owner->foregroundColorIndex());
-    field->font(owner->font());
     return field;
 }
 
@@ -43,10 +39,9 @@ void PSetVal::install() {
     equals->str(" = ");
     equals->centerJustify();
     SymExprField* right = formulaField(this);
-    for (View* v : {static_cast<View*>(left), static_cast<View*>(equals), static_cast<View*>(right)}) v->attachTo(this);
-    if (!fields()) createFieldList();
-    addField(left);
-    addField(right);
+    attachField(left);
+    equals->attachTo(this);
+    attachField(right);
 }
 
 SymExprField* PSetVal::leftField() const { return dynamic_cast<SymExprField*>(subViewAt(this, 0)); }
@@ -112,9 +107,7 @@ void PIfElse::refresh() {
         }
         if (elseLabel) elseLabel->removeFromSuperView();
         for (int i = 0; i < m->numConditions(); ++i) {
-            SymExprField* field = formulaField(this);
-            field->attachTo(this);
-            addField(field);
+            attachField(formulaField(this));
         }
         if (elseLabel) elseLabel->attachTo(this);
         reLayout();

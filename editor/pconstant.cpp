@@ -42,13 +42,8 @@ void PConstant::install() {
     GenField* field = defaultValueField();
     field->leftJustify();
     field->dependentMessage(this, Selector("autoTrigger"));
-    field->attachTo(this);
-    field->backgroundColorIndex(backgroundColorIndex());
-    field->foregroundColorIndex(foregroundColorIndex());
-    field->font(font());
     if (formatter_ && (showReal_ || showInt_)) field->formatter(GenField::copyFormatter(formatter_));
-    if (!fields()) createFieldList();
-    addField(field);
+    attachField(field);
 }
 
 Object* PConstant::copy() const {

@@ -19,12 +19,7 @@ void ValueView::install() {
     field->centerJustify();
     field->disableEditing();
     field->dependentMessage(this, Selector("setModified"));
-    field->attachTo(this);
-    field->backgroundColorIndex(backgroundColorIndex());
-    field->foregroundColorIndex(foregroundColorIndex());
-    field->font(font());
-    if (!fields()) createFieldList();
-    addField(field);
+    attachField(field);
 }
 
 CXField* ValueView::valueField() const {
