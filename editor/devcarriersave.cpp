@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "editor/devcarrier.h"
 #include "editor/framecolors.h"
@@ -34,6 +35,14 @@ PTabVG* asDetail(View* v) { return v && v->isKindOf(PTabVG::classRecord()) ? sta
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
+// A saved view block that holds at most its extent: any view class reads it whole.
+bool onlyExtent(const char* text) {
+    const std::string_view t(text ? text : "");
+    const std::size_t first = t.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return true;
+    return t.substr(first).starts_with("(extent") && std::count(t.begin(), t.end(), '(') == 1;
+}
+
 }  // namespace
 
 // Views
@@ -42,6 +51,9 @@ View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present,
     if (present) raiseInternal(twice);
     NPortDevice* m = device();
     if (!m || !IPFiler::classesBound()) return nullptr;
+    // The stand-in for a view not built yet would drop the settings of that view's block.
+    const int kind = m->devTypeIndex();
+    if (type == clientOpen && kind >= 0 && !IPFiler::hasOwnDetailView(kind) && !onlyExtent(info)) return nullptr;
     const bool wasModified = m->isModified();
     OwnedBlock<char> text(info);
     info = nullptr;

@@ -2,8 +2,10 @@
 
 #include "editor/mstitlebar.h"
 #include "editor/popuppanel.h"
+#include "editor/ptabvg.h"
 #include "expr/symbolicexpr.h"
 #include "model/editorlinks.h"
+#include "model/ipfiler.h"
 #include "runtime/errors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
@@ -47,6 +49,7 @@ void editorInstallHooks() {
     formulas.showParseError = &showParseError;
     SymbolicExpr::setHooks(formulas);
     editorLinks().makePopupPanel = &makePopupPanel;
+    IPFiler::defaultDetailView(PTabVGnf::classRecord());
 }
 
 }  // namespace qel

@@ -23,12 +23,7 @@ void PFormula::install() {
     edgeTopBottomLeftRight(2, 2, 2, 2);
     SymExprField* text = SymExprField::new_();
     if (SymbolicExpr* e = expressionOf(device())) text->model(e);
-    text->attachTo(this);
-    text->backgroundColorIndex(backgroundColorIndex());
-    text->foregroundColorIndex(foregroundColorIndex());
-    text->font(font());
-    if (!fields()) createFieldList();
-    addField(text);
+    attachField(text);
 }
 
 SymExprField* PFormula::field() const {

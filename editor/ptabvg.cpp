@@ -105,6 +105,16 @@ View* PTabVG::fieldWithModelName(const char* text) {
     return nullptr;
 }
 
+View* PTabVG::attachField(View* f) {
+    f->attachTo(this);
+    f->backgroundColorIndex(backgroundColorIndex(), 0, 0);
+    f->foregroundColorIndex(foregroundColorIndex());
+    f->font(font());
+    if (!fields()) createFieldList();
+    addField(f);
+    return f;
+}
+
 void PTabVG::setFocus() {
     View* next = nextEditField();
     if (next)

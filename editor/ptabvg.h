@@ -58,6 +58,8 @@ public:
     virtual bool deleteTitleBarOnPanel() { return false; }
     virtual bool allowDoubleClickWhenImported() { return false; }
 
+    // Attaches f in the view's colours and font as the next field of its Tab order.
+    View* attachField(View* f);
     View* fieldNamed(const char* text);
     View* fieldWithModel(const Object* m);
     View* fieldWithModelName(const char* text);

@@ -46,12 +46,7 @@ void PToggle::install() {
     CheckBox* box = CheckBox::new_();
     box->onAction(Block::new_()->receiverSelector(this, "controlOn"));
     box->offAction(Block::new_()->receiverSelector(this, "controlOff"));
-    box->attachTo(this);
-    box->backgroundColorIndex(backgroundColorIndex());
-    box->foregroundColorIndex(foregroundColorIndex());
-    box->font(font());
-    if (!fields()) createFieldList();
-    addField(box);
+    attachField(box);
 }
 
 Object* PToggle::copy() const {

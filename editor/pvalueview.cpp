@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/depobject.h"
 #include "runtime/selector.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/toolkithost.h"
+#include "values/compatmode.h"
 
 namespace qel {
 
@@ -55,6 +57,8 @@ void PValueView::rewatch() {
 
 void PValueView::updateBecauseChangedAt(Object* sender, Change change, int index) {
     super::updateBecauseChangedAt(sender, change, index);
+    if (sender && sender == model() && change == Change::editingOff) heldByRun_ = true;
+    if (sender && sender == model() && change == Change::editingOn) heldByRun_ = false;
     if (!sender || (sender != model() && sender != part_)) return;
     rewatch();
     if (toolkitHost().isRunning() && currentDispDriver)
@@ -62,6 +66,8 @@ void PValueView::updateBecauseChangedAt(Object* sender, Change change, int index
     else
         refresh();
 }
+
+bool PValueView::heldByRun() const { return heldByRun_ || (isCompilerEnabled() && (isRunning() || isPaused())); }
 
 void PValueView::deferRefresh() {
     if (!pending_) waiting.push_back(this);

@@ -31,6 +31,9 @@ protected:
     virtual DepObject* watchedPart() { return nullptr; }
     // Shows what the model holds.
     virtual void refresh() {}
+    // A compiled run holds the object's settings: from the start the object announces (57)
+    // to its end (56), and while the compiled engine runs or is paused.
+    bool heldByRun() const;
 
 private:
     void rewatch();
@@ -38,6 +41,7 @@ private:
 
     DepObject* part_ = nullptr;
     bool pending_ = false;
+    bool heldByRun_ = false;
 };
 
 }  // namespace qel

@@ -41,7 +41,7 @@ constexpr int notWhileRunning = 900;
 std::string frameBlockFor(NPortDevice* object) {
     const int kind = object->devTypeIndex();
     const bool hasOpen =
-        kind >= 0 && (IPFiler::entryAt(kind).panelViewClass || IPFiler::entryAt(kind).detailViewClass);
+        kind >= 0 && (IPFiler::entryAt(kind).panelViewClass || IPFiler::detailViewClassOf(kind));
     for (const KeptViewBlock& block : keptViewBlocks(object)) {
         if (block.key != "views" || !hasOpen) continue;
         if (block.inside.find("(active detail)") == std::string::npos) continue;

@@ -32,6 +32,7 @@ public:
     // Replaces the first condition's text (the function browser's boxes).
     IfElse* function(const char* text);
     int numConditions() const { return static_cast<int>(conditions_.size()); }
+    SymbolicExpr* conditionAt(int i) const { return conditions_.at(static_cast<std::size_t>(i)); }
 
     // Each condition's output carries the condition's type; Else the last one's.
     NPortDevice* inferTypes() override;

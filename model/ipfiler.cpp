@@ -20,6 +20,7 @@ namespace {
 
 bool bound = false;
 ClassRecord* (*resolver)(const char*) = nullptr;
+ClassRecord* standInDetail = nullptr;
 StrArray* classListCache = nullptr;
 PropertyList* masterPropertyList = nullptr;
 StrArray* propertyNamesCache = nullptr;
@@ -166,6 +167,19 @@ NPortDevice* IPFiler::newDeviceOfKind(int index) {
 
 // Views
 
+void IPFiler::defaultDetailView(ClassRecord* cls) { standInDetail = cls; }
+
+ClassRecord* IPFiler::detailViewClassOf(int index) {
+    const DeviceTypeEntry& row = entryAt(index);
+    if (row.detailViewClass || row.panelViewClass || !row.modelClass || !row.detailViewClassName) return row.detailViewClass;
+    return standInDetail;
+}
+
+bool IPFiler::hasOwnDetailView(int index) {
+    const DeviceTypeEntry& row = entryAt(index);
+    return row.detailViewClass || row.panelViewClass;
+}
+
 Object* IPFiler::createViewOfType(int type, int index) {
     checkBound();
     const DeviceTypeEntry& row = entryAt(index);
@@ -173,9 +187,9 @@ Object* IPFiler::createViewOfType(int type, int index) {
     switch (type) {
         case iconViewClient: cls = row.iconViewClass; break;
         case panelViewClient: cls = row.panelViewClass; break;
-        case detailViewClient: cls = row.detailViewClass; break;
+        case detailViewClient: cls = detailViewClassOf(index); break;
         case carrierClient: cls = row.carrierClass; break;
-        case openViewClient: cls = row.panelViewClass ? row.panelViewClass : row.detailViewClass; break;
+        case openViewClient: cls = row.panelViewClass ? row.panelViewClass : detailViewClassOf(index); break;
         default: internalError("unknown clienttype");
     }
     // A kind without that view answers nil, as a message to nil would.
@@ -190,7 +204,7 @@ const char* IPFiler::typeOfViewFor(const Object* view, NPortDevice* model) {
     const ClassRecord* cls = view ? view->class_() : nullptr;
     if (cls && cls == row.iconViewClass) return "icon";
     if (cls && cls == row.panelViewClass) return "panel";
-    if (cls && cls == row.detailViewClass) return "detail";
+    if (cls && cls == detailViewClassOf(index)) return "detail";
     internalError("Can't find view class entry");
 }
 
@@ -201,7 +215,7 @@ ClassRecord* IPFiler::findClassTypeFor(const char* word, NPortDevice* model) {
     const char* which = word ? word : "";
     if (std::strcmp(which, "icon") == 0) return hasRow ? deviceTypeTable[index].iconViewClass : resolve("IconView");
     if (std::strcmp(which, "panel") == 0) return hasRow ? deviceTypeTable[index].panelViewClass : resolve("PanelView");
-    if (std::strcmp(which, "detail") == 0) return hasRow ? deviceTypeTable[index].detailViewClass : resolve("PTabVG");
+    if (std::strcmp(which, "detail") == 0) return hasRow ? detailViewClassOf(index) : resolve("PTabVG");
     internalError("Unknown widget type");
 }
 

@@ -93,6 +93,12 @@ public:
     // The row's kind is built: newDeviceOfKind makes it.
     static bool canMakeKind(int index);
 
+    // The open view of a built kind whose own view class is not built yet (the editor
+    // sets it; nil leaves such kinds without one).
+    static void defaultDetailView(ClassRecord* cls);
+    // The row's detail view class, or that default.
+    static ClassRecord* detailViewClassOf(int index);
+    static bool hasOwnDetailView(int index);
     static Object* createViewOfType(int type, int index);
     // "icon", "panel" or "detail".
     static const char* typeOfViewFor(const Object* view, NPortDevice* model);

@@ -203,7 +203,10 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         {formulaText, area()->origin() + PackedPoint(100, 80), clientOpen},
         {"(component 0 \"ForCount\" (interface (output 1 (name \"Count\")))\n"
          "  (implementation (count 10)) (views (icon) (detail) (active detail)))",
-         area()->origin() + PackedPoint(20, 200), clientIcon},
+         area()->origin() + PackedPoint(20, 200), clientOpen},
+        {"(component 0 \"Counter\" (interface (output 1 (name \"Count\")))\n"
+         "  (views (icon) (detail) (active icon)))",
+         area()->origin() + PackedPoint(300, 30), clientIcon},
         {"(component 0 \"TextDisplay\" (interface (input 1 (name \"Data\")))\n"
          "  (views (icon) (detail) (active detail)))",
          area()->origin() + PackedPoint(200, 150), clientOpen},
@@ -218,7 +221,7 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
         EXPECT_LE(std::abs(placed->outsideOrigin().x() - c.at.x()), DevCarrier::gridUnit) << c.text;
         EXPECT_LE(std::abs(placed->outsideOrigin().y() - c.at.y()), DevCarrier::gridUnit) << c.text;
     }
-    ASSERT_EQ(context()->numDevices(), 3);
+    ASSERT_EQ(context()->numDevices(), 4);
     EXPECT_TRUE(frame->rootCarrier()->isModified());
     // The Formula's open view edits its text.
     auto* formulaView = dynamic_cast<PFormula*>(frameAt(0)->openView());
@@ -229,7 +232,7 @@ TEST_F(EditCommandsTest, AnObjectFromAMenuLandsWhereTheUserClicks) {
 
     const std::vector<PackedPoint> shown = origins();
     saveAndReopen();
-    ASSERT_EQ(context()->numDevices(), 3);
+    ASSERT_EQ(context()->numDevices(), 4);
     EXPECT_STREQ(exprOf(context()->deviceAt(0)), "A*A");
     EXPECT_EQ(origins(), shown);
 }

@@ -23,7 +23,7 @@ constexpr Point flowMenu{191, 9}, repeatEntry{203, 84}, forCountEntry{314, 87};
 constexpr Point deviceMenu{240, 9}, formulaEntry{262, 30};
 constexpr Point displayMenu{352, 9}, alphaNumericEntry{380, 30};
 constexpr Point forCountPlace{80, 160}, formulaPlace{210, 160}, displayPlace{360, 140};
-constexpr Point countOut{148, 171}, formulaIn{214, 190}, formulaOut{338, 190}, displayIn{364, 171};
+constexpr Point countOut{175, 191}, formulaIn{214, 190}, formulaOut{338, 190}, displayIn{364, 171};
 constexpr Point formulaField{275, 190}, background{300, 350};
 constexpr Point runButton{146, 33};
 constexpr Box displayField{368, 162, 116, 18};

@@ -1,0 +1,58 @@
+#include "editor/kindvalueviews.h"
+
+#include "kinds/accumulator.h"
+#include "kinds/counter.h"
+#include "kinds/stopwatch.h"
+#include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "values/container.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(ICounter, nullptr);
+QEL_DEFINE_CLASS(IAccumulator, nullptr);
+QEL_DEFINE_CLASS(IStopWatch, nullptr);
+QEL_DEFINE_CLASS(RunSettingView, nullptr);
+QEL_DEFINE_CLASS(PDelay, nullptr);
+QEL_DEFINE_CLASS(PForCount, nullptr);
+QEL_DEFINE_CLASS(PStop, nullptr);
+
+namespace {
+
+template <class K>
+K* as(NPortDevice* d) {
+    return dynamic_cast<K*>(d);
+}
+
+Container* named(NPortDevice* d, const char* name) { return d ? d->componentNamed(name) : nullptr; }
+
+}  // namespace
+
+Container* ICounter::valueFieldComponent() {
+    auto* m = as<Counter>(device());
+    return m ? m->countComponent() : nullptr;
+}
+
+Container* IAccumulator::valueFieldComponent() {
+    auto* m = as<Accumulator>(device());
+    return m ? m->accumComponent() : nullptr;
+}
+
+Container* IStopWatch::valueFieldComponent() {
+    auto* m = as<StopWatch>(device());
+    return m ? m->timerComponent() : nullptr;
+}
+
+bool RunSettingView::editAllowed() { return !heldByRun() && ValueView::editAllowed(); }
+
+Container* PDelay::valueFieldComponent() {
+    Container* delay = named(device(), "Delay");
+    return delay ? delay : named(device(), "Cycle");
+}
+
+Container* PForCount::valueFieldComponent() { return named(device(), "Count"); }
+
+Container* PStop::valueFieldComponent() { return named(device(), "Exit Code"); }
+
+}  // namespace qel

@@ -1,0 +1,75 @@
+#pragma once
+
+// The open view of the constants: the value in a field the operator types into. A
+// scalar is one line; an array one element per line, at most ten in view, with a
+// scroll bar. Each entry is evaluated into the constant's own value, marks the program
+// modified (unless the constant is reset at each run anyway) and, for a constant that
+// executes on entry or waits for one, runs it. Text and time-stamp constants take their
+// text as typed instead of evaluating it.
+
+#include "editor/pvalueview.h"
+
+namespace qel {
+
+class Constant;
+class Formatter;
+class GenField;
+
+class PConstant : public PValueView {
+    QEL_CLASS(PConstant, PValueView)
+public:
+    Object* copy() const override;
+    Object* free() override;
+
+    GenField* valueField() const;
+    Constant* constant() const;
+    // What the field sends after each entry.
+    PConstant* autoTrigger();
+
+    Formatter* formatter() const { return formatter_; }
+    // Takes f (nil: the shared format); the number-format views give their field a copy.
+    PConstant* formatter(Formatter* f);
+    bool showsReal() const { return showReal_; }
+    bool showsInt() const { return showInt_; }
+
+    bool haveForegroundColor() override { return false; }
+    PackedPoint defaultExtent() override;
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    void saveToLevel(Stream* writer, int level) override;
+    using PValueView::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+    static constexpr int maxLinesShown = 10;
+
+protected:
+    // The field this kind shows its value in.
+    virtual GenField* defaultValueField();
+    void install() override;
+    DepObject* watchedPart() override;
+    void refresh() override;
+
+private:
+    int linesShown() const;
+
+    Formatter* formatter_ = nullptr;
+    bool showReal_ = false;
+    bool showInt_ = false;
+};
+
+// Text Constant: the typed text is the value.
+class PLConstant : public PConstant {
+    QEL_CLASS(PLConstant, PConstant)
+
+protected:
+    GenField* defaultValueField() override;
+};
+
+// Date/Time Constant: the typed date and time are read by the value.
+class PTSConstant : public PConstant {
+    QEL_CLASS(PTSConstant, PConstant)
+
+protected:
+    GenField* defaultValueField() override;
+};
+
+}  // namespace qel

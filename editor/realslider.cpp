@@ -1,0 +1,255 @@
+#include "editor/realslider.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "editor/cxfield.h"
+#include "editor/framecolors.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "toolkit/dispdriver.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(RealSlider, nullptr, QEL_METHOD("setValue", &RealSlider::setValue),
+                 QEL_METHOD("setRange", &RealSlider::setRange));
+
+namespace {
+
+Real* realOf(double v) { return static_cast<Real*>(Real::new_())->realValue(v); }
+
+double limitOf(const CXField* label) {
+    auto* value = label ? dynamic_cast<Real*>(label->model()) : nullptr;
+    return value ? value->realValue() : 0.0;
+}
+
+// Half-way rounds away from zero.
+long roundedAway(double k) { return static_cast<long>(k >= 0 ? k + 0.5 : k - 0.5); }
+
+}  // namespace
+
+Object* RealSlider::initialize() {
+    super::initialize();
+    borderWidth(0);
+    font_ = frameColors().textFont;
+    auto limitLabel = [this](double v) {
+        CXField* label = CXField::new_();
+        label->privateModel(realOf(v));
+        label->dependentMessage(this, Selector("setRange"));
+        label->rightJustify();
+        label->attachTo(this);
+        return label;
+    };
+    minText_ = limitLabel(0.0);
+    maxText_ = limitLabel(1.0);
+    zero_ = GenField::new_();
+    zero_->privateModel(realOf(0.0));
+    zero_->disableEditing();
+    zero_->borderWidth(0);
+    zero_->rightJustify();
+    digital_ = CXField::new_();
+    digital_->attachTo(this);
+    digital_->dependentMessage(this, Selector("setValue"));
+    digital_->centerJustify();
+    for (View* v : parts()) v->font(font_);
+    makeVertical();
+    return this;
+}
+
+// The attached labels and read-out go with the slider; the zero label too while it is
+// hidden (detached, so no one else frees it).
+Object* RealSlider::free() {
+    if (dragging_ && currentDispDriver && currentDispDriver->getMouseFocus() == this)
+        currentDispDriver->setMouseFocus(nullptr);
+    if (zero_ && !zeroShown_) zero_->free();
+    while (subViews() && subViews()->size() > 0) {
+        auto* v = static_cast<View*>(subViews()->at(subViews()->size() - 1));
+        v->removeFromSuperView();
+        v->free();
+    }
+    minText_ = maxText_ = digital_ = nullptr;
+    zero_ = nullptr;
+    return super::free();
+}
+
+std::array<View*, 4> RealSlider::parts() const { return {minText_, maxText_, zero_, digital_}; }
+
+// ---- Value and limits
+
+double RealSlider::realValue() const {
+    auto* value = dynamic_cast<Real*>(model());
+    return value ? value->realValue() : 0.0;
+}
+
+RealSlider* RealSlider::realValue(double v) {
+    const double d = detent_;
+    if (!model()) privateModel(realOf(0.0));
+    const double lo = lowerLimit(), hi = upperLimit();
+    const double min = std::min(lo, hi), max = std::max(lo, hi);
+    v = std::clamp(v, min, max);
+    if (d != 0) {
+        if (logarithmic_) {
+            // Limits that are not positive have no logarithmic steps: clamped only.
+            if (v <= 0) v = min;
+            if (min <= 0) return storeValue(v);
+            const long n = roundedAway(d * std::log10(v / min));
+            v = std::clamp(min * std::pow(10.0, static_cast<double>(n) / d), min, max);
+        } else {
+            // Snaps to the nearest multiple of the detent counted from zero; a half goes down.
+            const double r = std::fmod(v, d);
+            if (r > 0)
+                v = r <= d / 2 ? v - r : v + (d - r);
+            else
+                v = std::abs(r) < d / 2 ? v - r : v - (d + r);
+        }
+    }
+    if (v > max)
+        v -= d;
+    else if (v < min)
+        v += d;
+    return storeValue(v);
+}
+
+RealSlider* RealSlider::storeValue(double v) {
+    if (auto* value = dynamic_cast<Real*>(model())) {
+        value->realValue(v);
+        value->changed(Change::any);
+    }
+    return this;
+}
+
+RealSlider* RealSlider::setValue() {
+    realValue(realValue());
+    tellDependent(aspectOf(Change::value));
+    return this;
+}
+
+double RealSlider::lowerLimit() const { return limitOf(minText_); }
+double RealSlider::upperLimit() const { return limitOf(maxText_); }
+
+RealSlider* RealSlider::lowerLimit(double lo) {
+    if (auto* value = dynamic_cast<Real*>(minText_->model())) value->realValue(lo);
+    return this;
+}
+
+RealSlider* RealSlider::upperLimit(double hi) {
+    if (auto* value = dynamic_cast<Real*>(maxText_->model())) value->realValue(hi);
+    return this;
+}
+
+RealSlider* RealSlider::setRange() {
+    if (logarithmic_) checkMaxMin();
+    extent(extent());
+    if (model()) static_cast<DepObject*>(model())->changed(Change::configuration);
+    repaint();
+    tellDependent(13);
+    return this;
+}
+
+RealSlider* RealSlider::checkMaxMin() {
+    double lo = lowerLimit(), hi = upperLimit();
+    if (hi > lo) {
+        if (hi <= 0)
+            lo = 0.1, hi = 10.0;
+        else if (lo <= 0)
+            lo = hi * 0.01;
+    } else if (hi == lo) {
+        lo = hi * 0.01;
+    } else if (lo <= 0) {
+        lo = 10.0, hi = 0.1;
+    } else if (hi <= 0) {
+        hi = lo * 0.01;
+    }
+    return lowerLimit(lo)->upperLimit(hi);
+}
+
+RealSlider* RealSlider::detentSize(double d) {
+    detent_ = std::max(d, 0.0);
+    return realValue(realValue());
+}
+
+RealSlider* RealSlider::isLogarithmic(bool flag) {
+    logarithmic_ = flag;
+    if (flag) setRange();
+    return this;
+}
+
+// ---- Notification
+
+RealSlider* RealSlider::dependentMessage(Object* dependent, Selector message) {
+    dependent_ = dependent;
+    message_ = message;
+    return this;
+}
+
+void RealSlider::tellDependent(int code) {
+    if (dependent_ && message_.value) dependent_->performWithWith(message_, Word(code), Word(0));
+}
+
+// ---- Looks
+
+RealSlider* RealSlider::makeVertical() {
+    vertical_ = true;
+    minText_->rightJustify();
+    zero_->rightJustify();
+    return this;
+}
+
+RealSlider* RealSlider::makeHorizontal() {
+    vertical_ = false;
+    minText_->leftJustify();
+    zero_->centerJustify();
+    return this;
+}
+
+// The limits start at the value until they are set.
+View* RealSlider::model(Object* m) {
+    View::model(m);
+    digital_->model(m);
+    auto* value = dynamic_cast<Real*>(m);
+    const double v = value ? value->realValue() : 0.0;
+    minText_->privateModel(realOf(v));
+    maxText_->privateModel(realOf(v));
+    return this;
+}
+
+View3d* RealSlider::backgroundColorIndex(ColorIndex c) {
+    super::backgroundColorIndex(c);
+    for (View* v : parts())
+        if (v) v->backgroundColorIndex(c, 0, 0);
+    return this;
+}
+
+View* RealSlider::foregroundColorIndex(ColorIndex c) {
+    foreground_ = c;
+    for (View* v : parts())
+        if (v) v->foregroundColorIndex(c);
+    return this;
+}
+
+View* RealSlider::font(FontIndex f) {
+    font_ = f;
+    for (View* v : parts())
+        if (v) v->font(f);
+    return this;
+}
+
+View* RealSlider::enableEditing() {
+    editEnabled_ = true;
+    minText_->enableEditing();
+    maxText_->enableEditing();
+    digital_->enableEditing();
+    return this;
+}
+
+View* RealSlider::disableEditing() {
+    editEnabled_ = false;
+    minText_->disableEditing();
+    maxText_->disableEditing();
+    digital_->disableEditing();
+    return this;
+}
+
+}  // namespace qel

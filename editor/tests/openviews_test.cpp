@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/devcarrier.h"
+#include "editor/iconview.h"
+#include "editor/ptabvg.h"
+#include "editor/tests/frametesting.h"
+#include "kinds/kindclasses.h"
+#include "model/ipfiler.h"
+#include "runtime/classrecord.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+
+namespace qel {
+namespace {
+
+struct Row {
+    const char* keyword;
+    const char* detail;  // the class the row names when it is built, else nil
+    bool planned;        // the row names a class not written yet
+};
+
+// The detail-view column of every row, as the table's own list gives it.
+std::vector<Row> detailColumn() {
+#define built(X) #X, false
+#define planned(X) nullptr, true
+#define noClass nullptr, false
+#define QEL_KIND(keyword, menuName, helpName, model, carrier, icon, panel, detail, optMask, rangeLoop) \
+    Row{keyword, detail},
+    return {
+#include "model/kinds.def"
+    };
+#undef QEL_KIND
+#undef noClass
+#undef planned
+#undef built
+}
+
+class OpenViewTable : public CautionFrameTest {
+protected:
+    void SetUp() override {
+        CautionFrameTest::SetUp();
+        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::defaultDetailView(PTabVGnf::classRecord());
+    }
+    void TearDown() override {
+        IPFiler::defaultDetailView(nullptr);
+        IPFiler::unbindClasses();
+        CautionFrameTest::TearDown();
+    }
+    static void read(DepObject* v, const char* text) {
+        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+        v->getFrom(in.get());
+    }
+};
+
+// Every built kind in a frame opens a view of its row's class (or the plain stand-in
+// while the row's class is not written), which draws, closes to the icon and opens again.
+TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
+    for (const Row& row : detailColumn()) {
+        SCOPED_TRACE(row.keyword);
+        if (row.detail) {
+            EXPECT_NE(IPFiler::runtimeClassNamed(row.detail), nullptr) << row.detail;
+        }
+        const int index = IPFiler::indexOfDeviceName(row.keyword);
+        const DeviceTypeEntry& entry = IPFiler::entryAt(index);
+        if (!IPFiler::canMakeKind(index) || (!row.detail && !row.planned)) continue;
+        // Work areas open elsewhere; the old button forms show their icon column's view.
+        if (std::string(entry.carrierClassName) != "DevCarrier" || (entry.optMask & 0x10)) continue;
+        NPortDevice* m = IPFiler::newDeviceOfKind(index);
+        made.push_back(m);
+        DevCarrier* f = frame(m, {10, 10}, {150, 90});
+        read(f, "(active open)\n(open)\n(icon)\n");
+        f->awake();
+        View* open = f->clientView();
+        ASSERT_NE(open, nullptr);
+        ASSERT_EQ(open, f->openViewIfExists());
+        EXPECT_STREQ(open->class_()->className(), row.detail ? row.detail : "PTabVGnf");
+        EXPECT_TRUE(open->isKindOf(PTabVG::classRecord()));
+        f->attachTo(driver);
+        driver->takeLog();
+        f->display();
+        const std::vector<std::string> drawn = driver->takeLog();
+        bool filled = false;
+        for (const std::string& call : drawn) filled = filled || call.starts_with("fill");
+        EXPECT_TRUE(filled);
+        f->close();
+        EXPECT_TRUE(f->clientView()->isKindOf(IconView::classRecord()));
+        f->open();
+        EXPECT_EQ(f->clientView(), open);
+        f->removeFromSuperView();
+    }
+    EXPECT_TRUE(recording->cautions.empty()) << recording->cautions.front();
+}
+
+// A file's block for a view not built yet stays as it came; the stand-in would lose it.
+TEST_F(OpenViewTable, ASavedBlockOfAViewNotBuiltIsKeptAsText) {
+    const int index = IPFiler::indexOfDeviceName("COLLECTOR");
+    ASSERT_EQ(IPFiler::entryAt(index).detailViewClass, nullptr) << "pick a kind whose view is not built";
+    NPortDevice* m = IPFiler::newDeviceOfKind(index);
+    made.push_back(m);
+    DevCarrier* f = frame(m, {10, 10}, {150, 90});
+    read(f, "(active icon)\n(icon)\n(open\n (extent 90 40)\n (format hex)\n)\n");
+    f->awake();
+    f->open();
+    EXPECT_EQ(f->openViewIfExists(), nullptr);
+    ASSERT_NE(f->openViewInfo(), nullptr);
+    EXPECT_NE(std::string(f->openViewInfo()).find("(format hex)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qel

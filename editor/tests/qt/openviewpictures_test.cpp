@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "editor/editorhooks.h"
+#include "editor/formulaviews.h"
+#include "editor/kindvalueviews.h"
+#include "editor/pconstant.h"
+#include "editor/pformula.h"
+#include "editor/realslider.h"
+#include "editor/tests/qt/goldenpicture.h"
+#include "expr/symbolicexpr.h"
+#include "kinds/constant.h"
+#include "kinds/counter.h"
+#include "kinds/forcount.h"
+#include "kinds/formula.h"
+#include "kinds/ifelse.h"
+#include "model/outputterm.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/tests/qt/screenfixture.h"
+#include "values/real.h"
+#include "values/tests/mathtesting.h"
+#include "values/tests/valuetesting.h"
+
+namespace qel {
+namespace {
+
+// The open views of the kinds as they are drawn on the screen, against their goldens.
+class OpenViewPictures : public ScreenDriverTest {
+protected:
+    void SetUp() override {
+        ScreenDriverTest::SetUp();
+        editorInstallHooks();
+    }
+    void expectPicture(NPortDevice* m, View* v, PackedPoint extent, const char* file) {
+        v->model(m);
+        v->outsideOrigin({0, 0});
+        v->outsideExtent(extent);
+        v->attachTo(driver);
+        expectGoldenPictureOf(driver, v, file);
+        v->removeFromSuperView();
+    }
+    static Constant* constant(Container* value) {
+        auto* m = static_cast<Constant*>(Constant::new_());
+        m->addOutput()->name("Real");
+        m->dataContainer(value);
+        return m;
+    }
+};
+
+TEST_F(OpenViewPictures, TheFormulaShowsItsText) {
+    ASSERT_NE(driver, nullptr);
+    Owned<Formula> m(static_cast<Formula*>(Formula::new_()));
+    m->expression()->text("A*2 + sin(B)");
+    Owned<PFormula> v(static_cast<PFormula*>(PFormula::new_()));
+    expectPicture(m.get(), v.get(), {160, 40}, "formulaview.png");
+}
+
+TEST_F(OpenViewPictures, TheConstantsShowAScalarAndAnArrayWithIndices) {
+    ASSERT_NE(driver, nullptr);
+    Owned<Constant> scalar(constant(realScalar(2.5)));
+    Owned<PConstant> scalarView(static_cast<PConstant*>(PConstant::new_()));
+    expectPicture(scalar.get(), scalarView.get(), {100, 24}, "constantscalar.png");
+    Owned<Constant> array(constant(realVector({1, 2.5, -3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
+    Owned<PConstant> arrayView(static_cast<PConstant*>(PConstant::new_()));
+    arrayView->model(array.get());
+    expectPicture(array.get(), arrayView.get(), arrayView->defaultExtent() + PackedPoint(40, 0), "constantarray.png");
+}
+
+TEST_F(OpenViewPictures, TheCounterShowsItsCount) {
+    ASSERT_NE(driver, nullptr);
+    Owned<Counter> m(static_cast<Counter*>(Counter::new_()));
+    m->addOutput()->name("Count");
+    for (int i = 0; i < 12; ++i) m->execute();
+    Owned<ICounter> v(static_cast<ICounter*>(ICounter::new_()));
+    expectPicture(m.get(), v.get(), {80, 24}, "counterview.png");
+}
+
+TEST_F(OpenViewPictures, ForCountShowsItsCountToEdit) {
+    ASSERT_NE(driver, nullptr);
+    Owned<ForCount> m(static_cast<ForCount*>(ForCount::new_()));
+    m->countValue(10);
+    Owned<PForCount> v(static_cast<PForCount*>(PForCount::new_()));
+    expectPicture(m.get(), v.get(), {80, 24}, "forcountview.png");
+}
+
+TEST_F(OpenViewPictures, IfThenElseShowsEachConditionOverElse) {
+    ASSERT_NE(driver, nullptr);
+    Owned<IfElse> m(static_cast<IfElse*>(IfElse::new_()));
+    m->addExprAt("A<2", 0);
+    m->addExprAt("A==B", 1);
+    Owned<PIfElse> v(static_cast<PIfElse*>(PIfElse::new_()));
+    expectPicture(m.get(), v.get(), {120, 70}, "ifelseview.png");
+}
+
+// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
+TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
+    ASSERT_NE(driver, nullptr);
+    struct Case {
+        bool vertical;
+        PackedPoint extent;
+        const char* file;
+    };
+    for (const Case& c : {Case{true, {90, 220}, "slidervertical.png"}, Case{false, {240, 90}, "sliderhorizontal.png"}}) {
+        Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(0));
+        Owned<RealSlider> slider(RealSlider::new_());
+        slider->backgroundColorIndex(driver->allocColorByName("Object"));
+        slider->foregroundColorIndex(driver->allocColorByName("Black"));
+        slider->model(value.get());
+        slider->lowerLimit(-1)->upperLimit(1);
+        if (!c.vertical) slider->makeHorizontal();
+        slider->realValue(0.5);
+        slider->outsideOrigin({0, 0});
+        slider->outsideExtent(c.extent);
+        slider->attachTo(driver);
+        expectGoldenPictureOf(driver, slider.get(), c.file);
+        slider->removeFromSuperView();
+    }
+}
+
+}  // namespace
+}  // namespace qel

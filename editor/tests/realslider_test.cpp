@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/cxfield.h"
+#include "editor/realslider.h"
+#include "editor/tests/fieldfixture.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "values/real.h"
+
+namespace qel {
+namespace {
+
+class RealSliderTest : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        value.reset(static_cast<Real*>(Real::new_())->realValue(0));
+        slider = RealSlider::new_();
+        slider->model(value.get());
+        slider->lowerLimit(0)->upperLimit(1);
+    }
+    void TearDown() override {
+        if (!slider->superView()) slider->free();
+        placed = nullptr;
+        FieldTest::TearDown();
+    }
+    double set(double v) { return slider->realValue(v)->realValue(); }
+
+    Owned<Real> value;
+    RealSlider* slider = nullptr;
+};
+
+TEST_F(RealSliderTest, ANewSliderIsVerticalLinearFromZeroToOne) {
+    Owned<Real> seven(static_cast<Real*>(Real::new_())->realValue(7));
+    Owned<RealSlider> fresh(RealSlider::new_());
+    EXPECT_EQ(fresh->lowerLimit(), 0);
+    EXPECT_EQ(fresh->upperLimit(), 1);
+    EXPECT_EQ(fresh->detentSize(), 0.001);
+    EXPECT_TRUE(fresh->isVertical());
+    EXPECT_FALSE(fresh->isLogarithmic());
+    // A model's value is both limits until they are set.
+    fresh->model(seven.get());
+    EXPECT_EQ(fresh->lowerLimit(), 7);
+    EXPECT_EQ(fresh->upperLimit(), 7);
+}
+
+// Values are clamped into the limits (in either order) and snapped to the detent.
+TEST_F(RealSliderTest, ValuesAreClampedAndSnapped) {
+    struct Case {
+        double lo, hi, detent;
+        bool log;
+        double in, stored;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, 0.001, false, 2.5, 1.0},     {0, 1, 0.001, false, -3, 0.0},
+        {10, 0, 0.001, false, 12, 10.0},    {10, 0, 0.001, false, -1, 0.0},
+        {-10, 10, 1, false, 1.5, 1.0},      {-10, 10, 1, false, 1.6, 2.0},
+        {-10, 10, 1, false, -1.5, -2.0},    {-10, 10, 1, false, -1.4, -1.0},
+        {0.1, 1, 0.25, false, 0.12, 0.25},  {1, 1000, 1, true, 40, 100.0},
+        {1, 1000, 1, true, 30, 10.0},       {1, 1000, 1, true, 0, 1.0},
+        {1, 1000, 0, true, 37, 37.0},       {1, 1000, 0.001, true, 500, 1.0},
+    };
+    for (const Case& c : cases) {
+        slider->isLogarithmic(false);
+        slider->lowerLimit(c.lo)->upperLimit(c.hi);
+        slider->detentSize(c.detent);
+        slider->isLogarithmic(c.log);
+        EXPECT_DOUBLE_EQ(set(c.in), c.stored) << c.lo << ".." << c.hi << " d" << c.detent << " in " << c.in;
+    }
+    slider->detentSize(-2);
+    EXPECT_EQ(slider->detentSize(), 0);
+}
+
+TEST_F(RealSliderTest, ALogarithmicScaleMakesItsLimitsPositive) {
+    struct Case {
+        double lo, hi, newLo, newHi;
+    };
+    for (const Case& c : {Case{0, 1, 0.01, 1}, Case{-5, -1, 0.1, 10}, Case{5, 5, 0.05, 5}, Case{10, 0, 10, 0.1},
+                          Case{2, 20, 2, 20}}) {
+        slider->lowerLimit(c.lo)->upperLimit(c.hi)->checkMaxMin();
+        EXPECT_DOUBLE_EQ(slider->lowerLimit(), c.newLo) << c.lo << ".." << c.hi;
+        EXPECT_DOUBLE_EQ(slider->upperLimit(), c.newHi) << c.lo << ".." << c.hi;
+    }
+}
+
+// The track's geometry: the lower limit at the bottom, the thumb in its column.
+TEST_F(RealSliderTest, TheThumbSitsWhereTheValueIsOnTheTrack) {
+    place(slider, {0, 0}, {60, 220});
+    driver->setFocus(nullptr);
+    const int readOut = slider->digitalView()->outsideExtent().y();
+    const int len = slider->bottom() - 28 - slider->digitalView()->outsideBottom();
+    EXPECT_EQ(slider->pixelOffsetOf(1), 0);
+    EXPECT_EQ(slider->pixelOffsetOf(0), len);
+    EXPECT_EQ(slider->pixelOffsetOf(2), RealSlider::offTrack);
+    slider->realValue(0.5);
+    EXPECT_EQ(slider->thumbOffset(), PackedPoint(25, 6 + readOut + len - len / 2));
+    slider->lowerLimit(3)->upperLimit(3);
+    EXPECT_EQ(slider->pixelOffsetOf(3), 0);
+}
+
+// A drag moves the value with the pointer, back to where it was when the pointer strays
+// far off the track; the dependent hears of it once, at the release.
+TEST_F(RealSliderTest, DraggingFollowsThePointerInsideTheHotBand) {
+    place(slider, {0, 0}, {60, 220});
+    driver->setFocus(nullptr);
+    slider->dependentMessage(fieldOwner, Selector("edited::"));
+    const int x = slider->thumbOffset().x() + 10;
+    const int a = RealSlider::inset + slider->digitalView()->outsideExtent().y();
+    const int b = slider->bottom() - RealSlider::inset;
+    slider->realValue(0.2);
+    // Press at the top end, move to the bottom end, then far to the side, and release there.
+    send(InputMessage::leftButtonDown, {.point = PackedPoint(x, a)});
+    dispatchNext();
+    EXPECT_DOUBLE_EQ(slider->realValue(), 1.0);
+    send(InputMessage::mouseMove, {.point = PackedPoint(x, b)});
+    dispatchNext();
+    EXPECT_DOUBLE_EQ(slider->realValue(), 0.0);
+    send(InputMessage::mouseMove, {.point = PackedPoint(x + 300, (a + b) / 2)});
+    dispatchNext();
+    EXPECT_DOUBLE_EQ(slider->realValue(), 0.2) << "back to the value at the press";
+    EXPECT_TRUE(fieldOwner->editedElements.empty());
+    send(InputMessage::leftButtonUp, {.point = PackedPoint(x + 300, (a + b) / 2)});
+    dispatchNext();
+    EXPECT_EQ(fieldOwner->editedElements.size(), 1u);
+    EXPECT_DOUBLE_EQ(slider->realValue(), 0.2);
+    // With continuous update each move is told as well.
+    slider->enableContinuousUpdate();
+    send(InputMessage::leftButtonDown, {.point = PackedPoint(x, (a + b) / 2)});
+    dispatchNext();
+    send(InputMessage::leftButtonUp, {.point = PackedPoint(x, (a + b) / 2)});
+    dispatchNext();
+    EXPECT_NEAR(slider->realValue(), 0.5, 0.01);
+    EXPECT_EQ(fieldOwner->editedElements.size(), 4u) << "the press, the release's move and its end";
+    // A press beside the thumb's column is not the slider's.
+    const double before = slider->realValue();
+    send(InputMessage::leftButtonDown, {.point = PackedPoint(2, b)});
+    dispatchNext();
+    EXPECT_DOUBLE_EQ(slider->realValue(), before);
+}
+
+// A value typed into the read-out is clamped and snapped like a dragged one.
+TEST_F(RealSliderTest, ATypedValueIsClampedAndTold) {
+    place(slider, {0, 0}, {60, 220});
+    slider->dependentMessage(fieldOwner, Selector("edited::"));
+    slider->detentSize(0.1);
+    driver->setFocus(slider->digitalView());
+    slider->digitalView()->killBuffer();
+    feed({{"0.33"}});
+    driver->setFocus(nullptr);
+    EXPECT_DOUBLE_EQ(slider->realValue(), 0.3);
+    driver->setFocus(slider->digitalView());
+    slider->digitalView()->killBuffer();
+    feed({{"7"}});
+    driver->setFocus(nullptr);
+    EXPECT_DOUBLE_EQ(slider->realValue(), 1.0);
+    EXPECT_EQ(fieldOwner->editedElements.size(), 2u);
+}
+
+}  // namespace
+}  // namespace qel

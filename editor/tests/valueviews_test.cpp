@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/cxfield.h"
+#include "editor/formulaviews.h"
+#include "editor/kindvalueviews.h"
+#include "editor/symexprfield.h"
+#include "expr/symbolicexpr.h"
+#include "editor/labeledfieldsview.h"
+#include "editor/pconstant.h"
+#include "editor/tests/fieldfixture.h"
+#include "kinds/constant.h"
+#include "kinds/counter.h"
+#include "kinds/forcount.h"
+#include "kinds/fromthru.h"
+#include "kinds/ifelse.h"
+#include "kinds/setvalue.h"
+#include "kinds/raiseerror.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "toolkit/dispdriver.h"
+#include "values/container.h"
+#include "values/tests/mathtesting.h"
+#include "values/tests/valuetesting.h"
+
+namespace qel {
+namespace {
+
+// Open views on their objects, on the recording driver; the objects outlive the views.
+class ValueViewsTest : public FieldTest {
+protected:
+    void TearDown() override {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->free();
+        placed = nullptr;
+        FieldTest::TearDown();
+    }
+    template <class K>
+    K* object() {
+        K* m = static_cast<K*>(K::new_());
+        objects.emplace_back(m);
+        return m;
+    }
+    template <class V>
+    V* view(NPortDevice* m) {
+        V* v = static_cast<V*>(V::new_());
+        v->model(m);
+        v->outsideOrigin({10, 10});
+        v->outsideExtent({200, 60});
+        v->attachTo(driver);
+        made.push_back(v);
+        return v;
+    }
+    // Types text over the field's text and leaves it, which enters it.
+    void type(HomoField* field, const char* text) {
+        driver->setFocus(field);
+        field->killBuffer();
+        feed({{text}});
+        driver->setFocus(nullptr);
+    }
+    Constant* constant(Container* value) {
+        auto* m = object<Constant>();
+        m->addOutput()->name("Real");
+        m->dataContainer(value);
+        m->initialValue(static_cast<Container*>(value->copy()));
+        return m;
+    }
+    std::vector<Object*> made;
+    std::vector<Owned<Object>> objects;
+};
+
+// The typed expression is evaluated into the constant's own value, which the next run
+// puts out; the program counts as changed.
+TEST_F(ValueViewsTest, AnEntryInAConstantIsEvaluatedStoredAndPutOutByTheNextRun) {
+    Constant* m = constant(realScalar(1));
+    auto* v = view<PConstant>(m);
+    m->clearModified();
+    type(v->valueField(), "2*3+1");
+    EXPECT_STREQ(m->dataContainer()->str(), "7");
+    EXPECT_TRUE(m->isModified());
+    m->execute();
+    ASSERT_NE(m->outputAt(1)->signal(), nullptr);
+    EXPECT_EQ(reals(m->outputAt(1)->signal()), std::vector<double>{7});
+}
+
+// A number constant offers its format and keeps it in its block; a value typed into it
+// still shows through the format.
+TEST_F(ValueViewsTest, ANumberFormatViewKeepsItsFormatAndShowsTheValue) {
+    Constant* m = constant(realScalar(1.5));
+    auto* v = view<PConstant>(m);
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(showFormat real)\n")));
+    v->getFrom(in.get());
+    EXPECT_TRUE(v->showsReal());
+    EXPECT_NE(v->valueField()->formatter(), nullptr);
+    type(v->valueField(), "0.25*2");
+    EXPECT_STREQ(v->valueField()->str(), "0.5");
+    Owned<MemStream> out(MemStream::new_());
+    v->saveToLevel(out.get(), 1);
+    ASSERT_NE(out->readBuffer(), nullptr);
+    EXPECT_NE(std::string(out->readBuffer()).find("(showFormat real)"), std::string::npos) << out->readBuffer();
+    Owned<PConstant> twin(static_cast<PConstant*>(v->copy()));
+    EXPECT_TRUE(twin->showsReal());
+    EXPECT_NE(twin->valueField(), v->valueField());
+}
+
+// A constant reset at each run keeps the program unchanged by an entry; one whose editing
+// an input switched off refuses the keys.
+TEST_F(ValueViewsTest, AnInitialisedConstantStaysUnmodifiedAndALockedOneTakesNoEntry) {
+    Constant* m = constant(realScalar(1));
+    m->initializeAtPrerun(true);
+    auto* v = view<PConstant>(m);
+    m->clearModified();
+    type(v->valueField(), "5");
+    EXPECT_STREQ(m->dataContainer()->str(), "5");
+    EXPECT_FALSE(m->isModified());
+    m->disableEditing();
+    type(v->valueField(), "9");
+    EXPECT_STREQ(m->dataContainer()->str(), "5");
+    m->enableEditing();
+    type(v->valueField(), "9");
+    EXPECT_STREQ(m->dataContainer()->str(), "9");
+}
+
+// An array shows one element per line, at most ten of them, and takes that height.
+TEST_F(ValueViewsTest, AnArrayConstantShowsUpToTenLines) {
+    struct Case {
+        int elements;
+        int lines;
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 3}, Case{25, 10}}) {
+        std::vector<double> values(static_cast<std::size_t>(c.elements), 2.5);
+        Constant* m = constant(realVector(values));
+        auto* v = view<PConstant>(m);
+        GenField* field = v->valueField();
+        EXPECT_TRUE(field->multiLine()) << c.elements;
+        EXPECT_EQ(v->defaultExtent().y(), field->lineHeight() * c.lines + 8) << c.elements;
+    }
+    Constant* scalar = constant(realScalar(0));
+    EXPECT_FALSE(view<PConstant>(scalar)->valueField()->multiLine());
+}
+
+// The count a Counter holds is shown as it changes, and cannot be typed over.
+TEST_F(ValueViewsTest, TheCounterShowsItsCountReadOnly) {
+    auto* m = object<Counter>();
+    m->addOutput()->name("Count");
+    auto* v = view<ICounter>(m);
+    for (int i = 0; i < 3; ++i) m->execute();
+    CXField* field = v->valueField();
+    ASSERT_EQ(field->model(), static_cast<Object*>(m->countComponent()));
+    EXPECT_STREQ(field->str(), "3");
+    type(field, "40");
+    EXPECT_STREQ(field->str(), "3");
+    m->clear();
+    EXPECT_STREQ(field->str(), "0");
+}
+
+// For Count's count is typed in unless an input of its name feeds it.
+TEST_F(ValueViewsTest, ACountFedByAnInputIsReadOnlyUntilThePinGoes) {
+    auto* m = object<ForCount>();
+    auto* v = view<PForCount>(m);
+    m->clearModified();
+    type(v->valueField(), "4+1");
+    EXPECT_EQ(m->countValue(), 5);
+    EXPECT_TRUE(m->isModified());
+    InputTerm* pin = m->addInput();
+    pin->name("Count");
+    pin->tag("Count");
+    m->changedAt(Change::inputAdded, m->numInputs());
+    type(v->valueField(), "8");
+    EXPECT_EQ(m->countValue(), 5);
+    m->changedAt(Change::inputDeleting, m->numInputs());
+    m->deleteInput(m->numInputs());
+    m->changed(Change::value);
+    type(v->valueField(), "8");
+    EXPECT_EQ(m->countValue(), 8);
+}
+
+// Each setting has its labelled row; numbers are evaluated, a message is taken as typed.
+TEST_F(ValueViewsTest, LabelledSettingsAreEditedInTheirOwnRows) {
+    auto* range = object<FromThru>();
+    auto* v = view<PFromThru>(range);
+    ASSERT_NE(v->fieldAt(2), nullptr);
+    EXPECT_EQ(v->labelAt(0), "From");
+    EXPECT_EQ(v->labelAt(2), "Step");
+    range->clearModified();
+    type(v->fieldAt(1), "2**3");
+    EXPECT_EQ(range->thruValue(), 8);
+    EXPECT_TRUE(range->isModified());
+    InputTerm* pin = range->addInput();
+    pin->name("Thru");
+    pin->tag("Thru");
+    range->changedAt(Change::inputAdded, range->numInputs());
+    type(v->fieldAt(1), "1");
+    EXPECT_EQ(range->thruValue(), 8);
+    type(v->fieldAt(0), "3");
+    EXPECT_EQ(range->startValue(), 3);
+
+    auto* raise = object<RaiseError>();
+    auto* r = view<PRaiseError>(raise);
+    type(r->fieldAt(0), "100+1");
+    type(r->fieldAt(1), "Out of range");
+    EXPECT_EQ(raise->errorCode(), 101);
+    EXPECT_STREQ(raise->errorMsg(), "Out of range");
+}
+
+// Set Field's formulas are typed in place, unless a control input sets one of them.
+TEST_F(ValueViewsTest, SetFieldsFormulasAreTypedInPlace) {
+    auto* m = object<SetValue>();
+    auto* v = view<PSetVal>(m);
+    ASSERT_EQ(v->leftField()->model(), static_cast<Object*>(m->expr1()));
+    ASSERT_EQ(v->rightField()->model(), static_cast<Object*>(m->expr2()));
+    m->clearModified();
+    type(v->rightField(), "B*2");
+    EXPECT_STREQ(m->expr2()->str(), "B*2");
+    EXPECT_TRUE(m->isModified());
+    m->addControlInputNamedAt("Left Formula", static_cast<std::int16_t>(m->numInputs() + 1));
+    m->changedAt(Change::inputAdded, m->numInputs());
+    const std::string before = m->expr1()->str();
+    type(v->leftField(), "Rec.gain");
+    EXPECT_EQ(m->expr1()->str(), before);
+}
+
+// One field per condition above "Else"; a condition added to the object gets its field.
+TEST_F(ValueViewsTest, IfThenElseShowsOneFieldPerCondition) {
+    auto* m = object<IfElse>();
+    m->addExprAt("A<2", 0);
+    auto* v = view<PIfElse>(m);
+    ASSERT_EQ(v->numFields(), 1);
+    m->clearModified();
+    type(v->fieldAt(0), "A==3");
+    EXPECT_STREQ(m->conditionAt(0)->str(), "A==3");
+    EXPECT_TRUE(m->isModified());
+    m->addExprAt("A>10", 1);
+    m->changedAt(Change::outputAdded, 2);
+    ASSERT_EQ(v->numFields(), 2);
+    EXPECT_EQ(v->fieldAt(1)->model(), static_cast<Object*>(m->conditionAt(1)));
+    m->changedAt(Change::editingOff, 0);
+    type(v->fieldAt(1), "A>20");
+    EXPECT_STREQ(m->conditionAt(1)->str(), "A>10");
+}
+
+}  // namespace
+}  // namespace qel
