@@ -27,7 +27,7 @@ struct Freed {
 template <typename Record>
 using Records = std::unique_ptr<Record, Freed<Record>>;
 
-class Discovery : public ::testing::Test {
+class BusDiscovery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buses = new probetest::ProbedBuses(qelsimPath(), std::string(testDataDir()) + "/buses.qelsim", tarqLibraryPath());
@@ -38,7 +38,7 @@ protected:
     }
     static probetest::ProbedBuses* buses;
 };
-probetest::ProbedBuses* Discovery::buses = nullptr;
+probetest::ProbedBuses* BusDiscovery::buses = nullptr;
 
 std::string modelOf(const ProbeInstrRecord& r) { return r.model; }
 
@@ -54,7 +54,7 @@ std::map<std::string, std::pair<std::string, std::string>> found(const ProbeInst
     return byAddress;
 }
 
-TEST_F(Discovery, ListsEveryUnitItCanOpenWithItsKind) {
+TEST_F(BusDiscovery, ListsEveryUnitItCanOpenWithItsKind) {
     int32_t count = -1;
     const Records<ProbeIntfRecord> interfaces(findAllInterfaces(0, &count, 1));
     // The LAN unit opens nothing by itself: it only reaches other hosts.
@@ -72,7 +72,7 @@ TEST_F(Discovery, ListsEveryUnitItCanOpenWithItsKind) {
     EXPECT_EQ(interfaces.get()[0].unit, 7) << "interfaces come in the unit table's order";
 }
 
-TEST_F(Discovery, FindsTheInstrumentsOfEveryBusWithTheirIdentities) {
+TEST_F(BusDiscovery, FindsTheInstrumentsOfEveryBusWithTheirIdentities) {
     int32_t units = 0, count = 0;
     const Records<ProbeInstrRecord> instruments(findAllInstr(0, &units, &count, PROBE_FORGET | PROBE_IDENTIFY));
     EXPECT_EQ(units, 5);
@@ -94,7 +94,7 @@ TEST_F(Discovery, FindsTheInstrumentsOfEveryBusWithTheirIdentities) {
     for (int k = 0; k < count; ++k) EXPECT_EQ(instruments.get()[k].secondary, -1);
 }
 
-TEST_F(Discovery, ACachedScanIsAnsweredWithoutTouchingTheBus) {
+TEST_F(BusDiscovery, ACachedScanIsAnsweredWithoutTouchingTheBus) {
     int32_t units = 0, first = 0, again = 0;
     Records<ProbeInstrRecord>(findAllInstr(0, &units, &first, PROBE_FORGET));
     ASSERT_EQ(first, 6);
@@ -105,7 +105,7 @@ TEST_F(Discovery, ACachedScanIsAnsweredWithoutTouchingTheBus) {
     EXPECT_STREQ(cached.get()[0].idn, "") << "found without identification";
 }
 
-TEST_F(Discovery, ScansOneUnitOrNothingForAnUnknownOne) {
+TEST_F(BusDiscovery, ScansOneUnitOrNothingForAnUnknownOne) {
     int32_t unit = 7, count = 0;
     const Records<ProbeInstrRecord> one(findAllInstr(0, &unit, &count, PROBE_FORGET | PROBE_IDENTIFY | PROBE_ONE_UNIT));
     ASSERT_EQ(count, 3);
@@ -116,7 +116,7 @@ TEST_F(Discovery, ScansOneUnitOrNothingForAnUnknownOne) {
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(Discovery, TheBusOwnAddressIsNeverAddressed) {
+TEST_F(BusDiscovery, TheBusOwnAddressIsNeverAddressed) {
     buses->sim().control("transcript clear");
     int32_t unit = 7, count = 0;
     Records<ProbeInstrRecord>(findAllInstr(0, &unit, &count, PROBE_FORGET | PROBE_ONE_UNIT));
@@ -125,7 +125,7 @@ TEST_F(Discovery, TheBusOwnAddressIsNeverAddressed) {
     EXPECT_EQ(transcript.find("LAD0,"), std::string::npos) << "the gateway sits at address 0";
 }
 
-TEST_F(Discovery, QueriesOneInstrumentInPlace) {
+TEST_F(BusDiscovery, QueriesOneInstrumentInPlace) {
     ProbeInstrRecord record{};
     record.unit = 15;
     record.busKind = PROBE_KIND_GPIB;
@@ -144,7 +144,7 @@ TEST_F(Discovery, QueriesOneInstrumentInPlace) {
     EXPECT_STREQ(record.idn, "kept");
 }
 
-TEST_F(Discovery, ScansTheOneInterfaceARecordNames) {
+TEST_F(BusDiscovery, ScansTheOneInterfaceARecordNames) {
     ProbeIntfRecord local{};
     local.busKind = PROBE_KIND_GPIB;
     local.unit = 15;
@@ -184,7 +184,7 @@ void probeWithoutLibrary() {
     std::exit(none && refused ? 0 : 1);
 }
 
-TEST(DiscoveryWithoutLibrary, FindsNothing) {
+TEST(BusDiscoveryWithoutLibrary, FindsNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(probeWithoutLibrary(), ::testing::ExitedWithCode(0), "");
 }
