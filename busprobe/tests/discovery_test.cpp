@@ -66,7 +66,7 @@ TEST_F(BusDiscovery, ListsEveryUnitItCanOpenWithItsKind) {
         EXPECT_STREQ(r.name, "");
         EXPECT_EQ(r.remote, 0);
     }
-    const std::map<int, int> expected{{7, PROBE_KIND_GPIB}, {9, PROBE_KIND_SERIAL}, {15, PROBE_KIND_GPIB},
+    const std::map<int, int> expected{{7, PROBE_KIND_GPIB}, {9, PROBE_KIND_SERIAL}, {8, PROBE_KIND_GPIB},
                                       {20, PROBE_KIND_LAN}, {21, PROBE_KIND_LAN}};
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(interfaces.get()[0].unit, 7) << "interfaces come in the unit table's order";
@@ -82,15 +82,15 @@ TEST_F(BusDiscovery, FindsTheInstrumentsOfEveryBusWithTheirIdentities) {
         {"7:3", {"ACME-TRONICS,X100,0001,1.0", "ATX100"}},
         {"7:5", {"Simulated,SCOPE-2,0002,2.0", "SSCOPE-2"}},
         {"7:22", {"\"Bay Works\",CT-9,0003,1.1", "BWCT-9"}},
-        {"15:4", {"Simulated,LM-1,0004,1.0", "SLM-1"}},
-        {"15:6", {"Simulated,LS-2,0005,1.0", "SLS-2"}},
-        {"15:8", {"Simulated,SS-3,0006,1.0", "SSS-3"}},
+        {"8:4", {"Simulated,LM-1,0004,1.0", "SLM-1"}},
+        {"8:6", {"Simulated,LS-2,0005,1.0", "SLS-2"}},
+        {"8:8", {"Simulated,SS-3,0006,1.0", "SSS-3"}},
     };
     EXPECT_EQ(found(instruments.get(), count), expected);
     // In bus order, addresses rising, and none at a secondary address.
     EXPECT_EQ(instruments.get()[0].primary, 3);
     EXPECT_EQ(instruments.get()[2].primary, 22);
-    EXPECT_EQ(instruments.get()[3].unit, 15);
+    EXPECT_EQ(instruments.get()[3].unit, 8);
     for (int k = 0; k < count; ++k) EXPECT_EQ(instruments.get()[k].secondary, -1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(BusDiscovery, TheBusOwnAddressIsNeverAddressed) {
 
 TEST_F(BusDiscovery, QueriesOneInstrumentInPlace) {
     ProbeInstrRecord record{};
-    record.unit = 15;
+    record.unit = 8;
     record.busKind = PROBE_KIND_GPIB;
     record.primary = 6;
     record.secondary = -1;
@@ -147,7 +147,7 @@ TEST_F(BusDiscovery, QueriesOneInstrumentInPlace) {
 TEST_F(BusDiscovery, ScansTheOneInterfaceARecordNames) {
     ProbeIntfRecord local{};
     local.busKind = PROBE_KIND_GPIB;
-    local.unit = 15;
+    local.unit = 8;
     int32_t count = 0;
     const Records<ProbeInstrRecord> instruments(findInstrOnThisIntf(0, &local, &count));
     ASSERT_EQ(count, 3);

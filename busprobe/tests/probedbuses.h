@@ -17,7 +17,7 @@ inline std::string unitTable(const SimProcess& sim) {
     const std::string vxi11 = "127.0.0.1:" + sim.value("vxi11");
     return "7 gpib1 vxi11 " + vxi11 + " gpib0\n"
            "9 COM1 serial " + sim.value("pty.serialsource") + "\n"
-           "15 gpib2 map 4=lantcp 6=lanvxi 8=COM1\n"
+           "8 gpib2 map 4=lantcp 6=lanvxi 8=COM1\n"
            "20 lantcp tcp 127.0.0.1:" + sim.value("tcp.lanmeter") + "\n"
            "21 lanvxi vxi11 " + vxi11 + " inst0\n"
            "30 lan lan\n";
