@@ -160,7 +160,9 @@ FindOutcome InstrumentFinder::refresh() {
     switch (item->kind) {
     case ManagerNode::root: findOnRoot(out); break;
     case ManagerNode::interface: findOnInterface(item->slot, out); break;
-    case ManagerNode::instrument: autoConfigure(*item->device, out); break;
+    case ManagerNode::instrument:
+        if (IODevice* device = ManagerTree::configured(*item)) autoConfigure(*device, out);
+        break;
     }
     interfaces_ = nullptr;
     return out;
@@ -351,7 +353,9 @@ int InstrumentFinder::markMatchingDevs(int busKind, const ProbeInstrRecord& reco
     std::vector<ManagerItem*> items;
     for (const auto& child : intf->children) items.push_back(child.get());
     for (ManagerItem* item : items) {
-        IODevice& d = *item->device;
+        IODevice* device = ManagerTree::configured(*item);
+        if (!device) continue;
+        IODevice& d = *device;
         const int state = d.configState();
         switch (action) {
         case mark:

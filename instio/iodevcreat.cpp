@@ -133,7 +133,10 @@ FindOutcome IODevCreat::refreshDevice(bool programStopped, bool (*ask)(const IOD
 void IODevCreat::deleteDevice(bool programStopped) {
     ManagerTree& t = tree();
     ManagerItem* item = t.selected();
-    if (item && item->kind == ManagerNode::instrument) {
+    if (item && item->kind == ManagerNode::instrument && !ManagerTree::configured(*item)) {
+        // Removed elsewhere meanwhile: the tree catches up.
+        populateTreeView();
+    } else if (item && item->kind == ManagerNode::instrument) {
         IODevice* device = item->device;
         if (InstrumentFinder::whichIoDevice(device->name()) == DeviceUser::plugAndPlay) {
             addErrorInfo("There are existing VXIplug&play To/From objects using this name.");
@@ -167,12 +170,12 @@ std::string IODevCreat::getDevice(int which) {
     ManagerItem* item = tree().selected();
     saveConfig();
     if (!item || item->kind != ManagerNode::instrument) return {};
-    const char* name = item->device->name();
-    if (!IOPath::atName(name)) {
+    const IODevice* device = ManagerTree::configured(*item);
+    if (!device || IOPath::atName(item->name.c_str()) != device) {
         addErrorInfo("Use the Instrument menu choice to add an instrument");
-        errorNumberWithStrWithStrWithStr(801, "Device '", name, "' not configured");
+        errorNumberWithStrWithStrWithStr(801, "Device '", item->name.c_str(), "' not configured");
     }
-    return objectText(which, *item->device);
+    return objectText(which, *device);
 }
 
 void IODevCreat::saveConfig() {

@@ -125,6 +125,7 @@ ManagerItem* ManagerTree::addNewInstrument(IODevice* device, int image) {
     auto item = std::make_unique<ManagerItem>();
     item->kind = ManagerNode::instrument;
     item->device = device;
+    item->name = device->name();
     item->text = makeItemText(*device);
     item->image = image != imageConfigured ? image : imageOfState(device->configState());
     return insertSorted(*parent, std::move(item));
@@ -141,8 +142,16 @@ void ManagerTree::removeItem(ManagerItem* item) {
     std::erase_if(siblings, [&](const auto& child) { return child.get() == item; });
 }
 
+IODevice* ManagerTree::configured(const ManagerItem& item) {
+    NVList* list = IOPath::configList();
+    if (!item.device || !list) return nullptr;
+    for (int i = 0; i < list->size(); ++i)
+        if (list->valueAt(i) == item.device) return item.device;
+    return nullptr;
+}
+
 void ManagerTree::renew(ManagerItem& item) {
-    if (!item.device) return;
+    if (!configured(item)) return;
     item.text = makeItemText(*item.device);
     item.image = imageOfState(item.device->configState());
 }
@@ -167,7 +176,9 @@ ManagerButtons ManagerTree::buttons(bool finderUnavailable) const {
         break;
     }
     case ManagerNode::instrument: {
-        const IODevice& d = *item->device;
+        const IODevice* device = configured(*item);
+        if (!device) break;
+        const IODevice& d = *device;
         const bool gpibOrVxi = d.busType() == 1 || d.busType() == 4;
         b.removeOn = b.editOn = true;
         b.find = "Auto Configure";
@@ -185,7 +196,7 @@ ManagerButtons ManagerTree::buttons(bool finderUnavailable) const {
 void ManagerTree::printItem(std::string& out, const ManagerItem& item, int level) const {
     const std::string indent(static_cast<std::size_t>(2 * level + 2), ' ');
     out += indent + item.text + "\n";
-    if (const IODevice* d = item.device) {
+    if (const IODevice* d = configured(item)) {
         const std::string more = indent + "  ", most = indent + "    ";
         if (*d->vxippPrefix()) {
             out += more + "Plug&play Driver: " + d->vxippPrefix() + "\n";

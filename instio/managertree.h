@@ -24,6 +24,7 @@ struct ManagerItem {
     ManagerNode kind = ManagerNode::root;
     int slot = -1;                // an interface's slot
     IODevice* device = nullptr;   // an instrument's device (the configuration list owns it)
+    std::string name;             // its name when the item was made
     std::string text;
     int image = imageRoot;
     ManagerItem* parent = nullptr;
@@ -60,6 +61,9 @@ public:
     // Deletes the item and its children; the selection moves to its parent when it was
     // inside it.
     void removeItem(ManagerItem* item);
+    // The item's device while the configuration list still holds it; nil once it was
+    // removed behind the manager's back (an I/O object or a re-read of the file).
+    static IODevice* configured(const ManagerItem& item);
     // New text and the image of its state.
     void renew(ManagerItem& item);
 
