@@ -59,6 +59,10 @@ public:
     // object uses raises 801 and stays. The driver of an interface left empty goes only
     // while no program runs.
     void deleteDevice(bool programStopped);
+    // Edit Interface accepted with the edited slot: the interface's instruments move to
+    // the edited one (becoming devices of its bus kind under the same names when the kind
+    // changed) and the old node goes, its driver only while no program runs.
+    void editInterface(int slot, const InterfaceSlot& edited, bool programStopped);
     // The program text of the I/O object a creation button makes for the selected
     // instrument (1 Direct I/O, 2 Panel Driver, 3 Component Driver, 4 Plug&play Driver);
     // empty when the selection is no instrument. Pending changes are saved first.

@@ -152,6 +152,40 @@ TEST_F(ManagerModel, DocumentsTheTreeWithDeviceDetails) {
               "\n");
 }
 
+TEST_F(ManagerModel, EditingAnInterfaceMovesItsInstruments) {
+    gpib("a", 7, 1, "M");
+    gpib("b", 7, 2, "M");
+    gpib("c", 4, 3, "M");
+    manager().populateTreeView();
+    ManagerTree& tree = manager().tree();
+    const int seven = tree.root().children[1]->slot;
+    ASSERT_EQ(tree.root().children[1]->text, "Xo-IB7");
+
+    // Onto the interface at 4: one node holds all three.
+    manager().editInterface(seven, {1, 4, false, "This host"}, true);
+    ASSERT_EQ(tree.root().children.size(), 1u);
+    EXPECT_EQ(tree.root().children[0]->text, "Xo-IB4");
+    EXPECT_EQ(tree.root().children[0]->children.size(), 3u);
+    EXPECT_EQ(tree.selected(), tree.root().children[0].get());
+    EXPECT_EQ(dynamic_cast<IODevice*>(IOPath::atName("a"))->selectCode(), 4);
+    EXPECT_EQ(IODriver::atChannel(7), nullptr) << "the old interface's driver goes";
+    EXPECT_TRUE(manager().configChanged());
+
+    // A serial interface becomes a GPIO one: its instrument is a GPIO device of the same name.
+    auto* meter = RSDevice::new_();
+    meter->modelName("MTR");
+    manager().addDeviceNamedAt(meter, "meter", 9);
+    manager().populateTreeView();
+    const int serial = tree.root().children[0]->slot;
+    ASSERT_EQ(tree.root().children[0]->text, "Serial9") << "nodes sort by their texts";
+    manager().editInterface(serial, {2, 9, false, "This host"}, true);
+    IOPath* replaced = IOPath::atName("meter");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->busType(), 2);
+    EXPECT_STREQ(dynamic_cast<IODevice*>(replaced)->modelName(), "MTR");
+    EXPECT_EQ(tree.root().children[0]->text, "GPIO9");
+}
+
 TEST(InterfaceSlotTable, DefaultGpibSelectCode) {
     const struct {
         std::vector<InterfaceSlot> used;
