@@ -95,6 +95,14 @@ TEST_F(SysConfigTest, TheConfigurationIsWrittenAndReadBackAlike) {
     EXPECT_EQ(SysConfig::sysConfigText(), written);
 }
 
+TEST_F(SysConfigTest, TheFirstWriteMakesTheConfigurationFolder) {
+    configure();
+    SysConfig::configFilePath(folder.file("fresh/qel/qel.io"));
+    SysConfig::writeSysConfig();
+    SysConfig::readSysConfig();
+    EXPECT_NE(IOPath::atName("meter"), nullptr);
+}
+
 TEST_F(SysConfigTest, AWriteKilledHalfWayLeavesTheOldFile) {
     configure();
     SysConfig::writeSysConfig();
