@@ -11,6 +11,7 @@
 #include "instio/iodriver.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/tests/configfixture.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/nvlist.h"
@@ -64,7 +65,7 @@ GpibDevice* configureGpib(const char* name, int selectCode, int address, const c
     return device;
 }
 
-class InstrumentManager : public ::testing::Test {
+class InstrumentManager : public ConfigTest {
 protected:
     static void SetUpTestSuite() {
         buses = new probetest::ProbedBuses(qelsimPath(), busprobeScriptPath(), tarqLibraryPath());
@@ -76,14 +77,6 @@ protected:
         SysConfig::tarqLibraryName("libtarq.so.1");
         delete buses;
         buses = nullptr;
-    }
-    void SetUp() override { SysConfig::configFilePath(buses->folder().file("qel.io")); }
-    void TearDown() override {
-        IOPath::clearConfigList();
-        IODriver::removeAll();
-        IODevCreat::dropManager();
-        SysConfig::configFilePath("");
-        errClear();
     }
     IODevCreat& manager() { return *IODevCreat::manager(); }
 

@@ -9,23 +9,15 @@
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
+#include "instio/tests/configfixture.h"
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/tempfolder.h"
 
 namespace qel {
 namespace {
 
-class ManagerModel : public ::testing::Test {
+class ManagerModel : public ConfigTest {
 protected:
-    void SetUp() override { SysConfig::configFilePath(folder.file("qel.io")); }
-    void TearDown() override {
-        IOPath::clearConfigList();
-        IODriver::removeAll();
-        IODevCreat::dropManager();
-        SysConfig::configFilePath("");
-        errClear();
-    }
     IODevCreat& manager() { return *IODevCreat::manager(); }
 
     GpibDevice* gpib(const char* name, int selectCode, int address, const char* model, const char* gateway = nullptr) {
@@ -36,8 +28,6 @@ protected:
         manager().addDeviceNamedAt(device, name, selectCode);
         return device;
     }
-
-    TempFolder folder;
 };
 
 TEST_F(ManagerModel, ItemTextsShowNameModelAndAddress) {
