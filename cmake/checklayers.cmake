@@ -11,7 +11,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 # Lowest first; folders on one line are one level.
 set(levels
   "platform"
-  "tarq"
+  "tarq busprobe"
   "runtime"
   "values"
   "toolkit"

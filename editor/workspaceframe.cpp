@@ -13,10 +13,13 @@
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
 #include "editor/listview.h"
+#include "editor/instrumentmanagerdlg.h"
 #include "editor/maintoolbar.h"
 #include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
+#include "instio/iodevcreat.h"
+#include "instio/sysconfig.h"
 #include "model/locuflib.h"
 #include "model/modelsession.h"
 #include "model/nportdev.h"
@@ -67,6 +70,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
                  QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
                  QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
+                 QEL_METHOD("IODeviceCreate", &WorkspaceFrame::IODeviceCreate),
+                 QEL_METHOD("notRunningAndIOAvailable", &WorkspaceFrame::notRunningAndIOAvailable),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -455,6 +460,18 @@ WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
     dialog->edit();
     return this;
 }
+
+WorkspaceFrame* WorkspaceFrame::IODeviceCreate() {
+    Owned<InstrumentManagerDlg> dialog(InstrumentManagerDlg::new_());
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    const std::string text = dialog->run();
+    if (!text.empty()) createObject(text.c_str());
+    IODevCreat::manager()->propagateChanges(IODevCreat::manager()->configChanged());
+    return this;
+}
+
+bool WorkspaceFrame::notRunningAndIOAvailable() { return notRunning() && SysConfig::haveAnyIO(); }
 
 WorkspaceFrame* WorkspaceFrame::showVersion() {
     qelShowAbout(true);

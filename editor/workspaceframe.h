@@ -162,6 +162,9 @@ public:
     WorkspaceFrame* preferenceSettings(PreferenceSettings* s) { return preferenceSettings_ = s, this; }
     bool preferencesAllowed() const { return preferenceSettings_ != nullptr; }
     WorkspaceFrame* setGlobalProperties();
+    // The Instrument Manager; an I/O object it asks for is placed on the work area.
+    WorkspaceFrame* IODeviceCreate();
+    bool notRunningAndIOAvailable();
 
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.

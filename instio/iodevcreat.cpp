@@ -1,11 +1,17 @@
 #include "instio/iodevcreat.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
+#include "instio/deviceuser.h"
+#include "instio/iodevice.h"
+#include "instio/iodriver.h"
+#include "instio/sysconfig.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
 #include "textio/iopath.h"
 
 namespace qel {
@@ -16,6 +22,33 @@ namespace {
 
 std::mutex managerLock;
 IODevCreat* theManager = nullptr;
+std::atomic<bool> wroteConfiguration{false};
+
+std::string quoted(const char* text) { return sc_strescapeex(text, false, true, true, true); }
+
+// The I/O objects' program texts, one per creation button.
+std::string objectText(int which, const IODevice& d) {
+    switch (which) {
+    case 1:
+        return "(component 0 \"IODevice\"  (name " + quoted(d.fullName().c_str())
+               + ")  (interface (sequence in) (sequence out))  (implementation (comp iopath " + quoted(d.name())
+               + ") )  (views (icon (iconImage io.icon) ) (detail) (terminals on) (active detail) ) )";
+    case 2:
+        return " (component 0 \"XoIdState\"  (name \"Instrument Driver\") (interface (driver " + quoted(d.name())
+               + ") (sequence in) (sequence out))  (implementation (component createFromMenu) ) (views (icon "
+                 "(iconImage inst.icon)) (detail)(terminals on) (active detail) ) )";
+    case 3:
+        return " (component 0 \"XoIdIncr\"  (name \"Instrument Incremental Driver\")  (interface (driver "
+               + quoted(d.name())
+               + ") (sequence in) (sequence out))  (implementation (component createFromMenu) ) (views (icon "
+                 "(iconImage io.icon) ) (detail) (terminals on) (active icon) ) )";
+    case 4:
+        return std::string(" (component 0 \"PnPTrans\"  (interface (sequence in) (sequence out))  (implementation    (prefix ")
+               + d.vxippPrefix() + "   )    (ioDev \"" + d.name()
+               + "\"   )   (createFromMenu)   )   (views (icon) (detail) (terminals on) (active detail) )  ) ";
+    default: return {};
+    }
+}
 
 }  // namespace
 
@@ -35,6 +68,8 @@ void IODevCreat::dropManager() {
     if (manager) manager->free();
 }
 
+bool IODevCreat::savedOnce() { return wroteConfiguration; }
+
 Collection* IODevCreat::myDependentList() {
     Collection* list = manager()->dependents();
     return list && list->size() > 0 ? list : nullptr;
@@ -43,6 +78,7 @@ Collection* IODevCreat::myDependentList() {
 IODevCreat* IODevCreat::propagateChanges(bool changed) {
     configChanged_ = changed;
     DepObject::changed(Change::value);
+    if (tree_) populateTreeView();
     return this;
 }
 
@@ -69,5 +105,92 @@ IOPath* IODevCreat::createDefaultDriverDefaultIdFileBusType(const char* name, co
     const std::string missing = name ? std::string("\"") + name + "\"" : std::string("(unnamed)");
     classRecord()->errorNumberWithStrWithStr(801, "Driver for instrument not found: ", missing.c_str());
 }
+
+ManagerTree& IODevCreat::tree() {
+    if (!tree_) {
+        tree_ = std::make_unique<ManagerTree>();
+        populateTreeView();
+    }
+    return *tree_;
+}
+
+void IODevCreat::populateTreeView() {
+    if (!tree_) tree_ = std::make_unique<ManagerTree>();
+    tree_->populate(!savedOnce());
+}
+
+ManagerButtons IODevCreat::buttons() const {
+    return tree_ ? tree_->buttons(!InstrumentFinder::loaded()) : ManagerButtons{};
+}
+
+FindOutcome IODevCreat::refreshDevice(bool programStopped, bool (*ask)(const IODevice&, void*), void* context) {
+    InstrumentFinder finder(tree(), *this, programStopped, ask, context);
+    FindOutcome outcome = finder.refresh();
+    if (outcome.modified) configChanged_ = true;
+    return outcome;
+}
+
+void IODevCreat::deleteDevice(bool programStopped) {
+    ManagerTree& t = tree();
+    ManagerItem* item = t.selected();
+    if (item && item->kind == ManagerNode::instrument && !ManagerTree::configured(*item)) {
+        // Removed elsewhere meanwhile: the tree catches up.
+        populateTreeView();
+    } else if (item && item->kind == ManagerNode::instrument) {
+        IODevice* device = item->device;
+        if (InstrumentFinder::whichIoDevice(device->name()) == DeviceUser::plugAndPlay) {
+            addErrorInfo("There are existing VXIplug&play To/From objects using this name.");
+            addErrorInfo("If you delete this device, these To/From objects");
+            addErrorInfo("would not be able to edit, run, or save properly.");
+            addErrorInfo("You must remove all VXIplug&play To/From objects that use ");
+            addErrorInfo("this device before you can delete it.");
+            errorNumberWithStrWithStrWithStr(801, "Cannot delete device '", device->name(), "' yet.");
+        }
+        ManagerItem* intf = item->parent;
+        const bool onlyChild = intf->children.size() == 1;
+        const int code = device->selectCode();
+        const std::string gateway = device->gatewayName();
+        t.removeItem(item);
+        device->free();
+        if (onlyChild && programStopped) {
+            IODriver::removeAtChannelAtGateway(code, gateway.c_str());
+            t.slots().release(intf->slot);
+            t.removeItem(intf);
+        }
+    } else if (item && item->kind == ManagerNode::interface && item->children.empty()) {
+        const InterfaceSlot slot = t.slots().at(item->slot);
+        t.slots().release(item->slot);
+        t.removeItem(item);
+        if (programStopped) IODriver::removeAtChannelAtGateway(slot.selectCode, slot.host.c_str());
+    }
+    configChanged_ = true;
+}
+
+std::string IODevCreat::getDevice(int which) {
+    ManagerItem* item = tree().selected();
+    saveConfig();
+    if (!item || item->kind != ManagerNode::instrument) return {};
+    const IODevice* device = ManagerTree::configured(*item);
+    if (!device || IOPath::atName(item->name.c_str()) != device) {
+        addErrorInfo("Use the Instrument menu choice to add an instrument");
+        errorNumberWithStrWithStrWithStr(801, "Device '", item->name.c_str(), "' not configured");
+    }
+    return objectText(which, *device);
+}
+
+void IODevCreat::saveConfig() {
+    if (!configChanged_) return;
+    SysConfig::writeSysConfig();
+    wroteConfiguration = true;
+    configChanged_ = false;
+}
+
+void IODevCreat::restoreConfig() {
+    configChanged_ = false;
+    SysConfig::readSysConfig();
+    populateTreeView();
+}
+
+std::string IODevCreat::documentText() { return tree().document(); }
 
 }  // namespace qel

@@ -1,10 +1,17 @@
 #pragma once
 
-// The Instrument Manager without its window: the hub of the I/O configuration. I/O
-// objects register as its dependents and hear aspect 12 after every change; it adds and
+// The Instrument Manager's model: the hub of the I/O configuration. I/O objects register
+// as its dependents and hear aspect 12 after every change. It keeps the tree of the
+// configuration (ManagerTree) that its window shows, runs the window's commands on the
+// selected item (find, delete, create an I/O object's text, save, cancel), adds and
 // removes configured instruments, refusing one whose select code another kind of
-// interface holds, and writes the configuration file after a change.
+// interface holds, and writes the configuration file through its atomic save.
 
+#include <memory>
+#include <string>
+
+#include "instio/instrumentfinder.h"
+#include "instio/managertree.h"
 #include "runtime/depobject.h"
 
 namespace qel {
@@ -20,8 +27,12 @@ public:
     static void dropManager();
     // The manager's dependents; nil when it has none.
     static Collection* myDependentList();
+    // Set once the manager has written the configuration: from then on live and found
+    // marks survive a refilling of the tree.
+    static bool savedOnce();
 
-    // Marks the configuration changed and tells the dependents (aspect 12).
+    // Marks the configuration changed, tells the dependents (aspect 12) and refills the
+    // tree, keeping the selected item.
     IODevCreat* propagateChanges(bool changed = true);
     bool configChanged() const { return configChanged_; }
 
@@ -36,8 +47,37 @@ public:
     // asks nobody) it raises 801 naming the missing driver.
     static IOPath* createDefaultDriverDefaultIdFileBusType(const char* name, const char* idFile, int busType);
 
+    // The tree of the configuration, filled on first use.
+    ManagerTree& tree();
+    void populateTreeView();
+    ManagerButtons buttons() const;
+
+    // Find Instruments / Auto Configure on the selection; ask as InstrumentFinder's.
+    FindOutcome refreshDevice(bool programStopped, bool (*ask)(const IODevice&, void*) = nullptr,
+                              void* context = nullptr);
+    // Delete Instrument / Delete Interface on the selection. An instrument a plug-and-play
+    // object uses raises 801 and stays. The driver of an interface left empty goes only
+    // while no program runs.
+    void deleteDevice(bool programStopped);
+    // Edit Interface accepted with the edited slot: the interface's instruments move to
+    // the edited one (becoming devices of its bus kind under the same names when the kind
+    // changed) and the old node goes, its driver only while no program runs.
+    void editInterface(int slot, const InterfaceSlot& edited, bool programStopped);
+    // The program text of the I/O object a creation button makes for the selected
+    // instrument (1 Direct I/O, 2 Panel Driver, 3 Component Driver, 4 Plug&play Driver);
+    // empty when the selection is no instrument. Pending changes are saved first.
+    std::string getDevice(int which);
+    // Save Config: writes the configuration when it changed; an error writing it is
+    // raised with the configuration still marked changed.
+    void saveConfig();
+    // Cancel answered No: the configuration file is read again.
+    void restoreConfig();
+    // The configuration as the documentation writer shows it.
+    std::string documentText();
+
 private:
     bool configChanged_ = false;
+    std::unique_ptr<ManagerTree> tree_;
 };
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -393,6 +394,9 @@ std::string SysConfig::sysConfigText() {
 void SysConfig::writeSysConfig() {
     const std::string text = sysConfigText();
     const std::string path = configFilePath();
+    // The first save of a fresh user's configuration makes its folder.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::string temporary;
     const int fd = sc_siblingtempfile(path, temporary);
     if (fd < 0) configClass()->errorNumberWithStr(errErrnoToNumber(errno), path.c_str());

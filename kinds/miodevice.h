@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "instio/deviceuser.h"
 #include "kinds/miostream.h"
 
 namespace qel {
@@ -15,7 +16,7 @@ namespace qel {
 class IODevice;
 class Memory;
 
-class MIODevice : public MIOPath {
+class MIODevice : public MIOPath, public DeviceUser {
     QEL_CLASS(MIODevice, MIOPath)
 public:
     Object* initialize() override;
@@ -23,6 +24,7 @@ public:
 
     const char* ioDeviceName() const { return deviceName_.c_str(); }
     MIODevice* ioDeviceName(const char* name);
+    const char* usedDeviceName() const override { return deviceName_.c_str(); }
     // Nil when no name is set or the configuration has no device of that name.
     IODevice* ioDevice() const;
     MIODevice* ioDevice(IODevice* device);

@@ -53,4 +53,13 @@ bool removeSession(std::int32_t id) {
     return true;
 }
 
+std::vector<std::int32_t> sessionIds() {
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    std::vector<std::int32_t> ids;
+    ids.reserve(r.links.size());
+    for (const auto& [id, link] : r.links) ids.push_back(id);
+    return ids;
+}
+
 }  // namespace qel::tq

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qel::tq {
 
@@ -16,5 +17,7 @@ std::int32_t addSession(std::unique_ptr<Link> link);
 std::shared_ptr<Link> findSession(std::int32_t id);
 // False for an unknown id.
 bool removeSession(std::int32_t id);
+// The ids of every open session.
+std::vector<std::int32_t> sessionIds();
 
 }  // namespace qel::tq

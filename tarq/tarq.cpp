@@ -74,6 +74,11 @@ int32_t tq_close(int32_t id) {
     return answer(removeSession(id) ? 0 : TQ_EBADID);
 }
 
+int32_t tq_cleanup(void) {
+    for (const std::int32_t id : sessionIds()) tq_close(id);
+    return answer(0);
+}
+
 int32_t tq_timeout(int32_t id, int32_t milliseconds) {
     return onSession(id, [&](Link& l) { return l.setTimeout(milliseconds); });
 }
@@ -203,6 +208,10 @@ int32_t tq_setintr(int32_t id, int32_t, int32_t) {
 }
 
 int32_t tq_vxirminfo(int32_t, int32_t, struct tq_rminfo*) { return noBus(); }
+int32_t tq_vxiservants(int32_t, int32_t count, int32_t* servants) {
+    if (servants && count > 0) servants[0] = -1;
+    return noBus();
+}
 int32_t tq_vxitrigon(int32_t, int32_t) { return noBus(); }
 int32_t tq_vxitrigoff(int32_t, int32_t) { return noBus(); }
 int32_t tq_xtrig(int32_t, int32_t) { return noBus(); }

@@ -61,6 +61,8 @@ typedef void (*tq_srq_handler)(int32_t id);
 /* sessions */
 int32_t tq_open(const char* address);
 int32_t tq_close(int32_t id);
+/* closes every session the process has open */
+int32_t tq_cleanup(void);
 int32_t tq_timeout(int32_t id, int32_t milliseconds);
 int32_t tq_lock(int32_t id);
 int32_t tq_unlock(int32_t id);
@@ -98,6 +100,8 @@ int32_t tq_onsrq(int32_t id, tq_srq_handler handler);
 int32_t tq_setintr(int32_t id, int32_t kind, int32_t value);
 /* VXI */
 int32_t tq_vxirminfo(int32_t id, int32_t logical_address, struct tq_rminfo* info);
+/* up to count servant logical addresses of a VXI interface, ended by -1 */
+int32_t tq_vxiservants(int32_t id, int32_t count, int32_t* servants);
 int32_t tq_vxitrigon(int32_t id, int32_t lines);
 int32_t tq_vxitrigoff(int32_t id, int32_t lines);
 int32_t tq_xtrig(int32_t id, int32_t lines);

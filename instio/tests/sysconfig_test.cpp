@@ -13,6 +13,7 @@
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
+#include "instio/tests/configfixture.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -51,16 +52,8 @@ public:
 
 namespace {
 
-class SysConfigTest : public ::testing::Test {
+class SysConfigTest : public ConfigTest {
 protected:
-    void SetUp() override { SysConfig::configFilePath(folder.file("qel.io")); }
-    void TearDown() override {
-        IOPath::clearConfigList();
-        IODriver::removeAll();
-        IODevCreat::dropManager();
-        SysConfig::configFilePath("");
-        errClear();
-    }
     void readText(const std::string& text) {
         Owned<MemStream> in(MemStream::new_());
         in->readFromMemory(sc_strdup(text.c_str()));
@@ -77,7 +70,6 @@ protected:
         entry->vxippPrefix("dmm4000")->performReset(false);
         IODevCreat::manager()->addDeviceNamedAt(entry, "pp", 0);
     }
-    TempFolder folder;
 };
 
 TEST_F(SysConfigTest, TheConfigurationIsWrittenAndReadBackAlike) {
@@ -93,6 +85,14 @@ TEST_F(SysConfigTest, TheConfigurationIsWrittenAndReadBackAlike) {
     EXPECT_STREQ(meter->modelName(), "M1");
     ASSERT_NE(dynamic_cast<PPDevice*>(IOPath::atName("pp")), nullptr);
     EXPECT_EQ(SysConfig::sysConfigText(), written);
+}
+
+TEST_F(SysConfigTest, TheFirstWriteMakesTheConfigurationFolder) {
+    configure();
+    SysConfig::configFilePath(folder.file("fresh/qel/qel.io"));
+    SysConfig::writeSysConfig();
+    SysConfig::readSysConfig();
+    EXPECT_NE(IOPath::atName("meter"), nullptr);
 }
 
 TEST_F(SysConfigTest, AWriteKilledHalfWayLeavesTheOldFile) {

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/instrumentmanagerdlg.h"
+#include "editor/tests/workspacetesting.h"
+#include "editor/workspaceframe.h"
+#include "instio/gpibdevice.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodriver.h"
+#include "instio/sysconfig.h"
+#include "kinds/miodevice.h"
+#include "model/rootcontext.h"
+#include "runtime/collection.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "toolkit/button.h"
+#include "toolkit/treeview.h"
+
+namespace qel {
+namespace {
+
+class InstrumentManagerDlgTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        SysConfig::configFilePath(folder.file("qel.io"));
+        auto* dvm = GpibDevice::new_();
+        dvm->deviceAddress(3);
+        dvm->modelName("X1");
+        IODevCreat::manager()->addDeviceNamedAt(dvm, "dvm", 7);
+    }
+    void TearDown() override {
+        IOPath::clearConfigList();
+        IODriver::removeAll();
+        IODevCreat::dropManager();
+        SysConfig::configFilePath("");
+        WorkspaceFixture::TearDown();
+    }
+    // The window's button with that label, found among its views.
+    static Button* buttonLabelled(View* v, const std::string& label) {
+        if (auto* b = dynamic_cast<Button*>(v); b && b->label() && label == b->label()) return b;
+        if (Collection* views = v->subViews())
+            for (int i = 0; i < views->size(); ++i)
+                if (Button* b = buttonLabelled(static_cast<View*>(views->at(i)), label)) return b;
+        return nullptr;
+    }
+    static InstrumentManagerDlg* dialog() { return dynamic_cast<InstrumentManagerDlg*>(DispDriver::topModalView()); }
+    // The tree's row of the item with that text.
+    static TreeNode* row(TreeView* tree, const char* text) {
+        for (TreeNode* n = tree->getChildItem(tree->getRootItem()); n; n = tree->getNextVisibleItem(n))
+            if (n->item && std::string(n->item->text) == text) return n;
+        return nullptr;
+    }
+    TempFolder folder;
+};
+
+// The window shows the configuration; a click on an instrument and on "Direct I/O" places
+// a Direct I/O object for it where the user clicks next, after saving the configuration.
+TEST_F(InstrumentManagerDlgTest, PlacesADirectIOObjectForTheChosenInstrument) {
+    int rows = 0;
+    std::string labelOfFind;
+    pump.steps.push_back([&] {
+        InstrumentManagerDlg* d = dialog();
+        if (!d) return;
+        rows = d->treeView()->getCount();
+        TreeNode* dvm = row(d->treeView(), "dvm(X1@703)");
+        if (!dvm) return;
+        PackedPoint at, size;
+        d->treeView()->labelRectOfItem(dvm, at, size);
+        click(at + PackedPoint(5, size.y() / 2));
+    });
+    pump.steps.push_back([&] {
+        InstrumentManagerDlg* d = dialog();
+        if (!d) return;
+        labelOfFind = IODevCreat::manager()->buttons().find;
+        if (Button* direct = buttonLabelled(d, "Direct I/O")) click(direct->outsideOrigin() + PackedPoint(5, 5));
+    });
+    // The object is put down where the user clicks next.
+    pump.steps.push_back([&] { click(area()->origin() + PackedPoint(60, 60)); });
+    pump.steps.push_back([this] { type("\x1b"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    EXPECT_EQ(rows, 3) << "the configuration, its interface and the instrument";
+    EXPECT_EQ(labelOfFind, "Auto Configure") << "the click chose the instrument";
+    for (const std::string& r : reporter.reports) ADD_FAILURE() << r;
+    ASSERT_EQ(frame->rootContext()->numDevices(), 1);
+    auto* directIO = dynamic_cast<MIODevice*>(frame->rootContext()->deviceAt(0));
+    ASSERT_NE(directIO, nullptr);
+    EXPECT_STREQ(directIO->ioDeviceName(), "dvm");
+    EXPECT_TRUE(IODevCreat::savedOnce()) << "the configuration was saved first";
+}
+
+}  // namespace
+}  // namespace qel
