@@ -56,6 +56,11 @@ public:
     int getSizeHint() override;
     IOBuffer* deactivate() override;
 
+    // A socket's stream also keeps its time-out and byte order.
+    void saveToLevel(Stream* writer, int level) override;
+    using IOPath::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
     IOStream* flush();
     IOStream* rewind();
     IOStream* rewindRead();

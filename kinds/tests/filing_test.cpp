@@ -99,6 +99,9 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"slidingcoll.qel", {"SLIDINGWINDOW\n", "(vecSize 4)", "(triggerSize 2)", "(tag \"Data\")"}},
         {"delvar.qel", {"(device 3 DELGLOBAL\n", "(globalName \"g\")"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
+        {"socketpeer.qel",
+         {"TOFROMSOCKET\n", "(attr iopath socket \"connect\" \"127.0.0.1\" 1\n", "(timeout 5)", "(byteOrder 0)",
+          "(eol \"\\n\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

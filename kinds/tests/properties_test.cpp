@@ -132,6 +132,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"BIGREDBOX", {}},
         {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
         {"XOIBTRANSACTION", transactions},
+        {"TOFROMSOCKET", transactions},
     };
     return keys;
 }
