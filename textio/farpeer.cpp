@@ -40,6 +40,33 @@ double deadlineAfter(double timeout) { return timeout > 0 ? clockUnixSeconds() +
     }
 }
 
+// A connected descriptor, or -1 with the reason in error.
+int connectOne(const addrinfo* at, double deadline, int& error) {
+    const int fd = ::socket(at->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = ENOBUFS;
+        return -1;
+    }
+    error = ::connect(fd, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+        bool ready = false;
+        try {
+            ready = pollWait(fd, POLLOUT, deadline);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        error = ETIMEDOUT;
+        if (ready) {
+            socklen_t len = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+        }
+    }
+    if (error == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
 void FarPeer::adopt(int fd) {
@@ -58,30 +85,20 @@ FarPeer* FarPeer::connectToFarAt(const char* host, int port, double timeout) {
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (!*name || ::getaddrinfo(name, service.c_str(), &hints, &found) != 0 || !found) errNumberWithStr(850, name);
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    int rc = fd < 0 ? -1 : ::connect(fd, found->ai_addr, found->ai_addrlen);
-    int error = errno;
-    ::freeaddrinfo(found);
-    if (fd < 0) errNumber(856);
-    if (rc != 0 && error == EINPROGRESS) {
-        bool ready = false;
+    // Each address the name has, in turn, until one takes the connection.
+    const double end = deadlineAfter(timeout);
+    int fd = -1, error = EHOSTUNREACH;
+    for (const addrinfo* at = found; at && fd < 0; at = at->ai_next) {
         try {
-            ready = pollWait(fd, POLLOUT, deadlineAfter(timeout));
+            fd = connectOne(at, end, error);
         } catch (...) {
-            ::close(fd);
+            ::freeaddrinfo(found);
             throw;
         }
-        error = ETIMEDOUT;
-        if (ready) {
-            socklen_t len = sizeof error;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-        }
-        rc = error == 0 ? 0 : -1;
+        if (error == ETIMEDOUT) break;
     }
-    if (rc != 0) {
-        ::close(fd);
-        connectFailed(error, name);
-    }
+    ::freeaddrinfo(found);
+    if (fd < 0) connectFailed(error, name);
     adopt(fd);
     connected_ = true;
     return this;

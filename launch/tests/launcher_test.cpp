@@ -283,6 +283,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
         {"delvar.qel", {255, "Variable was not found: g\n"}},
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
+        // Its tests give it a peer; alone it finds none on port 1.
+        {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
     };
     return listed;
 }
