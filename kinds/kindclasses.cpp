@@ -53,6 +53,7 @@
 #include "kinds/stopwatch.h"
 #include "kinds/tffile.h"
 #include "kinds/tfpipe.h"
+#include "kinds/tfnpipe.h"
 #include "kinds/tfsock.h"
 #include "kinds/tfstring.h"
 #include "kinds/toarray.h"

@@ -183,12 +183,15 @@ IOBuffer* IOStream::deactivate() {
 
 void IOStream::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
-    if (streamType_ != SocketStream) return;
+    const bool socket = streamType_ == SocketStream;
     const auto at = static_cast<std::int16_t>(level);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.15g", timeout());
-    writer->atPutNameValue(at, "timeout", seconds);
-    writer->atPutNameValue(at, "byteOrder", IOBuffer::littleEndianDevice() ? "1" : "0");
+    // Other streams keep a time-out only when it is not the one every stream starts with.
+    if (socket || timeout() != defaultTimeout) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.15g", timeout());
+        writer->atPutNameValue(at, "timeout", seconds);
+    }
+    if (socket) writer->atPutNameValue(at, "byteOrder", IOBuffer::littleEndianDevice() ? "1" : "0");
 }
 
 void IOStream::getFrom(const char* keyword, Stream* reader) {

@@ -102,6 +102,9 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"socketpeer.qel",
          {"TOFROMSOCKET\n", "(attr iopath socket \"connect\" \"127.0.0.1\" 1\n", "(timeout 5)", "(byteOrder 0)",
           "(eol \"\\n\")"}},
+        {"namedpipe.qel",
+         {"NAMEDPIPE\n", "(attr iopath file read \"fromscript.pipe\"\n", "(attr iopath file write \"toscript.pipe\"\n",
+          "(timeout 3)"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

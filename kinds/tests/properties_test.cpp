@@ -133,6 +133,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
         {"XOIBTRANSACTION", transactions},
         {"TOFROMSOCKET", transactions},
+        {"NAMEDPIPE", transactions},
+        {"TOFROMXOBASIC", transactions},
     };
     return keys;
 }

@@ -285,6 +285,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
         // Its tests give it a peer; alone it finds none on port 1.
         {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
+        // Nobody reads its pipe: the open gives up after the path's time-out.
+        {"namedpipe.qel", {255, "Connection has timed out"}},
     };
     return listed;
 }
