@@ -51,6 +51,7 @@
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/stopwatch.h"
+#include "kinds/tfdataset.h"
 #include "kinds/tffile.h"
 #include "kinds/tfpipe.h"
 #include "kinds/tfnpipe.h"

@@ -105,6 +105,8 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"namedpipe.qel",
          {"NAMEDPIPE\n", "(attr iopath file read \"fromscript.pipe\"\n", "(attr iopath file write \"toscript.pipe\"\n",
           "(timeout 3)"}},
+        {"fromdataset.qel", {"FROMDATASET\n", "(expr 1\n", "\"Rec.a!=1\"", "(tag \"records\")"}},
+        {"todataset.qel", {"TODATASET\n", "(attr iopath file write \"records.ds\"\n", "(tag \"inRecord\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

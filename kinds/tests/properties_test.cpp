@@ -135,6 +135,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TOFROMSOCKET", transactions},
         {"NAMEDPIPE", transactions},
         {"TOFROMXOBASIC", transactions},
+        {"TODATASET", transactions},
+        {"FROMDATASET", with(transactions, {"readRecs", "expr"})},
     };
     return keys;
 }

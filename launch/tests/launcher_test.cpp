@@ -287,6 +287,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
         // Nobody reads its pipe: the open gives up after the path's time-out.
         {"namedpipe.qel", {255, "Connection has timed out"}},
+        // Its data set is one its test writes first.
+        {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
     };
     return listed;
 }
