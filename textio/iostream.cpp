@@ -185,8 +185,7 @@ void IOStream::saveToLevel(Stream* writer, int level) {
     super::saveToLevel(writer, level);
     const bool socket = streamType_ == SocketStream;
     const auto at = static_cast<std::int16_t>(level);
-    // Other streams keep a time-out only when it is not the one every stream starts with.
-    if (socket || timeout() != defaultTimeout) {
+    if (socket || streamType_ == DdeStream || timeout() != defaultTimeout) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.15g", timeout());
         writer->atPutNameValue(at, "timeout", seconds);

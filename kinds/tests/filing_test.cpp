@@ -106,6 +106,7 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
          {"NAMEDPIPE\n", "(attr iopath file read \"fromscript.pipe\"\n", "(attr iopath file write \"toscript.pipe\"\n",
           "(timeout 3)"}},
         {"fromdataset.qel", {"FROMDATASET\n", "(expr 1\n", "\"Rec.a!=1\"", "(tag \"records\")"}},
+        {"dde.qel", {"(device 1 DDE\n", "(attr iopath dde \"Excel\" \"Sheet1\"\n", "(timeout 5)", "(fs \" \")"}},
         {"todataset.qel", {"TODATASET\n", "(attr iopath file write \"records.ds\"\n", "(tag \"inRecord\")"}},
     };
     for (const Case& c : cases) {

@@ -136,6 +136,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"NAMEDPIPE", transactions},
         {"TOFROMXOBASIC", transactions},
         {"TODATASET", transactions},
+        {"DDE", transactions},
+        {"TOPRINTER", transactions},
         {"FROMDATASET", with(transactions, {"readRecs", "expr"})},
     };
     return keys;

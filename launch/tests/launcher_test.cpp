@@ -287,6 +287,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
         // Nobody reads its pipe: the open gives up after the path's time-out.
         {"namedpipe.qel", {255, "Connection has timed out"}},
+        // No print spooler takes its job here.
+        {"toprinter.qel", {255, "no printer took the print job"}},
+        {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},
         // Its data set is one its test writes first.
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
     };
