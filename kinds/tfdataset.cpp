@@ -119,25 +119,37 @@ NPortDevice* TFDataSet::preRun() {
     return this;
 }
 
+MemStream* TFDataSet::openText(const std::string& text, VS*& schema) {
+    schema = nullptr;
+    Owned<MemStream> in(readerOf(text));
+    if (text.empty()) return in.release();
+    const char* key = in->nextKey();
+    if (!key || std::strcmp(key, "schema") != 0) errNumber(701);
+    schema = conReadRecordSchema(in.get());
+    in->findClosure();
+    return in.release();
+}
+
+Record* TFDataSet::nextRecord(MemStream* in, const VS* schema) {
+    if (in->findNextText() != '(') return nullptr;
+    Owned<Record> record(recordsFrom(schema, false, 1, ""));
+    record->getDataFrom(in);
+    return record.release();
+}
+
 VS* TFDataSet::getSchema(const char* fileName) {
     const std::string text = fileText(fileName);
-    if (text.empty()) return nullptr;
-    Owned<MemStream> in(readerOf(text));
     VS* schema = nullptr;
-    escGuard(
-        [&] {
-            const char* key = in->nextKey();
-            if (!key || std::strcmp(key, "schema") != 0) errNumber(701);
-            schema = conReadRecordSchema(in.get());
-        },
-        [&](int) {
-            for (const char* line :
-                 {"No DataSet structure found in this file", "File is not empty but file does not contain DataSet information",
-                  "Try 'Clear File at PreRun'", "If other To/From File devices use this file in this program",
-                  "(ie after PreRun), use a 'ToFile EXECUTE CLEAR' before this device"})
-                errAddInfo(line);
-            errNumber(701);
-        });
+    escGuard([&] { Owned<MemStream> in(openText(text, schema)); },
+             [&](int) {
+                 for (const char* line :
+                      {"No DataSet structure found in this file",
+                       "File is not empty but file does not contain DataSet information", "Try 'Clear File at PreRun'",
+                       "If other To/From File devices use this file in this program",
+                       "(ie after PreRun), use a 'ToFile EXECUTE CLEAR' before this device"})
+                     errAddInfo(line);
+                 errNumber(701);
+             });
     return schema;
 }
 
@@ -244,19 +256,15 @@ TFDataSet* FromDataSet::closePing() {
 
 MemStream* FromDataSet::reader() {
     if (reader_) return reader_;
-    const std::string text = fileText(fileName());
-    reader_ = readerOf(text);
-    const char* key = text.empty() ? nullptr : reader_->nextKey();
-    if (!key || std::strcmp(key, "schema") != 0) {
+    escGuard([&] { reader_ = openText(fileText(fileName()), known_); },
+             [&](int) {
+                 addErrorInfo("No DataSet structure was found in this file");
+                 errorNumber(701);
+             });
+    if (!known_) {
         dropReader();
-        if (!text.empty()) {
-            addErrorInfo("No DataSet structure was found in this file");
-            errorNumber(701);
-        }
         errorNumberWithStrWithStrWithStr(405, "A DataSet structure", "in file: ", fileName() ? fileName() : "");
     }
-    known_ = conReadRecordSchema(reader_);
-    reader_->findClosure();
     return reader_;
 }
 
@@ -288,12 +296,11 @@ void FromDataSet::execute() {
     std::string matches;
     std::int32_t count = 0;
     for (;;) {
-        if (in->findNextText() != '(') {
+        Owned<Record> current(nextRecord(in, known_));
+        if (!current) {
             endOfData_ = true;
             break;
         }
-        Owned<Record> current(recordsFrom(known_, false, 1, ""));
-        current->getDataFrom(in);
         symbols->atNamePutValueOwnedDirty(out->name(), current.get(), 0, 1);
         Container* verdict = expression_->evalWith(symbols.get());
         if (!verdict || verdict->realValue() == 0) continue;

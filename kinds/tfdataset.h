@@ -31,6 +31,11 @@ public:
     // The structure at the start of the file; nil for an empty or missing file. A file
     // that holds anything else raises 701 with a hint.
     static VS* getSchema(const char* fileName);
+    // A reader of a data set's text after its structure, which schema takes (nil for an
+    // empty text); a text that does not start with one raises 701.
+    static MemStream* openText(const std::string& text, VS*& schema);
+    // The next record the reader holds; nil at the end.
+    static Record* nextRecord(MemStream* in, const VS* schema);
     NPortDevice* preRun() override;
 
 protected:
