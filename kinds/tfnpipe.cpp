@@ -28,6 +28,12 @@ constexpr const char* writeLabel = "Write Pipe";
 
 }  // namespace
 
+Object* TFNPipe::initialize() {
+    super::initialize();
+    fileNamePinLabel("");
+    return this;
+}
+
 const char* TFNPipe::readPipeName() const {
     return readPath_ && readPath_->givenName() ? readPath_->givenName() : "/tmp/read_pipe";
 }

@@ -17,6 +17,8 @@ class StrArray;
 class TFNPipe : public TFFile {
     QEL_CLASS(TFNPipe, TFFile)
 public:
+    // The pipes have inputs of their own: no "File Name" input.
+    Object* initialize() override;
     // The read pipe, else "/tmp/read_pipe"; the write pipe, else "/tmp/write_pipe".
     const char* readPipeName() const;
     const char* writePipeName() const;

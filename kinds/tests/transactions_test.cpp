@@ -59,6 +59,16 @@ TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
     EXPECT_EQ(fileText("values.txt"), "0\n1.5\n3\n4.5\n");
 }
 
+// A "File Name" control input re-attaches the object before it writes.
+TEST_P(Transactions, AFileNameInputNamesTheFileWritten) {
+    RootContext* program = load("tofilename.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    program->postRun(false);
+    EXPECT_EQ(fileText("named.txt"), "0\n1\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("myFile")));
+}
+
 TEST_P(Transactions, FromFileWithoutAnEndOutputRaisesAtTheEnd) {
     folder_.write("two.txt", "7\n8\n");
     RootContext* program = load("fromfileend.qel");
