@@ -39,6 +39,7 @@
 #include "kinds/multidev.h"
 #include "kinds/numberbuild.h"
 #include "kinds/oncycle.h"
+#include "kinds/pcesc.h"
 #include "kinds/random.h"
 #include "kinds/raiseerror.h"
 #include "kinds/recconst.h"

@@ -18,10 +18,7 @@ namespace qel {
 void makeNamedPipe(const char* path) {
     struct stat info {};
     if (::stat(path, &info) == 0) {
-        if (!S_ISFIFO(info.st_mode)) {
-            errAddInfo("Something other than a named pipe has that name");
-            errNumberWithStr(322, path);
-        }
+        if (!S_ISFIFO(info.st_mode)) errNumberWithStr(710, path);
         return;
     }
     if (::mkfifo(path, 0600) != 0 && errno != EEXIST) errNumberWithStr(322, path);

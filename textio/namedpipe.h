@@ -8,8 +8,8 @@ namespace qel {
 
 class FdChannel;
 
-// Makes the FIFO when nothing is at path; raises 322 when something other than a FIFO
-// is there, or when it cannot be made.
+// Makes the FIFO when nothing is at path; raises 710 when something other than a FIFO
+// is there, 322 when it cannot be made.
 void makeNamedPipe(const char* path);
 // The reading side opens at once; its reads wait for a writer up to timeout seconds.
 // The writing side waits up to timeout seconds (0: until Stop) for a reader (853).

@@ -73,7 +73,7 @@ TEST_P(NamedPipes, NoPeerOrNoPipeEndsTheRunWithAnError) {
     const Case cases[] = {
         {"nobody reads", "WRITE TEXT 1 EOL", false, 853},
         {"nobody writes", "READ TEXT x REAL", false, 853},
-        {"a plain file in the way", "WRITE TEXT 1 EOL", true, 322},
+        {"a plain file in the way", "WRITE TEXT 1 EOL", true, 710},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("toscript.pipe");

@@ -138,6 +138,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TODATASET", transactions},
         {"DDE", transactions},
         {"TOPRINTER", transactions},
+        {"PCEXECPROG", with(transactions, {"command", "waitForExit", "runStyle", "workingDir"})},
         {"FROMDATASET", with(transactions, {"readRecs", "expr"})},
     };
     return keys;

@@ -289,6 +289,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"namedpipe.qel", {255, "Connection has timed out"}},
         // No print spooler takes its job here.
         {"toprinter.qel", {255, "no printer took the print job"}},
+        // Its test makes the folder it starts its program in.
+        {"pcexec.qel", {255, "Invalid working directory 'sub'"}},
         {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},
         // Its data set is one its test writes first.
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
