@@ -18,23 +18,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 // The programs run in a scratch folder, where their data sets are.
-class DataSets : public KindRunTest {
+class DataSets : public KindRunInFolderTest {
 protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        KindRunTest::TearDown();
-    }
-    static std::string text(const char* name) {
-        std::ifstream in(name);
-        std::ostringstream t;
-        t << in.rdbuf();
-        return t.str();
-    }
     // Three records written by To Data Set, then the file named given.ds.
     void writeThreeRecords() {
         RootContext* writer = load("todataset.qel");
@@ -43,14 +28,11 @@ protected:
         writer->postRun(false);
         std::filesystem::rename("records.ds", "given.ds");
     }
-
-    TempFolder folder_;
-    std::filesystem::path home_;
 };
 
 TEST_P(DataSets, TheFileHoldsTheSchemaOnceThenEveryRecord) {
     writeThreeRecords();
-    const std::string file = text("given.ds");
+    const std::string file = fileText("given.ds");
     EXPECT_EQ(file.rfind("(schema\n (numFields 2)\n (fieldName \"a\"\n  (type Real)\n )\n (fieldName \"x\"\n  (type Real)\n )\n)\n", 0),
               0u)
         << file;

@@ -20,24 +20,12 @@ namespace {
 using Log = std::vector<std::string>;
 
 // The programs run in a scratch folder, where their pipes are made.
-class NamedPipes : public KindRunTest {
+class NamedPipes : public KindRunInFolderTest {
 protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        KindRunTest::TearDown();
-    }
     static bool isFifo(const char* name) {
         struct stat info {};
         return ::stat(name, &info) == 0 && S_ISFIFO(info.st_mode) && (info.st_mode & 0777) == 0600;
     }
-
-    TempFolder folder_;
-    std::filesystem::path home_;
 };
 
 // A shell script at the other end waits for the program to make the pipes, reads its

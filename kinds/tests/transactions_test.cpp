@@ -27,28 +27,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// The programs run in a scratch folder, where their files go.
-class Transactions : public KindRunTest {
-protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        KindRunTest::TearDown();
-    }
-    std::string fileText(const char* name) const {
-        std::ifstream in(folder_.file(name));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    TempFolder folder_;
-    std::filesystem::path home_;
-};
+class Transactions : public KindRunInFolderTest {};
 
 TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
     RootContext* program = load("tofromfile.qel");
