@@ -4,23 +4,27 @@
 #include <cstring>
 #include <vector>
 
+#include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
+#include "runtime/strarray.h"
 #include "runtime/stream.h"
 #include "textio/filechannel.h"
 #include "textio/iostream.h"
 #include "textio/iotranscodes.h"
 #include "textio/transbuffer.h"
+#include "values/container.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(TFFile, nullptr);
+QEL_DEFINE_CLASS(TFFile, nullptr, QEL_METHOD("fileNamePing", &TFFile::fileNamePing));
 QEL_DEFINE_CLASS(FromFile, nullptr);
 
 namespace {
@@ -117,6 +121,44 @@ TFFile* TFFile::fileNameDirection(const char* name, int mode) {
     }
     changed(Change::value);
     return this;
+}
+
+TFFile* TFFile::fileName(const char* name) {
+    if (ioDirection_ == Reads) return fileNameDirection(name, ReadFile);
+    if (ioDirection_ == Writes) return fileNameDirection(name, writeMode_);
+    errorNumberWithStr(999, "bi-directional I/O mode not allowd");
+}
+
+TFFile* TFFile::fileNamePinLabel(const char* label) {
+    fileNameLabel_ = label ? label : "";
+    return this;
+}
+
+StrArray* TFFile::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    if (!fileNameLabel_.empty()) names->addStr(fileNameLabel_.c_str());
+    return names.release();
+}
+
+void TFFile::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (fileNameLabel_.empty() || !name || !sc_strieq(name, fileNameLabel_.c_str()))
+        return super::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->message(msgInternSelector("fileNamePing")->id);
+    pin->unlock();
+    pin->requireType(EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+    changed(Change::value);
+}
+
+TFFile* TFFile::fileNamePing() {
+    InputTerm* pin = fileNameLabel_.empty() ? nullptr : controlInputNamed(fileNameLabel_.c_str());
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
+    const char* name = pin->signal()->str();
+    const char* current = fileName();
+    if (current && std::strcmp(current, name) == 0) return this;
+    return fileName(name);
 }
 
 void TFFile::openForRead() {

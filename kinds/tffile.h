@@ -13,6 +13,8 @@
 
 namespace qel {
 
+class StrArray;
+
 class TFFile : public MIOStream {
     QEL_CLASS(TFFile, MIOStream)
 public:
@@ -27,7 +29,15 @@ public:
     // Attaches the file for reading (1), overwriting (2) or appending (4); another
     // object's stream for the same file is shared.
     TFFile* fileNameDirection(const char* name, int mode);
+    // Re-attaches to another file, keeping the direction and mode (999 for an object
+    // that both reads and writes).
+    TFFile* fileName(const char* name);
     std::int16_t writeMode() const { return writeMode_; }
+    // The control input that names the file; an empty label offers none.
+    TFFile* fileNamePinLabel(const char* label);
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    TFFile* fileNamePing();
     bool isWriteMode() const { return (ioDirection_ & Writes) && writeMode_ == Overwrite; }
 
     MIOStream* ioPathForRead(IOStream* path) override;
@@ -53,6 +63,7 @@ private:
     void release(IOStream* old, IOStream* keep);
 
     std::int16_t writeMode_ = Append;
+    std::string fileNameLabel_ = "File Name";
 };
 
 // From File: reads a file; an output named "EOF" fires instead of an error when the

@@ -38,68 +38,13 @@ Object* UXEsc::free() {
 PropertyList* UXEsc::createPropertyList() {
     Owned<PropertyList> list(super::createPropertyList());
     TypedProps<UXEsc>(list.get())
-        .add<propText, &UXEsc::commandStr, &UXEsc::commandStr>("command", "Program")
-        .add<propBoolean, &UXEsc::waitForExit, &UXEsc::waitForExit, true>("waitForExit", "Wait for Exit")
         .enumeration<&UXEsc::shellValue, &UXEsc::shellValue, &UXEsc::defaultShellValue>("shell", "Shell", shells);
     return list.release();
-}
-
-UXEsc* UXEsc::commandStr(const char* text) {
-    command_ = text ? text : "";
-    return this;
-}
-
-UXEsc* UXEsc::waitForExit(bool on) {
-    wait_ = on;
-    return this;
 }
 
 UXEsc* UXEsc::shellValue(int shell) {
     shell_ = shell;
     return this;
-}
-
-void UXEsc::getComponentFrom(const char* name, Stream* reader) {
-    if (std::strcmp(name, "deathWait") == 0) {
-        const char* word = reader->nextArg();
-        wait_ = !(word && std::strcmp(word, "No") == 0);
-        return;
-    }
-    super::getComponentFrom(name, reader);
-}
-
-std::vector<std::string> UXEsc::createArgvList(const char* text) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    auto end = [&] {
-        if (!word.empty()) words.push_back(word.substr(0, 255));
-        word.clear();
-        inWord = false;
-    };
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const char c = *p;
-        if (quote) {
-            if (c == quote) {
-                quote = 0;
-                end();
-            } else {
-                word += c;
-            }
-        } else if (c == '"' || c == '\'') {
-            end();
-            quote = c;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord) end();
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quote) errNumber(623);
-    end();
-    return words;
 }
 
 FdChannel* UXEsc::childChannel() const {
@@ -109,8 +54,7 @@ FdChannel* UXEsc::childChannel() const {
 void UXEsc::startChild() {
     FdChannel* running = childChannel();
     if (running && running->child() > 0) return;
-    std::string line = command_;
-    if (InputTerm* in = inputNamed("Command"); in && in->signal()) line = in->signal()->str();
+    const std::string line = commandLine();
     std::vector<std::string> argv;
     static const char* const shellNames[] = {nullptr, "sh", "csh", "ksh"};
     if (shell_ > NoShell && shell_ <= Ksh) argv = {shellNames[shell_], "-c", line};

@@ -7,17 +7,14 @@
 // Waiting for the exit ends the program's input after each execution, reads what it
 // still writes, and hands its exit status to an output named "Exit code".
 
-#include <string>
-#include <vector>
-
-#include "kinds/tfpipe.h"
+#include "kinds/shellesc.h"
 
 namespace qel {
 
 class FdChannel;
 
-class UXEsc : public TFPipe {
-    QEL_CLASS(UXEsc, TFPipe)
+class UXEsc : public ShellEsc {
+    QEL_CLASS(UXEsc, ShellEsc)
 public:
     void transOptions(TransBuffer& record) const override;
     enum Shell : int { NoShell = 0, Sh = 1, Csh = 2, Ksh = 3 };
@@ -25,18 +22,9 @@ public:
     Object* free() override;
     PropertyList* createPropertyList() override;
 
-    const char* commandStr() const { return command_.c_str(); }
-    UXEsc* commandStr(const char* text);
-    bool waitForExit() const { return wait_; }
-    UXEsc* waitForExit(bool on);
     int shellValue() const { return shell_; }
     UXEsc* shellValue(int shell);
     int defaultShellValue() const { return NoShell; }
-    void getComponentFrom(const char* name, Stream* reader) override;
-
-    // Words of a command line: blanks separate them outside quotes; double and single
-    // quotes group, each literal inside the other. 623 for a quote left open.
-    static std::vector<std::string> createArgvList(const char* text);
 
     void openForRead() override;
     void openForWrite() override;
@@ -50,8 +38,6 @@ private:
     void endChild(bool wait);
     FdChannel* childChannel() const;
 
-    std::string command_;
-    bool wait_ = true;
     int shell_ = NoShell;
     int exitStatus_ = -1;
 };

@@ -2,9 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -91,44 +89,6 @@ FdChannel* FdChannel::spawn(const std::vector<std::string>& argv) {
     for (int fd : {out[0], in[1]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     FdChannel* channel = FdChannel::new_()->descriptors(out[0], in[1]);
     channel->child_ = pid;
-    return channel;
-}
-
-FdChannel* FdChannel::connectTo(const char* host, int port, double timeout) {
-    ignoreBrokenPipes();
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (::getaddrinfo(host && *host ? host : "127.0.0.1", service.c_str(), &hints, &found) != 0 || !found)
-        errNumberWithStr(850, host ? host : "");
-    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    int rc = fd < 0 ? -1 : ::connect(fd, found->ai_addr, found->ai_addrlen);
-    ::freeaddrinfo(found);
-    if (fd < 0) errNumberWithStr(850, host ? host : "");
-    if (rc != 0 && errno == EINPROGRESS) {
-        const double end = timeout > 0 ? clockUnixSeconds() + timeout : forever;
-        try {
-            if (!pollWait(fd, POLLOUT, end)) {
-                ::close(fd);
-                errNumber(853);
-            }
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        socklen_t len = sizeof rc;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &rc, &len);
-    }
-    if (rc != 0) {
-        ::close(fd);
-        errNumberWithStr(858, host ? host : "");
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    FdChannel* channel = FdChannel::new_()->descriptors(fd, ::dup(fd));
-    channel->timeout_ = timeout;
     return channel;
 }
 

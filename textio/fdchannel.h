@@ -25,8 +25,6 @@ public:
     // pipe to its standard input and one from its standard output; no shell is
     // involved. 320 when it cannot be started.
     static FdChannel* spawn(const std::vector<std::string>& argv);
-    // Connects to host:port over TCP (850 for an unknown host, 853 on time-out).
-    static FdChannel* connectTo(const char* host, int port, double timeout);
     pid_t child() const { return child_; }
     // The child's exit status once it ended and close reaped it; -1 before.
     int exitStatus() const { return exitStatus_; }

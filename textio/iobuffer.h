@@ -55,6 +55,7 @@ public:
     IOBuffer* readTerm(int c);
     const char* readTermStr() const;
     IOBuffer* readTermStr(const char* text);
+    static constexpr double defaultTimeout = 60.0;
     double timeout() const { return timeout_; }
     IOBuffer* timeout(double seconds);
     const char* arraySep() const { return arraySep_; }
@@ -229,7 +230,7 @@ protected:
     Object* channel_ = nullptr;
     std::uint8_t readTerm_ = '\n';
     bool consumeTerminators_ = true;
-    double timeout_ = 60.0;
+    double timeout_ = defaultTimeout;
     char* arraySep_ = nullptr;
     bool arrayFormat_ = true;
     bool multiFieldSyntax_ = true;

@@ -1,11 +1,14 @@
 #include "textio/iostream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/stream.h"
 #include "textio/filechannel.h"
 #include "textio/iotranscodes.h"
 #include "textio/stringio.h"
@@ -176,6 +179,24 @@ IOBuffer* IOStream::deactivate() {
     const int mode = rwMode();
     if (mode == WriteMode || mode == AppendMode || mode == ExecuteMode) flush();
     return super::deactivate();
+}
+
+void IOStream::saveToLevel(Stream* writer, int level) {
+    super::saveToLevel(writer, level);
+    const bool socket = streamType_ == SocketStream;
+    const auto at = static_cast<std::int16_t>(level);
+    if (socket || streamType_ == DdeStream || timeout() != defaultTimeout) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.15g", timeout());
+        writer->atPutNameValue(at, "timeout", seconds);
+    }
+    if (socket) writer->atPutNameValue(at, "byteOrder", IOBuffer::littleEndianDevice() ? "1" : "0");
+}
+
+void IOStream::getFrom(const char* keyword, Stream* reader) {
+    if (sc_strieq(keyword, "timeout")) timeout(reader->nextReal());
+    else if (std::strcmp(keyword, "byteOrder") == 0) littleEndianDevice(reader->nextBool());
+    else super::getFrom(keyword, reader);
 }
 
 IOStream* IOStream::flush() {

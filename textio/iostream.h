@@ -18,7 +18,7 @@ class StreamChannel;
 class IOStream : public IOPath {
     QEL_CLASS(IOStream, IOPath)
 public:
-    enum StreamType : std::int16_t { AnyChannel = 0, FileStream = 1, PipeStream = 2, StringStream = 3, SocketStream = 4 };
+    enum StreamType : std::int16_t { AnyChannel = 0, FileStream = 1, PipeStream = 2, StringStream = 3, SocketStream = 4, DdeStream = 5 };
 
     Object* initialize() override;
     Object* free() override;
@@ -55,6 +55,12 @@ public:
     IOBuffer* littleEndianDevice(bool on) override { return IOPath::littleEndianDevice(on); }
     int getSizeHint() override;
     IOBuffer* deactivate() override;
+
+    // A socket's or DDE stream keeps its time-out (others only one of their own), a
+    // socket's its byte order too.
+    void saveToLevel(Stream* writer, int level) override;
+    using IOPath::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
     IOStream* flush();
     IOStream* rewind();

@@ -99,6 +99,15 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         {"slidingcoll.qel", {"SLIDINGWINDOW\n", "(vecSize 4)", "(triggerSize 2)", "(tag \"Data\")"}},
         {"delvar.qel", {"(device 3 DELGLOBAL\n", "(globalName \"g\")"}},
         {"buildnumbers.qel", {"TOCOORDINATE\n", "(tag \"Y\")", "FROMCOORDINATE\n", "TOCOMPLEX\n", "FROMCOMPLEX\n"}},
+        {"socketpeer.qel",
+         {"TOFROMSOCKET\n", "(attr iopath socket \"connect\" \"127.0.0.1\" 1\n", "(timeout 5)", "(byteOrder 0)",
+          "(eol \"\\n\")"}},
+        {"namedpipe.qel",
+         {"NAMEDPIPE\n", "(attr iopath file read \"fromscript.pipe\"\n", "(attr iopath file write \"toscript.pipe\"\n",
+          "(timeout 3)"}},
+        {"fromdataset.qel", {"FROMDATASET\n", "(expr 1\n", "\"Rec.a!=1\"", "(tag \"records\")"}},
+        {"dde.qel", {"(device 1 DDE\n", "(attr iopath dde \"Excel\" \"Sheet1\"\n", "(timeout 5)", "(fs \" \")"}},
+        {"todataset.qel", {"TODATASET\n", "(attr iopath file write \"records.ds\"\n", "(tag \"inRecord\")"}},
     };
     for (const Case& c : cases) {
         RootContext* program = load(c.file);

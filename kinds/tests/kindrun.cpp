@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/enginesession.h"
 #include "engine/pcode.h"
@@ -261,6 +263,24 @@ std::string modeName(const ::testing::TestParamInfo<CompatMode>& info) {
         default:
             return "ole";
     }
+}
+
+void KindRunInFolderTest::SetUp() {
+    KindRunTest::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+}
+
+void KindRunInFolderTest::TearDown() {
+    std::filesystem::current_path(home_);
+    KindRunTest::TearDown();
+}
+
+std::string KindRunInFolderTest::fileText(const char* name) const {
+    std::ifstream in(folder_.file(name));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace qel

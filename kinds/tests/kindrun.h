@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "model/nportdev.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -77,6 +79,20 @@ protected:
     // interpretive engine looks for events on the display's heartbeat, which no window
     // drives here.)
     std::function<void()> whileWaiting;
+};
+
+// The same, run in a scratch folder of its own, where the programs' files go.
+class KindRunInFolderTest : public KindRunTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The text of a file of the folder; empty when there is none.
+    std::string fileText(const char* name) const;
+
+    TempFolder folder_;
+
+private:
+    std::filesystem::path home_;
 };
 
 std::string modeName(const ::testing::TestParamInfo<CompatMode>& info);

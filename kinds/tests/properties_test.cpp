@@ -132,6 +132,14 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"BIGREDBOX", {}},
         {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
         {"XOIBTRANSACTION", transactions},
+        {"TOFROMSOCKET", transactions},
+        {"NAMEDPIPE", transactions},
+        {"TOFROMXOBASIC", transactions},
+        {"TODATASET", transactions},
+        {"DDE", transactions},
+        {"TOPRINTER", transactions},
+        {"PCEXECPROG", with(transactions, {"command", "waitForExit", "runStyle", "workingDir"})},
+        {"FROMDATASET", with(transactions, {"readRecs", "expr"})},
     };
     return keys;
 }

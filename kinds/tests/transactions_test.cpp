@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kinds/miostream.h"
+#include "kinds/pcesc.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/uxesc.h"
 #include "model/outputterm.h"
@@ -26,28 +27,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// The programs run in a scratch folder, where their files go.
-class Transactions : public KindRunTest {
-protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        KindRunTest::TearDown();
-    }
-    std::string fileText(const char* name) const {
-        std::ifstream in(folder_.file(name));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    TempFolder folder_;
-    std::filesystem::path home_;
-};
+class Transactions : public KindRunInFolderTest {};
 
 TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
     RootContext* program = load("tofromfile.qel");
@@ -57,6 +37,16 @@ TEST_P(Transactions, FromFileReadsBackWhatToFileWroteThenFiresItsEndOutput) {
     EXPECT_EQ(fileText("values.txt"), "");
     program->postRun(false);
     EXPECT_EQ(fileText("values.txt"), "0\n1.5\n3\n4.5\n");
+}
+
+// A "File Name" control input re-attaches the object before it writes.
+TEST_P(Transactions, AFileNameInputNamesTheFileWritten) {
+    RootContext* program = load("tofilename.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"-> stop"}));
+    program->postRun(false);
+    EXPECT_EQ(fileText("named.txt"), "0\n1\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("myFile")));
 }
 
 TEST_P(Transactions, FromFileWithoutAnEndOutputRaisesAtTheEnd) {
@@ -95,6 +85,35 @@ TEST_P(Transactions, ExecuteProgramTalksToItsChildThroughPipes) {
     EXPECT_STREQ(child->outputAt(1)->signal()->str(), "HELLO $HOME;ID");
     ASSERT_NE(child->outputAt(2)->signal(), nullptr);
     EXPECT_EQ(child->outputAt(2)->signal()->longValue(), 0);
+}
+
+// Execute Program (PC) starts its program in its working directory and waits for it;
+// a missing program or folder is named in the error.
+TEST_P(Transactions, ExecuteProgramPcStartsItsProgramInItsFolder) {
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* folder;
+        int error;
+    };
+    const Case cases[] = {
+        {"runs", nullptr, nullptr, 0},
+        {"no such program", "no-such-program-here arg", nullptr, 700},
+        {"no such folder", nullptr, "nowhere", 717},
+    };
+    std::filesystem::create_directory(folder_.file("sub"));
+    for (const Case& c : cases) {
+        RootContext* program = load("pcexec.qel");
+        ASSERT_NE(program, nullptr);
+        auto* exec = static_cast<PCEsc*>(program->deviceAt(0));
+        EXPECT_EQ(exec->runStyleValue(), PCEsc::Minimized);
+        if (c.command) exec->commandStr(c.command);
+        if (c.folder) exec->workingDirStr(c.folder);
+        const Log log = run(program);
+        EXPECT_EQ(log, (Log{c.error ? "-> error " + std::to_string(c.error) : "-> stop"})) << c.what;
+        errClear();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("sub/made here.txt")));
 }
 
 TEST_P(Transactions, TheEditorRecordOffersWhatTheKindDoes) {

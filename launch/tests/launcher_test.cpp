@@ -283,6 +283,17 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
         {"delvar.qel", {255, "Variable was not found: g\n"}},
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
+        // Its tests give it a peer; alone it finds none on port 1.
+        {"socketpeer.qel", {255, "The connection was refused on host, 127.0.0.1"}},
+        // Nobody reads its pipe: the open gives up after the path's time-out.
+        {"namedpipe.qel", {255, "Connection has timed out"}},
+        // No print spooler takes its job here.
+        {"toprinter.qel", {255, "no printer took the print job"}},
+        // Its test makes the folder it starts its program in.
+        {"pcexec.qel", {255, "Invalid working directory 'sub'"}},
+        {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},
+        // Its data set is one its test writes first.
+        {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
     };
     return listed;
 }

@@ -13,6 +13,7 @@
 #include "expr/transactionfactory.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "textio/farpeer.h"
 #include "textio/fdchannel.h"
 #include "textio/iotrans.h"
 #include "textio/textioinstall.h"
@@ -86,7 +87,7 @@ const StreamKind streamKinds[] = {
      [](Endpoints& e) {
          e.listener.reset(FdListener::new_()->listen(nullptr, 0));
          e.writer.reset(IOStream::new_());
-         e.writer->socket(FdChannel::connectTo("127.0.0.1", e.listener->port(), 10));
+         e.writer->socket(FarPeer::new_()->connectToFarAt("127.0.0.1", e.listener->port(), 10));
          e.reader.reset(IOStream::new_());
          e.reader->socket(e.listener->accept(10));
      },

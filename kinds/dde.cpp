@@ -1,0 +1,142 @@
+#include "kinds/dde.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/transbuffer.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(DDE, nullptr, QEL_METHOD("appNamePing", &DDE::appNamePing),
+                 QEL_METHOD("topicNamePing", &DDE::topicNamePing));
+
+namespace {
+
+constexpr const char* appLabel = "app";
+constexpr const char* topicLabel = "topic";
+
+IOStream* ddeStream() {
+    IOStream* path = IOStream::new_();
+    path->streamType(IOStream::DdeStream);
+    path->timeout(5);
+    return path;
+}
+
+}  // namespace
+
+Object* DDE::initialize() {
+    super::initialize();
+    ioDirection_ = Reads | Writes;
+    ioPathForRead(IOStream::new_());
+    readPath_->arraySep(",");
+    return this;
+}
+
+DDE* DDE::appName(const char* text) {
+    app_ = text ? text : "";
+    changed(Change::value);
+    return this;
+}
+
+DDE* DDE::topicName(const char* text) {
+    topic_ = text ? text : "";
+    changed(Change::value);
+    return this;
+}
+
+StrArray* DDE::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    names->addStr(appLabel);
+    names->addStr(topicLabel);
+    return names.release();
+}
+
+void DDE::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const bool app = name && std::strcmp(name, appLabel) == 0;
+    if (!app && !(name && std::strcmp(name, topicLabel) == 0)) return super::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->message(msgInternSelector(app ? "appNamePing" : "topicNamePing")->id);
+    pin->unlock();
+    pin->requireType(EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+}
+
+DDE* DDE::appNamePing() {
+    InputTerm* pin = controlInputNamed(appLabel);
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input 'app' missing");
+    return app_ == pin->signal()->str() ? this : appName(pin->signal()->str());
+}
+
+DDE* DDE::topicNamePing() {
+    InputTerm* pin = controlInputNamed(topicLabel);
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input 'topic' missing");
+    return topic_ == pin->signal()->str() ? this : topicName(pin->signal()->str());
+}
+
+IOTrans* DDE::defaultTransaction() { return parse("READ ITEM:\"\" TEXT x STR"); }
+
+void DDE::execute() {
+    refreshInputSymbols();
+    // No DDE service here: the conversation never opens, so no transaction runs.
+    errAddInfo("Dynamic Data Exchange is not available on this system");
+    errorNumberWithStrWithStr(830, app_.c_str(), topic_.c_str());
+}
+
+void DDE::saveIoPathsToLevel(Stream* writer, int level) {
+    if (!readPath_) return;
+    readPath_->timeout(timeout_);
+    const auto at = static_cast<std::int16_t>(level);
+    writer->atPutName(at, "attr")->putValue("iopath")->putValue("dde")->putStr(app_.c_str())->putStr(topic_.c_str());
+    writer->newLine();
+    readPath_->saveToLevel(writer, level + 1);
+    writer->closeBlockAt(at);
+}
+
+void DDE::getAttributeFrom(const char* word, Stream* reader) {
+    if (std::strcmp(word, "iopath") != 0) return super::getAttributeFrom(word, reader);
+    const auto next = [reader] {
+        const char* arg = reader->nextArg();
+        return std::string(arg ? arg : "");
+    };
+    const std::string type = next();
+    if (type.size() >= 20 || type != "dde") cautionWithStr("Unknown I/O path type \"%s\"", type.c_str());
+    app_ = next();
+    topic_ = next();
+    ioPathForRead(ddeStream());
+    readPath_->getFrom(reader);
+    timeout_ = readPath_->timeout();
+}
+
+void DDE::documentTo(Stream* stream) {
+    super::documentTo(stream);
+    char line[512];
+    std::snprintf(line, sizeof line, "%-25s: %s", "Application", app_.c_str());
+    stream->atPutValue(1, line)->newLine();
+    std::snprintf(line, sizeof line, "%-25s: %s", "Topic", topic_.c_str());
+    stream->atPutValue(1, line)->newLine();
+    std::snprintf(line, sizeof line, "%-25s: %g", "Timeout", timeout_);
+    stream->atPutValue(1, line)->newLine();
+}
+
+void DDE::transOptions(TransBuffer& record) const {
+    MIOPath::transOptions(record);
+    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.writeFormat.offered = {FORMAT_TEXT, FORMAT_BYTE, FORMAT_CASE, FORMAT_CONTAINER};
+    record.readFormat.offered = {FORMAT_TEXT, FORMAT_CONTAINER};
+    record.ioStatus.offered.clear();
+    record.command.offered = {COMMAND_CMND};
+}
+
+}  // namespace qel

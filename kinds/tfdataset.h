@@ -1,0 +1,92 @@
+#pragma once
+
+// To Data Set and From Data Set: records of one structure kept in a text file. The file
+// holds one "schema" block, written when the file is empty, then one "record" block per
+// record in the order written. To Data Set appends the Record on its input (each element
+// of an array of Records); From Data Set reads records back in order and keeps those for
+// which its formula (over "Rec", the record read) is not zero: the next one, or all that
+// are left. Both are file objects, sharing their file as To File and From File do.
+
+#include <cstdint>
+#include <string>
+
+#include "kinds/tffile.h"
+#include "runtime/qdc.h"
+
+namespace qel {
+
+class MemStream;
+class Record;
+class StrArray;
+class SymbolicExpr;
+
+class TFDataSet : public TFFile {
+    QEL_CLASS(TFDataSet, TFFile)
+public:
+    Object* free() override;
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    virtual TFDataSet* rewindPing();
+    virtual TFDataSet* closePing();
+    // The structure at the start of the file; nil for an empty or missing file. A file
+    // that holds anything else raises 701 with a hint.
+    static VS* getSchema(const char* fileName);
+    // A reader of a data set's text after its structure, which schema takes (nil for an
+    // empty text); a text that does not start with one raises 701.
+    static MemStream* openText(const std::string& text, VS*& schema);
+    // The next record the reader holds; nil at the end.
+    static Record* nextRecord(MemStream* in, const VS* schema);
+    NPortDevice* preRun() override;
+
+protected:
+    // The structure known for the file this run (cached until a rewind or a new run).
+    VS* known_ = nullptr;
+    void forgetSchema();
+};
+
+class ToDataSet : public TFDataSet {
+    QEL_CLASS(ToDataSet, TFDataSet)
+public:
+    TFDataSet* rewindPing() override;
+    TFDataSet* closePing() override;
+    void execute() override;
+};
+
+class FromDataSet : public TFDataSet {
+    QEL_CLASS(FromDataSet, TFDataSet)
+public:
+    Object* initialize() override;
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+
+    enum Amount : int { One = 0, All = 1 };
+    int numberToRead() const { return amount_; }
+    FromDataSet* numberToRead(int amount);
+    int defaultNumberToRead() const { return One; }
+    StrArray* exprStrs();
+    FromDataSet* exprStrs(StrArray* lines);
+    const char* formulaText() const;
+
+    TFDataSet* rewindPing() override;
+    TFDataSet* closePing() override;
+    void execute() override;
+    bool hasConditionalOutputs() const override;
+    void queryOutputPinsState(std::uint8_t* fired) const override;
+    void xferSymbolsToOutputTerm() override;
+
+private:
+    OutputTerm* recordsOutput() const;
+    OutputTerm* eofOutput() const;
+    // The file's records from the current one on, read at the first execution.
+    MemStream* reader();
+    void dropReader();
+
+    SymbolicExpr* expression_ = nullptr;
+    StrArray* lines_ = nullptr;
+    int amount_ = One;
+    MemStream* reader_ = nullptr;
+    bool found_ = false;
+    bool endOfData_ = false;
+};
+
+}  // namespace qel

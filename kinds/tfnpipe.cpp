@@ -1,0 +1,125 @@
+#include "kinds/tfnpipe.h"
+
+#include <cstring>
+#include <string>
+
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "textio/fdchannel.h"
+#include "textio/iostream.h"
+#include "textio/iotranscodes.h"
+#include "textio/namedpipe.h"
+#include "textio/transbuffer.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(TFNPipe, nullptr, QEL_METHOD("readPipeNamePing", &TFNPipe::readPipeNamePing),
+                 QEL_METHOD("writePipeNamePing", &TFNPipe::writePipeNamePing));
+
+namespace {
+
+constexpr const char* readLabel = "Read Pipe";
+constexpr const char* writeLabel = "Write Pipe";
+
+}  // namespace
+
+Object* TFNPipe::initialize() {
+    super::initialize();
+    fileNamePinLabel("");
+    return this;
+}
+
+const char* TFNPipe::readPipeName() const {
+    return readPath_ && readPath_->givenName() ? readPath_->givenName() : "/tmp/read_pipe";
+}
+
+const char* TFNPipe::writePipeName() const {
+    return writePath_ && writePath_->givenName() ? writePath_->givenName() : "/tmp/write_pipe";
+}
+
+TFNPipe* TFNPipe::readPipeName(const char* name) {
+    if (readPath_ && std::strcmp(readPipeName(), name) == 0) return this;
+    fileNameDirection(name, ReadFile);
+    return this;
+}
+
+TFNPipe* TFNPipe::writePipeName(const char* name) {
+    if (writePath_ && std::strcmp(writePipeName(), name) == 0) return this;
+    fileNameDirection(name, Overwrite);
+    return this;
+}
+
+StrArray* TFNPipe::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    names->addStr(writeLabel);
+    names->addStr(readLabel);
+    return names.release();
+}
+
+void TFNPipe::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const bool read = name && std::strcmp(name, readLabel) == 0;
+    if (!read && !(name && std::strcmp(name, writeLabel) == 0)) return super::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->message(msgInternSelector(read ? "readPipeNamePing" : "writePipeNamePing")->id);
+    pin->unlock();
+    pin->requireType(EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+    changed(Change::value);
+}
+
+TFNPipe* TFNPipe::readPipeNamePing() {
+    InputTerm* pin = controlInputNamed(readLabel);
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input readPipeName missing");
+    return readPipeName(pin->signal()->str());
+}
+
+TFNPipe* TFNPipe::writePipeNamePing() {
+    InputTerm* pin = controlInputNamed(writeLabel);
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input writePipeName missing");
+    return writePipeName(pin->signal()->str());
+}
+
+void TFNPipe::makeNodes() const {
+    if (readPath_) makeNamedPipe(readPipeName());
+    if (writePath_) makeNamedPipe(writePipeName());
+}
+
+void TFNPipe::openForRead() {
+    if (!readPath_ || readPath_->isOpenForRead()) return;
+    makeNodes();
+    readPath_->pipe(openNamedPipe(readPath_->givenName(), false, readPath_->timeout()));
+}
+
+void TFNPipe::openForWrite() {
+    if (!writePath_ || writePath_->isOpenForWrite()) return;
+    makeNodes();
+    writePath_->pipe(openNamedPipe(writePath_->givenName(), true, writePath_->timeout()));
+    writePath_->rwMode(IOBuffer::WriteMode);
+}
+
+IOStream* TFNPipe::attachPath(const char* mode, const char* name) {
+    const std::string m = mode;
+    if (m == "read") return readPipeName(*name ? name : "/tmp/read_pipe"), readPath_;
+    if (m == "write" || m == "append") return writePipeName(*name ? name : "/tmp/write_pipe"), writePath_;
+    return nullptr;
+}
+
+void TFNPipe::saveIoPathsToLevel(Stream* writer, int level) {
+    if (readPath_) saveIoPath(writer, level, "file", "read", readPipeName(), readPath_);
+    if (writePath_) saveIoPath(writer, level, "file", "write", writePipeName(), writePath_);
+}
+
+void TFNPipe::transOptions(TransBuffer& record) const {
+    MIOPath::transOptions(record);
+    record.mode.offered = {IO_READ, IO_WRITE, IO_EXECUTE, IO_WAIT};
+    record.command.offered = {COMMAND_CLOSEREAD, COMMAND_CLOSEWRITE};
+    record.readFormat.offered.push_back(FORMAT_IOSTATUS);
+}
+
+}  // namespace qel

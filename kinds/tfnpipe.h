@@ -1,0 +1,45 @@
+#pragma once
+
+// Named Pipe (and To/From Xo BASIC/UX, the same object with other pipe names):
+// transactions that read from one named pipe and write to another, so that a program
+// talks to another process through two FIFO files. A missing pipe is made with mode
+// 0600 when the object first opens it; an open waits for the other side at most the
+// path's time-out. "Read Pipe" and "Write Pipe" control inputs rename the pipes.
+
+#include <string>
+
+#include "kinds/tffile.h"
+
+namespace qel {
+
+class StrArray;
+
+class TFNPipe : public TFFile {
+    QEL_CLASS(TFNPipe, TFFile)
+public:
+    // The pipes have inputs of their own: no "File Name" input.
+    Object* initialize() override;
+    // The read pipe, else "/tmp/read_pipe"; the write pipe, else "/tmp/write_pipe".
+    const char* readPipeName() const;
+    const char* writePipeName() const;
+    TFNPipe* readPipeName(const char* name);
+    TFNPipe* writePipeName(const char* name);
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    TFNPipe* readPipeNamePing();
+    TFNPipe* writePipeNamePing();
+
+    void openForRead() override;
+    void openForWrite() override;
+    void transOptions(TransBuffer& record) const override;
+    void saveIoPathsToLevel(Stream* writer, int level) override;
+
+protected:
+    // Both pipes exist once either side opens, so a peer can wait for them.
+    void makeNodes() const;
+    // The write pipe is always written from its start ("append" reads as "write").
+    IOStream* attachPath(const char* mode, const char* name) override;
+};
+
+}  // namespace qel

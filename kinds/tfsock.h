@@ -1,0 +1,85 @@
+#pragma once
+
+// To/From Socket: transactions over a TCP connection. In Connect Port mode it connects
+// to a host and port; in Bind Port mode it listens on a port of this computer and
+// accepts one peer. The connection is made at the object's first execution in a run,
+// shared by every socket object naming the same host, port and mode, and closed when
+// the run ends. "Host Name" and "Port Number" control inputs retarget it.
+
+#include <cstdint>
+#include <string>
+
+#include "kinds/miostream.h"
+
+namespace qel {
+
+class SockStrm;
+class StrArray;
+
+class TFSock : public MIOStream {
+    QEL_CLASS(TFSock, MIOStream)
+public:
+    enum ConnectMode : std::int32_t { ConnectPort = 0, BindPort = 1 };
+
+    Object* initialize() override;
+    Object* free() override;
+
+    const char* hostName() const { return host_.c_str(); }
+    // A host that differs (case ignored) is taken.
+    TFSock* hostName(const char* text);
+    std::int32_t portNumber() const { return port_; }
+    // 401 outside 0..65535.
+    TFSock* portNumber(std::int32_t port);
+    std::int32_t connectMode() const { return mode_; }
+    // Bind Port names this computer and drops a "Host Name" input.
+    TFSock* connectMode(std::int32_t mode);
+    double getTimeout() const { return timeout_; }
+    TFSock* timeout(double seconds);
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    TFSock* hostNamePing();
+    TFSock* portNumberPing();
+
+    // The shared streams belong to the class-wide list: only the slots change.
+    MIOStream* ioPathForRead(IOStream* path) override;
+    MIOStream* ioPathForWrite(IOStream* path) override;
+    using MIOStream::ioPathForRead;
+    using MIOStream::ioPathForWrite;
+    bool connected() const;
+    void openForRead() override;
+    void openForWrite() override;
+    void transOptions(TransBuffer& record) const override;
+
+    NPortDevice* preRun() override;
+    NPortDevice* postRun(bool endedInError) override;
+    void execute() override;
+    void saveIoPathsToLevel(Stream* writer, int level) override;
+    void getAttributeFrom(const char* word, Stream* reader) override;
+    void documentTo(Stream* stream) override;
+
+    // This computer's name up to its first dot.
+    static std::string thisHostName();
+
+private:
+    SockStrm* makePath();
+    SockStrm* stream() const;
+    void connect(SockStrm* path);
+    void copyAttrsToIOPath();
+    void copyAttrsFromIOPath();
+    void targetChanged();
+
+    std::string host_;
+    std::int32_t port_ = 5001;
+    std::int32_t mode_ = ConnectPort;
+    double timeout_ = 60;
+    std::string hostLabel_ = "Host Name";
+    std::string portLabel_ = "Port Number";
+    // The Data Format settings, kept here because the shared path is made late.
+    bool arrayFormat_ = true;
+    bool multiFieldSyntax_ = true;
+    std::string arraySep_ = " ";
+    std::string eolSequence_ = "\n";
+};
+
+}  // namespace qel
