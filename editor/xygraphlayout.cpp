@@ -56,6 +56,7 @@ void XYGraphView::syncTics() {
 }
 
 int XYGraphView::legendWidth(DispDriver& d) const {
+    if (!(displayMode_ & showTraces)) return 0;
     int w = 0;
     for (int t = 0; t < display_->numTraces(); ++t)
         w = std::max(w, d.widthOfStringInFont(display_->traceNumber(t)->traceName().c_str(), ticFont_));
@@ -89,7 +90,7 @@ void XYGraphView::layOut() {
         anyMarker = true;
     }
     const int cy = anyMarker ? bottom : c.y();
-    const int yW = polar ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+    const int yW = polar || !(displayMode_ & showTicLabels) ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
     const int xH = static_cast<int>(fh * 1.6);
     const int left = std::max(legendWidth(d), polar ? d.widthOfStringInFont("Span:8.888", ticFont_) + 2 * ss : 0) +
                      (polar ? 0 : yW + 2 * ss) + ss;
@@ -128,24 +129,29 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     };
     syncTics();
     const PackedPoint o = origin();
-    text(s->scaleName(), {o.x() + ss, o.y() + ss});
+    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
+    if (names) text(s->scaleName(), {o.x() + ss, o.y() + ss});
     if (display_->isPolar()) {
-        text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
-        const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
-        text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
+        if (names) {
+            text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
+            const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
+            text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
+        }
     } else {
-        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
-        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+        if (tics) {
+            xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+            yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+        }
         const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
         const std::string& xName = s->domainName();
         const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
-        text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
+        if (names) text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
     }
     // The legend: each trace's name after a sample of its line.
     const int rows = display_->isPolar() ? 3 : 1;
     const PackedPoint legend = o + legendOrigin_;
     int y = legend.y() + (rows - 1) * (fh + ss) + ss;
-    for (int t = 0; t < display_->numTraces(); ++t) {
+    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t) {
         XYTrace* trace = display_->traceNumber(t);
         const int ly = y + fh / 2;
         d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},

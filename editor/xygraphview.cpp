@@ -127,22 +127,25 @@ XYGraphView* XYGraphView::zoomOut(double factor) {
 }
 
 XYGraphView* XYGraphView::showMarkers(int count) {
-    for (int i = 0; i < display_->numMarkers(); ++i) {
-        XYMarker* m = display_->markerNumber(i);
-        if (i < count) {
-            display_->enableMarker(i);
-            if (!m->superView()) m->attachTo(this);
-            m->backgroundColorIndex(backgroundColorIndex());
-            m->foregroundColorIndex(foregroundColorIndex());
-            m->font(ticFont_);
-        } else {
-            display_->disableMarker(i);
-            if (m->superView()) m->removeFromSuperView();
-        }
-    }
+    for (int i = 0; i < display_->numMarkers(); ++i) showMarker(i, i < count);
     layOut();
     if (superView()) display();
     return this;
+}
+
+// A marker that is on shows its readout line in the view's colours.
+void XYGraphView::showMarker(int i, bool on) {
+    XYMarker* m = display_->markerNumber(i);
+    if (on) {
+        display_->enableMarker(i);
+        if (!m->superView()) m->attachTo(this);
+        m->backgroundColorIndex(backgroundColorIndex());
+        m->foregroundColorIndex(foregroundColorIndex());
+        m->font(ticFont_);
+    } else {
+        display_->disableMarker(i);
+        if (m->superView()) m->removeFromSuperView();
+    }
 }
 
 std::string XYGraphView::markerReadout(int n) const {

@@ -62,6 +62,23 @@ public:
     // The readout line of marker n, for what the user reads.
     std::string markerReadout(int n) const;
 
+    // Which annotations show: bits 1 the legend, 2 the scales' names, 4 the tic labels,
+    // 8 scroll bars, 16 an Auto Scale button, 32 editable names.
+    enum DisplayBits : std::int32_t { showTraces = 1, showScaleFields = 2, showTicLabels = 4 };
+    std::int32_t displayMode() const { return displayMode_; }
+    XYGraphView* displayMode(std::int32_t mode);
+    // A mode's name ("graphOnly", "annotGraph", "scrollGraph", any case) or its number.
+    XYGraphView* displayModeStr(const char* text);
+    // 999 "Too many scales" past the third, "Too many traces" past the twelfth.
+    XYGraphView* addScale();
+    XYGraphView* addTrace();
+    XYGraphView* trackingEnabled(bool f);
+
+    // The view's settings in the program file.
+    void saveToLevel(Stream* writer, int level) override;
+    using PTabVG::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
     // The plot area keeps the graph background of its own.
     using PTabVG::backgroundColorIndex;
     View3d* backgroundColorIndex(ColorIndex c) override;
@@ -74,6 +91,7 @@ public:
 
 private:
     void followTraces();
+    void showMarker(int i, bool on);
     void layOut();
     void syncTics();
     std::string traceName(int t) const;
@@ -85,6 +103,7 @@ private:
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
     PackedPoint legendOrigin_;
+    std::int32_t displayMode_ = 63;
 };
 
 }  // namespace qel
