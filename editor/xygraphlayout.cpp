@@ -63,6 +63,15 @@ int XYGraphView::legendWidth(DispDriver& d) const {
     return w == 0 ? 0 : w + sampleLength() + 3 * smallSpace();
 }
 
+int XYGraphView::markersHeight() const {
+    int h = 0;
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        XYMarker* m = display_->markerNumber(i);
+        if (m->markerEnabled() && m->superView()) h += m->defaultExtent().y() + smallSpace();
+    }
+    return h > 0 ? h + innerBorder() : 0;
+}
+
 Rectangle* XYGraphView::extent(PackedPoint e) {
     super::extent(e);
     layOut();

@@ -26,7 +26,15 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("zoomOut100", &XYGraphView::zoomOut100), QEL_METHOD("clear", &XYGraphView::clear),
                  QEL_METHOD("nextTrace", &XYGraphView::nextTrace),
                  QEL_METHOD("homeMarkers", &XYGraphView::homeMarkers),
-                 QEL_METHOD("markersSome", &XYGraphView::markersSome));
+                 QEL_METHOD("markersSome", &XYGraphView::markersSome),
+                 QEL_METHOD("markersOff", &XYGraphView::markersOff), QEL_METHOD("marker1", &XYGraphView::marker1),
+                 QEL_METHOD("marker2", &XYGraphView::marker2), QEL_METHOD("markersAll", &XYGraphView::markersAll),
+                 QEL_METHOD("setMarkersOff", &XYGraphView::setMarkersOff),
+                 QEL_METHOD("setMarker1", &XYGraphView::setMarker1),
+                 QEL_METHOD("setMarker2", &XYGraphView::setMarker2),
+                 QEL_METHOD("setMarkersAll", &XYGraphView::setMarkersAll),
+                 QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
+                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate));
 
 Object* XYGraphView::initialize() {
     super::initialize();

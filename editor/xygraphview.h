@@ -57,6 +57,19 @@ public:
     bool markersSome() const;
     // Shows no marker, the first, the first two, or both and their difference.
     XYGraphView* showMarkers(int count);
+    // The menu's marker commands: as showMarkers, the view resized to keep the plot's size.
+    XYGraphView* setMarkersOff();
+    XYGraphView* setMarker1();
+    XYGraphView* setMarker2();
+    XYGraphView* setMarkersAll();
+    // Whether exactly the first n markers are on.
+    bool testNumMarkersOn(int n) const;
+    bool markersOff() const;
+    bool marker1() const;
+    bool marker2() const;
+    bool markersAll() const;
+    bool markerInterpolate() const;
+    XYGraphView* toggleMarkerInterpolate();
     // Prints the graph, filling a page of the printer the print settings chose.
     XYGraphView* plotObject();
     // The readout line of marker n, for what the user reads.
@@ -92,6 +105,9 @@ public:
 private:
     void followTraces();
     void showMarker(int i, bool on);
+    XYGraphView* setMarkers(int count);
+    // The height the shown markers' readout lines take.
+    int markersHeight() const;
     void layOut();
     void syncTics();
     std::string traceName(int t) const;

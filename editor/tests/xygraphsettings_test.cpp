@@ -11,6 +11,8 @@
 #include "editor/xytrace.h"
 #include "kinds/xymondev.h"
 #include "runtime/memstream.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
@@ -21,7 +23,7 @@ namespace {
 
 // Graph views over graphs with two trace inputs, written and read as a program file
 // holds them.
-class GraphViewFile : public CautionFrameTest {
+class GraphViewSettings : public CautionFrameTest {
 protected:
     XYGraphView* view(GraphMode mode = rectangularMode) {
         auto* g = static_cast<XYMonDev*>(XYMonDev::new_());
@@ -57,7 +59,7 @@ struct Setting {
 };
 
 // What a view writes reads back into a new view that writes the same text again.
-TEST_F(GraphViewFile, EverySettingReadsBackAsWritten) {
+TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
     const Setting cases[] = {
         {"a new view", rectangularMode, [](XYGraphView*) {}},
         {"named scales and a log range",
@@ -110,7 +112,7 @@ TEST_F(GraphViewFile, EverySettingReadsBackAsWritten) {
 }
 
 // The parts of the text that depend on the settings, and the values the reader sets.
-TEST_F(GraphViewFile, WritesOnlyWhatIsSetAndReadsItIntoTheDisplay) {
+TEST_F(GraphViewSettings, WritesOnlyWhatIsSetAndReadsItIntoTheDisplay) {
     XYGraphView* v = view();
     const std::string plain = saved(v, 0);
     EXPECT_TRUE(has(plain, "(displayMode 63)\n(graphType cartesian)\n(gridType axis)\n(scale 0\n")) << plain;
@@ -145,7 +147,7 @@ struct Block {
 
 // Blocks as older files or people write them: absent keys keep the defaults, words are
 // read as the reader always read them.
-TEST_F(GraphViewFile, ReadsBlocksThatItWouldNotWriteSo) {
+TEST_F(GraphViewSettings, ReadsBlocksThatItWouldNotWriteSo) {
     const Block cases[] = {
         {"",
          [](XYGraphView* v) {
@@ -211,7 +213,7 @@ struct Bad {
 };
 
 // A bad value stops the reading with its error; what was read before it stays.
-TEST_F(GraphViewFile, RefusesBadValuesWithTheirErrors) {
+TEST_F(GraphViewSettings, RefusesBadValuesWithTheirErrors) {
     const Bad cases[] = {
         {"(scale 3\n)", 999, "Too many scales"},
         {"(trace 12 onScale 0\n)", 999, "Too many traces"},
@@ -235,8 +237,50 @@ TEST_F(GraphViewFile, RefusesBadValuesWithTheirErrors) {
     EXPECT_EQ(v->displayMode(), 7);
 }
 
+struct MarkerChoice {
+    int item;     // in the Markers submenu
+    int shown;    // markers on afterwards
+};
+
+// The Markers submenu switches the markers on and off, checks the entry that holds,
+// grows the view by the readout lines it shows, and the choice is saved with the view.
+TEST_F(GraphViewSettings, TheMenuSwitchesTheMarkersOnAndOff) {
+    XYGraphView* v = view();
+    v->attachTo(driver);
+    const PackedPoint start = v->outsideExtent(), plot = v->xyDisplay()->outsideExtent();
+    Owned<MenuView> menu(v->defaultMenu());
+    MenuView* markers = menu->subMenuViewAt(4);
+    ASSERT_NE(markers, nullptr);
+    EXPECT_TRUE(markers->itemAt(0)->isChecked());
+    const MarkerChoice cases[] = {{3, 3}, {1, 1}, {2, 2}, {0, 0}, {2, 2}};
+    for (const MarkerChoice& c : cases) {
+        markers->itemAt(c.item)->execute();
+        XYDisplay* d = v->xyDisplay();
+        int readouts = 0;
+        for (int i = 0; i < d->numMarkers(); ++i) {
+            EXPECT_EQ(d->markerNumber(i)->markerEnabled(), i < c.shown) << c.item << " marker " << i;
+            EXPECT_EQ(d->markerNumber(i)->superView() == v, i < c.shown) << c.item << " marker " << i;
+            if (i < c.shown) readouts += d->markerNumber(i)->outsideExtent().y();
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(markers->itemAt(k)->isChecked(), k == c.item) << c.item << " " << k;
+        EXPECT_GE(v->outsideExtent().y(), start.y() + readouts) << c.item;
+        EXPECT_EQ(d->outsideExtent(), plot) << c.item;
+    }
+    EXPECT_FALSE(markers->itemAt(4)->isChecked());
+    markers->itemAt(4)->execute();
+    EXPECT_TRUE(markers->itemAt(4)->isChecked());
+    EXPECT_TRUE(v->xyDisplay()->markerInterpolate());
+
+    XYGraphView* to = view();
+    ASSERT_EQ(read(to, saved(v)).code, 0);
+    EXPECT_TRUE(to->marker2());
+    EXPECT_TRUE(to->markerInterpolate());
+    markers->itemAt(0)->execute();
+    EXPECT_EQ(v->outsideExtent(), start);
+}
+
 // A scale on its own: the keys a default cartesian scale writes, and a polar one's.
-TEST_F(GraphViewFile, AScaleWritesItsKeysInOrder) {
+TEST_F(GraphViewSettings, AScaleWritesItsKeysInOrder) {
     Owned<XYGraticule> s(XYGraticule::new_());
     EXPECT_EQ(saved(s.get(), 0), "(Yspacing 10000)\n(Xspacing 10000)\n(pen 9)\n(show 1)\n(range 0 1 4 linear)\n");
     s->graphType(polarGraph);
