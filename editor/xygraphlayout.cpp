@@ -13,6 +13,7 @@
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/ticmarks.h"
 
@@ -106,7 +107,8 @@ void XYGraphView::layOut() {
     const int top = fh + 2 * ss + (polar ? 0 : fh / 2);
     const int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
                                                                           xTics_->getLowerLimit(), d) / 3);
-    const int bottomSpace = polar ? fh + 2 * ss : xH + fh + 3 * ss;
+    const int buttonSpace = displayMode_ & showAutoScale ? autoScaleButton_->outsideExtent().y() + 2 * ss : 0;
+    const int bottomSpace = std::max(polar ? fh + 2 * ss : xH + fh + 3 * ss, buttonSpace);
     const PackedPoint p(o.x() + left, o.y() + top);
     const PackedPoint q(c.x() - right, cy - bottomSpace);
     display_->outsideOrigin(p);
@@ -117,6 +119,20 @@ void XYGraphView::layOut() {
     yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
     yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
     legendOrigin_ = {ss, fh + 3 * ss};
+    placeAutoScaleButton(o.x() + ss, cy - ss);
+}
+
+// Below the legend, left of the X scale's name.
+void XYGraphView::placeAutoScaleButton(int left, int bottom) {
+    Button* b = autoScaleButton_;
+    if (!(displayMode_ & showAutoScale)) {
+        if (b->superView()) b->removeFromSuperView();
+        return;
+    }
+    if (!b->superView()) b->attachTo(this);
+    b->backgroundColorIndex(backgroundColorIndex());
+    b->foregroundColorIndex(foregroundColorIndex());
+    b->outsideOrigin({left, bottom - b->outsideExtent().y()});
 }
 
 PackedPoint XYGraphView::defaultExtent() {

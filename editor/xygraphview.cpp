@@ -9,7 +9,9 @@
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
 #include "model/inputterm.h"
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/ticmarks.h"
@@ -48,6 +50,10 @@ Object* XYGraphView::initialize() {
     s0->showFatAxis(true)->domainLabelSpacing(2)->rangeLabelSpacing(1);
     s0->scaleName("Y name")->domainName("X name");
     display_->gridType(gridAxis);
+    autoScaleButton_ = Button::new_();
+    autoScaleButton_->label("Auto Scale")->action(Block::new_()->receiverSelector(this, "autoScale"));
+    autoScaleButton_->font(ticFont_);
+    autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
     xTics_ = TicMarks::new_();
     xTics_->drawTicMarks(false)->drawTicLabels(true);
     xTics_->doVerticalTics(false)->labelMaxMin(true)->setFont(ticFont_);
@@ -64,6 +70,8 @@ Object* XYGraphView::free() {
     }
     display_->removeDependent(this);
     if (XYDevice* g = graph()) g->removeDependent(this);
+    if (autoScaleButton_->superView()) autoScaleButton_->removeFromSuperView();
+    autoScaleButton_->free();
     xTics_->free();
     yTics_->free();
     return super::free();

@@ -14,6 +14,7 @@
 
 namespace qel {
 
+class Button;
 class MenuView;
 class TicMarks;
 class XYDevice;
@@ -26,6 +27,7 @@ public:
     Object* free() override;
 
     XYDisplay* xyDisplay() const { return display_; }
+    Button* autoScaleButton() const { return autoScaleButton_; }
     XYDevice* graph() const;
     View* model(Object* m) override;
     using PTabVG::model;
@@ -77,7 +79,7 @@ public:
 
     // Which annotations show: bits 1 the legend, 2 the scales' names, 4 the tic labels,
     // 8 scroll bars, 16 an Auto Scale button, 32 editable names.
-    enum DisplayBits : std::int32_t { showTraces = 1, showScaleFields = 2, showTicLabels = 4 };
+    enum DisplayBits : std::int32_t { showTraces = 1, showScaleFields = 2, showTicLabels = 4, showAutoScale = 16 };
     std::int32_t displayMode() const { return displayMode_; }
     XYGraphView* displayMode(std::int32_t mode);
     // A mode's name ("graphOnly", "annotGraph", "scrollGraph", any case) or its number.
@@ -105,6 +107,7 @@ public:
 private:
     void followTraces();
     void showMarker(int i, bool on);
+    void placeAutoScaleButton(int left, int bottom);
     XYGraphView* setMarkers(int count);
     // The height the shown markers' readout lines take.
     int markersHeight() const;
@@ -114,6 +117,7 @@ private:
     int legendWidth(DispDriver& d) const;
 
     XYDisplay* display_ = nullptr;
+    Button* autoScaleButton_ = nullptr;
     TicMarks* xTics_ = nullptr;
     TicMarks* yTics_ = nullptr;
     FontIndex ticFont_ = 0;

@@ -10,12 +10,16 @@
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
 #include "kinds/xymondev.h"
+#include "model/inputterm.h"
 #include "runtime/memstream.h"
+#include "runtime/qdc.h"
+#include "toolkit/button.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
+#include "values/container.h"
 #include "toolkit/tests/tablewatcher.h"
 
 namespace qel {
@@ -277,6 +281,29 @@ TEST_F(GraphViewSettings, TheMenuSwitchesTheMarkersOnAndOff) {
     EXPECT_TRUE(to->markerInterpolate());
     markers->itemAt(0)->execute();
     EXPECT_EQ(v->outsideExtent(), start);
+}
+
+// The Auto Scale button shows in the modes that have it and fits the scale to the data.
+TEST_F(GraphViewSettings, TheAutoScaleButtonFitsTheScaleToTheData) {
+    XYGraphView* v = view();
+    v->attachTo(driver);
+    const double ys[] = {2, 7.5, 4};
+    Owned<Container> data(Container::makeContainerWrapperFor(qdcCreateDouble1DArray(3, ys)));
+    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(data.get());
+    ASSERT_EQ(raisedCode([&] { v->graph()->execute(); }), 0);
+    for (int pin : {1, 2}) v->graph()->inputAt(pin)->signal(nullptr);
+    XYGraticule* s = v->xyDisplay()->scaleNumber(0);
+    s->mapRange(-100, 100);
+    ASSERT_EQ(v->autoScaleButton()->superView(), v);
+    v->autoScaleButton()->activate();
+    EXPECT_LE(s->rangeMin(), 2);
+    EXPECT_GE(s->rangeMax(), 7.5);
+    EXPECT_GT(s->rangeMin(), 0);
+    EXPECT_LT(s->rangeMax(), 10);
+    v->displayMode(7);
+    EXPECT_EQ(v->autoScaleButton()->superView(), nullptr);
+    v->displayModeStr("scrollGraph");
+    EXPECT_EQ(v->autoScaleButton()->superView(), v);
 }
 
 // A scale on its own: the keys a default cartesian scale writes, and a polar one's.
