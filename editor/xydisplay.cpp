@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "editor/xygraticule.h"
@@ -17,6 +19,8 @@ QEL_DEFINE_CLASS(XYDisplay, nullptr);
 namespace {
 
 constexpr int penPreferenceOrder[] = {4, 7, 6, 3, 2, 5, 8, 9, 1};
+// Grid types by number.
+constexpr const char* gridWords[] = {"off", "frame", "axis", "grid", "smith", "inv-smith"};
 constexpr double largest = std::numeric_limits<double>::max();
 
 }  // namespace
@@ -128,6 +132,41 @@ XYDisplay* XYDisplay::gridType(std::int16_t g) {
     return this;
 }
 
+const char* XYDisplay::graphTypeStr() const { return isPolar() ? "polar" : "cartesian"; }
+
+XYDisplay* XYDisplay::graphTypeStr(const char* word) {
+    return graphType(word && std::strcmp(word, "polar") == 0 ? polarGraph : cartesianGraph);
+}
+
+const char* XYDisplay::gridTypeStr() const {
+    const std::int16_t g = gridType();
+    return g >= 0 && g < static_cast<std::int16_t>(std::size(gridWords)) ? gridWords[g] : gridWords[0];
+}
+
+XYDisplay* XYDisplay::gridTypeStr(const char* word) {
+    std::int16_t g = static_cast<std::int16_t>(std::size(gridWords)) - 1;
+    while (g > 0 && !(word && std::strcmp(word, gridWords[g]) == 0)) --g;
+    return gridType(g);
+}
+
+int XYDisplay::scaleNumberOf(const XYGraticule* s) const {
+    const auto at = std::find(scales_.begin(), scales_.end(), s);
+    return at == scales_.end() ? 0 : static_cast<int>(at - scales_.begin());
+}
+
+XYDisplay* XYDisplay::forTraceUseScaleNumber(int t, int scale) {
+    XYTrace* trace = traceNumber(t);
+    XYGraticule* s = scaleNumber(scale);
+    if (trace && s) trace->scale(s);
+    return this;
+}
+
+XYDisplay* XYDisplay::mapDomain(double min, double max, double cycles, std::int16_t map) {
+    for (XYGraticule* s : scales_) s->mapDomain(min, max, cycles, map);
+    changedAt(static_cast<Change>(13), 0);
+    return this;
+}
+
 XYDisplay* XYDisplay::mapDomain(double min, double max) {
     for (XYGraticule* s : scales_) s->mapDomain(min, max);
     changedAt(static_cast<Change>(13), 0);
@@ -156,6 +195,23 @@ XYDisplay* XYDisplay::enableMarker(int n) {
 
 XYDisplay* XYDisplay::disableMarker(int n) {
     if (XYMarker* m = markerNumber(n)) m->markerEnabled(false);
+    return this;
+}
+
+int XYDisplay::traceNumberOf(const XYTrace* t) const {
+    const auto at = std::find(traces_.begin(), traces_.end(), t);
+    return at == traces_.end() ? -1 : static_cast<int>(at - traces_.begin());
+}
+
+XYDisplay* XYDisplay::forMarkerUseTraceNumber(int m, int t) {
+    XYMarker* marker = markerNumber(m);
+    XYTrace* trace = traceNumber(t);
+    if (marker && trace) marker->trace(trace);
+    return this;
+}
+
+XYDisplay* XYDisplay::changeMarkerColors(std::int16_t pen) {
+    for (XYMarker* m : markers_) m->penNumber(pen);
     return this;
 }
 

@@ -40,8 +40,20 @@ public:
     XYDisplay* graphType(std::int16_t t);
     std::int16_t gridType() const;
     XYDisplay* gridType(std::int16_t g);
+    // The types by their words in saved views: "cartesian" or "polar"; "off" to
+    // "inv-smith". An unknown word gives cartesian, or no grid.
+    const char* graphTypeStr() const;
+    XYDisplay* graphTypeStr(const char* word);
+    const char* gridTypeStr() const;
+    XYDisplay* gridTypeStr(const char* word);
     bool isPolar() const;
     XYDisplay* mapDomain(double min, double max);
+    XYDisplay* mapDomain(double min, double max, double cycles, std::int16_t map);
+    XYDisplay* forTraceUseScaleNumber(int t, int scale);
+    int scaleNumberOf(const XYGraticule* s) const;
+    // A strip chart: its X range moves along with the data.
+    bool trackingEnabled() const { return trackingEnabled_; }
+    XYDisplay* trackingEnabled(bool f) { return trackingEnabled_ = f, this; }
 
     // Markers: 0 and 1 follow traces, 2 shows their difference.
     int numMarkers() const { return static_cast<int>(markers_.size()); }
@@ -49,6 +61,9 @@ public:
     XYDisplay* enableMarker(int n);
     XYDisplay* disableMarker(int n);
     XYDisplay* homeMarkers();
+    XYDisplay* forMarkerUseTraceNumber(int m, int t);
+    int traceNumberOf(const XYTrace* t) const;
+    XYDisplay* changeMarkerColors(std::int16_t pen);
     bool markerInterpolate() const { return markerInterpolate_; }
     XYDisplay* markerInterpolate(bool f) { return markerInterpolate_ = f, this; }
     XYMarker* closestMarkerTo(PackedPoint p);
@@ -96,6 +111,7 @@ private:
     std::vector<XYGraticule*> scales_;
     std::vector<XYMarker*> markers_;
     bool markerInterpolate_ = false;
+    bool trackingEnabled_ = false;
 };
 
 }  // namespace qel

@@ -13,6 +13,7 @@
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/ticmarks.h"
 
@@ -56,10 +57,20 @@ void XYGraphView::syncTics() {
 }
 
 int XYGraphView::legendWidth(DispDriver& d) const {
+    if (!(displayMode_ & showTraces)) return 0;
     int w = 0;
     for (int t = 0; t < display_->numTraces(); ++t)
         w = std::max(w, d.widthOfStringInFont(display_->traceNumber(t)->traceName().c_str(), ticFont_));
     return w == 0 ? 0 : w + sampleLength() + 3 * smallSpace();
+}
+
+int XYGraphView::markersHeight() const {
+    int h = 0;
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        XYMarker* m = display_->markerNumber(i);
+        if (m->markerEnabled() && m->superView()) h += m->defaultExtent().y() + smallSpace();
+    }
+    return h > 0 ? h + innerBorder() : 0;
 }
 
 Rectangle* XYGraphView::extent(PackedPoint e) {
@@ -89,14 +100,15 @@ void XYGraphView::layOut() {
         anyMarker = true;
     }
     const int cy = anyMarker ? bottom : c.y();
-    const int yW = polar ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+    const int yW = polar || !(displayMode_ & showTicLabels) ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
     const int xH = static_cast<int>(fh * 1.6);
     const int left = std::max(legendWidth(d), polar ? d.widthOfStringInFont("Span:8.888", ticFont_) + 2 * ss : 0) +
                      (polar ? 0 : yW + 2 * ss) + ss;
     const int top = fh + 2 * ss + (polar ? 0 : fh / 2);
     const int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
                                                                           xTics_->getLowerLimit(), d) / 3);
-    const int bottomSpace = polar ? fh + 2 * ss : xH + fh + 3 * ss;
+    const int buttonSpace = displayMode_ & showAutoScale ? autoScaleButton_->outsideExtent().y() + 2 * ss : 0;
+    const int bottomSpace = std::max(polar ? fh + 2 * ss : xH + fh + 3 * ss, buttonSpace);
     const PackedPoint p(o.x() + left, o.y() + top);
     const PackedPoint q(c.x() - right, cy - bottomSpace);
     display_->outsideOrigin(p);
@@ -107,6 +119,20 @@ void XYGraphView::layOut() {
     yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
     yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
     legendOrigin_ = {ss, fh + 3 * ss};
+    placeAutoScaleButton(o.x() + ss, cy - ss);
+}
+
+// Below the legend, left of the X scale's name.
+void XYGraphView::placeAutoScaleButton(int left, int bottom) {
+    Button* b = autoScaleButton_;
+    if (!(displayMode_ & showAutoScale)) {
+        if (b->superView()) b->removeFromSuperView();
+        return;
+    }
+    if (!b->superView()) b->attachTo(this);
+    b->backgroundColorIndex(backgroundColorIndex());
+    b->foregroundColorIndex(foregroundColorIndex());
+    b->outsideOrigin({left, bottom - b->outsideExtent().y()});
 }
 
 PackedPoint XYGraphView::defaultExtent() {
@@ -128,24 +154,29 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     };
     syncTics();
     const PackedPoint o = origin();
-    text(s->scaleName(), {o.x() + ss, o.y() + ss});
+    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
+    if (names) text(s->scaleName(), {o.x() + ss, o.y() + ss});
     if (display_->isPolar()) {
-        text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
-        const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
-        text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
+        if (names) {
+            text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
+            const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
+            text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
+        }
     } else {
-        xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
-        yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+        if (tics) {
+            xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+            yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+        }
         const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
         const std::string& xName = s->domainName();
         const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
-        text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
+        if (names) text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
     }
     // The legend: each trace's name after a sample of its line.
     const int rows = display_->isPolar() ? 3 : 1;
     const PackedPoint legend = o + legendOrigin_;
     int y = legend.y() + (rows - 1) * (fh + ss) + ss;
-    for (int t = 0; t < display_->numTraces(); ++t) {
+    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t) {
         XYTrace* trace = display_->traceNumber(t);
         const int ly = y + fh / 2;
         d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},

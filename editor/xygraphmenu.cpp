@@ -1,6 +1,6 @@
 // The graph view's own menu, which a right click on the graph pops up, and the commands
 // behind it: auto-scaling, zooming, clearing, starting the next curve of a family,
-// centring the markers and printing.
+// showing and centring the markers, and printing.
 
 #include <string>
 
@@ -33,6 +33,12 @@ const char* const graphMenu = R"menu(
   ("&Display" [desc "Clears the displayed trace(s)"] clear)
   ("&Next Curve" [desc "Resets the pen to display the next curve in a family of curves"] nextTrace))
 ("Center Mar&kers" [visibleWhen markersSome] [desc "Places the markers in the center of the visible part of the trace"] homeMarkers)
+("&Markers"
+  ("&Off" [radioWhen markersOff] [desc "Shows no marker"] setMarkersOff)
+  ("O&ne" [radioWhen marker1] [desc "Shows one marker on a trace"] setMarker1)
+  ("&Two" [radioWhen marker2] [desc "Shows two markers on the traces"] setMarker2)
+  ("&Delta" [radioWhen markersAll] [desc "Shows two markers and the difference between them"] setMarkersAll)
+  ("&Interpolate" [checkWhen markerInterpolate] [desc "Places the markers between the points of a trace as well"] toggleMarkerInterpolate))
 ("&Plot" [desc "Plots the device's entire display to the selected plotter"] plotObject)
 )menu";
 
@@ -98,6 +104,47 @@ bool XYGraphView::markersSome() const {
     for (int i = 0; i < display_->numMarkers(); ++i)
         if (display_->markerNumber(i)->markerEnabled()) return true;
     return false;
+}
+
+}  // namespace qel
+
+namespace qel {
+
+bool XYGraphView::testNumMarkersOn(int n) const {
+    for (int i = 0; i < display_->numMarkers(); ++i)
+        if (display_->markerNumber(i)->markerEnabled() != (i < n)) return false;
+    return true;
+}
+
+bool XYGraphView::markersOff() const { return testNumMarkersOn(0); }
+bool XYGraphView::marker1() const { return testNumMarkersOn(1); }
+bool XYGraphView::marker2() const { return testNumMarkersOn(2); }
+bool XYGraphView::markersAll() const { return testNumMarkersOn(display_->numMarkers()); }
+
+// The view grows by the readout lines it gains and shrinks by those it loses, so the
+// plot keeps its size.
+XYGraphView* XYGraphView::setMarkers(int count) {
+    const PackedPoint a = outsideExtent();
+    const int before = markersHeight();
+    showMarkers(count);
+    const int height = a.y() + markersHeight() - before;
+    if (height > 0 && height != a.y()) resize({a.x(), height});
+    setModified();
+    return this;
+}
+
+XYGraphView* XYGraphView::setMarkersOff() { return setMarkers(0); }
+XYGraphView* XYGraphView::setMarker1() { return setMarkers(1); }
+XYGraphView* XYGraphView::setMarker2() { return setMarkers(2); }
+XYGraphView* XYGraphView::setMarkersAll() { return setMarkers(display_->numMarkers()); }
+
+bool XYGraphView::markerInterpolate() const { return display_->markerInterpolate(); }
+
+XYGraphView* XYGraphView::toggleMarkerInterpolate() {
+    display_->markerInterpolate(!display_->markerInterpolate());
+    display_->homeMarkers();
+    setModified();
+    return this;
 }
 
 }  // namespace qel

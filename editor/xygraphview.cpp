@@ -9,7 +9,9 @@
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
 #include "model/inputterm.h"
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/ticmarks.h"
@@ -26,7 +28,15 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("zoomOut100", &XYGraphView::zoomOut100), QEL_METHOD("clear", &XYGraphView::clear),
                  QEL_METHOD("nextTrace", &XYGraphView::nextTrace),
                  QEL_METHOD("homeMarkers", &XYGraphView::homeMarkers),
-                 QEL_METHOD("markersSome", &XYGraphView::markersSome));
+                 QEL_METHOD("markersSome", &XYGraphView::markersSome),
+                 QEL_METHOD("markersOff", &XYGraphView::markersOff), QEL_METHOD("marker1", &XYGraphView::marker1),
+                 QEL_METHOD("marker2", &XYGraphView::marker2), QEL_METHOD("markersAll", &XYGraphView::markersAll),
+                 QEL_METHOD("setMarkersOff", &XYGraphView::setMarkersOff),
+                 QEL_METHOD("setMarker1", &XYGraphView::setMarker1),
+                 QEL_METHOD("setMarker2", &XYGraphView::setMarker2),
+                 QEL_METHOD("setMarkersAll", &XYGraphView::setMarkersAll),
+                 QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
+                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -40,6 +50,10 @@ Object* XYGraphView::initialize() {
     s0->showFatAxis(true)->domainLabelSpacing(2)->rangeLabelSpacing(1);
     s0->scaleName("Y name")->domainName("X name");
     display_->gridType(gridAxis);
+    autoScaleButton_ = Button::new_();
+    autoScaleButton_->label("Auto Scale")->action(Block::new_()->receiverSelector(this, "autoScale"));
+    autoScaleButton_->font(ticFont_);
+    autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
     xTics_ = TicMarks::new_();
     xTics_->drawTicMarks(false)->drawTicLabels(true);
     xTics_->doVerticalTics(false)->labelMaxMin(true)->setFont(ticFont_);
@@ -56,6 +70,8 @@ Object* XYGraphView::free() {
     }
     display_->removeDependent(this);
     if (XYDevice* g = graph()) g->removeDependent(this);
+    if (autoScaleButton_->superView()) autoScaleButton_->removeFromSuperView();
+    autoScaleButton_->free();
     xTics_->free();
     yTics_->free();
     return super::free();
@@ -127,22 +143,25 @@ XYGraphView* XYGraphView::zoomOut(double factor) {
 }
 
 XYGraphView* XYGraphView::showMarkers(int count) {
-    for (int i = 0; i < display_->numMarkers(); ++i) {
-        XYMarker* m = display_->markerNumber(i);
-        if (i < count) {
-            display_->enableMarker(i);
-            if (!m->superView()) m->attachTo(this);
-            m->backgroundColorIndex(backgroundColorIndex());
-            m->foregroundColorIndex(foregroundColorIndex());
-            m->font(ticFont_);
-        } else {
-            display_->disableMarker(i);
-            if (m->superView()) m->removeFromSuperView();
-        }
-    }
+    for (int i = 0; i < display_->numMarkers(); ++i) showMarker(i, i < count);
     layOut();
     if (superView()) display();
     return this;
+}
+
+// A marker that is on shows its readout line in the view's colours.
+void XYGraphView::showMarker(int i, bool on) {
+    XYMarker* m = display_->markerNumber(i);
+    if (on) {
+        display_->enableMarker(i);
+        if (!m->superView()) m->attachTo(this);
+        m->backgroundColorIndex(backgroundColorIndex());
+        m->foregroundColorIndex(foregroundColorIndex());
+        m->font(ticFont_);
+    } else {
+        display_->disableMarker(i);
+        if (m->superView()) m->removeFromSuperView();
+    }
 }
 
 std::string XYGraphView::markerReadout(int n) const {

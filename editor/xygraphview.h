@@ -14,6 +14,7 @@
 
 namespace qel {
 
+class Button;
 class MenuView;
 class TicMarks;
 class XYDevice;
@@ -26,6 +27,7 @@ public:
     Object* free() override;
 
     XYDisplay* xyDisplay() const { return display_; }
+    Button* autoScaleButton() const { return autoScaleButton_; }
     XYDevice* graph() const;
     View* model(Object* m) override;
     using PTabVG::model;
@@ -57,10 +59,40 @@ public:
     bool markersSome() const;
     // Shows no marker, the first, the first two, or both and their difference.
     XYGraphView* showMarkers(int count);
+    // The menu's marker commands: as showMarkers, the view resized to keep the plot's size.
+    XYGraphView* setMarkersOff();
+    XYGraphView* setMarker1();
+    XYGraphView* setMarker2();
+    XYGraphView* setMarkersAll();
+    // Whether exactly the first n markers are on.
+    bool testNumMarkersOn(int n) const;
+    bool markersOff() const;
+    bool marker1() const;
+    bool marker2() const;
+    bool markersAll() const;
+    bool markerInterpolate() const;
+    XYGraphView* toggleMarkerInterpolate();
     // Prints the graph, filling a page of the printer the print settings chose.
     XYGraphView* plotObject();
     // The readout line of marker n, for what the user reads.
     std::string markerReadout(int n) const;
+
+    // Which annotations show: bits 1 the legend, 2 the scales' names, 4 the tic labels,
+    // 8 scroll bars, 16 an Auto Scale button, 32 editable names.
+    enum DisplayBits : std::int32_t { showTraces = 1, showScaleFields = 2, showTicLabels = 4, showAutoScale = 16 };
+    std::int32_t displayMode() const { return displayMode_; }
+    XYGraphView* displayMode(std::int32_t mode);
+    // A mode's name ("graphOnly", "annotGraph", "scrollGraph", any case) or its number.
+    XYGraphView* displayModeStr(const char* text);
+    // 999 "Too many scales" past the third, "Too many traces" past the twelfth.
+    XYGraphView* addScale();
+    XYGraphView* addTrace();
+    XYGraphView* trackingEnabled(bool f);
+
+    // The view's settings in the program file.
+    void saveToLevel(Stream* writer, int level) override;
+    using PTabVG::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
     // The plot area keeps the graph background of its own.
     using PTabVG::backgroundColorIndex;
@@ -74,17 +106,24 @@ public:
 
 private:
     void followTraces();
+    void showMarker(int i, bool on);
+    void placeAutoScaleButton(int left, int bottom);
+    XYGraphView* setMarkers(int count);
+    // The height the shown markers' readout lines take.
+    int markersHeight() const;
     void layOut();
     void syncTics();
     std::string traceName(int t) const;
     int legendWidth(DispDriver& d) const;
 
     XYDisplay* display_ = nullptr;
+    Button* autoScaleButton_ = nullptr;
     TicMarks* xTics_ = nullptr;
     TicMarks* yTics_ = nullptr;
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
     PackedPoint legendOrigin_;
+    std::int32_t displayMode_ = 63;
 };
 
 }  // namespace qel

@@ -17,6 +17,7 @@ namespace qel {
 
 class DispDriver;
 class Region;
+class Stream;
 
 enum AxisMapping : std::int16_t { linearMap = 1, logMap = 2 };
 
@@ -30,6 +31,8 @@ inline constexpr double pixelLimit = 16000;
 
 // The colour of a graph pen: the colour property "Trace Pen n".
 ColorIndex colorIndexForPen(int pen);
+// The pen whose default colour is nearest to 0xRRGGBB, for files that saved colours.
+std::int16_t penForDefaultColorValue(std::int32_t rgb);
 
 class XYGraticule : public DispObject {
     QEL_CLASS(XYGraticule, DispObject)
@@ -50,7 +53,7 @@ public:
     const std::string& scaleName() const { return name_; }
     XYGraticule* scaleName(const char* text) { return name_ = text ? text : "", this; }
     // "X scale" until named.
-    const std::string& domainName() const { return domainName_; }
+    const std::string& domainName() const;
     XYGraticule* domainName(const char* text) { return domainName_ = text ? text : "", this; }
     std::int16_t penNumber() const { return penNumber_; }
     XYGraticule* penNumber(std::int16_t pen);
@@ -151,6 +154,14 @@ public:
     void displayBasesClipBy(DispDriver& d, Region* clip);
     void displayClipBy(DispDriver& d, Region* clip);
 
+    // The scale's own keys in a saved graph view; the X limits go with the view.
+    void saveToLevel(Stream* writer, int level) override;
+    using DispObject::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+    // 999 for a keyword that names no corner.
+    XYGraticule* polarRefCornerStr(const char* keyword);
+    const char* polarRefCornerStr() const;
+
 private:
     void ensureScaled() {
         if (!scaled_) scale();
@@ -175,7 +186,7 @@ private:
     void drawReactance(DispDriver& d, double x, double R, double P, bool inverse);
 
     std::string name_;
-    std::string domainName_ = "X scale";
+    std::string domainName_;
     std::int16_t penNumber_ = 9;
     ColorIndex colorIndex_ = 0;
     std::int16_t gridType_ = gridOff;

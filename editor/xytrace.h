@@ -19,6 +19,7 @@ namespace qel {
 
 class DispDriver;
 class Region;
+class Stream;
 class TraceCurve;
 class XYGraticule;
 
@@ -93,6 +94,11 @@ public:
     XYTrace* deltaPixelOffset(int dx, int dy);
 
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+
+    // The trace's own keys in a saved graph view: its name and how it is drawn.
+    void saveToLevel(Stream* writer, int level) override;
+    using DispObject::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
 
     // The joined points of seg from `from` on, reduced to at most four a run of points on
     // one column when that colours the same pixels; answers the points to draw.

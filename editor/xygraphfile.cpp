@@ -1,0 +1,156 @@
+// The graph view's settings in the program file: its mode and types, one block per
+// scale and per trace, the X range, tracking, and the markers that are on. The writer's
+// order is the one the reader relies on: a step size before tracking, and scales and
+// traces that create what they name.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/xydisplay.h"
+#include "editor/xygraphview.h"
+#include "editor/xygraticule.h"
+#include "editor/xymarker.h"
+#include "editor/xytrace.h"
+#include "kinds/xydevice.h"
+#include "runtime/sctext.h"
+#include "runtime/stream.h"
+
+namespace qel {
+
+namespace {
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+constexpr int maxScales = 3;
+constexpr int maxTraces = 12;
+
+struct NamedMode {
+    const char* name;
+    std::int32_t mode;
+};
+constexpr NamedMode namedModes[] = {{"graphOnly", 0}, {"annotGraph", 7}, {"scrollGraph", 63}};
+
+}  // namespace
+
+XYGraphView* XYGraphView::displayMode(std::int32_t mode) {
+    displayMode_ = mode;
+    layOut();
+    if (superView()) display();
+    return this;
+}
+
+XYGraphView* XYGraphView::displayModeStr(const char* text) {
+    for (const NamedMode& m : namedModes)
+        if (text && sc_stricmp(text, m.name) == 0) return displayMode(m.mode);
+    return displayMode(text ? static_cast<std::int32_t>(std::strtol(text, nullptr, 10)) : 0);
+}
+
+XYGraphView* XYGraphView::addScale() {
+    if (display_->numScales() >= maxScales) errorNumberWithStr(999, "Too many scales");
+    display_->addScaleNumber();
+    return this;
+}
+
+XYGraphView* XYGraphView::addTrace() {
+    if (display_->numTraces() >= maxTraces) errorNumberWithStr(999, "Too many traces");
+    display_->addTraceWithModel(this);
+    return this;
+}
+
+XYGraphView* XYGraphView::trackingEnabled(bool f) {
+    display_->trackingEnabled(f);
+    return this;
+}
+
+void XYGraphView::saveToLevel(Stream* writer, int level) {
+    super::saveToLevel(writer, level);
+    const auto n = static_cast<std::int16_t>(level);
+    const auto inner = static_cast<std::int16_t>(level + 1);
+    writer->atPutName(n, "displayMode")->putInt(displayMode_)->closeBlock();
+    writer->atPutNameValue(n, "graphType", display_->graphTypeStr());
+    writer->atPutNameValue(n, "gridType", display_->gridTypeStr());
+    for (int i = 0; i < display_->numScales(); ++i) {
+        writer->atPutName(n, "scale")->putInt(i)->newLine();
+        display_->scaleNumber(i)->saveToLevel(writer, inner);
+        writer->closeBlockAt(n);
+    }
+    const bool tracking = display_->trackingEnabled();
+    if (!display_->isPolar()) {
+        const XYGraticule* s = display_->scaleNumber(0);
+        const double min = tracking ? 0 : s->domainMin();
+        const double max = tracking ? s->domainMax() - s->domainMin() : s->domainMax();
+        writer->atPutName(n, "domain")
+            ->putReal(min)
+            ->putReal(max)
+            ->putReal(s->domain().logCycles)
+            ->putValue(s->domain().map == logMap ? "log" : "linear")
+            ->closeBlock();
+    }
+    for (int i = 0; i < display_->numTraces(); ++i) {
+        XYTrace* t = display_->traceNumber(i);
+        writer->atPutName(n, "trace")->putInt(i)->putValue("onScale")->putInt(display_->scaleNumberOf(t->scale()));
+        writer->newLine();
+        t->saveToLevel(writer, inner);
+        writer->closeBlockAt(n);
+    }
+    if (tracking) {
+        writer->atPutName(n, "stepSize")->putReal(graph() ? graph()->impliedXStep() : 1.0)->closeBlock();
+        writer->atPutName(n, "trackingEnabled")->putBool(true)->closeBlock();
+    }
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        const XYMarker* m = display_->markerNumber(i);
+        if (!m->markerEnabled()) continue;
+        writer->atPutName(n, "marker")->putInt(i);
+        if (const int k = display_->traceNumberOf(m->trace()); k >= 0) writer->putValue("onTrace")->putInt(k);
+        writer->closeBlock();
+    }
+    if (display_->markerInterpolate()) writer->atPutName(n, "markerInterpolate")->putBool(true)->closeBlock();
+}
+
+void XYGraphView::getFrom(const char* keyword, Stream* reader) {
+    if (is(keyword, "displayMode")) {
+        displayModeStr(reader->nextArg());
+    } else if (is(keyword, "graphType")) {
+        display_->graphTypeStr(reader->nextArg());
+        layOut();
+    } else if (is(keyword, "gridType")) {
+        display_->gridTypeStr(reader->nextArg());
+    } else if (is(keyword, "scale")) {
+        const int i = reader->nextInt16();
+        while (i >= display_->numScales()) addScale();
+        XYGraticule* s = display_->scaleNumber(i);
+        if (!s) return;
+        s->getFrom(reader);
+        if (i == 0) {
+            display_->changeMarkerColors(s->penNumber());
+            display_->borderOnlyColorIndex(colorIndexForPen(s->penNumber()));
+        }
+        layOut();
+    } else if (is(keyword, "domain")) {
+        const double min = reader->nextReal(), max = reader->nextReal(), cycles = reader->nextReal();
+        display_->mapDomain(min, max, cycles, is(reader->nextArg(), "log") ? logMap : linearMap);
+    } else if (is(keyword, "trace")) {
+        const int i = reader->nextInt16();
+        if (i >= maxTraces) errorNumberWithStr(999, "Too many traces");
+        while (i >= display_->numTraces()) addTrace();
+        XYTrace* t = display_->traceNumber(i);
+        if (!t) return;
+        if (is(reader->optionalArg(), "onScale")) display_->forTraceUseScaleNumber(i, reader->nextInt32());
+        t->getFrom(reader);
+    } else if (is(keyword, "marker")) {
+        const int i = reader->nextInt16();
+        if (is(reader->optionalArg(), "onTrace")) display_->forMarkerUseTraceNumber(i, reader->nextInt16());
+        if (i >= 0 && i < display_->numMarkers()) showMarker(i, true);
+    } else if (is(keyword, "markerInterpolate")) {
+        display_->markerInterpolate(reader->nextBool());
+    } else if (is(keyword, "trackingEnabled")) {
+        trackingEnabled(reader->nextBool());
+    } else if (is(keyword, "stepSize")) {
+        const double step = reader->nextReal();
+        if (XYDevice* g = graph()) g->impliedXStep(step);
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+}  // namespace qel
