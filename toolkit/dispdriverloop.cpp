@@ -14,6 +14,7 @@
 #include "toolkit/eventpump.h"
 #include "toolkit/help.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/mainthreadtasks.h"
 #include "toolkit/sensor.h"
 #include "toolkit/timerblocks.h"
 #include "toolkit/toolkithost.h"
@@ -164,6 +165,7 @@ void DispDriver::readEvent() {
 // Lets the window system dispatch what waits (timers fire then too), then polls the
 // signals: an interrupt raises its error here.
 bool DispDriver::eventReady() {
+    runMainThreadTasks();
     if (!installedPump) return false;
     if (pendingEventCount() == 0) installedPump->dispatchWaiting();
     TimerBlocks::instance().fireDue(eventSeconds());
