@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -336,10 +337,18 @@ int httpDaemon(int port) {
     while (!s.shutdownRequested) {
         httpLog(httpLogWaiting, nullptr, "http waiting for connection on port %d\n", port);
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0 && errno == EINTR) continue;
-        if (connection < 0 || s.shutdownRequested) {
+        if (s.shutdownRequested) {
             if (connection >= 0) ::close(connection);
             break;
+        }
+        if (connection < 0) {
+            // A client that went away before it was taken does not end the server; only
+            // a listening socket that no longer works does.
+            if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) break;
+            httpLog(httpLogError, nullptr, "accept failed: %s\n", std::strerror(errno));
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                ::poll(nullptr, 0, 100);
+            continue;
         }
         httpLog(httpLogConnect, nullptr, "http connect request\n");
         httpHandleRequest(connection);

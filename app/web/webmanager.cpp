@@ -84,7 +84,9 @@ std::string requestRecord(HttpRequest* r) {
 std::string quoted(const std::string& text) {
     Owned<MemStream> out(MemStream::new_());
     out->putStr(text.c_str());
-    return out->readBuffer() ? std::string(out->readBuffer()) : "\"\"";
+    std::string written = out->readBuffer() ? out->readBuffer() : "\"\"";
+    written.erase(0, written.find_first_not_of(' '));
+    return written;
 }
 
 }  // namespace
@@ -143,6 +145,9 @@ void WebManager::getFrom(Stream* in) {
         webSetTimeout(in->nextReal());
         in->findClosure();
     }
+    // What the block leaves out is the safe default: loopback, no PUT, no credentials.
+    httpSetListenAddress(nullptr);
+    httpAllowPut(false);
     std::string user, password;
     while (const char* key = in->nextKey()) {
         const std::string name = key;

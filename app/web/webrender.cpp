@@ -69,6 +69,7 @@ std::string save(ImageHandle image) {
 
 // A picture of the edit window's copy, showing its panel or its work area.
 std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
+    if (!currentDispDriver) return {};
     auto* copy = static_cast<ContextCarrier*>(carrier->copy());
     ImageHandle image = nullptr;
     int failed = 0;
@@ -90,6 +91,7 @@ std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
 // A picture of a view in place: lifted out of its parent, drawn, and put back where it
 // was, with the views that lay above it above it again.
 std::string pictureInPlace(View* view) {
+    if (!currentDispDriver) return {};
     View* parent = view->superView();
     const PackedPoint origin = view->outsideOrigin();
     std::vector<View*> above;
@@ -142,6 +144,7 @@ std::string renderExecWindow() {
     RootContext* program = root();
     auto* panel = program ? dynamic_cast<View*>(program->popupPanel()) : nullptr;
     if (!panel) return page("The current application does not have an execution window\n");
+    if (!currentDispDriver) return page("Internal Error attempting to render Execution Window.\n");
     auto* copy = static_cast<View*>(panel->copy());
     ImageHandle image = nullptr;
     escGuard(
@@ -161,7 +164,6 @@ std::string renderExecWindow() {
 std::string renderWindowImage(WebViewKind kind, const std::string& text) {
     webLogText(("SERVER: renderWindowImage(" + text + ")\n").c_str());
     if (kind >= 0 && kind < static_cast<int>(std::size(kindLines)) && kindLines[kind]) webLogText(kindLines[kind]);
-    if (!currentDispDriver) return page("Internal Error attempting to render QEL window.\n");
     // Drawing errors make the kind's error page, never a box on the screen.
     ClassRecord* reporter = errorState.errorReporter;
     errorState.errorReporter = nullptr;
