@@ -4,6 +4,7 @@
 
 #include "app/programload.h"
 #include "app/startoptions.h"
+#include "app/web/webmanager.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
 #include "editor/contextview.h"
@@ -85,6 +86,7 @@ public:
     void writeSysPreferences() override { workspace_->writeSysPreferences(); }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
     bool compressSecuredPrograms() override { return workspace_->preferences().binaryRunTime; }
+    bool webServerRunning() override { return qel::webServerRunning(); }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
         return loadProgramFile(workspace_, path, &chosen);
     }

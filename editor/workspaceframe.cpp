@@ -118,6 +118,7 @@ public:
         RootCarrier* main = frame_->rootCarrier();
         return main && main->isModified();
     }
+    bool webServerRunning() override { return frame_->application_ && frame_->application_->webServerRunning(); }
     void quit() override { frame_->quit(); }
     bool confirmQuit() override { return frame_->confirmQuit(); }
     bool isRunning() override { return frame_->isRunning(); }

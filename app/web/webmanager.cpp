@@ -138,7 +138,8 @@ void WebManager::getFrom(Stream* in) {
         in->findClosure();
     }
     if (in->nextKey()) {
-        webSetPort(in->nextInt16());
+        // Written as a 16-bit number: ports above 32767 come back negative.
+        webSetPort(static_cast<std::uint16_t>(in->nextInt16()));
         in->findClosure();
     }
     if (in->nextKey()) {
@@ -169,7 +170,8 @@ void WebManager::getFrom(Stream* in) {
         settings().password = password;
     }
     httpRequireCredentials(user, password, "Qel");
-    if (enabled) webStartServer(webGetPort());
+    // Preferences read again keep a running server as it is.
+    if (enabled && !webServerRunning()) webStartServer(webGetPort());
 }
 
 void WebManager::readBlockText(const std::string& text) {

@@ -70,6 +70,9 @@ std::string save(ImageHandle image) {
 // A picture of the edit window's copy, showing its panel or its work area.
 std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
     if (!currentDispDriver) return {};
+    // A window never opened has no size of its own yet: its copy takes its view's.
+    const bool sized = carrier->superView() != nullptr;
+    escGuard([&] { carrier->prepareToOpen(); }, [&](int) { errClear(); });
     auto* copy = static_cast<ContextCarrier*>(carrier->copy());
     ImageHandle image = nullptr;
     int failed = 0;
@@ -77,6 +80,7 @@ std::string pictureOfCopy(ContextCarrier* carrier, bool panel) {
         [&] {
             copy->erase();
             panel ? copy->toPanel() : copy->toDetail();
+            if (View* client = copy->clientView(); client && !sized) copy->clientViewExtent(client->outsideExtent());
             copy->outsideOrigin(PackedPoint());
             image = currentDispDriver->getImage(copy);
         },

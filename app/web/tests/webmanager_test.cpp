@@ -163,7 +163,9 @@ TEST(WebManagerBlock, ReadsByPositionAndWritesBack) {
     EXPECT_FALSE(webServerRunning()) << "only \"enabled\" exactly starts the server";
     EXPECT_EQ(WebManager::blockText(), "(disabled)\n(Directory \"/srv/a b\")\n(Port 81)\n(Timeout 60)\n"
                                        "(Address \"0.0.0.0\")\n(AllowPut yes)\n(User \"op\")\n(Password \"pw\")\n");
-    WebManager::readBlockText("(disabled)\n(Directory \"/www\")\n(Port 80)\n(Timeout 60)\n");
+    WebManager::readBlockText("(disabled)\n(Directory \"/www\")\n(Port -6469)\n(Timeout 60)\n");
+    EXPECT_EQ(webGetPort(), 59067);
+    EXPECT_NE(WebManager::blockText().find("(Port -6469)"), std::string::npos);
     EXPECT_STREQ(httpGetListenAddress(), "127.0.0.1");
     EXPECT_FALSE(httpPutAllowed());
 }
