@@ -450,7 +450,7 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
 WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
     if (!preferenceSettings_) return this;
     Owned<PrefDlg> dialog(PrefDlg::new_());
-    dialog->settings(preferenceSettings_)->addGeneralTab()->setFieldValues();
+    dialog->settings(preferenceSettings_)->addGeneralTab()->addWebServerTab()->setFieldValues();
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
     dialog->edit();
