@@ -1,9 +1,11 @@
 #include "editor/prefdlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
@@ -52,11 +54,12 @@ EditView* field(int columns, ViewGroup* into) {
     return f;
 }
 
-void label(const char* text, ViewGroup* into) {
+StringView* label(const char* text, ViewGroup* into) {
     StringView* l = StringView::new_();
     l->str(text);
     l->setDefaultExtent();
     l->attachTo(into);
+    return l;
 }
 
 std::string textOf(EditView* f) {
@@ -132,20 +135,21 @@ PrefDlg* PrefDlg::addWebServerTab() {
     roloDex_->addTabVg("Web Server", page);
     enableServer_ = titled("Enable Server", page);
     enableServer_->enableCheckBox();
-    ViewGroup* columns = row();
-    columns->attachTo(enableServer_);
-    ViewGroup* labels = ViewGroup::vertical()->canStretchX(false)->canStretchY(false);
-    labels->attachTo(columns);
-    ViewGroup* fields = ViewGroup::vertical()->canStretchX(false)->canStretchY(false);
-    fields->attachTo(columns);
-    label("Root Directory:", labels);
-    root_ = field(25, fields);
-    label("HTTP Port Number:", labels);
-    port_ = field(6, fields);
-    label("Server Timeout (sec):", labels);
-    timeout_ = field(5, fields);
-    label("Log File:", labels);
-    logFile_ = field(25, fields);
+    // One row per setting, the labels as wide as the widest, so the fields line up.
+    std::vector<StringView*> labels;
+    auto settingRow = [&](const char* text, int columns) {
+        ViewGroup* line = row();
+        line->attachTo(enableServer_);
+        labels.push_back(label(text, line));
+        return field(columns, line);
+    };
+    root_ = settingRow("Root Directory:", 25);
+    port_ = settingRow("HTTP Port Number:", 6);
+    timeout_ = settingRow("Server Timeout (sec):", 5);
+    logFile_ = settingRow("Log File:", 25);
+    int widest = 0;
+    for (StringView* l : labels) widest = std::max<int>(widest, l->outsideExtent().x());
+    for (StringView* l : labels) l->outsideExtent(PackedPoint(widest, l->outsideExtent().y()));
     return this;
 }
 

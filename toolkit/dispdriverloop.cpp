@@ -122,6 +122,9 @@ bool DispDriver::serviceControlStart() {
 }
 
 void DispDriver::serviceUser() {
+    // Work handed over from another thread waits for no input pacing: a picture asked for
+    // during a run is drawn at the run's next service call.
+    runMainThreadTasks();
     if (lastServiceTime + 0.1 >= eventSeconds()) return;
     serviceUserNoTimeCheck();
     lastServiceTime = eventSeconds();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -13,6 +14,7 @@ namespace {
 
 std::mutex queueLock;
 std::deque<std::function<void()>> queued;
+std::atomic<bool> pending{false};
 
 }  // namespace
 
@@ -20,17 +22,22 @@ void postToMainThread(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> hold(queueLock);
         queued.push_back(std::move(task));
+        pending.store(true, std::memory_order_release);
     }
     // The loop's wait wakes for this descriptor as for a signal.
     const std::uint64_t one = 1;
     (void)!::write(escSignalWakeFd(), &one, sizeof one);
 }
 
+bool mainThreadTasksPending() { return pending.load(std::memory_order_acquire); }
+
 void runMainThreadTasks() {
+    if (!mainThreadTasksPending()) return;
     std::deque<std::function<void()>> now;
     {
         std::lock_guard<std::mutex> hold(queueLock);
         now.swap(queued);
+        pending.store(false, std::memory_order_release);
     }
     for (std::function<void()>& task : now) task();
 }

@@ -10,6 +10,8 @@ namespace qel {
 
 // Queues the task and wakes the event loop; safe from any thread.
 void postToMainThread(std::function<void()> task);
+// Whether a task waits: cheap enough for every service call of a run.
+bool mainThreadTasksPending();
 // Runs the tasks queued so far, in order; on the main thread only. Errors a task raises
 // are its own to catch.
 void runMainThreadTasks();

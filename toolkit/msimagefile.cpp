@@ -22,6 +22,9 @@ bool MSWindow::saveImageToFile(ImageHandle image, const char* name, int numColor
     }
     if (std::strstr(name, ".png")) {
         writer.setFormat("png");
+        // Light compression: a picture a browser asks for every few seconds is sent at
+        // once, not squeezed.
+        writer.setQuality(90);
         return writer.write(picture);
     }
     writer.setFormat("jpeg");
