@@ -26,18 +26,13 @@
 #include <string>
 #include <thread>
 
-#include "app/installlayers.h"
-#include "app/mainwindow.h"
-#include "app/startoptions.h"
 #include "app/web/httpdaemon.h"
 #include "app/web/webmanager.h"
-#include "app/workspace.h"
+#include "bench/editorsession.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
-#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mainthreadtasks.h"
-#include "toolkit/mswindow.h"
 
 namespace qel {
 namespace {
@@ -74,6 +69,7 @@ std::string programText(long count) {
            "  (connect D0:1 D1:1 (points 2 111 67 188 67)))\n  (stackingOrder 0 1)))\n)\n";
 }
 
+// A loopback port nothing listens on now.
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in where{};
@@ -106,44 +102,6 @@ bool picture(int port) {
     return reply.find("image/png") != std::string::npos && reply.find("\x89PNG") != std::string::npos;
 }
 
-struct XServer {
-    XServer() {
-        if (std::getenv("DISPLAY")) return;
-        const std::string display = ":" + std::to_string(60 + getpid() % 30);
-        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", nullptr};
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    pid_t pid = 0;
-};
-
-struct Editor {
-    Editor() {
-        unsetenv("QT_QPA_PLATFORM");
-        installLayers();
-        DispDriver* driver = MSWindow::openGeometry(nullptr, "1000x700+0+0");
-        if (!driver) return;
-        window = MainWindowSession::adopt(settings, driver);
-        workspace.reset(installWorkspace());
-        workspace->configPreferredExecuteEngine();
-        window->build(workspace.get());
-    }
-    ~Editor() {
-        window.reset();
-        workspace.reset();
-    }
-    XServer x;
-    StartSettings settings;
-    Owned<Workspace> workspace;
-    std::unique_ptr<MainWindowSession> window;
-};
-
 // Requests from a client thread while this, the main thread, waits for input as the
 // editor's loop does; answers the seconds the requests took.
 double servedWhileIdle(int port, int count, bool& allPictures) {
@@ -164,7 +122,7 @@ void BM_WebPictures(benchmark::State& state) {
     fs::create_directories(folder / "www");
     const fs::path program = folder / "bigpanel.qel";
     std::ofstream(program) << programText(turns);
-    Editor editor;
+    EditorSession editor("1000x700+0+0", false);
     if (!editor.window) {
         state.SkipWithError("no main window");
         return;

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <thread>
 
 #include "app/tests/walkthrough/xsession.h"
+#include "app/web/tests/httpclient.h"
 
 namespace qel {
 
@@ -27,18 +25,6 @@ const char* panelProgram();
 namespace {
 
 namespace fs = std::filesystem;
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t length = sizeof where;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length);
-    ::close(fd);
-    return ntohs(where.sin_port);
-}
 
 // Sets an environment variable for the test's children and puts it back afterwards.
 class ScopedEnv {
@@ -68,7 +54,7 @@ protected:
         fs::create_directories(folder_ + "/www");
         fs::create_directories(folder_ + "/tmp");
         std::ofstream(folder_ + "/www/index.html") << "<p>index</p>\n";
-        port_ = freePort();
+        port_ = freeLoopbackPort();
         std::ofstream(folder_ + "/cfg/qel/qel.rc") << "(preferences\n    (HttpServer\n        (enabled)\n"
                                                     << "        (Directory \"" << folder_ << "/www\")\n"
                                                     << "        (Port " << port_ << ")\n        (Timeout 20)\n    )\n)\n";
