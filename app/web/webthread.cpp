@@ -19,7 +19,8 @@ namespace qel {
 namespace {
 
 std::mutex threadLock;
-std::thread serverThread;
+// Never destroyed: a process that ends with the server running must not abort for it.
+std::thread& serverThread = *new std::thread;
 std::atomic<bool> running{false};
 
 // One request's answer, shared by the waiting server thread and the main thread, so a
