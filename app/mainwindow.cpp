@@ -4,6 +4,8 @@
 
 #include "app/programload.h"
 #include "app/startoptions.h"
+#include "app/web/httpdaemon.h"
+#include "app/web/webmanager.h"
 #include "app/workspace.h"
 #include "editor/aboutbox.h"
 #include "editor/contextview.h"
@@ -18,6 +20,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
 #include "toolkit/screendriver.h"
+#include "toolkit/statusbar.h"
 #include "toolkit/stdcursors.h"
 
 namespace qel {
@@ -83,8 +86,30 @@ public:
         g.saveColorsFonts ? ProgramFile::enableSaveColorsFonts() : ProgramFile::disableSaveColorsFonts();
     }
     void writeSysPreferences() override { workspace_->writeSysPreferences(); }
+    WebServerPreferences webServerPreferences() override {
+        return {qel::webServerRunning(), httpGetDocRoot(), webGetPort(), static_cast<int>(webGetTimeout()), webGetLogFile()};
+    }
+    bool webPortFree(int port) override { return httpCheck(port) == 0; }
+    void applyWebServerPreferences(const WebServerPreferences& w, bool enable) override {
+        httpSetDocRoot(w.root.c_str());
+        webSetLogFile(w.logFile.c_str());
+        webSetTimeout(w.timeout);
+        StatusBar* bar = StatusBar::mainBar();
+        if (bar) bar->clearHttpServerError();
+        if (!enable) {
+            webSetPort(w.port);
+            webStopServer();
+        } else if (w.port != webGetPort()) {
+            webSetPort(w.port);
+            webRestartServer(w.port);
+        } else {
+            webStartServer(w.port);
+        }
+        if (bar) bar->updateState();
+    }
     void enterPreferredMode() override { workspace_->compatMode(workspace_->preferences().execMode); }
     bool compressSecuredPrograms() override { return workspace_->preferences().binaryRunTime; }
+    bool webServerRunning() override { return qel::webServerRunning(); }
     RootContext* readProgramFile(const std::string& path, std::string& chosen) override {
         return loadProgramFile(workspace_, path, &chosen);
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/ioconfigfile.h"
+#include "app/web/webmanager.h"
 #include "engine/enginesession.h"
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
@@ -51,6 +52,7 @@ Object* Workspace::free() {
         engine_ = nullptr;
     }
     if (theWorkspace == this) {
+        webStopServer();
         releaseIoConfig();
         theWorkspace = nullptr;
     }
@@ -79,6 +81,7 @@ Workspace* Workspace::readSysPreferences() {
     // A damaged file has been reported: the defaults stand in for all of it.
     if (!reported([&] { preferences_ = readPreferences(preferencesFilePath()); })) preferences_ = Preferences{};
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
+    if (preferences_.httpServer) reported([&] { WebManager::readBlockText(*preferences_.httpServer); });
     if (DispDriver* driver = currentDispDriver)
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
     return this;
@@ -96,6 +99,7 @@ Workspace* Workspace::preferences(const Preferences& p) {
 Workspace* Workspace::writeSysPreferences() {
     std::error_code ignored;
     std::filesystem::create_directories(configFolder(), ignored);
+    preferences_.httpServer = WebManager::blockText();
     writePreferences(preferencesFilePath(), preferences_);
     return this;
 }
@@ -119,7 +123,10 @@ void Workspace::replaceEngine() {
 }
 
 Workspace* installWorkspace() {
-    if (!theWorkspace) theWorkspace = static_cast<Workspace*>(Workspace::new_());
+    if (!theWorkspace) {
+        theWorkspace = static_cast<Workspace*>(Workspace::new_());
+        WebManager::setInitialValues();
+    }
     if (!theWorkspace->engineChosen()) theWorkspace->configInitialExecuteEngine();
     return theWorkspace;
 }

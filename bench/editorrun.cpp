@@ -25,6 +25,7 @@
 #include "app/startoptions.h"
 #include "app/installlayers.h"
 #include "app/workspace.h"
+#include "bench/editorsession.h"
 #include "bench/pythonfigure.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
@@ -82,56 +83,9 @@ double qelrunSeconds(const std::string& path) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? since(start) : 0;
 }
 
-// An Xvfb of our own when no display is named; it ends with the benchmark.
-struct XServer {
-    XServer() {
-        if (std::getenv("DISPLAY")) return;
-        const std::string display = ":" + std::to_string(60 + getpid() % 30);
-        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", nullptr};
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    pid_t pid = 0;
-};
-
-// The main window as qel builds it, with the program open.
-struct Editor {
-    Editor() {
-        unsetenv("QT_QPA_PLATFORM");
-        installLayers();
-        // The screen driver linked in: a benchmark has no module folder beside it.
-        DispDriver* driver = MSWindow::openGeometry(nullptr, "800x600+0+0");
-        if (!driver) return;
-        window = MainWindowSession::adopt(settings, driver);
-        workspace.reset(installWorkspace());
-        workspace->configPreferredExecuteEngine()->enableDebugging();
-        window->build(workspace.get());
-    }
-    ~Editor() {
-        window.reset();
-        workspace.reset();
-    }
-    bool open(const std::string& path) {
-        if (!window) return false;
-        window->frame()->getProgramFrom(path.c_str());
-        return window->frame()->rootContext() != nullptr;
-    }
-
-    XServer x;
-    StartSettings settings;
-    Owned<Workspace> workspace;
-    std::unique_ptr<MainWindowSession> window;
-};
-
 void BM_EditorRun(benchmark::State& state) {
     const CountFile counted(turns), empty(0), endless(1000000000);
-    Editor editor;
+    EditorSession editor("800x600+0+0", true);
     if (!editor.open(counted.path)) {
         state.SkipWithError("the main window could not open the program");
         return;

@@ -1,10 +1,18 @@
 #include "editor/prefdlg.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
+#include "runtime/scfile.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/errorview.h"
+#include "toolkit/okbox.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/editview.h"
 #include "toolkit/rolodex.h"
@@ -35,6 +43,49 @@ CheckBox* box(const char* text, ViewGroup* into) {
     b->setDefaultExtent();
     b->attachTo(into);
     return b;
+}
+
+EditView* field(int columns, ViewGroup* into) {
+    EditView* f = EditView::new_();
+    f->textSize(columns, 1);
+    f->leftJustify();
+    f->setDefaultExtent();
+    f->attachTo(into);
+    return f;
+}
+
+StringView* label(const char* text, ViewGroup* into) {
+    StringView* l = StringView::new_();
+    l->str(text);
+    l->setDefaultExtent();
+    l->attachTo(into);
+    return l;
+}
+
+std::string textOf(EditView* f) {
+    EditModel* text = f->editModel();
+    return text && text->size() > 0 && text->strAt(0) ? text->strAt(0) : "";
+}
+
+void showText(EditView* f, const std::string& text) {
+    f->editModel()->readFromStr(text.c_str());
+    f->repaint();
+}
+
+// A whole number, or nothing for any other text.
+std::optional<long> numberOf(const std::string& typed) {
+    char* end = nullptr;
+    const long n = std::strtol(typed.c_str(), &end, 10);
+    if (typed.empty() || !end || *end != '\0') return std::nullopt;
+    return n;
+}
+
+// Created when missing, as the server's log would be.
+bool logFileUsable(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "a");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }
 
 }  // namespace
@@ -79,7 +130,39 @@ PrefDlg* PrefDlg::addGeneralTab() {
     return this;
 }
 
+PrefDlg* PrefDlg::addWebServerTab() {
+    ViewGroup* page = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
+    roloDex_->addTabVg("Web Server", page);
+    enableServer_ = titled("Enable Server", page);
+    enableServer_->enableCheckBox();
+    // One row per setting, the labels as wide as the widest, so the fields line up.
+    std::vector<StringView*> labels;
+    auto settingRow = [&](const char* text, int columns) {
+        ViewGroup* line = row();
+        line->attachTo(enableServer_);
+        labels.push_back(label(text, line));
+        return field(columns, line);
+    };
+    root_ = settingRow("Root Directory:", 25);
+    port_ = settingRow("HTTP Port Number:", 6);
+    timeout_ = settingRow("Server Timeout (sec):", 5);
+    logFile_ = settingRow("Log File:", 25);
+    int widest = 0;
+    for (StringView* l : labels) widest = std::max<int>(widest, l->outsideExtent().x());
+    for (StringView* l : labels) l->outsideExtent(PackedPoint(widest, l->outsideExtent().y()));
+    return this;
+}
+
 PrefDlg* PrefDlg::setFieldValues() {
+    if (settings_ && enableServer_) {
+        const WebServerPreferences w = settings_->webServerPreferences();
+        serverWasRunning_ = w.running;
+        w.running ? enableServer_->activate() : enableServer_->deactivate();
+        showText(root_, w.root);
+        showText(port_, std::to_string(w.port));
+        showText(timeout_, std::to_string(w.timeout));
+        showText(logFile_, w.logFile);
+    }
     if (!settings_ || !autoLineRouting_) return this;
     const GeneralPreferences p = settings_->generalPreferences();
     autoLineRouting_->setState(p.autoLineRouting);
@@ -109,7 +192,61 @@ GeneralPreferences PrefDlg::fieldValues() const {
     return p;
 }
 
+void PrefDlg::webServerError(const std::string& lines) {
+    OKBox* box = OKBox::new_();
+    box->title("Web Server Configuration Error");
+    box->printLines(lines.c_str());
+    box->setDefaultExtent();
+    box->centerWithin(this);
+    box->edit();
+    ErrorView::setLastErrorDlgBox(box);
+}
+
+bool PrefDlg::webServerAccepted() {
+    if (!settings_ || !enableServer_) return true;
+    const bool enable = enableServer_->isActive();
+    const WebServerPreferences now = settings_->webServerPreferences();
+    const std::optional<long> typed = numberOf(textOf(port_));
+    const long port = typed.value_or(-1);
+    if (enable && (!serverWasRunning_ || port != now.port)) {
+        char line[96];
+        if (port < 0 || port > 65535) {
+            std::snprintf(line, sizeof line, "%ld is not a legal port number.", port);
+            webServerError(std::string("\n") + line + "\n\nValid port numbers range from 0 to 65535.\n\n");
+            return false;
+        }
+        if (!settings_->webPortFree(port == 0 ? 80 : static_cast<int>(port))) {
+            std::snprintf(line, sizeof line, "Port number %ld is already in use by some other process.", port);
+            webServerError(std::string("\n") + line +
+                           "\nYou must select a different port number.\n\nValid port numbers range from 0 to 65535.\n\n");
+            return false;
+        }
+    }
+    const std::string root = textOf(root_);
+    if (enable && !sc_isdir(root.c_str())) {
+        webServerError("\nThe Root Directory specified does not exist:\n\n" + root +
+                       "\n\nThe Root Directory must exist before the web\nserver can be enabled.\n\n");
+        return false;
+    }
+    const std::string log = textOf(logFile_);
+    if (enable && !log.empty() && !logFileUsable(log)) {
+        webServerError("\nThe Log File specified cannot be created:\n\n" + log +
+                       "\n\nThe directory path for the Log File must exist\nand have write permission, before the web "
+                       "server\ncan be enabled.\n\n");
+        return false;
+    }
+    WebServerPreferences w;
+    w.running = serverWasRunning_;
+    w.root = root;
+    w.port = static_cast<int>(port);
+    w.timeout = static_cast<int>(numberOf(textOf(timeout_)).value_or(now.timeout));
+    w.logFile = log;
+    settings_->applyWebServerPreferences(w, enable);
+    return true;
+}
+
 DlgBox* PrefDlg::accept() {
+    if (!webServerAccepted()) return nullptr;
     if (settings_) settings_->applyGeneralPreferences(fieldValues());
     return super::accept();
 }

@@ -6,6 +6,7 @@
 // applies them through PreferenceSettings.
 
 #include <cstdint>
+#include <string>
 
 #include "toolkit/dlgbox.h"
 
@@ -14,6 +15,7 @@ namespace qel {
 class CheckBox;
 class EditView;
 class RoloDex;
+class TitledVG;
 class ViewGroup;
 
 // The General card's settings.
@@ -26,10 +28,24 @@ struct GeneralPreferences {
     bool binaryRunTime = true;
 };
 
+// The Web Server card's settings.
+struct WebServerPreferences {
+    bool running = false;
+    std::string root;
+    int port = 80;
+    int timeout = 60;  // seconds, cut toward zero
+    std::string logFile;
+};
+
 class PreferenceSettings {
 public:
     virtual GeneralPreferences generalPreferences() = 0;
     virtual void applyGeneralPreferences(const GeneralPreferences& p) = 0;
+    // The web server: its settings; whether a port can be bound; the settings put in
+    // force, the server started, restarted or stopped as enabled says.
+    virtual WebServerPreferences webServerPreferences() { return {}; }
+    virtual bool webPortFree(int) { return true; }
+    virtual void applyWebServerPreferences(const WebServerPreferences&, bool) {}
     // The preferences file: read into the live settings, and written from them.
     virtual void readSysPreferences() = 0;
     virtual void writeSysPreferences() = 0;
@@ -46,10 +62,12 @@ public:
     Object* initialize() override;
     PrefDlg* settings(PreferenceSettings* s) { return settings_ = s, this; }
     PrefDlg* addGeneralTab();
+    PrefDlg* addWebServerTab();
     // Fills the controls from the live settings.
     PrefDlg* setFieldValues();
     // What the controls show; a spacing outside 1 to 1000 becomes 20.
     GeneralPreferences fieldValues() const;
+    // Nil, the dialog staying open, when a web server setting is refused.
     DlgBox* accept() override;
     PrefDlg* savePreferences();
     PrefDlg* resetFromQelrc();
@@ -61,8 +79,17 @@ public:
     CheckBox* disableDebugBox() const { return disableDebug_; }
     CheckBox* binaryRunTimeBox() const { return binaryRunTime_; }
     EditView* spacingField() const { return spacing_; }
+    TitledVG* enableServerGroup() const { return enableServer_; }
+    EditView* rootField() const { return root_; }
+    EditView* portField() const { return port_; }
+    EditView* timeoutField() const { return timeout_; }
+    EditView* logFileField() const { return logFile_; }
 
 private:
+    // The card's checks, in the order OK makes them; false after the error box.
+    bool webServerAccepted();
+    void webServerError(const std::string& lines);
+
     PreferenceSettings* settings_ = nullptr;
     RoloDex* roloDex_ = nullptr;
     CheckBox* autoLineRouting_ = nullptr;
@@ -71,6 +98,12 @@ private:
     CheckBox* disableDebug_ = nullptr;
     CheckBox* binaryRunTime_ = nullptr;
     EditView* spacing_ = nullptr;
+    TitledVG* enableServer_ = nullptr;
+    EditView* root_ = nullptr;
+    EditView* port_ = nullptr;
+    EditView* timeout_ = nullptr;
+    EditView* logFile_ = nullptr;
+    bool serverWasRunning_ = false;
 };
 
 }  // namespace qel

@@ -123,6 +123,7 @@ public:
         RootCarrier* main = frame_->rootCarrier();
         return main && main->isModified();
     }
+    bool webServerRunning() override { return frame_->application_ && frame_->application_->webServerRunning(); }
     void quit() override { frame_->quit(); }
     bool confirmQuit() override { return frame_->confirmQuit(); }
     bool isRunning() override { return frame_->isRunning(); }
@@ -454,7 +455,7 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
 WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
     if (!preferenceSettings_) return this;
     Owned<PrefDlg> dialog(PrefDlg::new_());
-    dialog->settings(preferenceSettings_)->addGeneralTab()->setFieldValues();
+    dialog->settings(preferenceSettings_)->addGeneralTab()->addWebServerTab()->setFieldValues();
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
     dialog->edit();

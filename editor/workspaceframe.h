@@ -45,6 +45,7 @@ public:
     virtual RootContext* readProgramFile(const std::string& path, std::string& chosen) = 0;
     // Whether secured copies are written compressed.
     virtual bool compressSecuredPrograms() { return true; }
+    virtual bool webServerRunning() { return false; }
 
 protected:
     ~WorkspaceApplication() = default;

@@ -153,6 +153,10 @@ public:
     virtual ImageHandle getImage(View* v);
     virtual void copyImageAtSizeToRule(PackedPoint o, PackedPoint s, PackedPoint dest, std::uint8_t rule);
     virtual void freeInternalImage(ImageHandle image);
+    // Writes a picture getImage made as a file: BMP of log2(numColors) bits for a name
+    // holding ".bmp", PNG for ".png", else 24-bit JPEG. False when it cannot, or when
+    // numColors is not a power of two from 2 up; the image stays the caller's.
+    virtual bool saveImageToFile(ImageHandle, const char*, int) { return false; }
     virtual ImageHandle saveBackgroundAtSize(PackedPoint, PackedPoint) { return nullptr; }
     virtual void restoreBackgroundAtSize(ImageHandle saved, PackedPoint o, PackedPoint s);
     virtual void freeBackground(ImageHandle) {}

@@ -14,6 +14,7 @@
 #include "toolkit/eventpump.h"
 #include "toolkit/help.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/mainthreadtasks.h"
 #include "toolkit/sensor.h"
 #include "toolkit/timerblocks.h"
 #include "toolkit/toolkithost.h"
@@ -121,6 +122,9 @@ bool DispDriver::serviceControlStart() {
 }
 
 void DispDriver::serviceUser() {
+    // Work handed over from another thread waits for no input pacing: a picture asked for
+    // during a run is drawn at the run's next service call.
+    runMainThreadTasks();
     if (lastServiceTime + 0.1 >= eventSeconds()) return;
     serviceUserNoTimeCheck();
     lastServiceTime = eventSeconds();
@@ -164,6 +168,7 @@ void DispDriver::readEvent() {
 // Lets the window system dispatch what waits (timers fire then too), then polls the
 // signals: an interrupt raises its error here.
 bool DispDriver::eventReady() {
+    runMainThreadTasks();
     if (!installedPump) return false;
     if (pendingEventCount() == 0) installedPump->dispatchWaiting();
     TimerBlocks::instance().fireDue(eventSeconds());

@@ -173,6 +173,7 @@ public:
     void freeImage(ImageHandle image) override;
     void freeInternalImage(ImageHandle image) override;
     ImageHandle getImage(View* v) override;
+    bool saveImageToFile(ImageHandle image, const char* name, int numColors) override;
     void restoreBackgroundAtSize(ImageHandle, PackedPoint, PackedPoint) override {}
 
     // Caret: two pixels wide, the height of its font, drawn exclusive-or.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "runtime/editmodel.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/editview.h"
+#include "toolkit/errorview.h"
+#include "toolkit/titledvg.h"
 
 namespace qel {
 namespace {
@@ -27,7 +31,21 @@ struct FakeSettings final : PreferenceSettings {
         file = live;
         calls.push_back("write");
     }
+    WebServerPreferences webServerPreferences() override { return web; }
+    bool webPortFree(int port) override {
+        portsChecked.push_back(port);
+        return port != busyPort;
+    }
+    void applyWebServerPreferences(const WebServerPreferences& w, bool enable) override {
+        web = w;
+        web.running = enable;
+        webCalls.push_back(enable ? "web on" : "web off");
+    }
     GeneralPreferences live, file;
+    WebServerPreferences web;
+    std::vector<std::string> webCalls;
+    std::vector<int> portsChecked;
+    int busyPort = -2;
     std::vector<std::string> calls;
 };
 
@@ -49,10 +67,13 @@ protected:
             click(dialog->buttonAt(button)->outsideOrigin() + PackedPoint(5, 5));
         });
         pump.steps.push_back([this] { type("\x1b"); });
+        // A refused OK leaves an error box over the dialog: each goes with Escape.
+        pump.steps.push_back([this] { type("\x1b"); });
         frame->setGlobalProperties();
         pump.steps.clear();
     }
     static void typeSpacing(PrefDlg* d, const char* text) { d->spacingField()->editModel()->readFromStr(text); }
+    static void typeInto(EditView* f, const std::string& text) { f->editModel()->readFromStr(text.c_str()); }
     FakeSettings settings;
 };
 
@@ -106,6 +127,66 @@ TEST_F(PrefDlgTest, ResetShowsTheFilesSettings) {
     }, 3);
     EXPECT_EQ(shown.alignmentSpacing, 60);
     EXPECT_EQ(settings.calls, (std::vector<std::string>{"read"}));
+}
+
+// OK on the Web Server card: the port is tested only when the server is to start on a new
+// one, the folder and log only when it is enabled; a refusal leaves everything as it was.
+TEST_F(PrefDlgTest, WebServerCardChecksWhatItStarts) {
+    const std::string folder = ::testing::TempDir();
+    const std::string log = folder + "prefdlg-web.log";
+    std::remove(log.c_str());
+    const struct {
+        const char* what;
+        bool running, enable;
+        std::string port, root, log;
+        std::vector<int> checked;
+        const char* applied;  // nil: refused
+    } cases[] = {
+        {"running, same port", true, true, "8080", folder, "", {}, "web on"},
+        {"running, new port", true, true, "8081", folder, "", {8081}, "web on"},
+        {"start on the last port", false, true, "65535", folder, "", {65535}, "web on"},
+        {"port 0 is tested as 80", false, true, "0", folder, "", {80}, "web on"},
+        {"port too big", false, true, "65536", folder, "", {}, nullptr},
+        {"negative port", false, true, "-1", folder, "", {}, nullptr},
+        {"port in use", false, true, "9999", folder, "", {9999}, nullptr},
+        {"no such root", false, true, "8080", folder + "/none", "", {8080}, nullptr},
+        {"no such root, disabled", true, false, "8080", folder + "/none", "", {}, "web off"},
+        {"typed port kept unchecked when disabled", true, false, "70000", folder, "", {}, "web off"},
+        {"log folder missing", false, true, "8080", folder, folder + "/none/x.log", {8080}, nullptr},
+        {"log made", false, true, "8080", folder, log, {8080}, "web on"},
+    };
+    for (const auto& c : cases) {
+        settings.web = {c.running, "/before", 8080, 60, ""};
+        settings.busyPort = 9999;
+        settings.portsChecked.clear();
+        settings.calls.clear();
+        settings.webCalls.clear();
+        ErrorView::clearLastError();
+        withDialog(
+            [&](PrefDlg* d) {
+                c.enable ? d->enableServerGroup()->activate() : d->enableServerGroup()->deactivate();
+                typeInto(d->portField(), c.port);
+                typeInto(d->rootField(), c.root);
+                typeInto(d->logFileField(), c.log);
+                typeInto(d->timeoutField(), "7");
+            },
+            0);
+        EXPECT_EQ(settings.portsChecked, c.checked) << c.what;
+        if (c.applied) {
+            EXPECT_EQ(settings.webCalls, (std::vector<std::string>{c.applied})) << c.what;
+            EXPECT_EQ(settings.calls, (std::vector<std::string>{"apply"})) << c.what;
+            EXPECT_EQ(settings.web.root, c.root) << c.what;
+            EXPECT_EQ(std::to_string(settings.web.port), c.port) << c.what;
+            EXPECT_EQ(settings.web.timeout, 7) << c.what;
+        } else {
+            EXPECT_TRUE(settings.calls.empty()) << c.what;
+            EXPECT_TRUE(settings.webCalls.empty()) << c.what;
+            EXPECT_EQ(settings.web.root, "/before") << c.what;
+            EXPECT_NE(ErrorView::getLastErrorDlgBox(), nullptr) << c.what << ": the refusal is the last error";
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(log)) << "the log check makes the file";
+    std::remove(log.c_str());
 }
 
 }  // namespace

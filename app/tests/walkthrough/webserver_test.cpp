@@ -1,0 +1,142 @@
+// The web image server of a running editor, as a browser's user reaches it: qel on an
+// Xvfb of the test's own with the server enabled by its preferences, and curl fetching the
+// URL table's pages and pictures. The main window's picture must be what the screen shows.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/tests/walkthrough/xsession.h"
+#include "app/web/tests/httpclient.h"
+
+namespace qel {
+
+const char* qelPath();
+const char* panelProgram();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the test's children and puts it back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_.empty())
+            ::unsetenv(name_);
+        else
+            ::setenv(name_, old_.c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+class WebServerOnScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qelweb-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        fs::create_directories(folder_ + "/cfg/qel");
+        fs::create_directories(folder_ + "/www");
+        fs::create_directories(folder_ + "/tmp");
+        std::ofstream(folder_ + "/www/index.html") << "<p>index</p>\n";
+        port_ = freeLoopbackPort();
+        std::ofstream(folder_ + "/cfg/qel/qel.rc") << "(preferences\n    (HttpServer\n        (enabled)\n"
+                                                    << "        (Directory \"" << folder_ << "/www\")\n"
+                                                    << "        (Port " << port_ << ")\n        (Timeout 20)\n    )\n)\n";
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder_);
+    }
+
+    // curl's answer: "<code> <content type>"; the body goes to the file named.
+    std::string curl(const std::string& path, const std::string& into) {
+        return runToEnd({"curl", "-s", "--path-as-is", "-m", "30", "-o", folder_ + "/" + into, "-w", "%{http_code} %{content_type}",
+                         "http://127.0.0.1:" + std::to_string(port_) + path},
+                        folder_);
+    }
+    std::string body(const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(folder_ + "/" + name).rdbuf();
+        return text.str();
+    }
+
+    std::string folder_;
+    int port_ = 0;
+};
+
+TEST_F(WebServerOnScreen, CurlFetchesPagesAndPictures) {
+    XSession x(folder_, false, 1024, 768);
+    ASSERT_TRUE(x.ready());
+    const ScopedEnv config("XDG_CONFIG_HOME", folder_ + "/cfg");
+    const ScopedEnv temporary("TMPDIR", folder_ + "/tmp");
+    Child editor({qelPath(), "-nologo", panelProgram()}, folder_ + "/qel.out", folder_ + "/qel.err");
+    ASSERT_TRUE(editor.started());
+    bool up = false;
+    for (int i = 0; i < 300 && !up && editor.running(); ++i) {
+        up = curl("/daemonDebug", "debug.html").starts_with("200");
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(up) << "the server never answered";
+
+    const struct {
+        const char* path;
+        const char* answer;
+        const char* holds;  // in the body; for pictures, the PNG signature
+    } cases[] = {
+        {"/", "200 text/html", "<p>index</p>"},
+        {"/viewpanel?Dial", "200 image/png", "\x89PNG"},
+        {"/viewdetail?Dial", "200 image/png", "\x89PNG"},
+        {"/viewqel", "200 image/png", "\x89PNG"},
+        {"/viewqelrefresh?3", "200 text/html", "content=\"3;URL=/viewqelrefresh?3\""},
+        {"/viewpanel", "200 text/html", "You must specify a UserFunction name for viewpanel:"},
+        {"/viewpanel?Gone", "200 text/html", "UserFunction \"Gone\" not found."},
+        {"/viewmainpanel", "200 text/html", "Main window has no panel view."},
+        {"/viewexecwindow", "200 text/html", "The current application is stopped."},
+        {"/viewerror", "200 text/html", "There is no error."},
+        {"/../cfg/qel/qel.rc", "403 text/html", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("fetched") + std::to_string(&c - cases);
+        EXPECT_EQ(curl(c.path, file), c.answer) << c.path;
+        EXPECT_NE(body(file).find(c.holds), std::string::npos) << c.path;
+    }
+    const std::optional<Picture> panel = readPng(folder_ + "/fetched1");
+    ASSERT_TRUE(panel);
+    // The Dial's panel: its window with the title bar over the panel's 200 by 120.
+    EXPECT_GE(panel->width, 200);
+    EXPECT_GE(panel->height, 120);
+
+    // The main window's picture is what the screen shows of it, but for the status bar,
+    // whose web pane was lit while the picture was taken.
+    const std::optional<Picture> main = readPng(folder_ + "/fetched3");
+    ASSERT_TRUE(main);
+    const Box window{0, 0, main->width, main->height - 24};
+    const Picture screen = x.grab(window);
+    writePng(screen, folder_ + "/screen.png");
+    EXPECT_LT(differingShare(main->crop(window), screen, 0), 0.001) << "see " << folder_;
+
+    // Nothing was left in the temporary folder, and the log holds the requests.
+    for (const auto& e : fs::directory_iterator(folder_ + "/tmp"))
+        EXPECT_FALSE(e.path().filename().string().starts_with("qel")) << e.path();
+    EXPECT_NE(body("tmp/http.log").find("URL              \"/viewpanel\"\n         Parameter        \"Dial\""),
+              std::string::npos);
+    EXPECT_TRUE(editor.running());
+}
+
+}  // namespace
+}  // namespace qel
