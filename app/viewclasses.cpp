@@ -14,6 +14,7 @@
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
 #include "editor/rootcarrier.h"
+#include "editor/uocarrier.h"
 #include "kinds/kindclasses.h"
 #include "runtime/classrecord.h"
 

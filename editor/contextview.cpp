@@ -33,6 +33,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("replaceObject", &ContextView::replaceObject),
                  QEL_METHOD("createSubAllowed", &ContextView::createSubAllowed),
                  QEL_METHOD("createUserFunction", &ContextView::createUserFunction),
+                 QEL_METHOD("createUserObject", &ContextView::createUserObject),
                  QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
                  QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
                  QEL_METHOD("selectAllowed", &ContextView::selectAllowed),

@@ -39,25 +39,24 @@ namespace {
 constexpr int notWhileRunning = 900;
 constexpr int invalidFormat = 729;
 
-// The frames of the list that stand on the area, in the order of the area's context.
-std::vector<DevCarrier*> framesInContextOrder(const ContextView* area, Collection* list) {
+}  // namespace
+
+std::vector<DevCarrier*> ContextView::framesInContextOrder(Collection* list) const {
     std::unordered_set<const View*> wanted;
     for (int i = 0; list && i < list->size(); ++i) wanted.insert(static_cast<View*>(list->at(i)));
     std::vector<DevCarrier*> frames;
-    const Context* context = area->contextModel();
+    const Context* context = contextModel();
     for (int i = 0; context && i < context->numDevices(); ++i)
         if (auto* f = dynamic_cast<DevCarrier*>(context->deviceAt(i)->viewIfExists()); f && wanted.count(f))
             frames.push_back(f);
     return frames;
 }
 
-}  // namespace
-
 std::string ContextView::objectsText(Collection* list) {
     Context* context = contextModel();
     if (!context) return {};
     std::vector<NPortDevice*> objects;
-    for (DevCarrier* f : framesInContextOrder(this, list)) objects.push_back(f->device());
+    for (DevCarrier* f : framesInContextOrder(list)) objects.push_back(f->device());
     Owned<MemStream> out(MemStream::new_());
     out->cloneSave(true);
     out->saveObjectsSave(true);
@@ -172,7 +171,7 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
 }
 
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                       PackedPoint extent, PackedPoint& at) {
+                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
     Owned<EchoBox> box(EchoBox::new_());
     const PackedPoint pointer = Sensor::origin();
     for (const auto& [o, e] : rects) box->addRectSize(pointer + o, e);
@@ -180,8 +179,7 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     box->origin(pointer)->extent(extent);
     box->show();
     const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
-        PackedPoint(), 1, true, true, nullptr, nullptr, "Click left mouse button to place objects (Press Esc to cancel)",
-        nullptr);
+        PackedPoint(), 1, true, true, nullptr, nullptr, okay, refused);
     // The press that put the outline down ends with its release, not on the objects.
     Sensor::waitNoButton();
     StatusBar::displayXYClear();
@@ -242,7 +240,7 @@ ContextView* ContextView::pasteObjects() {
 
 ContextView* ContextView::deleteObjects(Collection* list) {
     if (!notRunning()) errorNumber(notWhileRunning);
-    std::vector<DevCarrier*> frames = framesInContextOrder(this, list);
+    std::vector<DevCarrier*> frames = framesInContextOrder(list);
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
         DevCarrier* frame = *it;
         Owned<Collection> lines(Collection::new_());
