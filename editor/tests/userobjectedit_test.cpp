@@ -245,5 +245,25 @@ TEST_F(UserObjectEditTest, RefusedWhileRunningWithNothingChanged) {
     EXPECT_EQ(object->numDevices(), 1);
 }
 
+// The title dialog takes typing at once and Return accepts it; Escape makes nothing,
+// also after an earlier user object was made.
+TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
+    select({at(1)});
+    pump.steps.push_back([this] { type("Sc"); });
+    pump.steps.push_back([this] { type("\r"); });
+    area()->createUserObject();
+    pump.steps.clear();
+    Context* object = userObjectIn(root());
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->name(), "UserObjectSc");
+
+    select({at(0)});
+    pump.steps.push_back([this] { type("\x1b"); });
+    area()->createUserObject();
+    pump.steps.clear();
+    EXPECT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(at(0)->context(), root());
+}
+
 }  // namespace
 }  // namespace qel
