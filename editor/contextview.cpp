@@ -45,6 +45,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("copySelectedObjects", &ContextView::copySelectedObjects),
                  QEL_METHOD("cutSelectedObjects", &ContextView::cutSelectedObjects),
                  QEL_METHOD("pasteObjects", &ContextView::pasteObjects),
+                 QEL_METHOD("cloneDevicesIn:", &ContextView::cloneDevicesIn),
                  QEL_METHOD("topAlignHorizontal", &ContextView::topAlignHorizontal),
                  QEL_METHOD("bottomAlignHorizontal", &ContextView::bottomAlignHorizontal),
                  QEL_METHOD("centerAlignHorizontal", &ContextView::centerAlignHorizontal),
@@ -107,6 +108,7 @@ Object* ContextView::initialize() {
 }
 
 Object* ContextView::free() {
+    forgetCutOf(this);
     clear();
     if (pendingLines_) {
         pendingLines_->freeContents();

@@ -122,7 +122,7 @@ public:
     ContextView* moveSelectedObjectsNoWait();
     ContextView* moveObjectsWait(Collection* list, bool wait);
     // Object edits (contextviewedit.cpp). hasConn: the frame has a line to or from
-    // another object. deleteDevice frees the object with its lines; 900 while running.
+    // another object. deleteDevice cuts the object with its lines; 900 while running.
     bool hasConn(DevCarrier* frame) const;
     ContextView* deleteDevice(DevCarrier* frame);
     // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
@@ -173,16 +173,31 @@ public:
     ContextView* copySelectedObjects();
     ContextView* cutSelectedObjects();
     ContextView* pasteObjects();
+    // Cut (contextviewcut.cpp): the objects go to the clipboard as text and leave with
+    // their lines. The joins to objects left behind are remembered: a paste into this
+    // work area before the next cut joins them again where both pins are still there
+    // and the input free.
+    ContextView* cutObjectsIn(Collection* frames);
+    ContextView* rejoinCutLines(const std::vector<NPortDevice*>& pasted);
+    // A work area that goes takes its remembered cut with it.
+    static void forgetCutOf(const ContextView* area);
+    // Clone: a copy of the objects that the user places, and the same text on the
+    // clipboard. 900 while running.
+    ContextView* cloneDevicesIn(Collection* frames);
     // The objects of the text put into this work area with their group's top-left at
     // p and selected; answers how many. 729 for a text that holds no objects.
     int pasteTextAt(const char* text, PackedPoint p);
     // The frames of the list that stand on this work area, in the context's order.
     std::vector<DevCarrier*> framesInContextOrder(Collection* list) const;
-    // The frames with their objects and every line at them go.
+    // The frames with their objects and every line at them go, the program marked
+    // modified; nothing reaches the clipboard.
     ContextView* deleteObjects(Collection* frames);
     // The frames and lines of the text, read into a main program of their own that
     // the caller frees, with its work area; nil for a text that is no program.
     static RootContext* readObjectsText(const char* text, ContextView*& area);
+    // The user places the objects read (the caller frees the program); answers the work
+    // area that took them, nil after Escape. 729 for a program without objects.
+    ContextView* placeObjectsOf(RootContext* program, ContextView* from);
     // Lets the user put down an outline of the rectangles (origins relative to the
     // group's top-left; extent the group's size), scrolling the view given: answers the
     // work area under the place and the place, nil when Escape cancelled or no work

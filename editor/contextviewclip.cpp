@@ -161,6 +161,7 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     if (!frames.empty()) shift(frames.front()->snapDeltaForSize(frames.front()->outsideOrigin(),
                                                                 frames.front()->outsideExtent()));
     if (!wasErased) clearErasedFlag();
+    rejoinCutLines(objects);
     context->uncompile();
     // The types are known again: the lines take their colours.
     for (Connection* line : lines) line->updateLineColor();
@@ -207,10 +208,7 @@ ContextView* ContextView::cutSelectedObjects() {
     if (!notRunning()) errorNumber(notWhileRunning);
     Owned<Collection> list(localSelectList());
     if (list->isEmpty()) return this;
-    const std::string text = objectsText(list.get());
-    deleteObjects(list.get());
-    if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
-    return this;
+    return cutObjectsIn(list.get());
 }
 
 ContextView* ContextView::pasteObjects() {
@@ -221,6 +219,12 @@ ContextView* ContextView::pasteObjects() {
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text, from));
     sc_free(text);
+    placeObjectsOf(program.get(), from);
+    return this;
+}
+
+// The user puts down the outline of the objects read; the work area under it takes them.
+ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from) {
     if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
     std::vector<std::pair<PackedPoint, PackedPoint>> rects;
     PackedPoint low(32767, 32767), high(-32768, -32768);
@@ -234,8 +238,8 @@ ContextView* ContextView::pasteObjects() {
     for (auto& r : rects) r.first = r.first - low;
     PackedPoint at;
     ContextView* target = placeOutline(rootContext(), rects, high - low + onePoint, at);
-    if (target) target->adoptObjectsOf(program.get(), from, at);
-    return this;
+    if (target) target->adoptObjectsOf(program, from, at);
+    return target;
 }
 
 ContextView* ContextView::deleteObjects(Collection* list) {
