@@ -358,9 +358,13 @@ private:
     // The frames go to the new context's work area, where they stood relative to each
     // other, and the objects into the context as the split says; answers that work area.
     ContextView* moveFramesInto(Context* into, const SelectionSplit& split, const std::vector<DevCarrier*>& frames);
-    // The object that stands for a new context gets its frame and lines, centred on the
-    // box the selection filled when centre, and is selected.
-    DevCarrier* placeStandIn(NPortDevice* stand, PackedPoint low, PackedPoint high, bool centre);
+    // The object that stands for the new context joins the context and its outer joins,
+    // gets its frame and lines, centred on the box the selection filled when centre, and
+    // is selected.
+    DevCarrier* placeStandIn(NPortDevice* stand, Context* into, const SelectionSplit& split, PackedPoint low,
+                             PackedPoint high, bool centre);
+    // The outsides of the frames relative to the group's top-left, and the group's extent.
+    std::vector<std::pair<PackedPoint, PackedPoint>> frameOutline(PackedPoint& extent) const;
 
     struct ReadState;
     // The frame of each object, the last one where there are several.

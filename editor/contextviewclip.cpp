@@ -171,6 +171,21 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     return static_cast<int>(frames.size());
 }
 
+std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(PackedPoint& extent) const {
+    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
+    PackedPoint low(32767, 32767), high(-32768, -32768);
+    for (int i = 0; i < numDevices(); ++i) {
+        auto* f = dynamic_cast<DevCarrier*>(deviceAt(i));
+        if (!f) continue;
+        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
+        low = PackedPoint::min(low, f->outsideOrigin());
+        high = PackedPoint::max(high, f->outsideCorner());
+    }
+    for (auto& r : rects) r.first = r.first - low;
+    extent = rects.empty() ? PackedPoint() : high - low + onePoint;
+    return rects;
+}
+
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
                                        PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
     Owned<EchoBox> box(EchoBox::new_());
@@ -226,18 +241,9 @@ ContextView* ContextView::pasteObjects() {
 // The user puts down the outline of the objects read; the work area under it takes them.
 ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from) {
     if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
-    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
-    PackedPoint low(32767, 32767), high(-32768, -32768);
-    for (int i = 0; i < from->numDevices(); ++i) {
-        auto* f = dynamic_cast<DevCarrier*>(from->deviceAt(i));
-        if (!f) continue;
-        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
-        low = PackedPoint::min(low, f->outsideOrigin());
-        high = PackedPoint::max(high, f->outsideCorner());
-    }
-    for (auto& r : rects) r.first = r.first - low;
-    PackedPoint at;
-    ContextView* target = placeOutline(rootContext(), rects, high - low + onePoint, at);
+    PackedPoint extent, at;
+    const auto rects = from->frameOutline(extent);
+    ContextView* target = placeOutline(rootContext(), rects, extent, at);
     if (target) target->adoptObjectsOf(program, from, at);
     return target;
 }

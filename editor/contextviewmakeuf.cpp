@@ -106,12 +106,7 @@ UserFunc* ContextView::makeUserFunctionNamed(const char* name) {
     root->addLocalUFCheckForDups(function, true);
     moveFramesInto(function, split, frames);
 
-    NPortDevice* caller = makeCaller(function);
-    ctx->addDevice(caller);
-    split.joinOutside(caller);
-    function->uncompile();
-    ctx->uncompile();
-    placeStandIn(caller, low, high, !frames.empty());
+    placeStandIn(makeCaller(function), function, split, low, high, !frames.empty());
     return function;
 }
 

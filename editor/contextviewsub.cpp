@@ -77,7 +77,13 @@ ContextView* ContextView::moveFramesInto(Context* into, const SelectionSplit& sp
     return inner;
 }
 
-DevCarrier* ContextView::placeStandIn(NPortDevice* stand, PackedPoint low, PackedPoint high, bool centre) {
+DevCarrier* ContextView::placeStandIn(NPortDevice* stand, Context* into, const SelectionSplit& split, PackedPoint low,
+                                      PackedPoint high, bool centre) {
+    Context* ctx = contextModel();
+    ctx->addDevice(stand);
+    split.joinOutside(stand);
+    into->uncompile();
+    ctx->uncompile();
     placeUnplacedObjects();
     DevCarrier* frame = presentationViewFor(stand);
     if (frame) {
@@ -119,12 +125,8 @@ Context* ContextView::makeUserObjectTitled(const char* title) {
     object->name(title);
     object->trigMode(ctx->trigMode());
     made.release();
-    ctx->addDevice(object);
     moveFramesInto(object, split, frames);
-    split.joinOutside(object);
-    object->uncompile();
-    ctx->uncompile();
-    placeStandIn(object, low, high, !frames.empty());
+    placeStandIn(object, object, split, low, high, !frames.empty());
     return object;
 }
 

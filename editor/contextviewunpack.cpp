@@ -98,19 +98,10 @@ ContextView* ContextView::unpackUserObject(ContextCarrier* window) {
     if (!notRunning()) errNumber(900);
     ContextView* inner = window->detailView();
     if (!inner) return this;
-    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
-    PackedPoint low(32767, 32767), high(-32768, -32768);
-    for (int i = 0; i < inner->numDevices(); ++i) {
-        auto* f = dynamic_cast<DevCarrier*>(inner->deviceAt(i));
-        if (!f) continue;
-        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
-        low = PackedPoint::min(low, f->outsideOrigin());
-        high = PackedPoint::max(high, f->outsideCorner());
-    }
+    PackedPoint extent, at;
+    const auto rects = inner->frameOutline(extent);
     if (rects.empty()) return unpackUserObjectAt(object, origin());
-    for (auto& r : rects) r.first = r.first - low;
-    PackedPoint at;
-    ContextView* target = placeOutline(rootContext(), rects, high - low + onePoint, at,
+    ContextView* target = placeOutline(rootContext(), rects, extent, at,
                                        "Place unpacked objects (Press Esc to cancel)",
                                        "Unpacked objects cannot be placed here (Press Esc to cancel)");
     if (!target) return this;
