@@ -33,6 +33,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("replaceObject", &ContextView::replaceObject),
                  QEL_METHOD("createSubAllowed", &ContextView::createSubAllowed),
                  QEL_METHOD("createUserFunction", &ContextView::createUserFunction),
+                 QEL_METHOD("createUserObject", &ContextView::createUserObject),
                  QEL_METHOD("deleteLineAllowed", &ContextView::deleteLineAllowed),
                  QEL_METHOD("addToPanelAllowed", &ContextView::addToPanelAllowed),
                  QEL_METHOD("selectAllowed", &ContextView::selectAllowed),
@@ -44,6 +45,7 @@ QEL_DEFINE_CLASS(ContextView, nullptr, QEL_METHOD("computeBounds", &ContextView:
                  QEL_METHOD("copySelectedObjects", &ContextView::copySelectedObjects),
                  QEL_METHOD("cutSelectedObjects", &ContextView::cutSelectedObjects),
                  QEL_METHOD("pasteObjects", &ContextView::pasteObjects),
+                 QEL_METHOD("cloneDevicesIn:", &ContextView::cloneDevicesIn),
                  QEL_METHOD("topAlignHorizontal", &ContextView::topAlignHorizontal),
                  QEL_METHOD("bottomAlignHorizontal", &ContextView::bottomAlignHorizontal),
                  QEL_METHOD("centerAlignHorizontal", &ContextView::centerAlignHorizontal),
@@ -106,6 +108,7 @@ Object* ContextView::initialize() {
 }
 
 Object* ContextView::free() {
+    forgetCutOf(this);
     clear();
     if (pendingLines_) {
         pendingLines_->freeContents();

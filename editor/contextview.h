@@ -20,11 +20,13 @@ namespace qel {
 class Collection;
 class Connection;
 class Context;
+class ContextCarrier;
 class DevCarrier;
 class EchoBox;
 class NPortDevice;
 class RootContext;
 class RubberLine;
+struct SelectionSplit;
 class Stream;
 class ToolTip;
 class UserFunc;
@@ -120,7 +122,7 @@ public:
     ContextView* moveSelectedObjectsNoWait();
     ContextView* moveObjectsWait(Collection* list, bool wait);
     // Object edits (contextviewedit.cpp). hasConn: the frame has a line to or from
-    // another object. deleteDevice frees the object with its lines; 900 while running.
+    // another object. deleteDevice cuts the object with its lines; 900 while running.
     bool hasConn(DevCarrier* frame) const;
     ContextView* deleteDevice(DevCarrier* frame);
     // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
@@ -135,6 +137,16 @@ public:
     bool createSubAllowed() const;
     ContextView* createUserFunction();
     UserFunc* makeUserFunctionNamed(const char* name);
+    // A user object of the selected objects (contextviewsub.cpp) in their place, its
+    // work area holding them where they stood. 900 while running.
+    ContextView* createUserObject();
+    Context* makeUserObjectTitled(const char* title);
+    // Unpacking (contextviewunpack.cpp): the user object's objects come out onto this,
+    // the work area of its context, with the group's top-left at p, joined to what the
+    // user object was joined to; the user object goes. unpackUserObject lets the user
+    // place them; Escape leaves everything. 900 while running.
+    ContextView* unpackUserObject(ContextCarrier* window);
+    ContextView* unpackUserObjectAt(Context* object, PackedPoint p);
     // Alignment of the selected frames of this work area along an edge or centre: a
     // row (tops, bottoms, middles) sorted left to right or a column (lefts, rights,
     // centres) top to bottom, the first one staying; the last alignment can be undone.
@@ -161,20 +173,39 @@ public:
     ContextView* copySelectedObjects();
     ContextView* cutSelectedObjects();
     ContextView* pasteObjects();
+    // Cut (contextviewcut.cpp): the objects go to the clipboard as text and leave with
+    // their lines. The joins to objects left behind are remembered: a paste into this
+    // work area before the next cut joins them again where both pins are still there
+    // and the input free.
+    ContextView* cutObjectsIn(Collection* frames);
+    ContextView* rejoinCutLines(const std::vector<NPortDevice*>& pasted);
+    // A work area that goes takes its remembered cut with it.
+    static void forgetCutOf(const ContextView* area);
+    // Clone: a copy of the objects that the user places, and the same text on the
+    // clipboard. 900 while running.
+    ContextView* cloneDevicesIn(Collection* frames);
     // The objects of the text put into this work area with their group's top-left at
     // p and selected; answers how many. 729 for a text that holds no objects.
     int pasteTextAt(const char* text, PackedPoint p);
-    // The frames with their objects and every line at them go.
+    // The frames of the list that stand on this work area, in the context's order.
+    std::vector<DevCarrier*> framesInContextOrder(Collection* list) const;
+    // The frames with their objects and every line at them go, the program marked
+    // modified; nothing reaches the clipboard.
     ContextView* deleteObjects(Collection* frames);
     // The frames and lines of the text, read into a main program of their own that
     // the caller frees, with its work area; nil for a text that is no program.
     static RootContext* readObjectsText(const char* text, ContextView*& area);
+    // The user places the objects read (the caller frees the program); answers the work
+    // area that took them, nil after Escape. 729 for a program without objects.
+    ContextView* placeObjectsOf(RootContext* program, ContextView* from);
     // Lets the user put down an outline of the rectangles (origins relative to the
     // group's top-left; extent the group's size), scrolling the view given: answers the
     // work area under the place and the place, nil when Escape cancelled or no work
     // area may take it.
     static ContextView* placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                     PackedPoint extent, PackedPoint& at);
+                                     PackedPoint extent, PackedPoint& at,
+                                     const char* okay = "Click left mouse button to place objects (Press Esc to cancel)",
+                                     const char* refused = nullptr);
     // The lines at every pin of the frame, once each, from the highest pin down.
     static void collectLinesAt(DevCarrier* frame, Collection* lines);
 
@@ -319,6 +350,21 @@ private:
     PinHit doConnectionStuffAtDirAnchorBoxNl(PackedPoint p, bool isOutput, PinHit anchor, EchoBox* box,
                                              RubberLine* nl);
     bool lineCollidesWithTip(const RubberLine* nl);
+
+    // The selected frames in the context's order, their objects and the corners of the
+    // box round them.
+    std::vector<DevCarrier*> selectedFramesInOrder(std::vector<NPortDevice*>& objects, PackedPoint& low,
+                                                   PackedPoint& high) const;
+    // The frames go to the new context's work area, where they stood relative to each
+    // other, and the objects into the context as the split says; answers that work area.
+    ContextView* moveFramesInto(Context* into, const SelectionSplit& split, const std::vector<DevCarrier*>& frames);
+    // The object that stands for the new context joins the context and its outer joins,
+    // gets its frame and lines, centred on the box the selection filled when centre, and
+    // is selected.
+    DevCarrier* placeStandIn(NPortDevice* stand, Context* into, const SelectionSplit& split, PackedPoint low,
+                             PackedPoint high, bool centre);
+    // The outsides of the frames relative to the group's top-left, and the group's extent.
+    std::vector<std::pair<PackedPoint, PackedPoint>> frameOutline(PackedPoint& extent) const;
 
     struct ReadState;
     // The frame of each object, the last one where there are several.

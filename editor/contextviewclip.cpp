@@ -39,25 +39,24 @@ namespace {
 constexpr int notWhileRunning = 900;
 constexpr int invalidFormat = 729;
 
-// The frames of the list that stand on the area, in the order of the area's context.
-std::vector<DevCarrier*> framesInContextOrder(const ContextView* area, Collection* list) {
+}  // namespace
+
+std::vector<DevCarrier*> ContextView::framesInContextOrder(Collection* list) const {
     std::unordered_set<const View*> wanted;
     for (int i = 0; list && i < list->size(); ++i) wanted.insert(static_cast<View*>(list->at(i)));
     std::vector<DevCarrier*> frames;
-    const Context* context = area->contextModel();
+    const Context* context = contextModel();
     for (int i = 0; context && i < context->numDevices(); ++i)
         if (auto* f = dynamic_cast<DevCarrier*>(context->deviceAt(i)->viewIfExists()); f && wanted.count(f))
             frames.push_back(f);
     return frames;
 }
 
-}  // namespace
-
 std::string ContextView::objectsText(Collection* list) {
     Context* context = contextModel();
     if (!context) return {};
     std::vector<NPortDevice*> objects;
-    for (DevCarrier* f : framesInContextOrder(this, list)) objects.push_back(f->device());
+    for (DevCarrier* f : framesInContextOrder(list)) objects.push_back(f->device());
     Owned<MemStream> out(MemStream::new_());
     out->cloneSave(true);
     out->saveObjectsSave(true);
@@ -162,6 +161,7 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     if (!frames.empty()) shift(frames.front()->snapDeltaForSize(frames.front()->outsideOrigin(),
                                                                 frames.front()->outsideExtent()));
     if (!wasErased) clearErasedFlag();
+    rejoinCutLines(objects);
     context->uncompile();
     // The types are known again: the lines take their colours.
     for (Connection* line : lines) line->updateLineColor();
@@ -171,8 +171,23 @@ int ContextView::adoptObjectsOf(RootContext* program, ContextView* from, PackedP
     return static_cast<int>(frames.size());
 }
 
+std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(PackedPoint& extent) const {
+    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
+    PackedPoint low(32767, 32767), high(-32768, -32768);
+    for (int i = 0; i < numDevices(); ++i) {
+        auto* f = dynamic_cast<DevCarrier*>(deviceAt(i));
+        if (!f) continue;
+        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
+        low = PackedPoint::min(low, f->outsideOrigin());
+        high = PackedPoint::max(high, f->outsideCorner());
+    }
+    for (auto& r : rects) r.first = r.first - low;
+    extent = rects.empty() ? PackedPoint() : high - low + onePoint;
+    return rects;
+}
+
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                       PackedPoint extent, PackedPoint& at) {
+                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
     Owned<EchoBox> box(EchoBox::new_());
     const PackedPoint pointer = Sensor::origin();
     for (const auto& [o, e] : rects) box->addRectSize(pointer + o, e);
@@ -180,8 +195,7 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     box->origin(pointer)->extent(extent);
     box->show();
     const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
-        PackedPoint(), 1, true, true, nullptr, nullptr, "Click left mouse button to place objects (Press Esc to cancel)",
-        nullptr);
+        PackedPoint(), 1, true, true, nullptr, nullptr, okay, refused);
     // The press that put the outline down ends with its release, not on the objects.
     Sensor::waitNoButton();
     StatusBar::displayXYClear();
@@ -209,10 +223,7 @@ ContextView* ContextView::cutSelectedObjects() {
     if (!notRunning()) errorNumber(notWhileRunning);
     Owned<Collection> list(localSelectList());
     if (list->isEmpty()) return this;
-    const std::string text = objectsText(list.get());
-    deleteObjects(list.get());
-    if (currentDispDriver) currentDispDriver->setClipboardObjectsLength(text.c_str(), static_cast<int>(text.size()));
-    return this;
+    return cutObjectsIn(list.get());
 }
 
 ContextView* ContextView::pasteObjects() {
@@ -223,26 +234,23 @@ ContextView* ContextView::pasteObjects() {
     ContextView* from = nullptr;
     Owned<RootContext> program(readObjectsText(text, from));
     sc_free(text);
-    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
-    std::vector<std::pair<PackedPoint, PackedPoint>> rects;
-    PackedPoint low(32767, 32767), high(-32768, -32768);
-    for (int i = 0; i < from->numDevices(); ++i) {
-        auto* f = dynamic_cast<DevCarrier*>(from->deviceAt(i));
-        if (!f) continue;
-        rects.emplace_back(f->outsideOrigin(), f->visualExtent());
-        low = PackedPoint::min(low, f->outsideOrigin());
-        high = PackedPoint::max(high, f->outsideCorner());
-    }
-    for (auto& r : rects) r.first = r.first - low;
-    PackedPoint at;
-    ContextView* target = placeOutline(rootContext(), rects, high - low + onePoint, at);
-    if (target) target->adoptObjectsOf(program.get(), from, at);
+    placeObjectsOf(program.get(), from);
     return this;
+}
+
+// The user puts down the outline of the objects read; the work area under it takes them.
+ContextView* ContextView::placeObjectsOf(RootContext* program, ContextView* from) {
+    if (!program || !from || program->numDevices() == 0) errNumberWithStr(invalidFormat, "(clipboard)");
+    PackedPoint extent, at;
+    const auto rects = from->frameOutline(extent);
+    ContextView* target = placeOutline(rootContext(), rects, extent, at);
+    if (target) target->adoptObjectsOf(program, from, at);
+    return target;
 }
 
 ContextView* ContextView::deleteObjects(Collection* list) {
     if (!notRunning()) errorNumber(notWhileRunning);
-    std::vector<DevCarrier*> frames = framesInContextOrder(this, list);
+    std::vector<DevCarrier*> frames = framesInContextOrder(list);
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
         DevCarrier* frame = *it;
         Owned<Collection> lines(Collection::new_());

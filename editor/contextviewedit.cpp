@@ -9,6 +9,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 
 namespace qel {
 
@@ -28,17 +29,12 @@ bool ContextView::hasConn(DevCarrier* frame) const {
     return false;
 }
 
+// Delete of one object cuts it to the clipboard.
 ContextView* ContextView::deleteDevice(DevCarrier* frame) {
     if (!notRunning()) errNumber(900);
-    NPortDevice* m = frame->device();
-    frame->unSelect();
-    frame->erase();
-    frame->freeConnections();
-    removeDevice(frame);
-    frame->free();
-    if (m) m->free();
-    computeBounds();
-    return setModified();
+    Owned<Collection> list(Collection::new_());
+    list->add(frame);
+    return cutObjectsIn(list.get());
 }
 
 }  // namespace qel

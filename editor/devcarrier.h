@@ -255,6 +255,8 @@ public:
 
     // The object menu (devcarriermenu.cpp), built afresh each time; the caller frees it.
     MenuView* defaultMenu();
+    // The items a kind of frame adds after the pin sub-menus, in menu text.
+    virtual std::string ownMenuItems() const { return {}; }
     bool rightButtonDown() override { return true; }
     bool rightButtonUp() override;
     bool doubleClick() override;

@@ -98,6 +98,7 @@ MenuView* DevCarrier::defaultMenu() {
     const bool addItems = !m || m->wantAddTerminalMenuSelection();
     if (addItems) text += addTerminalItems(m && m->isUserFunction());
     if (!m || m->wantDeleteTerminalMenuSelection()) text += deleteTerminalItems;
+    text += ownMenuItems();
     if (!m || m->wantCutMenuSelection()) text += cutItems;
     MenuView* menu = MenuView::new_();
     menu->receiver(this);

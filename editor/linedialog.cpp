@@ -1,14 +1,23 @@
 #include "editor/linedialog.h"
 
+#include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
-#include "toolkit/editview.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
+
+QEL_DEFINE_CLASS(LineField, nullptr);
+
+bool LineField::keyboardEvent() {
+    const InputEvent& e = currentEvent;
+    if (e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\t' || e.keyText[0] == '\x1b')) return false;
+    return EditView::keyboardEvent();
+}
 
 bool askLine(const char* title, const char* label, std::string& text) {
     Owned<DlgBox> box(DlgBox::new_());
@@ -17,12 +26,14 @@ bool askLine(const char* title, const char* label, std::string& text) {
     StringView* caption = StringView::new_();
     caption->str(label)->rightJustify();
     caption->attachTo(row);
-    EditView* field = EditView::new_();
+    LineField* field = LineField::new_();
     field->insertStr(text.c_str());
     field->attachTo(row);
     box->addField(row);
     box->addOKButton();
     box->addCancelButton();
+    // Typing goes to the name at once, not to the buttons.
+    box->initialFocusField(field);
     box->setDefaultExtent();
     if (currentDispDriver) box->centerWithin(currentDispDriver);
     if (!box->edit()) return false;

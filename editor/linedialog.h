@@ -4,9 +4,18 @@
 
 #include <string>
 
+#include "toolkit/editview.h"
+
 namespace qel {
 
 // The text starts as given; false after Cancel, text unchanged.
 bool askLine(const char* title, const char* label, std::string& text);
+
+// A text field of one line: Return, Tab and Escape are left to the dialog around it.
+class LineField : public EditView {
+    QEL_CLASS(LineField, EditView)
+public:
+    bool keyboardEvent() override;
+};
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -54,6 +55,24 @@ std::string frameBlockFor(NPortDevice* object) {
 }  // namespace
 
 bool WorkspaceFrame::isLoadable() { return !isRunning() && !isSecured(); }
+
+// An item whose kind is not built yet would place a stand-in: it is greyed.
+bool WorkspaceFrame::isLoadableText(const char* text) {
+    if (!isLoadable() || !text) return false;
+    std::string keyword = kindOfMenuText(text);
+    for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int kind = IPFiler::indexOfDeviceName(keyword.c_str());
+    return kind >= 0 && IPFiler::canMakeKind(kind);
+}
+
+std::string WorkspaceFrame::kindOfMenuText(const char* text) {
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
+    const char* key = in->nextKey();
+    if (!key || strcasecmp(key, "component") != 0) return {};
+    in->nextInt32();
+    const char* word = in->nextArg();
+    return word ? word : "";
+}
 
 NPortDevice* WorkspaceFrame::objectFromMenuText(const char* text) {
     modelSession().loadRevision = ProgramFile::newestRevision;

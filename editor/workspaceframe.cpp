@@ -53,6 +53,7 @@ namespace qel {
 QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFrame::openWindow),
                  QEL_METHOD("createObject:", &WorkspaceFrame::createObject),
                  QEL_METHOD("isLoadable", &WorkspaceFrame::isLoadable),
+                 QEL_METHOD("isLoadable:", &WorkspaceFrame::isLoadableText),
                  QEL_METHOD("moreWindows", &WorkspaceFrame::moreWindows),
                  QEL_METHOD("openRootCarrier", &WorkspaceFrame::openRootCarrier),
                  QEL_METHOD("fileExit", &WorkspaceFrame::fileExit), QEL_METHOD("quit", &WorkspaceFrame::quit),

@@ -263,6 +263,10 @@ public:
     WorkspaceFrame* createObject(const char* text);
     NPortDevice* objectFromMenuText(const char* text);
     bool isLoadable();
+    // For a placing item: also whether the kind its object text names is built.
+    bool isLoadableText(const char* text);
+    // The kind an item's object text names; empty for a text that is no object block.
+    static std::string kindOfMenuText(const char* text);
 
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);

@@ -520,12 +520,13 @@ void DlgBox::startEdit() {
 void DlgBox::setUpInitialFocus() {
     DispDriver* d = currentDispDriver;
     View* f = d->getFocus();
-    if (buttonIndex(f) >= 0) return;
+    // Asked for by name, the field wins over the button the start of the edit chose.
     if (View* i = initialFocusField_; i && (fieldOffsetOf(i) >= 0 || buttonIndex(i) >= 0)) {
         if (f != i) d->setFocus(i);
         makeDefault(i->canBeDefaultPushButton() ? static_cast<Button*>(i) : defaultButton_);
         return;
     }
+    if (buttonIndex(f) >= 0) return;
     if (fieldOffsetOf(f) >= 0) return;
     View* n = nextEditField();
     if (n != f) {

@@ -36,11 +36,21 @@ SelectorId selectorNamed(const char* name) { return name && *name ? msgSelectorI
 
 // A byte answer of a test performed on the item's target; a test that no target
 // answers answers no, and an error the test raises is dropped.
+// A test that its target also answers with one argument is asked about the item's first
+// argument, so that one test serves items that differ only in what they carry.
 bool ask(const MenuItem* item, SelectorId test) {
     Object* target = item->answererOf(test);
     if (!target) return false;
+    const SelectorId withArgument = item->arg(1) ? selectorNamed((std::string(msgSelectorText(test)) + ":").c_str()) : 0;
     bool yes = false;
-    escGuard([&] { yes = (target->perform(test) & 0xFF) != 0; }, [](int) { errClear(); });
+    escGuard(
+        [&] {
+            const Word answer = withArgument && target->respondsTo(withArgument)
+                                    ? target->performWithWithWith(withArgument, reinterpret_cast<Word>(item->arg(1)), 0, 0)
+                                    : target->perform(test);
+            yes = (answer & 0xFF) != 0;
+        },
+        [](int) { errClear(); });
     return yes;
 }
 

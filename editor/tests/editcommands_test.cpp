@@ -116,8 +116,9 @@ TEST_F(EditCommandsTest, CopyThenPasteAddsJoinedObjectsThatSaveAsShown) {
     EXPECT_EQ(context()->deviceAt(5)->inputAt(1)->sourceDevice(), context()->deviceAt(4));
 }
 
-// Cut takes the objects with every line at them; pasting gives back the objects and the
-// lines among them.
+// Cut takes the objects with every line at them; pasting back into the same work area
+// gives back the objects, the lines among them and those to the objects left behind. A
+// second paste joins only the objects among themselves.
 TEST_F(EditCommandsTest, CutThenPasteGivesBackTheObjectsAndTheirLines) {
     openDrawn();
     select({0, 1});
@@ -128,14 +129,73 @@ TEST_F(EditCommandsTest, CutThenPasteGivesBackTheObjectsAndTheirLines) {
     EXPECT_EQ(context()->deviceAt(0)->numInputs() >= 1 ? context()->deviceAt(0)->inputAt(1)->sourceDevice() : nullptr,
               nullptr);
     EXPECT_TRUE(frame->rootCarrier()->isModified());
+    NPortDevice* display = context()->deviceAt(0);
+    NPortDevice* constant = context()->deviceAt(1);
 
     EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), area()->origin() + PackedPoint(60, 60)), 2);
     ASSERT_EQ(context()->numDevices(), 4);
-    EXPECT_EQ(area()->lineList()->size(), 1);
-    EXPECT_EQ(context()->deviceAt(3)->inputAt(1)->sourceDevice(), context()->deviceAt(2));
+    EXPECT_EQ(area()->lineList()->size(), 3);
+    NPortDevice* formula = context()->deviceAt(3);
+    EXPECT_EQ(formula->inputAt(1)->sourceDevice(), context()->deviceAt(2));
+    EXPECT_EQ(formula->inputAt(2)->sourceDevice(), constant);
+    EXPECT_EQ(display->inputAt(0)->sourceDevice(), formula);
+
+    EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), area()->origin() + PackedPoint(60, 200)), 2);
+    ASSERT_EQ(context()->numDevices(), 6);
+    EXPECT_EQ(area()->lineList()->size(), 4);
+    EXPECT_EQ(context()->deviceAt(5)->inputAt(2)->sourceDevice(), nullptr);
     saveAndReopen();
-    EXPECT_EQ(context()->numDevices(), 4);
-    EXPECT_EQ(area()->lineList()->size(), 1);
+    EXPECT_EQ(context()->numDevices(), 6);
+    EXPECT_EQ(area()->lineList()->size(), 4);
+}
+
+// Delete from an object's menu cuts it to the clipboard: pasting it back gives back its
+// lines too.
+TEST_F(EditCommandsTest, DeleteOfOneObjectCutsItToTheClipboard) {
+    openDrawn();
+    frameAt(1)->cut();
+    ASSERT_EQ(context()->numDevices(), 3);
+    EXPECT_TRUE(area()->lineList()->isEmpty());
+    ASSERT_TRUE(answering->clipboard.has_value());
+    EXPECT_EQ(area()->pasteTextAt(answering->clipboard->c_str(), area()->origin() + PackedPoint(140, 20)), 1);
+    ASSERT_EQ(context()->numDevices(), 4);
+    EXPECT_EQ(area()->lineList()->size(), 3);
+    NPortDevice* formula = context()->deviceAt(3);
+    EXPECT_STREQ(exprOf(formula), "A/2");
+    EXPECT_EQ(formula->inputAt(1)->sourceDevice(), context()->deviceAt(0));
+    EXPECT_EQ(context()->deviceAt(1)->inputAt(0)->sourceDevice(), formula);
+}
+
+// Clone places a copy where the user clicks and puts it on the clipboard; Escape places
+// nothing.
+TEST_F(EditCommandsTest, CloneAddsACopyWhereTheUserClicks) {
+    openDrawn();
+    struct Case {
+        const char* what;
+        bool click;
+        int objects;
+    } cases[] = {{"escape", false, 4}, {"click", true, 5}};
+    for (const Case& c : cases) {
+        answering->clipboard.reset();
+        const PackedPoint at = area()->origin() + PackedPoint(300, 250);
+        pump.steps.push_back([&] {
+            if (c.click)
+                click(at);
+            else
+                type("\x1b");
+        });
+        frameAt(1)->clone();
+        pump.steps.clear();
+        EXPECT_EQ(context()->numDevices(), c.objects) << c.what;
+        EXPECT_TRUE(answering->clipboard.has_value()) << c.what;
+        EXPECT_EQ(area()->lineList()->size(), 3) << c.what;
+    }
+    NPortDevice* copy = context()->deviceAt(4);
+    EXPECT_STREQ(exprOf(copy), "A/2");
+    EXPECT_EQ(copy->inputAt(1)->sourceDevice(), nullptr);
+    EXPECT_LE(std::abs(frameAt(4)->outsideOrigin().x() - (area()->origin().x() + 300)), DevCarrier::gridUnit);
+    saveAndReopen();
+    EXPECT_EQ(context()->numDevices(), 5);
 }
 
 // A copy pastes into another program as well: the clipboard holds all it needs.

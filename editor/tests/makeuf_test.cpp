@@ -4,6 +4,7 @@
 
 #include "editor/tests/workareatesting.h"
 #include "kinds/kindclasses.h"
+#include "editor/devcarrier.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -85,7 +86,9 @@ TEST_F(MakeUserFunction, TheCallTakesTheSelectionsPlaceAndTheCutJoins) {
     EXPECT_TRUE(program->isModified());
 }
 
+// The objects keep their places relative to each other in the function's work area.
 TEST_F(MakeUserFunction, TwoLinesFromOneOutputShareOneNewInput) {
+    const PackedPoint apart = frameOf(print)->outsideOrigin() - frameOf(square)->outsideOrigin();
     view->selectDevice(frameOf(square));
     view->addSelection(frameOf(print));
     UserFunc* f = view->makeUserFunctionNamed("Show");
@@ -95,6 +98,12 @@ TEST_F(MakeUserFunction, TwoLinesFromOneOutputShareOneNewInput) {
     EXPECT_EQ(square->inputAt(1)->sourceDevice(), f->inputBufferAt(1));
     EXPECT_EQ(print->inputAt(1)->sourceDevice(), f->inputBufferAt(1));
     EXPECT_EQ(print->inputAt(2)->sourceDevice(), square);
+    auto* squareFrame = dynamic_cast<DevCarrier*>(square->viewIfExists());
+    auto* printFrame = dynamic_cast<DevCarrier*>(print->viewIfExists());
+    ASSERT_TRUE(squareFrame && printFrame);
+    EXPECT_EQ(squareFrame->context(), printFrame->context());
+    EXPECT_NE(squareFrame->context(), view);
+    EXPECT_EQ(printFrame->outsideOrigin() - squareFrame->outsideOrigin(), apart);
 }
 
 TEST_F(MakeUserFunction, RefusedForATakenNameOrWhileRunningWithNothingChanged) {

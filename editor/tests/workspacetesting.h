@@ -36,12 +36,7 @@ public:
         return answer;
     }
     void title(const char* text) override { shownTitle = text ? text : ""; }
-    // The desktop's clipboard, for objects only.
-    bool areClipboardObjectsAvailable() override { return clipboard.has_value(); }
-    char* getClipboardObjects() override { return clipboard ? sc_strdup(clipboard->c_str()) : nullptr; }
-    void setClipboardObjectsLength(const char* text, int length) override { clipboard.emplace(text, length); }
     int answer = 0;
-    std::optional<std::string> clipboard;
     std::vector<std::string> asked;
     std::string shownTitle;
 };

@@ -3,9 +3,11 @@
 // Widgets under test: the loop fixture's recording driver with the colour and font
 // tables a screen driver has, and input that a widget's own press loop reads.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/sctext.h"
 #include "toolkit/tests/loopfixture.h"
 
 namespace qel {
@@ -29,6 +31,11 @@ public:
                                        std::uint8_t rule, ImageHandle mask) override;
     void freeImage(ImageHandle image) override;
     int imagesAlive = 0;
+    // The desktop's clipboard, for objects only.
+    bool areClipboardObjectsAvailable() override { return clipboard.has_value(); }
+    char* getClipboardObjects() override { return clipboard ? sc_strdup(clipboard->c_str()) : nullptr; }
+    void setClipboardObjectsLength(const char* text, int length) override { clipboard.emplace(text, length); }
+    std::optional<std::string> clipboard;
 };
 
 class WidgetTest : public LoopTest {

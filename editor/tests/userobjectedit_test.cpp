@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/tests/workspacetesting.h"
+#include "editor/uocarrier.h"
+#include "model/context.h"
+#include "model/inbuffer.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/outbuffer.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/collection.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+namespace {
+
+// drawnprogram.qel: For Count (0) feeds the Formula (1) at A, the Constant (3) feeds it
+// at B, and the Formula's sequence output runs the AlphaNumeric (2).
+class UserObjectEditTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
+        std::ofstream(drawn(), std::ios::binary) << in.rdbuf();
+        frame->getProgramFrom(drawn().c_str());
+    }
+    std::string drawn() const { return folder.path() + "/drawn.qel"; }
+    void TearDown() override {
+        setRunning(false);
+        WorkspaceFixture::TearDown();
+    }
+    Context* root() const { return frame->rootContext(); }
+    NPortDevice* at(int i) const { return root()->deviceAt(i); }
+    static DevCarrier* frameOf(NPortDevice* d) { return dynamic_cast<DevCarrier*>(d->viewIfExists()); }
+    void select(const std::vector<NPortDevice*>& objects) {
+        area()->unSelectAll();
+        for (NPortDevice* d : objects) area()->addSelection(frameOf(d));
+    }
+    static void setRunning(bool on) {
+        running = on;
+        modelSession().runState = on ? RunState::Run : RunState::Stop;
+    }
+    // Every join of the context as "source:pin>destination:pin", by the objects' names (a
+    // context's pin objects as "in n" and "out n"), sorted.
+    static std::vector<std::string> joins(const Context* c) {
+        auto nameOf = [c](const NPortDevice* d) -> std::string {
+            if (const int n = c->offsetOfInputBuffer(d); n > 0) return "in " + std::to_string(n);
+            if (const int n = c->offsetOfOutputBuffer(d); n > 0) return "out " + std::to_string(n);
+            return d->name();
+        };
+        std::vector<const NPortDevice*> all;
+        for (int i = 0; i < c->numDevices(); ++i) all.push_back(c->deviceAt(i));
+        for (std::int16_t n = 1; n <= c->numOutputs(); ++n) all.push_back(c->outputBufferAt(n));
+        std::vector<std::string> out;
+        for (const NPortDevice* d : all)
+            for (std::int16_t i = 0; i <= d->numInputs(); ++i)
+                if (const NPortDevice* s = d->inputAt(i)->sourceDevice())
+                    out.push_back(nameOf(s) + ":" + std::to_string(d->inputAt(i)->sourcePin()) + ">" + nameOf(d) +
+                                  ":" + std::to_string(i));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Each object's frame origin less the first's.
+    static std::vector<PackedPoint> layout(const std::vector<NPortDevice*>& objects) {
+        std::vector<PackedPoint> out;
+        for (NPortDevice* d : objects) out.push_back(frameOf(d)->outsideOrigin() - frameOf(objects[0])->outsideOrigin());
+        return out;
+    }
+    // The program file as saved, without its date line.
+    std::string savedText(const char* name) {
+        const std::string path = folder.path() + "/" + name;
+        EXPECT_TRUE(frame->saveToFile(path.c_str()));
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("(date ", 0) != 0) text << line << "\n";
+        return text.str();
+    }
+    // Saved, read back and saved again: the two files hold the same.
+    void expectSaveRoundTrips() {
+        const std::string first = savedText("first.qel");
+        frame->getProgramFrom((folder.path() + "/first.qel").c_str());
+        EXPECT_EQ(savedText("second.qel"), first);
+    }
+    static NPortDevice* named(const Context* c, const char* name) {
+        for (int i = 0; i < c->numDevices(); ++i)
+            if (std::string(c->deviceAt(i)->name()) == name) return c->deviceAt(i);
+        return nullptr;
+    }
+    Context* userObjectIn(const Context* c) const {
+        for (int i = 0; i < c->numDevices(); ++i)
+            if (auto* inner = dynamic_cast<Context*>(c->deviceAt(i))) return inner;
+        return nullptr;
+    }
+};
+
+// The Formula, the Constant that feeds it and the display it runs go into a user object:
+// the count enters at a new input named after the Formula's; unpacking where the group
+// stood gives back the joins and the objects' places relative to each other.
+TEST_F(UserObjectEditTest, CreateThenUnpackGivesBackTheProgram) {
+    NPortDevice *count = at(0), *formula = at(1), *display = at(2), *constant = at(3);
+    const std::vector<std::string> joinsBefore = joins(root());
+    const std::vector<PackedPoint> layoutBefore = layout({formula, display, constant});
+    PackedPoint corner(32767, 32767);
+    for (NPortDevice* d : {formula, display, constant}) corner = PackedPoint::min(corner, frameOf(d)->outsideOrigin());
+
+    select({formula, display, constant});
+    Context* object = area()->makeUserObjectTitled("Scaled");
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->name(), "Scaled");
+    EXPECT_EQ(object->context(), root());
+    ASSERT_EQ(root()->numDevices(), 2);
+    EXPECT_EQ(formula->context(), object);
+    ASSERT_EQ(object->numInputs(), 1);
+    EXPECT_EQ(object->numOutputs(), 0);
+    EXPECT_STREQ(object->inputAt(1)->name(), formula->inputAt(1)->name());
+    EXPECT_EQ(object->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(joins(object), (std::vector<std::string>{"Formula:0>AlphaNumeric:0", "Text:1>Formula:2", "in 1:1>Formula:1"}));
+    // The frames stand in the user object's work area as they stood, with the lines.
+    ContextView* inner = ContextCarrier::forContext(object)->detailView();
+    EXPECT_EQ(inner->numDevices(), 3);
+    EXPECT_EQ(inner->lineList()->size(), 3);
+    EXPECT_EQ(frameOf(formula)->context(), inner);
+    EXPECT_EQ(layout({formula, display, constant}), layoutBefore);
+    // The user object's frame stands selected in their place, with its line.
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    EXPECT_TRUE(uoFrame->isSelected());
+    EXPECT_EQ(area()->lineList()->size(), 1);
+    EXPECT_TRUE(frame->rootCarrier()->isModified());
+    expectSaveRoundTrips();
+
+    // Read back, the objects are new ones.
+    object = userObjectIn(root());
+    ASSERT_NE(object, nullptr);
+    formula = named(object, "Formula");
+    display = named(object, "AlphaNumeric");
+    constant = named(object, "Text");
+    ASSERT_TRUE(formula && display && constant);
+    ASSERT_NE(ContextCarrier::forContext(object)->detailView(), nullptr);
+    EXPECT_EQ(layout({formula, display, constant}), layoutBefore);
+    area()->unpackUserObjectAt(object, corner);
+    EXPECT_EQ(userObjectIn(root()), nullptr);
+    ASSERT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(joins(root()), joinsBefore);
+    EXPECT_EQ(layout({formula, display, constant}), layoutBefore);
+    // The group's top-left lands on the place given, give or take the grid.
+    PackedPoint landed(32767, 32767);
+    for (NPortDevice* d : {formula, display, constant}) landed = PackedPoint::min(landed, frameOf(d)->outsideOrigin());
+    EXPECT_LE(std::abs(landed.x() - corner.x()), DevCarrier::gridUnit / 2);
+    EXPECT_LE(std::abs(landed.y() - corner.y()), DevCarrier::gridUnit / 2);
+    EXPECT_EQ(area()->lineList()->size(), 3);
+    EXPECT_EQ(area()->numDevices(), 4);
+    expectSaveRoundTrips();
+}
+
+// The sequence lines at the user object's own pins name no object inside: they go.
+TEST_F(UserObjectEditTest, UnpackDropsTheUserObjectsSequenceLines) {
+    NPortDevice *formula = at(1), *display = at(2);
+    select({formula});
+    Context* object = area()->makeUserObjectTitled("Alone");
+    ASSERT_EQ(display->inputAt(0)->sourceDevice(), object);
+    area()->unpackUserObjectAt(object, area()->origin() + PackedPoint(100, 100));
+    EXPECT_EQ(display->inputAt(0)->sourceDevice(), nullptr);
+    EXPECT_EQ(formula->outputAt(0)->numConnections(), 0);
+    EXPECT_EQ(joins(root()), (std::vector<std::string>{"For Count:1>Formula:1", "Text:1>Formula:2"}));
+    EXPECT_EQ(area()->lineList()->size(), 2);
+}
+
+// A sequence line crossing into the selection stands as the new object's sequence input
+// when it is the one outer pin that feeds only sequence inputs; with two such pins both
+// stay data inputs. An inner sequence output likewise.
+TEST_F(UserObjectEditTest, OneSequenceLineAtTheBorderTakesTheSequencePin) {
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        bool countRunsConstant;  // an extra sequence line, For Count to Constant
+        int inputs, outputs;
+        bool sequenceIn, sequenceOut;
+    } cases[] = {
+        {"the display alone", {2}, false, 0, 0, true, false},
+        {"the Formula alone", {1}, false, 2, 0, false, true},
+        {"two sequence lines entering", {2, 3}, true, 2, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        frame->getProgramFrom(drawn().c_str());
+        if (c.countRunsConstant) at(3)->connectInputTo(0, at(0), 0);
+        std::vector<NPortDevice*> objects;
+        for (int i : c.selected) objects.push_back(at(i));
+        select(objects);
+        Context* object = area()->makeUserObjectTitled("UserObject");
+        ASSERT_NE(object, nullptr) << c.what;
+        EXPECT_EQ(object->numInputs(), c.inputs) << c.what;
+        EXPECT_EQ(object->numOutputs(), c.outputs) << c.what;
+        EXPECT_EQ(object->inputAt(0)->sourceDevice() != nullptr, c.sequenceIn) << c.what;
+        EXPECT_EQ(object->outputAt(0)->numConnections() > 0, c.sequenceOut) << c.what;
+        expectSaveRoundTrips();
+    }
+}
+
+// Each border pin carries what it carried: an input fed from one outer pin into two
+// inner objects unpacks to two lines from that pin, an output that fed two outer objects
+// to two lines from the inner object.
+TEST_F(UserObjectEditTest, UnpackJoinsEachOuterEndToEachInnerEnd) {
+    NPortDevice *count = at(0), *formula = at(1), *display = at(2), *constant = at(3);
+    // The count also feeds the display, and the Formula the display's sequence input.
+    display->connectInputTo(1, count, 1);
+    select({formula, display});
+    Context* object = area()->makeUserObjectTitled("Both");
+    ASSERT_EQ(object->numInputs(), 2);
+    EXPECT_EQ(object->inputBufferAt(1)->outputAt(1)->numConnections(), 2);
+    area()->unpackUserObjectAt(object, area()->origin() + PackedPoint(200, 200));
+    EXPECT_EQ(formula->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(display->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(formula->inputAt(2)->sourceDevice(), constant);
+    EXPECT_EQ(display->inputAt(0)->sourceDevice(), formula);
+    EXPECT_EQ(formula->context(), root());
+    EXPECT_TRUE(frameOf(formula)->isSelected());
+    EXPECT_TRUE(frameOf(display)->isSelected());
+}
+
+TEST_F(UserObjectEditTest, RefusedWhileRunningWithNothingChanged) {
+    select({at(1)});
+    Context* object = area()->makeUserObjectTitled("Kept");
+    const std::vector<std::string> before = joins(root());
+    setRunning(true);
+    select({at(0)});
+    EXPECT_EQ(raisedCode([&] { area()->makeUserObjectTitled("No"); }), 900);
+    EXPECT_EQ(raisedCode([&] { area()->unpackUserObjectAt(object, area()->origin()); }), 900);
+    EXPECT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(joins(root()), before);
+    EXPECT_EQ(object->numDevices(), 1);
+}
+
+// The title dialog takes typing at once and Return accepts it; Escape makes nothing,
+// also after an earlier user object was made.
+TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
+    select({at(1)});
+    pump.steps.push_back([this] { type("Sc"); });
+    pump.steps.push_back([this] { type("\r"); });
+    area()->createUserObject();
+    pump.steps.clear();
+    Context* object = userObjectIn(root());
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->name(), "UserObjectSc");
+
+    select({at(0)});
+    pump.steps.push_back([this] { type("\x1b"); });
+    area()->createUserObject();
+    pump.steps.clear();
+    EXPECT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(at(0)->context(), root());
+}
+
+}  // namespace
+}  // namespace qel

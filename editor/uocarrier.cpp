@@ -1,0 +1,55 @@
+#include "editor/uocarrier.h"
+
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "model/context.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(UOCarrier, nullptr, QEL_METHOD("openContextCarrier", &UOCarrier::openContextCarrier),
+                 QEL_METHOD("notSecured", &UOCarrier::notSecured),
+                 QEL_METHOD("canBeUnpacked", &UOCarrier::canBeUnpacked), QEL_METHOD("unpack", &UOCarrier::unpack));
+
+Context* UOCarrier::contextModel() const { return dynamic_cast<Context*>(device()); }
+
+ContextCarrier* UOCarrier::contextCarrier() const { return ContextCarrier::forContext(contextModel()); }
+
+bool UOCarrier::doubleClick() {
+    if (notSecured())
+        openContextCarrier();
+    else
+        open();
+    return true;
+}
+
+UOCarrier* UOCarrier::openContextCarrier() {
+    if (ContextCarrier* window = contextCarrier()) window->open();
+    return this;
+}
+
+bool UOCarrier::notSecured() const {
+    const Context* c = contextModel();
+    return c && !c->isSecured();
+}
+
+bool UOCarrier::canBeUnpacked() const { return notRunning() && notImported() && notSecured(); }
+
+UOCarrier* UOCarrier::unpack() {
+    if (!notRunning()) errNumber(900);
+    if (ContextView* area = workArea()) area->unpackUserObject(contextCarrier());
+    return this;
+}
+
+// A secured user object shows neither its inside nor its objects apart.
+std::string UOCarrier::ownMenuItems() const {
+    if (!notSecured()) return {};
+    return R"menu(
+[separator]
+("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openContextCarrier)
+("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack)
+)menu";
+}
+
+}  // namespace qel

@@ -1,0 +1,29 @@
+#pragma once
+
+// The frame of a user object on the work area of the context that holds it. A double
+// click opens the user object's edit window (a secured one shows its open view), and
+// its object menu adds Edit UserObject and Unpack.
+
+#include "editor/devcarrier.h"
+
+namespace qel {
+
+class Context;
+class ContextCarrier;
+
+class UOCarrier : public DevCarrier {
+    QEL_CLASS(UOCarrier, DevCarrier)
+public:
+    Context* contextModel() const;
+    // The user object's edit window, made when it has none yet; nil without a model.
+    ContextCarrier* contextCarrier() const;
+    bool doubleClick() override;
+    UOCarrier* openContextCarrier();
+    bool notSecured() const;
+    bool canBeUnpacked() const;
+    // Asks the work area to unpack the user object; 900 while running.
+    UOCarrier* unpack();
+    std::string ownMenuItems() const override;
+};
+
+}  // namespace qel
