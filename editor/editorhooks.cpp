@@ -1,6 +1,7 @@
 #include "editor/editorhooks.h"
 
 #include "editor/mstitlebar.h"
+#include "editor/operatorpopups.h"
 #include "editor/popuppanel.h"
 #include "expr/symbolicexpr.h"
 #include "model/editorlinks.h"
@@ -47,6 +48,7 @@ void editorInstallHooks() {
     formulas.showParseError = &showParseError;
     SymbolicExpr::setHooks(formulas);
     editorLinks().makePopupPanel = &makePopupPanel;
+    installOperatorPopups();
 }
 
 }  // namespace qel
