@@ -283,6 +283,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
         {"delvar.qel", {255, "Variable was not found: g\n"}},
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
+        // Without a window nobody can answer: the run stops instead of waiting.
+        {"msgbox.qel", {255, "Cannot open display"}},
+        {"confirm.qel", {255, "every thread is blocked and no event can wake one"}},
     };
     return listed;
 }
