@@ -1,6 +1,7 @@
 #include "editor/editorhooks.h"
 
 #include "editor/mstitlebar.h"
+#include "editor/operatorpopups.h"
 #include "editor/popuppanel.h"
 #include "editor/ptabvg.h"
 #include "expr/symbolicexpr.h"
@@ -50,6 +51,7 @@ void editorInstallHooks() {
     SymbolicExpr::setHooks(formulas);
     editorLinks().makePopupPanel = &makePopupPanel;
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
+    installOperatorPopups();
 }
 
 }  // namespace qel

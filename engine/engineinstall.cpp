@@ -5,6 +5,7 @@
 
 #include "engine/contextcompile.h"
 #include "engine/enginesession.h"
+#include "engine/parmlist.h"
 #include "engine/pcode.h"
 #include "expr/exprinstall.h"
 #include "model/context.h"
@@ -40,6 +41,12 @@ void prepareRun(Context* context, Object* code) {
     pcode->allocLocalStorage();
 }
 
+bool outputProduced(Object* code, std::int16_t n) {
+    ParmList* outputs = static_cast<PCode*>(code)->actualOutputParms();
+    const ParmSlot* slot = outputs ? outputs->at(n) : nullptr;
+    return slot && !slot->hasNoValue();
+}
+
 // What a pin of the context last held, kept in its register between runs.
 QDC* registerValue(NPortDevice* context, std::int32_t reg) {
     auto* owner = dynamic_cast<Context*>(context);
@@ -55,6 +62,7 @@ void installEngine() {
     hooks.contextCompiler.traceHeading = traceHeading;
     hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
     hooks.contextCompiler.prepareRun = prepareRun;
+    hooks.contextCompiler.outputProduced = outputProduced;
     hooks.compiledRegisterValue = registerValue;
 }
 

@@ -218,6 +218,11 @@ public:
     ControlCode executeWith(InterpThread* thread) override;
     ControlCode executeWithProcessDeep(InterpThread* thread, InterpProcess* process, bool deep) override;
     NPortDevice* propagate(InterpThread* thread) override;
+    // The value inside goes with the pin's (301 outside 0..numInputs).
+    NPortDevice* unping(std::int16_t n) override;
+    // A compiled call fires only the outputs its code gave a value.
+    bool hasConditionalOutputs() const override { return true; }
+    void queryOutputPinsState(std::uint8_t* fired) const override;
     NPortDevice* abort() override;
     NPortDevice* nrAbort() override;
     bool anyTaskActive() const;

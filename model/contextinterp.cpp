@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/interpprocess.h"
 #include "model/interpthread.h"
+#include "model/modelhooks.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "model/profiler.h"
@@ -128,6 +129,17 @@ NPortDevice* Context::propagate(InterpThread* caller) {
     for (std::int16_t n = 1; n <= numOutputs(); ++n)
         if (outputBufferAt(n)->wasPinged()) propagateOutputAtThread(n, caller);
     return this;
+}
+
+NPortDevice* Context::unping(std::int16_t n) {
+    if (InBuffer* buffer = inputBufferAt(n)) buffer->unping();
+    return NPortDevice::unping(n);
+}
+
+void Context::queryOutputPinsState(std::uint8_t* fired) const {
+    const auto produced = modelHooks().contextCompiler.outputProduced;
+    if (!fired || !produced || !pCode_) return;
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) fired[n - 1] = produced(pCode_, n);
 }
 
 NPortDevice* Context::abort() {

@@ -31,12 +31,14 @@ struct KindTableHooks {
 // frees; it raises when the code cannot be made. traceHeading starts a compile's section
 // in the trace files; printRunStats writes the timing summary after a run of one object;
 // prepareRun gives a context's code its parameter lists and register storage before a
-// run.
+// run. outputProduced answers whether the last call of that code gave its output n (from
+// 1) a value.
 struct ContextCompilerHooks {
     Object* (*compile)(Context* context, Collection* devices, bool fromStart) = nullptr;
     void (*traceHeading)(const char* heading) = nullptr;
     void (*printRunStats)() = nullptr;
     void (*prepareRun)(Context* context, Object* code) = nullptr;
+    bool (*outputProduced)(Object* code, std::int16_t n) = nullptr;
 };
 
 struct ModelHooks {

@@ -222,7 +222,7 @@ public:
     void addConnectedDevicesTo(Collection* list);
     void addSuccessorsTo(Collection* list) const;
     void addFeedbackSuccessorsTo(Collection* list) const;
-    bool isConstrained() const;
+    virtual bool isConstrained() const;
     bool isUnconstrained() const;
     bool inputsSatisfied() const;
     bool visited() const { return visited_; }
@@ -290,7 +290,7 @@ public:
     // Execution: the interpretive engine of the 3.x mode (InterpExecution).
     bool pingWithMode(std::int16_t n, Container* value, int mode) override;
     void pingWith(std::int16_t n, Container* value) override;
-    NPortDevice* unping(std::int16_t n);
+    virtual NPortDevice* unping(std::int16_t n);
     NPortDevice* unpingInputs();
     bool isReady() override;
     ControlCode executeWith(InterpThread* thread) override;

@@ -281,7 +281,10 @@ InputTerm* NPortDevice::addDataInputAt(const char* name, std::int16_t n) {
 
 OutputTerm* NPortDevice::addDataOutputAt(const char* name, std::int16_t n) {
     OutputTerm* pin = addOutputAt(n);
-    pin->name(name);
+    // A kind may lock the names of the outputs it makes; the name given still goes in.
+    const bool locked = pin->nameLocked();
+    pin->lockName(false)->name(name);
+    pin->lockName(locked);
     pin->optional(true);
     pin->lockConstraints(true);
     return pin;

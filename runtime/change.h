@@ -28,6 +28,8 @@ enum class Change : std::int16_t {
     lineRemoved = 17,      // index: the line removed
     transactions = 20,     // a transaction list was parsed anew
     cleared = 22,          // a value was cleared or its record structure changed
+    runBegins = 23,        // a run begins: what starts one by hand is disabled
+    runEnds = 24,          // the run has ended: it is enabled again
     executedNewValue = 25, // the object executed and holds a new value
     resized = 26,          // a multi-line field's model gained a line
     expression = 26,       // an expression's text changed

@@ -120,6 +120,15 @@ public:
         return bind<propEnum, Get, Set, Def>(internal, external, flags, entries, nullptr);
     }
 
+    // The same, used (shown, saved, found) only while the test Enabled answers true.
+    template <auto (K::*Get)() const, auto (K::*Set)(ValueOf<Get>), bool (K::*Enabled)() const, std::size_t N>
+    TypedProps& enumerationWhen(const char* internal, const char* external, const PropEnumEntry (&entries)[N],
+                                int flags = PROP_NONE) {
+        static_assert(N > 0, "an enumeration table ends with a nil entry");
+        return bind<propEnum, Get, Set, nullptr>(internal, external, flags, entries, nullptr,
+                                                 &detail::Invoker<Enabled>::call);
+    }
+
     // A real, which travels through a pointer: the getter fills one, the setter reads one.
     template <void (K::*Get)(double*) const, auto (K::*Set)(const double*)>
     TypedProps& real(const char* internal, const char* external, int flags = PROP_NONE) {
@@ -132,20 +141,35 @@ public:
                    nullptr, nullptr, nullptr);
     }
 
+    // The same, left unsaved while it equals the real Def fills.
+    template <void (K::*Get)(double*) const, auto (K::*Set)(const double*), void (K::*Def)(double*) const>
+    TypedProps& real(const char* internal, const char* external, int flags = PROP_NONE) {
+        return put(propReal, internal, external, flags, &detail::Invoker<Get>::call, &detail::Invoker<Set>::call,
+                   &detail::Invoker<Def>::call, nullptr, nullptr);
+    }
+
+    // A pair of integers, which travels through pointers as a real does; Def fills a pair.
+    template <void (K::*Get)(std::int32_t*, std::int32_t*) const, auto (K::*Set)(std::int32_t, std::int32_t),
+              void (K::*Def)(std::int32_t*, std::int32_t*) const>
+    TypedProps& intPair(const char* internal, const char* external, int flags = PROP_NONE) {
+        return put(propIntegerPair, internal, external, flags, &detail::Invoker<Get>::call,
+                   &detail::Invoker<Set>::call, &detail::Invoker<Def>::call, nullptr, nullptr);
+    }
+
 private:
     template <std::int32_t T, auto Get, auto Set, auto Def>
     TypedProps& bind(const char* internal, const char* external, int flags, const PropEnumEntry* entries,
-                     ClassRecord* classForDefault) {
+                     ClassRecord* classForDefault, Imp enabled = nullptr) {
         using V = ValueOf<Get>;
         static_assert(typedprops::carries<T, V>(), "the getter's type does not fit the property's type");
         Imp set = nullptr;
         if constexpr (!std::is_null_pointer_v<decltype(Set)>) set = &detail::Invoker<Set>::call;
         return put(T, internal, external, flags, &detail::Invoker<Get>::call, set, typedprops::defaultHandler<V, Def>(),
-                   entries, classForDefault);
+                   entries, classForDefault, enabled);
     }
 
     TypedProps& put(std::int32_t type, const char* internal, const char* external, int flags, Imp get, Imp set,
-                    Imp def, const PropEnumEntry* entries, ClassRecord* classForDefault) {
+                    Imp def, const PropEnumEntry* entries, ClassRecord* classForDefault, Imp enabled = nullptr) {
         PropDesc d{};
         d.internalName = internal;
         d.externalName = external;
@@ -154,6 +178,7 @@ private:
         d.getFunc = get;
         d.setFunc = set;
         d.defFunc = def;
+        d.enabledFunc = enabled;
         d.enumeration = entries;
         d.classForDefault = classForDefault;
         list_->addBound(d);

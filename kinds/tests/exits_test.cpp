@@ -8,9 +8,23 @@
 #include "kinds/tests/kindrun.h"
 #include "model/modelsession.h"
 #include "model/rootcontext.h"
+#include "runtime/change.h"
+#include "runtime/classrecord.h"
+#include "runtime/depobject.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 
 namespace qel {
+
+// A Start's button as it hears its model.
+class StartButton : public DepObject {
+    QEL_CLASS(StartButton, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, Change change, int) override { heard.push_back(static_cast<int>(change)); }
+    std::vector<int> heard;
+};
+QEL_DEFINE_CLASS(StartButton, nullptr);
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -99,6 +113,20 @@ TEST_P(Exits, StartsHeadThreadsOfTheirOwn) {
     Log log = run(program);
     std::sort(log.begin(), log.end() - 1);
     EXPECT_EQ(log, (Log{"A", "B", "-> stop"}));
+}
+
+// A run's start disables every Start's button (23) and its end enables it again (24).
+TEST_F(KindTest, StartButtonsHearARunBeginAndEnd) {
+    RootContext* program = load("start.qel");
+    ASSERT_NE(program, nullptr);
+    Owned<StartButton> button(static_cast<StartButton*>(StartButton::new_()));
+    NPortDevice* start = program->deviceAt(0);
+    ASSERT_TRUE(start->isStartDevice());
+    start->addDependent(button.get());
+    program->suspendInitiators();
+    program->postRun(false);
+    start->removeDependent(button.get());
+    EXPECT_EQ(button->heard, (std::vector<int>{23, 24}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Exits, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);

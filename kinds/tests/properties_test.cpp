@@ -140,9 +140,17 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"TOPRINTER", transactions},
         {"PCEXECPROG", with(transactions, {"command", "waitForExit", "runStyle", "workingDir"})},
         {"FROMDATASET", with(transactions, {"readRecs", "expr"})},
+        {"SAMPLEHOLD", {}},
+        {"DEMULTIPLEXER", {}},
+        {"CONFIRM", {"enterButton", "escapeButton", "isAssigned2FKey"}},
+        {"CONFIRM25", {"enterButton", "escapeButton", "isAssigned2FKey"}},
+        {"MESSAGEBOX", {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "message", "symbol"}},
     };
     return keys;
 }
+
+// Keys whose setter takes nothing: the setting follows the object's own state.
+const Names setterIgnores = {"size"};
 
 // Keys that are two names of one setting: writing the second changes the first.
 const std::map<std::string, std::string> twins = {{"sizeFixed", "isSizeFixed"}, {"name", "labelValue"}};
@@ -176,6 +184,11 @@ std::string readBack(NPortDevice* object, const PropDesc* d) {
             h.get(props::ptr(&v));
             return std::to_string(v);
         }
+        case propIntegerPair: {
+            std::int32_t a = 0, b = 0;
+            h.get(props::ptr(&a), props::ptr(&b));
+            return std::to_string(a) + "," + std::to_string(b);
+        }
         case propTextList: {
             const auto* lines = reinterpret_cast<const StrArray*>(h.get());
             std::string all;
@@ -199,6 +212,9 @@ std::string write(NPortDevice* object, const PropDesc* d, const Sample& s) {
         case propReal:
             h.set(props::ptr(&s.real));
             return std::to_string(s.real);
+        case propIntegerPair:
+            h.set(static_cast<Word>(s.integer), static_cast<Word>(s.integer + 1));
+            return std::to_string(s.integer) + "," + std::to_string(s.integer + 1);
         case propTextList: {
             StrArray* lines = StrArray::new_();
             lines->addStr(s.text.c_str());
@@ -262,6 +278,7 @@ TEST_F(KindProperties, EveryBuiltKindReadsBackEachPropertyItWrites) {
         // Transactions are parsed when the object wakes among the pins of its program (the
         // transaction tests read them from files): here they are only written and read.
         written.erase("transactions");
+        for (const std::string& key : setterIgnores) written.erase(key);
         for (const auto& [key, value] : written) {
             if (const auto twin = twins.find(key); twin != twins.end() && written.count(twin->second)) continue;
             EXPECT_EQ(readBack(object.get(), list->findPropWithInternalName(key.c_str())), value) << key;

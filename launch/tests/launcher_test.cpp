@@ -294,6 +294,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"dde.qel", {255, "Could not initiate DDE link to application 'Excel', topic 'Sheet1'"}},
         // Its data set is one its test writes first.
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
+        // Without a window nobody can answer: the run stops instead of waiting.
+        {"msgbox.qel", {255, "Cannot open display"}},
+        {"confirm.qel", {255, "every thread is blocked and no event can wake one"}},
     };
     return listed;
 }

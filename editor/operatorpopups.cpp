@@ -1,0 +1,72 @@
+#include "editor/operatorpopups.h"
+
+#include <string>
+
+#include "kinds/operatordialogs.h"
+#include "runtime/owned.h"
+#include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/okbox.h"
+
+namespace qel {
+
+namespace {
+
+// A backslash and "n" in a message break the line as a line feed does.
+std::string withLineBreaks(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void place(DlgBox* box, const PopupPlace& where) {
+    box->title(where.title.c_str());
+    if (!where.showTitle) box->titleOff();
+    box->setDefaultExtent();
+    if (where.centered)
+        box->centerWithin(currentDispDriver);
+    else
+        box->origin(PackedPoint(where.x, where.y));
+    if (where.timeout > 0) box->timeout(where.timeout);
+    box->allowStopButtonHits(true);
+    box->allowUserResize(false);
+}
+
+void answerFrom(DlgBox* box, bool accepted, PopupAnswer& answer) {
+    answer.chosen = accepted || box->selectedButton() >= 0 ? box->selectedButton() : -1;
+    answer.timedOut = box->timedOut();
+    answer.stopped = box->stopButtonHit();
+    const PackedPoint at = box->origin();
+    const PackedPoint size = box->extent();
+    answer.x = at.x();
+    answer.y = at.y();
+    answer.width = size.x();
+    answer.height = size.y();
+}
+
+bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
+    if (!currentDispDriver || currentDispDriver->erased()) return false;
+    Owned<OKBox> box(OKBox::new_());
+    box->printLines(withLineBreaks(request.message).c_str());
+    box->removeAllButtons();
+    for (const std::string& label : request.buttons) box->addButton(label.c_str());
+    if (request.defaultButton >= 0 && request.defaultButton < static_cast<int>(request.buttons.size()))
+        box->setDefaultButton(request.defaultButton);
+    place(box.get(), request.place);
+    const bool accepted = box->edit() != nullptr;
+    answerFrom(box.get(), accepted, answer);
+    return true;
+}
+
+}  // namespace
+
+void installOperatorPopups() { operatorDialogs().messageBox = &showMessageBox; }
+
+}  // namespace qel
