@@ -1,5 +1,6 @@
 #include "extcall/cheader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@ struct VisaType {
     std::int16_t type;
     std::int16_t qualifier;
     std::int16_t levels;
+    std::int8_t width = 0;  // 0: the type's own
 };
 
 constexpr VisaType visaTypes[] = {
@@ -54,15 +56,15 @@ constexpr VisaType visaTypes[] = {
     {"ViPInt16", cTypeInt16, passOutputOnly, 1}, {"ViAInt16", cTypeInt16, 0, 1},
     {"ViInt32", cTypeInt32, 0, 0},   {"ViPInt32", cTypeInt32, passOutputOnly, 1},
     {"ViPStatus", cTypeInt32, passOutputOnly, 1}, {"ViAInt32", cTypeInt32, 0, 1},
-    {"ViBoolean", cTypeInt16, 0, 0}, {"ViPBoolean", cTypeInt16, passOutputOnly, 1},
-    {"ViABoolean", cTypeInt16, 0, 1}, {"ViSession", cTypeInt32, 0, 0},
+    {"ViBoolean", cTypeInt16, 0, 0, 2}, {"ViPBoolean", cTypeInt16, passOutputOnly, 1, 2},
+    {"ViABoolean", cTypeInt16, 0, 1, 2}, {"ViSession", cTypeInt32, 0, 0},
     {"ViPSession", cTypeInt32, passOutputOnly, 1}, {"ViASession", cTypeInt32, 0, 1},
     {"ViStatus", cTypeInt32, 0, 0},  {"ViRsrc", cTypeText, passInputOnly, 1},
     {"ViPRsrc", cTypeText, 0, 1},    {"ViPUInt16", cTypeInt16, passOutputOnly, 1},
     {"ViPUInt32", cTypeInt32, passOutputOnly, 1}, {"ViChar", cTypeText, 0, 0},
     {"ViChar255", cTypeText, passOutputOnly, 0}, {"ViString", cTypeText, passInputOnly, 1},
     {"ViPString", cTypeText, passOutputOnly, 1}, {"ViPChar", cTypeText, 0, 1},
-    {"ViPUInt8", cTypeText, 0, 1},   {"time_t", cTypeInt32, 0, 0},
+    {"ViPUInt8", cTypeText, 0, 1},   {"time_t", cTypeInt32, 0, 0, sizeof(long)},
     {"ViUInt8", cTypeText, 0, 0},    {"ViInt8", cTypeText, 0, 0},
     {"ViUInt16", cTypeInt16, 0, 0},  {"ViUInt32", cTypeInt32, 0, 0},
 };
@@ -79,14 +81,30 @@ const char* typeWord(std::int16_t type) {
     }
 }
 
+// Bytes of one element of a base type in C.
+std::int8_t widthOf(std::int16_t type) {
+    switch (type) {
+    case cTypeText: return 1;
+    case cTypeInt16: return 2;
+    case cTypeInt32: return 4;
+    case cTypeReal: return 8;
+    case cTypeVoid: return 0;
+    default: return sizeof(void*);
+    }
+}
+
 // The type being read.
 struct TypeSpec {
+    std::int8_t width = 0;
     std::int16_t base = 0;
     std::int16_t levels = 0;
     std::int16_t qualifier = 0;
     bool visa = false;
     std::int16_t passBy() const { return static_cast<std::int16_t>(levels | qualifier); }
 };
+
+// Declared array sizes only size the buffers a call hands over; larger ones count as this.
+constexpr std::int64_t maxDeclaredCount = 1 << 20;
 
 class Parser {
 public:
@@ -302,8 +320,9 @@ private:
                 return;
             }
             if (std::isdigit(c)) {
+                number_ = c - '0';
                 int d = get();
-                while (std::isdigit(d)) d = get();
+                for (; std::isdigit(d); d = get()) number_ = std::min<std::int64_t>(number_ * 10 + d - '0', maxDeclaredCount);
                 unget(d);
                 tok_ = Tok::number;
                 return;
@@ -378,6 +397,7 @@ private:
         expect(Tok::rparen);
         if (tok_ == Tok::semi) advance();
         function.returnType = ret.base;
+        function.returnWidth = ret.width;
     }
 
     void parameter(CPrototype& function) {
@@ -388,17 +408,25 @@ private:
             advance();
         }
         if (tok_ == Tok::lbracket) {
+            std::int64_t count = 1;
             while (tok_ == Tok::lbracket) {
                 advance();
-                if (tok_ == Tok::number) advance();
+                if (tok_ == Tok::number) {
+                    count = count ? std::min<std::int64_t>(count * number_, maxDeclaredCount) : 0;
+                    advance();
+                } else {
+                    count = 0;
+                }
                 expect(Tok::rbracket);
             }
+            param.declaredCount = static_cast<std::int32_t>(count);
             ++t.levels;
         }
         check(t);
         if (t.base == cTypeVoid) return;
         param.type = t.base;
         param.passBy = t.passBy();
+        param.width = t.width;
         function.params.push_back(std::move(param));
     }
 
@@ -417,7 +445,11 @@ private:
         switch (tok_) {
         case Tok::tChar: t_.base = cTypeText; break;
         case Tok::tShort: t_.base = cTypeInt16; break;
-        case Tok::tInt: case Tok::tLong: t_.base = cTypeInt32; break;
+        case Tok::tInt: t_.base = cTypeInt32; break;
+        case Tok::tLong:
+            t_.base = cTypeInt32;
+            t_.width = sizeof(long);
+            break;
         case Tok::tDouble: t_.base = cTypeReal; break;
         case Tok::tVoid: t_.base = cTypeVoid; break;
         case Tok::tQeldata: t_.base = cTypeQeldata; break;
@@ -425,6 +457,7 @@ private:
         case Tok::ident: visaType(); break;
         default: fail("Syntax error");
         }
+        if (!t_.width) t_.width = widthOf(t_.base);
         advance();
         for (; tok_ == Tok::star || tok_ == Tok::far; advance()) {
             if (tok_ != Tok::star) continue;
@@ -441,6 +474,7 @@ private:
                 t_.base = v.type;
                 t_.levels = v.levels;
                 t_.visa = value_.compare(0, 2, "Vi") == 0;
+                t_.width = v.width;
                 if (v.qualifier) qualify(v.qualifier);
                 return;
             }
@@ -479,6 +513,7 @@ private:
     int depth_ = 0;
     Tok tok_ = Tok::end;
     std::string value_;
+    std::int64_t number_ = 0;
     TypeSpec t_;
 };
 

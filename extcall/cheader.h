@@ -34,6 +34,10 @@ struct CParam {
     std::string name;  // empty for an unnamed parameter
     std::int16_t type = 0;
     std::int16_t passBy = 0;
+    // Bytes of one element in C (a long is the platform's), and the elements its array
+    // suffixes declare (0 when they give no size).
+    std::int8_t width = 0;
+    std::int32_t declaredCount = 0;
 };
 
 struct CPrototype {
@@ -41,6 +45,7 @@ struct CPrototype {
     CallConvention convention = CallConvention::c;
     bool hidden = false;
     std::int16_t returnType = cTypeVoid;
+    std::int8_t returnWidth = 0;
     std::vector<CParam> params;
 };
 
