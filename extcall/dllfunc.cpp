@@ -118,7 +118,6 @@ void DLLFunc::unbindAll() {
         Object* caller = callers_.back();
         callers_.pop_back();
         if (auto* node = dynamic_cast<ExprNode*>(caller)) node->unbindFromSymFunc();
-        else if (auto* bound = dynamic_cast<CompiledFunctionCaller*>(caller)) bound->unbindFromSymFunc();
     }
 }
 

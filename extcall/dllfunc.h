@@ -20,13 +20,6 @@ class Collection;
 class Container;
 class DLLLib;
 
-// An object bound to a compiled function that must forget it when the function goes.
-class CompiledFunctionCaller {
-public:
-    virtual ~CompiledFunctionCaller() = default;
-    virtual void unbindFromSymFunc() = 0;
-};
-
 class DLLFunc : public DepObject, public FormulaCallee {
     QEL_CLASS(DLLFunc, DepObject)
 public:

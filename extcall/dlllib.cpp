@@ -110,6 +110,8 @@ DLLFunc* DLLLib::functionNamed(const char* name) const {
     return nullptr;
 }
 
+Object* DLLLib::callableNamed(const char* name) const { return functionNamed(name); }
+
 void DLLLib::preRun() {
     if (!handle_) {
         const std::string path = resolveLibraryPath(sharedLibFileName_);

@@ -40,6 +40,7 @@ public:
     DLLFunc* functionAt(int i) const { return functions_[i]; }
     // Ignoring case; nil when none.
     DLLFunc* functionNamed(const char* name) const;
+    Object* callableNamed(const char* name) const override;
 
     void* cFunctionPtr(const char* name) const;
     void* stdcallFunctionPtr(const char* name, int argumentBytes) const;

@@ -132,6 +132,11 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"BIGREDBOX", {}},
         {"SERIALPOLL", {"iopath", "busType", "event", "sense", "mask"}},
         {"XOIBTRANSACTION", transactions},
+        {"IMPORT",
+         {"libType", "libName", "fileName", "defnFileName", "hostName", "remoteLib", "remoteTimeout", "display",
+          "geometry", "remoteDebug"}},
+        {"DELETE", {"libName"}},
+        {"CALL", {"isLocked", "callFunc", "parmMode"}},
     };
     return keys;
 }
@@ -148,7 +153,7 @@ struct Sample {
 
 Sample sampleFor(const PropDesc* d, int position) {
     // Text lists that the kinds parse are given in the form they print.
-    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}, {"mask", "0x40"}};
+    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}, {"mask", "0x40"}, {"parmMode", "rev30"}};
     const auto at = parsed.find(d->internalName);
     return {position + 2, position + 0.5,
             at != parsed.end() ? at->second : std::string("t") + std::to_string(position)};
