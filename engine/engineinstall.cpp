@@ -6,10 +6,13 @@
 #include "engine/contextcompile.h"
 #include "engine/enginesession.h"
 #include "engine/pcode.h"
+#include "engine/valueinstr.h"
 #include "expr/exprinstall.h"
 #include "model/context.h"
 #include "model/modelhooks.h"
 #include "model/modelinstall.h"
+#include "model/library.h"
+#include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "textio/textioinstall.h"
 
@@ -56,6 +59,10 @@ void installEngine() {
     hooks.contextCompiler.printRunStats = [] { engineSession().printRunStats(); };
     hooks.contextCompiler.prepareRun = prepareRun;
     hooks.compiledRegisterValue = registerValue;
+    setLibraryFinder([](const char* name) -> Object* {
+        RootContext* program = RootContext::current();
+        return program ? program->getLibraryNamed(name) : nullptr;
+    });
 }
 
 void installLayersToEngine() {

@@ -1,11 +1,16 @@
 #include "engine/formulacall.h"
 
+#include <utility>
+
 #include "expr/exprnode.h"
+#include "expr/namescope.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
+#include "values/container.h"
 #include "values/exprop.h"
 
 namespace qel {
@@ -88,6 +93,34 @@ UserFunc* functionAt(const CallSite& site) {
 }  // namespace
 
 NPortDevice* functionOf(const CallSite& site) { return functionAt(site); }
+
+bool callAtOnce(CallSite& site, QDC** registers) {
+    ExprNode* node = site.node;
+    if (!site.afterCall) return false;
+    if (node->funcRow() || boundFunction(node)) return false;
+    if (!node->symFunc()) node->findAndBindToSymFunc(nullptr);
+    auto* callee = dynamic_cast<FormulaCallee*>(node->symFunc());
+    // The most arguments a formula's call passes (610 beyond).
+    constexpr std::int32_t maxArguments = 32;
+    std::int32_t numArguments = 0;
+    while (site.argumentRegs && site.argumentRegs[numArguments] != -1) ++numArguments;
+    if (!callee || boundFunction(node) || numArguments > maxArguments) return false;
+    Container* area[maxArguments] = {};
+    struct Leftovers {
+        Container** area;
+        std::int32_t n;
+        ~Leftovers() {
+            for (std::int32_t i = 0; i < n; ++i)
+                if (area[i]) area[i]->free();
+        }
+    } leftovers{area, numArguments};
+    for (std::int32_t i = 0; i < numArguments; ++i)
+        if (const QDC* value = registers[site.argumentRegs[i]]) area[i] = Container::makeContainerWrapperFor(qdcCopy(value));
+    Owned<Container> value(callee->callFromFormula(site.owner, area, numArguments));
+    QDC* fresh = value ? qdcCopy(value->qdp()) : qdcCreateDoubleScalar(0);
+    if (QDC* old = std::exchange(registers[site.resultReg], fresh)) qdcFree(old);
+    return true;
+}
 
 bool start(CallSite& site, QDC** registers) {
     ExprNode* node = site.node;
