@@ -19,6 +19,7 @@ DLLFunc* DLLFunc::fromPrototype(CPrototype prototype) {
 }
 
 Object* DLLFunc::free() {
+    freeCallShape();
     clearAnswers();
     unbindAll();
     return DepObject::free();

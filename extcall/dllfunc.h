@@ -68,8 +68,12 @@ public:
     Container* callFromFormula(Object* caller, Container** area, int count) override;
 
 private:
+    struct CallShape;
     void clearAnswers();
     void* resolveEntry(int argumentBytes);
+    // The libffi description of the prototype, made at the first call.
+    CallShape* callShape();
+    void freeCallShape();
 
     CPrototype proto_;
     DLLLib* library_ = nullptr;
@@ -78,6 +82,7 @@ private:
     // Element 0 stays nil; then the return value and the outputs in order.
     std::vector<Container*> answers_;
     std::vector<Object*> callers_;
+    CallShape* shape_ = nullptr;
 };
 
 }  // namespace qel

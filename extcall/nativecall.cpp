@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,26 @@ ffi_type* returnFfiType(const CPrototype& proto) {
 
 }  // namespace
 
+struct DLLFunc::CallShape {
+    ffi_cif cif{};
+    std::vector<ffi_type*> types;
+};
+
+DLLFunc::CallShape* DLLFunc::callShape() {
+    if (shape_) return shape_;
+    auto shape = std::make_unique<CallShape>();
+    for (const CParam& p : proto_.params) shape->types.push_back(levelOf(p) == 0 ? scalarType(p) : &ffi_type_pointer);
+    if (ffi_prep_cif(&shape->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(shape->types.size()), returnFfiType(proto_),
+                     shape->types.data()) != FFI_OK)
+        errNumberWithStrStrStr(604, name(), " (its arguments cannot be passed)", "");
+    return shape_ = shape.release();
+}
+
+void DLLFunc::freeCallShape() {
+    delete shape_;
+    shape_ = nullptr;
+}
+
 void DLLFunc::executeWithArgs(Container** values, int count) {
     CallState call{values, count, {}};
     clearAnswers();
@@ -277,7 +298,6 @@ void DLLFunc::executeWithArgs(Container** values, int count) {
     }
     const int n = numParams();
     call.slots.resize(n);
-    std::vector<ffi_type*> types(n);
     std::vector<void*> arguments(n);
     escGuard(
         [&] {
@@ -292,25 +312,20 @@ void DLLFunc::executeWithArgs(Container** values, int count) {
                         errAddInfo(quoted("Error on input pin named ", p.name).c_str());
                         errNumberWithStr(410, p.name.c_str());
                     }
-                    types[i] = scalarType(p);
                     if (p.type == cTypeReal) s.value.real = x->realValue();
                     else if (p.type == cTypeInt16) s.value.s16 = static_cast<std::int16_t>(x->longValue());
                     else if (p.width == 8) s.value.s64 = x->longValue();
                     else s.value.s32 = x->longValue();
                 } else {
-                    types[i] = &ffi_type_pointer;
                     s.value.pointer = pointerArgument(*this, call, next, p, s);
                 }
                 arguments[i] = &s.value;
             }
             void* entry = resolveEntry(offset);
             if (!entry) errNumberWithStrStrStr(604, name(), "", "");
-            ffi_cif cif;
-            if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(n), returnFfiType(proto_), types.data()) !=
-                FFI_OK)
-                errNumberWithStrStrStr(604, name(), " (its arguments cannot be passed)", "");
+            CallShape* shape = callShape();
             Returned r{};
-            ffi_call(&cif, FFI_FN(entry), &r, arguments.data());
+            ffi_call(&shape->cif, FFI_FN(entry), &r, arguments.data());
             if (proto_.returnType != cTypeVoid) answers_[1] = returnValue(proto_, r);
             for (int i = 0; i < n; ++i)
                 if (isOutputParam(argAt(i))) answers_.push_back(outputValue(argAt(i), call.slots[i]));

@@ -35,7 +35,6 @@ void ExtUFLib::importFromFile(const char* path) {
     if (!program) errorNumberWithStr(729, path);
     LocUFLib* functions = program->localFunctions();
     if (!functions || functions->size() == 0) errorNumberWithStr(730, path);
-    clear();
     Collection* list = functions->libObjects();
     functions->releaseLibObjects();
     for (int i = 0; i < list->size(); ++i) add(static_cast<NPortDevice*>(list->at(i)));

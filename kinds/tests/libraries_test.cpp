@@ -13,6 +13,7 @@ namespace qel {
 
 const char* testFuncsLibrary();
 const char* testFuncsHeader();
+const char* testDataDir();
 
 namespace {
 
@@ -54,6 +55,28 @@ TEST_P(CompiledLibraries, AnErrorRaisedThroughTheServicesStopsTheProgram) {
     RootContext* program = importing("compiledraise.qel");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(run(program), Log{"-> error 77"});
+}
+
+// The user functions of another program file: called by plain and dotted name and by a
+// Call Function object, then gone once Delete Library frees them.
+TEST_P(CompiledLibraries, AProgramFilesUserFunctionsAreImportedAndDeleted) {
+    RootContext* program = load("ufimport.qel");
+    ASSERT_NE(program, nullptr);
+    static_cast<Import*>(program->deviceAt(0))->fileNameStr((std::string(testDataDir()) + "/userfunccall.qel").c_str());
+    processSession().program = program;
+    const Log expected{"Half 2.5", "Dotted 3.5", "Called 4.5", "-> error 602"};
+    EXPECT_EQ(run(program), expected);
+    EXPECT_EQ(program->getLibraryNamed("ufs"), nullptr);
+    // The next run imports the file again.
+    EXPECT_EQ(run(program), expected);
+}
+
+TEST_P(CompiledLibraries, ImportingAFileWithoutUserFunctionsLeavesNoLibrary) {
+    RootContext* program = load("ufimport.qel");
+    ASSERT_NE(program, nullptr);
+    static_cast<Import*>(program->deviceAt(0))->fileNameStr((std::string(testDataDir()) + "/delvar.qel").c_str());
+    EXPECT_EQ(run(program), Log{"-> error 730"});
+    EXPECT_EQ(program->getLibraryNamed("ufs"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompiledLibraries, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
