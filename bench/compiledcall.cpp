@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -128,16 +129,22 @@ double ctypesNsPerCall() {
     return ns;
 }
 
+// The same loop calling the user function: ns per call, the best of five runs.
+double userFunctionNsPerCall() {
+    CallingLoop program(Callee::userFunction);
+    program.run(calls);
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const double start = cpuSeconds();
+        program.run(calls);
+        best = std::min(best, cpuSeconds() - start);
+    }
+    return best * 1e9 / static_cast<double>(calls);
+}
+
 void BM_CompiledCallWarm(benchmark::State& state) {
     const double py = ctypesNsPerCall();
-    double userNs = 0;
-    {
-        CallingLoop userFunction(Callee::userFunction);
-        userNs = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
-                     userFunction.run(n);
-                     return 0.0;
-                 }).nsPerTurn;
-    }
+    const double userNs = userFunctionNsPerCall();
     CallingLoop program(Callee::compiled);
     const LoopFigures f = timeLoop(state, calls, 1000, 100000, [&](std::int64_t n) {
         program.run(n);

@@ -13,6 +13,8 @@ struct QDC;
 namespace qel {
 
 class ExprNode;
+class FormulaCallee;
+class Object;
 class NPortDevice;
 class PCode;
 class RunCode;
@@ -41,6 +43,11 @@ struct CallSite {
     const std::int32_t* argumentRegs = nullptr;
     std::int32_t resultReg = 0;
     std::int32_t afterCall = 0;
+    // The function such a call found, while the node stays bound to it and no function
+    // has been freed since.
+    Object* directFunction = nullptr;
+    FormulaCallee* directCallee = nullptr;
+    std::uint64_t directGeneration = 0;
 };
 
 namespace formulacall {

@@ -19,6 +19,7 @@ DLLFunc* DLLFunc::fromPrototype(CPrototype prototype) {
 }
 
 Object* DLLFunc::free() {
+    calleeGone();
     freeCallShape();
     clearAnswers();
     unbindAll();

@@ -66,6 +66,9 @@ public:
     // Every caller looks its name up again.
     void unbindAll();
     Container* callFromFormula(Object* caller, Container** area, int count) override;
+    // Functions of numbers passed by value that answer a number, called with numbers
+    // that need no rounding: no values are made.
+    bool callOnScalars(const QDC* const* args, int count, double* result, bool* integer) override;
 
 private:
     struct CallShape;

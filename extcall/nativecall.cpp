@@ -18,6 +18,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
+#include "runtime/qdcdesc.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/longint.h"
@@ -39,7 +40,7 @@ int levelOf(const CParam& p) { return p.passBy & passLevelMask; }
 
 // One parameter's storage for the call.
 struct Slot {
-    union {
+    union Value {
         std::int16_t s16;
         std::int32_t s32;
         std::int64_t s64;
@@ -266,6 +267,51 @@ DLLFunc::CallShape* DLLFunc::callShape() {
                      shape->types.data()) != FFI_OK)
         errNumberWithStrStrStr(604, name(), " (its arguments cannot be passed)", "");
     return shape_ = shape.release();
+}
+
+bool DLLFunc::callOnScalars(const QDC* const* args, int count, double* result, bool* integer) {
+    constexpr int most = 16;
+    const std::int16_t type = proto_.returnType;
+    if (count != numParams() || count > most || (type != cTypeReal && type != cTypeInt32 && type != cTypeInt16))
+        return false;
+    Slot::Value values[most];
+    void* arguments[most];
+    int bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const CParam& p = argAt(i);
+        const QDC* q = args[i];
+        const int kind = q && q->vs && qdcGetNumDims(q) == 0 ? q->vs->kind : 0;
+        if (levelOf(p) != 0 || (kind != QEL_DOUBLE && kind != QEL_LONG)) return false;
+        if (p.type == cTypeReal) {
+            values[i].real = kind == QEL_DOUBLE ? *static_cast<const double*>(q->data)
+                                                : *static_cast<const std::int32_t*>(q->data);
+        } else if (kind == QEL_LONG && (p.type == cTypeInt32 || p.type == cTypeInt16)) {
+            const std::int32_t v = *static_cast<const std::int32_t*>(q->data);
+            if (p.type == cTypeInt16) values[i].s16 = static_cast<std::int16_t>(v);
+            else if (p.width == 8) values[i].s64 = v;
+            else values[i].s32 = v;
+        } else {
+            return false;
+        }
+        bytes += blockBytes(p);
+        arguments[i] = &values[i];
+    }
+    void* entry = resolveEntry(bytes);
+    if (!entry) return false;
+    CallShape* shape = callShape();
+    clearAnswers();
+    Returned r{};
+    escGuard([&] { ffi_call(&shape->cif, FFI_FN(entry), &r, arguments); },
+             [&](int code) {
+                 errAddInfo(quoted("in Compiled Function ", proto_.name.substr(0, 64)).c_str());
+                 escRaise(code);
+             });
+    *integer = type != cTypeReal;
+    *result = type == cTypeReal    ? r.real
+              : type == cTypeInt16 ? static_cast<std::int16_t>(r.integer)
+              : proto_.returnWidth == 8 ? static_cast<std::int32_t>(r.wide)
+                                        : static_cast<std::int32_t>(r.integer);
+    return true;
 }
 
 void DLLFunc::freeCallShape() {
