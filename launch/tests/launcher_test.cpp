@@ -283,6 +283,10 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"waitevent.qel", {255, "every thread is blocked and no event can wake one"}},
         {"delvar.qel", {255, "Variable was not found: g\n"}},
         {"internals.qel", {255, "Testing errors, cause a Big Red Box\n"}},
+        // The libraries' tests name the files to import themselves.
+        {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
+        {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
+        {"ufimport.qel", {255, "File 'FILE' was not found"}},
     };
     return listed;
 }
