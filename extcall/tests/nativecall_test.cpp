@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extcall/compiledservices.h"
@@ -61,6 +62,18 @@ std::string outputs(const DLLFunc* f) {
     return out;
 }
 
+// The outputs of a call, or its error: its message and information lines.
+std::string raised(DLLFunc* f, std::vector<Container*> args) {
+    std::string failure;
+    escGuard([&] { f->executeWithArgs(args.data(), static_cast<int>(args.size())); },
+             [&](int code) {
+                 failure = "error " + std::to_string(code) + ": " + errorState.errorMessageBuffer;
+                 for (const std::string& line : errorInfoLines()) failure += " | " + line;
+             });
+    errClear();
+    return failure.empty() ? outputs(f) : failure;
+}
+
 class NativeCall : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,21 +83,12 @@ protected:
         library_->importFromFile(testFuncsLibrary(), testFuncsHeader());
         library_->preRun();
     }
-    // The outputs of a call, or its error.
     std::string call(const char* name, std::vector<Container*> args) {
         DLLFunc* f = library_->functionNamed(name);
-        if (!f) {
-            for (Container* a : args) a->free();
-            return "no function";
-        }
-        std::string failure;
-        escGuard([&] { f->executeWithArgs(args.data(), static_cast<int>(args.size())); },
-                 [&](int code) {
-                     failure = "error " + std::to_string(code) + ": " + errorState.errorMessageBuffer;
-                     for (const std::string& line : errorInfoLines()) failure += " | " + line;
-                 });
-        errClear();
-        return failure.empty() ? outputs(f) : failure;
+        if (f) return raised(f, std::move(args));
+        for (Container* a : args)
+            if (a) a->free();
+        return "no function";
     }
     Owned<DLLLib> library_;
 };
@@ -183,16 +187,6 @@ Owned<DLLLib> importedWith(const std::string& header) {
     return library;
 }
 
-std::string raised(DLLFunc* f, std::vector<Container*> args) {
-    std::string failure;
-    escGuard([&] { f->executeWithArgs(args.data(), static_cast<int>(args.size())); },
-             [&](int code) {
-                 failure = "error " + std::to_string(code) + ": " + errorState.errorMessageBuffer;
-                 for (const std::string& line : errorInfoLines()) failure += " | " + line;
-             });
-    errClear();
-    return failure;
-}
 
 TEST(NativeCallLimits, AnEntryTheLibraryLacksIsNotLoadable) {
     Owned<DLLLib> library = importedWith("long absent(long a);");
