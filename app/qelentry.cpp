@@ -14,6 +14,7 @@
 #include "app/installlayers.h"
 #include "app/qelmain.h"
 #include "app/startoptions.h"
+#include "extcall/compiledservices.h"
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "toolkit/headlesstables.h"
@@ -53,6 +54,8 @@ void reopenStreams(const EntryOptions& e) {
 
 extern "C" __attribute__((visibility("default"))) int qelEntry(int editionNumber, int argc, const char* const* argv) {
     using namespace qel;
+    // Before anything can load a compiled function that calls back.
+    installCompiledFunctionServices();
     openClosedStandardStreams();
     const EntryOptions entry = takeEntryOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     exitFileName = entry.exitFile;

@@ -17,6 +17,7 @@
 #include "bench/benchkinds.h"
 #include "bench/enginestart.h"
 #include "bench/quiethost.h"
+#include "bench/realformula.h"
 #include "bench/looptiming.h"
 #include "bench/pythonfigure.h"
 #include "engine/exprgen.h"
@@ -43,30 +44,6 @@
 
 namespace qel {
 
-// A Formula with Real inputs as the compiler meets it: its tree writes its code.
-class RealFormula : public NPortDevice {
-    QEL_CLASS(RealFormula, NPortDevice)
-public:
-    bool canGenOwnPCode() const override { return true; }
-    void genPCodeInto(PCode& code) override {
-        code.emit({static_cast<PCodeWord>(PCodeOp::set_current_device), code.refer(this)});
-        RegisterTable registers;
-        Owned<TermSymTab> types(TermSymTab::new_());
-        for (std::int16_t n = 1; n <= numInputs(); ++n) {
-            registers.atNamePutValue(inputAt(n)->name(), inputAt(n)->qdcReg());
-            types->atNamePutValueOwnedDirty(inputAt(n)->name(), InferredType::newRealScalar(), 1, 0);
-        }
-        tree = Owned<Object>(SymbolicExpr::parseIsIOAllowGuzinta(text.c_str(), false, true));
-        auto* root = static_cast<ExprNode*>(tree.get());
-        root->owningNPort(this);
-        root->inferTypesWith(types.get());
-        ExprGen(code, registers).genPCodeInto(root);
-        if (numOutputs() > 0) outputAt(1)->qdcReg(root->qdcReg());
-    }
-    std::string text;
-    Owned<Object> tree;
-};
-QEL_DEFINE_CLASS(RealFormula, "");
 
 namespace {
 

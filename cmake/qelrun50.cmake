@@ -6,7 +6,7 @@ set(qelrun50_map ${CMAKE_CURRENT_LIST_DIR}/qelrun50.map)
 set(qelrun50_exports ${CMAKE_CURRENT_BINARY_DIR}/qelrun50_exports.map)
 add_library(qelrun50 SHARED ${qelrun50_exports})
 set_target_properties(qelrun50 PROPERTIES LINKER_LANGUAGE CXX LINK_DEPENDS ${qelrun50_exports})
-set(qelrun50_parts platform runtime comobjrec qdccore values toolkit expr textio model engine instio kinds editor app)
+set(qelrun50_parts platform runtime extcall qdccore values toolkit expr textio model engine instio kinds editor app)
 target_link_libraries(qelrun50 PRIVATE ${qelrun50_parts})
 qel_program_classes(qelrun50 app)
 # Whole archives also where the parts name each other as dependencies.

@@ -7,10 +7,13 @@
 #include "engine/enginesession.h"
 #include "engine/parmlist.h"
 #include "engine/pcode.h"
+#include "engine/valueinstr.h"
 #include "expr/exprinstall.h"
 #include "model/context.h"
 #include "model/modelhooks.h"
 #include "model/modelinstall.h"
+#include "model/library.h"
+#include "model/rootcontext.h"
 #include "runtime/collection.h"
 #include "textio/textioinstall.h"
 
@@ -64,6 +67,10 @@ void installEngine() {
     hooks.contextCompiler.prepareRun = prepareRun;
     hooks.contextCompiler.outputProduced = outputProduced;
     hooks.compiledRegisterValue = registerValue;
+    setLibraryFinder([](const char* name) -> Object* {
+        RootContext* program = RootContext::current();
+        return program ? program->getLibraryNamed(name) : nullptr;
+    });
 }
 
 void installLayersToEngine() {

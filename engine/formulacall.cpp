@@ -1,11 +1,17 @@
 #include "engine/formulacall.h"
 
+#include <utility>
+
+#include "engine/sparescalar.h"
 #include "expr/exprnode.h"
+#include "expr/namescope.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
+#include "values/container.h"
 #include "values/exprop.h"
 
 namespace qel {
@@ -71,6 +77,21 @@ NPortDevice* ownerOf(const ExprNode* node) {
 
 }  // namespace
 
+namespace {
+
+// A register takes a number: in place when it alone holds a scalar of that kind.
+void putNumber(QDC*& reg, double number, bool integer) {
+    if (reg && reg->vs == (integer ? intScalarDesc : realScalarDesc) && isSpareScalar(reg)) {
+        if (integer) *static_cast<std::int32_t*>(reg->data) = static_cast<std::int32_t>(number);
+        else *static_cast<double*>(reg->data) = number;
+        return;
+    }
+    QDC* fresh = integer ? qdcCreateLongScalar(static_cast<std::int32_t>(number)) : qdcCreateDoubleScalar(number);
+    if (QDC* old = std::exchange(reg, fresh)) qdcFree(old);
+}
+
+}  // namespace
+
 CallSite siteOf(ExprNode* node) {
     const ExprNode* call = callPart(node);
     return {node, ownerOf(node), call ? argumentCount(call) : 0, nullptr};
@@ -88,6 +109,51 @@ UserFunc* functionAt(const CallSite& site) {
 }  // namespace
 
 NPortDevice* functionOf(const CallSite& site) { return functionAt(site); }
+
+bool callAtOnce(CallSite& site, QDC** registers) {
+    ExprNode* node = site.node;
+    if (!site.afterCall) return false;
+    FormulaCallee* callee = node->symFunc() && node->symFunc() == site.directFunction &&
+                                    site.directGeneration == FormulaCallee::generation()
+                                ? site.directCallee
+                                : nullptr;
+    if (!callee) {
+        if (node->funcRow() || boundFunction(node)) return false;
+        if (!node->symFunc()) node->findAndBindToSymFunc(nullptr);
+        callee = dynamic_cast<FormulaCallee*>(node->symFunc());
+        site.directFunction = callee && !boundFunction(node) ? node->symFunc() : nullptr;
+        site.directCallee = site.directFunction ? callee : nullptr;
+        site.directGeneration = FormulaCallee::generation();
+    }
+    // The most arguments a formula's call passes (610 beyond).
+    constexpr std::int32_t maxArguments = 32;
+    std::int32_t numArguments = 0;
+    while (site.argumentRegs && site.argumentRegs[numArguments] != -1) ++numArguments;
+    if (!callee || boundFunction(node) || numArguments > maxArguments) return false;
+    const QDC* scalars[maxArguments] = {};
+    for (std::int32_t i = 0; i < numArguments; ++i) scalars[i] = registers[site.argumentRegs[i]];
+    double number = 0;
+    bool integer = false;
+    if (callee->callOnScalars(scalars, numArguments, &number, &integer)) {
+        putNumber(registers[site.resultReg], number, integer);
+        return true;
+    }
+    Container* area[maxArguments] = {};
+    struct Leftovers {
+        Container** area;
+        std::int32_t n;
+        ~Leftovers() {
+            for (std::int32_t i = 0; i < n; ++i)
+                if (area[i]) area[i]->free();
+        }
+    } leftovers{area, numArguments};
+    for (std::int32_t i = 0; i < numArguments; ++i)
+        if (const QDC* value = registers[site.argumentRegs[i]]) area[i] = Container::makeContainerWrapperFor(qdcCopy(value));
+    Owned<Container> value(callee->callFromFormula(site.owner, area, numArguments));
+    QDC* fresh = value ? qdcCopy(value->qdp()) : qdcCreateDoubleScalar(0);
+    if (QDC* old = std::exchange(registers[site.resultReg], fresh)) qdcFree(old);
+    return true;
+}
 
 bool start(CallSite& site, QDC** registers) {
     ExprNode* node = site.node;

@@ -13,6 +13,8 @@ struct QDC;
 namespace qel {
 
 class ExprNode;
+class FormulaCallee;
+class Object;
 class NPortDevice;
 class PCode;
 class RunCode;
@@ -35,6 +37,17 @@ struct CallSite {
     // Start found the node bound to the function this turn: nothing before the turn's
     // stop rebinds it (edits wait for the run to end).
     bool held = false;
+    // Where a call run at once finds its argument registers (-1 ends them) and puts its
+    // result, and how many instructions after the start it goes on; 0 when the code
+    // around the call has another form.
+    const std::int32_t* argumentRegs = nullptr;
+    std::int32_t resultReg = 0;
+    std::int32_t afterCall = 0;
+    // The function such a call found, while the node stays bound to it and no function
+    // has been freed since.
+    Object* directFunction = nullptr;
+    FormulaCallee* directCallee = nullptr;
+    std::uint64_t directGeneration = 0;
 };
 
 namespace formulacall {
@@ -45,6 +58,11 @@ CallSite siteOf(ExprNode* node);
 NPortDevice* functionOf(const CallSite& site);
 // Whether the node is still bound to the function the site found.
 bool boundAsFound(const CallSite& site);
+// A call of a function that runs at once on the caller's thread (a compiled function):
+// binds the node, hands the function copies of the argument registers and puts its
+// first output in the result register. False, doing nothing more, when the node calls
+// a user function, which the engine enters as a frame of its own.
+bool callAtOnce(CallSite& site, QDC** registers);
 // Binds the node to its function, readies the function and takes the lock: true when
 // the caller must wait until it is unblocked.
 bool start(CallSite& site, QDC** registers);

@@ -365,12 +365,29 @@ void RunCode::markBodiesHere() {
     }
 }
 
+void RunCode::markDirectCall(const RunInstr& start) {
+    const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
+    const RunInstr* end = instrs_.data() + instrs_.size();
+    const RunInstr* next = &start + 1;
+    CallSite& site = *start.site;
+    if (next < end && is(*next, PCodeOp::build_parm_list) && next->site == start.site) {
+        site.argumentRegs = listOperand<PCodeOp::build_parm_list, 1>(next->ip);
+        ++next;
+    }
+    if (next + 1 >= end || !is(next[0], PCodeOp::call_device) || !is(next[1], PCodeOp::unbuild_parm_list) ||
+        next[0].site != start.site || next[1].site != start.site)
+        return;
+    site.resultReg = listOperand<PCodeOp::unbuild_parm_list, 1>(next[1].ip)[0];
+    site.afterCall = static_cast<std::int32_t>(next + 2 - &start);
+}
+
 void RunCode::markQuickCalls() {
     const auto is = [](const RunInstr& r, PCodeOp op) { return r.handler == handlerFor(op); };
     for (std::size_t i = 0; i + 3 < instrs_.size(); ++i) {
         RunInstr& start = instrs_[i];
         if (!is(start, PCodeOp::start_async_device) || !start.site) continue;
         const RunInstr* call = &start + 1;
+        markDirectCall(start);
         start.quickCall = is(call[0], PCodeOp::build_parm_list) && is(call[1], PCodeOp::call_device) &&
                           is(call[2], PCodeOp::unbuild_parm_list) && call[0].site == start.site &&
                           call[1].site == start.site && call[2].site == start.site;

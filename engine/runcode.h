@@ -115,6 +115,8 @@ private:
     // nil when it is no such step.
     const RunInstr* closesLoop(const RunInstr& step, const RunInstr* test) const;
     void markBodiesHere();
+    // Where a call that runs at once takes its arguments and leaves its result.
+    void markDirectCall(const RunInstr& start);
     void markQuickCalls();
     void keepWrittenScalars(std::int32_t numQDCs);
     // The one site of the node's call in this code.

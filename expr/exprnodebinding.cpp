@@ -96,6 +96,9 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
                 NsItem item;
                 if (scope->findClosestItemNamedInto(dotted.c_str(), &item) && item.type == NS_USER_FUNCTION)
                     tellCaller(n->symFunc_ = item.value, n);
+                else
+                    // Name spaces hold a library's functions under their own names.
+                    tellCaller(n->symFunc_ = scope->symFuncNamed(dotted.c_str()), n);
             } else if (currentCompatMode() == COMPAT_3X || currentCompatMode() == COMPAT_4X) {
                 const std::string dotted = std::string(left->opStr_) + "." + right->opStr_;
                 tellCaller(n->symFunc_ = scope->symFuncNamed(dotted.c_str()), n);

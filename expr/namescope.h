@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct QDC;
+
 namespace qel {
 
 class Container;
@@ -117,6 +119,17 @@ public:
     // others stay the caller's. Answers the value of its first output, nil when it gave
     // none.
     virtual Container* callFromFormula(Object* caller, Container** area, int count) = 0;
+    // The same for compiled code when every argument and the result are numeric
+    // scalars: the arguments as the registers hold them, the result as a double (an
+    // integer result marked so). False, having done nothing, for any other call.
+    virtual bool callOnScalars(const QDC* const* args, int count, double* result, bool* integer) { return false; }
+
+    // Counts the callees freed, so that what a call found stays valid only while none is.
+    static std::uint64_t generation() { return generation_; }
+    static void calleeGone() { ++generation_; }
+
+private:
+    static inline std::uint64_t generation_ = 0;
 };
 
 }  // namespace qel

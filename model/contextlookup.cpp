@@ -156,9 +156,8 @@ bool Context::setClosestDeclaredVariable(const char* name, Container* value) {
 }
 
 Object* Context::symFuncNamed(const char* name) {
-    if (!name || std::strchr(name, '.')) return nullptr;
     auto* root = dynamic_cast<RootContext*>(rootContext());
-    return root ? root->localFunctionNamed(name) : nullptr;
+    return root && root != this ? root->symFuncNamed(name) : nullptr;
 }
 
 Container* Context::declaredValueOf(const char* name) {

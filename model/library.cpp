@@ -62,6 +62,8 @@ Library* Library::remove(NPortDevice* function) {
     return this;
 }
 
+Object* Library::callableNamed(const char* name) const { return getFunctionNamed(name); }
+
 NPortDevice* Library::getFunctionNamed(const char* name) const {
     for (int i = 0; i < size(); ++i)
         if (sc_strieq(at(i)->name(), name)) return at(i);

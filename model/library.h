@@ -48,6 +48,8 @@ public:
 
     // The first function of that name, ignoring case; nil when none.
     NPortDevice* getFunctionNamed(const char* name) const;
+    // The same for libraries whose functions are not objects of a program.
+    virtual Object* callableNamed(const char* name) const;
     // The names of the functions not hidden, in order; qualified ("lib.f") when asked
     // and the library has a name. The caller owns the array.
     StrArray* funcNames(bool qualified) const;

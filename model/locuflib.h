@@ -74,6 +74,14 @@ class ExtUFLib : public LocUFLib {
 public:
     std::int16_t libType() const override { return importedUserFunctions; }
     NameSpace* nameSpace() const override { return Library::nameSpace(); }
+    using LocUFLib::context;
+
+    // A new library takes over the user functions of the program file and their names:
+    // 700 for a file that cannot be read, 729 for one holding no program, 730 for a
+    // program without user functions, 621 in the standard mode when its names clash.
+    void importFromFile(const char* path);
+    // The same file (in any letter case or relative form), not changed since.
+    bool isLibrarySame(const char* path) const;
 };
 
 }  // namespace qel

@@ -33,6 +33,7 @@ Object* RootContext::initialize() {
 }
 
 Object* RootContext::free() {
+    freeImportedLibraries();
     // Taken out first: a function freed here must not find itself in the library.
     if (LocUFLib* functions = localFunctions_) {
         localFunctions_ = nullptr;

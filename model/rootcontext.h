@@ -78,6 +78,25 @@ public:
     void mergeUserFunctionsFrom(Library* source);
     // Nil before the first local function.
     LocUFLib* localFunctions() const { return localFunctions_; }
+
+    // Imported libraries, by kind (Library::LibType 2 to 4), in import order.
+    // addLibrary takes the library over: 627 for a name in use (in the standard mode, any
+    // name the name space knows).
+    void addLibrary(Library* library, std::int16_t libType);
+    // Imported, then compiled, then remote libraries; nothing for a name none has. 650
+    // for an imported program's library whose functions run.
+    void deleteLibraryNamed(const char* name);
+    // Taken out of its list, not freed.
+    void removeLibrary(Library* library);
+    // "local" names the local library; else the first imported, compiled or remote one
+    // of the name, ignoring case; nil when none.
+    Library* getLibraryNamed(const char* name) const;
+    // The libraries of a kind; empty for the local kind and others.
+    const std::vector<Library*>& librariesOfType(std::int16_t libType) const;
+    StrArray* libraryNamesOfType(std::int16_t libType) const;
+    // "lib.f" in the library named lib only; a plain name in the local, imported,
+    // compiled, then remote libraries.
+    Object* symFuncNamed(const char* name) override;
     int numLocalFunctions() const;
     // The first local function of that name, ignoring case; nil when none.
     NPortDevice* localFunctionNamed(const char* name) const;
@@ -171,7 +190,12 @@ public:
 private:
     void eachLocalFunction(const std::function<void(NPortDevice*)>& each) const;
 
+    void eachImportedLibrary(const std::function<void(Library*)>& each) const;
+    void freeImportedLibraries();
+
     LocUFLib* localFunctions_ = nullptr;
+    // Kinds 2, 3 and 4.
+    std::vector<Library*> importedLibraries_[3];
     std::vector<ActiveXRef> automationRefs_;
     std::vector<ActiveXRef> controlRefs_;
     std::int32_t nextFuncIDNumber_ = 0;

@@ -46,15 +46,19 @@ void RootContext::compile() {
 bool RootContext::isCompiled() const {
     if (!Context::isCompiled()) return false;
     if (isCompilerEnabled()) return true;
+    for (Library* library : librariesOfType(Library::importedUserFunctions))
+        if (!static_cast<LocUFLib*>(library)->isCompiled()) return false;
     return !localFunctions_ || localFunctions_->isCompiled();
 }
 
 void RootContext::userFunctionsCompile() {
     if (localFunctions_) localFunctions_->compile();
+    eachImportedLibrary([](Library* library) { library->compile(); });
 }
 
 void RootContext::userFunctionsPrerun() {
     if (localFunctions_) localFunctions_->preRun();
+    eachImportedLibrary([](Library* library) { library->preRun(); });
 }
 
 NPortDevice* RootContext::preRun() {
@@ -66,6 +70,7 @@ NPortDevice* RootContext::preRun() {
 NPortDevice* RootContext::postRun(bool endedInError) {
     Context::postRun(endedInError);
     if (localFunctions_) localFunctions_->postRun(endedInError);
+    eachImportedLibrary([&](Library* library) { library->postRun(endedInError); });
     return this;
 }
 
@@ -82,6 +87,7 @@ void RootContext::suspendInitiators() {
 NPortDevice* RootContext::switchExecuteEngine() {
     Context::switchExecuteEngine();
     if (localFunctions_) localFunctions_->switchExecuteEngine();
+    eachImportedLibrary([](Library* library) { library->switchExecuteEngine(); });
     return this;
 }
 
@@ -89,11 +95,15 @@ void RootContext::uncompileAll() {
     if (modelSession().exiting) return;
     Context::uncompileAll();
     if (localFunctions_) localFunctions_->uncompile();
+    eachImportedLibrary([](Library* library) {
+        if (auto* functions = dynamic_cast<LocUFLib*>(library)) functions->uncompile();
+    });
 }
 
 void RootContext::inferAllContexts() {
     inferTypes();
     if (localFunctions_) localFunctions_->inferTypes();
+    eachImportedLibrary([](Library* library) { library->inferTypes(); });
 }
 
 void RootContext::inferFromTheLeaves() {

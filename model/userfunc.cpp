@@ -57,6 +57,7 @@ Object* UserFunc::initialize() {
 }
 
 Object* UserFunc::free() {
+    calleeGone();
     if (callers_) {
         unbindall();
         callers_->free();

@@ -145,6 +145,11 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"CONFIRM", {"enterButton", "escapeButton", "isAssigned2FKey"}},
         {"CONFIRM25", {"enterButton", "escapeButton", "isAssigned2FKey"}},
         {"MESSAGEBOX", {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "message", "symbol"}},
+        {"IMPORT",
+         {"libType", "libName", "fileName", "defnFileName", "hostName", "remoteLib", "remoteTimeout", "display",
+          "geometry", "remoteDebug"}},
+        {"DELETE", {"libName"}},
+        {"CALL", {"isLocked", "callFunc", "parmMode"}},
     };
     return keys;
 }
@@ -164,7 +169,7 @@ struct Sample {
 
 Sample sampleFor(const PropDesc* d, int position) {
     // Text lists that the kinds parse are given in the form they print.
-    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}, {"mask", "0x40"}};
+    static const std::map<std::string, std::string> parsed = {{"expr", "A+1"}, {"cases", "A<2"}, {"mask", "0x40"}, {"parmMode", "rev30"}};
     const auto at = parsed.find(d->internalName);
     return {position + 2, position + 0.5,
             at != parsed.end() ? at->second : std::string("t") + std::to_string(position)};

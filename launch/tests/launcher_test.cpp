@@ -297,6 +297,10 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         // Without a window nobody can answer: the run stops instead of waiting.
         {"msgbox.qel", {255, "Cannot open display"}},
         {"confirm.qel", {255, "every thread is blocked and no event can wake one"}},
+        // The libraries' tests name the files to import themselves.
+        {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
+        {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
+        {"ufimport.qel", {255, "File 'FILE' was not found"}},
     };
     return listed;
 }

@@ -199,7 +199,9 @@ TEST_F(ContextLookup, AnAssignmentGoesToTheNearestDeclaration) {
 TEST_F(ContextLookup, UserFunctionsAreTheMainProgramsOwn) {
     EXPECT_EQ(inner->symFuncNamed("scale"), function);
     EXPECT_EQ(function->symFuncNamed("Scale"), function);
-    EXPECT_EQ(inner->symFuncNamed("local.Scale"), nullptr);
+    // "local" names the program's own library.
+    EXPECT_EQ(inner->symFuncNamed("LOCAL.Scale"), function);
+    EXPECT_EQ(inner->symFuncNamed("other.Scale"), nullptr);
     EXPECT_EQ(inner->symFuncNamed("Other"), nullptr);
     EXPECT_EQ(make<Context>()->symFuncNamed("Scale"), nullptr);
 }

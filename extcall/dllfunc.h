@@ -1,0 +1,91 @@
+#pragma once
+
+// A compiled function: one function of a compiled-function library, as its header
+// declares it. The parameters decide the pins a caller sees: a parameter passed by value
+// or marked input is an input; a pointer the function may write is an output, after
+// the return value (output 1 when there is one). Calls go through libffi; each keeps its
+// results until the next.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr/namescope.h"
+#include "extcall/cheader.h"
+#include "runtime/depobject.h"
+
+namespace qel {
+
+class Collection;
+class Container;
+class DLLLib;
+
+class DLLFunc : public DepObject, public FormulaCallee {
+    QEL_CLASS(DLLFunc, DepObject)
+public:
+    static DLLFunc* fromPrototype(CPrototype prototype);
+    Object* free() override;
+
+    const char* name() const override { return proto_.name.c_str(); }
+    const char* defaultName() const { return "Compiled Function"; }
+    bool isHidden() const { return proto_.hidden; }
+    CallConvention convention() const { return proto_.convention; }
+    std::int16_t returnType() const { return proto_.returnType; }
+    DLLLib* library() const { return library_; }
+    // Told at every pre-run; a new library forgets the entry found in the old one.
+    void dllLib(DLLLib* library);
+    int numParams() const { return static_cast<int>(proto_.params.size()); }
+    const CParam& argAt(int i) const { return proto_.params[i]; }
+
+    // Whether a one-level char * parameter not marked input is also an output.
+    bool charStarValid() const { return charStarValid_; }
+    void charStarIsValidOutput(bool flag) { charStarValid_ = flag; }
+    bool isInputParam(const CParam& p) const;
+    bool isOutputParam(const CParam& p) const;
+    bool isInputOnlyParam(const CParam& p) const;
+    bool isOutputOnlyParam(const CParam& p) const;
+
+    int numInputs() const;
+    // 1-based; nil past the end.
+    const CParam* inputAt(int n) const;
+    int numOutputs() const;
+    // "Ret Value" for the return value; empty past the end.
+    std::string outputNameAt(int n) const;
+    // The value of output n of the last call (1-based), nil when it gave none.
+    Container* outputSignalAt(int n) const;
+
+    // "lib.f(Int32 a, Real* b)": each parameter's type, starred when it is an output.
+    std::string decoratedString() const;
+
+    // Takes the values over (and frees them) whatever happens; count must be
+    // numInputs (640). Loads the entry on first use (604).
+    void executeWithArgs(Container** values, int count);
+
+    void bindCaller(Object* caller) override;
+    void unbindCaller(Object* caller) override;
+    // Every caller looks its name up again.
+    void unbindAll();
+    Container* callFromFormula(Object* caller, Container** area, int count) override;
+    // Functions of numbers passed by value that answer a number, called with numbers
+    // that need no rounding: no values are made.
+    bool callOnScalars(const QDC* const* args, int count, double* result, bool* integer) override;
+
+private:
+    struct CallShape;
+    void clearAnswers();
+    void* resolveEntry(int argumentBytes);
+    // The libffi description of the prototype, made at the first call.
+    CallShape* callShape();
+    void freeCallShape();
+
+    CPrototype proto_;
+    DLLLib* library_ = nullptr;
+    void* entry_ = nullptr;
+    bool charStarValid_ = true;
+    // Element 0 stays nil; then the return value and the outputs in order.
+    std::vector<Container*> answers_;
+    std::vector<Object*> callers_;
+    CallShape* shape_ = nullptr;
+};
+
+}  // namespace qel

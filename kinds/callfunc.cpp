@@ -1,0 +1,213 @@
+#include "kinds/callfunc.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "expr/namescope.h"
+#include "expr/symbolicexpr.h"
+#include "extcall/dllfunc.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
+#include "runtime/classrecord.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/strarray.h"
+#include "runtime/typedprops.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Call, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+                 QEL_METHOD("pingFunctionName", &Call::pingFunctionName));
+
+namespace {
+
+constexpr const char* functionNamePin = "Function Name";
+
+// The values on the data inputs, copied, in order; nil stays nil.
+std::vector<Container*> inputCopies(const NPortDevice* device) {
+    std::vector<Container*> values;
+    for (std::int16_t i = 1; i <= device->numInputs(); ++i) {
+        const InputTerm* pin = device->inputAt(i);
+        if (!pin->isDataPin()) continue;
+        const Container* value = pin->signal();
+        values.push_back(value ? static_cast<Container*>(value->copy()) : nullptr);
+    }
+    return values;
+}
+
+// Output n of the data outputs gets a copy of the value, or is made invalid without one.
+void putOutputs(NPortDevice* device, int count, Container* (*valueAt)(void*, int), void* source) {
+    int n = 0;
+    for (std::int16_t i = 1; i <= device->numOutputs() && n < count; ++i) {
+        OutputTerm* pin = device->outputAt(i);
+        if (!pin->isDataPin()) continue;
+        Container* value = valueAt(source, ++n);
+        if (value) pin->replaceSignal(static_cast<Container*>(value->copy()));
+        else pin->invalidate();
+    }
+}
+
+// Frees what the values still hold.
+struct HeldValues {
+    std::vector<Container*>& values;
+    ~HeldValues() {
+        for (Container* v : values)
+            if (v) v->free();
+    }
+};
+
+}  // namespace
+
+Object* Call::initialize() {
+    NPortDevice::initialize();
+    return this;
+}
+
+PropertyList* Call::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    TypedProps<Call>(list.get())
+        .add<propBoolean, &Call::isLocked, &Call::isLocked, false>("isLocked", "Call box is locked", PROP_HIDDEN)
+        .add<propText, &Call::function, &Call::function>("callFunc", "Function name")
+        .add<propWord, &Call::parmModeStr, &Call::parmModeStr>("parmMode", "", PROP_HIDDEN);
+    return list.release();
+}
+
+Call* Call::function(const char* name) {
+    functionName_ = name ? name : "";
+    return this;
+}
+
+const char* Call::parmModeStr() const {
+    switch (parmMode_) {
+    case rev30: return "rev30";
+    case rev2x22: return "rev2x_22rules";
+    case rev2x30: return "rev2x_30rules";
+    default: return "unknown";
+    }
+}
+
+Call* Call::parmModeStr(const char* text) {
+    parmMode_ = text && std::strcmp(text, "rev30") == 0           ? rev30
+                : text && std::strcmp(text, "rev2x_22rules") == 0 ? rev2x22
+                                                                  : rev2x30;
+    return this;
+}
+
+Call* Call::isLocked(bool) {
+    locked_ = true;
+    return this;
+}
+
+StrArray* Call::controlInputNames() const {
+    Owned<StrArray> names(NPortDevice::controlInputNames());
+    if (!locked_) names->addStr(functionNamePin);
+    return names.release();
+}
+
+void Call::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (std::strcmp(name, functionNamePin) != 0) return NPortDevice::configControlInputNamedAt(name, n);
+    if (locked_) errorNumberWithStrWithStr(304, "added:", functionNamePin);
+    InputTerm* pin = inputAt(n);
+    pin->unlock();
+    pin->tag(functionNamePin);
+    pin->message(selectorFor("pingFunctionName"));
+    pin->requireType(EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+}
+
+void Call::pingFunctionName() {
+    const InputTerm* pin = inputTagged(functionNamePin);
+    const Container* value = pin ? pin->signal() : nullptr;
+    const char* text = value ? value->str() : "";
+    if (!SymbolicExpr::isValidDotNameIsIO(text, false)) errorNumberWithStr(629, text);
+    functionName_ = text;
+    changed(Change::value);
+}
+
+Object* Call::symFunc() const {
+    const char* name = functionName_.c_str();
+    auto* scope = dynamic_cast<NameScope*>(context());
+    if (is50CompatMode() && !std::strchr(name, '.') && scope) {
+        NsItem item;
+        return scope->findClosestItemNamedInto(name, &item) && item.type == NS_USER_FUNCTION ? item.value : nullptr;
+    }
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    return root ? root->symFuncNamed(name) : nullptr;
+}
+
+void Call::checkOutputs(const char* name, int functionOutputs) const {
+    if (functionOutputs == numDataOutputs()) return;
+    addErrorInfo(("Function '" + std::string(name) + "' returns " + std::to_string(functionOutputs) + " outputs.").c_str());
+    addErrorInfo(("This call box has " + std::to_string(numDataOutputs()) + " data output pins.").c_str());
+    addErrorInfo("");
+    errorNumberWithStrWithStrWithStr(309, "", "", "");
+}
+
+void Call::execute() {
+    Object* function = symFunc();
+    if (!function) errorNumberWithStr(517, functionName_.c_str());
+    if (dynamic_cast<DLLFunc*>(function)) return callCompiled(function);
+    if (dynamic_cast<UserFunc*>(function)) return callUserFunction(function);
+    errorNumberWithStr(517, functionName_.c_str());
+}
+
+void Call::callCompiled(Object* function) {
+    auto* f = static_cast<DLLFunc*>(function);
+    f->charStarIsValidOutput(parmMode_ != rev2x22);
+    if (f->numOutputs() != numDataOutputs() && parmMode_ == rev2x22) {
+        f->charStarIsValidOutput(true);
+        if (f->numOutputs() == numDataOutputs()) parmMode_ = rev2x30;
+        else f->charStarIsValidOutput(false);
+    }
+    checkOutputs(f->name(), f->numOutputs());
+    std::vector<Container*> values = inputCopies(this);
+    f->executeWithArgs(values.data(), static_cast<int>(values.size()));
+    putOutputs(
+        this, f->numOutputs(), [](void* g, int n) { return static_cast<DLLFunc*>(g)->outputSignalAt(n); }, f);
+}
+
+void Call::callUserFunction(Object* function) {
+    auto* f = static_cast<UserFunc*>(function);
+    const int outputs = f->numDataOutputs();
+    checkOutputs(f->name(), outputs);
+    std::vector<Container*> values = inputCopies(this);
+    const int k = static_cast<int>(values.size());
+    values.resize(k + outputs + 1, nullptr);
+    HeldValues held{values};
+    escGuard(
+        [&] {
+            if (isCompilerEnabled()) {
+                f->executeWithArgsInCountOutCount(values.data(), k, outputs);
+                putOutputs(
+                    this, outputs, [](void* area, int n) { return static_cast<Container**>(area)[n - 1]; },
+                    values.data() + k);
+            } else {
+                f->executeWithArgsCount(values.data(), k);
+                putOutputs(
+                    this, outputs,
+                    [](void* g, int n) {
+                        auto* u = static_cast<UserFunc*>(g);
+                        return u->isOutputValidAt(static_cast<std::int16_t>(n))
+                                   ? u->outputSignalAt(static_cast<std::int16_t>(n))
+                                   : nullptr;
+                    },
+                    f);
+            }
+        },
+        [&](int code) {
+            f->terminate();
+            f->deactivate();
+            escRaise(code);
+        });
+    f->terminate();
+    f->deactivate();
+}
+
+}  // namespace qel

@@ -1,0 +1,58 @@
+#pragma once
+
+// Call Function: calls a function by name, a user function of the program or of an
+// imported program file, or a compiled function, with the values of its data inputs
+// in order, and puts the function's results on its data outputs in order. The name is
+// looked up at every call, so a function deleted since is never reached.
+
+#include <cstdint>
+#include <string>
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class Call : public NPortDevice {
+    QEL_CLASS(Call, NPortDevice)
+public:
+    // How a compiled function's one-level char * parameter counts: an output too (rev30
+    // and rev2x_30rules), or an input only (rev2x_22rules, which the object leaves for
+    // rev2x_30rules when that is what makes the outputs agree).
+    enum ParmMode : std::int16_t { rev30 = 1, rev2x22 = 2, rev2x30 = 3 };
+
+    Object* initialize() override;
+    PropertyList* createPropertyList() override;
+
+    const char* function() const { return functionName_.c_str(); }
+    Call* function(const char* name);
+    std::int16_t parmMode() const { return parmMode_; }
+    const char* parmModeStr() const;
+    Call* parmModeStr(const char* text);
+    bool isLocked() const { return locked_; }
+    // Any value locks it: nothing unlocks it.
+    Call* isLocked(bool);
+    bool moreDataInputsAllowed() const { return !locked_ && NPortDevice::moreDataInputsAllowed(); }
+    bool moreDataOutputsAllowed() const { return !locked_ && NPortDevice::moreDataOutputsAllowed(); }
+
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    // 629 for a name that is not a valid (dotted) name.
+    void pingFunctionName();
+
+    // The function the name stands for now; nil when none.
+    Object* symFunc() const;
+    // 517 for a name nothing has, 309 when the function's outputs and the object's
+    // differ, and what the function raises.
+    void execute() override;
+
+private:
+    void callCompiled(Object* function);
+    void callUserFunction(Object* function);
+    void checkOutputs(const char* name, int functionOutputs) const;
+
+    std::string functionName_ = "myFunction";
+    std::int16_t parmMode_ = rev2x22;
+    bool locked_ = false;
+};
+
+}  // namespace qel

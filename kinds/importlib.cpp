@@ -1,0 +1,265 @@
+#include "kinds/importlib.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "expr/symbolicexpr.h"
+#include "extcall/dlllib.h"
+#include "model/inputterm.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/strarray.h"
+#include "runtime/typedprops.h"
+#include "values/compatmode.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Import, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@@@",
+                 QEL_METHOD("pingLibraryName", &Import::pingLibraryName),
+                 QEL_METHOD("pingFileName", &Import::pingFileName),
+                 QEL_METHOD("pingHfileName", &Import::pingHfileName));
+
+namespace {
+
+const PropEnumEntry kinds[] = {{"userFunction", "User Function", Import::userFunction},
+                               {"DLL", "Compiled Function", Import::compiledFunction},
+                               {"RPC", "Remote Function", Import::remoteFunction},
+                               {nullptr, nullptr, 0}};
+
+constexpr const char* libraryNamePin = "Library Name";
+constexpr const char* fileNamePin = "File Name";
+constexpr const char* definitionPin = "Definition File";
+
+// This machine's name up to its first dot, read once.
+const std::string& shortHostName() {
+    static const std::string name = [] {
+        char text[108] = "";
+        ::gethostname(text, sizeof text - 1);
+        std::string host = text;
+        return host.substr(0, host.find('.'));
+    }();
+    return name;
+}
+
+}  // namespace
+
+Object* Import::initialize() {
+    NPortDevice::initialize();
+    maxNumInputs(0);
+    maxNumOutputs(0);
+    display_ = shortHostName();
+    return this;
+}
+
+Object* Import::free() {
+    deleteLib();
+    return NPortDevice::free();
+}
+
+PropertyList* Import::createPropertyList() {
+    Owned<PropertyList> list(NPortDevice::createPropertyList());
+    TypedProps<Import>(list.get())
+        .enumeration<&Import::libType, &Import::libType>("libType", "Library Type", kinds)
+        .add<propText, &Import::libraryNameStr, &Import::libraryNameStr>("libName", "Library Name")
+        .add<propText, &Import::fileNameStr, &Import::fileNameStr>("fileName", "File Name")
+        .add<propText, &Import::defnFileNameStr, &Import::defnFileNameStr>("defnFileName", "Definition File")
+        .add<propText, &Import::hostNameStr, &Import::hostNameStr>("hostName", "Remote Host Name")
+        .add<propText, &Import::remoteFileNameStr, &Import::remoteFileNameStr>("remoteLib", "Remote File Name")
+        .add<propInteger, &Import::timeoutVal, &Import::timeoutVal>("remoteTimeout", "Remote Timeout")
+        .add<propText, &Import::displayServerStr, &Import::displayServerStr>("display", "Display Server")
+        .add<propText, &Import::geometryStr, &Import::geometryStr>("geometry", "Geometry (800x500+0-0)")
+        .add<propBoolean, &Import::remoteDebug, &Import::remoteDebug>("remoteDebug", "Remote Debug");
+    return list.release();
+}
+
+Import* Import::libType(std::int32_t kind) {
+    libType_ = kind;
+    // Control inputs the kind does not offer go.
+    for (const char* tag : {definitionPin, fileNamePin}) {
+        const bool offered = std::strcmp(tag, fileNamePin) == 0 ? kind != remoteFunction : kind == compiledFunction;
+        if (!offered && inputTagged(tag)) disconnectAndDeleteInputTagged(tag);
+    }
+    return this;
+}
+
+Import* Import::libraryNameStr(const char* text) {
+    libName_ = text ? text : "";
+    return this;
+}
+Import* Import::fileNameStr(const char* text) {
+    fileName_ = text ? text : "";
+    return this;
+}
+Import* Import::defnFileNameStr(const char* text) {
+    defnFileName_ = text ? text : "";
+    return this;
+}
+Import* Import::hostNameStr(const char* text) {
+    hostName_ = text ? text : "";
+    return this;
+}
+Import* Import::remoteFileNameStr(const char* text) {
+    remoteFile_ = text ? text : "";
+    return this;
+}
+Import* Import::timeoutVal(std::int32_t seconds) {
+    timeout_ = seconds > 0 ? seconds : 60;
+    return this;
+}
+Import* Import::displayServerStr(const char* text) {
+    display_ = text ? text : "";
+    return this;
+}
+Import* Import::geometryStr(const char* text) {
+    geometry_ = text ? text : "";
+    return this;
+}
+Import* Import::remoteDebug(bool flag) {
+    remoteDebug_ = flag;
+    return this;
+}
+
+StrArray* Import::controlInputNames() const {
+    Owned<StrArray> names(NPortDevice::controlInputNames());
+    names->addStr(libraryNamePin);
+    if (libType_ != remoteFunction) names->addStr(fileNamePin);
+    if (libType_ == compiledFunction) names->addStr(definitionPin);
+    return names.release();
+}
+
+void Import::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const char* message = std::strcmp(name, libraryNamePin) == 0 ? "pingLibraryName"
+                          : std::strcmp(name, fileNamePin) == 0  ? "pingFileName"
+                          : std::strcmp(name, definitionPin) == 0 ? "pingHfileName"
+                                                                  : nullptr;
+    if (!message) return NPortDevice::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->unlock();
+    pin->tag(name);
+    pin->message(selectorFor(message));
+    pin->requireType(EVAL_TEXT);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+}
+
+const char* Import::pinText(const char* tag) const {
+    const InputTerm* pin = inputTagged(tag);
+    const Container* value = pin ? pin->signal() : nullptr;
+    return value ? value->str() : nullptr;
+}
+
+void Import::pingLibraryName() {
+    const char* text = pinText(libraryNamePin);
+    if (!text || libName_ == text) return;
+    if (!SymbolicExpr::isValidNameIsIO(text, false)) errorNumberWithStr(660, text);
+    libName_ = text;
+    changed(Change::value);
+}
+
+void Import::pingFileName() {
+    if (const char* text = pinText(fileNamePin); text && fileName_ != text) {
+        fileName_ = text;
+        changed(Change::value);
+    }
+}
+
+void Import::pingHfileName() {
+    if (const char* text = pinText(definitionPin); text && defnFileName_ != text) {
+        defnFileName_ = text;
+        changed(Change::value);
+    }
+}
+
+RootContext* Import::program() const {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    if (!root) errorNumberWithStr(999, "Import Library outside a program");
+    return root;
+}
+
+bool Import::libLoaded() const {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    return root && root->getLibraryNamed(libName_.c_str());
+}
+
+bool Import::reloadLibrary() const {
+    auto* root = dynamic_cast<RootContext*>(rootContext());
+    Library* library = root ? root->getLibraryNamed(libName_.c_str()) : nullptr;
+    if (auto* functions = dynamic_cast<ExtUFLib*>(library)) return !functions->isLibrarySame(fileName_.c_str());
+    if (auto* compiled = dynamic_cast<DLLLib*>(library))
+        return !compiled->isLibrarySame(fileName_.c_str(), defnFileName_.c_str());
+    return true;
+}
+
+void Import::deleteLib() {
+    if (auto* root = dynamic_cast<RootContext*>(rootContext())) root->deleteLibraryNamed(libName_.c_str());
+}
+
+NPortDevice* Import::preRun() {
+    inPreRun_ = true;
+    return NPortDevice::preRun();
+}
+
+NPortDevice* Import::postRun(bool endedInError) {
+    inPreRun_ = false;
+    return NPortDevice::postRun(endedInError);
+}
+
+Library* Import::makeLibrary() {
+    switch (libType_) {
+    case userFunction: {
+        Owned<ExtUFLib> library(static_cast<ExtUFLib*>(ExtUFLib::new_()));
+        library->name(libName_.c_str());
+        library->importFromFile(fileName_.c_str());
+        return library.release();
+    }
+    case compiledFunction: {
+        Owned<DLLLib> library(static_cast<DLLLib*>(DLLLib::new_()));
+        library->name(libName_.c_str());
+        library->importFromFile(fileName_.c_str(), defnFileName_.c_str());
+        return library.release();
+    }
+    default:
+        addErrorInfo("Remote function libraries cannot be imported yet");
+        errorNumberWithStr(997, "Sorry, feature is under construction");
+    }
+}
+
+void Import::execute() {
+    RootContext* root = program();
+    const bool wasModified = isModified();
+    if (fileName_.empty() && libType_ != remoteFunction) errorNumberWithStr(642, "file name must be specified");
+    if (libName_.empty()) errorNumberWithStr(642, "library name must be specified");
+    if (Library* loaded = root->getLibraryNamed(libName_.c_str())) {
+        if (loaded->libType() == libType_ && !reloadLibrary()) return;
+        root->deleteLibraryNamed(libName_.c_str());
+    }
+    if (!SymbolicExpr::isValidNameIsIO(libName_.c_str(), false)) errorNumberWithStr(660, libName_.c_str());
+    Owned<Library> library(makeLibrary());
+    root->addLibrary(library.get(), static_cast<std::int16_t>(libType_));
+    Library* added = library.release();
+    if (auto* functions = dynamic_cast<ExtUFLib*>(added))
+        for (int i = 0; i < functions->size(); ++i) functions->at(i)->isImported(true);
+    escGuard(
+        [&] {
+            added->switchExecuteEngine();
+            if (isCompilerEnabled()) added->inferTypes();
+            added->compile();
+            if (is3xCompatMode() || is4xCompatMode() || inPreRun_) added->preRun();
+        },
+        [&](int code) {
+            root->deleteLibraryNamed(libName_.c_str());
+            if (!wasModified) clearModified();
+            escRaise(code);
+        });
+    if (!wasModified) clearModified();
+}
+
+}  // namespace qel
