@@ -11,7 +11,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 # Lowest first; folders on one line are one level.
 set(levels
   "platform"
-  "tarq busprobe"
+  "tarq probe srvcs"
   "runtime"
   "values"
   "toolkit"
@@ -24,7 +24,7 @@ set(levels
   "editor"
   "app"
   "tools"
-  "bench fuzz client servicemgr control probe launch srvcs")
+  "bench fuzz client servicemgr control launch")
 # Folders kept apart although the order allows it: the model, the engines and the kinds
 # reach colours, fonts, the event loop and the tone sounder through interfaces the
 # toolkit fills.

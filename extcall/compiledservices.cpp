@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "extcall/qelsrvcs.h"
+#include "srvcs/qelsrvcs.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 

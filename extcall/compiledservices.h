@@ -1,6 +1,6 @@
 #pragma once
 
-// Fills the targets of libqelsrvcs.so, through which compiled functions reach the
+// Fills the targets of libQELSRVCS.so, through which compiled functions reach the
 // environment: its allocator, and its error raiser, which unwinds out of the compiled
 // function into the call that ran it. Start-up calls it first.
 

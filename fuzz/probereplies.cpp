@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "busprobe/replies.h"
+#include "probe/replies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel::probe;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "busprobe/busprobe.h"
+#include "probe/busprobe.h"
 
 namespace qel {
 

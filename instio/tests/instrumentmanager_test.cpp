@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "busprobe/tests/probedbuses.h"
+#include "probe/tests/probedbuses.h"
 #include "instio/deviceuser.h"
 #include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"

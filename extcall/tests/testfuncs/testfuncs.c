@@ -3,7 +3,7 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "extcall/qelsrvcs.h"
+#include "srvcs/qelsrvcs.h"
 
 static long entered;
 static long left;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "busprobe/busprobe.h"
-#include "busprobe/discovery.h"
-#include "busprobe/identify.h"
-#include "busprobe/tarqbinding.h"
+#include "probe/busprobe.h"
+#include "probe/discovery.h"
+#include "probe/identify.h"
+#include "probe/tarqbinding.h"
 
 using qel::probe::copyField;
 using qel::probe::Discovery;

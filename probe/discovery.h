@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "busprobe/busprobe.h"
+#include "probe/busprobe.h"
 
 namespace qel::probe {
 

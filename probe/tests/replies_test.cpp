@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "busprobe/replies.h"
+#include "probe/replies.h"
 
 namespace qel::probe {
 namespace {

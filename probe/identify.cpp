@@ -1,9 +1,9 @@
-#include "busprobe/identify.h"
+#include "probe/identify.h"
 
 #include <algorithm>
 
-#include "busprobe/replies.h"
-#include "busprobe/tarqbinding.h"
+#include "probe/replies.h"
+#include "probe/tarqbinding.h"
 
 namespace qel::probe {
 

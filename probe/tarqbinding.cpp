@@ -1,4 +1,4 @@
-#include "busprobe/tarqbinding.h"
+#include "probe/tarqbinding.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -40,7 +40,7 @@ const TarqEntries* bind() {
         entries.name = reinterpret_cast<decltype(entries.name)>(::dlsym(library, #name));    \
         whole = entries.name != nullptr;                                                     \
     }
-#include "busprobe/tarqentries.def"
+#include "probe/tarqentries.def"
 #undef TARQ_PROBE_ENTRY
     if (whole) return &entries;
     ::dlclose(library);
@@ -54,7 +54,7 @@ struct CardName {
 
 constexpr CardName cardNames[] = {
 #define CARD_NAME(text, kind) {text, kind},
-#include "busprobe/cardnames.def"
+#include "probe/cardnames.def"
 #undef CARD_NAME
 };
 

@@ -1,10 +1,10 @@
-#ifndef QEL_EXTCALL_QELSRVCS_H
-#define QEL_EXTCALL_QELSRVCS_H
+#ifndef QEL_SRVCS_QELSRVCS_H
+#define QEL_SRVCS_QELSRVCS_H
 
 /*
  * The services a compiled function calls back into the environment through: memory the
  * environment can free later, and raising an error that stops the running program.
- * libqelsrvcs.so only forwards; the environment fills the four targets at start-up.
+ * libQELSRVCS.so only forwards; the environment fills the four targets at start-up.
  * qelRaiseError does not return while a program runs: it unwinds out of the compiled
  * function into the call that ran it.
  */

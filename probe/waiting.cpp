@@ -1,4 +1,4 @@
-#include "busprobe/waiting.h"
+#include "probe/waiting.h"
 
 #include <chrono>
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "busprobe/busprobe.h"
-#include "busprobe/tests/probedbuses.h"
+#include "probe/busprobe.h"
+#include "probe/tests/probedbuses.h"
 
 // The leak check's walk of thread-local blocks crashes the checker now and then at the exit
 // of a process that loaded the instrument I/O library: left out.

@@ -1,4 +1,4 @@
-#include "busprobe/replies.h"
+#include "probe/replies.h"
 
 #include <cctype>
 

@@ -1,11 +1,11 @@
-#include "busprobe/gpibscan.h"
+#include "probe/gpibscan.h"
 
 #include <algorithm>
 #include <map>
 
-#include "busprobe/identify.h"
-#include "busprobe/tarqbinding.h"
-#include "busprobe/waiting.h"
+#include "probe/identify.h"
+#include "probe/tarqbinding.h"
+#include "probe/waiting.h"
 
 namespace qel::probe {
 

@@ -1,4 +1,4 @@
-#include "extcall/qelsrvcs.h"
+#include "srvcs/qelsrvcs.h"
 
 #include <stddef.h>
 

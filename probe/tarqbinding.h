@@ -10,7 +10,7 @@ namespace qel::probe {
 
 struct TarqEntries {
 #define TARQ_PROBE_ENTRY(name) decltype(&::name) name = nullptr;
-#include "busprobe/tarqentries.def"
+#include "probe/tarqentries.def"
 #undef TARQ_PROBE_ENTRY
 };
 

@@ -4,7 +4,7 @@
 // with secondary addresses, and the instruments behind a GPIB-VXI command module), or the
 // servants of a VXI interface. Other kinds find nothing.
 
-#include "busprobe/discovery.h"
+#include "probe/discovery.h"
 
 namespace qel::probe {
 

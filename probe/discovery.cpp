@@ -1,13 +1,13 @@
-#include "busprobe/discovery.h"
+#include "probe/discovery.h"
 
 #include <cstring>
 #include <strings.h>
 #include <thread>
 
-#include "busprobe/gpibscan.h"
-#include "busprobe/identify.h"
-#include "busprobe/tarqbinding.h"
-#include "busprobe/waiting.h"
+#include "probe/gpibscan.h"
+#include "probe/identify.h"
+#include "probe/tarqbinding.h"
+#include "probe/waiting.h"
 
 namespace qel::probe {
 

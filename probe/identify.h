@@ -3,7 +3,7 @@
 // Asking one instrument for its identification ("*IDN?") through the instrument I/O
 // library, and a GPIB-VXI command module for the logical addresses behind it.
 
-#include "busprobe/discovery.h"
+#include "probe/discovery.h"
 
 namespace qel::probe {
 
