@@ -184,6 +184,10 @@ bool DevCarrier::pinChangedAt(Change change, std::int16_t n) {
     case Change::outputDeleting: outputGoingAt(n); return true;
     case Change::inputDeleted: inputGoneAt(n); return true;
     case Change::outputDeleted: outputGoneAt(n); return true;
+    // A pin's name changed its width in the strip; index 0 is the object's own name.
+    case Change::title:
+        if (n <= 0) return false;
+        break;
     default: return false;
     }
     resizeForIOChange();

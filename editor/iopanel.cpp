@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/devcarrier.h"
+#include "editor/termattred.h"
 #include "editor/termview.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
@@ -14,6 +15,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/polyline.h"
 
 namespace qel {
@@ -249,6 +251,13 @@ PinHit IOPanel::findOutputNearest(PackedPoint p) const { return nearest(p, false
 bool IOPanel::leftButtonDown() {
     if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
     return false;
+}
+
+bool IOPanel::doubleClick() {
+    const int i = terminalContaining(currentEvent.position);
+    auto* owner = dynamic_cast<NPortDevice*>(model());
+    if (i >= 0 && editAttributes(terminalAt(i + 1), owner) && owner) owner->setModified();
+    return true;
 }
 
 IOPanel* IOPanel::pullCNameForTermView(TermView* v) {

@@ -69,6 +69,8 @@ public:
     PinHit findOutputNearest(PackedPoint p) const;
 
     bool leftButtonDown() override;
+    // On a pin view: its information dialog; an accepted change marks the program modified.
+    bool doubleClick() override;
     // A pin view's name changed: the owner lays out again.
     IOPanel* pullCNameForTermView(TermView* v);
 

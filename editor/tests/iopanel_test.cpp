@@ -59,6 +59,16 @@ TEST_F(StripTest, EachPinViewIsCentredOnItsPinAndTheStripsStandBesideTheOpenView
 }
 
 // The strips take their room from the client, which keeps its height.
+TEST_F(StripTest, ALongerPinNameWidensItsStripBesideTheOpenView) {
+    DevCarrier* f = openFrame(1, 1, {100, 80});
+    IOPanel* in = f->inputPanel();
+    const int before = in->outsideWidth();
+    f->device()->inputAt(1)->name("AMuchLongerPinName");
+    EXPECT_STREQ(in->terminalAt(1)->pinName(), "AMuchLongerPinName");
+    EXPECT_GT(in->outsideWidth(), before);
+    EXPECT_EQ(in->outsideLeft() + in->outsideWidth(), f->openViewIfExists()->outsideLeft());
+}
+
 TEST_F(StripTest, ShowingTheStripsNarrowsTheClient) {
     DevCarrier* f = openFrame(2, 2, {60, 80});
     const int a = f->inputPanel()->defaultExtent().x(), b = f->outputPanel()->defaultExtent().x();
