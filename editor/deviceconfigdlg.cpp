@@ -1,0 +1,106 @@
+#include "editor/deviceconfigdlg.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/enumfield.h"
+#include "editor/reported.h"
+#include "instio/deviceeditor.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged));
+
+namespace {
+
+StringView* caption(const char* text, ViewGroup* into) {
+    StringView* label = StringView::new_();
+    label->str(text)->rightJustify();
+    label->attachTo(into);
+    return label;
+}
+
+EditView* line(const std::string& text, bool editable, ViewGroup* into) {
+    EditView* field = EditView::new_();
+    field->insertStr(text.c_str());
+    if (!editable) field->disableEditing();
+    field->attachTo(into);
+    return field;
+}
+
+std::string textOf(EditView* field) {
+    const StrArray* lines = field->lines();
+    return lines && lines->size() > 0 && lines->strAt(0) ? lines->strAt(0) : "";
+}
+
+}  // namespace
+
+DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
+    title("Device Configuration");
+    ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
+    ViewGroup* labels = ViewGroup::vertical()->edge(true);
+    ViewGroup* fields = ViewGroup::vertical()->edge(true);
+    labels->attachTo(columns);
+    fields->attachTo(columns);
+    const bool editable = editor.editable();
+
+    caption("Name:", labels);
+    name_ = line(editor.name(), editable, fields);
+    caption("Interface:", labels);
+    busType_ = EnumField::new_();
+    busType_->name("Interface Type");
+    for (const auto& [kind, text] : DeviceEditor::offeredKinds()) busType_->addEnumStrValue(text.c_str(), kind);
+    reported([&] { busType_->enumValue(editor.busType()); });
+    busType_->dependentMessage(this, "busTypeChanged");
+    if (!editable) busType_->disableEditing();
+    busType_->setDefaultExtent();
+    busType_->attachTo(fields);
+    addressLabel_ = caption(DeviceEditor::addressLabel(editor.busType()), labels);
+    address_ = line(std::to_string(editor.address()), editable, fields);
+    caption("Gateway:", labels);
+    gateway_ = line(editor.gateway(), editable, fields);
+
+    addField(columns);
+    addField(name_);
+    addField(busType_);
+    addField(address_);
+    addField(gateway_);
+    addOKButton();
+    addCancelButton();
+    setDefaultExtent();
+    if (currentDispDriver) centerWithin(currentDispDriver);
+    return this;
+}
+
+DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
+    addressLabel_->str(DeviceEditor::addressLabel(busType_->enumValue()));
+    return this;
+}
+
+bool DeviceConfigDlg::putInto(DeviceEditor& editor) {
+    if (!editor.editable()) return true;
+    return reported([&] {
+        editor.busTypeChanged(busType_->enumValue());
+        editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
+        editor.gatewayChosen(textOf(gateway_));
+        editor.nameChanged(textOf(name_));
+    });
+}
+
+bool DeviceConfigDlg::run(DeviceEditor& editor, void*) {
+    Owned<DeviceConfigDlg> dialog(DeviceConfigDlg::new_());
+    dialog->show(editor);
+    for (;;) {
+        if (!dialog->edit()) return false;
+        if (dialog->putInto(editor)) return true;
+    }
+}
+
+}  // namespace qel

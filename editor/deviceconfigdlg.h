@@ -1,0 +1,37 @@
+#pragma once
+
+// The device configuration dialog's window: name, interface type, address and gateway of
+// one instrument, shown from and fed to instio's DeviceEditor. On OK the fields go to the
+// editor; an entry it refuses is reported and the dialog opens again as it was typed.
+
+#include "toolkit/dlgbox.h"
+
+namespace qel {
+
+class DeviceEditor;
+class EditView;
+class EnumField;
+class StringView;
+
+class DeviceConfigDlg : public DlgBox {
+    QEL_CLASS(DeviceConfigDlg, DlgBox)
+public:
+    // Runs the dialog modally on the editor; answers whether it was accepted. The
+    // manager's commands take it as their dialog.
+    static bool run(DeviceEditor& editor, void* context = nullptr);
+
+    DeviceConfigDlg* show(DeviceEditor& editor);
+    // The interface type list changed: the address label gives that type's example.
+    DeviceConfigDlg* busTypeChanged();
+    // The fields into the editor; false (reported) when it refused one.
+    bool putInto(DeviceEditor& editor);
+
+private:
+    EditView* name_ = nullptr;
+    EnumField* busType_ = nullptr;
+    StringView* addressLabel_ = nullptr;
+    EditView* address_ = nullptr;
+    EditView* gateway_ = nullptr;
+};
+
+}  // namespace qel
