@@ -4,11 +4,15 @@
 #include <string>
 
 #include "editor/enumfield.h"
+#include "editor/listbox.h"
 #include "editor/reported.h"
 #include "instio/deviceeditor.h"
+#include "instio/gatewayhosts.h"
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/stringview.h"
@@ -16,7 +20,8 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged));
+QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceConfigDlg::busTypeChanged),
+                 QEL_METHOD("showGatewayListBox", &DeviceConfigDlg::showGatewayListBox));
 
 namespace {
 
@@ -65,7 +70,12 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     addressLabel_ = caption(DeviceEditor::addressLabel(editor.busType()), labels);
     address_ = line(std::to_string(editor.address()), editable, fields);
     caption("Gateway:", labels);
-    gateway_ = line(editor.gateway(), editable, fields);
+    gateway_ = Button::new_();
+    gateway_->label(editor.gateway().c_str());
+    gateway_->action(Block::new_()->receiverSelector(this, "showGatewayListBox"));
+    if (!editable) gateway_->disableEditing();
+    gateway_->setDefaultExtent();
+    gateway_->attachTo(fields);
 
     addField(columns);
     addField(name_);
@@ -84,12 +94,27 @@ DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
     return this;
 }
 
+DeviceConfigDlg* DeviceConfigDlg::showGatewayListBox() {
+    Owned<ListBox> box(ListBox::new_());
+    box->label("Select or Enter Gateway");
+    for (const std::string& host : gatewayHosts()) box->addStr(host.c_str());
+    box->str(gateway_->label());
+    box->setDefaultExtent();
+    box->origin(gateway_->outsideOrigin() + PackedPoint(0, gateway_->extent().y()));
+    if (!box->edit()) return this;
+    const std::string host = box->str() ? box->str() : "";
+    rememberGateway(host);
+    gateway_->label(host.empty() ? "This host" : host.c_str());
+    gateway_->repaint();
+    return this;
+}
+
 bool DeviceConfigDlg::putInto(DeviceEditor& editor) {
     if (!editor.editable()) return true;
     return reported([&] {
         editor.busTypeChanged(busType_->enumValue());
         editor.addressChanged(std::strtod(textOf(address_).c_str(), nullptr));
-        editor.gatewayChosen(textOf(gateway_));
+        editor.gatewayChosen(gateway_->label());
         editor.nameChanged(textOf(name_));
     });
 }

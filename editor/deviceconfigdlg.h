@@ -8,6 +8,7 @@
 
 namespace qel {
 
+class Button;
 class DeviceEditor;
 class EditView;
 class EnumField;
@@ -23,6 +24,9 @@ public:
     DeviceConfigDlg* show(DeviceEditor& editor);
     // The interface type list changed: the address label gives that type's example.
     DeviceConfigDlg* busTypeChanged();
+    // The gateway button's list: a host chosen or typed becomes its label, nothing typed
+    // "This host".
+    DeviceConfigDlg* showGatewayListBox();
     // The fields into the editor; false (reported) when it refused one.
     bool putInto(DeviceEditor& editor);
 
@@ -31,7 +35,7 @@ private:
     EnumField* busType_ = nullptr;
     StringView* addressLabel_ = nullptr;
     EditView* address_ = nullptr;
-    EditView* gateway_ = nullptr;
+    Button* gateway_ = nullptr;
 };
 
 }  // namespace qel

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "instio/deviceeditor.h"
+#include "instio/gatewayhosts.h"
 #include "instio/gpibdevice.h"
 #include "instio/gpiodevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodriver.h"
+#include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
 #include "instio/sysconfig.h"
 #include "instio/tests/configfixture.h"
@@ -283,6 +285,18 @@ TEST_F(DeviceEditing, AnEditedInstrumentMovesToItsInterface) {
     Filling cancelled{[](DeviceEditor& e) { e.addressChanged(905); }, false};
     EXPECT_EQ(manager().editDevice(true, Filling::run, &cancelled), nullptr);
     EXPECT_EQ(dvm->fullAddress(), 803);
+}
+
+TEST_F(DeviceEditing, TheGatewayListKeepsChosenHostsOnceEach) {
+    auto* far = GpibDevice::new_();
+    far->gatewayName("lab9");
+    manager().addDeviceNamedAt(far, "far", 7);
+    manager().addDeviceNamedAt(PPDevice::new_(), "pp", 0);
+    gpib("near", 7, 3);
+    rememberGateway("bench");
+    rememberGateway("");
+    const std::vector<std::string> hosts = gatewayHosts();
+    EXPECT_EQ(hosts, (std::vector<std::string>{"This host", "bench", "lab9"}));
 }
 
 }  // namespace
