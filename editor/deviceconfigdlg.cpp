@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/enumfield.h"
+#include "editor/genfield.h"
 #include "editor/listbox.h"
 #include "editor/reported.h"
 #include "instio/deviceeditor.h"
@@ -11,10 +12,8 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/editview.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 
@@ -32,18 +31,16 @@ StringView* caption(const char* text, ViewGroup* into) {
     return label;
 }
 
-EditView* line(const std::string& text, bool editable, ViewGroup* into) {
-    EditView* field = EditView::new_();
-    field->insertStr(text.c_str());
+GenField* line(const std::string& text, bool editable, ViewGroup* into) {
+    GenField* field = GenField::new_();
+    field->str(text.c_str());
     if (!editable) field->disableEditing();
+    field->setDefaultExtent();
     field->attachTo(into);
     return field;
 }
 
-std::string textOf(EditView* field) {
-    const StrArray* lines = field->lines();
-    return lines && lines->size() > 0 && lines->strAt(0) ? lines->strAt(0) : "";
-}
+std::string textOf(const GenField* field) { return field->str() ? field->str() : ""; }
 
 }  // namespace
 
@@ -91,6 +88,8 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
 
 DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
     addressLabel_->str(DeviceEditor::addressLabel(busType_->enumValue()));
+    // An address of one interface type means nothing for another.
+    address_->str("0");
     return this;
 }
 

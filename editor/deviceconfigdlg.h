@@ -10,8 +10,8 @@ namespace qel {
 
 class Button;
 class DeviceEditor;
-class EditView;
 class EnumField;
+class GenField;
 class StringView;
 
 class DeviceConfigDlg : public DlgBox {
@@ -22,7 +22,8 @@ public:
     static bool run(DeviceEditor& editor, void* context = nullptr);
 
     DeviceConfigDlg* show(DeviceEditor& editor);
-    // The interface type list changed: the address label gives that type's example.
+    // The interface type list changed: the address label gives that type's example and
+    // the address starts again from 0.
     DeviceConfigDlg* busTypeChanged();
     // The gateway button's list: a host chosen or typed becomes its label, nothing typed
     // "This host".
@@ -31,10 +32,10 @@ public:
     bool putInto(DeviceEditor& editor);
 
 private:
-    EditView* name_ = nullptr;
+    GenField* name_ = nullptr;
     EnumField* busType_ = nullptr;
     StringView* addressLabel_ = nullptr;
-    EditView* address_ = nullptr;
+    GenField* address_ = nullptr;
     Button* gateway_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/deviceconfigdlg.h"
+#include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
@@ -16,7 +17,6 @@
 #include "runtime/nvlist.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/button.h"
-#include "toolkit/editview.h"
 #include "toolkit/treeview.h"
 
 namespace qel {
@@ -115,7 +115,7 @@ TEST_F(InstrumentManagerDlgTest, AddInstrumentEntersTheDeviceTheDialogShows) {
     pump.steps.push_back([&] {
         DeviceConfigDlg* d = deviceDialog();
         if (!d) return;
-        auto* name = dynamic_cast<EditView*>(d->fieldAt(1));
+        auto* name = dynamic_cast<GenField*>(d->fieldAt(1));
         if (name) click(name->outsideOrigin() + PackedPoint(5, 5));
         type("\x01");
         type("\x0b");
