@@ -1,12 +1,14 @@
 #include "editor/instrumentmanagerdlg.h"
 
+#include "editor/deviceconfigdlg.h"
+#include "editor/reported.h"
+#include "instio/deviceeditor.h"
+
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "model/runcontrol.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
-#include "runtime/errors.h"
-#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
@@ -31,18 +33,6 @@ QEL_DEFINE_CLASS(InstrumentManagerDlg, nullptr, QEL_METHOD("addDevice", &Instrum
                  QEL_METHOD("fpTreeViewCallback:withParam:", &InstrumentManagerDlg::treeCallbackWithParam));
 
 namespace {
-
-// Runs a command; an error it raises is reported and the dialog stays open.
-template <typename Command>
-bool reported(Command&& command) {
-    bool done = false;
-    escGuard([&] { command(), done = true; },
-             [](int) {
-                 if (errorState.errorReporter) errorState.errorReporter->reportError();
-                 errClear();
-             });
-    return done;
-}
 
 // The tree's images, in the order of the model's ManagerImage.
 constexpr const char* images[] = {"inst_intBmp", "instlive_intBmp", "instfnd_intBmp", "foldercl_intBmp", "intf_intBmp"};
@@ -200,15 +190,23 @@ InstrumentManagerDlg* InstrumentManagerDlg::treeCallbackWithParam(int code, Tree
     return this;
 }
 
-// Adding and editing need the device and interface configuration dialogs, which are
-// not built: the buttons say so in the status bar.
 InstrumentManagerDlg* InstrumentManagerDlg::addDevice() {
-    StatusBar::displayImportantStr("The device configuration dialog is not available yet.");
+    StatusBar::displayReady();
+    reported([] { IODevCreat::manager()->addDevice(DeviceConfigDlg::run); });
+    fillTree();
     return this;
 }
 
+// Interfaces are edited in the interface configuration dialog, whose window is not built:
+// the status bar says so.
 InstrumentManagerDlg* InstrumentManagerDlg::editDevice() {
-    StatusBar::displayImportantStr("The device configuration dialog is not available yet.");
+    const ManagerItem* item = IODevCreat::manager()->tree().selected();
+    if (item && item->kind == ManagerNode::interface) {
+        StatusBar::displayImportantStr("The interface configuration dialog is not available yet.");
+        return this;
+    }
+    reported([] { IODevCreat::manager()->editDevice(isStopped(), DeviceConfigDlg::run); });
+    fillTree();
     return this;
 }
 

@@ -16,6 +16,8 @@
 
 namespace qel {
 
+class DeviceEditor;
+class IODevice;
 class IOPath;
 
 class IODevCreat : public DepObject {
@@ -59,6 +61,22 @@ public:
     // object uses raises 801 and stays. The driver of an interface left empty goes only
     // while no program runs.
     void deleteDevice(bool programStopped);
+    // The device configuration dialog a command opens on its editor: answers whether it
+    // was accepted (OK).
+    using DeviceDialog = bool (*)(DeviceEditor& editor, void* context);
+    // Add Instrument's proposal from the selection: GPIB on no select code; at the root
+    // GPIB on the default select code; on an interface or instrument its kind, select
+    // code and host.
+    InterfaceSlot newInstrumentDefaults();
+    // Add Instrument: the dialog on a new instrument; once accepted it is configured,
+    // shown and selected. Answers it, or nil when cancelled. An error accepting it leaves
+    // configuration and tree as they were.
+    IODevice* addDevice(DeviceDialog dialog, void* context = nullptr);
+    // Edit Instrument on the selected instrument: once accepted it moves to its
+    // interface, keeping its live or found mark (found becomes live) only when its select
+    // code and gateway stayed; an interface it left empty goes, its driver only while no
+    // program runs. Answers it, or nil when cancelled or nothing is selected.
+    IODevice* editDevice(bool programStopped, DeviceDialog dialog, void* context = nullptr);
     // Edit Interface accepted with the edited slot: the interface's instruments move to
     // the edited one (becoming devices of its bus kind under the same names when the kind
     // changed) and the old node goes, its driver only while no program runs.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "editor/deviceconfigdlg.h"
+#include "editor/genfield.h"
 #include "editor/instrumentmanagerdlg.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
@@ -12,6 +14,7 @@
 #include "kinds/miodevice.h"
 #include "model/rootcontext.h"
 #include "runtime/collection.h"
+#include "runtime/nvlist.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/button.h"
 #include "toolkit/treeview.h"
@@ -89,6 +92,50 @@ TEST_F(InstrumentManagerDlgTest, PlacesADirectIOObjectForTheChosenInstrument) {
     ASSERT_NE(directIO, nullptr);
     EXPECT_STREQ(directIO->ioDeviceName(), "dvm");
     EXPECT_TRUE(IODevCreat::savedOnce()) << "the configuration was saved first";
+}
+
+// Add Instrument opens the device dialog with the proposal for the root (GPIB at 714); its
+// OK enters the instrument. A duplicate name is reported and the dialog stays open.
+TEST_F(InstrumentManagerDlgTest, AddInstrumentEntersTheDeviceTheDialogShows) {
+    const auto clickButton = [this](const char* label) {
+        if (Button* b = buttonLabelled(DispDriver::topModalView(), label)) click(b->outsideOrigin() + PackedPoint(5, 5));
+    };
+    const auto deviceDialog = [] { return dynamic_cast<DeviceConfigDlg*>(DispDriver::topModalView()); };
+    std::string added;
+    bool reopened = false;
+    pump.steps.push_back([&] { clickButton("Add Instrument..."); });
+    pump.steps.push_back([&] {
+        if (deviceDialog()) clickButton("OK");
+    });
+    pump.steps.push_back([&] {
+        if (const auto* d = dynamic_cast<GpibDevice*>(IOPath::atName("newDevice")))
+            added = std::to_string(d->fullAddress());
+        clickButton("Add Instrument...");
+    });
+    pump.steps.push_back([&] {
+        DeviceConfigDlg* d = deviceDialog();
+        if (!d) return;
+        auto* name = dynamic_cast<GenField*>(d->fieldAt(1));
+        if (name) click(name->outsideOrigin() + PackedPoint(5, 5));
+        type("\x01");
+        type("\x0b");
+        type("DVM");
+        clickButton("OK");
+    });
+    pump.steps.push_back([&] {
+        reopened = deviceDialog() != nullptr;
+        clickButton("Cancel");
+    });
+    pump.steps.push_back([this] { type("\x1b"); });
+    frame->IODeviceCreate();
+    pump.steps.clear();
+
+    EXPECT_EQ(added, "714");
+    EXPECT_TRUE(reopened) << "the refused name keeps the dialog open";
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_NE(reporter.reports[0].find("Duplicate device name. Change \"DVM\" to be unique."), std::string::npos)
+        << reporter.reports[0];
+    EXPECT_EQ(IOPath::configList()->size(), 2) << "dvm and newDevice only";
 }
 
 }  // namespace

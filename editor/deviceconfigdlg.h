@@ -1,0 +1,42 @@
+#pragma once
+
+// The device configuration dialog's window: name, interface type, address and gateway of
+// one instrument, shown from and fed to instio's DeviceEditor. On OK the fields go to the
+// editor; an entry it refuses is reported and the dialog opens again as it was typed.
+
+#include "toolkit/dlgbox.h"
+
+namespace qel {
+
+class Button;
+class DeviceEditor;
+class EnumField;
+class GenField;
+class StringView;
+
+class DeviceConfigDlg : public DlgBox {
+    QEL_CLASS(DeviceConfigDlg, DlgBox)
+public:
+    // Runs the dialog modally on the editor; answers whether it was accepted. The
+    // manager's commands take it as their dialog.
+    static bool run(DeviceEditor& editor, void* context = nullptr);
+
+    DeviceConfigDlg* show(DeviceEditor& editor);
+    // The interface type list changed: the address label gives that type's example and
+    // the address starts again from 0.
+    DeviceConfigDlg* busTypeChanged();
+    // The gateway button's list: a host chosen or typed becomes its label, nothing typed
+    // "This host".
+    DeviceConfigDlg* showGatewayListBox();
+    // The fields into the editor; false (reported) when it refused one.
+    bool putInto(DeviceEditor& editor);
+
+private:
+    GenField* name_ = nullptr;
+    EnumField* busType_ = nullptr;
+    StringView* addressLabel_ = nullptr;
+    GenField* address_ = nullptr;
+    Button* gateway_ = nullptr;
+};
+
+}  // namespace qel

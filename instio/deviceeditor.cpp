@@ -1,0 +1,193 @@
+#include "instio/deviceeditor.h"
+
+#include <strings.h>
+
+#include <cmath>
+
+#include "instio/deviceuser.h"
+#include "instio/gpibdevice.h"
+#include "instio/instrumentfinder.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "instio/sysconfig.h"
+#include "runtime/classrecord.h"
+#include "runtime/nvlist.h"
+#include "runtime/owned.h"
+
+namespace qel {
+
+namespace {
+
+IODevice* checking = nullptr;
+
+bool sameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+
+// A fresh device of the bus type; 999 for a type this build has no device for.
+IODevice* newDevice(int busType) {
+    IOPath* made = busType >= 1 && busType <= 4 ? SysConfig::newDeviceOfBusType(busType) : nullptr;
+    if (!made) IODevice::classRecord()->errorNumberWithStrWithInt(999, "Invalid device type ", busType);
+    return static_cast<IODevice*>(made);
+}
+
+int fullAddressOf(const IODevice& device) {
+    if (const auto* gpib = dynamic_cast<const GpibDevice*>(&device)) return gpib->fullAddress();
+    return device.fullAddress();
+}
+
+// The select code a full address names: GPIB 714 and 71402 are 7, VXI 16028 is 16.
+int selectCodeOf(int busType, int address) {
+    if (address <= 0) return 0;
+    switch (busType) {
+    case 1: return address < 10000 ? address / 100 : address / 10000;
+    case 4: return address / 1000;
+    default: return address;
+    }
+}
+
+void bindAddress(IODevice& device, int address) {
+    if (auto* gpib = dynamic_cast<GpibDevice*>(&device))
+        gpib->fullAddress(address);
+    else
+        device.channel(address > 0 ? address : 0);
+}
+
+}  // namespace
+
+DeviceEditor::DeviceEditor(int busType, int selectCode, const std::string& host)
+    : mode_(Mode::create), busType_(busType), gateway_(host.empty() ? "This host" : host) {
+    take(newDevice(busType));
+    name_ = IOPath::nextNewName();
+    if (selectCode > 0) {
+        if (busType == 1) address_ = selectCode * 100 + 14;
+        else if (busType == 4) address_ = selectCode * 1000 + 28;
+        else address_ = selectCode;
+    }
+}
+
+DeviceEditor::DeviceEditor(IODevice& device, Mode mode) : mode_(mode), edited_(&device), device_(&device) {
+    name_ = device.name();
+    plugAndPlay_ = mode == Mode::edit && InstrumentFinder::whichIoDevice(device.name()) == DeviceUser::plugAndPlay;
+    loadConfig();
+}
+
+DeviceEditor::~DeviceEditor() {
+    if (!stored_ && device_ != edited_ && device_) device_->free();
+}
+
+void DeviceEditor::take(IODevice* made) {
+    if (device_ != edited_ && device_) device_->free();
+    device_ = made;
+}
+
+void DeviceEditor::loadConfig() {
+    busType_ = device_->busType();
+    address_ = fullAddressOf(*device_);
+    gateway_ = device_->gatewayName();
+}
+
+std::vector<std::pair<int, std::string>> DeviceEditor::offeredKinds() {
+    std::vector<std::pair<int, std::string>> kinds;
+    if (SysConfig::haveXoib()) kinds.emplace_back(1, "Xo-IB");
+    if (SysConfig::haveSerial()) kinds.emplace_back(3, "Serial");
+    if (SysConfig::haveGpio()) kinds.emplace_back(2, "GPIO");
+    if (SysConfig::haveVxi()) kinds.emplace_back(4, "VXI");
+    return kinds;
+}
+
+const char* DeviceEditor::addressLabel(int busType) {
+    switch (busType) {
+    case 1: return "Address (eg 714):";
+    case 4: return "Address (eg 16028):";
+    default: return "Address (eg 9):";
+    }
+}
+
+void DeviceEditor::validDeviceName(const std::string& name) {
+    if (name.empty()) IODevice::classRecord()->errorNumber(346);
+    if (NVList* list = IOPath::configList())
+        for (int i = 0; i < list->size(); ++i)
+            if (sameName(name, list->nameAt(i))) IODevice::classRecord()->errorNumberWithStr(345, name.c_str());
+}
+
+IODevice* DeviceEditor::devEditErrorDevice() { return checking; }
+
+void DeviceEditor::nameChanged(const std::string& text) {
+    if (plugAndPlay_ && !sameName(text, edited_->name())) {
+        edited_->caution("You can't change device name for plug&play driver objects.");
+        name_ = edited_->name();
+        return;
+    }
+    name_ = text;
+    if (mode_ == Mode::create || (mode_ == Mode::edit && !sameName(text, edited_->name()))) validDeviceName(text);
+}
+
+void DeviceEditor::deviceChosen(const std::string& name) {
+    auto* chosen = dynamic_cast<IODevice*>(IOPath::atName(name.c_str()));
+    if (!chosen) {
+        IODevice::classRecord()->addErrorInfo("Use Instruments menu choice to add an instrument");
+        IODevice::classRecord()->errorNumberWithStrWithStrWithStr(801, "Device '", name.c_str(), "' not configured");
+    }
+    name_ = chosen->name();
+    if (chosen == device_) return;
+    edited_ = device_ = chosen;
+    loadConfig();
+}
+
+void DeviceEditor::busTypeChanged(int kind) {
+    if (kind == busType_) return;
+    const std::string idFile = device_->idFileName();
+    const std::string prefix = device_->vxippPrefix();
+    IODevice* made = newDevice(kind);
+    take(made);
+    if (kind != 2) {
+        if (!idFile.empty()) made->idFileName(idFile.c_str());
+        if (!prefix.empty()) made->vxippPrefix(prefix.c_str());
+    }
+    busType_ = kind;
+    address_ = 0;
+}
+
+void DeviceEditor::addressChanged(double value) {
+    const double whole = std::trunc(value);
+    address_ = whole >= 1 && whole <= 2147483647.0 ? static_cast<int>(whole) : 0;
+}
+
+void DeviceEditor::gatewayChosen(const std::string& host) { gateway_ = host.empty() ? "This host" : host; }
+
+void DeviceEditor::putConfig(IODevice& device) {
+    struct Naming {
+        explicit Naming(IODevice& d) { checking = &d; }
+        ~Naming() { checking = nullptr; }
+    } naming(device);
+    const int code = selectCodeOf(busType_, address_);
+    if (code > 0)
+        IODevCreat::manager()->tree().slots().checkConflict(device, busType_, code, isRemoteHost(gateway_), gateway_,
+                                                            false);
+    const std::string before = device.gatewayName();
+    device.gatewayName(gateway_.c_str());
+    try {
+        bindAddress(device, address_);
+    } catch (...) {
+        device.gatewayName(before.c_str());
+        throw;
+    }
+    if (device.selectCode() <= 0) device.isLive(false);
+}
+
+IODevice* DeviceEditor::accept() {
+    const bool renamed = mode_ == Mode::edit && !sameName(name_, edited_->name());
+    if (mode_ == Mode::create || renamed) validDeviceName(name_);
+    putConfig(*device_);
+    if (edited_ && edited_ != device_) {
+        edited_->free();
+        edited_ = nullptr;
+    } else if (edited_) {
+        IOPath::removeName(edited_->name());
+    }
+    device_->name(name_.c_str());
+    IOPath::atNamePut(name_.c_str(), device_);
+    stored_ = true;
+    return device_;
+}
+
+}  // namespace qel
