@@ -35,6 +35,8 @@ DispDriver* popupDriver() {
     screen.opened = openScreenDriver(screen.options, screen.display ? screen.display->c_str() : nullptr, nullptr);
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
+    // A driver stands erased until shown, and views on it draw nothing.
+    if (screen.opened) screen.opened->show();
     return screen.opened;
 }
 
