@@ -118,17 +118,20 @@ private:
     Workspace* workspace_;
 };
 
-MainWindowSession::MainWindowSession(const StartSettings& s, DispDriver* driver) : settings_(s), driver_(driver) {}
-
-std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& s, bool logo) {
-    const ScreenDriverOpener openDriver = screenDriverOpener();
-    if (!openDriver) return nullptr;
+ScreenStartOptions screenStartOptions(const StartSettings& s) {
     ScreenStartOptions options;
     options.iconic = s.iconicStart;
     options.maximize = s.maximizedStart;
     options.applicationTitle = productTitle;
-    DispDriver* driver = openDriver(&options, s.display ? s.display->c_str() : nullptr,
-                                    s.geometry ? s.geometry->c_str() : nullptr);
+    return options;
+}
+
+MainWindowSession::MainWindowSession(const StartSettings& s, DispDriver* driver) : settings_(s), driver_(driver) {}
+
+std::unique_ptr<MainWindowSession> MainWindowSession::open(const StartSettings& s, bool logo) {
+    if (!screenDriverOpener()) return nullptr;
+    DispDriver* driver = openScreenDriver(screenStartOptions(s), s.display ? s.display->c_str() : nullptr,
+                                          s.geometry ? s.geometry->c_str() : nullptr);
     if (!driver) {
         std::fputs("No display can be reached: the main window cannot open\n", stderr);
         return nullptr;

@@ -13,6 +13,7 @@ namespace qel {
 class DispDriver;
 class Workspace;
 class WorkspaceFrame;
+struct ScreenStartOptions;
 struct StartSettings;
 
 // Whether the start shows the About box: the development edition unless -nologo (as
@@ -21,6 +22,9 @@ bool startShowsLogo(const std::vector<std::string>& words, bool runOnly);
 
 // Whether the start ends in the event loop, so it needs the main window.
 bool startRunsEventLoop(const StartSettings& s);
+
+// The screen's options of the start.
+ScreenStartOptions screenStartOptions(const StartSettings& s);
 
 class MainWindowSession {
 public:

@@ -12,6 +12,7 @@
 #include "app/programload.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
+#include "editor/operatorpopups.h"
 #include "editor/workspaceframe.h"
 #include "model/iperror.h"
 #include "model/modelsession.h"
@@ -25,6 +26,7 @@
 #include "runtime/scinstall.h"
 #include "runtime/sctext.h"
 #include "toolkit/errorview.h"
+#include "toolkit/screendriver.h"
 #include "toolkit/sensor.h"
 
 namespace qel {
@@ -95,6 +97,8 @@ int startPaths(const StartSettings& s, bool logo) {
                 result = 255;
                 return;
             }
+            // Without the window a dialog object opens the screen when it first asks.
+            if (!window) operatorPopupsScreen(screenStartOptions(s), s.display ? s.display->c_str() : nullptr);
             // A file that cannot be opened is reported and the start goes on without it.
             if (s.recordEvents) Sensor::startRecording(s.eventFile.c_str());
             else if (s.playbackEvents) Sensor::startPlayback(s.eventFile.c_str());
@@ -135,6 +139,7 @@ int startPaths(const StartSettings& s, bool logo) {
             if (window) window->run();
         },
         failed);
+    closeOperatorPopupsScreen();
     Sensor::stopRecordingAndPlayback();
     return result;
 }

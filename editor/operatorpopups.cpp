@@ -1,5 +1,6 @@
 #include "editor/operatorpopups.h"
 
+#include <optional>
 #include <string>
 
 #include "kinds/operatordialogs.h"
@@ -7,10 +8,37 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/okbox.h"
+#include "toolkit/screendriver.h"
 
 namespace qel {
 
 namespace {
+
+struct PopupScreen {
+    ScreenStartOptions options;
+    std::optional<std::string> display;
+    DispDriver* opened = nullptr;
+    bool failed = false;
+};
+
+PopupScreen& popupScreen() {
+    static PopupScreen screen;
+    return screen;
+}
+
+// The editor's screen when its window is up; else the one opened for the first pop-up,
+// tried once, so that a run without a display fails fast at every dialog.
+DispDriver* popupDriver() {
+    if (currentDispDriver) return currentDispDriver->erased() ? nullptr : currentDispDriver;
+    PopupScreen& screen = popupScreen();
+    if (screen.failed) return nullptr;
+    screen.opened = openScreenDriver(screen.options, screen.display ? screen.display->c_str() : nullptr, nullptr);
+    screen.failed = !screen.opened;
+    currentDispDriver = screen.opened;
+    // A driver stands erased until shown, and views on it draw nothing.
+    if (screen.opened) screen.opened->show();
+    return screen.opened;
+}
 
 // A backslash and "n" in a message break the line as a line feed does.
 std::string withLineBreaks(const std::string& text) {
@@ -52,7 +80,7 @@ void answerFrom(DlgBox* box, bool accepted, PopupAnswer& answer) {
 }
 
 bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
-    if (!currentDispDriver || currentDispDriver->erased()) return false;
+    if (!popupDriver()) return false;
     Owned<OKBox> box(OKBox::new_());
     box->printLines(withLineBreaks(request.message).c_str());
     box->removeAllButtons();
@@ -68,5 +96,19 @@ bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
 }  // namespace
 
 void installOperatorPopups() { operatorDialogs().messageBox = &showMessageBox; }
+
+void operatorPopupsScreen(const ScreenStartOptions& options, const char* display) {
+    PopupScreen& screen = popupScreen();
+    screen.options = options;
+    screen.display = display ? std::optional<std::string>(display) : std::nullopt;
+}
+
+void closeOperatorPopupsScreen() {
+    PopupScreen& screen = popupScreen();
+    if (!screen.opened) return;
+    if (currentDispDriver == screen.opened) currentDispDriver = nullptr;
+    screen.opened->free();
+    screen.opened = nullptr;
+}
 
 }  // namespace qel

@@ -31,4 +31,9 @@ ScreenDriverOpener screenDriverOpener() {
     return opener;
 }
 
+DispDriver* openScreenDriver(const ScreenStartOptions& options, const char* display, const char* geometry) {
+    const ScreenDriverOpener open = screenDriverOpener();
+    return open ? open(&options, display, geometry) : nullptr;
+}
+
 }  // namespace qel

@@ -33,4 +33,8 @@ using ScreenDriverOpener = decltype(&qelOpenScreenDriver);
 // error stream saying why, when the module cannot be loaded.
 ScreenDriverOpener screenDriverOpener();
 
+// The screen driver opened with the options (the module loaded first); nil when the
+// module cannot be loaded or no display can be reached.
+DispDriver* openScreenDriver(const ScreenStartOptions& options, const char* display, const char* geometry);
+
 }  // namespace qel

@@ -323,6 +323,8 @@ protected:
                 text.replace(at, probe.size() - 1, " TEXTDISPLAY");
         }
         std::ofstream(file(name)) << text;
+        // Each runs as a script does, with no screen a dialog object could open.
+        const qel::ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);
         const auto it = listedEnds().find(name);
         const FixtureEnd end = it == listedEnds().end() ? FixtureEnd{0, ""} : it->second;
         const Outcome r = run(qel::qelrunPath(), {name});

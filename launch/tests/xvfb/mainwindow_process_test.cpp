@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ extern char** environ;
 
 namespace qel {
 const char* qelPath();
+const char* qelrunPath();
 const char* programPath();
+const char* askingProgramPath();
 }
 
 namespace {
@@ -35,12 +38,13 @@ protected:
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    void start(std::vector<std::string> args) {
-        std::vector<char*> argv{const_cast<char*>(qel::qelPath())};
+    void start(std::vector<std::string> args, const char* program = qel::qelPath()) {
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (folder_.path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (folder_.path() + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -65,15 +69,20 @@ protected:
         text << std::ifstream(out).rdbuf();
         return text.str();
     }
-    // The main window's id once it is on the screen with that title; empty after a minute
+    // The main window's id once it is on the screen with that title (or class); empty after a minute
     // (a first start under the sanitizers on a busy machine can take over ten seconds).
-    std::string window(const std::string& title = "^Xo Qel$") {
+    std::string window(const std::string& title = "^Xo Qel$", const char* by = "--name") {
         for (int i = 0; i < 600; ++i) {
-            std::string id = xdotool({"search", "--onlyvisible", "--name", title});
+            std::string id = xdotool({"search", "--onlyvisible", by, title});
             if (!id.empty()) return id.substr(0, id.find('\n'));
             ::usleep(100000);
         }
         return "";
+    }
+    std::string printed() {
+        std::stringstream text;
+        text << std::ifstream(folder_.path() + "/stdout").rdbuf();
+        return text.str();
     }
     // The exit status once the process ends; -1 when it is still running after the
     // given tenths of a second.
@@ -143,6 +152,50 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
 TEST_F(QelWindowProcess, OpensTheProgramNamedOnTheCommandLine) {
     start({"-nologo", "-geometry", "640x480+0+0", qel::programPath()});
     EXPECT_FALSE(window("^Xo Qel - drawnprogram.qel$").empty()) << "no window titled with the program; " << diagnosis();
+}
+
+// A Message Box in a run without the editor's window opens the screen for its pop-up: a
+// click on one of its buttons fires that button's output, and with nobody answering the
+// time-out fires "Timeout". The program prints which output fired.
+TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
+    struct Point {
+        const char* x;
+        const char* y;
+    };
+    // The pop-up's buttons where the program places it in the window.
+    const Point ok{"227", "275"}, cancel{"284", "275"};
+    struct Case {
+        const char* runner;
+        std::vector<std::string> args;
+        std::optional<Point> click;
+        const char* printed;
+    };
+    const std::vector<Case> cases{
+        {qel::qelrunPath(), {}, ok, "chose OK 1\n"},
+        {qel::qelPath(), {"-r"}, cancel, "chose Cancel 1\n"},
+        {qel::qelrunPath(), {}, std::nullopt, "timed out 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.runner) + (c.click ? std::string(" clicking at ") + c.click->x : " unanswered"));
+        std::vector<std::string> args = c.args;
+        args.emplace_back(qel::askingProgramPath());
+        start(args, c.runner);
+        // The screen opened for a pop-up has no title.
+        const std::string id = window("^qel$", "--class");
+        ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
+        int status = -1;
+        if (c.click) {
+            // A click that came before the pop-up stood is clicked again.
+            for (int tries = 0; tries < 20 && status == -1; ++tries) {
+                xdotool({"mousemove", "--window", id, c.click->x, c.click->y, "click", "1"});
+                status = ended(10);
+            }
+        } else {
+            status = ended(600);
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(printed(), c.printed);
+    }
 }
 
 }  // namespace
