@@ -1,1 +1,1 @@
-#include "probe/probe.h"
+#include "servicemgr/manager.h"

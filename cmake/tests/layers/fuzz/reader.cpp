@@ -1,2 +1,2 @@
 // One way into a folder of its own level: allowed, even into a ring.
-#include "probe/probe.h"
+#include "servicemgr/manager.h"
