@@ -73,6 +73,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
                  QEL_METHOD("IODeviceCreate", &WorkspaceFrame::IODeviceCreate),
                  QEL_METHOD("notRunningAndIOAvailable", &WorkspaceFrame::notRunningAndIOAvailable),
+                 QEL_METHOD("notRunningAndIOAvailable:", &WorkspaceFrame::notRunningAndIOAvailableText),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -474,6 +475,11 @@ WorkspaceFrame* WorkspaceFrame::IODeviceCreate() {
 }
 
 bool WorkspaceFrame::notRunningAndIOAvailable() { return notRunning() && SysConfig::haveAnyIO(); }
+
+// An I/O item that places an object is greyed too while its kind is not built.
+bool WorkspaceFrame::notRunningAndIOAvailableText(const char* text) {
+    return notRunningAndIOAvailable() && isLoadableText(text);
+}
 
 WorkspaceFrame* WorkspaceFrame::showVersion() {
     qelShowAbout(true);

@@ -166,6 +166,7 @@ public:
     // The Instrument Manager; an I/O object it asks for is placed on the work area.
     WorkspaceFrame* IODeviceCreate();
     bool notRunningAndIOAvailable();
+    bool notRunningAndIOAvailableText(const char* text);
 
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.
