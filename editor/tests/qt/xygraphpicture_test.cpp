@@ -111,7 +111,7 @@ TEST_F(GraphPictures, ASpectrumOnALogarithmicFrequencyAxis) {
     s->mapRange(-45, 5);
     EXPECT_EQ(s->domain().map, logMap);
     plot->display();
-    expectPicture("xylogspectrum.png");
+    expectPicture("xylowpass.png");
 }
 
 TEST_F(GraphPictures, APolarPlotWithRingsAndSpokes) {
