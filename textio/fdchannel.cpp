@@ -103,6 +103,11 @@ int FdChannel::getBytesIntoCount(void* into, int count) {
     }
 }
 
+bool FdChannel::readableWithin(double seconds) {
+    if (readFd_ < 0) return false;
+    return pollWait(readFd_, POLLIN, seconds > 0 ? clockUnixSeconds() + seconds : forever);
+}
+
 int FdChannel::getTextIntoCountTermChar(char* into, int room, int) {
     // Wait first, so that a blocking descriptor is read only when it has data.
     if (readFd_ < 0 || room <= 0) return 0;

@@ -30,6 +30,9 @@ public:
     int exitStatus() const { return exitStatus_; }
 
     bool isOpenForRead() const override { return readFd_ >= 0; }
+    // Waits up to seconds (0: until Stop) for something to read, without reading it:
+    // false when the time passed or the channel has no reading side.
+    bool readableWithin(double seconds);
     bool isOpenForWrite() const override { return writeFd_ >= 0; }
     int getTextIntoCountTermChar(char* into, int room, int term) override;
     int getBytesIntoCount(void* into, int count) override;

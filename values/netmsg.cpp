@@ -1,8 +1,10 @@
 #include "values/netmsg.h"
 
 #include <cstring>
+#include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/errors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
@@ -84,6 +86,21 @@ NetMsg* NetMsg::msgStatus(std::int32_t status) {
     return this;
 }
 
+NetMsg* NetMsg::client(std::int32_t tag) {
+    client_ = tag;
+    return this;
+}
+
+NetMsg* NetMsg::fieldTwo(std::int32_t v) {
+    fieldTwo_ = v;
+    return this;
+}
+
+NetMsg* NetMsg::fieldThree(std::int32_t v) {
+    fieldThree_ = v;
+    return this;
+}
+
 bool NetMsg::requiresSwap() const { return byteOrder_ != localByteOrder; }
 
 NetMsg* NetMsg::writeHeader() {
@@ -103,22 +120,49 @@ NetMsg* NetMsg::writeHeader() {
 }
 
 NetMsg* NetMsg::takeReceived(const unsigned char* header, const void* payload, std::int32_t length) {
-    if (length < 0) errorNumberWithIntWithIntWithInt(401, length, 0, 2147483647);
+    takeHeader(header);
+    unsigned char* room = payloadRoom(length);
+    if (length > 0) std::memcpy(room, payload, static_cast<std::size_t>(length));
+    return this;
+}
+
+NetMsg* NetMsg::takeHeader(const unsigned char* header) {
     dataFormat_ = header[0];
     floatFormat_ = header[1];
     byteOrder_ = header[2];
     const bool swap = requiresSwap();
     msgCode_ = headerWord(header, 8, swap);
     msgStatus_ = headerWord(header, 12, swap);
-    client_ = headerWord(header, 16, 0);
+    client_ = headerWord(header, 16, false);
     version_ = headerWord(header, 20, swap);
     fieldTwo_ = headerWord(header, 24, swap);
     fieldThree_ = headerWord(header, 28, swap);
+    readPos_ = 0;
+    readLimit_ = 0;
+    writePos_ = headerSize;
+    return this;
+}
+
+unsigned char* NetMsg::payloadRoom(std::int32_t length) {
+    if (length < 0) errorNumberWithIntWithIntWithInt(401, length, 0, 2147483647);
     if (length > capacity_) capacity(length);
-    if (length > 0) std::memcpy(buffer_, payload, static_cast<std::size_t>(length));
     readPos_ = 0;
     readLimit_ = length;
-    writePos_ = headerSize;
+    return buffer_;
+}
+
+std::int32_t NetMsg::announcedLength(const unsigned char* header) {
+    return headerWord(header, 4, header[2] != localByteOrder);
+}
+
+const NetMsg* NetMsg::checkVersion() const {
+    if (version_ > currentVersion) {
+        const std::string received = std::to_string(version_), expected = std::to_string(currentVersion);
+        errAddInfo("Remote (service) QEL process is older than the local (client) QEL");
+        errAddInfo("Update your remote machine to the current version of QEL");
+        errorNumberWithStrWithStr(905, received.c_str(), expected.c_str());
+    }
+    if (version_ < currentVersion) errorNumberWithStr(999, "Incompatible version number");
     return this;
 }
 

@@ -36,6 +36,15 @@ public:
     std::int32_t msgStatus() const { return msgStatus_; }
     NetMsg* msgStatus(std::int32_t status);
     std::int32_t version() const { return version_; }
+    // The requester's tag: compared for equality only, so it travels unconverted.
+    std::int32_t client() const { return client_; }
+    NetMsg* client(std::int32_t tag);
+    std::int32_t fieldTwo() const { return fieldTwo_; }
+    NetMsg* fieldTwo(std::int32_t v);
+    std::int32_t fieldThree() const { return fieldThree_; }
+    NetMsg* fieldThree(std::int32_t v);
+    bool checkWithID(std::int32_t tag) const { return client_ == tag; }
+    bool checkWithMsg(std::int32_t code) const { return msgCode_ == code; }
     bool requiresSwap() const;
 
     // Built message: the payload appended so far, from offset 32 of the buffer.
@@ -46,6 +55,15 @@ public:
     // when their byte order is the other one) and a copy of the payload, read from
     // position 0. The payload bytes given are what the header's length announced.
     NetMsg* takeReceived(const unsigned char* header, const void* payload, std::int32_t length);
+    // The two halves of takeReceived for a reader of a stream: the header's fields, then
+    // room for the payload (the bytes the caller fills, read from position 0).
+    NetMsg* takeHeader(const unsigned char* header);
+    unsigned char* payloadRoom(std::int32_t length);
+    // The payload length a received header announces, converted as its byte order asks.
+    static std::int32_t announcedLength(const unsigned char* header);
+    // A peer of another version is refused before its payload is read: a newer one with
+    // 905 and the advice to update, an older one with 999.
+    const NetMsg* checkVersion() const;
 
     NetMsg* appendByte(unsigned char b);
     NetMsg* appendInt16(std::int16_t v);
