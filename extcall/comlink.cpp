@@ -6,7 +6,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
-#include "textio/farpeer.h"
+#include "textio/fdchannel.h"
 
 namespace qel {
 
@@ -19,13 +19,13 @@ Object* ComLink::free() {
     return super::free();
 }
 
-ComLink* ComLink::peer(FarPeer* connected) {
+ComLink* ComLink::peer(FdChannel* connected) {
     close();
     peer_ = connected;
     return this;
 }
 
-bool ComLink::isOpen() const { return peer_ && (peer_->connectedYet() || peer_->acceptedYet()); }
+bool ComLink::isOpen() const { return peer_ && peer_->isOpenForRead(); }
 
 void ComLink::close() {
     if (peer_) peer_->free();
@@ -70,6 +70,7 @@ void ComLink::readExactly(void* into, std::int32_t count, double deadline) {
         if (left <= 0) errNumber(853);
         peer_->timeout(left);
         const int n = peer_->getBytesIntoCount(at, count);
+        if (n <= 0) errNumber(855);
         at += n;
         count -= n;
     }

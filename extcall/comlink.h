@@ -1,6 +1,7 @@
 #pragma once
 
-// A link that carries remote-call messages over one TCP connection (a FarPeer it owns),
+// A link that carries remote-call messages over one connection (a descriptor channel it
+// owns: a FarPeer of TCP),
 // with a queue of the messages that arrived for another request than the one waited
 // for. Waiting for the start of a message is bounded by the link's time-out (0: until
 // Stop) and answers nil when nothing came; once a header has begun, the rest of the
@@ -16,7 +17,7 @@
 
 namespace qel {
 
-class FarPeer;
+class FdChannel;
 
 class ComLink : public DepObject {
     QEL_CLASS(ComLink, DepObject)
@@ -28,8 +29,8 @@ public:
 
     Object* free() override;
     // Takes the connected peer; the link frees it.
-    ComLink* peer(FarPeer* connected);
-    FarPeer* peer() const { return peer_; }
+    ComLink* peer(FdChannel* connected);
+    FdChannel* peer() const { return peer_; }
     bool isOpen() const;
     void close();
     ComLink* setTimeOut(double seconds);
@@ -59,7 +60,7 @@ private:
     NetMsg* receivedFor(Match match);
     void readExactly(void* into, std::int32_t count, double deadline);
 
-    FarPeer* peer_ = nullptr;
+    FdChannel* peer_ = nullptr;
     double timeOut_ = 0;
     std::int32_t maxPayload_ = defaultMaxPayload;
     double stallSeconds_ = defaultStallSeconds;
