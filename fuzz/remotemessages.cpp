@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extcall/comlink.h"
+#include "textio/comlink.h"
 #include "extcall/remotereplies.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
 
 extern char** environ;
@@ -27,6 +28,7 @@ const char* qelrunPath();
 namespace {
 
 namespace fs = std::filesystem;
+using qel::freePort;
 
 // A socket object with the transactions given, whose outputs X and S a To StdOut prints
 // as "X | S".
@@ -47,19 +49,6 @@ std::string socketProgram(const std::string& target, const std::vector<std::stri
 const std::vector<std::string> clientTransactions = {
     "WRITE TEXT [1.5, 2.25, 1000] EOL", "WRITE TEXT \\\"two words\\\" EOL", "READ TEXT x REAL ARRAY:3",
     "READ TEXT s STR"};
-
-// A port free a moment ago.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t len = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
 
 class SocketRuns : public ::testing::Test {
 protected:

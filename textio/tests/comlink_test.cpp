@@ -1,4 +1,4 @@
-#include "extcall/comlink.h"
+#include "textio/comlink.h"
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
