@@ -10,6 +10,7 @@
 
 #include "app/mainwindow.h"
 #include "app/programload.h"
+#include "app/servicemode.h"
 #include "app/startoptions.h"
 #include "app/workspace.h"
 #include "editor/operatorpopups.h"
@@ -43,10 +44,6 @@ void reportFailure(int code) {
     if (ClassRecord* reporter = errorState.errorReporter) reporter->reportError();
     std::fprintf(stderr, "Error code %ld\n", -static_cast<long>(code));
     errClear();
-}
-
-[[noreturn]] void notBuilt(const char* what) {
-    Object::classRecord()->errorNumberWithStr(931, what);
 }
 
 // The run command of the main window, on the loaded program.
@@ -110,7 +107,10 @@ int startPaths(const StartSettings& s, bool logo) {
             // Editing the I/O configuration is all such a run does: a file it cannot read fails it.
             if (s.ioConfigOnly && !workspace->ioConfigRead()) result = 255;
             modelSession().deleteGlobalsAtPrerun = workspace->preferences().delGlob;
-            if (s.serviceHost) notBuilt("services");
+            if (s.serviceHost) {
+                result = serveClient(workspace.get(), s);
+                return;
+            }
             if (s.secureSave) {
                 saveSecuredCopy(workspace.get(), *s.programFile);
                 return;
