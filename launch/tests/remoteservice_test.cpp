@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
@@ -189,6 +191,55 @@ TEST(RemoteService, AServiceKilledMidCallEndsTheWaitWithTheConnectionShutDown) {
     EXPECT_EQ(raisedCode([&] { client.link()->receivedForWithID(8); }), 855);
     errClear();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// The whole chain: a client asks qelsm for a service, qelsm starts qelrun from its
+// install folder, and qelrun calls the client back and answers a call.
+TEST(RemoteService, TheServiceManagerStartsAServiceThatAnswers) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("config/qel"));
+    std::filesystem::create_directories(folder.file("install"));
+    std::filesystem::create_symlink(qelrunPath(), folder.file("install/qelrun"));
+    const int managerPort = freePort();
+    folder.write("config/qel/qelsm.conf",
+                 "port " + std::to_string(managerPort) + "\nlog " + folder.file("qelsm.log") + "\n");
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + folder.file("config")};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t manager = spawn({qelsmPath(), "-d", folder.file("install")}, envp.data());
+
+    Owned<ComLink> toManager(ComLink::new_());
+    for (int i = 0; i < 500 && !toManager->isOpen(); ++i) {
+        Owned<FarPeer> peer(FarPeer::new_());
+        if (raisedCode([&] { peer->connectToFarAt("127.0.0.1", managerPort, 5); }) == 0) toManager->peer(peer.release());
+        errClear();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(toManager->isOpen());
+    toManager->setTimeOut(60);
+    Owned<FarPeer> listener(FarPeer::new_()->listenOn(0));
+    for (auto* msg : {ServiceClient::request(+RemoteCode::authentication, 1)->appendText("me")->appendText("me"),
+                      ServiceClient::request(+RemoteCode::findAndStartService, 2)
+                          ->appendInt16(static_cast<std::int16_t>(listener->listeningPort()))}) {
+        Owned<NetMsg> sent(msg);
+        const std::int32_t tag = msg->client();
+        toManager->sendAMessage(msg);
+        Owned<NetMsg> reply(toManager->receivedForWithID(tag));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->msgStatus(), +RemoteStatus::success);
+    }
+    toManager->sendAMessage(Owned<NetMsg>(ServiceClient::request(+RemoteCode::killService, 3)).get());
+    ASSERT_TRUE(listener->awaitConnection(60));
+    Owned<ComLink> service(ComLink::new_()->peer(listener.release()->acceptConnection()));
+    service->setTimeOut(60);
+    Owned<NetMsg> hello(service->receiveAnyMessage());
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->msgCode(), +RemoteCode::win32);
+    ::kill(manager, SIGTERM);
+    exitWithin(manager, 10s);
 }
 
 }  // namespace
