@@ -46,7 +46,9 @@ int serveClient(Workspace* workspace, const StartSettings& s) {
     escGuard(
         [&] {
             const int port = s.servicePort ? std::atoi(s.servicePort->c_str()) : 0;
-            link->peer(FarPeer::new_()->connectToFarAt(s.serviceHost->c_str(), port, connectWait));
+            Owned<FarPeer> peer(FarPeer::new_());
+            peer->connectToFarAt(s.serviceHost->c_str(), port, connectWait);
+            link->peer(peer.release());
         },
         [](int) { errClear(); });
     if (!link->isOpen()) return 255;

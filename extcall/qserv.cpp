@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "extcall/remotereplies.h"
+#include "textio/remotereplies.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/locuflib.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "textio/comlink.h"
-#include "extcall/remotereplies.h"
+#include "textio/remotereplies.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"

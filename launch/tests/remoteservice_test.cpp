@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "extcall/remotereplies.h"
+#include "textio/remotereplies.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"

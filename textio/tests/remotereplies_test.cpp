@@ -1,4 +1,4 @@
-#include "extcall/remotereplies.h"
+#include "textio/remotereplies.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "extcall/remotereplies.h"
+#include "textio/remotereplies.h"
 
 #include "runtime/errors.h"
 #include "runtime/owned.h"

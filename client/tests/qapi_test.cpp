@@ -1,0 +1,152 @@
+#include "client/qapi.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/testsupport/simprocess.h"
+#include "runtime/testsupport/tempfolder.h"
+
+extern char** environ;
+
+namespace qel {
+const char* qelsmPath();
+const char* qelrunPath();
+const char* exampleFolder();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// qelsm on a free loopback port, starting qelrun from an install folder of its own.
+class ManagerOnLoopback {
+public:
+    ManagerOnLoopback() : port_(freePort()) {
+        fs::create_directories(folder_.file("config/qel"));
+        fs::create_directories(folder_.file("install"));
+        fs::create_symlink(qelrunPath(), folder_.file("install/qelrun"));
+        folder_.write("config/qel/qelsm.conf",
+                      "port " + std::to_string(port_) + "\nlog " + folder_.file("qelsm.log") + "\n");
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + folder_.file("config")};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = qelsmPath(), d = "-d", dir = folder_.file("install");
+        char* argv[] = {program.data(), d.data(), dir.data(), nullptr};
+        ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, envp.data());
+    }
+    ~ManagerOnLoopback() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    // The manager's address for qrpcCreateService, once it takes connections.
+    std::string host() const {
+        for (int i = 0; i < 500; ++i) {
+            // Any connection that says nothing would end the manager: wait for the
+            // port to be bound instead.
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(static_cast<std::uint16_t>(port_));
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+            ::close(fd);
+            if (!free) break;
+            ::usleep(10000);
+        }
+        return "127.0.0.1:" + std::to_string(port_);
+    }
+
+private:
+    TempFolder folder_;
+    int port_;
+    pid_t pid_ = -1;
+};
+
+const std::string library = std::string(exampleFolder()) + "/remotelib.qel";
+
+double realOf(QDC* qdc) {
+    double v = -1;
+    qdcGetDoubleScalarValue(qdc, &v);
+    return v;
+}
+
+TEST(Qapi, CallsARemoteFunctionWithExactResults) {
+    ManagerOnLoopback manager;
+    QrpcService* service = qrpcCreateService(manager.host().c_str(), nullptr, nullptr, 60, 0);
+    ASSERT_NE(service, nullptr) << qelGetErrorString();
+    EXPECT_EQ(qrpcGetServerVersion(service), 32);
+    QrpcLibrary* lib = qrpcLoadLibrary(service, library.c_str());
+    ASSERT_NE(lib, nullptr) << qelGetErrorString();
+    EXPECT_EQ(qrpcLoadLibrary(service, library.c_str()), lib);
+
+    long count = 0;
+    char** names = qrpcGetFunctionNames(lib, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(names[0], "Square");
+    EXPECT_STREQ(names[1], "Hypot");
+    EXPECT_EQ(qrpcFreeFunctionNames(lib, names), nullptr);
+
+    QrpcFunction* square = qrpcFindFunction(lib, "sQUARE");
+    ASSERT_NE(square, nullptr);
+    QrpcFunctionInfo* info = qrpcFunctionInfo(square);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->numArgs, 1);
+    EXPECT_STREQ(info->argNames[0], "A");
+    EXPECT_EQ(info->argTypes[0], 4);  // Real64
+    EXPECT_EQ(info->argShapes[0], 0);
+    EXPECT_EQ(info->numResults, 1);
+    EXPECT_EQ(info->description[0], nullptr);
+    qrpcFreeFunctionInfo(info);
+
+    QDC* in = qdcCreateDoubleScalar(1.5);
+    QDC** out = qrpcCallAndReceive(square, &in);
+    ASSERT_NE(out, nullptr) << qelGetErrorString();
+    EXPECT_EQ(realOf(out[0]), 2.25);
+    qdcFree(out[0]);
+    qelFree(out);
+    qdcFree(in);
+
+    QDC* sides[] = {qdcCreateDoubleScalar(3), qdcCreateDoubleScalar(4)};
+    QrpcFunction* hypot = qrpcFindFunction(lib, "Hypot");
+    EXPECT_EQ(qrpcCall(hypot, sides), 0);
+    QDC** result = qrpcReceive(hypot, 0);
+    ASSERT_NE(result, nullptr) << qelGetErrorString();
+    EXPECT_EQ(realOf(result[0]), 5.0);
+    qdcFree(result[0]);
+    qelFree(result);
+    for (QDC* s : sides) qdcFree(s);
+
+    EXPECT_EQ(qrpcReceive(hypot, QRPC_POLL), nullptr);
+    EXPECT_EQ(qelGetErrorNumber(), 870);
+    EXPECT_EQ(qrpcUnLoadLibrary(lib), nullptr) << qelGetErrorString();
+    EXPECT_EQ(qrpcDeleteService(service), nullptr);
+}
+
+TEST(Qapi, BadArgumentsAreRecordedErrors) {
+    EXPECT_EQ(qrpcCreateService(nullptr, nullptr, nullptr, 1, 0), nullptr);
+    EXPECT_EQ(qelGetErrorNumber(), 630);
+    EXPECT_NE(std::string(qelGetErrorString()).find("No host name given"), std::string::npos);
+    EXPECT_EQ(qrpcCall(nullptr, nullptr), 630);
+    EXPECT_EQ(qrpcSetTimeout(nullptr, 1), 630);
+    EXPECT_STREQ(qdcStrForShape(3), "3d Arrary");
+    EXPECT_STREQ(qdcStrForType(15), "Spectrum");
+    EXPECT_EQ(qrpcGetVersion()[0], 1);
+}
+
+TEST(Qapi, NoManagerOnThePortIsRefused) {
+    const int port = freePort();
+    EXPECT_EQ(qrpcCreateService(("127.0.0.1:" + std::to_string(port)).c_str(), nullptr, nullptr, 5, 0), nullptr);
+    EXPECT_EQ(qelGetErrorNumber(), 866);
+}
+
+}  // namespace
+}  // namespace qel
