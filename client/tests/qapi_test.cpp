@@ -19,6 +19,8 @@ namespace qel {
 const char* qelsmPath();
 const char* qelrunPath();
 const char* exampleFolder();
+const char* qapiPath();
+const char* pythonPreload();
 
 namespace {
 
@@ -129,6 +131,39 @@ TEST(Qapi, CallsARemoteFunctionWithExactResults) {
     EXPECT_EQ(qelGetErrorNumber(), 870);
     EXPECT_EQ(qrpcUnLoadLibrary(lib), nullptr) << qelGetErrorString();
     EXPECT_EQ(qrpcDeleteService(service), nullptr);
+}
+
+// The example of examples/: Python calls the remote function through ctypes.
+TEST(Qapi, ThePythonExampleCallsTheRemoteFunction) {
+    ManagerOnLoopback manager;
+    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+    if (*pythonPreload()) env.push_back(std::string("LD_PRELOAD=") + pythonPreload());
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+            env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string python = "/usr/bin/python3", script = std::string(exampleFolder()) + "/qapi_square.py",
+                library = qapiPath(), host = manager.host(), value = "1.1";
+    char* argv[] = {python.data(), script.data(), library.data(), host.data(), value.data(), nullptr};
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(printed, "Square(1.1) = 1.2100000000000002\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Qapi, BadArgumentsAreRecordedErrors) {
