@@ -4,10 +4,9 @@
 #include <string>
 
 #include "client/qapiinternal.h"
-#include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
-#include "runtime/msgruntime.h"
+#include "runtime/quietruntime.h"
 #include "values/netmsg.h"
 #include "values/remotecodes.h"
 
@@ -26,16 +25,6 @@ ErrorRecord& current() {
     return record;
 }
 
-void startRuntime() {
-    static const bool started = [] {
-        registerProgramClasses();
-        msgStartRuntime(0, 0);
-        errorState.errorReporter = nullptr;
-        return true;
-    }();
-    (void)started;
-}
-
 void record(int n) {
     ErrorRecord& r = current();
     r.number = static_cast<short>(n);
@@ -51,7 +40,7 @@ void record(int n) {
 }  // namespace
 
 long runGuarded(void (*call)(void*), void* context) {
-    startRuntime();
+    startQuietRuntime();
     long code = 0;
     escGuard([&] { call(context); },
              [&](int raised) {

@@ -14,7 +14,7 @@
 
 #include "textio/comlink.h"
 #include "textio/remotereplies.h"
-#include "fuzz/quietruntime.h"
+#include "runtime/quietruntime.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"

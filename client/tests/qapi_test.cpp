@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testsupport/simprocess.h"
-#include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/managerprocess.h"
 
 extern char** environ;
 
@@ -24,53 +23,17 @@ const char* pythonPreload();
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // qelsm on a free loopback port, starting qelrun from an install folder of its own.
 class ManagerOnLoopback {
 public:
-    ManagerOnLoopback() : port_(freePort()) {
-        fs::create_directories(folder_.file("config/qel"));
-        fs::create_directories(folder_.file("install"));
-        fs::create_symlink(qelrunPath(), folder_.file("install/qelrun"));
-        folder_.write("config/qel/qelsm.conf",
-                      "port " + std::to_string(port_) + "\nlog " + folder_.file("qelsm.log") + "\n");
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + folder_.file("config")};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = qelsmPath(), d = "-d", dir = folder_.file("install");
-        char* argv[] = {program.data(), d.data(), dir.data(), nullptr};
-        ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, envp.data());
-    }
-    ~ManagerOnLoopback() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
     // The manager's address for qrpcCreateService, once it takes connections.
     std::string host() const {
-        for (int i = 0; i < 500; ++i) {
-            // Any connection that says nothing would end the manager: wait for the
-            // port to be bound instead.
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in at{};
-            at.sin_family = AF_INET;
-            at.sin_port = htons(static_cast<std::uint16_t>(port_));
-            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-            ::close(fd);
-            if (!free) break;
-            ::usleep(10000);
-        }
-        return "127.0.0.1:" + std::to_string(port_);
+        process_.awaitListening();
+        return "127.0.0.1:" + std::to_string(process_.port());
     }
 
 private:
-    TempFolder folder_;
-    int port_;
-    pid_t pid_ = -1;
+    ManagerProcess process_{qelsmPath(), {}, qelrunPath()};
 };
 
 const std::string library = std::string(exampleFolder()) + "/remotelib.qel";
@@ -136,14 +99,8 @@ TEST(Qapi, CallsARemoteFunctionWithExactResults) {
 // The example of examples/: Python calls the remote function through ctypes.
 TEST(Qapi, ThePythonExampleCallsTheRemoteFunction) {
     ManagerOnLoopback manager;
-    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
-    if (*pythonPreload()) env.push_back(std::string("LD_PRELOAD=") + pythonPreload());
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0 && std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-            env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");
+    const ScopedEnv preload("LD_PRELOAD", *pythonPreload() ? pythonPreload() : nullptr);
     std::string python = "/usr/bin/python3", script = std::string(exampleFolder()) + "/qapi_square.py",
                 library = qapiPath(), host = manager.host(), value = "1.1";
     char* argv[] = {python.data(), script.data(), library.data(), host.data(), value.data(), nullptr};
@@ -153,7 +110,7 @@ TEST(Qapi, ThePythonExampleCallsTheRemoteFunction) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string printed;

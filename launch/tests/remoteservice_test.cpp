@@ -15,8 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/simprocess.h"
-#include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/managerprocess.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
 #include "values/netmsg.h"
@@ -37,12 +36,12 @@ using namespace std::chrono_literals;
 
 const std::string remoteLibrary = std::string(launchDataPath()) + "/remotelib.qel";
 
-pid_t spawn(std::vector<std::string> words, char** env = environ) {
+pid_t spawn(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env), 0);
+    EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     return pid;
 }
 
@@ -196,21 +195,8 @@ TEST(RemoteService, AServiceKilledMidCallEndsTheWaitWithTheConnectionShutDown) {
 // The whole chain: a client asks qelsm for a service, qelsm starts qelrun from its
 // install folder, and qelrun calls the client back and answers a call.
 TEST(RemoteService, TheServiceManagerStartsAServiceThatAnswers) {
-    TempFolder folder;
-    std::filesystem::create_directories(folder.file("config/qel"));
-    std::filesystem::create_directories(folder.file("install"));
-    std::filesystem::create_symlink(qelrunPath(), folder.file("install/qelrun"));
-    const int managerPort = freePort();
-    folder.write("config/qel/qelsm.conf",
-                 "port " + std::to_string(managerPort) + "\nlog " + folder.file("qelsm.log") + "\n");
-    std::vector<std::string> env{"XDG_CONFIG_HOME=" + folder.file("config")};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t manager = spawn({qelsmPath(), "-d", folder.file("install")}, envp.data());
-
+    ManagerProcess manager(qelsmPath(), {}, qelrunPath());
+    const int managerPort = manager.port();
     Owned<ComLink> toManager(ComLink::new_());
     for (int i = 0; i < 500 && !toManager->isOpen(); ++i) {
         Owned<FarPeer> peer(FarPeer::new_());
@@ -238,8 +224,6 @@ TEST(RemoteService, TheServiceManagerStartsAServiceThatAnswers) {
     Owned<NetMsg> hello(service->receiveAnyMessage());
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->msgCode(), +RemoteCode::win32);
-    ::kill(manager, SIGTERM);
-    exitWithin(manager, 10s);
 }
 
 }  // namespace

@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +11,11 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/simprocess.h"
-#include "runtime/testsupport/tempfolder.h"
+#include "runtime/testsupport/managerprocess.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
 #include "values/netmsg.h"
 #include "values/remotecodes.h"
-
-extern char** environ;
 
 namespace qel {
 const char* qelsmPath();
@@ -34,85 +25,42 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// qelsm on a free loopback port, its configuration and log in a folder of its own, and
-// an install folder whose "qel" writes the words it was started with to a file.
+// qelsm with an install folder whose "qel" writes the words it was started with to a
+// file; nothing else on PATH.
 class Manager {
 public:
-    explicit Manager(const std::vector<std::string>& words, bool withProgram = true) : port_(freePort()) {
-        fs::create_directories(folder_.file("config/qel"));
-        fs::create_directories(folder_.file("install"));
-        folder_.write("config/qel/qelsm.conf",
-                      "port " + std::to_string(port_) + "\nlog " + folder_.file("qelsm.log") + "\n");
-        if (withProgram) {
-            folder_.write("install/qel", "#!/bin/sh\necho \"$@\" > " + folder_.file("started") + "\n");
-            fs::permissions(folder_.file("install/qel"), fs::perms::owner_all);
-        }
-        std::vector<std::string> args{qelsmPath(), "-d", installDir()};
-        args.insert(args.end(), words.begin(), words.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + folder_.file("config"), "PATH=/nonexistent"};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("PATH=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    }
-    ~Manager() {
-        if (pid_ > 0 && exitStatus(0ms) == running) {
-            ::kill(pid_, SIGTERM);
-            exitStatus(5s);
-        }
+    explicit Manager(const std::vector<std::string>& words) : path_("PATH", "/nonexistent"), process_(qelsmPath(), words) {
+        process_.folder().write("install/qel", "#!/bin/sh\necho \"$@\" > " + process_.folder().file("started") + "\n");
+        fs::permissions(process_.folder().file("install/qel"), fs::perms::owner_all);
     }
 
-    static constexpr int running = -2;
-    // The manager's exit status once it ended within the wait, else running.
-    int exitStatus(std::chrono::milliseconds wait) {
-        if (status_ != running) return status_;
-        const auto end = std::chrono::steady_clock::now() + wait;
-        do {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return running;
-    }
+    int exitStatus(std::chrono::milliseconds wait) { return process_.exitStatus(wait); }
 
     // A client connection, tried again while the manager is starting: a probe that
     // connected and said nothing would end it.
     ComLink* connect() const {
         for (int i = 0;; ++i) {
             Owned<FarPeer> peer(FarPeer::new_());
-            const int code = raisedCode([&] { peer->connectToFarAt("127.0.0.1", port_, 5); });
+            const int code = raisedCode([&] { peer->connectToFarAt("127.0.0.1", process_.port(), 5); });
             if (code == 0) return ComLink::new_()->peer(peer.release())->setTimeOut(5);
             errClear();
             if (i == 500) return nullptr;
             std::this_thread::sleep_for(10ms);
         }
     }
-    std::string installDir() const { return folder_.file("install"); }
-    std::string log() const { return slurp(folder_.file("qelsm.log")); }
+    std::string installDir() const { return process_.installDir(); }
+    std::string log() const { return fileText(process_.logPath()); }
     // The words the started program got, once it wrote them.
     std::string started() const {
-        for (int i = 0; i < 500 && slurp(folder_.file("started")).empty(); ++i) std::this_thread::sleep_for(10ms);
-        return slurp(folder_.file("started"));
+        const std::string file = process_.folder().file("started");
+        for (int i = 0; i < 500 && fileText(file).empty(); ++i) std::this_thread::sleep_for(10ms);
+        return fileText(file);
     }
-    void removeProgram() const { fs::remove(folder_.file("install/qel")); }
+    void removeProgram() const { fs::remove(process_.folder().file("install/qel")); }
 
 private:
-    TempFolder folder_;
-    int port_;
-    pid_t pid_ = -1;
-    int status_ = running;
+    ScopedEnv path_;
+    ManagerProcess process_;
 };
 
 NetMsg* request(std::int32_t code, std::int32_t tag) {
@@ -158,7 +106,7 @@ TEST(ServiceManager, WithoutAProgramToStartTheRequestIsRefused) {
     EXPECT_EQ(exchange(link.get(), request(+RemoteCode::findAndStartService, 12)->appendInt16(6001)),
               +RemoteStatus::serviceNotStarted);
     EXPECT_NE(manager.log().find("qeltest or qelrunonly was not found."), std::string::npos);
-    EXPECT_EQ(manager.exitStatus(0ms), Manager::running);
+    EXPECT_EQ(manager.exitStatus(0ms), ManagerProcess::running);
 }
 
 TEST(ServiceManager, AClientThatDoesNotIdentifyItselfEndsTheManager) {
@@ -202,7 +150,7 @@ TEST(ServiceManager, AClientWhoseLinkFailsIsDroppedAndTheNextServed) {
     cutOff->close();
     Owned<ComLink> next(manager.connect());
     EXPECT_EQ(identify(next.get()), +RemoteStatus::success);
-    EXPECT_EQ(manager.exitStatus(0ms), Manager::running);
+    EXPECT_EQ(manager.exitStatus(0ms), ManagerProcess::running);
 }
 
 }  // namespace
