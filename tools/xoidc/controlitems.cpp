@@ -316,30 +316,27 @@ void Parser::traceRef(Control* t, int at) {
     putOperand(data + cid::control::kDataHigh, numberOperand(comp->columns));
     putU16(data + cid::control::kDataComponent, comp->id);
     if (!accept(Tok::LBracket)) return;
-    // One slice item: a single value (false) or a range (true), stored into the slots.
-    auto item = [&](bool rangeAllowed, bool indexAllowed) {
+    // A slice item: a single value (the row of a matrix), `*`, or a range n : value.
+    auto item = [&](bool single) {
+        const bool range = tok_.kind == Tok::Star || (tok_.kind == Tok::Number && peek(1).kind == Tok::Colon);
+        if (range == single) diagnostics_.error(67);
         if (accept(Tok::Star)) {
-            if (!rangeAllowed) diagnostics_.error(68);
             putOperand(data + cid::control::kDataHigh, numberOperand(comp->columns));
-            return;
-        }
-        if (tok_.kind == Tok::Number && peek(1).kind == Tok::Colon) {
-            if (!rangeAllowed) diagnostics_.error(68);
+        } else if (range) {
             if (number() != 1.0) diagnostics_.error(65);
             advance();
             putOperand(data + cid::control::kDataHigh, valueOperand());
-            return;
+        } else {
+            putOperand(data, valueOperand());
         }
-        if (!indexAllowed) diagnostics_.error(67);
-        putOperand(data, valueOperand());
     };
-    if (comp->rows > 1) {
-        item(false, true);
+    const bool matrix = comp->rows > 1;
+    item(matrix);
+    if (matrix) {
         if (tok_.kind == Tok::RBracket) diagnostics_.error(69);
-        item(true, false);
-    } else {
-        item(true, false);
+        item(false);
     }
+    if (tok_.kind != Tok::RBracket) diagnostics_.error(68);
     expect(Tok::RBracket);
 }
 
@@ -359,14 +356,13 @@ void Parser::trace() {
     }
     advance();
     expectKeyword(Kw::TRACE);
-    expect(Tok::Semi);
-    finishControl(t);
+    endControl(t);
 }
 
 void Parser::marker() {
     advance();
     Control* m = newControl(cid::kMarker);
-    showComponent(m, name());
+    showComponent(m);
     if (tok_.isWord()) putU16(m->body.data() + cid::control::kSecondComponent, findComponent(name())->id);
     expect(Tok::Semi);
     while (!tok_.is(Kw::END)) {
@@ -374,8 +370,7 @@ void Parser::marker() {
     }
     advance();
     expectKeyword(Kw::MARKER);
-    expect(Tok::Semi);
-    finishControl(m);
+    endControl(m);
 }
 
 }  // namespace qel::xoidc

@@ -77,11 +77,13 @@ void Parser::linkControl(Control* c, Component* comp) {
     d_.controls.push_back(link);
 }
 
-void Parser::showComponent(Control* c, const std::string& n) {
-    Component* comp = static_cast<Component*>(d_.names.find(n, NameKind::Component));
-    if (comp == nullptr) diagnostics_.error(5, {n});
+void Parser::showComponent(Control* c) {
+    if (!tok_.isWord()) syntaxError();
+    Component* comp = static_cast<Component*>(d_.names.find(tok_.text, NameKind::Component));
+    if (comp == nullptr) diagnostics_.error(5, {tok_.text});
     const std::uint8_t allowed = allowedTypes(c->type);
     if (allowed != 0 && (comp->type == 0 || (allowed & bit(comp->type)) == 0)) diagnostics_.error(36);
+    advance();
     c->component = comp->id;
     c->shows = comp;
     linkControl(c, comp);
@@ -187,9 +189,8 @@ void Parser::panel() {
     }
     advance();
     expectKeyword(Kw::PANEL);
-    expect(Tok::Semi);
     --panelNesting_;
-    finishControl(p);
+    endControl(p);
 }
 
 void Parser::control() {
@@ -203,7 +204,7 @@ void Parser::control() {
             c->text = tok_.text;
             advance();
         } else {
-            showComponent(c, name());
+            showComponent(c);
         }
     };
     if (tok_.kind == Tok::Number && kind.type != cid::kBitmap && kind.type != cid::kColorAlarm) {
@@ -217,8 +218,7 @@ void Parser::control() {
             c->hasText = true;
             c->text = c->shows->name;
         }
-        expect(Tok::Semi);
-        finishControl(c);
+        endControl(c);
         return;
     }
     Control* c = newControl(kind.type);
@@ -229,8 +229,7 @@ void Parser::control() {
     }
     advance();
     expectKeyword(kind.keyword);
-    expect(Tok::Semi);
-    finishControl(c);
+    endControl(c);
 }
 
 void Parser::xyGraph() {
@@ -243,20 +242,18 @@ void Parser::xyGraph() {
         traceRef(t, cid::control::kYData);
         scale(t->body.data());
         t->scaleGiven = true;
-        expect(Tok::Semi);
         finishControl(t);
-        finishControl(graph);
+        endControl(graph);
         return;
     }
-    if (tok_.kind != Tok::Semi) showComponent(graph, name());
+    if (tok_.kind != Tok::Semi) showComponent(graph);
     expect(Tok::Semi);
     while (!tok_.is(Kw::END)) {
         if (!controlItem(graph)) syntaxError();
     }
     advance();
     expectKeyword(Kw::XY);
-    expect(Tok::Semi);
-    finishControl(graph);
+    endControl(graph);
 }
 
 void Parser::defaultSize(Control* c) {
@@ -300,6 +297,13 @@ void Parser::defaultSize(Control* c) {
     default: return;
     }
     c->height = c->fontHeight + 4;
+}
+
+// Finishes a control at the ';' that ends it, where its errors are shown.
+void Parser::endControl(Control* c) {
+    if (tok_.kind != Tok::Semi) syntaxError();
+    finishControl(c);
+    advance();
 }
 
 void Parser::finishControl(Control* c) {

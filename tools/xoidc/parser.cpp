@@ -128,6 +128,9 @@ void Parser::statement() {
     }
     case Kw::ACTIONS: {
         advance();
+        if (!tok_.isWord()) syntaxError();
+        const auto* known = static_cast<ActionList*>(d_.names.find(tok_.text, NameKind::ActionList));
+        if (known != nullptr && known->defined) diagnostics_.error(24);
         ActionList* list = newList(name());
         compileActions(list);
         expect(Tok::Semi);

@@ -118,6 +118,7 @@ private:
     bool controlItem(Control* c);
     void step(Control* c);
     void graticule(Control* c);
+    void endControl(Control* c);
     void finishControl(Control* c);
     void linkControl(Control* c, Component* comp);
     Colour colour();
@@ -126,7 +127,7 @@ private:
     void traceRef(Control* t, int at);
     void marker();
     void defaultSize(Control* c);
-    void showComponent(Control* c, const std::string& n);
+    void showComponent(Control* c);  // the component named by the current token
     Control* containingGraph(Control* c);
 
     SourceReader& reader_;
