@@ -150,7 +150,8 @@ Bytes Writer::control(const Control& c) const {
     r.at(ct::kStyle)[0] = c.style;
     putU16(r.at(ct::kHitList), c.hitList);
     putU16(r.at(ct::kUpdateList), c.updateList);
-    putU16(r.at(ct::kLabels), appendEntries(r, c.labels));
+    const std::uint16_t labels = appendEntries(r, c.labels);  // grows r: store after
+    putU16(r.at(ct::kLabels), labels);
     if (c.hasText) {
         putU16(r.at(ct::kText), static_cast<std::uint16_t>(r.size()));
         r.text(c.text);

@@ -75,9 +75,9 @@ constexpr int kMaxGraticuleValues = 6;
 Colour Parser::colour() {
     if (accept(Tok::LParen)) {
         Colour c;
-        c.r = static_cast<std::uint8_t>(static_cast<int>(number()));
-        c.g = static_cast<std::uint8_t>(static_cast<int>(number()));
-        c.b = static_cast<std::uint8_t>(static_cast<int>(number()));
+        c.r = static_cast<std::uint8_t>(integer());
+        c.g = static_cast<std::uint8_t>(integer());
+        c.b = static_cast<std::uint8_t>(integer());
         expect(Tok::RParen);
         if (tok_.kind == Tok::Number) advance();
         for (int i = 0; i < kColoursWithValues; ++i) {
@@ -152,8 +152,8 @@ bool Parser::controlItem(Control* c) {
     case Kw::FONT: {
         if (!takes(kw == Kw::POSITION ? kPosition : kw == Kw::SIZE ? kSize : kFont)) return false;
         advance();
-        const int a = static_cast<int>(number());
-        const int b = static_cast<int>(number());
+        const int a = integer();
+        const int b = integer();
         if (kw == Kw::POSITION) {
             c->x = a;
             c->y = b;

@@ -208,8 +208,8 @@ void Parser::control() {
         }
     };
     if (tok_.kind == Tok::Number && kind.type != cid::kBitmap && kind.type != cid::kColorAlarm) {
-        const int x = static_cast<int>(number());
-        const int y = static_cast<int>(number());
+        const int x = integer();
+        const int y = integer();
         Control* c = newControl(kind.type);
         c->x = x;
         c->y = y;
@@ -236,8 +236,8 @@ void Parser::xyGraph() {
     advance();
     Control* graph = newControl(cid::kXyGraph);
     if (tok_.kind == Tok::Number) {
-        graph->x = static_cast<int>(number());
-        graph->y = static_cast<int>(number());
+        graph->x = integer();
+        graph->y = integer();
         Control* t = newControl(cid::kTrace);
         traceRef(t, cid::control::kYData);
         scale(t->body.data());

@@ -1,5 +1,8 @@
 #include "tools/xoidc/parser.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tools/xoidc/image.h"
 
 namespace qel::xoidc {
@@ -41,6 +44,11 @@ double Parser::number() {
     const double v = tok_.number;
     advance();
     return v;
+}
+
+int Parser::integer() {
+    // Truncated, and held within int so that any number in the text converts.
+    return static_cast<int>(std::clamp(std::trunc(number()), -2147483648.0, 2147483647.0));
 }
 
 void Parser::run() {
@@ -144,8 +152,7 @@ void Parser::endOfLine() {
     advance();
     std::string eol;
     for (int i = 0; i < 2 && tok_.kind == Tok::Number; ++i) {
-        eol += static_cast<char>(static_cast<long long>(tok_.number) & 0xFF);
-        advance();
+        eol += static_cast<char>(integer() & 0xFF);
     }
     if (accept(Kw::EOI)) d_.flags |= cid::kFlagEoi;
     d_.endOfLine = eol;

@@ -41,6 +41,7 @@ private:
     void expectKeyword(Kw kw);
     std::string name();  // an identifier, string or keyword taken as a name
     double number();
+    int integer();  // a number truncated to an integer
     bool accept(Tok kind);
     bool accept(Kw kw);
 

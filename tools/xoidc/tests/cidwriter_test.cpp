@@ -48,6 +48,7 @@ TEST(XoidcCidFile, EndOfLineAndEoiSettings) {
         {"EOL;", {0, 0, 0}, 0},
         {"EOL 13 10 EOI;", {13, 10, 0}, 1},
         {"EOL 266 EOI;", {10, 0, 0}, 1},
+        {"EOL 1e300 -1e300;", {255, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         const auto b = compiled("REVISION 3.1;\n" + c.statement);
