@@ -42,7 +42,6 @@ void Parser::component() {
     c = findComponent(name());
     c->defined = true;
     d_.components.push_back(c);
-    current_ = c;
     if (accept(Kw::CLONE)) {
         clone(c);
         expect(Tok::Semi);

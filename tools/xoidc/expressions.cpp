@@ -32,6 +32,29 @@ bool valueWord(const Token& t) {
     return t.isWord() && !continuesExpression(t);
 }
 
+// Binary operators of one precedence level: a punctuation token or a keyword, and its opcode.
+struct Operator {
+    Tok tok;
+    Kw keyword;
+    std::uint8_t opcode;
+};
+
+constexpr Operator kRelations[] = {{Tok::Eq, Kw::ACTIONS, 79}, {Tok::Ne, Kw::ACTIONS, 80}, {Tok::Gt, Kw::ACTIONS, 81},
+                                   {Tok::Ge, Kw::ACTIONS, 82}, {Tok::Lt, Kw::ACTIONS, 83}, {Tok::Le, Kw::ACTIONS, 84}};
+constexpr Operator kAddOperators[] = {{Tok::Plus, Kw::ACTIONS, 70}, {Tok::Minus, Kw::ACTIONS, 71}, {Tok::Keyword, Kw::OR, 78}};
+constexpr Operator kMulOperators[] = {{Tok::Star, Kw::ACTIONS, 72}, {Tok::Slash, Kw::ACTIONS, 73},
+                                      {Tok::Keyword, Kw::IDIV, 74}, {Tok::Keyword, Kw::MOD, 75},
+                                      {Tok::Keyword, Kw::AND, 77}};
+
+// The opcode of the operator the token is, 0 when it is none of them.
+template <std::size_t N>
+std::uint8_t operatorOf(const Token& t, const Operator (&operators)[N]) {
+    for (const Operator& o : operators) {
+        if (t.kind == o.tok && (o.tok != Tok::Keyword || t.keyword == o.keyword)) return o.opcode;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool Parser::special(const char* const* words, int count, const std::uint8_t* opcodes) {
@@ -51,19 +74,11 @@ void Parser::expression(bool single, bool stringsAsNames) {
     stringsAsNames_ = stringsAsNames;
     const std::size_t start = code_->size();
     sum();
-    struct Relation {
-        Tok tok;
-        std::uint8_t op;
-    };
-    static constexpr Relation kRelations[] = {{Tok::Eq, 79}, {Tok::Ne, 80}, {Tok::Gt, 81},
-                                              {Tok::Ge, 82}, {Tok::Lt, 83}, {Tok::Le, 84}};
-    for (const Relation& r : kRelations) {
-        if (tok_.kind == r.tok) {
-            advance();
-            sum();
-            code_->u8(r.op);
-            break;
-        }
+    // One relation at the most.
+    if (const std::uint8_t opcode = operatorOf(tok_, kRelations)) {
+        advance();
+        sum();
+        code_->u8(opcode);
     }
     stringsAsNames_ = outer;
     if (!single || code_->size() <= start) return;
@@ -82,17 +97,7 @@ void Parser::sum() {
     if (negate || tok_.kind == Tok::Plus) advance();
     term();
     if (negate) code_->u8(op::kNegate);
-    for (;;) {
-        std::uint8_t opcode = 0;
-        if (tok_.kind == Tok::Plus) {
-            opcode = 70;
-        } else if (tok_.kind == Tok::Minus) {
-            opcode = 71;
-        } else if (tok_.is(Kw::OR)) {
-            opcode = 78;
-        } else {
-            return;
-        }
+    while (const std::uint8_t opcode = operatorOf(tok_, kAddOperators)) {
         advance();
         term();
         code_->u8(opcode);
@@ -101,21 +106,7 @@ void Parser::sum() {
 
 void Parser::term() {
     factor();
-    for (;;) {
-        std::uint8_t opcode = 0;
-        if (tok_.kind == Tok::Star) {
-            opcode = 72;
-        } else if (tok_.kind == Tok::Slash) {
-            opcode = 73;
-        } else if (tok_.is(Kw::IDIV)) {
-            opcode = 74;
-        } else if (tok_.is(Kw::MOD)) {
-            opcode = 75;
-        } else if (tok_.is(Kw::AND)) {
-            opcode = 77;
-        } else {
-            return;
-        }
+    while (const std::uint8_t opcode = operatorOf(tok_, kMulOperators)) {
         advance();
         factor();
         code_->u8(opcode);

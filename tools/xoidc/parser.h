@@ -135,7 +135,6 @@ private:
     Diagnostics& diagnostics_;
     Driver& d_;
     Token tok_;
-    Component* current_ = nullptr;
     Control* currentControl_ = nullptr;
     int panelNesting_ = 0;
 
