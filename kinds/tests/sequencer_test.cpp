@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kinds/seqtrans.h"
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
@@ -190,6 +192,54 @@ TEST(SequencerNames, UniqueAndDefaultNames) {
     EXPECT_EQ(s->transAt(4)->name(), "test1x2");
     EXPECT_EQ(s->transNumberNamed("TEST4"), 2);
     EXPECT_EQ(raised([&] { s->transAt(5); }), 431);
+}
+
+
+class SequencerFiling : public KindTest {};
+
+TEST_F(SequencerFiling, ASavedProgramReadsBackToTheSameText) {
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    const std::string first = savedDeviceList(program);
+    EXPECT_NE(first.find("\"offset LOGEN TESTEX:Measure(a)+2 \\tTOLEX: 2 LT 5 GT 1 \\t\""), std::string::npos) << first;
+    Owned<RootContext> again(readDeviceList(first));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(savedDeviceList(again.get()), first);
+}
+
+// The logging settings: the expression only when there is one, the fields in their
+// saved order (description before transaction) and the list written even when empty.
+TEST_F(SequencerFiling, LoggingSettingsReadBackAsWritten) {
+    const std::string file = fileDeviceList("sequencer.qel");
+    const std::string block = "(logfields \"name\" \"pass\" \"result\")";
+    const struct {
+        const char* written;
+        const char* saved;
+    } cases[] = {
+        {"(logfields \"transaction\" \"timestamp\" \"description\")\n    (logproc \"logTest(thisTest.Result)\")",
+         "(logproc \"logTest(thisTest.Result)\")\n\t(logfields \"timestamp\" \"description\" \"transaction\")"},
+        {"(logfields)", "(logfields)"},
+    };
+    for (const auto& c : cases) {
+        std::string text = file;
+        text.replace(text.find(block), block.size(), c.written);
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program, nullptr) << c.written;
+        const std::string saved = savedDeviceList(program.get());
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("logproc") != std::string::npos, std::strstr(c.saved, "logproc") != nullptr);
+    }
+}
+
+// The words are compared exactly: the object is refused (641) and kept as a placeholder.
+TEST_F(SequencerFiling, AnUnknownLogFieldIsRefused) {
+    std::string text = fileDeviceList("sequencer.qel");
+    const std::string word = "\"name\"";
+    text.replace(text.find(word), word.size(), "\"Name\"");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(deviceNamed(program.get(), "Formula"), nullptr);
+    EXPECT_EQ(dynamic_cast<Sequencer*>(deviceNamed(program.get(), "Sequencer")), nullptr);
 }
 
 class SequencerRun : public KindRunTest {};
