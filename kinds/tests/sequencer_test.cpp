@@ -10,10 +10,12 @@
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "values/record.h"
 #include "values/termsymtab.h"
 
 namespace qel {
@@ -194,6 +196,69 @@ TEST(SequencerNames, UniqueAndDefaultNames) {
     EXPECT_EQ(raised([&] { s->transAt(5); }), 431);
 }
 
+
+// Which transactions run, by the next actions they choose; the Return output and which
+// transactions kept a log record tell.
+TEST(SequencerNextActions, TheRunFollowsTheChosenActions) {
+    const struct {
+        std::vector<const char*> lines;
+        double returned;
+        const char* logged;  // the transactions with a log record, in order (an error keeps its own)
+        int error;
+    } cases[] = {
+        {{}, 0, "", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", "b LOGEN TESTEX:5 RANGEEX: 0 LE 1 LE 2"}, 0, "a b ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:5", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2"}, 5, "a ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO: C ", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+          "c LOGEN TESTEX:2 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:thisTest.Result + a.Result"},
+         3, "a c ", 0},
+        {{"a LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TGOTO:nowhere"}, 0, "a ", 405},
+        {{"a LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TERR:77"}, 0, "a ", 77},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRPT:2", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2"}, 0, "a b ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 FAILOP TRPT:2", "b DSBL LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+          "c LOGEN EXECEX:1 TRTN:7"},
+         7, "a ", 0},
+        {{"a ENBL:1-1 LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", "b DSBL:0 LOGEN TESTEX:1 LIMITEX: 0 LE 1"}, 0, "b ", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.lines.empty() ? "(none)" : c.lines.front();
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        s->addOutputAt(1)->name("Return");
+        s->addOutputAt(2)->name("Log");
+        for (const char* line : c.lines) s->addTransStr(line);
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << what;
+        std::string logged;
+        for (int i = 0; i < s->numTransactions(); ++i)
+            if (s->transAt(i)->logRecord()) logged += s->transAt(i)->name() + " ";
+        EXPECT_EQ(logged, c.logged) << what;
+        if (c.error) continue;
+        EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << what;
+        // A field per logging transaction, ran or not.
+        auto* log = static_cast<Record*>(s->outputAt(2)->signal());
+        int logging = 0;
+        for (int i = 0; i < s->numTransactions(); ++i) logging += s->transAt(i)->logEnable;
+        EXPECT_EQ(log->numFields(), logging) << what;
+    }
+}
+
+TEST(SequencerNextActions, AnErrorActionNamesItsCodeAndTransaction) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("volts LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TERR:77");
+    std::string message;
+    std::vector<std::string> info;
+    int code = 0;
+    escGuard([&] { s->execute(); },
+             [&](int c) {
+                 code = c;
+                 message = errorState.errorMessageBuffer;
+                 info = errorInfoLines();
+             });
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(code, 77);
+    EXPECT_EQ(message, "Sequencer Transaction Escape:  77");
+    EXPECT_EQ(info, std::vector<std::string>{"in Sequence Transaction volts"});
+}
 
 class SequencerFiling : public KindTest {};
 
