@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "expr/smplnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/inputterm.h"
 #include "kinds/seqtrans.h"
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
@@ -258,6 +260,40 @@ TEST(SequencerNextActions, AnErrorActionNamesItsCodeAndTransaction) {
     EXPECT_EQ(code, 77);
     EXPECT_EQ(message, "Sequencer Transaction Escape:  77");
     EXPECT_EQ(info, std::vector<std::string>{"in Sequence Transaction volts"});
+}
+
+// An ExecTrans input runs exactly the named transactions, in its order, each once, and
+// their next actions are not applied.
+TEST(SequencerNextActions, TheExecTransInputRunsTheNamedTransactions) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addInputAt(1)->name("ExecTrans");
+    s->addOutputAt(1)->name("Return");
+    for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:4", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+                             "c LOGEN TESTEX:thisTest.Name==\"c\" LIMITEX: 0 EQ 1 PASSOP TGOTO:b"})
+        s->addTransStr(line);
+    const struct {
+        const char* names;
+        const char* logged;
+        int error;
+    } cases[] = {
+        {"[\"C\", \"a\"]", "a c ", 0},
+        {"\"b\"", "b ", 0},
+        {"[\"a\", \"nowhere\"]", "", 405},
+    };
+    for (const auto& c : cases) {
+        Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
+        ASSERT_NE(names, nullptr) << c.names;
+        s->inputAt(1)->verify(names);
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.names;
+        names->free();
+        std::string logged;
+        for (int i = 0; i < s->numTransactions(); ++i)
+            if (s->transAt(i)->logRecord()) logged += s->transAt(i)->name() + " ";
+        EXPECT_EQ(logged, c.logged) << c.names;
+        if (!c.error) {
+            EXPECT_EQ(s->outputAt(1)->signal()->realValue(), 0) << c.names;
+        }
+    }
 }
 
 class SequencerFiling : public KindTest {};
