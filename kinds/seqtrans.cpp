@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "expr/exprnode.h"
 #include "expr/smplnode.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/clock.h"
@@ -223,7 +224,7 @@ void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields
         text->str(name_.c_str());
         logRecord_->addFieldNamed(text.get(), "Name");
     }
-    symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
+    if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
     symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
 }
 
@@ -408,6 +409,17 @@ void SeqTrans::evaluateNextText(const char* text, TermSymTab* symbols) {
 }
 
 // Expressions
+
+void SeqTrans::eachNameRead(const std::function<void(const char*)>& each) const {
+    for (const SymbolicExpr* e : exprs_) {
+        if (!e || !e->exprTree()) continue;
+        e->exprTree()->invalidNamesFor([&](const char* name) {
+            const char* dot = std::strchr(name, '.');
+            each(dot ? std::string(name, static_cast<std::size_t>(dot - name)).c_str() : name);
+            return true;
+        });
+    }
+}
 
 void SeqTrans::reparse() {
     for (SymbolicExpr* e : exprs_)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,9 @@ public:
     Branch fail;
     bool enabled = true;  // false: "/NOP/"
     bool bogus = false;   // "/ERR/"
+    // Whether the log record is bound under the name too: the Sequencer binds only the
+    // names an expression can read, so that lookups stay short in long sequences.
+    bool bindsName = true;
 
     // Running.
     bool evalEnabledWith(TermSymTab* symbols);
@@ -111,6 +115,8 @@ public:
     void edited() { transactionText_.clear(); }
 
     bool referencesVariable(const char*) const { return false; }
+    // Calls each with every name the expressions read (a dotted name by its first part).
+    void eachNameRead(const std::function<void(const char*)>& each) const;
     void reparse();
 
 private:

@@ -1,9 +1,12 @@
 #include "kinds/sequencer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
+#include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
@@ -258,15 +261,38 @@ void Sequencer::updateSeqSymbols() {
     TermSymTab* symbols = updatedSymbolTable();
     symbols->atNamePutValueOwnedDirty(thisTest, defaultLogRec(), 0, 0);
     for (const auto& t : list_)
-        if (t->logEnable == 1 && t->logRecord()) symbols->atNamePutValueOwnedDirty(t->name().c_str(), t->logRecord(), 0, 0);
+        if (t->logEnable == 1 && t->logRecord() && t->bindsName)
+            symbols->atNamePutValueOwnedDirty(t->name().c_str(), t->logRecord(), 0, 0);
+}
+
+void Sequencer::markNamesRead() {
+    // An EVALUATE text is read only as the run goes: it may name any transaction.
+    bool all = logProc_ && !logProc_->exprTree();
+    std::unordered_set<std::string> read;
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto note = [&](const char* name) { read.insert(lower(name)); };
+    for (const SeqTrans* t : list_) {
+        all = all || t->pass.next == SeqTrans::evaluate || t->fail.next == SeqTrans::evaluate;
+        t->eachNameRead(note);
+    }
+    if (logProc_ && logProc_->exprTree())
+        logProc_->exprTree()->invalidNamesFor([&](const char* name) {
+            note(name);
+            return true;
+        });
+    for (SeqTrans* t : list_) t->bindsName = all || read.count(lower(t->name())) != 0;
 }
 
 Record* Sequencer::initExec() {
     TermSymTab* symbols = updatedSymbolTable();
     for (const auto& t : list_) {
-        symbols->removeSymbol(t->name().c_str());
+        if (t->bindsName) symbols->removeSymbol(t->name().c_str());
         t->resetLogRecord();
     }
+    markNamesRead();
     updateSeqSymbols();
     currentIndex_ = repeatCount_ = 0;
     Record* log = nullptr;

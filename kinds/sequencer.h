@@ -68,6 +68,8 @@ public:
 
 private:
     void clearList();
+    // Which transactions' names an expression reads, and so are bound in the symbols.
+    void markNamesRead();
     Record* initExec();
     void updateSeqSymbols();
     void nextTrans(SeqTrans* t);

@@ -221,6 +221,8 @@ TEST(SequencerNextActions, TheRunFollowsTheChosenActions) {
           "c LOGEN EXECEX:1 TRTN:7"},
          7, "a ", 0},
         {{"a ENBL:1-1 LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", "b DSBL:0 LOGEN TESTEX:1 LIMITEX: 0 LE 1"}, 0, "b ", 0},
+        // A text evaluated as the run goes may name any transaction.
+        {{"a LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5 PASSOP TEVAL:\"RTN a.Result*2\""}, 6, "a ", 0},
     };
     for (const auto& c : cases) {
         const std::string what = c.lines.empty() ? "(none)" : c.lines.front();
