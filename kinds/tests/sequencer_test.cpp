@@ -298,6 +298,25 @@ TEST(SequencerNextActions, TheExecTransInputRunsTheNamedTransactions) {
     }
 }
 
+// The logging expression runs after each transaction that has a log record, and only then.
+TEST(SequencerNextActions, TheLoggingExpressionRunsAfterLoggedTransactions) {
+    const struct {
+        const char* line;
+        int error;
+    } cases[] = {
+        {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", 602},
+        {"a TESTEX:1 RANGEEX: 0 LE 1 LE 2", 0},
+        {"a LOGEN EXECEX:1", 0},
+        {"a DSBL LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", 0},
+    };
+    for (const auto& c : cases) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        s->addTransStr(c.line);
+        s->logProc("noSuchFunction(thisTest.Pass)");  // 602 whenever it runs
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.line;
+    }
+}
+
 class SequencerFiling : public KindTest {};
 
 TEST_F(SequencerFiling, ASavedProgramReadsBackToTheSameText) {
