@@ -10,9 +10,11 @@
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/eventservice.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -384,9 +386,16 @@ void Sequencer::execute() {
     std::size_t k = 0;
     if (byName) currentIndex_ = named.front();
     TermSymTab* symbols = updatedSymbolTable();
+    double lastLook = eventClockSeconds();
     escGuard(
         [&] {
             while (currentIndex_ < n) {
+                // A long sequence lets events through, so that Stop can end it.
+                if (const double now = eventClockSeconds(); now - lastLook >= 0.2) {
+                    lastLook = now;
+                    if (EventService* events = currentEventService()) events->serviceUserNoTimeCheck();
+                    if (hasExecuteEngine() && executeEngine()->stopPending()) escRaise(951);
+                }
                 SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
                 t->evalWith(symbols, logFields_);
                 if (t->logRecord()) evalLogProc(symbols);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,10 +14,13 @@
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "engine/pcodeengine.h"
 #include "model/outputterm.h"
+#include "model/runcontrol.h"
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/eventservice.h"
 #include "runtime/owned.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
@@ -315,6 +320,43 @@ TEST(SequencerNextActions, TheLoggingExpressionRunsAfterLoggedTransactions) {
         s->logProc("noSuchFunction(thisTest.Pass)");  // 602 whenever it runs
         EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.line;
     }
+}
+
+// An event loop whose clock moves a tenth of a second per reading and whose events ask
+// the engine to stop.
+class StoppingEvents : public EventService {
+public:
+    const std::atomic<std::uint32_t>* getHeartBeatCount() override { return &beat_; }
+    void serviceUserNoTimeCheck() override {
+        ++served;
+        executeEngine()->stopProgram();
+    }
+    void serviceUserWait() override {}
+    double clockSeconds() override { return now_ += 0.1; }
+    int served = 0;
+
+private:
+    std::atomic<std::uint32_t> beat_{0};
+    double now_ = 0;
+};
+
+StoppingEvents* stoppingEvents = nullptr;
+
+// A sequence that goes to itself for ever still ends when Stop is asked for.
+TEST(SequencerNextActions, AnEndlessSequenceEndsOnStop) {
+    StoppingEvents events;
+    stoppingEvents = &events;
+    const EventServiceSource previous = eventServiceSource();
+    eventServiceSource([]() -> EventService* { return stoppingEvents; });
+    Owned<PCodeEngine> engine(PCodeEngine::new_());
+    installExecuteEngine(engine.get());
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("again LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO:again");
+    EXPECT_EQ(raised([&] { s->execute(); }), 951);
+    EXPECT_EQ(events.served, 1);
+    installExecuteEngine(nullptr);
+    eventServiceSource(previous);
+    stoppingEvents = nullptr;
 }
 
 class SequencerFiling : public KindTest {};
