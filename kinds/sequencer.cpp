@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* execTransPin = "ExecTrans";
 constexpr const char* thisTest = "thisTest";
+constexpr const char* execTransControl = "Exec Trans";
 
 // The saved words of the log fields, in the order they are written.
 const struct {
@@ -46,7 +47,7 @@ const struct {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Sequencer, nullptr);
+QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans));
 
 Object* Sequencer::free() {
     clearList();
@@ -205,6 +206,21 @@ StrArray* Sequencer::dataInputNames() const {
     return names.release();
 }
 
+StrArray* Sequencer::controlInputNames() const {
+    Owned<StrArray> names(NPortSym::controlInputNames());
+    if (!controlInputNamed(execTransControl)) names->addStr(execTransControl);
+    return names.release();
+}
+
+void Sequencer::configControlInputNamedAt(const char* name, std::int16_t n) {
+    if (!name || !sc_strieq(name, execTransControl)) return NPortSym::configControlInputNamedAt(name, n);
+    InputTerm* pin = inputAt(n);
+    pin->unlock();
+    pin->message(selectorFor("execTrans"));
+    pin->requireType(EVAL_TEXT);
+    pin->lock();
+}
+
 StrArray* Sequencer::dataOutputNames() const {
     Owned<StrArray> names(StrArray::new_());
     for (const char* name : {"Return", "Log"})
@@ -306,24 +322,52 @@ Record* Sequencer::initExec() {
     return log;
 }
 
-std::vector<int> Sequencer::execTransList() {
-    InputTerm* pin = inputTagged(execTransPin);
-    if (!pin) pin = inputNamed(execTransPin);
+std::vector<int> Sequencer::transNumbersNamedIn(Container* value, const char* invalidLine) const {
     std::vector<int> order;
-    if (!pin) return order;
-    Container* value = pin->inSignalIfValid();
-    const std::int32_t n = value ? value->curNumElements() : 0;
-    if (n <= 0) errorNumberWithStrWithStrWithStr(400, "", "", "the ExecTrans data pin was not supplied with data");
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < value->curNumElements(); ++i) {
         const std::string name = value->strAt(&i);
         const int at = transNumberNamed(name.c_str());
         if (at < 0) {
-            addErrorInfo("Invalid Sequencer transaction name on ExecTrans data input");
+            addErrorInfo(invalidLine);
             errorNumberWithStrWithStrWithStr(405, name.c_str(), "", "");
         }
         order.push_back(at);
     }
     return order;
+}
+
+std::vector<int> Sequencer::execTransList() {
+    InputTerm* pin = inputTagged(execTransPin);
+    if (!pin) pin = inputNamed(execTransPin);
+    if (!pin) return {};
+    Container* value = pin->inSignalIfValid();
+    if (!value || value->curNumElements() <= 0)
+        errorNumberWithStrWithStrWithStr(400, "", "", "the ExecTrans data pin was not supplied with data");
+    return transNumbersNamedIn(value, "Invalid Sequencer transaction name on ExecTrans data input");
+}
+
+Sequencer* Sequencer::execTrans() {
+    updateSeqSymbols();
+    repeatCount_ = 0;
+    InputTerm* pin = controlInputNamed(execTransControl);
+    if (!pin) errorNumberWithStr(999, "Required input 'Exec Trans' missing");
+    Container* value = pin->signal();
+    if (!value || value->curNumElements() <= 0)
+        errorNumberWithStrWithStrWithStr(400, "", "", "Must give transaction name(s) on Exec Trans input");
+    for (int at : transNumbersNamedIn(value, "Invalid Sequencer transaction name on Exec Trans input")) {
+        executeTransNum(at);
+        currentIndex_ = at;
+    }
+    return this;
+}
+
+void Sequencer::executeTransNum(int index) {
+    SeqTrans* t = transAt(index);
+    currentIndex_ = index;
+    TermSymTab* symbols = updatedSymbolTable();
+    t->evalWith(symbols, logFields_);
+    nextTrans(t);
+    if (t->logRecord()) evalLogProc(symbols);
 }
 
 void Sequencer::evalLogProc(TermSymTab* symbols) {

@@ -16,6 +16,7 @@
 
 namespace qel {
 
+class Container;
 class Record;
 class StrArray;
 class SymbolicExpr;
@@ -56,6 +57,13 @@ public:
     Record* defaultLogRec();
 
     StrArray* dataInputNames() const override;
+    StrArray* controlInputNames() const override;
+    // "Exec Trans" (any case) runs the transactions its value names when it fires.
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    // Runs, in order, each transaction the "Exec Trans" input names, with its next action.
+    Sequencer* execTrans();
+    // Runs one transaction and applies its next action.
+    void executeTransNum(int index);
     StrArray* dataOutputNames() const override;
     void saveImplementationToLevel(Stream* writer, int level) override;
     // "logfields" and "logproc"; 641 for a log field word it does not know.
@@ -74,6 +82,8 @@ private:
     void updateSeqSymbols();
     void nextTrans(SeqTrans* t);
     std::vector<int> execTransList();
+    // The transactions a Text value names; 405 with the line for a name none has.
+    std::vector<int> transNumbersNamedIn(Container* value, const char* invalidLine) const;
     void fillLog(Record* log);
     OutputTerm* outputFor(const char* name) const;
     void evalLogProc(TermSymTab* symbols);

@@ -22,6 +22,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/eventservice.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
 
@@ -357,6 +358,36 @@ TEST(SequencerNextActions, AnEndlessSequenceEndsOnStop) {
     installExecuteEngine(nullptr);
     eventServiceSource(previous);
     stoppingEvents = nullptr;
+}
+
+// The Exec Trans control input runs the named transactions on demand, each with its
+// next action: RETURN sets the Return output, ERROR raises.
+TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addOutputAt(1)->name("Return");
+    for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:4", "b LOGEN TESTEX:9 LIMITEX: 0 LT 2 FAILOP TERR:33"})
+        s->addTransStr(line);
+    EXPECT_EQ(raised([&] { s->execTrans(); }), 999);
+    Owned<StrArray> offered(s->controlInputNames());
+    ASSERT_GT(offered->size(), 0);
+    EXPECT_STREQ(offered->strAt(offered->size() - 1), "Exec Trans");
+    InputTerm* pin = s->addControlInputNamedAt("exec trans", 1);
+    EXPECT_EQ(raised([&] { s->perform(pin->message()); }), 400);
+    const struct {
+        const char* names;
+        int error;
+        double returned;
+    } cases[] = {{"\"A\"", 0, 4}, {"[\"a\", \"b\"]", 33, 4}, {"\"c\"", 405, 0}};
+    for (const auto& c : cases) {
+        Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
+        pin->verify(names);
+        EXPECT_EQ(raised([&] { s->perform(pin->message()); }), c.error) << c.names;
+        names->free();
+        if (c.returned != 0) {
+            EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << c.names;
+        }
+    }
+    EXPECT_EQ(s->currentIndex(), 1);
 }
 
 class SequencerFiling : public KindTest {};
