@@ -41,7 +41,7 @@ public:
     // Taken at the interpreter's next check.
     void pauseProgram() override;
     void stopProgram() override;
-    bool stopPending() const { return stopRequested_; }
+    bool stopPending() const override { return stopRequested_; }
     bool pausePending() const { return pauseRequested_; }
     // The interpreter takes a request when it acts on it.
     void clearRequests();

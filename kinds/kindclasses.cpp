@@ -57,6 +57,7 @@
 #include "kinds/shiftreg.h"
 #include "kinds/slidingcoll.h"
 #include "kinds/signalbuild.h"
+#include "kinds/sequencer.h"
 #include "kinds/start.h"
 #include "kinds/stop.h"
 #include "kinds/stopwatch.h"

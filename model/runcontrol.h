@@ -31,6 +31,8 @@ public:
     // Requests taken at the engine's next check.
     virtual void pauseProgram() = 0;
     virtual void stopProgram() = 0;
+    // A stop asked for and not yet acted on: long work inside one object ends on it.
+    virtual bool stopPending() const { return false; }
     virtual bool isRunning() const = 0;
     virtual RunState stopTasks() = 0;
     virtual void flush() = 0;

@@ -150,6 +150,7 @@ const std::map<std::string, Names>& keysOfKinds() {
           "geometry", "remoteDebug"}},
         {"DELETE", {"libName"}},
         {"CALL", {"isLocked", "callFunc", "parmMode"}},
+        {"SEQUENCER", transactions},
     };
     return keys;
 }

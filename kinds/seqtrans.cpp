@@ -1,0 +1,429 @@
+#include "kinds/seqtrans.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "expr/exprnode.h"
+#include "expr/smplnode.h"
+#include "expr/symbolicexpr.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/eventservice.h"
+#include "runtime/num.h"
+#include "runtime/owned.h"
+#include "values/cstring.h"
+#include "values/hal.h"
+#include "values/longint.h"
+#include "values/real.h"
+#include "values/record.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+const char* const relDisplay[] = {"!=", "==", "<", ">", "<=", ">="};
+const char* const relSaved[] = {"NE", "EQ", "LT", "GT", "LE", "GE"};
+bool isRelOp(std::int16_t op) { return op >= 10 && op <= 15; }
+
+// A value of the fast path that this code made from a plain number, freed with it.
+struct Operand {
+    SimpleValue v;
+    bool made = false;
+    explicit Operand(const SimpleValue& value) : v(value) {}
+    ~Operand() {
+        if (made && v.value) v.value->free();
+    }
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+};
+
+// Brings both to one kind, noting which became values only now.
+void coerce(Operand& a, Operand& b) {
+    const bool aValue = a.v.kind == SimpleValue::Value;
+    const bool bValue = b.v.kind == SimpleValue::Value;
+    SmplNode::coerceTypes(&a.v, &b.v, false);
+    a.made = !aValue && a.v.kind == SimpleValue::Value;
+    b.made = !bValue && b.v.kind == SimpleValue::Value;
+}
+
+bool isNonZero(Container* value) {
+    return value && value->respondsTo("isNonZero") && value->perform("isNonZero") != 0;
+}
+
+Container* copyOf(Container* value) { return static_cast<Container*>(value->copy()); }
+
+// Hal consumes its operands and answers one of them or a new value.
+bool halCompare(std::int16_t op, Container* ref, Container* test) {
+    Container* left = copyOf(test);
+    Container* right = copyOf(ref);
+    Container* answer = Hal::executeWith(static_cast<ExprOp>(op), left, right);
+    const bool pass = ref->isNumeric() && test->isNumeric() ? isNonZero(answer) : !answer->isZero();
+    answer->free();
+    return pass;
+}
+
+bool compareRef(const SimpleValue& reference, const SimpleValue& result, std::int16_t op) {
+    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    Operand ref(reference), test(result);
+    coerce(ref, test);
+    if (ref.v.kind == SimpleValue::Int32) {
+        ref.v.d = ref.v.i;
+        test.v.d = test.v.i;
+        ref.v.kind = test.v.kind = SimpleValue::Double;
+    }
+    if (ref.v.kind == SimpleValue::Value) return halCompare(op, ref.v.value, test.v.value);
+    const double r = ref.v.d, x = test.v.d;
+    const bool equal = numAlmostEqualFloor(x, r, r * 0.00001, 1e-07);
+    switch (op) {
+    case 10: return !equal;
+    case 11: return equal;
+    case 12: return !equal && x < r;
+    case 13: return !equal && x > r;
+    case 14: return equal || x <= r;
+    default: return equal || x >= r;
+    }
+}
+
+void checkNumeric(const SimpleValue& v) {
+    if (v.kind != SimpleValue::Value || v.value->isNumeric()) return;
+    errAddInfo("In TOLERANCE transactions, nominal, limit and test values must be numeric.");
+    errNumber(443);
+}
+
+// a op b for the tolerance references; the answer is a new value when either is one.
+SimpleValue arith(std::int16_t op, const SimpleValue& a, const SimpleValue& b) {
+    Operand x(a), y(b);
+    if (x.v.kind == SimpleValue::Int32) x.v = SimpleValue{SimpleValue::Double, 0, double(x.v.i), nullptr};
+    if (y.v.kind == SimpleValue::Int32) y.v = SimpleValue{SimpleValue::Double, 0, double(y.v.i), nullptr};
+    coerce(x, y);
+    SimpleValue out;
+    if (x.v.kind == SimpleValue::Double) {
+        if (op == 103 && y.v.d == 0) errNumber(511);
+        out.d = op == 100 ? x.v.d + y.v.d : op == 101 ? x.v.d - y.v.d : op == 102 ? x.v.d * y.v.d : x.v.d / y.v.d;
+        return out;
+    }
+    if (x.v.kind != SimpleValue::Value) errNumberWithStr(999, "bad data type");
+    out.kind = SimpleValue::Value;
+    out.value = Hal::executeWith(static_cast<ExprOp>(op), copyOf(x.v.value), copyOf(y.v.value));
+    return out;
+}
+
+// Holds a value the tolerance arithmetic made.
+struct Made {
+    SimpleValue v;
+    explicit Made(const SimpleValue& value) : v(value) {}
+    ~Made() {
+        if (v.kind == SimpleValue::Value && v.value) v.value->free();
+    }
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+};
+
+}  // namespace
+
+SeqTrans::SeqTrans() = default;
+
+SeqTrans::~SeqTrans() {
+    for (SymbolicExpr*& e : exprs_)
+        if (e) e = static_cast<SymbolicExpr*>(e->free());
+    if (returnVal_) returnVal_->free();
+    resetLogRecord();
+}
+
+const char* SeqTrans::strForRelOp(std::int16_t op) {
+    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    return relDisplay[op - 10];
+}
+
+const char* SeqTrans::saveStrForRelOp(std::int16_t op) {
+    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    return relSaved[op - 10];
+}
+
+std::int16_t SeqTrans::relOpStr(const char* text) {
+    for (std::int16_t op = 10; op <= 15; ++op)
+        if (std::strcmp(text, relDisplay[op - 10]) == 0) return op;
+    errNumberWithStrStr(999, "unknown Spec Relation: ", text);
+}
+
+std::int16_t SeqTrans::reverseOp(std::int16_t op) {
+    switch (op) {
+    case 12: return 13;
+    case 13: return 12;
+    case 14: return 15;
+    case 15: return 14;
+    default: return op;
+    }
+}
+
+SeqTrans* SeqTrans::name(const char* text) {
+    name_ = text ? text : "";
+    return this;
+}
+
+SeqTrans* SeqTrans::comment(const char* text) {
+    comment_ = text ? text : "";
+    return this;
+}
+
+const char* SeqTrans::exprText(Expr which) const { return exprs_[which] ? exprs_[which]->str() : ""; }
+
+SeqTrans* SeqTrans::expr(Expr which, const char* text) {
+    if (!exprs_[which]) {
+        exprs_[which] = static_cast<SymbolicExpr*>(SymbolicExpr::new_());
+        if (owner_) exprs_[which]->owningNPort(owner_);
+    }
+    exprs_[which]->exprNoError(text ? text : "");
+    return this;
+}
+
+SeqTrans* SeqTrans::owningNPort(Object* owner) {
+    owner_ = owner;
+    for (SymbolicExpr* e : exprs_)
+        if (e) e->owningNPort(owner);
+    return this;
+}
+
+void SeqTrans::returnVal(Container* value) {
+    if (returnVal_) returnVal_->free();
+    returnVal_ = value;
+}
+
+void SeqTrans::resetLogRecord() {
+    if (logRecord_) logRecord_->free();
+    logRecord_ = nullptr;
+}
+
+// Running
+
+bool SeqTrans::evalEnabledWith(TermSymTab* symbols) {
+    if (enable == disabled || !enabled) return false;
+    if (enable != enabledIf && enable != disabledIf) return true;
+    if (!exprs_[enableExpr]) errNumberWithStrStrStr(400, "of the enable condition", "", "");
+    SimpleValue v;
+    exprs_[enableExpr]->simpleEvalWithResult(symbols, &v);
+    const bool condition = v.kind == SimpleValue::Int32    ? v.i != 0
+                           : v.kind == SimpleValue::Double ? v.d != 0
+                                                           : isNonZero(v.value);
+    return enable == enabledIf ? condition : !condition;
+}
+
+void SeqTrans::setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields) {
+    resetLogRecord();
+    if (logEnable == 0 || mode == exec) {
+        symbols->removeSymbol("thisTest");
+        return;
+    }
+    logRecord_ = static_cast<Record*>(Record::new_());
+    if (fields.has(LogField::name)) {
+        Owned<Container> text(static_cast<Container*>(CString::new_()));
+        text->str(name_.c_str());
+        logRecord_->addFieldNamed(text.get(), "Name");
+    }
+    if (bindsName) symbols->atNamePutValueOwnedDirty(name_.c_str(), logRecord_, 0, 0);
+    symbols->atNamePutValueOwnedDirty("thisTest", logRecord_, 0, 0);
+}
+
+void SeqTrans::evalWith(TermSymTab* symbols, const LogFieldSet& fields) {
+    nextAction_ = cont;
+    if (!evalEnabledWith(symbols)) return;
+    setupLogRecordWith(symbols, fields);
+    if (!exprs_[procName]) errNumberWithStrStrStr(400, "of the test expression", "", "");
+    SimpleValue result;
+    exprs_[procName]->simpleEvalWithResult(symbols, &result);
+    evalGutsWith(symbols, result, fields);
+}
+
+void SeqTrans::logField(const SimpleValue& value, const char* field) {
+    if (value.kind == SimpleValue::Value) {
+        if (!value.value) errNumberWithStrStrStr(400, field, "", "");
+        logRecord_->addFieldNamed(value.value, field);
+        return;
+    }
+    Owned<Container> scratch(value.kind == SimpleValue::Int32
+                                 ? static_cast<Container*>(LongInt::new_()->longValue(value.i))
+                                 : static_cast<Container*>(Real::new_()->realValue(value.d)));
+    logRecord_->addFieldNamed(scratch.get(), field);
+}
+
+void SeqTrans::evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+    if (logRecord_ && fields.has(LogField::result)) logField(result, "Result");
+    passed_ = true;
+    if (mode == test) inLimits(symbols, result, fields);
+    if (logRecord_) {
+        if (fields.has(LogField::timeStamp)) {
+            SimpleValue now;
+            now.d = eventClockSeconds() + clockEpochOffset;
+            logField(now, "TimeStamp");
+        }
+        if (fields.has(LogField::description)) {
+            Owned<Container> text(static_cast<Container*>(CString::new_()));
+            text->str(comment_.c_str());
+            logRecord_->addFieldNamed(text.get(), "Description");
+        }
+        if (fields.has(LogField::transaction)) {
+            if (transactionText_.empty()) transactionText_ = saveStr();
+            Owned<Container> text(static_cast<Container*>(CString::new_()));
+            text->str(transactionText_.c_str());
+            logRecord_->addFieldNamed(text.get(), "Transaction");
+        }
+    }
+    const Branch& branch = passed_ ? pass : fail;
+    if (branch.op != 0) {
+        Container* value = exprs_[passed_ ? passProcName : failProcName]
+                               ? exprs_[passed_ ? passProcName : failProcName]->evalWith(symbols)
+                               : nullptr;
+        if (branch.op == 2 && !isNonZero(value)) return;
+    }
+    nextActionFrom(branch.next, passed_ ? passNextExpr : failNextExpr, symbols);
+}
+
+void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields) {
+    if (specType < limit || specType > pctTolerance) {
+        if (logRecord_ && fields.has(LogField::pass)) logField(SimpleValue{SimpleValue::Int32, 1, 0, nullptr}, "Pass");
+        return;
+    }
+    const auto eval = [&](Expr which, const char* what) {
+        if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the specification", "");
+        SimpleValue v;
+        exprs_[which]->simpleEvalWithResult(symbols, &v);
+        return v;
+    };
+    const auto log = [&](const SimpleValue& v, LogField f, const char* field) {
+        if (logRecord_ && fields.has(f)) logField(v, field);
+    };
+    const bool logNominal = logRecord_ && fields.has(LogField::nominal);
+    switch (specType) {
+    case limit: {
+        if (logNominal) log(eval(specNominal, "the nominal"), LogField::nominal, "Nominal");
+        const SimpleValue max = eval(specMax, "the limit");
+        log(max, LogField::highLimit, "HighLimit");
+        passed_ = compareRef(max, result, specLimitOp);
+        if (!logRecord_) return;
+        if (fields.has(LogField::lowLimit)) log(eval(specNominal, "the nominal"), LogField::lowLimit, "LowLimit");
+        break;
+    }
+    case range: {
+        if (logNominal) log(eval(specNominal, "the nominal"), LogField::nominal, "Nominal");
+        const SimpleValue max = eval(specMax, "the maximum");
+        log(max, LogField::highLimit, "HighLimit");
+        passed_ = compareRef(max, result, specMaxOp);
+        const SimpleValue min = eval(specMin, "the minimum");
+        log(min, LogField::lowLimit, "LowLimit");
+        if (passed_) passed_ = compareRef(min, result, reverseOp(specMinOp));
+        break;
+    }
+    default: {
+        checkNumeric(result);
+        SimpleValue nominal = eval(specNominal, "the nominal");
+        checkNumeric(nominal);
+        log(nominal, LogField::nominal, "Nominal");
+        const bool relative = specType == pctTolerance;
+        const auto toReal = [&](SimpleValue& v) {
+            if (relative && v.kind == SimpleValue::Int32) v = SimpleValue{SimpleValue::Double, 0, double(v.i), nullptr};
+        };
+        toReal(nominal);
+        // The reference nominal +- (relative: |nominal| / 100 *) tolerance.
+        const auto reference = [&](SimpleValue tol, bool upper) {
+            checkNumeric(tol);
+            toReal(tol);
+            if (!relative) return arith(upper ? 100 : 101, nominal, tol);
+            if (nominal.kind == SimpleValue::Double && tol.kind == SimpleValue::Double) {
+                SimpleValue out;
+                out.d = nominal.d + std::fabs(nominal.d) * tol.d * (upper ? 0.01 : -0.01);
+                return out;
+            }
+            Made hundred(arith(103, tol, SimpleValue{SimpleValue::Double, 0, 100.0, nullptr}));
+            Operand n(nominal);
+            if (n.v.kind != SimpleValue::Value) {
+                n.v = SimpleValue{SimpleValue::Value, 0, 0, Real::new_()->realValue(n.v.d)};
+                n.made = true;
+            }
+            SimpleValue abs{SimpleValue::Value, 0, 0, Hal::applyTo(static_cast<FuncCode>(2), copyOf(n.v.value))};
+            Made absNominal(abs);
+            Made share(arith(102, absNominal.v, hundred.v));
+            return arith(upper ? 100 : 101, nominal, share.v);
+        };
+        Made upper(reference(eval(specMaxTol, "the maximum tolerance"), true));
+        log(upper.v, LogField::highLimit, "HighLimit");
+        passed_ = compareRef(upper.v, result, 14);
+        Made lower(reference(eval(specMinTol, "the minimum tolerance"), false));
+        log(lower.v, LogField::lowLimit, "LowLimit");
+        if (passed_) passed_ = compareRef(lower.v, result, 15);
+        break;
+    }
+    }
+    if (logRecord_ && fields.has(LogField::pass))
+        logField(SimpleValue{SimpleValue::Int32, passed_ ? 1 : 0, 0, nullptr}, "Pass");
+}
+
+void SeqTrans::nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols) {
+    nextAction_ = kind;
+    if (kind == cont) return;
+    SymbolicExpr* e = exprs_[operand];
+    if (kind == gotoName) {
+        auto* text = static_cast<Container*>(CString::new_());
+        text->str(e ? e->str() : "");
+        return returnVal(text);
+    }
+    Container* value = e ? e->evalWith(symbols) : nullptr;
+    if (kind != evaluate) return returnVal(value ? copyOf(value) : nullptr);
+    evaluateNextText(value ? value->str() : "", symbols);
+}
+
+void SeqTrans::evaluateNextText(const char* text, TermSymTab* symbols) {
+    static const struct {
+        const char* word;
+        std::int16_t kind;
+    } words[] = {{"CONTINUE", cont}, {"CONT", cont},   {"RETURN", ret},   {"RTN", ret},    {"GOTO", gotoName},
+                 {"REPEAT", repeat}, {"RPT", repeat},  {"ESCAPE", error}, {"ESC", error},  {"ERROR", error},
+                 {"ERR", error},     {"EVALUATE", -1}, {"EVAL", -1}};
+    while (*text == ' ' || *text == '\t') ++text;
+    std::size_t n = 0;
+    while (text[n] && text[n] != ' ' && text[n] != ':') ++n;
+    const std::string word(text, n);
+    const auto refuse = [](const char* line) {
+        errAddInfo(line);
+        errNumberWithStrStrStr(630, "", "", "for Sequence Transaction EVALUATE:");
+    };
+    for (const auto& w : words) {
+        if (strcasecmp(word.c_str(), w.word) != 0) continue;
+        if (w.kind < 0) refuse("Nested EVALUATE's not allowed.");
+        nextAction_ = w.kind;
+        if (w.kind == cont) return;
+        const char* rest = text + n;
+        if (*rest == ':') ++rest;
+        if (w.kind == gotoName) {
+            auto* name = static_cast<Container*>(CString::new_());
+            name->str(rest);
+            return returnVal(name);
+        }
+        Container* value = SymbolicExpr::parseEvalWith(rest, symbols);
+        return returnVal(value);
+    }
+    refuse("Must be of form \"CONTINUE\", \"GOTO name\", etc");
+}
+
+// Expressions
+
+void SeqTrans::eachNameRead(const std::function<void(const char*)>& each) const {
+    for (const SymbolicExpr* e : exprs_) {
+        if (!e || !e->exprTree()) continue;
+        e->exprTree()->invalidNamesFor([&](const char* name) {
+            const char* dot = std::strchr(name, '.');
+            each(dot ? std::string(name, static_cast<std::size_t>(dot - name)).c_str() : name);
+            return true;
+        });
+    }
+}
+
+void SeqTrans::reparse() {
+    for (SymbolicExpr* e : exprs_)
+        if (e) e->reparseIsIO(false);
+}
+
+}  // namespace qel

@@ -1,0 +1,140 @@
+#pragma once
+
+// One step of a Sequencer: a named test (an expression whose result is checked against
+// a limit, a range or a tolerance) or a plain expression to run, with what to call and
+// where to go next on pass and on fail. Evaluating it builds its log record and leaves
+// the chosen next action and its operand for the Sequencer.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qel {
+
+class Container;
+class Object;
+class Record;
+class SymbolicExpr;
+class TermSymTab;
+struct SimpleValue;
+
+// Which fields the log records get, by position.
+enum class LogField : int { name, pass, result, lowLimit, nominal, highLimit, timeStamp, transaction, description };
+struct LogFieldSet {
+    std::array<std::uint8_t, 9> on{1, 1, 1, 0, 0, 0, 0, 0, 0};
+    bool has(LogField f) const { return on[static_cast<std::size_t>(f)] != 0; }
+    void set(LogField f, bool v) { on[static_cast<std::size_t>(f)] = v ? 1 : 0; }
+    bool operator==(const LogFieldSet&) const = default;
+};
+
+class SeqTrans {
+public:
+    enum Mode : std::int16_t { test = 0, exec = 1 };
+    enum Enable : std::int16_t { enabledAlways = 0, disabled = 1, enabledIf = 2, disabledIf = 3 };
+    enum Spec : std::int16_t { limit = 1, range = 2, tolerance = 3, pctTolerance = 4 };
+    enum Next : std::int16_t { cont = 0, ret = 1, gotoName = 2, repeat = 3, error = 4, evaluate = 5 };
+    // The expression fields, in the order every operation on all of them takes.
+    enum Expr : int {
+        enableExpr, procName, specMin, specMax, specNominal, specMinTol, specMaxTol,
+        passProcName, passNextExpr, failProcName, failNextExpr, exprCount
+    };
+    // The pass and the fail branch.
+    struct Branch {
+        std::int16_t op = 0;    // 0 none, 1 CALL, 2 IF
+        std::int16_t next = 0;  // Next
+    };
+
+    SeqTrans();
+    ~SeqTrans();
+    SeqTrans(const SeqTrans&) = delete;
+    SeqTrans& operator=(const SeqTrans&) = delete;
+
+    // nullptr for an empty or comment-only text; 601, 620 or 623 for a text that is not
+    // a transaction.
+    static std::unique_ptr<SeqTrans> parse(const char* text);
+    static bool isValidName(const char* text);
+    // The saved form, which parse reads back, and the one-line summary of the list.
+    std::string saveStr() const;
+    std::string str() const;
+
+    // Display and saved words of the relations (999 for another code); the code of a
+    // display text; the relation read from the other side.
+    static const char* strForRelOp(std::int16_t op);
+    static const char* saveStrForRelOp(std::int16_t op);
+    static std::int16_t relOpStr(const char* text);
+    static std::int16_t reverseOp(std::int16_t op);
+
+    // Settings.
+    const std::string& name() const { return name_; }
+    SeqTrans* name(const char* text);
+    const std::string& comment() const { return comment_; }
+    SeqTrans* comment(const char* text);
+    // Nil when the field has no expression; the setter makes it on first use.
+    SymbolicExpr* expr(Expr which) const { return exprs_[which]; }
+    const char* exprText(Expr which) const;
+    SeqTrans* expr(Expr which, const char* text);
+    // The expressions are owned by the object that runs them.
+    SeqTrans* owningNPort(Object* owner);
+
+    std::int16_t mode = test;
+    std::int16_t enable = enabledAlways;
+    std::int16_t logEnable = 1;
+    std::int16_t specType = range;
+    std::int16_t specMaxOp = 14;
+    std::int16_t specMinOp = 14;
+    std::int16_t specLimitOp = 14;
+    Branch pass;
+    Branch fail;
+    bool enabled = true;  // false: "/NOP/"
+    bool bogus = false;   // "/ERR/"
+    // Whether the log record is bound under the name too: the Sequencer binds only the
+    // names an expression can read, so that lookups stay short in long sequences.
+    bool bindsName = true;
+
+    // Running.
+    bool evalEnabledWith(TermSymTab* symbols);
+    // One evaluation; afterwards passed, nextAction, returnVal and logRecord tell the outcome.
+    void evalWith(TermSymTab* symbols, const LogFieldSet& fields);
+    void setupLogRecordWith(TermSymTab* symbols, const LogFieldSet& fields);
+    // What follows the test expression, given its result.
+    void evalGutsWith(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
+    bool passed() const { return passed_; }
+    std::int16_t nextAction() const { return nextAction_; }
+    SeqTrans* nextAction(std::int16_t kind) {
+        nextAction_ = kind;
+        return this;
+    }
+    Container* returnVal() const { return returnVal_; }
+    Record* logRecord() const { return logRecord_; }
+    void resetLogRecord();
+    // Forgets the record without freeing it (the unwinding that dropped it owns it).
+    void dropLogRecord() { logRecord_ = nullptr; }
+    // The saved text is computed again once the transaction changes.
+    void edited() { transactionText_.clear(); }
+
+    bool referencesVariable(const char*) const { return false; }
+    // Calls each with every name the expressions read (a dotted name by its first part).
+    void eachNameRead(const std::function<void(const char*)>& each) const;
+    void reparse();
+
+private:
+    void inLimits(TermSymTab* symbols, SimpleValue& result, const LogFieldSet& fields);
+    void logField(const SimpleValue& value, const char* field);
+    void nextActionFrom(std::int16_t kind, Expr operand, TermSymTab* symbols);
+    void evaluateNextText(const char* text, TermSymTab* symbols);
+    void returnVal(Container* value);
+
+    std::string name_ = "testName";
+    std::string comment_;
+    std::array<SymbolicExpr*, exprCount> exprs_{};
+    Object* owner_ = nullptr;
+    bool passed_ = false;
+    std::int16_t nextAction_ = cont;
+    Container* returnVal_ = nullptr;
+    Record* logRecord_ = nullptr;
+    mutable std::string transactionText_;
+};
+
+}  // namespace qel

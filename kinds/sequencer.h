@@ -1,0 +1,102 @@
+#pragma once
+
+// Sequencer: runs its sequence transactions in order as a small test program of its
+// own. Each test calls an expression (usually a user function) over the data inputs,
+// checks the result against its specification, logs a record and chooses what runs
+// next; "Return" carries the value of the last RETURN, "Log" a record with a field of
+// each logging transaction's record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kinds/seqtrans.h"
+#include "model/nportsym.h"
+
+namespace qel {
+
+class Container;
+class Record;
+class StrArray;
+class SymbolicExpr;
+class TermSymTab;
+
+class Sequencer : public NPortSym {
+    QEL_CLASS(Sequencer, NPortSym)
+public:
+    Object* free() override;
+    PropertyList* createPropertyList() override;
+
+    // The saved form: one saved text per transaction. The setter keeps the lines, which
+    // awake parses among the pins of the program.
+    StrArray* transactions();
+    Sequencer* transactions(StrArray* lines);
+    Object* awake() override;
+    int numTransactions() const { return static_cast<int>(list_.size()); }
+    // 431 outside the list.
+    SeqTrans* transAt(int index) const;
+    // Appends the transaction the text holds (none for an empty or comment line).
+    Sequencer* addTransStr(const char* text);
+    // Replaces the transaction at the index with the text's (431 outside the list).
+    Sequencer* parseAt(const char* text, int index);
+    // "test<N>", N from the count + 1 up, the first no transaction has.
+    std::string defaultTransName() const;
+    bool transNameUsed(const char* name) const;
+    // -1 when no transaction has the name (any case).
+    int transNumberNamed(const char* name) const;
+    // An empty name gets the default one (with a caution); a taken one gets "x1", "x2"...
+    void makeTransNameUniqueAt(int index);
+
+    const LogFieldSet& logFields() const { return logFields_; }
+    Sequencer* logFields(const LogFieldSet& fields);
+    // Nil without a logging expression; an empty text removes it.
+    const char* logProc() const;
+    Sequencer* logProc(const char* text);
+    // The record of a transaction that has not run, in the selected fields.
+    Record* defaultLogRec();
+
+    StrArray* dataInputNames() const override;
+    StrArray* controlInputNames() const override;
+    // "Exec Trans" (any case) runs the transactions its value names when it fires.
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    // Runs, in order, each transaction the "Exec Trans" input names, with its next action.
+    Sequencer* execTrans();
+    // Runs one transaction and applies its next action.
+    void executeTransNum(int index);
+    StrArray* dataOutputNames() const override;
+    void saveImplementationToLevel(Stream* writer, int level) override;
+    // "logfields" and "logproc"; 641 for a log field word it does not know.
+    void getComponentFrom(const char* name, Stream* reader) override;
+
+    // Runs the whole sequence in every mode.
+    void execute() override;
+    bool contextEntry() override;
+    int currentIndex() const { return currentIndex_; }
+
+private:
+    void clearList();
+    // Which transactions' names an expression reads, and so are bound in the symbols.
+    void markNamesRead();
+    Record* initExec();
+    void updateSeqSymbols();
+    void nextTrans(SeqTrans* t);
+    std::vector<int> execTransList();
+    // The transactions a Text value names; 405 with the line for a name none has.
+    std::vector<int> transNumbersNamedIn(Container* value, const char* invalidLine) const;
+    void fillLog(Record* log);
+    OutputTerm* outputFor(const char* name) const;
+    void evalLogProc(TermSymTab* symbols);
+
+    // Raw pointers keep the class copyable as the object system clones it; free() frees them.
+    std::vector<SeqTrans*> list_;
+    StrArray* saved_ = nullptr;
+    std::vector<std::string> unparsed_;
+    int currentIndex_ = 0;
+    int repeatCount_ = 0;
+    LogFieldSet logFields_;
+    SymbolicExpr* logProc_ = nullptr;
+    Record* defaultLogRec_ = nullptr;
+};
+
+}  // namespace qel

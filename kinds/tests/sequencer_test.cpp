@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "expr/smplnode.h"
+#include "expr/symbolicexpr.h"
+#include "model/inputterm.h"
+#include "kinds/seqtrans.h"
+#include "kinds/sequencer.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "engine/pcodeengine.h"
+#include "model/outputterm.h"
+#include "model/runcontrol.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/eventservice.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "values/record.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The error number a call raised, 0 when it raised none.
+template <class F>
+int raised(F&& f) {
+    int code = 0;
+    escGuard([&] { f(); }, [&](int c) { code = c; });
+    errClear();
+    errorState.errorSource = nullptr;
+    return code;
+}
+
+std::unique_ptr<SeqTrans> parsed(const char* text) {
+    std::unique_ptr<SeqTrans> t;
+    const int code = raised([&] { t = SeqTrans::parse(text); });
+    EXPECT_EQ(code, 0) << text;
+    return t;
+}
+
+// Saved texts as the dialog writes them: each reads back to the same text.
+TEST(SequenceTransactionText, SavedFormsReadBackUnchanged) {
+    const char* const texts[] = {
+        "test1 LOGEN TESTEX:testFunc(a) \tRANGEEX: 0 LE .5 LE 1 \t",
+        "lim TESTEX:v(1) \tLIMITEX: 3 GT 4 \tPASSOP CALLEX:beep() TRTN:1 \tFAILOP IFEX:x>2 TGOTO:retry ",
+        "tol DSBL:a==2 LOGEN TESTEX:a*2 \tTOLEX: 1 LT 5 GT 2 \tFAILOP TRPT:3 //supply check",
+        "ptol ENBL:a LOGEN TESTEX:a \tPTOLEX: 1 LT 10 GT 2 \tPASSOP TEVAL:\"GOTO x\" \tFAILOP TERR:77 ",
+        "/NOP/ off DSBL LOGEN TESTEX:a \tRANGEEX: 1 NE 2 EQ 3 \t",
+        "/ERR/ bad LOGEN TESTEX:a \tRANGEEX: 1 LT 2 GE 3 \t//  two blanks kept",
+        "run EXECEX:f(a, \"LT b\") \tTGOTO:volts \t",
+        "bare LOGEN TESTEX:a \t",
+    };
+    for (const char* text : texts) {
+        std::unique_ptr<SeqTrans> t = parsed(text);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_EQ(t->saveStr(), text);
+    }
+}
+
+TEST(SequenceTransactionText, FieldsComeFromTheirClauses) {
+    std::unique_ptr<SeqTrans> t = parsed("volts logen testex:LT(3)+x \tlimitex: 5 ge 7 FAILOP TGOTO:  retry //c");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "volts");
+    EXPECT_EQ(t->logEnable, 1);
+    EXPECT_STREQ(t->exprText(SeqTrans::procName), "LT(3)+x");
+    EXPECT_EQ(t->specType, SeqTrans::limit);
+    EXPECT_STREQ(t->exprText(SeqTrans::specNominal), "5");
+    EXPECT_EQ(t->specLimitOp, 15);
+    EXPECT_STREQ(t->exprText(SeqTrans::specMax), "7");
+    EXPECT_EQ(t->fail.next, SeqTrans::gotoName);
+    EXPECT_STREQ(t->exprText(SeqTrans::failNextExpr), "retry");
+    EXPECT_EQ(t->comment(), "c");
+
+    // A keyword glued to the name, or followed by a tab, is part of the expression.
+    t = parsed("test1LOGEN TESTEX:a");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "test1LOGEN");
+    EXPECT_EQ(t->logEnable, 0);
+    t = parsed("n LOGEN\tTESTEX:a");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "n LOGEN");
+    // Without a specification the range stays, with no limits.
+    t = parsed("n TESTEX:a");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->specType, SeqTrans::range);
+    EXPECT_EQ(t->expr(SeqTrans::specMax), nullptr);
+}
+
+TEST(SequenceTransactionText, EmptyAndCommentLinesHoldNoTransaction) {
+    for (const char* text : {"", "   \t ", "// only a comment"}) EXPECT_EQ(parsed(text), nullptr) << text;
+}
+
+TEST(SequenceTransactionText, BadTextsAreRefusedWithTheirError) {
+    const struct {
+        const char* text;
+        int error;
+    } cases[] = {
+        {"n LOGEN", 601},                           // no body
+        {"n TESTEX:a RANGEEX: 1 LE 2", 601},        // a range needs three values
+        {"n TESTEX:a TOLEX: 1 GT 2 LT 3", 601},     // tolerances are written LT then GT
+        {"LOGEN TESTEX:a", 601},                    // no name
+        {"n TESTEX:\"open string", 623},
+        {"n EXECEX:a PASSOP TRTN:1", 601},          // EXEC takes its next action directly
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(raised([&] { SeqTrans::parse(c.text); }), c.error) << c.text;
+    }
+    const std::string longName(600, 'x');
+    EXPECT_EQ(raised([&] { SeqTrans::parse((longName + " TESTEX:a").c_str()); }), 620);
+}
+
+TEST(SequenceTransactionText, ValidNames) {
+    EXPECT_TRUE(SeqTrans::isValidName("volts"));
+    for (const char* text : {"LOGEN", "//x", "", "two words"}) EXPECT_FALSE(SeqTrans::isValidName(text)) << text;
+}
+
+TEST(SequenceTransactionText, DisplayLines) {
+    const struct {
+        const char* saved;
+        const char* shown;
+    } cases[] = {
+        {"v LOGEN TESTEX:a RANGEEX: 0 LE .5 LT 1 //note", "   v 0 <= (.5) < 1  note"},
+        {"v DSBL TESTEX:a LIMITEX: 2 NE 3", "// v (2) != 3  "},
+        {"v ENBL:x TESTEX:a TOLEX: 1 LT 5 GT 2", "?? v (5) +2 -1  "},
+        {"/NOP/ v TESTEX:a PTOLEX: 1 LT 5 GT 2", "/NOP/    v (5) +2% -1%  "},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SeqTrans> t = parsed(c.saved);
+        ASSERT_NE(t, nullptr) << c.saved;
+        EXPECT_EQ(t->str(), c.shown);
+    }
+}
+
+// The specification check on plain numbers, the boundaries above all.
+TEST(SequenceTransaction, SpecificationBoundaries) {
+    const struct {
+        const char* text;
+        bool passed;
+    } cases[] = {
+        {"t TESTEX:1 RANGEEX: 0 LE .5 LE 1", true},
+        {"t TESTEX:0 RANGEEX: 0 LE .5 LE 1", true},
+        {"t TESTEX:1 RANGEEX: 0 LE .5 LT 1", false},
+        {"t TESTEX:1.00000001 LIMITEX: 0 EQ 1", true},
+        {"t TESTEX:0.0000001 LIMITEX: 0 EQ 0", false},
+        {"t TESTEX:0.000004 LIMITEX: 0 EQ 1", false},
+        {"t TESTEX:3 TOLEX: 2 LT 5 GT 1", true},
+        {"t TESTEX:6 TOLEX: 2 LT 5 GT 1", true},
+        {"t TESTEX:2.99 TOLEX: 2 LT 5 GT 1", false},
+        {"t TESTEX:6.01 TOLEX: 2 LT 5 GT 1", false},
+        {"t TESTEX:-9 PTOLEX: 10 LT -10 GT 10", true},
+        {"t TESTEX:-11 PTOLEX: 10 LT -10 GT 10", true},
+        {"t TESTEX:-8.9 PTOLEX: 10 LT -10 GT 10", false},
+        {"t TESTEX:2 LIMITEX: 0 GT 2", false},
+        {"t TESTEX:3 LIMITEX: 0 GE 3", true},
+    };
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    LogFieldSet fields;
+    for (const auto& c : cases) {
+        std::unique_ptr<SeqTrans> t = parsed(c.text);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0) << c.text;
+        EXPECT_EQ(t->passed(), c.passed) << c.text;
+    }
+}
+
+TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
+    Owned<TermSymTab> symbols(TermSymTab::new_());
+    LogFieldSet fields;
+    std::unique_ptr<SeqTrans> t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TEVAL:\"rtn:7\"");
+    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0);
+    EXPECT_EQ(t->nextAction(), SeqTrans::ret);
+    ASSERT_NE(t->returnVal(), nullptr);
+    EXPECT_EQ(t->returnVal()->longValue(), 7);
+    t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TEVAL:\"eval x\"");
+    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 630);
+    t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP IFEX:0 TRTN:5");
+    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0);
+    EXPECT_EQ(t->nextAction(), SeqTrans::cont);
+    // A specification without its values refuses to run.
+    t = parsed("t TESTEX:1");
+    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 400);
+}
+
+TEST(SequencerNames, UniqueAndDefaultNames) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    for (const char* text : {"test1 TESTEX:a", "test2 TESTEX:a", "test4 TESTEX:a"}) s->addTransStr(text);
+    EXPECT_EQ(s->defaultTransName(), "test5");
+    s->addTransStr("TEST1 TESTEX:a");
+    s->addTransStr("test1 TESTEX:a");
+    EXPECT_EQ(s->transAt(3)->name(), "TEST1x1");
+    EXPECT_EQ(s->transAt(4)->name(), "test1x2");
+    EXPECT_EQ(s->transNumberNamed("TEST4"), 2);
+    EXPECT_EQ(raised([&] { s->transAt(5); }), 431);
+}
+
+
+// Which transactions run, by the next actions they choose; the Return output and which
+// transactions kept a log record tell.
+TEST(SequencerNextActions, TheRunFollowsTheChosenActions) {
+    const struct {
+        std::vector<const char*> lines;
+        double returned;
+        const char* logged;  // the transactions with a log record, in order (an error keeps its own)
+        int error;
+    } cases[] = {
+        {{}, 0, "", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", "b LOGEN TESTEX:5 RANGEEX: 0 LE 1 LE 2"}, 0, "a b ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:5", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2"}, 5, "a ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO: C ", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+          "c LOGEN TESTEX:2 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:thisTest.Result + a.Result"},
+         3, "a c ", 0},
+        {{"a LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TGOTO:nowhere"}, 0, "a ", 405},
+        {{"a LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TERR:77"}, 0, "a ", 77},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRPT:2", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2"}, 0, "a b ", 0},
+        {{"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 FAILOP TRPT:2", "b DSBL LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+          "c LOGEN EXECEX:1 TRTN:7"},
+         7, "a ", 0},
+        {{"a ENBL:1-1 LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", "b DSBL:0 LOGEN TESTEX:1 LIMITEX: 0 LE 1"}, 0, "b ", 0},
+        // A text evaluated as the run goes may name any transaction.
+        {{"a LOGEN TESTEX:3 RANGEEX: 0 LE 1 LE 5 PASSOP TEVAL:\"RTN a.Result*2\""}, 6, "a ", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.lines.empty() ? "(none)" : c.lines.front();
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        s->addOutputAt(1)->name("Return");
+        s->addOutputAt(2)->name("Log");
+        for (const char* line : c.lines) s->addTransStr(line);
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << what;
+        std::string logged;
+        for (int i = 0; i < s->numTransactions(); ++i)
+            if (s->transAt(i)->logRecord()) logged += s->transAt(i)->name() + " ";
+        EXPECT_EQ(logged, c.logged) << what;
+        if (c.error) continue;
+        EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << what;
+        // A field per logging transaction, ran or not.
+        auto* log = static_cast<Record*>(s->outputAt(2)->signal());
+        int logging = 0;
+        for (int i = 0; i < s->numTransactions(); ++i) logging += s->transAt(i)->logEnable;
+        EXPECT_EQ(log->numFields(), logging) << what;
+    }
+}
+
+TEST(SequencerNextActions, AnErrorActionNamesItsCodeAndTransaction) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("volts LOGEN TESTEX:9 RANGEEX: 0 LE 1 LE 2 FAILOP TERR:77");
+    std::string message;
+    std::vector<std::string> info;
+    int code = 0;
+    escGuard([&] { s->execute(); },
+             [&](int c) {
+                 code = c;
+                 message = errorState.errorMessageBuffer;
+                 info = errorInfoLines();
+             });
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(code, 77);
+    EXPECT_EQ(message, "Sequencer Transaction Escape:  77");
+    EXPECT_EQ(info, std::vector<std::string>{"in Sequence Transaction volts"});
+}
+
+// An ExecTrans input runs exactly the named transactions, in its order, each once, and
+// their next actions are not applied.
+TEST(SequencerNextActions, TheExecTransInputRunsTheNamedTransactions) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addInputAt(1)->name("ExecTrans");
+    s->addOutputAt(1)->name("Return");
+    for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:4", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+                             "c LOGEN TESTEX:thisTest.Name==\"c\" LIMITEX: 0 EQ 1 PASSOP TGOTO:b"})
+        s->addTransStr(line);
+    const struct {
+        const char* names;
+        const char* logged;
+        int error;
+    } cases[] = {
+        {"[\"C\", \"a\"]", "a c ", 0},
+        {"\"b\"", "b ", 0},
+        {"[\"a\", \"nowhere\"]", "", 405},
+    };
+    for (const auto& c : cases) {
+        Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
+        ASSERT_NE(names, nullptr) << c.names;
+        s->inputAt(1)->verify(names);
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.names;
+        names->free();
+        std::string logged;
+        for (int i = 0; i < s->numTransactions(); ++i)
+            if (s->transAt(i)->logRecord()) logged += s->transAt(i)->name() + " ";
+        EXPECT_EQ(logged, c.logged) << c.names;
+        if (!c.error) {
+            EXPECT_EQ(s->outputAt(1)->signal()->realValue(), 0) << c.names;
+        }
+    }
+}
+
+// The logging expression runs after each transaction that has a log record, and only then.
+TEST(SequencerNextActions, TheLoggingExpressionRunsAfterLoggedTransactions) {
+    const struct {
+        const char* line;
+        int error;
+    } cases[] = {
+        {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", 602},
+        {"a TESTEX:1 RANGEEX: 0 LE 1 LE 2", 0},
+        {"a LOGEN EXECEX:1", 0},
+        {"a DSBL LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2", 0},
+    };
+    for (const auto& c : cases) {
+        Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+        s->addTransStr(c.line);
+        s->logProc("noSuchFunction(thisTest.Pass)");  // 602 whenever it runs
+        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.line;
+    }
+}
+
+// An event loop whose clock moves a tenth of a second per reading and whose events ask
+// the engine to stop.
+class StoppingEvents : public EventService {
+public:
+    const std::atomic<std::uint32_t>* getHeartBeatCount() override { return &beat_; }
+    void serviceUserNoTimeCheck() override {
+        ++served;
+        executeEngine()->stopProgram();
+    }
+    void serviceUserWait() override {}
+    double clockSeconds() override { return now_ += 0.1; }
+    int served = 0;
+
+private:
+    std::atomic<std::uint32_t> beat_{0};
+    double now_ = 0;
+};
+
+StoppingEvents* stoppingEvents = nullptr;
+
+// A sequence that goes to itself for ever still ends when Stop is asked for.
+TEST(SequencerNextActions, AnEndlessSequenceEndsOnStop) {
+    StoppingEvents events;
+    stoppingEvents = &events;
+    const EventServiceSource previous = eventServiceSource();
+    eventServiceSource([]() -> EventService* { return stoppingEvents; });
+    Owned<PCodeEngine> engine(PCodeEngine::new_());
+    installExecuteEngine(engine.get());
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("again LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO:again");
+    EXPECT_EQ(raised([&] { s->execute(); }), 951);
+    EXPECT_EQ(events.served, 1);
+    installExecuteEngine(nullptr);
+    eventServiceSource(previous);
+    stoppingEvents = nullptr;
+}
+
+// The Exec Trans control input runs the named transactions on demand, each with its
+// next action: RETURN sets the Return output, ERROR raises.
+TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addOutputAt(1)->name("Return");
+    for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:4", "b LOGEN TESTEX:9 LIMITEX: 0 LT 2 FAILOP TERR:33"})
+        s->addTransStr(line);
+    EXPECT_EQ(raised([&] { s->execTrans(); }), 999);
+    Owned<StrArray> offered(s->controlInputNames());
+    ASSERT_GT(offered->size(), 0);
+    EXPECT_STREQ(offered->strAt(offered->size() - 1), "Exec Trans");
+    InputTerm* pin = s->addControlInputNamedAt("exec trans", 1);
+    EXPECT_EQ(raised([&] { s->perform(pin->message()); }), 400);
+    const struct {
+        const char* names;
+        int error;
+        double returned;
+    } cases[] = {{"\"A\"", 0, 4}, {"[\"a\", \"b\"]", 33, 4}, {"\"c\"", 405, 0}};
+    for (const auto& c : cases) {
+        Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
+        pin->verify(names);
+        EXPECT_EQ(raised([&] { s->perform(pin->message()); }), c.error) << c.names;
+        names->free();
+        if (c.returned != 0) {
+            EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << c.names;
+        }
+    }
+    EXPECT_EQ(s->currentIndex(), 1);
+}
+
+class SequencerFiling : public KindTest {};
+
+TEST_F(SequencerFiling, ASavedProgramReadsBackToTheSameText) {
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    const std::string first = savedDeviceList(program);
+    EXPECT_NE(first.find("\"offset LOGEN TESTEX:Measure(a)+2 \\tTOLEX: 2 LT 5 GT 1 \\t\""), std::string::npos) << first;
+    Owned<RootContext> again(readDeviceList(first));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(savedDeviceList(again.get()), first);
+}
+
+// The logging settings: the expression only when there is one, the fields in their
+// saved order (description before transaction) and the list written even when empty.
+TEST_F(SequencerFiling, LoggingSettingsReadBackAsWritten) {
+    const std::string file = fileDeviceList("sequencer.qel");
+    const std::string block = "(logfields \"name\" \"pass\" \"result\")";
+    const struct {
+        const char* written;
+        const char* saved;
+    } cases[] = {
+        {"(logfields \"transaction\" \"timestamp\" \"description\")\n    (logproc \"logTest(thisTest.Result)\")",
+         "(logproc \"logTest(thisTest.Result)\")\n\t(logfields \"timestamp\" \"description\" \"transaction\")"},
+        {"(logfields)", "(logfields)"},
+    };
+    for (const auto& c : cases) {
+        std::string text = file;
+        text.replace(text.find(block), block.size(), c.written);
+        Owned<RootContext> program(readDeviceList(text));
+        ASSERT_NE(program, nullptr) << c.written;
+        const std::string saved = savedDeviceList(program.get());
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("logproc") != std::string::npos, std::strstr(c.saved, "logproc") != nullptr);
+    }
+}
+
+// The words are compared exactly: the object is refused (641) and kept as a placeholder.
+TEST_F(SequencerFiling, AnUnknownLogFieldIsRefused) {
+    std::string text = fileDeviceList("sequencer.qel");
+    const std::string word = "\"name\"";
+    text.replace(text.find(word), word.size(), "\"Name\"");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(deviceNamed(program.get(), "Formula"), nullptr);
+    EXPECT_EQ(dynamic_cast<Sequencer*>(deviceNamed(program.get(), "Sequencer")), nullptr);
+}
+
+class SequencerRun : public KindRunTest {};
+
+// Five tests on a user function's measurement, at their boundaries, with a disabled one
+// and one that raises an error only when its condition enables it. The EXEC summary
+// returns the passes as digits (volts 1, current 10, offset 100, gain 1000).
+TEST_P(SequencerRun, ResultsRecordAndReturnMatchTheHandComputedOutcome) {
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    // Measure(2) is 1: volts 1 in [0, 1] passes; current 2 < 2 fails; offset 3 in [3, 6]
+    // passes; gain 11 in [9, 11] passes; spare is off, fault not enabled.
+    const std::string log = "Log {volts: {Name: \"volts\", Result: 1, Pass: 1}, current: {Name: \"current\", "
+                            "Result: 2, Pass: 0}, offset: {Name: \"offset\", Result: 3, Pass: 1}, gain: {Name: "
+                            "\"gain\", Result: 11, Pass: 1}, spare: {Name: \"\", Result: 0, Pass: 0}, fault: {Name: "
+                            "\"\", Result: 0, Pass: 0}}";
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", log, "Return 1101"}));
+    // The fault test runs and fails: its ERROR action ends the run.
+    RootContext* faulty = load("sequencer.qel");
+    ASSERT_NE(faulty, nullptr);
+    setFormulaText(faulty, 0, "200");
+    EXPECT_EQ(run(faulty), Log{"-> error 77"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SequencerRun, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+
+}  // namespace qel
