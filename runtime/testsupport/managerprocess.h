@@ -26,9 +26,10 @@ class ManagerProcess {
 public:
     // Starts qelsm with -d and the install folder, then the words given; installs, when
     // named, a program into the install folder (a link named as the file it points at,
-    // or the name given).
+    // or the name given). The configuration holds the port, the log and moreConfig.
     ManagerProcess(const std::string& qelsm, const std::vector<std::string>& words,
-                   const std::string& program = "", const std::string& programName = "")
+                   const std::string& program = "", const std::string& programName = "",
+                   const std::string& moreConfig = "")
         : port_(freePort()) {
         namespace fs = std::filesystem;
         fs::create_directories(folder_.file("config/qel"));
@@ -36,7 +37,8 @@ public:
         if (!program.empty())
             fs::create_symlink(program, installDir() + "/" +
                                             (programName.empty() ? fs::path(program).filename().string() : programName));
-        folder_.write("config/qel/qelsm.conf", "port " + std::to_string(port_) + "\nlog " + logPath() + "\n");
+        folder_.write("config/qel/qelsm.conf",
+                      "port " + std::to_string(port_) + "\nlog " + logPath() + "\n" + moreConfig);
         std::vector<std::string> args{qelsm, "-d", installDir()};
         args.insert(args.end(), words.begin(), words.end());
         std::vector<char*> argv;

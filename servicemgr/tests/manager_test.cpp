@@ -1,4 +1,6 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
 
 #include <chrono>
 #include <cstring>
@@ -151,6 +153,60 @@ TEST(ServiceManager, AClientWhoseLinkFailsIsDroppedAndTheNextServed) {
     Owned<ComLink> next(manager.connect());
     EXPECT_EQ(identify(next.get()), +RemoteStatus::success);
     EXPECT_EQ(manager.exitStatus(0ms), ManagerProcess::running);
+}
+
+// An IPv4 address of this machine other than loopback; empty when it has none.
+std::string outsideAddress() {
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return {};
+    std::string found;
+    for (const ifaddrs* a = all; a && found.empty(); a = a->ifa_next)
+        if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET) {
+            const in_addr at = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
+            if ((ntohl(at.s_addr) >> 24) != 127) found = ::inet_ntoa(at);
+        }
+    ::freeifaddrs(all);
+    return found;
+}
+
+// How a connection to the manager at this machine's outside address fares: the error
+// of connecting or of identifying (0 when served).
+int outsideClient(const std::string& address, int port) {
+    Owned<FarPeer> peer(FarPeer::new_());
+    if (const int code = raisedCode([&] { peer->connectToFarAt(address.c_str(), port, 5); })) {
+        errClear();
+        return code;
+    }
+    Owned<ComLink> link(ComLink::new_()->peer(peer.release()));
+    link->setTimeOut(5);
+    const Raised r = raised([&] { EXPECT_EQ(identify(link.get()), +RemoteStatus::success); });
+    errClear();
+    return r.code;
+}
+
+TEST(ServiceManager, OnlyLoopbackAndTheAllowedHostsAreServed) {
+    const std::string address = outsideAddress();
+    if (address.empty()) GTEST_SKIP() << "this machine has no address but loopback";
+    struct Case {
+        std::string config;
+        int outside;  // the outside client's error, 0 when served
+    };
+    const Case cases[] = {
+        {"", 866},                             // listening on loopback only
+        {"allow 198.51.100.7\n", 855},         // listening everywhere, closed unread
+        {"allow " + address + "\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ManagerProcess manager(qelsmPath(), {}, "", "", c.config);
+        manager.awaitListening();
+        EXPECT_EQ(outsideClient(address, manager.port()), c.outside);
+        Owned<FarPeer> peer(FarPeer::new_()->connectToFarAt("127.0.0.1", manager.port(), 5));
+        Owned<ComLink> local(ComLink::new_()->peer(peer.release()));
+        local->setTimeOut(5);
+        EXPECT_EQ(identify(local.get()), +RemoteStatus::success);
+        EXPECT_EQ(manager.exitStatus(0ms), ManagerProcess::running);
+    }
 }
 
 }  // namespace
