@@ -137,6 +137,7 @@ void Parser::discreteLiteral(std::uint8_t plainOp, std::uint8_t atOp) {
 }
 
 void Parser::factor() {
+    const Nesting nesting(*this);
     if (tok_.kind == Tok::Number) {
         code_->u8(op::kNumber);
         code_->f64(number());

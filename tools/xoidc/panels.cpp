@@ -152,6 +152,7 @@ Control* Parser::newControl(std::uint8_t type) {
 }
 
 void Parser::panel() {
+    const Nesting nesting(*this);
     advance();
     if (!tok_.isWord()) syntaxError();
     Control* p = static_cast<Control*>(d_.names.find(tok_.text, NameKind::Panel));

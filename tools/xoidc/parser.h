@@ -32,6 +32,23 @@ private:
         int cases = 0;
     };
 
+    // One level of nesting (a panel in a panel, a factor in a factor) for as long as it
+    // lives: deeper than a parser's stack of 150 is message 64, before the machine's
+    // stack runs out.
+    class Nesting {
+    public:
+        Nesting(Parser& p) : depth_(p.depth_) {
+            if (++depth_ > kMaxDepth) p.diagnostics_.error(64, {"Parser stack overflow"});
+        }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        static constexpr int kMaxDepth = 150;
+        int& depth_;
+    };
+
     // Tokens.
     void advance();
     const Token& peek(std::size_t n);  // the nth token after the current one
@@ -137,6 +154,7 @@ private:
     Token tok_;
     Control* currentControl_ = nullptr;
     int panelNesting_ = 0;
+    int depth_ = 0;  // nested panels and parenthesised expressions, bounded as a parser stack
 
     // The list being compiled.
     Bytes* code_ = nullptr;

@@ -17,6 +17,13 @@ const std::string kDeclared = kHead +
                               "COMPONENT A; TYPE RARRAY 2 8; END COMPONENT;\n";  // lines 2 to 6
 
 std::string actions(const std::string& body) { return kDeclared + "ACTIONS L;\n" + body + "\nEND ACTIONS;\n"; }
+// Panels nested n deep, one a line from line 2.
+std::string nestedPanels(int n) {
+    std::string text = kHead;
+    for (int i = 0; i < n; ++i) text += "PANEL Q" + std::to_string(i) + ";\n";
+    return text;
+}
+
 std::string panel(const std::string& body) { return kDeclared + "PANEL P;\n" + body + "\nEND PANEL;\n"; }
 
 struct BadSource {
@@ -123,6 +130,9 @@ TEST(XoidcErrors, EachBadSourceIsReportedAtItsPlace) {
         {panel("XY; TRACE A[1 2:8]; END TRACE; END XY;"), 8, 16, 65, "Trace low bound must be one (1)"},
         {panel("XY; TRACE Q; END TRACE; END XY;"), 8, 11, 5, "Component 'Q' not found"},
         {panel("BUTTON N; STEP 1; END BUTTON;"), 8, 11, 63, "Syntax error, unrecognized keyword"},
+        {actions("N = " + std::string(150, '(') + "\n1" + std::string(150, ')') + ";"), 9, 1, 64,
+         "Internal parser error: Parser stack overflow"},
+        {nestedPanels(151), 152, 1, 64, "Internal parser error: Parser stack overflow"},
         // The reader's own errors inside a driver.
         {kHead + "COMPONENT X; TYPE STRING 4; INITIAL 'ab\n", 2, 37, 15, "Detected new line before end of string"},
     };

@@ -164,3 +164,26 @@ TEST(XoidcPanels, ColoursByNameAndByValue) {
 
 }  // namespace
 }  // namespace qel::xoidc
+
+namespace qel::xoidc {
+namespace {
+
+TEST(XoidcNames, KeywordsServeAsNamesWhereTheGrammarTakesNoKeyword) {
+    auto r = records(
+        "REVISION 2.0;\n"
+        "COMPONENT TIME; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT STEP; TYPE ENUM; VALUES ON OFF; INITIAL OFF; END COMPONENT;\n"
+        "PANEL P; ENUM STEP; END DISCRETE; REAL 1 2 TIME; END PANEL;\n"
+        "ACTIONS A TIME = (STEP) ON; END ACTIONS;\n");
+    const Body& time = r[1];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&time.at(u16At(time, cid::component::kName)))), "TIME");
+    EXPECT_EQ(i16(r[2], cid::component::kInitial), 1);
+    EXPECT_EQ(r[-2][cid::control::kType], cid::kDiscreteSelector);
+    EXPECT_EQ(r[-3][cid::control::kType], cid::kContinuousControl);
+    EXPECT_EQ(u16At(r[-3], cid::control::kComponent), 1);
+    // line marker, 234 0.0 (ON is the first value), 186 TIME, end
+    EXPECT_EQ(r[3].size(), 4u + 3 + 9 + 3 + 1);
+}
+
+}  // namespace
+}  // namespace qel::xoidc
