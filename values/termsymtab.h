@@ -47,6 +47,8 @@ public:
     // layout answered).
     Object* valueAtKnownOffset(int i) const { return entries_[i].value; }
     std::uint8_t dirtyAtOffset(int i) const;
+    // dirtyAtOffset at a place the caller knows is in the table.
+    std::uint8_t dirtyAtKnownOffset(int i) const { return entries_[i].dirty; }
     std::uint8_t ownedAtOffset(int i) const;
     std::uint8_t removeAtOffset(int i) const;
 
