@@ -28,11 +28,12 @@ bool isArith(ExprOp op) {
 bool isSmpl(const Object* node) { return node && node->class_() == SmplNode::classRecord(); }
 
 // The answer the tree evaluator would set in place: a scalar Real holding a double,
-// neither an alternate nor holding any, that bears no name of its own.
+// neither an alternate nor holding any, that bears no name of its own (its name is then
+// its class's).
 bool isPlainSpare(Container* spare, const ClassRecord* real) {
     if (!spare || spare->class_() != real || spare->alternates() || spare->isAlternate()) return false;
     const QDC* q = spare->qdp();
-    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == objectClassName(spare);
+    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == real->className();
 }
 
 }  // namespace
