@@ -53,8 +53,9 @@ public:
     std::uint8_t removeAtOffset(int i) const;
 
     Object* removeSymbol(const char* name);
-    // Drops every entry marked remove; the others keep their order.
-    TermSymTab* clean();
+    // Drops every entry marked remove; the others keep their order. A formula cleans its
+    // table on every run, mostly with nothing marked: that case costs one test.
+    TermSymTab* clean() { return marked_ ? dropMarked() : this; }
     TermSymTab* clear();
 
     // The twin has its own names and shares the values, owning none of them.
@@ -72,11 +73,13 @@ private:
     static void drop(Entry& entry);
     static void put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove);
     void checkOffset(int i) const;
+    TermSymTab* dropMarked();
     // The names moved: a new layout.
     void relaid();
 
     SymEntries<Entry> entries_;
     std::uint8_t dirty_ = 0;
+    bool marked_ = false;  // some entry may be marked remove
     std::uint64_t layout_ = 0;
     // The place the last look-up found, good while the layout it was found in stands.
     mutable int lastFound_ = -1;
