@@ -28,11 +28,12 @@ bool isArith(ExprOp op) {
 bool isSmpl(const Object* node) { return node && node->class_() == SmplNode::classRecord(); }
 
 // The answer the tree evaluator would set in place: a scalar Real holding a double,
-// neither an alternate nor holding any, that bears no name of its own.
+// neither an alternate nor holding any, that bears no name of its own (its name is then
+// its class's).
 bool isPlainSpare(Container* spare, const ClassRecord* real) {
     if (!spare || spare->class_() != real || spare->alternates() || spare->isAlternate()) return false;
     const QDC* q = spare->qdp();
-    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == objectClassName(spare);
+    return q && q->vs && q->vs->kind == QEL_DOUBLE && q->data && spare->name() == real->className();
 }
 
 }  // namespace
@@ -58,14 +59,22 @@ bool RealPlan::lay(const ExprNode* node, int height, int& highest) {
     if (height + 1 > highest) highest = height + 1;
     const ExprOp op = node->op();
     if (op == ExprOp::PAREN) return lay(node->childNode(), height, highest);
-    if (op == ExprOp::REALCONST || (op == ExprOp::NAMECONST && node->opStr())) {
-        steps_.push_back({op, node, -1});
+    if (op == ExprOp::REALCONST) {
+        // A constant's value never changes under its node: one of another kind makes
+        // every run decline, so the tree is not planned.
+        double value = 0;
+        if (!readPlainReal(Real::classRecord(), node->child(), &value)) return false;
+        steps_.push_back({op, node, -1, value});
+        return true;
+    }
+    if (op == ExprOp::NAMECONST && node->opStr()) {
+        steps_.push_back({op, node, -1, 0});
         return true;
     }
     if (!isArith(op)) return false;
     const ExprNode* left = node->childNode();
     if (!left || !lay(left, height, highest) || !lay(left->sibling(), height + 1, highest)) return false;
-    steps_.push_back({op, node, -1});
+    steps_.push_back({op, node, -1, 0});
     return true;
 }
 
@@ -99,7 +108,7 @@ bool RealPlan::run(Object* symTab, Container* spare) {
     for (const Step& s : steps_) {
         switch (s.op) {
         case ExprOp::REALCONST:
-            if (!readPlainReal(realClass, s.node->child(), &stack[top++])) return false;
+            stack[top++] = s.constant;
             break;
         case ExprOp::NAMECONST: {
             Object* value = nullptr;

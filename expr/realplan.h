@@ -2,7 +2,7 @@
 
 // A formula of Real scalar arithmetic on names and constants, answered or assigned to a
 // name (x = x*0.5 + i), computed on doubles with no value made or freed per node: its
-// steps are laid out once per tree. A run reads each operand where it was last found and
+// steps are laid out once per tree, the constants read then. A run reads each operand where it was last found and
 // declines, having changed nothing, the moment one is not a plain Real scalar there or
 // the mode, table or answer value ask for more; the tree evaluator then runs instead.
 // What a run computes, raises, answers and stores is what the tree evaluator would.
@@ -36,6 +36,7 @@ private:
         ExprOp op;
         const ExprNode* node;
         std::int32_t offset;  // a name's place in the evaluating table, -1 when not there
+        double constant;      // a constant's value, read when the steps are laid out
     };
     // Lays out the steps of an operand; false for one of another shape.
     bool lay(const ExprNode* node, int height, int& highest);

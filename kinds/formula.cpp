@@ -235,7 +235,7 @@ void Formula::restoreSymbols(TermSymTab* symbols) {
     for (std::int16_t n = 1; n <= numInputs() && i < symbols->size(); ++n) {
         InputTerm* in = inputAt(n);
         if (!in->isDataPin()) continue;
-        if (symbols->dirtyAtOffset(i)) symbols->atOffsetPutValueOwnedDirtyRemove(i, in->inSignalIfValid(), 0, 0, 0);
+        if (symbols->dirtyAtKnownOffset(i)) symbols->atOffsetPutValueOwnedDirtyRemove(i, in->inSignalIfValid(), 0, 0, 0);
         ++i;
     }
     addOutputPlaceholders(symbols);

@@ -74,6 +74,7 @@ TermSymTab* TermSymTab::addNameValueOwnedDirtyRemove(const char* name, Object* v
     entry.owned = owned;
     entry.dirty = dirty;
     entry.remove = remove;
+    marked_ = marked_ || remove;
     return this;
 }
 
@@ -99,6 +100,7 @@ TermSymTab* TermSymTab::atOffsetPutValueOwnedDirtyRemove(int i, Object* value, s
                                                          std::uint8_t dirty, std::uint8_t remove) {
     checkOffset(i);
     put(entries_[i], value, owned, dirty, remove);
+    marked_ = marked_ || remove;
     return this;
 }
 
@@ -154,12 +156,13 @@ Object* TermSymTab::removeSymbol(const char* name) {
     return nullptr;
 }
 
-TermSymTab* TermSymTab::clean() {
+TermSymTab* TermSymTab::dropMarked() {
     for (int i = size() - 1; i >= 0; --i)
         if (entries_[i].remove) {
             entries_.removeAt(i, drop);
             relaid();
         }
+    marked_ = false;
     return this;
 }
 

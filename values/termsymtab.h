@@ -47,12 +47,15 @@ public:
     // layout answered).
     Object* valueAtKnownOffset(int i) const { return entries_[i].value; }
     std::uint8_t dirtyAtOffset(int i) const;
+    // dirtyAtOffset at a place the caller knows is in the table.
+    std::uint8_t dirtyAtKnownOffset(int i) const { return entries_[i].dirty; }
     std::uint8_t ownedAtOffset(int i) const;
     std::uint8_t removeAtOffset(int i) const;
 
     Object* removeSymbol(const char* name);
-    // Drops every entry marked remove; the others keep their order.
-    TermSymTab* clean();
+    // Drops every entry marked remove; the others keep their order. A formula cleans its
+    // table on every run, mostly with nothing marked: that case costs one test.
+    TermSymTab* clean() { return marked_ ? dropMarked() : this; }
     TermSymTab* clear();
 
     // The twin has its own names and shares the values, owning none of them.
@@ -70,11 +73,13 @@ private:
     static void drop(Entry& entry);
     static void put(Entry& entry, Object* value, std::uint8_t owned, std::uint8_t dirty, std::uint8_t remove);
     void checkOffset(int i) const;
+    TermSymTab* dropMarked();
     // The names moved: a new layout.
     void relaid();
 
     SymEntries<Entry> entries_;
     std::uint8_t dirty_ = 0;
+    bool marked_ = false;  // some entry may be marked remove
     std::uint64_t layout_ = 0;
     // The place the last look-up found, good while the layout it was found in stands.
     mutable int lastFound_ = -1;

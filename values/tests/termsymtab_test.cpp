@@ -68,6 +68,32 @@ TEST_F(TermSymTabTest, PutKeepsTheRemoveFlagAndCleanDropsExactlyTheMarked) {
     EXPECT_EQ(FreeProbe::frees, 3);
 }
 
+// A clean that found nothing to drop leaves the table ready for marks made later, by
+// each way of marking, and a twin keeps its original's marks.
+TEST_F(TermSymTabTest, MarksMadeAfterACleanAreDroppedByTheNext) {
+    table->addNameValueOwnedDirtyRemove("kept", nullptr, 0, 0, 0);
+    table->addNameValueOwnedDirtyRemove("x", nullptr, 0, 0, 0);
+    table->clean();
+    ASSERT_EQ(names(table.get()), (std::vector<std::string>{"kept", "x"}));
+
+    table->atOffsetPutValueOwnedDirtyRemove(1, nullptr, 0, 0, 1);
+    table->clean();
+    EXPECT_EQ(names(table.get()), (std::vector<std::string>{"kept"}));
+
+    table->addNameValueOwnedDirtyRemove("y", nullptr, 0, 0, 1);
+    Owned<TermSymTab> twin(static_cast<TermSymTab*>(table->copy()));
+    table->clean();
+    EXPECT_EQ(names(table.get()), (std::vector<std::string>{"kept"}));
+    twin->clean();
+    EXPECT_EQ(names(twin.get()), (std::vector<std::string>{"kept"}));
+
+    // Cleaned twice in a row: the second has nothing to drop.
+    table->addNameValueOwnedDirtyRemove("z", nullptr, 0, 0, 1);
+    table->clean();
+    table->clean();
+    EXPECT_EQ(names(table.get()), (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(TermSymTabTest, OnlyOwnedValuesAreFreedAndNeverTwice) {
     Owned<FreeProbe> kept(FreeProbe::new_());
     FreeProbe* owned = FreeProbe::new_();
