@@ -58,7 +58,7 @@ protected:
         FrameTest::TearDown();
     }
 
-    std::optional<CautionRecorder> recording;
+    std::optional<ScopedCautionRecorder> recording;
 };
 
 }  // namespace qel

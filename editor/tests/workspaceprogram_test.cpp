@@ -495,7 +495,7 @@ TEST_F(WorkspaceProgramTest, ExitAndClosingAskAboutUnsavedChanges) {
 // While a program runs, closing the main window is refused with a notice and nothing
 // is asked.
 TEST_F(WorkspaceProgramTest, ClosingIsRefusedWhileAProgramRuns) {
-    CautionRecorder cautions;
+    ScopedCautionRecorder cautions;
     frame->rootCarrier()->setModified();
     running = true;
     toolkitHost().quit();

@@ -75,7 +75,7 @@ TEST_F(ColorBlocks, ARepointedPropertyReachesTheDriversWithItsShadowsAtTheEnd) {
 }
 
 TEST_F(ColorBlocks, UnknownNamesChangeNothing) {
-    CautionRecorder recorder;
+    ScopedCautionRecorder recorder;
     table->colorAt(named("Object"))->grayScale(40);
     read("(Property \"Object\" \"Mauve\" bwGrayScale 70)\n"
          "(Property \"Snowfall\" \"Yellow\")\n"
@@ -118,7 +118,7 @@ TEST_F(ColorBlocks, SingleReferencesAreWrittenAndReadByName) {
               }),
               " (panelBg \"Dark Teal\")\n (objectBg \"Light Blue Gray\")\n (errorBg \"Error Object\")\n");
 
-    CautionRecorder recorder;
+    ScopedCautionRecorder recorder;
     TextReader reader("(panelBg \"Dark Teal\")(panelBg \"Mauve\")");
     reader->nextKey();
     EXPECT_EQ(table->getColorFrom(reader.get()), named("Dark Teal"));

@@ -32,11 +32,11 @@ void TableWatcher::recordFonts(bool repaint) {
     fontUpdates.push_back(u);
 }
 
-CautionRecorder::CautionRecorder() : previous_(errorState.errorReporter) { errorState.errorReporter = this; }
+ScopedCautionRecorder::ScopedCautionRecorder() : previous_(errorState.errorReporter) { errorState.errorReporter = this; }
 
-CautionRecorder::~CautionRecorder() { errorState.errorReporter = previous_; }
+ScopedCautionRecorder::~ScopedCautionRecorder() { errorState.errorReporter = previous_; }
 
-void CautionRecorder::reportCautionIn(const char* text, Object*) { cautions.emplace_back(text); }
+void ScopedCautionRecorder::reportCautionIn(const char* text, Object*) { cautions.emplace_back(text); }
 
 std::string savedText(const std::function<void(Stream*)>& save) {
     struct Owned {

@@ -50,11 +50,12 @@ public:
     std::vector<std::string> lines;
 };
 
-// Collects cautions instead of showing them while it lives.
-class CautionRecorder : public ClassRecord {
+// Collects cautions instead of showing them while it lives. Named apart from the model
+// tests' recorder: the editor's tests link both.
+class ScopedCautionRecorder : public ClassRecord {
 public:
-    CautionRecorder();
-    ~CautionRecorder() override;
+    ScopedCautionRecorder();
+    ~ScopedCautionRecorder() override;
     void reportCautionIn(const char* text, Object* source) override;
     std::vector<std::string> cautions;
 

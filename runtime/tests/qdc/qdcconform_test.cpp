@@ -144,7 +144,7 @@ TEST_F(Conform, DimensionSizesAndIndices) {
                 Fails(431, "Value 3 for an array index is out of range 0 2"));
     EXPECT_THAT(failureOf(0, [&] { return qdcLinearIndex(m, below); }),
                 Fails(431, "Value -1 for an array index is out of range 0 3"));
-    if constexpr (!recordMode) {
+    if (!recordMode()) {
         escGuard([&] { qdcLinearIndex(m, above); }, [](int) {});
         EXPECT_THAT(errorInfoLines(), ElementsAre("Array index is greater than upper index bound for dimension"));
         errClear();

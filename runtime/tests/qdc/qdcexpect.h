@@ -7,21 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
-#include "runtime/qdcerrorstate.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
-
-#ifdef QDC_RECORD_ERRORS
-inline constexpr bool recordMode = true;
-#else
-inline constexpr bool recordMode = false;
-#endif
 
 // What a failing call did: its error number and message.
 struct QdcFailure {
@@ -33,25 +27,23 @@ inline void PrintTo(const QdcFailure& failure, std::ostream* os) {
     *os << failure.code << " \"" << failure.message << "\"";
 }
 
+// Whether the core these tests run against records its errors (else it raises them). The
+// tests are compiled once for both builds; only qdcmode.cpp is compiled for each.
+bool recordMode();
+
+// Runs call, which must fail, and tells how.
+QdcFailure failureOfCall(const std::function<void()>& call);
+
 // Runs body, which must fail; in the record build it must answer `answer`.
 template <class R, class Body>
 QdcFailure failureOf(R answer, Body body) {
-    QdcFailure failure;
-#ifdef QDC_RECORD_ERRORS
-    // A known error first, so that what is read afterwards can only be this call's.
-    qdcCoordSetNumCoordDims(nullptr, -7);
-    const std::string baseline = qelGetErrorString();
-    EXPECT_EQ(body(), answer);
-    failure.code = qelGetErrorNumber();
-    failure.message = qelGetErrorString();
-    if (failure.message == baseline) ADD_FAILURE() << "the call recorded no error";
-#else
-    (void)answer;
-    const Raised r = raised([&] { body(); });
-    failure = {r.code, r.message};
-    errClear();
-#endif
-    return failure;
+    return failureOfCall([&] {
+        if (recordMode()) {
+            EXPECT_EQ(body(), answer);
+        } else {
+            body();
+        }
+    });
 }
 
 // The number and part of the message of a failure.
