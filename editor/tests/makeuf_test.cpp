@@ -3,8 +3,8 @@
 #include <string>
 
 #include "editor/tests/workareatesting.h"
-#include "kinds/kindclasses.h"
 #include "editor/devcarrier.h"
+#include "editor/viewclasses.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -29,7 +29,7 @@ protected:
         WorkAreaTest::SetUp();
         // The real kinds in real frames: the caller is a Formula that parses its call.
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;
         ContextView::frameSaver = saverBefore;
         const std::string examples = std::string(testDataDir()) + "/../../../examples/";

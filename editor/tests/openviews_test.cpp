@@ -7,7 +7,7 @@
 #include "editor/iconview.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
@@ -43,7 +43,7 @@ class OpenViewTable : public CautionFrameTest {
 protected:
     void SetUp() override {
         CautionFrameTest::SetUp();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         IPFiler::defaultDetailView(PTabVGnf::classRecord());
     }
     void TearDown() override {

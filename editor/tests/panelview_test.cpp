@@ -11,7 +11,7 @@
 #include "editor/popuppanel.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/contextpanels.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
@@ -99,7 +99,7 @@ protected:
         WorkAreaTest::SetUp();
         editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;
         ContextView::frameSaver = saverBefore;
     }

@@ -13,8 +13,8 @@
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
+#include "editor/viewclasses.h"
 #include "editor/workspaceframe.h"
-#include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
@@ -52,7 +52,7 @@ protected:
         driver->initializeScreenDriver();
         editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         modelSession().reset();
         MDIFrame::resetCascadeOrigin();
         frame = WorkspaceFrame::new_();

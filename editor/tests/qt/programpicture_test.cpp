@@ -11,7 +11,7 @@
 #include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/qt/goldenpicture.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
@@ -35,7 +35,7 @@ protected:
         ASSERT_NE(driver, nullptr);
         editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
     }
     void TearDown() override {
         if (area) area->free();

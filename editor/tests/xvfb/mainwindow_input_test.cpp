@@ -17,8 +17,8 @@
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
 #include "editor/tests/programreader.h"
+#include "editor/viewclasses.h"
 #include "editor/workspaceframe.h"
-#include "kinds/kindclasses.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
@@ -237,7 +237,7 @@ TEST_F(MainWindowInput, FileExitEndsTheEventLoop) {
 // output pin to an input pin. The screen shows what was drawn.
 TEST_F(MainWindowInput, OpenAProgramSelectTwoObjectsAndDrawALine) {
     IPFiler::unbindClasses();
-    IPFiler::bindClasses(kindClassNamed);
+    IPFiler::bindClasses(viewClassNamed);
     ProgramReader reader;
     frame->application(&reader);
     const std::filesystem::path before = std::filesystem::current_path();
