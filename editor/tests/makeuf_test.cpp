@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/tests/workareatesting.h"
 #include "editor/devcarrier.h"
@@ -45,8 +46,14 @@ protected:
         square = program->deviceAt(1);
         print = program->deviceAt(2);
     }
+    // The program, and with it the new function's window, goes while the driver that
+    // holds the window's pictures is still there.
     void TearDown() override {
         modelSession().runState = RunState::Stop;
+        std::erase(areas, view);
+        if (view) view->free();
+        std::erase(made, static_cast<Object*>(program));
+        if (program) program->free();
         WorkAreaTest::TearDown();
     }
     DevCarrier* frameOf(NPortDevice* d) const { return view->presentationViewFor(d); }

@@ -44,10 +44,8 @@ protected:
     void SetUp() override {
         CautionFrameTest::SetUp();
         IPFiler::bindClasses(viewClassNamed);
-        IPFiler::defaultDetailView(PTabVGnf::classRecord());
     }
     void TearDown() override {
-        IPFiler::defaultDetailView(nullptr);
         IPFiler::unbindClasses();
         CautionFrameTest::TearDown();
     }

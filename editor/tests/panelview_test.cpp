@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "editor/contextcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
 #include "editor/popuppanel.h"
@@ -97,7 +96,6 @@ class Panels : public WorkAreaTest {
 protected:
     void SetUp() override {
         WorkAreaTest::SetUp();
-        editorInstallHooks();
         IPFiler::unbindClasses();
         IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "editor/contextview.h"
-#include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
@@ -50,7 +49,6 @@ protected:
         driver = static_cast<LoopDriver*>(answering->install({800, 600}));
         driver->owner(owner);
         driver->initializeScreenDriver();
-        editorInstallHooks();
         IPFiler::unbindClasses();
         IPFiler::bindClasses(viewClassNamed);
         modelSession().reset();
@@ -68,8 +66,6 @@ protected:
     void TearDown() override {
         frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         IPFiler::unbindClasses();
         modelSession().reset();
         WidgetTest::TearDown();

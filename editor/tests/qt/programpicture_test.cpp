@@ -8,7 +8,6 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "editor/viewclasses.h"
@@ -33,7 +32,6 @@ protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
         ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
         IPFiler::unbindClasses();
         IPFiler::bindClasses(viewClassNamed);
     }

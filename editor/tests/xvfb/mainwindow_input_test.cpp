@@ -11,7 +11,6 @@
 
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/profilerdlg.h"
 #include "editor/rootcarrier.h"
@@ -100,7 +99,6 @@ protected:
         if (!xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
         close();
         ASSERT_NE(open("800x600+0+0"), nullptr);
-        editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
         frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
         driver->setErased(false);
@@ -112,8 +110,6 @@ protected:
     void TearDown() override {
         if (frame) frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         close();
     }
 
