@@ -1,7 +1,7 @@
 #include "app/installlayers.h"
 
-#include "app/viewclasses.h"
 #include "editor/editorhooks.h"
+#include "editor/viewclasses.h"
 #include "engine/engineinstall.h"
 #include "extcall/comobjrec.h"
 #include "model/ipfiler.h"

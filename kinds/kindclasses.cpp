@@ -80,7 +80,6 @@
 #include "kinds/xygraphdev.h"
 #include "kinds/xymondev.h"
 #include "model/context.h"
-#include "model/ipfiler.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
@@ -102,7 +101,7 @@ ClassRecord* kindClassNamed(const char* name) {
 #undef built
     for (ClassRecord* cls : kinds)
         if (std::strcmp(cls->className(), name) == 0) return cls;
-    return IPFiler::runtimeClassNamed(name);
+    return nullptr;
 }
 
 }  // namespace qel

@@ -9,7 +9,7 @@ namespace qel {
 
 class ClassRecord;
 
-// The kind's class, else any registered class of that name, else nil.
+// The model class a row names, else nil.
 ClassRecord* kindClassNamed(const char* name);
 
 }  // namespace qel

@@ -156,6 +156,13 @@ public:
                    &detail::Invoker<Set>::call, &detail::Invoker<Def>::call, nullptr, nullptr);
     }
 
+    // A pair of reals, each through a pointer as a real travels; always saved.
+    template <void (K::*Get)(double*, double*) const, auto (K::*Set)(const double*, const double*)>
+    TypedProps& realPair(const char* internal, const char* external, int flags = PROP_NONE) {
+        return put(propRealPair, internal, external, flags, &detail::Invoker<Get>::call, &detail::Invoker<Set>::call,
+                   nullptr, nullptr, nullptr);
+    }
+
 private:
     template <std::int32_t T, auto Get, auto Set, auto Def>
     TypedProps& bind(const char* internal, const char* external, int flags, const PropEnumEntry* entries,

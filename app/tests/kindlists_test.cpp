@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/viewclasses.h"
+#include "editor/viewclasses.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"

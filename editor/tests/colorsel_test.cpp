@@ -6,7 +6,6 @@
 #include "editor/colordlg.h"
 #include "editor/colorfield.h"
 #include "editor/colorsel.h"
-#include "editor/editorhooks.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/raised.h"
@@ -155,12 +154,9 @@ class ColorDlgTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        editorInstallHooks();
     }
     void TearDown() override {
         driver->setFocus(nullptr);
-        dialogTitleBarMaker(nullptr);
-        windowTitleBarMaker(nullptr);
         WidgetTest::TearDown();
     }
 };

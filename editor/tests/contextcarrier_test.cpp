@@ -6,7 +6,6 @@
 
 #include "editor/contextcarrier.h"
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
@@ -39,7 +38,6 @@ class ContextWindows : public WorkAreaTest {
 protected:
     void SetUp() override {
         WorkAreaTest::SetUp();
-        editorInstallHooks();
         IPFiler::unbindClasses();
         IPFiler::bindClasses(windowClassNamed);
     }
@@ -49,7 +47,6 @@ protected:
         for (RootContext* p : programs) p->free();
         if (mainFrame) mainFrame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
         WorkAreaTest::TearDown();
     }
     // The main window's frame, whose client area the windows open in.

@@ -141,12 +141,13 @@ TEST_F(SymExprFieldTest, TheExpressionTellsItsOwnerEvenWhenTheTextIsInvalid) {
     EXPECT_NE(expr->exprTree(), nullptr);
     EXPECT_EQ(fieldOwner->aspects, std::vector<int>{aspectOf(Change::expression)});
     fieldOwner->aspects.clear();
+    const FormulaHooks installed = SymbolicExpr::formulaHooks();
     FormulaHooks modal;
     modal.modalDialogUp = [] { return true; };
     SymbolicExpr::setHooks(modal);
     EXPECT_EQ(raisedCode([&] { field->str("a+"); }), 601);
     errClear();
-    SymbolicExpr::setHooks({});
+    SymbolicExpr::setHooks(installed);
     EXPECT_EQ(fieldOwner->aspects, std::vector<int>{aspectOf(Change::expression)});
     expr->removeDependent(fieldOwner);
     field->free();

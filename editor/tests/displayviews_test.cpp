@@ -7,8 +7,8 @@
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
 #include "editor/tests/frametesting.h"
+#include "editor/viewclasses.h"
 #include "kinds/alphanumeric.h"
-#include "kinds/kindclasses.h"
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
 #include "kinds/toggle.h"
@@ -197,7 +197,7 @@ TEST_F(DisplayViewTest, AToggleWritesBackItsPresentation) {
 
 // With the kinds bound, a frame read from a file opens each kind's own view.
 TEST_F(DisplayViewTest, AFrameOpensTheKindsView) {
-    IPFiler::bindClasses(kindClassNamed);
+    IPFiler::bindClasses(viewClassNamed);
     struct Case {
         const char* keyword;
         ClassRecord* view;

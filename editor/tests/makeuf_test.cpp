@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/tests/workareatesting.h"
-#include "kinds/kindclasses.h"
 #include "editor/devcarrier.h"
+#include "editor/viewclasses.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
@@ -29,7 +30,7 @@ protected:
         WorkAreaTest::SetUp();
         // The real kinds in real frames: the caller is a Formula that parses its call.
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;
         ContextView::frameSaver = saverBefore;
         const std::string examples = std::string(testDataDir()) + "/../../../examples/";
@@ -45,8 +46,14 @@ protected:
         square = program->deviceAt(1);
         print = program->deviceAt(2);
     }
+    // The program, and with it the new function's window, goes while the driver that
+    // holds the window's pictures is still there.
     void TearDown() override {
         modelSession().runState = RunState::Stop;
+        std::erase(areas, view);
+        if (view) view->free();
+        std::erase(made, static_cast<Object*>(program));
+        if (program) program->free();
         WorkAreaTest::TearDown();
     }
     DevCarrier* frameOf(NPortDevice* d) const { return view->presentationViewFor(d); }

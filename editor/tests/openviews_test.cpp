@@ -7,7 +7,7 @@
 #include "editor/iconview.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
@@ -43,11 +43,9 @@ class OpenViewTable : public CautionFrameTest {
 protected:
     void SetUp() override {
         CautionFrameTest::SetUp();
-        IPFiler::bindClasses(kindClassNamed);
-        IPFiler::defaultDetailView(PTabVGnf::classRecord());
+        IPFiler::bindClasses(viewClassNamed);
     }
     void TearDown() override {
-        IPFiler::defaultDetailView(nullptr);
         IPFiler::unbindClasses();
         CautionFrameTest::TearDown();
     }

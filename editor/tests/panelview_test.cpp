@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "editor/contextcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
 #include "editor/popuppanel.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/contextpanels.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
@@ -97,9 +96,8 @@ class Panels : public WorkAreaTest {
 protected:
     void SetUp() override {
         WorkAreaTest::SetUp();
-        editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;
         ContextView::frameSaver = saverBefore;
     }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "editor/contview.h"
-#include "editor/editorhooks.h"
 #include "editor/enumfield.h"
 #include "editor/linedialog.h"
 #include "editor/termattred.h"
@@ -52,14 +51,11 @@ protected:
     // Dialogs get their title bars.
     void SetUp() override {
         WorkAreaTest::SetUp();
-        editorInstallHooks();
         modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t) { return pinRegister; };
     }
     void TearDown() override {
         modelHooks().compiledRegisterValue = nullptr;
         pinRegister = nullptr;
-        dialogTitleBarMaker(nullptr);
-        windowTitleBarMaker(nullptr);
         modelSession().runState = RunState::Stop;
         dialog.reset();
         for (RootContext* p : programs) p->free();

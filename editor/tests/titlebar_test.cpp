@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "editor/editorhooks.h"
 #include "editor/mstitlebar.h"
 #include "editor/titlebar.h"
 #include "runtime/msgruntime.h"
@@ -80,7 +79,6 @@ TEST_F(TitleBarTest, AShortenedTitleEnablesItsToolTipAndAFittingOneDoesNot) {
 // Dialogs get their caption from the editor once its hooks are installed; the close
 // button of the caption leaves the dialog as Escape does.
 TEST_F(TitleBarTest, TheCloseButtonOfADialogsCaptionCancelsIt) {
-    editorInstallHooks();
     DlgBox* dialog = DlgBox::new_();
     dialog->title("Find");
     dialog->addOKButton();
@@ -93,7 +91,6 @@ TEST_F(TitleBarTest, TheCloseButtonOfADialogsCaptionCancelsIt) {
     EXPECT_EQ(dialog->edit(), nullptr);
     EXPECT_FALSE(dialog->timedOut());
     dialog->free();
-    dialogTitleBarMaker(nullptr);
 }
 
 // Both styles: a press on the system-menu box pops the owner's menu up below the bar,

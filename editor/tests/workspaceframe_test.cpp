@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/aboutbox.h"
-#include "editor/editorhooks.h"
 #include "editor/mstitlebar.h"
 #include "editor/workspaceframe.h"
 #include "runtime/collection.h"
@@ -36,7 +35,6 @@ protected:
 
     void SetUp() override {
         WidgetTest::SetUp();
-        editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
     }
     void TearDown() override {
@@ -45,8 +43,6 @@ protected:
             if (!w->superView()) w->free();
         if (frame) frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         WidgetTest::TearDown();
     }
     // The main window as start-up builds it, filling the driver.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/editorhooks.h"
 #include "editor/maintoolbar.h"
 #include "editor/workspaceframe.h"
 #include "model/modelsession.h"
@@ -49,7 +48,6 @@ class WorkspaceRunTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        editorInstallHooks();
         frame = WorkspaceFrame::new_();
         mainFrame = frame;
         frame->create(WorkspaceFrame::modeFull);

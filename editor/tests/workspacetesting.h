@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "editor/contextview.h"
-#include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/programreader.h"
+#include "editor/viewclasses.h"
 #include "editor/workspaceframe.h"
-#include "kinds/kindclasses.h"
 #include "model/ipfiler.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
@@ -50,9 +49,8 @@ protected:
         driver = static_cast<LoopDriver*>(answering->install({800, 600}));
         driver->owner(owner);
         driver->initializeScreenDriver();
-        editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
         modelSession().reset();
         MDIFrame::resetCascadeOrigin();
         frame = WorkspaceFrame::new_();
@@ -68,8 +66,6 @@ protected:
     void TearDown() override {
         frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         IPFiler::unbindClasses();
         modelSession().reset();
         WidgetTest::TearDown();

@@ -14,6 +14,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/typedprops.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -26,12 +27,13 @@ public:
     PropertyList* createPropertyList() override {
         static const PropEnumEntry modes[] = {{"Fast", "Fast mode", 1}, {"Slow", "Slow mode", 2}, {nullptr, nullptr, 0}};
         PropertyList* list = NPortDevice::createPropertyList();
-        list->addPropExtTypeFlagsSetGetDef("level", "Level", 2, PROP_NONE, "level:", "level", "defLevel");
-        list->addPropExtTypeFlagsSetGetDef("gain", "Gain", 3, PROP_NONE, "gain:", "gain", "defGain");
-        list->addPropExtTypeFlagsSetGetDefEnumStruct("mode", "Mode", 8, PROP_NONE, "mode:", "mode", "defMode", modes);
-        list->addPropExtTypeFlagsSetGetDef("size", "Size", 10, PROP_NONE, "size::", "getSize::", "defSize::");
-        list->addPropExtTypeFlagsSetGet("span", "Span", 11, PROP_NONE, "span::", "getSpan::");
-        list->addPropExtTypeFlagsSetGetDef("unit", "Unit", 0, PROP_NONE, "unit:", "unit", "defUnit");
+        TypedProps<PropKind>(list)
+            .add<propInteger, &PropKind::getLevel, &PropKind::setLevel, &PropKind::defLevel>("level", "Level")
+            .real<&PropKind::getGain, &PropKind::setGain, &PropKind::defGain>("gain", "Gain")
+            .enumeration<&PropKind::getMode, &PropKind::setMode, &PropKind::defMode>("mode", "Mode", modes)
+            .intPair<&PropKind::getSize, &PropKind::setSize, &PropKind::defSize>("size", "Size")
+            .realPair<&PropKind::getSpan, &PropKind::setSpan>("span", "Span")
+            .add<propWord, &PropKind::getUnit, &PropKind::setUnit, &PropKind::defUnit>("unit", "Unit");
         return list;
     }
     PropKind* setLevel(std::int32_t v) {
@@ -86,14 +88,7 @@ public:
     std::string unit = "V";
 };
 
-QEL_DEFINE_CLASS(PropKind, nullptr, QEL_METHOD("level:", &PropKind::setLevel), QEL_METHOD("level", &PropKind::getLevel),
-                 QEL_METHOD("defLevel", &PropKind::defLevel), QEL_METHOD("gain:", &PropKind::setGain),
-                 QEL_METHOD("gain", &PropKind::getGain), QEL_METHOD("defGain", &PropKind::defGain),
-                 QEL_METHOD("mode:", &PropKind::setMode), QEL_METHOD("mode", &PropKind::getMode),
-                 QEL_METHOD("defMode", &PropKind::defMode), QEL_METHOD("size::", &PropKind::setSize), QEL_METHOD("getSize::", &PropKind::getSize),
-                 QEL_METHOD("defSize::", &PropKind::defSize), QEL_METHOD("span::", &PropKind::setSpan), QEL_METHOD("getSpan::", &PropKind::getSpan),
-                 QEL_METHOD("unit:", &PropKind::setUnit), QEL_METHOD("unit", &PropKind::getUnit),
-                 QEL_METHOD("defUnit", &PropKind::defUnit));
+QEL_DEFINE_CLASS(PropKind, nullptr);
 
 // A kind with a colour and a font, which only the drawing side's tables can name.
 class LookKind : public NPortDevice {
@@ -102,8 +97,9 @@ public:
     const char* defaultName() const override { return "Unknown"; }
     PropertyList* createPropertyList() override {
         PropertyList* list = NPortDevice::createPropertyList();
-        list->addPropExtTypeFlagsSetGetDef("color", "Color", 5, PROP_NONE, "color:", "color", "defColor");
-        list->addPropExtTypeFlagsSetGetDef("font", "Font", 6, PROP_NONE, "font:", "font", "defFont");
+        TypedProps<LookKind>(list)
+            .add<propColor, &LookKind::getColor, &LookKind::setColor, &LookKind::defColor>("color", "Color")
+            .add<propFont, &LookKind::getFont, &LookKind::setFont, &LookKind::defFont>("font", "Font");
         return list;
     }
     LookKind* setColor(std::int32_t v) {
@@ -123,9 +119,7 @@ public:
     std::int32_t font = 0;
 };
 
-QEL_DEFINE_CLASS(LookKind, nullptr, QEL_METHOD("color:", &LookKind::setColor), QEL_METHOD("color", &LookKind::getColor),
-                 QEL_METHOD("defColor", &LookKind::defColor), QEL_METHOD("font:", &LookKind::setFont),
-                 QEL_METHOD("font", &LookKind::getFont), QEL_METHOD("defFont", &LookKind::defFont));
+QEL_DEFINE_CLASS(LookKind, nullptr);
 
 namespace {
 

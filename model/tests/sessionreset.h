@@ -14,7 +14,10 @@ namespace qel {
 
 inline void resetSessionState() {
     modelSession().reset();
+    // The pop-up panel maker is filled by the editor's start-up, not by a session.
+    const auto makePopupPanel = editorLinks().makePopupPanel;
     editorLinks() = EditorLinks{};
+    editorLinks().makePopupPanel = makePopupPanel;
     // The process's own run session as a process starts: the standard mode, the default
     // angle unit and no program.
     processSession() = RunSession{};

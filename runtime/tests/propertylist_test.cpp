@@ -40,6 +40,15 @@ const PropEnumEntry coloursRenamed[] = {{"Red", "Rot", 1}, {"Green", "Green", 2}
 const PropEnumEntry coloursRenumbered[] = {{"Red", "Red", 1}, {"Green", "Green", 3}, {nullptr, nullptr, 0}};
 const PropEnumEntry coloursShort[] = {{"Red", "Red", 1}, {nullptr, nullptr, 0}};
 
+// A text property without handlers, bound as it is added.
+void addText(PropertyList* list, const char* internal, const char* external) {
+    PropDesc d{};
+    d.internalName = internal;
+    d.externalName = external;
+    d.type = propText;
+    list->addBound(d);
+}
+
 std::vector<std::string> errorInfo() {
     std::vector<std::string> lines;
     if (errorState.errorInfo)
@@ -65,7 +74,7 @@ TEST_F(PropertyLists, TheEleventhAdditionGrowsTheListFromTenToTwentyRecords) {
     auto* list = make();
     std::vector<std::string> names;
     for (int i = 0; i < 11; ++i) names.push_back("p" + std::to_string(i));
-    for (const auto& name : names) list->addPropExtTypeFlagsSetGet(name.c_str(), "P", 1, PROP_NONE, nullptr, nullptr);
+    for (const auto& name : names) addText(list, name.c_str(), "P");
     EXPECT_EQ(list->size(), 11);
     EXPECT_STREQ(list->propAt(10)->internalName, "p10");
     EXPECT_EQ(raised([&] { list->propAt(11); }).message,
@@ -76,7 +85,7 @@ TEST_F(PropertyLists, TheEleventhAdditionGrowsTheListFromTenToTwentyRecords) {
 TEST_F(PropertyLists, SortedSearchFindsEveryNameAndNothingBetweenThem) {
     auto* list = make();
     for (const char* name : {"Width", "Alpha", "Height", "Beta", "Zeta", "Gamma", "Delta"})
-        list->addPropExtTypeFlagsSetGet(name, name, 1, PROP_NONE, nullptr, nullptr);
+        addText(list, name, name);
     list->sort();
     for (const char* name : {"Width", "Alpha", "Height", "Beta", "Zeta", "Gamma", "Delta"}) {
         ASSERT_NE(list->findPropWithInternalName(name), nullptr) << name;
@@ -191,7 +200,7 @@ TEST_F(PropertyLists, MergeConflictsNameWhatDiffers) {
 
 TEST_F(PropertyLists, RunningOutOfMemoryWhileMergingLeavesNothingBehind) {
     auto* theirs = make();
-    for (int i = 0; i < 12; ++i) theirs->addPropExtTypeFlagsSetGet(i % 2 ? "Odd" : "Even", "P", 1, PROP_NONE, nullptr, nullptr);
+    for (int i = 0; i < 12; ++i) addText(theirs, i % 2 ? "Odd" : "Even", "P");
     expectEachAllocationFailureRaises([&] {
         Owned<PropertyList> mine(PropertyList::new_());
         mine->addIfAbsentByInternalNameFromModelClass(theirs, PropertyOwner::classRecord());

@@ -2,7 +2,6 @@
 
 #include <QImage>
 
-#include "editor/editorhooks.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
 #include "editor/tests/qt/goldenpicture.h"
@@ -25,7 +24,6 @@ class DisplayPictures : public ScreenDriverTest {
 protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
-        editorInstallHooks();
     }
     // The ink of v's picture in the box of that origin and extent, both on the screen.
     int inkOf(View* v, PackedPoint origin, PackedPoint extent) {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/iconview.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/qt/goldenpicture.h"
@@ -23,7 +22,6 @@ protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
         ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
         panel = ViewGroup::vertical()->doLayout(false);
         panel->makeFlat();
         panel->backgroundColorIndex(driver->allocColorByName("Detail View"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "editor/editorhooks.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "editor/workspaceframe.h"
 #include "toolkit/dlgbox.h"
@@ -18,15 +17,12 @@ protected:
         ScreenDriverTest::SetUp();
         close();
         ASSERT_NE(open("800x600+0+0"), nullptr);
-        editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
         frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
     }
     void TearDown() override {
         frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         ScreenDriverTest::TearDown();
     }
     WorkspaceFrame* frame = nullptr;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "editor/editorhooks.h"
 #include "editor/formulaviews.h"
 #include "editor/kindvalueviews.h"
 #include "editor/pconstant.h"
@@ -29,7 +28,6 @@ class OpenViewPictures : public ScreenDriverTest {
 protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
-        editorInstallHooks();
     }
     void expectPicture(NPortDevice* m, View* v, PackedPoint extent, const char* file) {
         v->model(m);

@@ -3,7 +3,6 @@
 // Pictures of views placed by hand on one panel of the screen driver, so that a picture
 // changes only when one of them draws differently; dialogs get the editor's title bars.
 
-#include "editor/editorhooks.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "toolkit/viewgroup.h"
@@ -16,7 +15,6 @@ protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
         ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
         panel = ViewGroup::vertical()->doLayout(false);
         panel->makeWindow();
         face = driver->allocColorByName("Light Gray");
@@ -24,8 +22,6 @@ protected:
     }
     void TearDown() override {
         if (panel) panel->free();
-        dialogTitleBarMaker(nullptr);
-        windowTitleBarMaker(nullptr);
         ScreenDriverTest::TearDown();
     }
     template <class V>

@@ -8,10 +8,9 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/iopanel.h"
 #include "editor/tests/qt/goldenpicture.h"
-#include "kinds/kindclasses.h"
+#include "editor/viewclasses.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
 #include "model/progfile.h"
@@ -33,9 +32,8 @@ protected:
     void SetUp() override {
         ScreenDriverTest::SetUp();
         ASSERT_NE(driver, nullptr);
-        editorInstallHooks();
         IPFiler::unbindClasses();
-        IPFiler::bindClasses(kindClassNamed);
+        IPFiler::bindClasses(viewClassNamed);
     }
     void TearDown() override {
         if (area) area->free();

@@ -11,14 +11,13 @@
 
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
-#include "editor/editorhooks.h"
 #include "editor/filedlg.h"
 #include "editor/profilerdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
 #include "editor/tests/programreader.h"
+#include "editor/viewclasses.h"
 #include "editor/workspaceframe.h"
-#include "kinds/kindclasses.h"
 #include "model/inputterm.h"
 #include "model/ipfiler.h"
 #include "model/rootcontext.h"
@@ -100,7 +99,6 @@ protected:
         if (!xServerReachable()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
         close();
         ASSERT_NE(open("800x600+0+0"), nullptr);
-        editorInstallHooks();
         MDIFrame::resetCascadeOrigin();
         frame = WorkspaceFrame::openOn(driver, WorkspaceFrame::modeFull);
         driver->setErased(false);
@@ -112,8 +110,6 @@ protected:
     void TearDown() override {
         if (frame) frame->free();
         mainFrame = nullptr;
-        windowTitleBarMaker(nullptr);
-        dialogTitleBarMaker(nullptr);
         close();
     }
 
@@ -237,7 +233,7 @@ TEST_F(MainWindowInput, FileExitEndsTheEventLoop) {
 // output pin to an input pin. The screen shows what was drawn.
 TEST_F(MainWindowInput, OpenAProgramSelectTwoObjectsAndDrawALine) {
     IPFiler::unbindClasses();
-    IPFiler::bindClasses(kindClassNamed);
+    IPFiler::bindClasses(viewClassNamed);
     ProgramReader reader;
     frame->application(&reader);
     const std::filesystem::path before = std::filesystem::current_path();

@@ -1,4 +1,4 @@
-#include "app/viewclasses.h"
+#include "editor/viewclasses.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,12 +31,13 @@ ClassRecord* viewClassNamed(const char* name) {
 #define noClass
 #define QEL_KIND(keyword, menuName, helpName, model, carrier, icon, panel, detail, optMask, rangeLoop) \
     carrier icon panel detail
-    // Most rows share their frame and icon view: each class is kept once.
+    // Most rows share their frame and icon view: each class is kept once. PTabVG is the
+    // open view of an object no row describes.
     static const std::vector<ClassRecord*> views = [] {
         std::vector<ClassRecord*> unique;
         for (ClassRecord* cls : {
 #include "model/kinds.def"
-             })
+             PTabVG::classRecord()})
             if (std::find(unique.begin(), unique.end(), cls) == unique.end()) unique.push_back(cls);
         return unique;
     }();
