@@ -334,9 +334,11 @@ public:
     // Lines read whose end is not there yet, kept for reconnection; owned.
     Collection* pendingLines() const { return pendingLines_; }
     // Frames for the objects that have none, in the context's order on rows below what
-    // stands already, and lines for the joins that no line shows. A work area that held
-    // nothing takes the size of what it holds, up to its own.
-    ContextView* placeUnplacedObjects();
+    // stands already, and lines for the joins that no line shows. A work area just read
+    // that held nothing takes the size of what it holds, up to its own; one being edited
+    // keeps its size, which its window gave it.
+    enum class EmptyArea { fit, keep };
+    ContextView* placeUnplacedObjects(EmptyArea empty = EmptyArea::fit);
 
     // The filing of frames: a new frame for an object read (by default of the class the
     // kind names), which then reads its own keys, and a frame's block written with its

@@ -84,7 +84,8 @@ DevCarrier* ContextView::placeStandIn(NPortDevice* stand, Context* into, const S
     split.joinOutside(stand);
     into->uncompile();
     ctx->uncompile();
-    placeUnplacedObjects();
+    // The work area may have been emptied; it stays as large as its window.
+    placeUnplacedObjects(EmptyArea::keep);
     DevCarrier* frame = presentationViewFor(stand);
     if (frame) {
         if (centre) {

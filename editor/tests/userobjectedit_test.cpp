@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,6 +264,29 @@ TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
     pump.steps.clear();
     EXPECT_EQ(root()->numDevices(), 4);
     EXPECT_EQ(at(0)->context(), root());
+}
+
+// Made from every object, the user object or the call leaves the work area empty but for
+// itself: the work area keeps the size its window gave it and shows the new frame whole.
+TEST_F(UserObjectEditTest, TheWorkAreaKeepsItsSizeWhenEveryObjectGoes) {
+    const std::function<void()> makers[] = {
+        [this] { area()->makeUserObjectTitled("Everything"); },
+        [this] { area()->makeUserFunctionNamed("Everything"); },
+    };
+    for (const auto& make : makers) {
+        frame->getProgramFrom(drawn().c_str());
+        const PackedPoint size = area()->outsideExtent();
+        select({at(0), at(1), at(2), at(3)});
+        make();
+        ASSERT_EQ(root()->numDevices(), 1);
+        EXPECT_EQ(area()->outsideExtent(), size);
+        const DevCarrier* standIn = frameOf(at(0));
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_TRUE(area()->containsPt(standIn->outsideOrigin()));
+        EXPECT_TRUE(area()->containsPt(standIn->outsideCorner()));
+        // Saved, so that the next reading asks nothing.
+        savedText("made.qel");
+    }
 }
 
 }  // namespace
