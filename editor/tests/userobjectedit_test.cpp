@@ -256,7 +256,8 @@ TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
     pump.steps.clear();
     Context* object = userObjectIn(root());
     ASSERT_NE(object, nullptr);
-    EXPECT_STREQ(object->name(), "UserObjectSc");
+    // The default name stood selected: the typed one replaced it.
+    EXPECT_STREQ(object->name(), "Sc");
 
     select({at(0)});
     pump.steps.push_back([this] { type("\x1b"); });
@@ -264,6 +265,18 @@ TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
     pump.steps.clear();
     EXPECT_EQ(root()->numDevices(), 4);
     EXPECT_EQ(at(0)->context(), root());
+}
+
+// The function's name dialog likewise shows its default selected, so typing replaces it.
+TEST_F(UserObjectEditTest, TheFunctionNameTypedReplacesTheDefault) {
+    select({at(3)});
+    pump.steps.push_back([this] { type("Half"); });
+    pump.steps.push_back([this] { type("\r"); });
+    area()->createUserFunction();
+    pump.steps.clear();
+    EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
+    EXPECT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(named(root(), "Text"), nullptr);
 }
 
 // Made from every object, the user object or the call leaves the work area empty but for
