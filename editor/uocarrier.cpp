@@ -10,7 +10,9 @@ namespace qel {
 
 QEL_DEFINE_CLASS(UOCarrier, nullptr, QEL_METHOD("openContextCarrier", &UOCarrier::openContextCarrier),
                  QEL_METHOD("notSecured", &UOCarrier::notSecured),
-                 QEL_METHOD("canBeUnpacked", &UOCarrier::canBeUnpacked), QEL_METHOD("unpack", &UOCarrier::unpack));
+                 QEL_METHOD("canBeUnpacked", &UOCarrier::canBeUnpacked), QEL_METHOD("unpack", &UOCarrier::unpack),
+                 QEL_METHOD("restoreAllowed", &UOCarrier::restoreAllowed), QEL_METHOD("restore", &UOCarrier::open),
+                 QEL_METHOD("open", &UOCarrier::open));
 
 Context* UOCarrier::contextModel() const { return dynamic_cast<Context*>(device()); }
 
@@ -32,6 +34,21 @@ UOCarrier* UOCarrier::openContextCarrier() {
 bool UOCarrier::notSecured() const {
     const Context* c = contextModel();
     return c && !c->isSecured();
+}
+
+bool UOCarrier::restoreAllowed() const {
+    if (!DevCarrier::restoreAllowed()) return false;
+    if (openViewAvailable()) return true;
+    ContextCarrier* window = contextCarrier();
+    return window && window->panelView();
+}
+
+UOCarrier* UOCarrier::open() {
+    if (!openViewAvailable())
+        if (ContextCarrier* window = contextCarrier(); window && window->panelView())
+            openView(static_cast<View*>(window->panelView()->copy()));
+    DevCarrier::open();
+    return this;
 }
 
 bool UOCarrier::canBeUnpacked() const { return notRunning() && notImported() && notSecured(); }

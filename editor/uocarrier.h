@@ -21,6 +21,10 @@ public:
     UOCarrier* openContextCarrier();
     bool notSecured() const;
     bool canBeUnpacked() const;
+    // The open view is a copy of the edit window's panel: without a panel there is
+    // nothing to restore to.
+    bool restoreAllowed() const;
+    UOCarrier* open();
     // Asks the work area to unpack the user object; 900 while running.
     UOCarrier* unpack();
     std::string ownMenuItems() const override;

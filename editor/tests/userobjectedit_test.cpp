@@ -22,6 +22,9 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
+#include "runtime/owned.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -277,6 +280,29 @@ TEST_F(UserObjectEditTest, TheFunctionNameTypedReplacesTheDefault) {
     EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
     EXPECT_EQ(root()->numDevices(), 4);
     EXPECT_EQ(named(root(), "Text"), nullptr);
+}
+
+// A user object made from a selection has no panel: its menu offers no Restore and
+// opening leaves its icon, while the object beside it, which has an open view, restores.
+TEST_F(UserObjectEditTest, NoRestoreForAUserObjectWithoutAPanel) {
+    select({at(1)});
+    Context* object = area()->makeUserObjectTitled("Bare");
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    auto restoreShown = [](DevCarrier* f) {
+        Owned<MenuView> menu(f->defaultMenu());
+        for (int i = 0; i < menu->size(); ++i)
+            if (menu->itemAt(i)->str() && std::string(menu->itemAt(i)->str()) == "&Restore")
+                return menu->itemAt(i)->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(restoreShown(uoFrame));
+    uoFrame->open();
+    EXPECT_EQ(uoFrame->clientType(), clientIcon);
+    DevCarrier* count = frameOf(named(root(), "For Count"));
+    ASSERT_NE(count, nullptr);
+    count->close();
+    EXPECT_TRUE(restoreShown(count));
 }
 
 // Made from every object, the user object or the call leaves the work area empty but for
