@@ -1,6 +1,6 @@
 // ContextView: turning the selected objects into a local user function of the program.
 // The objects move into the function; each join that crossed the selection's border is
-// cut at a new pin of the function, and a Formula that calls the function takes the
+// cut at a new pin of the function, and a Call object that calls the function takes the
 // selection's place with the outer halves of those joins, so the program computes the
 // same. The objects keep their places in the function's work area; the work area draws
 // the caller and its lines as it draws objects that have no frame yet.
@@ -13,9 +13,10 @@
 #include "editor/devcarrier.h"
 #include "editor/linedialog.h"
 #include "editor/selectionsplit.h"
-#include "kinds/formula.h"
+#include "kinds/callfunc.h"
 #include "model/context.h"
 #include "model/inputterm.h"
+#include "model/outputterm.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
@@ -31,26 +32,31 @@ namespace qel {
 
 namespace {
 
-// The caller: a Formula whose inputs carry the function's input names and whose text
-// calls it with them.
+// The caller: a Call object named after the function, whose pins are the function's:
+// inputs unlocked and optional with the function's requirements, outputs locked.
 NPortDevice* makeCaller(UserFunc* function) {
-    NPortDevice* caller = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("FORMULA"));
-    Owned<NPortDevice> held(caller);
-    while (caller->numInputs() > 0) caller->deleteInput(caller->numInputs());
-    while (caller->numOutputs() > 0) caller->deleteOutput(caller->numOutputs());
-    if (!caller->sequenceInput()) caller->addSequencePins();
-    std::string args;
+    Owned<NPortDevice> held(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("CALL")));
+    auto* call = dynamic_cast<Call*>(held.get());
+    if (!call) errNumberWithStr(999, "Can't make a Call object");
+    while (call->numInputs() > 0) call->deleteInput(call->numInputs());
+    while (call->numOutputs() > 0) call->deleteOutput(call->numOutputs());
+    if (!call->sequenceInput()) call->addSequencePins();
     for (std::int16_t i = 1; i <= function->numInputs(); ++i) {
-        const char* n = function->inputAt(i)->name();
-        caller->addDataInputAt(n, i);
-        args += (i > 1 ? ", " : "") + std::string(n);
+        const InputTerm* from = function->inputAt(i);
+        InputTerm* pin = call->addDataInputAt(from->name(), i);
+        pin->unlock();
+        pin->optional(true);
+        pin->requireType(from->requiredType());
+        pin->requireShape(from->requiredShape());
     }
-    caller->addDataOutputAt("Result", 1);
-    const std::string text = std::string(function->name()) + "(" + args + ")";
-    if (auto* formula = dynamic_cast<Formula*>(caller))
-        formula->function(text.c_str());
-    else
-        caller->name(text.c_str());
+    for (std::int16_t i = 1; i <= function->numOutputs(); ++i) {
+        OutputTerm* pin = call->addDataOutputAt(function->outputAt(i)->name(), i);
+        pin->optional(true);
+        pin->lock();
+    }
+    call->function(function->name());
+    call->parmModeStr("rev30");
+    call->name(("Call " + std::string(function->name())).c_str());
     return held.release();
 }
 
@@ -95,8 +101,6 @@ UserFunc* ContextView::makeUserFunctionNamed(const char* name) {
     PackedPoint low, high;
     const std::vector<DevCarrier*> frames = selectedFramesInOrder(objects, low, high);
     const SelectionSplit split = SelectionSplit::of(ctx, objects);
-    // A Formula hands back one value.
-    if (split.numOutputs() > 1) notImplementedYet("a call of a user function with two or more outputs");
 
     ctx->stopProgram();
     auto* function = static_cast<UserFunc*>(UserFunc::new_());
