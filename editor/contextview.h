@@ -127,10 +127,14 @@ public:
     ContextView* deleteDevice(DevCarrier* frame);
     // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
     // this work area without lines; replaceObject swaps the two selected objects, the
-    // one with lines being the old one.
+    // one with lines being the old one, then the user places the replacement.
+    // swapDevices puts the replacement, wired, where the old object stood.
     ContextView* doReplaceObject(DevCarrier* old);
     ContextView* replaceObject();
     ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
+    // The replacement follows the pointer with its lines until the user puts it down on
+    // this work area; Escape takes it away too (the old object stays on the clipboard).
+    ContextView* placeReplacement(DevCarrier* replacement);
     // A user function of the selected objects (contextviewmakeuf.cpp): they move into
     // it, the joins that crossed the selection end at its new pins, and a Formula that
     // calls it stands where they stood. 900 while running, 621 for a taken name.
