@@ -141,6 +141,11 @@ public:
     bool createSubAllowed() const;
     ContextView* createUserFunction();
     UserFunc* makeUserFunctionNamed(const char* name);
+    // A user object of this work area becomes a user function of that name, called by a
+    // Call object in its place; userObjectToFunction asks for the name when the user
+    // object's own will not do. 621 for a taken name, 900 while running.
+    ContextView* userObjectToFunction(Context* object);
+    UserFunc* makeUserFunctionOf(Context* object, const char* name);
     // A user object of the selected objects (contextviewsub.cpp) in their place, its
     // work area holding them where they stood. 900 while running.
     ContextView* createUserObject();

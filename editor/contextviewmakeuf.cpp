@@ -17,6 +17,7 @@
 #include "model/context.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "runtime/collection.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "model/rootcontext.h"
@@ -67,6 +68,20 @@ void reportNow(const std::function<void()>& raise) {
     });
 }
 
+// Asks until the name is a valid one that no function of the program has; false after
+// Cancel.
+bool askFunctionName(RootContext* root, const char* title, const char* label, std::string& name) {
+    while (askLine(title, label, name)) {
+        if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false))
+            reportNow([&] { errNumberWithStrStr(629, name.c_str(), ""); });
+        else if (root->functionExists(name.c_str()))
+            reportNow([&] { errNumberWithStrStr(621, name.c_str(), " (function name)"); });
+        else
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ContextView::createSubAllowed() const { return notRunning() && notImported(); }
@@ -77,17 +92,61 @@ ContextView* ContextView::createUserFunction() {
     auto* root = ctx ? dynamic_cast<RootContext*>(ctx->rootContext()) : nullptr;
     if (!root) return this;
     std::string name = root->uniqueUFName();
-    while (askLine("Create UserFunction", "Function Name:", name)) {
-        if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false)) {
-            reportNow([&] { errNumberWithStrStr(629, name.c_str(), ""); });
-        } else if (root->functionExists(name.c_str())) {
-            reportNow([&] { errNumberWithStrStr(621, name.c_str(), " (function name)"); });
-        } else {
-            makeUserFunctionNamed(name.c_str());
-            break;
-        }
-    }
+    if (askFunctionName(root, "Create UserFunction", "Function Name:", name)) makeUserFunctionNamed(name.c_str());
     return this;
+}
+
+// The user object's own name serves unless it is the default, taken or no valid name.
+ContextView* ContextView::userObjectToFunction(Context* object) {
+    Context* ctx = contextModel();
+    auto* root = ctx ? dynamic_cast<RootContext*>(ctx->rootContext()) : nullptr;
+    if (!root || !object) return this;
+    if (!notRunning()) errNumber(900);
+    std::string name = object->name();
+    const bool ask = name == "UserObject" || root->functionExists(name.c_str()) ||
+                     !SymbolicExpr::isValidNameIsIO(name.c_str(), false);
+    if (ask && !askFunctionName(root, "Make UserFunction", "Function Name", name)) return this;
+    makeUserFunctionOf(object, name.c_str());
+    return this;
+}
+
+// The user object's objects come out where they stand and go at once into the function,
+// whose Call object then takes the user object's place and its sequence lines (which
+// unpacking drops).
+UserFunc* ContextView::makeUserFunctionOf(Context* object, const char* name) {
+    if (!notRunning()) errNumber(900);
+    Context* ctx = contextModel();
+    auto* root = ctx ? dynamic_cast<RootContext*>(ctx->rootContext()) : nullptr;
+    if (!root || !object || object->context() != ctx || object->isUserFunction() || object->isImported()) return nullptr;
+    if (root->functionExists(name)) errNumberWithStrStr(621, name, " (function name)");
+    DevCarrier* frame = presentationViewFor(object);
+    const PackedPoint place = frame ? frame->outsideOrigin() : origin();
+    NPortDevice* runBy = object->inputAt(0) ? object->inputAt(0)->sourceDevice() : nullptr;
+    const std::int16_t runByPin = runBy ? object->inputAt(0)->sourcePin() : 0;
+    std::vector<std::pair<NPortDevice*, std::int16_t>> runs;
+    if (const OutputTerm* done = object->outputAt(0))
+        for (int k = 0; k < done->numConnections(); ++k) runs.emplace_back(done->destDeviceAt(k), done->destPinAt(k));
+
+    unpackUserObjectAt(object, place);
+    UserFunc* function = makeUserFunctionNamed(name);
+    Owned<Collection> selected(localSelectList());
+    auto* call = selected->size() == 1 ? dynamic_cast<DevCarrier*>(selected->at(0)) : nullptr;
+    if (!function || !call) return function;
+    call->erase();
+    call->outsideOrigin(place);
+    call->snapToGrid();
+    NPortDevice* caller = call->device();
+    if (runBy && caller->sequenceInput() && !caller->inputAt(0)->sourceDevice())
+        caller->connectInputTo(0, runBy, runByPin);
+    for (const auto& [destination, pin] : runs)
+        if (caller->sequenceOutput() && !destination->inputAt(pin)->sourceDevice())
+            destination->connectInputTo(pin, caller, 0);
+    drawUnshownLines(framesByModel());
+    call->updateLines(true);
+    call->show();
+    computeBounds();
+    display();
+    return function;
 }
 
 UserFunc* ContextView::makeUserFunctionNamed(const char* name) {

@@ -305,6 +305,62 @@ TEST_F(UserObjectEditTest, NoRestoreForAUserObjectWithoutAPanel) {
     EXPECT_TRUE(restoreShown(count));
 }
 
+// A user object becomes a user function: its objects go into the function, and a Call
+// object takes the user object's place with its lines, the sequence lines too.
+TEST_F(UserObjectEditTest, MakeUserFunctionPutsACallInTheUserObjectsPlace) {
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int inside;
+        bool fedByCount, runByFormula;
+    } cases[] = {
+        {"the display, run by the Formula", {2}, 1, false, true},
+        {"the Formula group, fed by the count", {1, 2, 3}, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        frame->getProgramFrom(drawn().c_str());
+        NPortDevice *count = at(0), *formula = at(1);
+        std::vector<NPortDevice*> objects;
+        for (int i : c.selected) objects.push_back(at(i));
+        select(objects);
+        Context* object = area()->makeUserObjectTitled("Part");
+        ASSERT_NE(object, nullptr) << c.what;
+        const PackedPoint place = frameOf(object)->outsideOrigin();
+        auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+        ASSERT_TRUE(uoFrame && uoFrame->canBecomeUserFunction()) << c.what;
+        uoFrame->makeUserFunction();
+        auto* root = static_cast<RootContext*>(this->root());
+        ASSERT_TRUE(root->functionExists("Part")) << c.what;
+        EXPECT_EQ(userObjectIn(root), nullptr) << c.what;
+        NPortDevice* call = root->deviceAt(root->numDevices() - 1);
+        EXPECT_STREQ(call->name(), "Call Part") << c.what;
+        ASSERT_NE(frameOf(call), nullptr) << c.what;
+        // Where the user object stood, give or take the grid.
+        EXPECT_LE(std::abs(frameOf(call)->outsideOrigin().x() - place.x()), DevCarrier::gridUnit / 2) << c.what;
+        EXPECT_LE(std::abs(frameOf(call)->outsideOrigin().y() - place.y()), DevCarrier::gridUnit / 2) << c.what;
+        const auto* inside = dynamic_cast<const Context*>(objects[0]->context());
+        ASSERT_TRUE(inside && inside != root) << c.what;
+        EXPECT_EQ(inside->numDevices(), c.inside) << c.what;
+        EXPECT_EQ(call->numInputs() > 0 && call->inputAt(1)->sourceDevice() == count, c.fedByCount) << c.what;
+        EXPECT_EQ(call->inputAt(0)->sourceDevice() == formula, c.runByFormula) << c.what;
+        EXPECT_EQ(area()->lineList()->size(), 3 - static_cast<int>(c.selected.size()) + 1) << c.what;
+        expectSaveRoundTrips();
+    }
+}
+
+// A user object still called "UserObject" is named in the dialog first.
+TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
+    select({at(3)});
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(area()->makeUserObjectTitled("UserObject")));
+    ASSERT_NE(uoFrame, nullptr);
+    pump.steps.push_back([this] { type("Half"); });
+    pump.steps.push_back([this] { type("\r"); });
+    uoFrame->makeUserFunction();
+    pump.steps.clear();
+    EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
+    EXPECT_EQ(userObjectIn(root()), nullptr);
+}
+
 // Made from every object, the user object or the call leaves the work area empty but for
 // itself: the work area keeps the size its window gave it and shows the new frame whole.
 TEST_F(UserObjectEditTest, TheWorkAreaKeepsItsSizeWhenEveryObjectGoes) {
