@@ -36,12 +36,9 @@ namespace {
 // The caller: a Call object named after the function, whose pins are the function's:
 // inputs unlocked and optional with the function's requirements, outputs locked.
 NPortDevice* makeCaller(UserFunc* function) {
-    Owned<NPortDevice> held(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("CALL")));
+    Owned<NPortDevice> held(newStandInOfKind("CALL"));
     auto* call = dynamic_cast<Call*>(held.get());
     if (!call) errNumberWithStr(999, "Can't make a Call object");
-    while (call->numInputs() > 0) call->deleteInput(call->numInputs());
-    while (call->numOutputs() > 0) call->deleteOutput(call->numOutputs());
-    if (!call->sequenceInput()) call->addSequencePins();
     for (std::int16_t i = 1; i <= function->numInputs(); ++i) {
         const InputTerm* from = function->inputAt(i);
         InputTerm* pin = call->addDataInputAt(from->name(), i);
