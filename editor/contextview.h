@@ -127,16 +127,25 @@ public:
     ContextView* deleteDevice(DevCarrier* frame);
     // Replacing (contextviewreplace.cpp): the user clicks the replacement, an object of
     // this work area without lines; replaceObject swaps the two selected objects, the
-    // one with lines being the old one.
+    // one with lines being the old one, then the user places the replacement.
+    // swapDevices puts the replacement, wired, where the old object stood.
     ContextView* doReplaceObject(DevCarrier* old);
     ContextView* replaceObject();
     ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
+    // The replacement follows the pointer with its lines until the user puts it down on
+    // this work area; Escape takes it away too (the old object stays on the clipboard).
+    ContextView* placeReplacement(DevCarrier* replacement);
     // A user function of the selected objects (contextviewmakeuf.cpp): they move into
     // it, the joins that crossed the selection end at its new pins, and a Formula that
     // calls it stands where they stood. 900 while running, 621 for a taken name.
     bool createSubAllowed() const;
     ContextView* createUserFunction();
     UserFunc* makeUserFunctionNamed(const char* name);
+    // A user object of this work area becomes a user function of that name, called by a
+    // Call object in its place; userObjectToFunction asks for the name when the user
+    // object's own will not do. 621 for a taken name, 900 while running.
+    ContextView* userObjectToFunction(Context* object);
+    UserFunc* makeUserFunctionOf(Context* object, const char* name);
     // A user object of the selected objects (contextviewsub.cpp) in their place, its
     // work area holding them where they stood. 900 while running.
     ContextView* createUserObject();
@@ -334,9 +343,11 @@ public:
     // Lines read whose end is not there yet, kept for reconnection; owned.
     Collection* pendingLines() const { return pendingLines_; }
     // Frames for the objects that have none, in the context's order on rows below what
-    // stands already, and lines for the joins that no line shows. A work area that held
-    // nothing takes the size of what it holds, up to its own.
-    ContextView* placeUnplacedObjects();
+    // stands already, and lines for the joins that no line shows. A work area just read
+    // that held nothing takes the size of what it holds, up to its own; one being edited
+    // keeps its size, which its window gave it.
+    enum class EmptyArea { fit, keep };
+    ContextView* placeUnplacedObjects(EmptyArea empty = EmptyArea::fit);
 
     // The filing of frames: a new frame for an object read (by default of the class the
     // kind names), which then reads its own keys, and a frame's block written with its

@@ -47,7 +47,7 @@ void drawStraight(Connection* line, PackedPoint from, PackedPoint to, bool sidew
 
 }  // namespace
 
-ContextView* ContextView::placeUnplacedObjects() {
+ContextView* ContextView::placeUnplacedObjects(EmptyArea empty) {
     Context* context = contextModel();
     if (!context) return this;
     const bool wasEmpty = numDevices() == 0;
@@ -85,7 +85,7 @@ ContextView* ContextView::placeUnplacedObjects() {
     drawUnshownLines(frames);
     computeBounds();
     keepAnchor();
-    if (wasEmpty) {
+    if (wasEmpty && empty == EmptyArea::fit) {
         // As large as what it holds, never larger than a new work area.
         const PackedPoint fit = defaultExtent(), most = outsideExtent();
         outsideExtent({std::min(fit.x(), most.x()), std::min(fit.y(), most.y())});

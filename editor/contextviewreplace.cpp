@@ -1,7 +1,7 @@
 // ContextView: replacing an object that has lines by an unwired one of the same work
-// area. The replacement takes the old object's place and its lines pin for pin; a line
-// whose pin the replacement lacks (or whose input is taken) is dropped. The old object
-// and its remaining lines are deleted.
+// area. The replacement takes the old object's lines pin for pin; a line whose pin the
+// replacement lacks (or whose input is taken) is dropped. The old object is cut with its
+// remaining lines, and the user places the replacement.
 
 #include <vector>
 
@@ -87,7 +87,35 @@ ContextView* ContextView::replaceObject() {
     if (!list || list->size() != 2) return this;
     auto* a = static_cast<DevCarrier*>(list->at(0));
     auto* b = static_cast<DevCarrier*>(list->at(1));
-    return hasConn(a) && !hasConn(b) ? swapDevices(a, b) : swapDevices(b, a);
+    DevCarrier* replacement = hasConn(a) && !hasConn(b) ? b : a;
+    swapDevices(replacement == b ? a : b, replacement);
+    return placeReplacement(replacement);
+}
+
+ContextView* ContextView::placeReplacement(DevCarrier* replacement) {
+    const PackedPoint size = replacement->visualExtent();
+    PackedPoint at;
+    ContextView* target = placeOutline(rootContext(), {{PackedPoint(), size}}, size, at);
+    if (!target) {
+        Owned<Collection> list(Collection::new_());
+        list->add(replacement);
+        deleteObjects(list.get());
+        display();
+        return this;
+    }
+    // Its lines lead to objects of this work area: elsewhere it stays where the old one stood.
+    if (target != this) {
+        if (currentDispDriver) currentDispDriver->beep();
+        return this;
+    }
+    replacement->erase();
+    replacement->outsideOrigin(at);
+    replacement->snapToGrid();
+    replacement->updateLines(true);
+    replacement->show();
+    computeBounds();
+    display();
+    return this;
 }
 
 ContextView* ContextView::swapDevices(DevCarrier* old, DevCarrier* replacement) {

@@ -12,7 +12,6 @@
 #include "editor/linedialog.h"
 #include "editor/selectionsplit.h"
 #include "model/context.h"
-#include "model/ipfiler.h"
 #include "model/nportdev.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -84,7 +83,8 @@ DevCarrier* ContextView::placeStandIn(NPortDevice* stand, Context* into, const S
     split.joinOutside(stand);
     into->uncompile();
     ctx->uncompile();
-    placeUnplacedObjects();
+    // The work area may have been emptied; it stays as large as its window.
+    placeUnplacedObjects(EmptyArea::keep);
     DevCarrier* frame = presentationViewFor(stand);
     if (frame) {
         if (centre) {
@@ -116,12 +116,9 @@ Context* ContextView::makeUserObjectTitled(const char* title) {
     const std::vector<DevCarrier*> frames = selectedFramesInOrder(objects, low, high);
     const SelectionSplit split = SelectionSplit::of(ctx, objects);
     ctx->stopProgram();
-    Owned<NPortDevice> made(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("CONTEXT")));
+    Owned<NPortDevice> made(newStandInOfKind("CONTEXT"));
     auto* object = dynamic_cast<Context*>(made.get());
     if (!object) errNumberWithStr(999, "Can't make a UserObject");
-    while (object->numInputs() > 0) object->deleteInput(object->numInputs());
-    while (object->numOutputs() > 0) object->deleteOutput(object->numOutputs());
-    if (!object->sequenceInput()) object->addSequencePins();
     object->name(title);
     object->trigMode(ctx->trigMode());
     made.release();

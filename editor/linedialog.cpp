@@ -1,8 +1,8 @@
 #include "editor/linedialog.h"
 
+#include "editor/genfield.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/inputevent.h"
@@ -26,8 +26,10 @@ bool askLine(const char* title, const char* label, std::string& text) {
     StringView* caption = StringView::new_();
     caption->str(label)->rightJustify();
     caption->attachTo(row);
-    LineField* field = LineField::new_();
-    field->insertStr(text.c_str());
+    // The name field shows the default selected: typing replaces it.
+    GenField* field = GenField::new_();
+    field->str(text.c_str());
+    field->fieldWidth(20);
     field->attachTo(row);
     box->addField(row);
     box->addOKButton();
@@ -37,8 +39,7 @@ bool askLine(const char* title, const char* label, std::string& text) {
     box->setDefaultExtent();
     if (currentDispDriver) box->centerWithin(currentDispDriver);
     if (!box->edit()) return false;
-    StrArray* lines = field->lines();
-    text = lines && lines->size() > 0 && lines->strAt(0) ? lines->strAt(0) : "";
+    text = field->str() ? field->str() : "";
     return true;
 }
 

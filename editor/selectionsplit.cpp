@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/inbuffer.h"
 #include "model/inputterm.h"
+#include "model/ipfiler.h"
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 
@@ -139,6 +140,15 @@ void SelectionSplit::joinOutside(NPortDevice* stand) const {
     for (std::int16_t n = 1; n <= numInputs(); ++n) stand->connectInputTo(n, inputs[n - 1].first, inputs[n - 1].second);
     for (const Join& j : leaving)
         j.destination->connectInputTo(j.destinationPin, stand, outputFor({j.source, j.sourcePin}));
+}
+
+NPortDevice* newStandInOfKind(const char* keyword) {
+    NPortDevice* object = IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName(keyword));
+    if (!object) return nullptr;
+    while (object->numInputs() > 0) object->deleteInput(object->numInputs());
+    while (object->numOutputs() > 0) object->deleteOutput(object->numOutputs());
+    if (!object->sequenceInput()) object->addSequencePins();
+    return object;
 }
 
 }  // namespace qel

@@ -52,4 +52,8 @@ struct SelectionSplit {
     PinKey sequenceIn{}, sequenceOut{};
 };
 
+// A new object of the kind (its keyword) with no pins but its sequence pins: the object
+// that takes a selection's place. The caller owns it.
+NPortDevice* newStandInOfKind(const char* keyword);
+
 }  // namespace qel

@@ -10,7 +10,11 @@ namespace qel {
 
 QEL_DEFINE_CLASS(UOCarrier, nullptr, QEL_METHOD("openContextCarrier", &UOCarrier::openContextCarrier),
                  QEL_METHOD("notSecured", &UOCarrier::notSecured),
-                 QEL_METHOD("canBeUnpacked", &UOCarrier::canBeUnpacked), QEL_METHOD("unpack", &UOCarrier::unpack));
+                 QEL_METHOD("canBeUnpacked", &UOCarrier::canBeUnpacked), QEL_METHOD("unpack", &UOCarrier::unpack),
+                 QEL_METHOD("restoreAllowed", &UOCarrier::restoreAllowed), QEL_METHOD("restore", &UOCarrier::open),
+                 QEL_METHOD("open", &UOCarrier::open),
+                 QEL_METHOD("canBecomeUserFunction", &UOCarrier::canBecomeUserFunction),
+                 QEL_METHOD("makeUserFunction", &UOCarrier::makeUserFunction));
 
 Context* UOCarrier::contextModel() const { return dynamic_cast<Context*>(device()); }
 
@@ -34,7 +38,33 @@ bool UOCarrier::notSecured() const {
     return c && !c->isSecured();
 }
 
+bool UOCarrier::restoreAllowed() const {
+    if (!DevCarrier::restoreAllowed()) return false;
+    if (openViewAvailable()) return true;
+    ContextCarrier* window = contextCarrier();
+    return window && window->panelView();
+}
+
+UOCarrier* UOCarrier::open() {
+    if (!openViewAvailable())
+        if (ContextCarrier* window = contextCarrier(); window && window->panelView())
+            openView(static_cast<View*>(window->panelView()->copy()));
+    DevCarrier::open();
+    return this;
+}
+
 bool UOCarrier::canBeUnpacked() const { return notRunning() && notImported() && notSecured(); }
+
+bool UOCarrier::canBecomeUserFunction() const {
+    const Context* c = contextModel();
+    return c && !c->isUserFunction() && notRunning() && notImported();
+}
+
+UOCarrier* UOCarrier::makeUserFunction() {
+    if (!notRunning()) errNumber(900);
+    if (ContextView* area = workArea()) area->userObjectToFunction(contextModel());
+    return this;
+}
 
 UOCarrier* UOCarrier::unpack() {
     if (!notRunning()) errNumber(900);
@@ -44,11 +74,15 @@ UOCarrier* UOCarrier::unpack() {
 
 // A secured user object shows neither its inside nor its objects apart.
 std::string UOCarrier::ownMenuItems() const {
-    if (!notSecured()) return {};
-    return R"menu(
+    const char* function =
+        R"menu(("Make User&Function" [visibleWhen canBecomeUserFunction] [desc "Converts a UserObject to a UserFunction"] makeUserFunction)
+)menu";
+    if (!notSecured()) return std::string("[separator]\n") + function;
+    return std::string(R"menu(
 [separator]
 ("Edit &UserObject" [visibleWhen notSecured] [desc "Opens the UserObject's edit window"] openContextCarrier)
-("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack)
+)menu") + function +
+           R"menu(("Un&pack" [visibleWhen canBeUnpacked] [desc "Deletes the UserObject, but not the objects contained in it"] unpack)
 )menu";
 }
 

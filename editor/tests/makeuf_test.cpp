@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/tests/workareatesting.h"
+#include "kinds/callfunc.h"
 #include "editor/devcarrier.h"
 #include "editor/viewclasses.h"
 #include "model/inbuffer.h"
@@ -28,7 +29,7 @@ class MakeUserFunction : public WorkAreaTest {
 protected:
     void SetUp() override {
         WorkAreaTest::SetUp();
-        // The real kinds in real frames: the caller is a Formula that parses its call.
+        // The real kinds in real frames: the caller is a Call object.
         IPFiler::unbindClasses();
         IPFiler::bindClasses(viewClassNamed);
         ContextView::frameMaker = makerBefore;
@@ -80,8 +81,14 @@ TEST_F(MakeUserFunction, TheCallTakesTheSelectionsPlaceAndTheCutJoins) {
 
     // Outside: the caller joins what Square joined, and the work area shows it.
     ASSERT_EQ(program->numDevices(), 3);
-    NPortDevice* call = program->deviceAt(2);
-    EXPECT_STREQ(call->name(), "Sq(A)");
+    auto* call = dynamic_cast<Call*>(program->deviceAt(2));
+    ASSERT_NE(call, nullptr);
+    EXPECT_STREQ(call->name(), "Call Sq");
+    EXPECT_STREQ(call->function(), "Sq");
+    ASSERT_EQ(call->numInputs(), 1);
+    EXPECT_STREQ(call->inputAt(1)->name(), "A");
+    ASSERT_EQ(call->numOutputs(), 1);
+    EXPECT_TRUE(call->outputAt(1)->isLocked());
     EXPECT_EQ(call->inputAt(1)->sourceDevice(), count);
     EXPECT_EQ(print->inputAt(2)->sourceDevice(), call);
     EXPECT_EQ(print->inputAt(1)->sourceDevice(), count);
@@ -111,6 +118,28 @@ TEST_F(MakeUserFunction, TwoLinesFromOneOutputShareOneNewInput) {
     EXPECT_EQ(squareFrame->context(), printFrame->context());
     EXPECT_NE(squareFrame->context(), view);
     EXPECT_EQ(printFrame->outsideOrigin() - squareFrame->outsideOrigin(), apart);
+}
+
+// Two joins leave the selection from two objects: the function has two outputs and its
+// Call object hands each on to where it went.
+TEST_F(MakeUserFunction, TwoOutputsLeaveThroughTheCall) {
+    view->selectDevice(frameOf(count));
+    view->addSelection(frameOf(square));
+    UserFunc* f = view->makeUserFunctionNamed("Both");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->numOutputs(), 2);
+    ASSERT_EQ(program->numDevices(), 2);
+    auto* call = dynamic_cast<Call*>(program->deviceAt(1));
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->numOutputs(), 2);
+    // Each of the display's inputs comes from the Call output that stands for what fed it.
+    for (std::int16_t i = 1; i <= 2; ++i) {
+        const InputTerm* at = print->inputAt(i);
+        ASSERT_EQ(at->sourceDevice(), call) << i;
+        const NPortDevice* inner = f->outputBufferAt(at->sourcePin())->inputAt(1)->sourceDevice();
+        EXPECT_EQ(inner, i == 1 ? count : square) << i;
+    }
+    EXPECT_EQ(view->lineList()->size(), 2);
 }
 
 TEST_F(MakeUserFunction, RefusedForATakenNameOrWhileRunningWithNothingChanged) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "editor/connection.h"
 #include "editor/tests/workareatesting.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -35,6 +38,12 @@ protected:
     // The frame now showing the object.
     DevCarrier* shown(NPortDevice* m) const { return area->presentationViewFor(m); }
     int lines() const { return area->lineList() ? area->lineList()->size() : 0; }
+    // The pointer moves to p and puts the replacement down there.
+    void putDownAt(PackedPoint p) {
+        send(M::mouseMove, {.point = p});
+        send(M::leftButtonDown, {.point = p});
+        send(M::leftButtonUp, {.point = p});
+    }
 
     TestFrame *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
 };
@@ -73,6 +82,7 @@ TEST_F(Replace, TheWiredOneOfTwoSelectedIsReplacedWhicheverCameFirst) {
         DevCarrier* old = shown(c->device()->inputAt(1)->sourceDevice());
         area->selectDevice(oldFirst ? old : r);
         area->addSelection(oldFirst ? r : old);
+        putDownAt({150, 300});
         area->replaceObject();
         EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), r->device()) << oldFirst;
         EXPECT_EQ(area->numDevices(), 4) << oldFirst;
@@ -103,12 +113,50 @@ TEST_F(Replace, TheClickedObjectMustBeUnwiredAndOnTheSameWorkArea) {
         const int beepsBefore = driver->beeps;
         send(M::leftButtonDown, {.point = k.click});
         send(M::leftButtonUp, {.point = k.click});
+        if (k.replaced) putDownAt({150, 300});
         area->doReplaceObject(b);
         EXPECT_EQ(c->device()->inputAt(1)->sourceDevice() == r->device(), k.replaced) << k.what;
         EXPECT_EQ(driver->beeps, beepsBefore + (k.replaced ? 0 : 1)) << k.what;
         if (!k.replaced) {
             EXPECT_TRUE(b->isSelected()) << k.what;
         }
+    }
+}
+
+// The replacement follows the pointer with the old object's lines and lands where it is
+// put down; Escape instead takes it away too, the old object staying on the clipboard.
+TEST_F(Replace, TheUserPlacesTheReplacementOrEscapeLeavesNeither) {
+    const PackedPoint drop{220, 300};
+    for (bool escape : {false, true}) {
+        TestFrame* r = object({150, 200}, 1, 1);
+        DevCarrier* old = shown(c->device()->inputAt(1)->sourceDevice());
+        const int objects = area->numDevices();
+        driver->clipboard.reset();
+        send(M::leftButtonDown, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+        send(M::leftButtonUp, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+        if (escape) {
+            send(M::mouseMove, {.point = drop});
+            send(M::character, {.text = "\x1b"});
+        } else {
+            putDownAt(drop);
+        }
+        area->doReplaceObject(old);
+        EXPECT_TRUE(driver->clipboard.has_value()) << escape;
+        if (escape) {
+            EXPECT_EQ(area->numDevices(), objects - 2);
+            EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), nullptr);
+            EXPECT_EQ(a->outputConnectionsAt(1)->size(), 0);
+            EXPECT_EQ(lines(), 0);
+            continue;
+        }
+        EXPECT_EQ(area->numDevices(), objects - 1);
+        EXPECT_LE(std::abs(r->outsideOrigin().x() - drop.x()), DevCarrier::gridUnit);
+        EXPECT_LE(std::abs(r->outsideOrigin().y() - drop.y()), DevCarrier::gridUnit);
+        ASSERT_EQ(c->device()->inputAt(1)->sourceDevice(), r->device());
+        // The lines end at the pins where the replacement now stands.
+        EXPECT_EQ(static_cast<Connection*>(c->inputConnectionAt(1))->startPt(), r->locationOfOutput(1));
+        EXPECT_EQ(static_cast<Connection*>(r->inputConnectionAt(1))->endPt(), r->locationOfInput(1));
+        EXPECT_EQ(lines(), 3);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
+#include "runtime/owned.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "runtime/testsupport/raised.h"
 
 namespace qel {
@@ -255,7 +259,8 @@ TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
     pump.steps.clear();
     Context* object = userObjectIn(root());
     ASSERT_NE(object, nullptr);
-    EXPECT_STREQ(object->name(), "UserObjectSc");
+    // The default name stood selected: the typed one replaced it.
+    EXPECT_STREQ(object->name(), "Sc");
 
     select({at(0)});
     pump.steps.push_back([this] { type("\x1b"); });
@@ -263,6 +268,120 @@ TEST_F(UserObjectEditTest, TheTitleDialogTakesTypingAndEscapeMakesNothing) {
     pump.steps.clear();
     EXPECT_EQ(root()->numDevices(), 4);
     EXPECT_EQ(at(0)->context(), root());
+}
+
+// The function's name dialog likewise shows its default selected, so typing replaces it.
+TEST_F(UserObjectEditTest, TheFunctionNameTypedReplacesTheDefault) {
+    select({at(3)});
+    pump.steps.push_back([this] { type("Half"); });
+    pump.steps.push_back([this] { type("\r"); });
+    area()->createUserFunction();
+    pump.steps.clear();
+    EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
+    EXPECT_EQ(root()->numDevices(), 4);
+    EXPECT_EQ(named(root(), "Text"), nullptr);
+}
+
+// A user object made from a selection has no panel: its menu offers no Restore and
+// opening leaves its icon, while the object beside it, which has an open view, restores.
+TEST_F(UserObjectEditTest, NoRestoreForAUserObjectWithoutAPanel) {
+    select({at(1)});
+    Context* object = area()->makeUserObjectTitled("Bare");
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    auto restoreShown = [](DevCarrier* f) {
+        Owned<MenuView> menu(f->defaultMenu());
+        for (int i = 0; i < menu->size(); ++i)
+            if (menu->itemAt(i)->str() && std::string(menu->itemAt(i)->str()) == "&Restore")
+                return menu->itemAt(i)->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(restoreShown(uoFrame));
+    uoFrame->open();
+    EXPECT_EQ(uoFrame->clientType(), clientIcon);
+    DevCarrier* count = frameOf(named(root(), "For Count"));
+    ASSERT_NE(count, nullptr);
+    count->close();
+    EXPECT_TRUE(restoreShown(count));
+}
+
+// A user object becomes a user function: its objects go into the function, and a Call
+// object takes the user object's place with its lines, the sequence lines too.
+TEST_F(UserObjectEditTest, MakeUserFunctionPutsACallInTheUserObjectsPlace) {
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int inside;
+        bool fedByCount, runByFormula;
+    } cases[] = {
+        {"the display, run by the Formula", {2}, 1, false, true},
+        {"the Formula group, fed by the count", {1, 2, 3}, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        frame->getProgramFrom(drawn().c_str());
+        NPortDevice *count = at(0), *formula = at(1);
+        std::vector<NPortDevice*> objects;
+        for (int i : c.selected) objects.push_back(at(i));
+        select(objects);
+        Context* object = area()->makeUserObjectTitled("Part");
+        ASSERT_NE(object, nullptr) << c.what;
+        const PackedPoint place = frameOf(object)->outsideOrigin();
+        auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+        ASSERT_TRUE(uoFrame && uoFrame->canBecomeUserFunction()) << c.what;
+        uoFrame->makeUserFunction();
+        auto* root = static_cast<RootContext*>(this->root());
+        ASSERT_TRUE(root->functionExists("Part")) << c.what;
+        EXPECT_EQ(userObjectIn(root), nullptr) << c.what;
+        NPortDevice* call = root->deviceAt(root->numDevices() - 1);
+        EXPECT_STREQ(call->name(), "Call Part") << c.what;
+        ASSERT_NE(frameOf(call), nullptr) << c.what;
+        // Where the user object stood, give or take the grid.
+        EXPECT_LE(std::abs(frameOf(call)->outsideOrigin().x() - place.x()), DevCarrier::gridUnit / 2) << c.what;
+        EXPECT_LE(std::abs(frameOf(call)->outsideOrigin().y() - place.y()), DevCarrier::gridUnit / 2) << c.what;
+        const auto* inside = dynamic_cast<const Context*>(objects[0]->context());
+        ASSERT_TRUE(inside && inside != root) << c.what;
+        EXPECT_EQ(inside->numDevices(), c.inside) << c.what;
+        EXPECT_EQ(call->numInputs() > 0 && call->inputAt(1)->sourceDevice() == count, c.fedByCount) << c.what;
+        EXPECT_EQ(call->inputAt(0)->sourceDevice() == formula, c.runByFormula) << c.what;
+        EXPECT_EQ(area()->lineList()->size(), 3 - static_cast<int>(c.selected.size()) + 1) << c.what;
+        expectSaveRoundTrips();
+    }
+}
+
+// A user object still called "UserObject" is named in the dialog first.
+TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
+    select({at(3)});
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(area()->makeUserObjectTitled("UserObject")));
+    ASSERT_NE(uoFrame, nullptr);
+    pump.steps.push_back([this] { type("Half"); });
+    pump.steps.push_back([this] { type("\r"); });
+    uoFrame->makeUserFunction();
+    pump.steps.clear();
+    EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
+    EXPECT_EQ(userObjectIn(root()), nullptr);
+}
+
+// Made from every object, the user object or the call leaves the work area empty but for
+// itself: the work area keeps the size its window gave it and shows the new frame whole.
+TEST_F(UserObjectEditTest, TheWorkAreaKeepsItsSizeWhenEveryObjectGoes) {
+    const std::function<void()> makers[] = {
+        [this] { area()->makeUserObjectTitled("Everything"); },
+        [this] { area()->makeUserFunctionNamed("Everything"); },
+    };
+    for (const auto& make : makers) {
+        frame->getProgramFrom(drawn().c_str());
+        const PackedPoint size = area()->outsideExtent();
+        select({at(0), at(1), at(2), at(3)});
+        make();
+        ASSERT_EQ(root()->numDevices(), 1);
+        EXPECT_EQ(area()->outsideExtent(), size);
+        const DevCarrier* standIn = frameOf(at(0));
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_TRUE(area()->containsPt(standIn->outsideOrigin()));
+        EXPECT_TRUE(area()->containsPt(standIn->outsideCorner()));
+        // Saved, so that the next reading asks nothing.
+        savedText("made.qel");
+    }
 }
 
 }  // namespace

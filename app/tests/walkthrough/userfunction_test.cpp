@@ -57,7 +57,7 @@ TEST_P(UserFunctionFromASelection, TheSavedProgramPrintsWhatTheOriginalPrinted) 
     key("ctrl+s");
     const std::string saved = program_;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fileText(saved).find("UserFunction1(A)") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (fileText(saved).find("(callFunc \"UserFunction1\")") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string text = fileText(saved);
     ASSERT_NE(text.find("(UserFunctions"), std::string::npos) << "not saved with its function; see " << keep(settled(), "saved");
