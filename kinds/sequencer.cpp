@@ -361,6 +361,20 @@ Sequencer* Sequencer::execTrans() {
     return this;
 }
 
+bool Sequencer::stepAllowed() { return (isPaused() || breakpointHit()) && isReady(); }
+
+void Sequencer::stepTrans(int index) {
+    updateSeqSymbols();
+    repeatCount_ = 0;
+    if (list_.empty()) return;
+    if (index >= numTransactions()) {
+        addErrorInfo("Highlight the transaction to be stepped");
+        errorNumberWithStr(312, "sequence transaction");
+    }
+    executeTransNum(index < 0 ? 0 : index);
+    if (currentIndex_ >= numTransactions()) currentIndex_ = 0;
+}
+
 void Sequencer::executeTransNum(int index) {
     SeqTrans* t = transAt(index);
     currentIndex_ = index;

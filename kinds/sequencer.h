@@ -64,6 +64,10 @@ public:
     Sequencer* execTrans();
     // Runs one transaction and applies its next action.
     void executeTransNum(int index);
+    // Stepping while the program is paused: the highlighted transaction (negative for
+    // none: the first) runs; 312 for an index past the list.
+    bool stepAllowed();
+    void stepTrans(int index);
     StrArray* dataOutputNames() const override;
     void saveImplementationToLevel(Stream* writer, int level) override;
     // "logfields" and "logproc"; 641 for a log field word it does not know.

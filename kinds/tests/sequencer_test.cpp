@@ -390,6 +390,28 @@ TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
     EXPECT_EQ(s->currentIndex(), 1);
 }
 
+// Stepping runs the highlighted transaction with its next action; past the end it
+// starts again at the first.
+TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->stepTrans(0);
+    for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO:c", "b LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2",
+                             "c LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2"})
+        s->addTransStr(line);
+    const struct {
+        int index;
+        int next;
+        const char* ran;
+    } cases[] = {{-1, 2, "a"}, {1, 2, "b"}, {2, 0, "c"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(raised([&] { s->stepTrans(c.index); }), 0);
+        EXPECT_EQ(s->currentIndex(), c.next) << c.index;
+        EXPECT_NE(s->transAt(s->transNumberNamed(c.ran))->logRecord(), nullptr) << c.ran;
+    }
+    EXPECT_EQ(raised([&] { s->stepTrans(3); }), 312);
+    EXPECT_FALSE(s->stepAllowed());
+}
+
 class SequencerFiling : public KindTest {};
 
 TEST_F(SequencerFiling, ASavedProgramReadsBackToTheSameText) {
