@@ -1,5 +1,6 @@
 // Services: started through the host's service manager, which starts the environment
-// to call this process back on a port it listens on; kept in a table and reused for the
+// to call this process back on a port it listens on (taking only a connection from the
+// manager's host); kept in a table and reused for the
 // same host and display.
 
 #include <netdb.h>
@@ -70,12 +71,13 @@ ComLink* connectServiceManager(const std::string& hostText) {
     return manager.release();
 }
 
-// A listening peer on the first free port from 5001 up.
-FarPeer* listenForCallBack() {
+// A listening peer on the first free port from 5001 up, on the address the link to the
+// manager uses: a manager on loopback gets a port no other host reaches.
+FarPeer* listenForCallBack(const FarPeer& manager) {
     for (int port = firstCallBackPort; port < 65535; ++port) {
         Owned<FarPeer> peer(FarPeer::new_());
         int code = 0;
-        escGuard([&] { peer->listenOn(port); },
+        escGuard([&] { peer->listenBeside(manager, port); },
                  [&](int raised) {
                      code = raised;
                      errClear();
@@ -93,7 +95,7 @@ void startService(QrpcService* service) {
     Owned<FarPeer> listener;
     escGuard(
         [&] {
-            listener.reset(listenForCallBack());
+            listener.reset(listenForCallBack(*static_cast<FarPeer*>(manager->peer())));
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::findAndStartService, tag)
                                                     ->appendInt16(static_cast<std::int16_t>(listener->listeningPort())))
                                       .get());
@@ -101,8 +103,10 @@ void startService(QrpcService* service) {
             if (!reply) fail(861, host.c_str());
             if (reply->msgCode() == +RemoteCode::fatalError) fail(864, "Service Manager", host.c_str());
             statusToError(reply.get(), "QEL Service", host);
-            if (!listener->awaitConnection(service->timeout)) fail(862, "Qel Service", host.c_str());
-            listener->acceptConnection();
+            // Only the manager's host runs the service; anyone else who finds the port
+            // first is dropped and the wait goes on.
+            if (!listener->acceptFromHostOf(*static_cast<FarPeer*>(manager->peer()), service->timeout))
+                fail(862, "Qel Service", host.c_str());
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::killService, tag)).get());
         },
         [&](int code) {
