@@ -232,7 +232,7 @@ void NetMan::initializeServiceAt(const std::string& host, const std::string& pat
         errAddInfo("Xo QEL 3.2 has remote debug and views enhancements");
         errNumberWithStrStrStr(640, "Xo QEL version 3.2", "older version (2.0 or 3.0)", "");
     }
-    if (first->msgCode() == +RemoteCode::win32 && !display.empty() && !same(display, host)) {
+    if (first->msgCode() == +RemoteCode::win32 && !display.empty() && !same(display, host.substr(0, host.rfind(':')))) {
         errAddInfo("The QEL service is instantiated on a MS Windows");
         errAddInfo("machine. The host name and the display server must");
         errAddInfo("be the same.");
