@@ -71,23 +71,6 @@ ComLink* connectServiceManager(const std::string& hostText) {
     return manager.release();
 }
 
-// A listening peer on the first free port from 5001 up, on the address the link to the
-// manager uses: a manager on loopback gets a port no other host reaches.
-FarPeer* listenForCallBack(const FarPeer& manager) {
-    for (int port = firstCallBackPort; port < 65535; ++port) {
-        Owned<FarPeer> peer(FarPeer::new_());
-        int code = 0;
-        escGuard([&] { peer->listenBeside(manager, port); },
-                 [&](int raised) {
-                     code = raised;
-                     errClear();
-                 });
-        if (code == 0) return peer.release();
-        if (code != 859) fail(999, "Bind() failed");
-    }
-    fail(999, "No more ports");
-}
-
 void startService(QrpcService* service) {
     Owned<ComLink> manager(connectServiceManager(service->host));
     const std::string host = service->host.substr(0, service->host.rfind(':'));
@@ -95,7 +78,8 @@ void startService(QrpcService* service) {
     Owned<FarPeer> listener;
     escGuard(
         [&] {
-            listener.reset(listenForCallBack(*static_cast<FarPeer*>(manager->peer())));
+            listener.reset(FarPeer::new_());
+            listener->listenBesideFrom(*static_cast<FarPeer*>(manager->peer()), firstCallBackPort);
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::findAndStartService, tag)
                                                     ->appendInt16(static_cast<std::int16_t>(listener->listeningPort())))
                                       .get());

@@ -119,23 +119,6 @@ ComLink* connectManager(const std::string& hostText) {
     return link.release();
 }
 
-// A listening peer on the first free port from 5001 up, on the address of the manager
-// link only.
-FarPeer* listenForCallBack(const FarPeer& manager) {
-    for (int port = firstCallBackPort; port < 65535; ++port) {
-        Owned<FarPeer> peer(FarPeer::new_());
-        int code = 0;
-        escGuard([&] { peer->listenBeside(manager, port); },
-                 [&](int raised) {
-                     code = raised;
-                     errClear();
-                 });
-        if (code == 0) return peer.release();
-        if (code != 859) errNumberWithStr(999, "Bind() failed");
-    }
-    errNumberWithStr(999, "No more ports");
-}
-
 std::string ownHostName() {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
@@ -207,7 +190,8 @@ void NetMan::initializeServiceAt(const std::string& host, const std::string& pat
     Owned<FarPeer> listener;
     escGuard(
         [&] {
-            listener.reset(listenForCallBack(*static_cast<FarPeer*>(manager->peer())));
+            listener.reset(FarPeer::new_());
+            listener->listenBesideFrom(*static_cast<FarPeer*>(manager->peer()), firstCallBackPort);
             manager->sendAMessage(Owned<NetMsg>(request(+RemoteCode::findAndStartService, ownTag())
                                                     ->appendInt16(static_cast<std::int16_t>(listener->listeningPort())))
                                       .get());

@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "textio/pollwait.h"
 
 namespace qel {
@@ -167,6 +168,20 @@ FarPeer* FarPeer::listenBeside(const FarPeer& link, int port) {
     }
     if (!bindAndListen(reinterpret_cast<sockaddr*>(&at), length)) errNumber(856);
     return this;
+}
+
+FarPeer* FarPeer::listenBesideFrom(const FarPeer& link, int first) {
+    for (int port = first; port < 65535; ++port) {
+        int code = 0;
+        escGuard([&] { listenBeside(link, port); },
+                 [&](int raised) {
+                     code = raised;
+                     errClear();
+                 });
+        if (code == 0) return this;
+        if (code != 859) errNumberWithStr(999, "Bind() failed");
+    }
+    errNumberWithStr(999, "No more ports");
 }
 
 bool FarPeer::bindAndListen(const sockaddr* at, socklen_t length) {

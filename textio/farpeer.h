@@ -25,6 +25,8 @@ public:
     // Binds the port on the local address the connected link uses only, so a link over
     // loopback opens a port that only this computer reaches.
     FarPeer* listenBeside(const FarPeer& link, int port);
+    // The same on the first free port from first up.
+    FarPeer* listenBesideFrom(const FarPeer& link, int first);
     // Waits for a peer to connect: false after timeout seconds (0 waits until Stop).
     bool awaitConnection(double timeout);
     // Takes the waiting peer; the listening socket closes.

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,6 +78,11 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // What the manager said, for a failure's message.
+    std::string managerState() {
+        return "manager status " + std::to_string(manager_.exitStatus(std::chrono::milliseconds(0))) + ", log:\n" +
+               slurp(manager_.logPath());
+    }
     std::string host() const {
         manager_.awaitListening();
         return "127.0.0.1:" + std::to_string(manager_.port());
@@ -98,7 +104,7 @@ TEST_F(RemoteCalls, AFormulaCallsARemoteFunctionWithExactResults) {
     };
     for (const auto& c : cases) {
         std::string out, err;
-        EXPECT_EQ(run(callingProgram(host(), library_, c.formula), out, err), 0) << c.formula << ": " << err;
+        EXPECT_EQ(run(callingProgram(host(), library_, c.formula), out, err), 0) << c.formula << ": " << err << managerState();
         EXPECT_EQ(out, c.printed) << c.formula;
     }
 }
