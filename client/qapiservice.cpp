@@ -1,5 +1,6 @@
 // Services: started through the host's service manager, which starts the environment
-// to call this process back on a port it listens on; kept in a table and reused for the
+// to call this process back on a port it listens on (taking only a connection from the
+// manager's host); kept in a table and reused for the
 // same host and display.
 
 #include <netdb.h>
@@ -70,22 +71,6 @@ ComLink* connectServiceManager(const std::string& hostText) {
     return manager.release();
 }
 
-// A listening peer on the first free port from 5001 up.
-FarPeer* listenForCallBack() {
-    for (int port = firstCallBackPort; port < 65535; ++port) {
-        Owned<FarPeer> peer(FarPeer::new_());
-        int code = 0;
-        escGuard([&] { peer->listenOn(port); },
-                 [&](int raised) {
-                     code = raised;
-                     errClear();
-                 });
-        if (code == 0) return peer.release();
-        if (code != 859) fail(999, "Bind() failed");
-    }
-    fail(999, "No more ports");
-}
-
 void startService(QrpcService* service) {
     Owned<ComLink> manager(connectServiceManager(service->host));
     const std::string host = service->host.substr(0, service->host.rfind(':'));
@@ -93,7 +78,8 @@ void startService(QrpcService* service) {
     Owned<FarPeer> listener;
     escGuard(
         [&] {
-            listener.reset(listenForCallBack());
+            listener.reset(FarPeer::new_());
+            listener->listenBesideFrom(*static_cast<FarPeer*>(manager->peer()), firstCallBackPort);
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::findAndStartService, tag)
                                                     ->appendInt16(static_cast<std::int16_t>(listener->listeningPort())))
                                       .get());
@@ -101,8 +87,10 @@ void startService(QrpcService* service) {
             if (!reply) fail(861, host.c_str());
             if (reply->msgCode() == +RemoteCode::fatalError) fail(864, "Service Manager", host.c_str());
             statusToError(reply.get(), "QEL Service", host);
-            if (!listener->awaitConnection(service->timeout)) fail(862, "Qel Service", host.c_str());
-            listener->acceptConnection();
+            // Only the manager's host runs the service; anyone else who finds the port
+            // first is dropped and the wait goes on.
+            if (!listener->acceptFromHostOf(*static_cast<FarPeer*>(manager->peer()), service->timeout))
+                fail(862, "Qel Service", host.c_str());
             manager->sendAMessage(Owned<NetMsg>(newRequest(+RemoteCode::killService, tag)).get());
         },
         [&](int code) {

@@ -7,6 +7,7 @@
 #include "expr/namescope.h"
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
+#include "extcall/rpcfunc.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
@@ -154,6 +155,7 @@ void Call::execute() {
     Object* function = symFunc();
     if (!function) errorNumberWithStr(517, functionName_.c_str());
     if (dynamic_cast<DLLFunc*>(function)) return callCompiled(function);
+    if (auto* remote = dynamic_cast<RPCFunc*>(function)) return callRemote(remote);
     if (dynamic_cast<UserFunc*>(function)) return callUserFunction(function);
     errorNumberWithStr(517, functionName_.c_str());
 }
@@ -171,6 +173,14 @@ void Call::callCompiled(Object* function) {
     f->executeWithArgs(values.data(), static_cast<int>(values.size()));
     putOutputs(
         this, f->numOutputs(), [](void* g, int n) { return static_cast<DLLFunc*>(g)->outputSignalAt(n); }, f);
+}
+
+void Call::callRemote(RPCFunc* f) {
+    checkOutputs(f->name(), f->numOutputs());
+    std::vector<Container*> values = inputCopies(this);
+    f->executeWithArgs(values.data(), static_cast<int>(values.size()));
+    putOutputs(
+        this, f->numOutputs(), [](void* g, int n) { return static_cast<RPCFunc*>(g)->outputSignalAt(n); }, f);
 }
 
 void Call::callUserFunction(Object* function) {

@@ -12,6 +12,8 @@
 
 namespace qel {
 
+class RPCFunc;
+
 class Call : public NPortDevice {
     QEL_CLASS(Call, NPortDevice)
 public:
@@ -47,6 +49,7 @@ public:
 
 private:
     void callCompiled(Object* function);
+    void callRemote(RPCFunc* function);
     void callUserFunction(Object* function);
     void checkOutputs(const char* name, int functionOutputs) const;
 

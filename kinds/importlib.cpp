@@ -7,6 +7,7 @@
 
 #include "expr/symbolicexpr.h"
 #include "extcall/dlllib.h"
+#include "extcall/rpclib.h"
 #include "model/inputterm.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
@@ -195,6 +196,8 @@ bool Import::reloadLibrary() const {
     if (auto* functions = dynamic_cast<ExtUFLib*>(library)) return !functions->isLibrarySame(fileName_.c_str());
     if (auto* compiled = dynamic_cast<DLLLib*>(library))
         return !compiled->isLibrarySame(fileName_.c_str(), defnFileName_.c_str());
+    if (auto* remote = dynamic_cast<RPCLib*>(library))
+        return !remote->isLibrarySame(remoteFile_.c_str(), hostName_.c_str());
     return true;
 }
 
@@ -226,9 +229,13 @@ Library* Import::makeLibrary() {
         library->importFromFile(fileName_.c_str(), defnFileName_.c_str());
         return library.release();
     }
-    default:
-        addErrorInfo("Remote function libraries cannot be imported yet");
-        errorNumberWithStr(997, "Sorry, feature is under construction");
+    default: {
+        Owned<RPCLib> library(static_cast<RPCLib*>(RPCLib::new_()));
+        library->name(libName_.c_str());
+        library->hostName(hostName_)->displayServer(display_)->geometry(geometry_)->timeout(timeout_);
+        library->importFromFile(remoteFile_.c_str());
+        return library.release();
+    }
     }
 }
 

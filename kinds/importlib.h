@@ -3,8 +3,9 @@
 // Import Library: loads a library into the program under a name of the user's choice,
 // when it runs (never merely because the program is read): the user functions of
 // another program file, or the compiled functions of a shared library that a C header
-// describes. Importing the same files again under the same name does nothing; a change
-// of kind or of the files replaces the library. Remote libraries are not built.
+// describes, or the user functions a service on another host loads from a program file
+// there. Importing the same files again under the same name does nothing; a change of
+// kind or of the files replaces the library.
 
 #include <cstdint>
 #include <string>

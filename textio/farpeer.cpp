@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "textio/pollwait.h"
 
 namespace qel {
@@ -67,9 +68,43 @@ int connectOne(const addrinfo* at, double deadline, int& error) {
     return -1;
 }
 
+[[noreturn]] void acceptFailed(int error) {
+    if (error == ENOBUFS || error == ENOMEM) errNumber(856);
+    if (error == ECONNABORTED) errNumber(854);
+    errNumberWithStr(999, "Accept() failed");
+}
+
+int portOf(const sockaddr* at) {
+    if (at->sa_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(at)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(at)->sin_port);
+}
+
+// The bytes that name the host of an address; an IPv4 peer seen by an IPv6 socket is
+// its IPv4 address.
+std::string hostBytes(const sockaddr_storage& at) {
+    if (at.ss_family == AF_INET) {
+        const auto& four = reinterpret_cast<const sockaddr_in&>(at).sin_addr;
+        return {reinterpret_cast<const char*>(&four), sizeof four};
+    }
+    if (at.ss_family != AF_INET6) return {};
+    const auto& six = reinterpret_cast<const sockaddr_in6&>(at).sin6_addr;
+    const char* bytes = reinterpret_cast<const char*>(&six);
+    if (IN6_IS_ADDR_V4MAPPED(&six)) return {bytes + 12, 4};
+    return {bytes, sizeof six};
+}
+
+bool sameHost(const sockaddr_storage& a, const sockaddr_storage& b) {
+    const std::string host = hostBytes(a);
+    return !host.empty() && host == hostBytes(b);
+}
+
 }  // namespace
 
 void FarPeer::adopt(int fd) {
+    socklen_t len = sizeof local_;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local_), &len);
+    len = sizeof far_;
+    ::getpeername(fd, reinterpret_cast<sockaddr*>(&far_), &len);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     descriptors(fd, ::dup(fd));
@@ -105,47 +140,78 @@ FarPeer* FarPeer::connectToFarAt(const char* host, int port, double timeout) {
 }
 
 FarPeer* FarPeer::listenOn(int port) {
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    six.sin6_addr = in6addr_any;
+    six.sin6_port = htons(static_cast<std::uint16_t>(port));
+    if (bindAndListen(reinterpret_cast<sockaddr*>(&six), sizeof six)) return this;
+    sockaddr_in four{};
+    four.sin_family = AF_INET;
+    four.sin_addr.s_addr = htonl(INADDR_ANY);
+    four.sin_port = six.sin6_port;
+    if (!bindAndListen(reinterpret_cast<sockaddr*>(&four), sizeof four)) errNumber(856);
+    return this;
+}
+
+FarPeer* FarPeer::listenBeside(const FarPeer& link, int port) {
+    sockaddr_storage at = link.local_;
+    const auto wire = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = 0;
+    if (at.ss_family == AF_INET) {
+        reinterpret_cast<sockaddr_in&>(at).sin_port = wire;
+        length = sizeof(sockaddr_in);
+    } else if (at.ss_family == AF_INET6) {
+        reinterpret_cast<sockaddr_in6&>(at).sin6_port = wire;
+        length = sizeof(sockaddr_in6);
+    } else {
+        errNumberWithStr(999, "Listen() failed");
+    }
+    if (!bindAndListen(reinterpret_cast<sockaddr*>(&at), length)) errNumber(856);
+    return this;
+}
+
+FarPeer* FarPeer::listenBesideFrom(const FarPeer& link, int first) {
+    for (int port = first; port < 65535; ++port) {
+        int code = 0;
+        escGuard([&] { listenBeside(link, port); },
+                 [&](int raised) {
+                     code = raised;
+                     errClear();
+                 });
+        if (code == 0) return this;
+        if (code != 859) errNumberWithStr(999, "Bind() failed");
+    }
+    errNumberWithStr(999, "No more ports");
+}
+
+bool FarPeer::bindAndListen(const sockaddr* at, socklen_t length) {
     close();
-    descriptors(-1, -1);
-    const std::string text = std::to_string(port);
-    listenFd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const bool six = listenFd_ >= 0;
-    if (!six) listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0) errNumber(856);
+    descriptors(-1, -1);  // no SIGPIPE from here on
+    listenFd_ = ::socket(at->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0) return false;
     const int one = 1, zero = 0;
     if (::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
         errNumberWithStr(801, "SO_REUSEADDR");
-    int rc;
-    if (six) {
-        // One socket for both address families.
-        ::setsockopt(listenFd_, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-        sockaddr_in6 at{};
-        at.sin6_family = AF_INET6;
-        at.sin6_addr = in6addr_any;
-        at.sin6_port = htons(static_cast<std::uint16_t>(port));
-        rc = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    } else {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_ANY);
-        at.sin_port = htons(static_cast<std::uint16_t>(port));
-        rc = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    }
-    if (rc != 0) {
+    // An IPv6 socket on every address takes IPv4 peers as well.
+    if (at->sa_family == AF_INET6) ::setsockopt(listenFd_, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    if (::bind(listenFd_, at, length) != 0) {
         const int error = errno;
         close();
-        if (error == EADDRINUSE) errNumberWithStr(859, text.c_str());
+        if (error == EADDRINUSE) {
+            const std::string text = std::to_string(portOf(at));
+            errNumberWithStr(859, text.c_str());
+        }
         errNumberWithStr(999, "Bind() failed");
     }
     if (::listen(listenFd_, 1) != 0) {
         close();
         errNumberWithStr(999, "Listen() failed");
     }
-    sockaddr_in6 bound{};
+    sockaddr_storage bound{};
     socklen_t len = sizeof bound;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &len);
-    listenPort_ = ntohs(bound.sin6_port);  // sin_port sits at the same place in both families
-    return this;
+    listenPort_ = portOf(reinterpret_cast<sockaddr*>(&bound));
+    return true;
 }
 
 bool FarPeer::awaitConnection(double timeout) {
@@ -158,16 +224,40 @@ FarPeer* FarPeer::acceptConnection() {
     while ((fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) < 0 && errno == EINTR) {
     }
     const int error = errno;
+    if (fd < 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        acceptFailed(error);
+    }
+    accepted(fd);
+    return this;
+}
+
+bool FarPeer::acceptFromHostOf(const FarPeer& link, double timeout) {
+    const double end = deadlineAfter(timeout);
+    while (listenFd_ >= 0 && pollWait(listenFd_, POLLIN, end)) {
+        sockaddr_storage from{};
+        socklen_t len = sizeof from;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            // A peer that left before it was taken, or one another waiter took.
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
+            acceptFailed(errno);
+        }
+        if (sameHost(from, link.far_)) {
+            accepted(fd);
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+void FarPeer::accepted(int fd) {
     ::close(listenFd_);
     listenFd_ = -1;
-    if (fd < 0) {
-        if (error == ENOBUFS || error == ENOMEM) errNumber(856);
-        if (error == ECONNABORTED) errNumber(854);
-        errNumberWithStr(999, "Accept() failed");
-    }
     adopt(fd);
     accepted_ = true;
-    return this;
 }
 
 int FarPeer::getTextIntoCountTermChar(char* into, int room, int term) {
@@ -188,6 +278,7 @@ void FarPeer::close() {
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     connected_ = accepted_ = false;
+    local_ = far_ = {};
     super::close();
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+// A remote function: one user function of a library that a service on another host
+// has loaded, called like any function. The inputs travel to the service in one call
+// message; the outputs of the reply are kept until the next call.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr/namescope.h"
+#include "runtime/depobject.h"
+#include "textio/remotereplies.h"
+
+namespace qel {
+
+class Container;
+class RPCLib;
+
+class RPCFunc : public DepObject, public FormulaCallee {
+    QEL_CLASS(RPCFunc, DepObject)
+public:
+    Object* free() override;
+
+    // As the service describes it, in the library that made it.
+    RPCFunc* describe(const RemoteFunctionInfo& info, RPCLib* library);
+    const char* name() const override { return info_.name.c_str(); }
+    std::int32_t entryPointNumber() const { return info_.id; }
+    int numInputs() const { return static_cast<int>(info_.inputs.size()); }
+    int numOutputs() const { return static_cast<int>(info_.outputs.size()); }
+    const std::vector<std::string>& description() const { return info_.description; }
+    // "lib.f(A, B)"; "lib.f( )" without inputs.
+    std::string decoratedString() const;
+
+    // Takes the values over (and frees them) whatever happens; count must be numInputs
+    // (640). Waits for the reply within the library's time-out.
+    void executeWithArgs(Container** values, int count);
+    // The value of output n of the last call (1-based), nil when it gave none.
+    Container* outputSignalAt(int n) const;
+
+    void bindCaller(Object* caller) override;
+    void unbindCaller(Object* caller) override;
+    Container* callFromFormula(Object* caller, Container** area, int count) override;
+
+private:
+    void clearResults();
+    void decipherStatus(NetMsg* reply) const;
+
+    RemoteFunctionInfo info_;
+    RPCLib* library_ = nullptr;
+    std::vector<Container*> results_;
+    std::vector<Object*> callers_;
+};
+
+}  // namespace qel

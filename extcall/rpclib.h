@@ -1,0 +1,60 @@
+#pragma once
+
+// A remote-function library: the user functions of a program file on another host,
+// loaded by a service there under this library's name, made callable here by name.
+// Importing starts or shares the service through NetMan; the library is one user of it
+// until it goes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/library.h"
+
+namespace qel {
+
+class ComLink;
+class RPCFunc;
+
+class RPCLib : public Library {
+    QEL_CLASS(RPCLib, Library)
+public:
+    Object* free() override;
+    std::int16_t libType() const override { return remoteFunctions; }
+
+    const std::string& hostName() const { return host_; }
+    RPCLib* hostName(const std::string& host);
+    const std::string& serviceName() const { return service_; }
+    RPCLib* serviceName(const std::string& path);
+    RPCLib* displayServer(const std::string& display);
+    RPCLib* geometry(const std::string& geometry);
+    std::int32_t timeout() const { return timeout_; }
+    RPCLib* timeout(std::int32_t seconds);
+
+    // Has the service (started, or shared with other libraries of the host) load the
+    // file under the library's name and makes a function for each it reports. A
+    // service that died on the way is forgotten, so the next import starts another.
+    void importFromFile(const char* servicePath);
+    // The same file on the same host, still served.
+    bool isLibrarySame(const char* path, const char* host) const;
+    Object* callableNamed(const char* name) const override;
+    int numFunctions() const { return static_cast<int>(functions_.size()); }
+    RPCFunc* functionAt(int i) const { return functions_[i]; }
+
+    // The link of the service that has the library; 862 when it has gone.
+    ComLink* serviceLink() const;
+
+private:
+    void freeFunctions();
+    void endUse();
+
+    std::string host_;
+    std::string service_;
+    std::string display_;
+    std::string geometry_;
+    std::int32_t timeout_ = 60;
+    bool inUse_ = false;
+    std::vector<RPCFunc*> functions_;
+};
+
+}  // namespace qel
