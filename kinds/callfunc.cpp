@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/namescope.h"
 #include "expr/symbolicexpr.h"
 #include "extcall/dllfunc.h"
 #include "model/inputterm.h"
+#include "model/interpthread.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -208,6 +210,62 @@ void Call::callUserFunction(Object* function) {
         });
     f->terminate();
     f->deactivate();
+}
+
+ControlCode Call::executeWith(InterpThread* t) {
+    if (waitingFor_) return finishUserFunction(t);
+    auto* f = dynamic_cast<UserFunc*>(symFunc());
+    if (!f) return NPortDevice::executeWith(t);
+    return startUserFunction(f, t);
+}
+
+ControlCode Call::startUserFunction(UserFunc* f, InterpThread* t) {
+    thread(t);
+    activate();
+    checkOutputs(f->name(), f->numDataOutputs());
+    std::vector<Container*> values = inputCopies(this);
+    HeldValues held{values};
+    // The function's tasks join the caller's engine a priority level up; the caller's
+    // thread waits at this object until they have ended and unblock wakes it.
+    f->beginExecWithArgsCountHostDev(values.data(), static_cast<int>(values.size()), this);
+    waitingFor_ = f;
+    // A function without threads has nothing to wait for.
+    return f->isFinished() ? finishUserFunction(t) : ControlCode::Blocked;
+}
+
+ControlCode Call::finishUserFunction(InterpThread* t) {
+    UserFunc* f = std::exchange(waitingFor_, nullptr);
+    putOutputs(
+        this, f->numDataOutputs(),
+        [](void* g, int n) {
+            auto* u = static_cast<UserFunc*>(g);
+            const auto pin = static_cast<std::int16_t>(n);
+            return u->isOutputValidAt(pin) ? u->outputSignalAt(pin) : nullptr;
+        },
+        f);
+    f->terminate();
+    f->deactivate();
+    propagate(t);
+    return ControlCode::Done;
+}
+
+bool Call::isReady() {
+    if (!waitingFor_) return NPortDevice::isReady();
+    return waitingFor_->isFinished();
+}
+
+void Call::unblock() {
+    if (waitingFor_ && waitingFor_->isFinished() && thread()) thread()->reactivate(this);
+}
+
+NPortDevice* Call::abort() {
+    if (UserFunc* f = std::exchange(waitingFor_, nullptr)) f->abort();
+    return NPortDevice::abort();
+}
+
+NPortDevice* Call::preRun() {
+    waitingFor_ = nullptr;
+    return NPortDevice::preRun();
 }
 
 }  // namespace qel
