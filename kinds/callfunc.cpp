@@ -268,4 +268,44 @@ NPortDevice* Call::preRun() {
     return NPortDevice::preRun();
 }
 
+NPortDevice* Call::calledFunction() const {
+    return isCompilerEnabled() ? dynamic_cast<UserFunc*>(symFunc()) : nullptr;
+}
+
+NPortDevice* Call::executeCallStart(void*) {
+    // The name may have come to stand for another kind of function since the compile.
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) errorNumberWithStr(517, functionName_.c_str());
+    if (f->numInputs() != numDataInputs())
+        errorNumberWithIntWithIntWithStr(640, f->numInputs(), numDataInputs(), " input arguments");
+    checkOutputs(f->name(), f->numDataOutputs());
+    if (f->isExecuting()) f->errorNumberWithStr(936, f->name() ? f->name() : "");
+    f->callingDevice(this);
+    f->activateForCode(true);
+    return f;
+}
+
+int Call::executeAsyncStart() {
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) return NPortDevice::executeAsyncStart();
+    // Compiled and pre-run before anyone holds it: never under a caller's feet.
+    if (f->lockCount() == 0) f->readyForCall();
+    return f->lockUF(this) ? 3 : 2;
+}
+
+void Call::executeAsyncStop() {
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) return;
+    if (f->isExecuting() && f->callingDevice() == this) {
+        f->terminate();
+        f->deactivate();
+    }
+    f->unlockUF();
+}
+
+void Call::queryOutputPinsState(std::uint8_t* fired) const {
+    if (const NPortDevice* f = calledFunction()) return f->queryOutputPinsState(fired);
+    NPortDevice::queryOutputPinsState(fired);
+}
+
 }  // namespace qel

@@ -57,6 +57,14 @@ public:
     NPortDevice* abort() override;
     NPortDevice* preRun() override;
 
+    // In the compiled modes the code enters a user function as a frame of the running
+    // thread, as it enters a user object; callers take turns at the function.
+    NPortDevice* calledFunction() const override;
+    NPortDevice* executeCallStart(void* registers) override;
+    int executeAsyncStart() override;
+    void executeAsyncStop() override;
+    void queryOutputPinsState(std::uint8_t* fired) const override;
+
 private:
     void callCompiled(Object* function);
     void callUserFunction(Object* function);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/executeengine.h"
+#include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/tascor.h"
 #include "kinds/tests/kindrun.h"
@@ -37,30 +39,41 @@ TEST_P(CallObject, CallsTheFunctionWithTheValuesOfItsInputs) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, CallObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
-// The 3.x engine as the editor drives it: breakpoints on, each running operation
-// returning where the run holds.
-class CallObjectDebugging : public KindTest {
+// The engine of the mode as the editor drives it: breakpoints on, each running
+// operation returning where the run holds.
+class CallObjectDebugging : public KindTest, public ::testing::WithParamInterface<CompatMode> {
 protected:
     void SetUp() override {
         KindTest::SetUp();
-        setCompatMode(COMPAT_3X);
+        setCompatMode(GetParam());
         main = load(program);
         ASSERT_NE(main, nullptr);
         body = static_cast<UserFunc*>(main->localFunctions()->at(0))->deviceAt(0);
-        engine->host(PCodeEngineHost::standard());
+        if (GetParam() == COMPAT_3X) {
+            auto* tascor = Tascor::new_();
+            tascor->host(PCodeEngineHost::standard());
+            engine.reset(tascor);
+        } else {
+            engine.reset(PCodeEngine::new_());
+        }
         installExecuteEngine(engine.get());
+        if (GetParam() != COMPAT_3X) main->inferFromTheLeaves();
         main->compile();
         main->preRun();
         errorState.errorSource = nullptr;
+        if (GetParam() != COMPAT_3X) return engine->initStartupThreadContext(nullptr, main);
         task->addDevice(main);
         main->trigger();
-        engine->addTask(task.get());
+        static_cast<Tascor*>(engine.get())->addTask(task.get());
     }
     void TearDown() override {
-        engine->flush();
+        if (engine) engine->flush();
         installExecuteEngine(nullptr);
         KindTest::TearDown();
     }
+    // What a running operation answers when a breakpoint holds the run: the p-code
+    // engine answers every hold as a pause.
+    RunState held() const { return GetParam() == COMPAT_3X ? RunState::Break : RunState::Pause; }
     // The objects from where the run holds out through the callers.
     Log callStack() {
         Log names;
@@ -70,18 +83,18 @@ protected:
 
     RootContext* main = nullptr;
     NPortDevice* body = nullptr;
-    Owned<Tascor> engine{Tascor::new_()};
+    Owned<ExecuteEngine> engine;
     Owned<Task> task{Task::new_()};
 };
 
-TEST_F(CallObjectDebugging, ABreakpointInsideTheCalledFunctionHoldsTheRunThere) {
+TEST_P(CallObjectDebugging, ABreakpointInsideTheCalledFunctionHoldsTheRunThere) {
     body->breakpoint(true);
     const Log stack{"Body", "Half", "Call Half", "Main"};
-    EXPECT_EQ(engine->continueTasks(), RunState::Break);
+    EXPECT_EQ(engine->continueTasks(), held());
     EXPECT_EQ(callStack(), stack);
     EXPECT_TRUE(script.log.empty());
     // Continue runs the call to its end and holds at the next count's call.
-    EXPECT_EQ(engine->continueTasks(), RunState::Break);
+    EXPECT_EQ(engine->continueTasks(), held());
     EXPECT_EQ(callStack(), stack);
     EXPECT_EQ(script.log, (Log{"Called 1", "After"}));
     body->breakpoint(false);
@@ -89,22 +102,27 @@ TEST_F(CallObjectDebugging, ABreakpointInsideTheCalledFunctionHoldsTheRunThere) 
     EXPECT_EQ(script.log.size(), 6u);
 }
 
-TEST_F(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
+TEST_P(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
     NPortDevice* call = main->deviceAt(1);
     call->breakpoint(true);
-    EXPECT_EQ(engine->continueTasks(), RunState::Break);
+    EXPECT_EQ(engine->continueTasks(), held());
     EXPECT_EQ(callStack(), (Log{"Call Half", "Main"}));
-    // Into the function, back to the caller for its results, through the call of a
-    // function that only takes its input, on to the next objects.
+    // Into the function and on to the objects after the call. The 3.x engine shows
+    // the caller again when the results come back, and the call of a function that
+    // only takes its input twice: as it enters it and as it returns.
+    const Log walkedIn3x{"Body", "Call Half", "Call Nothing", "Call Nothing", "Called", "After"};
+    const Log walkedCompiled{"Body", "Called", "Call Nothing", "After", "For Count", "Call Half"};
     Log walked;
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < walkedIn3x.size(); ++i) {
         (void)engine->stepTasks();
         const Log now = callStack();
         walked.push_back(now.empty() ? "-" : now.front());
     }
-    EXPECT_EQ(walked, (Log{"Body", "Call Half", "Call Nothing", "Call Nothing", "Called", "After"}));
-    EXPECT_EQ(script.log, (Log{"Called 1"}));
+    EXPECT_EQ(walked, GetParam() == COMPAT_3X ? walkedIn3x : walkedCompiled);
+    EXPECT_EQ(script.log, GetParam() == COMPAT_3X ? Log{"Called 1"} : (Log{"Called 1", "After"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CallObjectDebugging, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
 }  // namespace qel
