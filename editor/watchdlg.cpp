@@ -8,6 +8,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/viewgroup.h"
+#include "values/globalwatch.h"
 
 namespace qel {
 
@@ -31,6 +32,12 @@ namespace {
 
 // Milliseconds between refreshes while a run goes on.
 constexpr int screenPace = 200;
+
+// The window that is up hears of every global assigned.
+WatchDlg* hearing = nullptr;
+void heard(const char* name) {
+    if (hearing) hearing->update(name);
+}
 
 }  // namespace
 
@@ -88,7 +95,9 @@ WatchDlg* WatchDlg::clear() {
 WatchDlg* WatchDlg::update(const char* name) {
     readPauseMarks();
     const bool pause = name && list_.update(name);
-    relayout();
+    // While the run goes on, the tick shows the value at the screen's pace; a pause
+    // shows it at once.
+    if (pause || !isRunning()) relayout();
     if (pause && runToolLinks().pauseProgram) runToolLinks().pauseProgram();
     return this;
 }
@@ -115,12 +124,18 @@ ToolWindow* WatchDlg::showTool() {
     const bool opening = !isActive();
     super::showTool();
     if (opening && currentDispDriver) timer_ = currentDispDriver->setITimerMessageReceiver(screenPace, "tick", this);
+    hearing = this;
+    watchGlobalAssignments(heard);
     return this;
 }
 
 ToolWindow* WatchDlg::closeTool() {
     if (timer_ && currentDispDriver) currentDispDriver->killTimer(timer_);
     timer_ = 0;
+    if (hearing == this) {
+        hearing = nullptr;
+        watchGlobalAssignments(nullptr);
+    }
     return super::closeTool();
 }
 

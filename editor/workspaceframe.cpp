@@ -150,24 +150,9 @@ public:
     bool callStackAvailable() override { return frame_->callStackAllowed(); }
     void showCallStack() override { frame_->showCallStack(); }
     bool canGoTo(Object* source) override { return deviceOfSource(source) != nullptr; }
-    // An object inside a user function whose window is not open yet opens it first.
     void goTo(Object* source) override {
-        NPortDevice* device = deviceOfSource(source);
-        if (!device) return;
-        DevCarrier* frame = frameOf(device);
-        if (!frame)
-            if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(device->context()))) {
-                msgSend(window, "open");
-                frame = frameOf(device);
-            }
-        if (!frame) return;
-        auto* area = static_cast<ContextView*>(frame->superView());
-        for (View* v = area; v; v = v->superView())
-            if (auto* window = dynamic_cast<Window*>(v); window && frame_->isInMDIWindowList(window)) {
-                frame_->activateRestoring(window);
-                break;
-            }
-        area->selectDevice(frame);
+        if (DevCarrier* frame = frame_->bringForwardWindowOf(deviceOfSource(source)))
+            static_cast<ContextView*>(frame->superView())->selectDevice(frame);
     }
 
 private:
@@ -182,10 +167,6 @@ private:
         for (int i = 0; functions && i < functions->size(); ++i)
             if (NPortDevice* found = findIn(dynamic_cast<Context*>(functions->at(i)), source)) return found;
         return nullptr;
-    }
-    static DevCarrier* frameOf(NPortDevice* device) {
-        auto* frame = dynamic_cast<DevCarrier*>(device->viewIfExists());
-        return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
     }
     static NPortDevice* findIn(Context* context, const Object* wanted) {
         for (int i = 0; context && i < context->numDevices(); ++i) {
@@ -367,6 +348,32 @@ WorkspaceFrame* WorkspaceFrame::activateRestoring(Window* w) {
     activateWindow(w);
     if (w->isMinimized()) w->restore();
     return this;
+}
+
+namespace {
+
+DevCarrier* frameOf(NPortDevice* device) {
+    auto* frame = dynamic_cast<DevCarrier*>(device->viewIfExists());
+    return frame && dynamic_cast<ContextView*>(frame->superView()) ? frame : nullptr;
+}
+
+}  // namespace
+
+DevCarrier* WorkspaceFrame::bringForwardWindowOf(NPortDevice* device) {
+    if (!device) return nullptr;
+    DevCarrier* frame = frameOf(device);
+    if (!frame)
+        if (ContextCarrier* window = ContextCarrier::forContext(dynamic_cast<Context*>(device->context()))) {
+            msgSend(window, "open");
+            frame = frameOf(device);
+        }
+    if (!frame) return nullptr;
+    for (View* v = frame->superView(); v; v = v->superView())
+        if (auto* window = dynamic_cast<Window*>(v); window && isInMDIWindowList(window)) {
+            activateRestoring(window);
+            break;
+        }
+    return frame;
 }
 
 WorkspaceFrame* WorkspaceFrame::openWindow(const char* position) {

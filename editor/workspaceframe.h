@@ -19,6 +19,7 @@
 namespace qel {
 
 class Context;
+class DevCarrier;
 class DocEngine;
 class FileDlg;
 class ListView;
@@ -99,6 +100,9 @@ public:
     Window* selectWindowDlg();
     ListView* createWindowsList();
     WorkspaceFrame* activateRestoring(Window* w);
+    // The frame of the object in its window, brought forward; the window of a user
+    // function not open yet opens. Nil when the object shows in no window.
+    DevCarrier* bringForwardWindowOf(NPortDevice* device);
 
     // The program and its Main window.
     RootContext* rootContext() const { return rootContext_; }

@@ -94,6 +94,17 @@ WorkspaceFrame* WorkspaceFrame::toggleExecFlow() {
 bool WorkspaceFrame::dataFlowEnabled() const { return modelSession().dataFlowEnabled; }
 bool WorkspaceFrame::execFlowEnabled() const { return modelSession().execFlowEnabled; }
 
+namespace {
+
+// A hold there shows the function's window, which the user may not have open.
+bool insideUserFunction(const NPortDevice* device) {
+    for (const NPortDevice* c = device->context(); c; c = c->context())
+        if (c->isUserFunction()) return true;
+    return false;
+}
+
+}  // namespace
+
 // A run that holds shows the object that runs next; any other state takes the mark off.
 WorkspaceFrame* WorkspaceFrame::displayRunState() {
     // The displays show their last values at once when a run ends or holds.
@@ -103,7 +114,10 @@ WorkspaceFrame* WorkspaceFrame::displayRunState() {
     const bool holds = qel::isPaused() || qel::breakpointHit();
     if (rootContext_ && !holds) rootContext_->clearCurrentHilight();
     if (holds && runner_)
-        if (NPortDevice* next = runner_->pendingDevice()) next->setNextToExecuteHighlight(true);
+        if (NPortDevice* next = runner_->pendingDevice()) {
+            if (insideUserFunction(next)) bringForwardWindowOf(next);
+            next->setNextToExecuteHighlight(true);
+        }
     if (qel::isRunning()) {
         if (bar) bar->executionStateRunning();
         StatusBar::displayStr("Running");

@@ -119,7 +119,7 @@ std::unique_ptr<GraphNode> BuildGraph::nodeFor(NPortDevice* object) {
     const std::int16_t numOutputs = object->numOutputs();
     auto node = std::make_unique<GraphNode>(nodeKindFor(kind), static_cast<std::int16_t>(numInputs + 1),
                                             static_cast<std::int16_t>(numOutputs + 1));
-    if (kind == kindContext) node->flags |= nodeflag::isContext;
+    if (kind == kindContext || object->calledFunction()) node->flags |= nodeflag::isContext;
     if (kind == kindCollector) node->flags |= nodeflag::collector;
     if (kind == kindInBuffer && object->context() && object->context()->isUserFunction())
         node->flags |= nodeflag::userFunctionInput;

@@ -37,8 +37,9 @@ void PCodeEngineHost::incrementExecutionCounter(NPortDevice* context) {
     if (context && context->isKindOf(Context::classRecord())) static_cast<Context*>(context)->incrementExecutionCounter();
 }
 
-NPortDevice* PCodeEngineHost::executeCallStart(NPortDevice* caller, QDC**) {
-    if (!caller || !caller->isKindOf(Context::classRecord())) return nullptr;
+NPortDevice* PCodeEngineHost::executeCallStart(NPortDevice* caller, QDC** registers) {
+    if (!caller) return nullptr;
+    if (!caller->isKindOf(Context::classRecord())) return caller->executeCallStart(registers);
     static_cast<Context*>(caller)->showShowOnExecPanel();
     return caller;
 }
@@ -48,7 +49,8 @@ void PCodeEngineHost::callReturned(NPortDevice* callee) {
 }
 
 PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
-    if (!context || !context->isKindOf(Context::classRecord())) return nullptr;
+    if (context && !context->isKindOf(Context::classRecord())) context = context->calledFunction();
+    if (!context) return nullptr;
     return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
 }
 

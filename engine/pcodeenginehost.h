@@ -35,11 +35,13 @@ public:
 
     // The call of a user function or user object: the callee context, or nil when the
     // object did the work itself. Standard: a context is its own callee, and one that
-    // shows its panel while it runs pops it up.
+    // shows its panel while it runs pops it up; another object enters the function it
+    // calls.
     virtual NPortDevice* executeCallStart(NPortDevice* caller, QDC**);
     // A called context's code returned. Standard: the panel shown for the call goes.
     virtual void callReturned(NPortDevice* callee);
-    // A context's compiled code; nil when it has none.
+    // A context's compiled code (for another object, its called function's); nil when
+    // it has none.
     virtual PCode* pCodeOf(NPortDevice* context);
     virtual void callingDevice(NPortDevice*, NPortDevice*) {}
     virtual bool warpedCarrier(NPortDevice*) { return false; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expr/namescope.h"
@@ -9,6 +10,7 @@
 #include "extcall/dllfunc.h"
 #include "extcall/rpcfunc.h"
 #include "model/inputterm.h"
+#include "model/interpthread.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -218,6 +220,102 @@ void Call::callUserFunction(Object* function) {
         });
     f->terminate();
     f->deactivate();
+}
+
+ControlCode Call::executeWith(InterpThread* t) {
+    if (waitingFor_) return finishUserFunction(t);
+    auto* f = dynamic_cast<UserFunc*>(symFunc());
+    if (!f) return NPortDevice::executeWith(t);
+    return startUserFunction(f, t);
+}
+
+ControlCode Call::startUserFunction(UserFunc* f, InterpThread* t) {
+    thread(t);
+    activate();
+    checkOutputs(f->name(), f->numDataOutputs());
+    std::vector<Container*> values = inputCopies(this);
+    HeldValues held{values};
+    // The function's tasks join the caller's engine a priority level up; the caller's
+    // thread waits at this object until they have ended and unblock wakes it.
+    f->beginExecWithArgsCountHostDev(values.data(), static_cast<int>(values.size()), this);
+    waitingFor_ = f;
+    // A function without threads has nothing to wait for.
+    return f->isFinished() ? finishUserFunction(t) : ControlCode::Blocked;
+}
+
+ControlCode Call::finishUserFunction(InterpThread* t) {
+    UserFunc* f = std::exchange(waitingFor_, nullptr);
+    putOutputs(
+        this, f->numDataOutputs(),
+        [](void* g, int n) {
+            auto* u = static_cast<UserFunc*>(g);
+            const auto pin = static_cast<std::int16_t>(n);
+            return u->isOutputValidAt(pin) ? u->outputSignalAt(pin) : nullptr;
+        },
+        f);
+    f->terminate();
+    f->deactivate();
+    propagate(t);
+    return ControlCode::Done;
+}
+
+bool Call::isReady() {
+    if (!waitingFor_) return NPortDevice::isReady();
+    return waitingFor_->isFinished();
+}
+
+void Call::unblock() {
+    if (waitingFor_ && waitingFor_->isFinished() && thread()) thread()->reactivate(this);
+}
+
+NPortDevice* Call::abort() {
+    if (UserFunc* f = std::exchange(waitingFor_, nullptr)) f->abort();
+    return NPortDevice::abort();
+}
+
+NPortDevice* Call::preRun() {
+    waitingFor_ = nullptr;
+    return NPortDevice::preRun();
+}
+
+NPortDevice* Call::calledFunction() const {
+    return isCompilerEnabled() ? dynamic_cast<UserFunc*>(symFunc()) : nullptr;
+}
+
+NPortDevice* Call::executeCallStart(void*) {
+    // The name may have come to stand for another kind of function since the compile.
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) errorNumberWithStr(517, functionName_.c_str());
+    if (f->numInputs() != numDataInputs())
+        errorNumberWithIntWithIntWithStr(640, f->numInputs(), numDataInputs(), " input arguments");
+    checkOutputs(f->name(), f->numDataOutputs());
+    if (f->isExecuting()) f->errorNumberWithStr(936, f->name() ? f->name() : "");
+    f->callingDevice(this);
+    f->activateForCode(true);
+    return f;
+}
+
+int Call::executeAsyncStart() {
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) return NPortDevice::executeAsyncStart();
+    // Compiled and pre-run before anyone holds it: never under a caller's feet.
+    if (f->lockCount() == 0) f->readyForCall();
+    return f->lockUF(this) ? 3 : 2;
+}
+
+void Call::executeAsyncStop() {
+    auto* f = static_cast<UserFunc*>(calledFunction());
+    if (!f) return;
+    if (f->isExecuting() && f->callingDevice() == this) {
+        f->terminate();
+        f->deactivate();
+    }
+    f->unlockUF();
+}
+
+void Call::queryOutputPinsState(std::uint8_t* fired) const {
+    if (const NPortDevice* f = calledFunction()) return f->queryOutputPinsState(fired);
+    NPortDevice::queryOutputPinsState(fired);
 }
 
 }  // namespace qel

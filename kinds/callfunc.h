@@ -13,6 +13,7 @@
 namespace qel {
 
 class RPCFunc;
+class UserFunc;
 
 class Call : public NPortDevice {
     QEL_CLASS(Call, NPortDevice)
@@ -47,15 +48,37 @@ public:
     // differ, and what the function raises.
     void execute() override;
 
+    // In the 3.x mode a user function runs as tasks of the caller's engine, at a
+    // priority above the caller's, while the object waits: a breakpoint inside it holds
+    // the run there, and stepping walks into it.
+    bool callsFuncs() const override { return true; }
+    ControlCode executeWith(InterpThread* thread) override;
+    bool isReady() override;
+    void unblock() override;
+    NPortDevice* abort() override;
+    NPortDevice* preRun() override;
+
+    // In the compiled modes the code enters a user function as a frame of the running
+    // thread, as it enters a user object; callers take turns at the function.
+    NPortDevice* calledFunction() const override;
+    NPortDevice* executeCallStart(void* registers) override;
+    int executeAsyncStart() override;
+    void executeAsyncStop() override;
+    void queryOutputPinsState(std::uint8_t* fired) const override;
+
 private:
     void callCompiled(Object* function);
     void callRemote(RPCFunc* function);
     void callUserFunction(Object* function);
     void checkOutputs(const char* name, int functionOutputs) const;
+    ControlCode startUserFunction(UserFunc* function, InterpThread* thread);
+    ControlCode finishUserFunction(InterpThread* thread);
 
     std::string functionName_ = "myFunction";
     std::int16_t parmMode_ = rev2x22;
     bool locked_ = false;
+    // The function whose tasks run for this object in the 3.x mode; nil when none.
+    UserFunc* waitingFor_ = nullptr;
 };
 
 }  // namespace qel

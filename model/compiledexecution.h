@@ -30,6 +30,11 @@ public:
     virtual void xferValueAt(std::int16_t n) = 0;
     // Marks the byte of every output from 1 up that fires after execute.
     virtual void queryOutputPinsState(std::uint8_t* fired) const = 0;
+    // The user function the code enters for this object as it enters a user object
+    // (a frame of the running thread); nil when the object runs its work itself.
+    virtual NPortDevice* calledFunction() const { return nullptr; }
+    // Checks the call and readies that function: the function the engine enters.
+    virtual NPortDevice* executeCallStart(void* registers) { return nullptr; }
     // The code buffer is the engine's: the model only hands it on.
     virtual void genPCodeInto(PCode&) {}
     // One byte register per data output, 0 where the output has no guard.

@@ -2,6 +2,7 @@
 
 #include "runtime/owned.h"
 #include "values/container.h"
+#include "values/globalwatch.h"
 #include "values/hal.h"
 #include "values/termsymtab.h"
 
@@ -14,6 +15,8 @@ TermSymTab* globals() {
     return table;
 }
 
+GlobalAssigned hearer = nullptr;
+
 }  // namespace
 
 Container* Hal::atGlobalSymbol(const char* name) { return dynamic_cast<Container*>(globals()->atName(name)); }
@@ -22,6 +25,13 @@ void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
     Owned<Object> copy(value ? value->copy() : nullptr);
     globals()->atNamePutValueOwnedDirty(name, copy.get(), 1, 1);
     (void)copy.release();
+    globalAssigned(name);
+}
+
+void watchGlobalAssignments(GlobalAssigned h) { hearer = h; }
+
+void globalAssigned(const char* name) {
+    if (hearer) hearer(name);
 }
 
 int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }

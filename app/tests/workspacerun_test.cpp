@@ -45,14 +45,21 @@ std::string program(const char* mode, const char* tail = "", const char* functio
            " " + loop + tail + (*tail ? " (configuration (connect D0:0 D1:0))" : "") + "))";
 }
 
+// A user function's inside: its input A, its output X and a formula of the body given
+// between them.
+std::string functionOf(const char* body) {
+    return std::string(" (interface (input 1 (name \"A\")) (output 1 (name \"X\")))"
+                       " (deviceList (device 0 FORMULA (properties (expr 1 \"") +
+           body +
+           "\"))"
+           "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+           "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))";
+}
+
 // A For Count of 3 whose count a formula hands to F1 once and to F2 twice; each
 // function's formula is the body given (adding 1 to its input unless told).
 std::string callingProgram(const char* mode, const char* body = "A+1") {
-    const std::string function = std::string(
-        " (interface (input 1 (name \"A\")) (output 1 (name \"X\")))"
-        " (deviceList (device 0 FORMULA (properties (expr 1 \"") + body + "\"))"
-        "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
-        "  (configuration (connect I1:1 D0:1) (connect D0:1 O1:1))))";
+    const std::string function = functionOf(body);
     return std::string("(execMode ") + mode +
            ")(device 0 ROOTCONTEXT (name \"Main\") (deviceList"
            " (UserFunctions (nextID 2) (context 0 (name \"F1\")" + function + " (context 1 (name \"F2\")" +
@@ -60,6 +67,17 @@ std::string callingProgram(const char* mode, const char* body = "A+1") {
            " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
            " (device 2 FORMULA (properties (expr 1 \"F1(A) + F2(A) + F2(A)\"))"
            "  (interface (input 1 (name \"A\")) (output 1 (name \"Result\"))))"
+           " (configuration (connect D0:1 D1:1))))";
+}
+
+// A For Count of 3 whose count a Call Function object hands to F1, which adds 1.
+std::string callObjectProgram(const char* mode) {
+    return std::string("(execMode ") + mode +
+           ")(device 0 ROOTCONTEXT (name \"Main\") (deviceList"
+           " (UserFunctions (nextID 1) (context 0 (name \"F1\")" + functionOf("A+1") + ")"
+           " (device 1 FORCOUNT (properties (count 3)) (interface (output 1 (name \"Count\"))))"
+           " (device 2 CALL (properties (callFunc \"F1\"))"
+           "  (interface (input 1 (name \"A\")) (output 1 (name \"X\"))))"
            " (configuration (connect D0:1 D1:1))))";
 }
 
@@ -361,6 +379,33 @@ TEST_F(WorkspaceRun, AnErrorInsideAUserFunctionShowsTheFunctionOnTheCallStack) {
         EXPECT_EQ(rows.lines[1], " 0:  main()");
         errClear();
         workspace_->stopProgram();
+    }
+    runToolLinks() = {};
+}
+
+// A breakpoint inside a user function that a Call Function object calls holds the run
+// there in every mode, with the stack running from the function's formula through the
+// function to the main program; the run goes on from there to its end.
+TEST_F(WorkspaceRun, ABreakpointInAFunctionThatACallObjectCallsHoldsTheRunThere) {
+    runToolLinks().callStackInfoAvailable = [] { return theWorkspace->callStackInfoAvailable(); };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.word);
+        load(callObjectProgram(m.word));
+        NPortDevice* body = function(0)->deviceAt(0);
+        body->breakpoint(true);
+        const Raised r = raised([&] { (void)workspace_->runProgram(); });
+        ASSERT_EQ(r.code, 0) << r.message;
+        ASSERT_FALSE(isStopped());
+        EXPECT_EQ(workspace_->pendingDevice(), body);
+        const CallStackRows rows = callStackRowsNow();
+        EXPECT_EQ(rows.status, "  Next Object:  Formula  ");
+        EXPECT_EQ(rows.lines, (std::vector<std::string>{" 1:  F1(A)", " 0:  main()"}));
+        // Held again at the next count's call, then on to the end.
+        (void)workspace_->runProgram();
+        EXPECT_EQ(workspace_->pendingDevice(), body);
+        body->breakpoint(false);
+        (void)workspace_->runProgram();
+        EXPECT_TRUE(isStopped());
     }
     runToolLinks() = {};
 }

@@ -14,6 +14,7 @@
 #include "editor/listview.h"
 #include "editor/profilerdlg.h"
 #include "editor/profiletable.h"
+#include "editor/runtoollinks.h"
 #include "editor/runtoolwindows.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/watchdlg.h"
@@ -26,11 +27,13 @@
 #include "model/userfunc.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/editview.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/treeview.h"
+#include "values/hal.h"
 
 namespace qel {
 namespace {
@@ -268,6 +271,44 @@ TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
     EXPECT_TRUE(w->nameField()->editEnabled());
     w->clear();
     EXPECT_EQ(w->rowsView()->modelSize(), 0);
+}
+
+// Each assignment of a watched global reaches the window while it is up. Stopped, the
+// row shows the value at once; while the run goes on the row waits for the tick
+// unless its check mark asks to pause, when the run is paused with the value shown.
+// Closed, the window hears nothing.
+TEST_F(RunToolsTest, AnAssignedGlobalReachesTheWatchWindowWhileItIsUp) {
+    static int pauses = 0;
+    pauses = 0;
+    runToolLinks().pauseProgram = [] { ++pauses; };
+    frame->showWatchWindow();
+    WatchDlg* w = frame->runTools()->watch;
+    w->addName("level");
+    const auto assign = [](double v) {
+        Owned<Container> value(realScalar(v));
+        Hal::atGlobalSymbolPutValue("level", value.get());
+    };
+    const auto shown = [&] { return std::string(w->rowsView()->lines()->strAt(0)); };
+    assign(3);
+    EXPECT_EQ(shown(), "level:   Real Scalar  =  3");
+    running = true;
+    modelSession().runState = RunState::Run;
+    assign(5);
+    EXPECT_EQ(shown(), "level:   Real Scalar  =  3") << "shown at the screen's pace";
+    w->tick();
+    EXPECT_EQ(shown(), "level:   Real Scalar  =  5");
+    w->rowsView()->select(0);
+    assign(6);
+    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
+    EXPECT_EQ(pauses, 1);
+    modelSession().runState = RunState::Stop;
+    running = false;
+    w->closeTool();
+    assign(7);
+    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
+    EXPECT_EQ(pauses, 1);
+    Hal::removeGlobalSymbol("level");
+    runToolLinks().pauseProgram = nullptr;
 }
 
 TEST_F(RunToolsTest, CallGraphTreeHoldsMainThenTheLocalFunctions) {

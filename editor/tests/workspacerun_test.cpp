@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "editor/maintoolbar.h"
+#include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
+#include "model/locuflib.h"
 #include "model/modelsession.h"
+#include "model/rootcontext.h"
 #include "model/runcontrol.h"
+#include "model/userfunc.h"
 #include "runtime/testsupport/scopeddirs.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/button.h"
@@ -19,6 +23,7 @@
 #include "toolkit/statusbar.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "toolkit/tooltip.h"
+#include "toolkit/window.h"
 
 namespace qel {
 namespace {
@@ -30,7 +35,7 @@ public:
     void step(Step how) override { calls.push_back(how == Step::into ? "into" : how == Step::over ? "over" : "out"); }
     void pause() override { calls.push_back("pause"); }
     void stop() override { calls.push_back("stop"); }
-    NPortDevice* pendingDevice() override { return nullptr; }
+    NPortDevice* pendingDevice() override { return pending; }
     bool stoppedAtBreakpoint() override { return atBreakpoint; }
     bool debuggingEnabled() override { return debugging; }
     bool breakpointsActivated() override { return breakpoints; }
@@ -39,6 +44,7 @@ public:
     void toggleExecFlow() override { modelSession().execFlowEnabled = !modelSession().execFlowEnabled; }
 
     std::vector<std::string> calls;
+    NPortDevice* pending = nullptr;
     bool atBreakpoint = false;
     bool debugging = true;
     bool breakpoints = true;
@@ -178,6 +184,53 @@ TEST_F(WorkspaceRunTest, TheIndicatorWaitsForCreateAndCreateRunsOnce) {
     const int fixtures = bar->numberOfFixtures();
     bar->create(false);
     EXPECT_EQ(bar->numberOfFixtures(), fixtures);
+}
+
+// A main program that calls the user function Half; no window of the function is open.
+class RunHoldTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        frame->open(program("callstack.qel").c_str());
+        frame->runner(&runner);
+        half = static_cast<UserFunc*>(frame->rootContext()->localFunctions()->at(0));
+    }
+    void TearDown() override {
+        modelSession().runState = RunState::Stop;
+        frame->runner(nullptr);
+        WorkspaceFixture::TearDown();
+    }
+    void holdAt(NPortDevice* next) {
+        runner.pending = next;
+        runner.atBreakpoint = true;
+        modelSession().runState = RunState::Break;
+        frame->displayRunState();
+    }
+
+    FakeRunner runner;
+    UserFunc* half = nullptr;
+};
+
+// A hold inside a user function brings the function's window forward with the object
+// that runs next marked, as the user must see where the run stands; a hold in the
+// main program leaves the windows as they are.
+TEST_F(RunHoldTest, AHoldInsideAUserFunctionShowsTheFunctionsWindow) {
+    NPortDevice* call = frame->rootContext()->deviceAt(0);
+    holdAt(call);
+    EXPECT_EQ(half->contextCarrier(), nullptr);
+    EXPECT_EQ(frame->activeWindow(), frame->mainWindow());
+    EXPECT_TRUE(call->haveNextToExecuteHighlight());
+    NPortDevice* body = half->deviceAt(0);
+    holdAt(body);
+    auto* window = dynamic_cast<Window*>(half->contextCarrier());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(frame->isInMDIWindowList(window));
+    EXPECT_EQ(frame->activeWindow(), window);
+    EXPECT_TRUE(body->haveNextToExecuteHighlight());
+    // Behind the main window, it comes forward again at the next hold inside.
+    frame->activateRestoring(frame->mainWindow());
+    holdAt(body);
+    EXPECT_EQ(frame->activeWindow(), window);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ ClassRecord* testClassNamed(const char* name) {
     return kindClassNamed(name);
 }
 
-// The engine enters the main program by calling it: the program calls itself.
+// The standard host, with the operator's entries while a compiled run waits.
 class ProgramHost : public PCodeEngineHost {
 public:
     explicit ProgramHost(const std::function<void()>& operatorEntry) : operatorEntry_(operatorEntry) {}
@@ -138,10 +138,6 @@ public:
     void serviceUserWait() override {
         if (!operatorEntry_) return PCodeEngineHost::serviceUserWait();
         operatorEntry_();
-    }
-    NPortDevice* executeCallStart(NPortDevice* caller, QDC**) override { return caller; }
-    PCode* pCodeOf(NPortDevice* context) override {
-        return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
     }
 
 private:

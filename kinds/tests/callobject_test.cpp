@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/executeengine.h"
+#include "engine/pcodeengine.h"
+#include "engine/pcodeenginehost.h"
+#include "engine/tascor.h"
+#include "kinds/tests/kindrun.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "model/task.h"
+#include "model/userfunc.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "values/runsession.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A For Count of 3 calls Half (A*0.5 + 1) through one Call Function object and a
+// function of no threads and no outputs through another, whose sequence output fires
+// a probe.
+constexpr const char* program = "callobject.qel";
+
+class CallObject : public KindRunTest {};
+
+TEST_P(CallObject, CallsTheFunctionWithTheValuesOfItsInputs) {
+    RootContext* p = load(program);
+    ASSERT_NE(p, nullptr);
+    const Log expected{"-> stop", "After", "After", "After", "Called 1", "Called 1.5", "Called 2"};
+    EXPECT_EQ(sortedRun(p), expected);
+    // A second run calls the function afresh.
+    EXPECT_EQ(sortedRun(p), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CallObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+// The engine of the mode as the editor drives it: breakpoints on, each running
+// operation returning where the run holds.
+class CallObjectDebugging : public KindTest, public ::testing::WithParamInterface<CompatMode> {
+protected:
+    void SetUp() override {
+        KindTest::SetUp();
+        setCompatMode(GetParam());
+        main = load(program);
+        ASSERT_NE(main, nullptr);
+        body = static_cast<UserFunc*>(main->localFunctions()->at(0))->deviceAt(0);
+        if (GetParam() == COMPAT_3X) {
+            auto* tascor = Tascor::new_();
+            tascor->host(PCodeEngineHost::standard());
+            engine.reset(tascor);
+        } else {
+            engine.reset(PCodeEngine::new_());
+        }
+        installExecuteEngine(engine.get());
+        if (GetParam() != COMPAT_3X) main->inferFromTheLeaves();
+        main->compile();
+        main->preRun();
+        errorState.errorSource = nullptr;
+        if (GetParam() != COMPAT_3X) return engine->initStartupThreadContext(nullptr, main);
+        task->addDevice(main);
+        main->trigger();
+        static_cast<Tascor*>(engine.get())->addTask(task.get());
+    }
+    void TearDown() override {
+        if (engine) engine->flush();
+        installExecuteEngine(nullptr);
+        KindTest::TearDown();
+    }
+    // What a running operation answers when a breakpoint holds the run: the p-code
+    // engine answers every hold as a pause.
+    RunState held() const { return GetParam() == COMPAT_3X ? RunState::Break : RunState::Pause; }
+    // The objects from where the run holds out through the callers.
+    Log callStack() {
+        Log names;
+        for (NPortDevice* d = engine->pendingDevice(); d; d = d->callingDevice()) names.emplace_back(d->name());
+        return names;
+    }
+
+    RootContext* main = nullptr;
+    NPortDevice* body = nullptr;
+    Owned<ExecuteEngine> engine;
+    Owned<Task> task{Task::new_()};
+};
+
+TEST_P(CallObjectDebugging, ABreakpointInsideTheCalledFunctionHoldsTheRunThere) {
+    body->breakpoint(true);
+    const Log stack{"Body", "Half", "Call Half", "Main"};
+    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(callStack(), stack);
+    EXPECT_TRUE(script.log.empty());
+    // Continue runs the call to its end and holds at the next count's call.
+    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(callStack(), stack);
+    EXPECT_EQ(script.log, (Log{"Called 1", "After"}));
+    body->breakpoint(false);
+    EXPECT_EQ(engine->continueTasks(), RunState::Stop);
+    EXPECT_EQ(script.log.size(), 6u);
+}
+
+TEST_P(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
+    NPortDevice* call = main->deviceAt(1);
+    call->breakpoint(true);
+    EXPECT_EQ(engine->continueTasks(), held());
+    EXPECT_EQ(callStack(), (Log{"Call Half", "Main"}));
+    // Into the function and on to the objects after the call. The 3.x engine shows
+    // the caller again when the results come back, and the call of a function that
+    // only takes its input twice: as it enters it and as it returns.
+    const Log walkedIn3x{"Body", "Call Half", "Call Nothing", "Call Nothing", "Called", "After"};
+    const Log walkedCompiled{"Body", "Called", "Call Nothing", "After", "For Count", "Call Half"};
+    Log walked;
+    for (std::size_t i = 0; i < walkedIn3x.size(); ++i) {
+        (void)engine->stepTasks();
+        const Log now = callStack();
+        walked.push_back(now.empty() ? "-" : now.front());
+    }
+    EXPECT_EQ(walked, GetParam() == COMPAT_3X ? walkedIn3x : walkedCompiled);
+    EXPECT_EQ(script.log, GetParam() == COMPAT_3X ? Log{"Called 1"} : (Log{"Called 1", "After"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CallObjectDebugging, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
