@@ -126,6 +126,17 @@ std::string ownHostName() {
     return text.substr(0, text.find('.'));
 }
 
+// This machine by its own name or a loopback name.
+bool namesThisMachine(const std::string& name) {
+    return same(name, ownHostName()) || same(name, "localhost") || name.starts_with("127.") || name == "::1";
+}
+
+// A display and a host name one machine when they are equal or both name this one: the
+// Import's default display is this machine's own name, its host often "localhost".
+bool sameMachine(const std::string& display, const std::string& host) {
+    return same(display, host) || (namesThisMachine(display) && namesThisMachine(host));
+}
+
 }  // namespace
 
 void NetMan::timeout(double seconds) { waitLimit = seconds; }
@@ -216,7 +227,8 @@ void NetMan::initializeServiceAt(const std::string& host, const std::string& pat
         errAddInfo("Xo QEL 3.2 has remote debug and views enhancements");
         errNumberWithStrStrStr(640, "Xo QEL version 3.2", "older version (2.0 or 3.0)", "");
     }
-    if (first->msgCode() == +RemoteCode::win32 && !display.empty() && !same(display, host.substr(0, host.rfind(':')))) {
+    if (first->msgCode() == +RemoteCode::win32 && !display.empty() &&
+        !sameMachine(display, host.substr(0, host.rfind(':')))) {
         errAddInfo("The QEL service is instantiated on a MS Windows");
         errAddInfo("machine. The host name and the display server must");
         errAddInfo("be the same.");

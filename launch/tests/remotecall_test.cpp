@@ -26,15 +26,15 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Imports the remote library as rl from host, then runs the devices given, the first
-// after the import; the last device, a To StdOut, prints its input.
+// Imports the remote library as rl from host, shown on the default display (this
+// machine's name, which names the loopback host's machine too), then runs the devices
+// given, the first after the import; the last device, a To StdOut, prints its input.
 std::string importingProgram(const std::string& host, const std::string& library, const std::string& devices,
                              const std::string& connections) {
     std::ostringstream text;
     text << "(execMode ole)(device 0 ROOTCONTEXT (deviceList\n"
          << " (device 1 IMPORT (properties (name \"Import Library\") (libType RPC) (libName \"rl\")\n"
-         << "  (hostName \"" << host << "\") (remoteLib \"" << library << "\") (remoteTimeout 60)\n"
-         << "  (display \"\")))\n"
+         << "  (hostName \"" << host << "\") (remoteLib \"" << library << "\") (remoteTimeout 60)))\n"
          << devices
          << " (device 9 TOSTDOUT (properties (transactions 1 \"WRITE TEXT a EOL\"))\n"
          << "  (interface (input 1 (name \"A\")))\n"
