@@ -24,6 +24,7 @@
 
 #include "bench/pythonfigure.h"
 #include "bench/timedrun.h"
+#include "runtime/testsupport/simprocess.h"
 
 namespace qel {
 
@@ -32,18 +33,6 @@ const char* qelrunPath();
 namespace {
 
 constexpr int reals = 1000000;
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t len = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
 
 // A For Count of `rounds` around a socket object with these transactions.
 std::string program(int rounds, const std::string& target, const std::string& first, const std::string& second) {

@@ -294,7 +294,11 @@ void Parser::statementOperand(bool stringsAsNames) {
     }
     if (special(kValueWords, kValueWordCount, kOperandOps)) return;
     accept(Kw::COMPONENT);
-    const std::string first = name();
+    componentRef(name());
+}
+
+// The component named first; after '@', the component named next, with first kept beside it.
+void Parser::componentRef(const std::string& first) {
     if (accept(Tok::At)) {
         const Component* c = findComponent(name());
         code_->u8(op::kOpAt);
@@ -308,16 +312,7 @@ void Parser::statementOperand(bool stringsAsNames) {
 
 void Parser::storeTarget() {
     if (special(kStoreWords, 5, kStoreOps)) return;
-    const std::string first = name();
-    if (accept(Tok::At)) {
-        const Component* c = findComponent(name());
-        code_->u8(op::kOpAt);
-        code_->text(first);
-        emitComponent(c);
-        return;
-    }
-    code_->u8(op::kOpComponent);
-    emitComponent(findComponent(first));
+    componentRef(name());
 }
 
 void Parser::assignment() {

@@ -116,6 +116,7 @@ private:
     void functionCall(std::uint8_t opcode, int form);
     void componentValue(std::uint8_t plainOp, std::uint8_t atOp);
     void statementOperand(bool stringsAsNames = false);
+    void componentRef(const std::string& first);
     void storeTarget();
     void assignment();
     void output();
