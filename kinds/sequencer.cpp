@@ -8,6 +8,7 @@
 
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/translist.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
@@ -243,6 +244,10 @@ void Sequencer::saveImplementationToLevel(Stream* writer, int level) {
     for (const auto& w : logWords)
         if (logFields_.has(w.field)) writer->putStr(w.word);
     writer->closeBlock();
+}
+
+void Sequencer::getProcedureFrom(const char*, Stream* reader) {
+    for (std::string& line : readProcedureLines(reader)) unparsed_.push_back(std::move(line));
 }
 
 void Sequencer::getComponentFrom(const char* name, Stream* reader) {

@@ -70,6 +70,8 @@ public:
     void stepTrans(int index);
     StrArray* dataOutputNames() const override;
     void saveImplementationToLevel(Stream* writer, int level) override;
+    // A "procedure" block holds transaction lines, as an object text from a menu gives them.
+    void getProcedureFrom(const char* key, Stream* reader) override;
     // "logfields" and "logproc"; 641 for a log field word it does not know.
     void getComponentFrom(const char* name, Stream* reader) override;
 

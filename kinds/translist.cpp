@@ -64,19 +64,42 @@ TransList* TransList::transactions(StrArray* lines) {
     return this;
 }
 
-void TransList::getProcedureFrom(const char* key, Stream* reader) {
-    trimIoText();
+std::vector<std::string> readProcedureLines(Stream* reader) {
+    std::vector<std::string> lines;
     for (;;) {
         reader->eatWhiteSpace();
-        const unsigned char c = reader->peekAhead();
-        if (c == 0 || c == ')') break;
-        const char* line = reader->readLine();
-        if (!line) break;
+        const unsigned char first = reader->peekAhead();
+        if (first == 0 || first == ')') break;
+        // A line ends at its line break or before the ")" that closes the block, which is
+        // left for the block's reader: an object text may give the block on one line.
         std::string text;
-        for (const char* p = line; *p; ++p)
-            if (*p != '\r') text += *p;
-        lines_.push_back(std::move(text));
+        int depth = 0;
+        bool quoted = false;
+        for (;;) {
+            const unsigned char next = reader->peekAhead();
+            if (next == 0 || (next == ')' && depth == 0 && !quoted)) break;
+            const int c = reader->nextChar();
+            if (c == '\n') break;
+            if (c == '\r') continue;
+            text += static_cast<char>(c);
+            if (quoted && c == '\\') {
+                const int escaped = reader->nextChar();
+                if (escaped < 0 || escaped == '\n') break;
+                text += static_cast<char>(escaped);
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == '(' || c == ')')) {
+                depth += c == '(' ? 1 : -1;
+            }
+        }
+        if (!text.empty()) lines.push_back(std::move(text));
     }
+    return lines;
+}
+
+void TransList::getProcedureFrom(const char* key, Stream* reader) {
+    trimIoText();
+    for (std::string& line : readProcedureLines(reader)) lines_.push_back(std::move(line));
 }
 
 Object* TransList::awake() {

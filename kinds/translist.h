@@ -18,6 +18,10 @@ class IOTrans;
 class StrArray;
 class TermSymTab;
 
+// The lines of a "procedure" block, leading blanks and empty lines dropped, up to the
+// ")" that ends the block.
+std::vector<std::string> readProcedureLines(Stream* reader);
+
 class TransList : public NPortDevice {
     QEL_CLASS(TransList, NPortDevice)
 public:

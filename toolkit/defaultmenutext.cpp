@@ -447,12 +447,12 @@ const char defaultMenuText[] = R"menu((&File
       (views (icon) (detail) (active icon)))
   )
   [separator]
-  ("S&equencer" [visibleWhen isLoadable] [desc "Runs a sequence of tests and logs their results"]
+  ("S&equencer" [visibleWhen isLoadable] [desc "Conditionally executes a sequence of functions"]
     createObject: `(component 0 "Sequencer"
       (interface
-        (output 1 (name "Return") (optional no) (type data))
-        (output 2 (name "Log") (optional yes) (type data)))
-      (implementation (logfields "name" "pass" "result") (procedure test1 LOGEN TESTEX:testFunc (a) RANGEEX: 0 LE .5 LE 1))
+        (output 1 (name "Return") (tag "Return") (lock name constraints) (optional yes) (type data))
+        (output 2 (name "Log") (tag "Log") (lock name) (optional yes) (type data)))
+      (implementation (logfields "name" "pass" "result") (procedure test1 LOGEN TESTEX:testFunc(a) RANGEEX: 0 LE .5 LE 1))
       (views (icon) (detail) (active detail)))
   )
   ("Virtua&l Source" [desc "Generates waveforms without an instrument"]

@@ -448,6 +448,21 @@ TEST_F(SequencerFiling, LoggingSettingsReadBackAsWritten) {
     }
 }
 
+// An object text from a menu gives the transactions as a "procedure" block.
+TEST_F(SequencerFiling, AProcedureBlockHoldsTransactionLines) {
+    std::string text = fileDeviceList("sequencer.qel");
+    const std::string block = "(logfields \"name\" \"pass\" \"result\")";
+    text.replace(text.find(block), block.size(),
+                 block + "\n    (procedure extra LOGEN TESTEX:Measure(a) RANGEEX: 0 LE .5 LE 1\n      more TESTEX:a LIMITEX: 2 LT 3)");
+    Owned<RootContext> program(readDeviceList(text));
+    ASSERT_NE(program, nullptr);
+    auto* s = dynamic_cast<Sequencer*>(deviceNamed(program.get(), "Sequencer"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->numTransactions(), 9);
+    EXPECT_EQ(s->transAt(7)->saveStr(), "extra LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE .5 LE 1 \t");
+    EXPECT_EQ(s->transAt(8)->saveStr(), "more TESTEX:a \tLIMITEX: 2 LT 3 \t");
+}
+
 // The words are compared exactly: the object is refused (641) and kept as a placeholder.
 TEST_F(SequencerFiling, AnUnknownLogFieldIsRefused) {
     std::string text = fileDeviceList("sequencer.qel");
