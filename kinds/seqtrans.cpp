@@ -288,7 +288,7 @@ void SeqTrans::inLimits(TermSymTab* symbols, SimpleValue& result, const LogField
         return;
     }
     const auto eval = [&](Expr which, const char* what) {
-        if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the specification", "");
+        if (!exprs_[which]) errNumberWithStrStrStr(400, what, " of the limits", "");
         SimpleValue v;
         exprs_[which]->simpleEvalWithResult(symbols, &v);
         return v;

@@ -2,7 +2,7 @@
 
 // Sequencer: runs its sequence transactions in order as a small test program of its
 // own. Each test calls an expression (usually a user function) over the data inputs,
-// checks the result against its specification, logs a record and chooses what runs
+// checks the result against its limits, logs a record and chooses what runs
 // next; "Return" carries the value of the last RETURN, "Log" a record with a field of
 // each logging transaction's record.
 

@@ -90,7 +90,7 @@ TEST(SequenceTransactionText, FieldsComeFromTheirClauses) {
     t = parsed("n LOGEN\tTESTEX:a");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->name(), "n LOGEN");
-    // Without a specification the range stays, with no limits.
+    // Without a limits clause the range stays, with no values.
     t = parsed("n TESTEX:a");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->specType, SeqTrans::range);
@@ -142,8 +142,8 @@ TEST(SequenceTransactionText, DisplayLines) {
     }
 }
 
-// The specification check on plain numbers, the boundaries above all.
-TEST(SequenceTransaction, SpecificationBoundaries) {
+// The limits check on plain numbers, the boundaries above all.
+TEST(SequenceTransaction, LimitBoundaries) {
     const struct {
         const char* text;
         bool passed;
@@ -187,7 +187,7 @@ TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
     t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP IFEX:0 TRTN:5");
     EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0);
     EXPECT_EQ(t->nextAction(), SeqTrans::cont);
-    // A specification without its values refuses to run.
+    // A limits clause without its values refuses to run.
     t = parsed("t TESTEX:1");
     EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 400);
 }
