@@ -95,6 +95,13 @@ void RPCFunc::executeWithArgs(Container** values, int count) {
         },
         [&](int code) {
             freeValues();
+            if (RPCLib::isServiceGone(code)) {
+                const std::string line = std::string("Library, ") + (library_->name() ? library_->name() : "") +
+                                         ", has terminated";
+                errAddInfo(line.c_str());
+                errAddInfo("Library will have to re-imported");
+                library_->serviceDied();
+            }
             escRaise(code);
         });
 }

@@ -67,6 +67,11 @@ ComLink* RPCLib::serviceLink() const {
     return r->link.get();
 }
 
+void RPCLib::serviceDied() {
+    if (Resource* r = NetMan::checkForServiceAt(host_, name() ? name() : "")) NetMan::removeResource(r->link.get());
+    inUse_ = false;
+}
+
 void RPCLib::importFromFile(const char* servicePath) {
     freeFunctions();
     endUse();
@@ -93,11 +98,10 @@ void RPCLib::importFromFile(const char* servicePath) {
                 functions_.push_back(static_cast<RPCFunc*>(RPCFunc::new_())->describe(info, this));
         },
         [&](int code) {
-            if (code == 855 || code == 862 || code == 920) {
+            if (isServiceGone(code)) {
                 const std::string line = "Import of Library, " + alias + ", failed";
                 errAddInfo(line.c_str());
-                if (Resource* r = NetMan::checkForServiceAt(host_, alias)) NetMan::removeResource(r->link.get());
-                inUse_ = false;
+                serviceDied();
             }
             escRaise(code);
         });

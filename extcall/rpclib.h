@@ -43,6 +43,11 @@ public:
 
     // The link of the service that has the library; 862 when it has gone.
     ComLink* serviceLink() const;
+    // The error says the service or its connection died, so its link is of no more use.
+    static bool isServiceGone(int code) { return code == 855 || code == 862 || code == 920; }
+    // Forgets the service whose link died, sending nothing on it, so that the next
+    // import starts another.
+    void serviceDied();
 
 private:
     void freeFunctions();

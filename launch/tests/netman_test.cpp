@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "extcall/netman.h"
+#include "extcall/rpcfunc.h"
+#include "extcall/rpclib.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/managerprocess.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/comlink.h"
 #include "textio/remotereplies.h"
+#include "values/real.h"
 #include "values/netmsg.h"
 #include "values/remotecodes.h"
 
@@ -93,6 +96,32 @@ TEST_F(NetManService, ALibraryTheServiceCannotLoadLeavesNoRecord) {
     EXPECT_EQ(r.code, 865);
     EXPECT_THAT(r.message, HasSubstr("lib1"));
     EXPECT_EQ(NetMan::checkForServiceAt(host_, "lib1"), nullptr);
+}
+
+// A call whose link died says the library must be imported again, and the library
+// forgets the service: the next import starts another, whose calls work.
+TEST_F(NetManService, ACallOnADeadLinkForgetsTheServiceAndAnImportStartsAnother) {
+    Owned<RPCLib> library(static_cast<RPCLib*>(RPCLib::new_()));
+    library->hostName(host_)->name("rl");
+    const auto import = [&] { return raisedCode([&] { library->importFromFile(remoteLibrary.c_str()); }); };
+    const auto square = [&](double x) {
+        auto* f = static_cast<RPCFunc*>(library->callableNamed("Square"));
+        Container* args[] = {static_cast<Real*>(Real::new_())->realValue(x)};
+        return raisedCode([&] { f->executeWithArgs(args, 1); });
+    };
+    ASSERT_EQ(import(), 0) << errorState.errorMessageBuffer;
+    NetMan::checkForServiceAt(host_, "rl")->link->close();
+
+    EXPECT_EQ(square(2), 855);
+    EXPECT_THAT(errorInfoLines(), ElementsAre("Library, rl, has terminated", "Library will have to re-imported"));
+    EXPECT_EQ(NetMan::checkForServiceAt(host_, "rl"), nullptr);
+    EXPECT_FALSE(library->isLibrarySame(remoteLibrary.c_str(), host_.c_str()));
+    errClear();
+
+    ASSERT_EQ(import(), 0) << errorState.errorMessageBuffer;
+    ASSERT_EQ(square(3), 0) << errorState.errorMessageBuffer;
+    auto* f = static_cast<RPCFunc*>(library->callableNamed("Square"));
+    EXPECT_EQ(f->outputSignalAt(1)->realValue(), 9);
 }
 
 TEST(NetMan, NoManagerOnTheHostIs851) {
