@@ -8,12 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,10 +21,12 @@
 #include <thread>
 
 #include "app/web/httpdaemon.h"
+#include "app/web/tests/httpclient.h"
 #include "app/web/webmanager.h"
 #include "bench/editorsession.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
+#include "runtime/testsupport/simprocess.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mainthreadtasks.h"
 
@@ -69,37 +65,10 @@ std::string programText(long count) {
            "  (connect D0:1 D1:1 (points 2 111 67 188 67)))\n  (stackingOrder 0 1)))\n)\n";
 }
 
-// A loopback port nothing listens on now.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t length = sizeof where;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length);
-    ::close(fd);
-    return ntohs(where.sin_port);
-}
-
 // One picture request; true for a PNG.
 bool picture(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<std::uint16_t>(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        ::close(fd);
-        return false;
-    }
-    const char request[] = "GET /viewpanel?Big HTTP/1.0\r\n\r\n";
-    ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-    std::string reply;
-    char buffer[65536];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return reply.find("image/png") != std::string::npos && reply.find("\x89PNG") != std::string::npos;
+    const RawReply reply = exchange(port, "GET /viewpanel?Big HTTP/1.0\r\n\r\n");
+    return reply.header("Content-Type") == "image/png" && reply.body().starts_with("\x89PNG");
 }
 
 // Requests from a client thread while this, the main thread, waits for input as the

@@ -16,6 +16,7 @@
 
 #include "app/tests/walkthrough/xsession.h"
 #include "app/web/tests/httpclient.h"
+#include "runtime/testsupport/simprocess.h"
 
 namespace qel {
 
@@ -54,7 +55,7 @@ protected:
         fs::create_directories(folder_ + "/www");
         fs::create_directories(folder_ + "/tmp");
         std::ofstream(folder_ + "/www/index.html") << "<p>index</p>\n";
-        port_ = freeLoopbackPort();
+        port_ = freePort();
         std::ofstream(folder_ + "/cfg/qel/qel.rc") << "(preferences\n    (HttpServer\n        (enabled)\n"
                                                     << "        (Directory \"" << folder_ << "/www\")\n"
                                                     << "        (Port " << port_ << ")\n        (Timeout 20)\n    )\n)\n";

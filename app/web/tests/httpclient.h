@@ -7,9 +7,6 @@
 
 namespace qel {
 
-// A port nothing listens on now.
-int freeLoopbackPort();
-
 // The daemon on a thread, serving until the object ends.
 class DaemonThread {
 public:

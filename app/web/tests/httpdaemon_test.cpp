@@ -13,6 +13,7 @@
 #include "app/web/httpdaemon.h"
 #include "app/web/httptext.h"
 #include "app/web/tests/httpclient.h"
+#include "runtime/testsupport/simprocess.h"
 
 namespace qel {
 namespace {
@@ -66,7 +67,7 @@ protected:
         httpRequireCredentials("", "", "");
         httpSetReadTimeout(0.5);
         outsideBefore_ = listing(outside_);
-        daemon_ = std::make_unique<DaemonThread>(freeLoopbackPort());
+        daemon_ = std::make_unique<DaemonThread>(freePort());
     }
     void TearDown() override {
         daemon_.reset();

@@ -14,6 +14,7 @@
 #include "app/web/webmanager.h"
 #include "app/web/webthread.h"
 #include "app/web/tests/httpclient.h"
+#include "runtime/testsupport/simprocess.h"
 #include "toolkit/mainthreadtasks.h"
 
 namespace qel {
@@ -41,7 +42,7 @@ protected:
         httpSetDocRoot((folder_ / "root").c_str());
         webSetLogFile((folder_ / "http.log").c_str());
         webSetTimeout(5);
-        port_ = freeLoopbackPort();
+        port_ = freePort();
         webStartServer(port_);
         // The server is up once it answers.
         for (int i = 0; i < 100 && qel::exchange(port_, "GET /daemonDebug HTTP/1.0\r\n\r\n").status != 200; ++i)
