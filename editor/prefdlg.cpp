@@ -147,9 +147,10 @@ PrefDlg* PrefDlg::addWebServerTab() {
     port_ = settingRow("HTTP Port Number:", 6);
     timeout_ = settingRow("Server Timeout (sec):", 5);
     logFile_ = settingRow("Log File:", 25);
+    // The group lays its rows out from each view's own width, so the width is the label's.
     int widest = 0;
-    for (StringView* l : labels) widest = std::max<int>(widest, l->outsideExtent().x());
-    for (StringView* l : labels) l->outsideExtent(PackedPoint(widest, l->outsideExtent().y()));
+    for (StringView* l : labels) widest = std::max<int>(widest, l->defaultExtent().x());
+    for (StringView* l : labels) l->maxWidth(widest)->setDefaultExtent();
     return this;
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,10 +8,12 @@
 
 #include "editor/prefdlg.h"
 #include "editor/tests/workspacetesting.h"
+#include "runtime/collection.h"
 #include "runtime/editmodel.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/editview.h"
 #include "toolkit/errorview.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/titledvg.h"
 
 namespace qel {
@@ -187,6 +190,25 @@ TEST_F(PrefDlgTest, WebServerCardChecksWhatItStarts) {
     }
     EXPECT_TRUE(std::filesystem::exists(log)) << "the log check makes the file";
     std::remove(log.c_str());
+}
+
+// The web server card's fields stand in one column, after the widest label.
+TEST_F(PrefDlgTest, WebServerFieldsLineUp) {
+    std::vector<int> lefts;
+    int widestLabelEnd = 0;
+    withDialog(
+        [&](PrefDlg* d) {
+            d->roloDex()->activeOffset(1);
+            for (EditView* f : {d->rootField(), d->portField(), d->timeoutField(), d->logFileField()}) {
+                lefts.push_back(f->outsideOrigin().x());
+                auto* label = static_cast<View*>(f->superView()->subViews()->at(0));
+                widestLabelEnd = std::max<int>(widestLabelEnd, label->outsideOrigin().x() + label->outsideExtent().x());
+            }
+        },
+        3);
+    ASSERT_EQ(lefts.size(), 4u);
+    EXPECT_THAT(lefts, ::testing::Each(lefts[0]));
+    EXPECT_GE(lefts[0], widestLabelEnd);
 }
 
 }  // namespace
