@@ -74,6 +74,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("IODeviceCreate", &WorkspaceFrame::IODeviceCreate),
                  QEL_METHOD("notRunningAndIOAvailable", &WorkspaceFrame::notRunningAndIOAvailable),
                  QEL_METHOD("notRunningAndIOAvailable:", &WorkspaceFrame::notRunningAndIOAvailableText),
+                 QEL_METHOD("notRunningAndCertainIOAvailable", &WorkspaceFrame::notRunningAndCertainIOAvailable),
+                 QEL_METHOD("notRunningAndCertainIOAvailable:", &WorkspaceFrame::notRunningAndCertainIOAvailableText),
                  QEL_METHOD("runProgram", &WorkspaceFrame::runProgram),
                  QEL_METHOD("pauseProgram", &WorkspaceFrame::pauseProgram),
                  QEL_METHOD("stopProgram", &WorkspaceFrame::stopProgram),
@@ -481,11 +483,19 @@ WorkspaceFrame* WorkspaceFrame::IODeviceCreate() {
     return this;
 }
 
-bool WorkspaceFrame::notRunningAndIOAvailable() { return notRunning() && SysConfig::haveAnyIO(); }
+bool WorkspaceFrame::notRunningAndIOAvailable() { return notRunning() && SysConfig::haveAnyIO() && !isSecured(); }
 
 // An I/O item that places an object is greyed too while its kind is not built.
 bool WorkspaceFrame::notRunningAndIOAvailableText(const char* text) {
     return notRunningAndIOAvailable() && isLoadableText(text);
+}
+
+bool WorkspaceFrame::notRunningAndCertainIOAvailable() {
+    return notRunning() && SysConfig::haveCertainIO() && !isSecured();
+}
+
+bool WorkspaceFrame::notRunningAndCertainIOAvailableText(const char* text) {
+    return notRunningAndCertainIOAvailable() && isLoadableText(text);
 }
 
 WorkspaceFrame* WorkspaceFrame::showVersion() {

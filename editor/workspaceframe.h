@@ -171,6 +171,9 @@ public:
     WorkspaceFrame* IODeviceCreate();
     bool notRunningAndIOAvailable();
     bool notRunningAndIOAvailableText(const char* text);
+    // Interface-level I/O: a bus that interfaces and events can address directly.
+    bool notRunningAndCertainIOAvailable();
+    bool notRunningAndCertainIOAvailableText(const char* text);
 
     // Commands and their tests. Exit asks to save changes, then ends the session;
     // closing the main window is Exit, refused while a program runs.

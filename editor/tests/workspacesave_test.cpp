@@ -69,6 +69,8 @@ TEST_F(WorkspaceSaveTest, SecuredCopyLeavesTheProgramAsItWas) {
     EXPECT_FALSE(frame->saveSecuredAllowed());
     EXPECT_FALSE(frame->isLoadable());
     EXPECT_FALSE(frame->breakpointsAllowed());
+    EXPECT_FALSE(frame->notRunningAndIOAvailable());
+    EXPECT_FALSE(frame->notRunningAndCertainIOAvailable());
     EXPECT_TRUE(frame->runEnabled());
     // A secured program is replaced without the save question.
     frame->rootCarrier()->setModified();
