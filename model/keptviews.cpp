@@ -1,11 +1,14 @@
 #include "model/keptviews.h"
 
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "model/context.h"
+#include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
+#include "runtime/owned.h"
 #include "runtime/stream.h"
 
 namespace qel {
@@ -17,6 +20,26 @@ constexpr const char* windowKey = "contextCarrier";
 std::unordered_map<const NPortDevice*, std::vector<KeptViewBlock>>& kept() {
     static std::unordered_map<const NPortDevice*, std::vector<KeptViewBlock>> blocks;
     return blocks;
+}
+
+// The inside of a kept edit-window block as a secured copy has it, which is what the
+// window itself writes: it opens on its panel, and neither its work area nor its place
+// on the screen goes into a run-only program.
+std::string securedWindowText(const std::string& inside) {
+    static const char* const leftOut[] = {"active",    "detail",           "wndOrigin",
+                                          "wndState", "wndRestoredOrigin", "wndRestoredExtent"};
+    std::string text = inside;
+    Owned<MemStream> reader(static_cast<MemStream*>(MemStream::new_()));
+    reader->readFromSharedMemory(text.data());
+    std::string secured = "(active panel)";
+    for (int from = reader->seekPosition(); const char* word = reader->nextKey(); from = reader->seekPosition()) {
+        bool kept = true;
+        for (const char* key : leftOut) kept = kept && std::strcmp(word, key) != 0;
+        const std::size_t start = text.find('(', static_cast<std::size_t>(from));
+        reader->findClosure();
+        if (kept) secured += "\n" + text.substr(start, static_cast<std::size_t>(reader->seekPosition()) - start);
+    }
+    return secured;
 }
 
 }  // namespace
@@ -55,9 +78,10 @@ void saveKeptViewBlocks(const NPortDevice* object, Stream* writer, int level) {
             writeWindow();
             continue;
         }
+        const std::string inside =
+            writer->securedSave() && block.key == windowKey ? securedWindowText(block.inside) : block.inside;
         writer->atPutName(at, block.key.c_str())->newLine();
-        if (!block.inside.empty())
-            writer->indent(static_cast<std::int16_t>(level + 1))->putBlock(block.inside.c_str())->newLine();
+        if (!inside.empty()) writer->indent(static_cast<std::int16_t>(level + 1))->putBlock(inside.c_str())->newLine();
         writer->closeBlockAt(at);
     }
     if (window) writeWindow();

@@ -356,6 +356,24 @@ TEST_F(ProgramWriter, ASaveKeepsTheLayoutTheFileWasReadIn) {
     }
 }
 
+// Without an editor the edit windows' blocks are written back as read, except in a
+// secured copy, which opens on the panel and leaves the work area and the window's
+// place out, as the window itself does.
+TEST_F(ProgramWriter, ASecuredCopyOfKeptWindowsOpensOnThePanelAlone) {
+    RootContext* program = load(
+        "(execMode ole)(device 0 ROOTCONTEXT (deviceList (configuration))\n"
+        " (contextCarrier (wndOrigin 3 4) (active detail) (panel (extent 80 60) (title \"a (b\"))\n"
+        "  (detail (extent 400 260) (configuration (devCarrierFor 1 (active open)))) (wndState max)))\n");
+    ASSERT_NE(program, nullptr);
+    const std::string plain = write(program), secured = write(program, false, true);
+    for (const char* kept : {"(wndOrigin 3 4)", "(active detail)", "(detail", "(wndState max)"})
+        EXPECT_NE(plain.find(kept), std::string::npos) << kept << " in\n" << plain;
+    for (const char* left : {"wndOrigin", "(active detail)", "(detail", "devCarrierFor", "wndState"})
+        EXPECT_EQ(secured.find(left), std::string::npos) << left << " in\n" << secured;
+    EXPECT_NE(secured.find("(active panel)"), std::string::npos) << secured;
+    EXPECT_NE(secured.find("(panel (extent 80 60) (title \"a (b\"))"), std::string::npos) << secured;
+}
+
 TEST_F(ProgramWriter, ASaveThroughASymbolicLinkWritesTheFileItNames) {
     RootContext* program = sample();
     const fs::path real = folder / "real.qel";
