@@ -98,7 +98,10 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("updateStateOfAllToolbars", &WorkspaceFrame::updateStateOfAllToolbars),
                  QEL_METHOD("toggleStandardToolbar", &WorkspaceFrame::toggleStandardToolbar),
                  QEL_METHOD("standardToolbarVisible", &WorkspaceFrame::standardToolbarVisible),
-                 QEL_RUN_TOOL_COMMANDS);
+                 QEL_METHOD("findSomething", &WorkspaceFrame::findSomething),
+                 QEL_METHOD("findResults", &WorkspaceFrame::findResults),
+                 QEL_METHOD("findAllowed", &WorkspaceFrame::findAllowed),
+                 QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist), QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 
@@ -211,6 +214,7 @@ Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Work
 // The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {
     freeRunTools();
+    freeFindDlg();
     uninstall();
     installProgram(nullptr, nullptr);
     for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {

@@ -22,6 +22,7 @@ class Context;
 class DevCarrier;
 class DocEngine;
 class FileDlg;
+class FindDlg;
 class ListView;
 class MainToolBar;
 class MenuBar;
@@ -261,6 +262,15 @@ public:
     // A Shift+Control right release over the run-state indicator opens the internals menu.
     bool processEvent() override;
 
+    // Find (workspacefind.cpp): the one find dialog, made on first use and freed with
+    // the program.
+    FindDlg* findDlg();
+    WorkspaceFrame* findSomething();
+    WorkspaceFrame* findResults();
+    bool findAllowed() { return !isSecured(); }
+    bool findResultsExist();
+    WorkspaceFrame* freeFindDlg();
+
     // Objects from the menus (workspacecreate.cpp): the item's text is an object's block
     // ("component", a number, the kind, then its blocks); the user puts the new object
     // down on a work area. 999 "Error in menu choice" for a text that is no object
@@ -302,6 +312,7 @@ private:
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
+    FindDlg* findDlg_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
     PreferenceSettings* preferenceSettings_ = nullptr;

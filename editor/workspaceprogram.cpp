@@ -126,6 +126,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
     freeRunTools();
+    freeFindDlg();
     if (docEngine_) docEngine_->docFileName(nullptr);
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();
