@@ -6,6 +6,7 @@
 #include "editor/dialogparts.h"
 #include "editor/findresdlg.h"
 #include "editor/genfield.h"
+#include "editor/propvg.h"
 #include "model/findscope.h"
 #include "model/library.h"
 #include "model/nportdev.h"
@@ -13,6 +14,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/propertylist.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
@@ -32,7 +34,8 @@ namespace qel {
 QEL_DEFINE_CLASS(FindDlg, nullptr, QEL_METHOD("doButtonFind", &FindDlg::doButtonFind),
                  QEL_METHOD("stopFind", &FindDlg::stopFind), QEL_METHOD("help", &FindDlg::help),
                  QEL_METHOD("occurrence:", static_cast<FindDlg* (FindDlg::*)(int)>(&FindDlg::occurrence)),
-                 QEL_METHOD("reFind", &FindDlg::reFind));
+                 QEL_METHOD("reFind", &FindDlg::reFind), QEL_METHOD("advPropSet", &FindDlg::advPropSet),
+                 QEL_METHOD("clearAdvancedOptions", &FindDlg::clearAdvancedOptions));
 
 namespace {
 
@@ -90,6 +93,24 @@ Object* FindDlg::initialize() {
         occurrences_.push_back(d);
     }
     tabs_->addTabVg("General", general);
+    ViewGroup* advanced = row();
+    ViewGroup* conditions = column();
+    ViewGroup* heading = row();
+    addLabel("Property", heading)->outsideExtent({196, 16});
+    addLabel("Value", heading);
+    heading->attachTo(conditions);
+    for (PropVG*& r : rows_) {
+        r = PropVG::new_();
+        r->dependentMessage(this, "advPropSet");
+        r->attachTo(conditions);
+    }
+    conditions->attachTo(advanced);
+    Button* reset = Button::new_();
+    reset->label(" Reset ");
+    reset->onAction(Block::new_()->receiverSelector(this, "clearAdvancedOptions"));
+    reset->setDefaultExtent();
+    reset->attachTo(advanced);
+    tabs_->addTabVg("Advanced", advanced);
     addField(tabs_);
     ViewGroup* statusRow = row();
     status_ = wideLabel(50, statusRow);
@@ -103,6 +124,7 @@ Object* FindDlg::initialize() {
     disableButton(stopButton);
     initialFocusField(search_);
 
+    clearAdvancedOptions();
     results_ = FindResDlg::new_();
     results_->owner(this);
     engine_.findDlgBox(this);
@@ -119,6 +141,20 @@ FindDlg* FindDlg::occurrence(int mode) {
     occurrence_ = mode;
     for (int m = FindSpec::contain; m <= FindSpec::endWith; ++m)
         if (m != mode) occurrences_[std::size_t(m - 1)]->setState(false);
+    return this;
+}
+
+FindDlg* FindDlg::advPropSet() {
+    advancedSet_ = true;
+    advanced_->str("Adv");
+    return this;
+}
+
+FindDlg* FindDlg::clearAdvancedOptions() {
+    for (PropVG* r : rows_) r->clear();
+    rows_[0]->setPropertyField(PropVG::objectTypeName);
+    advancedSet_ = false;
+    advanced_->str("");
     return this;
 }
 
@@ -299,11 +335,26 @@ FindDlg* FindDlg::postFindResults(const std::string& title, const std::vector<NP
 FindDlg* FindDlg::getSearchCriteriaFromDlg() {
     dialog_.searchFor(search_->str() ? search_->str() : "");
     dialog_.nestedUserObjects = nested_->isActive();
-    dialog_.advanced = false;
+    dialog_.advanced = advancedSet_;
     dialog_.oneHitPerObject = !allMatches_->isActive();
     dialog_.caseMode = matchCase_->isActive() ? FindSpec::matchCase : FindSpec::ignoreCase;
     dialog_.matchMode = static_cast<std::int16_t>(occurrence_);
-    engine_.allObjectsSearch(true);
+    // A row on "Object Type" with some kinds chosen searches those kinds only; "All
+    // Types" leaves every object in, the main program and user functions too.
+    bool someKinds = false;
+    for (PropVG* r : rows_) someKinds = someKinds || (r->isObjectType() && r->restrictsKinds());
+    engine_.allObjectsSearch(!someKinds);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        PropVG* r = rows_[i];
+        conditions_[i] = {};
+        conditionTexts_[i].clear();
+        if (r->isObjectType() && r->restrictsKinds()) {
+            engine_.objectsToSearch(r->getClassList());
+        } else if (const PropDesc* d = r->getPropertyType()) {
+            conditionTexts_[i] = r->stringForConstraint();
+            conditions_[i] = {conditionTexts_[i].c_str(), d->internalName};
+        }
+    }
     return this;
 }
 
@@ -312,6 +363,7 @@ void FindDlg::enableDialogFields(bool on) {
                     static_cast<View*>(nested_)})
         on ? v->enableEditing() : v->disableEditing();
     for (DiamondBox* d : occurrences_) on ? d->enableEditing() : d->disableEditing();
+    for (PropVG* r : rows_) on ? r->enableEditing() : r->disableEditing();
     on ? enableButton(findButton) : disableButton(findButton);
 }
 
@@ -339,9 +391,13 @@ FindDlg* FindDlg::findStringsIn(FindSpec& request) {
     return this;
 }
 
-FindDlg* FindDlg::findAllMatchingStringsIn(FindSpec&) {
+FindDlg* FindDlg::findAllMatchingStringsIn(FindSpec& request) {
     status_->str("Searching . . .");
-    findInScope(program(), engine_);
+    // The conditions are the dialog's own: searches without the dialog have none.
+    if (&request == &dialog_)
+        findInScope(program(), engine_, &conditions_[0], &conditions_[1], &conditions_[2]);
+    else
+        findInScope(program(), engine_);
     return this;
 }
 

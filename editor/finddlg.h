@@ -6,6 +6,7 @@
 // same dialog runs the searches that have no dialog: references to a variable, and the
 // callers and callees of a user function, which show their results directly.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class DiamondBox;
 class FindResDlg;
 class GenField;
 class NPortDevice;
+class PropVG;
 class RoloDex;
 class StringView;
 
@@ -40,6 +42,12 @@ public:
     bool cancel() override;
     FindDlg* help();
     FindDlg* occurrence(int mode);
+    // A condition row chose a property or kinds: the "Adv" mark lights.
+    FindDlg* advPropSet();
+    // " Reset ": no conditions, the first row on "Object Type".
+    FindDlg* clearAdvancedOptions();
+    PropVG* conditionRow(int i) const { return rows_[std::size_t(i)]; }
+    bool advancedSet() const { return advancedSet_; }
 
     // The engine's listener.
     bool wasFindStopButtonHit() override;
@@ -97,6 +105,10 @@ private:
     StringView* advanced_ = nullptr;
     StringView* status_ = nullptr;
     RoloDex* tabs_ = nullptr;
+    std::array<PropVG*, 3> rows_{};
+    std::array<std::string, 3> conditionTexts_;
+    std::array<FindCondition, 3> conditions_{};
+    bool advancedSet_ = false;
     FindResDlg* results_ = nullptr;
     FindEngine engine_;
     FindSpec dialog_;

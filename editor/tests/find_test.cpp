@@ -9,6 +9,8 @@
 #include "editor/findresdlg.h"
 #include "editor/findresults.h"
 #include "editor/genfield.h"
+#include "editor/listview.h"
+#include "editor/propvg.h"
 #include "editor/tests/workspacetesting.h"
 #include "model/context.h"
 #include "model/locuflib.h"
@@ -148,6 +150,95 @@ TEST_F(FindTest, AReferenceSearchIgnoresTheDialogsSettings) {
     dialog->findStartingInLevelSearchFor(box, 1, "e", false);
     EXPECT_EQ(column(1), (std::vector<std::string>{"Box", "Deep"})) << "its context only";
     EXPECT_EQ(results()->scopeText(), "Search in: Box");
+}
+
+// The advanced conditions: a row on "Object Type" with some kinds chosen searches those
+// kinds only; a row on a property searches only the objects whose property matches.
+TEST_F(FindTest, ConditionsRestrictTheSearchToKindsAndPropertyValues) {
+    struct Case {
+        const char* text;
+        std::function<void(FindDlg*)> conditions;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"", [](FindDlg* d) { d->conditionRow(0)->setClassList({"UserObject"}); }, {"Box"}},
+        {"e",
+         [](FindDlg* d) {
+             d->conditionRow(0)->setClassList({"UserObject"});
+             d->conditionRow(1)->setPropertyField(PropVG::objectTypeName);
+             d->conditionRow(1)->setClassList({"Formula"});
+         },
+         {"Caller", "Box", "Deep", "Inner", "Formula"}},
+        {"",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("half");
+         },
+         {"Caller"}},
+        {"result",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("half");
+             d->conditionRow(2)->setPropertyField("Formula");
+             d->conditionRow(2)->valueField()->str("2)");
+         },
+         {"Caller"}},
+        {"",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("nowhere");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        findFromDialog(c.text, [&](FindDlg* d) {
+            d->clearAdvancedOptions();
+            EXPECT_FALSE(d->advancedSet());
+            EXPECT_EQ(d->conditionRow(0)->propertyName(), PropVG::objectTypeName);
+            EXPECT_STREQ(d->conditionRow(0)->typesLabel(), PropVG::allTypesLabel);
+            c.conditions(d);
+        });
+        EXPECT_EQ(column(1), c.titles);
+        EXPECT_TRUE(results()->advancedShown());
+    }
+    FindDlg* dialog = frame->findDlg();
+    dialog->conditionRow(0)->setClassList({"Formula", "UserObject"});
+    EXPECT_STREQ(dialog->conditionRow(0)->typesLabel(), "  Formula ...  ");
+    dialog->conditionRow(0)->setClassList({"UserObject"});
+    EXPECT_STREQ(dialog->conditionRow(0)->typesLabel(), "  UserObject  ");
+    dialog->clearAdvancedOptions();
+    findFromDialog("deep");
+    EXPECT_FALSE(results()->advancedShown()) << "after Reset";
+}
+
+// The object-type checklist: OK only while a type is ticked; its choice labels the button.
+TEST_F(FindTest, TheObjectTypeChecklistNeedsOneTypeTicked) {
+    PropVG* row = frame->findDlg()->conditionRow(0);
+    pump.steps.push_back([this] {
+        auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(box->titleBar()->str(), "Select Object Type(s)");
+        click(box->buttonNamed("Clear All")->outsideOrigin() + PackedPoint(5, 5));
+    });
+    pump.steps.push_back([this] {
+        auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->buttonAt(0)->editEnabled()) << "nothing ticked";
+        auto* list = dynamic_cast<ListView*>(box->fieldAt(0));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->modelSize(); ++i)
+            if (std::string(list->formattedStrAt(i)) == "Formula" || std::string(list->formattedStrAt(i)) == "Counter")
+                list->select(i);
+        list->performChangeAction();
+        EXPECT_TRUE(box->buttonAt(0)->editEnabled());
+        click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
+    });
+    row->selectClassDlg();
+    pump.steps.clear();
+    EXPECT_EQ(row->getClassList(), (std::vector<std::string>{"Counter", "Formula"}));
+    EXPECT_STREQ(row->typesLabel(), "  Counter ...  ") << "the first in list order";
+    EXPECT_TRUE(frame->findDlg()->advancedSet());
 }
 
 TEST_F(FindTest, ResultsCountObjectsSortByColumnAndLoseTheRowsOfAnObjectThatGoes) {
