@@ -75,7 +75,7 @@ Object* FindDlg::initialize() {
     search_->attachTo(fields);
     ViewGroup* where = row();
     scope_ = wideLabel(36, where);
-    advanced_ = addLabel("", where);
+    advanced_ = wideLabel(4, where);
     where->attachTo(fields);
     fields->attachTo(top);
     addField(top);
@@ -96,7 +96,8 @@ Object* FindDlg::initialize() {
     ViewGroup* advanced = row();
     ViewGroup* conditions = column();
     ViewGroup* heading = row();
-    addLabel("Property", heading)->outsideExtent({196, 16});
+    addLabel("Property", heading);
+    addLabel(std::string(41, ' ').c_str(), heading);
     addLabel("Value", heading);
     heading->attachTo(conditions);
     for (PropVG*& r : rows_) {

@@ -48,6 +48,15 @@ QEL_DEFINE_CLASS(TypesDlg, nullptr, QEL_METHOD("listChanged", &TypesDlg::listCha
                  QEL_METHOD("selectAllTypes", &TypesDlg::selectAllTypes),
                  QEL_METHOD("clearAllTypes", &TypesDlg::clearAllTypes));
 
+// The property's button keeps its width whatever name it shows.
+class PropField : public Button {
+    QEL_CLASS(PropField, Button)
+public:
+    PackedPoint defaultExtent() override { return {190, Button::defaultExtent().y()}; }
+};
+
+QEL_DEFINE_CLASS(PropField, nullptr);
+
 void placeInDisplay(DlgBox* box) {
     box->setDefaultExtent();
     if (currentDispDriver) box->centerWithin(currentDispDriver);
@@ -60,10 +69,11 @@ Object* PropVG::initialize() {
     makeHorizontal();
     canStretchY(false);
     spaceViewsEqually(false);
-    propertyButton_ = Button::new_();
+    propertyButton_ = PropField::new_();
     propertyButton_->label("");
+    propertyButton_->canStretchX(false);
     propertyButton_->onAction(Block::new_()->receiverSelector(this, "selectProperty"));
-    propertyButton_->outsideExtent({190, propertyButton_->defaultExtent().y()});
+    propertyButton_->setDefaultExtent();
     propertyButton_->attachTo(this);
     valueSlot_ = ViewGroup::horizontal();
     valueSlot_->canStretchY(false);
@@ -84,10 +94,13 @@ void PropVG::tellDependent() {
 PropVG* PropVG::selectProperty() {
     Owned<ListDlg> dialog(ListDlg::new_());
     dialog->title("Property Name");
+    Owned<StrArray> sorted(StrArray::new_());
+    const StrArray* searchable = IPFiler::propertyListStrings();
+    for (int i = 0; i < searchable->size(); ++i) sorted->addStr(searchable->strAt(i));
+    sorted->sortCaseInsensitive();
     StrArray* names = StrArray::new_();
     names->addStr(objectTypeName);
-    const StrArray* searchable = IPFiler::propertyListStrings();
-    for (int i = 0; i < searchable->size(); ++i) names->addStr(searchable->strAt(i));
+    for (int i = 0; i < sorted->size(); ++i) names->addStr(sorted->strAt(i));
     dialog->model(names);
     dialog->kbdFindEnabled(true);
     dialog->allowUserResize(true);
@@ -114,6 +127,7 @@ void PropVG::makeValueEditor() {
     types_ = nullptr;
     if (objectType_) {
         types_ = Button::new_();
+        types_->canStretchX(false);
         types_->label(typesLabel());
         types_->onAction(Block::new_()->receiverSelector(this, "selectClassDlg"));
         types_->setDefaultExtent();
