@@ -101,7 +101,9 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("findSomething", &WorkspaceFrame::findSomething),
                  QEL_METHOD("findResults", &WorkspaceFrame::findResults),
                  QEL_METHOD("findAllowed", &WorkspaceFrame::findAllowed),
-                 QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist), QEL_RUN_TOOL_COMMANDS);
+                 QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist),
+                 QEL_METHOD("toggleProgramExplorer", &WorkspaceFrame::toggleProgramExplorer),
+                 QEL_METHOD("programExplorerVisible", &WorkspaceFrame::programExplorerVisible), QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 
@@ -215,6 +217,7 @@ Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Work
 Object* WorkspaceFrame::free() {
     freeRunTools();
     freeFindDlg();
+    freeExplorer();
     uninstall();
     installProgram(nullptr, nullptr);
     for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {

@@ -21,6 +21,7 @@ namespace qel {
 class Context;
 class DevCarrier;
 class DocEngine;
+class Explorer;
 class FileDlg;
 class FindDlg;
 class ListView;
@@ -271,6 +272,14 @@ public:
     bool findResultsExist();
     WorkspaceFrame* freeFindDlg();
 
+    // The Program Explorer (workspaceexplorer.cpp), made on first use; it follows each
+    // change of program.
+    WorkspaceFrame* toggleProgramExplorer();
+    bool programExplorerVisible() const;
+    Explorer* explorer() const { return explorer_; }
+    WorkspaceFrame* updateExplorer();
+    WorkspaceFrame* freeExplorer();
+
     // Objects from the menus (workspacecreate.cpp): the item's text is an object's block
     // ("component", a number, the kind, then its blocks); the user puts the new object
     // down on a work area. 999 "Error in menu choice" for a text that is no object
@@ -313,6 +322,7 @@ private:
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
     FindDlg* findDlg_ = nullptr;
+    Explorer* explorer_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
     PreferenceSettings* preferenceSettings_ = nullptr;

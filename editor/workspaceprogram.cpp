@@ -94,6 +94,7 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
     qel::rootCarrier = carrier;
     // Its windows go with it.
     if (old) old->free();
+    updateExplorer();
 }
 
 void WorkspaceFrame::installEmptyProgram() {
