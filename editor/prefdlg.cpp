@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogparts.h"
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
 #include "runtime/scfile.h"
@@ -29,22 +30,6 @@ namespace {
 
 ViewGroup* row() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
-TitledVG* titled(const char* title, ViewGroup* into) {
-    TitledVG* group = TitledVG::new_();
-    group->title(title);
-    group->makeVertical()->canStretchX(false)->canStretchY(false);
-    group->attachTo(into);
-    return group;
-}
-
-CheckBox* box(const char* text, ViewGroup* into) {
-    CheckBox* b = CheckBox::new_();
-    b->label(text);
-    b->setDefaultExtent();
-    b->attachTo(into);
-    return b;
-}
-
 EditView* field(int columns, ViewGroup* into) {
     EditView* f = EditView::new_();
     f->textSize(columns, 1);
@@ -52,14 +37,6 @@ EditView* field(int columns, ViewGroup* into) {
     f->setDefaultExtent();
     f->attachTo(into);
     return f;
-}
-
-StringView* label(const char* text, ViewGroup* into) {
-    StringView* l = StringView::new_();
-    l->str(text);
-    l->setDefaultExtent();
-    l->attachTo(into);
-    return l;
 }
 
 std::string textOf(EditView* f) {
@@ -108,14 +85,14 @@ PrefDlg* PrefDlg::addGeneralTab() {
     roloDex_->addTabVg("General", page);
     ViewGroup* first = row();
     first->attachTo(page);
-    TitledVG* environment = titled("Environment", first);
-    autoLineRouting_ = box("Auto Line Routing", environment);
-    delGlob_ = box("Delete Variables at PreRun", environment);
-    saveColorsFonts_ = box("Save Default Colors/Fonts with Program", environment);
+    TitledVG* environment = addTitledGroup("Environment", first);
+    autoLineRouting_ = addBox<CheckBox>("Auto Line Routing", false, environment);
+    delGlob_ = addBox<CheckBox>("Delete Variables at PreRun", false, environment);
+    saveColorsFonts_ = addBox<CheckBox>("Save Default Colors/Fonts with Program", false, environment);
     ViewGroup* second = row();
     second->attachTo(page);
-    disableDebug_ = box("Disable Debug Features", titled("Debug", second));
-    TitledVG* development = titled("Program  Development", second);
+    disableDebug_ = addBox<CheckBox>("Disable Debug Features", false, addTitledGroup("Debug", second));
+    TitledVG* development = addTitledGroup("Program  Development", second);
     ViewGroup* spacingRow = row();
     spacingRow->attachTo(development);
     StringView* label = StringView::new_();
@@ -126,21 +103,21 @@ PrefDlg* PrefDlg::addGeneralTab() {
     spacing_->textSize(6, 1);
     spacing_->setDefaultExtent();
     spacing_->attachTo(spacingRow);
-    binaryRunTime_ = box("Binary RunTime File Format", development);
+    binaryRunTime_ = addBox<CheckBox>("Binary RunTime File Format", false, development);
     return this;
 }
 
 PrefDlg* PrefDlg::addWebServerTab() {
     ViewGroup* page = ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     roloDex_->addTabVg("Web Server", page);
-    enableServer_ = titled("Enable Server", page);
+    enableServer_ = addTitledGroup("Enable Server", page);
     enableServer_->enableCheckBox();
     // One row per setting, the labels as wide as the widest, so the fields line up.
     std::vector<StringView*> labels;
     auto settingRow = [&](const char* text, int columns) {
         ViewGroup* line = row();
         line->attachTo(enableServer_);
-        labels.push_back(label(text, line));
+        labels.push_back(addLabel(text, line));
         return field(columns, line);
     };
     root_ = settingRow("Root Directory:", 25);

@@ -1,6 +1,6 @@
 #include "editor/profilerdlg.h"
 
-#include "editor/listview.h"
+#include "editor/columnlist.h"
 #include "editor/objectinview.h"
 #include "model/locuflib.h"
 #include "model/editorlinks.h"
@@ -23,27 +23,6 @@ QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDl
                  QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader),
                  QEL_METHOD("doubleClickOnLine", &ProfilerDlg::doubleClickOnLine));
 
-// A header button as wide as its column of the table below it.
-class ColumnHeader : public Button {
-    QEL_CLASS(ColumnHeader, Button)
-public:
-    PackedPoint defaultExtent() override { return {width, Button::defaultExtent().y()}; }
-    int width = 0;
-};
-
-QEL_DEFINE_CLASS(ColumnHeader, nullptr);
-
-// The table keeps its fixed-pitch font when the dialog hands its own to its fields, so
-// that its columns stay under their headers.
-class ProfileBody : public ListView {
-    QEL_CLASS(ProfileBody, ListView)
-public:
-    View* font(FontIndex f) override { return fixed ? this : ListView::font(f); }
-    bool fixed = false;
-};
-
-QEL_DEFINE_CLASS(ProfileBody, nullptr);
-
 namespace {
 
 RootContext* program() { return dynamic_cast<RootContext*>(processSession().program); }
@@ -55,15 +34,9 @@ Object* ProfilerDlg::initialize() {
     super::initialize();
     qel::profilerEnabled(false);
     fieldVG()->betweenSpace(0);
-    header_ = ViewGroup::horizontal();
-    header_->betweenSpace(0);
-    header_->canStretchY(false)->stretchViewsToFill(false)->spaceViewsEqually(false);
-    header_->edgeTopBottomLeftRight(0, 0, 2, 0);
+    header_ = newColumnHeaderRow();
     addField(header_);
-    auto* body = ProfileBody::new_();
-    if (currentDispDriver) body->font(currentDispDriver->allocFontByPropertyName("Bus Monitor Text"));
-    body->fixed = true;
-    body_ = body;
+    body_ = ColumnList::new_();
     body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
     addField(body_);
     buildHeader();
@@ -91,17 +64,9 @@ ToolWindow::Place& ProfilerDlg::place() {
 void ProfilerDlg::buildHeader() {
     const int columns = ProfileTable::numColumnsNow();
     if (columns == headerColumns_) return;
-    while (header_->subViews() && header_->subViews()->size() > 0)
-        static_cast<View*>(header_->subViews()->at(0))->delete_();
-    DispDriver* d = currentDispDriver;
-    const int charWidth = d ? d->widthOfStringInFont("0", body_->font()) : 8;
-    for (int c = 0; c < columns; ++c) {
-        ColumnHeader* b = ColumnHeader::new_();
-        b->width = ProfileTable::columnWidth(c) * charWidth;
-        b->label(ProfileTable::columnNames[c]);
-        b->onAction(Block::new_()->receiverSelectorWith(this, "clickOnHeader:", Word(c)));
-        b->attachTo(header_);
-    }
+    std::vector<ColumnSpec> specs;
+    for (int c = 0; c < columns; ++c) specs.push_back({ProfileTable::columnNames[c], ProfileTable::columnWidth(c)});
+    buildColumnHeaders(header_, body_, this, specs);
     headerColumns_ = columns;
 }
 

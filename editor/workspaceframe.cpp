@@ -100,7 +100,12 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("updateStateOfAllToolbars", &WorkspaceFrame::updateStateOfAllToolbars),
                  QEL_METHOD("toggleStandardToolbar", &WorkspaceFrame::toggleStandardToolbar),
                  QEL_METHOD("standardToolbarVisible", &WorkspaceFrame::standardToolbarVisible),
-                 QEL_RUN_TOOL_COMMANDS);
+                 QEL_METHOD("findSomething", &WorkspaceFrame::findSomething),
+                 QEL_METHOD("findResults", &WorkspaceFrame::findResults),
+                 QEL_METHOD("findAllowed", &WorkspaceFrame::findAllowed),
+                 QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist),
+                 QEL_METHOD("toggleProgramExplorer", &WorkspaceFrame::toggleProgramExplorer),
+                 QEL_METHOD("programExplorerVisible", &WorkspaceFrame::programExplorerVisible), QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 
@@ -213,6 +218,8 @@ Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Work
 // The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {
     freeRunTools();
+    freeFindDlg();
+    freeExplorer();
     uninstall();
     installProgram(nullptr, nullptr);
     for (FileDlg** dialog : {&fileDialog_, &secureDialog_, &objectsDialog_}) {

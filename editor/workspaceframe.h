@@ -21,7 +21,9 @@ namespace qel {
 class Context;
 class DevCarrier;
 class DocEngine;
+class Explorer;
 class FileDlg;
+class FindDlg;
 class ListView;
 class MainToolBar;
 class MenuBar;
@@ -264,6 +266,23 @@ public:
     // A Shift+Control right release over the run-state indicator opens the internals menu.
     bool processEvent() override;
 
+    // Find (workspacefind.cpp): the one find dialog, made on first use and freed with
+    // the program.
+    FindDlg* findDlg();
+    WorkspaceFrame* findSomething();
+    WorkspaceFrame* findResults();
+    bool findAllowed() { return !isSecured(); }
+    bool findResultsExist();
+    WorkspaceFrame* freeFindDlg();
+
+    // The Program Explorer (workspaceexplorer.cpp), made on first use; it follows each
+    // change of program.
+    WorkspaceFrame* toggleProgramExplorer();
+    bool programExplorerVisible() const;
+    Explorer* explorer() const { return explorer_; }
+    WorkspaceFrame* updateExplorer();
+    WorkspaceFrame* freeExplorer();
+
     // Objects from the menus (workspacecreate.cpp): the item's text is an object's block
     // ("component", a number, the kind, then its blocks); the user puts the new object
     // down on a work area. 999 "Error in menu choice" for a text that is no object
@@ -305,6 +324,8 @@ private:
     bool (*runningQuery_)() = nullptr;
     Host* host_ = nullptr;
     RunToolWindows* runTools_ = nullptr;
+    FindDlg* findDlg_ = nullptr;
+    Explorer* explorer_ = nullptr;
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
     PreferenceSettings* preferenceSettings_ = nullptr;

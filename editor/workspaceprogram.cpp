@@ -94,6 +94,7 @@ void WorkspaceFrame::installProgram(RootContext* program, RootCarrier* carrier) 
     qel::rootCarrier = carrier;
     // Its windows go with it.
     if (old) old->free();
+    updateExplorer();
 }
 
 void WorkspaceFrame::installEmptyProgram() {
@@ -126,6 +127,7 @@ bool WorkspaceFrame::askToSaveChanges() {
 WorkspaceFrame* WorkspaceFrame::preProgramChange() {
     ErrorView::clearLastError();
     freeRunTools();
+    freeFindDlg();
     if (docEngine_) docEngine_->docFileName(nullptr);
     if (application_) application_->readSysPreferences();
     Hal::resetGlobalSymbolTable();

@@ -252,6 +252,9 @@ bool WorkspaceFrame::keyboardEvent() {
             if (!idle) break;
             fileExit();
             return true;
+        case 6:
+            findSomething();
+            return true;
         case 7:
             if (!idle) break;
             runProgram();
@@ -270,6 +273,10 @@ bool WorkspaceFrame::keyboardEvent() {
         case 16:
             if (!isRunning()) break;
             pauseProgram();
+            return true;
+        case 18:
+            if (!findResultsExist()) break;
+            findResults();
             return true;
         case 19:
             if (!runOnly && !service && saveAllowed()) fileSave();

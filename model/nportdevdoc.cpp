@@ -133,8 +133,9 @@ void NPortDevice::findUsing(FindEngine* finder, const FindCondition* c1, const F
                             const FindCondition* c3) {
     if (!finder->shouldSearchObject(this)) return;
     const KindList list(this);
-    const std::string kept = finder->searchString();
-    bool meets = true;
+    // The search text is put aside only when a condition takes its place.
+    std::string kept;
+    bool meets = true, tested = false;
     for (const FindCondition* c : {c1, c2, c3}) {
         if (!meets) break;
         if (!c || !c->property) continue;
@@ -143,10 +144,12 @@ void NPortDevice::findUsing(FindEngine* finder, const FindCondition* c1, const F
             meets = false;
             break;
         }
+        if (!tested) kept = finder->searchString();
+        tested = true;
         finder->searchString(c->text);
         meets = searchPropUsingPostResults(d, finder, false);
     }
-    finder->searchString(kept.c_str());
+    if (tested) finder->searchString(kept.c_str());
     if (!meets) return;
     for (int i = 0; i < list->size(); ++i) searchPropUsingPostResults(list->propAt(i), finder, true);
     for (std::int16_t i = 1; i <= numInputs(); ++i) finder->searchStringPostResults(inputAt(i)->name(), true);

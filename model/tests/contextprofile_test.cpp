@@ -202,14 +202,19 @@ TEST_F(ContextProfile, FindSearchesObjectsBeforeTheContextsInside) {
     pin->name("Pin");
     program->addDevice(pin);
     auto found = [&](bool subContexts, std::size_t most) {
+        FindSpec request;
+        request.nestedUserObjects = subContexts;
+        request.oneHitPerObject = false;
         FindEngine finder;
+        FindHits hits(most);
+        finder.searchStruct(&request);
+        finder.findDlgBox(&hits);
+        finder.allObjectsSearch(true);
         finder.searchString("IN");
-        finder.searchSubContexts(subContexts);
-        finder.maxResults(most);
         program->findUsing(&finder, nullptr, nullptr, nullptr);
         // In the order first found; an object may match by more than one property.
         std::vector<NPortDevice*> objects;
-        for (const auto& r : finder.results())
+        for (const auto& r : hits.hits)
             if (std::find(objects.begin(), objects.end(), r.object) == objects.end()) objects.push_back(r.object);
         return objects;
     };

@@ -333,11 +333,17 @@ TEST_F(Properties, FindPostsMatchesOfObjectsThatMeetTheConditions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
+        FindSpec every;
+        every.oneHitPerObject = false;
         FindEngine finder;
+        FindHits hits;
+        finder.searchStruct(&every);
+        finder.findDlgBox(&hits);
+        finder.allObjectsSearch(true);
         finder.searchString(c.search);
         d->findUsing(&finder, c.condition, nullptr, nullptr);
         std::vector<std::string> found;
-        for (const auto& r : finder.results()) {
+        for (const auto& r : hits.hits) {
             EXPECT_EQ(r.object, d);
             found.push_back(r.text);
         }
@@ -391,9 +397,12 @@ TEST_F(LookProperties, ColoursAreFoundByIndexAndFontsByName) {
     d->font = 1;
     auto found = [&](const char* search) {
         FindEngine finder;
+        FindHits hits;
+        finder.findDlgBox(&hits);
+        finder.allObjectsSearch(true);
         finder.searchString(search);
         d->findUsing(&finder, nullptr, nullptr, nullptr);
-        return finder.results().size();
+        return hits.hits.size();
     };
     EXPECT_EQ(found("2"), 1u);
     EXPECT_EQ(found("Gray"), 0u);

@@ -1,0 +1,171 @@
+#include "editor/explorer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "editor/objectinview.h"
+#include "editor/rootcarrier.h"
+#include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "model/declglobs.h"
+#include "model/library.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/treeview.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(Explorer, nullptr,
+                 QEL_METHOD("treeViewCallback:withParam:", &Explorer::treeViewCallbackWithParam));
+
+namespace {
+
+// Items with a node own it; folders without one carry no data.
+TreeNode* insert(TreeView* tree, TreeNode* parent, const char* label, TreeNode* where, std::int32_t kind,
+                 NPortDevice* object, bool open = false, bool withNode = true) {
+    TreeItem r;
+    r.mask = TreeItem::maskText | TreeItem::maskState;
+    r.text = const_cast<char*>(label ? label : "");
+    r.stateMask = TreeItem::stateExpanded | TreeItem::stateBold;
+    r.state = open ? TreeItem::stateExpanded : 0;
+    if (kind == ExplorerNode::program) r.state |= TreeItem::stateBold;
+    if (withNode) {
+        auto* node = static_cast<ExplorerNode*>(std::malloc(sizeof(ExplorerNode)));
+        *node = {kind, object};
+        r.mask |= TreeItem::maskData | TreeItem::maskOwnedData;
+        r.data = reinterpret_cast<std::intptr_t>(node);
+    }
+    return tree->insertItemWithParentAfterChild(&r, parent, where);
+}
+
+void addUserObjects(Context* context, TreeView* tree, TreeNode* parent) {
+    for (int i = 0; i < context->numDevices(); ++i) {
+        auto* inner = dynamic_cast<Context*>(context->deviceAt(i));
+        if (!inner || !inner->isUserObject() || inner->isSecured()) continue;
+        TreeNode* item = insert(tree, parent, inner->name(), TreeView::insertSorted, ExplorerNode::userObject, inner);
+        addUserObjects(inner, tree, item);
+    }
+}
+
+// The library's functions under its item: user functions with their user objects,
+// compiled and remote functions by name.
+void addFunctions(const Library* library, std::int32_t kind, TreeView* tree, TreeNode* item) {
+    if (kind == ExplorerNode::localFunction || kind == ExplorerNode::importedFunction) {
+        for (int i = 0; i < library->size(); ++i) {
+            auto* f = dynamic_cast<Context*>(library->at(i));
+            if (!f) continue;
+            TreeNode* fi = insert(tree, item, f->name(), TreeView::insertSorted, kind, f);
+            addUserObjects(f, tree, fi);
+        }
+        return;
+    }
+    Owned<StrArray> names(library->funcNames(false));
+    for (int i = 0; names && i < names->size(); ++i) insert(tree, item, names->strAt(i), TreeView::insertSorted, kind, nullptr);
+}
+
+struct LibraryFolder {
+    const char* label;
+    std::int16_t libType;
+    std::int32_t libraryKind, functionKind;
+    bool withNode;
+};
+
+}  // namespace
+
+Object* Explorer::initialize() {
+    super::initialize();
+    tree_ = TreeView::new_();
+    tree_->styleFlags(TreeView::hasButtons | TreeView::hasLines);
+    tree_->dependentMessage(this, "treeViewCallback:withParam:");
+    tree_->tipsEnabled(true);
+    fieldVG()->edge(false);
+    addField(tree_);
+    title("Program Explorer");
+    allowUserResize(true);
+    return this;
+}
+
+ToolWindow::Place& Explorer::place() {
+    static Place kept;
+    return kept;
+}
+
+const ExplorerNode* Explorer::nodeOf(const TreeItem* item) {
+    return item && item->data ? reinterpret_cast<const ExplorerNode*>(item->data) : nullptr;
+}
+
+void Explorer::create(RootContext* program, const char* programName, TreeView* tree) {
+    tree->deleteAllItems();
+    if (!program) return;
+    if (program->isSecured()) {
+        insert(tree, TreeView::insertRoot, "Secured Program", TreeView::insertLast, ExplorerNode::program, nullptr,
+               false, false);
+        return;
+    }
+    TreeNode* top =
+        insert(tree, TreeView::insertRoot, programName, TreeView::insertLast, ExplorerNode::program, nullptr, true);
+    TreeNode* main = insert(tree, top, program->name(), TreeView::insertLast, ExplorerNode::userObject, program, true);
+    addUserObjects(program, tree, main);
+    if (LocUFLib* local = program->localFunctions(); local && local->size() > 0) {
+        TreeNode* folder = insert(tree, top, "Local User Functions", TreeView::insertLast, ExplorerNode::localFunctions,
+                                  nullptr);
+        addFunctions(local, ExplorerNode::localFunction, tree, folder);
+    }
+    static const LibraryFolder folders[] = {
+        {"Imported User Functions", Library::importedUserFunctions, ExplorerNode::importedLibrary,
+         ExplorerNode::importedFunction, true},
+        {"Remote User Functions", Library::remoteFunctions, ExplorerNode::remoteLibrary, ExplorerNode::remoteFunction,
+         false},
+        {"Compiled Functions", Library::compiledFunctions, ExplorerNode::compiledLibrary,
+         ExplorerNode::compiledFunction, false},
+    };
+    for (const LibraryFolder& f : folders) {
+        const auto& libraries = program->librariesOfType(f.libType);
+        if (libraries.empty()) continue;
+        TreeNode* folder = insert(tree, top, f.label, TreeView::insertLast, ExplorerNode::importedFunctions, nullptr,
+                                  true, f.withNode);
+        for (Library* library : libraries) {
+            TreeNode* item = insert(tree, folder, library->name(), TreeView::insertSorted, f.libraryKind, nullptr);
+            addFunctions(library, f.functionKind, tree, item);
+        }
+    }
+    if (DeclGlobs::hasDeclaredVars()) {
+        TreeNode* globals = insert(tree, top, "Globals", TreeView::insertLast, 0, nullptr, false, false);
+        for (std::int32_t i = 0; i < DeclGlobs::numDeclaredVars(); ++i)
+            insert(tree, globals, DeclGlobs::declaredGlobalSymbolNameAt(i), TreeView::insertSorted,
+                   ExplorerNode::declaredGlobal, nullptr);
+    }
+}
+
+ToolWindow* Explorer::refresh() {
+    auto* frame = dynamic_cast<WorkspaceFrame*>(mainFrame);
+    RootContext* program = frame ? frame->rootContext() : nullptr;
+    // The program's own title, else (a default title) its file's name.
+    std::string name = program && program->popupTitle() ? program->popupTitle() : "Untitled";
+    const bool untitled = name == "Untitled" || (program && program->name() && name == program->name());
+    if (untitled && frame && frame->rootCarrier() && frame->rootCarrier()->currentFileName()) {
+        const char* path = frame->rootCarrier()->currentFileName();
+        const char* slash = std::strrchr(path, '/');
+        name = slash ? slash + 1 : path;
+    }
+    create(program, name.c_str(), tree_);
+    if (isActive()) repaint();
+    return this;
+}
+
+Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {
+    const ExplorerNode* node = nodeOf(item);
+    if (code != TreeView::dblClick || !node || !node->object) return this;
+    if (node->kind == ExplorerNode::userObject || node->kind == ExplorerNode::localFunction ||
+        node->kind == ExplorerNode::importedFunction)
+        bringObjectIntoView(node->object, true);
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,65 @@
+#pragma once
+
+// The Program Explorer: a tree of the loaded program: the program, the main program and
+// its nested user objects, the local user functions, the imported, compiled and remote
+// function libraries with their functions, and the declared global variables. Each item
+// carries its node kind (the numbers Find takes as scope levels) and the object it
+// stands for; a double click on a user object or user function opens its window.
+
+#include "editor/toolwindow.h"
+
+namespace qel {
+
+class Context;
+class Library;
+class NPortDevice;
+class RootContext;
+class TreeView;
+struct TreeItem;
+struct TreeNode;
+
+// What an item of the explorer stands for.
+struct ExplorerNode {
+    enum Kind : std::int32_t {
+        userObject = 1,
+        localFunction = 2,
+        localFunctions = 3,
+        importedFunction = 4,
+        importedLibrary = 5,
+        importedFunctions = 6,
+        remoteFunction = 7,
+        remoteLibrary = 8,
+        compiledFunction = 9,
+        compiledLibrary = 10,
+        declaredGlobal = 12,
+        program = 18,
+    };
+    std::int32_t kind;
+    NPortDevice* object;
+};
+
+class Explorer : public ToolWindow {
+    QEL_CLASS(Explorer, ToolWindow)
+public:
+    Object* initialize() override;
+
+    // The tree again from the open program.
+    ToolWindow* refresh() override;
+    TreeView* treeView() const { return tree_; }
+    // "Secured Program" alone for a secured program.
+    static void create(RootContext* program, const char* programName, TreeView* tree);
+    // The tree's notifications: a double click opens a user object or function.
+    Explorer* treeViewCallbackWithParam(int code, TreeItem* item);
+    // The node of an item; nil for the folders that carry none.
+    static const ExplorerNode* nodeOf(const TreeItem* item);
+
+protected:
+    Place& place() override;
+    PackedPoint minimumSize() const override { return {150, 100}; }
+    PackedPoint firstSize() const override { return {260, 400}; }
+
+private:
+    TreeView* tree_ = nullptr;
+};
+
+}  // namespace qel

@@ -1,0 +1,219 @@
+#include "editor/findresdlg.h"
+
+#include <algorithm>
+#include <set>
+
+#include "editor/columnlist.h"
+#include "editor/conviewutils.h"
+#include "editor/finddlg.h"
+#include "editor/objectinview.h"
+#include "model/findengine.h"
+#include "model/nportdev.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/button.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(FindResDlg, nullptr, QEL_METHOD("keepVisible", &FindResDlg::keepVisible),
+                 QEL_METHOD("reFind", &FindResDlg::reFind), QEL_METHOD("nextItem", &FindResDlg::nextItem),
+                 QEL_METHOD("prevItem", &FindResDlg::prevItem), QEL_METHOD("lineChanged", &FindResDlg::lineChanged),
+                 QEL_METHOD("doubleClickOnLine", &FindResDlg::doubleClickOnHighlighted),
+                 QEL_METHOD("clickOnHeader:", &FindResDlg::clickOnHeader),
+                 QEL_METHOD("nportDelete:", &FindResDlg::nportDelete));
+
+namespace {
+
+Button* push(const char* label, const char* message, Object* receiver, ViewGroup* into) {
+    Button* b = Button::new_();
+    b->label(label);
+    b->onAction(Block::new_()->receiverSelector(receiver, message));
+    b->setDefaultExtent();
+    b->attachTo(into);
+    return b;
+}
+
+StringView* text(ViewGroup* into) {
+    StringView* v = StringView::new_();
+    v->str("");
+    v->attachTo(into);
+    return v;
+}
+
+void enable(View* v, bool on) { on ? v->enableEditing() : v->disableEditing(); }
+
+}  // namespace
+
+Object* FindResDlg::initialize() {
+    super::initialize();
+    title("Find Results");
+    allowUserResize(true);
+    fieldVG()->betweenSpace(0);
+    ViewGroup* status = ViewGroup::horizontal()->canStretchY(false)->spaceViewsEqually(false);
+    keep_ = CheckBox::new_();
+    keep_->label("Keep Visible");
+    keep_->setState(keepVisible_);
+    keep_->onAction(Block::new_()->receiverSelector(this, "keepVisible"));
+    keep_->offAction(Block::new_()->receiverSelector(this, "keepVisible"));
+    keep_->setDefaultExtent();
+    keep_->attachTo(status);
+    previous_ = push("Previous", "prevItem", this, status);
+    next_ = push("Next", "nextItem", this, status);
+    push("Find", "reFind", this, status);
+    searchField_ = text(status);
+    scopeField_ = text(status);
+    advanced_ = text(status);
+    addField(status);
+    header_ = newColumnHeaderRow();
+    addField(header_);
+    body_ = ColumnList::new_();
+    body_->selectedAction(Block::new_()->receiverSelector(this, "doubleClickOnLine"));
+    body_->changeAction(Block::new_()->receiverSelector(this, "lineChanged"));
+    addField(body_);
+    std::vector<ColumnSpec> columns;
+    for (int c = 0; c < FindResults::numColumns; ++c)
+        columns.push_back({FindResults::columnNames[c], columnCharacters[c]});
+    buildColumnHeaders(header_, body_, this, columns);
+    return this;
+}
+
+Object* FindResDlg::free() {
+    cancelNotify();
+    return super::free();
+}
+
+ToolWindow::Place& FindResDlg::place() {
+    static Place kept;
+    return kept;
+}
+
+// Each object once, however many rows it has.
+std::set<NPortDevice*> FindResDlg::watched() const {
+    const std::vector<NPortDevice*> all = results_.objects();
+    return {all.begin(), all.end()};
+}
+
+FindResDlg* FindResDlg::cancelNotify() {
+    if (!watching_) return this;
+    for (NPortDevice* o : watched()) o->cancelNotifyOnFree(this);
+    watching_ = false;
+    return this;
+}
+
+FindResDlg* FindResDlg::dataChanged() {
+    cancelNotify();
+    for (NPortDevice* o : watched()) o->notifyOnFree(this, "nportDelete:");
+    watching_ = true;
+    relayoutData(0);
+    return this;
+}
+
+FindResDlg* FindResDlg::searchStruct(const FindSpec* request) {
+    request_ = request;
+    if (!request) return this;
+    searchField_->str(("Find: \"" + request->text + "\"").c_str());
+    scopeField_->str(("Search in: " + request->scopeText).c_str());
+    advanced_->str(request->advanced ? "Adv" : "");
+    for (StringView* v : {searchField_, scopeField_, advanced_}) v->setDefaultExtent();
+    return this;
+}
+
+std::string FindResDlg::searchText() const { return searchField_->str() ? searchField_->str() : ""; }
+std::string FindResDlg::scopeText() const { return scopeField_->str() ? scopeField_->str() : ""; }
+bool FindResDlg::advancedShown() const { return advanced_->str() && *advanced_->str(); }
+
+ToolWindow* FindResDlg::refresh() {
+    relayoutData(currentRow());
+    return this;
+}
+
+ToolWindow* FindResDlg::closeTool() {
+    if (isActive()) ConViewUtils::unHighlightLastFoundObject();
+    return super::closeTool();
+}
+
+std::string FindResDlg::line(const FindResults::Row& row) const {
+    std::string out;
+    for (int c = 0; c < FindResults::numColumns; ++c) {
+        // One blank between columns; a longer text is cut.
+        const std::size_t width = std::size_t(columnCharacters[c]);
+        std::string cell = row.cells[std::size_t(c)].substr(0, width - 1);
+        cell.resize(width, ' ');
+        out += cell;
+    }
+    return out;
+}
+
+void FindResDlg::relayoutData(int row) {
+    StrArray* lines = StrArray::new_();
+    for (const FindResults::Row& r : results_.rows()) lines->addStr(line(r).c_str());
+    body_->privateModel(lines);
+    body_->highlight(results_.rows().empty() ? -1 : std::clamp(row, 0, results_.hitCount() - 1));
+    body_->layoutScrollbars();
+    enableSteps();
+    if (isActive()) repaint();
+}
+
+int FindResDlg::currentRow() const { return body_->highlightedLine(); }
+
+void FindResDlg::enableSteps() {
+    const int row = currentRow(), last = results_.hitCount() - 1;
+    enable(previous_, row > 0);
+    enable(next_, row >= 0 && row < last);
+}
+
+FindResDlg* FindResDlg::keepVisible() {
+    keepVisible_ = !keepVisible_;
+    return this;
+}
+
+FindResDlg* FindResDlg::reFind() {
+    closeTool();
+    if (owner_) owner_->reFind();
+    return this;
+}
+
+FindResDlg* FindResDlg::doubleClickOnLine(int row) {
+    if (row < 0 || row >= results_.hitCount()) return this;
+    NPortDevice* object = results_.rows()[std::size_t(row)].object;
+    bringObjectIntoView(object);
+    ConViewUtils::highlightObject(object);
+    if (!keepVisible_) closeTool();
+    return this;
+}
+
+FindResDlg* FindResDlg::doubleClickOnHighlighted() { return doubleClickOnLine(currentRow()); }
+
+FindResDlg* FindResDlg::nextItem() {
+    body_->nextLine();
+    enableSteps();
+    return doubleClickOnLine(currentRow());
+}
+
+FindResDlg* FindResDlg::prevItem() {
+    body_->prevLine();
+    enableSteps();
+    return doubleClickOnLine(currentRow());
+}
+
+FindResDlg* FindResDlg::lineChanged() {
+    enableSteps();
+    return this;
+}
+
+FindResDlg* FindResDlg::clickOnHeader(int column) {
+    results_.sortOn(column);
+    relayoutData(currentRow());
+    return this;
+}
+
+FindResDlg* FindResDlg::nportDelete(NPortDevice* object) {
+    relayoutData(results_.removeObject(object, currentRow()));
+    return this;
+}
+
+}  // namespace qel

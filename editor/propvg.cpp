@@ -1,0 +1,216 @@
+#include "editor/propvg.h"
+
+#include "editor/genfield.h"
+#include "editor/listdlg.h"
+#include "editor/listview.h"
+#include "model/ipfiler.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/strarray.h"
+#include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PropVG, nullptr, QEL_METHOD("selectProperty", &PropVG::selectProperty),
+                 QEL_METHOD("selectClassDlg", &PropVG::selectClassDlg));
+
+namespace {
+
+// A list dialog of the object kinds with a tick for each, kept while it is open; OK
+// only while one is ticked.
+class TypesDlg : public DlgBox {
+    QEL_CLASS(TypesDlg, DlgBox)
+public:
+    TypesDlg* listChanged() {
+        list->indicesSelected().empty() ? disableButton(0) : enableButton(0);
+        return this;
+    }
+    TypesDlg* selectAllTypes() {
+        list->selectAll();
+        list->repaint();
+        return listChanged();
+    }
+    TypesDlg* clearAllTypes() {
+        list->clearAll();
+        list->repaint();
+        return listChanged();
+    }
+    ListView* list = nullptr;
+};
+
+QEL_DEFINE_CLASS(TypesDlg, nullptr, QEL_METHOD("listChanged", &TypesDlg::listChanged),
+                 QEL_METHOD("selectAllTypes", &TypesDlg::selectAllTypes),
+                 QEL_METHOD("clearAllTypes", &TypesDlg::clearAllTypes));
+
+// The property's button keeps its width whatever name it shows.
+class PropField : public Button {
+    QEL_CLASS(PropField, Button)
+public:
+    PackedPoint defaultExtent() override { return {190, Button::defaultExtent().y()}; }
+};
+
+QEL_DEFINE_CLASS(PropField, nullptr);
+
+void placeInDisplay(DlgBox* box) {
+    box->setDefaultExtent();
+    if (currentDispDriver) box->centerWithin(currentDispDriver);
+}
+
+}  // namespace
+
+Object* PropVG::initialize() {
+    super::initialize();
+    makeHorizontal();
+    canStretchY(false);
+    spaceViewsEqually(false);
+    propertyButton_ = PropField::new_();
+    propertyButton_->label("");
+    propertyButton_->canStretchX(false);
+    propertyButton_->onAction(Block::new_()->receiverSelector(this, "selectProperty"));
+    propertyButton_->setDefaultExtent();
+    propertyButton_->attachTo(this);
+    valueSlot_ = ViewGroup::horizontal();
+    valueSlot_->canStretchY(false);
+    valueSlot_->attachTo(this);
+    return this;
+}
+
+PropVG* PropVG::dependentMessage(Object* receiver, Selector message) {
+    receiver_ = receiver;
+    message_ = message;
+    return this;
+}
+
+void PropVG::tellDependent() {
+    if (receiver_) msgSend(receiver_, message_);
+}
+
+PropVG* PropVG::selectProperty() {
+    Owned<ListDlg> dialog(ListDlg::new_());
+    dialog->title("Property Name");
+    Owned<StrArray> sorted(StrArray::new_());
+    const StrArray* searchable = IPFiler::propertyListStrings();
+    for (int i = 0; i < searchable->size(); ++i) sorted->addStr(searchable->strAt(i));
+    sorted->sortCaseInsensitive();
+    StrArray* names = StrArray::new_();
+    names->addStr(objectTypeName);
+    for (int i = 0; i < sorted->size(); ++i) names->addStr(sorted->strAt(i));
+    dialog->model(names);
+    dialog->kbdFindEnabled(true);
+    dialog->allowUserResize(true);
+    placeInDisplay(dialog.get());
+    if (!name_.empty()) dialog->str(name_.c_str());
+    if (dialog->edit() && dialog->str()) setPropertyField(dialog->str());
+    return this;
+}
+
+PropVG* PropVG::setPropertyField(const char* name) {
+    name_ = name ? name : "";
+    objectType_ = name_ == objectTypeName;
+    property_ = objectType_ || name_.empty() ? nullptr : IPFiler::masterPropertyNamed(name_.c_str());
+    propertyButton_->label(name_.c_str());
+    makeValueEditor();
+    tellDependent();
+    return this;
+}
+
+void PropVG::makeValueEditor() {
+    while (valueSlot_->subViews() && valueSlot_->subViews()->size() > 0)
+        static_cast<View*>(valueSlot_->subViews()->at(0))->delete_();
+    value_ = nullptr;
+    types_ = nullptr;
+    if (objectType_) {
+        types_ = Button::new_();
+        types_->canStretchX(false);
+        types_->label(typesLabel());
+        types_->onAction(Block::new_()->receiverSelector(this, "selectClassDlg"));
+        types_->setDefaultExtent();
+        types_->attachTo(valueSlot_);
+    } else if (property_ && property_->type != propIntegerPair && property_->type != propRealPair) {
+        // Colours by their index, flags as on or off, enumerations by their label.
+        value_ = GenField::new_();
+        value_->str("");
+        value_->fieldWidth(12);
+        value_->attachTo(valueSlot_);
+    }
+    valueSlot_->reLayout();
+    reLayout();
+    repaint();
+}
+
+std::string PropVG::stringForConstraint() const { return value_ && value_->str() ? value_->str() : ""; }
+
+std::vector<std::string> PropVG::getClassList() const {
+    if (!chosenTypes_.empty()) return chosenTypes_;
+    std::vector<std::string> all;
+    const StrArray* kinds = IPFiler::currentClassList();
+    for (int i = 0; i < kinds->size(); ++i) all.emplace_back(kinds->strAt(i));
+    return all;
+}
+
+const char* PropVG::typesLabel() const {
+    static std::string label;
+    const std::size_t every = static_cast<std::size_t>(IPFiler::currentClassList()->size());
+    if (chosenTypes_.empty() || chosenTypes_.size() == every) return allTypesLabel;
+    label = chosenTypes_.size() == 1 ? "  " + chosenTypes_[0] + "  " : "  " + chosenTypes_[0] + " ...  ";
+    return label.c_str();
+}
+
+PropVG* PropVG::setClassList(std::vector<std::string> chosen) {
+    chosenTypes_ = std::move(chosen);
+    if (types_) {
+        types_->label(chosenTypes_.empty() ? "  None  " : typesLabel());
+        types_->setDefaultExtent();
+    }
+    tellDependent();
+    return this;
+}
+
+PropVG* PropVG::selectClassDlg() {
+    Owned<TypesDlg> dialog(TypesDlg::new_());
+    dialog->title("Select Object Type(s)");
+    dialog->allowUserResize(true);
+    ListView* list = ListView::new_();
+    StrArray* kinds = StrArray::new_();
+    const StrArray* all = IPFiler::currentClassList();
+    for (int i = 0; i < all->size(); ++i) kinds->addStr(all->strAt(i));
+    kinds->sortCaseInsensitive();
+    list->privateModel(kinds);
+    list->useCheckMarkHighlight();
+    list->enableMultiSelection();
+    list->textSize(30, 15);
+    const std::vector<std::string> chosen = getClassList();
+    for (int i = 0; i < kinds->size(); ++i)
+        for (const std::string& c : chosen)
+            if (c == kinds->strAt(i)) list->select(i);
+    list->changeAction(Block::new_()->receiverSelector(dialog.get(), "listChanged"));
+    dialog->list = list;
+    dialog->addField(list);
+    dialog->addOKButton();
+    dialog->addCancelButton();
+    dialog->addButtonMessageReceiver("Select All", "selectAllTypes", dialog.get());
+    dialog->addButtonMessageReceiver("Clear All", "clearAllTypes", dialog.get());
+    placeInDisplay(dialog.get());
+    if (!dialog->edit()) return this;
+    std::vector<std::string> picked;
+    for (int i : list->indicesSelected()) picked.emplace_back(kinds->strAt(i));
+    return setClassList(picked.size() == std::size_t(kinds->size()) ? std::vector<std::string>{} : picked);
+}
+
+PropVG* PropVG::clear() {
+    chosenTypes_.clear();
+    name_.clear();
+    property_ = nullptr;
+    objectType_ = false;
+    propertyButton_->label("");
+    makeValueEditor();
+    return this;
+}
+
+}  // namespace qel

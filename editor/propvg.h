@@ -1,0 +1,70 @@
+#pragma once
+
+// One condition row of the Find dialog's advanced search: a button naming the chosen
+// property, which offers every searchable property (and "Object Type") in a list, and
+// beside it the value the property must match. For "Object Type" the value is a button
+// that opens a checklist of the object kinds; positions and value ranges take no value.
+// The row tells its dependent when a property or a set of kinds is chosen.
+
+#include <string>
+#include <vector>
+
+#include "runtime/selector.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+class Button;
+class GenField;
+struct PropDesc;
+
+class PropVG : public ViewGroup {
+    QEL_CLASS(PropVG, ViewGroup)
+public:
+    static constexpr const char* objectTypeName = "Object Type";
+    static constexpr const char* allTypesLabel = "  All Types  ";
+
+    Object* initialize() override;
+    PropVG* dependentMessage(Object* receiver, Selector message);
+
+    // The list dialog; then setPropertyField with the chosen name.
+    PropVG* selectProperty();
+    // "Object Type", or a searchable property's external name; any other name chooses
+    // none.
+    PropVG* setPropertyField(const char* name);
+    // The chosen property; the object-type pseudo-property answers true for
+    // isObjectType. Nil when none.
+    const PropDesc* getPropertyType() const { return property_; }
+    bool isObjectType() const { return objectType_; }
+    const std::string& propertyName() const { return name_; }
+    // The value text; empty without a value field.
+    std::string stringForConstraint() const;
+    GenField* valueField() const { return value_; }
+    // The object types chosen (menu names); all of them at first.
+    std::vector<std::string> getClassList() const;
+    // Some kinds chosen, not all of them.
+    bool restrictsKinds() const { return !chosenTypes_.empty(); }
+    // The checklist of object types; OK only while one is ticked.
+    PropVG* selectClassDlg();
+    PropVG* setClassList(std::vector<std::string> chosen);
+    const char* typesLabel() const;
+    PropVG* clear();
+
+private:
+    void makeValueEditor();
+    void tellDependent();
+
+    Button* propertyButton_ = nullptr;
+    ViewGroup* valueSlot_ = nullptr;
+    GenField* value_ = nullptr;
+    Button* types_ = nullptr;
+    const PropDesc* property_ = nullptr;
+    bool objectType_ = false;
+    std::string name_;
+    // Empty: every type.
+    std::vector<std::string> chosenTypes_;
+    Object* receiver_ = nullptr;
+    Selector message_{nullptr};
+};
+
+}  // namespace qel

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/conviewutils.h"
+#include "editor/devcarrier.h"
+#include "editor/finddlg.h"
+#include "editor/findresdlg.h"
+#include "editor/findresults.h"
+#include "editor/genfield.h"
+#include "editor/listview.h"
+#include "editor/propvg.h"
+#include "editor/tests/workspacetesting.h"
+#include "model/context.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "runtime/testsupport/raised.h"
+#include "toolkit/bistatecontrol.h"
+
+namespace qel {
+namespace {
+
+// callstack.qel: Main holds the Formula Caller and the user object Box, which holds the
+// Formula Deep; the local function Half holds the Formula Inner.
+class FindTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        frame->getProgramFrom(program("callstack.qel").c_str());
+        frame->openRootCarrier();
+    }
+    NPortDevice* named(const char* name) {
+        NPortDevice* found = nullptr;
+        auto walk = [&](auto& self, Context* c) -> void {
+            for (int i = 0; !found && i < c->numDevices(); ++i) {
+                NPortDevice* d = c->deviceAt(i);
+                if (d->name() && std::string(d->name()) == name) found = d;
+                if (auto* inner = dynamic_cast<Context*>(d)) self(self, inner);
+            }
+        };
+        walk(walk, frame->rootContext());
+        LocUFLib* functions = frame->rootContext()->localFunctions();
+        for (int i = 0; !found && functions && i < functions->size(); ++i)
+            if (auto* f = dynamic_cast<Context*>(functions->at(i))) walk(walk, f);
+        return found;
+    }
+    // Find from the menu: the dialog gets the text and its settings, then Find.
+    void findFromDialog(const char* text, const std::function<void(FindDlg*)>& settings = {}) {
+        pump.steps.push_back([&] {
+            auto* dialog = dynamic_cast<FindDlg*>(DispDriver::topModalView());
+            ASSERT_NE(dialog, nullptr);
+            // The dialog keeps its settings between searches: each starts from the defaults.
+            dialog->matchCaseBox()->setState(false);
+            dialog->allMatchesBox()->setState(false);
+            dialog->nestedBox()->setState(true);
+            dialog->occurrence(FindSpec::contain);
+            if (settings) settings(dialog);
+            type(text);
+            type("\r");
+        });
+        pump.steps.push_back([this] {
+            if (dynamic_cast<FindDlg*>(DispDriver::topModalView())) type("\x1b");
+        });
+        frame->findSomething();
+        pump.steps.clear();
+    }
+    FindResDlg* results() { return frame->findDlg()->findResDlg(); }
+    std::vector<std::string> column(int c) {
+        std::vector<std::string> out;
+        for (const auto& r : results()->results().rows()) out.push_back(r.cells[std::size_t(c)]);
+        return out;
+    }
+};
+
+TEST_F(FindTest, FindByNameListsTheHitsAndGoToSelectsTheObjectInItsWindow) {
+    findFromDialog("deep");
+    ASSERT_TRUE(results()->isActive());
+    EXPECT_STREQ(results()->titleBar()->str(), "Find Results -- 1 Match Found.");
+    EXPECT_EQ(results()->searchText(), "Find: \"deep\"");
+    EXPECT_EQ(results()->scopeText(), "Search in:  Entire Program ");
+    EXPECT_TRUE(frame->findResultsExist());
+    ASSERT_EQ(results()->results().hitCount(), 1);
+    const auto& row = results()->results().rows()[0];
+    EXPECT_EQ(row.cells, (std::array<std::string, 4>{"Box", "Deep", "Formula", "Deep"}));
+
+    NPortDevice* deep = named("Deep");
+    results()->doubleClickOnLine(0);
+    auto* deepFrame = dynamic_cast<DevCarrier*>(deep->viewIfExists());
+    ASSERT_NE(deepFrame, nullptr) << "the user object's window opened";
+    EXPECT_TRUE(deepFrame->isSelected());
+    EXPECT_TRUE(deepFrame->isFound());
+    EXPECT_EQ(ConViewUtils::lastFoundObject(), deep);
+    EXPECT_TRUE(results()->isActive()) << "kept visible";
+    results()->keepVisible();
+    results()->doubleClickOnLine(0);
+    EXPECT_FALSE(results()->isActive());
+    EXPECT_FALSE(deepFrame->isFound()) << "the mark goes with the window";
+}
+
+TEST_F(FindTest, TheDialogsSettingsShapeTheSearch) {
+    struct Case {
+        const char* text;
+        std::function<void(FindDlg*)> settings;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"er", {}, {"Caller", "Inner"}},
+        {"deep", {}, {"Deep"}},
+        {"deep", [](FindDlg* d) { d->nestedBox()->setState(false); }, {}},
+        {"ER", [](FindDlg* d) { d->matchCaseBox()->setState(true); }, {}},
+        {"a", [](FindDlg* d) { d->occurrence(FindSpec::exactlyMatch); }, {"Box", "Deep", "Half", "Inner"}},
+        {"a",
+         [](FindDlg* d) {
+             d->occurrence(FindSpec::exactlyMatch);
+             d->allMatchesBox()->setState(true);
+         },
+         {"Box", "Deep", "Deep", "Half", "Inner"}},
+        {"cal", [](FindDlg* d) { d->occurrence(FindSpec::beginWith); }, {"Caller"}},
+        {"ER", [](FindDlg* d) { d->occurrence(FindSpec::endWith); }, {"Caller", "Inner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        findFromDialog(c.text, c.settings);
+        EXPECT_EQ(column(1), c.titles);
+    }
+}
+
+TEST_F(FindTest, NoHitsOrADismissedDialogLeaveNoResults) {
+    findFromDialog("no such text");
+    EXPECT_STREQ(results()->titleBar()->str(), "Find Results -- No Matches Found.");
+    EXPECT_FALSE(frame->findResultsExist());
+    findFromDialog("deep");
+    answerDialog([this] { type("\x1b"); }, [this] { frame->findSomething(); });
+    EXPECT_FALSE(frame->findResultsExist()) << "closing the dialog drops the results";
+    EXPECT_FALSE(results()->isActive());
+}
+
+TEST_F(FindTest, AReferenceSearchIgnoresTheDialogsSettings) {
+    findFromDialog("x", [](FindDlg* d) {
+        d->matchCaseBox()->setState(true);
+        d->occurrence(FindSpec::beginWith);
+    });
+    FindDlg* dialog = frame->findDlg();
+    dialog->findStartingInLevelSearchFor(frame->rootContext(), FindSpec::entireProgram, "RESULT");
+    // The unnamed Formula of Half answers by its output's name.
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Caller", "Deep", "Inner", "Formula"}));
+    EXPECT_EQ(results()->searchText(), "Find: \"RESULT\"");
+    NPortDevice* box = named("Box");
+    dialog->findStartingInLevelSearchFor(box, 1, "e", false);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Box", "Deep"})) << "its context only";
+    EXPECT_EQ(results()->scopeText(), "Search in: Box");
+}
+
+// The advanced conditions: a row on "Object Type" with some kinds chosen searches those
+// kinds only; a row on a property searches only the objects whose property matches.
+TEST_F(FindTest, ConditionsRestrictTheSearchToKindsAndPropertyValues) {
+    struct Case {
+        const char* text;
+        std::function<void(FindDlg*)> conditions;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"", [](FindDlg* d) { d->conditionRow(0)->setClassList({"UserObject"}); }, {"Box"}},
+        {"e",
+         [](FindDlg* d) {
+             d->conditionRow(0)->setClassList({"UserObject"});
+             d->conditionRow(1)->setPropertyField(PropVG::objectTypeName);
+             d->conditionRow(1)->setClassList({"Formula"});
+         },
+         {"Caller", "Box", "Deep", "Inner", "Formula"}},
+        {"",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("half");
+         },
+         {"Caller"}},
+        {"result",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("half");
+             d->conditionRow(2)->setPropertyField("Formula");
+             d->conditionRow(2)->valueField()->str("2)");
+         },
+         {"Caller"}},
+        {"",
+         [](FindDlg* d) {
+             d->conditionRow(1)->setPropertyField("Formula");
+             d->conditionRow(1)->valueField()->str("nowhere");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        findFromDialog(c.text, [&](FindDlg* d) {
+            d->clearAdvancedOptions();
+            EXPECT_FALSE(d->advancedSet());
+            EXPECT_EQ(d->conditionRow(0)->propertyName(), PropVG::objectTypeName);
+            EXPECT_STREQ(d->conditionRow(0)->typesLabel(), PropVG::allTypesLabel);
+            c.conditions(d);
+        });
+        EXPECT_EQ(column(1), c.titles);
+        EXPECT_TRUE(results()->advancedShown());
+    }
+    FindDlg* dialog = frame->findDlg();
+    dialog->conditionRow(0)->setClassList({"Formula", "UserObject"});
+    EXPECT_STREQ(dialog->conditionRow(0)->typesLabel(), "  Formula ...  ");
+    dialog->conditionRow(0)->setClassList({"UserObject"});
+    EXPECT_STREQ(dialog->conditionRow(0)->typesLabel(), "  UserObject  ");
+    dialog->clearAdvancedOptions();
+    findFromDialog("deep");
+    EXPECT_FALSE(results()->advancedShown()) << "after Reset";
+}
+
+// The object-type checklist: OK only while a type is ticked; its choice labels the button.
+TEST_F(FindTest, TheObjectTypeChecklistNeedsOneTypeTicked) {
+    PropVG* row = frame->findDlg()->conditionRow(0);
+    pump.steps.push_back([this] {
+        auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(box->titleBar()->str(), "Select Object Type(s)");
+        click(box->buttonNamed("Clear All")->outsideOrigin() + PackedPoint(5, 5));
+    });
+    pump.steps.push_back([this] {
+        auto* box = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->buttonAt(0)->editEnabled()) << "nothing ticked";
+        auto* list = dynamic_cast<ListView*>(box->fieldAt(0));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->modelSize(); ++i)
+            if (std::string(list->formattedStrAt(i)) == "Formula" || std::string(list->formattedStrAt(i)) == "Counter")
+                list->select(i);
+        list->performChangeAction();
+        EXPECT_TRUE(box->buttonAt(0)->editEnabled());
+        click(box->buttonAt(0)->outsideOrigin() + PackedPoint(5, 5));
+    });
+    row->selectClassDlg();
+    pump.steps.clear();
+    EXPECT_EQ(row->getClassList(), (std::vector<std::string>{"Counter", "Formula"}));
+    EXPECT_STREQ(row->typesLabel(), "  Counter ...  ") << "the first in list order";
+    EXPECT_TRUE(frame->findDlg()->advancedSet());
+}
+
+TEST_F(FindTest, ResultsCountObjectsSortByColumnAndLoseTheRowsOfAnObjectThatGoes) {
+    NPortDevice *caller = named("Caller"), *deep = named("Deep"), *inner = named("Inner");
+    FindResults r;
+    EXPECT_EQ(r.statusText(false), "No Matches Found.");
+    r.record(caller, "Caller");
+    EXPECT_EQ(r.statusText(true), "Search Stopped, 1 Match Found.");
+    EXPECT_EQ(r.progressText(), "Searching . . . 1 Match Found.");
+    r.record(caller, "Result");
+    EXPECT_EQ(r.statusText(false), "2 Matches (1 Object) Found.");
+    r.record(inner, "Inner");
+    r.record(deep, "Deep");
+    EXPECT_EQ(r.statusText(false), "4 Matches (3 Objects) Found.");
+    EXPECT_EQ(r.progressText(), "Searching . . . 4 Matches Found.");
+
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : r.rows()) out.push_back(row.cells[3]);
+        return out;
+    };
+    r.sortOn(3);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Caller", "Deep", "Inner", "Result"}));
+    r.sortOn(3);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Result", "Inner", "Deep", "Caller"}));
+    r.sortOn(0);
+    EXPECT_EQ(r.rows()[0].cells[0], "Box") << "another column starts ascending";
+    EXPECT_EQ(raisedCode([&] { r.sortOn(4); }), 999);
+
+    // Caller's two rows: one above the current row, one at it.
+    r.sortOn(3);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Caller", "Deep", "Inner", "Result"}));
+    EXPECT_EQ(r.removeObject(caller, 2), 1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Deep", "Inner"}));
+    EXPECT_EQ(r.removeObject(inner, 1), 0) << "the last row went";
+}
+
+TEST_F(FindTest, AnObjectDeletedFromItsWorkAreaLeavesTheResults) {
+    findFromDialog("result");
+    ASSERT_EQ(column(1), (std::vector<std::string>{"Caller", "Deep", "Inner", "Formula"}));
+    NPortDevice* caller = named("Caller");
+    area()->deleteDevice(dynamic_cast<DevCarrier*>(caller->viewIfExists()));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Deep", "Inner", "Formula"}));
+    EXPECT_EQ(results()->currentRow(), 0);
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,34 @@
+// The main window's Program Explorer: shown and hidden from the View menu, and filled
+// again whenever the program changes while it shows.
+
+#include "editor/explorer.h"
+#include "editor/workspaceframe.h"
+#include "toolkit/treeview.h"
+
+namespace qel {
+
+WorkspaceFrame* WorkspaceFrame::toggleProgramExplorer() {
+    if (!explorer_) explorer_ = Explorer::new_();
+    explorer_->isActive() ? explorer_->closeTool() : explorer_->showTool();
+    return this;
+}
+
+bool WorkspaceFrame::programExplorerVisible() const { return explorer_ && explorer_->isActive(); }
+
+WorkspaceFrame* WorkspaceFrame::updateExplorer() {
+    if (!explorer_) return this;
+    // A hidden explorer keeps no items of a program that went.
+    if (explorer_->isActive())
+        explorer_->refresh();
+    else
+        explorer_->treeView()->deleteAllItems();
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::freeExplorer() {
+    if (explorer_) explorer_->free();
+    explorer_ = nullptr;
+    return this;
+}
+
+}  // namespace qel
