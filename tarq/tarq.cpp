@@ -126,7 +126,9 @@ void storeElement(unsigned char* at, int width, std::uint32_t value) {
     }
 }
 
-// The swap of tq_blockmovex: the two 16-bit halves of each 32-bit element exchanged.
+// A 32-bit element of a block move goes as two 16-bit words in this (little-endian)
+// machine's order, the less significant first, unless the swap flag puts the more
+// significant first, as the big-endian bus has it.
 void swapHalves(std::vector<std::uint32_t>& values) {
     for (std::uint32_t& v : values) v = v << 16 | v >> 16;
 }
@@ -397,13 +399,13 @@ int32_t tq_blockmovex(int32_t id, void* source_map, uintptr_t source, int32_t so
     auto* bytes = reinterpret_cast<unsigned char*>(buffer);
     if (write) {
         for (std::uint32_t i = 0; i < count; ++i) values[i] = elementAt(bytes + i * size, width);
-        if (swap && width == 32) swapHalves(values);
+        if (!swap && width == 32) swapHalves(values);
     }
     const std::int32_t e = onSession(id, [&](Link& l) {
         return l.busMove(write, place.space, place.offset, width, busStep != 0, count, values.data());
     });
     if (e || write) return e;
-    if (swap && width == 32) swapHalves(values);
+    if (!swap && width == 32) swapHalves(values);
     for (std::uint32_t i = 0; i < count; ++i) storeElement(bytes + i * size, width, values[i]);
     return e;
 }

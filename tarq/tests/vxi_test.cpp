@@ -115,15 +115,20 @@ TEST_F(Mainframe, BlockMovesKeepTheBusOrderAndStayInsideTheMap) {
     EXPECT_EQ(tq_map(id, 4, 0, 300, nullptr), nullptr);  // more pages than any window
     void* window = tq_mapx(id, 4, 16, 16);  // the second megabyte
     ASSERT_NE(window, nullptr);
+    // With the swap flag a 32-bit element lies as the bus has it, more significant half first.
     const std::uint32_t values[2] = {0x11223344, 0xA0B0C0D0};
-    EXPECT_EQ(tq_blockmovex(id, nullptr, reinterpret_cast<uintptr_t>(values), 32, 1, window, 8, 32, 1, 2, 0), 0);
+    EXPECT_EQ(tq_blockmovex(id, nullptr, reinterpret_cast<uintptr_t>(values), 32, 1, window, 8, 32, 1, 2, 1), 0);
     std::uint16_t halves[4] = {};
     EXPECT_EQ(tq_blockmovex(id, window, 8, 16, 1, nullptr, reinterpret_cast<uintptr_t>(halves), 16, 1, 4, 0), 0);
     EXPECT_EQ(halves[0], 0x1122);
     EXPECT_EQ(halves[1], 0x3344);
     EXPECT_EQ(halves[3], 0xC0D0);
-    // The swap flag exchanges the 16-bit halves of each 32-bit element.
-    EXPECT_EQ(tq_blockmovex(id, nullptr, reinterpret_cast<uintptr_t>(values), 32, 1, window, 8, 32, 1, 1, 1), 0);
+    std::uint32_t read[2] = {};
+    EXPECT_EQ(tq_blockmovex(id, window, 8, 32, 1, nullptr, reinterpret_cast<uintptr_t>(read), 32, 1, 2, 1), 0);
+    EXPECT_EQ(read[1], 0xA0B0C0D0u);
+    EXPECT_EQ(tq_lpeek(static_cast<unsigned char*>(tq_map(id, 4, 16, 16, nullptr)) + 8), 0x11223344u);
+    // Without it the less significant half comes first, as in this machine's memory.
+    EXPECT_EQ(tq_blockmovex(id, nullptr, reinterpret_cast<uintptr_t>(values), 32, 1, window, 8, 32, 1, 1, 0), 0);
     EXPECT_EQ(tq_blockmovex(id, window, 8, 16, 1, nullptr, reinterpret_cast<uintptr_t>(halves), 16, 1, 2, 0), 0);
     EXPECT_EQ(halves[0], 0x3344);
     EXPECT_EQ(halves[1], 0x1122);

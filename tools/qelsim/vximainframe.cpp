@@ -175,7 +175,8 @@ std::string VxiMainframe::request(const std::string& line, int connection) {
         if (!number(a, 0, 1, x) || !unhex(b, data)) return "E end flag and hex data";
         s->message += data;
         transcript_.add("vxi", name, "in", x ? "END" : "", data);
-        if (x) {
+        // A message ends with END, or with a line feed as on the streams.
+        if (x || (!s->message.empty() && s->message.back() == '\n')) {
             instrument.receive(s->message, this, Clock::now());
             s->message.clear();
         }

@@ -10,7 +10,8 @@
 //   R LA SPACE OFF WIDTH STEP N -> D HEX   N elements of WIDTH bits (8, 16, 32) from
 //                                 SPACE 16, 24 or 32 at OFF, consecutive when STEP is 1
 //   W LA SPACE OFF WIDTH STEP HEX -> OK    the same, written
-//   M LA END HEX               -> OK       word-serial bytes; END 1 ends the message
+//   M LA END HEX               -> OK       word-serial bytes; END 1, or a line feed last,
+//                                 ends the message
 //   Q LA N                     -> D END HEX, or N when no answer is ready yet
 //   S LA                       -> S BYTE   serial poll (word-serial READ STATUS)
 //   C LA / T LA / G LA 1|0     -> OK       clear, trigger, remote (1) or local (0)
