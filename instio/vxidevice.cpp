@@ -447,6 +447,12 @@ VXIDevice* VXIDevice::memAccess(std::int32_t byteAccess, bool word, bool longWor
 Object* VXIDevice::readRegisterAt(const char* name) { return lists_[VxiRegisterList::ReadRegisters].at(*this, name); }
 Object* VXIDevice::readMemoryAt(const char* name) { return lists_[VxiRegisterList::ReadMemory].at(*this, name); }
 
+void VXIDevice::readPlace(const char* name, bool memory, int& encoding, std::int32_t& offset) {
+    const VxiRegisterEntry* e = lists_[memory ? VxiRegisterList::ReadMemory : VxiRegisterList::ReadRegisters].at(*this, name);
+    encoding = e->encoding();
+    offset = static_cast<std::int32_t>(e->offset());
+}
+
 // Service requests and interrupts.
 
 VXIDevice* VXIDevice::enableSRQ() {

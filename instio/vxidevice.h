@@ -103,6 +103,7 @@ public:
     // log). count: the elements of a read, 0 a scalar; increment: consecutive places.
     Object* readRegisterAt(const char* name) override;
     Object* readMemoryAt(const char* name) override;
+    void readPlace(const char* name, bool memory, int& encoding, std::int32_t& offset) override;
     IOPath* writeRegisterCountIncrementName(Container* value, int count, bool increment, const char* name) override;
     IOPath* writeMemoryCountIncrementName(Container* value, int count, bool increment, const char* name) override;
     IOPath* readRegisterCountIncrementEncodingOffsetName(Container* value, int count, bool increment, int encoding,
