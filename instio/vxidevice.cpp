@@ -115,6 +115,11 @@ VXIDevice* VXIDevice::fullAddress(int n) {
 
 VXIDevice* VXIDevice::subchannel(int la) {
     if (configLocked_) errorNumberWithStr(801, "cannot be changed");
+    // A file's address is checked as a typed one: no session ever opens past 255.
+    if (la < 0 || la > 255) {
+        addErrorInfo("0 <= device address <= 255");
+        errorNumberWithStr(801, "Invalid VXI Device Address");
+    }
     logicalAddress_ = static_cast<std::int16_t>(la);
     return this;
 }
@@ -258,39 +263,34 @@ void VXIDevice::setTimeout() { check(tarq().tq_timeout(eid(), tarqMilliseconds(t
 
 // Word-serial operations.
 
-BusDevice* VXIDevice::clear() {
+void VXIDevice::wordSerial(int command, std::int32_t (*call)(std::int32_t)) {
     eid();
     needMessages();
+    const bool logging = driver() && driver()->loggingEnabled();
+    // A clear is logged once its time-out is set; the others before it.
+    if (command != Clear && logging) vxiDriver()->logWSCommandBytes(logicalAddress_, command);
     setTimeout();
-    if (IODriver* d = driver(); d && d->loggingEnabled()) vxiDriver()->logWSCommandBytes(logicalAddress_, Clear);
-    check(tarq().tq_clear(messageSession_));
+    if (command == Clear && logging) vxiDriver()->logWSCommandBytes(logicalAddress_, command);
+    check(call(messageSession_));
+}
+
+BusDevice* VXIDevice::clear() {
+    wordSerial(Clear, tarq().tq_clear);
     return this;
 }
 
 IODevice* VXIDevice::trigger() {
-    eid();
-    needMessages();
-    if (IODriver* d = driver(); d && d->loggingEnabled()) vxiDriver()->logWSCommandBytes(logicalAddress_, Trigger);
-    setTimeout();
-    check(tarq().tq_trigger(messageSession_));
+    wordSerial(Trigger, tarq().tq_trigger);
     return this;
 }
 
 IODevice* VXIDevice::remote() {
-    eid();
-    needMessages();
-    if (IODriver* d = driver(); d && d->loggingEnabled()) vxiDriver()->logWSCommandBytes(logicalAddress_, SetLock);
-    setTimeout();
-    check(tarq().tq_remote(messageSession_));
+    wordSerial(SetLock, tarq().tq_remote);
     return this;
 }
 
 IODevice* VXIDevice::local() {
-    eid();
-    needMessages();
-    if (IODriver* d = driver(); d && d->loggingEnabled()) vxiDriver()->logWSCommandBytes(logicalAddress_, ClearLock);
-    setTimeout();
-    check(tarq().tq_local(messageSession_));
+    wordSerial(ClearLock, tarq().tq_local);
     return this;
 }
 

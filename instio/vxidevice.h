@@ -135,6 +135,8 @@ public:
 private:
     friend class VxiTransfer;
     void needMessages() const;
+    // A word-serial command through the library's call, logged with its time-out set.
+    void wordSerial(int command, std::int32_t (*call)(std::int32_t));
     void setTimeout();
     void check(int status, const char* info = nullptr);
     void dropSessions();
