@@ -476,15 +476,16 @@ VXIDevice* VXIDevice::disableInterrupt() {
 }
 
 void VXIDevice::setRequestService() {
+    bool requested = true;
     if (hasMessageSession_) {
         // A poll that fails on the library's thread records no request; the next poll of
         // the run reports the failure.
         std::uint8_t status = 0;
-        serviceRequested_ = tarq().tq_readstb(messageSession_, &status) == 0 && (status & 0x40);
-    } else {
-        serviceRequested_ = true;
+        requested = tarq().tq_readstb(messageSession_, &status) == 0 && (status & 0x40);
     }
-    if (serviceRequested_ && driver() && driver()->loggingEnabled()) vxiDriver()->logSRQ(logicalAddress_);
+    // Logged first: a request the run sees is already in the log.
+    if (requested && driver() && driver()->loggingEnabled()) vxiDriver()->logSRQ(logicalAddress_);
+    serviceRequested_ = requested;
 }
 
 bool VXIDevice::requestService() {
@@ -494,9 +495,9 @@ bool VXIDevice::requestService() {
 }
 
 void VXIDevice::sentInterruptASecVal(bool on, std::int32_t value) {
-    interruptPending_ = on;
-    interruptValue_ = value;
     if (driver() && driver()->loggingEnabled()) vxiDriver()->logInterrupt(logicalAddress_, value, 16);
+    interruptValue_ = value;
+    interruptPending_ = on;
 }
 
 bool VXIDevice::sentInterrupt(std::int32_t* value) {

@@ -156,9 +156,10 @@ VXIDriver* VXIDriver::enableTTLInterrupts() {
 void VXIDriver::recordEvent(Event event, std::int32_t value) {
     // VME and unknown-signal interrupts share one value.
     const int slot = event == UnknownSignal ? Vme : event;
+    // Logged first: an event the run sees is already in the log.
+    if (loggingEnabled_) logInterrupt(0, eventRows[event].showsValue ? value : 0, eventRows[event].logType);
     values_[slot] = value;
     events_[event] = true;
-    if (loggingEnabled_) logInterrupt(0, eventRows[event].showsValue ? value : 0, eventRows[event].logType);
 }
 
 bool VXIDriver::takeEvent(Event event, std::int32_t* out) {

@@ -319,15 +319,38 @@ TEST_F(VxiDeviceTest, ASignalInterruptReachesTheDeviceOnce) {
     EXPECT_FALSE(regs->sentInterrupt(&value));
     EXPECT_EQ(sim.sim().control("vxi vxi0 24 16 3"), "OK\n");
     EXPECT_EQ(sim.sim().control("vxi vxi0 24 16 5"), "OK\n");
-    for (int i = 0; i < 2000 && !regs->sentInterrupt(&value); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    regs->sentInterrupt(&value);  // the second of the two, when the first was taken alone
+    // Taken as they come, one or both at a time, until the second is seen.
+    for (int i = 0; i < 2000 && value != 5; ++i)
+        if (!regs->sentInterrupt(&value)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(value, 5);
+    EXPECT_FALSE(regs->sentInterrupt(&value));
+    // Two before one test: the second's value, once.
+    regs->sentInterruptASecVal(true, 7);
+    regs->sentInterruptASecVal(true, 8);
+    EXPECT_TRUE(regs->sentInterrupt(&value));
+    EXPECT_EQ(value, 8);
     EXPECT_FALSE(regs->sentInterrupt(&value));
     StrFifo* log = regs->vxiDriver()->logStream();
     ASSERT_GE(log->size(), 1);
-    EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(5), " Signal Interrupt:0x05 LA:24");
+    EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(5), " Signal Interrupt:0x08 LA:24");
+    EXPECT_EQ(std::string(log->strAt(log->size() - 3)).substr(5), " Signal Interrupt:0x05 LA:24");
     regs->disableInterrupt();
+}
+
+TEST_F(VxiDeviceTest, AMessageBasedInstrumentsRequestIsTakenOnce) {
+    regs->fullAddress(16025);
+    regs->vxiDriver()->enableLogging();
+    regs->enableSRQ();
+    EXPECT_FALSE(regs->requestService());
+    EXPECT_EQ(sim.sim().control("srq dvm"), "OK\n");
+    bool requested = false;
+    for (int i = 0; i < 2000 && !(requested = regs->requestService()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(requested);
+    EXPECT_FALSE(regs->requestService());
+    StrFifo* log = regs->vxiDriver()->logStream();
+    EXPECT_EQ(std::string(log->strAt(log->size() - 1)).substr(5), " Request True(SRQ) LA:25");
+    regs->disableSRQ();
 }
 
 TEST_F(VxiDeviceTest, TheInterfaceFiresTriggerLinesAndRecordsTheirInterrupts) {
