@@ -1,13 +1,16 @@
 // Direct I/O on instruments of the simulator's VXI mainframe: named registers and memory
-// of a register-based instrument, and a word-serial query of a message-based one.
+// of a register-based instrument, and a word-serial query of a message-based one; and the
+// same instrument as a VXI-11 LAN instrument, a GPIB device of a map unit.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "instio/gpibdevice.h"
 #include "instio/vxidevice.h"
 #include "instio/tests/instrumentsim.h"
+#include "runtime/testsupport/tempfolder.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
 #include "textio/iotranscodes.h"
@@ -41,7 +44,7 @@ protected:
         KindRunTest::TearDown();
     }
 
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\"))\n"
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (vxi11 \"inst0\"))\n"
                        "(vximainframe \"vxi0\" (device 24 register (memory A24 0x200000 0x200000))"
                        " (device 25 message \"dvm\"))\n",
                        {}};
@@ -56,6 +59,27 @@ TEST_P(VxiDirectIO, RegistersAndMemoryAreReadAndWrittenByName) {
     const std::string transcript = sim_.sim().control("transcript");
     EXPECT_NE(transcript.find("vxi vxi0/24 in A16+8,D16,INCR \"\\x03\\xE8\\xFF\\xFE\""), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("vxi vxi0/24 out A24+65536,D16,INCR"), std::string::npos) << transcript;
+}
+
+TEST_P(VxiDirectIO, AVxi11InstrumentIsAGpibDeviceOfAMapUnit) {
+    // Select code 3: a map unit whose address 5 is the simulator's VXI-11 instrument.
+    TempFolder folder;
+    const std::string vxi11 = "127.0.0.1:" + sim_.sim().value("vxi11");
+    ScopedEnv units("QEL_TARQ_UNITS",
+                    folder.write("tarq.units", "16 vxi0 vxi 127.0.0.1:" + sim_.sim().value("vxi.vxi0") + "\n21 dvmlan vxi11 " +
+                                                   vxi11 + " inst0\n3 lanbus map 5=dvmlan\n")
+                        .c_str());
+    GpibDevice* lan = GpibDevice::new_();
+    IODevCreat::manager()->addDeviceNamedAt(lan, "lan", 3);
+    lan->fullAddress(305);
+    lan->timeout(2.0);
+    // The VXI-11 instrument ends a message at END: the last byte goes with EOI.
+    lan->enableEOI();
+    RootContext* program = load("lanquery.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
+    const std::string transcript = sim_.sim().control("transcript");
+    EXPECT_NE(transcript.find("vxi11 dvm in END \"*IDN?\\n\""), std::string::npos) << transcript;
 }
 
 TEST_P(VxiDirectIO, AMessageBasedInstrumentAnswersItsQuery) {
