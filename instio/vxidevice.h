@@ -7,8 +7,8 @@
 // instrument's spaces before any bus access. Interrupts and service requests are recorded
 // by handlers on the library's thread and taken by the Device Event.
 //
-// The windows onto the memory are the library's maps (the sliding window of the bus
-// manager library the Windows edition uses does not exist here), pageSizeInBytes wide.
+// The windows onto the memory are the library's maps, pageSizeInBytes wide: every machine
+// here maps through the library, none needs a sliding window of another bus library.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,6 @@ namespace qel {
 
 class Container;
 class Enum;
-class List;
 class VXIDriver;
 
 class VXIDevice : public BusDevice {
