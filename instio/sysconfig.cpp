@@ -16,6 +16,7 @@
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
+#include "instio/vxidevice.h"
 #include "instio/syslib.h"
 #include "instio/tarqfunctions.h"
 #include "platform/configfolder.h"
@@ -264,6 +265,7 @@ IOPath* SysConfig::newDeviceOfBusType(int busType) {
     case 1: return GpibDevice::new_();
     case 2: return GpioDevice::new_();
     case 3: return RSDevice::new_();
+    case 4: return VXIDevice::new_();
     case 5: return PPDevice::new_();
     default: return nullptr;
     }
@@ -272,7 +274,7 @@ IOPath* SysConfig::newDeviceOfBusType(int busType) {
 bool SysConfig::haveXoib() { return true; }
 bool SysConfig::haveSerial() { return true; }
 bool SysConfig::haveGpio() { return true; }
-bool SysConfig::haveVxi() { return false; }
+bool SysConfig::haveVxi() { return true; }
 bool SysConfig::havePlugPlay() { return true; }
 bool SysConfig::haveAnyIO() { return haveXoib() || haveSerial() || haveGpio() || haveVxi(); }
 bool SysConfig::haveCertainIO() { return haveXoib() || haveVxi(); }

@@ -1,10 +1,6 @@
 #include "tarq/gpiolink.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,34 +24,9 @@ int errorOf(const std::string& answer) {
 
 }  // namespace
 
-GpioLink::~GpioLink() { ::close(fd_); }
-
-int GpioLink::ask(const std::string& request, const Deadline& deadline, std::string& answer) {
-    const std::string line = request + "\n";
-    for (std::size_t sent = 0; sent < line.size();) {
-        if (const int e = waitReady(fd_, POLLOUT, deadline)) return e;
-        const ssize_t n = ::send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return TQ_ECONNLOST;
-        sent += static_cast<std::size_t>(n);
-    }
-    for (std::size_t end; (end = in_.find('\n')) == std::string::npos;) {
-        if (const int e = waitReady(fd_, POLLIN, deadline)) return e;
-        char bytes[4096];
-        const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return TQ_ECONNLOST;
-        in_.append(bytes, static_cast<std::size_t>(n));
-    }
-    const std::size_t end = in_.find('\n');
-    answer = in_.substr(0, end);
-    in_.erase(0, end + 1);
-    return 0;
-}
-
 int GpioLink::done(const std::string& request) {
     std::string answer;
-    if (const int e = ask(request, Deadline::after(timeout_), answer)) return e;
+    if (const int e = channel_.ask(request, Deadline::after(timeout_), answer)) return e;
     return answer == "OK" ? 0 : errorOf(answer);
 }
 
@@ -67,7 +38,7 @@ int GpioLink::receive(char* buffer, std::int32_t count, int term, const Deadline
     bytes.swap(pending_);
     if (bytes.empty()) {
         std::string answer;
-        if (const int e = ask("R " + std::to_string(count), deadline, answer)) return e;
+        if (const int e = channel_.ask("R " + std::to_string(count), deadline, answer)) return e;
         if (answer.rfind("D", 0) != 0) return errorOf(answer);
         // Nothing comes in on a loopback plug that was not written first: waiting is in vain.
         if (answer.size() < 3) return TQ_ETIMEOUT;
@@ -117,7 +88,7 @@ int GpioLink::gpioControl(std::int32_t request, std::int32_t value) {
 int GpioLink::gpioStatus(std::int32_t request, std::int32_t& value) {
     if (request != statusLines) return TQ_EPARAM;
     std::string answer;
-    if (const int e = ask("S", Deadline::after(timeout_), answer)) return e;
+    if (const int e = channel_.ask("S", Deadline::after(timeout_), answer)) return e;
     if (answer.rfind("S ", 0) != 0) return errorOf(answer);
     value = std::atoi(answer.c_str() + 2);
     return 0;

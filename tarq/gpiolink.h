@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tarq/linechannel.h"
 #include "tarq/link.h"
 
 namespace qel::tq {
@@ -15,8 +16,7 @@ namespace qel::tq {
 class GpioLink : public Link {
 public:
     // Takes the connected descriptor.
-    explicit GpioLink(int fd) : fd_(fd) {}
-    ~GpioLink() override;
+    explicit GpioLink(int fd) : channel_(fd) {}
     GpioLink(const GpioLink&) = delete;
     GpioLink& operator=(const GpioLink&) = delete;
 
@@ -33,13 +33,10 @@ public:
     int gpioWidth(std::int32_t width) override;
 
 private:
-    // Sends one request line and reads its answer line (without the line feed).
-    int ask(const std::string& request, const Deadline& deadline, std::string& answer);
     // An answer of "OK", or the error it stands for.
     int done(const std::string& request);
 
-    int fd_;
-    std::string in_;       // answer bytes not yet taken as a line
+    LineChannel channel_;
     std::string pending_;  // data read past a read's end, first for the next read
 };
 

@@ -23,6 +23,10 @@ namespace {
 // A session busy with a call whose requests need its call lock is looked at again so soon.
 constexpr std::int32_t busyRetry = 1;
 
+struct Interrupt {
+    std::int32_t id, kind, value;
+};
+
 class Handlers {
 public:
     Handlers() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -63,11 +67,16 @@ public:
     }
 
     void setInterrupt(std::int32_t id, tq_intr_handler handler) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (handler)
-            interrupt_[id] = handler;
-        else
-            interrupt_.erase(id);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (handler) {
+                interrupt_[id] = handler;
+                if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+            } else {
+                interrupt_.erase(id);
+            }
+        }
+        notify();
     }
 
     void forget(std::int32_t id) {
@@ -75,6 +84,7 @@ public:
             const std::lock_guard<std::mutex> hold(lock_);
             srq_.erase(id);
             interrupt_.erase(id);
+            std::erase_if(interrupts_, [id](const Interrupt& i) { return i.id == id; });
         }
         notify();
     }
@@ -87,9 +97,10 @@ private:
     }
 
     // Asks every session with a handler for new requests; gathers what to wait on next.
-    void look(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>& requested, std::vector<pollfd>& waits,
-              std::int32_t& period) {
-        for (std::int32_t id : ids) {
+    // ids: each session with whether it has an SRQ handler (else only an interrupt one).
+    void look(const std::vector<std::pair<std::int32_t, bool>>& ids, std::vector<std::int32_t>& requested,
+              std::vector<Interrupt>& came, std::vector<pollfd>& waits, std::int32_t& period) {
+        for (const auto& [id, srq] : ids) {
             const std::shared_ptr<Link> link = findSession(id);
             if (!link) continue;
             const bool locking = link->srqNeedsCallLock();
@@ -98,7 +109,10 @@ private:
                 continue;
             }
             bool request = false;
-            link->serviceRequest(request);
+            if (srq) link->serviceRequest(request);
+            std::vector<std::pair<std::int32_t, std::int32_t>> interrupts;
+            link->takeInterrupts(interrupts);
+            for (const auto& [kind, value] : interrupts) came.push_back({id, kind, value});
             std::vector<int> descriptors;
             std::int32_t each = -1;
             link->srqWaits(descriptors, each);
@@ -112,16 +126,31 @@ private:
     void watch() {
         std::unique_lock<std::mutex> held(lock_);
         while (!stop_) {
-            std::vector<std::int32_t> ids;
-            for (const auto& [id, handler] : srq_) ids.push_back(id);
+            std::vector<std::pair<std::int32_t, bool>> ids;
+            for (const auto& [id, handler] : srq_) ids.emplace_back(id, true);
+            for (const auto& [id, handler] : interrupt_)
+                if (!srq_.count(id)) ids.emplace_back(id, false);
             held.unlock();
             std::vector<std::int32_t> requested;
+            std::vector<Interrupt> came;
             std::vector<pollfd> waits{{wake_, POLLIN, 0}};
             std::int32_t period = -1;
-            look(ids, requested, waits, period);
+            look(ids, requested, came, waits, period);
             held.lock();
             for (std::int32_t id : requested)
                 if (srq_.count(id)) pending_.push_back(id);
+            for (const Interrupt& i : came)
+                if (interrupt_.count(i.id)) interrupts_.push_back(i);
+            while (holds_ == 0 && !interrupts_.empty()) {
+                const Interrupt i = interrupts_.front();
+                interrupts_.erase(interrupts_.begin());
+                const auto at = interrupt_.find(i.id);
+                if (at == interrupt_.end()) continue;
+                const tq_intr_handler handler = at->second;
+                held.unlock();
+                handler(i.id, i.kind, i.value);
+                held.lock();
+            }
             while (holds_ == 0 && !pending_.empty()) {
                 const std::int32_t id = pending_.front();
                 pending_.erase(pending_.begin());
@@ -148,6 +177,7 @@ private:
     std::unordered_map<std::int32_t, tq_srq_handler> srq_;
     std::unordered_map<std::int32_t, tq_intr_handler> interrupt_;
     std::vector<std::int32_t> pending_;
+    std::vector<Interrupt> interrupts_;
     int holds_ = 0;
     bool stop_ = false;
     std::thread watcher_;

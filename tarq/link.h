@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "tarq/blockscan.h"
@@ -88,6 +89,21 @@ public:
     virtual int gpioControl(std::int32_t request, std::int32_t value);
     virtual int gpioStatus(std::int32_t request, std::int32_t& value);
     virtual int gpioWidth(std::int32_t width);
+
+    // VXI: the resource-manager record of the instrument at a logical address; bus
+    // transfers of count elements of width bits (8, 16, 32), each element a value in
+    // values, at offset of the session's instrument's space (16: A16 registers, 0: its
+    // memory), consecutive when step; interrupts of a kind on or off, the library's
+    // interrupts that came (kind, value), trigger lines (mode 2 pulse, 3 on, 4 off) and
+    // the interface's commands.
+    virtual int rmInfo(std::int32_t logicalAddress, std::uint16_t& deviceClass, std::uint16_t& space,
+                       std::uint16_t& base, std::uint16_t& size);
+    virtual int busMove(bool write, int space, std::uint32_t offset, int width, bool step, std::uint32_t count,
+                        std::uint32_t* values);
+    virtual int setInterrupt(std::int32_t kind, std::int32_t value);
+    virtual void takeInterrupts(std::vector<std::pair<std::int32_t, std::int32_t>>& interrupts);
+    virtual int triggerLines(int mode, std::int32_t mask);
+    virtual int command(std::int32_t command, std::int32_t first, std::int32_t second);
 
     std::mutex& calls() { return calls_; }
 

@@ -221,9 +221,21 @@ int MapLink::clear() {
     return 0;
 }
 
-// A device session locks its device; the map unit itself has nothing to lock.
-int MapLink::lock() { return device_ >= 0 ? onListeners([](Link& l) { return l.lock(); }) : TQ_ENOTSUPPORTED; }
-int MapLink::unlock() { return device_ >= 0 ? onListeners([](Link& l) { return l.unlock(); }) : TQ_ENOTSUPPORTED; }
+// A device session locks its device; the map unit itself is held by this session alone
+// (an interface a program captures for its transactions).
+int MapLink::lock() {
+    if (device_ >= 0) return onListeners([](Link& l) { return l.lock(); });
+    if (unitLocked_) return TQ_ELOCKED;
+    unitLocked_ = true;
+    return 0;
+}
+
+int MapLink::unlock() {
+    if (device_ >= 0) return onListeners([](Link& l) { return l.unlock(); });
+    if (!unitLocked_) return TQ_ENOTLOCKED;
+    unitLocked_ = false;
+    return 0;
+}
 
 int MapLink::trigger() { return device_ >= 0 ? onListeners([](Link& l) { return l.trigger(); }) : TQ_ENOTSUPPORTED; }
 int MapLink::remote() { return device_ >= 0 ? onListeners([](Link& l) { return l.remote(); }) : 0; }

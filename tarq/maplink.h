@@ -69,6 +69,7 @@ private:
     int talker_ = -1;
     std::uint32_t listeners_ = 0;
     bool serialPoll_ = false;
+    bool unitLocked_ = false;
 };
 
 }  // namespace qel::tq

@@ -14,6 +14,7 @@
 #include "tarq/tcpconnect.h"
 #include "tarq/unittable.h"
 #include "tarq/vxi11link.h"
+#include "tarq/vxilink.h"
 #include "tarq/waiting.h"
 
 namespace qel::tq {
@@ -92,6 +93,17 @@ int openLink(std::string_view address, std::unique_ptr<Link>& link) {
         splitHostPort(unit->arguments[0], host, port, 0);
         if (!rest.empty() && unit->kind != TQ_KIND_GPIB) return TQ_EADDRESS;
         return openVxi11(host, port, unit->arguments[1] + std::string(rest), link);
+    }
+    case Backend::vxi: {
+        // The unit alone is the mainframe's interface (logical address 0).
+        int la = 0;
+        if (!rest.empty() && !readNumber(device, 0, 255, la)) return TQ_EADDRESS;
+        std::string host;
+        std::uint16_t port = 0;
+        splitHostPort(unit->arguments[0], host, port, 0);
+        int fd = -1;
+        if (const int e = connectTcp(host, port, Deadline::after(connectTimeout), fd)) return e;
+        return VxiLink::open(fd, la, link);
     }
     case Backend::gpib: return GpibLink::open(std::stoi(unit->arguments[0]), primary, secondary, link);
     case Backend::map: return MapLink::open(*unit, primary, secondary, link);

@@ -31,7 +31,7 @@ struct KindWord {
 constexpr KindWord kindWords[] = {{"serial", Backend::serial, 1}, {"tcp", Backend::tcp, 1},
                                   {"vxi11", Backend::vxi11, 2},   {"gpib", Backend::gpib, 1},
                                   {"map", Backend::map, 1},       {"lan", Backend::lan, 0},
-                                  {"gpio", Backend::gpio, 1}};
+                                  {"gpio", Backend::gpio, 1},     {"vxi", Backend::vxi, 1}};
 
 bool readInt(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,7 +53,8 @@ std::string checkArguments(const Unit& unit) {
     switch (unit.backend) {
     case Backend::serial: return a[0][0] == '/' ? "" : "the port must be an absolute path";
     case Backend::tcp:
-    case Backend::gpio: return splitHostPort(a[0], host, port, 0) && port ? "" : "expected host:port";
+    case Backend::gpio:
+    case Backend::vxi: return splitHostPort(a[0], host, port, 0) && port ? "" : "expected host:port";
     case Backend::vxi11: return splitHostPort(a[0], host, port, 111) ? "" : "expected host[:port] and a device name";
     case Backend::gpib: {
         std::int32_t board = 0;
@@ -86,6 +87,7 @@ std::int32_t kindOf(const Unit& unit) {
     case Backend::map: return TQ_KIND_GPIB;
     case Backend::lan: return TQ_KIND_LAN;
     case Backend::gpio: return TQ_KIND_GPIO;
+    case Backend::vxi: return TQ_KIND_VXI;
     }
     return 0;
 }

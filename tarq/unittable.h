@@ -10,6 +10,7 @@
 //   15 gpib2  map    5=scope 7=dmm        a GPIB whose devices are other units
 //   30 lan    lan                         "lan[host[:port]]:device" opens VXI-11 devices
 //   12 gpio0  gpio   127.0.0.1:4000       a GPIO card in the simulator's line protocol
+//   16 vxi0   vxi    127.0.0.1:4001       a VXI mainframe in the simulator's line protocol
 // '#' starts a comment. A line that does not check is skipped with a message.
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace qel::tq {
 
-enum class Backend { serial, tcp, vxi11, gpib, map, lan, gpio };
+enum class Backend { serial, tcp, vxi11, gpib, map, lan, gpio, vxi };
 
 // The kind word of the table ("serial", "vxi11" ...).
 const char* backendWord(Backend backend);

@@ -132,6 +132,11 @@ Object* IOPath::readRegisterAt(const char*) {
     subclassResponsibility("readRegisterAt:");
 }
 
+void IOPath::readPlace(const char*, bool, int&, std::int32_t&) {
+    typeVXIOnly();
+    subclassResponsibility("readPlace:memory:");
+}
+
 Object* IOPath::readMemoryAt(const char*) {
     typeVXIOnly();
     subclassResponsibility("readMemoryAt:");

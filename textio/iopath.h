@@ -69,6 +69,8 @@ public:
     virtual IOPath* readMemoryCountIncrementEncodingOffsetName(Container* value, int count, bool increment,
                                                                int encoding, std::int32_t offset, const char* name);
     virtual Object* readRegisterAt(const char* name);
+    // The encoding and offset of a described read register (or memory location).
+    virtual void readPlace(const char* name, bool memory, int& encoding, std::int32_t& offset);
     virtual Object* readMemoryAt(const char* name);
     virtual IOPath* writeRegisterCountIncrementName(Container* value, int count, bool increment, const char* name);
     virtual IOPath* writeMemoryCountIncrementName(Container* value, int count, bool increment, const char* name);

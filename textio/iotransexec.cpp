@@ -251,7 +251,11 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
     if (exprs_[ItemExpr])
         if (Container* item = exprs_[ItemExpr]->evalWith(symTab)) path->itemStr(item->str());
     const int f = s_.format;
-    if (f == FORMAT_REG || f == FORMAT_MEM) errNumberWithStrStr(313, f == FORMAT_REG ? "READ REG" : "READ MEM", " on this I/O path");
+    const bool place = f == FORMAT_REG || f == FORMAT_MEM;
+    int placeEncoding = 0;
+    std::int32_t placeOffset = 0;
+    const char* placeName = place ? text(f == FORMAT_REG ? TransText::ReadRegName : TransText::ReadMemName) : nullptr;
+    if (place) path->readPlace(placeName ? placeName : "", f == FORMAT_MEM, placeEncoding, placeOffset);
     int e = s_.encoding;
     std::int32_t m = 20, k = 0;
     if (f == FORMAT_TEXT && e != ENCODING_DEFAULT) {
@@ -279,7 +283,9 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
             targets.push_back(static_cast<Container*>(symTab->atName(name.c_str())));
             continue;
         }
-        const TargetType type = typed ? targetTypeFor(e) : TargetType{LongInt::classRecord(), EVAL_INT32};
+        const TargetType type = typed                              ? targetTypeFor(e)
+                                : place && placeEncoding == ENCODING_REAL32 ? TargetType{Real::classRecord(), EVAL_REAL}
+                                                                            : TargetType{LongInt::classRecord(), EVAL_INT32};
         if (isNullName(name)) {
             discards.emplace_back(static_cast<Container*>(type.cls->new_()));
             targets.push_back(discards.back().get());
@@ -302,6 +308,23 @@ IOTrans* IOTrans::readWithDevice(TermSymTab* symTab, IOPath* path) {
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
         Container* t = targets[i];
+        if (place) {
+            // The elements of every dimension, read as one row.
+            std::int32_t count = 0;
+            for (int k = 0; dims && k < dims->size(); ++k) {
+                const std::int32_t n = static_cast<Container*>(dims->at(k))->longValue();
+                if (n < 0) {
+                    errAddInfo("Count transaction field");
+                    errNumber(404);
+                }
+                count = k == 0 ? n : count * n;
+            }
+            if (f == FORMAT_REG)
+                path->readRegisterCountIncrementEncodingOffsetName(t, count, s_.increment, placeEncoding, placeOffset, placeName);
+            else
+                path->readMemoryCountIncrementEncodingOffsetName(t, count, s_.increment, placeEncoding, placeOffset, placeName);
+            continue;
+        }
         switch (f) {
         case FORMAT_TEXT:
             switch (e) {

@@ -2,7 +2,7 @@
 
 // Test fixture part: the instrument simulator on a script, the instrument I/O library
 // attached, and its unit table naming the simulator's serial line, VXI-11 device, GPIB
-// gateway and GPIO port.
+// gateway, GPIO port and VXI mainframe.
 
 #include <string>
 #include <vector>
@@ -47,6 +47,8 @@ private:
         // "port", when the script has one.
         if (const std::string gpio = sim_.value("gpio.port"); !gpio.empty())
             lines += "12 gpio0 gpio 127.0.0.1:" + gpio + "\n";
+        // 16: its VXI mainframe "vxi0", when the script has one.
+        if (const std::string vxi = sim_.value("vxi.vxi0"); !vxi.empty()) lines += "16 vxi0 vxi 127.0.0.1:" + vxi + "\n";
         return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +
                "7 gpib1 vxi11 127.0.0.1:" + sim_.value("vxi11") + " gpib0\n";
     }

@@ -224,6 +224,11 @@ TEST_F(BusAndServiceRequests, MapUnitRoutesToTheAddressedInstruments) {
     EXPECT_EQ(status(id, 3), 0);
     EXPECT_EQ(send(id, "*RST\n"), TQ_ENOLISTENER);
     EXPECT_EQ(units_.sim().control("transcript").find("*RST"), std::string::npos);
+    // The unit itself is held by its session, as an interface a program captures.
+    EXPECT_EQ(tq_lock(id), 0);
+    EXPECT_EQ(tq_lock(id), TQ_ELOCKED);
+    EXPECT_EQ(tq_unlock(id), 0);
+    EXPECT_EQ(tq_unlock(id), TQ_ENOTLOCKED);
     tq_close(id);
 }
 

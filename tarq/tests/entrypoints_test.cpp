@@ -55,18 +55,19 @@ TEST(TarqEntryPoints, TheSharedLibraryOffersEveryEntry) {
     EXPECT_EQ(std::string(tarqLibraryPath()).find("libtarq.so"), std::string(tarqLibraryPath()).rfind('/') + 1);
 }
 
-TEST(TarqEntryPoints, BusesThisMachineLacksAnswerNotSupported) {
+TEST(TarqEntryPoints, BusEntriesWithoutASessionOrMapAreRefused) {
     Library tarq;
     ASSERT_NE(tarq.handle(), nullptr);
     const auto errorNumber = tarq.get<int32_t()>("tq_geterrno");
     EXPECT_EQ(tarq.get<void*(int32_t, int32_t, uint32_t, uint32_t, void*)>("tq_map")(1, 3, 0, 0, nullptr), nullptr);
-    EXPECT_EQ(errorNumber(), TQ_ENOTSUPPORTED);
+    EXPECT_EQ(errorNumber(), TQ_EBADID);
     tq_rminfo info{};
-    EXPECT_EQ(tarq.get<int32_t(int32_t, int32_t, tq_rminfo*)>("tq_vxirminfo")(1, 24, &info), TQ_ENOTSUPPORTED);
+    EXPECT_EQ(tarq.get<int32_t(int32_t, int32_t, tq_rminfo*)>("tq_vxirminfo")(1, 24, &info), TQ_EBADID);
     EXPECT_EQ(tarq.get<int32_t(int32_t, int32_t, int32_t, int32_t, void*)>("tq_cmd")(1, 0x40000003, 8, 4, &info),
-              TQ_ENOTSUPPORTED);
+              TQ_EBADID);
+    // An address in no map reads as a bus error does: all ones.
     EXPECT_EQ(tarq.get<uint16_t(const void*)>("tq_wpeek")(&info), UINT16_MAX);
-    EXPECT_EQ(errorNumber(), TQ_ENOTSUPPORTED);
+    EXPECT_EQ(errorNumber(), TQ_EPARAM);
     const auto text = tarq.get<const char*(int32_t)>("tq_geterrstr");
     EXPECT_STREQ(text(TQ_ETIMEOUT), "Time-out");
     EXPECT_STREQ(text(TQ_ECONNLOST), "Connection lost");

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -84,6 +86,21 @@ std::string Control::answer(const std::string& line) {
         const unsigned long long bytes = std::strtoull(what.c_str(), &end, 10);
         if (what.empty() || *end || what[0] == '-' || !extra.empty()) return "ERROR transcript limit BYTES\n";
         transcript_.setLimit(static_cast<std::size_t>(bytes));
+        return "OK\n";
+    }
+    if (verb == "vxi") {
+        std::string value;
+        words >> value;
+        char* end = nullptr;
+        const long la = std::strtol(what.c_str(), &end, 10);
+        const bool laRead = !what.empty() && !*end;
+        const long kind = std::strtol(extra.c_str(), &end, 10);
+        const bool kindRead = !extra.empty() && !*end;
+        const long long v = std::strtoll(value.c_str(), &end, 0);
+        if (!laRead || !kindRead || value.empty() || *end || v < INT32_MIN || v > UINT32_MAX)
+            return "ERROR vxi MAINFRAME LA KIND VALUE\n";
+        if (!vxi_ || !vxi_(name, static_cast<int>(la), static_cast<int>(kind), static_cast<std::int32_t>(v)))
+            return "ERROR no VXI device " + name + "/" + what + "\n";
         return "OK\n";
     }
     if (verb != "fault" && verb != "delay" && verb != "srq") return "ERROR unknown request \"" + verb + "\"\n";

@@ -8,44 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/qelsim/linetext.h"
 #include "tools/qelsim/ports.h"
 #include "tools/qelsim/transcript.h"
 
 namespace qel::qelsim {
-namespace {
-
-std::string hex(const std::string& bytes) {
-    std::string text;
-    char pair[3];
-    for (const char c : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
-        text += pair;
-    }
-    return text;
-}
-
-// The bytes of an even run of hex digits; false for anything else.
-bool unhex(const std::string& text, std::string& bytes) {
-    if (text.size() % 2) return false;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = text.substr(i, 2);
-        const long value = std::strtol(pair.c_str(), &end, 16);
-        if (*end) return false;
-        bytes += static_cast<char>(value);
-    }
-    return true;
-}
-
-// A whole decimal number in [low, high]; false for anything else.
-bool number(const std::string& text, long low, long high, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && !*end && errno == 0 && value >= low && value <= high;
-}
-
-}  // namespace
 
 GpioPort::GpioPort(std::string name, Transcript& transcript)
     : name_(std::move(name)), transcript_(transcript), listener_(listenLoopback(port_)) {}
@@ -96,7 +63,7 @@ void GpioPort::ready(const pollfd& fd) {
 std::string GpioPort::request(const std::string& line, int connection) {
     const char verb = line.empty() ? '\0' : line[0];
     const std::string argument = line.size() > 2 ? line.substr(2) : "";
-    long value = 0;
+    long long value = 0;
     std::string bytes;
     switch (verb) {
     case 'W':

@@ -23,6 +23,7 @@
 #include "tools/qelsim/eventloop.h"
 #include "tools/qelsim/instrument.h"
 #include "tools/qelsim/gpioport.h"
+#include "tools/qelsim/vximainframe.h"
 #include "tools/qelsim/ports.h"
 #include "tools/qelsim/script.h"
 #include "tools/qelsim/simoptions.h"
@@ -127,6 +128,26 @@ int run(const SimOptions& options) {
         ready += " gpio." + name + "=" + std::to_string(gpio->port());
         ports.push_back(std::move(gpio));
     }
+    std::vector<VxiMainframe*> mainframes;
+    for (VxiMainframeSpec& spec : std::get<Script>(read).vxiMainframes) {
+        auto frame = std::make_unique<VxiMainframe>(std::move(spec), instruments, transcript);
+        ready += " vxi." + frame->name() + "=" + std::to_string(frame->port());
+        mainframes.push_back(frame.get());
+        ports.push_back(std::move(frame));
+    }
+    for (const auto& instrument : instruments) {
+        Instrument& i = *instrument;
+        std::function<void()> before = i.status().onServiceRequest;
+        i.status().onServiceRequest = [before, &mainframes, &i] {
+            before();
+            for (VxiMainframe* frame : mainframes) frame->serviceRequest(i);
+        };
+    }
+    control.onVxiInterrupt([&mainframes](const std::string& name, int la, int kind, std::int32_t value) {
+        for (VxiMainframe* frame : mainframes)
+            if (frame->name() == name) return frame->interrupt(la, kind, value);
+        return false;
+    });
     for (const auto& port : ports) loop.add(port.get());
     std::printf("%s\n", ready.c_str());
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "tools/qelsim/script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -32,6 +33,8 @@ public:
                 out.instruments.push_back(instrument());
             else if (block == "gpioport")
                 out.gpioPorts.push_back(portName());
+            else if (block == "vximainframe")
+                out.vxiMainframes.push_back(mainframe());
             else
                 refuse("unknown block \"" + block + "\"");
             in_->findClosure();
@@ -90,6 +93,47 @@ private:
         std::string text = name("the GPIO port's name");
         if (in_->nextKey()) refuse("a GPIO port takes no settings");
         return text;
+    }
+
+    VxiMainframeSpec mainframe() {
+        VxiMainframeSpec spec;
+        spec.name = name("the mainframe's name");
+        std::set<int> addresses;
+        while (const char* found = in_->nextKey()) {
+            if (std::string(found) != "device") refuse("unknown block \"" + std::string(found) + "\" in a VXI mainframe");
+            VxiDeviceSpec device;
+            // Address 0 is the mainframe's own resource manager.
+            device.logicalAddress = integer("a logical address", 1, 255);
+            if (!addresses.insert(device.logicalAddress).second)
+                refuse("two VXI devices at logical address " + std::to_string(device.logicalAddress));
+            device.messageBased = choice("a device class (register, message)", {"register", "message"}) == 1;
+            if (device.messageBased) device.instrument = name("the instrument's name");
+            while (const char* key = in_->nextKey()) {
+                if (std::string(key) != "memory") refuse("unknown block \"" + std::string(key) + "\" in a VXI device");
+                device.addressSpace = choice("an address space (A24, A32)", {"A24", "A32"}) ? 32 : 24;
+                const std::uint32_t unit = device.addressSpace == 24 ? 256 : 65536;
+                const std::uint64_t limit = device.addressSpace == 24 ? 1ull << 24 : 1ull << 32;
+                device.memoryBase = bytes("the memory's base", unit, limit - unit);
+                device.memorySize = bytes("the memory's size", unit, maxVxiMemory);
+                if (device.memoryBase + std::uint64_t{device.memorySize} > limit) refuse("the memory ends past its address space");
+                in_->findClosure();
+            }
+            spec.devices.push_back(device);
+            in_->findClosure();
+        }
+        return spec;
+    }
+
+    // A byte count that is a multiple of unit, up to high.
+    std::uint32_t bytes(const char* what, std::uint32_t unit, std::uint64_t high) {
+        const std::string text = arg(what);
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+        if (text.empty() || text[0] == '-' || *end || errno || value > high || value % unit)
+            refuse("\"" + text + "\" is not " + what + " (a multiple of " + std::to_string(unit) + " up to " +
+                   std::to_string(high) + ")");
+        return static_cast<std::uint32_t>(value);
     }
 
     InstrumentSpec instrument() {
@@ -180,6 +224,16 @@ private:
         std::set<std::string> ports;
         for (const std::string& port : script.gpioPorts)
             if (!ports.insert(port).second) refuse("two GPIO ports are named \"" + port + "\"");
+        std::set<std::string> messageInstruments;
+        for (const VxiMainframeSpec& frame : script.vxiMainframes) {
+            if (!ports.insert(frame.name).second) refuse("the name \"" + frame.name + "\" is taken");
+            for (const VxiDeviceSpec& device : frame.devices) {
+                if (!device.messageBased) continue;
+                if (!names.count(device.instrument)) refuse("no instrument is named \"" + device.instrument + "\"");
+                if (!messageInstruments.insert(device.instrument).second)
+                    refuse("instrument \"" + device.instrument + "\" is in two VXI slots");
+            }
+        }
     }
 
     Stream* in_;

@@ -3,6 +3,7 @@
 // What a simulator script describes: its instruments, where each is reached, what it
 // answers and how slowly. Read from block text by readScript.
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -53,10 +54,26 @@ struct InstrumentSpec {
     Delays delays;
 };
 
+// One instrument in a VXI mainframe slot: register-based (no instrument behind it) or
+// message-based (word-serial messages go to the instrument named). Memory is in bytes.
+struct VxiDeviceSpec {
+    int logicalAddress = 0;
+    bool messageBased = false;
+    std::string instrument;
+    int addressSpace = 0;  // 0 none, 24 or 32
+    std::uint32_t memoryBase = 0, memorySize = 0;
+};
+
+struct VxiMainframeSpec {
+    std::string name;
+    std::vector<VxiDeviceSpec> devices;
+};
+
 struct Script {
     std::vector<InstrumentSpec> instruments;
     // GPIO ports whose cable ends in a loopback plug.
     std::vector<std::string> gpioPorts;
+    std::vector<VxiMainframeSpec> vxiMainframes;
 };
 
 struct ScriptError {
@@ -72,5 +89,7 @@ std::variant<Script, ScriptError> readScript(const std::string& text);
 inline constexpr int maxGpibAddress = 30;
 // Most points a block may hold: its bytes stay well within one VXI-11 read.
 inline constexpr int maxBlockPoints = 1 << 20;
+// Most bytes of memory a simulated VXI instrument may have.
+inline constexpr std::uint32_t maxVxiMemory = 16u << 20;
 
 }  // namespace qel::qelsim

@@ -63,6 +63,19 @@ TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
         {"(instrument \"a\" (idn \"open", 1, ""},
         {"(instrument \"a\"", 1, ""},
         {"(instrument \"a\")) x", 1, "text outside"},
+        {"(vximainframe \"v\" (device 0 register))", 1, "logical address from 1 to 255"},
+        {"(vximainframe \"v\" (device 3 register)\n (device 3 register))", 2, "two VXI devices at logical address 3"},
+        {"(vximainframe \"v\" (device 3 memory))", 1, "is not a device class"},
+        {"(vximainframe \"v\" (device 3 message \"none\"))", 1, "no instrument is named \"none\""},
+        {"(vximainframe \"v\" (device 3 register (memory A16 0 256)))", 1, "is not an address space"},
+        {"(vximainframe \"v\" (device 3 register (memory A24 100 256)))", 1, "is not the memory's base"},
+        {"(vximainframe \"v\" (device 3 register (memory A24 0 0x2000000)))", 1, "is not the memory's size"},
+        {"(vximainframe \"v\" (device 3 register (memory A24 0xFF0000 0x20000)))", 1, "ends past its address space"},
+        {"(vximainframe \"v\" (device 3 register (memory A32 65536 -65536)))", 1, "is not the memory's size"},
+        {"(vximainframe \"v\" (slot 3))", 1, "unknown block \"slot\" in a VXI mainframe"},
+        {"(instrument \"a\")\n(vximainframe \"v\" (device 3 message \"a\") (device 4 message \"a\"))", 2,
+         "is in two VXI slots"},
+        {"(gpioport \"v\")\n(vximainframe \"v\")", 2, "the name \"v\" is taken"},
     };
     for (const Case& c : cases) {
         const auto read = readScript(c.text);
@@ -73,6 +86,24 @@ TEST(QelsimScript, RefusesBadScriptsWithTheirLine) {
         EXPECT_FALSE(error.text.empty()) << c.text;
     }
     EXPECT_TRUE(std::holds_alternative<ScriptError>(readScript(std::string("(instrument \"a\0\")", 17))));
+}
+
+TEST(QelsimScript, ReadsAVxiMainframe) {
+    const auto read = readScript("(instrument \"dvm\")\n(vximainframe \"vxi0\" (device 24 register (memory A32 0x10000 0x20000))\n"
+                                 " (device 25 message \"dvm\"))");
+    ASSERT_TRUE(std::holds_alternative<Script>(read)) << std::get<ScriptError>(read).text;
+    const auto& frames = std::get<Script>(read).vxiMainframes;
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].devices.size(), 2u);
+    const VxiDeviceSpec& registers = frames[0].devices[0];
+    EXPECT_EQ(registers.logicalAddress, 24);
+    EXPECT_FALSE(registers.messageBased);
+    EXPECT_EQ(registers.addressSpace, 32);
+    EXPECT_EQ(registers.memoryBase, 0x10000u);
+    EXPECT_EQ(registers.memorySize, 0x20000u);
+    EXPECT_TRUE(frames[0].devices[1].messageBased);
+    EXPECT_EQ(frames[0].devices[1].instrument, "dvm");
+    EXPECT_EQ(frames[0].devices[1].addressSpace, 0);
 }
 
 }  // namespace

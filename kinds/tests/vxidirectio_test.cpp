@@ -1,0 +1,94 @@
+// Direct I/O on instruments of the simulator's VXI mainframe: named registers and memory
+// of a register-based instrument, and a word-serial query of a message-based one; and the
+// same instrument as a VXI-11 LAN instrument, a GPIB device of a map unit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "instio/gpibdevice.h"
+#include "instio/vxidevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "kinds/tests/kindrun.h"
+#include "model/rootcontext.h"
+#include "textio/iotranscodes.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class VxiDirectIO : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        regs_ = VXIDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(regs_, "regs", 16);
+        regs_->fullAddress(16024);
+        regs_->timeout(2.0);
+        using K = VxiRegisterList::Kind;
+        regs_->addEntry(K::WriteRegisters, "level", 8, ENCODING_WORD16)
+            ->addEntry(K::ReadRegisters, "levels", 8, ENCODING_WORD16)
+            ->addEntry(K::WriteMemory, "buffer", 0x10000, ENCODING_WORD32)
+            ->addEntry(K::ReadMemory, "buffer", 0x10000, ENCODING_WORD32);
+        dvm_ = VXIDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(dvm_, "dvm", 16);
+        dvm_->fullAddress(16025);
+        dvm_->timeout(2.0);
+    }
+    void TearDown() override {
+        dropPrograms();
+        KindRunTest::TearDown();
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (vxi11 \"inst0\"))\n"
+                       "(vximainframe \"vxi0\" (device 24 register (memory A24 0x200000 0x200000))"
+                       " (device 25 message \"dvm\"))\n",
+                       {}};
+    VXIDevice* regs_ = nullptr;
+    VXIDevice* dvm_ = nullptr;
+};
+
+TEST_P(VxiDirectIO, RegistersAndMemoryAreReadAndWrittenByName) {
+    RootContext* program = load("vxiregisters.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Back [1000, -2]", "Copy [1000, -2]", "-> stop"}));
+    const std::string transcript = sim_.sim().control("transcript");
+    EXPECT_NE(transcript.find("vxi vxi0/24 in A16+8,D16,INCR \"\\x03\\xE8\\xFF\\xFE\""), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("vxi vxi0/24 out A24+65536,D16,INCR"), std::string::npos) << transcript;
+}
+
+TEST_P(VxiDirectIO, AVxi11InstrumentIsAGpibDeviceOfAMapUnit) {
+    // Select code 3: a map unit whose address 5 is the simulator's VXI-11 instrument.
+    TempFolder folder;
+    const std::string vxi11 = "127.0.0.1:" + sim_.sim().value("vxi11");
+    ScopedEnv units("QEL_TARQ_UNITS",
+                    folder.write("tarq.units", "16 vxi0 vxi 127.0.0.1:" + sim_.sim().value("vxi.vxi0") + "\n21 dvmlan vxi11 " +
+                                                   vxi11 + " inst0\n3 lanbus map 5=dvmlan\n")
+                        .c_str());
+    GpibDevice* lan = GpibDevice::new_();
+    IODevCreat::manager()->addDeviceNamedAt(lan, "lan", 3);
+    lan->fullAddress(305);
+    lan->timeout(2.0);
+    // The VXI-11 instrument ends a message at END: the last byte goes with EOI.
+    lan->enableEOI();
+    RootContext* program = load("lanquery.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
+    const std::string transcript = sim_.sim().control("transcript");
+    EXPECT_NE(transcript.find("vxi11 dvm in END \"*IDN?\\n\""), std::string::npos) << transcript;
+}
+
+TEST_P(VxiDirectIO, AMessageBasedInstrumentAnswersItsQuery) {
+    RootContext* program = load("vximessage.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,1,1.0\"", "-> stop"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VxiDirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
