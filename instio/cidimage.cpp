@@ -275,8 +275,12 @@ private:
             const std::size_t size = rec.size() - 4;
             cidPutU16(rec.data() + comp::kSavedOffset, static_cast<std::uint16_t>(size));
             cidPutU32(rec.data() + size, static_cast<std::uint32_t>(offset));
-            const std::uint64_t cells = std::uint64_t{cidU16(rec.data() + comp::kRows)} * cidU16(rec.data() + comp::kColumns);
-            switch (rec[comp::kType]) {
+            const std::uint8_t type = rec[comp::kType];
+            // Only arrays are long enough to hold rows and columns.
+            const bool array = type == cid::kIntArray || type == cid::kRealArray;
+            const std::uint64_t cells =
+                array ? std::uint64_t{cidU16(rec.data() + comp::kRows)} * cidU16(rec.data() + comp::kColumns) : 0;
+            switch (type) {
             case cid::kDiscrete:
             case cid::kInteger: offset += 1 + 2; break;
             case cid::kContinuous: offset += 1 + 8; break;

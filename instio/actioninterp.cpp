@@ -1,0 +1,704 @@
+#include "instio/actioninterp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "instio/drivermessage.h"
+
+namespace qel {
+
+namespace {
+
+namespace comp = cid::component;
+
+constexpr std::size_t kStackSize = 20;
+constexpr std::size_t kForLevels = 20;
+constexpr std::size_t kOutputSize = 510;
+constexpr std::size_t kTextLimit = 32000;
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kRadian = 57.29577951308232;
+
+enum Op : std::uint8_t {
+    kEndActions = 13, kOutputTable = 14, kOutput = 15, kEnter = 21, kSet = 26, kGet = 27, kFlush = 33,
+    kGosub = 34, kInvalidateAll = 35, kInvalidate = 36, kValidateAll = 37, kValidate = 38, kDontCare = 39,
+    kSelectInline = 42, kEndSelect = 43, kEndIf = 44, kElse = 45, kIfInline = 49, kGoto = 50, kFetchInline = 51,
+    kStoreInline = 52, kDup = 100, kSwap = 101, kDrop = 102, kRot = 105, kOver = 106, kPick = 107,
+    kSkipEol = 118, kSkipErrorCheck = 119, kLoop = 121, kExitIfInline = 122, kEndLoop = 123, kIsValid = 152,
+    kIsInvalid = 153, kIsDontCare = 154, kFetch = 158, kIf = 161, kExitIf = 162, kSelect = 163, kStoreStack = 181,
+    kStoreComponent = 186, kFor = 226, kNext = 227, kForStart = 228, kLine = 229, kPushStack = 233,
+    kPushNumber = 234, kPushText = 235, kPushSelf = 236, kPushLive = 239, kPushPanelMode = 240,
+    kPushRecalling = 242, kPushComponent = 244, kPushValue = 247,
+};
+
+enum Mode : std::uint8_t { kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206 };
+
+enum Validity : std::uint8_t { kValid = 1, kDontCareValidity = 2, kInvalid = 255 };
+
+}  // namespace
+
+// The code of one action list, read only within it.
+class ActionInterpreter::Code {
+public:
+    Code(const ActionInterpreter& in, std::span<const std::uint8_t> record)
+        : in_(in), code_(record.subspan(cid::kActionCode)) {}
+    std::size_t pos = 0;
+    std::uint8_t u8() { return *need(1); }
+    std::uint16_t u16() { return cidU16(need(2)); }
+    std::int16_t i16() { return cidI16(need(2)); }
+    double f64() { return cidF64(need(8)); }
+    std::string text() {
+        const std::uint8_t* start = need(0);
+        const void* nul = std::memchr(start, 0, code_.size() - pos);
+        if (nul == nullptr) in_.fail(1067);
+        const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
+        pos += n + 1;
+        return {reinterpret_cast<const char*>(start), n};
+    }
+    void jump(std::size_t target) {
+        if (target > code_.size()) in_.fail(1067);
+        pos = target;
+    }
+    // A FORMAT image: its length, and the items after an item count when not 0.
+    bool skipFormat() {
+        const std::uint16_t length = u16();
+        if (length == 0) return false;
+        need(1u + length);
+        return true;
+    }
+
+private:
+    const std::uint8_t* need(std::size_t n) {
+        if (code_.size() - pos < n || pos > code_.size()) in_.fail(1067);
+        const std::uint8_t* p = code_.data() + pos;
+        pos += n;
+        return p;
+    }
+    const ActionInterpreter& in_;
+    std::span<const std::uint8_t> code_;
+};
+
+ActionInterpreter::ActionInterpreter(CidImage& image, DriverBus& bus, std::string device)
+    : img_(image), bus_(bus), device_(std::move(device)) {}
+
+void ActionInterpreter::fail(int code) const {
+    raiseDriverMessage(code, device_, component_ ? img_.componentName(component_) : "", line_);
+}
+
+std::uint8_t* ActionInterpreter::componentRecord(int ord) const {
+    if (!img_.isComponent(ord)) fail(1069);
+    return const_cast<CidImage&>(img_).record(ord).data();
+}
+
+int ActionInterpreter::resolve(int ord) const {
+    if (ord != -1) return ord;
+    if (component_ == 0) fail(1069);
+    return component_;
+}
+
+// Values ------------------------------------------------------------------------------
+
+double ActionInterpreter::number(int component) const {
+    const std::uint8_t* r = componentRecord(component);
+    switch (r[comp::kType]) {
+    case cid::kDiscrete:
+    case cid::kInteger: return cidI16(r + comp::kMaxLength);
+    case cid::kContinuous: return cidF64(r + comp::kMaxLength);
+    default: fail(1070);
+    }
+}
+
+std::string ActionInterpreter::text(int component) const {
+    const std::uint8_t* r = componentRecord(component);
+    if (r[comp::kType] != cid::kString) fail(1070);
+    return reinterpret_cast<const char*>(r + cidU16(r + comp::kInitial));
+}
+
+std::uint8_t ActionInterpreter::validity(int component) const { return componentRecord(component)[comp::kAlways255]; }
+
+ActionValue ActionInterpreter::fetch(int ord) const {
+    const std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type == cid::kString) return ActionValue::ofText(text(ord));
+    if (type == cid::kIntArray || type == cid::kRealArray) fail(1059);
+    return ActionValue::ofNumber(number(ord));
+}
+
+std::int16_t ActionInterpreter::toInt16(double v) const {
+    const double r = std::round(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) fail(1066);
+    return static_cast<std::int16_t>(r);
+}
+
+void ActionInterpreter::markValid(int ord) {
+    std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kAlways255] != kDontCareValidity) r[comp::kAlways255] = kValid;
+    r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+}
+
+void ActionInterpreter::store(int ord, const ActionValue& v) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if ((type == cid::kString) != v.isText()) fail(1070);
+    switch (type) {
+    case cid::kDiscrete:
+    case cid::kInteger: cidPutU16(r + comp::kMaxLength, static_cast<std::uint16_t>(toInt16(v.num))); break;
+    case cid::kContinuous: cidPutF64(r + comp::kMaxLength, v.num); break;
+    case cid::kString: {
+        if (v.str.size() > cidU16(r + comp::kMaxLength)) fail(1071);
+        std::uint8_t* area = r + cidU16(r + comp::kInitial);
+        std::memcpy(area, v.str.c_str(), v.str.size() + 1);
+        break;
+    }
+    default: fail(1059);
+    }
+    markValid(ord);
+}
+
+// The operand stack ---------------------------------------------------------------------
+
+void ActionInterpreter::push(Run& run, ActionValue v) const {
+    if (run.stack.size() >= kStackSize) fail(1058);
+    run.stack.push_back(std::move(v));
+}
+
+ActionValue ActionInterpreter::pop(Run& run) const {
+    if (run.stack.empty()) fail(1057);
+    ActionValue v = std::move(run.stack.back());
+    run.stack.pop_back();
+    return v;
+}
+
+double ActionInterpreter::popNumber(Run& run) const {
+    const ActionValue v = pop(run);
+    if (v.isText()) fail(1070);
+    return v.num;
+}
+
+// Runs ----------------------------------------------------------------------------------
+
+bool ActionInterpreter::runProtected(int list, int component, bool recalling) {
+    if (list == 0) return false;
+    if (!img_.isActionList(list)) fail(1069);
+    // The caller's component comes back however the run ends.
+    struct Restore {
+        int& at;
+        int saved;
+        ~Restore() { at = saved; }
+    } restore{component_, component_};
+    component_ = component;
+    Run run;
+    run.recalling = recalling;
+    runList(list, run);
+    flush(run);
+    return run.skipErrorCheck;
+}
+
+void ActionInterpreter::runList(int list, Run& run) {
+    Code code(*this, img_.record(list));
+    while (step(code, run)) {
+    }
+}
+
+void ActionInterpreter::setNumber(int component, double value) {
+    forStack_.clear();
+    line_ = 0;
+    const std::uint8_t type = componentRecord(component)[comp::kType];
+    store(component, ActionValue::ofNumber(type == cid::kContinuous ? value : toInt16(value)));
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::setText(int component, const std::string& value) {
+    forStack_.clear();
+    line_ = 0;
+    store(component, ActionValue::ofText(value));
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::get(int component) {
+    forStack_.clear();
+    line_ = 0;
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kGetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::runActions(int list, int component) {
+    forStack_.clear();
+    line_ = 0;
+    runProtected(list, component, false);
+}
+
+// The driver's ERROR component, read after a component that asks for the check: any
+// value but 0 is the instrument's error.
+void ActionInterpreter::errorCheck(int component) {
+    const int error = img_.setting(cid::header::kError);
+    if (error == 0 || error == component || !(componentRecord(component)[comp::kFlags] & cid::kErrCheck)) return;
+    runProtected(cidI16(componentRecord(error) + comp::kGetList), error, false);
+    const double code = number(error);
+    if (code == 0) return;
+    const int text = img_.setting(cid::header::kErrorString);
+    std::string detail;
+    if (text != 0) {
+        runProtected(cidI16(componentRecord(text) + comp::kGetList), text, false);
+        detail = this->text(text);
+    }
+    char message[600];
+    std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
+                  detail.c_str());
+    raiseDriverText(1051, message, 0);
+}
+
+// Bus -----------------------------------------------------------------------------------
+
+void ActionInterpreter::output(Run& run, const std::string& bytes) {
+    if (run.out.size() + bytes.size() > kOutputSize) {
+        const bool skip = run.skipEol;
+        run.skipEol = true;
+        flush(run);
+        run.skipEol = skip;
+        if (bus_.live()) bus_.write(bytes, false);
+        return;
+    }
+    run.out += bytes;
+}
+
+void ActionInterpreter::flush(Run& run) {
+    if (run.out.empty()) return;
+    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settings() + cid::header::kEndOfLine - 24);
+    const bool end = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0 && !run.skipEol;
+    if (bus_.live()) bus_.write(run.out, end);
+    run.out.clear();
+}
+
+// A free-field item: a text up to the line's end (kept up to the limit), or a number's
+// characters, skipping what comes before the number.
+std::string ActionInterpreter::readItem(bool text, std::size_t limit) {
+    std::string item;
+    unsigned char c = 0;
+    bool end = false;
+    for (;;) {
+        if (!bus_.readByte(c, end)) {
+            if (text) return item;
+            fail(1077);
+        }
+        const bool numeric = std::strchr("+-.0123456789eE", c) != nullptr && c != 0;
+        if (text) {
+            if (c == '\n') return item;
+            if (c != '\r' && item.size() < limit) item += static_cast<char>(c);
+            if (end) return item;
+        } else if (numeric) {
+            item += static_cast<char>(c);
+            if (end) return item;
+        } else if (!item.empty() || end) {
+            // A number ends at its first other character; a separator after it is left.
+            if (item.empty()) fail(1079);
+            while (!end && c != '\n') {
+                if (!bus_.readByte(c, end)) break;
+            }
+            return item;
+        }
+    }
+}
+
+void ActionInterpreter::enter(int target, Run& run) {
+    flush(run);
+    const bool text = target != 0 && componentRecord(target)[comp::kType] == cid::kString;
+    if (!bus_.live()) {
+        if (target == 0) push(run, ActionValue::ofNumber(0));
+        return;
+    }
+    const std::string item = readItem(text, text ? cidU16(componentRecord(target) + comp::kMaxLength) : 0);
+    ActionValue v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
+    if (target == 0) push(run, std::move(v));
+    else store(target, v);
+}
+
+// Statements ----------------------------------------------------------------------------
+
+ActionValue ActionInterpreter::readOperand(Code& code, Run& run) {
+    switch (code.u8()) {
+    case kModeComponent: return fetch(resolve(code.i16()));
+    case kModeDefault: return fetch(resolve(-1));
+    case kModeStack: return pop(run);
+    case kModeNumber: return ActionValue::ofNumber(code.f64());
+    case kModeText: {
+        std::string t = code.text();
+        if (t.size() > kTextLimit) fail(1071);
+        return ActionValue::ofText(std::move(t));
+    }
+    case kModeSelf: return ActionValue::ofText(img_.componentName(resolve(-1)));
+    default: fail(1134);
+    }
+}
+
+void ActionInterpreter::select(Code& code, const ActionValue& selector) {
+    for (;;) {
+        const std::uint8_t kind = code.u8();
+        if (kind == 47) return;  // CASE ELSE
+        if (kind != 46 && kind != 48) fail(1134);
+        const std::uint16_t link = code.u16();
+        bool match = false;
+        bool textMatch = false;
+        if (kind == 48) {
+            const double low = code.f64();
+            const double high = code.f64();
+            match = !selector.isText() && low <= selector.num && selector.num <= high;
+        } else {
+            const std::uint8_t mode = code.u8();
+            if (mode != kModeNumber && mode != kModeText) fail(1134);
+            const ActionValue literal = mode == kModeNumber ? ActionValue::ofNumber(code.f64()) : ActionValue::ofText(code.text());
+            textMatch = literal.isText();
+            match = textMatch == selector.isText() && (textMatch ? literal.str == selector.str : literal.num == selector.num);
+        }
+        if (match) {
+            if (textMatch != selector.isText()) fail(1070);
+            return;
+        }
+        if (link == 0) fail(1062);
+        code.jump(link);
+    }
+}
+
+bool ActionInterpreter::step(Code& code, Run& run) {
+    const std::uint8_t op = code.u8();
+    switch (op) {
+    case kEndActions: return false;
+    case kOutputTable: {
+        const ActionValue v = readOperand(code, run);
+        if (v.isText()) fail(1070);
+        const int index = toInt16(v.num);
+        const int n = code.u8();
+        std::string chosen;
+        for (int i = 0; i < n; ++i) {
+            std::string t = code.text();
+            if (i == index) chosen = std::move(t);
+        }
+        if (n == 0) break;
+        if (index < 0 || index >= n) fail(1060);
+        output(run, chosen);
+        break;
+    }
+    case kOutput: {
+        const ActionValue v = readOperand(code, run);
+        if (code.skipFormat()) fail(1134);
+        output(run, v.isText() ? v.str : actionCompact(v.num, 12));
+        break;
+    }
+    case kEnter: {
+        const std::uint8_t mode = code.u8();
+        int target = 0;
+        if (mode == kModeComponent) target = resolve(code.i16());
+        else if (mode == kModeDefault) target = resolve(-1);
+        else if (mode != kModeStack) fail(1134);
+        if (code.skipFormat()) fail(1134);
+        enter(target, run);
+        break;
+    }
+    case kSet:
+    case kGet: {
+        const int ord = code.i16();
+        flush(run);
+        const std::uint8_t* r = componentRecord(ord);
+        runProtected(cidI16(r + (op == kSet ? comp::kSetList : comp::kGetList)), ord, run.recalling);
+        break;
+    }
+    case kFlush:
+        flush(run);
+        run.skipEol = false;
+        break;
+    case kGosub: {
+        const int list = code.i16();
+        if (!img_.isActionList(list)) fail(1069);
+        runList(list, run);
+        break;
+    }
+    case kInvalidateAll:
+        for (int ord : img_.componentChain()) componentRecord(ord)[comp::kAlways255] = kInvalid;
+        break;
+    case kInvalidate: {
+        std::uint8_t* r = componentRecord(code.i16());
+        r[comp::kAlways255] = kInvalid;
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
+        break;
+    }
+    case kValidateAll:
+        for (int ord : img_.componentChain()) componentRecord(ord)[comp::kAlways255] = kValid;
+        break;
+    case kValidate: {
+        std::uint8_t* r = componentRecord(code.i16());
+        r[comp::kAlways255] = kValid;
+        if ((r[comp::kFlags] & 0x18) == 0x08) r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+        break;
+    }
+    case kDontCare: componentRecord(code.i16())[comp::kAlways255] = kDontCareValidity; break;
+    case kSelectInline: select(code, readOperand(code, run)); break;
+    case kSelect: select(code, pop(run)); break;
+    case kEndSelect:
+    case kEndIf:
+    case kLoop:
+    case kFetch:
+    case kStoreStack:
+    case kPushStack: break;
+    case kElse:
+    case kGoto:
+    case kEndLoop: code.jump(code.u16()); break;
+    case kIfInline:
+    case kIf:
+    case kExitIfInline:
+    case kExitIf: {
+        double cond = 0;
+        if (op == kIfInline || op == kExitIfInline) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            cond = v.num;
+        } else {
+            cond = popNumber(run);
+        }
+        const std::uint16_t target = code.u16();
+        const bool isIf = op == kIfInline || op == kIf;
+        if ((cond != 0) != isIf) code.jump(target);
+        break;
+    }
+    case kFetchInline: push(run, readOperand(code, run)); break;
+    case kStoreInline: {
+        const std::uint8_t mode = code.u8();
+        ActionValue v = pop(run);
+        if (mode == kModeComponent) store(resolve(code.i16()), v);
+        else if (mode == kModeDefault) store(resolve(-1), v);
+        else if (mode == kModeStack) push(run, std::move(v));
+        else fail(1134);
+        break;
+    }
+    case kDup: {
+        if (run.stack.empty()) fail(1057);
+        push(run, run.stack.back());
+        break;
+    }
+    case kSwap:
+        if (run.stack.size() < 2) fail(1057);
+        std::swap(run.stack[run.stack.size() - 1], run.stack[run.stack.size() - 2]);
+        break;
+    case kDrop: pop(run); break;
+    case kRot: {
+        if (run.stack.size() < 3) fail(1057);
+        ActionValue third = std::move(run.stack[run.stack.size() - 3]);
+        run.stack.erase(run.stack.end() - 3);
+        run.stack.push_back(std::move(third));
+        break;
+    }
+    case kOver:
+        if (run.stack.size() < 2) fail(1057);
+        push(run, run.stack[run.stack.size() - 2]);
+        break;
+    case kPick: {
+        const int n = toInt16(popNumber(run));
+        if (n < 1) fail(1067);
+        if (static_cast<std::size_t>(n) > run.stack.size()) fail(1057);
+        push(run, run.stack[run.stack.size() - static_cast<std::size_t>(n)]);
+        break;
+    }
+    case kSkipEol: run.skipEol = true; break;
+    case kSkipErrorCheck: run.skipErrorCheck = true; break;
+    case kIsValid:
+    case kIsInvalid:
+    case kIsDontCare: {
+        const std::uint8_t v = componentRecord(code.i16())[comp::kAlways255];
+        const std::uint8_t want = op == kIsValid ? kValid : op == kIsInvalid ? kInvalid : kDontCareValidity;
+        push(run, ActionValue::ofNumber(v == want ? 1 : 0));
+        break;
+    }
+    case kStoreComponent: store(resolve(code.i16()), pop(run)); break;
+    case kForStart: {
+        if (forStack_.size() >= kForLevels - 1) fail(1144);
+        if (run.stack.size() < 2) fail(1057);
+        if (run.stack.back().isText() || run.stack[run.stack.size() - 2].isText()) fail(1070);
+        const double stepBy = popNumber(run);
+        const double limit = popNumber(run);
+        forStack_.emplace_back(limit, stepBy);
+        break;
+    }
+    case kFor: {
+        const std::uint16_t target = code.u16();
+        const int v = resolve(code.i16());
+        const std::uint8_t type = componentRecord(v)[comp::kType];
+        if (type == 0 || type > cid::kContinuous || forStack_.empty()) fail(1070);
+        const auto [limit, stepBy] = forStack_.back();
+        const double x = number(v);
+        if (stepBy == 0 || (stepBy > 0 && x > limit) || (stepBy <= 0 && x < limit)) {
+            forStack_.pop_back();
+            code.jump(target);
+        }
+        break;
+    }
+    case kNext: {
+        const int v = resolve(code.i16());
+        const std::uint16_t target = code.u16();
+        if (forStack_.empty()) fail(1070);
+        std::uint8_t* r = componentRecord(v);
+        const double stepBy = forStack_.back().second;
+        if (r[comp::kType] == cid::kContinuous) {
+            cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kMaxLength) + stepBy);
+        } else {
+            const long sum = cidI16(r + comp::kMaxLength) + static_cast<long>(static_cast<std::int16_t>(std::trunc(stepBy)));
+            if (sum < -32768 || sum > 32767) {
+                forStack_.pop_back();
+                break;
+            }
+            cidPutU16(r + comp::kMaxLength, static_cast<std::uint16_t>(sum));
+        }
+        code.jump(target);
+        break;
+    }
+    case kLine: line_ = code.u16(); break;
+    case kPushNumber: push(run, ActionValue::ofNumber(code.f64())); break;
+    case kPushText: push(run, ActionValue::ofText(code.text())); break;
+    case kPushSelf: push(run, ActionValue::ofText(img_.componentName(resolve(-1)))); break;
+    case kPushLive: push(run, ActionValue::ofNumber(bus_.live() ? 1 : 0)); break;
+    case kPushPanelMode: push(run, ActionValue::ofNumber(panelMode ? 1 : 0)); break;
+    case kPushRecalling: push(run, ActionValue::ofNumber(run.recalling ? 1 : 0)); break;
+    case kPushComponent:
+    case kPushValue: push(run, fetch(resolve(code.i16()))); break;
+    default: arithmetic(op, run);
+    }
+    return true;
+}
+
+void ActionInterpreter::arithmetic(int op, Run& run) {
+    const bool binary = (op >= 60 && op <= 63) || (op >= 70 && op <= 84) || op == 4 || op == 8;
+    const bool unaryNumber = (op >= 89 && op <= 95) || (op >= 130 && op <= 137) || op == 5 || op == 6;
+    if (!binary && !unaryNumber && op != 1 && op != 2 && op != 3 && op != 7 && op != 9) fail(1134);
+    if (op >= 79 && op <= 84) {
+        if (run.stack.size() < 2) fail(1057);
+        const ActionValue b = pop(run);
+        const ActionValue a = pop(run);
+        if (a.isText() != b.isText()) fail(1065);
+        const int c = a.isText() ? std::strcmp(a.str.c_str(), b.str.c_str()) : (a.num < b.num ? -1 : a.num > b.num ? 1 : 0);
+        const bool r = op == 79 ? c == 0 : op == 80 ? c != 0 : op == 81 ? c > 0 : op == 82 ? c >= 0 : op == 83 ? c < 0 : c <= 0;
+        push(run, ActionValue::ofNumber(r ? 1 : 0));
+        return;
+    }
+    if (op == 4 || op == 8) {
+        if (run.stack.size() < 2) fail(1057);
+        const ActionValue b = pop(run);
+        const ActionValue a = pop(run);
+        if (!a.isText() || !b.isText()) fail(1070);
+        if (op == 8) {
+            if (a.str.size() + b.str.size() > kTextLimit) fail(1071);
+            push(run, ActionValue::ofText(a.str + b.str));
+        } else {
+            const std::size_t at = a.str.find(b.str);
+            push(run, ActionValue::ofNumber(at == std::string::npos ? 0 : static_cast<double>(at + 1)));
+        }
+        return;
+    }
+    if (op == 7) {
+        if (run.stack.size() < 3) fail(1057);
+        const double length = popNumber(run);
+        const double start = popNumber(run);
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (start < 1) fail(1067);
+        const std::size_t from = static_cast<std::size_t>(start) - 1;
+        push(run, ActionValue::ofText(from >= t.str.size() || length < 0 ? std::string()
+                                                                           : t.str.substr(from, static_cast<std::size_t>(length))));
+        return;
+    }
+    if (op == 1 || op == 2 || op == 3 || op == 9) {
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (op == 1) push(run, ActionValue::ofNumber(static_cast<double>(t.str.size())));
+        if (op == 2) push(run, ActionValue::ofNumber(t.str.empty() ? 0 : static_cast<unsigned char>(t.str[0])));
+        if (op == 3) push(run, ActionValue::ofNumber(std::strtod(t.str.c_str(), nullptr)));
+        if (op == 9) {
+            const std::size_t first = t.str.find_first_not_of(' ');
+            push(run, ActionValue::ofText(first == std::string::npos ? "" : t.str.substr(first, t.str.find_last_not_of(' ') - first + 1)));
+        }
+        return;
+    }
+    if (unaryNumber) {
+        const double b = popNumber(run);
+        double r = 0;
+        switch (op) {
+        case 5: {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.16G", b);
+            push(run, ActionValue::ofText(buf));
+            return;
+        }
+        case 6: push(run, ActionValue::ofText(std::string(1, static_cast<char>(toInt16(b))))); return;
+        case 89: r = -b; break;
+        case 90:
+        case 91:
+            if (b <= 0) fail(1064);
+            r = op == 90 ? std::log(b) : std::log10(b);
+            break;
+        case 92:
+        case 93: {
+            const double x = op == 92 ? b : b * std::log(10.0);
+            if (x >= 709) fail(1063);
+            r = std::exp(x);
+            break;
+        }
+        case 94: r = static_cast<std::int16_t>(~toInt16(b)); break;
+        case 95: r = b == 0 ? 1 : 0; break;
+        case 130: r = std::sin(b * kDegree); break;
+        case 131:
+        case 133:
+            if (b < -1 || b > 1) fail(1073);
+            r = (op == 131 ? std::asin(b) : std::acos(b)) * kRadian;
+            break;
+        case 132: r = std::cos(b * kDegree); break;
+        case 134: r = std::sin(b * kDegree) / std::cos(b * kDegree); break;
+        case 135: r = std::atan(b) * kRadian; break;
+        case 136:
+            if (b < 0) fail(1072);
+            r = std::sqrt(b);
+            break;
+        case 137: r = std::fabs(b); break;
+        default: fail(1134);
+        }
+        push(run, ActionValue::ofNumber(r));
+        return;
+    }
+    if (run.stack.size() < 2) fail(1057);
+    const double b = popNumber(run);
+    const double a = popNumber(run);
+    double r = 0;
+    switch (op) {
+    case 70: r = a + b; break;
+    case 71: r = a - b; break;
+    case 72: r = a * b; break;
+    case 73: r = a / b; break;
+    case 74: r = std::trunc(a / b); break;
+    case 75: r = a - b * std::trunc(a / b); break;
+    case 76:
+        if (b == 0) r = 1;
+        else if (a == 0) {
+            if (b < 0) fail(1063);
+            r = 0;
+        } else if (b == std::trunc(b) && b >= -32768 && b <= 32767) {
+            r = 1;
+            for (int i = 0; i < static_cast<int>(std::fabs(b)); ++i) r *= a;
+            if (b < 0) r = 1 / r;
+        } else {
+            if (a < 0 || b * std::log(a) >= 709) fail(1063);
+            r = std::exp(b * std::log(a));
+        }
+        break;
+    case 77: r = a != 0 && b != 0; break;
+    case 78: r = a != 0 || b != 0; break;
+    case 60: r = toInt16(a) & toInt16(b); break;
+    case 61: r = toInt16(a) | toInt16(b); break;
+    case 62: r = toInt16(a) ^ toInt16(b); break;
+    case 63: {
+        const int bit = static_cast<int>(std::fmod(b, 32));
+        r = bit >= 0 && bit < 16 && (toInt16(a) >> bit & 1) ? 1 : 0;
+        break;
+    }
+    default: fail(1134);
+    }
+    push(run, ActionValue::ofNumber(r));
+}
+
+}  // namespace qel

@@ -1,0 +1,81 @@
+#pragma once
+
+// Runs the action lists of a loaded panel driver: the byte code of its components' SET
+// and GET lists, the values of its components, and its talk with the instrument. Every
+// read of the code is checked against the list, so that no code reaches outside it.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "instio/actionvalue.h"
+#include "instio/cidimage.h"
+#include "instio/driverbus.h"
+
+namespace qel {
+
+class ActionInterpreter {
+public:
+    ActionInterpreter(CidImage& image, DriverBus& bus, std::string device);
+
+    // A component's value: stored, marked valid (unless don't care), then its SET list
+    // run and the driver's error check made. Raises 810 with the driver message.
+    void setNumber(int component, double value);
+    void setText(int component, const std::string& value);
+    // Runs the component's GET list, which reads its value from the instrument.
+    void get(int component);
+    // Runs one action list for a component (0: none), as a panel's button does.
+    void runActions(int list, int component);
+
+    double number(int component) const;
+    std::string text(int component) const;
+    std::uint8_t validity(int component) const;
+    int line() const { return line_; }
+    bool panelMode = false;
+
+private:
+    struct Run {
+        std::vector<ActionValue> stack;
+        std::string out;
+        bool skipEol = false;
+        bool skipErrorCheck = false;
+        bool recalling = false;
+    };
+    class Code;
+
+    bool runProtected(int list, int component, bool recalling);
+    void runList(int list, Run& run);
+    // One statement; false at the list's end.
+    bool step(Code& code, Run& run);
+    void arithmetic(int op, Run& run);
+    void errorCheck(int component);
+
+    [[noreturn]] void fail(int code) const;
+    void push(Run& run, ActionValue v) const;
+    ActionValue pop(Run& run) const;
+    double popNumber(Run& run) const;
+    std::int16_t toInt16(double v) const;
+
+    std::uint8_t* componentRecord(int ord) const;
+    int resolve(int ord) const;
+    ActionValue fetch(int ord) const;
+    void store(int ord, const ActionValue& v);
+    void markValid(int ord);
+    ActionValue readOperand(Code& code, Run& run);
+    void select(Code& code, const ActionValue& selector);
+
+    void output(Run& run, const std::string& bytes);
+    void flush(Run& run);
+    void enter(int target, Run& run);
+    std::string readItem(bool text, std::size_t limit);
+
+    CidImage& img_;
+    DriverBus& bus_;
+    std::string device_;
+    int component_ = 0;
+    int line_ = 0;
+    std::vector<std::pair<double, double>> forStack_;
+};
+
+}  // namespace qel

@@ -1,0 +1,20 @@
+#include "instio/driverbus.h"
+
+#include "instio/iodevice.h"
+
+namespace qel {
+
+bool DeviceBus::live() const { return device_->isLive(); }
+
+void DeviceBus::write(const std::string& bytes, bool end) {
+    device_->writeDataLengthEnd(bytes.data(), static_cast<int>(bytes.size()), end);
+}
+
+bool DeviceBus::readByte(unsigned char& byte, bool& end) {
+    int reason = 0;
+    const int got = device_->readDataIntoCountTermReason(&byte, 1, &reason);
+    end = (reason & 0x04) != 0;
+    return got == 1;
+}
+
+}  // namespace qel
