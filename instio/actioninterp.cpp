@@ -1,5 +1,6 @@
 #include "instio/actioninterp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,7 +24,7 @@ enum Op : std::uint8_t {
     kGosub = 34, kInvalidateAll = 35, kInvalidate = 36, kValidateAll = 37, kValidate = 38, kDontCare = 39,
     kSelectInline = 42, kEndSelect = 43, kEndIf = 44, kElse = 45, kIfInline = 49, kGoto = 50, kFetchInline = 51,
     kStoreInline = 52, kDup = 100, kSwap = 101, kDrop = 102, kRot = 105, kOver = 106, kPick = 107,
-    kSkipEol = 118, kSkipErrorCheck = 119, kLoop = 121, kExitIfInline = 122, kEndLoop = 123, kIsValid = 152,
+    kPokeInitial = 108, kSkipEol = 118, kSkipErrorCheck = 119, kLoop = 121, kExitIfInline = 122, kEndLoop = 123, kIsValid = 152,
     kIsInvalid = 153, kIsDontCare = 154, kFetch = 158, kIf = 161, kExitIf = 162, kSelect = 163, kStoreStack = 181,
     kStoreComponent = 186, kFor = 226, kNext = 227, kForStart = 228, kLine = 229, kPushStack = 233,
     kPushNumber = 234, kPushText = 235, kPushSelf = 236, kPushLive = 239, kPushPanelMode = 240,
@@ -176,8 +177,9 @@ double ActionInterpreter::popNumber(Run& run) const {
 
 // Runs ----------------------------------------------------------------------------------
 
+// Answers whether the error check is skipped: when the list asked so, or when none ran.
 bool ActionInterpreter::runProtected(int list, int component, bool recalling) {
-    if (list == 0) return false;
+    if (list == 0) return true;
     if (!img_.isActionList(list)) fail(1069);
     // The caller's component comes back however the run ends.
     struct Restore {
@@ -233,7 +235,8 @@ void ActionInterpreter::runActions(int list, int component) {
 // value but 0 is the instrument's error.
 void ActionInterpreter::errorCheck(int component) {
     const int error = img_.setting(cid::header::kError);
-    if (error == 0 || error == component || !(componentRecord(component)[comp::kFlags] & cid::kErrCheck)) return;
+    if (!errorChecking || error == 0 || error == component || !(componentRecord(component)[comp::kFlags] & cid::kErrCheck))
+        return;
     runProtected(cidI16(componentRecord(error) + comp::kGetList), error, false);
     const double code = number(error);
     if (code == 0) return;
@@ -247,6 +250,119 @@ void ActionInterpreter::errorCheck(int component) {
     std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
                   detail.c_str());
     raiseDriverText(1051, message, 0);
+}
+
+// Saved components -----------------------------------------------------------------------
+
+void ActionInterpreter::invalidateAll() {
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
+        r[comp::kAlways255] = kInvalid;
+    }
+}
+
+void ActionInterpreter::validateAll() {
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+        r[comp::kAlways255] = kValid;
+    }
+}
+
+void ActionInterpreter::pokeInitial() {
+    for (int ord : img_.componentChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kFlags] & cid::kNoPokeInitial) continue;
+        switch (r[comp::kType]) {
+        case cid::kDiscrete:
+        case cid::kInteger: cidPutU16(r + comp::kMaxLength, cidU16(r + comp::kInitial)); break;
+        case cid::kContinuous: cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kContinuousInitial)); break;
+        case cid::kString: {
+            const std::uint16_t initial = cidU16(r + comp::kInitialText);
+            const std::string t = initial ? img_.textAt(ord, initial) : "";
+            std::memcpy(r + cidU16(r + comp::kInitial), t.c_str(), std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength)));
+            r[cidU16(r + comp::kInitial) + std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength))] = 0;
+            break;
+        }
+        default: break;
+        }
+        r[comp::kAlways255] = r[comp::kValidity];
+    }
+}
+
+namespace {
+
+// The value bytes of a component's slot, and where they live in its records.
+std::size_t valueBytes(const std::uint8_t* r) {
+    switch (r[comp::kType]) {
+    case cid::kDiscrete:
+    case cid::kInteger: return 2;
+    case cid::kContinuous: return 8;
+    case cid::kString: return cidU16(r + comp::kMaxLength) + std::size_t{1};
+    case cid::kIntArray: return std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns) * 2;
+    case cid::kRealArray: return std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns) * 8;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::uint8_t* ActionInterpreter::valueAt(int ord) const {
+    std::uint8_t* r = componentRecord(ord);
+    switch (r[comp::kType]) {
+    case cid::kString: return r + cidU16(r + comp::kInitial);
+    case cid::kIntArray:
+    case cid::kRealArray: return const_cast<CidImage&>(img_).record(cidI16(r + comp::kArrayArea)).data();
+    default: return r + comp::kMaxLength;
+    }
+}
+
+std::vector<std::uint8_t> ActionInterpreter::saveState() const {
+    std::vector<std::uint8_t> state(img_.savedSize(), 0);
+    for (int ord : img_.componentChain()) {
+        const std::uint8_t* r = componentRecord(ord);
+        const std::size_t n = valueBytes(r);
+        if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) continue;
+        std::uint8_t* slot = state.data() + img_.savedOffset(ord);
+        slot[0] = r[comp::kAlways255];
+        if (n != 0) std::memcpy(slot + 1, valueAt(ord), n);
+    }
+    return state;
+}
+
+void ActionInterpreter::recallState(const std::vector<std::uint8_t>& state) {
+    if (state.size() != img_.savedSize()) fail(1103);
+    forStack_.clear();
+    line_ = 0;
+    std::vector<std::pair<int, int>> marks;
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) fail(1103);
+        const std::uint8_t* slot = state.data() + img_.savedOffset(ord);
+        const std::size_t n = valueBytes(r);
+        std::uint8_t* value = valueAt(ord);
+        const bool array = r[comp::kType] >= cid::kIntArray;
+        const bool differs = array || std::memcmp(value, slot + 1, n) != 0;
+        int mark = 0;
+        if (slot[0] == kValid) mark = r[comp::kAlways255] == kValid && incremental ? (differs ? 0x08 : 0) : 0x08;
+        else mark = slot[0] == r[comp::kAlways255] ? (differs ? 0x10 : 0) : 0x10;
+        if (n != 0) std::memcpy(value, slot + 1, n);
+        const int kept = panelMode || mark != 0x10 ? mark : 0;
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x18) | kept);
+        marks.emplace_back(ord, mark);
+    }
+    const int recall = img_.setting(cid::header::kRecall);
+    if (recall != 0) {
+        store(recall, ActionValue::ofNumber(1));
+        runProtected(cidI16(componentRecord(recall) + comp::kSetList), recall, true);
+    }
+    for (const auto& [ord, mark] : marks) {
+        if (mark != 0x08) continue;
+        markValid(ord);
+        runProtected(cidI16(componentRecord(ord) + comp::kSetList), ord, true);
+    }
+    if (recall != 0) cidPutU16(componentRecord(recall) + comp::kMaxLength, 0);
 }
 
 // Bus -----------------------------------------------------------------------------------
@@ -413,18 +529,15 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         runList(list, run);
         break;
     }
-    case kInvalidateAll:
-        for (int ord : img_.componentChain()) componentRecord(ord)[comp::kAlways255] = kInvalid;
-        break;
+    case kInvalidateAll: invalidateAll(); break;
     case kInvalidate: {
         std::uint8_t* r = componentRecord(code.i16());
         r[comp::kAlways255] = kInvalid;
         r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
         break;
     }
-    case kValidateAll:
-        for (int ord : img_.componentChain()) componentRecord(ord)[comp::kAlways255] = kValid;
-        break;
+    case kValidateAll: validateAll(); break;
+    case kPokeInitial: pokeInitial(); break;
     case kValidate: {
         std::uint8_t* r = componentRecord(code.i16());
         r[comp::kAlways255] = kValid;

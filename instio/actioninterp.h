@@ -28,11 +28,22 @@ public:
     // Runs one action list for a component (0: none), as a panel's button does.
     void runActions(int list, int component);
 
+    // Every component not marked to be skipped back to its initial value and validity;
+    // nothing is sent.
+    void pokeInitial();
+    // The saved state: a slot per component, its validity byte and its value.
+    std::vector<std::uint8_t> saveState() const;
+    // Restores the saved components of a state and sends those that changed (all of them
+    // outside incremental mode), running RECALL around them.
+    void recallState(const std::vector<std::uint8_t>& state);
+
     double number(int component) const;
     std::string text(int component) const;
     std::uint8_t validity(int component) const;
     int line() const { return line_; }
     bool panelMode = false;
+    bool errorChecking = true;
+    bool incremental = true;
 
 private:
     struct Run {
@@ -50,6 +61,8 @@ private:
     bool step(Code& code, Run& run);
     void arithmetic(int op, Run& run);
     void errorCheck(int component);
+    void invalidateAll();
+    void validateAll();
 
     [[noreturn]] void fail(int code) const;
     void push(Run& run, ActionValue v) const;
@@ -58,6 +71,8 @@ private:
     std::int16_t toInt16(double v) const;
 
     std::uint8_t* componentRecord(int ord) const;
+    // Where a component's value is kept: in its record, or its array area.
+    std::uint8_t* valueAt(int ord) const;
     int resolve(int ord) const;
     ActionValue fetch(int ord) const;
     void store(int ord, const ActionValue& v);

@@ -351,6 +351,13 @@ std::vector<int> CidImage::componentChain() const {
     return chain;
 }
 
+std::vector<int> CidImage::savedChain() const {
+    std::vector<int> chain;
+    for (int ord = setting(cid::header::kFirstSaved); ord != 0; ord = cidI16(record(ord).data() + cid::component::kNextSaved))
+        chain.push_back(ord);
+    return chain;
+}
+
 int CidImage::findComponent(const std::string& name) const {
     for (int ord : componentChain())
         if (componentName(ord) == name) return ord;

@@ -44,8 +44,10 @@ public:
     std::uint32_t savedOffset(int ordinal) const;
     // The names of a DISCRETE component's values, in index order.
     std::vector<std::string> valueNames(int ordinal) const;
-    // The component ordinals in chain order from the first component.
+    // The component ordinals in chain order from the first component, and of the saved
+    // components from the first saved one.
     std::vector<int> componentChain() const;
+    std::vector<int> savedChain() const;
     // The first component of the chain whose name is the text exactly, else 0.
     int findComponent(const std::string& name) const;
     // The first panel (control of type PANEL) on the control chain so named, else 0.

@@ -153,6 +153,45 @@ TEST_F(ActionInterpreterTest, NotLiveSendsNothingAndReadsNothing) {
     EXPECT_EQ(in.number(ord("V")), 4);
 }
 
+TEST_F(ActionInterpreterTest, RecallSendsWhatChanged) {
+    bus.replies.clear();
+    in.errorChecking = false;
+    std::vector<std::uint8_t> state;
+    const Raised r = raised([&] {
+        in.setNumber(ord("V"), 2.5);
+        state = in.saveState();
+        in.setNumber(ord("V"), 7);
+        bus.sent.clear();
+        in.recallState(state);
+        EXPECT_EQ(bus.sent, (std::vector<std::string>{"V 2.5\n"}));
+        // Nothing differs now: an incremental recall sends nothing, a full one all that is valid.
+        bus.sent.clear();
+        in.recallState(state);
+        EXPECT_TRUE(bus.sent.empty());
+        in.incremental = false;
+        in.recallState(state);
+        EXPECT_EQ(bus.sent, (std::vector<std::string>{"V 2.5\n"}));
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(state.size(), img.savedSize());
+    EXPECT_EQ(state[img.savedOffset(ord("V"))], 1);
+    EXPECT_EQ(in.number(ord("V")), 2.5);
+}
+
+TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
+    bus.isLive = false;
+    const Raised r = raised([&] {
+        in.setNumber(ord("MODE"), 2);
+        in.setText(ord("S"), "abc");
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
+    in.pokeInitial();
+    EXPECT_EQ(in.number(ord("MODE")), 0);
+    EXPECT_EQ(in.text(ord("S")), "");
+    EXPECT_EQ(in.validity(ord("MODE")), 1);  // a component's validity starts valid unless the source says
+    EXPECT_TRUE(bus.sent.empty());
+}
+
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
     const Raised r = raised([] { raiseDriverMessage(9999, "dvm", "X", 0); });
     EXPECT_EQ(r.message, "Instrument driver error 9999: System Error 9999");
