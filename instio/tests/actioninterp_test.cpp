@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 
 #include "instio/drivermessage.h"
@@ -190,6 +192,58 @@ TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
     EXPECT_EQ(in.text(ord("S")), "");
     EXPECT_EQ(in.validity(ord("MODE")), 1);  // a component's validity starts valid unless the source says
     EXPECT_TRUE(bus.sent.empty());
+}
+
+// Each case one statement in a SET list; the result in R (a number) or T (a text), or
+// the driver message it raises.
+TEST_F(DriverFileTest, ArithmeticAndTextFunctions) {
+    const struct {
+        const char* statement;
+        double number;
+        const char* text;
+        int message;
+    } cases[] = {
+        {"R = 7 IDIV (0 - 2);", -3, nullptr, 0},
+        {"R = (0 - 7) MOD 2;", -1, nullptr, 0},
+        {"R = EXPON(2 (0 - 2));", 0.25, nullptr, 0},
+        {"R = EXPON(0 0);", 1, nullptr, 0},
+        {"R = EXPON((0 - 8) (1 / 3));", 0, nullptr, 1063},
+        {"R = ABS(SIN(30) - 0.5) < 0.000000001;", 1, nullptr, 0},
+        {"R = ARCSIN(2);", 0, nullptr, 1073},
+        {"R = SQRT(0 - 1);", 0, nullptr, 1072},
+        {"R = LN(0);", 0, nullptr, 1064},
+        {"R = 'a' < 'b';", 1, nullptr, 0},
+        {"R = 'b' = 2;", 0, nullptr, 1065},
+        {"R = BINAND(12 10) + BINIOR(12 10) * 100;", 8 + 1400, nullptr, 0},
+        {"R = BIT(5 2) + BIT(5 1) * 10;", 1, nullptr, 0},
+        {"R = LENGTH('abc') + POS('abcabc' 'ca') * 10 + NUM('A') * 100;", 3 + 30 + 6500, nullptr, 0},
+        {"R = VAL('12.5xyz');", 12.5, nullptr, 0},
+        {"T = SUBSTR('abcdef' 3 10);", 0, "cdef", 0},
+        {"T = SUBSTR('abc' 5 1);", 0, "", 0},
+        {"T = TRIMSTR('  a b  ');", 0, "a b", 0},
+        {"T = CATSTR(VALSTR(1.5) CHRSTR(65));", 0, "1.5A", 0},
+        {"T = 'much longer than twenty characters';", 0, nullptr, 1071},
+        {"I = 40000;", 0, nullptr, 1066},
+    };
+    std::string source = "REVISION 2.0;\nCOMPONENT R; TYPE REAL; END COMPONENT;\n"
+                         "COMPONENT I; TYPE INTEGER; END COMPONENT;\n"
+                         "COMPONENT T; TYPE STRING 20; END COMPONENT;\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; " + cases[i].statement +
+                  " END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("maths", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const Raised r = raised([&] { in.setNumber(img.findComponent("C" + std::to_string(i)), 1); });
+        errClear();
+        EXPECT_EQ(r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error ")), c.message)
+            << c.statement << " " << r.message;
+        if (r.code != 0) continue;
+        if (c.text) EXPECT_EQ(in.text(img.findComponent("T")), c.text) << c.statement;
+        else EXPECT_NEAR(in.number(img.findComponent("R")), c.number, 1e-12) << c.statement;
+    }
 }
 
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
