@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "instio/drivermessage.h"
 
@@ -29,7 +31,14 @@ enum Op : std::uint8_t {
     kStoreComponent = 186, kFor = 226, kNext = 227, kForStart = 228, kLine = 229, kPushStack = 233,
     kPushNumber = 234, kPushText = 235, kPushSelf = 236, kPushLive = 239, kPushPanelMode = 240,
     kPushRecalling = 242, kPushComponent = 244, kPushValue = 247,
+    kWaitTimeInline = 28, kWaitTime = 164, kBits = 103, kCodegen = 110, kEnable = 116, kDisable = 117,
+    kFileExists = 167, kStoreAddress = 182, kStoreSubAddress = 183, kStoreLive = 184, kStoreTimeout = 185,
+    kStoreElement = 187, kStoreElement2 = 188, kPushAddress = 237, kPushSubAddress = 238, kPushAuto = 241,
+    kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
 };
+
+constexpr double kAuto = 3.141592653589793e17;
+constexpr double kInfinite = 9.9e37;
 
 enum Mode : std::uint8_t { kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206 };
 
@@ -250,6 +259,24 @@ void ActionInterpreter::errorCheck(int component) {
     std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
                   detail.c_str());
     raiseDriverText(1051, message, 0);
+}
+
+// An element's place from the indexes on the stack (1-based; the row below the column).
+std::size_t ActionInterpreter::elementIndex(int ord, bool twoIndexes, Run& run) const {
+    const std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) fail(1059);
+    const long rows = cidU16(r + comp::kRows);
+    const long columns = cidU16(r + comp::kColumns);
+    if ((rows > 1) != twoIndexes) fail(1059);
+    const auto index = [&] {
+        const double v = popNumber(run);
+        if (!(v >= -2147483648.0 && v <= 2147483647.0)) fail(1066);
+        return static_cast<long>(v);
+    };
+    const long column = index();
+    const long row = twoIndexes ? index() : 1;
+    if (row < 1 || row > rows || column < 1 || column > columns) fail(1067);
+    return static_cast<std::size_t>((row - 1) * columns + column - 1);
 }
 
 // Saved components -----------------------------------------------------------------------
@@ -664,14 +691,129 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         break;
     }
     case kLine: line_ = code.u16(); break;
+    case kWaitTimeInline:
+    case kWaitTime: {
+        double seconds = 0;
+        if (op == kWaitTime) {
+            seconds = popNumber(run);
+        } else {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            seconds = v.num;
+        }
+        flush(run);
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        break;
+    }
+    case kBits: {
+        long result = 0;
+        for (;;) {
+            const ActionValue lo = readOperand(code, run);
+            const ActionValue hi = readOperand(code, run);
+            const ActionValue value = readOperand(code, run);
+            if (lo.isText() || hi.isText() || value.isText()) fail(1070);
+            const int a = std::min(toInt16(lo.num), toInt16(hi.num));
+            const int b = std::max(toInt16(lo.num), toInt16(hi.num));
+            if (a < 0 || b > 31) fail(1067);
+            const long mask = b - a + 1 >= 32 ? -1L : (1L << (b - a + 1)) - 1;
+            result |= (toInt16(value.num) & mask) << a;
+            std::uint8_t next = code.u8();
+            if (next == kLine) {
+                line_ = code.u16();
+                next = code.u8();
+            }
+            if (next != kBits) {
+                code.jump(code.pos - 1);
+                break;
+            }
+        }
+        push(run, ActionValue::ofNumber(static_cast<double>(result)));
+        break;
+    }
+    case kCodegen:
+        code.u8();
+        code.i16();
+        code.text();
+        break;
+    case kEnable:
+    case kDisable: {
+        const int ord = code.i16();
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] != cid::kDiscrete) fail(1070);
+        const std::size_t size = img_.record(ord).size() - 4;
+        for (std::uint8_t index = code.u8(); index != 255; index = code.u8()) {
+            std::size_t entry = cidU16(r + comp::kValueNames);
+            for (int i = 0; i < index && entry != 0; ++i) entry = cidU16(r + entry);
+            if (entry == 0 || entry + 3 > size) fail(1067);
+            r[entry + 2] = op == kEnable ? 1 : 0;
+        }
+        break;
+    }
+    case kFileExists: {
+        const ActionValue name = pop(run);
+        if (!name.isText()) fail(1070);
+        std::error_code ec;
+        push(run, ActionValue::ofNumber(std::filesystem::exists(name.str, ec) ? 1 : 0));
+        break;
+    }
+    case kStoreAddress: {
+        flush(run);
+        bus_.setAddress(static_cast<long>(popNumber(run)));
+        break;
+    }
+    case kStoreSubAddress: {
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (t.str.size() > 16) fail(1071);
+        bus_.setSubAddress(t.str);
+        break;
+    }
+    case kStoreLive: bus_.setLive(popNumber(run) != 0); break;
+    case kStoreTimeout: bus_.setTimeout(popNumber(run)); break;
+    case kPushAddress: push(run, ActionValue::ofNumber(static_cast<double>(bus_.address()))); break;
+    case kPushSubAddress: push(run, ActionValue::ofText(bus_.subAddress())); break;
+    case kPushTimeout: push(run, ActionValue::ofNumber(bus_.timeout())); break;
+    case kPushAuto: push(run, ActionValue::ofNumber(kAuto)); break;
+    case kPushInfinite: push(run, ActionValue::ofNumber(kInfinite)); break;
+    case kStoreElement:
+    case kStoreElement2: {
+        const int ord = resolve(code.i16());
+        const std::size_t at = elementIndex(ord, op == kStoreElement2, run);
+        const double v = popNumber(run);
+        std::uint8_t* area = valueAt(ord);
+        if (componentRecord(ord)[comp::kType] == cid::kIntArray) cidPutU16(area + 2 * at, static_cast<std::uint16_t>(toInt16(v)));
+        else cidPutF64(area + 8 * at, v);
+        markValid(ord);
+        break;
+    }
+    case kPushElement:
+    case kPushElement2: {
+        const int ord = resolve(code.i16());
+        const std::size_t at = elementIndex(ord, op == kPushElement2, run);
+        const std::uint8_t* area = valueAt(ord);
+        push(run, ActionValue::ofNumber(componentRecord(ord)[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at)
+                                                                                             : cidF64(area + 8 * at)));
+        break;
+    }
     case kPushNumber: push(run, ActionValue::ofNumber(code.f64())); break;
     case kPushText: push(run, ActionValue::ofText(code.text())); break;
     case kPushSelf: push(run, ActionValue::ofText(img_.componentName(resolve(-1)))); break;
     case kPushLive: push(run, ActionValue::ofNumber(bus_.live() ? 1 : 0)); break;
     case kPushPanelMode: push(run, ActionValue::ofNumber(panelMode ? 1 : 0)); break;
     case kPushRecalling: push(run, ActionValue::ofNumber(run.recalling ? 1 : 0)); break;
-    case kPushComponent:
-    case kPushValue: push(run, fetch(resolve(code.i16()))); break;
+    case kPushComponent: push(run, fetch(resolve(code.i16()))); break;
+    case kPushValue: {
+        const int ord = resolve(code.i16());
+        const std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) {
+            push(run, fetch(ord));
+            break;
+        }
+        const std::size_t at = elementIndex(ord, cidU16(r + comp::kRows) != 1, run);
+        const std::uint8_t* area = valueAt(ord);
+        push(run, ActionValue::ofNumber(r[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at)));
+        break;
+    }
     default: arithmetic(op, run);
     }
     return true;

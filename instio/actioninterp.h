@@ -73,6 +73,7 @@ private:
     std::uint8_t* componentRecord(int ord) const;
     // Where a component's value is kept: in its record, or its array area.
     std::uint8_t* valueAt(int ord) const;
+    std::size_t elementIndex(int ord, bool twoIndexes, Run& run) const;
     int resolve(int ord) const;
     ActionValue fetch(int ord) const;
     void store(int ord, const ActionValue& v);

@@ -32,6 +32,13 @@ class ConfiguredBus : public DriverBus {
 public:
     explicit ConfiguredBus(const Driver& driver) : driver_(driver) {}
     bool live() const override { return driver_.ioDevice()->isLive(); }
+    void setLive(bool on) override { driver_.ioDevice()->isLive(on); }
+    void setAddress(long address) override {
+        DriverBus::setAddress(address);
+        setLive(address > 0);
+    }
+    double timeout() const override { return driver_.ioDevice()->timeout(); }
+    void setTimeout(double seconds) override { driver_.ioDevice()->timeout(seconds); }
     void write(const std::string& bytes, bool end) override { DeviceBus(driver_.ioDevice()).write(bytes, end); }
     bool readByte(unsigned char& byte, bool& end) override { return DeviceBus(driver_.ioDevice()).readByte(byte, end); }
 

@@ -6,6 +6,12 @@ namespace qel {
 
 bool DeviceBus::live() const { return device_->isLive(); }
 
+void DeviceBus::setLive(bool on) { device_->isLive(on); }
+
+double DeviceBus::timeout() const { return device_->timeout(); }
+
+void DeviceBus::setTimeout(double seconds) { device_->timeout(seconds); }
+
 void DeviceBus::write(const std::string& bytes, bool end) {
     device_->writeDataLengthEnd(bytes.data(), static_cast<int>(bytes.size()), end);
 }

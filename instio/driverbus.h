@@ -16,6 +16,24 @@ public:
     virtual void write(const std::string& bytes, bool end) = 0;
     // One byte and whether it came with END; false when the instrument sent nothing.
     virtual bool readByte(unsigned char& byte, bool& end) = 0;
+    // The instrument's address, sub-address, live mode and time-out as actions see and
+    // change them; kept here unless the bus has a device behind it.
+    virtual long address() const { return address_; }
+    virtual void setAddress(long address) {
+        address_ = address;
+        live_ = address > 0;
+    }
+    const std::string& subAddress() const { return subAddress_; }
+    void setSubAddress(const std::string& text) { subAddress_ = text; }
+    virtual void setLive(bool on) { live_ = on; }
+    virtual double timeout() const { return timeout_; }
+    virtual void setTimeout(double seconds) { timeout_ = seconds; }
+
+protected:
+    long address_ = 0;
+    bool live_ = true;
+    std::string subAddress_;
+    double timeout_ = 30.0;
 };
 
 // The bus of a configured instrument: its I/O device, so that its time-out, its bus
@@ -24,6 +42,9 @@ class DeviceBus : public DriverBus {
 public:
     explicit DeviceBus(IODevice* device) : device_(device) {}
     bool live() const override;
+    void setLive(bool on) override;
+    double timeout() const override;
+    void setTimeout(double seconds) override;
     void write(const std::string& bytes, bool end) override;
     bool readByte(unsigned char& byte, bool& end) override;
 

@@ -21,6 +21,7 @@ namespace {
 class RecordingBus : public DriverBus {
 public:
     bool live() const override { return isLive; }
+    void setLive(bool on) override { isLive = on; }
     void write(const std::string& bytes, bool end) override {
         sent.push_back(bytes);
         if (auto it = replies.find(bytes); it != replies.end()) pending.insert(pending.end(), it->second.begin(), it->second.end());
@@ -244,6 +245,49 @@ TEST_F(DriverFileTest, ArithmeticAndTextFunctions) {
         if (c.text) EXPECT_EQ(in.text(img.findComponent("T")), c.text) << c.statement;
         else EXPECT_NEAR(in.number(img.findComponent("R")), c.number, 1e-12) << c.statement;
     }
+}
+
+TEST_F(DriverFileTest, ArrayElementsAndInstrumentSettings) {
+    const char* source =
+        "REVISION 2.0;\n"
+        "COMPONENT A; TYPE RARRAY 2 3; END COMPONENT;\n"
+        "COMPONENT L; TYPE IARRAY 4; END COMPONENT;\n"
+        "COMPONENT R; TYPE REAL; END COMPONENT;\n"
+        "COMPONENT M; TYPE DISCRETE; VALUES OFF ON; END COMPONENT;\n"
+        "COMPONENT FILL; TYPE INTEGER; SET ACTIONS;\n"
+        "  A[2 3] = 7.5; L[4] = 9; R = A[2 3] + L[4] * 10; ENABLE M ON; DISABLE M OFF;\n"
+        "END ACTIONS; END COMPONENT;\n"
+        "COMPONENT OUTSIDE; TYPE INTEGER; SET ACTIONS; A[3 1] = 1; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT ONEINDEX; TYPE INTEGER; SET ACTIONS; R = A[1]; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT SPECIAL; TYPE INTEGER; SET ACTIONS; R = AUTO; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT QUIET; TYPE INTEGER; SET ACTIONS;\n"
+        "  TIMEOUT = 4.5; R = TIMEOUT; LIVEMODE = 0; OUTPUT STRING \"X\";\n"
+        "END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("arrays", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    const auto messageOf = [&](const char* component) {
+        const Raised r = raised([&] { in.setNumber(img.findComponent(component), 1); });
+        errClear();
+        return r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error "));
+    };
+    EXPECT_EQ(messageOf("FILL"), 0);
+    EXPECT_EQ(in.number(img.findComponent("R")), 97.5);
+    // ENABLE and DISABLE set the value entries' flag byte.
+    const int m = img.findComponent("M");
+    const std::uint8_t* r = img.record(m).data();
+    const std::uint16_t off = cidU16(r + cid::component::kValueNames);
+    const std::uint16_t on = cidU16(r + off);
+    EXPECT_EQ(r[off + 2], 0);
+    EXPECT_EQ(r[on + 2], 1);
+    EXPECT_EQ(messageOf("OUTSIDE"), 1067);
+    EXPECT_EQ(messageOf("ONEINDEX"), 1059);
+    EXPECT_EQ(messageOf("SPECIAL"), 0);
+    EXPECT_EQ(in.number(img.findComponent("R")), 3.141592653589793e17);
+    EXPECT_EQ(messageOf("QUIET"), 0);
+    EXPECT_EQ(in.number(img.findComponent("R")), 4.5);
+    EXPECT_FALSE(bus.isLive);
+    EXPECT_TRUE(bus.sent.empty());  // LIVEMODE = 0 dropped the output
 }
 
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
