@@ -60,11 +60,12 @@ public:
         readGroup(header(cid::header::kPanelLists), Kind::actions, -1);
         readGroup(header(cid::header::kControls), Kind::control, -1);
         if (next_ != sizes_.size()) damaged("its record counts disagree with its size table");
-        for (int ord : componentsInFileOrder_) checkComponent(ord);
+        // Records are checked before any chain is walked through them.
         for (int ord = -(img_.n1_ + 1); ord <= img_.n2_; ++ord) {
             if (img_.isActionList(ord)) checkActionList(ord);
             if (img_.isControl(ord)) checkControl(ord);
         }
+        for (int ord : componentsInFileOrder_) checkComponent(ord);
         checkSettings();
         assignSavedSlots();
         return std::move(img_);
