@@ -1,11 +1,14 @@
-// Drivers of configured instruments: shared by name, freed with their last user, reset
-// with INITIALIZE once, and states recalled incrementally; run against the simulator.
+// Drivers of configured instruments against the simulator: shared by name, freed with their
+// last user, reset with INITIALIZE once, states recalled incrementally; the voltmeter's
+// range and trigger set and its readings read in a loop.
 
 #include "instio/driver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "instio/actioninterp.h"
+#include "instio/driverbus.h"
 #include "instio/iodevice.h"
 #include "instio/rsdevice.h"
 #include "instio/tests/driverfiles.h"
@@ -118,6 +121,30 @@ TEST_F(DriverTest, InitializeRunsOnceAndRecallSendsOnlyChanges) {
     // The instrument held the state already: only the recall after the change sends.
     EXPECT_EQ(count(t, "VOLT:RANG 0.1"), 1) << t;
     EXPECT_EQ(count(t, "VOLT:RANG 100"), 1) << t;
+}
+
+// The interpreter alone on the configured device, as a Component Driver will use it.
+TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
+    CidImage img = CidImage::read(compiledExample("dmm"), "dvm");
+    DeviceBus bus(device);
+    ActionInterpreter in(img, bus, "dvm");
+    const Raised r = raised([&] {
+        in.setNumber(img.findComponent("VRANGE"), 1);   // R1V
+        in.setNumber(img.findComponent("TRIGSRC"), 1);  // BUS
+        for (int i = 0; i < 5; ++i) {
+            in.get(img.findComponent("READING"));
+            EXPECT_EQ(in.number(img.findComponent("READING")), 1.2345);
+        }
+        // Reading the range back goes through its SELECT on the answer.
+        in.setNumber(img.findComponent("VRANGE"), 3);
+        in.get(img.findComponent("VRANGE"));
+    });
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << transcriptWith("VOLT:RANG?");
+    EXPECT_EQ(in.number(img.findComponent("VRANGE")), 3);
+    const std::string t = transcriptWith("VOLT:RANG?");
+    for (const char* sent : {"VOLT:RANG 1", "TRIG:SOUR BUS", "MEAS:VOLT?", "VOLT:RANG 100", "VOLT:RANG?", "SYST:ERR?"})
+        EXPECT_NE(t.find(sent), std::string::npos) << sent << "\n" << t;
+    EXPECT_EQ(in.validity(img.findComponent("READING")), 1);
 }
 
 }  // namespace
