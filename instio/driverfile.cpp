@@ -1,5 +1,6 @@
 #include "instio/driverfile.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
+
+extern char** environ;
 
 namespace qel {
 
@@ -43,20 +46,19 @@ bool stale(const std::string& source, const std::string& compiled) {
     return ec || built <= edited;
 }
 
-// The compiler's exit status, or -1 when it could not run or ended by a signal. A forked
-// child, not a spawned one sharing our memory until it runs the compiler: the sanitizers'
-// bookkeeping of the parent's threads stays the parent's.
+// The compiler's exit status, or -1 when it could not run or ended by a signal.
 int runCompiler(const std::string& compiler, const std::string& folder, const std::string& file) {
     std::vector<std::string> args = {compiler, "-g", file};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) == 0) ::execv(compiler.c_str(), argv.data());
-        ::_exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, compiler.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
