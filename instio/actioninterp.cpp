@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -35,6 +36,8 @@ enum Op : std::uint8_t {
     kFileExists = 167, kStoreAddress = 182, kStoreSubAddress = 183, kStoreLive = 184, kStoreTimeout = 185,
     kStoreElement = 187, kStoreElement2 = 188, kPushAddress = 237, kPushSubAddress = 238, kPushAuto = 241,
     kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
+    kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
+    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166,
 };
 
 constexpr double kAuto = 3.141592653589793e17;
@@ -277,6 +280,20 @@ std::size_t ActionInterpreter::elementIndex(int ord, bool twoIndexes, Run& run) 
     const long row = twoIndexes ? index() : 1;
     if (row < 1 || row > rows || column < 1 || column > columns) fail(1067);
     return static_cast<std::size_t>((row - 1) * columns + column - 1);
+}
+
+// Polls until the status byte has the bit (0 to 7), at most the time-out (a week when it
+// is not above 0); a poll's result is looked at after 10 ms.
+void ActionInterpreter::waitForStatusBit(double bit, double timeout) {
+    if (!bus_.live()) return;
+    const int n = bit < 1 ? 0 : bit >= 7 ? 7 : static_cast<int>(bit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout > 0 ? timeout : 604800.0);
+    for (;;) {
+        const int status = bus_.serialPoll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::chrono::steady_clock::now() > deadline) fail(1116);
+        if (status & (1 << n)) return;
+    }
 }
 
 // Saved components -----------------------------------------------------------------------
@@ -703,6 +720,40 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         }
         flush(run);
         if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        break;
+    }
+    case kTrigger:
+    case kClear:
+    case kRemote:
+    case kLocal:
+    case kLocalLockout:
+    case kAbort: {
+        flush(run);
+        using C = DriverBus::Command;
+        const C c = op == kTrigger ? C::trigger : op == kClear ? C::clear : op == kRemote ? C::remote
+                  : op == kLocal ? C::local : op == kLocalLockout ? C::localLockout : C::abort;
+        if (bus_.live()) bus_.command(c);
+        break;
+    }
+    case kSpoll:
+        flush(run);
+        push(run, ActionValue::ofNumber(bus_.live() ? bus_.serialPoll() : 0));
+        break;
+    case kWaitSpollInline:
+    case kWaitSpoll:
+    case kWaitSpollTimeout: {
+        double timeout = 0;
+        double bit = 0;
+        if (op == kWaitSpollInline) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            bit = v.num;
+        } else {
+            if (op == kWaitSpollTimeout) timeout = popNumber(run);
+            bit = popNumber(run);
+        }
+        flush(run);
+        waitForStatusBit(bit, timeout);
         break;
     }
     case kBits: {

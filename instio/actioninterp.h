@@ -84,6 +84,7 @@ private:
     void output(Run& run, const std::string& bytes);
     void flush(Run& run);
     void enter(int target, Run& run);
+    void waitForStatusBit(double bit, double timeout);
     std::string readItem(bool text, std::size_t limit);
 
     CidImage& img_;

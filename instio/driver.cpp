@@ -41,6 +41,8 @@ public:
     void setTimeout(double seconds) override { driver_.ioDevice()->timeout(seconds); }
     void write(const std::string& bytes, bool end) override { DeviceBus(driver_.ioDevice()).write(bytes, end); }
     bool readByte(unsigned char& byte, bool& end) override { return DeviceBus(driver_.ioDevice()).readByte(byte, end); }
+    void command(Command c) override { DeviceBus(driver_.ioDevice()).command(c); }
+    int serialPoll() override { return DeviceBus(driver_.ioDevice()).serialPoll(); }
 
 private:
     const Driver& driver_;

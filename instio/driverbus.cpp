@@ -1,5 +1,6 @@
 #include "instio/driverbus.h"
 
+#include "instio/busdevice.h"
 #include "instio/iodevice.h"
 
 namespace qel {
@@ -22,5 +23,26 @@ bool DeviceBus::readByte(unsigned char& byte, bool& end) {
     end = (reason & 0x04) != 0;
     return got == 1;
 }
+
+}  // namespace qel
+
+namespace qel {
+
+// A device kind without the operation raises 313 naming it, as for any program.
+void DeviceBus::command(Command c) {
+    switch (c) {
+    case Command::trigger: device_->trigger(); break;
+    case Command::clear:
+        if (auto* bus = dynamic_cast<BusDevice*>(device_)) bus->clear();
+        else device_->abort();
+        break;
+    case Command::remote: device_->remote(); break;
+    case Command::local: device_->local(); break;
+    case Command::localLockout: device_->localLockout(); break;
+    case Command::abort: device_->abort(); break;
+    }
+}
+
+int DeviceBus::serialPoll() { return device_->spoll(); }
 
 }  // namespace qel

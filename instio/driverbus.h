@@ -11,11 +11,15 @@ class IODevice;
 
 class DriverBus {
 public:
+    enum class Command { trigger, clear, remote, local, localLockout, abort };
+
     virtual ~DriverBus() = default;
     virtual bool live() const = 0;
     virtual void write(const std::string& bytes, bool end) = 0;
     // One byte and whether it came with END; false when the instrument sent nothing.
     virtual bool readByte(unsigned char& byte, bool& end) = 0;
+    virtual void command(Command c) = 0;
+    virtual int serialPoll() = 0;
     // The instrument's address, sub-address, live mode and time-out as actions see and
     // change them; kept here unless the bus has a device behind it.
     virtual long address() const { return address_; }
@@ -47,6 +51,8 @@ public:
     void setTimeout(double seconds) override;
     void write(const std::string& bytes, bool end) override;
     bool readByte(unsigned char& byte, bool& end) override;
+    void command(Command c) override;
+    int serialPoll() override;
 
 private:
     IODevice* device_;

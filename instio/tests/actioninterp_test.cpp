@@ -34,7 +34,13 @@ public:
         end = pending.empty();
         return true;
     }
+    void command(Command c) override { sent.push_back("command " + std::to_string(static_cast<int>(c))); }
+    int serialPoll() override {
+        sent.push_back("spoll");
+        return status;
+    }
     bool isLive = true;
+    int status = 0;
     std::vector<std::string> sent;
     std::map<std::string, std::string> replies = {{"ERR?\n", "0\n"}};
     std::deque<char> pending;
@@ -288,6 +294,27 @@ TEST_F(DriverFileTest, ArrayElementsAndInstrumentSettings) {
     EXPECT_EQ(in.number(img.findComponent("R")), 4.5);
     EXPECT_FALSE(bus.isLive);
     EXPECT_TRUE(bus.sent.empty());  // LIVEMODE = 0 dropped the output
+}
+
+TEST_F(DriverFileTest, BusStatementsFlushFirst) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT S; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT GO; TYPE INTEGER; SET ACTIONS;\n"
+        "  OUTPUT STRING \"A\"; TRIGGER; CLEAR; S = SPOLL; WAIT SPOLL BIT 3;\n"
+        "END ACTIONS; END COMPONENT;\n"
+        "COMPONENT STUCK; TYPE INTEGER; SET ACTIONS; WAIT SPOLL BIT 2 TIMEOUT 0.05; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("bus", source), "dvm");
+    RecordingBus bus;
+    bus.status = 8;
+    ActionInterpreter in(img, bus, "dvm");
+    Raised r = raised([&] { in.setNumber(img.findComponent("GO"), 1); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(bus.sent, (std::vector<std::string>{"A\n", "command 0", "command 1", "spoll", "spoll"}));
+    EXPECT_EQ(in.number(img.findComponent("S")), 8);
+    r = raised([&] { in.setNumber(img.findComponent("STUCK"), 1); });
+    EXPECT_EQ(r.message.substr(0, 75), "Instrument driver error 1116: Timeout of device dvm -- Live mode disabled, ");
+    errClear();
 }
 
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
