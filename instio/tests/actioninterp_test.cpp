@@ -46,6 +46,11 @@ public:
     std::deque<char> pending;
 };
 
+// The driver message's number in a raised 810, 0 when nothing was raised.
+int messageCode(const Raised& r) {
+    return r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error "));
+}
+
 constexpr const char* kDriver =
     "REVISION 2.0;\nEOL 10;\n"
     "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
@@ -245,7 +250,7 @@ TEST_F(DriverFileTest, ArithmeticAndTextFunctions) {
         const auto& c = cases[i];
         const Raised r = raised([&] { in.setNumber(img.findComponent("C" + std::to_string(i)), 1); });
         errClear();
-        EXPECT_EQ(r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error ")), c.message)
+        EXPECT_EQ(messageCode(r), c.message)
             << c.statement << " " << r.message;
         if (r.code != 0) continue;
         if (c.text) EXPECT_EQ(in.text(img.findComponent("T")), c.text) << c.statement;
@@ -275,7 +280,7 @@ TEST_F(DriverFileTest, ArrayElementsAndInstrumentSettings) {
     const auto messageOf = [&](const char* component) {
         const Raised r = raised([&] { in.setNumber(img.findComponent(component), 1); });
         errClear();
-        return r.code == 0 ? 0 : std::atoi(r.message.c_str() + std::strlen("Instrument driver error "));
+        return messageCode(r);
     };
     EXPECT_EQ(messageOf("FILL"), 0);
     EXPECT_EQ(in.number(img.findComponent("R")), 97.5);
