@@ -37,8 +37,14 @@ enum Op : std::uint8_t {
     kStoreElement = 187, kStoreElement2 = 188, kPushAddress = 237, kPushSubAddress = 238, kPushAuto = 241,
     kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
     kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
-    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166,
+    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23,
 };
+
+// Array transfer formats: their codes and element sizes; 100 more stops at END.
+enum ArrayFormat { kAscii = 1, kInt16 = 2, kInt32 = 4, kReal32 = 5, kReal64 = 8 };
+constexpr int kStopAtEnd = 100;
+
+int elementSize(int format) { return format == kInt16 ? 2 : format == kInt32 || format == kReal32 ? 4 : 8; }
 
 constexpr double kAuto = 3.141592653589793e17;
 constexpr double kInfinite = 9.9e37;
@@ -474,6 +480,72 @@ void ActionInterpreter::enter(int target, Run& run) {
     else store(target, v);
 }
 
+// Reads rows x columns elements into an array component, after skipping bytes; the
+// elements come in the array's order, or column by column when the rows asked for are the
+// array's columns.
+void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int columns) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    if (!bus_.live()) return;
+    const bool stopAtEnd = format > kStopAtEnd;
+    if (stopAtEnd) format -= kStopAtEnd;
+    if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
+    const int R = cidU16(r + comp::kRows);
+    const int C = cidU16(r + comp::kColumns);
+    const bool transposed = rows != R;
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * C) {
+        char text[100];
+        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
+        raiseDriverText(1082, text, line_);
+    }
+    unsigned char byte = 0;
+    bool end = false;
+    for (int i = 0; i < skip; ++i)
+        if (!bus_.readByte(byte, end)) fail(1077);
+    std::uint8_t* area = valueAt(ord);
+    const auto put = [&](long at, double v) {
+        if (type == cid::kIntArray) {
+            if (format != kAscii && format != kInt16 && !(v >= -32768.0 && v <= 32767.0)) fail(1066);
+            cidPutU16(area + 2 * at, static_cast<std::uint16_t>(format == kAscii ? toInt16(v) : static_cast<std::int16_t>(v)));
+        } else {
+            cidPutF64(area + 8 * at, v);
+        }
+    };
+    for (long i = 0; i < rows; ++i) {
+        for (long j = 0; j < columns; ++j) {
+            const long at = transposed ? j * C + i : i * C + j;
+            if (format == kAscii) {
+                put(at, std::strtod(readItem(false, 0).c_str(), nullptr));
+                continue;
+            }
+            std::uint8_t raw[8] = {};
+            const int size = elementSize(format);
+            for (int k = 0; k < size; ++k) {
+                if (end && stopAtEnd) return;
+                if (!bus_.readByte(raw[k], end)) fail(1077);
+            }
+            // Little-endian as read unless the device sends the other order.
+            if (bus_.needSwap()) std::reverse(raw, raw + size);
+            double v = 0;
+            if (format == kInt16) v = cidI16(raw);
+            else if (format == kInt32) v = static_cast<std::int32_t>(cidU32(raw));
+            else if (format == kReal32) {
+                const std::uint32_t bits = cidU32(raw);
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                v = f;
+            } else {
+                v = cidF64(raw);
+            }
+            put(at, v);
+        }
+    }
+    // The count of elements read stays with the component.
+    cidPutU32(r + 44, static_cast<std::uint32_t>(rows * columns));
+    markValid(ord);
+}
+
 // Statements ----------------------------------------------------------------------------
 
 ActionValue ActionInterpreter::readOperand(Code& code, Run& run) {
@@ -553,6 +625,23 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         else if (mode != kModeStack) fail(1134);
         if (code.skipFormat()) fail(1134);
         enter(target, run);
+        break;
+    }
+    case kEnterArray: {
+        const std::uint8_t mode = code.u8();
+        int target = 0;
+        if (mode == kModeComponent) target = resolve(code.i16());
+        else if (mode == kModeDefault) target = resolve(-1);
+        else fail(1061);
+        const int format = code.u8();
+        int counts[3] = {};
+        for (int& n : counts) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            n = toInt16(v.num);
+        }
+        flush(run);
+        enterArray(target, format, counts[0], counts[1], counts[2]);
         break;
     }
     case kSet:

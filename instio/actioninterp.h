@@ -85,6 +85,7 @@ private:
     void flush(Run& run);
     void enter(int target, Run& run);
     void waitForStatusBit(double bit, double timeout);
+    void enterArray(int ord, int format, int skip, int rows, int columns);
     std::string readItem(bool text, std::size_t limit);
 
     CidImage& img_;

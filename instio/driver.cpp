@@ -43,6 +43,7 @@ public:
     bool readByte(unsigned char& byte, bool& end) override { return DeviceBus(driver_.ioDevice()).readByte(byte, end); }
     void command(Command c) override { DeviceBus(driver_.ioDevice()).command(c); }
     int serialPoll() override { return DeviceBus(driver_.ioDevice()).serialPoll(); }
+    bool needSwap() const override { return DeviceBus(driver_.ioDevice()).needSwap(); }
 
 private:
     const Driver& driver_;

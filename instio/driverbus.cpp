@@ -45,4 +45,6 @@ void DeviceBus::command(Command c) {
 
 int DeviceBus::serialPoll() { return device_->spoll(); }
 
+bool DeviceBus::needSwap() const { return device_->needSwap(); }
+
 }  // namespace qel

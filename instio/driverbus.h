@@ -20,6 +20,8 @@ public:
     virtual bool readByte(unsigned char& byte, bool& end) = 0;
     virtual void command(Command c) = 0;
     virtual int serialPoll() = 0;
+    // Binary data comes in the other byte order than this host's.
+    virtual bool needSwap() const { return false; }
     // The instrument's address, sub-address, live mode and time-out as actions see and
     // change them; kept here unless the bus has a device behind it.
     virtual long address() const { return address_; }
@@ -53,6 +55,7 @@ public:
     bool readByte(unsigned char& byte, bool& end) override;
     void command(Command c) override;
     int serialPoll() override;
+    bool needSwap() const override;
 
 private:
     IODevice* device_;

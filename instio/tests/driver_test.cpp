@@ -1,11 +1,13 @@
 // Drivers of configured instruments against the simulator: shared by name, freed with their
 // last user, reset with INITIALIZE once, states recalled incrementally; the voltmeter's
-// range and trigger set and its readings read in a loop.
+// range and trigger set and its readings read in a loop; the scope's waveform block read.
 
 #include "instio/driver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cmath>
 
 #include "instio/actioninterp.h"
 #include "instio/driverbus.h"
@@ -145,6 +147,45 @@ TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
     for (const char* sent : {"VOLT:RANG 1", "TRIG:SOUR BUS", "MEAS:VOLT?", "VOLT:RANG 100", "VOLT:RANG?", "SYST:ERR?"})
         EXPECT_NE(t.find(sent), std::string::npos) << sent << "\n" << t;
     EXPECT_EQ(in.validity(img.findComponent("READING")), 1);
+}
+
+
+class ScopeDriverTest : public DriverFileTest {
+protected:
+    void SetUp() override {
+        DriverFileTest::SetUp();
+        ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
+        device = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(device, "scope", 9);
+        device->timeout(2.0);
+        device->littleEndianDevice(true);
+        device->activate();
+    }
+    void TearDown() override {
+        device->deactivate();
+        DriverFileTest::TearDown();
+    }
+
+    InstrumentSim sim{"(instrument \"scope\" (idn \"Simulated,Scope-2,0002,2.1\") (serial)\n"
+                      "  (block \"WAV:DATA?\" real32 little definite 256)\n"
+                      "  (delay answer 0 byte 0 command 0))\n",
+                      {"scope"}};
+    RSDevice* device = nullptr;
+};
+
+TEST_F(ScopeDriverTest, ReadsTheWaveformBlock) {
+    const Raised r = raised([&] {
+        CidImage img = CidImage::read(compiledExample("scope"), "scope");
+        DeviceBus bus(device);
+        ActionInterpreter in(img, bus, "scope");
+        const int wave = img.findComponent("WAVE");
+        in.get(wave);
+        // Point i of 256 is sin(2 pi i / 256), sent in single precision.
+        const std::uint8_t* area = img.record(cidI16(img.record(wave).data() + cid::component::kArrayArea)).data();
+        for (int i : {0, 64, 100, 192, 255}) EXPECT_NEAR(cidF64(area + 8 * i), std::sin(2 * M_PI * i / 256), 1e-6) << i;
+        EXPECT_EQ(in.validity(wave), 1);
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
 }
 
 }  // namespace
