@@ -37,7 +37,7 @@ enum Op : std::uint8_t {
     kStoreElement = 187, kStoreElement2 = 188, kPushAddress = 237, kPushSubAddress = 238, kPushAuto = 241,
     kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
     kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
-    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23,
+    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23, kOutputArray = 16, kMatScale = 104,
 };
 
 // Array transfer formats: their codes and element sizes; 100 more stops at END.
@@ -480,6 +480,62 @@ void ActionInterpreter::enter(int target, Run& run) {
     else store(target, v);
 }
 
+// Writes rows x columns elements of an array component, column by column when the rows
+// asked for are not the array's; binary elements in this host's order unless the device
+// wants the other.
+void ActionInterpreter::outputArray(int ord, int format, int rows, int columns, bool end, Run& run) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    markValid(ord);
+    if (!bus_.live()) return;
+    if (!run.out.empty()) {
+        bus_.write(run.out, false);
+        run.out.clear();
+    }
+    if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
+    const int R = cidU16(r + comp::kRows);
+    const int C = cidU16(r + comp::kColumns);
+    const bool transposed = rows != R;
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * C) {
+        char text[100];
+        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
+        raiseDriverText(1082, text, line_);
+    }
+    const std::uint8_t* area = valueAt(ord);
+    std::string bytes;
+    for (long i = 0; i < rows; ++i) {
+        for (long j = 0; j < columns; ++j) {
+            const long at = transposed ? j * C + i : i * C + j;
+            const double v = type == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at);
+            const bool last = i == rows - 1 && j == columns - 1;
+            if (format == kAscii) {
+                bytes += actionCompact(v, 12) + (last ? "\n" : ",");
+                continue;
+            }
+            std::uint8_t raw[8] = {};
+            if (format == kInt16) {
+                cidPutU16(raw, static_cast<std::uint16_t>(toInt16(v)));
+            } else if (format == kInt32) {
+                if (!(v >= -2147483648.0 && v <= 2147483647.0)) fail(1066);
+                cidPutU32(raw, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+            } else if (format == kReal32) {
+                if (std::fabs(v) > 3.4028234663852886e38) fail(1066);
+                const float f = static_cast<float>(v);
+                std::uint32_t bits;
+                std::memcpy(&bits, &f, sizeof bits);
+                cidPutU32(raw, bits);
+            } else {
+                cidPutF64(raw, v);
+            }
+            const int size = elementSize(format);
+            if (bus_.needSwap()) std::reverse(raw, raw + size);
+            bytes.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(size));
+        }
+    }
+    bus_.write(bytes, end);
+}
+
 // Reads rows x columns elements into an array component, after skipping bytes; the
 // elements come in the array's order, or column by column when the rows asked for are the
 // array's columns.
@@ -625,6 +681,43 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         else if (mode != kModeStack) fail(1134);
         if (code.skipFormat()) fail(1134);
         enter(target, run);
+        break;
+    }
+    case kOutputArray: {
+        const std::uint8_t mode = code.u8();
+        int target = 0;
+        if (mode == kModeComponent) target = resolve(code.i16());
+        else if (mode == kModeDefault) target = resolve(-1);
+        else fail(1061);
+        const int format = code.u8();
+        int counts[2] = {};
+        for (int& n : counts) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            n = toInt16(v.num);
+        }
+        const bool end = code.u8() == 1;
+        outputArray(target, format, counts[0], counts[1], end, run);
+        break;
+    }
+    case kMatScale: {
+        const ActionValue scale = readOperand(code, run);
+        const ActionValue offset = readOperand(code, run);
+        if (scale.isText() || offset.isText()) fail(1070);
+        const int ord = code.i16();
+        const int target = ord == 0 ? resolve(-1) : ord;
+        std::uint8_t* r = componentRecord(target);
+        if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) fail(1061);
+        const long cells = long{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns);
+        std::uint8_t* area = valueAt(target);
+        for (long i = 0; i < cells; ++i) {
+            if (r[comp::kType] == cid::kRealArray) {
+                cidPutF64(area + 8 * i, scale.num == 0 ? offset.num : cidF64(area + 8 * i) * scale.num + offset.num);
+            } else {
+                const double v = scale.num == 0 ? offset.num : cidI16(area + 2 * i) * scale.num + offset.num;
+                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(static_cast<long long>(std::trunc(v))));
+            }
+        }
         break;
     }
     case kEnterArray: {

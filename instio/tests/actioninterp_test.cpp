@@ -322,6 +322,26 @@ TEST_F(DriverFileTest, BusStatementsFlushFirst) {
     errClear();
 }
 
+TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
+    const char* source =
+        "REVISION 2.0;\nEOL 10;\n"
+        "COMPONENT L; TYPE IARRAY 3; END COMPONENT;\n"
+        "COMPONENT GO; TYPE INTEGER; SET ACTIONS;\n"
+        "  L[1] = 1; L[2] = 2; L[3] = 300;\n"
+        "  OUTPUT STRING \"D \"; OUTPUT L INT16 3 END; OUTPUT L ASCII 3;\n"
+        "  MATSCALE 2 1 L; OUTPUT L ASCII 3; OUTPUT L ASCII 2 2;\n"
+        "END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("arrays", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    const Raised r = raised([&] { in.setNumber(img.findComponent("GO"), 1); });
+    errClear();
+    // What waited goes first, without its line end; the last request does not fit the array.
+    EXPECT_EQ(bus.sent, (std::vector<std::string>{"D ", std::string("\x01\x00\x02\x00\x2c\x01", 6), "1,2,300\n",
+                                                   "3,5,601\n"}));
+    EXPECT_EQ(messageCode(r), 1082);
+}
+
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
     const Raised r = raised([] { raiseDriverMessage(9999, "dvm", "X", 0); });
     EXPECT_EQ(r.message, "Instrument driver error 9999: System Error 9999");
