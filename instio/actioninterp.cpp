@@ -398,6 +398,8 @@ void ActionInterpreter::recallState(const std::vector<std::uint8_t>& state) {
         if (slot[0] == kValid) mark = r[comp::kAlways255] == kValid && incremental ? (differs ? 0x08 : 0) : 0x08;
         else mark = slot[0] == r[comp::kAlways255] ? (differs ? 0x10 : 0) : 0x10;
         if (n != 0) std::memcpy(value, slot + 1, n);
+        // A state read from a file may hold a text without its end.
+        if (r[comp::kType] == cid::kString) value[n - 1] = 0;
         const int kept = panelMode || mark != 0x10 ? mark : 0;
         r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x18) | kept);
         marks.emplace_back(ord, mark);

@@ -190,6 +190,10 @@ TEST_F(ActionInterpreterTest, RecallSendsWhatChanged) {
     EXPECT_EQ(state.size(), img.savedSize());
     EXPECT_EQ(state[img.savedOffset(ord("V"))], 1);
     EXPECT_EQ(in.number(ord("V")), 2.5);
+    // A text slot filled to its end still reads as a text of the component's length.
+    std::fill(state.begin() + img.savedOffset(ord("S")) + 1, state.begin() + img.savedOffset(ord("S")) + 7, 'x');
+    EXPECT_EQ(raisedCode([&] { in.recallState(state); }), 0);
+    EXPECT_EQ(in.text(ord("S")), "xxxxx");
 }
 
 TEST_F(ActionInterpreterTest, PokeInitialRestoresValuesAndValidity) {
