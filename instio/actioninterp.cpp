@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "instio/drivermessage.h"
+#include "runtime/errors.h"
 
 namespace qel {
 
@@ -268,6 +269,16 @@ void ActionInterpreter::errorCheck(int component) {
     std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
                   detail.c_str());
     raiseDriverText(1051, message, 0);
+}
+
+// With debugging on, each line run is appended to the trace file, opened and closed for
+// each so that it is whole however the run ends.
+void ActionInterpreter::traceLine() const {
+    if (errorState.debugLevel == 0) return;
+    if (std::FILE* f = std::fopen(traceFile, "a")) {
+        std::fprintf(f, "ID %s, line %d\n", device_.c_str(), line_);
+        std::fclose(f);
+    }
 }
 
 // An element's place from the indexes on the stack (1-based; the row below the column).
@@ -891,7 +902,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         code.jump(target);
         break;
     }
-    case kLine: line_ = code.u16(); break;
+    case kLine:
+        line_ = code.u16();
+        traceLine();
+        break;
     case kWaitTimeInline:
     case kWaitTime: {
         double seconds = 0;
@@ -955,6 +969,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
             std::uint8_t next = code.u8();
             if (next == kLine) {
                 line_ = code.u16();
+                traceLine();
                 next = code.u8();
             }
             if (next != kBits) {

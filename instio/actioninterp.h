@@ -42,6 +42,8 @@ public:
     std::uint8_t validity(int component) const;
     int line() const { return line_; }
     bool panelMode = false;
+    // Where the lines run are traced while debugging.
+    const char* traceFile = "/tmp/debug.out";
     bool errorChecking = true;
     bool incremental = true;
 
@@ -85,6 +87,7 @@ private:
     void flush(Run& run);
     void enter(int target, Run& run);
     void waitForStatusBit(double bit, double timeout);
+    void traceLine() const;
     void enterArray(int ord, int format, int skip, int rows, int columns);
     void outputArray(int ord, int format, int rows, int columns, bool end, Run& run);
     std::string readItem(bool text, std::size_t limit);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <iterator>
 #include <map>
 
@@ -154,6 +155,20 @@ TEST_F(ActionInterpreterTest, MessagesNameTheDeviceComponentAndLine) {
     // A failed run leaves no component behind for the next message.
     EXPECT_EQ(messageOf([&] { in.setNumber(ord("N"), 1e6); }),
               "Instrument driver error 1066: Numeric overflow in device dvm, component ???");
+}
+
+TEST_F(ActionInterpreterTest, DebuggingTracesTheLinesRun) {
+    const std::string trace = folder.file("debug.out");
+    in.traceFile = trace.c_str();
+    EXPECT_EQ(messageOf([&] { in.setNumber(ord("N"), 1); }), "");  // no list, no line
+    EXPECT_EQ(messageOf([&] { in.setNumber(ord("V"), 1); }), "");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    errorState.debugLevel = 1;
+    EXPECT_EQ(messageOf([&] { in.setNumber(ord("V"), 1); }), "");
+    errorState.debugLevel = 0;
+    // The SET list's line, then the error check's GET list's.
+    const std::vector<std::uint8_t> got = bytesOf(trace);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "ID dvm, line 5\nID dvm, line 25\n");
 }
 
 TEST_F(ActionInterpreterTest, NotLiveSendsNothingAndReadsNothing) {
