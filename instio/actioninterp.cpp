@@ -39,6 +39,7 @@ enum Op : std::uint8_t {
     kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
     kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
     kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23, kOutputArray = 16, kMatScale = 104,
+    kShow = 40, kHide = 41, kNotifyInline = 109, kNotify = 159,
 };
 
 // Array transfer formats: their codes and element sizes; 100 more stops at END.
@@ -694,6 +695,22 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         else if (mode != kModeStack) fail(1134);
         if (code.skipFormat()) fail(1134);
         enter(target, run);
+        break;
+    }
+    case kShow:
+    case kHide: {
+        code.i16();
+        const int panel = code.i16();
+        if (panelMode && showPanel) showPanel(panel, op == kShow);
+        break;
+    }
+    case kNotifyInline:
+    case kNotify: {
+        const ActionValue v = op == kNotify ? pop(run) : readOperand(code, run);
+        if (!panelMode || !notify) break;
+        char number[40];
+        std::snprintf(number, sizeof number, "%.16G", v.num);
+        notify(v.isText() ? v.str : number);
         break;
     }
     case kOutputArray: {

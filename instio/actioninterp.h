@@ -5,6 +5,7 @@
 // read of the code is checked against the list, so that no code reaches outside it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,11 @@ public:
     std::string text(int component) const;
     std::uint8_t validity(int component) const;
     int line() const { return line_; }
+    // Set while panels run the actions: SHOW, HIDE and NOTIFY reach them through these
+    // (a panel that cannot be shown raises); outside panel mode they do nothing.
     bool panelMode = false;
+    std::function<void(int panel, bool show)> showPanel;
+    std::function<void(const std::string& text)> notify;
     // Where the lines run are traced while debugging.
     const char* traceFile = "/tmp/debug.out";
     bool errorChecking = true;

@@ -361,6 +361,26 @@ TEST_F(DriverFileTest, ArraysGoOutWholeInTheirFormat) {
     EXPECT_EQ(messageCode(r), 1082);
 }
 
+TEST_F(DriverFileTest, PanelStatementsReachThePanelsOnlyInPanelMode) {
+    const char* source =
+        "REVISION 2.0;\n"
+        "COMPONENT GO; TYPE INTEGER; SET ACTIONS; SHOW P; HIDE Q; NOTIFY 'done'; NOTIFY 2.5; END ACTIONS; END COMPONENT;\n"
+        "PANEL P; END PANEL; PANEL Q; END PANEL;\n";
+    CidImage img = CidImage::read(compileSource("panels", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    std::vector<std::string> seen;
+    in.showPanel = [&](int panel, bool show) { seen.push_back((show ? "show " : "hide ") + std::to_string(panel)); };
+    in.notify = [&](const std::string& text) { seen.push_back(text); };
+    const int go = img.findComponent("GO");
+    EXPECT_EQ(raisedCode([&] { in.setNumber(go, 1); }), 0);
+    EXPECT_TRUE(seen.empty());
+    in.panelMode = true;
+    EXPECT_EQ(raisedCode([&] { in.setNumber(go, 1); }), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"show " + std::to_string(img.findPanel("P")),
+                                              "hide " + std::to_string(img.findPanel("Q")), "done", "2.5"}));
+}
+
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
     const Raised r = raised([] { raiseDriverMessage(9999, "dvm", "X", 0); });
     EXPECT_EQ(r.message, "Instrument driver error 9999: System Error 9999");
