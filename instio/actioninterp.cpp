@@ -40,6 +40,7 @@ enum Op : std::uint8_t {
     kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
     kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23, kOutputArray = 16, kMatScale = 104,
     kShow = 40, kHide = 41, kNotifyInline = 109, kNotify = 159,
+    kUploadInline = 150, kDownloadInline = 151, kDownload = 156, kUpload = 157,
 };
 
 // Array transfer formats: their codes and element sizes; 100 more stops at END.
@@ -270,6 +271,46 @@ void ActionInterpreter::errorCheck(int component) {
     std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
                   detail.c_str());
     raiseDriverText(1051, message, 0);
+}
+
+// What the instrument sends up to its END, into a new file of that name.
+void ActionInterpreter::upload(const std::string& file) {
+    if (!bus_.live()) return;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Cannot create file %.80s", file.c_str());
+        raiseDriverText(1050, text, line_);
+    }
+    unsigned char byte = 0;
+    bool end = false;
+    while (!end && bus_.readByte(byte, end)) std::fputc(byte, f);
+    std::fclose(f);
+}
+
+// A file sent to the instrument whole, in pieces of 512 bytes, the last with END when the
+// driver asks for END.
+void ActionInterpreter::download(const std::string& file) {
+    if (!bus_.live()) return;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Cannot open file %.80s", file.c_str());
+        raiseDriverText(1049, text, line_);
+    }
+    const bool endFlag = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0;
+    char chunk[512];
+    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    while (n > 0) {
+        const int c = std::fgetc(f);
+        const bool last = c == EOF;
+        if (!last) std::ungetc(c, f);
+        bus_.write(std::string(chunk, n), last && endFlag);
+        n = last ? 0 : std::fread(chunk, 1, sizeof chunk, f);
+    }
+    std::fclose(f);
 }
 
 // With debugging on, each line run is appended to the trace file, opened and closed for
@@ -695,6 +736,17 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         else if (mode != kModeStack) fail(1134);
         if (code.skipFormat()) fail(1134);
         enter(target, run);
+        break;
+    }
+    case kUploadInline:
+    case kUpload:
+    case kDownloadInline:
+    case kDownload: {
+        const ActionValue name = op == kUpload || op == kDownload ? pop(run) : readOperand(code, run);
+        if (!name.isText()) fail(1070);
+        flush(run);
+        if (op == kUpload || op == kUploadInline) upload(name.str);
+        else download(name.str);
         break;
     }
     case kShow:

@@ -93,6 +93,8 @@ private:
     void enter(int target, Run& run);
     void waitForStatusBit(double bit, double timeout);
     void traceLine() const;
+    void upload(const std::string& file);
+    void download(const std::string& file);
     void enterArray(int ord, int format, int skip, int rows, int columns);
     void outputArray(int ord, int format, int rows, int columns, bool end, Run& run);
     std::string readItem(bool text, std::size_t limit);

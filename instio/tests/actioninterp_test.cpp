@@ -381,6 +381,28 @@ TEST_F(DriverFileTest, PanelStatementsReachThePanelsOnlyInPanelMode) {
                                               "hide " + std::to_string(img.findPanel("Q")), "done", "2.5"}));
 }
 
+TEST_F(DriverFileTest, FilesGoUpAndDown) {
+    const std::string up = folder.file("up.bin");
+    const std::string down = folder.write("down.bin", std::string(600, 'd') + "e");
+    const std::string source = "REVISION 2.0;\nEOL 10;\n"
+                               "COMPONENT GO; TYPE INTEGER; SET ACTIONS; OUTPUT STRING \"LRN?\"; UPLOAD '" + up +
+                               "'; DOWNLOAD '" + down + "'; END ACTIONS; END COMPONENT;\n"
+                               "COMPONENT NOFILE; TYPE INTEGER; SET ACTIONS; DOWNLOAD '" + folder.file("none") +
+                               "'; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("files", source), "dvm");
+    RecordingBus bus;
+    bus.replies["LRN?\n"] = std::string("state\0bytes", 11);
+    ActionInterpreter in(img, bus, "dvm");
+    const Raised r = raised([&] { in.setNumber(img.findComponent("GO"), 1); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    const std::vector<std::uint8_t> got = bytesOf(up);
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string("state\0bytes", 11));
+    EXPECT_EQ(bus.sent, (std::vector<std::string>{"LRN?\n", std::string(512, 'd'), std::string(88, 'd') + "e"}));
+    const Raised missing = raised([&] { in.setNumber(img.findComponent("NOFILE"), 1); });
+    EXPECT_EQ(messageCode(missing), 1049);
+    errClear();
+}
+
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {
     const Raised r = raised([] { raiseDriverMessage(9999, "dvm", "X", 0); });
     EXPECT_EQ(r.message, "Instrument driver error 9999: System Error 9999");
