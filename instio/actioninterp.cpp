@@ -535,6 +535,30 @@ void ActionInterpreter::enter(int target, Run& run) {
     else store(target, v);
 }
 
+// The component of OUTPUT ARRAY and ENTER ARRAY: an array, named or the current one.
+int ActionInterpreter::arrayTarget(Code& code) {
+    const std::uint8_t mode = code.u8();
+    const int target = mode == kModeComponent ? resolve(code.i16()) : mode == kModeDefault ? resolve(-1) : 0;
+    if (target == 0) fail(1061);
+    const std::uint8_t type = componentRecord(target)[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    return target;
+}
+
+// Whether rows x columns of the array go column by column (the rows asked for are its
+// columns); 1082 when they fit the array neither way.
+bool ActionInterpreter::arrayTransposed(int ord, int rows, int columns) const {
+    const std::uint8_t* r = componentRecord(ord);
+    const int R = cidU16(r + comp::kRows);
+    const bool transposed = rows != R;
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) {
+        char text[100];
+        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
+        raiseDriverText(1082, text, line_);
+    }
+    return transposed;
+}
+
 // Writes rows x columns elements of an array component, column by column when the rows
 // asked for are not the array's; binary elements in this host's order unless the device
 // wants the other.
@@ -549,14 +573,8 @@ void ActionInterpreter::outputArray(int ord, int format, int rows, int columns, 
         run.out.clear();
     }
     if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
-    const int R = cidU16(r + comp::kRows);
     const int C = cidU16(r + comp::kColumns);
-    const bool transposed = rows != R;
-    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * C) {
-        char text[100];
-        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
-        raiseDriverText(1082, text, line_);
-    }
+    const bool transposed = arrayTransposed(ord, rows, columns);
     const std::uint8_t* area = valueAt(ord);
     std::string bytes;
     for (long i = 0; i < rows; ++i) {
@@ -602,14 +620,8 @@ void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int 
     const bool stopAtEnd = format > kStopAtEnd;
     if (stopAtEnd) format -= kStopAtEnd;
     if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
-    const int R = cidU16(r + comp::kRows);
     const int C = cidU16(r + comp::kColumns);
-    const bool transposed = rows != R;
-    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * C) {
-        char text[100];
-        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
-        raiseDriverText(1082, text, line_);
-    }
+    const bool transposed = arrayTransposed(ord, rows, columns);
     unsigned char byte = 0;
     bool end = false;
     for (int i = 0; i < skip; ++i)
@@ -765,21 +777,24 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         notify(v.isText() ? v.str : number);
         break;
     }
-    case kOutputArray: {
-        const std::uint8_t mode = code.u8();
-        int target = 0;
-        if (mode == kModeComponent) target = resolve(code.i16());
-        else if (mode == kModeDefault) target = resolve(-1);
-        else fail(1061);
+    case kOutputArray:
+    case kEnterArray: {
+        const int target = arrayTarget(code);
         const int format = code.u8();
-        int counts[2] = {};
-        for (int& n : counts) {
+        // OUTPUT ARRAY: rows, columns and an END byte; ENTER ARRAY: bytes to skip first.
+        int counts[3] = {};
+        for (int i = op == kOutputArray ? 1 : 0; i < 3; ++i) {
             const ActionValue v = readOperand(code, run);
             if (v.isText()) fail(1070);
-            n = toInt16(v.num);
+            counts[i] = toInt16(v.num);
         }
-        const bool end = code.u8() == 1;
-        outputArray(target, format, counts[0], counts[1], end, run);
+        if (op == kOutputArray) {
+            const bool end = code.u8() == 1;
+            outputArray(target, format, counts[1], counts[2], end, run);
+        } else {
+            flush(run);
+            enterArray(target, format, counts[0], counts[1], counts[2]);
+        }
         break;
     }
     case kMatScale: {
@@ -800,23 +815,6 @@ bool ActionInterpreter::step(Code& code, Run& run) {
                 cidPutU16(area + 2 * i, static_cast<std::uint16_t>(static_cast<long long>(std::trunc(v))));
             }
         }
-        break;
-    }
-    case kEnterArray: {
-        const std::uint8_t mode = code.u8();
-        int target = 0;
-        if (mode == kModeComponent) target = resolve(code.i16());
-        else if (mode == kModeDefault) target = resolve(-1);
-        else fail(1061);
-        const int format = code.u8();
-        int counts[3] = {};
-        for (int& n : counts) {
-            const ActionValue v = readOperand(code, run);
-            if (v.isText()) fail(1070);
-            n = toInt16(v.num);
-        }
-        flush(run);
-        enterArray(target, format, counts[0], counts[1], counts[2]);
         break;
     }
     case kSet:

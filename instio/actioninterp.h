@@ -95,6 +95,8 @@ private:
     void traceLine() const;
     void upload(const std::string& file);
     void download(const std::string& file);
+    int arrayTarget(Code& code);
+    bool arrayTransposed(int ord, int rows, int columns) const;
     void enterArray(int ord, int format, int skip, int rows, int columns);
     void outputArray(int ord, int format, int rows, int columns, bool end, Run& run);
     std::string readItem(bool text, std::size_t limit);
