@@ -1,0 +1,1276 @@
+#include "instio/actioninterp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "instio/drivermessage.h"
+#include "runtime/errors.h"
+
+namespace qel {
+
+namespace {
+
+namespace comp = cid::component;
+
+constexpr std::size_t kStackSize = 20;
+constexpr std::size_t kForLevels = 20;
+constexpr std::size_t kOutputSize = 510;
+constexpr std::size_t kTextLimit = 32000;
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kRadian = 57.29577951308232;
+
+enum Op : std::uint8_t {
+    kEndActions = 13, kOutputTable = 14, kOutput = 15, kEnter = 21, kSet = 26, kGet = 27, kFlush = 33,
+    kGosub = 34, kInvalidateAll = 35, kInvalidate = 36, kValidateAll = 37, kValidate = 38, kDontCare = 39,
+    kSelectInline = 42, kEndSelect = 43, kEndIf = 44, kElse = 45, kIfInline = 49, kGoto = 50, kFetchInline = 51,
+    kStoreInline = 52, kDup = 100, kSwap = 101, kDrop = 102, kRot = 105, kOver = 106, kPick = 107,
+    kPokeInitial = 108, kSkipEol = 118, kSkipErrorCheck = 119, kLoop = 121, kExitIfInline = 122, kEndLoop = 123, kIsValid = 152,
+    kIsInvalid = 153, kIsDontCare = 154, kFetch = 158, kIf = 161, kExitIf = 162, kSelect = 163, kStoreStack = 181,
+    kStoreComponent = 186, kFor = 226, kNext = 227, kForStart = 228, kLine = 229, kPushStack = 233,
+    kPushNumber = 234, kPushText = 235, kPushSelf = 236, kPushLive = 239, kPushPanelMode = 240,
+    kPushRecalling = 242, kPushComponent = 244, kPushValue = 247,
+    kWaitTimeInline = 28, kWaitTime = 164, kBits = 103, kCodegen = 110, kEnable = 116, kDisable = 117,
+    kFileExists = 167, kStoreAddress = 182, kStoreSubAddress = 183, kStoreLive = 184, kStoreTimeout = 185,
+    kStoreElement = 187, kStoreElement2 = 188, kPushAddress = 237, kPushSubAddress = 238, kPushAuto = 241,
+    kPushTimeout = 243, kPushElement = 245, kPushElement2 = 246, kPushInfinite = 252,
+    kWaitSpollInline = 29, kTrigger = 30, kSpoll = 31, kClear = 32, kRemote = 140, kLocal = 141,
+    kLocalLockout = 142, kAbort = 143, kWaitSpoll = 165, kWaitSpollTimeout = 166, kEnterArray = 23, kOutputArray = 16, kMatScale = 104,
+    kShow = 40, kHide = 41, kNotifyInline = 109, kNotify = 159,
+    kUploadInline = 150, kDownloadInline = 151, kDownload = 156, kUpload = 157,
+};
+
+// Array transfer formats: their codes and element sizes; 100 more stops at END.
+enum ArrayFormat { kAscii = 1, kInt16 = 2, kInt32 = 4, kReal32 = 5, kReal64 = 8 };
+constexpr int kStopAtEnd = 100;
+
+int elementSize(int format) { return format == kInt16 ? 2 : format == kInt32 || format == kReal32 ? 4 : 8; }
+
+constexpr double kAuto = 3.141592653589793e17;
+constexpr double kInfinite = 9.9e37;
+
+enum Mode : std::uint8_t { kModeComponent = 201, kModeDefault = 202, kModeStack = 203, kModeNumber = 204, kModeText = 205, kModeSelf = 206 };
+
+enum Validity : std::uint8_t { kValid = 1, kDontCareValidity = 2, kInvalid = 255 };
+
+}  // namespace
+
+// The code of one action list, read only within it.
+class ActionInterpreter::Code {
+public:
+    Code(const ActionInterpreter& in, std::span<const std::uint8_t> record)
+        : in_(in), code_(record.subspan(cid::kActionCode)) {}
+    std::size_t pos = 0;
+    std::uint8_t u8() { return *need(1); }
+    std::uint16_t u16() { return cidU16(need(2)); }
+    std::int16_t i16() { return cidI16(need(2)); }
+    double f64() { return cidF64(need(8)); }
+    std::string text() {
+        const std::uint8_t* start = need(0);
+        const void* nul = std::memchr(start, 0, code_.size() - pos);
+        if (nul == nullptr) in_.fail(1067);
+        const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
+        pos += n + 1;
+        return {reinterpret_cast<const char*>(start), n};
+    }
+    void jump(std::size_t target) {
+        if (target > code_.size()) in_.fail(1067);
+        pos = target;
+    }
+    // A FORMAT image: its length, and the items after an item count when not 0.
+    bool skipFormat() {
+        const std::uint16_t length = u16();
+        if (length == 0) return false;
+        need(1u + length);
+        return true;
+    }
+
+private:
+    const std::uint8_t* need(std::size_t n) {
+        if (code_.size() - pos < n || pos > code_.size()) in_.fail(1067);
+        const std::uint8_t* p = code_.data() + pos;
+        pos += n;
+        return p;
+    }
+    const ActionInterpreter& in_;
+    std::span<const std::uint8_t> code_;
+};
+
+ActionInterpreter::ActionInterpreter(CidImage& image, DriverBus& bus, std::string device)
+    : img_(image), bus_(bus), device_(std::move(device)) {}
+
+void ActionInterpreter::fail(int code) const {
+    raiseDriverMessage(code, device_, component_ ? img_.componentName(component_) : "", line_);
+}
+
+std::uint8_t* ActionInterpreter::componentRecord(int ord) const {
+    if (!img_.isComponent(ord)) fail(1069);
+    return const_cast<CidImage&>(img_).record(ord).data();
+}
+
+int ActionInterpreter::resolve(int ord) const {
+    if (ord != -1) return ord;
+    if (component_ == 0) fail(1069);
+    return component_;
+}
+
+// Values ------------------------------------------------------------------------------
+
+double ActionInterpreter::number(int component) const {
+    const std::uint8_t* r = componentRecord(component);
+    switch (r[comp::kType]) {
+    case cid::kDiscrete:
+    case cid::kInteger: return cidI16(r + comp::kMaxLength);
+    case cid::kContinuous: return cidF64(r + comp::kMaxLength);
+    default: fail(1070);
+    }
+}
+
+std::string ActionInterpreter::text(int component) const {
+    const std::uint8_t* r = componentRecord(component);
+    if (r[comp::kType] != cid::kString) fail(1070);
+    return reinterpret_cast<const char*>(r + cidU16(r + comp::kInitial));
+}
+
+std::uint8_t ActionInterpreter::validity(int component) const { return componentRecord(component)[comp::kAlways255]; }
+
+ActionValue ActionInterpreter::fetch(int ord) const {
+    const std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type == cid::kString) return ActionValue::ofText(text(ord));
+    if (type == cid::kIntArray || type == cid::kRealArray) fail(1059);
+    return ActionValue::ofNumber(number(ord));
+}
+
+std::int16_t ActionInterpreter::toInt16(double v) const {
+    const double r = std::round(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) fail(1066);
+    return static_cast<std::int16_t>(r);
+}
+
+void ActionInterpreter::markValid(int ord) {
+    std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kAlways255] != kDontCareValidity) r[comp::kAlways255] = kValid;
+    r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+}
+
+void ActionInterpreter::store(int ord, const ActionValue& v) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if ((type == cid::kString) != v.isText()) fail(1070);
+    switch (type) {
+    case cid::kDiscrete:
+    case cid::kInteger: cidPutU16(r + comp::kMaxLength, static_cast<std::uint16_t>(toInt16(v.num))); break;
+    case cid::kContinuous: cidPutF64(r + comp::kMaxLength, v.num); break;
+    case cid::kString: {
+        if (v.str.size() > cidU16(r + comp::kMaxLength)) fail(1071);
+        std::uint8_t* area = r + cidU16(r + comp::kInitial);
+        std::memcpy(area, v.str.c_str(), v.str.size() + 1);
+        break;
+    }
+    default: fail(1059);
+    }
+    markValid(ord);
+}
+
+// The operand stack ---------------------------------------------------------------------
+
+void ActionInterpreter::push(Run& run, ActionValue v) const {
+    if (run.stack.size() >= kStackSize) fail(1058);
+    run.stack.push_back(std::move(v));
+}
+
+ActionValue ActionInterpreter::pop(Run& run) const {
+    if (run.stack.empty()) fail(1057);
+    ActionValue v = std::move(run.stack.back());
+    run.stack.pop_back();
+    return v;
+}
+
+double ActionInterpreter::popNumber(Run& run) const {
+    const ActionValue v = pop(run);
+    if (v.isText()) fail(1070);
+    return v.num;
+}
+
+// Runs ----------------------------------------------------------------------------------
+
+// Answers whether the error check is skipped: when the list asked so, or when none ran.
+bool ActionInterpreter::runProtected(int list, int component, bool recalling) {
+    if (list == 0) return true;
+    if (!img_.isActionList(list)) fail(1069);
+    // The caller's component comes back however the run ends.
+    struct Restore {
+        int& at;
+        int saved;
+        ~Restore() { at = saved; }
+    } restore{component_, component_};
+    component_ = component;
+    Run run;
+    run.recalling = recalling;
+    runList(list, run);
+    flush(run);
+    return run.skipErrorCheck;
+}
+
+void ActionInterpreter::runList(int list, Run& run) {
+    Code code(*this, img_.record(list));
+    while (step(code, run)) {
+    }
+}
+
+void ActionInterpreter::setNumber(int component, double value) {
+    forStack_.clear();
+    line_ = 0;
+    const std::uint8_t type = componentRecord(component)[comp::kType];
+    store(component, ActionValue::ofNumber(type == cid::kContinuous ? value : toInt16(value)));
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::setText(int component, const std::string& value) {
+    forStack_.clear();
+    line_ = 0;
+    store(component, ActionValue::ofText(value));
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::get(int component) {
+    forStack_.clear();
+    line_ = 0;
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kGetList), component, false);
+    if (!skip) errorCheck(component);
+}
+
+void ActionInterpreter::runActions(int list, int component) {
+    forStack_.clear();
+    line_ = 0;
+    runProtected(list, component, false);
+}
+
+// The driver's ERROR component, read after a component that asks for the check: any
+// value but 0 is the instrument's error.
+void ActionInterpreter::errorCheck(int component) {
+    const int error = img_.setting(cid::header::kError);
+    if (!errorChecking || error == 0 || error == component || !(componentRecord(component)[comp::kFlags] & cid::kErrCheck))
+        return;
+    runProtected(cidI16(componentRecord(error) + comp::kGetList), error, false);
+    const double code = number(error);
+    if (code == 0) return;
+    const int text = img_.setting(cid::header::kErrorString);
+    std::string detail;
+    if (text != 0) {
+        runProtected(cidI16(componentRecord(text) + comp::kGetList), text, false);
+        detail = this->text(text);
+    }
+    char message[600];
+    std::snprintf(message, sizeof message, "Device %.25s reported error %d,\n%.256s", device_.c_str(), static_cast<int>(code),
+                  detail.c_str());
+    raiseDriverText(1051, message, 0);
+}
+
+// What the instrument sends up to its END, into a new file of that name.
+void ActionInterpreter::upload(const std::string& file) {
+    if (!bus_.live()) return;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Cannot create file %.80s", file.c_str());
+        raiseDriverText(1050, text, line_);
+    }
+    unsigned char byte = 0;
+    bool end = false;
+    while (!end && bus_.readByte(byte, end)) std::fputc(byte, f);
+    std::fclose(f);
+}
+
+// A file sent to the instrument whole, in pieces of 512 bytes, the last with END when the
+// driver asks for END.
+void ActionInterpreter::download(const std::string& file) {
+    if (!bus_.live()) return;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Cannot open file %.80s", file.c_str());
+        raiseDriverText(1049, text, line_);
+    }
+    const bool endFlag = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0;
+    char chunk[512];
+    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    while (n > 0) {
+        const int c = std::fgetc(f);
+        const bool last = c == EOF;
+        if (!last) std::ungetc(c, f);
+        bus_.write(std::string(chunk, n), last && endFlag);
+        n = last ? 0 : std::fread(chunk, 1, sizeof chunk, f);
+    }
+    std::fclose(f);
+}
+
+// With debugging on, each line run is appended to the trace file, opened and closed for
+// each so that it is whole however the run ends.
+void ActionInterpreter::traceLine() const {
+    if (errorState.debugLevel == 0) return;
+    if (std::FILE* f = std::fopen(traceFile, "a")) {
+        std::fprintf(f, "ID %s, line %d\n", device_.c_str(), line_);
+        std::fclose(f);
+    }
+}
+
+// An element's place from the indexes on the stack (1-based; the row below the column).
+std::size_t ActionInterpreter::elementIndex(int ord, bool twoIndexes, Run& run) const {
+    const std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) fail(1059);
+    const long rows = cidU16(r + comp::kRows);
+    const long columns = cidU16(r + comp::kColumns);
+    if ((rows > 1) != twoIndexes) fail(1059);
+    const auto index = [&] {
+        const double v = popNumber(run);
+        if (!(v >= -2147483648.0 && v <= 2147483647.0)) fail(1066);
+        return static_cast<long>(v);
+    };
+    const long column = index();
+    const long row = twoIndexes ? index() : 1;
+    if (row < 1 || row > rows || column < 1 || column > columns) fail(1067);
+    return static_cast<std::size_t>((row - 1) * columns + column - 1);
+}
+
+// Polls until the status byte has the bit (0 to 7), at most the time-out (a week when it
+// is not above 0); a poll's result is looked at after 10 ms.
+void ActionInterpreter::waitForStatusBit(double bit, double timeout) {
+    if (!bus_.live()) return;
+    const int n = bit < 1 ? 0 : bit >= 7 ? 7 : static_cast<int>(bit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout > 0 ? timeout : 604800.0);
+    for (;;) {
+        const int status = bus_.serialPoll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::chrono::steady_clock::now() > deadline) fail(1116);
+        if (status & (1 << n)) return;
+    }
+}
+
+// Saved components -----------------------------------------------------------------------
+
+void ActionInterpreter::invalidateAll() {
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
+        r[comp::kAlways255] = kInvalid;
+    }
+}
+
+void ActionInterpreter::validateAll() {
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+        r[comp::kAlways255] = kValid;
+    }
+}
+
+void ActionInterpreter::pokeInitial() {
+    for (int ord : img_.componentChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kFlags] & cid::kNoPokeInitial) continue;
+        switch (r[comp::kType]) {
+        case cid::kDiscrete:
+        case cid::kInteger: cidPutU16(r + comp::kMaxLength, cidU16(r + comp::kInitial)); break;
+        case cid::kContinuous: cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kContinuousInitial)); break;
+        case cid::kString: {
+            const std::uint16_t initial = cidU16(r + comp::kInitialText);
+            const std::string t = initial ? img_.textAt(ord, initial) : "";
+            std::memcpy(r + cidU16(r + comp::kInitial), t.c_str(), std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength)));
+            r[cidU16(r + comp::kInitial) + std::min<std::size_t>(t.size(), cidU16(r + comp::kMaxLength))] = 0;
+            break;
+        }
+        default: break;
+        }
+        r[comp::kAlways255] = r[comp::kValidity];
+    }
+}
+
+namespace {
+
+// The value bytes of a component's slot, and where they live in its records.
+std::size_t valueBytes(const std::uint8_t* r) {
+    switch (r[comp::kType]) {
+    case cid::kDiscrete:
+    case cid::kInteger: return 2;
+    case cid::kContinuous: return 8;
+    case cid::kString: return cidU16(r + comp::kMaxLength) + std::size_t{1};
+    case cid::kIntArray: return std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns) * 2;
+    case cid::kRealArray: return std::size_t{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns) * 8;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::uint8_t* ActionInterpreter::valueAt(int ord) const {
+    std::uint8_t* r = componentRecord(ord);
+    switch (r[comp::kType]) {
+    case cid::kString: return r + cidU16(r + comp::kInitial);
+    case cid::kIntArray:
+    case cid::kRealArray: return const_cast<CidImage&>(img_).record(cidI16(r + comp::kArrayArea)).data();
+    default: return r + comp::kMaxLength;
+    }
+}
+
+std::vector<std::uint8_t> ActionInterpreter::saveState() const {
+    std::vector<std::uint8_t> state(img_.savedSize(), 0);
+    for (int ord : img_.componentChain()) {
+        const std::uint8_t* r = componentRecord(ord);
+        const std::size_t n = valueBytes(r);
+        if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) continue;
+        std::uint8_t* slot = state.data() + img_.savedOffset(ord);
+        slot[0] = r[comp::kAlways255];
+        if (n != 0) std::memcpy(slot + 1, valueAt(ord), n);
+    }
+    return state;
+}
+
+void ActionInterpreter::recallState(const std::vector<std::uint8_t>& state) {
+    if (state.size() != img_.savedSize()) fail(1103);
+    forStack_.clear();
+    line_ = 0;
+    std::vector<std::pair<int, int>> marks;
+    for (int ord : img_.savedChain()) {
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) fail(1103);
+        const std::uint8_t* slot = state.data() + img_.savedOffset(ord);
+        const std::size_t n = valueBytes(r);
+        std::uint8_t* value = valueAt(ord);
+        const bool array = r[comp::kType] >= cid::kIntArray;
+        const bool differs = array || std::memcmp(value, slot + 1, n) != 0;
+        int mark = 0;
+        if (slot[0] == kValid) mark = r[comp::kAlways255] == kValid && incremental ? (differs ? 0x08 : 0) : 0x08;
+        else mark = slot[0] == r[comp::kAlways255] ? (differs ? 0x10 : 0) : 0x10;
+        if (n != 0) std::memcpy(value, slot + 1, n);
+        // A state read from a file may hold a text without its end.
+        if (r[comp::kType] == cid::kString) value[n - 1] = 0;
+        const int kept = panelMode || mark != 0x10 ? mark : 0;
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x18) | kept);
+        marks.emplace_back(ord, mark);
+    }
+    const int recall = img_.setting(cid::header::kRecall);
+    if (recall != 0) {
+        store(recall, ActionValue::ofNumber(1));
+        runProtected(cidI16(componentRecord(recall) + comp::kSetList), recall, true);
+    }
+    for (const auto& [ord, mark] : marks) {
+        if (mark != 0x08) continue;
+        markValid(ord);
+        runProtected(cidI16(componentRecord(ord) + comp::kSetList), ord, true);
+    }
+    if (recall != 0) cidPutU16(componentRecord(recall) + comp::kMaxLength, 0);
+}
+
+// Bus -----------------------------------------------------------------------------------
+
+void ActionInterpreter::output(Run& run, const std::string& bytes) {
+    if (run.out.size() + bytes.size() > kOutputSize) {
+        const bool skip = run.skipEol;
+        run.skipEol = true;
+        flush(run);
+        run.skipEol = skip;
+        if (bus_.live()) bus_.write(bytes, false);
+        return;
+    }
+    run.out += bytes;
+}
+
+void ActionInterpreter::flush(Run& run) {
+    if (run.out.empty()) return;
+    if (!run.skipEol) run.out += reinterpret_cast<const char*>(img_.settings() + cid::header::kEndOfLine - 24);
+    const bool end = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0 && !run.skipEol;
+    if (bus_.live()) bus_.write(run.out, end);
+    run.out.clear();
+}
+
+// A free-field item: a text up to the line's end (kept up to the limit), or a number's
+// characters, skipping what comes before the number.
+std::string ActionInterpreter::readItem(bool text, std::size_t limit) {
+    std::string item;
+    unsigned char c = 0;
+    bool end = false;
+    for (;;) {
+        if (!bus_.readByte(c, end)) {
+            if (text) return item;
+            fail(1077);
+        }
+        const bool numeric = std::strchr("+-.0123456789eE", c) != nullptr && c != 0;
+        if (text) {
+            if (c == '\n') return item;
+            if (c != '\r' && item.size() < limit) item += static_cast<char>(c);
+            if (end) return item;
+        } else if (numeric) {
+            item += static_cast<char>(c);
+            if (end) return item;
+        } else if (!item.empty() || end) {
+            // A number ends at its first other character; a separator after it is left.
+            if (item.empty()) fail(1079);
+            while (!end && c != '\n') {
+                if (!bus_.readByte(c, end)) break;
+            }
+            return item;
+        }
+    }
+}
+
+void ActionInterpreter::enter(int target, Run& run) {
+    flush(run);
+    const bool text = target != 0 && componentRecord(target)[comp::kType] == cid::kString;
+    if (!bus_.live()) {
+        if (target == 0) push(run, ActionValue::ofNumber(0));
+        return;
+    }
+    const std::string item = readItem(text, text ? cidU16(componentRecord(target) + comp::kMaxLength) : 0);
+    ActionValue v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
+    if (target == 0) push(run, std::move(v));
+    else store(target, v);
+}
+
+// The component of OUTPUT ARRAY and ENTER ARRAY: an array, named or the current one.
+int ActionInterpreter::arrayTarget(Code& code) {
+    const std::uint8_t mode = code.u8();
+    const int target = mode == kModeComponent ? resolve(code.i16()) : mode == kModeDefault ? resolve(-1) : 0;
+    if (target == 0) fail(1061);
+    const std::uint8_t type = componentRecord(target)[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    return target;
+}
+
+// Whether rows x columns of the array go column by column (the rows asked for are its
+// columns); 1082 when they fit the array neither way.
+bool ActionInterpreter::arrayTransposed(int ord, int rows, int columns) const {
+    const std::uint8_t* r = componentRecord(ord);
+    const int R = cidU16(r + comp::kRows);
+    const bool transposed = rows != R;
+    if ((transposed && columns != R) || rows < 0 || columns < 0 || long{rows} * columns > long{R} * cidU16(r + comp::kColumns)) {
+        char text[100];
+        std::snprintf(text, sizeof text, "Size mismatch in array output or enter in device %.25s", device_.c_str());
+        raiseDriverText(1082, text, line_);
+    }
+    return transposed;
+}
+
+// Writes rows x columns elements of an array component, column by column when the rows
+// asked for are not the array's; binary elements in this host's order unless the device
+// wants the other.
+void ActionInterpreter::outputArray(int ord, int format, int rows, int columns, bool end, Run& run) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    markValid(ord);
+    if (!bus_.live()) return;
+    if (!run.out.empty()) {
+        bus_.write(run.out, false);
+        run.out.clear();
+    }
+    if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
+    const int C = cidU16(r + comp::kColumns);
+    const bool transposed = arrayTransposed(ord, rows, columns);
+    const std::uint8_t* area = valueAt(ord);
+    std::string bytes;
+    for (long i = 0; i < rows; ++i) {
+        for (long j = 0; j < columns; ++j) {
+            const long at = transposed ? j * C + i : i * C + j;
+            const double v = type == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at);
+            const bool last = i == rows - 1 && j == columns - 1;
+            if (format == kAscii) {
+                bytes += actionCompact(v, 12) + (last ? "\n" : ",");
+                continue;
+            }
+            std::uint8_t raw[8] = {};
+            if (format == kInt16) {
+                cidPutU16(raw, static_cast<std::uint16_t>(toInt16(v)));
+            } else if (format == kInt32) {
+                if (!(v >= -2147483648.0 && v <= 2147483647.0)) fail(1066);
+                cidPutU32(raw, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+            } else if (format == kReal32) {
+                if (std::fabs(v) > 3.4028234663852886e38) fail(1066);
+                const float f = static_cast<float>(v);
+                std::uint32_t bits;
+                std::memcpy(&bits, &f, sizeof bits);
+                cidPutU32(raw, bits);
+            } else {
+                cidPutF64(raw, v);
+            }
+            const int size = elementSize(format);
+            if (bus_.needSwap()) std::reverse(raw, raw + size);
+            bytes.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(size));
+        }
+    }
+    bus_.write(bytes, end);
+}
+
+// Reads rows x columns elements into an array component, after skipping bytes; the
+// elements come in the array's order, or column by column when the rows asked for are the
+// array's columns.
+void ActionInterpreter::enterArray(int ord, int format, int skip, int rows, int columns) {
+    std::uint8_t* r = componentRecord(ord);
+    const std::uint8_t type = r[comp::kType];
+    if (type != cid::kIntArray && type != cid::kRealArray) fail(1061);
+    if (!bus_.live()) return;
+    const bool stopAtEnd = format > kStopAtEnd;
+    if (stopAtEnd) format -= kStopAtEnd;
+    if (format != kAscii && format != kInt16 && format != kInt32 && format != kReal32 && format != kReal64) fail(1134);
+    const int C = cidU16(r + comp::kColumns);
+    const bool transposed = arrayTransposed(ord, rows, columns);
+    unsigned char byte = 0;
+    bool end = false;
+    for (int i = 0; i < skip; ++i)
+        if (!bus_.readByte(byte, end)) fail(1077);
+    std::uint8_t* area = valueAt(ord);
+    const auto put = [&](long at, double v) {
+        if (type == cid::kIntArray) {
+            if (format != kAscii && format != kInt16 && !(v >= -32768.0 && v <= 32767.0)) fail(1066);
+            cidPutU16(area + 2 * at, static_cast<std::uint16_t>(format == kAscii ? toInt16(v) : static_cast<std::int16_t>(v)));
+        } else {
+            cidPutF64(area + 8 * at, v);
+        }
+    };
+    for (long i = 0; i < rows; ++i) {
+        for (long j = 0; j < columns; ++j) {
+            const long at = transposed ? j * C + i : i * C + j;
+            if (format == kAscii) {
+                put(at, std::strtod(readItem(false, 0).c_str(), nullptr));
+                continue;
+            }
+            std::uint8_t raw[8] = {};
+            const int size = elementSize(format);
+            for (int k = 0; k < size; ++k) {
+                if (end && stopAtEnd) return;
+                if (!bus_.readByte(raw[k], end)) fail(1077);
+            }
+            // Little-endian as read unless the device sends the other order.
+            if (bus_.needSwap()) std::reverse(raw, raw + size);
+            double v = 0;
+            if (format == kInt16) v = cidI16(raw);
+            else if (format == kInt32) v = static_cast<std::int32_t>(cidU32(raw));
+            else if (format == kReal32) {
+                const std::uint32_t bits = cidU32(raw);
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                v = f;
+            } else {
+                v = cidF64(raw);
+            }
+            put(at, v);
+        }
+    }
+    // The count of elements read stays with the component.
+    cidPutU32(r + 44, static_cast<std::uint32_t>(rows * columns));
+    markValid(ord);
+}
+
+// Statements ----------------------------------------------------------------------------
+
+ActionValue ActionInterpreter::readOperand(Code& code, Run& run) {
+    switch (code.u8()) {
+    case kModeComponent: return fetch(resolve(code.i16()));
+    case kModeDefault: return fetch(resolve(-1));
+    case kModeStack: return pop(run);
+    case kModeNumber: return ActionValue::ofNumber(code.f64());
+    case kModeText: {
+        std::string t = code.text();
+        if (t.size() > kTextLimit) fail(1071);
+        return ActionValue::ofText(std::move(t));
+    }
+    case kModeSelf: return ActionValue::ofText(img_.componentName(resolve(-1)));
+    default: fail(1134);
+    }
+}
+
+void ActionInterpreter::select(Code& code, const ActionValue& selector) {
+    for (;;) {
+        const std::uint8_t kind = code.u8();
+        if (kind == 47) return;  // CASE ELSE
+        if (kind != 46 && kind != 48) fail(1134);
+        const std::uint16_t link = code.u16();
+        bool match = false;
+        bool textMatch = false;
+        if (kind == 48) {
+            const double low = code.f64();
+            const double high = code.f64();
+            match = !selector.isText() && low <= selector.num && selector.num <= high;
+        } else {
+            const std::uint8_t mode = code.u8();
+            if (mode != kModeNumber && mode != kModeText) fail(1134);
+            const ActionValue literal = mode == kModeNumber ? ActionValue::ofNumber(code.f64()) : ActionValue::ofText(code.text());
+            textMatch = literal.isText();
+            match = textMatch == selector.isText() && (textMatch ? literal.str == selector.str : literal.num == selector.num);
+        }
+        if (match) {
+            if (textMatch != selector.isText()) fail(1070);
+            return;
+        }
+        if (link == 0) fail(1062);
+        code.jump(link);
+    }
+}
+
+bool ActionInterpreter::step(Code& code, Run& run) {
+    const std::uint8_t op = code.u8();
+    switch (op) {
+    case kEndActions: return false;
+    case kOutputTable: {
+        const ActionValue v = readOperand(code, run);
+        if (v.isText()) fail(1070);
+        const int index = toInt16(v.num);
+        const int n = code.u8();
+        std::string chosen;
+        for (int i = 0; i < n; ++i) {
+            std::string t = code.text();
+            if (i == index) chosen = std::move(t);
+        }
+        if (n == 0) break;
+        if (index < 0 || index >= n) fail(1060);
+        output(run, chosen);
+        break;
+    }
+    case kOutput: {
+        const ActionValue v = readOperand(code, run);
+        if (code.skipFormat()) fail(1134);
+        output(run, v.isText() ? v.str : actionCompact(v.num, 12));
+        break;
+    }
+    case kEnter: {
+        const std::uint8_t mode = code.u8();
+        int target = 0;
+        if (mode == kModeComponent) target = resolve(code.i16());
+        else if (mode == kModeDefault) target = resolve(-1);
+        else if (mode != kModeStack) fail(1134);
+        if (code.skipFormat()) fail(1134);
+        enter(target, run);
+        break;
+    }
+    case kUploadInline:
+    case kUpload:
+    case kDownloadInline:
+    case kDownload: {
+        const ActionValue name = op == kUpload || op == kDownload ? pop(run) : readOperand(code, run);
+        if (!name.isText()) fail(1070);
+        flush(run);
+        if (op == kUpload || op == kUploadInline) upload(name.str);
+        else download(name.str);
+        break;
+    }
+    case kShow:
+    case kHide: {
+        code.i16();
+        const int panel = code.i16();
+        if (panelMode && showPanel) showPanel(panel, op == kShow);
+        break;
+    }
+    case kNotifyInline:
+    case kNotify: {
+        const ActionValue v = op == kNotify ? pop(run) : readOperand(code, run);
+        if (!panelMode || !notify) break;
+        char number[40];
+        std::snprintf(number, sizeof number, "%.16G", v.num);
+        notify(v.isText() ? v.str : number);
+        break;
+    }
+    case kOutputArray:
+    case kEnterArray: {
+        const int target = arrayTarget(code);
+        const int format = code.u8();
+        // OUTPUT ARRAY: rows, columns and an END byte; ENTER ARRAY: bytes to skip first.
+        int counts[3] = {};
+        for (int i = op == kOutputArray ? 1 : 0; i < 3; ++i) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            counts[i] = toInt16(v.num);
+        }
+        if (op == kOutputArray) {
+            const bool end = code.u8() == 1;
+            outputArray(target, format, counts[1], counts[2], end, run);
+        } else {
+            flush(run);
+            enterArray(target, format, counts[0], counts[1], counts[2]);
+        }
+        break;
+    }
+    case kMatScale: {
+        const ActionValue scale = readOperand(code, run);
+        const ActionValue offset = readOperand(code, run);
+        if (scale.isText() || offset.isText()) fail(1070);
+        const int ord = code.i16();
+        const int target = ord == 0 ? resolve(-1) : ord;
+        std::uint8_t* r = componentRecord(target);
+        if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) fail(1061);
+        const long cells = long{cidU16(r + comp::kRows)} * cidU16(r + comp::kColumns);
+        std::uint8_t* area = valueAt(target);
+        for (long i = 0; i < cells; ++i) {
+            if (r[comp::kType] == cid::kRealArray) {
+                cidPutF64(area + 8 * i, scale.num == 0 ? offset.num : cidF64(area + 8 * i) * scale.num + offset.num);
+            } else {
+                const double v = scale.num == 0 ? offset.num : cidI16(area + 2 * i) * scale.num + offset.num;
+                cidPutU16(area + 2 * i, static_cast<std::uint16_t>(static_cast<long long>(std::trunc(v))));
+            }
+        }
+        break;
+    }
+    case kSet:
+    case kGet: {
+        const int ord = code.i16();
+        flush(run);
+        const std::uint8_t* r = componentRecord(ord);
+        runProtected(cidI16(r + (op == kSet ? comp::kSetList : comp::kGetList)), ord, run.recalling);
+        break;
+    }
+    case kFlush:
+        flush(run);
+        run.skipEol = false;
+        break;
+    case kGosub: {
+        const int list = code.i16();
+        if (!img_.isActionList(list)) fail(1069);
+        runList(list, run);
+        break;
+    }
+    case kInvalidateAll: invalidateAll(); break;
+    case kInvalidate: {
+        std::uint8_t* r = componentRecord(code.i16());
+        r[comp::kAlways255] = kInvalid;
+        r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
+        break;
+    }
+    case kValidateAll: validateAll(); break;
+    case kPokeInitial: pokeInitial(); break;
+    case kValidate: {
+        std::uint8_t* r = componentRecord(code.i16());
+        r[comp::kAlways255] = kValid;
+        if ((r[comp::kFlags] & 0x18) == 0x08) r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+        break;
+    }
+    case kDontCare: componentRecord(code.i16())[comp::kAlways255] = kDontCareValidity; break;
+    case kSelectInline: select(code, readOperand(code, run)); break;
+    case kSelect: select(code, pop(run)); break;
+    case kEndSelect:
+    case kEndIf:
+    case kLoop:
+    case kFetch:
+    case kStoreStack:
+    case kPushStack: break;
+    case kElse:
+    case kGoto:
+    case kEndLoop: code.jump(code.u16()); break;
+    case kIfInline:
+    case kIf:
+    case kExitIfInline:
+    case kExitIf: {
+        double cond = 0;
+        if (op == kIfInline || op == kExitIfInline) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            cond = v.num;
+        } else {
+            cond = popNumber(run);
+        }
+        const std::uint16_t target = code.u16();
+        const bool isIf = op == kIfInline || op == kIf;
+        if ((cond != 0) != isIf) code.jump(target);
+        break;
+    }
+    case kFetchInline: push(run, readOperand(code, run)); break;
+    case kStoreInline: {
+        const std::uint8_t mode = code.u8();
+        ActionValue v = pop(run);
+        if (mode == kModeComponent) store(resolve(code.i16()), v);
+        else if (mode == kModeDefault) store(resolve(-1), v);
+        else if (mode == kModeStack) push(run, std::move(v));
+        else fail(1134);
+        break;
+    }
+    case kDup: {
+        if (run.stack.empty()) fail(1057);
+        push(run, run.stack.back());
+        break;
+    }
+    case kSwap:
+        if (run.stack.size() < 2) fail(1057);
+        std::swap(run.stack[run.stack.size() - 1], run.stack[run.stack.size() - 2]);
+        break;
+    case kDrop: pop(run); break;
+    case kRot: {
+        if (run.stack.size() < 3) fail(1057);
+        ActionValue third = std::move(run.stack[run.stack.size() - 3]);
+        run.stack.erase(run.stack.end() - 3);
+        run.stack.push_back(std::move(third));
+        break;
+    }
+    case kOver:
+        if (run.stack.size() < 2) fail(1057);
+        push(run, run.stack[run.stack.size() - 2]);
+        break;
+    case kPick: {
+        const int n = toInt16(popNumber(run));
+        if (n < 1) fail(1067);
+        if (static_cast<std::size_t>(n) > run.stack.size()) fail(1057);
+        push(run, run.stack[run.stack.size() - static_cast<std::size_t>(n)]);
+        break;
+    }
+    case kSkipEol: run.skipEol = true; break;
+    case kSkipErrorCheck: run.skipErrorCheck = true; break;
+    case kIsValid:
+    case kIsInvalid:
+    case kIsDontCare: {
+        const std::uint8_t v = componentRecord(code.i16())[comp::kAlways255];
+        const std::uint8_t want = op == kIsValid ? kValid : op == kIsInvalid ? kInvalid : kDontCareValidity;
+        push(run, ActionValue::ofNumber(v == want ? 1 : 0));
+        break;
+    }
+    case kStoreComponent: store(resolve(code.i16()), pop(run)); break;
+    case kForStart: {
+        if (forStack_.size() >= kForLevels - 1) fail(1144);
+        if (run.stack.size() < 2) fail(1057);
+        if (run.stack.back().isText() || run.stack[run.stack.size() - 2].isText()) fail(1070);
+        const double stepBy = popNumber(run);
+        const double limit = popNumber(run);
+        forStack_.emplace_back(limit, stepBy);
+        break;
+    }
+    case kFor: {
+        const std::uint16_t target = code.u16();
+        const int v = resolve(code.i16());
+        const std::uint8_t type = componentRecord(v)[comp::kType];
+        if (type == 0 || type > cid::kContinuous || forStack_.empty()) fail(1070);
+        const auto [limit, stepBy] = forStack_.back();
+        const double x = number(v);
+        if (stepBy == 0 || (stepBy > 0 && x > limit) || (stepBy <= 0 && x < limit)) {
+            forStack_.pop_back();
+            code.jump(target);
+        }
+        break;
+    }
+    case kNext: {
+        const int v = resolve(code.i16());
+        const std::uint16_t target = code.u16();
+        if (forStack_.empty()) fail(1070);
+        std::uint8_t* r = componentRecord(v);
+        const double stepBy = forStack_.back().second;
+        if (r[comp::kType] == cid::kContinuous) {
+            cidPutF64(r + comp::kMaxLength, cidF64(r + comp::kMaxLength) + stepBy);
+        } else {
+            const long sum = cidI16(r + comp::kMaxLength) + static_cast<long>(static_cast<std::int16_t>(std::trunc(stepBy)));
+            if (sum < -32768 || sum > 32767) {
+                forStack_.pop_back();
+                break;
+            }
+            cidPutU16(r + comp::kMaxLength, static_cast<std::uint16_t>(sum));
+        }
+        code.jump(target);
+        break;
+    }
+    case kLine:
+        line_ = code.u16();
+        traceLine();
+        break;
+    case kWaitTimeInline:
+    case kWaitTime: {
+        double seconds = 0;
+        if (op == kWaitTime) {
+            seconds = popNumber(run);
+        } else {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            seconds = v.num;
+        }
+        flush(run);
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        break;
+    }
+    case kTrigger:
+    case kClear:
+    case kRemote:
+    case kLocal:
+    case kLocalLockout:
+    case kAbort: {
+        flush(run);
+        using C = DriverBus::Command;
+        const C c = op == kTrigger ? C::trigger : op == kClear ? C::clear : op == kRemote ? C::remote
+                  : op == kLocal ? C::local : op == kLocalLockout ? C::localLockout : C::abort;
+        if (bus_.live()) bus_.command(c);
+        break;
+    }
+    case kSpoll:
+        flush(run);
+        push(run, ActionValue::ofNumber(bus_.live() ? bus_.serialPoll() : 0));
+        break;
+    case kWaitSpollInline:
+    case kWaitSpoll:
+    case kWaitSpollTimeout: {
+        double timeout = 0;
+        double bit = 0;
+        if (op == kWaitSpollInline) {
+            const ActionValue v = readOperand(code, run);
+            if (v.isText()) fail(1070);
+            bit = v.num;
+        } else {
+            if (op == kWaitSpollTimeout) timeout = popNumber(run);
+            bit = popNumber(run);
+        }
+        flush(run);
+        waitForStatusBit(bit, timeout);
+        break;
+    }
+    case kBits: {
+        long result = 0;
+        for (;;) {
+            const ActionValue lo = readOperand(code, run);
+            const ActionValue hi = readOperand(code, run);
+            const ActionValue value = readOperand(code, run);
+            if (lo.isText() || hi.isText() || value.isText()) fail(1070);
+            const int a = std::min(toInt16(lo.num), toInt16(hi.num));
+            const int b = std::max(toInt16(lo.num), toInt16(hi.num));
+            if (a < 0 || b > 31) fail(1067);
+            const long mask = b - a + 1 >= 32 ? -1L : (1L << (b - a + 1)) - 1;
+            result |= (toInt16(value.num) & mask) << a;
+            std::uint8_t next = code.u8();
+            if (next == kLine) {
+                line_ = code.u16();
+                traceLine();
+                next = code.u8();
+            }
+            if (next != kBits) {
+                code.jump(code.pos - 1);
+                break;
+            }
+        }
+        push(run, ActionValue::ofNumber(static_cast<double>(result)));
+        break;
+    }
+    case kCodegen:
+        code.u8();
+        code.i16();
+        code.text();
+        break;
+    case kEnable:
+    case kDisable: {
+        const int ord = code.i16();
+        std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] != cid::kDiscrete) fail(1070);
+        const std::size_t size = img_.record(ord).size() - 4;
+        for (std::uint8_t index = code.u8(); index != 255; index = code.u8()) {
+            std::size_t entry = cidU16(r + comp::kValueNames);
+            for (int i = 0; i < index && entry != 0; ++i) entry = cidU16(r + entry);
+            if (entry == 0 || entry + 3 > size) fail(1067);
+            r[entry + 2] = op == kEnable ? 1 : 0;
+        }
+        break;
+    }
+    case kFileExists: {
+        const ActionValue name = pop(run);
+        if (!name.isText()) fail(1070);
+        std::error_code ec;
+        push(run, ActionValue::ofNumber(std::filesystem::exists(name.str, ec) ? 1 : 0));
+        break;
+    }
+    case kStoreAddress: {
+        flush(run);
+        bus_.setAddress(static_cast<long>(popNumber(run)));
+        break;
+    }
+    case kStoreSubAddress: {
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (t.str.size() > 16) fail(1071);
+        bus_.setSubAddress(t.str);
+        break;
+    }
+    case kStoreLive: bus_.setLive(popNumber(run) != 0); break;
+    case kStoreTimeout: bus_.setTimeout(popNumber(run)); break;
+    case kPushAddress: push(run, ActionValue::ofNumber(static_cast<double>(bus_.address()))); break;
+    case kPushSubAddress: push(run, ActionValue::ofText(bus_.subAddress())); break;
+    case kPushTimeout: push(run, ActionValue::ofNumber(bus_.timeout())); break;
+    case kPushAuto: push(run, ActionValue::ofNumber(kAuto)); break;
+    case kPushInfinite: push(run, ActionValue::ofNumber(kInfinite)); break;
+    case kStoreElement:
+    case kStoreElement2: {
+        const int ord = resolve(code.i16());
+        const std::size_t at = elementIndex(ord, op == kStoreElement2, run);
+        const double v = popNumber(run);
+        std::uint8_t* area = valueAt(ord);
+        if (componentRecord(ord)[comp::kType] == cid::kIntArray) cidPutU16(area + 2 * at, static_cast<std::uint16_t>(toInt16(v)));
+        else cidPutF64(area + 8 * at, v);
+        markValid(ord);
+        break;
+    }
+    case kPushElement:
+    case kPushElement2: {
+        const int ord = resolve(code.i16());
+        const std::size_t at = elementIndex(ord, op == kPushElement2, run);
+        const std::uint8_t* area = valueAt(ord);
+        push(run, ActionValue::ofNumber(componentRecord(ord)[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at)
+                                                                                             : cidF64(area + 8 * at)));
+        break;
+    }
+    case kPushNumber: push(run, ActionValue::ofNumber(code.f64())); break;
+    case kPushText: push(run, ActionValue::ofText(code.text())); break;
+    case kPushSelf: push(run, ActionValue::ofText(img_.componentName(resolve(-1)))); break;
+    case kPushLive: push(run, ActionValue::ofNumber(bus_.live() ? 1 : 0)); break;
+    case kPushPanelMode: push(run, ActionValue::ofNumber(panelMode ? 1 : 0)); break;
+    case kPushRecalling: push(run, ActionValue::ofNumber(run.recalling ? 1 : 0)); break;
+    case kPushComponent: push(run, fetch(resolve(code.i16()))); break;
+    case kPushValue: {
+        const int ord = resolve(code.i16());
+        const std::uint8_t* r = componentRecord(ord);
+        if (r[comp::kType] != cid::kIntArray && r[comp::kType] != cid::kRealArray) {
+            push(run, fetch(ord));
+            break;
+        }
+        const std::size_t at = elementIndex(ord, cidU16(r + comp::kRows) != 1, run);
+        const std::uint8_t* area = valueAt(ord);
+        push(run, ActionValue::ofNumber(r[comp::kType] == cid::kIntArray ? cidI16(area + 2 * at) : cidF64(area + 8 * at)));
+        break;
+    }
+    default: arithmetic(op, run);
+    }
+    return true;
+}
+
+void ActionInterpreter::arithmetic(int op, Run& run) {
+    const bool binary = (op >= 60 && op <= 63) || (op >= 70 && op <= 84) || op == 4 || op == 8;
+    const bool unaryNumber = (op >= 89 && op <= 95) || (op >= 130 && op <= 137) || op == 5 || op == 6;
+    if (!binary && !unaryNumber && op != 1 && op != 2 && op != 3 && op != 7 && op != 9) fail(1134);
+    if (op >= 79 && op <= 84) {
+        if (run.stack.size() < 2) fail(1057);
+        const ActionValue b = pop(run);
+        const ActionValue a = pop(run);
+        if (a.isText() != b.isText()) fail(1065);
+        const int c = a.isText() ? std::strcmp(a.str.c_str(), b.str.c_str()) : (a.num < b.num ? -1 : a.num > b.num ? 1 : 0);
+        const bool r = op == 79 ? c == 0 : op == 80 ? c != 0 : op == 81 ? c > 0 : op == 82 ? c >= 0 : op == 83 ? c < 0 : c <= 0;
+        push(run, ActionValue::ofNumber(r ? 1 : 0));
+        return;
+    }
+    if (op == 4 || op == 8) {
+        if (run.stack.size() < 2) fail(1057);
+        const ActionValue b = pop(run);
+        const ActionValue a = pop(run);
+        if (!a.isText() || !b.isText()) fail(1070);
+        if (op == 8) {
+            if (a.str.size() + b.str.size() > kTextLimit) fail(1071);
+            push(run, ActionValue::ofText(a.str + b.str));
+        } else {
+            const std::size_t at = a.str.find(b.str);
+            push(run, ActionValue::ofNumber(at == std::string::npos ? 0 : static_cast<double>(at + 1)));
+        }
+        return;
+    }
+    if (op == 7) {
+        if (run.stack.size() < 3) fail(1057);
+        const double length = popNumber(run);
+        const double start = popNumber(run);
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (start < 1) fail(1067);
+        const std::size_t from = static_cast<std::size_t>(start) - 1;
+        push(run, ActionValue::ofText(from >= t.str.size() || length < 0 ? std::string()
+                                                                           : t.str.substr(from, static_cast<std::size_t>(length))));
+        return;
+    }
+    if (op == 1 || op == 2 || op == 3 || op == 9) {
+        const ActionValue t = pop(run);
+        if (!t.isText()) fail(1070);
+        if (op == 1) push(run, ActionValue::ofNumber(static_cast<double>(t.str.size())));
+        if (op == 2) push(run, ActionValue::ofNumber(t.str.empty() ? 0 : static_cast<unsigned char>(t.str[0])));
+        if (op == 3) push(run, ActionValue::ofNumber(std::strtod(t.str.c_str(), nullptr)));
+        if (op == 9) {
+            const std::size_t first = t.str.find_first_not_of(' ');
+            push(run, ActionValue::ofText(first == std::string::npos ? "" : t.str.substr(first, t.str.find_last_not_of(' ') - first + 1)));
+        }
+        return;
+    }
+    if (unaryNumber) {
+        const double b = popNumber(run);
+        double r = 0;
+        switch (op) {
+        case 5: {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.16G", b);
+            push(run, ActionValue::ofText(buf));
+            return;
+        }
+        case 6: push(run, ActionValue::ofText(std::string(1, static_cast<char>(toInt16(b))))); return;
+        case 89: r = -b; break;
+        case 90:
+        case 91:
+            if (b <= 0) fail(1064);
+            r = op == 90 ? std::log(b) : std::log10(b);
+            break;
+        case 92:
+        case 93: {
+            const double x = op == 92 ? b : b * std::log(10.0);
+            if (x >= 709) fail(1063);
+            r = std::exp(x);
+            break;
+        }
+        case 94: r = static_cast<std::int16_t>(~toInt16(b)); break;
+        case 95: r = b == 0 ? 1 : 0; break;
+        case 130: r = std::sin(b * kDegree); break;
+        case 131:
+        case 133:
+            if (b < -1 || b > 1) fail(1073);
+            r = (op == 131 ? std::asin(b) : std::acos(b)) * kRadian;
+            break;
+        case 132: r = std::cos(b * kDegree); break;
+        case 134: r = std::sin(b * kDegree) / std::cos(b * kDegree); break;
+        case 135: r = std::atan(b) * kRadian; break;
+        case 136:
+            if (b < 0) fail(1072);
+            r = std::sqrt(b);
+            break;
+        case 137: r = std::fabs(b); break;
+        default: fail(1134);
+        }
+        push(run, ActionValue::ofNumber(r));
+        return;
+    }
+    if (run.stack.size() < 2) fail(1057);
+    const double b = popNumber(run);
+    const double a = popNumber(run);
+    double r = 0;
+    switch (op) {
+    case 70: r = a + b; break;
+    case 71: r = a - b; break;
+    case 72: r = a * b; break;
+    case 73: r = a / b; break;
+    case 74: r = std::trunc(a / b); break;
+    case 75: r = a - b * std::trunc(a / b); break;
+    case 76:
+        if (b == 0) r = 1;
+        else if (a == 0) {
+            if (b < 0) fail(1063);
+            r = 0;
+        } else if (b == std::trunc(b) && b >= -32768 && b <= 32767) {
+            r = 1;
+            for (int i = 0; i < static_cast<int>(std::fabs(b)); ++i) r *= a;
+            if (b < 0) r = 1 / r;
+        } else {
+            if (a < 0 || b * std::log(a) >= 709) fail(1063);
+            r = std::exp(b * std::log(a));
+        }
+        break;
+    case 77: r = a != 0 && b != 0; break;
+    case 78: r = a != 0 || b != 0; break;
+    case 60: r = toInt16(a) & toInt16(b); break;
+    case 61: r = toInt16(a) | toInt16(b); break;
+    case 62: r = toInt16(a) ^ toInt16(b); break;
+    case 63: {
+        const int bit = static_cast<int>(std::fmod(b, 32));
+        r = bit >= 0 && bit < 16 && (toInt16(a) >> bit & 1) ? 1 : 0;
+        break;
+    }
+    default: fail(1134);
+    }
+    push(run, ActionValue::ofNumber(r));
+}
+
+}  // namespace qel

@@ -1,0 +1,112 @@
+#pragma once
+
+// Runs the action lists of a loaded panel driver: the byte code of its components' SET
+// and GET lists, the values of its components, and its talk with the instrument. Every
+// read of the code is checked against the list, so that no code reaches outside it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "instio/actionvalue.h"
+#include "instio/cidimage.h"
+#include "instio/driverbus.h"
+
+namespace qel {
+
+class ActionInterpreter {
+public:
+    ActionInterpreter(CidImage& image, DriverBus& bus, std::string device);
+
+    // A component's value: stored, marked valid (unless don't care), then its SET list
+    // run and the driver's error check made. Raises 810 with the driver message.
+    void setNumber(int component, double value);
+    void setText(int component, const std::string& value);
+    // Runs the component's GET list, which reads its value from the instrument.
+    void get(int component);
+    // Runs one action list for a component (0: none), as a panel's button does.
+    void runActions(int list, int component);
+
+    // Every component not marked to be skipped back to its initial value and validity;
+    // nothing is sent.
+    void pokeInitial();
+    // The saved state: a slot per component, its validity byte and its value.
+    std::vector<std::uint8_t> saveState() const;
+    // Restores the saved components of a state and sends those that changed (all of them
+    // outside incremental mode), running RECALL around them.
+    void recallState(const std::vector<std::uint8_t>& state);
+
+    double number(int component) const;
+    std::string text(int component) const;
+    std::uint8_t validity(int component) const;
+    int line() const { return line_; }
+    // Set while panels run the actions: SHOW, HIDE and NOTIFY reach them through these
+    // (a panel that cannot be shown raises); outside panel mode they do nothing.
+    bool panelMode = false;
+    std::function<void(int panel, bool show)> showPanel;
+    std::function<void(const std::string& text)> notify;
+    // Where the lines run are traced while debugging.
+    const char* traceFile = "/tmp/debug.out";
+    bool errorChecking = true;
+    bool incremental = true;
+
+private:
+    struct Run {
+        std::vector<ActionValue> stack;
+        std::string out;
+        bool skipEol = false;
+        bool skipErrorCheck = false;
+        bool recalling = false;
+    };
+    class Code;
+
+    bool runProtected(int list, int component, bool recalling);
+    void runList(int list, Run& run);
+    // One statement; false at the list's end.
+    bool step(Code& code, Run& run);
+    void arithmetic(int op, Run& run);
+    void errorCheck(int component);
+    void invalidateAll();
+    void validateAll();
+
+    [[noreturn]] void fail(int code) const;
+    void push(Run& run, ActionValue v) const;
+    ActionValue pop(Run& run) const;
+    double popNumber(Run& run) const;
+    std::int16_t toInt16(double v) const;
+
+    std::uint8_t* componentRecord(int ord) const;
+    // Where a component's value is kept: in its record, or its array area.
+    std::uint8_t* valueAt(int ord) const;
+    std::size_t elementIndex(int ord, bool twoIndexes, Run& run) const;
+    int resolve(int ord) const;
+    ActionValue fetch(int ord) const;
+    void store(int ord, const ActionValue& v);
+    void markValid(int ord);
+    ActionValue readOperand(Code& code, Run& run);
+    void select(Code& code, const ActionValue& selector);
+
+    void output(Run& run, const std::string& bytes);
+    void flush(Run& run);
+    void enter(int target, Run& run);
+    void waitForStatusBit(double bit, double timeout);
+    void traceLine() const;
+    void upload(const std::string& file);
+    void download(const std::string& file);
+    int arrayTarget(Code& code);
+    bool arrayTransposed(int ord, int rows, int columns) const;
+    void enterArray(int ord, int format, int skip, int rows, int columns);
+    void outputArray(int ord, int format, int rows, int columns, bool end, Run& run);
+    std::string readItem(bool text, std::size_t limit);
+
+    CidImage& img_;
+    DriverBus& bus_;
+    std::string device_;
+    int component_ = 0;
+    int line_ = 0;
+    std::vector<std::pair<double, double>> forStack_;
+};
+
+}  // namespace qel

@@ -1,0 +1,54 @@
+#include "instio/actionvalue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qel {
+
+std::string actionCompact(double x, int digits, char radix, bool leadingSpace) {
+    // 17 digits d1 d2 ... of |x| and e with |x| = 0.d1d2... x 10^e.
+    std::string d(17, '0');
+    int e = 0;
+    if (x != 0.0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
+        d[0] = buf[0];
+        for (int i = 1; i < 17; ++i) d[static_cast<std::size_t>(i)] = buf[i + 1];
+        e = std::atoi(buf + 19) + 1;
+    }
+    std::string out = x < 0 ? "-" : leadingSpace ? " " : "";
+    if (digits < 17) {
+        bool carry = d[static_cast<std::size_t>(digits)] >= '5';
+        for (int i = digits; i < 17; ++i) d[static_cast<std::size_t>(i)] = '0';
+        for (int i = digits - 1; carry && i >= 0; --i) {
+            char& c = d[static_cast<std::size_t>(i)];
+            carry = c == '9';
+            c = carry ? '0' : static_cast<char>(c + 1);
+        }
+        if (carry) {
+            d = "1" + std::string(16, '0');
+            ++e;
+        }
+    }
+    if (x == 0.0) return out + "0";
+    if (e < -3 || e > 6) {
+        std::size_t last = d.find_last_not_of('0');
+        out += d[0];
+        out += radix;
+        out += last == 0 ? std::string("0") : d.substr(1, last);
+        out += 'E';
+        out += e - 1 < 0 ? '-' : '+';
+        return out + std::to_string(std::abs(e - 1));
+    }
+    std::string shown = d.substr(0, 12);
+    std::size_t keep = shown.find_last_not_of('0') + 1;
+    if (static_cast<int>(keep) < e) keep = static_cast<std::size_t>(e);
+    shown.resize(keep);
+    if (e < 1) return out + radix + std::string(static_cast<std::size_t>(-e), '0') + shown;
+    out += shown.substr(0, static_cast<std::size_t>(e));
+    if (shown.size() > static_cast<std::size_t>(e)) out += radix + shown.substr(static_cast<std::size_t>(e));
+    return out;
+}
+
+}  // namespace qel

@@ -1,0 +1,50 @@
+#include "instio/driverbus.h"
+
+#include "instio/busdevice.h"
+#include "instio/iodevice.h"
+
+namespace qel {
+
+bool DeviceBus::live() const { return device_->isLive(); }
+
+void DeviceBus::setLive(bool on) { device_->isLive(on); }
+
+double DeviceBus::timeout() const { return device_->timeout(); }
+
+void DeviceBus::setTimeout(double seconds) { device_->timeout(seconds); }
+
+void DeviceBus::write(const std::string& bytes, bool end) {
+    device_->writeDataLengthEnd(bytes.data(), static_cast<int>(bytes.size()), end);
+}
+
+bool DeviceBus::readByte(unsigned char& byte, bool& end) {
+    int reason = 0;
+    const int got = device_->readDataIntoCountTermReason(&byte, 1, &reason);
+    end = (reason & 0x04) != 0;
+    return got == 1;
+}
+
+}  // namespace qel
+
+namespace qel {
+
+// A device kind without the operation raises 313 naming it, as for any program.
+void DeviceBus::command(Command c) {
+    switch (c) {
+    case Command::trigger: device_->trigger(); break;
+    case Command::clear:
+        if (auto* bus = dynamic_cast<BusDevice*>(device_)) bus->clear();
+        else device_->abort();
+        break;
+    case Command::remote: device_->remote(); break;
+    case Command::local: device_->local(); break;
+    case Command::localLockout: device_->localLockout(); break;
+    case Command::abort: device_->abort(); break;
+    }
+}
+
+int DeviceBus::serialPoll() { return device_->spoll(); }
+
+bool DeviceBus::needSwap() const { return device_->needSwap(); }
+
+}  // namespace qel

@@ -1,0 +1,192 @@
+// Drivers of configured instruments against the simulator: shared by name, freed with their
+// last user, reset with INITIALIZE once, states recalled incrementally; the voltmeter's
+// range and trigger set and its readings read in a loop; the scope's waveform block read.
+
+#include "instio/driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "instio/actioninterp.h"
+#include "instio/driverbus.h"
+#include "instio/iodevice.h"
+#include "instio/rsdevice.h"
+#include "instio/tests/driverfiles.h"
+#include "instio/tests/instrumentsim.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+namespace {
+
+constexpr const char* kScript =
+    "(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
+    "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
+    "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
+    "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
+    "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\")\n"
+    "  (delay answer 0 byte 0 command 0))\n";
+
+class DriverTest : public DriverFileTest {
+protected:
+    void SetUp() override {
+        DriverFileTest::SetUp();
+        ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
+        device = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(device, "dvm", 9);
+        device->timeout(2.0);
+        device->idFileName(exampleSource("dmm").c_str());
+        device->activate();
+    }
+    void TearDown() override {
+        Driver::freeAll();
+        device->deactivate();
+        DriverFileTest::TearDown();
+    }
+    // The transcript once it holds the text: the simulator logs a message a little after
+    // it arrives, and a message nobody answers is not waited for.
+    std::string transcriptWith(const std::string& text) {
+        std::string t;
+        for (int i = 0; i < 200; ++i) {
+            t = sim.sim().control("transcript");
+            if (t.find(text) != std::string::npos) break;
+            ::usleep(10000);
+        }
+        return t;
+    }
+    int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    InstrumentSim sim{kScript};
+    RSDevice* device = nullptr;
+};
+
+TEST_F(DriverTest, NamesIgnoringCaseShareOneDriverUntilTheLastUserLeaves) {
+    Driver* d = nullptr;
+    const Raised r = raised([&] { d = Driver::create("dvm"); });
+    ASSERT_EQ(r.code, 0) << r.message;
+    int first = 0;
+    int second = 0;
+    d->addState(&first);
+    EXPECT_EQ(Driver::driverNamed("DVM"), d);
+    Driver::driverNamed("Dvm")->addState(&second);
+    EXPECT_EQ(Driver::numDrivers(), 1);
+    d->removeState(&first);
+    EXPECT_EQ(Driver::driverAt(0), d);
+    d->removeState(&second);
+    EXPECT_EQ(Driver::numDrivers(), 0);
+    EXPECT_EQ(Driver::driverNamed("dvm"), nullptr);
+    EXPECT_EQ(raisedCode([] { Driver::driverAt(0); }), 999);
+}
+
+TEST_F(DriverTest, ConfigurationFaults) {
+    EXPECT_EQ(raisedCode([] { Driver::create("nope"); }), 801);
+    errClear();
+    device->idFileName("");
+    const Raised r = raised([] { Driver::create("dvm"); });
+    EXPECT_EQ(r.code, 801);
+    EXPECT_EQ(r.message, "Configuration error:  ID Filename missing for device dvm");
+}
+
+TEST_F(DriverTest, InitializeRunsOnceAndRecallSendsOnlyChanges) {
+    const Raised r = raised([&] {
+        Driver* d = Driver::create("dvm");
+        int user = 0;
+        d->addState(&user);
+        d->doResetIfNeeded();
+        d->doResetIfNeeded();
+        EXPECT_FALSE(d->resetNeeded());
+        EXPECT_EQ(count(transcriptWith("*CLS"), "*RST"), 1);
+        // A new time-out is no new instrument; the state stays known.
+        device->timeout(3.0);
+        d->copyConfigInfo();
+        EXPECT_FALSE(d->resetNeeded());
+        const int range = d->image().findComponent("VRANGE");
+        d->setReal(range, 0);
+        const std::vector<std::uint8_t> state = d->interpreter().saveState();
+        sim.sim().control("transcript clear");
+        d->recallVector(&user, state);
+        d->recallVector(&user, state);
+        // The panel's own state is current: setting a component by another way (as a
+        // Component Driver does) leaves no state current, and the next recall sends.
+        d->setReal(range, 3);
+        d->recallVector(&user, state);
+        d->currentVector(nullptr);
+        d->recallVector(&user, state);
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::string t = transcriptWith("VOLT:RANG 0.1");
+    // The instrument held the state already: only the recall after the change sends.
+    EXPECT_EQ(count(t, "VOLT:RANG 0.1"), 1) << t;
+    EXPECT_EQ(count(t, "VOLT:RANG 100"), 1) << t;
+}
+
+// The interpreter alone on the configured device, as a Component Driver will use it.
+TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
+    CidImage img = CidImage::read(compiledExample("dmm"), "dvm");
+    DeviceBus bus(device);
+    ActionInterpreter in(img, bus, "dvm");
+    const Raised r = raised([&] {
+        in.setNumber(img.findComponent("VRANGE"), 1);   // R1V
+        in.setNumber(img.findComponent("TRIGSRC"), 1);  // BUS
+        for (int i = 0; i < 5; ++i) {
+            in.get(img.findComponent("READING"));
+            EXPECT_EQ(in.number(img.findComponent("READING")), 1.2345);
+        }
+        // Reading the range back goes through its SELECT on the answer.
+        in.setNumber(img.findComponent("VRANGE"), 3);
+        in.get(img.findComponent("VRANGE"));
+    });
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << transcriptWith("VOLT:RANG?");
+    EXPECT_EQ(in.number(img.findComponent("VRANGE")), 3);
+    const std::string t = transcriptWith("VOLT:RANG?");
+    for (const char* sent : {"VOLT:RANG 1", "TRIG:SOUR BUS", "MEAS:VOLT?", "VOLT:RANG 100", "VOLT:RANG?", "SYST:ERR?"})
+        EXPECT_NE(t.find(sent), std::string::npos) << sent << "\n" << t;
+    EXPECT_EQ(in.validity(img.findComponent("READING")), 1);
+}
+
+
+class ScopeDriverTest : public DriverFileTest {
+protected:
+    void SetUp() override {
+        DriverFileTest::SetUp();
+        ASSERT_TRUE(sim.sim().ready()) << sim.sim().readyLine();
+        device = RSDevice::new_();
+        IODevCreat::manager()->addDeviceNamedAt(device, "scope", 9);
+        device->timeout(2.0);
+        device->littleEndianDevice(true);
+        device->activate();
+    }
+    void TearDown() override {
+        device->deactivate();
+        DriverFileTest::TearDown();
+    }
+
+    InstrumentSim sim{"(instrument \"scope\" (idn \"Simulated,Scope-2,0002,2.1\") (serial)\n"
+                      "  (block \"WAV:DATA?\" real32 little definite 256)\n"
+                      "  (delay answer 0 byte 0 command 0))\n",
+                      {"scope"}};
+    RSDevice* device = nullptr;
+};
+
+TEST_F(ScopeDriverTest, ReadsTheWaveformBlock) {
+    const Raised r = raised([&] {
+        CidImage img = CidImage::read(compiledExample("scope"), "scope");
+        DeviceBus bus(device);
+        ActionInterpreter in(img, bus, "scope");
+        const int wave = img.findComponent("WAVE");
+        in.get(wave);
+        // Point i of 256 is sin(2 pi i / 256), sent in single precision.
+        const std::uint8_t* area = img.record(cidI16(img.record(wave).data() + cid::component::kArrayArea)).data();
+        for (int i : {0, 64, 100, 192, 255}) EXPECT_NEAR(cidF64(area + 8 * i), std::sin(2 * M_PI * i / 256), 1e-6) << i;
+        EXPECT_EQ(in.validity(wave), 1);
+    });
+    EXPECT_EQ(r.code, 0) << r.message;
+}
+
+}  // namespace
+}  // namespace qel
