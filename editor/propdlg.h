@@ -9,8 +9,10 @@
 namespace qel {
 
 class CheckBox;
+class ColorField;
 class DevCarrier;
 class EditView;
+class FontField;
 class NPortDevice;
 class PanelCarrier;
 class RoloDex;
@@ -54,6 +56,12 @@ public:
     CheckBox* showTerminalsBox() const { return showTerminalsBox_; }
     CheckBox* breakpointBox() const { return breakpointBox_; }
     CheckBox* autoResizeBox() const { return autoResizeBox_; }
+    FontField* titleFontField() const { return titleFontField_; }
+    FontField* objectFontField() const { return objectFontField_; }
+    ColorField* titleBgColorField() const { return titleBgColorField_; }
+    ColorField* titleTextColorField() const { return titleTextColorField_; }
+    ColorField* objectBgColorField() const { return objectBgColorField_; }
+    ColorField* objectTextColorField() const { return objectTextColorField_; }
 
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();
@@ -65,6 +73,8 @@ private:
     CheckBox* addBox(ViewGroup* group, const char* label, bool state);
     ViewGroup* optionsRow();
     TitledVG* openViewGroup();
+    // Applies the Colors and Fonts entries to the frame.
+    void applyLooks();
 
     RoloDex* roloDex_ = nullptr;
     DevCarrier* carrier_ = nullptr;
@@ -83,6 +93,12 @@ private:
     CheckBox* showTitleBarBox_ = nullptr;
     CheckBox* showTerminalsBox_ = nullptr;
     CheckBox* autoResizeBox_ = nullptr;
+    FontField* titleFontField_ = nullptr;
+    FontField* objectFontField_ = nullptr;
+    ColorField* objectTextColorField_ = nullptr;
+    ColorField* objectBgColorField_ = nullptr;
+    ColorField* titleTextColorField_ = nullptr;
+    ColorField* titleBgColorField_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
     ViewGroup* colorsPage_ = nullptr;
 };
