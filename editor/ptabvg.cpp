@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/framecolors.h"
+#include "editor/numformatvg.h"
 #include "editor/propdlg.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
@@ -11,6 +12,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/rolodex.h"
 
 namespace qel {
 
@@ -20,6 +22,17 @@ QEL_DEFINE_CLASS(PTabVGnf, nullptr);
 namespace {
 
 bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+// The number page edits the view's object through this.
+class ViewFormat final : public FormatClient {
+public:
+    explicit ViewFormat(PTabVG* view) : view_(view) {}
+    Formatter* ownFormat() override { return view_->ownNumberFormat(); }
+    void ownFormat(Formatter* f) override { view_->ownNumberFormat(f); }
+
+private:
+    PTabVG* view_;
+};
 
 }  // namespace
 
@@ -62,11 +75,17 @@ PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
     if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
     if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
     if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
+    if (hasNumberFormat()) {
+        numberPage_ = NumFormatVG::new_();
+        dialog->roloDex()->addTabVg(NumFormatVG::defaultTabName(), numberPage_);
+        numberPage_->formatView(new ViewFormat(this));
+    }
     return this;
 }
 
 // Applied in the reverse of the adding order.
 PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
+    if (numberPage_) numberPage_->accept();
     if (colorsPage_) setPrivateColors(colorsPage_);
     if (fontsPage_) setPrivateFonts(fontsPage_);
     if (mainPage_) setPrivateMain(mainPage_);
@@ -75,6 +94,7 @@ PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
 
 PTabVG* PTabVG::cancelledPropertiesFrom(PropDlg*) {
     colorsPage_ = mainPage_ = fontsPage_ = nullptr;
+    numberPage_ = nullptr;
     return this;
 }
 

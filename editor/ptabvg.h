@@ -12,7 +12,9 @@
 
 namespace qel {
 
+class Formatter;
 class NPortDevice;
+class NumFormatVG;
 class PropDlg;
 class Stream;
 class ViewGroup;
@@ -53,6 +55,12 @@ public:
     virtual void setPrivateMain(ViewGroup*) {}
     virtual void setPrivateFonts(ViewGroup*) {}
     virtual void setPrivateColors(ViewGroup*) {}
+    // Kinds with a number format of their own get the "Number" page: its own format, or
+    // nil while the object uses the shared one; taking over f, nil for the shared one.
+    virtual bool hasNumberFormat() { return false; }
+    virtual Formatter* ownNumberFormat() { return nullptr; }
+    virtual void ownNumberFormat(Formatter*) {}
+    NumFormatVG* numberPage() const { return numberPage_; }
 
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }
@@ -77,6 +85,7 @@ private:
     ViewGroup* colorsPage_ = nullptr;
     ViewGroup* mainPage_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
+    NumFormatVG* numberPage_ = nullptr;
     ColorIndex foregroundColor_ = 0;
     FontIndex fontIndex_ = 0;
 };
