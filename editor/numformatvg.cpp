@@ -137,18 +137,41 @@ Object* NumFormatVG::initialize() {
 
 Object* NumFormatVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
 
+std::vector<View*> NumFormatVG::ownedViews() const {
+    return {global_, intLabel_, realLabel_, digitsLabel_, fill_[0], fill_[1], base_, notation_,
+            sigDigits_, fracDigits_, layout_, date_, time_, deltaTime_, hour_};
+}
+
 // The views not in a row now are the page's to free.
 Object* NumFormatVG::free() {
     GenField::freeFormatter(edited_);
     edited_ = nullptr;
     delete client_;
     client_ = nullptr;
-    std::initializer_list<View*> owned = {global_, intLabel_, realLabel_, digitsLabel_, fill_[0], fill_[1],
-                                           base_, notation_, sigDigits_, fracDigits_, layout_, date_,
-                                           time_, deltaTime_, hour_};
-    for (View* v : owned)
+    for (View* v : ownedViews())
         if (v && !v->superView()) v->free();
     return super::free();
+}
+
+View3d* NumFormatVG::backgroundColorIndex(ColorIndex c) {
+    super::backgroundColorIndex(c);
+    for (View* v : ownedViews())
+        if (v) v->backgroundColorIndex(c, c, c);
+    return this;
+}
+
+View* NumFormatVG::foregroundColorIndex(ColorIndex c) {
+    super::foregroundColorIndex(c);
+    for (View* v : ownedViews())
+        if (v) v->foregroundColorIndex(c);
+    return this;
+}
+
+View* NumFormatVG::font(FontIndex f) {
+    super::font(f);
+    for (View* v : ownedViews())
+        if (v) v->font(f);
+    return this;
 }
 
 NumFormatVG* NumFormatVG::formatView(FormatClient* client) {

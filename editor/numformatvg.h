@@ -7,6 +7,7 @@
 // format itself (the preferences) and shows no check box.
 
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/titledvg.h"
 
@@ -59,6 +60,13 @@ public:
     // The check box switched by the user.
     NumFormatVG* globalChanged();
     PackedPoint defaultExtent() override;
+    // Every label and field takes them, in a row now or not.
+    using TitledVG::backgroundColorIndex;
+    View3d* backgroundColorIndex(ColorIndex c) override;
+    using TitledVG::foregroundColorIndex;
+    View* foregroundColorIndex(ColorIndex c) override;
+    using TitledVG::font;
+    View* font(FontIndex f) override;
 
     CheckBox* globalBox() const { return global_; }
     EnumField* baseField() const { return base_; }
@@ -76,6 +84,7 @@ public:
     ViewGroup* columnAt(int i) const { return columns_[i]; }
 
 private:
+    std::vector<View*> ownedViews() const;
     std::int16_t notation() const;
     bool deltaShown() const;
     EnumField* timeInUse() const;
