@@ -293,6 +293,13 @@ NumFormatVG* NumFormatVG::configurePanel() {
             for (View* v : detail) v->attachTo(bottomRow_);
         }
     }
+    // The fields' widths follow the font the page has now, with room beside the longest
+    // choice so that centred text is not cut at the border.
+    constexpr int choiceRoom = 8;
+    for (EnumField* f : {base_, notation_, layout_, date_, time_, deltaTime_, hour_}) {
+        f->defaultWidth(f->labelWidth() + choiceRoom);
+        f->setDefaultExtent();
+    }
     superViewNotifyCode(this, notifyFieldsChanged);
     return this;
 }

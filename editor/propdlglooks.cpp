@@ -1,6 +1,7 @@
 // The Colors and Fonts tabs of the properties dialog: the title's and the object's
 // colours and fonts, each offered only where the frame has one, and applied on OK.
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/colorfield.h"
@@ -103,16 +104,18 @@ public:
         group_->makeHorizontal()->canStretchX(false);
         if (gap >= 0) group_->betweenSpace(gap);
         group_->attachTo(page);
-        labels_ = ViewGroup::vertical()->rightJustify();
+        labels_ = ViewGroup::vertical()->edge(false)->rightJustify();
         labels_->attachTo(group_);
         fields_ = ViewGroup::vertical()->edge(false)->leftJustify();
         fields_->attachTo(group_);
     }
     template <class Field>
     Field* add(const char* text, Field* field) {
+        // Each label as high as its field, so that it stands level with it.
         StringView* s = StringView::new_();
         s->str(text);
         s->setDefaultExtent();
+        s->outsideExtent({s->outsideWidth(), std::max(s->outsideHeight(), field->outsideHeight())});
         s->attachTo(labels_);
         field->attachTo(fields_);
         return field;
