@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/appearancevg.h"
 #include "editor/colorfield.h"
+#include "editor/cxfield.h"
 #include "editor/devcarrier.h"
 #include "editor/fontfield.h"
 #include "editor/framecolors.h"
@@ -16,9 +18,13 @@
 #include "editor/tests/frametesting.h"
 #include "editor/titlebar.h"
 #include "runtime/editmodel.h"
+#include "runtime/memstream.h"
+#include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
+#include "toolkit/rolodex.h"
+#include "values/longint.h"
 
 namespace qel {
 namespace {
@@ -208,6 +214,43 @@ TEST_F(PropertiesTest, NoFieldsForLooksTheFrameDoesNotHave) {
     pump.steps.push_back([this] { type("\r"); });
     EXPECT_TRUE(f->setProperties());
     EXPECT_EQ(f->outsideExtent(), before);
+}
+
+// The Appearance card of a panel frame moves, sizes and re-borders the frame, and the
+// panel's block keeps the border.
+TEST_F(PropertiesTest, ThePanelFramesAppearanceCardPlacesAndBordersIt) {
+    NPortDevice* m = object(1, 1);
+    auto* panel = static_cast<PanelView*>(PanelView::new_());
+    made.push_back(panel);
+    panel->outsideOrigin({20, 20});
+    panel->outsideExtent({300, 200});
+    panel->attachTo(driver);
+    PanelCarrier* f = PanelCarrier::new_();
+    f->model(m);
+    f->clientType(panelClientDetail);
+    View* client = PTabVGnf::new_();
+    client->outsideExtent({80, 40});
+    f->clientView(client);
+    f->outsideOrigin({40, 40});
+    panel->addDevice(f);
+    const PackedPoint inside = panel->origin();
+    whileUp([](PropDlg* dialog) {
+        auto* page = static_cast<AppearanceVG*>(dialog->roloDex()->vgAtLabel("Appearance"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->border(), 1);
+        static_cast<LongInt*>(page->xField()->model())->longValue(70);
+        static_cast<LongInt*>(page->widthField()->model())->longValue(120);
+        page->borderBox(2)->selectEdit();
+    });
+    pump.steps.push_back([this] { type("\r"); });
+    EXPECT_TRUE(f->setProperties());
+    EXPECT_EQ(f->outsideOrigin().x(), inside.x() + 70);
+    EXPECT_EQ(f->outsideExtent().x(), 120);
+    EXPECT_EQ(f->borderStyle(), BorderStyle::concave);
+    Owned<MemStream> out(MemStream::new_());
+    f->saveToLevel(out.get(), 1);
+    const std::string saved = out->readBuffer() ? out->readBuffer() : "";
+    EXPECT_NE(saved.find("(borderStyle concave)"), std::string::npos) << saved;
 }
 
 }  // namespace
