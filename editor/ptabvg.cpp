@@ -5,6 +5,9 @@
 #include "editor/framecolors.h"
 #include "editor/numformatvg.h"
 #include "editor/propdlg.h"
+#include "editor/propgroups.h"
+#include "kinds/clearable.h"
+#include "kinds/constant.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -71,7 +74,43 @@ FontIndex PTabVG::defaultFontIndex() { return frameColors().textFont; }
 
 // Property pages
 
+void PTabVG::addStartGroupsTo(PropDlg* dialog) {
+    NPortDevice* m = device();
+    if (auto* c = dynamic_cast<Clearable*>(m)) {
+        initGroup_ = InitClearVG::new_();
+        initGroup_->setStateInitPrerunCB(c->clearAtPrerun())->setStateInitActivateCB(c->clearAtActivate());
+    } else if (auto* k = dynamic_cast<Constant*>(m)) {
+        initGroup_ = InitVG::new_();
+        initGroup_->setStateInitPrerunCB(k->initializeAtPrerun())->setStateInitActivateCB(k->initializeAtActivate());
+        executionGroup_ = ExecutionVG::new_();
+        executionGroup_->setStateAutoExecuteCB(k->isAutoTrigger())->setStateWaitForEventCB(k->waitForEvent());
+    }
+    ViewGroup* row = nullptr;
+    for (ViewGroup* g : {static_cast<ViewGroup*>(initGroup_), static_cast<ViewGroup*>(executionGroup_)}) {
+        if (!g) continue;
+        if (!row) {
+            row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+            dialog->addToMainTab(row);
+        }
+        g->attachTo(row);
+    }
+}
+
+void PTabVG::setStartGroups() {
+    NPortDevice* m = device();
+    if (auto* c = dynamic_cast<Clearable*>(m); c && initGroup_) {
+        c->clearAtPrerun(initGroup_->isInitPrerunCBActive());
+        c->clearAtActivate(initGroup_->isInitActivateCBActive());
+    } else if (auto* k = dynamic_cast<Constant*>(m); k && initGroup_ && executionGroup_) {
+        k->initializeAtPrerun(initGroup_->isInitPrerunCBActive());
+        k->initializeAtActivate(initGroup_->isInitActivateCBActive());
+        k->waitForEvent(executionGroup_->isWaitForEventCBActive());
+        k->isAutoTrigger(executionGroup_->isAutoExecuteCBActive());
+    }
+}
+
 PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
+    addStartGroupsTo(dialog);
     if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
     if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
     if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
@@ -86,6 +125,7 @@ PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
 // Applied in the reverse of the adding order.
 PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
     if (numberPage_) numberPage_->accept();
+    setStartGroups();
     if (colorsPage_) setPrivateColors(colorsPage_);
     if (fontsPage_) setPrivateFonts(fontsPage_);
     if (mainPage_) setPrivateMain(mainPage_);
@@ -95,6 +135,8 @@ PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
 PTabVG* PTabVG::cancelledPropertiesFrom(PropDlg*) {
     colorsPage_ = mainPage_ = fontsPage_ = nullptr;
     numberPage_ = nullptr;
+    initGroup_ = nullptr;
+    executionGroup_ = nullptr;
     return this;
 }
 

@@ -12,7 +12,9 @@
 
 namespace qel {
 
+class ExecutionVG;
 class Formatter;
+class InitVG;
 class NPortDevice;
 class NumFormatVG;
 class PropDlg;
@@ -61,6 +63,10 @@ public:
     virtual Formatter* ownNumberFormat() { return nullptr; }
     virtual void ownNumberFormat(Formatter*) {}
     NumFormatVG* numberPage() const { return numberPage_; }
+    // The General card's "Initialization" group of the kinds that start over (values
+    // cleared, a constant's initial value), and the constants' "Execution" group.
+    InitVG* initGroup() const { return initGroup_; }
+    ExecutionVG* executionGroup() const { return executionGroup_; }
 
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }
@@ -78,6 +84,8 @@ public:
     void saveToLevel(Stream* writer, int level) override;
 
 private:
+    void addStartGroupsTo(PropDlg* dialog);
+    void setStartGroups();
     // Fields that input pin i feeds: editable or not.
     void feedFields(int i, bool editable);
 
@@ -86,6 +94,8 @@ private:
     ViewGroup* mainPage_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
     NumFormatVG* numberPage_ = nullptr;
+    InitVG* initGroup_ = nullptr;
+    ExecutionVG* executionGroup_ = nullptr;
     ColorIndex foregroundColor_ = 0;
     FontIndex fontIndex_ = 0;
 };
