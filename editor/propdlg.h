@@ -63,6 +63,10 @@ public:
     ColorField* objectBgColorField() const { return objectBgColorField_; }
     ColorField* objectTextColorField() const { return objectTextColorField_; }
 
+    // The pages and groups of the object's kind come from one of the frame's views: true
+    // for the first view that asks.
+    bool claimKindPages() { return !kindPagesClaimed_ && (kindPagesClaimed_ = true); }
+
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();
 
@@ -101,6 +105,7 @@ private:
     ColorField* titleBgColorField_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
     ViewGroup* colorsPage_ = nullptr;
+    bool kindPagesClaimed_ = false;
 };
 
 }  // namespace qel

@@ -101,7 +101,7 @@ public:
     LabelledGroup(ViewGroup* page, const char* title, int gap) {
         group_ = TitledVG::new_();
         group_->title(title);
-        group_->makeHorizontal()->canStretchX(false);
+        group_->makeHorizontal()->canStretchX(false)->canStretchY(false);
         if (gap >= 0) group_->betweenSpace(gap);
         group_->attachTo(page);
         labels_ = ViewGroup::vertical()->edge(false)->rightJustify();

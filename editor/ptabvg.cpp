@@ -110,11 +110,12 @@ void PTabVG::setStartGroups() {
 }
 
 PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
-    addStartGroupsTo(dialog);
+    const bool kindPages = dialog->claimKindPages();
+    if (kindPages) addStartGroupsTo(dialog);
     if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
     if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
     if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
-    if (hasNumberFormat()) {
+    if (kindPages && hasNumberFormat()) {
         numberPage_ = NumFormatVG::new_();
         dialog->roloDex()->addTabVg(NumFormatVG::defaultTabName(), numberPage_);
         numberPage_->formatView(new ViewFormat(this));

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/devcarrier.h"
+#include "editor/iconview.h"
 #include "editor/propdlg.h"
 #include "editor/propgroups.h"
 #include "editor/ptabvg.h"
@@ -11,6 +13,7 @@
 #include "runtime/collection.h"
 #include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
 #include "toolkit/tests/widgetfixture.h"
 
@@ -18,6 +21,12 @@ namespace qel {
 namespace {
 
 using PropGroupsTest = WidgetTest;
+
+int initGroupsIn(View* v) {
+    int n = v->isKindOf(InitVG::classRecord()) ? 1 : 0;
+    for (int i = 0; v->subViews() && i < v->subViews()->size(); ++i) n += initGroupsIn(static_cast<View*>(v->subViews()->at(i)));
+    return n;
+}
 
 std::vector<std::string> labels(ViewGroup* g) {
     std::vector<std::string> out;
@@ -106,6 +115,17 @@ TEST_F(PropGroupsTest, TheViewsGroupsReadAndWriteTheirObjects) {
     EXPECT_TRUE(constant->initializeAtPrerun());
     EXPECT_TRUE(constant->waitForEvent());
     EXPECT_FALSE(constant->isAutoTrigger());
+}
+
+// A frame asks both its open view and its icon for their pages: the kind's groups come once.
+TEST_F(PropGroupsTest, AFrameWithBothViewsShowsTheKindsGroupsOnce) {
+    Owned<Counter> counter(static_cast<Counter*>(Counter::new_()));
+    Owned<DevCarrier> frame(DevCarrier::new_());
+    frame->model(counter.get());
+    frame->iconView(IconView::new_());
+    frame->openView(PTabVG::new_());
+    Owned<PropDlg> dialog(frame->propertiesDialog());
+    EXPECT_EQ(initGroupsIn(dialog->roloDex()->vgAtLabel("General")), 1);
 }
 
 }  // namespace

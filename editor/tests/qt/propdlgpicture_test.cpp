@@ -49,7 +49,7 @@ protected:
 // hour fields below; the Colors card the title's and the object's colours, each at
 // its default.
 TEST_F(PropertiesPictures, TheNumberAndColorsCardsMatchTheirGoldenPicture) {
-    panel->outsideExtent({980, 260});
+    panel->outsideExtent({980, 330});
     model = static_cast<AlphaNumeric*>(AlphaNumeric::new_());
     model->addInput()->name("Data");
     model->numberFormat().set(
