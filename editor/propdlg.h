@@ -35,6 +35,7 @@ public:
     PropDlg* help();
 
     PropDlg* addMainTab();
+    bool hasMainTab() const { return mainTabGroup_ != nullptr; }
     PropDlg* addToMainTab(ViewGroup* group);
     PropDlg* prepareTitleVGs();
     PropDlg* addTitleToMain();

@@ -30,6 +30,14 @@ void enable(CheckBox* b, bool flag) {
         b->disableEditing();
 }
 
+// A box set from the object stays off and greyed while the other one is ticked.
+void setFromObject(CheckBox* mine, CheckBox* other, bool flag) {
+    const bool wins = flag && !other->isActive();
+    mine->setState(wins);
+    enable(mine, wins || !other->isActive());
+    enable(other, !wins);
+}
+
 }  // namespace
 
 // InitVG
@@ -101,30 +109,12 @@ ExecutionVG* ExecutionVG::autoExecuteOn() { return enable(wait_, false), this; }
 ExecutionVG* ExecutionVG::autoExecuteOff() { return enable(wait_, true), this; }
 
 ExecutionVG* ExecutionVG::setStateWaitForEventCB(bool flag) {
-    if (flag && auto_->isActive()) {
-        wait_->setState(false);
-        enable(wait_, false);
-    } else if (flag) {
-        wait_->setState(true);
-        enable(auto_, false);
-    } else {
-        wait_->setState(false);
-        enable(auto_, true);
-    }
+    setFromObject(wait_, auto_, flag);
     return this;
 }
 
 ExecutionVG* ExecutionVG::setStateAutoExecuteCB(bool flag) {
-    if (flag && wait_->isActive()) {
-        auto_->setState(false);
-        enable(auto_, false);
-    } else if (flag) {
-        auto_->setState(true);
-        enable(wait_, false);
-    } else {
-        auto_->setState(false);
-        enable(wait_, true);
-    }
+    setFromObject(auto_, wait_, flag);
     return this;
 }
 

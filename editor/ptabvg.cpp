@@ -75,6 +75,7 @@ FontIndex PTabVG::defaultFontIndex() { return frameColors().textFont; }
 // Property pages
 
 void PTabVG::addStartGroupsTo(PropDlg* dialog) {
+    if (!dialog->hasMainTab()) return;
     NPortDevice* m = device();
     if (auto* c = dynamic_cast<Clearable*>(m)) {
         initGroup_ = InitClearVG::new_();

@@ -44,6 +44,23 @@ protected:
         f->attachTo(driver);
         return f;
     }
+    // m's frame at (40, 40) on a panel of 300 by 200 at (20, 20), its client 80 by 40.
+    PanelCarrier* panelFrame(NPortDevice* m) {
+        auto* panel = static_cast<PanelView*>(PanelView::new_());
+        made.push_back(panel);
+        panel->outsideOrigin({20, 20});
+        panel->outsideExtent({300, 200});
+        panel->attachTo(driver);
+        PanelCarrier* f = PanelCarrier::new_();
+        f->model(m);
+        f->clientType(panelClientDetail);
+        View* client = PTabVGnf::new_();
+        client->outsideExtent({80, 40});
+        f->clientView(client);
+        f->outsideOrigin({40, 40});
+        panel->addDevice(f);
+        return f;
+    }
     void whileUp(const std::function<void(PropDlg*)>& step) {
         pump.steps.push_back([step] { step(static_cast<PropDlg*>(DispDriver::topModalView())); });
     }
@@ -99,19 +116,8 @@ TEST_F(PropertiesTest, TheBoxesSwitchTitleBarStripsAndBreakpoint) {
 TEST_F(PropertiesTest, APanelFrameRenamesItsObjectAndDropsItsTitleBar) {
     NPortDevice* m = object(1, 1);
     m->name("Counter");
-    auto* panel = static_cast<PanelView*>(PanelView::new_());
-    made.push_back(panel);
-    panel->outsideOrigin({20, 20});
-    panel->outsideExtent({300, 200});
-    panel->attachTo(driver);
-    PanelCarrier* f = PanelCarrier::new_();
-    f->model(m);
-    f->clientType(panelClientDetail);
-    View* client = PTabVGnf::new_();
-    client->outsideExtent({80, 40});
-    f->clientView(client);
-    f->outsideOrigin({40, 40});
-    panel->addDevice(f);
+    PanelCarrier* f = panelFrame(m);
+    View* client = f->clientView();
     ASSERT_TRUE(f->hasTitleBar());
     const PackedPoint clientAt = client->outsideOrigin();
     whileUp([](PropDlg* dialog) {
@@ -189,17 +195,7 @@ TEST_F(PropertiesTest, AFontChangeResizesOnlyWithTheBoxTicked) {
 // for them, and OK leaves the frame as it was.
 TEST_F(PropertiesTest, NoFieldsForLooksTheFrameDoesNotHave) {
     NPortDevice* m = object(1, 1);
-    auto* panel = static_cast<PanelView*>(PanelView::new_());
-    made.push_back(panel);
-    panel->outsideExtent({300, 200});
-    panel->attachTo(driver);
-    PanelCarrier* f = PanelCarrier::new_();
-    f->model(m);
-    f->clientType(panelClientDetail);
-    View* client = PTabVGnf::new_();
-    client->outsideExtent({80, 40});
-    f->clientView(client);
-    panel->addDevice(f);
+    PanelCarrier* f = panelFrame(m);
     f->disableTitleBar();
     const PackedPoint before = f->outsideExtent();
     whileUp([](PropDlg* dialog) {
@@ -220,20 +216,8 @@ TEST_F(PropertiesTest, NoFieldsForLooksTheFrameDoesNotHave) {
 // panel's block keeps the border.
 TEST_F(PropertiesTest, ThePanelFramesAppearanceCardPlacesAndBordersIt) {
     NPortDevice* m = object(1, 1);
-    auto* panel = static_cast<PanelView*>(PanelView::new_());
-    made.push_back(panel);
-    panel->outsideOrigin({20, 20});
-    panel->outsideExtent({300, 200});
-    panel->attachTo(driver);
-    PanelCarrier* f = PanelCarrier::new_();
-    f->model(m);
-    f->clientType(panelClientDetail);
-    View* client = PTabVGnf::new_();
-    client->outsideExtent({80, 40});
-    f->clientView(client);
-    f->outsideOrigin({40, 40});
-    panel->addDevice(f);
-    const PackedPoint inside = panel->origin();
+    PanelCarrier* f = panelFrame(m);
+    const PackedPoint inside = f->panel()->origin();
     whileUp([](PropDlg* dialog) {
         auto* page = static_cast<AppearanceVG*>(dialog->roloDex()->vgAtLabel("Appearance"));
         ASSERT_NE(page, nullptr);
