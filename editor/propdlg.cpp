@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/devcarrier.h"
+#include "editor/linedialog.h"
 #include "editor/panelcarrier.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -36,9 +37,10 @@ StringView* label(const char* text) {
     return s;
 }
 
-// A one-line text field of the given width in characters.
+// A one-line text field of the given width in characters; Return, Tab and Escape are
+// the dialog's.
 EditView* textField(const char* text, int columns) {
-    EditView* field = EditView::new_();
+    EditView* field = LineEditField::new_();
     field->textSize(columns, 1);
     field->editModel()->readFromStr(text ? text : "");
     field->setDefaultExtent();
@@ -199,6 +201,14 @@ PropDlg* PropDlg::disableEditingForImportedUF() {
         static_cast<View*>(roloDex_->vgList()->at(i))->disableEditing();
     if (debugGroup_) debugGroup_->enableEditing();
     return this;
+}
+
+void PropDlg::startEdit() {
+    if (titleField_ && titleField_->editEnabled() && currentDispDriver) {
+        currentDispDriver->setFocus(titleField_);
+        superViewNotifyCode(titleField_, notifyTookFocus);
+    }
+    super::startEdit();
 }
 
 PropDlg* PropDlg::setProperties() {

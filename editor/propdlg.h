@@ -71,6 +71,10 @@ public:
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();
 
+protected:
+    // The title field, when it can be edited, has the keyboard as the dialog opens.
+    void startEdit() override;
+
 private:
     // The object of the frame the dialog is for.
     NPortDevice* object() const;
