@@ -17,6 +17,7 @@ namespace qel {
 class Collection;
 class IdList;
 class ContextView;
+class PropDlg;
 class IOPanel;
 class MenuView;
 class NPortDevice;
@@ -246,6 +247,9 @@ public:
 
     // Runs the properties dialog; answers whether it was accepted.
     bool setProperties();
+    // The properties dialog with the frame's entries and its views' pages, not yet run;
+    // the views hold their pages until told the dialog's end.
+    PropDlg* propertiesDialog();
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
     DevCarrier* setModified();

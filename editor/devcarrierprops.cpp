@@ -35,9 +35,9 @@ DevCarrier* DevCarrier::help() {
     return this;
 }
 
-bool DevCarrier::setProperties() {
+PropDlg* DevCarrier::propertiesDialog() {
     NPortDevice* m = device();
-    Owned<PropDlg> dialog(PropDlg::new_());
+    PropDlg* dialog = PropDlg::new_();
     std::string title = m ? m->defaultName() : "";
     title += " Properties";
     dialog->title(title.c_str());
@@ -52,13 +52,18 @@ bool DevCarrier::setProperties() {
     if (m && m->breakpointAllowed()) dialog->addBreakpointToMain();
     dialog->addColorsTab();
     dialog->addFontsTab();
-    PTabVG* open = asDetail(openView_);
-    PTabVG* icon = asDetail(iconView_);
-    for (PTabVG* v : {open, icon})
-        if (v) v->addPropertiesTo(dialog.get());
+    for (PTabVG* v : {asDetail(openView_), asDetail(iconView_)})
+        if (v) v->addPropertiesTo(dialog);
     if (!notImported()) dialog->disableEditingForImportedUF();
     dialog->setDefaultExtent();
+    return dialog;
+}
+
+bool DevCarrier::setProperties() {
+    Owned<PropDlg> dialog(propertiesDialog());
     if (currentDispDriver) dialog->centerWithin(currentDispDriver);
+    PTabVG* open = asDetail(openView_);
+    PTabVG* icon = asDetail(iconView_);
     if (!dialog->edit()) {
         for (PTabVG* v : {open, icon})
             if (v) v->cancelledPropertiesFrom(dialog.get());

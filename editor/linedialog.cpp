@@ -11,9 +11,9 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(LineField, nullptr);
+QEL_DEFINE_CLASS(LineEditField, nullptr);
 
-bool LineField::keyboardEvent() {
+bool LineEditField::keyboardEvent() {
     const InputEvent& e = currentEvent;
     if (e.keyTextLength == 1 && (e.keyText[0] == '\r' || e.keyText[0] == '\t' || e.keyText[0] == '\x1b')) return false;
     return EditView::keyboardEvent();

@@ -12,8 +12,8 @@ namespace qel {
 bool askLine(const char* title, const char* label, std::string& text);
 
 // A text field of one line: Return, Tab and Escape are left to the dialog around it.
-class LineField : public EditView {
-    QEL_CLASS(LineField, EditView)
+class LineEditField : public EditView {
+    QEL_CLASS(LineEditField, EditView)
 public:
     bool keyboardEvent() override;
 };

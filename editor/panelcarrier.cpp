@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/appearancevg.h"
 #include "editor/conviewutils.h"
 #include "editor/framecolors.h"
 #include "editor/panelview.h"
@@ -20,6 +21,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuview.h"
+#include "toolkit/rolodex.h"
 
 namespace qel {
 
@@ -381,6 +383,13 @@ bool PanelCarrier::setProperties() {
     if (clientType_ != panelClientIcon) dialog->addShowTitleBarToMain();
     dialog->addColorsTab();
     dialog->addFontsTab();
+    PanelView* p = panel();
+    const FrameAppearance was{p ? p->origin() : PackedPoint(), p ? p->extent() : PackedPoint(), outsideOrigin(),
+                              outsideExtent(), static_cast<std::uint8_t>(borderStyle())};
+    FrameAppearance look = was;
+    AppearanceVG* appearance = AppearanceVG::new_();
+    appearance->registerProperties(&look)->initializeFields();
+    dialog->roloDex()->addTabVg(AppearanceVG::defaultTabName(), appearance);
     PTabVG* client = asDetail(client_);
     if (client) client->addPropertiesTo(dialog.get());
     if (isImported()) dialog->disableEditingForImportedUF();
@@ -393,9 +402,14 @@ bool PanelCarrier::setProperties() {
     const bool shown = !erased();
     if (shown) erase();
     dialog->setProperties();
+    appearance->accept();
+    if (look.border != was.border) borderStyle(static_cast<BorderStyle>(look.border));
+    // Only a place or size the user changed: a font change may have sized the frame already.
+    if (look.origin != was.origin) outsideOrigin(look.origin);
+    if (look.extent != was.extent) outsideExtent(look.extent);
     if (client) client->setPropertiesFrom(dialog.get());
     if (shown) show();
-    if (PanelView* p = panel()) p->syncUpCarbonCopies();
+    if (p) p->syncUpCarbonCopies();
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
     PanelCarrier* titleBarBackgroundColorIndex(ColorIndex c);
     PanelCarrier* titleBarForegroundColorIndex(ColorIndex c);
     PanelCarrier* titleBarFont(FontIndex f);
+    bool wantFontAutoResizeCheckBox() const { return true; }
+    bool autoResizeOnFontChange() const { return autoResizeOnFontChange_; }
+    PanelCarrier* autoResizeOnFontChange(bool flag) { return autoResizeOnFontChange_ = flag, this; }
 
     // What the operator may do here.
     bool notSecured() const;

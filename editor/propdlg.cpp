@@ -1,10 +1,10 @@
 #include "editor/propdlg.h"
 
-#include "editor/panelcarrier.h"
 #include <cstring>
 #include <string>
 
 #include "editor/devcarrier.h"
+#include "editor/linedialog.h"
 #include "editor/panelcarrier.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -37,9 +37,10 @@ StringView* label(const char* text) {
     return s;
 }
 
-// A one-line text field of the given width in characters.
+// A one-line text field of the given width in characters; Return, Tab and Escape are
+// the dialog's.
 EditView* textField(const char* text, int columns) {
-    EditView* field = EditView::new_();
+    EditView* field = LineEditField::new_();
     field->textSize(columns, 1);
     field->editModel()->readFromStr(text ? text : "");
     field->setDefaultExtent();
@@ -195,37 +196,19 @@ PropDlg* PropDlg::disableViewsVG() {
     return this;
 }
 
-PropDlg* PropDlg::addColorsTab() {
-    colorsPage_ = tabPage("Colors");
-    return this;
-}
-
-PropDlg* PropDlg::addToColorTab(ViewGroup* group) {
-    if (colorsPage_) group->attachTo(colorsPage_);
-    return this;
-}
-
-PropDlg* PropDlg::addFontsTab() {
-    fontsPage_ = tabPage("Fonts");
-    if (carrier_ && carrier_->haveForegroundFont() && carrier_->wantFontAutoResizeCheckBox())
-        autoResizeBox_ = addBox(fontsPage_, "Automatically Resize Object on Font Change",
-                                carrier_->autoResizeOnFontChange());
-    return this;
-}
-
-// The resize box stays last.
-PropDlg* PropDlg::addToFontTab(ViewGroup* group) {
-    if (!fontsPage_) return this;
-    group->attachTo(fontsPage_);
-    if (autoResizeBox_) autoResizeBox_->moveToFront();
-    return this;
-}
-
 PropDlg* PropDlg::disableEditingForImportedUF() {
     for (int i = 0; roloDex_->vgList() && i < roloDex_->vgList()->size(); ++i)
         static_cast<View*>(roloDex_->vgList()->at(i))->disableEditing();
     if (debugGroup_) debugGroup_->enableEditing();
     return this;
+}
+
+void PropDlg::startEdit() {
+    if (titleField_ && titleField_->editEnabled() && currentDispDriver) {
+        currentDispDriver->setFocus(titleField_);
+        superViewNotifyCode(titleField_, notifyTookFocus);
+    }
+    super::startEdit();
 }
 
 PropDlg* PropDlg::setProperties() {
@@ -242,6 +225,7 @@ PropDlg* PropDlg::setProperties() {
         m->variableName(fieldText(variableNameField_));
     if (frame_) {
         if (showTitleBarBox_ && showTitleBarBox_->isActive() != frame_->hasTitleBar()) frame_->toggleTitleBar();
+        applyLooks();
         frame_->setModified();
         return this;
     }
@@ -254,7 +238,7 @@ PropDlg* PropDlg::setProperties() {
     if (showTerminalsBox_ && showTerminalsBox_->isActive() != carrier_->terminalsDisplayed())
         carrier_->toggleShowTerminals();
     if (breakpointBox_ && breakpointBox_->isActive() != carrier_->isBreakpointSet()) carrier_->toggleBreakpoint();
-    if (autoResizeBox_) carrier_->autoResizeOnFontChange(autoResizeBox_->isActive());
+    applyLooks();
     carrier_->setModified();
     return this;
 }

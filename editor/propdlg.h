@@ -9,8 +9,10 @@
 namespace qel {
 
 class CheckBox;
+class ColorField;
 class DevCarrier;
 class EditView;
+class FontField;
 class NPortDevice;
 class PanelCarrier;
 class RoloDex;
@@ -33,6 +35,7 @@ public:
     PropDlg* help();
 
     PropDlg* addMainTab();
+    bool hasMainTab() const { return mainTabGroup_ != nullptr; }
     PropDlg* addToMainTab(ViewGroup* group);
     PropDlg* prepareTitleVGs();
     PropDlg* addTitleToMain();
@@ -54,9 +57,23 @@ public:
     CheckBox* showTerminalsBox() const { return showTerminalsBox_; }
     CheckBox* breakpointBox() const { return breakpointBox_; }
     CheckBox* autoResizeBox() const { return autoResizeBox_; }
+    FontField* titleFontField() const { return titleFontField_; }
+    FontField* objectFontField() const { return objectFontField_; }
+    ColorField* titleBgColorField() const { return titleBgColorField_; }
+    ColorField* titleTextColorField() const { return titleTextColorField_; }
+    ColorField* objectBgColorField() const { return objectBgColorField_; }
+    ColorField* objectTextColorField() const { return objectTextColorField_; }
+
+    // The pages and groups of the object's kind come from one of the frame's views: true
+    // for the first view that asks.
+    bool claimKindPages() { return !kindPagesClaimed_ && (kindPagesClaimed_ = true); }
 
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();
+
+protected:
+    // The title field, when it can be edited, has the keyboard as the dialog opens.
+    void startEdit() override;
 
 private:
     // The object of the frame the dialog is for.
@@ -65,6 +82,8 @@ private:
     CheckBox* addBox(ViewGroup* group, const char* label, bool state);
     ViewGroup* optionsRow();
     TitledVG* openViewGroup();
+    // Applies the Colors and Fonts entries to the frame.
+    void applyLooks();
 
     RoloDex* roloDex_ = nullptr;
     DevCarrier* carrier_ = nullptr;
@@ -83,8 +102,15 @@ private:
     CheckBox* showTitleBarBox_ = nullptr;
     CheckBox* showTerminalsBox_ = nullptr;
     CheckBox* autoResizeBox_ = nullptr;
+    FontField* titleFontField_ = nullptr;
+    FontField* objectFontField_ = nullptr;
+    ColorField* objectTextColorField_ = nullptr;
+    ColorField* objectBgColorField_ = nullptr;
+    ColorField* titleTextColorField_ = nullptr;
+    ColorField* titleBgColorField_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
     ViewGroup* colorsPage_ = nullptr;
+    bool kindPagesClaimed_ = false;
 };
 
 }  // namespace qel

@@ -3,7 +3,11 @@
 #include <cstring>
 
 #include "editor/framecolors.h"
+#include "editor/numformatvg.h"
 #include "editor/propdlg.h"
+#include "editor/propgroups.h"
+#include "kinds/clearable.h"
+#include "kinds/constant.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -11,6 +15,7 @@
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/rolodex.h"
 
 namespace qel {
 
@@ -20,6 +25,17 @@ QEL_DEFINE_CLASS(PTabVGnf, nullptr);
 namespace {
 
 bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+// The number page edits the view's object through this.
+class ViewFormat final : public FormatClient {
+public:
+    explicit ViewFormat(PTabVG* view) : view_(view) {}
+    Formatter* ownFormat() override { return view_->ownNumberFormat(); }
+    void ownFormat(Formatter* f) override { view_->ownNumberFormat(f); }
+
+private:
+    PTabVG* view_;
+};
 
 }  // namespace
 
@@ -58,15 +74,60 @@ FontIndex PTabVG::defaultFontIndex() { return frameColors().textFont; }
 
 // Property pages
 
+void PTabVG::addStartGroupsTo(PropDlg* dialog) {
+    if (!dialog->hasMainTab()) return;
+    NPortDevice* m = device();
+    if (auto* c = dynamic_cast<Clearable*>(m)) {
+        initGroup_ = InitClearVG::new_();
+        initGroup_->setStateInitPrerunCB(c->clearAtPrerun())->setStateInitActivateCB(c->clearAtActivate());
+    } else if (auto* k = dynamic_cast<Constant*>(m)) {
+        initGroup_ = InitVG::new_();
+        initGroup_->setStateInitPrerunCB(k->initializeAtPrerun())->setStateInitActivateCB(k->initializeAtActivate());
+        executionGroup_ = ExecutionVG::new_();
+        executionGroup_->setStateAutoExecuteCB(k->isAutoTrigger())->setStateWaitForEventCB(k->waitForEvent());
+    }
+    ViewGroup* row = nullptr;
+    for (ViewGroup* g : {static_cast<ViewGroup*>(initGroup_), static_cast<ViewGroup*>(executionGroup_)}) {
+        if (!g) continue;
+        if (!row) {
+            row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->edge(false);
+            dialog->addToMainTab(row);
+        }
+        g->attachTo(row);
+    }
+}
+
+void PTabVG::setStartGroups() {
+    NPortDevice* m = device();
+    if (auto* c = dynamic_cast<Clearable*>(m); c && initGroup_) {
+        c->clearAtPrerun(initGroup_->isInitPrerunCBActive());
+        c->clearAtActivate(initGroup_->isInitActivateCBActive());
+    } else if (auto* k = dynamic_cast<Constant*>(m); k && initGroup_ && executionGroup_) {
+        k->initializeAtPrerun(initGroup_->isInitPrerunCBActive());
+        k->initializeAtActivate(initGroup_->isInitActivateCBActive());
+        k->waitForEvent(executionGroup_->isWaitForEventCBActive());
+        k->isAutoTrigger(executionGroup_->isAutoExecuteCBActive());
+    }
+}
+
 PTabVG* PTabVG::addPropertiesTo(PropDlg* dialog) {
+    const bool kindPages = dialog->claimKindPages();
+    if (kindPages) addStartGroupsTo(dialog);
     if ((mainPage_ = privateMainVG())) dialog->addToMainTab(mainPage_);
     if ((fontsPage_ = privateFontsVG())) dialog->addToFontTab(fontsPage_);
     if ((colorsPage_ = privateColorsVG())) dialog->addToColorTab(colorsPage_);
+    if (kindPages && hasNumberFormat()) {
+        numberPage_ = NumFormatVG::new_();
+        dialog->roloDex()->addTabVg(NumFormatVG::defaultTabName(), numberPage_);
+        numberPage_->formatView(new ViewFormat(this));
+    }
     return this;
 }
 
 // Applied in the reverse of the adding order.
 PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
+    if (numberPage_) numberPage_->accept();
+    setStartGroups();
     if (colorsPage_) setPrivateColors(colorsPage_);
     if (fontsPage_) setPrivateFonts(fontsPage_);
     if (mainPage_) setPrivateMain(mainPage_);
@@ -75,6 +136,9 @@ PTabVG* PTabVG::setPropertiesFrom(PropDlg*) {
 
 PTabVG* PTabVG::cancelledPropertiesFrom(PropDlg*) {
     colorsPage_ = mainPage_ = fontsPage_ = nullptr;
+    numberPage_ = nullptr;
+    initGroup_ = nullptr;
+    executionGroup_ = nullptr;
     return this;
 }
 

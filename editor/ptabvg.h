@@ -12,7 +12,11 @@
 
 namespace qel {
 
+class ExecutionVG;
+class Formatter;
+class InitVG;
 class NPortDevice;
+class NumFormatVG;
 class PropDlg;
 class Stream;
 class ViewGroup;
@@ -53,6 +57,16 @@ public:
     virtual void setPrivateMain(ViewGroup*) {}
     virtual void setPrivateFonts(ViewGroup*) {}
     virtual void setPrivateColors(ViewGroup*) {}
+    // Kinds with a number format of their own get the "Number" page: its own format, or
+    // nil while the object uses the shared one; taking over f, nil for the shared one.
+    virtual bool hasNumberFormat() { return false; }
+    virtual Formatter* ownNumberFormat() { return nullptr; }
+    virtual void ownNumberFormat(Formatter*) {}
+    NumFormatVG* numberPage() const { return numberPage_; }
+    // The General card's "Initialization" group of the kinds that start over (values
+    // cleared, a constant's initial value), and the constants' "Execution" group.
+    InitVG* initGroup() const { return initGroup_; }
+    ExecutionVG* executionGroup() const { return executionGroup_; }
 
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }
@@ -70,6 +84,8 @@ public:
     void saveToLevel(Stream* writer, int level) override;
 
 private:
+    void addStartGroupsTo(PropDlg* dialog);
+    void setStartGroups();
     // Fields that input pin i feeds: editable or not.
     void feedFields(int i, bool editable);
 
@@ -77,6 +93,9 @@ private:
     ViewGroup* colorsPage_ = nullptr;
     ViewGroup* mainPage_ = nullptr;
     ViewGroup* fontsPage_ = nullptr;
+    NumFormatVG* numberPage_ = nullptr;
+    InitVG* initGroup_ = nullptr;
+    ExecutionVG* executionGroup_ = nullptr;
     ColorIndex foregroundColor_ = 0;
     FontIndex fontIndex_ = 0;
 };

@@ -69,6 +69,18 @@ void PTextDisplay::refresh() {
     lines->changed();
 }
 
+Formatter* PTextDisplay::ownNumberFormat() {
+    DisplayFormat* format = device() ? numberFormat() : nullptr;
+    return format && format->isOwn() ? format->get() : nullptr;
+}
+
+void PTextDisplay::ownNumberFormat(Formatter* f) {
+    DisplayFormat* format = device() ? numberFormat() : nullptr;
+    if (!format) return;
+    format->set(f);
+    refresh();
+}
+
 void PTextDisplay::saveFormat(Stream* writer, int level, bool always) {
     const auto n = static_cast<std::int16_t>(level);
     DisplayFormat* format = device() ? numberFormat() : nullptr;

@@ -22,6 +22,11 @@ public:
     // The lines drawn now.
     std::vector<std::string> shownLines() const;
 
+    bool hasNumberFormat() override { return device() && numberFormat(); }
+    Formatter* ownNumberFormat() override;
+    // The object shows its value in the new format at once.
+    void ownNumberFormat(Formatter* f) override;
+
     // "formatter" gives the object its own number format.
     using PValueView::getFrom;
     void getFrom(const char* keyword, Stream* reader) override;

@@ -127,7 +127,7 @@ TermAttrEd* TermAttrEd::pinGroup() {
     labels->attachTo(group);
     fields->attachTo(group);
     label("Name:")->attachTo(labels);
-    nameField_ = LineField::new_();
+    nameField_ = LineEditField::new_();
     nameField_->textSize(20, 1);
     nameField_->setDefaultExtent();
     if (nameLocked_) nameField_->disableEditing();

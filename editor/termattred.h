@@ -15,7 +15,7 @@ class Container;
 class ContView;
 class Enum;
 class EnumField;
-class LineField;
+class LineEditField;
 class NPortDevice;
 class Terminal;
 class TermView;
@@ -43,7 +43,7 @@ public:
     // Runs the dialog: non-null when it was accepted and something was written back.
     TermAttrEd* edit();
 
-    LineField* nameField() const { return nameField_; }
+    LineEditField* nameField() const { return nameField_; }
     EnumField* modeField() const { return modeField_; }
     EnumField* typeField() const { return typeField_; }
     EnumField* shapeField() const { return shapeField_; }
@@ -62,7 +62,7 @@ private:
     TermAttrEd* shapeEditable(bool flag);
 
     ContView* dataView_ = nullptr;
-    LineField* nameField_ = nullptr;
+    LineEditField* nameField_ = nullptr;
     EnumField* modeField_ = nullptr;
     EnumField* typeField_ = nullptr;
     EnumField* shapeField_ = nullptr;

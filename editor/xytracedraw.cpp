@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "editor/pointfield.h"
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "kinds/tracecurve.h"
@@ -14,27 +15,12 @@ namespace qel {
 
 namespace {
 
-
 long distSquared(PackedPoint a, PackedPoint b) {
     const long dx = a.x() - b.x(), dy = a.y() - b.y();
     return dx * dx + dy * dy;
 }
 
 double realPointDistSquared(double a, double b, double c, double d) { return (b - d) * (b - d) + (a - c) * (a - c); }
-
-// The mark drawn at each point of a trace whose point type asks for one: a cross for
-// even types, a box for odd ones.
-void drawMark(DispDriver& d, PackedPoint p, int type, ColorIndex c) {
-    const int r = std::max(2, static_cast<int>(3 * d.magnification()));
-    if (type % 2 == 0) {
-        d.drawLineFromToColorIndexLineTypeRule(p - PackedPoint(r, 0), p + PackedPoint(r, 0), c, 1, ruleCopy);
-        d.drawLineFromToColorIndexLineTypeRule(p - PackedPoint(0, r), p + PackedPoint(0, r), c, 1, ruleCopy);
-        return;
-    }
-    const PackedPoint box[] = {p + PackedPoint(-r, -r), p + PackedPoint(r, -r), p + PackedPoint(r, r),
-                               p + PackedPoint(-r, r), p + PackedPoint(-r, -r)};
-    d.drawTraceCountColorIndexLineTypeRule(box, 5, c, 1, ruleCopy);
-}
 
 }  // namespace
 
@@ -109,7 +95,7 @@ void XYTrace::drawSegment(DispDriver& d, const Points& seg, int from, Region* cl
         for (int i = from; i < static_cast<int>(seg.size()); ++i) {
             const PackedPoint p = seg[static_cast<std::size_t>(i)];
             if (p.x() >= o.x() - 50 && p.x() < o.x() + e.x() + 50 && p.y() >= o.y() - 50 && p.y() < o.y() + e.y() + 50)
-                drawMark(d, p, pointType_, colorIndex_);
+                PointField::displayPointAt(d, p, pointType_, colorIndex_);
         }
         return;
     }

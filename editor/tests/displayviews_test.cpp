@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "editor/devcarrier.h"
+#include "editor/enumfield.h"
+#include "editor/numformatvg.h"
+#include "editor/propdlg.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
 #include "editor/tests/frametesting.h"
@@ -20,6 +23,7 @@
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
 #include "values/cstring.h"
@@ -132,6 +136,38 @@ TEST_F(DisplayViewTest, TheNumberFormatIsWrittenAndReadBack) {
     const std::string log = saved(view<PLogAlpha>(display<LogAlpha>()));
     EXPECT_NE(log.find("(noformatter)"), std::string::npos) << log;
     EXPECT_TRUE(recording->cautions.empty());
+}
+
+// The display's properties have a "Number" page: a format of its own chosen there shows
+// at once when the dialog is accepted and is saved with the view; a cancelled dialog
+// changes nothing. The label has no number format and no page.
+TEST_F(DisplayViewTest, TheNumberPageGivesTheDisplayItsOwnFormat) {
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        auto* m = display<AlphaNumeric>();
+        auto* v = view<PAlphaNumeric>(m);
+        show(m, integer(255));
+        Owned<PropDlg> dialog(PropDlg::new_());
+        v->addPropertiesTo(dialog.get());
+        NumFormatVG* page = v->numberPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), page);
+        EXPECT_TRUE(page->globalBox()->isActive());
+        page->globalBox()->selectEdit();
+        page->baseField()->enumValue(3);  // hexadecimal
+        if (accepted)
+            v->setPropertiesFrom(dialog.get());
+        else
+            v->cancelledPropertiesFrom(dialog.get());
+        EXPECT_EQ(m->numberFormat().isOwn(), accepted);
+        EXPECT_EQ(v->shownLines() == Lines{"255"}, !accepted);
+        EXPECT_EQ(saved(v).find("formatter") != std::string::npos, accepted) << saved(v);
+    }
+    auto* label = static_cast<Label*>(Label::new_());
+    made.push_back(label);
+    Owned<PropDlg> dialog(PropDlg::new_());
+    view<PLabel>(label)->addPropertiesTo(dialog.get());
+    EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), nullptr);
 }
 
 TEST_F(DisplayViewTest, TheLabelShowsItsTextAndKeepsItsJustification) {

@@ -1,0 +1,143 @@
+#include "editor/appearancevg.h"
+
+#include "editor/cxfield.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/msgruntime.h"
+#include "toolkit/bistatecontrol.h"
+#include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
+#include "values/longint.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(AppearanceVG, nullptr, QEL_METHOD("positionChanged", &AppearanceVG::positionChanged),
+                 QEL_METHOD("sizeChanged", &AppearanceVG::sizeChanged),
+                 QEL_METHOD("borderChosen:", &AppearanceVG::borderChosen));
+
+namespace {
+
+constexpr const char* borderNames[AppearanceVG::borderStyles] = {"None", "Flat", "Sunken", "Raised"};
+constexpr const char* fieldLabels[4] = {"X:", "Y:", "Width:", "Height:"};
+// Below this a side is taken as not meant and made the smallest one that still shows.
+constexpr int tooSmall = 4;
+constexpr int smallest = 3;
+
+int number(CXField* f) { return static_cast<LongInt*>(f->model())->longValue(); }
+
+void number(CXField* f, int v) {
+    static_cast<LongInt*>(f->model())->longValue(v);
+    f->repaint();
+}
+
+TitledVG* titled(const char* title, bool horizontal) {
+    TitledVG* g = TitledVG::new_();
+    g->title(title);
+    (horizontal ? g->makeHorizontal() : g->makeVertical())->canStretchX(false);
+    return g;
+}
+
+}  // namespace
+
+Object* AppearanceVG::initialize() {
+    super::initialize();
+    makeVertical()->canStretchX(false)->canStretchY(false)->stretchViewsToFill(true)->spaceViewsEqually(false);
+    ViewGroup* row = ViewGroup::horizontal()->canStretchX(false)->canStretchY(false);
+    row->attachTo(this);
+    TitledVG* borderGroup = titled("Border", false);
+    borderGroup->attachTo(row);
+    for (int i = 0; i < borderStyles; ++i) {
+        DiamondBox* box = DiamondBox::new_();
+        box->label(borderNames[i]);
+        box->setDefaultExtent();
+        box->onAction(Block::new_()->receiverSelectorWith(this, "borderChosen:", Word(i)));
+        box->attachTo(borderGroup);
+        borderBoxes_[i] = box;
+    }
+    TitledVG* placeGroup = titled("Size & Position", true);
+    placeGroup->attachTo(row);
+    ViewGroup* labels = ViewGroup::vertical()->edge(false)->rightJustify();
+    ViewGroup* values = ViewGroup::vertical()->edge(false);
+    labels->attachTo(placeGroup);
+    values->attachTo(placeGroup);
+    for (int i = 0; i < 4; ++i) {
+        CXField* f = CXField::new_();
+        f->privateModel(static_cast<LongInt*>(LongInt::new_())->longValue(0));
+        f->centerJustify();
+        f->borderWidth(2);
+        f->dependentMessage(this, i < 2 ? "positionChanged" : "sizeChanged");
+        f->setDefaultExtent();
+        f->attachTo(values);
+        fields_[i] = f;
+        // Each label as high as its field, so that it stands level with it.
+        StringView* s = StringView::new_();
+        s->str(fieldLabels[i]);
+        s->setDefaultExtent();
+        s->outsideExtent({s->outsideWidth(), f->outsideHeight()});
+        s->attachTo(labels);
+    }
+    return this;
+}
+
+Object* AppearanceVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+
+AppearanceVG* AppearanceVG::registerProperties(FrameAppearance* record) {
+    record_ = record;
+    return this;
+}
+
+AppearanceVG* AppearanceVG::initializeFields() {
+    if (!record_) return this;
+    borderChosen(record_->border);
+    number(fields_[0], record_->origin.x() - record_->parentOrigin.x());
+    number(fields_[1], record_->origin.y() - record_->parentOrigin.y());
+    number(fields_[2], record_->extent.x());
+    number(fields_[3], record_->extent.y());
+    return this;
+}
+
+// One at a time, as radio buttons are.
+AppearanceVG* AppearanceVG::borderChosen(int style) {
+    if (style < 0 || style >= borderStyles) return this;
+    border_ = style;
+    for (int i = 0; i < borderStyles; ++i) borderBoxes_[i]->setState(i == style);
+    return this;
+}
+
+AppearanceVG* AppearanceVG::positionChanged() {
+    if (!record_) return this;
+    const PackedPoint room = record_->parentExtent;
+    for (int axis = 0; axis < 2; ++axis) {
+        CXField* at = fields_[axis];
+        const int side = number(fields_[axis + 2]), limit = axis == 0 ? room.x() : room.y();
+        if (number(at) < 0)
+            number(at, 0);
+        else if (number(at) + side > limit)
+            number(at, limit - side);
+    }
+    return this;
+}
+
+AppearanceVG* AppearanceVG::sizeChanged() {
+    if (!record_) return this;
+    const PackedPoint room = record_->parentExtent;
+    for (int axis = 0; axis < 2; ++axis) {
+        CXField* side = fields_[axis + 2];
+        const int at = number(fields_[axis]), limit = axis == 0 ? room.x() : room.y();
+        if (number(side) <= tooSmall)
+            number(side, smallest);
+        else if (at + number(side) > limit)
+            number(side, limit - at);
+    }
+    return this;
+}
+
+AppearanceVG* AppearanceVG::accept() {
+    if (!record_) return this;
+    record_->origin = {number(fields_[0]) + record_->parentOrigin.x(), number(fields_[1]) + record_->parentOrigin.y()};
+    record_->extent = {number(fields_[2]), number(fields_[3])};
+    record_->border = static_cast<std::uint8_t>(border_);
+    return this;
+}
+
+}  // namespace qel
