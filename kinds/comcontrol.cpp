@@ -70,6 +70,11 @@ ComControl* ComControl::variableNameText(const char* text) {
     return this;
 }
 
+NPortDevice* ComControl::context(NPortDevice* newContext) {
+    if (newContext && !*variableNameText()) variable_->name(defaultVariableName());
+    return NPortDevice::context(newContext);
+}
+
 Container* ComControl::variableContainer() const { return variable_; }
 
 const char* ComControl::defaultVariableName() const {

@@ -31,6 +31,9 @@ public:
     ComControl* variableNameText(const char* text);
     const std::vector<unsigned char>& stateBytes() const { return state_; }
 
+    // A variable without a name takes the default one as it joins the context.
+    NPortDevice* context(NPortDevice* newContext) override;
+    using NPortDevice::context;
     bool canBeInNamespace() const override { return true; }
     Container* variableContainer() const override;
     // The class part of the type, or the whole type when it has no ".".
