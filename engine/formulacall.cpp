@@ -11,6 +11,8 @@
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
+#include "values/comobject.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/exprop.h"
 
@@ -49,10 +51,25 @@ UserFunc* boundFunction(const ExprNode* node) {
     return f && f->isKindOf(UserFunc::classRecord()) ? static_cast<UserFunc*>(f) : nullptr;
 }
 
+// Standard mode: obj.method() on a variable holding an Object calls the object's method;
+// no automation object exists here, so the object refuses it with its own error.
+void callObjectMethod(const ExprNode* node, const char* method) {
+    const ExprNode* left = node->childNode();
+    if (!is50CompatMode() || !left || left->op() != ExprOp::NAMECONST) return;
+    NameScope* scope = asNameScope(node->closestContext());
+    NsItem item;
+    if (!scope || !scope->findClosestItemNamedInto(textOf(left->opStr()), &item)) return;
+    auto* value = dynamic_cast<Container*>(item.value);
+    if (value && value->isComObject())
+        static_cast<ComObject*>(value)->callMethodParmsNumInParmsNumOutParms(method, nullptr, 0, 0);
+}
+
 [[noreturn]] void notFound(ExprNode* node, const ExprNode* call, QDC** registers) {
     const char* name = textOf(call->opStr());
-    if (node->op() == ExprOp::RECORD_SLICE)
+    if (node->op() == ExprOp::RECORD_SLICE) {
+        callObjectMethod(node, name);
         node->errorNumberWithStrWithStrWithStr(602, name, " in library ", textOf(node->childNode()->opStr()));
+    }
     if (node->oleSymTabReg()) {
         // A variable of the name: the call would reach an automation object.
         const QDC* target = registers[node->oleSymTabReg()];

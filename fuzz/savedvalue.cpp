@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "extcall/comobjrec.h"
 #include "fuzz/fuzzinput.h"
 #include "fuzz/quietruntime.h"
 #include "runtime/errors.h"
@@ -23,8 +24,9 @@ namespace qel {
 namespace {
 
 // Picked by the first byte counted from 'A' (A Int16, B Int32, ... F Record, G Waveform,
-// H Spectrum, I Coord), round the list.
-const char* const typeNames[] = {"Int16", "Int32", "Real", "Text", "Enum", "Record", "Waveform", "Spectrum", "Coord"};
+// H Spectrum, I Coord, J Object), round the list.
+const char* const typeNames[] = {"Int16",    "Int32",    "Real",  "Text",  "Enum",
+                                 "Record",   "Waveform", "Spectrum", "Coord", "Object"};
 
 // The value's saved text, or empty when saving raised.
 std::string saved(Container* value) {
@@ -61,6 +63,8 @@ bool asksForHugeArrays(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qel;
     startQuietRuntime();
+    // Object values hold the ActiveX layer's records.
+    comObjInstallHooks();
     if (size < 1) return 0;
     const char* type = typeNames[(data[0] + 256u - 'A') % std::size(typeNames)];
     const std::string text = cTextOf(data + 1, size - 1);

@@ -10,6 +10,7 @@
 #include "kinds/bivarregr.h"
 #include "kinds/callfunc.h"
 #include "kinds/collector.h"
+#include "kinds/comcontrol.h"
 #include "kinds/comparator.h"
 #include "kinds/confirm.h"
 #include "kinds/constant.h"

@@ -40,13 +40,31 @@ void skipComment(Source& in) {
     }
 }
 
+// The marker of a block of bytes (" #H0102...", Stream's byte encodings: octal, hex,
+// binary), which the reader reads as data, not as a comment: the letter of an encoding
+// and nothing but that encoding's digits up to the end of the word.
+bool isByteBlockMarker(std::string_view rest) {
+    if (rest.empty()) return false;
+    const std::string_view digits = rest[0] == 'Q'   ? "01234567"
+                                    : rest[0] == 'H' ? "0123456789ABCDEF"
+                                    : rest[0] == 'B' ? "01"
+                                                     : "";
+    if (digits.empty()) return false;
+    for (const char c : rest.substr(1)) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')') return true;
+        if (digits.find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 BlockTokenizer::Kind BlockTokenizer::next() {
     Chars in{*this};
     int c = 0;
     BlockToken token = nextBlockToken(in, c);
-    while (token == BlockToken::Word && c == '#') {
+    while (token == BlockToken::Word && c == '#' &&
+           !isByteBlockMarker(std::string_view(text_).substr(position_))) {
         skipComment(in);
         token = nextBlockToken(in, c);
     }

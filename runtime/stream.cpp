@@ -498,11 +498,12 @@ const char* Stream::getBytes(int count) {
     char* bytes = lineText();
     for (int i = 0; i < count; ++i) {
         char group[8];
+        // Blanks too lie between groups: a laid-out file indents the lines of digits.
         do {
             c = take();
             if (c < 0) endOfData(nullptr);
             if (c == '\n') ++lineNumber_;
-        } while (c < 32 || c > 127);
+        } while (c <= ' ' || c > 127);
         group[0] = static_cast<char>(c);
         if (getBytesIntoCount(group + 1, digits - 1) < digits - 1) endOfData(nullptr);
         int value = 0;

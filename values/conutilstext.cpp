@@ -20,6 +20,7 @@
 #include "runtime/qdclayout.h"
 #include "runtime/qdcrecord.h"
 #include "values/container.h"
+#include "values/objectdecltext.h"
 
 namespace qel {
 
@@ -194,6 +195,7 @@ const char* conElementText(const VS* vs, const void* element) {
         return sc_strquote(vs->strings[index]);
     }
     case QEL_LIBRARY: return "Library";
+    case QEL_OBJECT: return sc_strquote(objectDeclarationText(static_cast<const ComObjRec*>(element)).c_str());
     case QEL_FLOAT: case QEL_NIL: case QEL_NOPING: errNumberWithStr(999, "can't call convertToStr on this type");
     default: noSavedText(vs);
     }
@@ -290,7 +292,7 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         s->findChar(')');
         return;
     }
-    case QEL_OBJECT: noSavedText(vs);
+    case QEL_OBJECT: readObjectDeclaration(static_cast<ComObjRec*>(data), s->nextArg()); return;
     default: errNumberWithStr(999, "Dunno what type this is.");
     }
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editor/devcarrier.h"
 #include "editor/iconview.h"
+#include "editor/pcomcontrol.h"
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "editor/viewclasses.h"
+#include "kinds/comcontrol.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
@@ -92,6 +95,32 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         f->removeFromSuperView();
     }
     EXPECT_TRUE(recording->cautions.empty()) << recording->cautions.front();
+}
+
+// With no control to host, an ActiveX Control's view shows where the control stands: a
+// frame with its variable name and type, centred.
+TEST_F(OpenViewTable, AnActiveXControlDrawsAPlaceholderWithItsName) {
+    auto* m = dynamic_cast<ComControl*>(IPFiler::newDeviceOfKind(IPFiler::indexOfDeviceName("ACTIVEXCONTROL")));
+    ASSERT_NE(m, nullptr);
+    made.push_back(m);
+    m->objectType("Dials.Dial")->variableNameText("Dial");
+    DevCarrier* f = frame(m, {10, 10}, {150, 90});
+    read(f, "(active open)\n(open)\n(icon)\n");
+    f->awake();
+    ASSERT_NE(dynamic_cast<PComControl*>(f->clientView()), nullptr);
+    f->attachTo(driver);
+    driver->takeLog();
+    f->display();
+    const std::vector<std::string> drawn = driver->takeLog();
+    const auto wrote = [&](const std::string& text) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const std::string& call) { return call.starts_with("text '" + text + "' "); });
+    };
+    EXPECT_TRUE(wrote("Dial"));
+    EXPECT_TRUE(wrote("Dials.Dial"));
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const std::string& call) { return call.starts_with("line"); }),
+              4);
+    f->removeFromSuperView();
 }
 
 // A file's block for a view not built yet stays as it came; the stand-in would lose it.

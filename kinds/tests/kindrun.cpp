@@ -11,6 +11,7 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/tascor.h"
+#include "extcall/comobjrec.h"
 #include "kinds/formula.h"
 #include "kinds/kindclasses.h"
 #include "kinds/tests/probekind.h"
@@ -159,6 +160,9 @@ void KindTest::SetUp() {
     resetSessionState();
     engineSession().reset();
     IPFiler::bindClasses(testClassNamed);
+    // Object values (a control's variable) hold records of the ActiveX layer, which the
+    // engine's test main does not install.
+    comObjInstallHooks();
     Probe::script = &script;
 }
 

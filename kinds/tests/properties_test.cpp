@@ -151,6 +151,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"DELETE", {"libName"}},
         {"CALL", {"isLocked", "callFunc", "parmMode"}},
         {"SEQUENCER", transactions},
+        {"ACTIVEXCONTROL", {"objectType", "variableName"}},
     };
     return keys;
 }

@@ -160,6 +160,8 @@ TEST(BlockTextReading, ByteRuns) {
         {"#Q 101", {{"bytes1", "41"}}},
         {"#B 01000001", {{"bytes1", "41"}}},
         {" #H 41\n42\r\n43 x", {{"bytes3", "414243"}, {"arg", "x"}}},
+        // Laid out by depth: the lines of digits are indented.
+        {" #H\n    41\n    42 43 x", {{"bytes3", "414243"}, {"arg", "x"}}},
         {"\"AB)\" x", {{"bytes3", "414229"}, {"arg", "x"}}},
         {"\"A\"", {{"bytes0", "<nil>"}}},
         {"x", {{"bytes1", "!640"}}},

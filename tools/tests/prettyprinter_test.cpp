@@ -48,6 +48,12 @@ std::vector<LayoutCase> layoutCases() {
         {"CommentEndsAtCarriageReturn", "(a #x\rb)", "(a b)\n"},
         {"CommentRightAfterParenthesis", "(a)#x\n(b)", "(a)\n(b)\n"},
         {"HashInsideWord", "(a b# c)", "(a b# c)\n"},
+        // The reader takes these as data: a byte block's marker and its digits.
+        {"ByteBlockMarkersAreWords", "(s 1 #H41\n)(q 1 #Q101)(b 1 #B01000001)(e 0 #H)",
+         "(s 1 #H41)\n(q 1 #Q101)\n(b 1 #B01000001)\n(e 0 #H)\n"},
+        {"ByteBlockOverLines", "(s 41 #H\n" + std::string(80, 'A') + "\n41\n)",
+         "(s 41 #H\n  " + std::string(80, 'A') + "\n  41)\n"},
+        {"OtherLettersOrDigitsMakeAComment", "(a #Hi 41\n #H4G\n #h41\n b)", "(a b)\n"},
         {"StringKeepsHashAndParentheses", "(s \"x (y) # z\"  )", "(s \"x (y) # z\")\n"},
         {"EscapedQuoteDoesNotEndString", "(s \"a\\\" (b\" c)", "(s \"a\\\" (b\" c)\n"},
         {"EscapedBackslashThenQuote", "(s \"a\\\\\" c)", "(s \"a\\\\\" c)\n"},
