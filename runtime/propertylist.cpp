@@ -7,6 +7,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -182,7 +183,7 @@ void PropertyList::checkAgainst(const PropDesc* mine, const PropDesc* theirs, co
                                 : formatted("internal property named: '%s'", shown(mine->internalName)).c_str());
         addErrorInfo(formatted("for class: '%s'", className).c_str());
         for (const auto& line : lines) addErrorInfo(line.c_str());
-        errorNumberWithStr(999, summary);
+        raiseInternal(summary);
     };
     if (!sameText(mine->externalName, theirs->externalName))
         fail({formatted("existing external name: '%s'", shown(mine->externalName)),
@@ -250,7 +251,7 @@ PropertyList* PropertyList::bindFuncsUsing(Object* target) {
                 addErrorInfo(formatted("PropertyList can't find the '%s' handler for '%s' property", role,
                                        shown(d->internalName))
                                  .c_str());
-                errorNumber(999);
+                raiseNamed(this, NamedError::propertyHandlerMissing);
             }
             *handler.second = imp;
         }
