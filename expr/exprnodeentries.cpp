@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/coord.h"
@@ -46,7 +47,7 @@ public:
             if (!values_[i]) {
                 qdcFree(handle);
                 for (int k = i + 1; k < n; ++k) qdcFree(handles[k]);
-                nodeClass()->raiseInternal("no value class for a formula register");
+                raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
             }
         }
     }
@@ -217,7 +218,7 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     }
     default:
         freeHandles(n, handles);
-        nodeClass()->raiseInternal("Unknown generic PCode ", std::to_string(static_cast<long>(kind)).c_str());
+        raiseNamed(nodeClass(), NamedError::unknownGenericOpcode, std::to_string(static_cast<long>(kind)).c_str());
     }
 }
 
@@ -244,7 +245,7 @@ QDC* ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(const FuncNameEntry* f
         if (handle && !value) {
             qdcFree(handle);
             freeHandles(n, handles);
-            nodeClass()->raiseInternal("no value class for a formula register");
+            raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
         }
         list.get()->add(value);
         args[i] = value;
@@ -317,7 +318,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
     switch (type) {
     case EVAL_TEXT: case EVAL_INT16: case EVAL_INT32: case EVAL_REAL: case EVAL_COMPLEX: case EVAL_PCOMPLEX:
     case EVAL_COORD: case EVAL_WAVEFORM: case EVAL_SPECTRUM: break;
-    default: nodeClass()->raiseInternal("unknown coercion type ", std::to_string(type).c_str());
+    default: raiseNamed(nodeClass(), NamedError::unknownCoercion, std::to_string(type).c_str());
     }
     ClassRecord* cls = Container::classForType(type);
     Container* converted = cls ? value->as(cls) : nullptr;
@@ -328,7 +329,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
 QDC* ExprNode::evalPCodeCastParm(std::int16_t type, QDC* handle) {
     // The wrapper only borrows the register's handle: it is detached before it goes.
     Container* operand = makeContainerWrapperFor(handle);
-    if (!operand) nodeClass()->raiseInternal("no value class for a formula register");
+    if (!operand) raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
     struct Borrowed {
         Container* value;
         ~Borrowed() {
