@@ -10,6 +10,7 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -17,7 +18,7 @@ namespace qel {
 void ExprGen::genGenericAssign(ExprNode* node) {
     using enum PCodeOp;
     const bool set = node->op() == ExprOp::SET_ASSIGN;
-    if (set && !is50CompatMode()) errInternal("should not have parsed SET");
+    if (set && !is50CompatMode()) errNamed(NamedError::setWasParsed);
     ExprNode* target = node->childNode();
     ExprNode* value = target->sibling();
     if (set) genPCodeGutsInto(value);

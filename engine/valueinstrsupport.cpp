@@ -7,6 +7,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/kindcast.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/container.h"
@@ -56,7 +57,7 @@ Owned<Container> borrow(QDC* qdc) {
     Owned<Container> value(Container::makeContainerWrapperFor(qdcRetain(qdc)));
     if (!value) {
         qdcFree(qdc);
-        source()->raiseInternal("no value class for a p-code register");
+        raiseNamed(source(), NamedError::noValueClassForRegister);
     }
     return value;
 }
