@@ -10,6 +10,7 @@
 #include "model/modelhooks.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -34,10 +35,10 @@ ClassRecord* resolve(const char* name) { return name && resolver ? resolver(name
 
 }  // namespace
 
-void IPFiler::internalError(const char* text) { NPortDevice::classRecord()->errorNumberWithStr(999, text); }
+void IPFiler::internalError(const char* text) { NPortDevice::classRecord()->raiseInternal(text); }
 
 void IPFiler::checkBound() {
-    if (!bound) NPortDevice::classRecord()->raiseInternal("object-kind table used before start-up filled its classes");
+    if (!bound) raiseNamed(NPortDevice::classRecord(), NamedError::kindTableNotFilled);
 }
 
 void IPFiler::bindClasses(ClassRecord* (*classNamed)(const char* name)) {
