@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,11 +33,18 @@ TEST(NamedErrorCatalogue, RowsAreUniqueAndTheirNumbersCatalogued) {
     for (std::size_t i = 0; i < namedErrorCount; ++i) {
         const NamedErrorRow& row = namedErrorTable[i];
         EXPECT_TRUE(names.insert(row.name).second) << "name twice: " << row.name;
-        EXPECT_TRUE(texts.insert({slotText(row.texts[0]), slotText(row.texts[1]), slotText(row.texts[2])}).second)
-            << row.name << " repeats another row's texts";
+        // A row whose every text comes from the raise has none of its own to compare.
+        const bool ownText = std::any_of(std::begin(row.texts), std::end(row.texts),
+                                         [](const char* t) { return t && t != errorDetailSlot; });
+        if (ownText) {
+            EXPECT_TRUE(texts.insert({slotText(row.texts[0]), slotText(row.texts[1]), slotText(row.texts[2])}).second)
+                << row.name << " repeats another row's texts";
+        }
         const ErrorText* numbered = errorRowFor(row.number);
         ASSERT_NE(numbered, nullptr) << row.name << " raises " << row.number << ", which the catalogue lacks";
-        if (row.kind == ErrorKind::internal) EXPECT_EQ(numbered->kind, ErrorKind::internal) << row.name;
+        if (row.kind == ErrorKind::internal) {
+            EXPECT_EQ(numbered->kind, ErrorKind::internal) << row.name;
+        }
         EXPECT_EQ(&namedErrorRow(static_cast<NamedError>(i)), &row);
     }
 }
