@@ -84,7 +84,7 @@ ExprNode* ExprGen::genGenericPCodeGutsInto(ExprNode* node) {
         emit({w(formula_yacc_error)});
         emitText(node->opStr());
         break;
-    default: raiseWithKind("cant gen generic pcode yet, unknown opcode", node->op());
+    default: raiseWithKind(NamedError::genericCodeOfUnknownOp, node->op());
     }
     return node;
 }

@@ -381,9 +381,8 @@ void SortGraph::step(GraphNode* asyncSweeper, GraphNode* loopingSweeper) {
     case State::Done: break;
     }
     // Acting on a finished or waiting node again would repeat the same step forever.
-    static const char* const again = "the sort reached a node it had already finished";
-    if (n->device) n->device->raiseInternal(again);
-    errInternal(again);
+    if (n->device) raiseNamed(n->device, NamedError::sortReachedFinishedNode);
+    errNamed(NamedError::sortReachedFinishedNode);
 }
 
 void SortGraph::fireImmediateDataouts(GraphNode* caller) {

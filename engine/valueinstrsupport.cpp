@@ -41,9 +41,8 @@ QDC* unshare(QDC*& slot) {
 
 void raiseWrongKind(const QDC* qdc, const char* wanted) {
     const char* held = qdc ? qdcTypeName(qdc->vs) : "an empty register";
-    std::string text = "p-code register holds ";
-    text += held ? held : "an unknown kind";
-    source()->raiseInternal(text.c_str(), (std::string(" where ") + wanted + " belongs").c_str());
+    raiseNamed(source(), NamedError::registerOfWrongKind, held ? held : "an unknown kind",
+               std::string(" where ") + wanted + " belongs");
 }
 
 Elements elementsOf(QDC* qdc, std::int32_t elementKind, const char* wanted) {
