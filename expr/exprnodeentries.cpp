@@ -95,10 +95,10 @@ void freeHandles(int n, QDC** handles) {
     }
 }
 
-void requireCount(int n, int wanted, const char* text, int given, QDC** handles) {
+void requireCount(int n, int wanted, NamedError which, int given, QDC** handles) {
     if (n == wanted) return;
     freeHandles(given, handles);
-    nodeClass()->raiseInternal(text);
+    raiseNamed(nodeClass(), which);
 }
 
 // The preparation a function's arguments need before the call.
@@ -168,7 +168,7 @@ Container* ExprNode::makeContainerWrapperFor(QDC* handle) {
 
 QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     if (isDyadic(kind)) {
-        requireCount(n, 2, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 2, NamedError::formulaCodeArgCount, n, handles);
         Operands operands(2, handles);
         Container* result = Hal::executeWith(kind, operands[0], operands[1]);
         operands.keep(result);
@@ -176,7 +176,7 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     }
     switch (kind) {
     case ExprOp::LNOT: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         if (!handles[0]) return handleOf(LongInt::new_()->longValue(1));
         Operands operands(1, handles);
         Container* result = Hal::executeWith(ExprOp::LNOT, operands[0], nullptr);
@@ -184,20 +184,20 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
         return handleOf(result);
     }
     case ExprOp::UPLUS: case ExprOp::PAREN: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         QDC* handle = handles[0];
         handles[0] = nullptr;
         return handle;
     }
     case ExprOp::UMINUS: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         Operands operands(1, handles);
         Container* result = Hal::applyTo(FuncCode::NEGATE, operands[0]);
         operands.keep(result);
         return handleOf(result);
     }
     case ExprOp::QUERY: {
-        requireCount(n, 3, "bad numParms for formula pcode triadic", n, handles);
+        requireCount(n, 3, NamedError::formulaCodeArgCountTriadic, n, handles);
         Operands condition(1, handles);
         const bool zero = !condition[0] || condition[0]->isZero();
         QDC* chosen = handles[zero ? 2 : 1];
