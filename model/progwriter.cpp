@@ -79,7 +79,7 @@ void saveIndented(RootContext* program, Stream* out, const char* date) {
     try {
         laidOut = PrettyPrinter().run(text->readBuffer() ? text->readBuffer() : "");
     } catch (const BlockTextError& e) {
-        errInternal(e.what());
+        errNamed(NamedError::savedTextNotLaidOut, e.what());
     }
     out->writeDataLength(laidOut.data(), static_cast<int>(laidOut.size()));
 }
