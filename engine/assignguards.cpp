@@ -12,6 +12,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -30,9 +31,9 @@ bool isNextOrBreak(const GraphNode* n) {
 }
 
 // Raised on the blob's object, when it has one.
-[[noreturn]] void internalError(const Blob* b, const char* text) {
-    if (b->deviceStruct && b->deviceStruct->device) b->deviceStruct->device->raiseInternal(text);
-    errInternal(text);
+[[noreturn]] void internalError(const Blob* b, NamedError which) {
+    if (b->deviceStruct && b->deviceStruct->device) raiseNamed(b->deviceStruct->device, which);
+    errNamed(which);
 }
 
 const char* blobName(const Blob* b) {
@@ -176,7 +177,7 @@ Guard* AssignGuards::getOrCreateRanOnceGuardParentBlob(Blob* c, Blob* p) {
     }
     if (auto* iterator = dynamic_cast<IteratorBlob*>(loop)) return createRanOnceGuard(iterator);
     if (loop && loop->is(BlobType::jctBlob)) return createJunctionRanOnceGuard(loop);
-    internalError(c, "data leaves a loop that is neither an iterator nor a junction");
+    internalError(c, NamedError::loopExitNotIteratorOrJunction);
 }
 
 Guard* AssignGuards::createRanOnceGuard(IteratorBlob* loop) {
@@ -299,7 +300,7 @@ void AssignGuards::createNopGuardForBlob(Blob* b) {
 
 void AssignGuards::getOrCreateNBGuardForBlob(Blob* b) {
     if (!isNextOrBreak(b->deviceStruct))
-        internalError(b, "Compiler trying to create a next or break guard for wrong device type");
+        internalError(b, NamedError::guardForWrongDeviceType);
     createNBGuardForBlob(b);
 }
 

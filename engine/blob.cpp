@@ -14,6 +14,7 @@
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -215,7 +216,7 @@ Blob* Blob::genPCodeInto(PCode& code) {
     case BlobType::independentThreadBlob:
     case BlobType::dependentThreadBlob: return genPCodeFromChildrenInto(code);
     case BlobType::goSubBlob: {
-        if (!goSubPtr) errInternal("a subroutine call names no subroutine");
+        if (!goSubPtr) errNamed(NamedError::callOfNoSubroutine);
         // The operand counts from the subroutine's start, so a subroutine not yet placed
         // is placed here, ahead of its first call; where the tree holds it, it is skipped.
         if (goSubPtr->codeStart < 0) goSubPtr->genPCodeInto(code);
@@ -440,7 +441,7 @@ void Blob::genObjectCodeInto(PCode& code) {
     case NodeKind::exitContextDevice: {
         Blob* t = this;
         while (t && !t->is(BlobType::independentThreadBlob)) t = t->parentBlob;
-        if (!t) errInternal("an exit outside every thread");
+        if (!t) errNamed(NamedError::exitOutsideThreads);
         if (t->parentBlob)
             forEach(t->parentBlob->body, [&](Blob* other) {
                 if (other != t && other->is(BlobType::independentThreadBlob))
@@ -452,7 +453,7 @@ void Blob::genObjectCodeInto(PCode& code) {
     case NodeKind::exitThreadDevice: {
         Blob* t = this;
         while (t && !t->is(BlobType::independentThreadBlob)) t = t->parentBlob;
-        if (!t) errInternal("an exit outside every thread");
+        if (!t) errNamed(NamedError::exitOutsideThreads);
         code.emit({op(PCodeOp::terminate_thread), t->blobNumber});
         break;
     }

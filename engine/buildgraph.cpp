@@ -8,6 +8,7 @@
 #include "model/outbuffer.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -190,7 +191,7 @@ void BuildGraph::joinOutput(GraphNode* node, int j) {
         const std::int32_t at = device->deviceNo();
         if (at < 0 || static_cast<std::size_t>(at) >= nodes_.size() || nodes_[at]->device != device ||
             pin->destPinAt(k) >= nodes_[at]->inputCnt)
-            node->device->raiseInternal("a line leads out of the objects compiled");
+            raiseNamed(node->device, NamedError::lineLeavesCompiledSet);
         return nodes_[at].get();
     };
     const auto demand = [&](int k) { return requirementOf(pin->destDeviceAt(k)->inputAt(pin->destPinAt(k))); };

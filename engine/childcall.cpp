@@ -17,6 +17,7 @@
 #include "model/userfunc.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdc.h"
 
 namespace qel {
@@ -72,7 +73,7 @@ void ExecuteEngine::runChildCall(UserFunc* function, bool compiled, QDC* const* 
         }
     } settle{parent, child, ins};
     if (compiled) {
-        if (!code || !ins || !outs) function->errorNumberWithStr(999, "the called function has no compiled code");
+        if (!code || !ins || !outs) raiseNamed(function, NamedError::calledFunctionNotCompiled);
         for (std::int16_t n = 1; n <= function->numInputs(); ++n)
             if (ParmSlot* slot = ins->at(n)) slot->share(inputs[n - 1]);
         child->initChildEngineStartupThreadContextInputsOutputs(code, function, ins, outs);

@@ -5,6 +5,7 @@
 #include "engine/coderefs.h"
 #include "engine/opcodetable.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -96,13 +97,13 @@ std::int32_t LinkedCode::indexAt(std::int32_t pc) const {
 
 void LinkedCode::raiseTrap(const LinkedInstr& instr) const {
     const Trap& t = trap(instr);
-    errInternal(t.text, std::to_string(t.value).c_str());
+    errNamed(t.which, t.value);
 }
 
-void LinkedCode::addTrap(LinkedInstr& instr, const char* text, std::int32_t value) {
+void LinkedCode::addTrap(LinkedInstr& instr, NamedError which, std::int32_t value) {
     if (instr.trap >= 0) return;
     instr.trap = static_cast<std::int32_t>(traps_.size());
-    traps_.push_back({text, value});
+    traps_.push_back({which, value});
 }
 
 LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& counts, const CodeRefs& refs) {
@@ -117,19 +118,19 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
         const OpInfo* info = opInfo(code[at]);
         std::vector<std::int64_t> targets;
         if (!info) {
-            linked.addTrap(instr, "unknown p-code opcode: ", code[at]);
+            linked.addTrap(instr, NamedError::unknownOpcode, code[at]);
         } else {
             LinkSink sink(code, counts, refs, at);
             try {
                 walkOperands(*info, sink);
                 instr.next = sink.next();
                 if (!info->executable)
-                    linked.addTrap(instr, "unknown p-code opcode: ", code[at]);
+                    linked.addTrap(instr, NamedError::unknownOpcode, code[at]);
                 else if (sink.badWord() >= 0)
-                    linked.addTrap(instr, "bad p-code operand at word ", sink.badWord());
+                    linked.addTrap(instr, NamedError::badOperandAtWord, sink.badWord());
                 targets = sink.branches();
             } catch (const Broken&) {
-                linked.addTrap(instr, "p-code instruction cut short at word ", at);
+                linked.addTrap(instr, NamedError::instructionCutShort, at);
             }
         }
         linked.startAt_[at] = static_cast<std::int32_t>(linked.instrs_.size());
@@ -139,7 +140,7 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
     }
     // Falling off the last word reaches this trap; so does a branch to the end.
     LinkedInstr end{size, size, 0};
-    linked.addTrap(end, "p-code ran off the end at word ", size);
+    linked.addTrap(end, NamedError::codeRanOffEnd, size);
     linked.startAt_[size] = static_cast<std::int32_t>(linked.instrs_.size());
     linked.instrs_.push_back(end);
 
@@ -148,7 +149,7 @@ LinkedCode linkCode(std::span<const PCodeWord> code, const RegisterCounts& count
         for (const std::int64_t target : branches[i]) {
             const std::int32_t index = target >= 0 && target <= size ? linked.startAt_[target] : -1;
             if (index < 0)
-                linked.addTrap(instr, "p-code branch off an instruction at word ", instr.pc);
+                linked.addTrap(instr, NamedError::branchOffInstruction, instr.pc);
             else
                 instr.target = index;
         }

@@ -14,6 +14,8 @@
 
 namespace qel {
 
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
+
 class CodeRefs;
 
 // The sizes of the register files the code may address.
@@ -34,7 +36,7 @@ struct LinkedInstr {
 class LinkedCode {
 public:
     struct Trap {
-        const char* text;
+        NamedError which;
         std::int32_t value;
     };
 
@@ -48,7 +50,7 @@ public:
 
 private:
     friend LinkedCode linkCode(std::span<const PCodeWord>, const RegisterCounts&, const CodeRefs&);
-    void addTrap(LinkedInstr& instr, const char* text, std::int32_t value);
+    void addTrap(LinkedInstr& instr, NamedError which, std::int32_t value);
 
     std::vector<LinkedInstr> instrs_;
     std::vector<std::int32_t> startAt_;  // per word: instruction index or -1

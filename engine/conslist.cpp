@@ -6,6 +6,7 @@
 
 #include "engine/enginesession.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -202,7 +203,7 @@ ConsCell* consSplice(ConsCell* list, const ConsSplicer& splicer) {
         }
         ConsCell* replacement = splicer.replace(element);
         // A dropped element would leave its code out of a compile that reports success.
-        if (!replacement) errInternal("a code rewrite dropped an element");
+        if (!replacement) errNamed(NamedError::codeRewriteDroppedElement);
         ConsCell* last = consLastCell(replacement);
         last->cdr = cell->cdr;
         if (before)

@@ -11,6 +11,7 @@
 #include "expr/namescope.h"
 #include "model/nportdev.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/inferredtype.h"
 
 namespace qel {
@@ -47,9 +48,8 @@ std::vector<ExprNode*> ExprGen::itemsOf(const ExprNode* list) {
 
 bool ExprGen::isAnyAny(const ExprNode* node) { return !node->inferredType() || node->inferredType()->isAnyAny(); }
 
-void ExprGen::raiseWithKind(const char* text, ExprOp kind) {
-    const std::string number = std::to_string(static_cast<int>(kind));
-    errInternal(text, number.c_str());
+void ExprGen::raiseWithKind(NamedError which, ExprOp kind) {
+    errNamed(which, static_cast<int>(kind));
 }
 
 bool ExprGen::isGenericNode(const ExprNode* node) const {

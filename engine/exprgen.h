@@ -19,6 +19,8 @@
 
 namespace qel {
 
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
+
 class ExprNode;
 class PCode;
 class RegisterTable;
@@ -45,7 +47,7 @@ private:
     // The items of a list node (arguments, subscripts, elements).
     static std::vector<ExprNode*> itemsOf(const ExprNode* list);
     static bool isAnyAny(const ExprNode* node);
-    [[noreturn]] static void raiseWithKind(const char* text, ExprOp kind);
+    [[noreturn]] static void raiseWithKind(NamedError which, ExprOp kind);
 
     // Shared (exprgen.cpp).
     PCodeWord newReg();

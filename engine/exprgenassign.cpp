@@ -10,6 +10,7 @@
 #include "engine/registertable.h"
 #include "expr/exprnode.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -17,7 +18,7 @@ namespace qel {
 void ExprGen::genGenericAssign(ExprNode* node) {
     using enum PCodeOp;
     const bool set = node->op() == ExprOp::SET_ASSIGN;
-    if (set && !is50CompatMode()) errInternal("should not have parsed SET");
+    if (set && !is50CompatMode()) errNamed(NamedError::setWasParsed);
     ExprNode* target = node->childNode();
     ExprNode* value = target->sibling();
     if (set) genPCodeGutsInto(value);
@@ -45,7 +46,7 @@ void ExprGen::genGenericAssign(ExprNode* node) {
     case ExprOp::ARRAY_SLICE: return genGenericAssignElement(node, target, v, set);
     case ExprOp::RECORD_SLICE: return genGenericAssignRecord(node, target, v, set);
     case ExprOp::FUNCTION: return genGenericAssignCall(node, target, v, set);
-    default: raiseWithKind("unknown assign op ", target->op());
+    default: raiseWithKind(NamedError::assignOpUnknownKind, target->op());
     }
 }
 
@@ -150,7 +151,7 @@ void ExprGen::appendRecordPath(ExprNode* node, std::vector<PCodeWord>& out) {
     case ExprOp::RECORD_SLICE:
         appendRecordPath(node->childNode(), out);
         return appendRecordPart(node->childNode()->sibling(), out);
-    default: raiseWithKind("unknown record slice op ", node->op());
+    default: raiseWithKind(NamedError::recordSliceOpUnknown, node->op());
     }
 }
 
@@ -172,7 +173,7 @@ void ExprGen::appendRecordPart(ExprNode* part, std::vector<PCodeWord>& out) {
         for (const ExprNode* a : args) out.push_back(a->qdcReg());
         return;
     }
-    default: raiseWithKind("unknown record slice op ", part->op());
+    default: raiseWithKind(NamedError::recordSliceOpUnknown, part->op());
     }
 }
 

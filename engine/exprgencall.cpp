@@ -11,6 +11,7 @@
 #include "runtime/errors.h"
 #include "expr/namescope.h"
 #include "model/nportdev.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -79,7 +80,7 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
         const std::string counts =
             "expected " + std::to_string(registers.size()) + " nonLocalParms, found " + std::to_string(names.size()) + " ";
         errAddInfo("A ByRef argument names an output of the formula before the formula sets it.");
-        errNumberWithStr(999, counts.c_str());
+        errInternal(counts.c_str());
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         ExprNode* arg = names[i];
@@ -102,9 +103,9 @@ void ExprGen::genNonLocalByRefParms(const std::vector<ExprNode*>& names, const s
         else if (scope && kind == NS_LIBRARY_DECLARED) owner = scope->findClosestLibraryWithLocLibVar(name);
         else {
             errAddInfo("A ByRef argument names a constant or a pin, which cannot take the result.");
-            errNumberWithStrStrStr(999, "in = lhs nameConst, bad NS type", std::to_string(kind).c_str(), name);
+            errNamed(NamedError::assignNameBadScope, std::to_string(kind).c_str(), name);
         }
-        if (!owner) errInternal("no owner found for variable ", name);
+        if (!owner) errNamed(NamedError::variableHasNoOwner, name);
         emit({w(xfer_qdc_to_declVar_NO_SET_DEFPROP), registers[i], code_.referOwner(owner)});
         emitText(name);
     }

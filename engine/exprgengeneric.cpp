@@ -11,6 +11,7 @@
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/functable.h"
 #include "values/inferredtype.h"
@@ -83,7 +84,7 @@ ExprNode* ExprGen::genGenericPCodeGutsInto(ExprNode* node) {
         emit({w(formula_yacc_error)});
         emitText(node->opStr());
         break;
-    default: raiseWithKind("cant gen generic pcode yet, unknown opcode", node->op());
+    default: raiseWithKind(NamedError::genericCodeOfUnknownOp, node->op());
     }
     return node;
 }
@@ -108,7 +109,7 @@ void ExprGen::genEvaluatorCall(ExprNode* node, ExprNode* firstOperand, int count
     std::vector<PCodeWord> words{w(PCodeOp::eval_expr_node), static_cast<PCodeWord>(node->op())};
     if (node->op() == ExprOp::FUNCTION) {
         const FuncTableRow* row = funcRowNamed(node->funcRow()->name);
-        if (!row) errInternal("no built-in function named ", node->funcRow()->name);
+        if (!row) errNamed(NamedError::noBuiltInFunctionNamed, node->funcRow()->name);
         words.push_back(code_.refer(row));
     }
     words.push_back(r);

@@ -14,6 +14,7 @@
 #include "expr/exprnode.h"
 #include "expr/funcnametable.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
 
@@ -237,7 +238,7 @@ void ExprGen::genTypedName(ExprNode* node) {
         return;
     }
     const PCodeWord context = declaringContextRef(node, name);
-    if (context < 0) errInternal("infer found declVar but genPcode didnt");
+    if (context < 0) errNamed(NamedError::declVarMissingAtCodeGen);
     const PCodeWord n = newReg();
     emit({w(xfer_declVar), n, context});
     emitText(name);
@@ -288,7 +289,7 @@ void ExprGen::genTypedAssign(ExprNode* node) {
         regs_.atNamePutValue(name, r);
     } else {
         const PCodeWord context = declaringContextRef(target, name);
-        if (context < 0) errInternal("infer found declVar but genPcode didnt");
+        if (context < 0) errNamed(NamedError::declVarMissingAtCodeGen);
         emit({w(xfer_qdc_to_declVar), r, context});
         emitText(name);
     }
@@ -315,7 +316,7 @@ void ExprGen::genTypedAssignElement(ExprNode* node, ExprNode* target, ExprNode* 
         regs_.atNamePutValue(name, h);
     } else {
         const PCodeWord context = declaringContextRef(target, name);
-        if (context < 0) errInternal("infer found declVar but genPcode didnt");
+        if (context < 0) errNamed(NamedError::declVarMissingAtCodeGen);
         emit({w(xfer_declVar), h, context});
         emitText(name);
     }
@@ -337,7 +338,7 @@ void ExprGen::genTypedArraySlice(ExprNode* node) {
     PCodeWord array = regs_.atName(name);
     if (regs_.offsetOfName(name) < 0) {
         const PCodeWord context = declaringContextRef(node, name);
-        if (context < 0) errInternal("infer found declVar but genPcode didnt");
+        if (context < 0) errNamed(NamedError::declVarMissingAtCodeGen);
         array = newReg();
         emit({w(xfer_declVar), array, context});
         emitText(name);

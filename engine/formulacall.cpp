@@ -8,6 +8,7 @@
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcdesc.h"
@@ -177,12 +178,12 @@ bool start(CallSite& site, QDC** registers) {
     UserFunc* function = site.function;
     site.held = false;
     if (!boundAsFound(site) || node->funcRow()) {
-        if (node->funcRow()) node->errorNumberWithStr(999, "bad pcode in exprNode for uf() -- builtIn?");
+        if (node->funcRow()) raiseNamed(node, NamedError::userCallNodeIsBuiltIn);
         const ExprNode* call = callPart(node);
-        if (!call) node->errorNumberWithStr(999, "bad pcode in exprNode for uf(), bad exprNode");
+        if (!call) raiseNamed(node, NamedError::userCallNodeMissing);
         if (!node->symFunc()) {
             node->findAndBindToSymFunc(nullptr);
-            if (node->funcRow()) node->errorNumberWithStr(999, "in execAsyStart with builtin");
+            if (node->funcRow()) raiseNamed(node, NamedError::asyncStartOfBuiltIn);
         }
         function = boundFunction(node);
         // Compiled and remote functions have no callee to reach yet.
@@ -203,7 +204,7 @@ bool start(CallSite& site, QDC** registers) {
 
 NPortDevice* enter(CallSite& site, bool codeRunsObjects) {
     UserFunc* function = functionAt(site);
-    if (!function) site.node->errorNumberWithStr(999, "no function bound to the call");
+    if (!function) raiseNamed(site.node, NamedError::callHasNoFunction);
     if (site.arguments != function->numInputs())
         site.node->errorNumberWithIntWithIntWithStr(640, function->numInputs(), site.arguments, " input arguments");
     if (function->isExecuting()) function->errorNumberWithStr(936, textOf(function->name()));

@@ -6,6 +6,7 @@
 #include "model/nportdev.h"
 #include "model/terminal.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -70,8 +71,8 @@ void genTransferInto(JunctionBlob& j, PCode& code) {
     const std::int32_t k = j.inputPinPinged;
     GraphNode* pusher = k >= 1 && k < n->inputCnt ? n->inputSlot(k).peer : nullptr;
     if (!pusher || pusher->devType != NodeKind::jctPusherDevice) {
-        if (n->device) n->device->raiseInternal("expected jctPusher");
-        errInternal("expected jctPusher");
+        if (n->device) raiseNamed(n->device, NamedError::expectedJunctionPusher);
+        errNamed(NamedError::expectedJunctionPusher);
     }
     NodeSlot& in = n->inputSlot(k);
     in.qdcRegister = pusher->inputSlot(1).qdcRegister;

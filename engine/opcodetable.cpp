@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/exprop.h"
 
 namespace qel {
@@ -164,6 +165,6 @@ PCodeWord QdcRegisterWalk::field(const Field& f) {
     return v;
 }
 
-void QdcRegisterWalk::invalid() { errInternal("an operand the linker passed is invalid"); }
+void QdcRegisterWalk::invalid() { errNamed(NamedError::invalidLinkedOperand); }
 
 }  // namespace qel

@@ -13,6 +13,7 @@
 #include "engine/runcode.h"
 #include "model/nportdev.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/timer.h"
 
 namespace qel {
@@ -46,7 +47,7 @@ void PCodeEngine::enterFormulaCall(GreenThread* t, CallSite& site, const RunInst
 
 StackFrame* PCodeEngine::pushFrameOn(GreenThread* t, NPortDevice* callee, PCode* code, const RunCode* run,
                                      const RunInstr* returnPos, const RunInstr*& start) {
-    if (!code) errInternal("the called context has no compiled code");
+    if (!code) errNamed(NamedError::calledContextNotCompiled);
     // Every field set once.
     StackFrame* f = takeStackFrame();
     f->handlerPos = nullptr;

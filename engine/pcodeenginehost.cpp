@@ -5,6 +5,7 @@
 #include "model/profiler.h"
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -23,7 +24,7 @@ void PCodeEngineHost::serviceUserNoTimeCheck() {
 
 void PCodeEngineHost::serviceUserWait() {
     EventService* events = currentEventService();
-    if (!events) errNumberWithStr(999, "every thread is blocked and no event can wake one");
+    if (!events) errNamed(NamedError::allThreadsBlocked);
     events->serviceUserWait();
 }
 

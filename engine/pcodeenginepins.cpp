@@ -10,6 +10,7 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
@@ -33,7 +34,7 @@ void put(QDC*& reg, QDC* value) {
 template <class Pin, PCodeOp op>
 Pin* pinOperand(const RunInstr* in) {
     auto* pin = dynamic_cast<Pin*>(in->code->refs().object(operand<op, 0>(in->ip)));
-    if (!pin) errInternal("the instruction names no pin of that side");
+    if (!pin) errNamed(NamedError::instructionPinMissing);
     return pin;
 }
 

@@ -12,6 +12,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -449,7 +450,7 @@ const RunInstr* RunCode::at(std::int32_t pc) const {
 
 void RunCode::raiseTrap(const RunInstr* instr) const {
     if (instr->handler == notBuiltHandler)
-        errInternal("unknown p-code opcode: ", std::to_string(instr->ip[0]).c_str());
+        errNamed(NamedError::unknownOpcode, std::to_string(instr->ip[0]).c_str());
     linked_.raiseTrap(linked_.instrs()[static_cast<std::size_t>(instr - instrs_.data())]);
 }
 

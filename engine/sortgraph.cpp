@@ -12,6 +12,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -192,14 +193,14 @@ void linkInput(Blob* b, const NodeSlot& in) {
     case SlotKind::control:
     case SlotKind::xeq: b->dataInputs(source); break;
     case SlotKind::seqIn: b->seqInputs(source); break;
-    default: errInternal("Unknown pin type ", std::to_string(static_cast<int>(in.kind)).c_str());
+    default: errNamed(NamedError::unknownBlobPinType, std::to_string(static_cast<int>(in.kind)).c_str());
     }
     const SlotKind out = in.peer ? slotAt(in.peer, in.peerSlot).kind : SlotKind::data;
     switch (out) {
     case SlotKind::data:
     case SlotKind::error: source->dataOutputs(b); break;
     case SlotKind::seqOut: source->seqOutputs(b); break;
-    default: errInternal("Unknown pin type ", std::to_string(static_cast<int>(out)).c_str());
+    default: errNamed(NamedError::unknownBlobPinType, std::to_string(static_cast<int>(out)).c_str());
     }
 }
 
@@ -380,9 +381,8 @@ void SortGraph::step(GraphNode* asyncSweeper, GraphNode* loopingSweeper) {
     case State::Done: break;
     }
     // Acting on a finished or waiting node again would repeat the same step forever.
-    static const char* const again = "the sort reached a node it had already finished";
-    if (n->device) n->device->raiseInternal(again);
-    errInternal(again);
+    if (n->device) raiseNamed(n->device, NamedError::sortReachedFinishedNode);
+    errNamed(NamedError::sortReachedFinishedNode);
 }
 
 void SortGraph::fireImmediateDataouts(GraphNode* caller) {
@@ -557,7 +557,7 @@ void SortGraph::undeferPusher(GraphNode* pusher, GraphNode* asyncSweeper, GraphN
 }
 
 ConsCell* SortGraph::expandJunctionBlob(Blob* blob) {
-    if (!blob->is(BlobType::jctBlob) || !blob->deviceStruct) errInternal("Illegal blob passed to \"expandJunctionBlob\"");
+    if (!blob->is(BlobType::jctBlob) || !blob->deviceStruct) errNamed(NamedError::notAJunctionBlob);
     auto* junction = static_cast<JunctionBlob*>(blob);
     GraphNode* node = junction->deviceStruct;
     Blob* placed = nullptr;
@@ -617,7 +617,7 @@ void setParents(Blob* b) {
 }  // namespace
 
 ContextBlob* SortGraph::expandJunctions(Blob* root) {
-    if (!root || !root->is(BlobType::contextBlob)) errInternal("did not pass expandJunctions a contextBlob");
+    if (!root || !root->is(BlobType::contextBlob)) errNamed(NamedError::notAContextBlob);
     ConsSplicer splicer;
     splicer.test = [](void* b) { return static_cast<Blob*>(b)->is(BlobType::jctBlob); };
     splicer.replace = [](void* b) { return expandJunctionBlob(static_cast<Blob*>(b)); };

@@ -10,6 +10,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -77,7 +78,7 @@ std::unique_ptr<GraphNode> derive(GraphNode* n, NodeKind kind, SlotPick pick, De
     const int last = lastSlot(n);
     if (pick.inCount < 0 || pick.outCount < 0 || (pick.inCount > 0 && pick.inFrom + pick.inCount > n->inputCnt) ||
         (pick.outCount > 0 && pick.outFrom + pick.outCount - 1 > last))
-        n->device->errorNumberWithStr(999, "an object lacks the pins its kind needs");
+        raiseNamed(n->device, NamedError::objectLacksPins);
     const auto inputs = static_cast<std::int16_t>(pick.inCount + (pick.seqIn ? 1 : 0));
     const auto outputs = static_cast<std::int16_t>(pick.outCount + (pick.seqOut ? 1 : 0));
     auto d = std::make_unique<GraphNode>(kind, inputs, outputs);
@@ -267,7 +268,7 @@ void Split::splitTimer(GraphNode* node) {
 
 void Split::splitOnCycle(GraphNode* node) {
     if (node->outputCnt < 2)
-        node->device->errorNumberWithStr(999, "an object lacks the pins its kind needs");
+        raiseNamed(node->device, NamedError::objectLacksPins);
     GraphNode* j = lastIsError(node) ? junctionFor(node, lastSlot(node)) : nullptr;
     splitControlPins(node);
     GraphNode* loop = add(derive(node, NodeKind::syntheticUntilBreak,

@@ -15,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/list.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -22,8 +23,8 @@ QEL_DEFINE_CLASS(Tascor, nullptr);
 
 namespace {
 
-[[noreturn]] void unknownStatus(const char* text, TaskStatus status) {
-    errInternal(text, std::to_string(static_cast<int>(status)).c_str());
+[[noreturn]] void unknownStatus(TaskStatus status) {
+    errNamed(NamedError::taskStatusUnknown, static_cast<int>(status));
 }
 
 Task* taskOf(Object* x) { return static_cast<Task*>(x); }
@@ -209,7 +210,7 @@ RunState Tascor::continueGuts() {
                     break;
                 }
                 default:
-                    unknownStatus("unknown task status ", status);
+                    unknownStatus(status);
             }
             if (session.pauseRequests > 1) {
                 clearPause();
@@ -262,7 +263,7 @@ NPortDevice* Tascor::nextPendingDevice() {
                 case TaskStatus::Low:
                     break;
                 default:
-                    unknownStatus("unknown task status ", status);
+                    unknownStatus(status);
             }
         }
         if (!allLow) return nullptr;
@@ -406,7 +407,7 @@ RunState Tascor::stepAnswer(TaskStatus last) {
             tasks_->reset();
             return RunState::Pause;
         default:
-            unknownStatus("unknown task status ", last);
+            unknownStatus(last);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcrecord.h"
@@ -164,7 +165,7 @@ void evalAssignRecordSlice(const PCodeWord* ip, RegisterFiles& regs, Object* cur
     MemberStep member;
     parseAccessPath(p, target.value->vsp(), regs, path, member);
     Owned<Container> value = borrow(regs.qdcs[operand<PCodeOp::eval_assign_record_slice, 1>(ip)]);
-    if (!value) source()->errorNumberWithStr(999, "no value to assign");
+    if (!value) raiseNamed(source(), NamedError::noValueAssign);
     auto* object = dynamic_cast<ComObject*>(target.value);
     if (object && (member.present || path.steps().size() == 1)) {
         // A property put: a field, or a member with parameters.

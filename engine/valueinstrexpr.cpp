@@ -12,6 +12,7 @@
 #include "expr/funcnametable.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/comobject.h"
@@ -144,7 +145,7 @@ void evalExprNode(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs
     if (call) {
         const FuncTableRow* row = refs.row(ip[2]);
         function = row ? funcTableLookup(row->lookupName) : nullptr;
-        if (!function) source()->raiseInternal("no built-in function for a p-code call");
+        if (!function) raiseNamed(source(), NamedError::noBuiltInForCall);
     }
     MovedParms parms(regs, list, n);
     QDC* answer = call ? ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(function, n, parms.data(),
@@ -210,7 +211,7 @@ void evalError(const PCodeWord* ip) {
     case 6:
         s->errorNumberWithStrWithStrWithStr(313, "'obj.prop1()=b' syntax", "except in Standard Compatibility Mode",
                                             " (or obj()=b syntax) ");
-    default: s->raiseInternal("Unknown error code ", std::to_string(code).c_str());
+    default: raiseNamed(s, NamedError::unknownFormulaErrorCode, std::to_string(code).c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/kindcast.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdcdesc.h"
 #include "values/container.h"
@@ -40,9 +41,8 @@ QDC* unshare(QDC*& slot) {
 
 void raiseWrongKind(const QDC* qdc, const char* wanted) {
     const char* held = qdc ? qdcTypeName(qdc->vs) : "an empty register";
-    std::string text = "p-code register holds ";
-    text += held ? held : "an unknown kind";
-    source()->raiseInternal(text.c_str(), (std::string(" where ") + wanted + " belongs").c_str());
+    raiseNamed(source(), NamedError::registerOfWrongKind, held ? held : "an unknown kind",
+               std::string(" where ") + wanted + " belongs");
 }
 
 Elements elementsOf(QDC* qdc, std::int32_t elementKind, const char* wanted) {
@@ -56,7 +56,7 @@ Owned<Container> borrow(QDC* qdc) {
     Owned<Container> value(Container::makeContainerWrapperFor(qdcRetain(qdc)));
     if (!value) {
         qdcFree(qdc);
-        source()->raiseInternal("no value class for a p-code register");
+        raiseNamed(source(), NamedError::noValueClassForRegister);
     }
     return value;
 }

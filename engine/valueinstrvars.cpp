@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/coderefs.h"
+#include "runtime/namederrors.h"
 #include "values/namecache.h"
 #include "engine/valueinstr.h"
 #include "expr/namescope.h"
@@ -155,7 +156,7 @@ void assignGlobal(const PCodeWord* ip, RegisterFiles& regs, Object* current, Ass
     const char* name = text.c_str();
     const bool standard = is50CompatMode();
     if (form == AssignForm::Set) {
-        if (!standard) source()->raiseInternal("should not have parsed SET");
+        if (!standard) raiseNamed(source(), NamedError::setWasParsed);
         if (!rhs || qdcDescKind(rhs->vs) != QEL_OBJECT)
             source()->errorNumberWithStrWithStr(313, "'SET x=a'", "for 'a' not an Object, don't use SET");
     }
@@ -252,7 +253,7 @@ void xferDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs,
 
 void xferQdcToDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs, Object* current,
                       NameCache* cache) {
-    if (is50CompatMode()) source()->raiseInternal("in XFER_QDC_TO_DECLVAR in 50");
+    if (is50CompatMode()) raiseNamed(source(), NamedError::declVarTransferOutside50);
     storeDeclVar(ip, regs, refs, current, cache);
 }
 

@@ -10,6 +10,7 @@
 #include "expr/funcnametable.h"
 #include "expr/namescope.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -79,7 +80,7 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
                 if (scope) tellCaller(n->symFunc_ = scope->symFuncNamed(n->opStr_), n);
                 if (!n->symFunc_) n->funcRow_ = funcTableLookup(n->opStr_);
                 break;
-            default: errorNumberWithStr(999, "Need code for new mode");
+            default: raiseNamed(this, NamedError::unknownCompatibilityMode);
             }
         } else if (n->op_ == ExprOp::RECORD_SLICE) {
             ExprNode* left = n->childNode();
@@ -103,7 +104,7 @@ bool ExprNode::findAndBindToSymFunc(Object* symTab) {
                 const std::string dotted = std::string(left->opStr_) + "." + right->opStr_;
                 tellCaller(n->symFunc_ = scope->symFuncNamed(dotted.c_str()), n);
             } else {
-                errorNumberWithStr(999, "Need code for new mode");
+                raiseNamed(this, NamedError::unknownCompatibilityMode);
             }
         }
     }

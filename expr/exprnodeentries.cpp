@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/coord.h"
@@ -46,7 +47,7 @@ public:
             if (!values_[i]) {
                 qdcFree(handle);
                 for (int k = i + 1; k < n; ++k) qdcFree(handles[k]);
-                nodeClass()->raiseInternal("no value class for a formula register");
+                raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
             }
         }
     }
@@ -94,10 +95,10 @@ void freeHandles(int n, QDC** handles) {
     }
 }
 
-void requireCount(int n, int wanted, const char* text, int given, QDC** handles) {
+void requireCount(int n, int wanted, NamedError which, int given, QDC** handles) {
     if (n == wanted) return;
     freeHandles(given, handles);
-    nodeClass()->raiseInternal(text);
+    raiseNamed(nodeClass(), which);
 }
 
 // The preparation a function's arguments need before the call.
@@ -167,7 +168,7 @@ Container* ExprNode::makeContainerWrapperFor(QDC* handle) {
 
 QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     if (isDyadic(kind)) {
-        requireCount(n, 2, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 2, NamedError::formulaCodeArgCount, n, handles);
         Operands operands(2, handles);
         Container* result = Hal::executeWith(kind, operands[0], operands[1]);
         operands.keep(result);
@@ -175,7 +176,7 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     }
     switch (kind) {
     case ExprOp::LNOT: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         if (!handles[0]) return handleOf(LongInt::new_()->longValue(1));
         Operands operands(1, handles);
         Container* result = Hal::executeWith(ExprOp::LNOT, operands[0], nullptr);
@@ -183,20 +184,20 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
         return handleOf(result);
     }
     case ExprOp::UPLUS: case ExprOp::PAREN: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         QDC* handle = handles[0];
         handles[0] = nullptr;
         return handle;
     }
     case ExprOp::UMINUS: {
-        requireCount(n, 1, "bad numParms for formula pcode", n, handles);
+        requireCount(n, 1, NamedError::formulaCodeArgCount, n, handles);
         Operands operands(1, handles);
         Container* result = Hal::applyTo(FuncCode::NEGATE, operands[0]);
         operands.keep(result);
         return handleOf(result);
     }
     case ExprOp::QUERY: {
-        requireCount(n, 3, "bad numParms for formula pcode triadic", n, handles);
+        requireCount(n, 3, NamedError::formulaCodeArgCountTriadic, n, handles);
         Operands condition(1, handles);
         const bool zero = !condition[0] || condition[0]->isZero();
         QDC* chosen = handles[zero ? 2 : 1];
@@ -217,7 +218,7 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
     }
     default:
         freeHandles(n, handles);
-        nodeClass()->raiseInternal("Unknown generic PCode ", std::to_string(static_cast<long>(kind)).c_str());
+        raiseNamed(nodeClass(), NamedError::unknownGenericOpcode, std::to_string(static_cast<long>(kind)).c_str());
     }
 }
 
@@ -244,7 +245,7 @@ QDC* ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(const FuncNameEntry* f
         if (handle && !value) {
             qdcFree(handle);
             freeHandles(n, handles);
-            nodeClass()->raiseInternal("no value class for a formula register");
+            raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
         }
         list.get()->add(value);
         args[i] = value;
@@ -317,7 +318,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
     switch (type) {
     case EVAL_TEXT: case EVAL_INT16: case EVAL_INT32: case EVAL_REAL: case EVAL_COMPLEX: case EVAL_PCOMPLEX:
     case EVAL_COORD: case EVAL_WAVEFORM: case EVAL_SPECTRUM: break;
-    default: nodeClass()->raiseInternal("unknown coercion type ", std::to_string(type).c_str());
+    default: raiseNamed(nodeClass(), NamedError::unknownCoercion, std::to_string(type).c_str());
     }
     ClassRecord* cls = Container::classForType(type);
     Container* converted = cls ? value->as(cls) : nullptr;
@@ -328,7 +329,7 @@ Container* ExprNode::evalCastOn(std::int16_t type, Container* value) {
 QDC* ExprNode::evalPCodeCastParm(std::int16_t type, QDC* handle) {
     // The wrapper only borrows the register's handle: it is detached before it goes.
     Container* operand = makeContainerWrapperFor(handle);
-    if (!operand) nodeClass()->raiseInternal("no value class for a formula register");
+    if (!operand) raiseNamed(nodeClass(), NamedError::noValueClassForFormula);
     struct Borrowed {
         Container* value;
         ~Borrowed() {

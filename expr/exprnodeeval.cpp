@@ -13,6 +13,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/comobject.h"
 #include "values/compatmode.h"
@@ -264,7 +265,7 @@ Container* ExprNode::evalSingleExprInto(Object* symTab, Container* spare) {
 Collection* ExprNode::evalListExprWith(Object* symTab) { return evalItemsWith(symTab); }
 
 Collection* ExprNode::evalOpSeqGutsWith(Object* symTab) {
-    if (op_ != ExprOp::OP_SEQUENCE) raiseInternal("evalOpSeqGutsWith with non-OP_SEQ");
+    if (op_ != ExprOp::OP_SEQUENCE) raiseNamed(this, NamedError::notASequenceNode);
     Values items;
     for (ExprNode* n = childNode(); n; n = n->sibling_) items.add(n->evalWithGuts(symTab));
     return items.release();
@@ -338,7 +339,7 @@ Container* ExprNode::callBoundFunction(Collection* taken) {
         }
     } leftovers{area, n};
     auto* callee = dynamic_cast<FormulaCallee*>(symFunc_);
-    if (!callee) errorNumberWithStr(999, "in doFuncGuts with no symFunc");
+    if (!callee) raiseNamed(this, NamedError::functionNodeUnbound);
     Container* value = callee->callFromFormula(this, area, n);
     return value ? value : Real::new_();
 }
@@ -371,7 +372,7 @@ Container* ExprNode::evalLibraryCall(Object* symTab) {
 }
 
 Container* ExprNode::evalAssign(Object* symTab, Container* spare) {
-    if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) raiseInternal("should not have parsed SET");
+    if (op_ == ExprOp::SET_ASSIGN && !is50CompatMode()) raiseNamed(this, NamedError::setWasParsed);
     ExprNode* target = childNode();
     ExprNode* right = target->sibling_;
     Container* answer = op_ == ExprOp::ASSIGN ? right->evalInto(symTab, spare) : right->evalWithGuts(symTab);
@@ -393,7 +394,7 @@ Container* ExprNode::evalAssign(Object* symTab, Container* spare) {
     case ExprOp::FUNCTION:
         addErrorInfo("Formulas cannot assign into parts of variables yet");
         errorNumberWithStr(997, "Sorry, feature is under construction");
-    default: classRecord()->raiseInternal("unknown assign op");
+    default: raiseNamed(classRecord(), NamedError::unknownAssignOp);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "expr/namescope.h"
 #include "runtime/classrecord.h"
 #include "runtime/kindcast.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdccreate.h"
 #include "values/comobject.h"
@@ -34,7 +35,7 @@ Container* tableValue(const ExprNode* node, Object* symTab, const char* name, bo
     // Nearly always a Real: its class is checked before the class tree is walked.
     static const ClassRecord* const real = Real::classRecord();
     auto* container = value && value->class_() == real ? static_cast<Container*>(value) : kindCast<Container>(value);
-    if (value && !container) table->errorNumberWithStr(999, "found non-container in sharedVarFN tab");
+    if (value && !container) raiseNamed(table, NamedError::sharedNameNotValue);
     return container;
 }
 
@@ -89,7 +90,7 @@ int ExprNode::offsetInTable(Object* symTab, const char* name, TermSymTab** table
 }
 
 bool ExprNode::findItemInNameSpaceWithNameSymTabInto(const char* name, Object* symTab, NsItem* item) const {
-    if (!is50CompatMode()) raiseInternal("shouldnt be calling findItemInNSWN: in non-50");
+    if (!is50CompatMode()) raiseNamed(this, NamedError::findItemOutside50);
     *item = NsItem{};
     bool known = false;
     Container* value = tableValue(this, symTab, name, &known);
@@ -231,7 +232,7 @@ void ExprNode::assignNameValue(const char* name, Object* symTab, Container* valu
         }
         errorNumberWithStr(603, name);
     }
-    default: errorNumberWithStrWithIntWithStr(999, "in = lhs nameConst, bad NS type ", item.type, name);
+    default: raiseNamed(this, NamedError::assignNameBadScopeExpr, item.type, name);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <strings.h>
 
 #include "expr/exprnode.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -76,7 +77,7 @@ int ExprNode::numFuncParams() const {
         const ExprNode* call = fieldCall(this);
         return call ? argumentCount(call) + 1 : 1;
     }
-    default: errorNumberWithStr(999, "Can't handle this case");
+    default: raiseNamed(this, NamedError::unhandledPinNode);
     }
 }
 
@@ -97,12 +98,12 @@ std::string ExprNode::nameOfFuncParamAt(int i) const {
     case ExprOp::RECORD_SLICE: {
         if (i == 0) return textOf(x);
         const ExprNode* call = fieldCall(this);
-        if (!call) errorNumberWithStr(999, "dotSlice non-zero nameOfFuncParm");
+        if (!call) raiseNamed(this, NamedError::sliceOfParameterName);
         const ExprNode* argument = item(call->childNode()->childNode(), i - 1);
-        if (!argument) errorNumberWithStr(999, "Can't handle this case");
+        if (!argument) raiseNamed(this, NamedError::unhandledPinNode);
         return textOf(argument);
     }
-    default: errorNumberWithStr(999, "Can't handle this case");
+    default: raiseNamed(this, NamedError::unhandledPinNode);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "expr/keywordtable.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -50,7 +51,7 @@ const FuncNameEntry* funcTableLookup(const char* name) {
 ArgCountSpec argCountSpecFor(const char* text) {
     ArgCountSpec spec;
     const char* colon = std::strchr(text, ':');
-    if (colon && std::strchr(text, ',')) errNumberWithStr(999, "range and list operators specified in param list");
+    if (colon && std::strchr(text, ',')) errNamed(NamedError::rangeAndListInParams);
     if (colon) {
         spec.kind = ArgCountSpec::Range;
         spec.values = {static_cast<std::int32_t>(std::strtol(text, nullptr, 10)),

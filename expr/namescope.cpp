@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -42,7 +43,7 @@ const char* nameSpaceTypeName(std::int16_t type) {
     case NS_BUILTIN_CONSTANTS: return "Library of Built-in Constants";
     case NS_ACTIVEX_CONSTANT: return "ActiveX Constant";
     case NS_LOCAL_TERMINAL: return "Local Input/Output Terminal";
-    default: errNumberWithStr(999, "unknown namespace type");
+    default: errNamed(NamedError::unknownNamespaceType);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/kindcast.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/hal.h"
@@ -188,7 +189,7 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
         else longSpine.push_back(n);
         ++depth;
         auto* left = asExprNode(c, n->child());
-        if (!left) errorNumberWithStr(999, "unknown type in SmplNode");
+        if (!left) raiseNamed(this, NamedError::unknownSimpleNode);
         n = asSmplNode(c, left);
         if (!n) {
             general = left;
@@ -201,17 +202,17 @@ SmplNode* SmplNode::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
     else switch (n->op()) {
     case ExprOp::PAREN: {
         auto* inner = n->childNode();
-        if (!inner) errorNumberWithStr(999, "unknown type in SmplNode");
+        if (!inner) raiseNamed(this, NamedError::unknownSimpleNode);
         inner->simpleEvalWithResult(symTab, result);
         break;
     }
-    default: errorNumberWithStr(999, "unknown type in SmplNode");
+    default: raiseNamed(this, NamedError::unknownSimpleNode);
     }
     while (depth > 0) {
         --depth;
         SmplNode* node = depth < shortSpine.size() ? shortSpine[depth] : longSpine[depth - shortSpine.size()];
         ExprNode* right = static_cast<ExprNode*>(node->child())->sibling();
-        if (!right) errorNumberWithStr(999, "unknown type in SmplNode");
+        if (!right) raiseNamed(this, NamedError::unknownSimpleNode);
         SimpleValue other;
         HeldValue holdOther(other);
         // A leaf of this very class is evaluated here; anything else evaluates itself.
@@ -257,7 +258,7 @@ Container* SmplNode::evalInto(Object* symTab, Container* spare) {
     case SimpleValue::Int32: return LongInt::new_()->longValue(v.i);
     case SimpleValue::Double: return Real::new_()->realValue(v.d);
     case SimpleValue::Value: return std::exchange(v.value, nullptr);
-    default: errorNumberWithStr(999, "unknown type in SmplNode");
+    default: raiseNamed(this, NamedError::unknownSimpleNode);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 
@@ -352,7 +353,7 @@ Collection* SymbolicExpr::evalListExprWith(Object* symTab) {
 }
 
 SymbolicExpr* SymbolicExpr::simpleEvalWithResult(Object* symTab, SimpleValue* result) {
-    if (!exprTree_) errorNumberWithStr(999, "unknown type in SmplNode");
+    if (!exprTree_) raiseNamed(this, NamedError::unknownSimpleNode);
     exprTree_->simpleEvalWithResult(symTab, result);
     if (result->kind != SimpleValue::Value) return this;
     if (result->value && result->value->isLibCont()) errorNumberWithStr(440, result->value->typeStr());

@@ -17,6 +17,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -336,7 +337,7 @@ Context* Context::unSub() {
         for (std::int16_t n = 0; n <= device->numInputs(); ++n) {
             const NPortDevice* source = device->inputAt(n)->sourceDevice();
             if (source && source->isKindOf(InBuffer::classRecord()) && source->context() == this)
-                errorNumberWithStr(999, "Can't un-sub terminals");
+                raiseNamed(this, NamedError::cannotUnsubTerminals);
         }
     }
     while (numDevices() > 0) {

@@ -23,6 +23,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 
@@ -77,7 +78,7 @@ void Context::uncompile() {
         return;
     }
     if (isRunning() || isPaused())
-        errorNumberWithStrWithStr(999, "pulling uncompile while not stopped", "");
+        raiseNamed(this, NamedError::uncompileWhileRunning);
     if (session.loadingProgram) return;
     if (inferContext()) uncompileCallers();
 }
@@ -158,7 +159,7 @@ void Context::compile() {
                 }
                 checkForUninitializedFeedback(list.get());
                 auto compiler = modelHooks().contextCompiler.compile;
-                if (!compiler) raiseInternal("no compiler for contexts");
+                if (!compiler) raiseNamed(this, NamedError::noContextCompiler);
                 pCode_ = compiler(this, list.get(), false);
             },
             [&](int code) {
@@ -179,7 +180,7 @@ void Context::compile(Collection* devices) {
     checkForUninitializedFeedback(devices);
     freePCode();
     zeroTerminalsNotIn(devices);
-    if (!hooks.compile) raiseInternal("no compiler for contexts");
+    if (!hooks.compile) raiseNamed(this, NamedError::noContextCompiler);
     pCode_ = hooks.compile(this, devices, true);
     if (hooks.printRunStats) hooks.printRunStats();
     for (int i = 0; i < devices->size(); ++i) deviceIn(devices, i)->compile();

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/declaredvars.h"
 #include "model/namespace.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -27,8 +28,8 @@ void Context::declareVariableScope(Container* variable, std::int16_t scope) {
 void Context::declareVariableByRefScope(Container* variable, bool byRef, std::int16_t scope) {
     // A variable given by value is ours from here on, whatever is raised below.
     Owned<Container> taken(byRef ? nullptr : variable);
-    if (scope != contextScope) raiseInternal("bad scope on declared variable");
-    if (!variable) raiseInternal("no variable to declare");
+    if (scope != contextScope) raiseNamed(this, NamedError::badDeclaredVariableScope);
+    if (!variable) raiseNamed(this, NamedError::noVariableToDeclare);
     const char* name = variable->name();
     if (declaredVarEvenNotSet(name)) refuseSecondDeclaration(this, name, taken.release(), "and the same Context scope");
     if (!declaredVars_) declaredVars_ = static_cast<DeclSymTab*>(DeclSymTab::new_());
@@ -39,7 +40,7 @@ void Context::declareVariableByRefScope(Container* variable, bool byRef, std::in
 }
 
 void Context::removeDeclaredVariableScope(const char* name, std::int16_t scope) {
-    if (scope != contextScope) raiseInternal("bad scope on declVar");
+    if (scope != contextScope) raiseNamed(this, NamedError::badDeclVarScope);
     // The name may be the variable's own, freed with it.
     const std::string gone(name ? name : "");
     if (declaredVars_) declaredVars_->removeSymbol(gone.c_str());

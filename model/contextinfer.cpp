@@ -12,6 +12,7 @@
 #include "model/outputterm.h"
 #include "runtime/collection.h"
 #include "runtime/idqueue.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -152,7 +153,7 @@ bool Context::inferContext() {
     long visits = 0;
     auto visit = [&] {
         if (++visits > limit)
-            errorNumberWithStrWithStr(999, "type inference does not settle in ", name() ? name() : "");
+            raiseNamed(this, NamedError::inferenceDoesNotSettle, name() ? name() : "");
     };
 
     // First pass: each object once its inputs are reached; an object already

@@ -15,6 +15,7 @@
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
 #include "runtime/kindcast.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
@@ -77,7 +78,7 @@ bool Context::findClosestItemNamedInto(const char* name, NsItem* item) {
 }
 
 Container* Context::findClosestVariableWithNameNotSetYetFound(const char* name, bool* notSetYet, bool* found) {
-    if (is50CompatMode()) raiseInternal("shouldnt be in findClosestVar in 50");
+    if (is50CompatMode()) raiseNamed(this, NamedError::findClosestVarIn50);
     *notSetYet = false;
     *found = false;
     for (const Context* c = this; c; c = enclosing(c)) {
@@ -121,14 +122,14 @@ DeclSymTab* Context::closestDeclaringTable(const char* name, bool forAssignment)
 }
 
 Object* Context::findClosestContextWithLocConVar(const char* name) {
-    if (!is50CompatMode()) raiseInternal("shouldnt be in findClosestContWV in non-50");
+    if (!is50CompatMode()) raiseNamed(this, NamedError::findClosestContOutside50);
     for (Context* c = this; c; c = enclosing(c))
         if (c->declaredVarEvenNotSet(name)) return c;
     errorNumberWithStr(603, name);
 }
 
 Object* Context::findClosestLibraryWithLocLibVar(const char* name) {
-    if (!is50CompatMode()) raiseInternal("shouldnt be in findClosestLibWV in non-50");
+    if (!is50CompatMode()) raiseNamed(this, NamedError::findClosestLibOutside50);
     for (Context* c = this; c; c = enclosing(c)) {
         Library* library = c->isUserFunction() ? libraryOf(c) : nullptr;
         if (library && declares(library, name)) return library;

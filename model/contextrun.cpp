@@ -10,6 +10,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/iopath.h"
 #include "values/compatmode.h"
@@ -43,7 +44,7 @@ RunState runOn(RunEngine* engine, std::int16_t mode, const RunSession& session) 
         case 4:
             return engine->stepOverTasks();
         default:
-            errInternal("unknown run mode");
+            errNamed(NamedError::unknownRunMode);
     }
 }
 
@@ -94,7 +95,7 @@ int Context::executeMode(std::int16_t mode, RunSession& session) {
             // Not left running: nothing runs any more.
             setErrorState();
             IOPath::surrenderResources();
-            errInternal("unknown run state");
+            errNamed(NamedError::unknownRunState);
     }
     IOPath::surrenderResources();
     return 0;
@@ -102,7 +103,7 @@ int Context::executeMode(std::int16_t mode, RunSession& session) {
 
 void Context::run(NPortDevice* device) {
     if (!isStopped()) setStopState();
-    if (!isCompilerEnabled()) errInternal("running one object needs the 3.x engine");
+    if (!isCompilerEnabled()) errNamed(NamedError::runOneObjectNeeds3x);
     soloRun_ = true;
     Owned<Collection> solo(createSoloDeviceListFrom(device));
     escGuard([&] { compile(solo.get()); },

@@ -2,6 +2,7 @@
 
 #include "runtime/kindcast.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/declsymtab.h"
@@ -35,7 +36,7 @@ void storeDeclaredValue(const Object* raiser, DeclSymTab* table, const char* nam
         raiser->addErrorInfo("ActiveX Controls are read-only");
         raiser->errorNumberWithStr(444, name);
     }
-    if (!table) raiser->errorNumberWithStrWithStrWithStr(999, "Declared var ", name, "does not exist");
+    if (!table) raiseNamed(raiser, NamedError::declaredVarMissing, name);
     Owned<Container> checked(table->declaredVarMatches(name, taken.release()));
     // Spelled as declared, whatever the assignment's spelling.
     checked->name(table->nameAt(i));

@@ -4,6 +4,7 @@
 #include "model/namespace.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -35,8 +36,8 @@ DeclSymTab* DeclGlobs::declaredVars() { return globals(); }
 void DeclGlobs::declareVariableScope(Container* value, std::int16_t scope) {
     Owned<Container> taken(value);
     const ClassRecord* self = classRecord();
-    if (scope != globalScope) self->raiseInternal("bad scope on declared variable");
-    if (!value) self->raiseInternal("no variable to declare");
+    if (scope != globalScope) raiseNamed(self, NamedError::badDeclaredVariableScope);
+    if (!value) raiseNamed(self, NamedError::noVariableToDeclare);
     const char* name = value->name();
     DeclSymTab*& table = globals();
     if (table && table->offsetOfNameEvenIfNotSet(name) >= 0)
@@ -57,7 +58,7 @@ void DeclGlobs::declareVariableScope(Container* value, std::int16_t scope) {
 }
 
 void DeclGlobs::removeDeclaredVariableScope(const char* name, std::int16_t scope) {
-    if (scope != globalScope) classRecord()->raiseInternal("bad scope on declVar");
+    if (scope != globalScope) raiseNamed(classRecord(), NamedError::badDeclVarScope);
     DeclSymTab*& table = globals();
     if (!table) return;
     // The name may be the variable's own, freed with it.

@@ -7,6 +7,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/raisesource.h"
 #include "runtime/stream.h"
 #include "values/container.h"
@@ -125,13 +126,13 @@ void InputTerm::convertToRequiredType(Container* value) {
 }
 
 void InputTerm::copyIntoComponent() {
-    if (!accessSelector_) reporter()->errorNumberWithStr(999, "Invalid access selector");
+    if (!accessSelector_) raiseNamed(reporter(), NamedError::invalidAccessSelector);
     NPortDevice* owner = hostDevice();
     Object* component = owner ? reinterpret_cast<Object*>(owner->performWith(accessSelector_,
                                                                              reinterpret_cast<Word>(tag())))
                               : nullptr;
     if (!component || !component->isKindOf(Container::classRecord()))
-        reporter()->errorNumberWithStr(999, "Can't access buffered component");
+        raiseNamed(reporter(), NamedError::bufferedComponentAccess);
     auto* target = static_cast<Container*>(component);
     if (target->isEnum())
         target->performWith("copyDataFromCString:", reinterpret_cast<Word>(signal_.get()));
@@ -179,7 +180,7 @@ InputTerm* InputTerm::disconnect() {
 }
 
 void InputTerm::changePinNumberForTo(NPortDevice* source, std::int16_t oldNumber, std::int16_t newNumber) {
-    if (source != source_ || oldNumber != sourcePin_) reporter()->errorNumberWithStr(999, "Inconsistent pin connections");
+    if (source != source_ || oldNumber != sourcePin_) raiseNamed(reporter(), NamedError::inconsistentPinConnections);
     sourcePin_ = newNumber;
 }
 

@@ -10,6 +10,7 @@
 #include "model/modelhooks.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -34,10 +35,10 @@ ClassRecord* resolve(const char* name) { return name && resolver ? resolver(name
 
 }  // namespace
 
-void IPFiler::internalError(const char* text) { NPortDevice::classRecord()->errorNumberWithStr(999, text); }
+void IPFiler::internalError(NamedError which) { raiseNamed(NPortDevice::classRecord(), which); }
 
 void IPFiler::checkBound() {
-    if (!bound) NPortDevice::classRecord()->raiseInternal("object-kind table used before start-up filled its classes");
+    if (!bound) raiseNamed(NPortDevice::classRecord(), NamedError::kindTableNotFilled);
 }
 
 void IPFiler::bindClasses(ClassRecord* (*classNamed)(const char* name)) {
@@ -156,8 +157,7 @@ bool IPFiler::canMakeKind(int index) {
 NPortDevice* IPFiler::newDeviceOfKind(int index) {
     const DeviceTypeEntry& row = entryAt(index);
     if (!canMakeKind(index)) {
-        const std::string text = std::string("no object class for the kind ") + row.keyword;
-        NPortDevice::classRecord()->raiseInternal(text.c_str());
+        raiseNamed(NPortDevice::classRecord(), NamedError::kindHasNoClass, row.keyword);
     }
     auto* device = static_cast<NPortDevice*>(row.modelClass->new_());
     device->devTypeIndex(index);
@@ -190,7 +190,7 @@ Object* IPFiler::createViewOfType(int type, int index) {
         case detailViewClient: cls = detailViewClassOf(index); break;
         case carrierClient: cls = row.carrierClass; break;
         case openViewClient: cls = row.panelViewClass ? row.panelViewClass : detailViewClassOf(index); break;
-        default: internalError("unknown clienttype");
+        default: internalError(NamedError::unknownViewType);
     }
     // A kind without that view answers nil, as a message to nil would.
     return cls ? cls->new_() : nullptr;
@@ -199,13 +199,13 @@ Object* IPFiler::createViewOfType(int type, int index) {
 const char* IPFiler::typeOfViewFor(const Object* view, NPortDevice* model) {
     checkBound();
     const int index = model->devTypeIndex();
-    if (index < 0) internalError("Unknown object type");
+    if (index < 0) internalError(NamedError::kindRowMissing);
     const DeviceTypeEntry& row = entryAt(index);
     const ClassRecord* cls = view ? view->class_() : nullptr;
     if (cls && cls == row.iconViewClass) return "icon";
     if (cls && cls == row.panelViewClass) return "panel";
     if (cls && cls == detailViewClassOf(index)) return "detail";
-    internalError("Can't find view class entry");
+    internalError(NamedError::viewClassNotInRow);
 }
 
 ClassRecord* IPFiler::findClassTypeFor(const char* word, NPortDevice* model) {
@@ -216,7 +216,7 @@ ClassRecord* IPFiler::findClassTypeFor(const char* word, NPortDevice* model) {
     if (std::strcmp(which, "icon") == 0) return hasRow ? deviceTypeTable[index].iconViewClass : resolve("IconView");
     if (std::strcmp(which, "panel") == 0) return hasRow ? deviceTypeTable[index].panelViewClass : resolve("PanelView");
     if (std::strcmp(which, "detail") == 0) return hasRow ? detailViewClassOf(index) : resolve("PTabVG");
-    internalError("Unknown widget type");
+    internalError(NamedError::unknownWidgetType);
 }
 
 StrArray* IPFiler::currentClassList() {
@@ -243,7 +243,7 @@ PropertyList* IPFiler::propertyListFor(NPortDevice* object, int index) {
         index = object->devTypeIndex();
         if (index < 0) index = indexOfDeviceName(object->defaultName());
         if (index < 0 && std::strcmp(object->defaultName(), "Unknown") != 0)
-            internalError("cannot figure out what device type is");
+            internalError(NamedError::deviceTypeUnknown);
         object->devTypeIndex(index);
     }
     if (index >= 0 && entryAt(index).propertyList) return deviceTypeTable[index].propertyList;

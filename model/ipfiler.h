@@ -10,6 +10,8 @@
 
 namespace qel {
 
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
+
 class ClassRecord;
 class NPortDevice;
 class Object;
@@ -117,7 +119,7 @@ public:
     static void printPropertyListStrings();
 
 private:
-    [[noreturn]] static void internalError(const char* text);
+    [[noreturn]] static void internalError(NamedError which);
     static void checkBound();
 };
 

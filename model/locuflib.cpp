@@ -5,6 +5,7 @@
 #include "model/namespace.h"
 #include "model/userfunc.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -97,8 +98,8 @@ void LocUFLib::secure() {
 
 void LocUFLib::declareVariableScope(Container* value, std::int16_t scope) {
     Owned<Container> taken(value);
-    if (scope != libraryScope) raiseInternal("bad scope on declVar");
-    if (!value) raiseInternal("no variable to declare");
+    if (scope != libraryScope) raiseNamed(this, NamedError::badDeclVarScope);
+    if (!value) raiseNamed(this, NamedError::noVariableToDeclare);
     const char* name = value->name();
     if (declaredVarEvenNotSet(name)) refuseSecondDeclaration(this, name, taken.release(), "and the same Library scope");
     if (!declaredVars_) declaredVars_ = static_cast<DeclSymTab*>(DeclSymTab::new_());
@@ -116,7 +117,7 @@ void LocUFLib::declareVariableScope(Container* value, std::int16_t scope) {
 }
 
 void LocUFLib::removeDeclaredVariableScope(const char* name, std::int16_t scope) {
-    if (scope != libraryScope) raiseInternal("bad scope on declVar");
+    if (scope != libraryScope) raiseNamed(this, NamedError::badDeclVarScope);
     if (!declaredVars_) return;
     // The name may be the variable's own, freed with it.
     const std::string gone(name ? name : "");

@@ -8,6 +8,7 @@
 #include "model/declaredvars.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "values/compatmode.h"
@@ -247,7 +248,7 @@ bool NameSpace::allowDuplicates() {
     switch (currentCompatMode()) {
     case COMPAT_3X: case COMPAT_4X: return true;
     case COMPAT_50: return false;
-    default: errNumberWithStr(999, "Need code for new mode");
+    default: errNamed(NamedError::unknownCompatibilityMode);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "model/thread.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -60,7 +61,7 @@ Object* NPortDevice::free() {
         if (std::uncaught_exceptions() > 0)
             errorState.errorSource = nullptr;
         else
-            errorNumberWithStr(999, "Attempt to free 'errorSource'");
+            raiseNamed(this, NamedError::freeOfErrorSource);
     }
     sendOnFreeNotifications();
     forgetViewBlocks(this);

@@ -9,6 +9,7 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "model/propertyaccess.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
@@ -205,7 +206,7 @@ bool NPortDevice::searchPropUsingPostResults(const PropDesc* d, FindEngine* find
             return finder->searchDoublePostResults(b, post) || first;
         }
         default:
-            errorNumberWithStr(999, "unknown property type");
+            raiseNamed(this, NamedError::unknownPropertyType);
     }
 }
 

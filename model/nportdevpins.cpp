@@ -8,6 +8,7 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -195,7 +196,7 @@ const char* NPortDevice::nextOutputName() const {
 template <class Pin>
 void NPortDevice::insertPin(std::vector<Pin*>& pins, std::int16_t& count, std::int16_t n, Pin* pin) {
     Owned<Pin> held(pin);
-    if (count == unlimitedPins) errorNumberWithStr(999, "too many pins");
+    if (count == unlimitedPins) raiseNamed(this, NamedError::tooManyPins);
     if (static_cast<std::size_t>(count) == pins.size()) pins.resize(static_cast<std::size_t>(count) + 4, nullptr);
     for (std::int16_t i = static_cast<std::int16_t>(count - 1); i >= n; --i) {
         pins[i + 1] = pins[i];
@@ -413,7 +414,7 @@ StrArray* NPortDevice::outputsToAddForName(const char* text) const {
 void NPortDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
     const std::string text = std::string("Unrecognized control input \"") + (name ? name : "") + "\" at pin " +
                              std::to_string(n);
-    errorNumberWithStr(999, text.c_str());
+    raiseNamed(this, NamedError::unknownControlInput, text);
 }
 
 Container* NPortDevice::componentNamed(const char*) { return nullptr; }

@@ -12,6 +12,7 @@
 #include "runtime/appearance.h"
 #include "runtime/crc32.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
@@ -104,7 +105,7 @@ bool NPortDevice::getPropertyFrom(const char* key, Stream* reader) {
             const PropEnumEntry* match = nullptr;
             for (const PropEnumEntry* e = d->enumeration; e && e->internalName && !match; ++e)
                 if (word && std::strcmp(e->internalName, word) == 0) match = e;
-            if (!match) errorNumberWithStrWithStr(999, "Cannot find enum str:", word ? word : "");
+            if (!match) raiseNamed(this, NamedError::unknownEnumWord, word ? word : "");
             if (apply) h.set(static_cast<Word>(match->value));
             break;
         }
@@ -173,7 +174,7 @@ void NPortDevice::savePropertiesToLevel(Stream* writer, int level) {
                 if (d->type == propEnum) {
                     open(d);
                     const PropEnumEntry* e = enumEntryWithValue(d, value);
-                    if (!e) errorNumberWithStrWithInt(999, "No string for enum value:", value);
+                    if (!e) raiseNamed(this, NamedError::noWordForEnumValue, value);
                     writer->putValue(e->internalName);
                 } else {
                     open(d);
@@ -308,7 +309,7 @@ std::vector<NPortDevice::PropertyItem> NPortDevice::propertyItems(bool removeNam
                     shown = v ? "true" : "false";
                 } else {
                     const PropEnumEntry* e = enumEntryWithValue(d, value);
-                    if (!e) errorNumberWithStrWithInt(999, "No string for enum value:", value);
+                    if (!e) raiseNamed(this, NamedError::noWordForEnumValue, value);
                     shown = e->externalName;
                 }
                 break;

@@ -10,6 +10,7 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
@@ -114,7 +115,7 @@ void NPortDevice::getFrom(const char* keyword, Stream* reader) {
         std::int32_t indent = 0;
         if (raw) {
             indent = reader->nextInt32();
-            if (indent < 0) errorNumberWithStr(999, "illegal indent value, cannot read NotePad");
+            if (indent < 0) raiseNamed(this, NamedError::negativeNotePadIndent);
         }
         const unsigned char next = reader->peekAhead();
         if (next == '\r' || next == '\n') reader->nextLine();
@@ -177,7 +178,7 @@ void NPortDevice::getInterfaceFrom(Stream* reader) {
             while (const char* inner = reader->nextKey()) {
                 if (std::strcmp(inner, "buffer") != 0) errorNumberWithStrWithStr(640, "'buffer'", inner);
                 InputTerm* pin = inputTagged(reader->nextArg());
-                if (!pin) errorNumberWithStr(999, "saved image out of order");
+                if (!pin) raiseNamed(this, NamedError::bufferTagUnknown);
                 pin->isBuffered(true);
                 reader->findClosure();
             }

@@ -14,6 +14,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/prettyprinter.h"
 #include "runtime/strarray.h"
@@ -120,7 +121,7 @@ const char* ProgramFile::revNameFromRevNum(std::int32_t revision) {
 }
 
 RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
-    if (!reader) errNumberWithStr(999, "invalid stream for read operation");
+    if (!reader) errNamed(NamedError::noStreamToRead);
     ModelSession& session = modelSession();
     session.stackingOrderList.clear();
     const bool forced = session.force50 || session.force4x || session.force3x;
@@ -154,7 +155,7 @@ RootContext* ProgramFile::getContextFrom(MemStream* reader, bool ignoreHeader) {
                         break;
                     }
                     if (!root->isKindOf(RootContext::classRecord()))
-                        errInternal("the main program's kind is not a main program");
+                        errNamed(NamedError::mainProgramKindWrong);
                     // A second program block replaces the first.
                     program.reset(static_cast<RootContext*>(root.release()));
                 } else {

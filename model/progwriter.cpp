@@ -22,6 +22,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/prettyprinter.h"
 #include "runtime/scfile.h"
@@ -40,7 +41,7 @@ const char* modeWord() {
     if (is3xCompatMode()) return "compat";
     if (is4xCompatMode()) return "fast";
     if (is50CompatMode()) return "ole";
-    errNumberWithStr(999, "Need code for new mode");
+    errNamed(NamedError::unknownCompatibilityMode);
 }
 
 void saveStackingOrder(Stream* writer) {
@@ -58,7 +59,7 @@ void saveStackingOrder(Stream* writer) {
 
 void saveColorsAndFonts(Stream* writer) {
     Appearance* tables = currentAppearance();
-    if (!tables) errNumberWithStr(999, "no drawing driver holds the colour and font tables");
+    if (!tables) errNamed(NamedError::noColourTables);
     writer->atPutName(0, "Colors")->newLine();
     tables->saveColorTableToLevel(writer, 1);
     writer->closeBlockAt(0);
@@ -78,7 +79,7 @@ void saveIndented(RootContext* program, Stream* out, const char* date) {
     try {
         laidOut = PrettyPrinter().run(text->readBuffer() ? text->readBuffer() : "");
     } catch (const BlockTextError& e) {
-        errNumberWithStr(999, e.what());
+        errNamed(NamedError::savedTextNotLaidOut, e.what());
     }
     out->writeDataLength(laidOut.data(), static_cast<int>(laidOut.size()));
 }
@@ -206,7 +207,7 @@ void ProgramFile::disableSaveColorsFonts() { modelSession().saveColorsAndFonts =
 void ProgramFile::toggleSaveColorsFonts() { modelSession().saveColorsAndFonts = !modelSession().saveColorsAndFonts; }
 
 void ProgramFile::saveToFile(RootContext* program, const char* path, const SaveOptions& options) {
-    if (!program || !path || !*path) errNumberWithStr(999, "nothing to save or nowhere to save it");
+    if (!program || !path || !*path) errNamed(NamedError::nothingToSave);
     const std::string target = saveTarget(path);
     std::optional<Temporary> temporary;
     if (!options.streamPath) temporary.emplace(target, path);

@@ -11,6 +11,7 @@
 #include "model/locuflib.h"
 #include "model/namespace.h"
 #include "model/rootcontext.h"
+#include "runtime/namederrors.h"
 #include "runtime/strarray.h"
 #include "values/compatmode.h"
 
@@ -43,7 +44,7 @@ void RootContext::freeImportedLibraries() {
 
 void RootContext::addLibrary(Library* library, std::int16_t libType) {
     const int slot = slotOf(libType);
-    if (slot < 0) errorNumberWithStr(999, "library kind not importable");
+    if (slot < 0) raiseNamed(this, NamedError::libraryKindNotImportable);
     if (const char* name = library->name()) {
         NsItem item;
         if (currentCompatMode() == COMPAT_50 && findClosestItemNamedInto(name, &item))

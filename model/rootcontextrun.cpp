@@ -7,6 +7,7 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -116,7 +117,7 @@ void RootContext::inferFromTheLeaves() {
             if (c->isTypeInferred()) return false;
             c->inferTypes();
             // Else it would be asked for ever: that is a fault here.
-            if (!c->isTypeInferred()) errInternal("a context stays to be inferred");
+            if (!c->isTypeInferred()) errNamed(NamedError::contextStaysUninferred);
             inferred = true;
             return false;
         };

@@ -3,6 +3,7 @@
 #include "model/context.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/runsession.h"
 
@@ -23,7 +24,7 @@ void show(RunState s) {
 }  // namespace
 
 RunEngine* executeEngine() {
-    if (!engine_) errInternal("no execution engine installed");
+    if (!engine_) errNamed(NamedError::noEngineInstalled);
     return engine_;
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -153,7 +154,7 @@ NPortDevice* Task::pendingDeviceStatus(std::int32_t level, TaskStatus* status) {
 }
 
 TaskStatus Task::executeDeepStep(InterpProcess* process) {
-    if (!pending_) errInternal("expected pending device");
+    if (!pending_) errNamed(NamedError::expectedPendingDevice);
     // It stays pending while it runs: the child engine's errors stop at it.
     (top() ? top() : baseThread_)->executeProcessDeep(pending_, process, true);
     pending_ = nullptr;

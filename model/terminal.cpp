@@ -6,6 +6,7 @@
 #include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -20,7 +21,6 @@ QEL_DEFINE_CLASS(Terminal, "#@**sssCCC@i", QEL_METHOD("isInputTerm", &Terminal::
 
 namespace {
 
-constexpr const char* lockedText = "terminal definition is locked -- modifications not allowed";
 
 // The types a pin may require; Enum reads as Text.
 bool acceptedType(std::int16_t t) {
@@ -45,7 +45,7 @@ Terminal* Terminal::tag(const char* text) {
 const char* Terminal::name() const { return hasName_ ? name_.c_str() : DepObject::name(); }
 
 Terminal* Terminal::name(const char* text) {
-    if (nameLocked_) errorNumberWithStr(999, lockedText);
+    if (nameLocked_) raiseNamed(this, NamedError::terminalLocked);
     const bool renamed = hasName_ != (text != nullptr) || name_ != (text ? text : "");
     hasName_ = text != nullptr;
     name_.assign(text ? text : "");
@@ -75,13 +75,13 @@ Terminal* Terminal::lock() { return lockName(true)->lockConstraints(true); }
 Terminal* Terminal::unlock() { return lockName(false)->lockConstraints(false); }
 
 Terminal* Terminal::checkConstraintsUnlocked() {
-    if (constraintsLocked_) errorNumberWithStr(999, lockedText);
+    if (constraintsLocked_) raiseNamed(this, NamedError::terminalLocked);
     return this;
 }
 
 Terminal* Terminal::pinType(std::int16_t type) {
     checkConstraintsUnlocked();
-    if (type < PIN_DATA || type > PIN_EXCEPTION) errorNumberWithStrWithInt(999, "unknown pin type ", type);
+    if (type < PIN_DATA || type > PIN_EXCEPTION) raiseNamed(this, NamedError::unknownPinType, type);
     pinType_ = type;
     return this;
 }
@@ -89,14 +89,14 @@ Terminal* Terminal::pinType(std::int16_t type) {
 Terminal* Terminal::requireType(std::int16_t evaltype) {
     checkConstraintsUnlocked();
     if (evaltype == EVAL_ENUM) evaltype = EVAL_TEXT;
-    if (!acceptedType(evaltype)) errorNumberWithStrWithInt(999, "unknown data type: ", evaltype);
+    if (!acceptedType(evaltype)) raiseNamed(this, NamedError::unknownDataType, evaltype);
     requiredType_ = evaltype;
     return this;
 }
 
 Terminal* Terminal::requireShape(std::int16_t shape) {
     checkConstraintsUnlocked();
-    if (shape < SHAPE_SCALAR || shape > SHAPE_ANY) errorNumberWithStrWithInt(999, "unknown shape ", shape);
+    if (shape < SHAPE_SCALAR || shape > SHAPE_ANY) raiseNamed(this, NamedError::unknownShape, shape);
     requiredShape_ = shape;
     return this;
 }
@@ -187,7 +187,7 @@ void Terminal::readRequires(Stream* reader) {
             std::int16_t type = Container::typeForStr(reader->nextArg());
             if (type == EVAL_ENUM) type = EVAL_TEXT;
             // A name the value classes know is not yet a type a pin can carry.
-            if (!acceptedType(type)) errorNumberWithStrWithInt(999, "unknown data type: ", type);
+            if (!acceptedType(type)) raiseNamed(this, NamedError::unknownDataType, type);
             requiredType_ = type;
         } else if (std::strcmp(key, "shape") == 0) {
             requiredShape_ = Container::shapeForStr(reader->nextArg());

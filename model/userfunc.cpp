@@ -24,6 +24,7 @@
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/idqueue.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "values/compatmode.h"
@@ -113,7 +114,7 @@ UserFunc* UserFunc::bind(Object* caller) {
 }
 
 UserFunc* UserFunc::unbind(Object* caller) {
-    if (!callers_ || !callers_->remove(caller)) errorNumberWithStr(999, "removing something not bound");
+    if (!callers_ || !callers_->remove(caller)) raiseNamed(this, NamedError::removeOfUnboundCaller);
     if (caller == callingDevice_) callingDevice_ = nullptr;
     return this;
 }
@@ -321,7 +322,7 @@ UserFunc* UserFunc::beginExecWithArgsCountHostDev(Container** args, int count, N
 }
 
 UserFunc* UserFunc::startTasksOn(InterpProcess* process, std::int32_t priority, NPortDevice* host) {
-    if (!process) errorNumberWithStr(999, "no engine to run the function's tasks");
+    if (!process) raiseNamed(this, NamedError::noEngineForFunction);
     Collection* starts = threadStarts();
     for (int j = 0; starts && j < starts->size(); ++j) {
         auto* task = static_cast<Task*>(tasks()->at(j));

@@ -16,6 +16,7 @@
 #include "runtime/compressedstreamfile.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -125,7 +126,7 @@ AsciiStream* AsciiStream::stream(std::FILE* handle) {
 AsciiStream* AsciiStream::streamFor(std::FILE* handle, std::int16_t mode) {
     if (file_) close();
     dropBuffered();
-    if (!handle) errorNumberWithStr(999, "File not open");
+    if (!handle) raiseNamed(this, NamedError::fileNotOpen);
     file_ = handle;
     mode_ = mode;
     refillCount_ = 0;
@@ -157,7 +158,7 @@ AsciiStream* AsciiStream::openFileFor(const char* path, std::int16_t mode) {
     mode_ = mode;
     refillCount_ = 0;
     progressMark_ = 0;
-    if (mode == appendMode && compressed_) errorNumberWithStr(999, "Append on binary file not supported");
+    if (mode == appendMode && compressed_) raiseNamed(this, NamedError::appendToCompressed);
     // sc_fopen raises 700 for a missing file, 714 for a directory, else the errno's number.
     if (mode == readMode) {
         file_ = sc_fopen(fileName_, "rb");
@@ -193,7 +194,7 @@ AsciiStream* AsciiStream::openFileFor(const char* path, std::int16_t mode) {
 
 AsciiStream* AsciiStream::seek(long offset) {
     if (compressedFile_) errorNumber(738);
-    if (!file_) errorNumberWithStr(999, "File not open");
+    if (!file_) raiseNamed(this, NamedError::fileNotOpen);
     dropBuffered();
     if (!moveTo(offset)) {
         const int error = errno;
@@ -215,9 +216,9 @@ long AsciiStream::seekPosition() {
 }
 
 AsciiStream* AsciiStream::rewind() {
-    if (compressedFile_) errorNumberWithStr(999, "Rewind on binary file not supported");
+    if (compressedFile_) raiseNamed(this, NamedError::rewindOfCompressed);
     if (mode_ == appendMode) errorNumberWithStrWithStr(314, "\"REWIND\",", "\"Clear at PreRun off\"");
-    if (!file_) errorNumberWithStr(999, "File not open");
+    if (!file_) raiseNamed(this, NamedError::fileNotOpen);
     dropBuffered();
     if (!moveTo(0)) {
         const int error = errno;
@@ -230,7 +231,7 @@ AsciiStream* AsciiStream::rewind() {
 }
 
 AsciiStream* AsciiStream::clear() {
-    if (compressedFile_) errorNumberWithStr(999, "Clear on binary file not supported");
+    if (compressedFile_) raiseNamed(this, NamedError::clearOfCompressed);
     if (file_ && mode_ != readMode && (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0)) {
         const int error = errno;
         std::clearerr(file_);
@@ -299,7 +300,7 @@ void AsciiStream::writePlain(const char* bytes, std::size_t count) {
 
 Stream* AsciiStream::writeDataLength(const void* bytes, int count) {
     if (count <= 0) return this;
-    if (!file_) errorNumberWithStr(999, "File not open");
+    if (!file_) raiseNamed(this, NamedError::fileNotOpen);
     if (!compressedFile_) {
         writePlain(static_cast<const char*>(bytes), static_cast<std::size_t>(count));
         return this;

@@ -2,6 +2,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -105,7 +106,7 @@ Word Block::executeWithWith(Word x, Word y) {
 }
 
 void Block::checkIndex(std::int16_t i) const {
-    if (i < 0 || i > 2) errorNumberWithStrWithInt(999, "Block parm index out of range", i);
+    if (i < 0 || i > 2) raiseNamed(this, NamedError::blockArgIndexOutOfRange, i);
 }
 
 }  // namespace qel

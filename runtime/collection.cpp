@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -111,7 +112,7 @@ Object* Collection::moveTo(Object* x, int i) {
     if (elements_[i] == x) return x;
     int from = count_ - 1;
     while (from >= 0 && elements_[from] != x) --from;
-    if (from < 0) errorNumberWithStr(999, "Required element was not found in collection");
+    if (from < 0) raiseNamed(this, NamedError::collectionElementMissing);
     Object* displaced = elements_[i];
     if (from > i)
         std::rotate(elements_ + i, elements_ + from, elements_ + from + 1);

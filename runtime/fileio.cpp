@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scfile.h"
 #include "runtime/scmemory.h"
@@ -75,14 +76,14 @@ FileIO* FileIO::asciiMode() {
 }
 
 FileIO* FileIO::translationType(int translation) {
-    if (file_) errorNumberWithStr(999, "Cannot change translation types in mid-stream");
+    if (file_) raiseNamed(this, NamedError::translationChangeWhileOpen);
     translation_ = static_cast<std::int16_t>(translation);
     return this;
 }
 
 FileIO* FileIO::stream(std::FILE* handle) {
     close();
-    if (!handle) errorNumberWithStr(999, "File not open");
+    if (!handle) raiseNamed(this, NamedError::fileNotOpen);
     file_ = handle;
     seekable_ = false;
     mode_ = readBit | appendBit;
@@ -95,7 +96,7 @@ std::int64_t FileIO::getSizeHint() const {
         if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) errorNumberWithStr(729, fileName_);
         return st.st_size;
     }
-    if (!fileName_) errorNumberWithStr(999, "Unable to find size-no file");
+    if (!fileName_) raiseNamed(this, NamedError::sizeOfNoFile);
     if (::stat(fileName_, &st) != 0) errorNumberWithStr(700, fileName_);
     if (S_ISDIR(st.st_mode)) errorNumberWithStr(714, fileName_);
     if (!S_ISREG(st.st_mode)) errorNumberWithStr(729, fileName_);
@@ -111,7 +112,7 @@ void FileIO::checkFile() {
 
 FileIO* FileIO::openFileFor(const char* path, int bits) {
     if ((bits & writeBit) && (bits & appendBit))
-        errorNumberWithStr(999, "cannot set file to both write and append modes");
+        raiseNamed(this, NamedError::writeAndAppendTogether);
     OwnedBlock<char> abs(sc_abspath(path));
     int mode = bits;
     const bool same = file_ && sc_strcmp(abs.get(), fileName_) == 0;
@@ -146,7 +147,7 @@ void FileIO::openByMode(int bits) {
             break;
         case appendBit: how = "ab", direction = writing, atEnd = true; break;
         case readBit | appendBit: how = "a+b", atEnd = true; break;
-        default: errorNumberWithStrWithInt(999, "unknown file read/write mode", mode_);
+        default: raiseNamed(this, NamedError::unknownFileMode, mode_);
     }
     errno = 0;
     file_ = openNamed(how);
@@ -179,7 +180,7 @@ void FileIO::openByMode(int bits) {
     if (direction_ == writing) seek(writePosition_);
     // POSIX files have no line-end translation: both kinds read and write bytes as they are.
     if (translation_ != textTranslation && translation_ != binaryTranslation)
-        errorNumberWithStr(999, "Unknow translation type");
+        raiseNamed(this, NamedError::unknownTranslation);
 }
 
 std::FILE* FileIO::openNamed(const char* how) {
@@ -330,7 +331,7 @@ FileIO* FileIO::close() {
 }
 
 int FileIO::getStatus(int code) {
-    if (code != 1) errorNumberWithStrWithInt(999, "unknown status parameter ", code);
+    if (code != 1) raiseNamed(this, NamedError::unknownStatusParameter, code);
     return readyForReceive();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 
@@ -38,7 +39,7 @@ Object* Memory::initialize() {
 
 Memory* Memory::elementSize(std::int32_t n) {
     // Two pieces: one argument of the message is cut at 50 characters.
-    if (data_) errorNumberWithStrWithStr(999, "cannot redefine elementSize ", "after contents allocated");
+    if (data_) raiseNamed(this, NamedError::elementSizeAfterContents);
     elementSize_ = n;
     return this;
 }

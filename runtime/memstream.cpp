@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -69,7 +70,7 @@ Stream* MemStream::close() {
 
 MemStream* MemStream::expand(int n) {
     if (n < capacity_) return this;
-    if (sharedBuffer_) errorNumberWithStr(999, "can't expand shared stream buf");
+    if (sharedBuffer_) raiseNamed(this, NamedError::sharedStreamExpand);
     const int grown = std::max({2 * capacity_, n, smallestText});
     // Grown in place where the allocator can; only the text and its terminator count,
     // so nothing past them is cleared.

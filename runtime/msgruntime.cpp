@@ -14,6 +14,7 @@
 #include "runtime/classregistry.h"
 #include "runtime/errors.h"
 #include "runtime/methodcache.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -233,8 +234,7 @@ void msgInitializeClass(ClassRecord* cls) {
 Word msgNilImp(Object*, SelectorId, Word, Word, Word) { return 0; }
 
 Word msgFreedImp(Object*, SelectorId sel, Word, Word, Word) {
-    Object::classRecord()->errorNumberWithStrWithStrWithStr(999, "Message '", msgSelectorText(sel),
-                                                            "' sent to freed object");
+    raiseNamed(Object::classRecord(), NamedError::messageToFreedObject, msgSelectorText(sel));
 }
 
 Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
@@ -247,8 +247,7 @@ Word msgNotRecognizedImp(Object* receiver, SelectorId sel, Word, Word, Word) {
         errBreakHook();
         std::exit(1);
     }
-    Object::classRecord()->errorNumberWithStrWithStrWithStr(999, "Class '", objectClassName(receiver),
-                                                            "' does not recognize selector 'doesNotRecognize:'");
+    raiseNamed(Object::classRecord(), NamedError::doesNotRecognizeUnrecognized, objectClassName(receiver));
 }
 
 Word msgSendLookup(Object* receiver, Selector sel, Word a1, Word a2, Word a3) {

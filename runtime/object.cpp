@@ -7,6 +7,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/scmemory.h"
 
@@ -59,7 +60,7 @@ void Object::operator delete(void* block, std::size_t size) { sc_smallfree(block
 Object* Object::initialize() { return this; }
 
 Object* Object::free() {
-    if (!isa_) errorNumberWithStr(999, "Attempt to free nil or freed object");
+    if (!isa_) raiseNamed(this, NamedError::freeOfFreedObject);
     isa_ = nullptr;
     // The error's source outlives no object: readers of the error state would chase it.
     if (errorState.errorSource == this) errorState.errorSource = nullptr;
@@ -97,7 +98,7 @@ Object* Object::transformInto(ClassRecord* target) {
     const std::size_t common = std::min(std::strlen(mine), std::strlen(theirs));
     const ClassRecord* ancestor = commonAncestor(isa_, target);
     if (std::strncmp(mine, theirs, common) != 0 || !ancestor->ops().assign)
-        errorNumberWithStr(999, "transformInto: requires that instance variables must match");
+        raiseNamed(this, NamedError::transformIvarsDiffer);
     Object* result = target->newNoInit();
     ancestor->ops().assign(result, this);
     result->isa_ = target;
@@ -133,7 +134,7 @@ Word Object::performWithWith(Selector sel, Word a1, Word a2) { return performWit
 
 Word Object::performWithWithWith(Selector sel, Word a1, Word a2, Word a3) {
     const SelectorId id = selectorFor(sel);
-    if (!id) errorNumberWithStr(999, "Invalid selector in Object -perform:with:with:with:");
+    if (!id) raiseNamed(this, NamedError::performOfUnknownSelector);
     return msgLookup(this, id)(this, id, a1, a2, a3);
 }
 

@@ -1,13 +1,14 @@
 #include "runtime/objectrecord.h"
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
 namespace {
 
 // Only a start-up that left the ActiveX layer out reaches it.
-void* refuseRecord() { errInternal("Object values need the ActiveX layer"); }
+void* refuseRecord() { errNamed(NamedError::objectValuesNeedActiveX); }
 
 // Without hooks no record was ever made, so there is nothing to copy or free.
 void noCopy(QDC*, const QDC*) {}

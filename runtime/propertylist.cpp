@@ -7,6 +7,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -177,25 +178,25 @@ PropertyList* PropertyList::addBound(const PropDesc& description) {
 
 void PropertyList::checkAgainst(const PropDesc* mine, const PropDesc* theirs, const ClassRecord* cls) const {
     const char* className = cls ? cls->name() : "(nil)";
-    auto fail = [&](std::initializer_list<std::string> lines, const char* summary, bool byExternal = false) {
+    auto fail = [&](std::initializer_list<std::string> lines, NamedError summary, bool byExternal = false) {
         addErrorInfo(byExternal ? formatted("external property named: '%s'", shown(mine->externalName)).c_str()
                                 : formatted("internal property named: '%s'", shown(mine->internalName)).c_str());
         addErrorInfo(formatted("for class: '%s'", className).c_str());
         for (const auto& line : lines) addErrorInfo(line.c_str());
-        errorNumberWithStr(999, summary);
+        raiseNamed(this, summary);
     };
     if (!sameText(mine->externalName, theirs->externalName))
         fail({formatted("existing external name: '%s'", shown(mine->externalName)),
               formatted("     new external name: '%s'", shown(theirs->externalName))},
-             "'External' property names don't match");
+             NamedError::propertyExternalNamesDiffer);
     if (mine->type != theirs->type)
         fail({formatted("existing property type: '%ld'", static_cast<long>(mine->type)),
               formatted("     new property type: '%ld'", static_cast<long>(theirs->type))},
-             "Property types don't match");
+             NamedError::propertyTypesDiffer);
     if (mine->flags != theirs->flags)
         fail({formatted("existing flags: 0x%x", static_cast<unsigned>(mine->flags)),
               formatted("     new flags: 0x%x", static_cast<unsigned>(theirs->flags))},
-             "Property flags don't match");
+             NamedError::propertyFlagsDiffer);
     if (!mine->enumeration) return;
     // The other table is walked in step and must be at least as long.
     static constexpr PropEnumEntry missing{nullptr, nullptr, 0};
@@ -205,15 +206,15 @@ void PropertyList::checkAgainst(const PropDesc* mine, const PropDesc* theirs, co
         if (!sameText(e->internalName, o.internalName))
             fail({formatted("internalEnumString 1: '%s', internalEnumString 2: '%s'", e->internalName,
                             shown(o.internalName))},
-                 "Property enum strings don't match");
+                 NamedError::propertyEnumTextsDiffer);
         if (!sameText(e->externalName, o.externalName))
             fail({formatted("externalEnumString 1: '%s', externalEnumString 2: '%s'", shown(e->externalName),
                             shown(o.externalName))},
-                 "Property enum strings don't match", true);
+                 NamedError::propertyEnumTextsDiffer, true);
         if (e->value != o.value)
             fail({formatted("enumValue 1: %d, enumValue 2: %d", static_cast<int>(e->value),
                             static_cast<int>(o.value))},
-                 "Property enum values don't match");
+                 NamedError::propertyEnumValuesDiffer);
         ++other;
     }
 }
@@ -250,7 +251,7 @@ PropertyList* PropertyList::bindFuncsUsing(Object* target) {
                 addErrorInfo(formatted("PropertyList can't find the '%s' handler for '%s' property", role,
                                        shown(d->internalName))
                                  .c_str());
-                errorNumber(999);
+                raiseNamed(this, NamedError::propertyHandlerMissing);
             }
             *handler.second = imp;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
 #include "runtime/qdchandle.h"
@@ -33,11 +34,11 @@ void checkRecord(const VS* vs) {
         if (!f.name || !*f.name) finding("name for field number '%d' is invalid", i);
         qdcCheckDesc(f.vs);
         if (i == 0) {
-            if (f.offset != 0) errNumberWithStrStrStr(999, "offset for first field: ", f.name, " is invalid");
+            if (f.offset != 0) errNamed(NamedError::firstFieldOffsetInvalid, f.name);
         } else {
             const std::int64_t align = qdcFieldAlignment(f.vs);
             if (f.offset != (end + align - 1) / align * align)
-                errNumberWithStrStrStr(999, "offset for field: ", f.name, " is invalid");
+                errNamed(NamedError::fieldOffsetInvalid, f.name);
         }
         end = static_cast<std::int64_t>(f.offset) + f.vs->numBytesRequired;
     }

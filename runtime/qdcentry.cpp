@@ -8,7 +8,7 @@ namespace qel {
 
 void qdcInvalid(const char* text) { errNumberWithStr(630, text); }
 
-void qdcInternal(const char* text) { errNumberWithStr(999, text); }
+void qdcInternal(const char* text) { errInternal(text); }
 
 #ifdef QDC_RECORD_ERRORS
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
@@ -419,7 +420,7 @@ int32_t qdcDeleteField(QDC* qdc, const char* name) {
         if (!name || !*name) errNumberWithStr(628, "''");
         const VS* old = requireRecord(qdc, "not a record");
         const int16_t index = qdcFieldIndex(old, name);
-        if (index < 0) errNumberWithStrStrStr(999, "Trying to delete record field:", name, ", but does not exist.");
+        if (index < 0) errNamed(NamedError::deleteOfUnknownField, name);
         qdcDropPendingValue(qdc);
 
         VS* desc = qdcCopyDesc(qdc->vs);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -224,7 +225,7 @@ char* sc_strappend(char* owned, const char* s) {
 }
 
 char* sc_strcpy(char* dst, const char* src) {
-    if (!dst) errNumberWithStr(999, "strcpy into NULL pointer");
+    if (!dst) errNamed(NamedError::strcpyIntoNull);
     if (!src) {
         *dst = '\0';
         return dst;
@@ -234,13 +235,13 @@ char* sc_strcpy(char* dst, const char* src) {
 }
 
 char* sc_strncpy(char* dst, const char* src, int n) {
-    if (!dst) errNumberWithStr(999, "strncpy into NULL pointer");
+    if (!dst) errNamed(NamedError::strncpyIntoNull);
     if (n <= 0) return dst;
     return std::strncpy(dst, src ? src : "", static_cast<std::size_t>(n));
 }
 
 char* sc_strncpytobuf(char* dst, const char* src, int size) {
-    if (!dst) errNumberWithStr(999, "sc_strncpytobuf into NULL pointer");
+    if (!dst) errNamed(NamedError::strncpytobufIntoNull);
     if (size <= 0) return dst;
     if (!src) src = "";
     int n = 0;

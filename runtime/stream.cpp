@@ -13,6 +13,7 @@
 #include "runtime/blocktoken.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 
@@ -274,7 +275,7 @@ Stream* Stream::maxLineLength(int n) {
 }
 
 Stream* Stream::consumeFieldTerminators(int flag) {
-    if (flag == 1) errorNumberWithStr(999, "should not get here");
+    if (flag == 1) raiseNamed(this, NamedError::unreachableStreamState);
     return this;
 }
 
@@ -830,7 +831,7 @@ Stream* Stream::putBytesCountEncoding(const void* bytes, int count, int encoding
     case 12: e = {'Q', 3, 25, 20}; break;
     case 13: e = {'H', 2, 40, 32}; break;
     case 14: e = {'B', 8, 10, 8}; break;
-    default: errorNumberWithStrWithInt(999, "unknown encoding ", encoding);
+    default: raiseNamed(this, NamedError::unknownEncoding, encoding);
     }
     const char header[] = {' ', '#', e.letter, count > e.headerBreak ? '\n' : '\0', '\0'};
     if (encoding == 14)

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/comobjrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/printfformat.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
@@ -54,7 +55,7 @@ Object* ComObject::initialize() {
 
 Container* ComObject::checkQD() {
     super::checkQD();
-    if (vsp()->kind != QEL_OBJECT) errorNumberWithStr(999, "bad type/qdp combo");
+    if (vsp()->kind != QEL_OBJECT) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -242,7 +243,7 @@ Container* ComObject::executeWithResult(ExprOp, Container*, Container*) { errorN
 Container* ComObject::applyArgsCount(FuncCode, Container**, int) { errorNumberWithStr(440, typeName); }
 
 int ComObject::compareNumExplicitFields(const void*, const void*, std::int16_t) const {
-    errorNumberWithStr(999, "compare on Object?");
+    raiseNamed(this, NamedError::compareOfObjects);
 }
 
 }  // namespace qel

@@ -1,6 +1,7 @@
 #include "values/compatmode.h"
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -13,7 +14,7 @@ bool isCompilerEnabled() {
     const std::int16_t mode = runSession().compatMode;
     if (mode == COMPAT_3X) return false;
     if (mode == COMPAT_4X || mode == COMPAT_50) return true;
-    errInternal("Need code for new mode");
+    errNamed(NamedError::unknownCompatibilityMode);
 }
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/qdc.h"
 #include "runtime/qdccheck.h"
@@ -67,7 +68,7 @@ Container* Complex::checkQD() {
     const VS* vs = vsp();
     const bool holdsPairs = vs->kind == QEL_COMPLEX || ((vs->kind == QEL_ARRAY) && vs->element &&
                                                   vs->element->kind == QEL_COMPLEX);
-    if (!holdsPairs) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsPairs) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -93,7 +94,7 @@ const double* Complex::complexValue() {
 }
 
 Complex* Complex::complexValue(double first, double second) {
-    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (isAlternate()) raiseNamed(this, NamedError::containerLocked);
     if (isArray()) errorNumber(410);
     elements()[0] = first;
     elements()[1] = second;

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"
@@ -96,7 +97,7 @@ struct Sizes {
 };
 
 [[noreturn]] void unknownType(long n) {
-    Container::classRecord()->errorNumberWithStrWithInt(999, "unknown data type: ", n);
+    raiseNamed(Container::classRecord(), NamedError::unknownDataType, n);
 }
 
 }  // namespace
@@ -162,9 +163,9 @@ Container* Container::copyOver(QDC* taken) const {
 
 Object* Container::copyFrom(const Object* other) {
     if (isAlternate_) refuseAlternate();
-    if (!other) errorNumberWithStr(999, "invalid operation -- 'other' is undefined");
+    if (!other) raiseNamed(this, NamedError::otherValueMissing);
     if (other->class_() != class_())
-        errorNumberWithStrWithStr(999, "invalid operation -- 'other' must be ", class_()->className());
+        raiseNamed(this, NamedError::otherValueOfWrongClass, class_()->className());
     if (other != this) {
         QDC* copied = qdcCopy(static_cast<const Container*>(other)->handle_);
         qdcFree(handle_);
@@ -191,7 +192,7 @@ std::size_t Container::allocatedSize() const {
 }
 
 Container* Container::checkQD() {
-    if (!handle_) errorNumberWithStr(999, "missing qelDataPtr");
+    if (!handle_) raiseNamed(this, NamedError::valueHasNoData);
     return this;
 }
 
@@ -217,7 +218,7 @@ std::int32_t Container::elementSize() const { return qdcElementSize(vsp()); }
 const char* Container::name() const { return name_ ? name_ : super::name(); }
 
 Container* Container::name(const char* text) {
-    if (isAlternate_) errorNumberWithStr(999, "name: on an alternate container");
+    if (isAlternate_) raiseNamed(this, NamedError::nameOfAlternate);
     noteChange();  // alternates carry the name
     name_ = sc_strassign(name_, text);
     return this;
@@ -252,14 +253,14 @@ std::int16_t Container::minNumDims() const { return qdcMinNumDims(vsp()); }
 std::int32_t Container::curNumElements() const { return qdcDescCurNumElements(vsp()); }
 
 Container* Container::curNumElements(std::int32_t n) {
-    if (n > 1 && numDims() != 1) errorNumberWithStr(999, "capacity: requires numDims==1");
+    if (n > 1 && numDims() != 1) raiseNamed(this, NamedError::capacityNeedsOneDim);
     Sizes sizes;
     sizes.v[0] = n;
     return dimSizes(sizes.v);
 }
 
 Container* Container::curNumElements(std::int32_t a, std::int32_t b) {
-    if (numDims() != 2) errorNumberWithStr(999, "capacity:: requires numDims==2");
+    if (numDims() != 2) raiseNamed(this, NamedError::capacityNeedsTwoDims);
     Sizes sizes;
     sizes.v[0] = a;
     sizes.v[1] = b;
@@ -271,23 +272,23 @@ Container* Container::dimSizes(const std::int32_t* sizes) {
     if (isArray())
         qdcSetDimSizes(handle_, sizes);
     else if (sizes[0] != 1)
-        errorNumberWithStr(999, "num dims not yet defined");
+        raiseNamed(this, NamedError::dimsOfScalar);
     return this;
 }
 
 std::int32_t Container::dimSizeAt(std::int16_t n) const { return qdcDimSize(vsp(), n); }
 
 const std::int32_t* Container::dimOffsets() const {
-    if (isScalar()) errorNumberWithStr(999, "array dims not yet defined");
+    if (isScalar()) raiseNamed(this, NamedError::arrayDimsOfScalar);
     return vsp()->dimOffsets;
 }
 
 std::int32_t Container::arrayOffsetAt(const std::int32_t* indices) const { return qdcLinearIndex(handle_, indices); }
 
-void Container::maxNumElements() const { errorNumberWithStr(999, "use curNumElements"); }
-void Container::capacity() const { errorNumberWithStr(999, "use curNumElements"); }
-void Container::capacity(std::int32_t) const { errorNumberWithStr(999, "use curNumElements"); }
-void Container::capacity(std::int32_t, std::int32_t) const { errorNumberWithStr(999, "use curNumElements"); }
+void Container::maxNumElements() const { raiseNamed(this, NamedError::useCurNumElements); }
+void Container::capacity() const { raiseNamed(this, NamedError::useCurNumElements); }
+void Container::capacity(std::int32_t) const { raiseNamed(this, NamedError::useCurNumElements); }
+void Container::capacity(std::int32_t, std::int32_t) const { raiseNamed(this, NamedError::useCurNumElements); }
 
 Container* Container::numExplicitFields(std::int16_t n) {
     if (n != 1) errorNumberWithInt(434, 1);
@@ -347,7 +348,7 @@ bool Container::areMappingsSameWith(const Container* a, const Container* b) cons
 // Values
 
 const void* Container::scalarValue() const {
-    if (isArray()) errorNumberWithStr(999, "Container is not a scalar");
+    if (isArray()) raiseNamed(this, NamedError::containerNotScalar);
     return rawBits();
 }
 
@@ -412,7 +413,7 @@ Container* Container::shift(std::int32_t n) {
 
 Container* Container::rotate(std::int32_t n) {
     beginChange();
-    if (isScalar()) errorNumberWithStr(999, "num dims not yet defined");
+    if (isScalar()) raiseNamed(this, NamedError::dimsOfScalar);
     conRotate(handle_, n);
     return this;
 }
@@ -624,7 +625,7 @@ bool Container::is(const Container* other) const { return other && isKindOf(othe
 
 int Container::evaltypeGroupFor(std::int16_t evaltype) {
     const TypeRow* row = rowForType(evaltype);
-    if (!row || row->group == 0) classRecord()->errorNumberWithStrWithInt(999, "Don't know eval type ", evaltype);
+    if (!row || row->group == 0) raiseNamed(classRecord(), NamedError::unknownEvalType, evaltype);
     return row->group;
 }
 
@@ -774,7 +775,7 @@ Container* Container::isAlternate(bool flag) {
 }
 
 void Container::refuseAlternate() const {
-    if (isAlternate_) errorNumberWithStr(999, "invalid operation -- container is alternate");
+    if (isAlternate_) raiseNamed(this, NamedError::alternateChanged);
 }
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
 #include "values/container.h"
@@ -13,7 +14,7 @@
 namespace qel {
 
 Container* Container::serialize(NetMsg* msg) {
-    if (!msg) errorNumberWithStr(999, "undefined buffer");
+    if (!msg) raiseNamed(this, NamedError::undefinedBuffer);
     msg->appendInt32(1);
     conSerializeType(msg, vsp());
     conSerializeData(msg, rawBits(), vsp());
@@ -24,9 +25,9 @@ Container* Container::deserialize(NetMsg* msg) {
     if (!msg) return nullptr;
     ClassRecord* self = classRecord();
     if (msg->version() < NetMsg::currentVersion)
-        self->errorNumberWithStrWithStr(999, "bad version number ", "NEED TO FIX THIS");
-    if (msg->version() > NetMsg::currentVersion) self->errorNumberWithStr(999, "Should have crashed in NetMsg");
-    if (msg->nextInt32() != 1) self->errorNumberWithStr(999, "unknown object type");
+        raiseNamed(self, NamedError::wireVersionTooOld);
+    if (msg->version() > NetMsg::currentVersion) raiseNamed(self, NamedError::wireVersionTooNew);
+    if (msg->nextInt32() != 1) raiseNamed(self, NamedError::wireObjectTypeUnknown);
     QdcPtr handle(conDeserializeHandle(msg));
     if (!handle) return nullptr;
     if (!ClassFor(handle->vs)) {

@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
@@ -52,7 +53,7 @@ bool holds(Relation relation, int r) {
 
 // The generic whole-value relation: every element pair, stepped by a's element size.
 bool relate(Container* a, Container* b, Relation relation) {
-    if (!b) a->errorNumberWithStr(999, " other is nil");
+    if (!b) raiseNamed(a, NamedError::otherIsNil);
     const std::int16_t fields = a->numExplicitFields();
     const std::int32_t size = a->elementSize();
     const auto* pa = static_cast<const unsigned char*>(a->rawBits());

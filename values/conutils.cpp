@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
@@ -303,7 +304,7 @@ int32_t conDeleteFirstValues(QDC* qdc, int32_t n) {
     return qdcStatus([&] {
         VS* vs = oneDimensional(qdc);
         const std::int32_t count = vs->curNumElements;
-        if (n > count) errNumberWithStr(999, "more values to delete than the array holds");
+        if (n > count) errNamed(NamedError::deleteMoreThanHeld);
         if (n < 0) errNumber(404);
         if (n == 0) return 0;
         const std::int32_t size = sizeOf(vs->element);

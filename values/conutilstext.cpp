@@ -11,6 +11,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
 #include "runtime/scmemory.h"
@@ -123,7 +124,7 @@ void conWriteDefinition(Stream* s, std::int16_t level, const VS* vs) {
             const QdcMapping& m = vs->mappings[k];
             // NaN limits count as equal: such a dimension is not mapped.
             if (m.lowerLimit == m.upperLimit || std::isnan(m.lowerLimit) || std::isnan(m.upperLimit)) continue;
-            if (m.type != QDC_LINEAR && m.type != QDC_LOG) errNumberWithStr(999, "unknown mapping");
+            if (m.type != QDC_LINEAR && m.type != QDC_LOG) errNamed(NamedError::unknownMapping);
             s->atPutName(level, "dim")->putShort(static_cast<std::int16_t>(k + 1))->newLine();
             if (m.type == QDC_LOG) s->atPutNameValue(next, "mapping", "log");
             s->atPutName(next, "extent")->putReal(m.lowerLimit)->putReal(m.upperLimit)->closeBlock();
@@ -196,7 +197,7 @@ const char* conElementText(const VS* vs, const void* element) {
     }
     case QEL_LIBRARY: return "Library";
     case QEL_OBJECT: return sc_strquote(objectDeclarationText(static_cast<const ComObjRec*>(element)).c_str());
-    case QEL_FLOAT: case QEL_NIL: case QEL_NOPING: errNumberWithStr(999, "can't call convertToStr on this type");
+    case QEL_FLOAT: case QEL_NIL: case QEL_NOPING: errNamed(NamedError::noTextForType);
     default: noSavedText(vs);
     }
 }
@@ -293,7 +294,7 @@ void conReadValueData(Stream* s, const VS* vs, void* data) {
         return;
     }
     case QEL_OBJECT: readObjectDeclaration(static_cast<ComObjRec*>(data), s->nextArg()); return;
-    default: errNumberWithStr(999, "Dunno what type this is.");
+    default: errNamed(NamedError::unknownTypeForText);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
@@ -27,7 +28,7 @@ using DescPtr = std::unique_ptr<VS, DescRelease>;
 bool isArrayKind(std::int32_t kind) { return kind == QEL_ARRAY || kind == QEL_WAVEFORM || kind == QEL_SPECTRUM; }
 
 NetMsg* requireMsg(NetMsg* msg) {
-    if (!msg) errNumberWithStr(999, "undefined buffer");
+    if (!msg) errNamed(NamedError::undefinedBuffer);
     return msg;
 }
 
@@ -37,7 +38,7 @@ NetMsg* requireMsg(NetMsg* msg) {
     errNumberWithStrStrStr(630, what, number, " in a received value");
 }
 
-[[noreturn]] void outOfBufferSpace() { errNumberWithStr(999, "out of buffer space"); }
+[[noreturn]] void outOfBufferSpace() { errNamed(NamedError::outOfBufferSpace); }
 
 // The element descriptor of an array, the descriptor itself otherwise.
 const VS* elementOf(const VS* vs) { return isArrayKind(vs->kind) ? vs->element : vs; }

@@ -11,6 +11,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/printfformat.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdchandle.h"
@@ -73,7 +74,7 @@ template <class Values>
 void fillAfterImplicit(Coord* coord, const Container* source, int count, Values values) {
     const int fields = coord->numExplicitFields();
     const int first = source->numImplicitFields();
-    if (first + count > fields) coord->errorNumberWithStrWithInt(999, "illegal coord def -- num coord dims = ", fields);
+    if (first + count > fields) raiseNamed(coord, NamedError::coordTooFewDims, fields);
     auto* data = static_cast<double*>(coord->writableBits());
     for (std::int32_t i = 0; i < source->curNumElements() && i < coord->curNumElements(); ++i) {
         double v[2] = {0, 0};
@@ -96,7 +97,7 @@ Object* Coord::initialize() {
 Container* Coord::checkQD() {
     super::checkQD();
     const VS* e = coordDesc(vsp());
-    if (!e || e->kind != QEL_COORD) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!e || e->kind != QEL_COORD) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -126,7 +127,7 @@ double Coord::realValue() {
 }
 
 Coord* Coord::coordValue(const double* tuple) {
-    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (isAlternate()) raiseNamed(this, NamedError::containerLocked);
     requireScalar();
     std::memcpy(writableBits(), tuple, sizeof(double) * static_cast<std::size_t>(numExplicitFields()));
     return this;
@@ -201,7 +202,7 @@ Container* Coord::updateAltFrom(const Container* owner) {
             if (lower <= 0) errorNumber(520);
             x = std::pow(10.0, std::log10(lower) + k * (std::log10(upper) - std::log10(lower)) / n);
         } else {
-            errorNumberWithStr(999, "unknown domain mapping");
+            raiseNamed(this, NamedError::unknownDomainMapping);
         }
         data[std::int64_t{k} * fields] = x;
     }
@@ -300,7 +301,7 @@ bool Coord::conformsToDegree(const Container* other, std::int16_t level) const {
     if (coord->numExplicitFields() != fields) return false;
     if (!Container::conformsToDegree(coord, level)) return false;
     if (level < QDC_SAME_MAPPINGS) return true;
-    if (level != QDC_SAME_MAPPINGS) errorNumberWithStr(999, "do not recognize constraint level");
+    if (level != QDC_SAME_MAPPINGS) raiseNamed(this, NamedError::unknownConstraintLevel);
     if (isScalar() != coord->isScalar()) return false;
     const auto* theirs = static_cast<const Coord*>(coord);
     for (std::int32_t i = 0; i < curNumElements(); ++i)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
@@ -58,7 +59,7 @@ bool Coord::almostEqualNumExplicitFields(const void* a, const void* b, std::int1
 // Whole-value comparisons
 
 bool Coord::compareWith(ExprOp op, Container* other) {
-    if (!other) errorNumberWithStr(999, " other is nil");
+    if (!other) raiseNamed(this, NamedError::otherIsNil);
     if (other->isRecord()) return RecMath::compareForFuncWithOther(op, this, other);
     Container* coord = other->as(classRecord());
     if (!coord) errorNumberWithStrWithStr(464, "value", typeStr());
@@ -127,7 +128,7 @@ void Coord::putLastFields(const Container* reals) {
 Container* Coord::executeWithResult(ExprOp op, Container* right, Container* result) {
     if (curNumElements() == 0) errorNumber(400);
     if (right && right->isRecord()) return RecMath::executeGutsWithWithResult(op, this, right, result);
-    if (!isLogical(op) && !isArithmetic(op)) errorNumberWithStrWithInt(999, " Unknown function ", static_cast<long>(op));
+    if (!isLogical(op) && !isArithmetic(op)) raiseNamed(this, NamedError::coordUnknownFunction, static_cast<long>(op));
     if (!result) errorNumberWithStrWithStr(464, "target", typeStr());
     const auto mismatch = [&] { errorNumberWithStrWithStrWithStr(416, "", "", ""); };
     Owned<Container> theirs;
@@ -163,7 +164,7 @@ Container* Coord::executeWithResult(ExprOp op, Container* right, Container* resu
 }
 
 ContMath* Coord::concatResult(Container* other, Container* result) {
-    if (!result || !result->isCoord()) errorNumberWithStr(999, "target is not coord ... unable to coerce");
+    if (!result || !result->isCoord()) raiseNamed(this, NamedError::targetNotCoord);
     if (!result->isVector()) errorNumberWithInt(413, 1);
     Container* joined = nullptr;
     Owned<Container> copied;

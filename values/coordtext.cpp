@@ -14,6 +14,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/printfformat.h"
 #include "values/coord.h"
@@ -97,7 +98,7 @@ std::string fieldText(double x, Formatter* format, int width) {
         return printed("%.*fE%ld", digits, x / numPow10(static_cast<double>(r)), r);
     }
     case Formatter::timeStamp: return Real::formatRealUsingWidth(x, format, width);
-    default: Coord::classRecord()->errorNumberWithStr(999, "Unknown notation");
+    default: raiseNamed(Coord::classRecord(), NamedError::unknownNotation);
     }
 }
 
@@ -108,7 +109,7 @@ const char* Coord::formatCoordNumDimsUsingWidth(const double* tuple, std::int16_
     // A quotient past the range must not leave its flag for the next floating-point check.
     std::fexcept_t flags;
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-    if (n < 2) classRecord()->errorNumberWithStrWithInt(999, "illegal coord def -- num coord dims = ", n);
+    if (n < 2) raiseNamed(classRecord(), NamedError::coordTooFewDims, n);
     text = "(";
     for (int i = 0; i < n; ++i) {
         if (i > 0) text += ", ";
@@ -159,7 +160,7 @@ const char* Coord::convertToStrUsing(const void* value, const char* format, int 
 void* Coord::revertFromStr(const char* text) {
     static double values[mostFields];
     const int n = numExplicitFields();
-    if (n < 2) errorNumberWithStrWithInt(999, "illegal coord def -- num coord dims = ", n);
+    if (n < 2) raiseNamed(this, NamedError::coordTooFewDims, n);
     readNumbers(text ? text : "", values, n, false);
     return values;
 }

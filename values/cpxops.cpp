@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
@@ -42,10 +43,9 @@ bool isZeroOperand(bool polar, const double* w) { return polar ? w[0] == 0 : isZ
 
 void requireFamily(const Container* self, bool polar, bool logical, const Container* result) {
     if (logical) {
-        if (!result || !result->isLongInt()) self->errorNumberWithStr(999, "target is not integer ... unable to coerce");
+        if (!result || !result->isLongInt()) raiseNamed(self, NamedError::targetNotInteger);
     } else if (!result || (polar ? !result->isPComplex() : !result->isComplex())) {
-        self->errorNumberWithStr(999, polar ? "target is not pcomplex ... unable to coerce"
-                                            : "target is not complex ... unable to coerce");
+        raiseNamed(self, polar ? NamedError::targetNotPComplex : NamedError::targetNotComplex);
     }
 }
 
@@ -343,7 +343,7 @@ Container* cpxProduct(Container* self, bool polar) {
 
 Container* cpxIfftInto(Container* self, bool polar, Container* target) {
     if (!self->isVector() || !target || !target->isVector()) self->errorNumberWithInt(413, 1);
-    if (!target->isReal()) self->errorNumberWithStr(999, "target is not real ... unable to coerce");
+    if (!target->isReal()) raiseNamed(self, NamedError::targetNotReal);
     const std::int32_t n = self->curNumElements();
     if (n <= 1) return target;
     const double* last = pairsOf(self) + 2 * (n - 1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 #include "runtime/printfformat.h"
 #include "values/cpxparts.h"
@@ -26,7 +27,7 @@ double unitFactor(int unit, bool toRadians, const Object* source) {
     case 1: return 1;
     case 2: return toRadians ? 0.017453292519943295 : 57.29577951308232;
     case 3: return toRadians ? 0.015707963267948967 : 63.66197723675814;
-    default: source->errorNumberWithStrWithInt(999, "Unknown default Angular units: ", unit);
+    default: raiseNamed(source, NamedError::unknownAngularUnit, unit);
     }
 }
 

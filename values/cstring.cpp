@@ -8,6 +8,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/printfformat.h"
@@ -65,13 +66,13 @@ Container* CString::checkQD() {
     const VS* vs = vsp();
     const bool holdsTexts =
         vs->kind == QEL_STRING || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_STRING);
-    if (!holdsTexts) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsTexts) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
 
 void CString::refuseLocked() const {
-    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (isAlternate()) raiseNamed(this, NamedError::containerLocked);
 }
 
 const void* CString::zeroScalarValue() const {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdchandle.h"
@@ -200,7 +201,7 @@ Container* CString::logicalNotInto(Container* result) {
 }
 
 ContMath* CString::concatResult(Container* operand, Container* result) {
-    if (!result || !result->isCString()) errorNumberWithStr(999, "target is not text... unable to coerce");
+    if (!result || !result->isCString()) raiseNamed(this, NamedError::targetNotText);
     if (result->numDims() != 1) errorNumberWithInt(413, 1);
     auto* target = static_cast<CString*>(result);
     CString* joined = nullptr;

@@ -7,6 +7,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/comobjrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcrecord.h"
@@ -132,7 +133,7 @@ DeclSymTab* DeclSymTab::addNameValueOwnedSetYetIsOverWritable(const char* name, 
 
 DeclSymTab* DeclSymTab::atNamePutValue(const char* name, Container* value) {
     const int i = offsetOfNameEvenIfNotSet(name);
-    if (i < 0) errorNumberWithStrWithStr(999, "can't add variable", name);
+    if (i < 0) raiseNamed(this, NamedError::cannotAddVariable, name);
     Entry& entry = entries_[i];
     destroyEventSinkOfAt(entry.value, i);
     // Storing the value the entry holds again must not free it.
@@ -239,9 +240,9 @@ Container* DeclSymTab::declaredVarMatches(const char* name, Container* given) {
     // Every raise below frees the value with this holder.
     Owned<Container> value(given);
     const int i = offsetOfNameEvenIfNotSet(name);
-    if (i < 0) errorNumberWithStrWithStrWithStr(999, "Declared var ", name, "does not exist");
+    if (i < 0) raiseNamed(this, NamedError::declaredVarMissing, name);
     Container* declared = entries_[i].value;
-    if (!declared) errorNumberWithStrWithStrWithStr(999, "Declared var ", name, "has no declared value");
+    if (!declared) raiseNamed(this, NamedError::declaredVarHasNoValue, name);
     auto mismatch = [&](const char* reason) { errorNumberWithStrWithStrWithStr(444, name, reason, ""); };
 
     const std::int16_t type = declared->evaltype();

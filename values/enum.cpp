@@ -10,6 +10,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/printfformat.h"
@@ -45,13 +46,13 @@ Container* Enum::checkQD() {
     const VS* vs = vsp();
     const bool holdsEnums =
         vs->kind == QEL_ENUM || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_ENUM);
-    if (!holdsEnums) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsEnums) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
 
 void Enum::refuseLocked() const {
-    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- enum container is locked");
+    if (isAlternate()) raiseNamed(this, NamedError::enumContainerLockedOp);
 }
 
 VS* Enum::pairs() const {
@@ -155,7 +156,7 @@ Enum* Enum::freeEnumPairs() {
 }
 
 Enum* Enum::useEnumPairsFrom(const Container* other) {
-    if (!other || !other->isEnum()) errorNumberWithStr(999, "useEnumPairsFrom: other is not an Enum");
+    if (!other || !other->isEnum()) raiseNamed(this, NamedError::enumPairsFromNonEnum);
     const auto* from = static_cast<const Enum*>(other);
     if (from == this) return this;
     // Copied before this value's pairs change: the two may share a descriptor.
@@ -323,10 +324,10 @@ Container* Enum::conformTo(const Container* other) {
 }
 
 Enum* Enum::copyDataFromCString(Container* text) {
-    if (isAlternate()) errorNumberWithStr(999, "enum container is locked");
-    if (!text) errorNumberWithStr(999, "'other' is undefined");
-    if (!text->isCString()) errorNumberWithStr(999, "copyDataFromCString called with non-Text data");
-    if (!isScalar()) errorNumberWithStr(999, "copyDataFromCString only implemented for scalars");
+    if (isAlternate()) raiseNamed(this, NamedError::enumContainerLocked);
+    if (!text) raiseNamed(this, NamedError::otherUndefined);
+    if (!text->isCString()) raiseNamed(this, NamedError::enumFromNonText);
+    if (!isScalar()) raiseNamed(this, NamedError::enumFromTextNotScalar);
     return strValue(text->str());
 }
 

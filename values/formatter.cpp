@@ -5,6 +5,7 @@
 #include <span>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 
 namespace qel {
@@ -71,13 +72,13 @@ constexpr Named bases[] = {{0, "decimal"}, {1, "binary"}, {2, "octal"}, {3, "hex
 const char* nameIn(const Formatter* f, std::span<const Named> table, std::int16_t code) {
     for (const Named& n : table)
         if (n.code == code) return n.name;
-    f->errorNumberWithStr(999, "Unknown notation");
+    raiseNamed(f, NamedError::unknownNotation);
 }
 
 std::int16_t codeIn(const Formatter* f, std::span<const Named> table, const char* name) {
     for (const Named& n : table)
         if (name && std::strcmp(n.name, name) == 0) return n.code;
-    f->errorNumberWithStr(999, "Unknown notation");
+    raiseNamed(f, NamedError::unknownNotation);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
@@ -326,7 +327,7 @@ namespace {
                 result->makeMappingsSame(right);
         }
         break;
-    default: Hal::classRecord()->errorNumberWithStrWithInt(999, "Unsupprted function ", static_cast<long>(op));
+    default: raiseNamed(Hal::classRecord(), NamedError::halUnsupportedFunction, static_cast<long>(op));
     }
     made.keep(result);
     return result;

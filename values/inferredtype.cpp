@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
@@ -74,7 +75,7 @@ Object* InferredType::copy() const {
 }
 
 InferredType* InferredType::typeShape(std::int16_t type, std::int16_t shape) {
-    if (count_ >= maxPairs) errorNumberWithStr(999, "too many types in an inferred type");
+    if (count_ >= maxPairs) raiseNamed(this, NamedError::inferredTypeFull);
     types_[count_] = type;
     shapes_[count_] = shape;
     ++count_;

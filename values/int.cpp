@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "runtime/stream.h"
@@ -33,7 +34,7 @@ Container* Int::checkQD() {
     const VS* vs = vsp();
     const bool holdsShorts =
         vs->kind == QEL_SHORT || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_SHORT);
-    if (!holdsShorts) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsShorts) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
@@ -86,7 +87,7 @@ ClassRecord* IntLayer<T>::operandClass() const {
 template <class T>
 void IntLayer<T>::requireFamily(const Container* result) const {
     const bool ofFamily = result && (isInt32<T> ? result->isLongInt() : result->isShortInt());
-    if (!ofFamily) self_->errorNumberWithStr(999, "target is not integer ... unable to coerce");
+    if (!ofFamily) raiseNamed(self_, NamedError::targetNotInteger);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/container.h"
 #include "values/intlayer.h"
 #include "values/longint.h"
@@ -155,8 +156,7 @@ Container* IntLayer<T>::ownFunction(FuncCode code, Container** args, int count) 
         return bitFunction(code, args, count);
     case FuncCode::CLIPUPPER: case FuncCode::CLIPLOWER: case FuncCode::MININDEX: case FuncCode::MAXINDEX:
         if (!isInt32<T>)
-            self_->errorNumberWithStrWithStrWithStr(999, funcNameForCode(code), " function not yet implemented in ",
-                                                    self_->typeStr());
+            raiseNamed(self_, NamedError::functionNotImplementedFor, funcNameForCode(code), self_->typeStr());
         if (code == FuncCode::CLIPUPPER || code == FuncCode::CLIPLOWER) return clipped(code, args, count);
         return extremeAt(code);
     case FuncCode::MINX:

@@ -1,6 +1,7 @@
 #include "values/intmath.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/exprop.h"
 #include "values/valueconcat.h"
 
@@ -56,7 +57,7 @@ Container* IntMath::executeWithResult(ExprOp op, Container* operand, Container* 
     case ExprOp::DIV: return divideByResult(operand, result);
     case ExprOp::EXPON: return exponResult(operand, result);
     case ExprOp::MODULO: return moduloResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
+    default: raiseNamed(this, NamedError::unsupportedFunction, static_cast<long>(op));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -43,7 +44,7 @@ const char* conFormatInt(std::int32_t value, int base, int width, const Object* 
     }
     case 2: std::snprintf(formatBuffer, sizeof formatBuffer, "#Q%o", bits); break;
     case 3: std::snprintf(formatBuffer, sizeof formatBuffer, "#H%x", bits); break;
-    default: source->errorNumberWithStr(999, "Unknown notation");
+    default: raiseNamed(source, NamedError::unknownNotation);
     }
     if (static_cast<int>(std::strlen(formatBuffer)) > width) std::strcpy(formatBuffer, "***");
     return formatBuffer;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/printfformat.h"
 #include "runtime/qdchandle.h"
 #include "values/container.h"
@@ -67,7 +68,7 @@ T IntValue<T>::single() const {
 
 template <class T>
 void IntValue<T>::store(T v) const {
-    if (self_->isAlternate()) self_->errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (self_->isAlternate()) raiseNamed(self_, NamedError::containerLocked);
     if (self_->isArray()) self_->errorNumber(410);
     *writableElements() = v;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 
@@ -20,7 +21,7 @@ Object* LibCont::initialize() {
 
 Container* LibCont::checkQD() {
     super::checkQD();
-    if (vsp()->kind != QEL_LIBRARY) errorNumberWithStr(999, "bad type/qdp combo");
+    if (vsp()->kind != QEL_LIBRARY) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -28,14 +29,14 @@ Container* LibCont::checkQD() {
 Object* LibCont::library() const { return static_cast<Object*>(const_cast<void*>(scalarValue())); }
 
 LibCont* LibCont::library(Object* lib) {
-    if (isArray()) errorNumberWithStr(999, "Container is not a scalar");
+    if (isArray()) raiseNamed(this, NamedError::containerNotScalar);
     beginChange();
     handle_->data = lib;
     return this;
 }
 
 const char* LibCont::convertToStr(const void* value) const {
-    if (!value) errorNumberWithStr(999, "Cannot format string with no library");
+    if (!value) raiseNamed(this, NamedError::libraryTextOfNone);
     return static_cast<const Object*>(value)->name();
 }
 
@@ -60,7 +61,7 @@ Container* LibCont::executeWithResult(ExprOp, Container*, Container*) { errorNum
 Container* LibCont::applyArgsCount(FuncCode, Container**, int) { errorNumberWithStr(440, typeStr()); }
 
 int LibCont::compareNumExplicitFields(const void*, const void*, std::int16_t) const {
-    errorNumberWithStr(999, "compare on Library?");
+    raiseNamed(this, NamedError::compareOfLibraries);
 }
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "values/formatter.h"
@@ -56,7 +57,7 @@ Container* LongInt::checkQD() {
     super::checkQD();
     const VS* vs = vsp();
     const bool holdsLongs = vs->kind == QEL_LONG || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_LONG);
-    if (!holdsLongs) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsLongs) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }

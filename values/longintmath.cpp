@@ -1,6 +1,7 @@
 #include "values/longintmath.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/exprop.h"
 #include "values/longint.h"
 #include "values/valueconcat.h"
@@ -79,7 +80,7 @@ Container* LongIntMath::executeWithResult(ExprOp op, Container* operand, Contain
     case ExprOp::DIV: return divideByResult(operand, result);
     case ExprOp::EXPON: return exponResult(operand, result);
     case ExprOp::MODULO: return moduloResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
+    default: raiseNamed(this, NamedError::unsupportedFunction, static_cast<long>(op));
     }
 }
 

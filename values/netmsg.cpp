@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "values/container.h"
@@ -162,7 +163,7 @@ const NetMsg* NetMsg::checkVersion() const {
         errAddInfo("Update your remote machine to the current version of QEL");
         errorNumberWithStrWithStr(905, received.c_str(), expected.c_str());
     }
-    if (version_ < currentVersion) errorNumberWithStr(999, "Incompatible version number");
+    if (version_ < currentVersion) raiseNamed(this, NamedError::netMsgVersionTooOld);
     return this;
 }
 
@@ -219,7 +220,7 @@ NetMsg* NetMsg::appendValue(Container* value) {
 
 // Reading
 
-void NetMsg::outOfBufferSpace() const { errorNumberWithStr(999, "out of buffer space"); }
+void NetMsg::outOfBufferSpace() const { raiseNamed(this, NamedError::outOfBufferSpace); }
 
 NetMsg* NetMsg::alignNext(std::int32_t size) {
     if (size > 1) readPos_ = static_cast<std::int32_t>((std::int64_t{readPos_} + size - 1) / size * size);
@@ -273,7 +274,7 @@ NetMsg* NetMsg::nextInt16Count(void* destination, std::int32_t n) { return nextR
 NetMsg* NetMsg::nextInt32Count(void* destination, std::int32_t n) { return nextRun(destination, n, 4); }
 
 NetMsg* NetMsg::nextRealCount(void* destination, std::int32_t n) {
-    if (floatFormat_ != localFloatFormat) errorNumberWithStr(999, "unknown floating-point format");
+    if (floatFormat_ != localFloatFormat) raiseNamed(this, NamedError::netMsgFloatFormat);
     return nextRun(destination, n, 8);
 }
 

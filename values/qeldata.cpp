@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdctext.h"
@@ -67,19 +68,19 @@ void packEnumTexts(qeldata* r, const Enum* value) {
 // What user code hands back is checked before anything is read through it.
 void checkRecord(const qeldata* r, const Container* source) {
     if (r->numDims < 0 || r->numDims > QDC_MAX_DIMS)
-        source->errorNumberWithStrWithInt(999, "qeldata record: bad number of dimensions ", r->numDims);
-    if (r->numDims > 0 && !r->dimSizes) source->errorNumberWithStr(999, "qeldata record: no dimension sizes");
-    if (r->numDims > 0 && elementsOf(r) < 0) source->errorNumberWithStr(999, "qeldata record: bad dimension sizes");
-    if (r->mapped && r->numDims > 0 && !r->mappings) source->errorNumberWithStr(999, "qeldata record: no mappings");
+        raiseNamed(source, NamedError::qeldataBadDimCount, r->numDims);
+    if (r->numDims > 0 && !r->dimSizes) raiseNamed(source, NamedError::qeldataNoDimSizes);
+    if (r->numDims > 0 && elementsOf(r) < 0) raiseNamed(source, NamedError::qeldataBadDimSizes);
+    if (r->mapped && r->numDims > 0 && !r->mappings) raiseNamed(source, NamedError::qeldataNoMappings);
     for (int i = 0; r->mapped && i < r->numDims; ++i)
         if (r->mappings[i].type != QDC_LINEAR && r->mappings[i].type != QDC_LOG)
-            source->errorNumberWithStrWithInt(999, "qeldata record: bad mapping type ", r->mappings[i].type);
+            raiseNamed(source, NamedError::qeldataBadMappingType, r->mappings[i].type);
     if (r->numEnumStrings < 0 || (r->numEnumStrings > 0 && !r->enumStrings))
-        source->errorNumberWithStr(999, "qeldata record: bad enumeration texts");
+        raiseNamed(source, NamedError::qeldataBadEnumTexts);
     for (int i = 0; i < r->numEnumStrings; ++i)
-        if (!r->enumStrings[i]) source->errorNumberWithStr(999, "qeldata record: bad enumeration texts");
+        if (!r->enumStrings[i]) raiseNamed(source, NamedError::qeldataBadEnumTexts);
     if (!r->value && (r->numDims == 0 || elementsOf(r) > 0))
-        source->errorNumberWithStr(999, "qeldata record: no value");
+        raiseNamed(source, NamedError::qeldataNoValue);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/printfformat.h"
 #include "runtime/qdccheck.h"
@@ -59,7 +60,7 @@ Container* Real::checkQD() {
     const VS* vs = vsp();
     const bool holdsDoubles = vs->kind == QEL_DOUBLE || ((vs->kind == QEL_ARRAY || vs->kind == QEL_WAVEFORM) &&
                                                          vs->element && vs->element->kind == QEL_DOUBLE);
-    if (!holdsDoubles) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!holdsDoubles) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -84,7 +85,7 @@ std::int16_t Real::shortValue() { return conRealToInt16(single(), this); }
 std::int32_t Real::longValue() { return conRealToInt32(single(), this); }
 
 void Real::refuseStore() const {
-    if (isAlternate()) errorNumberWithStr(999, "invalid operation -- container is locked");
+    if (isAlternate()) raiseNamed(this, NamedError::containerLocked);
     if (isArray()) errorNumber(410);
 }
 
@@ -135,7 +136,7 @@ Real* Real::convertToUnits(int unit) {
     case 1: return this;
     case 2: factor = 57.29577951308232; break;
     case 3: factor = 63.66197723675814; break;
-    default: errorNumberWithStr(999, "illegal unit specification");
+    default: raiseNamed(this, NamedError::illegalUnit);
     }
     double* x = writableElements();
     std::for_each(x, x + curNumElements(), [factor](double& v) { v *= factor; });
@@ -155,7 +156,7 @@ double Real::evalRealAt(const double* at) {
     if (!isMapped()) errorNumber(450);
     if (numDims() != 1) errorNumber(523);
     const std::int32_t mapping = mappingAtDim(1);
-    if (mapping != 1 && mapping != 2) errorNumberWithStr(999, "unknown mapping");
+    if (mapping != 1 && mapping != 2) raiseNamed(this, NamedError::unknownMapping);
     const double* y = elements();
     const std::int32_t n = curNumElements();
     if (n == 1) return y[0];

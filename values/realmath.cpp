@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "values/exprop.h"
 #include "values/functable.h"
@@ -40,9 +41,9 @@ constexpr double tolerance = 1.0e-7;
 // Int32 for the logical operations.
 void requireFamily(const RealMath* self, bool logical, const Container* result) {
     if (logical) {
-        if (!result || !result->isLongInt()) self->errorNumberWithStr(999, "target is not integer ... unable to coerce");
+        if (!result || !result->isLongInt()) raiseNamed(self, NamedError::targetNotInteger);
     } else if (!result || !result->isReal()) {
-        self->errorNumberWithStr(999, "target is not real ... unable to coerce");
+        raiseNamed(self, NamedError::targetNotReal);
     }
 }
 
@@ -235,7 +236,7 @@ Container* RealMath::executeWithResult(ExprOp op, Container* operand, Container*
     case ExprOp::EXPON: return exponResult(operand, result);
     case ExprOp::MODULO: return moduloResult(operand, result);
     case ExprOp::DIV: return divResult(operand, result);
-    default: errorNumberWithStrWithInt(999, "unsupported function ", static_cast<long>(op));
+    default: raiseNamed(this, NamedError::unsupportedFunction, static_cast<long>(op));
     }
 }
 

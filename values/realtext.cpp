@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/object.h"
 #include "values/formatter.h"
@@ -96,7 +97,7 @@ std::string notationText(double x, const Formatter* format, int width, const Obj
         if (!std::isfinite(mantissa)) return "***";
         return printed("%.*fE%hd", d, mantissa, r);
     }
-    default: source->errorNumberWithStr(999, "Unknown notation");
+    default: raiseNamed(source, NamedError::unknownNotation);
     }
 }
 
@@ -116,7 +117,7 @@ std::string timeStampText(double x, const Formatter* format, const Object* sourc
     case Formatter::dateOnly: return date();
     case Formatter::timeOnly: return time();
     case Formatter::deltaTime: return tsFormatDelTime(x, format->timeFormat(), source);
-    default: source->errorNumberWithStr(999, "Unknown notation");
+    default: raiseNamed(source, NamedError::unknownNotation);
     }
 }
 
@@ -242,7 +243,7 @@ int conFormattedRealWidth(const Formatter* format, const Object* source) {
         case Formatter::dateOnly: return dateWidth;
         case Formatter::timeOnly: return timeWidth;
         case Formatter::deltaTime: return base + 2;
-        default: source->errorNumberWithStr(999, "Unknown notation");
+        default: raiseNamed(source, NamedError::unknownNotation);
         }
     }
     default: return 10;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "values/fftroutines.h"
@@ -93,7 +94,7 @@ void filterInto(const double* f, std::int32_t g, const double* x, std::int32_t n
 
 // 999 unless the result holds doubles; then it takes the receiver's shape.
 void prepareResult(const Container* self, Container* result) {
-    if (!result || !result->isReal()) self->errorNumberWithStr(999, "target is not real ... unable to coerce");
+    if (!result || !result->isReal()) raiseNamed(self, NamedError::targetNotReal);
     result->conformTo(self);
 }
 
@@ -171,7 +172,7 @@ RealVMath* RealVMath::reverse() {
 RealVMath* RealVMath::fftInto(Container* target) {
     if (target && target->isComplex()) return fftz(target);
     if (target && target->isPComplex()) return fftp(target);
-    errorNumberWithStr(999, "unknown datatype");
+    raiseNamed(this, NamedError::unknownDatatype);
 }
 
 RealVMath* RealVMath::fftz(Container* target) { return transformInto(target, false); }
@@ -182,8 +183,7 @@ RealVMath* RealVMath::transformInto(Container* target, bool polar) {
     vecRequireVector(this);
     if (!target || !target->isVector()) errorNumberWithInt(413, 1);
     if (polar ? !target->isPComplex() : !target->isComplex())
-        errorNumberWithStr(999, polar ? "target is not pcomplex, unable to coerce"
-                                      : "target is not complex, unable to coerce");
+        raiseNamed(this, polar ? NamedError::targetNotPComplex : NamedError::targetNotComplex);
     const std::int32_t n = curNumElements();
     if (n <= 2) return this;
     target->curNumElements(fftBinCount(n));
@@ -257,7 +257,7 @@ RealVMath* RealVMath::convolve(Container* filter, Container* result, bool correl
     if (!b) b = filter->as(Real::classRecord());
     if (!b) errorNumberWithStrWithStr(413, "1", "real");
     if (n1 == 0 || n2 == 0) errorNumber(400);
-    if (!result || !result->isReal()) errorNumberWithStr(999, "target is not real ... unable to coerce");
+    if (!result || !result->isReal()) raiseNamed(this, NamedError::targetNotReal);
 
     const std::int32_t count = n1 + n2 - 1;
     const double* filterElements = doublesOf(b);
@@ -600,7 +600,7 @@ Container* RealVMath::vectorProdOfCrossedWithResult(Container* a, Container* b, 
     if (!ra || ra->curNumElements() != 3 || !rb || rb->curNumElements() != 3)
         errorNumberWithStrWithStrWithStr(402, "", typeStr(), shapeStrClass(1));
     if (!result || !result->isReal() || !result->isVector())
-        errorNumberWithStr(999, "target operand is not a real array");
+        raiseNamed(this, NamedError::targetNotRealArray);
     const double* p = doublesOf(ra);
     const double* q = doublesOf(rb);
     const double cross[3] = {p[1] * q[2] - q[1] * p[2], q[0] * p[2] - p[0] * q[2], p[0] * q[1] - q[0] * p[1]};

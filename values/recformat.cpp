@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdchandle.h"
@@ -44,7 +45,7 @@ std::string elementText(const VS* vs, const void* p, Formatter* format) {
     case QEL_PCOMPLEX: return PComplex::formatPComplexUsingWidth(static_cast<const double*>(p), format, width);
     case QEL_COORD:
         return Coord::formatCoordNumDimsUsingWidth(static_cast<const double*>(p), vs->numCoordDims, format, width);
-    default: Record::classRecord()->errorNumberWithStr(999, "can't call convertToStr on this type");
+    default: raiseNamed(Record::classRecord(), NamedError::noTextForType);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
@@ -100,7 +101,7 @@ int compareValues(const VS* field, const void* a, const void* b, bool caseSensit
     }
     case QEL_COMPLEX: Record::classRecord()->errorNumberWithStr(440, "Complex");
     case QEL_PCOMPLEX: Record::classRecord()->errorNumberWithStr(440, "PComplex");
-    default: Record::classRecord()->errorNumberWithStr(999, "'compareValues' not defined for this type.");
+    default: raiseNamed(Record::classRecord(), NamedError::recordCompareOfType);
     }
 }
 
@@ -141,7 +142,7 @@ std::int32_t RecMath::pairedCount(const char* opText, const Record* partner) con
 }
 
 bool RecMath::compareForFunc(ExprOp op, Container* other) {
-    if (!other) errorNumberWithStr(999, "Other is nil");
+    if (!other) raiseNamed(this, NamedError::otherIsNilRecord);
     const Record* partner = other->isRecord() ? static_cast<Record*>(other) : nullptr;
     const std::int32_t count = pairedCount(exprOpText(op), partner);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -249,9 +250,9 @@ Container* RecMath::executeGuts(ExprOp op, Container* other, Container* result) 
 
 Container* RecMath::executeGutsWithWithResult(ExprOp op, Container* value, Container* record, Container* result) {
     const ClassRecord* cls = classRecord();
-    if (!record) cls->errorNumberWithStr(999, "execGuts: with: with:nil");
+    if (!record) raiseNamed(cls, NamedError::recordMathOfNil);
     if (!result || !result->isRecord()) cls->errorNumberWithStrWithStr(464, "target", record->typeStr());
-    if (!record->isRecord()) cls->errorNumberWithStr(999, "execGuts: with: with:non-Record");
+    if (!record->isRecord()) raiseNamed(cls, NamedError::recordMathOfNonRecord);
     const auto* r = static_cast<Record*>(record);
     QdcPtr out(qdcCopy(r->qdp()));
     const VS* desc = recordDesc(out->vs);
@@ -271,7 +272,7 @@ Container* RecMath::executeGutsWithWithResult(ExprOp op, Container* value, Conta
 // Concatenating
 
 ContMath* RecMath::concatResult(Container* other, Container* result) {
-    if (!result || !result->isRecord()) errorNumberWithStr(999, "target is not Record - unable to coerce");
+    if (!result || !result->isRecord()) raiseNamed(this, NamedError::targetNotRecord);
     if (!result->isVector()) errorNumberWithInt(413, 1);
     Container* more = nullptr;
     Owned<Container> copied;

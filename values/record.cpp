@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdcconform.h"
@@ -136,7 +137,7 @@ Object* Record::initialize() {
 Container* Record::checkQD() {
     super::checkQD();
     const VS* vs = recordDesc(vsp());
-    if (!vs || vs->kind != QEL_RECORD) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!vs || vs->kind != QEL_RECORD) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -202,7 +203,7 @@ Container* Record::getFieldNamed(const char* name) const {
 
 double Record::sumOfFieldNamed(const char* name) const {
     const std::int16_t field = schemaFieldNdx(name);
-    if (field < 0) errorNumberWithStrWithStr(999, "no field named:", name ? name : "");
+    if (field < 0) raiseNamed(this, NamedError::noFieldNamed, name ? name : "");
     const VS* fd = schema()->fields[field].vs;
     const std::int32_t offset = schema()->fields[field].offset;
     const auto* data = qdcBytes(qdp()->data);
@@ -234,7 +235,7 @@ double Record::sumOfFieldNamed(const char* name) const {
             sum += v;
             break;
         }
-        default: errorNumberWithStrWithStr(999, "can't sum this field:", name);
+        default: raiseNamed(this, NamedError::cannotSumField, name);
         }
     }
     return sum;
@@ -323,7 +324,7 @@ Record* Record::addFieldNamed(Container* value, const char* name) {
 }
 
 Record* Record::addFieldNamedAtFieldNdx(Container* value, const char* name, std::int16_t index) {
-    if (!value) errorNumberWithStr(999, "no value for the field");
+    if (!value) raiseNamed(this, NamedError::noValueForField);
     qdcAddFieldAt(writableQdp(), value->qdp(), name, index);
     return this;
 }
@@ -384,7 +385,7 @@ Record* Record::copyDataBlockFromIntoFieldNdxAtOffset(const Container* value, st
     if (element < 0 || element >= curNumElements()) boundsErrorRange(element, 0, curNumElements() - 1);
     const QdcField& f = schema()->fields[field];
     if (!value || !qdcConforms(value->vsp(), f.vs, QDC_SAME_MAPPINGS))
-        errorNumberWithStr(999, "trying to copy invalid data into record");
+        raiseNamed(this, NamedError::invalidDataForRecord);
     unsigned char* to = qdcBytes(writableQdp()->data) + std::int64_t{element} * schema()->numBytesRequired + f.offset;
     // The new texts are copied before the old ones go, so a failed copy loses nothing.
     std::vector<unsigned char> fresh(static_cast<std::size_t>(f.vs->numBytesRequired));
@@ -422,7 +423,7 @@ Record* Record::buildErrorRecord(std::int32_t number, const char* message, const
 Record* Record::fieldConformToNamed(Container* value, const char* name) {
     const std::int16_t field = schemaFieldNdx(name);
     if (field < 0) errorNumberWithStrWithStrWithStr(628, "'", name ? name : "", "'");
-    if (!value) errorNumberWithStr(999, "no value to conform to");
+    if (!value) raiseNamed(this, NamedError::noValueToConformTo);
     ClassRecord* cls = value->class_();
     const std::int16_t count = numFields();
     std::vector<const char*> names;
@@ -465,7 +466,7 @@ Record* Record::fieldConformToNamed(Container* value, const char* name) {
 
 Container* Record::conformTo(const Container* other) {
     if (other == this) return this;
-    if (!other || !other->isRecord()) errorNumberWithStr(999, "not a record");
+    if (!other || !other->isRecord()) raiseNamed(this, NamedError::notRecord);
     QdcPtr out(qdcCopy(other->qdp()));
     const VS* record = recordDesc(out->vs);
     for (std::int32_t i = 0; i < other->curNumElements(); ++i) {
@@ -505,7 +506,7 @@ void Record::getFrom(const char* keyword, Stream* reader) {
     QDC* qdc = writableQdp();
     // Only a schema of no bytes may go with data already there: it holds no texts.
     if (qdc->data && schema()->numBytesRequired > 0)
-        errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");
+        raiseNamed(this, NamedError::recordSchemaHasData);
     replaceSchema(conReadRecordSchema(reader));
 }
 
@@ -524,18 +525,18 @@ void Record::replaceSchema(VS* record) {
     qdcLayoutRecord(qdc->vs);
     // Zeroed, so the texts of the elements start empty until the data block fills them.
     if (qdc->vs->numBytesRequired > 0 && !qdcResizeData(qdc, 0, qdc->vs->numBytesRequired))
-        errorNumberWithStr(999, "out of memory for record data");
+        raiseNamed(this, NamedError::recordDataOutOfMemory);
 }
 
 Record* Record::vsp(VS* descriptor) {
-    if (qdp()->data) errorNumberWithStr(999, "Changing record schema, but there is already alloced data");
+    if (qdp()->data) raiseNamed(this, NamedError::recordSchemaDataAllocated);
     ++descriptor->refCount;
     replaceSchema(descriptor);
     return this;
 }
 
 Record* Record::useSchemaFrom(VS* descriptor) {
-    if (qdp()->data) errorNumberWithStr(999, "unable to re-assign record schema, data for record already exists.");
+    if (qdp()->data) raiseNamed(this, NamedError::recordSchemaHasData);
     ++descriptor->refCount;
     replaceSchema(descriptor);
     return this;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/functable.h"
 #include "values/waveform.h"
@@ -51,7 +52,7 @@ Container* SpecMath::applyArgsCount(FuncCode code, Container** args, int count) 
     case FuncCode::MINOR: case FuncCode::COFACTOR: case FuncCode::MATMULTIPLY: case FuncCode::MATDIVIDE:
         errorNumberWithStr(440, typeStr());
     case FuncCode::CONVOLVE:
-        errorNumberWithStrWithStrWithStr(999, funcNameForCode(code), " function not yet implemented in ", typeStr());
+        raiseNamed(this, NamedError::functionNotImplementedFor, funcNameForCode(code), typeStr());
     case FuncCode::BARTLET: case FuncCode::HAMMING: case FuncCode::HANNING: case FuncCode::BLACKMAN:
     case FuncCode::RECT: return windowed(code, args, count);
     case FuncCode::IFFT: return ifft();

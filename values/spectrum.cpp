@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdchandle.h"
@@ -28,7 +29,7 @@ Container* Spectrum::checkQD() {
     const VS* vs = vsp();
     const bool spectrum =
         vs->kind == QEL_SPECTRUM || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_SPECTRUM);
-    if (!spectrum) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!spectrum) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }

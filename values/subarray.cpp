@@ -9,6 +9,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
@@ -162,7 +163,7 @@ void sliceLimits(std::int32_t type, double lower, double upper, std::int32_t n, 
         thru = std::pow(10.0, low + step * (last + 1));
         return;
     }
-    default: errNumberWithStr(999, "unknown domain mapping");
+    default: errNamed(NamedError::unknownDomainMapping);
     }
 }
 
@@ -219,7 +220,7 @@ Container* Container::copySubArrayTo(SubArraySpec* spec, Container* destination)
             if (spec->kind[k] == SUBSCRIPT_RANGE)
                 sliceLimits(type, lower, upper, from->dimSizeAt(dim), spec->first[k], spec->last[k], lower, upper);
             else if (type != QDC_LINEAR && type != QDC_LOG)
-                errNumberWithStr(999, "unknown domain mapping");
+                errNamed(NamedError::unknownDomainMapping);
             to->atDimPutMapping(toDim, static_cast<std::int16_t>(type));
             to->atDimPutRange(toDim, lower, upper);
         }
@@ -233,7 +234,7 @@ Container* Container::copyIntoSubArrayFrom(SubArraySpec* spec, const Container* 
     refuseAlternate();
     Selection selection;
     checkBracket(spec, vsp(), "target data", 432, selection);
-    if (!source) errNumberWithStr(999, "no value to assign");
+    if (!source) errNamed(NamedError::noValueAssign);
     checkShape(selection, source, 432);
     checkElements(vsp(), source->vsp());
     conCopySubArrayIn(spec, source->rawBits(), writableBits(), 0, qdp());
@@ -245,7 +246,7 @@ Container* Container::copyIntoSubArrayRecordNumSubsFromSourceAlt(AccessPathEleme
     refuseAlternate();
     if (converted) *converted = nullptr;
     if (!path || count <= 0 || count > INT16_MAX) errNumber(416);
-    if (!source) errNumberWithStr(999, "no value to assign");
+    if (!source) errNamed(NamedError::noValueAssign);
 
     Selection selection;
     const VS* vs = vsp();

@@ -1,5 +1,6 @@
 #include "values/trigmode.h"
 
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -9,7 +10,7 @@ double trigFactorFromRadians(int unit, const Object* source) {
     case 1: return 1;
     case 2: return 57.29577951308232;
     case 3: return 63.66197723675814;
-    default: source->errorNumberWithStr(999, "illegal unit specification");
+    default: raiseNamed(source, NamedError::illegalUnit);
     }
 }
 

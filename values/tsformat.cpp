@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/clock.h"
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -136,9 +137,9 @@ const char* tsFormatTime(double seconds, const char* zone, int format, int hourB
         hours %= 12;
         if (hours == 0) hours = 12;
     } else if (hourBase != 2) {
-        source->errorNumberWithStr(999, "unknown chrono base");
+        raiseNamed(source, NamedError::unknownChronoBase);
     }
-    if (format < 11 || format > 14) source->errorNumberWithStrWithInt(999, "do not recognize time format ", format);
+    if (format < 11 || format > 14) raiseNamed(source, NamedError::unknownTimeFormat, format);
     const long minutes = (s % 3600) / 60;
     const bool twelve = hourBase == 1;
     int at = 0;
@@ -170,7 +171,7 @@ const char* tsFormatDelTime(double seconds, int format, const Object* source) {
         std::snprintf(text, sizeof text, "%s%.f/%02ld:%02ld:%02ld", sign, std::floor(h / 24),
                       static_cast<long>(std::fmod(h, 24)), m, s);
         break;
-    default: source->errorNumberWithStrWithInt(999, "do not recognize relative time format ", format);
+    default: raiseNamed(source, NamedError::unknownRelativeTimeFormat, format);
     }
     return text;
 }

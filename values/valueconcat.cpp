@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 
 namespace qel {
 
 void conConcatValues(Container* self, Container* operand, Container* result) {
-    if (!result || result->class_() != self->class_()) self->errorNumberWithStr(999, "source and target not same. ");
+    if (!result || result->class_() != self->class_()) raiseNamed(self, NamedError::concatTargetOfOtherClass);
     if (!result->isVector()) self->errorNumberWithInt(413, 1);
     Container* joined = operand;
     Owned<Container> copy;

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "values/container.h"
 
@@ -20,7 +21,7 @@ double vecMappedStep(const Container* value) {
     switch (value->mappingAtDim(1)) {
     case 1: return (thru - from) / n;
     case 2: return (std::log10(thru) - std::log10(from)) / n;
-    default: value->errorNumberWithStr(999, "unknown dim mapping");
+    default: raiseNamed(value, NamedError::unknownDimMapping);
     }
 }
 
@@ -74,7 +75,7 @@ void vecConvolveInts(Container* x, Container* filter, Container* result, bool co
     if (n1 == 0 || n2 == 0) x->errorNumber(400);
     // The result's elements are written as T.
     if (!result || result->elementSize() != x->elementSize() || result->evaltype() != x->evaltype())
-        x->errorNumberWithStr(999, "unknown datatype");
+        raiseNamed(x, NamedError::unknownDatatype);
     const std::int32_t count = n1 + n2 - 1;
     // Summed apart first: the result may be one of the operands.
     std::vector<T> sums(static_cast<std::size_t>(count));

@@ -5,6 +5,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdccheck.h"
 #include "runtime/qdccreate.h"
 #include "runtime/qdchandle.h"
@@ -34,7 +35,7 @@ Container* Waveform::checkQD() {
     const VS* vs = vsp();
     const bool waveform =
         vs->kind == QEL_WAVEFORM || (vs->kind == QEL_ARRAY && vs->element && vs->element->kind == QEL_WAVEFORM);
-    if (!waveform) errorNumberWithStr(999, "bad type/qdp combo");
+    if (!waveform) raiseNamed(this, NamedError::wrongValueLayout);
     qdcCheck(qdp());
     return this;
 }
@@ -47,8 +48,8 @@ double Waveform::stepSize() const {
 }
 
 Waveform* Waveform::timebase(double span) {
-    if (isAlternate()) errorNumberWithStr(999, "container is READ ONLY ... cannot modify");
-    if (!usableSpan(span)) errorNumberWithStr(999, "upper limit for timebase must be > lower limit");
+    if (isAlternate()) raiseNamed(this, NamedError::waveformReadOnly);
+    if (!usableSpan(span)) raiseNamed(this, NamedError::timebaseNotIncreasing);
     Container::atDimPutRange(1, 0, span);
     return this;
 }
@@ -62,8 +63,8 @@ Container* Waveform::numDims(std::int16_t n) {
 }
 
 Container* Waveform::atDimPutRange(std::int16_t dim, double lower, double upper) {
-    if (dim > 1) errorNumberWithStr(999, "waveforms can only have one dim");
-    if (!(upper > lower)) errorNumberWithStr(999, "upper limit for timebase must be > lower limit");
+    if (dim > 1) raiseNamed(this, NamedError::waveformOneDim);
+    if (!(upper > lower)) raiseNamed(this, NamedError::timebaseNotIncreasing);
     return Container::atDimPutRange(dim, 0, upper - lower);
 }
 

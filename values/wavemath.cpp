@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "values/exprop.h"
@@ -47,7 +48,7 @@ Container* WaveMath::executeWithResult(ExprOp op, Container* operand, Container*
     RealForms forms{};
     if (!operand || !formsOf(op, &forms)) return super::executeWithResult(op, operand, result);
     if (curNumElements() == 0) errorNumber(400);
-    if (!result || !result->isWaveform()) errorNumberWithStr(999, "target is not waveform ... unable to coerce");
+    if (!result || !result->isWaveform()) raiseNamed(this, NamedError::targetNotWaveform);
     if (Container* wave = operand->as(Waveform::classRecord())) {
         if (!numAlmostEqual(timebase(), static_cast<WaveMath*>(wave)->timebase(), 1e-7)) {
             addErrorInfo("Timebases are not equivalent");

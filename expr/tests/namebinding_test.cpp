@@ -63,8 +63,10 @@ TEST_F(NameBindingTest, UserFunctionsShadowBuiltInsOnlyIn3x) {
     }
     expectAll({
         {COMPAT_4X, "sqrt(4)", "Real 2"},
-        // The stand-in is bound but cannot be called.
-        {COMPAT_3X, "sqrt(4)", "error 999: Internal Error:  in doFuncGuts with no symFunc"},
+        // The stand-in is bound but cannot be called: only a fault of ours leaves a call unbound.
+        {COMPAT_3X, "sqrt(4)",
+         "error 999: Internal Error:  in doFuncGuts with no symFunc|This is a fault in Qel itself, not in the program "
+         "or its files."},
         // In Standard mode the symbol table comes first: a pin named abs is no function.
         {COMPAT_50, "abs(1)",
          "error 440: Invalid operation for data type Local Input/Output Terminal, expected type ActiveX Object or "

@@ -125,7 +125,8 @@ TEST_F(PropertyLists, AMissingHandlerIsNamedByItsRoleAndProperty) {
     list->addPropExtTypeFlagsSetGetDefEnabled("Width", "Width", 1, PROP_NONE, "setWidth:", "width", nullptr,
                                               "widthEnabled");
     EXPECT_EQ(raisedCode([&] { list->bindFuncsUsing(owner); }), 999);
-    EXPECT_EQ(errorInfo(), std::vector<std::string>{"PropertyList can't find the 'enabled' handler for 'Width' property"});
+    EXPECT_EQ(errorInfo(), (std::vector<std::string>{"PropertyList can't find the 'enabled' handler for 'Width' property",
+                                                      internalFaultInfo}));
     EXPECT_TRUE(list->needsBinding());
 }
 
@@ -192,7 +193,9 @@ TEST_F(PropertyLists, MergeConflictsNameWhatDiffers) {
         const Raised r = raised([&] { mine->addIfAbsentByInternalNameFromModelClass(theirs, PropertyOwner::classRecord()); });
         EXPECT_EQ(r.code, 999) << c.name;
         EXPECT_EQ(r.message, c.summary) << c.name;
-        EXPECT_EQ(errorInfo(), c.info) << c.name;
+        std::vector<std::string> info = c.info;
+        info.emplace_back(internalFaultInfo);  // a table that disagrees with another is a fault of ours
+        EXPECT_EQ(errorInfo(), info) << c.name;
         EXPECT_EQ(mine->size(), 1) << c.name;
         errClear();
     }
