@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -22,7 +23,7 @@ const char* after(const char* text, std::size_t n) { return text + std::min(n, s
 
 std::string objectDeclarationText(const ComObjRec* record) {
     const std::int32_t kind = record->declaredObjectKind;
-    if (kind < COM_DECLARED_ENVIRONMENT || kind > COM_DECLARED_ANY) errNumberWithStr(999, "Invalid Object type");
+    if (kind < COM_DECLARED_ENVIRONMENT || kind > COM_DECLARED_ANY) errNamed(NamedError::objectKindUnknown);
     std::string text = kindWords[kind - 1];
     if (record->declaredObjectType) {
         text += record->eventsEnabled ? "ON " : "OFF ";
