@@ -362,6 +362,7 @@ TEST_F(UserFuncCall, AnEditBetweenTwoOutsideCallsTakesEffect) {
         UserFunc* outer = function("Outer", "Twice(A) + 1");
         EXPECT_EQ(call(twice, 5), 10) << modeName(mode);
         EXPECT_EQ(call(outer, 5), 11) << modeName(mode);
+        EXPECT_EQ(call(outer, 6), 13) << modeName(mode);
         EXPECT_EQ(call(twice, 6), 12) << modeName(mode);
         edit(twice, "A*3");
         EXPECT_EQ(call(twice, 5), 15) << modeName(mode);
