@@ -67,7 +67,7 @@ void ExecuteEngine::runChildCall(UserFunc* function, bool compiled, QDC* const* 
         ParmList* ins;
         ~Settle() {
             if (ins) ins->initializedForInput();
-            if (auto* interp = dynamic_cast<Tascor*>(child)) interp->forgetTasks();
+            if (child->isKindOf(Tascor::classRecord())) static_cast<Tascor*>(child)->forgetTasks();
             else child->flush();
             parent->putChildBack(child);
         }

@@ -8,6 +8,7 @@
 #include "engine/codelister.h"
 #include "engine/compilejob.h"
 #include "engine/enginesession.h"
+#include "engine/runcode.h"
 #include "engine/sparescalar.h"
 #include "expr/exprnode.h"
 #include "model/nportdev.h"
@@ -57,6 +58,9 @@ PCode* PCode::generate(CompileJob& job, std::int32_t numObjects, bool fromStart)
     return code.release();
 }
 
+PCode::PCode() = default;
+PCode::~PCode() = default;
+
 Object* PCode::initialize() {
     Object::initialize();
     genDebugInstr_ = !runOnly && engineSession().debuggingEnabledForCompiler;
@@ -73,7 +77,13 @@ Object* PCode::free() {
     inputs_.reset();
     outputs_.reset();
     freeLocalStorage();
+    kept_.reset();
     return Object::free();
+}
+
+RunCode* PCode::keepRunCode(std::unique_ptr<RunCode> run) {
+    kept_ = std::move(run);
+    return kept_.get();
 }
 
 std::int32_t PCode::refer(NPortDevice* object) {

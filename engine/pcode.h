@@ -26,6 +26,7 @@ namespace qel {
 class CompileJob;
 class ExprNode;
 class NPortDevice;
+class RunCode;
 class Terminal;
 struct FuncTableRow;
 
@@ -50,6 +51,9 @@ public:
     // raises frees what was built and raises the same number again.
     static PCode* generate(CompileJob& job, std::int32_t numObjects, bool fromStart);
 
+    // Out of line: the kept decoded form is known only there.
+    PCode();
+    ~PCode() override;
     Object* initialize() override;
     Object* free() override;
 
@@ -125,6 +129,12 @@ public:
     void freeLargeQDCs();
     void freeLocalStorage();
 
+    // The decoded form that calls from outside compiled code run, kept from call to
+    // call: it goes with this code, which an edit of the context replaces. Nil when
+    // none is kept, or once an object the code names has been freed.
+    RunCode* keptRunCode() const { return uncompiled_ ? nullptr : kept_.get(); }
+    RunCode* keepRunCode(std::unique_ptr<RunCode> run);
+
     // The listing goes to the p-code trace.
     void printPCode() const;
 
@@ -155,6 +165,7 @@ private:
     std::vector<QDC*> qdcs_;
     std::vector<QDC*> spares_;
     GuardCache guardCache_;
+    std::unique_ptr<RunCode> kept_;
 };
 
 }  // namespace qel

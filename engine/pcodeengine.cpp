@@ -240,12 +240,24 @@ const RunCode* PCodeEngine::runCodeFor(PCode* code) {
     // A loop calling one function asks for the same code each turn.
     if (code == lastDecoded_.first) return lastDecoded_.second;
     std::unique_ptr<RunCode>& slot = decoded_[code];
-    if (!slot) {
-        const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
-        slot = std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_, gotoHandlers());
-    }
+    if (!slot) slot = decode(code);
     lastDecoded_ = {code, slot.get()};
     return slot.get();
+}
+
+const RunCode* PCodeEngine::keptRunCodeFor(PCode* code) {
+    if (RunCode* kept = code->keptRunCode(); kept && kept->fused() == fuse_) {
+        kept->forgetRun();
+        return kept;
+    }
+    // Code naming a freed object is decoded afresh, as it now reads.
+    if (code->isUncompiled()) return runCodeFor(code);
+    return code->keepRunCode(decode(code));
+}
+
+std::unique_ptr<RunCode> PCodeEngine::decode(const PCode* code) {
+    const RegisterCounts counts{code->numReals(), code->numBytes(), code->numQDCs()};
+    return std::make_unique<RunCode>(code->words(), counts, code->refs(), fuse_, gotoHandlers());
 }
 
 const void* const* PCodeEngine::gotoHandlers() {
@@ -281,7 +293,7 @@ void PCodeEngine::startThread(PCode* code, NPortDevice* context, ParmList* input
         f->code = code;
         code->allocLocalStorage();
         f->regs = code->setStoragePtrsRealLongQdcByte();
-        t->resume = runCodeFor(code)->first();
+        t->resume = keptRunCodeFor(code)->first();
     }
     ready_.pushFront(t);
 }

@@ -96,6 +96,9 @@ public:
     const RunCode* runCodeFor(PCode* code);
     // The decoded forms go with a run: code may change before the next one.
     void forgetDecoded();
+    // The decoded form a call from outside compiled code runs: the one the code keeps
+    // when there is one of this engine's kind, else made and kept.
+    const RunCode* keptRunCodeFor(PCode* code);
     // The record of the last error recovery reported; the next one frees it, and so
     // does forgetLastError.
     static Record* lastErrorRecord();
@@ -121,6 +124,7 @@ private:
     SliceEnd runSliceGoto(GreenThread* thread);
     // That table, which decoded code copies into its instructions.
     const void* const* gotoHandlers();
+    std::unique_ptr<RunCode> decode(const PCode* code);
     // At a slice's end: nothing the loop checks between slices has changed, and the
     // thread would be chosen again.
     bool keepsProcessor(GreenThread* t) const {

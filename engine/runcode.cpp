@@ -184,7 +184,7 @@ std::uint16_t realMathHandler(RealStep step) {
 
 RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts, const CodeRefs& refs, bool fuse,
                  const void* const* handlers)
-    : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs) {
+    : words_(words.begin(), words.end()), linked_(linkCode(words_, counts, refs)), refs_(&refs), fused_(fuse) {
     // One spare word, so the trap past the last word has words to point at.
     words_.push_back(0);
     const std::vector<LinkedInstr>& linked = linked_.instrs();
@@ -246,6 +246,19 @@ RunCode::RunCode(std::span<const PCodeWord> words, const RegisterCounts& counts,
 }
 
 RunCode::~RunCode() = default;
+
+void RunCode::forgetRun() {
+    for (CallSite& site : sites_) {
+        site.function = nullptr;
+        site.ready = site.held = false;
+        site.code = nullptr;
+        site.run = nullptr;
+        site.directFunction = nullptr;
+        site.directCallee = nullptr;
+        site.directGeneration = 0;
+    }
+    for (NameCache& names : names_) names = {};
+}
 
 CallSite* RunCode::siteFor(ExprNode* node) {
     for (CallSite& site : sites_)

@@ -104,6 +104,10 @@ public:
     const std::vector<std::int32_t>* emptiedOnEntry() const { return keepsScalars_ ? &emptied_ : nullptr; }
     // The code as a function's body that a call may run on doubles; nil when it is not one.
     const QuickBody* quickBody() const { return quick_.get(); }
+    bool fused() const { return fused_; }
+    // Forgets what a run found (the functions its calls bound, the variables found by
+    // name), so that code kept for the next run trusts nothing an edit between may undo.
+    void forgetRun();
 
     // What a trap raises: 999 with its reason; an instruction the engine has no
     // handler for raises as an unknown opcode.
@@ -131,6 +135,7 @@ private:
     const CodeRefs* refs_;
     bool runsObjects_ = false;
     bool keepsScalars_ = false;
+    bool fused_ = false;
     std::vector<std::int32_t> emptied_;
     std::unique_ptr<QuickBody> quick_;
 };

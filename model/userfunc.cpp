@@ -37,10 +37,11 @@ QEL_DEFINE_CLASS(UserFunc, nullptr);
 
 namespace {
 
-// The object a caller stands for on the call chain: a formula node's owner.
+// The object a caller stands for on the call chain: a formula node's owner. By class
+// record, not dynamic_cast: this runs on every call.
 NPortDevice* callerDevice(Object* caller) {
-    if (auto* node = dynamic_cast<ExprNode*>(caller)) return dynamic_cast<NPortDevice*>(node->owningNPort());
-    return dynamic_cast<NPortDevice*>(caller);
+    if (caller && caller->isKindOf(ExprNode::classRecord())) caller = static_cast<ExprNode*>(caller)->owningNPort();
+    return caller && caller->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(caller) : nullptr;
 }
 
 template <std::size_t N>

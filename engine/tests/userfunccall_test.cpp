@@ -335,6 +335,44 @@ TEST_F(UserFuncCall, OutsideCallsReuseOneChildEngine) {
     }
 }
 
+// A formula's call from outside compiled code runs the decoded form the function's
+// code keeps from call to call; an edit of the function, or of one it calls, between
+// two calls takes effect.
+TEST_F(UserFuncCall, AnEditBetweenTwoOutsideCallsTakesEffect) {
+    const auto call = [](UserFunc* f, double a) {
+        Container* area[] = {Real::new_()->realValue(a), nullptr};
+        Owned<Container> value;
+        escGuard([&] { value.reset(f->callFromFormula(nullptr, area, 1)); },
+                 [&](int code) { ADD_FAILURE() << code << " " << errorState.errorMessageBuffer; });
+        if (area[0]) area[0]->free();
+        return value ? value->realValue() : -1.0;
+    };
+    // The next run compiles what the edit uncompiled.
+    const auto edit = [&](UserFunc* f, const char* text) {
+        auto* body = static_cast<FormulaObject*>(f->deviceAt(0));
+        body->text = text;
+        body->tree.reset();
+        body->evalTree.reset();
+        body->uncompile();
+        EXPECT_EQ(run(), 0) << message;
+    };
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        UserFunc* twice = function("Twice", "A*2");
+        UserFunc* outer = function("Outer", "Twice(A) + 1");
+        EXPECT_EQ(call(twice, 5), 10) << modeName(mode);
+        EXPECT_EQ(call(outer, 5), 11) << modeName(mode);
+        EXPECT_EQ(call(outer, 6), 13) << modeName(mode);
+        EXPECT_EQ(call(twice, 6), 12) << modeName(mode);
+        edit(twice, "A*3");
+        EXPECT_EQ(call(twice, 5), 15) << modeName(mode);
+        EXPECT_EQ(call(outer, 5), 16) << modeName(mode);
+        edit(outer, "Twice(A) - 1");
+        EXPECT_EQ(call(outer, 5), 14) << modeName(mode);
+        EXPECT_EQ(call(twice, 2), 6) << modeName(mode);
+    }
+}
+
 // Renaming a function makes its callers look it up again; editing it recompiles them.
 TEST_F(UserFuncCall, CallersForgetARenamedFunctionAndRecompileAfterAnEdit) {
     newProgram(COMPAT_50);
