@@ -35,6 +35,14 @@ public:
     void clear() override;
     NPortDevice* disconnectInput(std::int16_t n) override;
 
+protected:
+    // Takes the Data input's value. A value of the held class is copied in place; with
+    // quiet set, an unchanged number then tells nobody, so a view that shows a number
+    // does not redraw it.
+    void takeData(bool quiet);
+    // The number shown, 0 when there is none (or it is no number).
+    double shownReal() const;
+
 private:
     Container* container_ = nullptr;
     DisplayFormat format_;
