@@ -14,6 +14,7 @@
 #include "editor/pconstant.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"
+#include "editor/pindicators.h"
 #include "editor/ptabvg.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"

@@ -27,6 +27,8 @@ public:
     AlphaNumeric* isIndexingEnabled(bool flag);
     // What the display shows: one line per element, "" while cleared or empty.
     std::string text() const;
+    // The number shown, 0 when there is none (or it is no number).
+    double shownReal() const;
     // The number format: its own formatter, else the shared default.
     DisplayFormat& numberFormat() { return format_; }
 
@@ -40,8 +42,6 @@ protected:
     // quiet set, an unchanged number then tells nobody, so a view that shows a number
     // does not redraw it.
     void takeData(bool quiet);
-    // The number shown, 0 when there is none (or it is no number).
-    double shownReal() const;
 
 private:
     Container* container_ = nullptr;
