@@ -97,8 +97,7 @@ Meter* Meter::isLogarithmic(bool flag) {
 
 StrArray* Meter::controlInputNames() const {
     Owned<StrArray> names(AlphaNumeric::controlInputNames());
-    names->addStr("Max Value");
-    names->addStr("Min Value");
+    ScaleRange::addPinNames(names.get());
     for (const BoundPin& p : boundPins) names->addStr(p.name);
     return names.release();
 }
@@ -115,12 +114,12 @@ void Meter::configControlInputNamedAt(const char* name, std::int16_t n) {
 }
 
 Meter* Meter::setMaxValue() {
-    if (range_.takePin(this, "Max Value", "Can't find max value terminal", true)) changed(Change::range);
+    range_.takeEnd(this, true);
     return this;
 }
 
 Meter* Meter::setMinValue() {
-    if (range_.takePin(this, "Min Value", "Can't find min value terminal", false)) changed(Change::range);
+    range_.takeEnd(this, false);
     return this;
 }
 

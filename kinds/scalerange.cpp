@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "runtime/msgruntime.h"
+#include "runtime/strarray.h"
 #include "values/container.h"
 #include "values/real.h"
 
@@ -66,13 +67,20 @@ bool ScaleRange::takeBound(NPortDevice* owner, const char* tag, const char* miss
     return true;
 }
 
-bool ScaleRange::takePin(NPortDevice* owner, const char* tag, const char* missing, bool maxEnd) {
+void ScaleRange::addPinNames(StrArray* names) {
+    names->addStr("Max Value");
+    names->addStr("Min Value");
+}
+
+void ScaleRange::takeEnd(NPortDevice* owner, bool maxEnd) {
     Real* end = maxEnd ? max_ : min_;
     double v = end->realValue();
-    if (!takeBound(owner, tag, missing, &v)) return false;
+    if (!takeBound(owner, maxEnd ? "Max Value" : "Min Value",
+                   maxEnd ? "Can't find max value terminal" : "Can't find min value terminal", &v))
+        return;
     end->realValue(v);
     end->changed();
-    return true;
+    owner->changed(Change::range);
 }
 
 }  // namespace qel

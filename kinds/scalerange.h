@@ -10,6 +10,7 @@ namespace qel {
 
 class NPortDevice;
 class Real;
+class StrArray;
 
 class ScaleRange {
 public:
@@ -26,13 +27,15 @@ public:
     bool isLogarithmic() const { return logarithmic_; }
     void isLogarithmic(bool flag) { logarithmic_ = flag; }
 
+    // "Max Value", "Min Value".
+    static void addPinNames(StrArray* names);
     // Binds "Min Value"/"MinValue" or "Max Value"/"MaxValue" on pin n to its action;
     // false for any other name.
     static bool bindPin(NPortDevice* owner, const char* name, std::int16_t n);
-    // Puts the value of owner's pin tagged tag into the real of target's end (999 with
-    // missing when there is no such pin; 520 for a value <= 0 on a logarithmic scale);
-    // answers whether the stored value changed.
-    bool takePin(NPortDevice* owner, const char* tag, const char* missing, bool maxEnd);
+    // Puts the value of owner's "Max Value" (or "Min Value") pin into that end (999 when
+    // there is no such pin; 520 for a value <= 0 on a logarithmic scale); the owner
+    // announces a changed range when the stored value changed.
+    void takeEnd(NPortDevice* owner, bool maxEnd);
     // The pin of a bound that is a plain double: the same checks, the value into *bound.
     bool takeBound(NPortDevice* owner, const char* tag, const char* missing, double* bound) const;
 

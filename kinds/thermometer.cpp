@@ -42,8 +42,7 @@ Thermometer* Thermometer::isLogarithmic(bool flag) {
 
 StrArray* Thermometer::controlInputNames() const {
     Owned<StrArray> names(Indicator::controlInputNames());
-    names->addStr("Max Value");
-    names->addStr("Min Value");
+    ScaleRange::addPinNames(names.get());
     return names.release();
 }
 
@@ -53,12 +52,12 @@ void Thermometer::configControlInputNamedAt(const char* name, std::int16_t n) {
 }
 
 Thermometer* Thermometer::setMaxValue() {
-    if (range_.takePin(this, "Max Value", "Can't find max value terminal", true)) changed(Change::range);
+    range_.takeEnd(this, true);
     return this;
 }
 
 Thermometer* Thermometer::setMinValue() {
-    if (range_.takePin(this, "Min Value", "Can't find min value terminal", false)) changed(Change::range);
+    range_.takeEnd(this, false);
     return this;
 }
 
