@@ -15,6 +15,7 @@
 #include "editor/pconstant.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"
+#include "editor/pindicators.h"
 #include "editor/ptabvg.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"

@@ -48,16 +48,23 @@ std::string AlphaNumeric::text() const {
     return text;
 }
 
-void AlphaNumeric::execute() {
+void AlphaNumeric::execute() { takeData(false); }
+
+double AlphaNumeric::shownReal() const {
+    return container_ && container_->isNumeric() && container_->isScalar() ? container_->realValue() : 0;
+}
+
+void AlphaNumeric::takeData(bool quiet) {
     Container* value = numInputs() >= 1 ? inputAt(1)->signal() : nullptr;
     if (container_ && value && container_->class_() == value->class_()) {
+        const double old = shownReal();
         container_->copyFrom(value);
         // The views hear of a change once it is made.
         const bool wasCleared = isCleared_;
         isCleared_ = false;
         if (wasCleared)
             changed(Change::executedNewValue);
-        else
+        else if (!quiet || shownReal() != old || !container_->isNumeric())
             container_->changed(Change::value);
         return;
     }

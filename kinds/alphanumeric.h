@@ -27,6 +27,8 @@ public:
     AlphaNumeric* isIndexingEnabled(bool flag);
     // What the display shows: one line per element, "" while cleared or empty.
     std::string text() const;
+    // The number shown, 0 when there is none (or it is no number).
+    double shownReal() const;
     // The number format: its own formatter, else the shared default.
     DisplayFormat& numberFormat() { return format_; }
 
@@ -34,6 +36,12 @@ public:
     void execute() override;
     void clear() override;
     NPortDevice* disconnectInput(std::int16_t n) override;
+
+protected:
+    // Takes the Data input's value. A value of the held class is copied in place; with
+    // quiet set, an unchanged number then tells nobody, so a view that shows a number
+    // does not redraw it.
+    void takeData(bool quiet);
 
 private:
     Container* container_ = nullptr;

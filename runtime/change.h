@@ -22,8 +22,10 @@ enum class Change : std::int16_t {
     outputDeleted = 7,     // index: the output gone
     title = 11,            // index 0: the title (a name) changed; index n: pin n's layout
     value = 12,            // the value or text changed
+    range = 13,            // an indicator's scale range or a colour alarm's text changed
     newModel = 14,         // a view was given its model
     lineChanged = 15,      // index: the line of a text model that changed
+    limits = 15,           // an indicator's limits or sub-ranges changed
     lineInserted = 16,     // index: the line inserted
     lineRemoved = 17,      // index: the line removed
     transactions = 20,     // a transaction list was parsed anew

@@ -162,6 +162,13 @@ public:
         return put(propRealPair, internal, external, flags, &detail::Invoker<Get>::call, &detail::Invoker<Set>::call,
                    nullptr, nullptr, nullptr);
     }
+    // The same, used (shown, saved, found) only while the test Enabled answers true.
+    template <void (K::*Get)(double*, double*) const, auto (K::*Set)(const double*, const double*),
+              bool (K::*Enabled)() const>
+    TypedProps& realPairWhen(const char* internal, const char* external, int flags = PROP_NONE) {
+        return put(propRealPair, internal, external, flags, &detail::Invoker<Get>::call, &detail::Invoker<Set>::call,
+                   nullptr, nullptr, nullptr, &detail::Invoker<Enabled>::call);
+    }
 
 private:
     template <std::int32_t T, auto Get, auto Set, auto Def>

@@ -123,10 +123,9 @@ TEST_F(KindLists, EveryKindClassIsARowsModelOrTheBaseOfOne) {
     EXPECT_GT(kindClasses, 0);
 }
 
-// Start-up binds each kind a saved program names by keyword to its class, but for the kinds
-// the shipped programs hold as placeholders (a Meter the kinds' tests replace).
+// Start-up binds each kind a saved program names by keyword to its class (the Meter the
+// kinds' tests stand their probe on too).
 TEST_F(KindLists, EveryKindTheShippedProgramsNameIsBound) {
-    const std::set<std::string> placeholders = {"METER"};
     std::set<std::string> keywords;
     for (const char* folder : {"examples", "editor/tests/data", "kinds/tests/data"})
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(projectSourceDir()) / folder)) {
@@ -142,12 +141,12 @@ TEST_F(KindLists, EveryKindTheShippedProgramsNameIsBound) {
                 keywords.insert(keyword.substr(0, keyword.find_first_of(")\n")));
             }
         }
-    ASSERT_GT(keywords.size(), placeholders.size());
+    ASSERT_FALSE(keywords.empty());
     for (const std::string& keyword : keywords) {
         const int index = IPFiler::indexOfDeviceName(keyword.c_str());
         ASSERT_GE(index, 0) << keyword;
         const DeviceTypeEntry& row = IPFiler::entryAt(index);
-        EXPECT_EQ(row.modelClass != nullptr, !placeholders.count(keyword)) << keyword;
+        EXPECT_NE(row.modelClass, nullptr) << keyword;
     }
 }
 

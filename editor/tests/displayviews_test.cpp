@@ -7,11 +7,15 @@
 #include "editor/enumfield.h"
 #include "editor/numformatvg.h"
 #include "editor/propdlg.h"
+#include "editor/pindicators.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptoggle.h"
 #include "editor/tests/frametesting.h"
 #include "editor/viewclasses.h"
 #include "kinds/alphanumeric.h"
+#include "kinds/coloralarm.h"
+#include "kinds/meter.h"
+#include "kinds/thermometer.h"
 #include "kinds/label.h"
 #include "kinds/logalpha.h"
 #include "kinds/toggle.h"
@@ -26,6 +30,7 @@
 #include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "toolkit/textview.h"
+#include "toolkit/ticmarks.h"
 #include "values/cstring.h"
 #include "values/formatter.h"
 #include "values/longint.h"
@@ -168,6 +173,43 @@ TEST_F(DisplayViewTest, TheNumberPageGivesTheDisplayItsOwnFormat) {
     Owned<PropDlg> dialog(PropDlg::new_());
     view<PLabel>(label)->addPropertiesTo(dialog.get());
     EXPECT_EQ(dialog->roloDex()->vgAtLabel("Number"), nullptr);
+}
+
+// The indicators' view keys read back as written: the layout, tic marks, logarithmic
+// scale, label spacing, brief mode and the zone colours that differ from the defaults; a
+// misspelt layout reads as vertical.
+TEST_F(DisplayViewTest, IndicatorViewsWriteWhatTheyRead) {
+    struct Case {
+        const char* keys;
+        std::vector<const char*> saved;
+    };
+    const Case bars[] = {
+        {"(layout horizontal)\n(noTics)\n(logDevice)\n(labelSpacing 3)\n(fastmode on)\n(hicolor \"Blue\")\n",
+         {"(layout horizontal)", "(noTics)", "(logDevice)", "(labelSpacing 3)", "(fastmode on)", "(hicolor \"Blue\")"}},
+        {"(layout vertcal)\n", {"(layout vertical)", "(fastmode off)"}},
+    };
+    for (const Case& c : bars) {
+        auto* from = view<PFillBar>(display<Thermometer>());
+        read(from, c.keys);
+        const std::string first = saved(from);
+        for (const char* key : c.saved) EXPECT_NE(first.find(key), std::string::npos) << key << "\n" << first;
+        EXPECT_EQ(first.find("midcolor"), std::string::npos) << first;
+        auto* to = view<PFillBar>(display<Thermometer>());
+        read(to, first.c_str());
+        EXPECT_EQ(saved(to), first);
+    }
+    auto* meter = view<PUmeter>(display<Meter>());
+    EXPECT_EQ(saved(meter).find("extratics"), std::string::npos);
+    read(meter, "(extratics)\n");
+    EXPECT_TRUE(meter->ticMarks()->drawingTicMarks());
+    EXPECT_NE(saved(meter).find("(extratics)"), std::string::npos) << saved(meter);
+    auto* alarm = view<PColorAlarm>(display<ColorAlarm>());
+    read(alarm, "(3dborder off)\n(layout rectangle)\n");
+    const std::string lamp = saved(alarm);
+    EXPECT_FALSE(alarm->isRound());
+    for (const char* key : {"(3dborder off)", "(layout rectangle)"}) EXPECT_NE(lamp.find(key), std::string::npos) << lamp;
+    EXPECT_EQ(lamp.find("midcolor"), std::string::npos) << "its own mid colour is its default";
+    EXPECT_TRUE(recording->cautions.empty());
 }
 
 TEST_F(DisplayViewTest, TheLabelShowsItsTextAndKeepsItsJustification) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The row the kinds' tests stand their probe on: a display that no kind of this folder
-// takes yet, so that a test's program loads with the probe in its place. Whoever runs
-// those programs with the real kinds reads the row from here.
+// The row the kinds' tests stand their probe on: the Meter display's, which the tests bind
+// to the probe, so that a test's program loads with the probe in its place. Run with the
+// real kinds, the programs show their values on Meters.
 
 namespace qel {
 

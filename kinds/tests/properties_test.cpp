@@ -152,6 +152,10 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"CALL", {"isLocked", "callFunc", "parmMode"}},
         {"SEQUENCER", transactions},
         {"ACTIVEXCONTROL", {"objectType", "variableName"}},
+        {"THERMOMETER", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
+        {"FILLBAR", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
+        {"TANK", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
+        {"COLORALARM", with(clearing, {"isIndexingEnabled", "split", "split2", "hilabel", "midlabel", "lowlabel"})},
     };
     return keys;
 }
@@ -196,6 +200,11 @@ std::string readBack(NPortDevice* object, const PropDesc* d) {
             h.get(props::ptr(&a), props::ptr(&b));
             return std::to_string(a) + "," + std::to_string(b);
         }
+        case propRealPair: {
+            double a = 0, b = 0;
+            h.get(props::ptr(&a), props::ptr(&b));
+            return std::to_string(a) + "," + std::to_string(b);
+        }
         case propTextList: {
             const auto* lines = reinterpret_cast<const StrArray*>(h.get());
             std::string all;
@@ -222,6 +231,11 @@ std::string write(NPortDevice* object, const PropDesc* d, const Sample& s) {
         case propIntegerPair:
             h.set(static_cast<Word>(s.integer), static_cast<Word>(s.integer + 1));
             return std::to_string(s.integer) + "," + std::to_string(s.integer + 1);
+        case propRealPair: {
+            const double b = s.real + 1;
+            h.set(props::ptr(&s.real), props::ptr(&b));
+            return std::to_string(s.real) + "," + std::to_string(b);
+        }
         case propTextList: {
             StrArray* lines = StrArray::new_();
             lines->addStr(s.text.c_str());

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "kinds/kindclasses.h"
-#include "kinds/tests/probekind.h"
 #include "runtime/testsupport/tempfolder.h"
 
 extern char** environ;
@@ -307,21 +305,15 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
 
 // Every program of the kinds' tests, run by qelrun as a user would run it; CTest runs
 // each as a test of its own, naming it in QEL_KINDS_PROGRAM (unset: all of them, one
-// after the other). Those tests stand their probe on a row no built kind takes
-// (probekind.h); while that holds, the row here is an AlphaNumeric display, which takes
-// what it is handed and shows it.
+// after the other). Those tests stand their probe on the Meter's row (probekind.h); here
+// the probes are real Meters, which show what they are handed.
 class KindsPrograms : public LauncherTest {
 protected:
     void runToItsEnd(const fs::path& program) {
         const std::string name = program.filename().string();
         SCOPED_TRACE(name);
-        std::string text = readText(program);
+        const std::string text = readText(program);
         ASSERT_FALSE(text.empty()) << "no program " << program;
-        if (!qel::kindClassNamed(qel::probeClassName)) {
-            const std::string probe = std::string(" ") + qel::probeKeyword + "\n";
-            for (std::size_t at; (at = text.find(probe)) != std::string::npos;)
-                text.replace(at, probe.size() - 1, " TEXTDISPLAY");
-        }
         std::ofstream(file(name)) << text;
         // Each runs as a script does, with no screen a dialog object could open.
         const qel::ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);

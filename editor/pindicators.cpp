@@ -1,0 +1,215 @@
+#include "editor/pindicators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "kinds/coloralarm.h"
+#include "kinds/meter.h"
+#include "runtime/classrecord.h"
+#include "runtime/stream.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/ticmarks.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PBarIndicator, nullptr);
+QEL_DEFINE_CLASS(PThermometer, nullptr);
+QEL_DEFINE_CLASS(PFillBar, nullptr);
+QEL_DEFINE_CLASS(PTank, nullptr);
+QEL_DEFINE_CLASS(PUmeter, nullptr);
+QEL_DEFINE_CLASS(PColorAlarm, nullptr);
+
+namespace {
+
+constexpr int margin = 8;
+// The meter's arc: from the minimum at 150 degrees clockwise over 120 degrees.
+constexpr double arcStart = 5 * std::numbers::pi / 6;
+constexpr double arcSweep = -2 * std::numbers::pi / 3;
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+// ---- The bar kinds
+
+PackedPoint PBarIndicator::defaultExtent() { return isVertical() ? PackedPoint(90, 180) : PackedPoint(200, 80); }
+
+void PBarIndicator::drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) {
+    d.setClipRegion(clip);
+    d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(at - PackedPoint(2, 2), size + PackedPoint(4, 4),
+                                                                          shadowColorIndex(), black(),
+                                                                          backgroundColorIndex(), highlightColorIndex());
+}
+
+// The tube ends in a bulb at its minimum, filled in the colour of the scale's minimum.
+void PThermometer::drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) {
+    PBarIndicator::drawBody(d, at, size, clip);
+    const bool v = isVertical();
+    const PackedPoint centre = v ? PackedPoint(at.x() + size.x() / 2, at.y() + size.y() + 9)
+                                 : PackedPoint(at.x() - 9, at.y() + size.y() / 2);
+    const double full = 2 * std::numbers::pi;
+    d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, 9, 0, full, black(), 1, ruleCopy, 0, clip);
+    const bool filled = indicator() && indicator()->container() && !indicator()->isCleared();
+    d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, 7, 0, full, filled ? lowColor() : backgroundColorIndex(),
+                                                               1, ruleCopy, 0, clip);
+}
+
+void PTank::drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) {
+    d.setClipRegion(clip);
+    d.fillColorIndexAtSizeRule(backgroundColorIndex(), at, size, ruleCopy);
+    d.drawBoxAtSizeWidthColorIndexRule(at - PackedPoint(2, 2), size + PackedPoint(4, 4), 2, black(), ruleCopy);
+}
+
+void PBarIndicator::displayView(DispDriver& d, Region* clip) {
+    const PackedPoint o = origin(), e = extent();
+    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, e, ruleCopy, clip);
+    const int top = readOutHeight(d);
+    drawReadOut(d, 0, clip);
+    prepareTics();
+    TicMarks* tics = ticMarks();
+    const bool ticsShown = tics->drawingTicMarks() || tics->drawingTicLabels();
+    PackedPoint at, size, start;
+    int width = 0, length = 0;
+    if (isVertical()) {
+        // The bar keeps to the right; the scale takes the room left of it.
+        const int labelsWanted = ticsShown ? tics->computeFieldWidth(maxValue(), minValue(), d) + 12 : 0;
+        width = barWidth(e.x() - labelsWanted - 2 * margin);
+        const int barX = e.x() - margin - width;
+        const int labels = ticsShown ? barX - 4 : 0;
+        const int y0 = top + margin + d.heightOf(font()) / 2, y1 = e.y() - margin - bulbRoom();
+        length = y1 - y0;
+        at = o + PackedPoint(barX, y0), size = {width, length + 1};
+        start = o + PackedPoint(barX + width / 2, y1);
+        if (ticsShown) tics->drawTicMarksAt(d, o, {labels, length + 1}, {0, y0}, black(), clip);
+    } else {
+        const int labels = ticsShown ? d.heightOf(font()) + 12 : 0;
+        width = barWidth(e.y() - top - labels - 2 * margin);
+        const int x0 = margin + bulbRoom() + 10, x1 = e.x() - margin - 10;
+        length = x1 - x0;
+        const int y = top + margin;
+        at = o + PackedPoint(x0, y), size = {length + 1, width};
+        start = o + PackedPoint(x0, y + width / 2);
+        if (ticsShown) tics->drawTicMarksAt(d, o, {length + 1, labels}, {x0, y + width + 4}, black(), clip);
+    }
+    drawBody(d, at, size, clip);
+    drawFill(d, start, length, width, clip);
+}
+
+// ---- Meter
+
+Object* PUmeter::initialize() {
+    PIndicator::initialize();
+    // A meter shows its tic marks only when its file or template says so.
+    ticMarks()->drawTicLabels(false)->drawTicMarks(false);
+    return this;
+}
+
+double PUmeter::needleAngle(double v) const {
+    const double min = minValue(), max = maxValue();
+    double f = 0;
+    if (isLogarithmic() && v > 0 && min > 0 && max > 0)
+        f = (std::log10(v) - std::log10(min)) / (std::log10(max) - std::log10(min));
+    else if (max != min)
+        f = (v - min) / (max - min);
+    return arcStart + std::clamp(std::isnan(f) ? 0.0 : f, 0.0, 1.0) * arcSweep;
+}
+
+void PUmeter::displayView(DispDriver& d, Region* clip) {
+    const PackedPoint o = origin(), e = extent();
+    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, e, ruleCopy, clip);
+    const int top = readOutHeight(d);
+    drawReadOut(d, 0, clip);
+    prepareTics();
+    const int labelRoom = ticMarks()->drawingTicLabels() ? d.heightOf(font()) + 8 : 4;
+    // The arc's ends lie at sin 60 degrees of the radius either side of the centre.
+    const int across = static_cast<int>((e.x() / 2 - labelRoom - 8) / 0.87);
+    const int radius = std::max(10, std::min(across, e.y() - top - labelRoom - 16));
+    const PackedPoint centre = o + PackedPoint(e.x() / 2, e.y() - 12);
+    // The first sub-range under the others: the template's nest the third in the second in the first.
+    auto* meter = static_cast<Meter*>(device());
+    const ColorIndex bands[Meter::subRanges] = {hiColor(), midColor(), lowColor()};
+    for (int k = 0; meter && k < Meter::subRanges; ++k) {
+        const Meter::SubRange& s = meter->subRange(k);
+        if (!s.shown) continue;
+        const double a = needleAngle(s.min), b = needleAngle(s.max);
+        d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, radius - 4, a, b - a, bands[k], 1, ruleCopy, 7,
+                                                                   clip);
+    }
+    d.drawArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, radius, arcStart, arcSweep, black(), 1, ruleCopy, 1,
+                                                               clip);
+    ticMarks()->drawCircularTicMarks(d, arcStart, arcSweep, centre, radius, black(), clip);
+    if (meter && meter->container() && !meter->isCleared()) {
+        const PackedPoint tip = TicMarks::lineEndFromRadianPos(needleAngle(realValue()), centre, radius - 2);
+        d.drawLineFromToColorIndexLineTypeRuleClipBy(centre, tip, black(), 1, ruleCopy, clip);
+    }
+    d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, 4, 0, 2 * std::numbers::pi, black(), 1, ruleCopy, 0,
+                                                               clip);
+}
+
+// ---- Color Alarm
+
+Object* PColorAlarm::initialize() {
+    PIndicator::initialize();
+    if (currentDispDriver) defaultMidColor(currentDispDriver->allocColorByName("Dark Yellow"));
+    ticMarks()->drawTicLabels(false)->drawTicMarks(false);
+    return this;
+}
+
+void PColorAlarm::displayView(DispDriver& d, Region* clip) {
+    const PackedPoint o = origin(), e = extent();
+    d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), o, e, ruleCopy, clip);
+    const int readOut = readOutHeight(d);
+    drawReadOut(d, e.y() - readOut, clip);
+    auto* alarm = static_cast<ColorAlarm*>(device());
+    if (!alarm || alarm->isCleared()) return;
+    const ColorAlarm::Band band = alarm->bandOf(realValue());
+    const ColorIndex colors[] = {lowColor(), midColor(), hiColor()};
+    const ColorIndex c = colors[band];
+    ColorIndex ts = c, bs = c;
+    if (border3d_) d.alloc3dColorsByIndexTsBs(c, &ts, &bs);
+    const int W = e.x(), A = e.y() - readOut, Q = border3d_ ? borderWidth_ : 0;
+    if (round_) {
+        const PackedPoint centre = o + PackedPoint(W / 2, A / 2);
+        int r = W < A ? W / 2 : A / 2;
+        if (border3d_) {
+            const int R = r + Q / 2 - 2;
+            d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, R, 1.05, 3.15, ts, 1, ruleCopy, 0, clip);
+            d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, R, 4.19, 3.15, bs, 1, ruleCopy, 0, clip);
+            r -= Q;
+        } else {
+            r -= 1;
+        }
+        d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, r + 1, 0.1, 3.2, c, 1, ruleCopy, 0, clip);
+        d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, r + 1, 3.2, 3.2, c, 1, ruleCopy, 0, clip);
+    } else {
+        d.setClipRegion(clip);
+        if (border3d_) d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, {W, A}, Q, ts, bs);
+        d.fillColorIndexAtSizeRuleClipBy(c, o + PackedPoint(Q, Q), {W - 2 * Q + 1, A - 2 * Q + 1}, ruleCopy, clip);
+    }
+    const std::string text = alarm->text(band);
+    const int tw = d.widthOfStringLengthInFont(text.c_str(), int(text.size()), font()), fh = d.heightOf(font());
+    d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(text.c_str(), int(text.size()),
+                                                          o + PackedPoint(W / 2 - tw / 2, A / 2 - fh / 2), font(),
+                                                          foregroundColorIndex(), c, ruleCopy, clip);
+}
+
+void PColorAlarm::saveToLevel(Stream* writer, int level) {
+    PIndicator::saveToLevel(writer, level);
+    const auto n = static_cast<std::int16_t>(level);
+    if (!border3d_) writer->atPutNameValue(n, "3dborder", "off");
+    writer->atPutNameValue(n, "layout", round_ ? "round" : "rectangle");
+}
+
+void PColorAlarm::getFrom(const char* keyword, Stream* reader) {
+    if (is(keyword, "3dborder"))
+        border3d_ = !is(reader->nextArg(), "off");
+    else if (is(keyword, "layout"))
+        round_ = !is(reader->nextArg(), "rectangle");
+    else
+        PIndicator::getFrom(keyword, reader);
+}
+
+}  // namespace qel

@@ -1,0 +1,75 @@
+#pragma once
+
+// The open views of the indicator kinds: the bar kinds (Thermometer, Fill Bar, Tank)
+// lay out a scale beside a bar and fill it; the Meter draws a needle over an arc with
+// its sub-ranges as bands; the Color Alarm a lamp in its zone's colour with the zone's text.
+
+#include "editor/pindicator.h"
+
+namespace qel {
+
+// A bar beside its scale, vertical (the scale on the left) or horizontal (below).
+class PBarIndicator : public PIndicator {
+    QEL_CLASS(PBarIndicator, PIndicator)
+public:
+    void displayView(DispDriver& d, Region* clip) override;
+    PackedPoint defaultExtent() override;
+
+protected:
+    // The bar's width across its axis, given the room across.
+    virtual int barWidth(int room) const { return 16; }
+    // Room the kind keeps beyond the bar's maximum end (a thermometer's bulb).
+    virtual int bulbRoom() const { return 0; }
+    // The bar's frame around the interior at (at, size), and anything beyond it.
+    virtual void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip);
+};
+
+class PThermometer : public PBarIndicator {
+    QEL_CLASS(PThermometer, PBarIndicator)
+protected:
+    int barWidth(int) const override { return 8; }
+    int bulbRoom() const override { return 18; }
+    void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) override;
+};
+
+class PFillBar : public PBarIndicator {
+    QEL_CLASS(PFillBar, PBarIndicator)
+};
+
+class PTank : public PBarIndicator {
+    QEL_CLASS(PTank, PBarIndicator)
+protected:
+    int barWidth(int room) const override { return room > 40 ? room - 20 : 20; }
+    void drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Region* clip) override;
+};
+
+class PUmeter : public PIndicator {
+    QEL_CLASS(PUmeter, PIndicator)
+public:
+    Object* initialize() override;
+    void displayView(DispDriver& d, Region* clip) override;
+    PackedPoint defaultExtent() override { return {160, 120}; }
+    // The needle's angle for v, clamped to the arc (radians, counter-clockwise from 3 o'clock).
+    double needleAngle(double v) const;
+};
+
+class PColorAlarm : public PIndicator {
+    QEL_CLASS(PColorAlarm, PIndicator)
+public:
+    Object* initialize() override;
+    void displayView(DispDriver& d, Region* clip) override;
+    PackedPoint defaultExtent() override { return {75, 75}; }
+    bool isRound() const { return round_; }
+    PColorAlarm* isRound(bool flag) { return round_ = flag, this; }
+
+    void saveToLevel(Stream* writer, int level) override;
+    using PIndicator::getFrom;
+    void getFrom(const char* keyword, Stream* reader) override;
+
+private:
+    bool round_ = true;
+    bool border3d_ = true;
+    int borderWidth_ = 5;
+};
+
+}  // namespace qel
