@@ -96,7 +96,7 @@ TypeLibListDlg* TypeLibListDlg::createViews(Kind kind, RootContext* program) {
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const ActiveXRef& a, const ActiveXRef& b) { return sc_stricmp(listText(a), listText(b)) < 0; });
 
-    fieldVG()->makeVertical()->betweenSpace(10);
+    fieldVG()->makeVertical()->edgeTopBottomLeftRight(10, 10, 10, 10);
     StringView* label = StringView::new_();
     label->str(row.listLabel);
     label->leftJustify();
