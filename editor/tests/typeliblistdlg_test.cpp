@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,11 +47,7 @@ class TypeLibListTest : public WorkspaceFixture, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         WorkspaceFixture::SetUp();
-        {
-            std::ifstream in(program("activexrefs.qel"), std::ios::binary);
-            std::ofstream(copy, std::ios::binary) << in.rdbuf();
-        }
-        frame->getProgramFrom(copy.c_str());
+        frame->getProgramFrom(copyOfProgram("activexrefs.qel").c_str());
         reporter.reports.clear();
     }
     static TypeLibListDlg* dialog() { return dynamic_cast<TypeLibListDlg*>(DispDriver::topModalView()); }
@@ -72,10 +67,7 @@ protected:
     std::string saved() {
         const std::string path = folder.path() + "/saved.qel";
         EXPECT_TRUE(frame->saveToFile(path.c_str()));
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return fileText(path);
     }
     static std::vector<std::string> libids(const std::vector<ActiveXRef>& refs) {
         std::vector<std::string> out;
@@ -85,8 +77,6 @@ protected:
     std::vector<ActiveXRef> listed() const {
         return GetParam().automation ? frame->rootContext()->automationRefs() : frame->rootContext()->controlRefs();
     }
-
-    const std::string copy = folder.path() + "/activexrefs.qel";
 };
 
 TEST_P(TypeLibListTest, ListsTheProgramsReferencesTicked) {
