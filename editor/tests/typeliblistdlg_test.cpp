@@ -11,6 +11,7 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
+#include "values/compatmode.h"
 
 namespace qel {
 namespace {
@@ -165,6 +166,25 @@ TEST_P(TypeLibListTest, BrowseCannotLoadTheChosenLibrary) {
     EXPECT_EQ(label, GetParam().fileLabel);
     EXPECT_EQ(fileType, GetParam().fileType);
     EXPECT_EQ(libids(listed()), libids(before));
+}
+
+// References are edited in the standard mode only: another mode says so and opens nothing.
+TEST_P(TypeLibListTest, OutsideTheStandardModeOnlyAMessageShows) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    DispDriver::messageBoxShower([](const char* text, int level) {
+        shown.push_back(std::to_string(level) + " " + text);
+        return int(DispDriver::boxOk);
+    });
+    setCompatMode(COMPAT_4X);
+    bool opened = false;
+    answerDialog([&] { opened = dialog() != nullptr; }, [&] { run(); });
+    setCompatMode(COMPAT_50);
+    DispDriver::messageBoxShower(nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "1 ActiveX References can only be added in \"Standard\" compatibility mode. Use the Default "
+                         "Preferences dialog box under the File menu to change the compatibility mode."});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, TypeLibListTest, ::testing::ValuesIn(cases),
