@@ -392,8 +392,11 @@ void ListView::displayLineByIndexClipBy(DispDriver& d, int n, Region* clip) {
         const PackedPoint box = checkBoxOriginAt(n);
         const int side = checkBoxSide();
         d.fillColorIndexAtSizeRuleClipBy(background_, {origin().x(), box.y()}, {side + 2, lh}, 3, clip);
+        // The box stands outside the highlight: its mark takes the plain text colour, which
+        // shows on the box's inside where the highlight's text colour may not.
         d.drawCheckBoxAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndexInsideColorTextColorActive(
-            box, {side, side}, background_, shadow_, shadow_, background_, background_, fg, isSelected(n), clip);
+            box, {side, side}, background_, shadow_, shadow_, background_, background_, textColor_, isSelected(n),
+            clip);
     } else if (imagesEnabled_ && n < int(imageIndices_.size())) {
         const std::int32_t i = imageIndices_[std::size_t(n)];
         if (ImageHandle image = i >= 0 && i < int(imageList_.size()) ? imageList_[std::size_t(i)]->image() : nullptr)

@@ -105,7 +105,10 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("findAllowed", &WorkspaceFrame::findAllowed),
                  QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist),
                  QEL_METHOD("toggleProgramExplorer", &WorkspaceFrame::toggleProgramExplorer),
-                 QEL_METHOD("programExplorerVisible", &WorkspaceFrame::programExplorerVisible), QEL_RUN_TOOL_COMMANDS);
+                 QEL_METHOD("programExplorerVisible", &WorkspaceFrame::programExplorerVisible),
+                 QEL_METHOD("showTypeLibraryList", &WorkspaceFrame::showTypeLibraryList),
+                 QEL_METHOD("showActiveXControlList", &WorkspaceFrame::showActiveXControlList),
+                 QEL_METHOD("typeLibListAvailable", &WorkspaceFrame::typeLibListAvailable), QEL_RUN_TOOL_COMMANDS);
 
 namespace {
 

@@ -295,6 +295,12 @@ public:
     // The kind an item's object text names; empty for a text that is no object block.
     static std::string kindOfMenuText(const char* text);
 
+    // The Device menu's ActiveX reference lists (workspaceactivex.cpp), offered while no
+    // run goes on and edited in the standard compatibility mode only.
+    WorkspaceFrame* showTypeLibraryList();
+    WorkspaceFrame* showActiveXControlList();
+    bool typeLibListAvailable();
+
     // The driver's owner and client view, filling its window; the toolkit's host.
     WorkspaceFrame* installOn(DispDriver* d);
     WorkspaceFrame* uninstall();

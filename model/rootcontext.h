@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/context.h"
@@ -181,6 +182,9 @@ public:
 
     const std::vector<ActiveXRef>& automationRefs() const { return automationRefs_; }
     const std::vector<ActiveXRef>& controlRefs() const { return controlRefs_; }
+    // The reference dialogs hand over the lists the user kept; the next save writes them.
+    void automationRefs(std::vector<ActiveXRef> refs) { automationRefs_ = std::move(refs); }
+    void controlRefs(std::vector<ActiveXRef> refs) { controlRefs_ = std::move(refs); }
     // The reference blocks, then the context's block.
     void saveToLevel(Stream* writer, int level) override;
     // The local user functions, then the context's objects and lines.

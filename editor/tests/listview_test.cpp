@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,28 @@ TEST_F(ListViewTest, MarksFollowTheLinesTheyMark) {
     lines->addStr("last");
     list->select(5);
     EXPECT_EQ(list->indicesSelected(), (std::vector<int>{3, 5}));
+}
+
+// The check box stands outside the highlight, on the list's own background: the mark of
+// the line under the cursor is drawn as every other line's is, so it stays visible.
+TEST_F(ListViewTest, TheHighlightedLinesCheckMarkShowsLikeTheOthers) {
+    list->useCheckMarkHighlight();
+    list->enableMultiSelection();
+    list->select(1);
+    list->select(3);
+    list->highlight(1);
+    driver->takeLog();
+    list->display();
+    // The marks are drawn as strokes one pixel thick; the focus frame's are thicker.
+    std::set<std::string> colours;
+    int strokes = 0;
+    for (const std::string& line : driver->takeLog())
+        if (line.rfind("line ", 0) == 0 && line.find(" t1 ") != std::string::npos) {
+            colours.insert(line.substr(line.find(" c") + 1, line.find(" t1 ") - line.find(" c") - 1));
+            ++strokes;
+        }
+    EXPECT_EQ(strokes, 12);
+    EXPECT_EQ(colours.size(), 1u);
 }
 
 TEST_F(ListViewTest, CheckMarksMakeLinesTwoPixelsLowerAndTheTextOneHigher) {

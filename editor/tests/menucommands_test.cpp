@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,7 @@ protected:
     // recent files list it in every state.
     void SetUp() override {
         WorkspaceFixture::SetUp();
-        {
-            std::ifstream in(program("drawnprogram.qel"), std::ios::binary);
-            std::ofstream(copy, std::ios::binary) << in.rdbuf();
-        }
+        copy = copyOfProgram("drawnprogram.qel", "drawn.qel");
         frame->getProgramFrom(copy.c_str());
     }
     // From whatever the last command left: the program of the state, with its Main
@@ -95,7 +91,7 @@ protected:
         reporter.reports.clear();
     }
 
-    const std::string copy = folder.path() + "/drawn.qel";
+    std::string copy;
 };
 
 // Opening each pull-down asks every item's tests of the command target: none may fail.

@@ -3,6 +3,7 @@
 // The main window under test with its program: the save question answered as the test
 // says, program files read as the load reads them, and modal dialogs answered by steps.
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +72,13 @@ protected:
         WidgetTest::TearDown();
     }
     static std::string program(const char* name) { return std::string(testDataDir()) + "/" + name; }
+    // A copy of a test program in the test's folder (named as, or as the original), which
+    // a save may write over.
+    std::string copyOfProgram(const char* name, const char* as = nullptr) {
+        const std::string path = folder.path() + "/" + (as ? as : name);
+        std::ofstream(path, std::ios::binary) << fileText(program(name));
+        return path;
+    }
     ContextView* area() const { return frame->rootCarrier()->detailView(); }
     // Runs the command, whose modal dialog gets the step, then Escape when it is still up.
     void answerDialog(const std::function<void()>& step, const std::function<void()>& command) {
