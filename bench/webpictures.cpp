@@ -21,11 +21,11 @@
 #include <thread>
 
 #include "app/web/httpdaemon.h"
-#include "app/web/tests/httpclient.h"
 #include "app/web/webmanager.h"
 #include "bench/editorsession.h"
 #include "editor/workspaceframe.h"
 #include "model/runcontrol.h"
+#include "runtime/testsupport/rawhttp.h"
 #include "runtime/testsupport/simprocess.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mainthreadtasks.h"

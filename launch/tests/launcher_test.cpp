@@ -266,6 +266,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"devicetimeout.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"multidevice.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"intfevent.qel", {255, "Driver for instrument not found: \"dvm\""}},
+        {"lanquery.qel", {255, "Driver for instrument not found: \"lan\""}},
+        {"vximessage.qel", {255, "Driver for instrument not found: \"dvm\""}},
+        {"vxiregisters.qel", {255, "Driver for instrument not found: \"regs\""}},
         // A Device Event keeps the name of an instrument missing when read: the run names it.
         {"devevent.qel", {255, "Device 'dvm' not configured"}},
         {"intfops.qel", {255, "Missing required I/O channel #7"}},
@@ -299,6 +302,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
         {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
+        // No ActiveX control loads here: its first use stops the run.
+        {"activex.qel", {255, "Error code -565\n"}},
     };
     return listed;
 }

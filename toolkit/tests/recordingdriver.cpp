@@ -59,6 +59,29 @@ void RecordingDriver::fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, Pack
     log.push_back("fill c" + std::to_string(c) + " " + text(o) + "+" + text(s) + " r" + std::to_string(rule));
 }
 
+namespace {
+
+std::string arcText(const char* what, PackedPoint centre, int radius, double start, double sweep, ColorIndex c) {
+    char angles[64];
+    std::snprintf(angles, sizeof angles, " %.2f %.2f", start, sweep);
+    return what + (" " + RecordingDriver::text(centre)) + " " + std::to_string(radius) + angles + " c" +
+           std::to_string(c);
+}
+
+}  // namespace
+
+void RecordingDriver::drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius,
+                                                                         double start, double sweep, ColorIndex c,
+                                                                         int lineType, std::uint8_t, int) {
+    if (lineTypeDraws(lineType)) log.push_back(arcText("arc", centre, radius, start, sweep, c));
+}
+
+void RecordingDriver::fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius,
+                                                                         double start, double sweep, ColorIndex c,
+                                                                         int, std::uint8_t, int) {
+    log.push_back(arcText("fillArc", centre, radius, start, sweep, c));
+}
+
 void RecordingDriver::textWriteLengthAtFontForegroundBackgroundRule(const char* t, int length, PackedPoint p,
                                                                     FontIndex font, ColorIndex fg, ColorIndex bg,
                                                                     std::uint8_t rule) {

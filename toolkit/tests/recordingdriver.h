@@ -38,6 +38,13 @@ public:
     void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
                                               std::uint8_t rule) override;
     void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override;
+    // Logged as "arc C R start sweep cN" and "fillArc C R start sweep cN", angles in radians to 0.01.
+    void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start, double sweep,
+                                                            ColorIndex c, int lineType, std::uint8_t rule,
+                                                            int width) override;
+    void fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start, double sweep,
+                                                            ColorIndex c, int lineType, std::uint8_t rule,
+                                                            int width) override;
     void textWriteLengthAtFontForegroundBackgroundRule(const char* text, int length, PackedPoint p, FontIndex font,
                                                        ColorIndex fg, ColorIndex bg, std::uint8_t rule) override;
     void setClipRegion(Region* region) override;

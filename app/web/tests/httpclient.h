@@ -1,9 +1,11 @@
 #pragma once
 
-// Tests' side of the daemon: a daemon on a thread of the test, and raw requests to it.
+// Tests' side of the daemon: a daemon on a thread of the test; raw requests to it are
+// runtime/testsupport/rawhttp.h's.
 
-#include <string>
 #include <thread>
+
+#include "runtime/testsupport/rawhttp.h"
 
 namespace qel {
 
@@ -18,17 +20,5 @@ private:
     int port_;
     std::thread thread_;
 };
-
-struct RawReply {
-    std::string text;  // everything the server sent
-    int status = 0;    // from the status line; 0 without one
-    std::string header(const std::string& name) const;
-    std::string body() const;
-};
-
-// Sends the bytes (after pauseSeconds, the rest of them only after the first part when
-// split is not npos) and reads to the end.
-RawReply exchange(int port, const std::string& request, std::size_t split = std::string::npos,
-                  double pauseSeconds = 0);
 
 }  // namespace qel
