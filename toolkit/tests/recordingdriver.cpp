@@ -61,25 +61,19 @@ void RecordingDriver::fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, Pack
 
 namespace {
 
-std::string arcText(const char* what, PackedPoint centre, int radius, double start, double sweep, ColorIndex c) {
+std::string arcText(PackedPoint centre, int radius, double start, double sweep, ColorIndex c) {
     char angles[64];
     std::snprintf(angles, sizeof angles, " %.2f %.2f", start, sweep);
-    return what + (" " + RecordingDriver::text(centre)) + " " + std::to_string(radius) + angles + " c" +
+    return "fillArc " + RecordingDriver::text(centre) + " " + std::to_string(radius) + angles + " c" +
            std::to_string(c);
 }
 
 }  // namespace
 
-void RecordingDriver::drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius,
-                                                                         double start, double sweep, ColorIndex c,
-                                                                         int lineType, std::uint8_t, int) {
-    if (lineTypeDraws(lineType)) log.push_back(arcText("arc", centre, radius, start, sweep, c));
-}
-
 void RecordingDriver::fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius,
                                                                          double start, double sweep, ColorIndex c,
                                                                          int, std::uint8_t, int) {
-    log.push_back(arcText("fillArc", centre, radius, start, sweep, c));
+    log.push_back(arcText(centre, radius, start, sweep, c));
 }
 
 void RecordingDriver::textWriteLengthAtFontForegroundBackgroundRule(const char* t, int length, PackedPoint p,

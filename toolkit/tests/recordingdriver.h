@@ -38,10 +38,8 @@ public:
     void drawLineFromToColorIndexLineTypeRule(PackedPoint p1, PackedPoint p2, ColorIndex c, int lineType,
                                               std::uint8_t rule) override;
     void fillColorIndexAtSizeRule(ColorIndex c, PackedPoint o, PackedPoint s, std::uint8_t rule) override;
-    // Logged as "arc C R start sweep cN" and "fillArc C R start sweep cN", angles in radians to 0.01.
-    void drawArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start, double sweep,
-                                                            ColorIndex c, int lineType, std::uint8_t rule,
-                                                            int width) override;
+    // A filled arc has no derived form: logged as "fillArc C R start sweep cN", the angles
+    // in radians to 0.01. Outlined arcs are drawn as the base draws them, from lines.
     void fillArcRadiusStartSweepColorIndexLineTypeRuleWidth(PackedPoint centre, int radius, double start, double sweep,
                                                             ColorIndex c, int lineType, std::uint8_t rule,
                                                             int width) override;
