@@ -13,7 +13,7 @@
 #include "values/inferredtype.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/waveform.h"
 
 namespace qel {

@@ -11,7 +11,7 @@
 #include "values/enum.h"
 #include "values/real.h"
 #include "values/runsession.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/trigmode.h"
 #include "values/waveform.h"
 

@@ -30,7 +30,7 @@
 #include "values/pcomplex.h"
 #include "values/real.h"
 #include "values/record.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/waveform.h"
 
 namespace qel {

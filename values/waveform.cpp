@@ -10,7 +10,7 @@
 #include "runtime/qdccreate.h"
 #include "runtime/qdchandle.h"
 #include "runtime/stream.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/wfalternate.h"
 
 namespace qel {

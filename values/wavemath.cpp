@@ -8,7 +8,7 @@
 #include "runtime/owned.h"
 #include "values/exprop.h"
 #include "values/functable.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/waveform.h"
 
 namespace qel {

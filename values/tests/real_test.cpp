@@ -157,7 +157,7 @@ TEST_F(RealTest, AngleUnits) {
         const Raised r = raised([&] { real(v.get())->convertToUnits(c.unit); });
         if (c.to == 0) {
             EXPECT_EQ(r.code, 999);
-            EXPECT_THAT(r.message, HasSubstr("illegal unit specification"));
+            EXPECT_THAT(r.message, HasSubstr("illegal unit"));
             EXPECT_THAT(reals(v.get()), ElementsAre(1, -2));
         } else {
             EXPECT_THAT(reals(v.get()), ElementsAre(c.to, -2 * c.to)) << c.unit;

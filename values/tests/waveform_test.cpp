@@ -18,7 +18,7 @@
 #include "values/complex.h"
 #include "values/pcomplex.h"
 #include "values/real.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/tests/mathtesting.h"
 #include "values/tests/valuetesting.h"
 

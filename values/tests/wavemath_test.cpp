@@ -13,7 +13,7 @@
 #include "values/exprop.h"
 #include "values/functable.h"
 #include "values/hal.h"
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 #include "values/tests/complexvalues.h"
 #include "values/tests/mathtesting.h"
 #include "values/waveform.h"

@@ -1,4 +1,4 @@
-#include "values/spectrum.h"
+#include "values/freqdomain.h"
 
 #include <cmath>
 #include <cstring>

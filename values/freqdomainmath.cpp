@@ -1,4 +1,4 @@
-#include "values/specmath.h"
+#include "values/freqdomainmath.h"
 
 #include <cmath>
 

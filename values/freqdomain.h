@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "values/specmath.h"
+#include "values/freqdomainmath.h"
 
 namespace qel {
 
