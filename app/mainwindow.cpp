@@ -19,6 +19,7 @@
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
+#include "toolkit/printsettings.h"
 #include "toolkit/screendriver.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/stdcursors.h"
@@ -71,7 +72,9 @@ public:
                 p.saveColorsFonts.value_or(ProgramFile::saveColorsFontsWithProgram()),
                 p.debuggingEnabled,
                 p.alignmentSpacing,
-                p.binaryRunTime};
+                p.binaryRunTime,
+                workspace_->compatMode(),
+                p.showDataFlow.value_or(defaultDataFlowRate)};
     }
     void applyGeneralPreferences(const GeneralPreferences& g) override {
         Preferences p = workspace_->preferences();
@@ -81,11 +84,28 @@ public:
         p.debuggingEnabled = g.debuggingEnabled;
         p.alignmentSpacing = g.alignmentSpacing;
         p.binaryRunTime = g.binaryRunTime;
+        p.showDataFlow = g.dataFlowRate;
+        p.execMode = static_cast<CompatMode>(g.compatMode);
         workspace_->preferences(p);
+        if (g.compatMode != workspace_->compatMode()) workspace_->compatMode(g.compatMode);
         ContextView::autoRoute(g.autoLineRouting);
         g.saveColorsFonts ? ProgramFile::enableSaveColorsFonts() : ProgramFile::disableSaveColorsFonts();
     }
     void writeSysPreferences() override { workspace_->writeSysPreferences(); }
+    PrintPreferences printPreferences() override {
+        const Preferences& p = workspace_->preferences();
+        return {static_cast<int>(printSettings().printExpansion * 100), p.printHeaderPage, p.printProgramExplorer,
+                p.printOverviewPage, printIoConfiguration_};
+    }
+    void applyPrintPreferences(const PrintPreferences& print) override {
+        Preferences p = workspace_->preferences();
+        p.printerMagnification = print.magnification * 0.01;
+        p.printHeaderPage = print.headerPage;
+        p.printProgramExplorer = print.programExplorer;
+        p.printOverviewPage = print.overviewPage;
+        printIoConfiguration_ = print.ioConfiguration;
+        workspace_->preferences(p);
+    }
     WebServerPreferences webServerPreferences() override {
         return {qel::webServerRunning(), httpGetDocRoot(), webGetPort(), static_cast<int>(webGetTimeout()), webGetLogFile()};
     }
@@ -115,7 +135,10 @@ public:
     }
 
 private:
+    static constexpr std::int16_t defaultDataFlowRate = 6;
     Workspace* workspace_;
+    // Not kept in the preferences file: every session starts with it on.
+    bool printIoConfiguration_ = true;
 };
 
 ScreenStartOptions screenStartOptions(const StartSettings& s) {

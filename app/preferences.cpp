@@ -22,6 +22,7 @@
 #include "runtime/sctext.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
+#include "values/formatter.h"
 
 namespace qel {
 namespace {
@@ -187,6 +188,36 @@ void applyDisplayTables(const Preferences& p, ColorTable* colors, FontTable* fon
         fonts->revertToDefaults();
         if (p.fonts) readTableBlock(fonts, *p.fonts);
     }
+}
+
+namespace {
+
+// What a save writes at level 0, as readNested keeps a block's text; nothing for none.
+template <class Save>
+std::optional<std::string> blockTextOf(Save save) {
+    Owned<MemStream> out(MemStream::new_());
+    save(out.get());
+    std::string text = out->readBuffer() ? out->readBuffer() : "";
+    for (std::size_t blank; (blank = text.find(" \n")) != std::string::npos;) text.erase(blank, 1);
+    while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.erase(0, 1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+void applyNumberFormats(const Preferences& p, Formatter* global) {
+    if (!p.numberFormats || !global) return;
+    Owned<MemStream> in(MemStream::new_());
+    in->readFromMemory(sc_strdup(p.numberFormats->c_str()));
+    global->getFrom(in.get());
+}
+
+void takeDisplaySettings(Preferences& p, const ColorTable* colors, const FontTable* fonts, Formatter* global) {
+    if (colors) p.colors = blockTextOf([&](Stream* out) { colors->saveToLevelAllColors(out, 0, false); });
+    if (fonts) p.fonts = blockTextOf([&](Stream* out) { fonts->saveToLevelAllFonts(out, 0, false); });
+    if (global) p.numberFormats = blockTextOf([&](Stream* out) { global->saveToLevel(out, 0); });
 }
 
 void writePreferences(const std::string& path, const Preferences& p) {

@@ -14,6 +14,7 @@ namespace qel {
 
 class ColorTable;
 class FontTable;
+class Formatter;
 
 // Unset optionals leave the setting to the object that owns it.
 struct Preferences {
@@ -52,6 +53,14 @@ Preferences readPreferences(const std::string& path);
 // Puts the colour and font tables back to their defaults, then applies the blocks the
 // preferences hold; a table that is nil is left out.
 void applyDisplayTables(const Preferences& prefs, ColorTable* colors, FontTable* fonts);
+
+// The global number format from the preferences; left as it is when they hold none.
+void applyNumberFormats(const Preferences& prefs, Formatter* global);
+
+// The settings the tables and the global format hold now, as the file keeps them: the
+// colours and fonts that differ from their defaults (none: no block), the format whole.
+void takeDisplaySettings(Preferences& prefs, const ColorTable* colors, const FontTable* fonts,
+                         Formatter* global);
 
 // Raises when the file cannot be written.
 void writePreferences(const std::string& path, const Preferences& prefs);

@@ -5,6 +5,7 @@
 
 #include "app/ioconfigfile.h"
 #include "app/web/webmanager.h"
+#include "editor/genfield.h"
 #include "engine/enginesession.h"
 #include "engine/pcodeengine.h"
 #include "engine/tascor.h"
@@ -15,6 +16,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/printsettings.h"
 
 namespace qel {
 
@@ -81,9 +83,12 @@ Workspace* Workspace::readSysPreferences() {
     // A damaged file has been reported: the defaults stand in for all of it.
     if (!reported([&] { preferences_ = readPreferences(preferencesFilePath()); })) preferences_ = Preferences{};
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
+    if (preferences_.printerMagnification) printSettings().printExpansion = *preferences_.printerMagnification;
     if (preferences_.httpServer) reported([&] { WebManager::readBlockText(*preferences_.httpServer); });
-    if (DispDriver* driver = currentDispDriver)
+    if (DispDriver* driver = currentDispDriver) {
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
+        reported([&] { applyNumberFormats(preferences_, GenField::defaultFormatter()); });
+    }
     return this;
 }
 
@@ -91,6 +96,7 @@ Workspace* Workspace::preferences(const Preferences& p) {
     preferences_ = p;
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     modelSession().deleteGlobalsAtPrerun = preferences_.delGlob;
+    if (preferences_.printerMagnification) printSettings().printExpansion = *preferences_.printerMagnification;
     return this;
 }
 
@@ -100,6 +106,9 @@ Workspace* Workspace::writeSysPreferences() {
     std::error_code ignored;
     std::filesystem::create_directories(configFolder(), ignored);
     preferences_.httpServer = WebManager::blockText();
+    // With a screen the preferences dialog edits the tables and the global format live.
+    if (DispDriver* driver = currentDispDriver)
+        takeDisplaySettings(preferences_, driver->colorTable(), driver->fontTable(), GenField::defaultFormatter());
     writePreferences(preferencesFilePath(), preferences_);
     return this;
 }

@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "editor/dialogparts.h"
+#include "editor/enumfield.h"
+#include "editor/numformatvg.h"
+#include "model/rootcontext.h"
+#include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
 #include "runtime/scfile.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
+#include "toolkit/help.h"
 #include "toolkit/okbox.h"
 #include "toolkit/bistatecontrol.h"
+#include "toolkit/button.h"
 #include "toolkit/editview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/stringview.h"
@@ -24,9 +30,22 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(PrefDlg, nullptr, QEL_METHOD("savePreferences", &PrefDlg::savePreferences),
-                 QEL_METHOD("resetFromQelrc", &PrefDlg::resetFromQelrc));
+                 QEL_METHOD("resetFromQelrc", &PrefDlg::resetFromQelrc), QEL_METHOD("help", &PrefDlg::help),
+                 QEL_METHOD("modeChosen:", &PrefDlg::modeChosen),
+                 QEL_METHOD("trigModeChosen:", &PrefDlg::trigModeChosen),
+                 QEL_METHOD("colorPropNameChanged", &PrefDlg::colorPropNameChanged),
+                 QEL_METHOD("colorPropValueChanged", &PrefDlg::colorPropValueChanged),
+                 QEL_METHOD("fontPropNameChanged", &PrefDlg::fontPropNameChanged),
+                 QEL_METHOD("fontPropValueChanged", &PrefDlg::fontPropValueChanged),
+                 QEL_METHOD("printColorPropNameChanged", &PrefDlg::printColorPropNameChanged),
+                 QEL_METHOD("bwPropValueChanged", &PrefDlg::bwPropValueChanged),
+                 QEL_METHOD("magnitudeChanged", &PrefDlg::magnitudeChanged));
 
 namespace {
+
+// The dialog's trig modes (degrees, radians, gradians) as a program numbers them.
+constexpr std::int16_t programTrigModes[] = {2, 1, 3};
+constexpr const char* modeLabels[] = {"Qel 3 (Not Compiled)", "Qel 4", "Standard"};
 
 ViewGroup* row() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
 
@@ -74,6 +93,7 @@ Object* PrefDlg::initialize() {
     addButtonMessageReceiver("Save", "savePreferences", this);
     addButtonMessageReceiver("Reset", "resetFromQelrc", this);
     addCancelButton();
+    addButtonMessageReceiver("Help", "help", this);
     roloDex_ = RoloDex::new_();
     addField(roloDex_);
     allowUserResize(false);
@@ -89,9 +109,38 @@ PrefDlg* PrefDlg::addGeneralTab() {
     autoLineRouting_ = addBox<CheckBox>("Auto Line Routing", false, environment);
     delGlob_ = addBox<CheckBox>("Delete Variables at PreRun", false, environment);
     saveColorsFonts_ = addBox<CheckBox>("Save Default Colors/Fonts with Program", false, environment);
+    TitledVG* modes = addTitledGroup("Compatibility Mode", first);
+    for (int mode : {COMPAT_50, COMPAT_4X, COMPAT_3X}) {
+        DiamondBox* d = addBox<DiamondBox>(modeLabels[mode - 1], false, modes);
+        d->onAction(Block::new_()->receiverSelectorWith(this, "modeChosen:", Word(mode)));
+        modes_[mode - 1] = d;
+    }
     ViewGroup* second = row();
     second->attachTo(page);
-    disableDebug_ = addBox<CheckBox>("Disable Debug Features", false, addTitledGroup("Debug", second));
+    TitledVG* trig = addTitledGroup("Trig Mode", second);
+    int index = 0;
+    for (const char* label : {"Degrees", "Radians", "Gradians"}) {
+        trigModes_[index] = addBox<DiamondBox>(label, false, trig);
+        trigModes_[index]->onAction(Block::new_()->receiverSelectorWith(this, "trigModeChosen:", Word(index)));
+        ++index;
+    }
+    TitledVG* debug = addTitledGroup("Debug", second);
+    disableDebug_ = addBox<CheckBox>("Disable Debug Features", false, debug);
+    ViewGroup* rateRow = row();
+    rateRow->attachTo(debug);
+    addLabel("Data Flow Rate:  ", rateRow);
+    dataFlow_ = EnumField::new_();
+    for (int rate = 1; rate <= 10; ++rate)
+        dataFlow_->addEnumStrValue(rate == 1 ? "1 (Slowest)" : rate == 10 ? "10 (Fastest)" : std::to_string(rate).c_str(),
+                                   rate);
+    dataFlow_->enumValue(6);
+    dataFlow_->setDefaultExtent();
+    dataFlow_->attachTo(rateRow);
+    if (running_) {
+        for (DiamondBox* d : modes_) d->disableEditing();
+        for (DiamondBox* d : trigModes_) d->disableEditing();
+        disableDebug_->disableEditing();
+    }
     TitledVG* development = addTitledGroup("Program  Development", second);
     ViewGroup* spacingRow = row();
     spacingRow->attachTo(development);
@@ -141,8 +190,14 @@ PrefDlg* PrefDlg::setFieldValues() {
         showText(timeout_, std::to_string(w.timeout));
         showText(logFile_, w.logFile);
     }
+    setDisplayFieldValues();
+    if (number_) {
+        number_->formatView(nullptr);
+        number_->reLayoutPage();
+    }
     if (!settings_ || !autoLineRouting_) return this;
-    const GeneralPreferences p = settings_->generalPreferences();
+    opening_ = settings_->generalPreferences();
+    const GeneralPreferences& p = opening_;
     autoLineRouting_->setState(p.autoLineRouting);
     delGlob_->setState(p.delGlob);
     saveColorsFonts_->setState(p.saveColorsFonts);
@@ -150,6 +205,51 @@ PrefDlg* PrefDlg::setFieldValues() {
     binaryRunTime_->setState(p.binaryRunTime);
     spacing_->editModel()->readFromStr(std::to_string(p.alignmentSpacing).c_str());
     spacing_->repaint();
+    dataFlow_->enumValue(std::clamp<std::int16_t>(p.dataFlowRate, 1, 10));
+    const std::int16_t trig = program_ ? program_->trigMode() : programTrigModes[0];
+    for (int i = 0; i < 3; ++i) trigModes_[i]->setState(programTrigModes[i] == trig);
+    openingMode_ = std::clamp<std::int16_t>(p.compatMode, COMPAT_3X, COMPAT_50);
+    for (int mode = COMPAT_3X; mode <= COMPAT_50; ++mode) modes_[mode - 1]->setState(mode == openingMode_);
+    if (!running_) openingMode_ == COMPAT_3X ? disableDebug_->disableEditing() : disableDebug_->enableEditing();
+    return this;
+}
+
+PrefDlg* PrefDlg::addNumberTab() {
+    number_ = NumFormatVG::new_();
+    number_->showInt(true)->showReal(true)->allowTimeStamp(false);
+    number_->formatView(nullptr);
+    number_->configurePanel();
+    roloDex_->addTabVg(NumFormatVG::defaultTabName(), number_);
+    return this;
+}
+
+PrefDlg* PrefDlg::modeChosen(int mode) {
+    for (int m = COMPAT_3X; m <= COMPAT_50; ++m)
+        if (m != mode) modes_[m - 1]->setState(false);
+    modes_[mode - 1]->setState(true);
+    mode == COMPAT_3X ? disableDebug_->disableEditing() : disableDebug_->enableEditing();
+    return this;
+}
+
+PrefDlg* PrefDlg::trigModeChosen(int index) {
+    for (int i = 0; i < 3; ++i) trigModes_[i]->setState(i == index);
+    return this;
+}
+
+int PrefDlg::chosenMode() const {
+    return modes_[COMPAT_50 - 1]->isActive() ? COMPAT_50
+           : modes_[COMPAT_4X - 1]->isActive()     ? COMPAT_4X
+                                                    : COMPAT_3X;
+}
+
+int PrefDlg::chosenTrigMode() const {
+    for (int i = 0; i < 3; ++i)
+        if (trigModes_[i]->isActive()) return i;
+    return 0;
+}
+
+PrefDlg* PrefDlg::help() {
+    Help::help("Pref");
     return this;
 }
 
@@ -167,6 +267,8 @@ GeneralPreferences PrefDlg::fieldValues() const {
     const long spacing = std::strtol(typed.c_str(), &end, 10);
     const bool valid = !typed.empty() && end && *end == '\0' && spacing >= minSpacing && spacing <= maxSpacing;
     p.alignmentSpacing = valid ? static_cast<std::int16_t>(spacing) : defaultSpacing;
+    p.compatMode = static_cast<std::int16_t>(chosenMode());
+    p.dataFlowRate = static_cast<std::int16_t>(dataFlow_->enumValue());
     return p;
 }
 
@@ -224,8 +326,29 @@ bool PrefDlg::webServerAccepted() {
 }
 
 DlgBox* PrefDlg::accept() {
+    programChanged_ = false;
+    if (autoLineRouting_ && !modeChangeAccepted()) return nullptr;
     if (!webServerAccepted()) return nullptr;
-    if (settings_) settings_->applyGeneralPreferences(fieldValues());
+    if (settings_ && autoLineRouting_) {
+        if (program_) {
+            const std::int16_t trig = programTrigModes[chosenTrigMode()];
+            if (trig != program_->trigMode()) {
+                program_->trigMode(trig);
+                programChanged_ = true;
+            }
+        }
+        const GeneralPreferences p = fieldValues();
+        programChanged_ = programChanged_ || p.delGlob != opening_.delGlob ||
+                          p.saveColorsFonts != opening_.saveColorsFonts || p.compatMode != openingMode_;
+        settings_->applyGeneralPreferences(p);
+        if (p.compatMode != openingMode_) modeChanged(openingMode_, p.compatMode);
+    }
+    const bool saved = saveColorsFonts_ ? saveColorsFonts_->isActive() : false;
+    const bool colors = applyColors();
+    const bool fonts = applyFonts();
+    programChanged_ = programChanged_ || (saved && (colors || fonts));
+    if (number_) number_->accept();
+    if (settings_ && magnification_) settings_->applyPrintPreferences(printFieldValues());
     return super::accept();
 }
 
@@ -239,6 +362,8 @@ PrefDlg* PrefDlg::savePreferences() {
 PrefDlg* PrefDlg::resetFromQelrc() {
     if (settings_) settings_->readSysPreferences();
     setFieldValues();
+    // The file's settings are in force already: there is nothing left to cancel.
+    if (Button* cancel = cancelButtonIndex() >= 0 ? buttonAt(cancelButtonIndex()) : nullptr) cancel->disableEditing();
     repaint();
     return this;
 }

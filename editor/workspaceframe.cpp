@@ -476,10 +476,13 @@ WorkspaceFrame* WorkspaceFrame::updateFileName() {
 WorkspaceFrame* WorkspaceFrame::setGlobalProperties() {
     if (!preferenceSettings_) return this;
     Owned<PrefDlg> dialog(PrefDlg::new_());
-    dialog->settings(preferenceSettings_)->addGeneralTab()->addWebServerTab()->setFieldValues();
+    dialog->settings(preferenceSettings_)->program(rootContext_)->programRunning(isRunning());
+    dialog->addGeneralTab()->addColorsTab()->addFontsTab()->addNumberTab()->addPrintingTab()->addWebServerTab();
+    dialog->setFieldValues();
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
     dialog->edit();
+    if (dialog->programChanged() && rootContext_) rootContext_->setModified();
     return this;
 }
 

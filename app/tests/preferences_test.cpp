@@ -14,6 +14,7 @@
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/colortable.h"
 #include "toolkit/fonttable.h"
+#include "values/formatter.h"
 
 namespace qel {
 namespace {
@@ -184,6 +185,39 @@ TEST_F(PreferencesTest, UnreadableTableBlockSkipsThatKeyOnly) {
     EXPECT_FALSE(p.colors);
     EXPECT_TRUE(p.fonts);
     EXPECT_NE(err.find("Error reading " + path() + " preferences file"), std::string::npos) << err;
+}
+
+// What the preferences dialog changed in the live tables and the global format is what a
+// save writes and a later read puts back; untouched tables write no block.
+TEST_F(PreferencesTest, LiveDisplaySettingsWrittenAndReadBack) {
+    Owned<ColorTable> colors(ColorTable::new_());
+    colors->createDefaultColors(256);
+    Owned<FontTable> fonts(FontTable::new_());
+    fonts->createDefaultFontsKanji(false);
+    Owned<Formatter> format(Formatter::new_());
+    Preferences p;
+    takeDisplaySettings(p, colors.get(), fonts.get(), format.get());
+    EXPECT_FALSE(p.colors) << *p.colors;
+    EXPECT_FALSE(p.fonts) << *p.fonts;
+
+    const ColorIndex detail = colors->searchForColorNamed("Detail View");
+    const ColorIndex red = colors->searchForColorNamed("Red");
+    colors->atPropertyChangeToColorMono(detail, red, 40);
+    format->realSigDigits(7)->intBase(3);
+    takeDisplaySettings(p, colors.get(), fonts.get(), format.get());
+    ASSERT_TRUE(p.colors);
+    writePreferences(path(), p);
+    const Preferences q = readPreferences(path());
+
+    Owned<ColorTable> fresh(ColorTable::new_());
+    fresh->createDefaultColors(256);
+    applyDisplayTables(q, fresh.get(), nullptr);
+    EXPECT_EQ(fresh->colorAt(detail)->baseColor(), red);
+    EXPECT_EQ(fresh->colorAt(detail)->grayScale(), 40);
+    Owned<Formatter> read(Formatter::new_());
+    applyNumberFormats(q, read.get());
+    EXPECT_EQ(read->realSigDigits(), 7);
+    EXPECT_EQ(read->intBase(), 3);
 }
 
 }  // namespace

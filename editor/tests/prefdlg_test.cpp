@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/colorfield.h"
+#include "editor/cxfield.h"
+#include "editor/enumfield.h"
 #include "editor/prefdlg.h"
+#include "model/rootcontext.h"
+#include "toolkit/colortable.h"
+#include "values/longint.h"
 #include "editor/tests/workspacetesting.h"
 #include "runtime/collection.h"
 #include "runtime/editmodel.h"
@@ -45,7 +51,10 @@ struct FakeSettings final : PreferenceSettings {
         webCalls.push_back(enable ? "web on" : "web off");
     }
     GeneralPreferences live, file;
+    PrintPreferences printPreferences() override { return print; }
+    void applyPrintPreferences(const PrintPreferences& p) override { print = p; }
     WebServerPreferences web;
+    PrintPreferences print;
     std::vector<std::string> webCalls;
     std::vector<int> portsChecked;
     int busyPort = -2;
@@ -198,7 +207,7 @@ TEST_F(PrefDlgTest, WebServerFieldsLineUp) {
     int widestLabelEnd = 0;
     withDialog(
         [&](PrefDlg* d) {
-            d->roloDex()->activeOffset(1);
+            d->roloDex()->activeOffset(5);
             for (EditView* f : {d->rootField(), d->portField(), d->timeoutField(), d->logFileField()}) {
                 lefts.push_back(f->outsideOrigin().x());
                 auto* label = static_cast<View*>(f->superView()->subViews()->at(0));
@@ -209,6 +218,131 @@ TEST_F(PrefDlgTest, WebServerFieldsLineUp) {
     ASSERT_EQ(lefts.size(), 4u);
     EXPECT_THAT(lefts, ::testing::Each(lefts[0]));
     EXPECT_GE(lefts[0], widestLabelEnd);
+}
+
+// A stored grey level shows as automatic or as a multiple of 10 between 0 and 100.
+TEST(PrefDlgDarkness, ShownInStepsOfTen) {
+    const struct {
+        int stored, shown;
+    } cases[] = {{255, -1}, {47, 40}, {100, 100}, {0, 0}, {251 /* -5 */, 0}, {120, 100}, {9, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrefDlg::shownDarkness(static_cast<std::uint8_t>(c.stored)), c.shown) << c.stored;
+}
+
+// Colours: a changed colour reaches the table on OK, the program changes only when it
+// saves its colours; a darkness alone is stored without touching the program. The card
+// opens on the element chosen at the last OK, not the one viewed before Cancel.
+TEST_F(PrefDlgTest, ColorsCardWritesTheTableOnOK) {
+    ColorTable* table = driver->colorTable();
+    const ColorIndex detail = table->searchForColorNamed("Detail View");
+    const ColorIndex red = table->searchForColorNamed("Red");
+    ASSERT_GE(detail, 0);
+    ASSERT_GE(red, 0);
+    const ColorIndex before = table->colorAt(detail)->baseColor();
+    RootContext* program = frame->rootContext();
+
+    withDialog([&](PrefDlg* d) {
+        d->printElementField()->enumValue(detail);
+        d->printColorPropNameChanged();
+        d->darknessField()->enumValue(40);
+        d->bwPropValueChanged();
+    }, 0);
+    EXPECT_EQ(table->colorAt(detail)->grayScale(), 40);
+    EXPECT_EQ(table->colorAt(detail)->baseColor(), before);
+    EXPECT_FALSE(program->isModified()) << "a darkness is no change of the program";
+
+    withDialog([&](PrefDlg* d) {
+        d->saveColorsFontsBox()->setState(true);
+        d->colorElementField()->enumValue(detail);
+        d->colorPropNameChanged();
+        EXPECT_EQ(d->colorField()->enumValue(), before);
+        d->colorField()->enumValue(red);
+        d->colorPropValueChanged();
+    }, 0);
+    EXPECT_EQ(table->colorAt(detail)->baseColor(), red);
+    EXPECT_TRUE(program->isModified());
+
+    std::int32_t opened = -1;
+    withDialog([&](PrefDlg* d) {
+        opened = d->colorElementField()->enumValue();
+        d->colorElementField()->enumValue(table->searchForColorNamed("Workspace"));
+    }, 3);
+    EXPECT_EQ(opened, detail) << "the element chosen at the last OK";
+    withDialog([&](PrefDlg* d) { opened = d->colorElementField()->enumValue(); }, 3);
+    EXPECT_EQ(opened, detail) << "not the one viewed before Cancel";
+    table->revertToDefaults();
+}
+
+// The magnification outside 1 to 1000 turns into 100 at once; OK applies the printing card.
+TEST_F(PrefDlgTest, PrintingCardKeepsMagnificationInRange) {
+    const struct {
+        long typed, kept;
+    } cases[] = {{0, 100}, {5000, 100}, {1, 1}, {1000, 1000}, {250, 250}};
+    for (const auto& c : cases) {
+        long shown = -1;
+        withDialog([&](PrefDlg* d) {
+            static_cast<LongInt*>(d->magnificationField()->model())->longValue(c.typed);
+            d->magnitudeChanged();
+            shown = static_cast<LongInt*>(d->magnificationField()->model())->longValue();
+            d->printBox(1)->setState(false);
+        }, 0);
+        EXPECT_EQ(shown, c.kept) << c.typed;
+        EXPECT_EQ(settings.print.magnification, c.kept) << c.typed;
+        EXPECT_FALSE(settings.print.programExplorer);
+        settings.print = {};
+    }
+}
+
+// Leaving Standard mode is refused while the program holds ActiveX references: the dialog
+// stays open with Standard chosen again. Between the compiled modes nothing is refused.
+TEST_F(PrefDlgTest, ModeChangeChecksTheProgram) {
+    RootContext* program = frame->rootContext();
+    program->automationRefs({ActiveXRef{"{lib}", "Excel Sheets", "", 1, 0, 0}});
+    bool standardAgain = false;
+    withDialog([&](PrefDlg* d) {
+        d->modeBox(COMPAT_4X)->setState(true);
+        d->modeChosen(COMPAT_4X);
+        EXPECT_EQ(d->accept(), nullptr);
+        standardAgain = d->modeBox(COMPAT_50)->isActive() && !d->modeBox(COMPAT_4X)->isActive();
+    }, 3);
+    EXPECT_TRUE(standardAgain);
+    EXPECT_EQ(settings.live.compatMode, COMPAT_50);
+    EXPECT_NE(ErrorView::getLastErrorDlgBox(), nullptr);
+    program->automationRefs({});
+
+    settings.live.compatMode = COMPAT_4X;
+    withDialog([&](PrefDlg* d) {
+        EXPECT_TRUE(d->disableDebugBox()->editEnabled());
+        d->modeBox(COMPAT_3X)->setState(true);
+        d->modeChosen(COMPAT_3X);
+        EXPECT_FALSE(d->disableDebugBox()->editEnabled()) << "3.x has no debug features to disable";
+    }, 0);
+    EXPECT_EQ(settings.live.compatMode, COMPAT_3X);
+    EXPECT_TRUE(program->isModified());
+}
+
+// The trig mode is the program's own: OK changes it and marks the program modified.
+TEST_F(PrefDlgTest, TrigModeIsTheProgramsSetting) {
+    RootContext* program = frame->rootContext();
+    program->trigMode(2);  // degrees
+    bool degreesShown = false;
+    withDialog([&](PrefDlg* d) {
+        degreesShown = d->trigBox(0)->isActive();
+        d->trigModeChosen(2);
+    }, 0);
+    EXPECT_TRUE(degreesShown);
+    EXPECT_EQ(program->trigMode(), 3) << "gradians";
+    EXPECT_TRUE(program->isModified());
+}
+
+// Reset puts the file's settings in force at once, so Cancel is no longer offered.
+TEST_F(PrefDlgTest, ResetDisablesCancel) {
+    bool cancelLive = true;
+    withDialog([&](PrefDlg* d) {
+        d->resetFromQelrc();
+        cancelLive = d->buttonAt(d->cancelButtonIndex())->editEnabled();
+    }, 0);
+    EXPECT_FALSE(cancelLive);
 }
 
 }  // namespace
