@@ -45,6 +45,7 @@ namespace {
 
 // The dialog's trig modes (degrees, radians, gradians) as a program numbers them.
 constexpr std::int16_t programTrigModes[] = {2, 1, 3};
+constexpr const char* webServerErrorTitle = "Web Server Configuration Error";
 constexpr const char* modeLabels[] = {"Qel 3 (Not Compiled)", "Qel 4", "Standard"};
 
 ViewGroup* row() { return ViewGroup::horizontal()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false); }
@@ -272,9 +273,9 @@ GeneralPreferences PrefDlg::fieldValues() const {
     return p;
 }
 
-void PrefDlg::webServerError(const std::string& lines) {
+void PrefDlg::errorBox(const char* title, const std::string& lines) {
     OKBox* box = OKBox::new_();
-    box->title("Web Server Configuration Error");
+    box->title(title);
     box->printLines(lines.c_str());
     box->setDefaultExtent();
     box->centerWithin(this);
@@ -292,25 +293,25 @@ bool PrefDlg::webServerAccepted() {
         char line[96];
         if (port < 0 || port > 65535) {
             std::snprintf(line, sizeof line, "%ld is not a legal port number.", port);
-            webServerError(std::string("\n") + line + "\n\nValid port numbers range from 0 to 65535.\n\n");
+            errorBox(webServerErrorTitle, std::string("\n") + line + "\n\nValid port numbers range from 0 to 65535.\n\n");
             return false;
         }
         if (!settings_->webPortFree(port == 0 ? 80 : static_cast<int>(port))) {
             std::snprintf(line, sizeof line, "Port number %ld is already in use by some other process.", port);
-            webServerError(std::string("\n") + line +
+            errorBox(webServerErrorTitle, std::string("\n") + line +
                            "\nYou must select a different port number.\n\nValid port numbers range from 0 to 65535.\n\n");
             return false;
         }
     }
     const std::string root = textOf(root_);
     if (enable && !sc_isdir(root.c_str())) {
-        webServerError("\nThe Root Directory specified does not exist:\n\n" + root +
+        errorBox(webServerErrorTitle, "\nThe Root Directory specified does not exist:\n\n" + root +
                        "\n\nThe Root Directory must exist before the web\nserver can be enabled.\n\n");
         return false;
     }
     const std::string log = textOf(logFile_);
     if (enable && !log.empty() && !logFileUsable(log)) {
-        webServerError("\nThe Log File specified cannot be created:\n\n" + log +
+        errorBox(webServerErrorTitle, "\nThe Log File specified cannot be created:\n\n" + log +
                        "\n\nThe directory path for the Log File must exist\nand have write permission, before the web "
                        "server\ncan be enabled.\n\n");
         return false;

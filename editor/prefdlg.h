@@ -152,10 +152,10 @@ public:
 private:
     // The card's checks, in the order OK makes them; false after the error box.
     bool webServerAccepted();
-    void webServerError(const std::string& lines);
+    // Shown over the dialog, then kept for "View Last Error".
+    void errorBox(const char* title, const std::string& lines);
     // The compatibility-mode checks of OK; false, the mode put back, after the error box.
     bool modeChangeAccepted();
-    void modeError(const std::string& lines);
     // After the new mode is in force: entering or leaving Standard reparses every
     // expression, cautions about problems, and uncompiles.
     void modeChanged(std::int16_t from, std::int16_t to);

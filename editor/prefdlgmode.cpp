@@ -7,8 +7,6 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "toolkit/bistatecontrol.h"
-#include "toolkit/errorview.h"
-#include "toolkit/okbox.h"
 
 namespace qel {
 namespace {
@@ -16,16 +14,6 @@ namespace {
 constexpr const char* lastErrorHint = "Access this list of errors with 'View Last Error'.";
 
 }  // namespace
-
-void PrefDlg::modeError(const std::string& lines) {
-    OKBox* box = OKBox::new_();
-    box->title("Error");
-    box->printLines(lines.c_str());
-    box->setDefaultExtent();
-    box->centerWithin(this);
-    box->edit();
-    ErrorView::setLastErrorDlgBox(box);
-}
 
 bool PrefDlg::modeChangeAccepted() {
     const int mode = chosenMode();
@@ -38,7 +26,7 @@ bool PrefDlg::modeChangeAccepted() {
         for (const std::string& line : errorInfoLines()) text += line + "\n";
         text += std::string("\nStandard Mode does not allow these duplicate symbols\n") + lastErrorHint + "\n";
         errClear();
-        modeError(text);
+        errorBox("Error", text);
         const int back = openingMode_ == COMPAT_4X ? COMPAT_4X : COMPAT_3X;
         modes_[back - 1]->setState(true);
         modeChosen(back);
@@ -58,7 +46,7 @@ bool PrefDlg::modeChangeAccepted() {
     list("Automation References:", automation);
     list("Control References:", controls);
     text += std::string("\n") + lastErrorHint + "\n";
-    modeError(text);
+    errorBox("Error", text);
     modes_[COMPAT_50 - 1]->setState(true);
     modeChosen(COMPAT_50);
     return false;
