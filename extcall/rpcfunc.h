@@ -29,6 +29,8 @@ public:
     int numInputs() const { return static_cast<int>(info_.inputs.size()); }
     int numOutputs() const { return static_cast<int>(info_.outputs.size()); }
     const std::vector<std::string>& description() const { return info_.description; }
+    const std::vector<RemotePin>& inputs() const { return info_.inputs; }
+    const std::vector<RemotePin>& outputs() const { return info_.outputs; }
     // "lib.f(A, B)"; "lib.f( )" without inputs.
     std::string decoratedString() const;
 

@@ -44,6 +44,11 @@ public:
 
     // The function the name stands for now; nil when none.
     Object* symFunc() const;
+    // The data pins follow the function's parameters: pins whose names the function
+    // does not have go, pins it lacks are made, and every data pin takes the name (and an
+    // input the type and shape) of the parameter at its place. Pins that keep their
+    // names keep their lines. Without a function nothing but the notices is changed.
+    void configurePinout();
     // 517 for a name nothing has, 309 when the function's outputs and the object's
     // differ, and what the function raises.
     void execute() override;

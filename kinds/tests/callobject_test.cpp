@@ -7,7 +7,11 @@
 #include "engine/pcodeengine.h"
 #include "engine/pcodeenginehost.h"
 #include "engine/tascor.h"
+#include "kinds/callfunc.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "model/task.h"
@@ -123,6 +127,44 @@ TEST_P(CallObjectDebugging, StepWalksIntoTheFunctionAndBackOutToTheCaller) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CallObjectDebugging, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+class CallObjectPins : public KindTest {};
+// The data pins' names, inputs then "|" then outputs.
+std::string dataPins(NPortDevice* d) {
+    std::string text;
+    for (std::int16_t n = 1; n <= d->numInputs(); ++n)
+        if (d->inputAt(n)->isDataPin()) text += std::string(d->inputAt(n)->name()) + " ";
+    text += "|";
+    for (std::int16_t n = 1; n <= d->numOutputs(); ++n)
+        if (d->outputAt(n)->isDataPin()) text += std::string(" ") + d->outputAt(n)->name();
+    return text;
+}
+
+// The pins follow the function named: strays go, missing ones come, a pin that keeps its
+// name keeps its line and takes the parameter's constraints; an unknown name changes none.
+TEST_F(CallObjectPins, FollowTheCalledFunction) {
+    RootContext* p = load(program);
+    ASSERT_NE(p, nullptr);
+    auto* call = dynamic_cast<Call*>(deviceNamed(p, "Call Half"));
+    ASSERT_NE(call, nullptr);
+    ASSERT_TRUE(call->inputNamed("A")->hasConnection());
+    call->addDataInputAt("Stray", 1);
+    call->addDataOutputAt("Y", 2);
+    ASSERT_EQ(dataPins(call), "Stray A | X Y");
+
+    call->configurePinout();
+    EXPECT_EQ(dataPins(call), "A | X");
+    EXPECT_TRUE(call->inputNamed("A")->hasConnection()) << "the pin kept its line";
+    EXPECT_TRUE(call->isModified());
+
+    call->function("Nothing");
+    call->configurePinout();
+    EXPECT_EQ(dataPins(call), "A |") << "Nothing has no outputs";
+
+    call->function("NoSuchFunction");
+    call->configurePinout();
+    EXPECT_EQ(dataPins(call), "A |");
+}
 
 }  // namespace
 }  // namespace qel

@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "extcall/compiledservices.h"
+#include "kinds/callfunc.h"
 #include "kinds/importlib.h"
+#include "kinds/tests/kindtext.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
+#include "values/container.h"
 #include "values/runsession.h"
 
 namespace qel {
@@ -77,6 +82,39 @@ TEST_P(CompiledLibraries, ImportingAFileWithoutUserFunctionsLeavesNoLibrary) {
     static_cast<Import*>(program->deviceAt(0))->fileNameStr((std::string(testDataDir()) + "/delvar.qel").c_str());
     EXPECT_EQ(run(program), Log{"-> error 730"});
     EXPECT_EQ(program->getLibraryNamed("ufs"), nullptr);
+}
+
+// A compiled function's pins: an input array of reals and a count, two outputs; a text
+// parameter is an output too only where the object counts char * parameters so.
+TEST_P(CompiledLibraries, CallPinsFollowACompiledPrototype) {
+    RootContext* program = importing("compiledcall.qel");
+    ASSERT_NE(program, nullptr);
+    run(program);
+    auto* minMax = dynamic_cast<Call*>(deviceNamed(program, "MinMax"));
+    ASSERT_NE(minMax, nullptr);
+    minMax->inputNamed("n")->name("count");
+    minMax->configurePinout();
+    ASSERT_EQ(minMax->numDataInputs(), 2);
+    ASSERT_NE(minMax->inputNamed("n"), nullptr) << "a renamed pin takes the parameter's name";
+    EXPECT_EQ(minMax->inputNamed("a")->requiredType(), 21);
+    EXPECT_EQ(minMax->inputNamed("a")->requiredShape(), SHAPE_ANY);
+    EXPECT_EQ(minMax->inputNamed("n")->requiredType(), 15);
+    EXPECT_EQ(minMax->inputNamed("n")->requiredShape(), SHAPE_SCALAR);
+    EXPECT_NE(minMax->outputNamed("lo"), nullptr);
+    EXPECT_NE(minMax->outputNamed("hi"), nullptr);
+
+    auto* upper = dynamic_cast<Call*>(deviceNamed(program, "Upper"));
+    ASSERT_NE(upper, nullptr);
+    const struct {
+        const char* mode;
+        int outputs;
+    } cases[] = {{"rev2x_22rules", 0}, {"rev2x_30rules", 1}, {"rev30", 1}};
+    for (const auto& c : cases) {
+        upper->parmModeStr(c.mode);
+        upper->configurePinout();
+        EXPECT_EQ(upper->numDataOutputs(), c.outputs) << c.mode;
+        EXPECT_EQ(upper->numDataInputs(), 1) << c.mode;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompiledLibraries, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
