@@ -9,8 +9,10 @@
 #include "editor/symexprfield.h"
 #include "expr/symbolicexpr.h"
 #include "editor/labeledfieldsview.h"
+#include "editor/pcall.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
+#include "kinds/callfunc.h"
 #include "kinds/constant.h"
 #include "kinds/counter.h"
 #include "kinds/forcount.h"
@@ -22,6 +24,7 @@
 #include "model/outputterm.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "values/container.h"
@@ -241,6 +244,30 @@ TEST_F(ValueViewsTest, IfThenElseShowsOneFieldPerCondition) {
     m->changedAt(Change::editingOff, 0);
     type(v->fieldAt(1), "A>20");
     EXPECT_STREQ(m->conditionAt(1)->str(), "A>10");
+}
+
+// Call Function's name is typed in its view: the object calls it and is titled by it; a
+// text that is no name is refused and changes nothing; a name an input feeds is not typed.
+TEST_F(ValueViewsTest, CallFunctionsNameIsTypedInItsView) {
+    auto* call = object<Call>();
+    auto* v = view<PCall>(call);
+    ASSERT_NE(v->nameField(), nullptr);
+    EXPECT_EQ(v->nameField()->strAt(0), "myFunction");
+    type(v->nameField(), "lib.Half");
+    EXPECT_STREQ(call->function(), "lib.Half");
+    EXPECT_STREQ(call->name(), "Call lib.Half");
+    EXPECT_TRUE(call->isModified());
+
+    static_cast<Container*>(v->nameField()->model())->str("1abc");
+    EXPECT_EQ(raisedCode([&] { v->setFuncName(v->nameField()->model(), 0); }), 629);
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_STREQ(call->function(), "lib.Half");
+    EXPECT_EQ(v->nameField()->strAt(0), "lib.Half") << "the field shows the name kept";
+
+    call->addControlInputNamedAt("Function Name", 1)->tag("Function Name");
+    call->changedAt(Change::inputAdded, 1);
+    EXPECT_FALSE(v->nameField()->editEnabled());
 }
 
 }  // namespace
