@@ -176,7 +176,7 @@ void reportNow(const std::function<void()>& raise) {
 // Asks until the name is a valid one that no function of the program has; false after
 // Cancel.
 bool askFunctionName(RootContext* root, const char* title, const char* label, std::string& name) {
-    while (askLine(title, label, name)) {
+    while (askName(title, label, name)) {
         if (!SymbolicExpr::isValidNameIsIO(name.c_str(), false))
             reportNow([&] { errNumberWithStrStr(629, name.c_str(), ""); });
         else if (root->functionExists(name.c_str()))

@@ -24,6 +24,8 @@
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
 #include "toolkit/mdiframe.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/pixmapview.h"
@@ -283,6 +285,37 @@ TEST_F(UserObjectEditTest, TheFunctionNameTypedReplacesTheDefault) {
     EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
     EXPECT_EQ(root()->numDevices(), 4);
     EXPECT_EQ(named(root(), "Text"), nullptr);
+}
+
+// The name dialogs stand their own height and 30 pixels above the screen's middle.
+TEST_F(UserObjectEditTest, TheNameDialogsStandAboveTheMiddle) {
+    const std::function<void()> commands[] = {
+        [this] { area()->createUserObject(); },
+        [this] { area()->createUserFunction(); },
+        [this] {
+            select({at(3)});
+            auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(area()->makeUserObjectTitled("UserObject")));
+            ASSERT_NE(uoFrame, nullptr);
+            uoFrame->makeUserFunction();
+        },
+    };
+    for (const auto& command : commands) {
+        frame->getProgramFrom(drawn().c_str());
+        select({at(1)});
+        int top = 0, middleTop = 0;
+        pump.steps.push_back([&] {
+            auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+            ASSERT_NE(dialog, nullptr);
+            const View* screen = currentDispDriver;
+            top = dialog->outsideOrigin().y();
+            middleTop = screen->outsideOrigin().y() + (screen->outsideHeight() - dialog->outsideHeight()) / 2;
+            middleTop -= dialog->outsideHeight() + 30;
+        });
+        pump.steps.push_back([this] { type("\x1b"); });
+        command();
+        pump.steps.clear();
+        EXPECT_EQ(top, middleTop);
+    }
 }
 
 // A user object made from a selection has no panel: its menu offers no Restore and
