@@ -102,6 +102,7 @@ TEST_F(WorkAreaProbe, AShiftClickOnALineShowsTheValueItLastCarriedAndLeavesItToT
     pump.steps.push_back([&] {
         auto* dialog = dynamic_cast<TermAttrEd*>(DispDriver::topModalView());
         ASSERT_NE(dialog, nullptr);
+        EXPECT_STREQ(dialog->titleBar() ? dialog->titleBar()->str() : "", "Line Value");
         EXPECT_EQ(dialog->buttonCount(), 1) << "OK only";
         if (ContView* view = dialog->dataView()) shown = view->container();
         EXPECT_NE(shown, value) << "the dialog reads the value through a wrapper of its own";
