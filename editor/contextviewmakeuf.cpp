@@ -226,7 +226,9 @@ UserFunc* ContextView::makeUserFunctionOf(Context* object, const char* name) {
     if (root->functionExists(name)) errNumberWithStrStr(621, name, " (function name)");
     ctx->stopProgram();
     DevCarrier* icon = presentationViewFor(object);
-    auto* window = dynamic_cast<ContextCarrier*>(object->contextCarrier());
+    // Built now, from its saved text when it was never opened, so that the function keeps
+    // the user object's layout.
+    ContextCarrier* window = ContextCarrier::forContext(object);
     if (icon) unSelectDevice(icon);
     if (window && window->detailViewIfExists()) window->detailView()->unSelectAll();
     object->unpingInputs();

@@ -384,6 +384,33 @@ TEST_F(UserObjectEditTest, MakeUserFunctionPutsACallInTheUserObjectsPlace) {
     }
 }
 
+// A user object read from a file whose window was never opened keeps its work area's
+// layout as the function's.
+TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheLayoutOfAWindowNeverOpened) {
+    select({at(1), at(2)});
+    ASSERT_NE(area()->makeUserObjectTitled("Part"), nullptr);
+    auto innerLayout = [](const std::string& text) {
+        // The places of the inner work area's frames, whatever their depth.
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("(pinCenter") != std::string::npos && line.rfind("            ", 0) == 0)
+                out += line.substr(line.find('(')) + "\n";
+        return out;
+    };
+    const std::string before = innerLayout(savedText("part.qel"));
+    ASSERT_FALSE(before.empty());
+    frame->getProgramFrom((folder.path() + "/part.qel").c_str());
+    Context* object = userObjectIn(root());
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->contextCarrier(), nullptr);
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    uoFrame->makeUserFunction();
+    ASSERT_TRUE(static_cast<RootContext*>(root())->functionExists("Part"));
+    EXPECT_EQ(innerLayout(savedText("function.qel")), before);
+}
+
 // A user object still called "UserObject" is named in the dialog first.
 TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
     select({at(3)});
