@@ -132,9 +132,11 @@ public:
     ContextView* doReplaceObject(DevCarrier* old);
     ContextView* replaceObject();
     ContextView* swapDevices(DevCarrier* old, DevCarrier* replacement);
-    // The replacement follows the pointer with its lines until the user puts it down on
-    // this work area; Escape takes it away too (the old object stays on the clipboard).
+    // The replacement follows the pointer with its lines until the user puts it down;
+    // on another work area it goes there without them. Escape takes it away too (the
+    // old object stays on the clipboard).
     ContextView* placeReplacement(DevCarrier* replacement);
+    ContextView* moveReplacementTo(ContextView* target, DevCarrier* replacement, PackedPoint at);
     // A user function of the selected objects (contextviewmakeuf.cpp): they move into
     // it, the joins that crossed the selection end at its new pins, and a Formula that
     // calls it stands where they stood. 900 while running, 621 for a taken name.

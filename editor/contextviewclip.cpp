@@ -188,6 +188,9 @@ std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(Packe
 
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
                                        PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
+    // Drawn over a work area whose last change is not yet on the screen, the outline
+    // would be half painted over and leave its other half behind.
+    if (currentDispDriver) currentDispDriver->repairDamagedArea();
     Owned<EchoBox> box(EchoBox::new_());
     const PackedPoint pointer = Sensor::origin();
     for (const auto& [o, e] : rects) box->addRectSize(pointer + o, e);

@@ -1,12 +1,14 @@
 // ContextView: replacing an object that has lines by an unwired one of the same work
 // area. The replacement takes the old object's lines pin for pin; a line whose pin the
 // replacement lacks (or whose input is taken) is dropped. The old object is cut with its
-// remaining lines, and the user places the replacement.
+// remaining lines, and the user places the replacement; put down on another work area it
+// goes there without the lines.
 
 #include <vector>
 
 #include "editor/connection.h"
 #include "editor/contextview.h"
+#include "editor/conviewutils.h"
 #include "editor/devcarrier.h"
 #include "editor/workareacursors.h"
 #include "model/nportdev.h"
@@ -103,11 +105,7 @@ ContextView* ContextView::placeReplacement(DevCarrier* replacement) {
         display();
         return this;
     }
-    // Its lines lead to objects of this work area: elsewhere it stays where the old one stood.
-    if (target != this) {
-        if (currentDispDriver) currentDispDriver->beep();
-        return this;
-    }
+    if (target != this) return moveReplacementTo(target, replacement, at);
     replacement->erase();
     replacement->outsideOrigin(at);
     replacement->snapToGrid();
@@ -116,6 +114,27 @@ ContextView* ContextView::placeReplacement(DevCarrier* replacement) {
     computeBounds();
     display();
     return this;
+}
+
+// Its lines lead to objects of this work area, so they stay behind: the replacement
+// goes over alone.
+ContextView* ContextView::moveReplacementTo(ContextView* target, DevCarrier* replacement, PackedPoint at) {
+    Owned<Collection> lines(Collection::new_());
+    collectLinesAt(replacement, lines.get());
+    for (int i = lines->size() - 1; i >= 0; --i) ConViewUtils::deleteLine(static_cast<Connection*>(lines->at(i)));
+    unSelectDevice(replacement);
+    replacement->erase();
+    removeDevice(replacement);
+    replacement->forgetRelativeOrigin();
+    replacement->outsideOrigin(at);
+    target->addDevice(replacement);
+    replacement->snapToGrid();
+    replacement->show();
+    target->computeBounds();
+    target->displayAtSize(replacement->outsideOrigin(), replacement->outsideExtent());
+    computeBounds();
+    display();
+    return setModified();
 }
 
 ContextView* ContextView::swapDevices(DevCarrier* old, DevCarrier* replacement) {

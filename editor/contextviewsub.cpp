@@ -103,7 +103,7 @@ DevCarrier* ContextView::placeStandIn(NPortDevice* stand, Context* into, const S
 
 ContextView* ContextView::createUserObject() {
     std::string title = "UserObject";
-    if (askLine("Create UserObject", "UserObject Title:", title)) makeUserObjectTitled(title.c_str());
+    if (askName("Create UserObject", "UserObject Title:", title)) makeUserObjectTitled(title.c_str());
     return this;
 }
 

@@ -19,7 +19,9 @@ bool LineEditField::keyboardEvent() {
     return EditView::keyboardEvent();
 }
 
-bool askLine(const char* title, const char* label, std::string& text) {
+namespace {
+
+bool askLineRaisedBy(const char* title, const char* label, std::string& text, bool raised) {
     Owned<DlgBox> box(DlgBox::new_());
     box->title(title);
     ViewGroup* row = ViewGroup::horizontal();
@@ -38,9 +40,21 @@ bool askLine(const char* title, const char* label, std::string& text) {
     box->initialFocusField(field);
     box->setDefaultExtent();
     if (currentDispDriver) box->centerWithin(currentDispDriver);
+    // Above the middle, clear of the selection the name is for.
+    if (raised) box->outsideOrigin(box->outsideOrigin() - PackedPoint(0, box->outsideHeight() + 30));
     if (!box->edit()) return false;
     text = field->str() ? field->str() : "";
     return true;
+}
+
+}  // namespace
+
+bool askLine(const char* title, const char* label, std::string& text) {
+    return askLineRaisedBy(title, label, text, false);
+}
+
+bool askName(const char* title, const char* label, std::string& text) {
+    return askLineRaisedBy(title, label, text, true);
 }
 
 }  // namespace qel

@@ -10,6 +10,9 @@ namespace qel {
 
 // The text starts as given; false after Cancel, text unchanged.
 bool askLine(const char* title, const char* label, std::string& text);
+// The same, standing its own height and 30 pixels above the middle of the screen: the
+// name dialogs of new user objects and functions.
+bool askName(const char* title, const char* label, std::string& text);
 
 // A text field of one line: Return, Tab and Escape are left to the dialog around it.
 class LineEditField : public EditView {

@@ -9,19 +9,24 @@
 #include "editor/termview.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
+#include "model/outputterm.h"
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
+#include "runtime/scmemory.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
+#include "values/compatmode.h"
 #include "values/container.h"
 #include "values/enum.h"
+#include "values/inferredtype.h"
 
 namespace qel {
 
@@ -114,7 +119,65 @@ TermAttrEd* TermAttrEd::modelIsInputNport(Terminal* p, bool input, NPortDevice* 
 TermAttrEd* TermAttrEd::createFields() {
     if (pin()) pinGroup();
     else title("Line Value");
-    return valueGroup();
+    valueGroup();
+    // What the compiler made of the pin, for those who debug the compiler.
+    if (pin() && errorState.debugLevel > 0 && isCompilerEnabled()) debugGroup();
+    return this;
+}
+
+TermAttrEd* TermAttrEd::debugGroup() {
+    TitledVG* group = TitledVG::new_();
+    group->title("Debug Info");
+    group->makeHorizontal()->canStretchY(false);
+    TitledVG* inferred = TitledVG::new_();
+    inferred->title("Inferred Type");
+    inferred->makeVertical();
+    typesText_ = label("NOT INFERRED   ");
+    shapesText_ = label("NOT INFERRED   ");
+    refCountText_ = label("0");
+    for (StringView* text : {typesText_, shapesText_, refCountText_}) text->attachTo(inferred);
+    inferred->attachTo(group);
+    TitledVG* registerGroup = TitledVG::new_();
+    registerGroup->title("Qdc Register");
+    registerGroup->makeHorizontal();
+    ViewGroup* labels = column();
+    ViewGroup* fields = column();
+    labels->attachTo(registerGroup);
+    fields->attachTo(registerGroup);
+    label("Register #")->attachTo(labels);
+    label("# refCounts")->attachTo(labels);
+    registerField_ = label("0");
+    refCountField_ = label("-1");
+    registerField_->attachTo(fields);
+    refCountField_->attachTo(fields);
+    registerGroup->attachTo(group);
+    addField(group);
+    return this;
+}
+
+TermAttrEd* TermAttrEd::setDebugValues(Terminal* p) {
+    if (!registerField_) return this;
+    InferredType* type = nullptr;
+    if (isInput_) {
+        if (auto* in = dynamic_cast<InputTerm*>(p)) type = in->inferredType();
+    } else if (auto* out = dynamic_cast<OutputTerm*>(p)) {
+        type = out->inferredType();
+    }
+    if (type) {
+        auto show = [](StringView* view, char* text) {
+            view->str(text ? text : "");
+            sc_free(text);
+        };
+        show(typesText_, type->strForTypes());
+        show(shapesText_, type->strForShapes());
+        refCountText_->str(type->strForRefCount());
+        // An input's inference is made for the asking.
+        if (isInput_) type->free();
+    }
+    registerField_->str(std::to_string(p->qdcReg()).c_str());
+    const QDC* data = container_ ? container_->qdp() : nullptr;
+    refCountField_->str(std::to_string(data ? data->refCount : -1).c_str());
+    return this;
 }
 
 TermAttrEd* TermAttrEd::pinGroup() {
@@ -196,6 +259,7 @@ TermAttrEd* TermAttrEd::setFieldValues() {
         if (isWaveformOrSpectrum(t)) shapeField_->disableEditing();
         shapeField_->enumValue(p->requiredShape());
     }
+    setDebugValues(p);
     setDefaultExtent();
     return this;
 }

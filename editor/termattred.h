@@ -16,6 +16,7 @@ class ContView;
 class Enum;
 class EnumField;
 class LineEditField;
+class StringView;
 class NPortDevice;
 class Terminal;
 class TermView;
@@ -48,6 +49,11 @@ public:
     EnumField* typeField() const { return typeField_; }
     EnumField* shapeField() const { return shapeField_; }
     ContView* dataView() const { return dataView_; }
+    // The Debug Info group's texts: shown with a debug level above 0 when programs are
+    // compiled; null otherwise.
+    StringView* inferredTypesText() const { return typesText_; }
+    StringView* registerField() const { return registerField_; }
+    StringView* refCountField() const { return refCountField_; }
     // The text shown instead of a value; null when a value is shown.
     const char* note() const { return note_; }
     bool nameLocked() const { return nameLocked_; }
@@ -57,11 +63,18 @@ public:
 private:
     TermAttrEd* pinGroup();
     TermAttrEd* valueGroup();
+    TermAttrEd* debugGroup();
+    TermAttrEd* setDebugValues(Terminal* p);
     Terminal* pin() const;
     bool shapeEditable() const;
     TermAttrEd* shapeEditable(bool flag);
 
     ContView* dataView_ = nullptr;
+    StringView* typesText_ = nullptr;
+    StringView* shapesText_ = nullptr;
+    StringView* refCountText_ = nullptr;
+    StringView* registerField_ = nullptr;
+    StringView* refCountField_ = nullptr;
     LineEditField* nameField_ = nullptr;
     EnumField* modeField_ = nullptr;
     EnumField* typeField_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/connection.h"
+#include "editor/conviewutils.h"
 #include "editor/tests/workareatesting.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -158,6 +159,40 @@ TEST_F(Replace, TheUserPlacesTheReplacementOrEscapeLeavesNeither) {
         EXPECT_EQ(static_cast<Connection*>(r->inputConnectionAt(1))->endPt(), r->locationOfInput(1));
         EXPECT_EQ(lines(), 3);
     }
+}
+
+// Put down on another work area, the replacement goes there alone, without a beep: the
+// old object's lines lead to objects of the first work area and stay behind, dropped.
+TEST_F(Replace, PutDownOnAnotherWorkAreaTheReplacementGoesThereAlone) {
+    auto* other = make<Context>();
+    auto* otherArea = ContextView::new_();
+    areas.push_back(otherArea);
+    otherArea->model(other);
+    auto* otherWindow = ShowingWindow::new_();
+    otherWindow->outsideOrigin({500, 350})->outsideExtent({250, 200});
+    otherWindow->shown = otherArea;
+    otherWindow->attachTo(client);
+    otherArea->outsideOrigin({500, 350})->outsideExtent({250, 200});
+    otherArea->attachTo(otherWindow);
+    TestFrame* r = object({150, 200}, 1, 1);
+    const int beeps = driver->beeps, objects = area->numDevices();
+    const PackedPoint drop{560, 400};
+    ASSERT_EQ(ConViewUtils::contextContainingPtWillModify(drop, true), otherArea);
+    send(M::leftButtonDown, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+    send(M::leftButtonUp, {.point = r->outsideOrigin() + PackedPoint(15, 15)});
+    putDownAt(drop);
+    area->doReplaceObject(b);
+    EXPECT_EQ(driver->beeps, beeps);
+    EXPECT_EQ(r->context(), otherArea);
+    EXPECT_EQ(r->device()->context(), other);
+    EXPECT_EQ(area->presentationViewFor(r->device()), nullptr);
+    EXPECT_EQ(area->numDevices(), objects - 2);
+    EXPECT_LE(std::abs(r->outsideOrigin().x() - drop.x()), DevCarrier::gridUnit);
+    EXPECT_LE(std::abs(r->outsideOrigin().y() - drop.y()), DevCarrier::gridUnit);
+    EXPECT_EQ(r->device()->inputAt(1)->sourceDevice(), nullptr);
+    EXPECT_EQ(c->device()->inputAt(1)->sourceDevice(), nullptr);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(otherArea->lineList() ? otherArea->lineList()->size() : 0, 0);
 }
 
 }  // namespace

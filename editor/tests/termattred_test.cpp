@@ -19,10 +19,14 @@
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/editmodel.h"
+#include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/qdc.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/stringview.h"
 #include "toolkit/window.h"
+#include "values/compatmode.h"
 #include "values/enum.h"
 #include "values/real.h"
 
@@ -141,6 +145,44 @@ TEST_F(PinInfo, EachKindOfPinShowsItsTitleModeRequirementsAndValue) {
         dialog.reset();
         EXPECT_DOUBLE_EQ(value->realValue(), 2.5) << "the value outlives the dialog";
     }
+}
+
+// The Debug Info group shows only to those debugging a compiling mode: the pin's
+// register, and the reference count of the value it holds.
+TEST_F(PinInfo, TheDebugGroupShowsWithADebugLevelWhenProgramsCompile) {
+    struct Case {
+        signed char debugLevel;
+        std::int16_t mode;
+        bool withValue, shown;
+    } cases[] = {
+        {1, COMPAT_50, true, true},
+        {1, COMPAT_50, false, true},
+        {0, COMPAT_50, true, false},
+        {1, COMPAT_3X, true, false},
+    };
+    const signed char levelBefore = errorState.debugLevel;
+    const std::int16_t modeBefore = currentCompatMode();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.debugLevel) + " " + std::to_string(k.mode) + " " + std::to_string(k.withValue));
+        errorState.debugLevel = k.debugLevel;
+        setCompatMode(k.mode);
+        TestFrame* f = object({10, 10}, 1, 1);
+        Owned<Container> value(Real::new_()->realValue(2.5));
+        pinRegister = k.withValue ? value->writableQdp() : nullptr;
+        Terminal* pin = f->device()->outputAt(1);
+        pin->qdcReg(7);
+        TermAttrEd* d = open(pin, false, f->device());
+        ASSERT_EQ(d->registerField() != nullptr, k.shown);
+        if (k.shown) {
+            EXPECT_STREQ(d->registerField()->str(), "7");
+            const std::string count = k.withValue ? std::to_string(value->qdp()->refCount) : "-1";
+            EXPECT_EQ(std::string(d->refCountField()->str()), count);
+            EXPECT_STREQ(d->inferredTypesText()->str(), "NOT INFERRED   ");
+        }
+        dialog.reset();
+    }
+    errorState.debugLevel = levelBefore;
+    setCompatMode(modeBefore);
 }
 
 TEST_F(PinInfo, AnInputThatRequiresInt16OffersIt) {

@@ -11,6 +11,7 @@
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/iconview.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/uocarrier.h"
 #include "model/context.h"
@@ -23,7 +24,11 @@
 #include "model/runcontrol.h"
 #include "runtime/collection.h"
 #include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/dlgbox.h"
+#include "toolkit/mdiframe.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/menuview.h"
 #include "runtime/testsupport/raised.h"
 
@@ -282,6 +287,37 @@ TEST_F(UserObjectEditTest, TheFunctionNameTypedReplacesTheDefault) {
     EXPECT_EQ(named(root(), "Text"), nullptr);
 }
 
+// The name dialogs stand their own height and 30 pixels above the screen's middle.
+TEST_F(UserObjectEditTest, TheNameDialogsStandAboveTheMiddle) {
+    const std::function<void()> commands[] = {
+        [this] { area()->createUserObject(); },
+        [this] { area()->createUserFunction(); },
+        [this] {
+            select({at(3)});
+            auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(area()->makeUserObjectTitled("UserObject")));
+            ASSERT_NE(uoFrame, nullptr);
+            uoFrame->makeUserFunction();
+        },
+    };
+    for (const auto& command : commands) {
+        frame->getProgramFrom(drawn().c_str());
+        select({at(1)});
+        int top = 0, middleTop = 0;
+        pump.steps.push_back([&] {
+            auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+            ASSERT_NE(dialog, nullptr);
+            const View* screen = currentDispDriver;
+            top = dialog->outsideOrigin().y();
+            middleTop = screen->outsideOrigin().y() + (screen->outsideHeight() - dialog->outsideHeight()) / 2;
+            middleTop -= dialog->outsideHeight() + 30;
+        });
+        pump.steps.push_back([this] { type("\x1b"); });
+        command();
+        pump.steps.clear();
+        EXPECT_EQ(top, middleTop);
+    }
+}
+
 // A user object made from a selection has no panel: its menu offers no Restore and
 // opening leaves its icon, while the object beside it, which has an open view, restores.
 TEST_F(UserObjectEditTest, NoRestoreForAUserObjectWithoutAPanel) {
@@ -348,6 +384,33 @@ TEST_F(UserObjectEditTest, MakeUserFunctionPutsACallInTheUserObjectsPlace) {
     }
 }
 
+// A user object read from a file whose window was never opened keeps its work area's
+// layout as the function's.
+TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheLayoutOfAWindowNeverOpened) {
+    select({at(1), at(2)});
+    ASSERT_NE(area()->makeUserObjectTitled("Part"), nullptr);
+    auto innerLayout = [](const std::string& text) {
+        // The places of the inner work area's frames, whatever their depth.
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("(pinCenter") != std::string::npos && line.rfind("            ", 0) == 0)
+                out += line.substr(line.find('(')) + "\n";
+        return out;
+    };
+    const std::string before = innerLayout(savedText("part.qel"));
+    ASSERT_FALSE(before.empty());
+    frame->getProgramFrom((folder.path() + "/part.qel").c_str());
+    Context* object = userObjectIn(root());
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->contextCarrier(), nullptr);
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    uoFrame->makeUserFunction();
+    ASSERT_TRUE(static_cast<RootContext*>(root())->functionExists("Part"));
+    EXPECT_EQ(innerLayout(savedText("function.qel")), before);
+}
+
 // A user object still called "UserObject" is named in the dialog first.
 TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
     select({at(3)});
@@ -359,6 +422,62 @@ TEST_F(UserObjectEditTest, MakeUserFunctionAsksANameForTheDefaultOne) {
     pump.steps.clear();
     EXPECT_TRUE(static_cast<RootContext*>(root())->functionExists("Half"));
     EXPECT_EQ(userObjectIn(root()), nullptr);
+}
+
+// The user object itself becomes the function: a renamed pin keeps its name on both the
+// function and the Call; the trigger input moves to the Call with its line, and the
+// Print control input, which a Call has not, goes with its line; the icon's picture and
+// a minimized edit window are carried over.
+TEST_F(UserObjectEditTest, MakeUserFunctionKeepsTheUserObjectsPinsPictureAndWindow) {
+    NPortDevice *count = at(0), *formula = at(1), *constant = at(3);
+    select({formula});
+    Context* object = area()->makeUserObjectTitled("Part");
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->numInputs(), 2);
+    object->inputAt(1)->name("Count");
+    object->addControlInputNamedAt("Print", 3);
+    object->addExternalTrigger();
+    object->connectInputTo(3, constant, 1);
+    object->connectInputTo(4, count, 0);
+    auto* uoFrame = dynamic_cast<UOCarrier*>(frameOf(object));
+    ASSERT_NE(uoFrame, nullptr);
+    auto* face = dynamic_cast<IconView*>(uoFrame->iconView());
+    ASSERT_NE(face, nullptr);
+    const std::string picture = "info_intBmp";
+    face->pictureMode(IconView::modeScaled);
+    face->attachImage(picture.c_str());
+    ContextCarrier* window = uoFrame->contextCarrier();
+    window->open();
+    window->minimize();
+    const Context* inside = dynamic_cast<const Context*>(formula->context());
+    const std::vector<std::string> innerJoins = joins(inside);
+
+    uoFrame->makeUserFunction();
+
+    auto* root = static_cast<RootContext*>(this->root());
+    ASSERT_TRUE(root->functionExists("Part"));
+    const auto* function = dynamic_cast<const Context*>(formula->context());
+    ASSERT_TRUE(function && function->isUserFunction());
+    EXPECT_EQ(joins(function), innerJoins);
+    ASSERT_EQ(function->numInputs(), 2);
+    EXPECT_STREQ(function->inputAt(1)->name(), "Count");
+    NPortDevice* call = named(root, "Call Part");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->numInputs(), 3);
+    EXPECT_STREQ(call->inputAt(1)->name(), "Count");
+    EXPECT_EQ(call->inputAt(1)->sourceDevice(), count);
+    EXPECT_EQ(call->inputAt(2)->sourceDevice(), constant);
+    EXPECT_TRUE(call->inputAt(3)->isTriggerPin());
+    EXPECT_EQ(call->inputAt(3)->sourceDevice(), count);
+    EXPECT_EQ(constant->outputAt(1)->numConnections(), 1);
+    const auto* callFace = dynamic_cast<IconView*>(frameOf(call)->iconView());
+    ASSERT_TRUE(callFace && callFace->pixmapView());
+    EXPECT_EQ(std::string(callFace->pixmapView()->fileName()), picture);
+    EXPECT_EQ(callFace->pictureMode(), IconView::modeScaled);
+    EXPECT_EQ(window->contextModel(), function);
+    EXPECT_TRUE(mainMDIFrame()->isInMDIWindowList(window));
+    EXPECT_TRUE(window->isMinimized());
+    expectSaveRoundTrips();
 }
 
 // Made from every object, the user object or the call leaves the work area empty but for

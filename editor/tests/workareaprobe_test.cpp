@@ -5,6 +5,7 @@
 
 #include "editor/contview.h"
 #include "editor/conviewutils.h"
+#include "editor/termattred.h"
 #include "editor/tests/workareatesting.h"
 #include "model/modelhooks.h"
 #include "model/terminal.h"
@@ -99,9 +100,11 @@ TEST_F(WorkAreaProbe, AShiftClickOnALineShowsTheValueItLastCarriedAndLeavesItToT
     modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t) { return pinRegister; };
     Container* shown = nullptr;
     pump.steps.push_back([&] {
-        auto* dialog = dynamic_cast<DlgBox*>(DispDriver::topModalView());
+        auto* dialog = dynamic_cast<TermAttrEd*>(DispDriver::topModalView());
         ASSERT_NE(dialog, nullptr);
-        if (auto* view = dynamic_cast<ContView*>(dialog->fieldAt(0))) shown = view->container();
+        EXPECT_STREQ(dialog->titleBar() ? dialog->titleBar()->str() : "", "Line Value");
+        EXPECT_EQ(dialog->buttonCount(), 1) << "OK only";
+        if (ContView* view = dialog->dataView()) shown = view->container();
         EXPECT_NE(shown, value) << "the dialog reads the value through a wrapper of its own";
         if (shown) {
             EXPECT_EQ(shown->qdp(), registerValue);
