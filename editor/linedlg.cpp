@@ -132,11 +132,9 @@ LineDlg* LineDlg::removeView(View* v) {
 LineDlg* LineDlg::addViewBigSpaceMinNumCharsMinWidth(View* v, bool big, int n, int w) {
     if (currentLine_ >= numLines) return this;
     nextPosition_ += PackedPoint(big ? bigGap : smallGap, 0);
-    if (v->superView() == area_) {
-        // Placed again: the field order follows the placement order.
-        removeField(v);
-        addField(v);
-    } else {
+    // A view placed again keeps its place among the fields: taking it out would take
+    // the focus from the field the user is in.
+    if (v->superView() != area_) {
         if (v->superView()) v->removeFromSuperView();
         if (auto* bevelled = dynamic_cast<View3d*>(v)) bevelled->backgroundColorIndex(View3d::backgroundColorIndex());
         v->foregroundColorIndex(foregroundColorIndex());

@@ -132,9 +132,9 @@ Object* TransDlg::free() {
         if (f && !f->superView()) f->free();
     for (GenField* f : texts_)
         if (f && !f->superView()) f->free();
-    for (auto* group : {&sizes_, &commas_})
-        for (GenField* f : *group)
-            if (f && !f->superView()) f->free();
+    // The commas are labels, freed with them.
+    for (GenField* f : sizes_)
+        if (f && !f->superView()) f->free();
     for (EnumField* f : names_)
         if (f && !f->superView()) f->free();
     for (GenField* f : labels_)
@@ -451,10 +451,10 @@ std::string TransDlg::invalidNamesFor(GenField* field) {
     if (!typed || !*typed) return {};
     Object* parsed = nullptr;
     escGuard([&] { parsed = SymbolicExpr::parseIsIO(typed, false); }, [&](int) { errClear(); });
-    auto* expr = dynamic_cast<SymbolicExpr*>(parsed);
+    auto* tree = dynamic_cast<ExprNode*>(parsed);
     std::string names;
-    if (expr && expr->exprTree())
-        names = expr->exprTree()->invalidNamesFor(
+    if (tree)
+        names = tree->invalidNamesFor(
             [](const char* name) { return findKeyword(KeywordSet::Io, upper(name).c_str()) == nullptr; });
     if (parsed) parsed->free();
     return names;
