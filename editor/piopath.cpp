@@ -86,6 +86,11 @@ bool TransLines::rightButtonUp() {
     return true;
 }
 
+bool TransLines::keyboardEvent() {
+    if (PIOPath* view = ownerOf(this); view && view->keyboardEvent()) return true;
+    return ListView::keyboardEvent();
+}
+
 // ---- The view
 
 Object* PIOPath::initialize() {

@@ -27,6 +27,8 @@ public:
     int modelSize() const override;
     const char* formattedStrAt(int i) const override;
     bool rightButtonUp() override;
+    // The view's keys first, then the list's own.
+    bool keyboardEvent() override;
 };
 
 class PIOPath : public PTabVG {
