@@ -5,6 +5,7 @@
 
 #include "editor/filelist.h"
 #include "editor/piopath.h"
+#include "editor/propdlg.h"
 #include "kinds/tffile.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
@@ -13,6 +14,7 @@
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "textio/iostream.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 
@@ -148,6 +150,23 @@ void PToFile::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model() && (change == Change::value || change == Change::newModel))
         if (TFFile* f = file()) clearMode(f->isWriteMode());
     PTFFile::updateBecauseChangedAt(sender, change, index);
+}
+
+PTabVG* PToFile::addPropertiesTo(PropDlg* dialog) {
+    const bool claimed = dialog->kindPagesClaimed();
+    super::addPropertiesTo(dialog);
+    formatCard_.addTo(dialog, claimed, file() ? file()->ioPathForWrite() : nullptr, true);
+    return this;
+}
+
+PTabVG* PToFile::setPropertiesFrom(PropDlg* dialog) {
+    if (formatCard_.apply()) setModified();
+    return super::setPropertiesFrom(dialog);
+}
+
+PTabVG* PToFile::cancelledPropertiesFrom(PropDlg* dialog) {
+    formatCard_.drop();
+    return super::cancelledPropertiesFrom(dialog);
 }
 
 PTFFile* PFromFile::setFileName() {

@@ -5,6 +5,7 @@
 // transaction list. The name cannot be chosen by hand while a control input feeds it;
 // the box shows the overwrite or append setting every writer of that file shares.
 
+#include "editor/dataformatvg.h"
 #include "editor/ptabvg.h"
 
 namespace qel {
@@ -55,6 +56,14 @@ public:
     PTFFile* setFileName() override;
     PTFFile* clearModeViewChanged() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    // The "Data Format" card, with the end-of-line text.
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    PTabVG* setPropertiesFrom(PropDlg* dialog) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    DataFormatVG* formatTab() const { return formatCard_.tab(); }
+
+private:
+    DataFormatCard formatCard_;
 };
 
 class PFromFile : public PTFFile {

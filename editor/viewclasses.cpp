@@ -18,6 +18,7 @@
 #include "editor/pindicators.h"
 #include "editor/ptabvg.h"
 #include "editor/piopath.h"
+#include "editor/piostreamviews.h"
 #include "editor/ptextdisplay.h"
 #include "editor/ptffile.h"
 #include "editor/ptoggle.h"

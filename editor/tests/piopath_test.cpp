@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/dataformatvg.h"
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
 #include "editor/piopath.h"
 #include "editor/ptffile.h"
 #include "editor/transdlg.h"
@@ -14,6 +17,7 @@
 #include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "runtime/testsupport/tempfolder.h"
+#include "textio/iostream.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/tests/widgetfixture.h"
@@ -183,6 +187,34 @@ TEST_F(PToFileTest, FromFileShowsItsDirectionAndNoClearBox) {
     EXPECT_STREQ(v->fileNameButton()->label(), folder.file("other.txt").c_str());
     v->free();
     reader->free();
+}
+
+TEST_F(PToFileTest, TheDataFormatCardWritesItsFourSettingsBackToThePath) {
+    IOStream* path = IOStream::new_();
+    path->eolSequence("\n");
+    path->arraySep(" ");
+    DataFormatVG* card = DataFormatVG::new_();
+    card->formatPath(path)->configurePanel();
+    EXPECT_STREQ(card->eolField()->str(), "\"\\n\"");
+    card->eolField()->str("\"\\r\\n\"");
+    card->arraySepField()->str("\",\"");
+    card->multiFieldChoice()->enumValue(0);
+    card->arrayFormatChoice()->enumValue(0);
+    card->accept();
+    EXPECT_STREQ(path->eolSequence(), "\r\n");
+    EXPECT_STREQ(path->arraySep(), ",");
+    EXPECT_FALSE(path->multiFieldSyntax());
+    EXPECT_FALSE(path->arrayFormat());
+    card->free();
+
+    // Without its row the end-of-line text stays as it was.
+    DataFormatVG* noEol = DataFormatVG::new_();
+    noEol->formatPath(path)->showEOL(false)->configurePanel();
+    EXPECT_EQ(noEol->eolField(), nullptr);
+    noEol->accept();
+    EXPECT_STREQ(path->eolSequence(), "\r\n");
+    noEol->free();
+    path->free();
 }
 
 }  // namespace
