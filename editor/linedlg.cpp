@@ -104,16 +104,8 @@ LineDlg* LineDlg::clearLines() {
     return this;
 }
 
-LineDlg* LineDlg::clearLineIfAbsent(View* v) {
-    if (currentLine_ >= numLines || onLine(v, currentLine_)) return this;
-    clearLine(currentLine_);
-    nextPosition_ = {myLeftEdge(), nextPosition_.y()};
-    lineDirty_ = true;
-    return this;
-}
-
-LineDlg* LineDlg::clearLineIfPresent(View* v) {
-    if (currentLine_ >= numLines || !onLine(v, currentLine_)) return this;
+LineDlg* LineDlg::clearCurrentLineWhen(View* v, bool held) {
+    if (currentLine_ >= numLines || onLine(v, currentLine_) != held) return this;
     clearLine(currentLine_);
     nextPosition_ = {myLeftEdge(), nextPosition_.y()};
     lineDirty_ = true;

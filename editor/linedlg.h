@@ -36,8 +36,10 @@ public:
     LineDlg* maxExtent(PackedPoint p);
     LineDlg* clearLine(int k);
     LineDlg* clearLines();
-    LineDlg* clearLineIfAbsent(View* v);
-    LineDlg* clearLineIfPresent(View* v);
+    // The current line is cleared, and its next place is its start again, when it lacks
+    // v (a layout that needs v there) or holds it (one that must not).
+    LineDlg* clearLineIfAbsent(View* v) { return clearCurrentLineWhen(v, false); }
+    LineDlg* clearLineIfPresent(View* v) { return clearCurrentLineWhen(v, true); }
     LineDlg* removeView(View* v);
     // Places v after a small or big gap, at least n characters (n > 0) and w pixels
     // (w > 0) wide.
@@ -81,6 +83,7 @@ protected:
 
 private:
     void dropFromLine(int k, View* v);
+    LineDlg* clearCurrentLineWhen(View* v, bool held);
 
     View3d* extentMarker_ = nullptr;
     ViewGroup* area_ = nullptr;

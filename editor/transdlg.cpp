@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
@@ -145,13 +146,12 @@ Object* TransDlg::free() {
 
 // ---- The record and the fields
 
-void TransDlg::offer(TransChoiceId id, const std::vector<std::int16_t>& codes) {
+void TransDlg::offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels) {
     Enum* e = choiceField(id)->enumModel();
-    const std::int32_t shown = e->enumValue();
     e->freeEnumPairs();
-    for (std::int16_t code : codes)
-        if (const char* label = transChoiceLabel(id, code)) e->addEnumStrValue(label, code);
-    if (e->containsEnumOrdinal(shown)) e->enumValue(shown);
+    for (std::int16_t code : choice.offered)
+        if (const char* label = transChoiceLabel(labels, code)) e->addEnumStrValue(label, code);
+    if (e->containsEnumOrdinal(choice.code)) e->enumValue(choice.code);
     else if (e->numEnumPairs() > 0) e->enumValue(e->enumOrdinalAt(0));
 }
 
@@ -197,24 +197,11 @@ std::string shownName(EnumField* f) { return f->str() ? f->str() : ""; }
 void TransDlg::push() {
     const TransBuffer& b = record_;
     // The DDE-like kinds name their actions their own way.
-    Enum* actions = choiceField(ChoiceAction)->enumModel();
-    actions->freeEnumPairs();
-    for (std::int16_t code : b.mode.offered)
-        if (const char* label = transChoiceLabel(b.itemModes ? ChoiceDdeAction : ChoiceAction, code))
-            actions->addEnumStrValue(label, code);
-    if (actions->containsEnumOrdinal(b.mode.code)) actions->enumValue(b.mode.code);
-    offer(ChoiceWait, b.waitKind.offered);
-    offer(ChoiceWriteEncoding, b.writeFormat.offered);
-    offer(ChoiceReadEncoding, b.readFormat.offered);
-    offer(ChoiceStatus, b.ioStatus.offered);
-    offer(ChoiceControl, b.ioControl.offered);
-    offer(ChoiceCommand, b.command.offered);
-    setChoice(ChoiceWait, b.waitKind.code);
-    setChoice(ChoiceWriteEncoding, b.writeFormat.code);
-    setChoice(ChoiceReadEncoding, b.readFormat.code);
-    setChoice(ChoiceStatus, b.ioStatus.code);
-    setChoice(ChoiceControl, b.ioControl.code);
-    setChoice(ChoiceCommand, b.command.code);
+    offer(ChoiceAction, b.mode, b.itemModes ? ChoiceDdeAction : ChoiceAction);
+    for (auto [id, choice] : {std::pair{ChoiceWait, &b.waitKind}, {ChoiceWriteEncoding, &b.writeFormat},
+                              {ChoiceReadEncoding, &b.readFormat}, {ChoiceStatus, &b.ioStatus},
+                              {ChoiceControl, &b.ioControl}, {ChoiceCommand, &b.command}})
+        offer(id, *choice, id);
     setChoice(ChoiceSpollTest, b.spollCondition);
     setChoice(ChoiceMaskTest, b.waitCondition);
     setChoice(ChoiceWriteTextFormat, b.writeTextEncoding);

@@ -84,8 +84,9 @@ private:
     // The record into the fields, and back.
     void push();
     void pull();
-    // The choice's entries: those of the list the owner offers, in its order.
-    void offer(TransChoiceId id, const std::vector<std::int16_t>& codes);
+    // The choice's entries: the codes the owner offers, in its order, labelled from the
+    // list labels; the owner's code shown when offered, else the first.
+    void offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels);
     void setChoice(TransChoiceId id, std::int16_t code);
     std::int16_t choice(TransChoiceId id) const;
     std::string text(TextSlot s) const;

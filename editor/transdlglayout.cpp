@@ -89,6 +89,22 @@ void TransDlg::updateDialog() {
         }
         if (code == ENCODING_PCX) out.add(choiceField(ChoicePhase), true);
     };
+    // READ and WRITE of a register or memory: its name after the encoding, the access
+    // mode below; without configured names the encoding goes back to TEXT and 801.
+    auto registerLines = [&](TransChoiceId encoding, EnumField* names, const TransNameChoice& list,
+                             const char* missing) {
+        if (!nameListUpToDate(names, list.offered, list.name)) {
+            setChoice(encoding, FORMAT_TEXT);
+            raiseNotConfigured(missing);
+        }
+        leadIn(false);
+        out.add(choiceField(encoding), true);
+        out.add(names, true);
+        mainText();
+        out.next();
+        out.add(label("ACCESS MODE:"), true);
+        out.add(choiceField(ChoiceIncrement), true);
+    };
     auto countLine = [&](int style) {
         // The READ dimension line: the dimensions, then "(", the sizes, ")".
         EnumField* dims = choiceField(ChoiceDimension);
@@ -184,25 +200,14 @@ void TransDlg::updateDialog() {
             break;
         }
         case FORMAT_REG:
-        case FORMAT_MEM: {
-            const bool reg = enc == FORMAT_REG;
-            if (!nameListUpToDate(reg ? readRegField() : readMemField(), (reg ? b.readReg : b.readMem).offered,
-                                  (reg ? b.readReg : b.readMem).name)) {
-                setChoice(ChoiceReadEncoding, FORMAT_TEXT);
-                raiseNotConfigured(reg ? "Read Registers not configured completely"
-                                       : "Read Memory not configured completely");
-            }
-            leadIn(false);
-            out.add(choiceField(ChoiceReadEncoding), true);
-            out.add(reg ? readRegField() : readMemField(), true);
-            mainText();
-            out.next();
-            out.add(label("ACCESS MODE:"), true);
-            out.add(choiceField(ChoiceIncrement), true);
+        case FORMAT_MEM:
+            if (enc == FORMAT_REG)
+                registerLines(ChoiceReadEncoding, readRegField(), b.readReg, "Read Registers not configured completely");
+            else
+                registerLines(ChoiceReadEncoding, readMemField(), b.readMem, "Read Memory not configured completely");
             out.next();
             countLine(1);
             break;
-        }
         case FORMAT_IOSTATUS:
             leadIn(false);
             out.add(choiceField(ChoiceReadEncoding), true);
@@ -330,23 +335,13 @@ void TransDlg::updateDialog() {
             break;
         }
         case FORMAT_REG:
-        case FORMAT_MEM: {
-            const bool reg = enc == FORMAT_REG;
-            if (!nameListUpToDate(reg ? writeRegField() : writeMemField(), (reg ? b.writeReg : b.writeMem).offered,
-                                  (reg ? b.writeReg : b.writeMem).name)) {
-                setChoice(ChoiceWriteEncoding, FORMAT_TEXT);
-                raiseNotConfigured(reg ? "Write Registers not configured completely"
-                                       : "Write Memory not configured completely");
-            }
-            leadIn(false);
-            out.add(choiceField(ChoiceWriteEncoding), true);
-            out.add(reg ? writeRegField() : writeMemField(), true);
-            mainText();
-            out.next();
-            out.add(label("ACCESS MODE:"), true);
-            out.add(choiceField(ChoiceIncrement), true);
+        case FORMAT_MEM:
+            if (enc == FORMAT_REG)
+                registerLines(ChoiceWriteEncoding, writeRegField(), b.writeReg,
+                              "Write Registers not configured completely");
+            else
+                registerLines(ChoiceWriteEncoding, writeMemField(), b.writeMem, "Write Memory not configured completely");
             break;
-        }
         case FORMAT_STATE: {
             out.add(choiceField(ChoiceAction));
             out.add(choiceField(ChoiceWriteEncoding), true);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/enumfield.h"
@@ -209,6 +210,31 @@ TEST_F(TransDlgTest, AReservedWordAsANameIsRefusedWhileEditing) {
     EXPECT_EQ(code, 660);
     EXPECT_NE(message.find("EOL"), std::string::npos);
     EXPECT_EQ(writer->ioText()[0], "WRITE TEXT a EOL");
+}
+
+// A layout run again with the same choices moves and resizes nothing; a choice with one
+// entry cannot be changed; the main expression is at least 20 characters wide.
+TEST_F(TransDlgTest, LayingOutAgainLeavesTheFieldsWhereTheyStand) {
+    writer->addTransStr("WAIT INTERVAL:1");
+    editWith(writer, 0, [&] {
+        std::vector<std::pair<PackedPoint, PackedPoint>> before, after;
+        auto places = [&](std::vector<std::pair<PackedPoint, PackedPoint>>& into) {
+            for (int k = 0; k < LineDlg::numLines; ++k)
+                for (View* v : dialog->line(k)) into.emplace_back(v->outsideOrigin(), v->outsideExtent());
+        };
+        places(before);
+        dialog->updateDialog();
+        places(after);
+        EXPECT_EQ(before, after);
+        EXPECT_FALSE(dialog->needsResize());
+        EXPECT_FALSE(dialog->choiceField(ChoiceWait)->editEnabled());
+
+        choose(ChoiceAction, IO_WRITE);
+        GenField* main = dialog->textField(TransDlg::MainText);
+        ASSERT_TRUE(dialog->isPlaced(main));
+        EXPECT_GE(main->outsideWidth(), 20 * main->charWidth());
+        EXPECT_TRUE(dialog->choiceField(ChoiceWriteEncoding)->editEnabled());
+    });
 }
 
 TEST_F(TransDlgTest, ReadArraySizesTravelAsOneTextWithoutTheStar) {
