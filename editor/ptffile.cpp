@@ -36,7 +36,7 @@ Object* PTFFile::initialize() {
     fileRow->stretchViewsToFill(false)->spaceViewsEqually(false)->leftJustify();
     fileRow->attachTo(this);
     directionLabel_ = StringView::new_();
-    directionLabel_->str("To File:");
+    directionLabel_->str(directionWord(false));
     directionLabel_->attachTo(fileRow);
     fileNameButton_ = Button::new_();
     fileNameButton_->label("myfile");
@@ -48,13 +48,15 @@ Object* PTFFile::initialize() {
         clearRow->stretchViewsToFill(false)->leftJustify();
         clearRow->attachTo(this);
         clearModeBox_ = CheckBox::new_();
-        clearModeBox_->label("Clear File At PreRun & Open");
+        clearModeBox_->label(clearBoxLabel());
         clearModeBox_->onAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
         clearModeBox_->offAction(Block::new_()->receiverSelector(this, "clearModeViewChanged"));
         clearModeBox_->attachTo(clearRow);
     }
-    transactionView_ = PIOPath::new_();
-    transactionView_->attachTo(this);
+    if (showsTransactions()) {
+        transactionView_ = PIOPath::new_();
+        transactionView_->attachTo(this);
+    }
     createFieldList();
     return this;
 }
@@ -63,8 +65,8 @@ TFFile* PTFFile::file() const { return dynamic_cast<TFFile*>(model()); }
 
 const char* PTFFile::directionText() const { return directionLabel_->str(); }
 
-PIOPath* PTFFile::addTrans() { return transactionView_->addTrans(); }
-PIOPath* PTFFile::insertTrans() { return transactionView_->insertTrans(); }
+PIOPath* PTFFile::addTrans() { return transactionView_ ? transactionView_->addTrans() : nullptr; }
+PIOPath* PTFFile::insertTrans() { return transactionView_ ? transactionView_->insertTrans() : nullptr; }
 
 PTFFile* PTFFile::setFileName() { subclassResponsibility("setFileName"); }
 
@@ -72,7 +74,7 @@ void PTFFile::setFileNameForViewDirection(PTFFile* view, int direction) {
     TFFile* f = view->file();
     if (!f) return;
     Owned<FileList> dialog(FileList::new_());
-    dialog->label(direction == 1 ? "Read data from what file?" : "Write data into what file?");
+    dialog->label(view->chooserTitle(direction == TFFile::ReadFile));
     dialog->name(f->fileName() ? f->fileName() : "");
     dialog->setDefaultExtent();
     if (view->isAttachedToDisplay()) dialog->centerWithin(view);
@@ -121,8 +123,8 @@ void PTFFile::updateBecauseChangedAt(Object* sender, Change change, int index) {
         case Change::value: showFileName(); break;
         case Change::newModel:
             if (TFFile* f = file()) {
-                directionLabel_->str(f->ioDirection() == MIOPath::Reads ? "From File:" : "To File:");
-                transactionView_->model(f);
+                directionLabel_->str(directionWord(f->ioDirection() == MIOPath::Reads));
+                if (transactionView_) transactionView_->model(f);
                 showFileName();
             }
             break;
@@ -155,7 +157,7 @@ void PToFile::updateBecauseChangedAt(Object* sender, Change change, int index) {
 PTabVG* PToFile::addPropertiesTo(PropDlg* dialog) {
     const bool claimed = dialog->kindPagesClaimed();
     super::addPropertiesTo(dialog);
-    formatCard_.addTo(dialog, claimed, file() ? file()->ioPathForWrite() : nullptr, true);
+    formatCard_.addTo(dialog, claimed || !hasDataFormat(), file() ? file()->ioPathForWrite() : nullptr, true);
     return this;
 }
 

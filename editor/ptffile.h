@@ -30,6 +30,14 @@ public:
     PIOPath* addTrans();
     PIOPath* insertTrans();
     virtual bool showclearModeView() const { return false; }
+    // The texts of the kind: the label before the file's name, the question of the file
+    // chooser, the clear box's label; and whether a transaction list stands below.
+    virtual const char* directionWord(bool reads) const { return reads ? "From File:" : "To File:"; }
+    virtual const char* chooserTitle(bool reads) const {
+        return reads ? "Read data from what file?" : "Write data into what file?";
+    }
+    virtual const char* clearBoxLabel() const { return "Clear File At PreRun & Open"; }
+    virtual bool showsTransactions() const { return true; }
     virtual PTFFile* setFileName();
     // Runs the file chooser for the view's object; a confirmed name re-attaches it.
     static void setFileNameForViewDirection(PTFFile* view, int direction);
@@ -61,6 +69,9 @@ public:
     PTabVG* setPropertiesFrom(PropDlg* dialog) override;
     PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
     DataFormatVG* formatTab() const { return formatCard_.tab(); }
+
+protected:
+    virtual bool hasDataFormat() const { return true; }
 
 private:
     DataFormatCard formatCard_;

@@ -20,6 +20,7 @@
 #include "editor/piopath.h"
 #include "editor/piostreamviews.h"
 #include "editor/ptextdisplay.h"
+#include "editor/ptfdataset.h"
 #include "editor/ptffile.h"
 #include "editor/ptoggle.h"
 #include "editor/xygraphview.h"

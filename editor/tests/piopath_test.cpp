@@ -8,7 +8,9 @@
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
 #include "editor/piopath.h"
+#include "editor/ptfdataset.h"
 #include "editor/ptffile.h"
+#include "kinds/tfdataset.h"
 #include "editor/transdlg.h"
 #include "kinds/tffile.h"
 #include "kinds/tfstring.h"
@@ -187,6 +189,33 @@ TEST_F(PToFileTest, FromFileShowsItsDirectionAndNoClearBox) {
     EXPECT_STREQ(v->fileNameButton()->label(), folder.file("other.txt").c_str());
     v->free();
     reader->free();
+}
+
+TEST_F(PToFileTest, TheDataSetViewsNameTheirFileAndSetTheReadAndTheSearch) {
+    ToDataSet* writer = ToDataSet::new_();
+    writer->fileNameDirection(folder.file("records.ds").c_str(), TFFile::Overwrite);
+    PToDataSet* toView = PToDataSet::new_();
+    toView->model(writer);
+    EXPECT_STREQ(toView->directionText(), "To DataSet:");
+    EXPECT_EQ(toView->transactionView(), nullptr);
+    ASSERT_NE(toView->clearModeBox(), nullptr);
+    EXPECT_STREQ(toView->clearModeBox()->label(), "Clear File At PreRun");
+    EXPECT_TRUE(toView->clearMode());
+
+    FromDataSet* reader = FromDataSet::new_();
+    reader->fileNameDirection(folder.file("records.ds").c_str(), TFFile::ReadFile);
+    PFromDataSet* fromView = PFromDataSet::new_();
+    fromView->model(reader);
+    EXPECT_STREQ(fromView->directionText(), "From DataSet:");
+    EXPECT_STREQ(fromView->amountField()->str(), "One Record");
+    fromView->amountField()->enumValue(FromDataSet::All);
+    fromView->amountChanged();
+    EXPECT_EQ(reader->numberToRead(), FromDataSet::All);
+    fromView->searchField()->str("Rec.A<10");
+    fromView->searchChanged();
+    EXPECT_STREQ(reader->formulaText(), "Rec.A<10");
+    EXPECT_TRUE(reader->isModified());
+    for (Object* o : std::initializer_list<Object*>{toView, fromView, writer, reader}) o->free();
 }
 
 TEST_F(PToFileTest, TheDataFormatCardWritesItsFourSettingsBackToThePath) {
