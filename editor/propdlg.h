@@ -67,6 +67,7 @@ public:
     // The pages and groups of the object's kind come from one of the frame's views: true
     // for the first view that asks.
     bool claimKindPages() { return !kindPagesClaimed_ && (kindPagesClaimed_ = true); }
+    bool kindPagesClaimed() const { return kindPagesClaimed_; }
 
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();

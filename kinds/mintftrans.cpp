@@ -58,6 +58,7 @@ void MIntfTrans::reNameDevice() {
 IOTrans* MIntfTrans::parse(const char* text) { return IntfTrans::parse(text); }
 
 IOTrans* MIntfTrans::defaultTransaction() { return parse("SEND CMD 0"); }
+ClassRecord* MIntfTrans::transactionClass() const { return IntfTrans::classRecord(); }
 
 // Running.
 

@@ -33,6 +33,7 @@ public:
 
     IOTrans* parse(const char* text) override;
     IOTrans* defaultTransaction() override;
+    ClassRecord* transactionClass() const override;
 
     NPortDevice* preRun() override;
     void execute() override;

@@ -129,6 +129,18 @@ TFFile* TFFile::fileName(const char* name) {
     errorNumberWithStr(999, "bi-directional I/O mode not allowd");
 }
 
+TFFile* TFFile::setWriteModeTo(int mode) {
+    if (!writePath_) errorNumberWithStr(999, "Cannot find path for file");
+    IOStream* shared = writePath_;
+    for (TFFile* other : std::vector<TFFile*>(allFileObjects()))
+        if (other->writePath_ == shared) other->fileNameDirection(other->writePath_->givenName(), mode);
+    return this;
+}
+
+InputTerm* TFFile::fileNameInput() const {
+    return fileNameLabel_.empty() ? nullptr : controlInputNamed(fileNameLabel_.c_str());
+}
+
 TFFile* TFFile::fileNamePinLabel(const char* label) {
     fileNameLabel_ = label ? label : "";
     return this;

@@ -33,6 +33,11 @@ public:
     // that both reads and writes).
     TFFile* fileName(const char* name);
     std::int16_t writeMode() const { return writeMode_; }
+    // Overwrite (2) or append (4) for every file object that writes this one's file (999
+    // "Cannot find path for file" without a write path).
+    TFFile* setWriteModeTo(int mode);
+    // The control input that names the file, or nil.
+    InputTerm* fileNameInput() const;
     // The control input that names the file; an empty label offers none.
     TFFile* fileNamePinLabel(const char* label);
     StrArray* controlInputNames() const override;

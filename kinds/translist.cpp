@@ -133,6 +133,7 @@ IOTrans* TransList::transAt(int index) const {
 
 IOTrans* TransList::parse(const char*) { subclassResponsibility("parse:"); }
 IOTrans* TransList::defaultTransaction() { subclassResponsibility("defaultTransaction"); }
+ClassRecord* TransList::transactionClass() const { return IOTrans::classRecord(); }
 
 TransList* TransList::parseAt(const char* text, int index) {
     checkIndex(index, numTransactions() - 1);

@@ -46,6 +46,9 @@ public:
     // A new transaction from the line; the subclass's language.
     virtual IOTrans* parse(const char* text);
     virtual IOTrans* defaultTransaction();
+    // The class of the transactions the list holds: a transaction copied from one list
+    // pastes only into a list of the same class.
+    virtual ClassRecord* transactionClass() const;
     // Each changes the list only after the line parsed.
     TransList* parseAt(const char* text, int index);
     TransList* addTransStr(const char* text);

@@ -1,0 +1,350 @@
+#include "editor/piopath.h"
+
+#include <string>
+
+#include "editor/transdlg.h"
+#include "kinds/miostream.h"
+#include "kinds/translist.h"
+#include "model/nportdev.h"
+#include "model/runcontrol.h"
+#include "runtime/block.h"
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "textio/iotrans.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/menuview.h"
+#include "values/compatmode.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(TransLines, nullptr);
+QEL_DEFINE_CLASS(PIOPath, nullptr, QEL_METHOD("selectLine", &PIOPath::selectLine),
+                 QEL_METHOD("addTrans", &PIOPath::addTrans), QEL_METHOD("insertTrans", &PIOPath::insertTrans),
+                 QEL_METHOD("deleteTrans", &PIOPath::deleteTrans), QEL_METHOD("copyTrans", &PIOPath::copyTrans),
+                 QEL_METHOD("pasteTrans", &PIOPath::pasteTrans), QEL_METHOD("notImported", &PIOPath::notImportedTest),
+                 QEL_METHOD("cutAllowed", &PIOPath::cutAllowed), QEL_METHOD("pasteAllowed", &PIOPath::pasteAllowed));
+
+namespace {
+
+const char* const transMenu = R"menu(
+("&Add Trans..." [visibleWhen notImported] [desc "Adds a transaction to the end of the list"] addTrans)
+("&Insert Trans...\aCtrl+O" [visibleWhen notImported] [desc "Inserts a transaction before the currently highlighted transaction"] insertTrans)
+("C&ut Trans\aCtrl+K" [visibleWhen cutAllowed] [desc "Cuts the currently highlighted transaction to a buffer"] deleteTrans)
+("C&opy Trans" [visibleWhen cutAllowed] [desc "Copies the currently highlighted transaction to a buffer"] copyTrans)
+("&Paste Trans\aCtrl+Y" [visibleWhen pasteAllowed] [desc "Pastes a transaction from the buffer"] pasteTrans)
+)menu";
+
+// The buffer of the last copied or cut transaction, one for the whole program, with the
+// class of the transactions it was copied from.
+struct PasteBuffer {
+    std::string text;
+    ClassRecord* transactionClass = nullptr;
+};
+
+PasteBuffer& buffer() {
+    static PasteBuffer b;
+    return b;
+}
+
+TransDlg*& sharedDialog() {
+    static TransDlg* dialog = nullptr;
+    return dialog;
+}
+
+PIOPath* ownerOf(const View* v) {
+    for (View* up = v ? v->superView() : nullptr; up; up = up->superView())
+        if (auto* p = dynamic_cast<PIOPath*>(up)) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- The lines
+
+TransList* TransLines::owner() const { return dynamic_cast<TransList*>(model()); }
+
+int TransLines::modelSize() const { return owner() ? int(owner()->ioText().size()) : 0; }
+
+const char* TransLines::formattedStrAt(int i) const {
+    TransList* t = owner();
+    if (!t || i < 0 || i >= int(t->ioText().size())) return nullptr;
+    return t->ioText()[std::size_t(i)].c_str();
+}
+
+bool TransLines::rightButtonUp() {
+    PIOPath* view = ownerOf(this);
+    if (!view) return ListView::rightButtonUp();
+    Owned<MenuView> menu(view->defaultMenu());
+    if (!menu) return true;
+    menu->enableTitleBar();
+    menu->performMenuAt(currentEvent.position);
+    return true;
+}
+
+bool TransLines::keyboardEvent() {
+    if (PIOPath* view = ownerOf(this); view && view->keyboardEvent()) return true;
+    return ListView::keyboardEvent();
+}
+
+// ---- The view
+
+Object* PIOPath::initialize() {
+    super::initialize();
+    build();
+    return this;
+}
+
+void PIOPath::build() {
+    makeHorizontal();
+    edge(true);
+    borderWidth(0);
+    listView_ = TransLines::new_();
+    listView_->borderWidth(2);
+    listView_->textSize(25, 4);
+    listView_->selectedAction(Block::new_()->receiverSelector(this, "selectLine"));
+    attachField(listView_);
+}
+
+Object* PIOPath::copy() const {
+    auto* twin = static_cast<PIOPath*>(super::copy());
+    twin->listView_ = nullptr;
+    for (int i = 0; twin->subViews() && i < twin->subViews()->size(); ++i)
+        if (auto* lines = dynamic_cast<TransLines*>(static_cast<Object*>(twin->subViews()->at(i)))) twin->listView_ = lines;
+    if (twin->listView_) twin->listView_->selectedAction(Block::new_()->receiverSelector(twin, "selectLine"));
+    twin->createFieldList();
+    return twin;
+}
+
+TransList* PIOPath::transList() const { return dynamic_cast<TransList*>(model()); }
+MIOPath* PIOPath::editableList() const { return dynamic_cast<MIOPath*>(model()); }
+
+TransDlg* PIOPath::sharedTransDialog() {
+    if (!sharedDialog()) sharedDialog() = TransDlg::new_();
+    return sharedDialog();
+}
+
+void PIOPath::freeSharedTransDialog() {
+    if (sharedDialog()) sharedDialog()->free();
+    sharedDialog() = nullptr;
+}
+
+const std::string& PIOPath::pasteBuffer() { return buffer().text; }
+void PIOPath::pasteBuffer(const char* text) { buffer().text = text ? text : ""; }
+
+// Editing needs a stopped compiled program and, unless the view is always editable, an
+// object neither locked nor in the run-only edition.
+bool PIOPath::canDoTransOperations() const {
+    if (isCompilerEnabled() && !isStopped()) return false;
+    if (onDetailView()) return true;
+    return !runOnly && !(device() && device()->isLocked());
+}
+
+MenuView* PIOPath::defaultMenu() {
+    if (!canDoTransOperations()) return nullptr;
+    MenuView* menu = MenuView::new_();
+    menu->receiver(this);
+    menu->readFromString(transMenu);
+    return menu;
+}
+
+int PIOPath::highlightedLine() const { return listView_->highlightedLine(); }
+
+void PIOPath::announce(Change change, int index) {
+    if (TransList* t = transList()) t->changedAt(change, index);
+}
+
+PIOPath* PIOPath::highlightAndShowNow(int index) {
+    if (index < 0) listView_->homeUp();
+    else listView_->highlightAndShow(index);
+    if (currentDispDriver) currentDispDriver->flush();
+    return this;
+}
+
+PIOPath* PIOPath::editTrans() {
+    const int i = highlightedLine();
+    return editTransAt(i >= 0 ? i : (transList() ? transList()->numTransactions() : 0));
+}
+
+PIOPath* PIOPath::selectLine() { return editTransAt(highlightedLine()); }
+
+PIOPath* PIOPath::editTransAt(int index) {
+    MIOPath* list = editableList();
+    if (!list || !canDoTransOperations()) return nullptr;
+    const int j = index > 0 ? index : 0;
+    const int last = int(list->ioText().size()) - 1;
+    if (j >= last && list->ioText()[std::size_t(last)].empty() && j >= list->numTransactions()) return insertTransAt(last);
+    TransDlg* dialog = sharedTransDialog();
+    dialog->outsideOrigin({outsideOrigin().x() + outsideWidth(), outsideOrigin().y()});
+    Object* accepted = nullptr;
+    escGuard([&] { accepted = dialog->transEditAt(list, j); },
+             [&](int) {
+                 listView_->highlightAndShow(j);
+                 propagateError();
+             });
+    if (accepted) {
+        announce(Change::lineChanged, j);
+        setModified();
+    }
+    listView_->highlightAndShow(j);
+    return accepted ? this : nullptr;
+}
+
+PIOPath* PIOPath::addTrans() { return insertTransAt(transList() ? transList()->numTransactions() : 0); }
+
+PIOPath* PIOPath::insertTrans() {
+    const int i = highlightedLine();
+    const int n = transList() ? transList()->numTransactions() : 0;
+    return insertTransAt(i >= 0 && i <= n ? i : n);
+}
+
+PIOPath* PIOPath::insertTransAt(int index) {
+    TransList* list = transList();
+    if (!list || index < 0 || !editableList() || !canDoTransOperations()) return nullptr;
+    list->insertTransAt(index);
+    announce(Change::lineInserted, index);
+    listView_->highlightAndShow(index);
+    // Cancelling an insertion leaves the list and the buffer as they were.
+    const PasteBuffer kept = buffer();
+    PIOPath* answer = nullptr;
+    escGuard([&] { answer = editTransAt(index); },
+             [&](int) {
+                 list->deleteTransAt(index);
+                 announce(Change::lineRemoved, index);
+                 buffer() = kept;
+                 propagateError();
+             });
+    if (!answer) {
+        list->deleteTransAt(index);
+        announce(Change::lineRemoved, index);
+        listView_->highlightAndShow(index);
+        buffer() = kept;
+    } else {
+        setModified();
+    }
+    return answer;
+}
+
+PIOPath* PIOPath::addTransStr(const char* text) {
+    TransList* list = transList();
+    if (!list) return this;
+    const int n = list->numTransactions();
+    list->addTransStr(text);
+    announce(Change::lineChanged, n);
+    listView_->highlightAndShow(n);
+    return this;
+}
+
+bool PIOPath::cutAllowed() const {
+    const int i = highlightedLine();
+    return notImported() && transList() && i >= 0 && i < transList()->numTransactions();
+}
+
+bool PIOPath::pasteAllowed() const {
+    return notImported() && transList() && !buffer().text.empty() &&
+           buffer().transactionClass == transList()->transactionClass();
+}
+
+PIOPath* PIOPath::copyTrans() {
+    TransList* list = transList();
+    const int i = highlightedLine();
+    if (!list || i < 0 || i >= list->numTransactions()) return this;
+    buffer().text = list->transAt(i)->saveStr();
+    buffer().transactionClass = list->transactionClass();
+    return this;
+}
+
+PIOPath* PIOPath::deleteTrans() {
+    copyTrans();
+    TransList* list = transList();
+    const int i = highlightedLine();
+    if (!list || i < 0 || i >= list->numTransactions()) return this;
+    list->deleteTransAt(i);
+    announce(Change::lineRemoved, i);
+    listView_->highlightAndShow(i);
+    setModified();
+    return this;
+}
+
+PIOPath* PIOPath::pasteTrans() {
+    TransList* list = transList();
+    if (!list || buffer().text.empty()) return this;
+    const int h = highlightedLine();
+    const int i = h >= 0 && h <= list->numTransactions() ? h : 0;
+    list->insertTransAt(i);
+    escGuard(
+        [&] {
+            list->parseAt(buffer().text.c_str(), i);
+            if (MIOPath* editable = editableList()) sharedTransDialog()->transParseTestAt(editable, i);
+            list->updateTextAt(i);
+            announce(Change::lineInserted, i);
+            listView_->highlightAndShow(i);
+            setModified();
+        },
+        [&](int) {
+            list->deleteTransAt(i);
+            errClear();
+            errAddInfo("Cannot paste the cut transaction to this device.");
+            errorNumberWithStr(600, "");
+        });
+    return this;
+}
+
+// ---- Keys and focus
+
+bool PIOPath::keyboardEvent() {
+    if (!canDoTransOperations()) return false;
+    const InputEvent& e = currentEvent;
+    if (e.keyTextLength == 1) {
+        switch (e.keyText[0]) {
+        case 11:
+            if (cutAllowed()) deleteTrans();
+            return true;
+        case 14: listView_->nextLine(); return true;
+        case 15:
+            if (notImported()) insertTrans();
+            return true;
+        case 16: listView_->prevLine(); return true;
+        case 25:
+            if (pasteAllowed()) pasteTrans();
+            return true;
+        default: return false;
+        }
+    }
+    if (e.keyTextLength != 0) return false;
+    switch (e.keyCode & 0xff) {
+    case keyUp: listView_->prevLine(); return true;
+    case keyDown: listView_->nextLine(); return true;
+    case keyHome: listView_->highlightAndShow(0); return true;
+    default: return false;
+    }
+}
+
+bool PIOPath::couldTakeFocus() { return listView_->couldTakeFocus(); }
+bool PIOPath::canTakeFocus() { return listView_->canTakeFocus(); }
+
+void PIOPath::setFocus() {
+    if (currentDispDriver) currentDispDriver->setFocus(listView_);
+}
+
+void PIOPath::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model()) {
+        switch (change) {
+        case Change::newModel:
+            listView_->model(model());
+            if (isCompilerEnabled() && (isRunning() || isPaused())) listView_->disableEditing();
+            break;
+        case Change::transactions: listView_->homeUp(); break;
+        case Change::postRun: listView_->enableEditing(); break;
+        case Change::preRun: listView_->disableEditing(); break;
+        default: break;
+        }
+    }
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+}  // namespace qel

@@ -1,0 +1,85 @@
+#include "editor/ptfdataset.h"
+
+#include <string>
+
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "kinds/tfdataset.h"
+#include "runtime/classrecord.h"
+#include "runtime/strarray.h"
+#include "toolkit/stringview.h"
+#include "toolkit/viewgroup.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PToDataSet, nullptr);
+QEL_DEFINE_CLASS(PFromDataSet, nullptr, QEL_METHOD("amountChanged", &PFromDataSet::amountChanged),
+                 QEL_METHOD("searchChanged", &PFromDataSet::searchChanged));
+
+Object* PFromDataSet::initialize() {
+    super::initialize();
+    ViewGroup* row = ViewGroup::horizontal();
+    row->edge(false)->canStretchY(false);
+    row->stretchViewsToFill(false)->spaceViewsEqually(false)->leftJustify();
+    row->attachTo(this);
+    StringView* amountLabel = StringView::new_();
+    amountLabel->str("Get records:");
+    amountLabel->attachTo(row);
+    amount_ = EnumField::new_();
+    amount_->addEnumStrValue("One Record", FromDataSet::One);
+    amount_->addEnumStrValue("All Records", FromDataSet::All);
+    amount_->dependentMessage(this, Selector("amountChanged"));
+    amount_->attachTo(row);
+    StringView* searchLabel = StringView::new_();
+    searchLabel->str("Search Specifier: (eg: Rec.A<10)");
+    searchLabel->attachTo(this);
+    search_ = GenField::new_();
+    search_->fieldWidth(25);
+    search_->dependentMessage(this, Selector("searchChanged"));
+    search_->attachTo(this);
+    createFieldList();
+    return this;
+}
+
+FromDataSet* PFromDataSet::dataSet() const { return dynamic_cast<FromDataSet*>(model()); }
+
+PFromDataSet* PFromDataSet::amountChanged() {
+    if (FromDataSet* d = dataSet(); d && d->numberToRead() != amount_->enumValue()) {
+        d->numberToRead(amount_->enumValue());
+        setModified();
+    }
+    return this;
+}
+
+PFromDataSet* PFromDataSet::searchChanged() {
+    FromDataSet* d = dataSet();
+    const std::string typed = search_->str() ? search_->str() : "";
+    if (!d || typed == (d->formulaText() ? d->formulaText() : "")) return this;
+    StrArray* lines = StrArray::new_();
+    lines->addStr(typed.c_str());
+    d->exprStrs(lines);
+    setModified();
+    return this;
+}
+
+PFromDataSet* PFromDataSet::setFormulaEditStatus() {
+    FromDataSet* d = dataSet();
+    if (d && d->controlInputNamed("Formula"))
+        search_->disableEditing();
+    else
+        search_->enableEditing();
+    return this;
+}
+
+void PFromDataSet::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model() && amount_) {
+        if (FromDataSet* d = dataSet()) {
+            if (change == Change::newModel) search_->str(d->formulaText() ? d->formulaText() : "");
+            if (amount_->enumValue() != d->numberToRead()) amount_->enumValue(d->numberToRead());
+            setFormulaEditStatus();
+        }
+    }
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+}  // namespace qel

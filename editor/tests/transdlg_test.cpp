@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/enumfield.h"
+#include "editor/genfield.h"
+#include "editor/transdlg.h"
+#include "kinds/tffile.h"
+#include "runtime/errors.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "textio/iotranscodes.h"
+#include "toolkit/button.h"
+#include "toolkit/tests/widgetfixture.h"
+#include "values/enum.h"
+
+namespace qel {
+namespace {
+
+using Layout = std::vector<std::vector<std::string>>;
+
+// What each line of the dialog shows, left to right: a choice's shown entry, a text
+// field's text.
+Layout shown(TransDlg* dialog) {
+    Layout lines;
+    for (int k = 0; k < LineDlg::numLines; ++k) {
+        std::vector<std::string> texts;
+        for (View* v : dialog->line(k)) {
+            const char* t = v->str();
+            texts.emplace_back(t ? t : "");
+        }
+        if (!texts.empty()) lines.push_back(texts);
+    }
+    return lines;
+}
+
+class TransDlgTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        writer = TFFile::new_();
+        writer->fileNameDirection(folder.file("out.txt").c_str(), TFFile::Append);
+        both = TFFile::new_();
+        reader = FromFile::new_();
+        reader->fileNameDirection(folder.file("in.txt").c_str(), TFFile::ReadFile);
+        dialog = TransDlg::new_();
+        dialog->outsideOrigin({20, 20});
+    }
+    void TearDown() override {
+        driver->setFocus(nullptr);
+        dialog->free();
+        writer->free();
+        both->free();
+        reader->free();
+        WidgetTest::TearDown();
+    }
+    // Opens the dialog on transaction i of list, runs step inside it, then presses the
+    // button.
+    Object* editWith(MIOPath* list, int i, const std::function<void()>& step, const char* button = "Cancel") {
+        pump.steps.push_back([&, step, button] {
+            step();
+            Button* b = dialog->buttonNamed(button);
+            ASSERT_NE(b, nullptr);
+            const PackedPoint p = b->outsideOrigin() + b->outsideExtent().half();
+            send(InputMessage::leftButtonDown, {.point = p});
+            send(InputMessage::leftButtonUp, {.point = p});
+        });
+        return dialog->transEditAt(list, i);
+    }
+    // A choice as the user makes it: the field takes the focus, then the value, then the
+    // field tells the dialog.
+    void choose(TransChoiceId id, std::int16_t code) {
+        EnumField* f = dialog->choiceField(id);
+        driver->setFocus(f);
+        f->enumValue(code);
+        f->sendDependentMessage();
+    }
+    // The focused field is typed into (Ctrl+A, Ctrl+K empty it first) and left with Tab,
+    // which stores the text; another is set and the layout told.
+    void typeInto(TransDlg::TextSlot s, const char* text) {
+        GenField* f = dialog->textField(s);
+        if (driver->getFocus() == f) {
+            type((std::string("\x01\x0b") + text + "\t").c_str());
+            return;
+        }
+        f->str(text);
+        dialog->updateDialog();
+    }
+
+    TempFolder folder;
+    TFFile* writer = nullptr;
+    // Reads and writes, as a file object without a file yet does.
+    TFFile* both = nullptr;
+    FromFile* reader = nullptr;
+    TransDlg* dialog = nullptr;
+};
+
+struct LayoutCase {
+    const char* transaction;
+    bool reads;
+    Layout lines;
+};
+
+TEST_F(TransDlgTest, EachTransactionShowsTheFieldsItsActionAndFormatNeed) {
+    const std::vector<LayoutCase> cases = {
+        {"WRITE TEXT a EOL", false, {{"WRITE", "TEXT", "a"}, {"DEFAULT FORMAT", "EOL ON"}}},
+        {"WRITE TEXT a REAL FIX:2 EOL",
+         false,
+         {{"WRITE", "TEXT", "a"},
+          {"REAL FORMAT", "DEFAULT FIELD WIDTH"},
+          {"/-", "FIXED", "NUM FRACT DIGITS:", "2", "EOL ON"}}},
+        {"WRITE TEXT a STR:5 FW:10 LJ EOL",
+         false,
+         {{"WRITE", "TEXT", "a"},
+          {"STRING FORMAT", "FIELD WIDTH:", "10", "LEFT JUSTIFY"},
+          {"MAX NUM CHARS:", "5", "EOL ON"}}},
+        {"WRITE BINARY a REAL64", false, {{"WRITE", "BINARY", "a"}, {"REAL64", "EOL OFF"}}},
+        {"WRITE CASE a OF \"one\", \"two\" EOL",
+         false,
+         {{"WRITE", "CASE", "a"}, {"OF:", "\"one\", \"two\""}, {"EOL ON"}}},
+        {"EXECUTE CLOSE", false, {{"EXECUTE", "CLOSE"}}},
+        {"WAIT INTERVAL:2.5", false, {{"WAIT", "FOR INTERVAL (sec):", "2.5"}}},
+        {"READ TEXT x REAL", true, {{"READ", "TEXT", "x"}, {"REAL FORMAT", "DEFAULT NUM CHARS"}, {"SCALAR"}}},
+        {"READ TEXT x TOKEN INCLUDE:\"ab\"",
+         true,
+         {{"READ", "TEXT", "x"}, {"TOKEN FORMAT", "INCLUDE CHARS:", "\"ab\""}, {"SCALAR"}}},
+        {"READ BINBLOCK x REAL64 ARRAY:*",
+         true,
+         {{"READ", "BINBLOCK", "x"}, {"REAL64"}, {"ARRAY 1D", "(", "*", ")", "END byte (LF)"}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.transaction);
+        MIOPath* list = c.reads ? static_cast<MIOPath*>(reader) : writer;
+        while (list->numTransactions() > 0) list->deleteTransAt(0);
+        ASSERT_EQ(raisedCode([&] { list->addTransStr(c.transaction); }), 0);
+        Layout seen;
+        EXPECT_EQ(editWith(list, 0, [&] { seen = shown(dialog); }), nullptr);
+        EXPECT_EQ(seen, c.lines);
+        EXPECT_EQ(list->ioText()[0], c.transaction);
+    }
+}
+
+TEST_F(TransDlgTest, OKStoresTheEditedTransactionAndNOPStoresItSkipped) {
+    writer->addTransStr("WRITE TEXT a EOL");
+    EXPECT_NE(editWith(writer, 0, [&] { typeInto(TransDlg::MainText, "b"); }, "OK"), nullptr);
+    EXPECT_EQ(writer->ioText()[0], "WRITE TEXT b EOL");
+
+    // One past the last appends; NOP keeps the transaction but skips it.
+    EXPECT_NE(editWith(writer, 1, [] {}, "NOP"), nullptr);
+    ASSERT_EQ(writer->numTransactions(), 2);
+    EXPECT_EQ(writer->ioText()[1], "/NOP/ WRITE TEXT a EOL");
+    // Every edit starts active again.
+    EXPECT_NE(editWith(writer, 1, [] {}, "OK"), nullptr);
+    EXPECT_EQ(writer->ioText()[1], "WRITE TEXT a EOL");
+
+    EXPECT_EQ(editWith(writer, 0, [&] { typeInto(TransDlg::MainText, "c"); }), nullptr);
+    EXPECT_EQ(writer->ioText()[0], "WRITE TEXT b EOL");
+}
+
+TEST_F(TransDlgTest, AnOwnerThatOnlyWritesOffersNoRead) {
+    writer->addTransStr("WRITE TEXT a EOL");
+    std::vector<std::string> actions;
+    editWith(writer, 0, [&] {
+        Enum* e = dialog->choiceField(ChoiceAction)->enumModel();
+        for (int i = 0; i < e->numEnumPairs(); ++i) actions.emplace_back(e->enumStrAt(i));
+    });
+    EXPECT_EQ(actions, (std::vector<std::string>{"WRITE", "EXECUTE", "WAIT"}));
+}
+
+TEST_F(TransDlgTest, EndOfLineFollowsBinaryAndTheDefaultNamesFollowTheAction) {
+    both->addTransStr("WRITE TEXT a EOL");
+    std::vector<std::string> eol, names;
+    auto note = [&] {
+        eol.emplace_back(dialog->choiceField(ChoiceEol)->str());
+        names.emplace_back(dialog->textField(TransDlg::MainText)->str());
+    };
+    editWith(both, 0, [&] {
+        choose(ChoiceWriteEncoding, FORMAT_BINARY);
+        note();
+        choose(ChoiceWriteEncoding, FORMAT_CASE);
+        note();
+        choose(ChoiceWriteEncoding, FORMAT_TEXT);
+        note();
+        choose(ChoiceAction, IO_READ);
+        note();
+        choose(ChoiceAction, IO_WRITE);
+        note();
+        typeInto(TransDlg::MainText, "b");
+        choose(ChoiceAction, IO_READ);
+        note();
+    });
+    EXPECT_EQ(eol, (std::vector<std::string>{"EOL OFF", "EOL ON", "EOL ON", "EOL ON", "EOL ON", "EOL ON"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "a", "a", "x", "a", "b"}));
+}
+
+TEST_F(TransDlgTest, AReservedWordAsANameIsRefusedWhileEditing) {
+    writer->addTransStr("WRITE TEXT a EOL");
+    int code = 0;
+    std::string message;
+    editWith(writer, 0, [&] {
+        dialog->textField(TransDlg::MainText)->str("a+EOL");
+        const Raised r = raised([&] { dialog->updateDialog(); });
+        code = r.code;
+        message = errorState.errorMessageBuffer;
+        errClear();
+    });
+    EXPECT_EQ(code, 660);
+    EXPECT_NE(message.find("EOL"), std::string::npos);
+    EXPECT_EQ(writer->ioText()[0], "WRITE TEXT a EOL");
+}
+
+// A layout run again with the same choices moves and resizes nothing; a choice with one
+// entry cannot be changed; the main expression is at least 20 characters wide.
+TEST_F(TransDlgTest, LayingOutAgainLeavesTheFieldsWhereTheyStand) {
+    writer->addTransStr("WAIT INTERVAL:1");
+    editWith(writer, 0, [&] {
+        std::vector<std::pair<PackedPoint, PackedPoint>> before, after;
+        auto places = [&](std::vector<std::pair<PackedPoint, PackedPoint>>& into) {
+            for (int k = 0; k < LineDlg::numLines; ++k)
+                for (View* v : dialog->line(k)) into.emplace_back(v->outsideOrigin(), v->outsideExtent());
+        };
+        places(before);
+        dialog->updateDialog();
+        places(after);
+        EXPECT_EQ(before, after);
+        EXPECT_FALSE(dialog->needsResize());
+        EXPECT_FALSE(dialog->choiceField(ChoiceWait)->editEnabled());
+
+        choose(ChoiceAction, IO_WRITE);
+        GenField* main = dialog->textField(TransDlg::MainText);
+        ASSERT_TRUE(dialog->isPlaced(main));
+        EXPECT_GE(main->outsideWidth(), 20 * main->charWidth());
+        EXPECT_TRUE(dialog->choiceField(ChoiceWriteEncoding)->editEnabled());
+    });
+}
+
+TEST_F(TransDlgTest, ReadArraySizesTravelAsOneTextWithoutTheStar) {
+    both->addTransStr("READ TEXT x REAL");
+    editWith(
+        both, 0,
+        [&] {
+            choose(ChoiceDimension, 2);
+            choose(ChoiceArrayMode, 1);
+            dialog->sizeField(0)->str("5");
+            dialog->updateDialog();
+            EXPECT_EQ(shown(dialog)[2], (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
+        },
+        "OK");
+    EXPECT_EQ(dialog->record().array, "5");
+    std::vector<std::string> again;
+    editWith(both, 0, [&] { again = shown(dialog)[2]; });
+    EXPECT_EQ(again, (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
+    // Sizes not given start at 10.
+    EXPECT_STREQ(dialog->sizeField(1)->str(), "10");
+}
+
+}  // namespace
+}  // namespace qel

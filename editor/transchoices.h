@@ -1,0 +1,34 @@
+#pragma once
+
+// The choice lists of the transaction dialog: each list's name and its entries (label
+// and code) in the order the dialog shows them. Lists whose entries an owner chooses
+// (actions, encodings, commands, wait kinds, status and control kinds) show the codes
+// the owner offers, in the owner's order, with these labels.
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+enum TransChoiceId : int {
+#define QEL_TRANS_CHOICE(id, name, ...) id,
+#include "editor/transchoices.def"
+#undef QEL_TRANS_CHOICE
+    numTransChoices
+};
+
+struct TransChoiceEntry {
+    const char* label;
+    std::int16_t code;
+};
+
+struct TransChoiceList {
+    const char* name;
+    std::vector<TransChoiceEntry> entries;
+};
+
+const TransChoiceList& transChoiceList(TransChoiceId id);
+// The label of a code in a list; nil when the list has none.
+const char* transChoiceLabel(TransChoiceId id, std::int16_t code);
+
+}  // namespace qel

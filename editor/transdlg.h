@@ -1,0 +1,115 @@
+#pragma once
+
+// The transaction dialog ("I/O Transaction"): one transaction of a transaction list
+// shown as choice and expression fields on lines that follow the chosen action,
+// encoding and format. The owner fills the record (which lists it offers, then the
+// transaction's settings) and takes it back when the user presses OK or NOP. The
+// same class checks that a pasted transaction can be shown and prints one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/linedlg.h"
+#include "editor/transchoices.h"
+#include "textio/transbuffer.h"
+
+namespace qel {
+
+class EnumField;
+class GenField;
+class MIOPath;
+
+class TransDlg : public LineDlg {
+    QEL_CLASS(TransDlg, LineDlg)
+public:
+    static constexpr int maxDimensions = 10;
+
+    Object* initialize() override;
+    Object* free() override;
+
+    // Runs the edit of transaction index of list; non-nil when accepted.
+    Object* transEditAt(MIOPath* list, int index);
+    // The pasted transaction at index must be one this dialog can show (600).
+    void transParseTestAt(MIOPath* list, int index);
+
+    DlgBox* accept() override;
+    TransDlg* disableTrans();
+    int myLeftEdge() override;
+    void updateDialog() override;
+    // 660 when a placed expression names a reserved word of the transaction language.
+    void checkFields();
+    // The reserved words an expression field names, or "" (also for a field not placed).
+    std::string invalidNamesFor(GenField* field);
+
+    TransBuffer& record() { return record_; }
+    EnumField* choiceField(TransChoiceId id) const { return choices_[std::size_t(id)]; }
+    // The expression and text fields, by what they hold.
+    enum TextSlot : int {
+        IntervalText,
+        MaskText,
+        CompareText,
+        ItemText,
+        CommandText,
+        LearnCommandText,
+        DigitsText,
+        WidthText,
+        NumCharsText,
+        TokenCharsText,
+        PrefixText,
+        CoordFieldsText,
+        CaseText,
+        MainText,
+        numTextSlots
+    };
+    GenField* textField(TextSlot s) const { return texts_[std::size_t(s)]; }
+    GenField* sizeField(int i) const { return sizes_[std::size_t(i)]; }
+    EnumField* readRegField() const { return names_[0]; }
+    EnumField* writeRegField() const { return names_[1]; }
+    EnumField* readMemField() const { return names_[2]; }
+    EnumField* writeMemField() const { return names_[3]; }
+    GenField* label(const char* text) const;
+    // The dimension sizes between the record's array text and the size fields.
+    void getDimSizeFromModel();
+    void putDimSizeToModel();
+
+private:
+    enum class Shown { none, read, write };
+
+    void build();
+    EnumField* makeChoice(TransChoiceId id, bool follows);
+    GenField* makeText(bool follows);
+    GenField* makeLabel(const char* text, bool narrow);
+    // The record into the fields, and back.
+    void push();
+    void pull();
+    // The choice's entries: the codes the owner offers, in its order, labelled from the
+    // list labels; the owner's code shown when offered, else the first.
+    void offer(TransChoiceId id, const TransChoice& choice, TransChoiceId labels);
+    void setChoice(TransChoiceId id, std::int16_t code);
+    std::int16_t choice(TransChoiceId id) const;
+    std::string text(TextSlot s) const;
+    void setText(TextSlot s, const std::string& t);
+    void useEntries(TransChoiceId into, TransChoiceId from);
+    // Starts an edit or a print: the record filled and the first layout run.
+    void prepare(MIOPath* list, int index);
+    // A register or memory list brought into its field; false when it is empty.
+    bool nameListUpToDate(EnumField* field, const std::vector<std::string>& names, const std::string& shown);
+    [[noreturn]] void raiseNotConfigured(const char* what);
+
+    bool built_ = false;
+    TransBuffer record_;
+    std::array<EnumField*, numTransChoices> choices_{};
+    std::array<GenField*, numTextSlots> texts_{};
+    std::array<GenField*, maxDimensions> sizes_{};
+    std::array<GenField*, maxDimensions> commas_{};
+    std::array<EnumField*, 4> names_{};
+    std::vector<GenField*> labels_;
+    MIOPath* transactionOwner_ = nullptr;
+    bool laidOut_ = false;
+    std::int16_t lastWriteEncoding_ = -1;
+    Shown lastShown_ = Shown::none;
+};
+
+}  // namespace qel
