@@ -31,6 +31,12 @@ Object* EnumCycField::copy() const {
     return twin;
 }
 
+// The label is no longer kept up once the button goes.
+Object* EnumCycField::free() {
+    model(nullptr);
+    return super::free();
+}
+
 Enum* EnumCycField::enumModel() const {
     Object* m = model();
     return m && m->isKindOf(Enum::classRecord()) ? static_cast<Enum*>(m) : nullptr;

@@ -20,6 +20,7 @@ class EnumCycField : public Button {
 public:
     Object* initialize() override;
     Object* copy() const override;
+    Object* free() override;
 
     EnumCycField* asCyclic() { return cycleMode_ = cyclic, this; }
     EnumCycField* asPopUp() { return cycleMode_ = popUp, this; }

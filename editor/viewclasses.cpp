@@ -21,6 +21,7 @@
 #include "editor/ptoggle.h"
 #include "editor/xygraphview.h"
 #include "editor/rootcarrier.h"
+#include "editor/sourceviews.h"
 #include "editor/uocarrier.h"
 #include "kinds/kindclasses.h"
 #include "runtime/classrecord.h"
