@@ -1,5 +1,6 @@
 #include "editor/labeledfieldsview.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/cxfield.h"
@@ -84,13 +85,13 @@ std::string LabeledFieldsView::keyOf(const Row& row) {
     return std::string(row.component) + '\n' + (row.unit ? row.unit : "") + '\n' + char('0' + int(row.field));
 }
 
-bool LabeledFieldsView::rowsChanged(const std::vector<Row>& wanted) const {
+// The first row that differs from the rows wanted; the size of both when none does.
+std::size_t LabeledFieldsView::firstChangedRow(const std::vector<Row>& wanted) const {
     ViewGroup* fields = column(values);
-    const int have = fields && fields->subViews() ? fields->subViews()->size() : 0;
-    if (have != static_cast<int>(wanted.size()) || rowKeys_.size() != wanted.size()) return true;
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        if (rowKeys_[i] != keyOf(wanted[i])) return true;
-    return false;
+    const std::size_t have = fields && fields->subViews() ? static_cast<std::size_t>(fields->subViews()->size()) : 0;
+    std::size_t k = 0;
+    while (k < have && k < rowKeys_.size() && k < wanted.size() && rowKeys_[k] == keyOf(wanted[k])) ++k;
+    return k == have && k == wanted.size() ? wanted.size() + 1 : k;
 }
 
 View* LabeledFieldsView::newField(const Row& row) {
@@ -117,18 +118,22 @@ View* LabeledFieldsView::newField(const Row& row) {
     return nullptr;
 }
 
-void LabeledFieldsView::build(const std::vector<Row>& wanted) {
+// Rows before `from` stay: the field whose choice changed the rows may be among them,
+// still busy with its own change.
+void LabeledFieldsView::build(const std::vector<Row>& wanted, std::size_t from) {
     ViewGroup* texts = column(labels);
     ViewGroup* fields = column(values);
-    for (Collection* list = this->fields(); list && list->size() > 0;) {
-        auto* f = static_cast<View*>(list->lastElement());
-        removeField(f);
-        f->free();
-    }
-    for (ViewGroup* g : {texts, fields})
-        while (g->subViews() && g->subViews()->size() > 0) static_cast<View*>(g->subViews()->lastElement())->free();
     if (!this->fields()) createFieldList();
-    for (const Row& row : wanted) {
+    for (int i = fields->subViews() ? fields->subViews()->size() - 1 : -1; i >= static_cast<int>(from); --i) {
+        View* c = cell(i);
+        for (View* f : {unitFieldAt(i), rowField(i)})
+            if (f) removeField(f);
+        c->free();
+        static_cast<View*>(texts->subViews()->at(i))->free();
+    }
+    rowKeys_.resize(std::min(from, rowKeys_.size()));
+    for (std::size_t i = from; i < wanted.size(); ++i) {
+        const Row& row = wanted[i];
         StringView* label = StringView::new_();
         label->attachTo(texts);
         View* field = newField(row);
@@ -144,9 +149,8 @@ void LabeledFieldsView::build(const std::vector<Row>& wanted) {
             field->attachTo(fields);
         }
         addField(field);
+        rowKeys_.push_back(keyOf(row));
     }
-    rowKeys_.clear();
-    for (const Row& row : wanted) rowKeys_.push_back(keyOf(row));
     backgroundColorIndex(backgroundColorIndex());
     foregroundColorIndex(foregroundColorIndex());
     font(font());
@@ -165,8 +169,9 @@ void LabeledFieldsView::refresh() {
     NPortDevice* m = device();
     if (!m || !column(values)) return;
     const std::vector<Row> wanted = rows();
-    const bool rebuilt = rowsChanged(wanted);
-    if (rebuilt) build(wanted);
+    const std::size_t from = firstChangedRow(wanted);
+    const bool rebuilt = from <= wanted.size();
+    if (rebuilt) build(wanted, from);
     if (const char* text = footnote()) {
         if (!note()) {
             StringView* line = StringView::new_();

@@ -65,8 +65,9 @@ private:
     ViewGroup* column(int k) const;
     View* cell(int row) const;
     StringView* note() const;
-    bool rowsChanged(const std::vector<Row>& wanted) const;
-    void build(const std::vector<Row>& wanted);
+    // The first row to build again, past the end when every row stands.
+    std::size_t firstChangedRow(const std::vector<Row>& wanted) const;
+    void build(const std::vector<Row>& wanted, std::size_t from);
     View* newField(const Row& row);
     void bind(View* field, Container* value, bool editable);
 

@@ -346,8 +346,13 @@ TEST_F(ValueViewsTest, RegressionShowsTheOrderOfAPolynomialFitOnly) {
     EXPECT_EQ(v->rowField(0)->model(), static_cast<Object*>(m->fitComponent()));
     EXPECT_EQ(v->rowField(1), nullptr);
     EXPECT_EQ(v->footnoteText(), "C0 + C1*x");
-    m->fitComponent()->enumValue(BiVarRegr::polynomial);
-    m->fitComponent()->changed();
+    // Chosen in the fit's own list, which stays while the rows below it change.
+    View* fit = v->rowField(0);
+    driver->setFocus(fit);
+    feed({{nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+    driver->setFocus(nullptr);
+    EXPECT_EQ(m->fit(), BiVarRegr::polynomial);
+    EXPECT_EQ(v->rowField(0), fit);
     EXPECT_EQ(v->labelAt(1), "Order");
     ASSERT_NE(v->fieldAt(1), nullptr);
     EXPECT_EQ(v->fieldAt(1)->model(), static_cast<Object*>(m->orderComponent()));
