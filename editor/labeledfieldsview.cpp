@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "editor/cxfield.h"
+#include "editor/devcarrier.h"
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/stringview.h"
+#include "toolkit/toolkithost.h"
 #include "toolkit/viewgroup.h"
 #include "values/container.h"
 
@@ -171,6 +173,7 @@ void LabeledFieldsView::refresh() {
     const std::vector<Row> wanted = rows();
     const std::size_t from = firstChangedRow(wanted);
     const bool rebuilt = from <= wanted.size();
+    const bool hadRows = !rowKeys_.empty();
     if (rebuilt) build(wanted, from);
     if (const char* text = footnote()) {
         if (!note()) {
@@ -193,7 +196,11 @@ void LabeledFieldsView::refresh() {
         const std::string text = labelOf(row, value);
         if (!same(label->str(), text.c_str())) label->str(text.c_str());
     }
-    if (rebuilt) reLayout();
+    if (!rebuilt) return;
+    reLayout();
+    // Rows that come and go with a setting take the frame to the size that shows them.
+    auto* frame = dynamic_cast<DevCarrier*>(superView());
+    if (hadRows && frame && frame->clientView() == this && !toolkitHost().isRunning()) frame->clientViewExtent(defaultExtent());
 }
 
 // The kinds that share this view name their three settings their own way.
