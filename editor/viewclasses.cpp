@@ -11,6 +11,7 @@
 #include "editor/iconview.h"
 #include "editor/kindvalueviews.h"
 #include "editor/labeledfieldsview.h"
+#include "editor/numdimsview.h"
 #include "editor/pcomcontrol.h"
 #include "editor/pconstant.h"
 #include "editor/panelview.h"

@@ -12,6 +12,7 @@
 #include "editor/symexprfield.h"
 #include "expr/symbolicexpr.h"
 #include "editor/labeledfieldsview.h"
+#include "editor/numdimsview.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/constant.h"
@@ -21,6 +22,8 @@
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/ifelse.h"
+#include "kinds/mappings.h"
+#include "kinds/toarray.h"
 #include "kinds/setvalue.h"
 #include "kinds/random.h"
 #include "kinds/raiseerror.h"
@@ -389,6 +392,27 @@ TEST_F(ValueViewsTest, TheAliasingCheckIsSetInTheProperties) {
     EXPECT_FALSE(v->aliasBox()->isActive());
     v->setPrivateMain(again.get());
     EXPECT_FALSE(m->errorOnAlias());
+}
+
+// Set Values and Get Mappings take their number of dimensions from a list of 1 to 10.
+TEST_F(ValueViewsTest, TheNumberOfDimensionsIsChosenFromAList) {
+    auto* values = object<ToArray>();
+    auto* mappings = object<FromFunc>();
+    mappings->numDims(4);
+    for (NPortDevice* m : {static_cast<NPortDevice*>(values), static_cast<NPortDevice*>(mappings)}) {
+        auto* v = view<PToArray>(m);
+        EnumField* field = v->numDimsField();
+        ASSERT_NE(field, nullptr);
+        const int before = m == values ? 1 : 4;
+        EXPECT_EQ(field->enumValue(), before);
+        m->clearModified();
+        driver->setFocus(field);
+        feed({{nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+        driver->setFocus(nullptr);
+        const int after = m == values ? values->numDims() : mappings->numDims();
+        EXPECT_EQ(after, before + 2);
+        EXPECT_TRUE(m->isModified());
+    }
 }
 
 }  // namespace
