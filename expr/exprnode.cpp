@@ -81,8 +81,14 @@ const char* operatorTopic(ExprOp op) {
     }
 }
 
+// A prefix operator's leading blank keeps it apart from an operator before it; after a
+// blank or an opening bracket it would only double the blank or pad the bracket.
 void appendNode(std::string& out, const ExprNode* node) {
-    if (node) out += node->text();
+    if (!node) return;
+    const std::string text = node->text();
+    const bool padded = !text.empty() && text.front() == ' ';
+    const bool opened = !out.empty() && (out.back() == ' ' || out.back() == '(' || out.back() == '[');
+    out.append(text, padded && opened ? 1 : 0);
 }
 
 void appendItems(std::string& out, const ExprNode* first, const char* separator) {

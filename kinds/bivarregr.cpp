@@ -59,11 +59,13 @@ Object* BiVarRegr::initialize() {
     fit_->enumValue(linear);
     order_ = static_cast<Int*>(Int::new_());
     order_->shortValue(2);
+    order_->addDependent(this);
     return this;
 }
 
 Object* BiVarRegr::free() {
     if (fit_) fit_->free();
+    if (order_) order_->removeDependent(this);
     if (order_) order_->free();
     fit_ = nullptr;
     order_ = nullptr;
@@ -111,6 +113,19 @@ BiVarRegr* BiVarRegr::order(std::int32_t value) {
     }
     order_->longValue(value);
     return this;
+}
+
+// An order typed into the view is checked as it arrives.
+void BiVarRegr::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == order_) {
+        if (order_->shortValue() < 1) {
+            order_->shortValue(1);
+            order_->changed();
+            orderTooLow();
+        }
+        setModified();
+    }
+    NPortDevice::updateBecauseChangedAt(sender, change, index);
 }
 
 void BiVarRegr::orderTooLow() const {

@@ -35,6 +35,8 @@ public:
     // An order below 1 becomes 1 and raises 404.
     BiVarRegr* order(std::int32_t value);
     bool isPolynomialFit() const { return fit() == polynomial; }
+    // An order set below 1 is put back to 1 and refused with 404.
+    void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     // The fitted equation, "C0 + C1*x" and so on.
     const char* regrEqn() const;
 

@@ -6,22 +6,40 @@
 #include "editor/cxfield.h"
 #include "editor/formulaviews.h"
 #include "editor/kindvalueviews.h"
+#include "editor/enumcycfield.h"
+#include "editor/enumfield.h"
+#include "editor/sourceviews.h"
 #include "editor/symexprfield.h"
 #include "expr/symbolicexpr.h"
 #include "editor/labeledfieldsview.h"
+#include "editor/numdimsview.h"
 #include "editor/pcall.h"
 #include "editor/pconstant.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/callfunc.h"
 #include "kinds/constant.h"
+#include "kinds/arbwavegen.h"
+#include "kinds/bivarregr.h"
 #include "kinds/counter.h"
 #include "kinds/forcount.h"
 #include "kinds/fromthru.h"
 #include "kinds/ifelse.h"
+#include "kinds/mappings.h"
+#include "kinds/toarray.h"
 #include "kinds/setvalue.h"
+#include "kinds/random.h"
 #include "kinds/raiseerror.h"
+#include "kinds/signalbuild.h"
+#include "kinds/slidingcoll.h"
+#include "kinds/vfuncgen.h"
+#include "kinds/vnoisegen.h"
+#include "kinds/vpulsegen.h"
+#include "toolkit/bistatecontrol.h"
+#include "values/enum.h"
+#include "values/int.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
+#include "runtime/errors.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -268,6 +286,160 @@ TEST_F(ValueViewsTest, CallFunctionsNameIsTypedInItsView) {
     call->addControlInputNamedAt("Function Name", 1)->tag("Function Name");
     call->changedAt(Change::inputAdded, 1);
     EXPECT_FALSE(v->nameField()->editEnabled());
+}
+
+// Each settings view shows one labelled row per setting, its field on the object's own
+// value of that name.
+TEST_F(ValueViewsTest, SettingsViewsLabelAndBindOneRowPerSetting) {
+    struct Case {
+        NPortDevice* model;
+        LabeledFieldsView* view;
+        std::vector<std::string> labels;
+        std::vector<const char*> values;
+    };
+    auto* arb = object<ArbWaveGen>();
+    arb->name("Arb Shape");
+    const Case cases[] = {
+        {nullptr, nullptr, {"Range from", "Range to"}, {"Low", "High"}},
+        {nullptr, nullptr, {"Function", "Frequency", "Amplitude", "DcOffset", "Phase", "Time Span", "Num Points"},
+         {"Function", "Frequency", "Amplitude", "DcOffset", "Phase", "Time Span", "Num Points"}},
+        {nullptr, nullptr, {"Amplitude", "Time Span", "Num Points"}, {"Amplitude", "Time Span", "Num Points"}},
+        {arb, nullptr, {"Arb Shape"}, {"Num Points"}},
+        {nullptr, nullptr, {"Array Size", "Trigger Every"}, {"Array Size", "Trigger Every"}},
+        {nullptr, nullptr, {"Time Span"}, {"Time Span"}},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all[0].model = object<RandomValue>(), all[0].view = view<PRandValue>(all[0].model);
+    all[1].model = object<VFuncGen>(), all[1].view = view<PVFuncGen>(all[1].model);
+    all[2].model = object<VNoiseGen>(), all[2].view = view<PVNoiseGen>(all[2].model);
+    all[3].view = view<PArbWave>(arb);
+    all[4].model = object<RVecColl>(), all[4].view = view<PRVecColl>(all[4].model);
+    all[5].model = object<ToWf>(), all[5].view = view<PToWf>(all[5].model);
+    for (const Case& c : all) {
+        NPortDevice* m = c.model ? c.model : arb;
+        SCOPED_TRACE(c.labels.front());
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            const int row = static_cast<int>(i);
+            EXPECT_EQ(c.view->labelAt(row), c.labels[i]);
+            ASSERT_NE(c.view->rowField(row), nullptr);
+            EXPECT_EQ(c.view->rowField(row)->model(), static_cast<Object*>(m->componentNamed(c.values[i])));
+        }
+        EXPECT_EQ(c.view->rowField(static_cast<int>(c.labels.size())), nullptr);
+    }
+
+    // The generator's function is a choice, its phase a value after the unit's choice.
+    auto* gen = static_cast<VFuncGen*>(all[1].model);
+    LabeledFieldsView* v = all[1].view;
+    EXPECT_NE(dynamic_cast<EnumField*>(v->rowField(0)), nullptr);
+    ASSERT_NE(v->unitFieldAt(4), nullptr);
+    EXPECT_EQ(v->unitFieldAt(4)->model(), static_cast<Object*>(gen->componentNamed("Phase Units")));
+    gen->clearModified();
+    type(v->fieldAt(1), "2*50");
+    EXPECT_STREQ(gen->componentNamed("Frequency")->str(), "100");
+    EXPECT_TRUE(gen->isModified());
+    auto* random = static_cast<RandomValue*>(all[0].model);
+    type(all[0].view->fieldAt(1), "-3");
+    EXPECT_STREQ(random->rangeHigh()->str(), "-3");
+}
+
+// The burst's count and rate are edited only while Burst Mode, a button that steps
+// OFF and ON, is on.
+TEST_F(ValueViewsTest, APulseGeneratorsBurstSettingsFollowBurstMode) {
+    auto* m = object<VPulseGen>();
+    auto* v = view<PVPulseGen>(m);
+    ASSERT_EQ(v->labelAt(8), "Burst Mode");
+    auto* mode = dynamic_cast<EnumCycField*>(v->rowField(8));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_STREQ(mode->str(), "OFF");
+    EXPECT_EQ(v->labelAt(9), "Burst Count");
+    EXPECT_EQ(v->labelAt(10), "Burst Rep Rate");
+    EXPECT_FALSE(v->fieldAt(9)->canTakeFocus());
+    EXPECT_FALSE(v->fieldAt(10)->canTakeFocus());
+    EXPECT_TRUE(v->fieldAt(11)->canTakeFocus());
+    m->clearModified();
+    mode->myEditSession();
+    EXPECT_EQ(m->burstMode()->enumValue(), 1);
+    EXPECT_TRUE(m->isModified());
+    EXPECT_TRUE(v->fieldAt(9)->canTakeFocus());
+    type(v->fieldAt(9), "3");
+    EXPECT_STREQ(m->componentNamed("Burst Count")->str(), "3");
+    mode->myEditSession();
+    EXPECT_FALSE(v->fieldAt(9)->canTakeFocus());
+}
+
+// The order is shown for a polynomial fit only, under the fitted equation; an order
+// below 1 is put back to 1.
+TEST_F(ValueViewsTest, RegressionShowsTheOrderOfAPolynomialFitOnly) {
+    auto* m = object<BiVarRegr>();
+    auto* v = view<PBiVarRegr>(m);
+    EXPECT_EQ(v->labelAt(0), "Fit Type");
+    EXPECT_EQ(v->rowField(0)->model(), static_cast<Object*>(m->fitComponent()));
+    EXPECT_EQ(v->rowField(1), nullptr);
+    EXPECT_EQ(v->footnoteText(), "C0 + C1*x");
+    // Chosen in the fit's own list, which stays while the rows below it change.
+    View* fit = v->rowField(0);
+    driver->setFocus(fit);
+    feed({{nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+    driver->setFocus(nullptr);
+    EXPECT_EQ(m->fit(), BiVarRegr::polynomial);
+    EXPECT_EQ(v->rowField(0), fit);
+    EXPECT_EQ(v->labelAt(1), "Order");
+    ASSERT_NE(v->fieldAt(1), nullptr);
+    EXPECT_EQ(v->fieldAt(1)->model(), static_cast<Object*>(m->orderComponent()));
+    EXPECT_EQ(v->footnoteText(), "C0+C1*x+C2*x^2 ...");
+    m->clearModified();
+    type(v->fieldAt(1), "3");
+    EXPECT_EQ(m->order(), 3);
+    EXPECT_TRUE(m->isModified());
+    type(v->fieldAt(1), "0");
+    // Refused in the object's name: the report would show it.
+    EXPECT_EQ(errorState.errorSource, static_cast<Object*>(m));
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(m->order(), 1);
+    EXPECT_STREQ(v->fieldAt(1)->str(), "1");
+    m->fitComponent()->enumValue(BiVarRegr::power);
+    m->fitComponent()->changed();
+    EXPECT_EQ(v->rowField(1), nullptr);
+    EXPECT_EQ(v->footnoteText(), "C0 * x^C1");
+}
+
+// The generators' "Error On Aliasing" box is applied when it differs from the object.
+TEST_F(ValueViewsTest, TheAliasingCheckIsSetInTheProperties) {
+    auto* m = object<VFuncGen>();
+    auto* v = view<PVFuncGen>(m);
+    Owned<ViewGroup> page(v->privateMainVG());
+    ASSERT_NE(v->aliasBox(), nullptr);
+    EXPECT_TRUE(v->aliasBox()->isActive());
+    v->aliasBox()->setState(false);
+    m->clearModified();
+    v->setPrivateMain(page.get());
+    EXPECT_FALSE(m->errorOnAlias());
+    EXPECT_TRUE(m->isModified());
+    Owned<ViewGroup> again(v->privateMainVG());
+    EXPECT_FALSE(v->aliasBox()->isActive());
+    v->setPrivateMain(again.get());
+    EXPECT_FALSE(m->errorOnAlias());
+}
+
+// Set Values and Get Mappings take their number of dimensions from a list of 1 to 10.
+TEST_F(ValueViewsTest, TheNumberOfDimensionsIsChosenFromAList) {
+    auto* values = object<ToArray>();
+    auto* mappings = object<FromFunc>();
+    mappings->numDims(4);
+    for (NPortDevice* m : {static_cast<NPortDevice*>(values), static_cast<NPortDevice*>(mappings)}) {
+        auto* v = view<PToArray>(m);
+        EnumField* field = v->numDimsField();
+        ASSERT_NE(field, nullptr);
+        const int before = m == values ? 1 : 4;
+        EXPECT_EQ(field->enumValue(), before);
+        m->clearModified();
+        driver->setFocus(field);
+        feed({{nullptr, vkDown}, {nullptr, vkDown}, {nullptr, vkDown}, {" "}});
+        driver->setFocus(nullptr);
+        const int after = m == values ? values->numDims() : mappings->numDims();
+        EXPECT_EQ(after, before + 2);
+        EXPECT_TRUE(m->isModified());
+    }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST_F(IOTransTextTest, EveryLineFormReadsBackAsWritten) {
         {"WRITE TEXT a", nullptr},
         {"WRITE TEXT a EOL", nullptr},
         {"WRITE TEXT a, b+1 EOL", nullptr},
+        {"WRITE TEXT [1.5, -2, 1000], -a EOL", nullptr},
         {"WRITE \"dev\" TEXT a", nullptr},
         {"WRITE \"dev\": 7 TEXT a", nullptr},
         {"WRITE ITEM:\"x\" TEXT a", nullptr},
