@@ -8,6 +8,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
@@ -172,24 +173,40 @@ SymbolicExpr* InputDlg::constraint() {
 
 bool InputDlg::accept(const std::string& text) {
     Owned<Container> holder(newHolder(inputType_));
-    int count = 0;
-    try {
-        switch (inputType_) {
-            case RealInput: static_cast<Real*>(holder.get())->realValue(Real::deformatNumberWith(text.c_str(), &count)); break;
-            case IntegerInput: static_cast<LongInt*>(holder.get())->longValue(LongInt::deformatLongInt(text.c_str())); break;
-            default: static_cast<CString*>(holder.get())->strValue(text.c_str()); break;
-        }
-    } catch (const RaisedError&) {
-        errReleaseLines(errorState.errorInfo);
+    bool converts = true;
+    escGuard(
+        [&] {
+            int count = 0;
+            switch (inputType_) {
+                case RealInput:
+                    static_cast<Real*>(holder.get())->realValue(Real::deformatNumberWith(text.c_str(), &count));
+                    break;
+                case IntegerInput:
+                    static_cast<LongInt*>(holder.get())->longValue(LongInt::deformatLongInt(text.c_str()));
+                    break;
+                default: static_cast<CString*>(holder.get())->strValue(text.c_str()); break;
+            }
+        },
+        [&](int) { converts = false; });
+    if (!converts) {
+        errClearOnlyInfo();
         return false;
     }
     SymbolicExpr* check = constraint();
     if (*check->str()) {
-        // A syntax error kept since the text was set shows now, as the object's error.
-        if (!check->exprTree()) check->reparseIsIO(false);
-        Owned<TermSymTab> symbols(static_cast<TermSymTab*>(TermSymTab::new_()));
-        symbols->atNamePutValueOwnedDirty("value", holder.get(), 0, 1);
-        if (!isNonZero(check->evalWith(symbols.get()))) return false;
+        bool holds = false;
+        // An error of the constraint (a syntax error kept since the text was set, a
+        // missing function) closes the pop-up; the run then raises it as the object's.
+        escGuard(
+            [&] {
+                if (!check->exprTree()) check->reparseIsIO(false);
+                Owned<TermSymTab> symbols(static_cast<TermSymTab*>(TermSymTab::new_()));
+                symbols->atNamePutValueOwnedDirty("value", holder.get(), 0, 1);
+                holds = isNonZero(check->evalWith(symbols.get()));
+            },
+            [&](int code) { constraintError_ = code; });
+        if (constraintError_) return true;
+        if (!holds) return false;
     }
     if (accepted_) accepted_->free();
     accepted_ = holder.release();
@@ -217,6 +234,7 @@ void InputDlg::getComponentFrom(const char* name, Stream* reader) {
 void InputDlg::execute() {
     if (accepted_) accepted_->free();
     accepted_ = nullptr;
+    constraintError_ = 0;
     InputRequest request;
     request.place = place();
     request.prompt = inputTextOr(this, "Prompt", prompt_);
@@ -233,6 +251,10 @@ void InputDlg::execute() {
     const auto ask = operatorDialogs().inputDialog;
     if (!ask || !ask(request, answer)) cannotAsk();
     setErrorMsgPos(request.refusalX, request.refusalY);
+    if (const int code = constraintError_) {
+        constraintError_ = 0;
+        escRaise(code);
+    }
     // OK counts only with a value taken; any other way out is Cancel.
     if (!answer.timedOut && !answer.stopped && (answer.chosen != 0 || !accepted_)) answer.chosen = 1;
     Container* value = answer.chosen == 0 ? accepted_ : nullptr;

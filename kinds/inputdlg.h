@@ -53,7 +53,8 @@ public:
     void defErrorMsgPos(std::int32_t* x, std::int32_t* y) const { *x = *y = 200; }
 
     // Converts the text to the type and checks it against the constraint; the value
-    // taken is kept for the run's "Value". A text that does not convert is refused.
+    // taken is kept for the run's "Value". A text that does not convert is refused; a
+    // constraint that raises ends the pop-up (answers true) and the run raises after it.
     bool accept(const std::string& text);
 
     StrArray* dataInputNames() const override;
@@ -82,6 +83,8 @@ private:
     std::string cancelText_ = "Cancel";
     // The value accepted in this run's pop-up, nil until one is.
     Container* accepted_ = nullptr;
+    // The error the constraint raised in this run's pop-up, 0 for none.
+    int constraintError_ = 0;
 };
 
 }  // namespace qel
