@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "editor/elistbox.h"
+#include "editor/filedlg.h"
+#include "editor/inputpopup.h"
 #include "kinds/operatordialogs.h"
 #include "runtime/owned.h"
 #include "toolkit/button.h"
@@ -93,9 +96,71 @@ bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     return true;
 }
 
+bool showInput(InputRequest& request, PopupAnswer& answer) {
+    if (!popupDriver()) return false;
+    Owned<InputPopup> box(InputPopup::new_());
+    box->request(&request);
+    place(box.get(), request.place);
+    const bool accepted = box->edit() != nullptr;
+    answerFrom(box.get(), accepted, answer);
+    // Only the object's acceptance closes the pop-up as OK; Enter in the field too.
+    if (accepted) answer.chosen = 0;
+    return true;
+}
+
+bool showFileDialog(const FileRequest& request, std::string& path) {
+    if (!popupDriver()) return false;
+    Owned<FileDlg> dialog(FileDlg::new_());
+    dialog->title(request.title.c_str());
+    dialog->str(request.start.c_str());
+    request.forWriting ? dialog->prepareForSaveAs() : dialog->prepareForOpen();
+    dialog->disableExtension();
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->areYouSureDialog(request.forWriting);
+    dialog->fileMustExist(!request.forWriting);
+    path = dialog->edit() ? dialog->str() : "";
+    return true;
+}
+
+bool showList(const ListRequest& request, PopupAnswer& answer) {
+    if (!popupDriver()) return false;
+    Owned<EListBox> box(EListBox::new_());
+    for (const std::string& entry : request.entries) box->addStr(entry.c_str());
+    box->okButtonText(request.okText.c_str());
+    box->cancelButtonText(request.cancelText.c_str());
+    box->selAllButtonText(request.selectAllText.c_str());
+    box->clrAllButtonText(request.clearAllText.c_str());
+    box->numElements(request.visibleLines);
+    box->multipleSelection(request.multiple);
+    const std::size_t first = request.defaultEntry >= 0 &&
+                                      request.defaultEntry < static_cast<int>(request.entries.size())
+                                  ? static_cast<std::size_t>(request.defaultEntry)
+                                  : 0;
+    if (!request.entries.empty()) box->name(request.entries[first].c_str());
+    place(box.get(), request.place);
+    box->allowUserResize(true);
+    if (request.width > 0 && request.height > 0) box->extent(PackedPoint(request.width, request.height));
+    const bool accepted = box->edit() != nullptr;
+    answerFrom(box.get(), accepted, answer);
+    answer.chosen = accepted ? 0 : 1;
+    if (accepted && request.multiple) {
+        answer.lines = box->indicesSelected();
+    } else if (accepted && box->index() >= 0) {
+        answer.lines = {box->index()};
+    }
+    return true;
+}
+
 }  // namespace
 
-void installOperatorPopups() { operatorDialogs().messageBox = &showMessageBox; }
+void installOperatorPopups() {
+    OperatorDialogs& hooks = operatorDialogs();
+    hooks.messageBox = &showMessageBox;
+    hooks.inputDialog = &showInput;
+    hooks.fileDialog = &showFileDialog;
+    hooks.listDialog = &showList;
+}
 
 void operatorPopupsScreen(const ScreenStartOptions& options, const char* display) {
     PopupScreen& screen = popupScreen();
