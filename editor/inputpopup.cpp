@@ -7,6 +7,7 @@
 #include "kinds/operatordialogs.h"
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
+#include "toolkit/button.h"
 #include "toolkit/okbox.h"
 #include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
@@ -31,7 +32,8 @@ InputPopup* InputPopup::request(InputRequest* asked) {
     entry_->attachTo(column);
     addField(column);
     initialFocusField(entry_);
-    addOKButton(asked->okText.c_str());
+    // The refusal puts the focus back into the field; the button must not take it after.
+    addOKButton(asked->okText.c_str())->retainFocusAfterEdit(false);
     addCancelButton(asked->cancelText.c_str());
     setCancelButton(1);
     return this;
