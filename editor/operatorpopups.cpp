@@ -1,5 +1,6 @@
 #include "editor/operatorpopups.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "runtime/owned.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
 #include "toolkit/okbox.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
 
 namespace qel {
@@ -82,10 +85,35 @@ void answerFrom(DlgBox* box, bool accepted, PopupAnswer& answer) {
     answer.height = size.y();
 }
 
+// The symbol before the message: a square at least 32 wide that grows with a long text,
+// or a custom picture at its own size when it is not scaled.
+void addSymbol(OKBox* box, const MessageRequest& request) {
+    static const char* const bitmaps[] = {"question_intBmp", "warning_intBmp", "info_intBmp", "critical_intBmp"};
+    const bool custom = request.symbol == 5;
+    if (!custom && (request.symbol < 0 || request.symbol > 3)) return;
+    if (custom && request.customFile.empty()) return;
+    PixmapView* picture = PixmapView::new_();
+    picture->fileNameNoCaution(custom ? request.customFile.c_str() : bitmaps[request.symbol]);
+    const int mode = custom ? request.pictureMode : 0;
+    picture->pictureMode(mode);
+    picture->borderWidth(0);
+    if (mode == 0) {
+        const PackedPoint text = box->textView()->defaultExtent();
+        const int side = std::max(32, static_cast<int>(0.7 * std::min(text.x(), text.y())));
+        picture->extent(PackedPoint(side, side));
+    } else {
+        picture->setDefaultExtent();
+    }
+    box->fieldVG()->makeHorizontal()->betweenSpace(15);
+    picture->attachTo(box->fieldVG());
+    picture->moveToBack();
+}
+
 bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     if (!popupDriver()) return false;
     Owned<OKBox> box(OKBox::new_());
     box->printLines(withLineBreaks(request.message).c_str());
+    addSymbol(box.get(), request);
     box->removeAllButtons();
     for (const std::string& label : request.buttons) box->addButton(label.c_str());
     if (request.defaultButton >= 0 && request.defaultButton < static_cast<int>(request.buttons.size()))
@@ -112,9 +140,10 @@ bool showFileDialog(const FileRequest& request, std::string& path) {
     if (!popupDriver()) return false;
     Owned<FileDlg> dialog(FileDlg::new_());
     dialog->title(request.title.c_str());
-    dialog->str(request.start.c_str());
     request.forWriting ? dialog->prepareForSaveAs() : dialog->prepareForOpen();
     dialog->disableExtension();
+    // Last, so that a wildcard in the start sets the listing's filter.
+    dialog->str(request.start.c_str());
     dialog->setDefaultExtent();
     dialog->centerWithin(currentDispDriver);
     dialog->areYouSureDialog(request.forWriting);

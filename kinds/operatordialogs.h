@@ -35,6 +35,9 @@ struct MessageRequest {
     PopupPlace place;
     std::string message;
     int symbol = 2;  // Question, Exclamation, Information, Stop, Blank, Custom
+    // The picture of a custom symbol and how it is drawn.
+    std::string customFile;
+    int pictureMode = 0;
     std::vector<std::string> buttons;
     int defaultButton = 0;
 };

@@ -297,6 +297,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
         // Without a window nobody can answer: the run stops instead of waiting.
         {"msgbox.qel", {255, "Cannot open display"}},
+        {"msgboxcustom.qel", {255, "Cannot open display"}},
         {"inputdlg.qel", {255, "Cannot open display"}},
         {"fileselect.qel", {255, "Cannot open display"}},
         {"listbox.qel", {255, "Cannot open display"}},
