@@ -15,6 +15,7 @@
 #include "toolkit/okbox.h"
 #include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
+#include "toolkit/view3d.h"
 
 namespace qel {
 
@@ -41,8 +42,17 @@ DispDriver* popupDriver() {
     screen.opened = openScreenDriver(screen.options, screen.display ? screen.display->c_str() : nullptr, nullptr);
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
+    if (!screen.opened) return nullptr;
+    // The driver paints no background of its own: where a pop-up over another (an
+    // input's refusal) closes, the backdrop repaints the screen.
+    View3d* backdrop = View3d::new_();
+    backdrop->borderWidth(0);
+    backdrop->backgroundColorIndex(screen.opened->allocColorByName("White"));
+    backdrop->attachTo(screen.opened);
+    backdrop->origin(PackedPoint(0, 0));
+    backdrop->extent(screen.opened->extent());
     // A driver stands erased until shown, and views on it draw nothing.
-    if (screen.opened) screen.opened->show();
+    screen.opened->show();
     return screen.opened;
 }
 
