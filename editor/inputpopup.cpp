@@ -51,6 +51,8 @@ void InputPopup::refuse() {
     Owned<OKBox> box(OKBox::new_());
     box->printLines(request_->refusal.c_str());
     box->title(request_->refusalTitle.c_str());
+    // Enter closes it wherever the focus starts.
+    box->setDefaultButton(0);
     box->setDefaultExtent();
     box->origin(PackedPoint(request_->refusalX, request_->refusalY));
     box->edit();

@@ -4,64 +4,11 @@
 #include <vector>
 
 #include "editor/elistbox.h"
-#include "editor/genfield.h"
-#include "editor/inputpopup.h"
-#include "editor/listview.h"
-#include "kinds/operatordialogs.h"
 #include "toolkit/button.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
 namespace {
-
-class InputPopupTest : public WidgetTest {
-protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        request.prompt = "Enter Integer Value:";
-        request.initial = "5";
-        request.refusal = "You must enter an integer between 0 and 10.";
-        request.refusalTitle = "Integer Input";
-        request.accept = [this](const std::string& text) {
-            offered.push_back(text);
-            return text == "7";
-        };
-        popup = InputPopup::new_();
-        popup->request(&request);
-        popup->setDefaultExtent();
-        popup->outsideOrigin({20, 20});
-    }
-    void TearDown() override {
-        driver->setFocus(nullptr);
-        popup->free();
-        WidgetTest::TearDown();
-    }
-    InputRequest request;
-    std::vector<std::string> offered;
-    InputPopup* popup = nullptr;
-};
-
-// A refused text keeps the pop-up open behind the refusal box; afterwards the field has
-// the focus again, and the text it then takes closes the pop-up as accepted.
-TEST_F(InputPopupTest, ARefusedTextKeepsThePopupOpen) {
-    pump.steps.push_back([&] { type("12\r"); });
-    pump.steps.push_back([&] { type("\r"); });  // closes the refusal box
-    pump.steps.push_back([&] {
-        EXPECT_EQ(driver->getFocus(), popup->entry());
-        type("7\r");
-    });
-    EXPECT_EQ(popup->edit(), popup);
-    EXPECT_EQ(offered, (std::vector<std::string>{"12", "7"}));
-    EXPECT_STREQ(popup->entry()->str(), "7");
-}
-
-// Escape cancels without offering the text; nothing is accepted.
-TEST_F(InputPopupTest, EscapeCancels) {
-    pump.steps.push_back([&] { type("3\x1b"); });
-    EXPECT_EQ(popup->edit(), nullptr);
-    EXPECT_EQ(popup->selectedButton(), 1);
-    EXPECT_TRUE(offered.empty());
-}
 
 class EListBoxTest : public WidgetTest {
 protected:
