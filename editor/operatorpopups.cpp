@@ -25,6 +25,7 @@ struct PopupScreen {
     ScreenStartOptions options;
     std::optional<std::string> display;
     DispDriver* opened = nullptr;
+    View3d* backdrop = nullptr;
     bool failed = false;
 };
 
@@ -45,7 +46,7 @@ DispDriver* popupDriver() {
     if (!screen.opened) return nullptr;
     // The driver paints no background of its own: where a pop-up over another (an
     // input's refusal) closes, the backdrop repaints the screen.
-    View3d* backdrop = View3d::new_();
+    View3d* backdrop = screen.backdrop = View3d::new_();
     backdrop->borderWidth(0);
     backdrop->backgroundColorIndex(screen.opened->allocColorByName("White"));
     backdrop->attachTo(screen.opened);
@@ -211,6 +212,9 @@ void closeOperatorPopupsScreen() {
     PopupScreen& screen = popupScreen();
     if (!screen.opened) return;
     if (currentDispDriver == screen.opened) currentDispDriver = nullptr;
+    screen.backdrop->removeFromSuperView();
+    screen.backdrop->free();
+    screen.backdrop = nullptr;
     screen.opened->free();
     screen.opened = nullptr;
 }
