@@ -1,14 +1,21 @@
 #include "editor/operatorpopups.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "editor/elistbox.h"
+#include "editor/filedlg.h"
+#include "editor/inputpopup.h"
 #include "kinds/operatordialogs.h"
 #include "runtime/owned.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/editview.h"
 #include "toolkit/okbox.h"
+#include "toolkit/pixmapview.h"
 #include "toolkit/screendriver.h"
+#include "toolkit/view3d.h"
 
 namespace qel {
 
@@ -18,6 +25,7 @@ struct PopupScreen {
     ScreenStartOptions options;
     std::optional<std::string> display;
     DispDriver* opened = nullptr;
+    View3d* backdrop = nullptr;
     bool failed = false;
 };
 
@@ -35,8 +43,17 @@ DispDriver* popupDriver() {
     screen.opened = openScreenDriver(screen.options, screen.display ? screen.display->c_str() : nullptr, nullptr);
     screen.failed = !screen.opened;
     currentDispDriver = screen.opened;
+    if (!screen.opened) return nullptr;
+    // The driver paints no background of its own: where a pop-up over another (an
+    // input's refusal) closes, the backdrop repaints the screen.
+    View3d* backdrop = screen.backdrop = View3d::new_();
+    backdrop->borderWidth(0);
+    backdrop->backgroundColorIndex(screen.opened->allocColorByName("White"));
+    backdrop->attachTo(screen.opened);
+    backdrop->origin(PackedPoint(0, 0));
+    backdrop->extent(screen.opened->extent());
     // A driver stands erased until shown, and views on it draw nothing.
-    if (screen.opened) screen.opened->show();
+    screen.opened->show();
     return screen.opened;
 }
 
@@ -79,10 +96,35 @@ void answerFrom(DlgBox* box, bool accepted, PopupAnswer& answer) {
     answer.height = size.y();
 }
 
+// The symbol before the message: a square at least 32 wide that grows with a long text,
+// or a custom picture at its own size when it is not scaled.
+void addSymbol(OKBox* box, const MessageRequest& request) {
+    static const char* const bitmaps[] = {"question_intBmp", "warning_intBmp", "info_intBmp", "critical_intBmp"};
+    const bool custom = request.symbol == 5;
+    if (!custom && (request.symbol < 0 || request.symbol > 3)) return;
+    if (custom && request.customFile.empty()) return;
+    PixmapView* picture = PixmapView::new_();
+    picture->fileNameNoCaution(custom ? request.customFile.c_str() : bitmaps[request.symbol]);
+    const int mode = custom ? request.pictureMode : 0;
+    picture->pictureMode(mode);
+    picture->borderWidth(0);
+    if (mode == 0) {
+        const PackedPoint text = box->textView()->defaultExtent();
+        const int side = std::max(32, static_cast<int>(0.7 * std::min(text.x(), text.y())));
+        picture->extent(PackedPoint(side, side));
+    } else {
+        picture->setDefaultExtent();
+    }
+    box->fieldVG()->makeHorizontal()->betweenSpace(15);
+    picture->attachTo(box->fieldVG());
+    picture->moveToBack();
+}
+
 bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     if (!popupDriver()) return false;
     Owned<OKBox> box(OKBox::new_());
     box->printLines(withLineBreaks(request.message).c_str());
+    addSymbol(box.get(), request);
     box->removeAllButtons();
     for (const std::string& label : request.buttons) box->addButton(label.c_str());
     if (request.defaultButton >= 0 && request.defaultButton < static_cast<int>(request.buttons.size()))
@@ -93,9 +135,72 @@ bool showMessageBox(const MessageRequest& request, PopupAnswer& answer) {
     return true;
 }
 
+bool showInput(InputRequest& request, PopupAnswer& answer) {
+    if (!popupDriver()) return false;
+    Owned<InputPopup> box(InputPopup::new_());
+    box->request(&request);
+    place(box.get(), request.place);
+    const bool accepted = box->edit() != nullptr;
+    answerFrom(box.get(), accepted, answer);
+    // Only the object's acceptance closes the pop-up as OK; Enter in the field too.
+    if (accepted) answer.chosen = 0;
+    return true;
+}
+
+bool showFileDialog(const FileRequest& request, std::string& path) {
+    if (!popupDriver()) return false;
+    Owned<FileDlg> dialog(FileDlg::new_());
+    dialog->title(request.title.c_str());
+    request.forWriting ? dialog->prepareForSaveAs() : dialog->prepareForOpen();
+    dialog->disableExtension();
+    // Last, so that a wildcard in the start sets the listing's filter.
+    dialog->str(request.start.c_str());
+    dialog->setDefaultExtent();
+    dialog->centerWithin(currentDispDriver);
+    dialog->areYouSureDialog(request.forWriting);
+    dialog->fileMustExist(!request.forWriting);
+    path = dialog->edit() ? dialog->str() : "";
+    return true;
+}
+
+bool showList(const ListRequest& request, PopupAnswer& answer) {
+    if (!popupDriver()) return false;
+    Owned<EListBox> box(EListBox::new_());
+    for (const std::string& entry : request.entries) box->addStr(entry.c_str());
+    box->okButtonText(request.okText.c_str());
+    box->cancelButtonText(request.cancelText.c_str());
+    box->selAllButtonText(request.selectAllText.c_str());
+    box->clrAllButtonText(request.clearAllText.c_str());
+    box->numElements(request.visibleLines);
+    box->multipleSelection(request.multiple);
+    const std::size_t first = request.defaultEntry >= 0 &&
+                                      request.defaultEntry < static_cast<int>(request.entries.size())
+                                  ? static_cast<std::size_t>(request.defaultEntry)
+                                  : 0;
+    if (!request.entries.empty()) box->name(request.entries[first].c_str());
+    place(box.get(), request.place);
+    box->allowUserResize(true);
+    if (request.width > 0 && request.height > 0) box->extent(PackedPoint(request.width, request.height));
+    const bool accepted = box->edit() != nullptr;
+    answerFrom(box.get(), accepted, answer);
+    answer.chosen = accepted ? 0 : 1;
+    if (accepted && request.multiple) {
+        answer.lines = box->indicesSelected();
+    } else if (accepted && box->index() >= 0) {
+        answer.lines = {box->index()};
+    }
+    return true;
+}
+
 }  // namespace
 
-void installOperatorPopups() { operatorDialogs().messageBox = &showMessageBox; }
+void installOperatorPopups() {
+    OperatorDialogs& hooks = operatorDialogs();
+    hooks.messageBox = &showMessageBox;
+    hooks.inputDialog = &showInput;
+    hooks.fileDialog = &showFileDialog;
+    hooks.listDialog = &showList;
+}
 
 void operatorPopupsScreen(const ScreenStartOptions& options, const char* display) {
     PopupScreen& screen = popupScreen();
@@ -107,6 +212,9 @@ void closeOperatorPopupsScreen() {
     PopupScreen& screen = popupScreen();
     if (!screen.opened) return;
     if (currentDispDriver == screen.opened) currentDispDriver = nullptr;
+    screen.backdrop->removeFromSuperView();
+    screen.backdrop->free();
+    screen.backdrop = nullptr;
     screen.opened->free();
     screen.opened = nullptr;
 }

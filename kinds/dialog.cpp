@@ -1,6 +1,5 @@
 #include "kinds/dialog.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "kinds/operatordialogs.h"
@@ -11,6 +10,7 @@
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
+#include "values/container.h"
 #include "values/longint.h"
 
 namespace qel {
@@ -142,22 +142,27 @@ PopupPlace Dialog::place() const {
     return p;
 }
 
-void Dialog::answered(const PopupAnswer& answer) {
+void Dialog::keepPlace(const PopupAnswer& answer) {
     x_ = answer.x;
     y_ = answer.y;
     width_ = answer.width;
     height_ = answer.height;
+}
+
+void Dialog::answered(const PopupAnswer& answer, Container* value) {
+    Owned<Container> taken(value);
+    keepPlace(answer);
     firedOutput_ = answer.stopped ? firedNone : answer.timedOut ? firedTimeout : static_cast<std::int16_t>(answer.chosen);
     OutputTerm* pin = firedPin();
     if (!pin) return;
-    Owned<LongInt> one(LongInt::new_());
-    one->longValue(1);
-    pin->replaceSignal(one.release());
+    if (!taken || firedOutput_ != 0) {
+        auto* one = static_cast<LongInt*>(LongInt::new_());
+        one->longValue(1);
+        taken.reset(one);
+    }
+    pin->replaceSignal(taken.release());
 }
 
-void Dialog::cannotAsk() const {
-    const char* display = std::getenv("DISPLAY");
-    errorNumberWithStr(914, display && *display ? display : "(no DISPLAY is set)");
-}
+void Dialog::cannotAsk() const { cannotAskOperator(this); }
 
 }  // namespace qel

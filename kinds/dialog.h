@@ -59,9 +59,12 @@ public:
 
 protected:
     PopupPlace place() const;
+    // Keeps where the operator left the pop-up and how large.
+    void keepPlace(const PopupAnswer& answer);
     // Keeps where the operator left the pop-up and records which output fires: the
-    // chosen answer's, "Timeout", or none; the fired output carries Int32 1.
-    void answered(const PopupAnswer& answer);
+    // chosen answer's, "Timeout", or none. The fired output carries Int32 1, or for the
+    // first answer the value given (taken) when there is one.
+    void answered(const PopupAnswer& answer, Container* value = nullptr);
     // 914: nothing can show the pop-up.
     [[noreturn]] void cannotAsk() const;
     void numButtons(std::int16_t n) { numButtons_ = n; }

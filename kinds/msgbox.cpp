@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
+#include "runtime/scpath.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
 #include "runtime/typedprops.h"
@@ -77,7 +78,17 @@ MsgBox* MsgBox::messageStr(const char* text) {
 
 MsgBox* MsgBox::iconVal(std::int32_t symbol) {
     if (symbol < 0 || symbol > 5) errorNumberWithIntWithIntWithInt(301, symbol, 0, 5);
-    symbol_ = symbol;
+    if (symbol == customSymbol && symbol_ != customSymbol && isRunning())
+        errorNumberWithStr(313, "Selecting a custom symbol at runtime");
+    symbol_ = prevSymbol_ = symbol;
+    return this;
+}
+
+MsgBox* MsgBox::customFilename(const char* path) {
+    // A file of the install folder's bitmaps is kept relative to it, so the program moves
+    // with the installation.
+    OwnedBlock<char> relative(path && *path ? sc_installrelpath(path, installBitmaps) : nullptr);
+    customFilename_ = relative ? relative.get() : path ? path : "";
     return this;
 }
 
@@ -181,6 +192,7 @@ void MsgBox::saveImplementationToLevel(Stream* writer, int level) {
     writer->atPutName(at, "buttonLabel3")->putStr(labels_[2].c_str())->closeBlock();
     writer->atPutName(at, "bdefault")->putStr(numButtons() ? labels_[static_cast<std::size_t>(bdefault_)].c_str() : "")
         ->closeBlock();
+    if (symbol_ == customSymbol) writer->atPutName(at, "customFilename")->putStr(customFilename_.c_str())->closeBlock();
 }
 
 void MsgBox::getComponentFrom(const char* name, Stream* reader) {
@@ -191,7 +203,7 @@ void MsgBox::getComponentFrom(const char* name, Stream* reader) {
     if (std::strcmp(name, "displayMode") == 0) {
         displayMode_ = reader->nextInt32();
     } else if (std::strcmp(name, "customFilename") == 0) {
-        text();
+        customFilename(text().c_str());
     } else if (std::strcmp(name, "buttons") == 0) {
         const std::string word = text();
         for (std::int32_t k = 0; k < presetCount; ++k)
@@ -234,6 +246,12 @@ void MsgBox::execute() {
     request.message = messageText();
     request.symbol = symbol_;
     if (const InputTerm* in = inputNamed("Symbol"); in && in->signal()) request.symbol = in->signal()->longValue();
+    if (request.symbol == customSymbol) {
+        OwnedBlock<char> path(sc_installpath(customFilename_.c_str(), installBitmaps));
+        // A path of its own stays as it is; a bare name lies in the install folder's bitmaps.
+        request.customFile = sc_isabspath(customFilename_.c_str()) || !path ? customFilename_ : path.get();
+        request.pictureMode = displayMode_;
+    }
     request.defaultButton = bdefault_;
     if (const InputTerm* in = inputNamed("Default Button"); in && in->signal())
         request.defaultButton = in->signal()->longValue();

@@ -22,8 +22,13 @@ public:
 
     const char* messageStr() const { return message_.c_str(); }
     MsgBox* messageStr(const char* text);
+    static constexpr std::int32_t customSymbol = 5;
     std::int32_t iconVal() const { return symbol_; }
+    // A custom symbol cannot be chosen during a run (313): the symbol stays.
     MsgBox* iconVal(std::int32_t symbol);
+    // The picture file of a custom symbol.
+    const std::string& customFilename() const { return customFilename_; }
+    MsgBox* customFilename(const char* path);
     // The preset set (0 "OK" to 5 "Retry  Cancel", 6 the custom labels); outputs and the
     // default-button choices follow. Changing the number of buttons during a run is
     // refused (313).
@@ -56,6 +61,8 @@ private:
 
     std::string message_ = "User Message";
     std::int32_t symbol_ = 2;
+    std::int32_t prevSymbol_ = 2;
+    std::string customFilename_;
     std::int32_t buttons_ = 1;
     std::int32_t prevButtons_ = 1;
     std::int32_t bdefault_ = 0;

@@ -837,26 +837,29 @@ const char defaultMenuText[] = R"menu((&File
   ("Dialog Bo&x" [desc "Asks the user for a value in a dialog"]
     ("&Text Input" [visibleWhen isLoadable] [desc "Asks the user for a text"]
       createObject: `(component 0 "InputDlg"
+        (name "Text Input")
         (interface
           (output 1 (name "Value") (optional no) (type data))
           (output 2 (name "Cancel") (optional no) (type data)))
-        (implementation (inputType text) (properties (name "Text Input") (prompt "Enter Text:") (initialValue "") (valueConstraint "strLen(value)>0") (errorMessage "You must enter text.")))
+        (implementation (inputType text) (prompt "Enter Text:") (initialValue "") (valueConstraint "strLen(value)>0") (vErrorMessage "You must enter text."))
         (views (icon) (detail) (active icon)))
     )
     ("&Integer Input" [visibleWhen isLoadable] [desc "Asks the user for an integer"]
       createObject: `(component 0 "InputDlg"
+        (name "Integer Input")
         (interface
           (output 1 (name "Value") (optional no) (type data))
           (output 2 (name "Cancel") (optional no) (type data)))
-        (implementation (inputType integer) (initialValue "5") (component popupTitle "Integer Input") (properties (name "Integer Input") (prompt "Enter Integer Value:") (initialValue "5") (valueConstraint "0<=value AND value<=10") (errorMessage "You must enter an integer between 0 and 10.")))
+        (implementation (inputType integer) (component popupTitle "Integer Input") (prompt "Enter Integer Value:") (initialValue "5") (valueConstraint "0<=value AND value<=10") (vErrorMessage "You must enter an integer between 0 and 10."))
         (views (icon) (detail) (active icon)))
     )
     ("&Real Input" [visibleWhen isLoadable] [desc "Asks the user for a real number"]
       createObject: `(component 0 "InputDlg"
+        (name "Real Input")
         (interface
           (output 1 (name "Value") (optional no) (type data))
           (output 2 (name "Cancel") (optional no) (type data)))
-        (implementation (inputType real) (initialValue "5") (component popupTitle "Real Input") (properties (name "Real Input") (prompt "Enter Real Value:") (initialValue "5") (valueConstraint "0<=value AND value<=10") (errorMessage "You must enter a real number between 0 and 10.")))
+        (implementation (inputType real) (component popupTitle "Real Input") (prompt "Enter Real Value:") (initialValue "5") (valueConstraint "0<=value AND value<=10") (vErrorMessage "You must enter a real number between 0 and 10."))
         (views (icon) (detail) (active icon)))
     )
     [separator]

@@ -138,6 +138,11 @@ DlgBox* DlgBox::timeout(double seconds) {
     return this;
 }
 
+DlgBox* DlgBox::restartTimeout() {
+    if (timeout_ > 0 && !done_) deadline_ = DispDriver::eventSeconds() + timeout_;
+    return this;
+}
+
 // ---- Buttons
 
 Button* DlgBox::addButtonMessageReceiver(const char* label, Selector message, Object* receiver) {

@@ -55,6 +55,8 @@ public:
     bool stopButtonHit() const { return stopButtonHit_; }
     // Seconds; a value of 0.0001 or less becomes 0.0001, so the next edit is timed.
     DlgBox* timeout(double seconds);
+    // A timed edit that is running counts its time-out again from its full length.
+    DlgBox* restartTimeout();
     bool titleBarCanBeDeactivated() override { return true; }
     bool recursivelySetColorsFonts() override { return false; }
 

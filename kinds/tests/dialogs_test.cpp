@@ -8,8 +8,11 @@
 #include "kinds/operatordialogs.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
+#include "model/runcontrol.h"
+#include "runtime/escapeframe.h"
 
 namespace qel {
 namespace {
@@ -78,6 +81,29 @@ TEST_P(Dialogs, MessageBoxWithoutADisplayRefuses) {
     EXPECT_EQ(run(program), (Log{"-> error 914"}));
 }
 
+// A custom symbol cannot be chosen while the program runs: 313, and the symbol stays.
+TEST_P(Dialogs, CustomSymbolRefusedDuringARun) {
+    RootContext* program = load("msgbox.qel");
+    ASSERT_NE(program, nullptr);
+    static MsgBox* box = nullptr;
+    static int refused = 0;
+    box = static_cast<MsgBox*>(program->deviceAt(0));
+    operatorDialogs().messageBox = [](const MessageRequest&, PopupAnswer& given) {
+        // The harness's runs leave the main window's state alone; a real run shows Run.
+        const RunState was = modelSession().runState;
+        modelSession().runState = RunState::Run;
+        escGuard([] { box->iconVal(MsgBox::customSymbol); }, [](int code) { refused = code; });
+        modelSession().runState = was;
+        given.chosen = 0;
+        return true;
+    };
+    EXPECT_EQ(run(program), (Log{"Ok 1", "-> stop"}));
+    EXPECT_EQ(refused, 313);
+    EXPECT_EQ(box->iconVal(), 0);
+    box->iconVal(MsgBox::customSymbol);
+    EXPECT_EQ(box->iconVal(), MsgBox::customSymbol) << "allowed while stopped";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Dialogs, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 std::vector<std::string> outputNames(const NPortDevice* device) {
@@ -122,9 +148,11 @@ TEST_F(KindTest, MessageBoxCustomLabels) {
 }
 
 TEST_F(KindTest, MessageBoxWritesBackAsRead) {
-    RootContext* program = load("msgbox.qel");
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(savedDeviceList(program), fileDeviceList("msgbox.qel"));
+    for (const char* file : {"msgbox.qel", "msgboxcustom.qel"}) {
+        RootContext* program = load(file);
+        ASSERT_NE(program, nullptr) << file;
+        EXPECT_EQ(savedDeviceList(program), fileDeviceList(file)) << file;
+    }
 }
 
 class ConfirmWait : public KindRunTest {};

@@ -156,6 +156,14 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FILLBAR", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"TANK", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"COLORALARM", with(clearing, {"isIndexingEnabled", "split", "split2", "hilabel", "midlabel", "lowlabel"})},
+        {"INPUTDLG",
+         {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "prompt", "initialValue",
+          "valueConstraint", "vErrorMessage", "secureInput", "okText", "cancelText", "maxInputChars",
+          "errorMessagePosition"}},
+        {"FILESELECT", {"prompt", "initialDirectory", "initialFile", "dialogMode"}},
+        {"DLISTBOX",
+         {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "multipleSelection", "okText",
+          "cancelText", "selectAllText", "clearAllText", "maxItemsDisplayed"}},
     };
     return keys;
 }

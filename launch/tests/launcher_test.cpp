@@ -297,6 +297,10 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"fromdataset.qel", {255, "A DataSet structure was not found in file:  given.ds"}},
         // Without a window nobody can answer: the run stops instead of waiting.
         {"msgbox.qel", {255, "Cannot open display"}},
+        {"msgboxcustom.qel", {255, "Cannot open display"}},
+        {"inputdlg.qel", {255, "Cannot open display"}},
+        {"fileselect.qel", {255, "Cannot open display"}},
+        {"listbox.qel", {255, "Cannot open display"}},
         {"confirm.qel", {255, "every thread is blocked and no event can wake one"}},
         // The libraries' tests name the files to import themselves.
         {"compiledcall.qel", {255, "File 'HEADER' was not found"}},

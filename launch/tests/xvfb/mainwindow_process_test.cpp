@@ -22,6 +22,7 @@ const char* qelPath();
 const char* qelrunPath();
 const char* programPath();
 const char* askingProgramPath();
+const char* askingValueProgramPath();
 }
 
 namespace {
@@ -196,6 +197,26 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(printed(), c.printed);
     }
+}
+
+// An Input dialog asks for an integer from 0 to 10: a typed 12 is refused with a message
+// box and the pop-up stays; after it, a typed 7 leaves on "Value" and the program prints it.
+TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
+    start({qel::askingValueProgramPath()}, qel::qelrunPath());
+    const std::string id = window("^qel$", "--class");
+    ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
+    // The field starts with its default value selected: typing replaces it.
+    xdotool({"type", "--window", id, "--delay", "100", "12"});
+    xdotool({"key", "--window", id, "Return"});
+    ::usleep(1500000);
+    EXPECT_EQ(ended(1), -1) << "a refused value must not end the pop-up";
+    // Return closes the refusal box; the focus is back in the field, its text selected.
+    xdotool({"key", "--window", id, "Return"});
+    ::usleep(1500000);
+    xdotool({"type", "--window", id, "--delay", "100", "7"});
+    xdotool({"key", "--window", id, "Return"});
+    EXPECT_EQ(ended(200), 0);
+    EXPECT_EQ(printed(), "value 7\n");
 }
 
 }  // namespace
