@@ -15,7 +15,9 @@
 #include "editor/xytrace.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/ticmarks.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -39,6 +41,19 @@ std::string unitsText(double major) {
     return text;
 }
 
+// A scale's own number format labels its tics; without one the plain labels stand.
+std::string formattedTic(double v, bool, void* format) {
+    const char* text = Real::formatRealUsingWidth(v, static_cast<Formatter*>(format), 999);
+    return text ? text : "";
+}
+
+void useFormat(TicMarks* tics, bool own, Formatter* f) {
+    if (own)
+        tics->labelFormat(formattedTic, f);
+    else
+        tics->labelFormat(nullptr, nullptr);
+}
+
 }  // namespace
 
 // The tic labels show the limits and spacing of scale 0 as they are now.
@@ -54,6 +69,8 @@ void XYGraphView::syncTics() {
     yTics_->setLowerLimit(s->rangeMin())->setUpperLimit(s->rangeMax());
     yTics_->useMyMajorMinor(std::fabs(s->range().major), std::fabs(s->range().minor));
     yTics_->setUserLabelSpacing(polar ? 0 : s->range().labelSpacing);
+    useFormat(xTics_, s->hasOwnDomainFormatter(), s->domainFormatter());
+    useFormat(yTics_, s->hasOwnRangeFormatter(), s->rangeFormatter());
 }
 
 int XYGraphView::legendWidth(DispDriver& d) const {
@@ -155,7 +172,7 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     syncTics();
     const PackedPoint o = origin();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
-    if (names) text(s->scaleName(), {o.x() + ss, o.y() + ss});
+    if (names) text(s->scaleName(), yNameAt());
     if (display_->isPolar()) {
         if (names) {
             text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
@@ -167,24 +184,55 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
             xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
             yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
         }
-        const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
-        const std::string& xName = s->domainName();
-        const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
-        if (names) text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
+        if (names) text(s->domainName(), xNameAt(d));
     }
     // The legend: each trace's name after a sample of its line.
-    const int rows = display_->isPolar() ? 3 : 1;
-    const PackedPoint legend = o + legendOrigin_;
-    int y = legend.y() + (rows - 1) * (fh + ss) + ss;
     for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t) {
         XYTrace* trace = display_->traceNumber(t);
-        const int ly = y + fh / 2;
-        d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},
+        const PackedPoint at = legendRowAt(t, d);
+        const int ly = at.y() + fh / 2;
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({at.x(), ly}, {at.x() + sampleLength(), ly},
                                                      trace->colorIndex(), trace->lineType() == 0 ? 1 : trace->lineType(),
                                                      3, clip);
-        text(trace->traceName(), {legend.x() + sampleLength() + ss, y});
-        y += fh + 2 * ss;
+        text(trace->traceName(), {at.x() + sampleLength() + ss, at.y()});
     }
+}
+
+PackedPoint XYGraphView::yNameAt() const { return {origin().x() + smallSpace(), origin().y() + smallSpace()}; }
+
+PackedPoint XYGraphView::xNameAt(DispDriver& d) const {
+    const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
+    const int w = d.widthOfStringInFont(display_->scaleNumber(0)->domainName().c_str(), ticFont_);
+    return {po.x() + pe.x() / 2 - w / 2, origin().y() + xTicOrigin_.y() + xTicExtent_.y() + smallSpace()};
+}
+
+PackedPoint XYGraphView::legendRowAt(int t, DispDriver& d) const {
+    const int rows = display_->isPolar() ? 3 : 1;
+    const int fh = d.heightOf(ticFont_), ss = smallSpace();
+    const PackedPoint legend = origin() + legendOrigin_;
+    return {legend.x(), legend.y() + (rows - 1) * (fh + ss) + ss + t * (fh + 2 * ss)};
+}
+
+// With editing on, a double click on a scale's name or a trace's legend entry opens its
+// dialog.
+bool XYGraphView::doubleClick() {
+    if (!(displayMode_ & fieldsEditable) || !currentDispDriver) return super::doubleClick();
+    DispDriver& d = *currentDispDriver;
+    const PackedPoint p = currentEvent.position;
+    const int fh = d.heightOf(ticFont_);
+    const auto hit = [&](PackedPoint at, const std::string& text, int extra) {
+        const int w = d.widthOfStringInFont(text.c_str(), ticFont_) + extra;
+        return p.x() >= at.x() && p.x() < at.x() + w && p.y() >= at.y() && p.y() < at.y() + fh;
+    };
+    XYGraticule* s = display_->scaleNumber(0);
+    if (displayMode_ & showScaleFields) {
+        if (hit(yNameAt(), s->scaleName(), 0)) return setRightScale(0), true;
+        if (!display_->isPolar() && hit(xNameAt(d), s->domainName(), 0)) return setRightScale(-1), true;
+    }
+    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t)
+        if (hit(legendRowAt(t, d), display_->traceNumber(t)->traceName(), sampleLength() + smallSpace()))
+            return setTraceAttributes(t), true;
+    return super::doubleClick();
 }
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editor/xydisplay.h"
+#include "editor/xygraphpages.h"
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
@@ -36,7 +37,9 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("setMarker2", &XYGraphView::setMarker2),
                  QEL_METHOD("setMarkersAll", &XYGraphView::setMarkersAll),
                  QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
-                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate));
+                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate),
+                 QEL_METHOD("bufferModeChanged", &XYGraphView::bufferModeChanged),
+                 QEL_METHOD("markerModeChanged", &XYGraphView::markerModeChanged));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -64,6 +67,8 @@ Object* XYGraphView::initialize() {
 }
 
 Object* XYGraphView::free() {
+    delete pages_;
+    pages_ = nullptr;
     for (int i = 0; i < display_->numMarkers(); ++i) {
         View* m = display_->markerNumber(i);
         if (m->superView()) m->removeFromSuperView();
