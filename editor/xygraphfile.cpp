@@ -14,6 +14,7 @@
 #include "kinds/xydevice.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "toolkit/dispdriver.h"
 
 namespace qel {
 
@@ -105,6 +106,13 @@ void XYGraphView::saveToLevel(Stream* writer, int level) {
         writer->closeBlock();
     }
     if (display_->markerInterpolate()) writer->atPutName(n, "markerInterpolate")->putBool(true)->closeBlock();
+    // The plot's background and the tic-label font, where they are not the defaults.
+    if (DispDriver* d = currentDispDriver) {
+        if (display_->backgroundColorIndex() != d->allocColorByName("Graph Background"))
+            writer->atPutName(n, "displayBg"), d->saveColorTo(display_->backgroundColorIndex(), writer);
+        if (ticFont_ != d->allocFontByPropertyName("Graph Scale Label Text"))
+            writer->atPutName(n, "ticfont"), d->saveFontTo(ticFont_, writer);
+    }
 }
 
 void XYGraphView::getFrom(const char* keyword, Stream* reader) {
@@ -145,6 +153,10 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
         display_->markerInterpolate(reader->nextBool());
     } else if (is(keyword, "trackingEnabled")) {
         trackingEnabled(reader->nextBool());
+    } else if (is(keyword, "displayBg") && currentDispDriver) {
+        display_->backgroundOnlyColorIndex(currentDispDriver->getColorFrom(reader));
+    } else if (is(keyword, "ticfont") && currentDispDriver) {
+        ticLabelFont(currentDispDriver->getFontFrom(reader));
     } else if (is(keyword, "stepSize")) {
         const double step = reader->nextReal();
         if (XYDevice* g = graph()) g->impliedXStep(step);

@@ -14,6 +14,7 @@
 #include "runtime/memstream.h"
 #include "runtime/qdc.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "runtime/owned.h"
@@ -97,6 +98,11 @@ TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
          }},
         {"another display mode and grid", rectangularMode,
          [](XYGraphView* v) { v->displayMode(7)->xyDisplay()->gridType(gridLines); }},
+        {"a plot background and a tic-label font of their own", rectangularMode,
+         [](XYGraphView* v) {
+             v->xyDisplay()->backgroundColorIndex(currentDispDriver->allocColorByName("Yellow"));
+             v->ticLabelFont(currentDispDriver->allocFontByNamePointSizeBoldItalic("DejaVu Sans", 14, true, false));
+         }},
         {"a polar graph with its span, corner and reference", polarMode,
          [](XYGraphView* v) {
              v->xyDisplay()->gridType(gridSmith);
@@ -121,7 +127,7 @@ TEST_F(GraphViewSettings, WritesOnlyWhatIsSetAndReadsItIntoTheDisplay) {
     const std::string plain = saved(v, 0);
     EXPECT_TRUE(has(plain, "(displayMode 63)\n(graphType cartesian)\n(gridType axis)\n(scale 0\n")) << plain;
     EXPECT_TRUE(has(plain, "(domain 0 1 4 linear)\n(trace 0 onScale 0\n")) << plain;
-    for (const char* absent : {"(marker", "stepSize", "trackingEnabled", "markerInterpolate"})
+    for (const char* absent : {"(marker", "stepSize", "trackingEnabled", "markerInterpolate", "displayBg", "ticfont"})
         EXPECT_FALSE(has(plain, absent)) << absent << "\n" << plain;
 
     v->showMarkers(3);
