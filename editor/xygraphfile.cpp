@@ -3,6 +3,7 @@
 // order is the one the reader relies on: a step size before tracking, and scales and
 // traces that create what they name.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +13,10 @@
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
 #include "kinds/xydevice.h"
+#include "model/nportdev.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "toolkit/ticmarks.h"
 #include "toolkit/dispdriver.h"
 
 namespace qel {
@@ -48,8 +51,28 @@ XYGraphView* XYGraphView::displayModeStr(const char* text) {
 
 XYGraphView* XYGraphView::addScale() {
     if (display_->numScales() >= maxScales) errorNumberWithStr(999, "Too many scales");
-    display_->addScaleNumber();
+    const int i = display_->addScaleNumber();
+    char name[24];
+    std::snprintf(name, sizeof name, "%c%d name", display_->isPolar() ? 'R' : 'Y', i + 1);
+    display_->scaleNumber(i)->scaleName(name);
+    TicMarks* tics = TicMarks::new_();
+    tics->drawTicMarks(false)->drawTicLabels(true);
+    tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
+    rightTics_.push_back(tics);
     return this;
+}
+
+XYGraphView* XYGraphView::addScaleAndLayout() {
+    addScale();
+    layOut();
+    if (superView()) display();
+    setModified();
+    return this;
+}
+
+bool XYGraphView::moreScalesAllowed() const {
+    const NPortDevice* m = device();
+    return notImported() && !(m && m->isRunning()) && display_->numScales() < maxScales;
 }
 
 XYGraphView* XYGraphView::addTrace() {

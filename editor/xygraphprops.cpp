@@ -249,6 +249,7 @@ XYGraphView* XYGraphView::ticLabelFont(FontIndex f) {
     ticFont_ = f;
     xTics_->setFont(f);
     yTics_->setFont(f);
+    for (TicMarks* t : rightTics_) t->setFont(f);
     autoScaleButton_->font(f);
     autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
     for (int i = 0; i < display_->numMarkers(); ++i) display_->markerNumber(i)->font(f);

@@ -39,7 +39,9 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
                  QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate),
                  QEL_METHOD("bufferModeChanged", &XYGraphView::bufferModeChanged),
-                 QEL_METHOD("markerModeChanged", &XYGraphView::markerModeChanged));
+                 QEL_METHOD("markerModeChanged", &XYGraphView::markerModeChanged),
+                 QEL_METHOD("moreScalesAllowed", &XYGraphView::moreScalesAllowed),
+                 QEL_METHOD("addScaleAndLayout", &XYGraphView::addScaleAndLayout));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -79,6 +81,7 @@ Object* XYGraphView::free() {
     autoScaleButton_->free();
     xTics_->free();
     yTics_->free();
+    for (TicMarks* t : rightTics_) t->free();
     return super::free();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/ptabvg.h"
 #include "editor/xytrace.h"
@@ -94,6 +95,9 @@ public:
     XYGraphView* displayModeStr(const char* text);
     // 999 "Too many scales" past the third, "Too many traces" past the twelfth.
     XYGraphView* addScale();
+    // The menu's "Add Right Scale": the scale, then the view laid out and drawn again.
+    XYGraphView* addScaleAndLayout();
+    bool moreScalesAllowed() const;
     XYGraphView* addTrace();
     XYGraphView* trackingEnabled(bool f);
 
@@ -147,6 +151,8 @@ private:
     PackedPoint yNameAt() const;
     PackedPoint xNameAt(DispDriver& d) const;
     PackedPoint legendRowAt(int t, DispDriver& d) const;
+    PackedPoint rightNameAt(int scale) const;
+    bool rightScaleShown(int scale) const;
     void followTraces();
     void showMarker(int i, bool on);
     void placeAutoScaleButton(int left, int bottom);
@@ -162,6 +168,10 @@ private:
     Button* autoScaleButton_ = nullptr;
     TicMarks* xTics_ = nullptr;
     TicMarks* yTics_ = nullptr;
+    // The Y tic labels of the right-hand scales, right of the plot: scale i's at i - 1.
+    std::vector<TicMarks*> rightTics_;
+    std::vector<PackedPoint> rightTicOrigins_;
+    std::vector<PackedPoint> rightTicExtents_;
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
     PackedPoint legendOrigin_;

@@ -25,6 +25,8 @@
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "toolkit/rolodex.h"
 #include "toolkit/tests/tablewatcher.h"
 #include "values/cstring.h"
@@ -315,7 +317,7 @@ TEST_F(GraphProperties, TheNumberCardGivesAScaleItsOwnFormat) {
     XYGraphView* v = view(rectangularMode, 2);
     open(v);
     NumFormatVG* page = v->pages()->scaleFormats[1];
-    EXPECT_STREQ(page->title(), "Y Right1: Y name");
+    EXPECT_STREQ(page->title(), "Y Right1: Y2 name");
     page->globalBox()->selectEdit();
     page->notationField()->enumValue(Formatter::fixed);
     v->setPropertiesFrom(dialog.get());
@@ -333,6 +335,40 @@ TEST_F(GraphProperties, PanelsCannotBeCopied) {
         const Raised r = raised([&] { panel->copy(); });
         EXPECT_EQ(r.code, 999);
         EXPECT_NE(r.message.find("copy NYI for this VG, not needed"), std::string::npos) << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// "Add Right Scale" offers itself until the third scale, names the new scale after its
+// number, and the scale's labels take room right of the plot.
+TEST_F(GraphProperties, AddRightScaleNamesItAndMakesRoomForItsLabels) {
+    for (GraphMode mode : {rectangularMode, polarMode}) {
+        XYGraphView* v = view(mode);
+        v->attachTo(driver);
+        Owned<MenuView> menu(v->defaultMenu());
+        MenuItem* add = menu->itemAt(5);
+        ASSERT_NE(add, nullptr);
+        const int plotWidth = v->xyDisplay()->outsideExtent().x();
+        for (int scales = 2; scales <= 3; ++scales) {
+            EXPECT_TRUE(add->isVisible()) << scales;
+            add->execute();
+            ASSERT_EQ(v->xyDisplay()->numScales(), scales);
+        }
+        EXPECT_FALSE(add->isVisible());
+        const char* second = mode == polarMode ? "R2 name" : "Y2 name";
+        EXPECT_EQ(v->xyDisplay()->scaleNumber(1)->scaleName(), second);
+        // Polar graphs show their scales as spans, not as columns of labels.
+        EXPECT_EQ(v->xyDisplay()->outsideExtent().x() < plotWidth, mode != polarMode) << mode;
+        v->xyDisplay()->scaleNumber(1)->showScale(false);
+        v->xyDisplay()->scaleNumber(2)->showScale(false);
+        v->extent(v->extent());
+        EXPECT_EQ(v->xyDisplay()->outsideExtent().x(), plotWidth) << mode;
+        v->removeFromSuperView();
     }
 }
 
