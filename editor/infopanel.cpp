@@ -4,13 +4,24 @@
 
 #include "editor/enumfield.h"
 #include "editor/genfield.h"
+#include "runtime/classrecord.h"
 #include "runtime/owned.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
-#include "toolkit/stringview.h"
 #include "toolkit/viewgroup.h"
 
 namespace qel {
+
+QEL_DEFINE_CLASS(RowLabel, nullptr);
+
+RowLabel* RowLabel::withText(const char* text) {
+    RowLabel* s = RowLabel::new_();
+    s->str(text);
+    s->rightJustify();
+    return s;
+}
+
+PackedPoint RowLabel::defaultExtent() { return {super::defaultExtent().x(), panelRowHeight()}; }
 
 int panelRowHeight() {
     Owned<EnumField> e(EnumField::new_());
@@ -25,7 +36,6 @@ int panelRowHeight() {
 
 View* attachRow(View* v, ViewGroup* column) {
     v->setDefaultExtent();
-    v->outsideExtent({v->outsideWidth(), panelRowHeight()});
     v->attachTo(column);
     return v;
 }
@@ -34,12 +44,7 @@ ViewGroup* labelColumn(std::initializer_list<const char*> labels, int pad) {
     ViewGroup* column = ViewGroup::vertical()->edge(false)->viewsSameSize(true)->rightJustify();
     column->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     column->edgeTopBottomLeftRight(pad, pad, pad, pad);
-    for (const char* text : labels) {
-        StringView* s = StringView::new_();
-        s->str(text);
-        s->rightJustify();
-        attachRow(s, column);
-    }
+    for (const char* text : labels) attachRow(RowLabel::withText(text), column);
     return column;
 }
 

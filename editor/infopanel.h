@@ -6,14 +6,23 @@
 
 #include <initializer_list>
 
+#include "toolkit/stringview.h"
+
 namespace qel {
 
-class View;
 class ViewGroup;
+
+// A label one row high, its text centred on the row.
+class RowLabel : public StringView {
+    QEL_CLASS(RowLabel, StringView)
+public:
+    static RowLabel* withText(const char* text);
+    PackedPoint defaultExtent() override;
+};
 
 // The height of one row of a panel.
 int panelRowHeight();
-// v made one row high (its own width kept) and attached to column.
+// v attached to column; the column makes every row as high as its tallest view.
 View* attachRow(View* v, ViewGroup* column);
 // A column of right-justified labels; an empty text is an empty row. pad is the edge
 // on every side.

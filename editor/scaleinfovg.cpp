@@ -90,12 +90,7 @@ const char* ScaleInfoVG::scaleName(bool polar, bool xAxis, int scale) {
 ViewGroup* ScaleInfoVG::returnScaleTextVG(bool polar, bool tracking, int, bool propTab, int scale) {
     ViewGroup* column = labelColumn({"Show Scale:", "Scale Name:", "Automatic Scaling:"}, 0);
     const auto add = [&](std::initializer_list<const char*> texts) {
-        for (const char* t : texts) {
-            StringView* s = StringView::new_();
-            s->str(t);
-            s->rightJustify();
-            attachRow(s, column);
-        }
+        for (const char* t : texts) attachRow(RowLabel::withText(t), column);
     };
     if (polar)
         add({"Vertical Span:"});

@@ -59,6 +59,9 @@ XYGraphView* XYGraphView::addScale() {
     tics->drawTicMarks(false)->drawTicLabels(true);
     tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
     rightTics_.push_back(tics);
+    // Placed by the next layout; until then the labels have no room.
+    rightTicOrigins_.emplace_back();
+    rightTicExtents_.emplace_back();
     return this;
 }
 

@@ -2,6 +2,7 @@
 // shows the settings as they are and changes nothing until it is accepted.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "editor/colorfield.h"
@@ -383,9 +384,10 @@ XYGraphView* XYGraphView::formatterFor(Formatter* f, int scale) {
 
 namespace {
 
-// A dialog of one panel beside its labels, opened at the given point; answers whether
-// it was accepted.
-bool editPanel(const std::string& title, ViewGroup* labels, ViewGroup* panel, PackedPoint at) {
+// A dialog of one panel beside its labels, opened at the given point; accepted, it runs
+// accepted while the panel is still there. Answers whether it was accepted.
+bool editPanel(const std::string& title, ViewGroup* labels, ViewGroup* panel, PackedPoint at,
+               const std::function<void()>& accepted) {
     Owned<DlgBox> dialog(DlgBox::new_());
     dialog->title(title.c_str());
     dialog->addOKButton();
@@ -396,7 +398,9 @@ bool editPanel(const std::string& title, ViewGroup* labels, ViewGroup* panel, Pa
     dialog->addField(both);
     dialog->setDefaultExtent();
     dialog->outsideOrigin(at);
-    return dialog->edit() != nullptr;
+    if (!dialog->edit()) return false;
+    accepted();
+    return true;
 }
 
 }  // namespace
@@ -410,8 +414,7 @@ XYGraphView* XYGraphView::setRightScale(int scale) {
     panel->fillInValues();
     ViewGroup* labels = ScaleInfoVG::returnScaleTextVG(display_->isPolar(), display_->trackingEnabled(), 0, false, scale);
     const std::string name = x ? s->domainName() : s->scaleName();
-    if (!editPanel("Edit " + name, labels, panel, outsideCenter())) return this;
-    panel->accept();
+    if (!editPanel("Edit " + name, labels, panel, outsideCenter(), [panel] { panel->accept(); })) return this;
     layOut();
     if (superView()) display();
     changedAt(static_cast<Change>(13), 15);
@@ -424,9 +427,9 @@ XYGraphView* XYGraphView::setTraceAttributes(int trace) {
     if (!t) return this;
     TraceInfoVG* panel = TraceInfoVG::new_();
     panel->forGraph(display_)->atTrace(trace);
-    if (!editPanel("Edit " + t->traceName(), TraceInfoVG::returnTraceTextVG(0), panel, outsideCenter()))
+    if (!editPanel("Edit " + t->traceName(), TraceInfoVG::returnTraceTextVG(0), panel, outsideCenter(),
+                   [panel] { panel->accept(); }))
         return this;
-    panel->accept();
     layOut();
     if (superView()) display();
     changedAt(static_cast<Change>(13), 15);

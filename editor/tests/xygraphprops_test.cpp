@@ -19,6 +19,7 @@
 #include "editor/xygraticule.h"
 #include "editor/xytrace.h"
 #include "kinds/xymondev.h"
+#include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
@@ -73,7 +74,7 @@ protected:
         Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
         v->getFrom(in.get());
     }
-    static void type(CXField* f, double v) { static_cast<Real*>(f->model())->realValue(v); }
+    static void enter(CXField* f, double v) { static_cast<Real*>(f->model())->realValue(v); }
     static double shown(CXField* f) { return static_cast<Real*>(f->model())->realValue(); }
 
     Owned<PropDlg> dialog;
@@ -119,9 +120,9 @@ TEST_F(GraphProperties, ScaleLimitsTakeEffectOnlyWhenAccepted) {
         graphOf(v)->clearModified();
         open(v);
         XYGraphView::Pages* p = v->pages();
-        type(p->scales[0]->maxField(), 50);
-        type(p->scales[0]->minField(), -5);
-        type(p->xScale->maxField(), 200);
+        enter(p->scales[0]->maxField(), 50);
+        enter(p->scales[0]->minField(), -5);
+        enter(p->xScale->maxField(), 200);
         static_cast<CString*>(p->scales[0]->nameField()->model())->strValue("Volts");
         if (accepted)
             v->setPropertiesFrom(dialog.get());
@@ -140,12 +141,12 @@ TEST_F(GraphProperties, ALogXMappingReachesEveryScale) {
     XYGraphView* v = view(rectangularMode, 3);
     open(v);
     XYGraphView::Pages* p = v->pages();
-    type(p->xScale->minField(), 1);
-    type(p->xScale->maxField(), 1000);
+    enter(p->xScale->minField(), 1);
+    enter(p->xScale->maxField(), 1000);
     p->xScale->mappingField()->enumValue(logMap);
     p->scales[2]->mappingField()->enumValue(logMap);
-    type(p->scales[2]->minField(), 0.1);
-    type(p->scales[2]->maxField(), 10);
+    enter(p->scales[2]->minField(), 0.1);
+    enter(p->scales[2]->maxField(), 10);
     v->setPropertiesFrom(dialog.get());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(v->xyDisplay()->scaleNumber(i)->domain().map, logMap) << i;
     EXPECT_EQ(v->xyDisplay()->scaleNumber(0)->range().map, linearMap);
@@ -368,6 +369,53 @@ TEST_F(GraphProperties, AddRightScaleNamesItAndMakesRoomForItsLabels) {
         v->xyDisplay()->scaleNumber(2)->showScale(false);
         v->extent(v->extent());
         EXPECT_EQ(v->xyDisplay()->outsideExtent().x(), plotWidth) << mode;
+        v->removeFromSuperView();
+    }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// The panel of the dialog now open: the first in the views under v.
+template <class Panel>
+Panel* openPanel(View* v) {
+    if (auto* p = dynamic_cast<Panel*>(v)) return p;
+    Collection* subs = v->subViews();
+    for (int i = 0; subs && i < subs->size(); ++i)
+        if (Panel* p = openPanel<Panel>(static_cast<View*>(subs->at(i)))) return p;
+    return nullptr;
+}
+
+// The small dialogs of a scale and of a trace write their panel on OK, lay the view out
+// and mark the graph modified; Escape changes nothing.
+TEST_F(GraphProperties, TheEditDialogsApplyTheirPanelOnlyOnOK) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        XYGraphView* v = view(rectangularMode, 2);
+        v->attachTo(driver);
+        graphOf(v)->clearModified();
+        pump.steps.push_back([&] {
+            ScaleInfoVG* panel = openPanel<ScaleInfoVG>(driver);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_STREQ(panel->showCheck()->label(), "Y RIGHT1");
+            enter(panel->maxField(), 40);
+            type(ok ? "\r" : "\x1b");
+        });
+        v->setRightScale(1);
+        EXPECT_EQ(v->xyDisplay()->scaleNumber(1)->rangeMax() == 40, ok);
+        EXPECT_EQ(graphOf(v)->isModified(), ok);
+
+        pump.steps.push_back([&] {
+            TraceInfoVG* panel = openPanel<TraceInfoVG>(driver);
+            ASSERT_NE(panel, nullptr);
+            panel->pointField()->pointType(6);
+            type(ok ? "\r" : "\x1b");
+        });
+        v->setTraceAttributes(1);
+        EXPECT_EQ(v->xyDisplay()->traceNumber(1)->pointType() == 6, ok);
         v->removeFromSuperView();
     }
 }
