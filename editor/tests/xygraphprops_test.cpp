@@ -12,7 +12,7 @@
 #include "editor/propdlg.h"
 #include "editor/radiovg.h"
 #include "editor/scaleinfovg.h"
-#include "editor/tests/frametesting.h"
+#include "editor/tests/graphviewtesting.h"
 #include "editor/traceinfovg.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphpages.h"
@@ -38,23 +38,9 @@
 namespace qel {
 namespace {
 
-// The properties dialog of graph views over graphs with two trace inputs.
-class GraphProperties : public CautionFrameTest {
+// The properties dialog of graph views.
+class GraphProperties : public GraphViewTest {
 protected:
-    XYGraphView* view(GraphMode mode = rectangularMode, int scales = 1) {
-        auto* g = static_cast<XYMonDev*>(XYMonDev::new_());
-        g->changeGraphModeTo(mode, "Graph");
-        g->addDataInputAt(g->nextInputName(), 1);
-        g->addDataInputAt(g->nextInputName(), 2);
-        made.push_back(g);
-        auto* v = static_cast<XYGraphView*>(XYGraphView::new_());
-        v->model(g);
-        v->outsideOrigin({0, 0});
-        v->outsideExtent({320, 240});
-        for (int i = 1; i < scales; ++i) v->addScale();
-        made.push_back(v);
-        return v;
-    }
     static XYMonDev* graphOf(XYGraphView* v) { return static_cast<XYMonDev*>(v->graph()); }
     // A dialog that the test owns, filled by the view.
     PropDlg* open(XYGraphView* v) {
@@ -65,17 +51,7 @@ protected:
         v->addPropertiesTo(dialog.get());
         return dialog.get();
     }
-    static std::string saved(DepObject* v) {
-        Owned<MemStream> out(MemStream::new_());
-        v->saveToLevel(out.get(), 1);
-        return out->readBuffer() ? out->readBuffer() : "";
-    }
-    static void read(DepObject* v, const std::string& text) {
-        Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
-        v->getFrom(in.get());
-    }
     static void enter(CXField* f, double v) { static_cast<Real*>(f->model())->realValue(v); }
-    static double shown(CXField* f) { return static_cast<Real*>(f->model())->realValue(); }
 
     Owned<PropDlg> dialog;
 };

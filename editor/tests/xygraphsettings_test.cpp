@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/tests/frametesting.h"
+#include "editor/tests/graphviewtesting.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
 #include "editor/xygraticule.h"
@@ -26,34 +26,8 @@
 namespace qel {
 namespace {
 
-// Graph views over graphs with two trace inputs, written and read as a program file
-// holds them.
-class GraphViewSettings : public CautionFrameTest {
+class GraphViewSettings : public GraphViewTest {
 protected:
-    XYGraphView* view(GraphMode mode = rectangularMode) {
-        auto* g = static_cast<XYMonDev*>(XYMonDev::new_());
-        g->changeGraphModeTo(mode, "Graph");
-        g->addDataInputAt(g->nextInputName(), 1);
-        g->addDataInputAt(g->nextInputName(), 2);
-        made.push_back(g);
-        auto* v = static_cast<XYGraphView*>(XYGraphView::new_());
-        v->model(g);
-        v->outsideOrigin({0, 0});
-        v->outsideExtent({320, 240});
-        made.push_back(v);
-        return v;
-    }
-    static std::string saved(DepObject* v, int level = 1) {
-        Owned<MemStream> out(MemStream::new_());
-        v->saveToLevel(out.get(), level);
-        return out->readBuffer() ? out->readBuffer() : "";
-    }
-    static Raised read(DepObject* v, const std::string& text) {
-        return raised([&] {
-            Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
-            v->getFrom(in.get());
-        });
-    }
     static bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 };
 
