@@ -33,6 +33,7 @@
 #include "values/cstring.h"
 #include "values/formatter.h"
 #include "values/longint.h"
+#include "values/pcomplex.h"
 #include "values/real.h"
 
 namespace qel {
@@ -394,6 +395,44 @@ TEST_F(GraphProperties, TheEditDialogsApplyTheirPanelOnlyOnOK) {
         EXPECT_EQ(v->xyDisplay()->traceNumber(1)->pointType() == 6, ok);
         v->removeFromSuperView();
     }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// A strip chart's X panel edits the step size and cannot change the X mapping; a polar
+// graph's main panel edits the reference corner and value, a further scale's does not.
+TEST_F(GraphProperties, StepSizeAndPolarReferenceBelongToTheirPanels) {
+    XYGraphView* strip = view(stripMode, 2);
+    strip->trackingEnabled(true);
+    open(strip);
+    XYGraphView::Pages* p = strip->pages();
+    ASSERT_NE(p->xScale->stepSizeField(), nullptr);
+    EXPECT_FALSE(p->xScale->mappingField()->editEnabled());
+    EXPECT_FALSE(p->xScale->autoField()->editEnabled());
+    EXPECT_EQ(p->scales[0]->stepSizeField(), nullptr);
+    enter(p->xScale->stepSizeField(), 0.5);
+    strip->setPropertiesFrom(dialog.get());
+    EXPECT_EQ(strip->graph()->impliedXStep(), 0.5);
+
+    XYGraphView* polar = view(polarMode, 2);
+    open(polar);
+    p = polar->pages();
+    ASSERT_NE(p->scales[0]->cornerField(), nullptr);
+    ASSERT_NE(p->scales[0]->refValueField(), nullptr);
+    EXPECT_EQ(p->scales[1]->cornerField(), nullptr);
+    EXPECT_EQ(p->scales[0]->minField()->superView(), nullptr);
+    p->scales[0]->cornerField()->enumValue(7);
+    static_cast<PComplex*>(p->scales[0]->refValueField()->model())->pcomplexValue(2, 0.5);
+    enter(p->scales[0]->maxField(), 8);
+    polar->setPropertiesFrom(dialog.get());
+    XYGraticule* s = polar->xyDisplay()->scaleNumber(0);
+    EXPECT_EQ(s->polarRefCorner(), 7);
+    EXPECT_EQ(s->polarRefMagnitude(), 2);
+    EXPECT_EQ(s->polarVertSpan(), 8);
 }
 
 }  // namespace
