@@ -49,8 +49,7 @@ bool choosePenFor(Button* button) {
     dialog->addCancelButton();
     RadioVG* set = RadioVG::vertical();
     for (int p = 0; p < numPenChoices; ++p) {
-        set->addChoice(penText(p).c_str(), p);
-        set->boxFor(p)->foregroundColorIndex(colorIndexForPen(p));
+        set->addChoice(penText(p).c_str(), p)->labelColor(p, colorIndexForPen(p));
     }
     set->value(penNumberForStr(button, button->label()));
     set->attachTo(dialog->fieldVG());

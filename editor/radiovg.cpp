@@ -23,6 +23,7 @@ RadioVG* RadioVG::addChoice(const char* label, std::int32_t v) {
     box->attachTo(this);
     boxes_.push_back(box);
     values_.push_back(v);
+    colors_.push_back(-1);
     if (chosen_ < 0) value(v);
     return this;
 }
@@ -42,6 +43,19 @@ DiamondBox* RadioVG::boxFor(std::int32_t v) const {
     for (std::size_t i = 0; i < values_.size(); ++i)
         if (values_[i] == v) return boxes_[i];
     return nullptr;
+}
+
+RadioVG* RadioVG::labelColor(std::int32_t v, ColorIndex c) {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        if (values_[i] == v) colors_[i] = c, boxes_[i]->foregroundColorIndex(c);
+    return this;
+}
+
+View* RadioVG::foregroundColorIndex(ColorIndex c) {
+    super::foregroundColorIndex(c);
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        if (colors_[i] >= 0) boxes_[i]->foregroundColorIndex(colors_[i]);
+    return this;
 }
 
 RadioVG* RadioVG::dependentMessage(Object* dependent, Selector message) {

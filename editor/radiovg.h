@@ -24,6 +24,9 @@ public:
     // A value no button has leaves the choice as it is.
     RadioVG* value(std::int32_t v);
     DiamondBox* boxFor(std::int32_t v) const;
+    // The label of value v keeps colour c whatever colour the group is given.
+    RadioVG* labelColor(std::int32_t v, ColorIndex c);
+    View* foregroundColorIndex(ColorIndex c) override;
     RadioVG* dependentMessage(Object* dependent, Selector message);
     // The user pressed button i.
     RadioVG* chosen(int i);
@@ -33,6 +36,7 @@ public:
 private:
     std::vector<DiamondBox*> boxes_;
     std::vector<std::int32_t> values_;
+    std::vector<ColorIndex> colors_;  // -1: the group's
     int chosen_ = -1;
     Object* dependent_ = nullptr;
     Selector message_ = Selector(0);
