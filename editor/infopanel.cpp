@@ -48,6 +48,12 @@ ViewGroup* labelColumn(std::initializer_list<const char*> labels, int pad) {
     return column;
 }
 
+void fitChoices(EnumField* f) {
+    constexpr int centringRoom = 8;
+    f->defaultWidth(f->labelWidth() + centringRoom);
+    f->setDefaultExtent();
+}
+
 ViewGroup* fieldColumn() {
     ViewGroup* column = ViewGroup::vertical()->edge(false)->viewsSameSize(true);
     column->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false)->stretchViewsToFill(false);

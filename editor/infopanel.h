@@ -10,6 +10,7 @@
 
 namespace qel {
 
+class EnumField;
 class ViewGroup;
 
 // A label one row high, its text centred on the row.
@@ -27,6 +28,8 @@ View* attachRow(View* v, ViewGroup* column);
 // A column of right-justified labels; an empty text is an empty row. pad is the edge
 // on every side.
 ViewGroup* labelColumn(std::initializer_list<const char*> labels, int pad);
+// The field as wide as its longest choice needs, centred.
+void fitChoices(EnumField* f);
 // The column the fields of a panel stand in.
 ViewGroup* fieldColumn();
 

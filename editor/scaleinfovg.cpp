@@ -48,6 +48,7 @@ EnumField* enumField(const Choice (&choices)[N], std::int32_t value) {
     for (const Choice& c : choices) f->addEnumStrValue(c.text, c.code);
     f->enumValue(value);
     f->centerJustify();
+    fitChoices(f);
     return f;
 }
 

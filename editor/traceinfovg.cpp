@@ -63,6 +63,7 @@ TraceInfoVG* TraceInfoVG::fillInValues() {
     if (Enum* e = scaleField_->enumModel()) e->freeEnumPairs();
     for (int i = 0; i < graph_->numScales(); ++i)
         scaleField_->addEnumStrValue(ScaleInfoVG::scaleName(graph_->isPolar(), false, i), i);
+    fitChoices(scaleField_);
     const int on = graph_->scaleNumberOf(t->scale());
     if (on >= 0) scaleField_->enumValue(on);
     if (graph_->numScales() > 1)
