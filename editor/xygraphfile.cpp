@@ -3,6 +3,7 @@
 // order is the one the reader relies on: a step size before tracking, and scales and
 // traces that create what they name.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +13,11 @@
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
 #include "kinds/xydevice.h"
+#include "model/nportdev.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
+#include "toolkit/ticmarks.h"
+#include "toolkit/dispdriver.h"
 
 namespace qel {
 
@@ -47,8 +51,31 @@ XYGraphView* XYGraphView::displayModeStr(const char* text) {
 
 XYGraphView* XYGraphView::addScale() {
     if (display_->numScales() >= maxScales) errorNumberWithStr(999, "Too many scales");
-    display_->addScaleNumber();
+    const int i = display_->addScaleNumber();
+    char name[24];
+    std::snprintf(name, sizeof name, "%c%d name", display_->isPolar() ? 'R' : 'Y', i + 1);
+    display_->scaleNumber(i)->scaleName(name);
+    TicMarks* tics = TicMarks::new_();
+    tics->drawTicMarks(false)->drawTicLabels(true);
+    tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
+    rightTics_.push_back(tics);
+    // Placed by the next layout; until then the labels have no room.
+    rightTicOrigins_.emplace_back();
+    rightTicExtents_.emplace_back();
     return this;
+}
+
+XYGraphView* XYGraphView::addScaleAndLayout() {
+    addScale();
+    layOut();
+    if (superView()) display();
+    setModified();
+    return this;
+}
+
+bool XYGraphView::moreScalesAllowed() const {
+    const NPortDevice* m = device();
+    return notImported() && !(m && m->isRunning()) && display_->numScales() < maxScales;
 }
 
 XYGraphView* XYGraphView::addTrace() {
@@ -105,6 +132,13 @@ void XYGraphView::saveToLevel(Stream* writer, int level) {
         writer->closeBlock();
     }
     if (display_->markerInterpolate()) writer->atPutName(n, "markerInterpolate")->putBool(true)->closeBlock();
+    // The plot's background and the tic-label font, where they are not the defaults.
+    if (DispDriver* d = currentDispDriver) {
+        if (display_->backgroundColorIndex() != d->allocColorByName("Graph Background"))
+            writer->atPutName(n, "displayBg"), d->saveColorTo(display_->backgroundColorIndex(), writer);
+        if (ticFont_ != d->allocFontByPropertyName("Graph Scale Label Text"))
+            writer->atPutName(n, "ticfont"), d->saveFontTo(ticFont_, writer);
+    }
 }
 
 void XYGraphView::getFrom(const char* keyword, Stream* reader) {
@@ -145,6 +179,10 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
         display_->markerInterpolate(reader->nextBool());
     } else if (is(keyword, "trackingEnabled")) {
         trackingEnabled(reader->nextBool());
+    } else if (is(keyword, "displayBg") && currentDispDriver) {
+        display_->backgroundOnlyColorIndex(currentDispDriver->getColorFrom(reader));
+    } else if (is(keyword, "ticfont") && currentDispDriver) {
+        ticLabelFont(currentDispDriver->getFontFrom(reader));
     } else if (is(keyword, "stepSize")) {
         const double step = reader->nextReal();
         if (XYDevice* g = graph()) g->impliedXStep(step);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
@@ -15,7 +16,9 @@
 #include "editor/xytrace.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/ticmarks.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -39,6 +42,19 @@ std::string unitsText(double major) {
     return text;
 }
 
+// A scale's own number format labels its tics; without one the plain labels stand.
+std::string formattedTic(double v, bool, void* format) {
+    const char* text = Real::formatRealUsingWidth(v, static_cast<Formatter*>(format), 999);
+    return text ? text : "";
+}
+
+void useFormat(TicMarks* tics, bool own, Formatter* f) {
+    if (own)
+        tics->labelFormat(formattedTic, f);
+    else
+        tics->labelFormat(nullptr, nullptr);
+}
+
 }  // namespace
 
 // The tic labels show the limits and spacing of scale 0 as they are now.
@@ -54,6 +70,24 @@ void XYGraphView::syncTics() {
     yTics_->setLowerLimit(s->rangeMin())->setUpperLimit(s->rangeMax());
     yTics_->useMyMajorMinor(std::fabs(s->range().major), std::fabs(s->range().minor));
     yTics_->setUserLabelSpacing(polar ? 0 : s->range().labelSpacing);
+    useFormat(xTics_, s->hasOwnDomainFormatter(), s->domainFormatter());
+    useFormat(yTics_, s->hasOwnRangeFormatter(), s->rangeFormatter());
+    for (int i = 1; i < display_->numScales() && i <= static_cast<int>(rightTics_.size()); ++i) {
+        XYGraticule* r = display_->scaleNumber(i);
+        r->scale();
+        TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
+        t->doLogTicMarks(r->range().map == logMap);
+        t->setLowerLimit(r->rangeMin())->setUpperLimit(r->rangeMax());
+        t->useMyMajorMinor(std::fabs(r->range().major), std::fabs(r->range().minor));
+        t->setUserLabelSpacing(r->range().labelSpacing);
+        useFormat(t, r->hasOwnRangeFormatter(), r->rangeFormatter());
+    }
+}
+
+// The right-hand scales whose labels show: shown scales of a cartesian graph.
+bool XYGraphView::rightScaleShown(int i) const {
+    return !display_->isPolar() && i >= 1 && i < display_->numScales() &&
+           i <= static_cast<int>(rightTics_.size()) && display_->scaleNumber(i)->showScale();
 }
 
 int XYGraphView::legendWidth(DispDriver& d) const {
@@ -105,8 +139,24 @@ void XYGraphView::layOut() {
     const int left = std::max(legendWidth(d), polar ? d.widthOfStringInFont("Span:8.888", ticFont_) + 2 * ss : 0) +
                      (polar ? 0 : yW + 2 * ss) + ss;
     const int top = fh + 2 * ss + (polar ? 0 : fh / 2);
-    const int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
-                                                                          xTics_->getLowerLimit(), d) / 3);
+    int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
+                                                                    xTics_->getLowerLimit(), d) / 3);
+    // Each right-hand scale's labels take a column of their own right of the plot.
+    rightTicOrigins_.assign(rightTics_.size(), {});
+    rightTicExtents_.assign(rightTics_.size(), {});
+    std::vector<int> rightWidths(rightTics_.size(), 0);
+    int rightColumns = 0;
+    for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
+        if (!rightScaleShown(i)) continue;
+        TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
+        const int w = (displayMode_ & showTicLabels) ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
+        const int nameW = (displayMode_ & showScaleFields)
+                              ? d.widthOfStringInFont(display_->scaleNumber(i)->scaleName().c_str(), ticFont_)
+                              : 0;
+        rightWidths[static_cast<std::size_t>(i - 1)] = std::max(w, nameW) + 2 * ss;
+        rightColumns += rightWidths[static_cast<std::size_t>(i - 1)];
+    }
+    right = std::max(right, rightColumns + ss);
     const int buttonSpace = displayMode_ & showAutoScale ? autoScaleButton_->outsideExtent().y() + 2 * ss : 0;
     const int bottomSpace = std::max(polar ? fh + 2 * ss : xH + fh + 3 * ss, buttonSpace);
     const PackedPoint p(o.x() + left, o.y() + top);
@@ -119,6 +169,13 @@ void XYGraphView::layOut() {
     yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
     yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
     legendOrigin_ = {ss, fh + 3 * ss};
+    int x = q.x() + ss;
+    for (std::size_t k = 0; k < rightTics_.size(); ++k) {
+        if (rightWidths[k] == 0) continue;
+        rightTicOrigins_[k] = PackedPoint(x, p.y()) - o;
+        rightTicExtents_[k] = {rightWidths[k], q.y() - p.y()};
+        x += rightWidths[k];
+    }
     placeAutoScaleButton(o.x() + ss, cy - ss);
 }
 
@@ -155,7 +212,7 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     syncTics();
     const PackedPoint o = origin();
     const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
-    if (names) text(s->scaleName(), {o.x() + ss, o.y() + ss});
+    if (names) text(s->scaleName(), yNameAt());
     if (display_->isPolar()) {
         if (names) {
             text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
@@ -167,24 +224,70 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
             xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
             yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
         }
-        const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
-        const std::string& xName = s->domainName();
-        const int w = d.widthOfStringInFont(xName.c_str(), ticFont_);
-        if (names) text(xName, {po.x() + pe.x() / 2 - w / 2, o.y() + xTicOrigin_.y() + xTicExtent_.y() + ss});
+        if (names) text(s->domainName(), xNameAt(d));
+        for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
+            if (!rightScaleShown(i)) continue;
+            const auto k = static_cast<std::size_t>(i - 1);
+            if (tics) rightTics_[k]->drawTicMarksAt(d, rightTicOrigins_[k] + PackedPoint(ss, 0), rightTicExtents_[k], o, fg, clip);
+            if (names) text(display_->scaleNumber(i)->scaleName(), rightNameAt(i));
+        }
     }
     // The legend: each trace's name after a sample of its line.
-    const int rows = display_->isPolar() ? 3 : 1;
-    const PackedPoint legend = o + legendOrigin_;
-    int y = legend.y() + (rows - 1) * (fh + ss) + ss;
     for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t) {
         XYTrace* trace = display_->traceNumber(t);
-        const int ly = y + fh / 2;
-        d.drawLineFromToColorIndexLineTypeRuleClipBy({legend.x(), ly}, {legend.x() + sampleLength(), ly},
+        const PackedPoint at = legendRowAt(t, d);
+        const int ly = at.y() + fh / 2;
+        d.drawLineFromToColorIndexLineTypeRuleClipBy({at.x(), ly}, {at.x() + sampleLength(), ly},
                                                      trace->colorIndex(), trace->lineType() == 0 ? 1 : trace->lineType(),
                                                      3, clip);
-        text(trace->traceName(), {legend.x() + sampleLength() + ss, y});
-        y += fh + 2 * ss;
+        text(trace->traceName(), {at.x() + sampleLength() + ss, at.y()});
     }
+}
+
+PackedPoint XYGraphView::yNameAt() const { return {origin().x() + smallSpace(), origin().y() + smallSpace()}; }
+
+PackedPoint XYGraphView::xNameAt(DispDriver& d) const {
+    const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
+    const int w = d.widthOfStringInFont(display_->scaleNumber(0)->domainName().c_str(), ticFont_);
+    return {po.x() + pe.x() / 2 - w / 2, origin().y() + xTicOrigin_.y() + xTicExtent_.y() + smallSpace()};
+}
+
+// Above its column of labels, level with scale 0's name.
+PackedPoint XYGraphView::rightNameAt(int i) const {
+    const auto k = static_cast<std::size_t>(i - 1);
+    return {origin().x() + rightTicOrigins_[k].x() + smallSpace(), origin().y() + smallSpace()};
+}
+
+PackedPoint XYGraphView::legendRowAt(int t, DispDriver& d) const {
+    const int rows = display_->isPolar() ? 3 : 1;
+    const int fh = d.heightOf(ticFont_), ss = smallSpace();
+    const PackedPoint legend = origin() + legendOrigin_;
+    return {legend.x(), legend.y() + (rows - 1) * (fh + ss) + ss + t * (fh + 2 * ss)};
+}
+
+// With editing on, a double click on a scale's name or a trace's legend entry opens its
+// dialog.
+bool XYGraphView::doubleClick() {
+    if (!(displayMode_ & fieldsEditable) || !currentDispDriver) return super::doubleClick();
+    DispDriver& d = *currentDispDriver;
+    const PackedPoint p = currentEvent.position;
+    const int fh = d.heightOf(ticFont_);
+    const auto hit = [&](PackedPoint at, const std::string& text, int extra) {
+        const int w = d.widthOfStringInFont(text.c_str(), ticFont_) + extra;
+        return p.x() >= at.x() && p.x() < at.x() + w && p.y() >= at.y() && p.y() < at.y() + fh;
+    };
+    XYGraticule* s = display_->scaleNumber(0);
+    if (displayMode_ & showScaleFields) {
+        if (hit(yNameAt(), s->scaleName(), 0)) return setRightScale(0), true;
+        if (!display_->isPolar() && hit(xNameAt(d), s->domainName(), 0)) return setRightScale(-1), true;
+        for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i)
+            if (rightScaleShown(i) && hit(rightNameAt(i), display_->scaleNumber(i)->scaleName(), 0))
+                return setRightScale(i), true;
+    }
+    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t)
+        if (hit(legendRowAt(t, d), display_->traceNumber(t)->traceName(), sampleLength() + smallSpace()))
+            return setTraceAttributes(t), true;
+    return super::doubleClick();
 }
 
 }  // namespace qel

@@ -39,6 +39,7 @@ const char* const graphMenu = R"menu(
   ("&Two" [radioWhen marker2] [desc "Shows two markers on the traces"] setMarker2)
   ("&Delta" [radioWhen markersAll] [desc "Shows two markers and the difference between them"] setMarkersAll)
   ("&Interpolate" [checkWhen markerInterpolate] [desc "Places the markers between the points of a trace as well"] toggleMarkerInterpolate))
+("Add R&ight Scale" [visibleWhen moreScalesAllowed] [desc "Adds up to two additional scales to permit traces to have different scale ranges"] addScaleAndLayout)
 ("&Plot" [desc "Plots the device's entire display to the selected plotter"] plotObject)
 )menu";
 

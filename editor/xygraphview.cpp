@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editor/xydisplay.h"
+#include "editor/xygraphpages.h"
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
@@ -36,7 +37,11 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("setMarker2", &XYGraphView::setMarker2),
                  QEL_METHOD("setMarkersAll", &XYGraphView::setMarkersAll),
                  QEL_METHOD("markerInterpolate", &XYGraphView::markerInterpolate),
-                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate));
+                 QEL_METHOD("toggleMarkerInterpolate", &XYGraphView::toggleMarkerInterpolate),
+                 QEL_METHOD("bufferModeChanged", &XYGraphView::bufferModeChanged),
+                 QEL_METHOD("markerModeChanged", &XYGraphView::markerModeChanged),
+                 QEL_METHOD("moreScalesAllowed", &XYGraphView::moreScalesAllowed),
+                 QEL_METHOD("addScaleAndLayout", &XYGraphView::addScaleAndLayout));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -64,6 +69,8 @@ Object* XYGraphView::initialize() {
 }
 
 Object* XYGraphView::free() {
+    delete pages_;
+    pages_ = nullptr;
     for (int i = 0; i < display_->numMarkers(); ++i) {
         View* m = display_->markerNumber(i);
         if (m->superView()) m->removeFromSuperView();
@@ -74,6 +81,7 @@ Object* XYGraphView::free() {
     autoScaleButton_->free();
     xTics_->free();
     yTics_->free();
+    for (TicMarks* t : rightTics_) t->free();
     return super::free();
 }
 

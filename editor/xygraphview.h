@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/ptabvg.h"
 #include "editor/xytrace.h"
@@ -15,6 +16,7 @@
 namespace qel {
 
 class Button;
+class Formatter;
 class MenuView;
 class TicMarks;
 class XYDevice;
@@ -79,15 +81,54 @@ public:
 
     // Which annotations show: bits 1 the legend, 2 the scales' names, 4 the tic labels,
     // 8 scroll bars, 16 an Auto Scale button, 32 editable names.
-    enum DisplayBits : std::int32_t { showTraces = 1, showScaleFields = 2, showTicLabels = 4, showAutoScale = 16 };
+    enum DisplayBits : std::int32_t {
+        showTraces = 1,
+        showScaleFields = 2,
+        showTicLabels = 4,
+        showScrollBars = 8,
+        showAutoScale = 16,
+        fieldsEditable = 32
+    };
     std::int32_t displayMode() const { return displayMode_; }
     XYGraphView* displayMode(std::int32_t mode);
     // A mode's name ("graphOnly", "annotGraph", "scrollGraph", any case) or its number.
     XYGraphView* displayModeStr(const char* text);
     // 999 "Too many scales" past the third, "Too many traces" past the twelfth.
     XYGraphView* addScale();
+    // The menu's "Add Right Scale": the scale, then the view laid out and drawn again.
+    XYGraphView* addScaleAndLayout();
+    bool moreScalesAllowed() const;
     XYGraphView* addTrace();
     XYGraphView* trackingEnabled(bool f);
+
+    // The properties dialog: the General card's groups, the plot's background on the
+    // Colors card, the tic-label font on the Fonts card, a Traces and a Scales card of
+    // panels, and the number formats of the X axis and of each scale.
+    ViewGroup* privateMainVG() override;
+    void setPrivateMain(ViewGroup* page) override;
+    ViewGroup* privateColorsVG() override;
+    void setPrivateColors(ViewGroup* page) override;
+    ViewGroup* privateFontsVG() override;
+    void setPrivateFonts(ViewGroup* page) override;
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    PTabVG* setPropertiesFrom(PropDlg* dialog) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    XYGraphView* bufferModeChanged();
+    XYGraphView* markerModeChanged();
+    // The small dialogs of one scale (-1 the X axis) and of one trace.
+    XYGraphView* setRightScale(int scale);
+    XYGraphView* setTraceAttributes(int trace);
+    // The number formats: scale 0's X format, shared by copies with the other scales,
+    // and each scale's Y format. The view takes f over.
+    Formatter* formatter() const;
+    XYGraphView* formatter(Formatter* f);
+    Formatter* formatterFor(int scale) const;
+    XYGraphView* formatterFor(Formatter* f, int scale);
+    FontIndex ticLabelFont() const { return ticFont_; }
+    XYGraphView* ticLabelFont(FontIndex f);
+    // Set while the properties dialog is open.
+    struct Pages;
+    Pages* pages() const { return pages_; }
 
     // The view's settings in the program file.
     void saveToLevel(Stream* writer, int level) override;
@@ -103,8 +144,15 @@ public:
     void displayView(DispDriver& d, Region* clip) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     bool keyboardEvent() override;
+    bool doubleClick() override;
 
 private:
+    // Where the names and legend rows are drawn.
+    PackedPoint yNameAt() const;
+    PackedPoint xNameAt(DispDriver& d) const;
+    PackedPoint legendRowAt(int t, DispDriver& d) const;
+    PackedPoint rightNameAt(int scale) const;
+    bool rightScaleShown(int scale) const;
     void followTraces();
     void showMarker(int i, bool on);
     void placeAutoScaleButton(int left, int bottom);
@@ -120,10 +168,15 @@ private:
     Button* autoScaleButton_ = nullptr;
     TicMarks* xTics_ = nullptr;
     TicMarks* yTics_ = nullptr;
+    // The Y tic labels of the right-hand scales, right of the plot: scale i's at i - 1.
+    std::vector<TicMarks*> rightTics_;
+    std::vector<PackedPoint> rightTicOrigins_;
+    std::vector<PackedPoint> rightTicExtents_;
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
     PackedPoint legendOrigin_;
     std::int32_t displayMode_ = 63;
+    Pages* pages_ = nullptr;
 };
 
 }  // namespace qel

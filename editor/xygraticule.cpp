@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "editor/genfield.h"
 #include "editor/quietmath.h"
 #include "runtime/classrecord.h"
 #include "runtime/num.h"
@@ -31,6 +32,47 @@ ColorIndex colorIndexForPen(int pen) {
 Object* XYGraticule::initialize() {
     super::initialize();
     penNumber(9);
+    return this;
+}
+
+Object* XYGraticule::copy() const {
+    auto* c = static_cast<XYGraticule*>(super::copy());
+    c->domainFormatter_ = domainFormatter_ ? GenField::copyFormatter(domainFormatter_) : nullptr;
+    c->rangeFormatter_ = rangeFormatter_ ? GenField::copyFormatter(rangeFormatter_) : nullptr;
+    return c;
+}
+
+Object* XYGraticule::free() {
+    domainFormatter(nullptr);
+    rangeFormatter(nullptr);
+    return super::free();
+}
+
+Formatter* XYGraticule::domainFormatter() const {
+    return domainFormatter_ ? domainFormatter_ : GenField::defaultFormatter();
+}
+
+Formatter* XYGraticule::rangeFormatter() const {
+    return rangeFormatter_ ? rangeFormatter_ : GenField::defaultFormatter();
+}
+
+namespace {
+
+void replaceFormatter(Formatter*& own, Formatter* f) {
+    if (f == own) return;
+    if (own) GenField::freeFormatter(own);
+    own = f == GenField::defaultFormatter() ? nullptr : f;
+}
+
+}  // namespace
+
+XYGraticule* XYGraticule::domainFormatter(Formatter* f) {
+    replaceFormatter(domainFormatter_, f);
+    return this;
+}
+
+XYGraticule* XYGraticule::rangeFormatter(Formatter* f) {
+    replaceFormatter(rangeFormatter_, f);
     return this;
 }
 

@@ -16,6 +16,7 @@
 namespace qel {
 
 class DispDriver;
+class Formatter;
 class Region;
 class Stream;
 
@@ -49,6 +50,18 @@ public:
     };
 
     Object* initialize() override;
+    // A copy owns copies of the number formats.
+    Object* copy() const override;
+    Object* free() override;
+
+    // The number formats of the X and Y values: the scale's own, else the shared one.
+    Formatter* domainFormatter() const;
+    Formatter* rangeFormatter() const;
+    bool hasOwnDomainFormatter() const { return domainFormatter_ != nullptr; }
+    bool hasOwnRangeFormatter() const { return rangeFormatter_ != nullptr; }
+    // Takes f over; nil or the shared format: the scale uses the shared one.
+    XYGraticule* domainFormatter(Formatter* f);
+    XYGraticule* rangeFormatter(Formatter* f);
 
     const std::string& scaleName() const { return name_; }
     XYGraticule* scaleName(const char* text) { return name_ = text ? text : "", this; }
@@ -187,6 +200,8 @@ private:
 
     std::string name_;
     std::string domainName_;
+    Formatter* domainFormatter_ = nullptr;
+    Formatter* rangeFormatter_ = nullptr;
     std::int16_t penNumber_ = 9;
     ColorIndex colorIndex_ = 0;
     std::int16_t gridType_ = gridOff;

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "editor/xygraticule.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
+#include "values/formatter.h"
 #include "values/pcomplex.h"
 
 namespace qel {
@@ -66,6 +68,12 @@ void XYGraticule::saveToLevel(Stream* writer, int level) {
     if (!domainName_.empty() && !isPolar()) writer->atPutNameStr(n, "domainName", domainName_.c_str());
     writer->atPutName(n, "Yspacing")->putInt(range_.labelSpacing)->closeBlock();
     writer->atPutName(n, "Xspacing")->putInt(domain_.labelSpacing)->closeBlock();
+    for (auto [key, own] : {std::pair{"xFormatter", domainFormatter_}, std::pair{"yFormatter", rangeFormatter_}}) {
+        if (!own) continue;
+        writer->atPutName(n, key)->newLine();
+        own->saveToLevel(writer, level + 1);
+        writer->closeBlockAt(n);
+    }
     writer->atPutName(n, "pen")->putInt(penNumber_)->closeBlock();
     writer->atPutName(n, "show")->putBool(showScale_)->closeBlock();
     if (isPolar()) {
@@ -97,6 +105,15 @@ void XYGraticule::getFrom(const char* keyword, Stream* reader) {
         rangeLabelSpacing(reader->nextInt16());
     } else if (is(keyword, "Xspacing")) {
         domainLabelSpacing(reader->nextInt16());
+    } else if (is(keyword, "xFormatter") || is(keyword, "yFormatter")) {
+        // The keyword's text is the reader's and does not outlive the block's contents.
+        const bool domain = is(keyword, "xFormatter");
+        Owned<Formatter> f(Formatter::new_());
+        f->getFrom(reader);
+        if (domain)
+            domainFormatter(f.release());
+        else
+            rangeFormatter(f.release());
     } else if (is(keyword, "pen")) {
         penNumber(reader->nextInt16());
     } else if (is(keyword, "color")) {

@@ -8,6 +8,7 @@
 #include "editor/xytrace.h"
 #include "runtime/classrecord.h"
 #include "toolkit/dispdriver.h"
+#include "values/real.h"
 
 namespace qel {
 
@@ -18,7 +19,12 @@ namespace {
 
 double mag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
 
-std::string formatted(double v) {
+// Through the scale's own number format when it has one.
+std::string formatted(double v, bool own, Formatter* f) {
+    if (own) {
+        const char* shown = Real::formatRealUsingWidth(v, f, 999);
+        return shown ? shown : "";
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", v);
     return text;
@@ -81,7 +87,12 @@ XYMarker* XYMarker::graphTypeGridType(std::int16_t graph, std::int16_t grid) {
 }
 
 std::string XYMarker::readout() const {
-    return domainLabel_ + " " + formatted(domainValue_) + "   " + rangeLabel_ + " " + formatted(rangeValue_);
+    const XYGraticule* s = trace_ ? trace_->scale() : nullptr;
+    const std::string x = s ? formatted(domainValue_, s->hasOwnDomainFormatter(), s->domainFormatter())
+                            : formatted(domainValue_, false, nullptr);
+    const std::string y = s ? formatted(rangeValue_, s->hasOwnRangeFormatter(), s->rangeFormatter())
+                            : formatted(rangeValue_, false, nullptr);
+    return domainLabel_ + " " + x + "   " + rangeLabel_ + " " + y;
 }
 
 PackedPoint XYMarker::pixelPosition() {

@@ -165,6 +165,12 @@ void XYMonDev::plotTrace(int t, Container* v, bool& cleared, bool& trimmed) {
     if (familyCurvesRequested() || ymodelForTrace(t).empty()) startCurve(t, takes.x == PlotTake::implied);
     TraceCurve& ys = *trace(t).ys.back();
     TraceCurve& xs = *trace(t).xs.back();
+    // The whole history is reserved at once, so that the ring never grows while it fills.
+    const std::int32_t historyRoom = bufferSize_ + bufferSize_ / 5 + 1;
+    if (bufferSize_ != 0 && ys.size() < historyRoom) {
+        ys.reserveMore(historyRoom - ys.size());
+        if (t == 0) impliedXValues().reserveMore(historyRoom - impliedXValues().size());
+    }
     if (bufferSize_ != 0 && ys.size() == bufferSize_) changedAt(static_cast<Change>(graphchange::bufferFull), t);
     const std::int32_t count = c->isScalar() ? 1 : c->curNumElements();
     if (count == 0) return;

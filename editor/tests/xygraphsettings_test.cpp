@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/tests/frametesting.h"
+#include "editor/tests/graphviewtesting.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
 #include "editor/xygraticule.h"
@@ -14,6 +14,7 @@
 #include "runtime/memstream.h"
 #include "runtime/qdc.h"
 #include "toolkit/button.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
 #include "runtime/owned.h"
@@ -25,34 +26,8 @@
 namespace qel {
 namespace {
 
-// Graph views over graphs with two trace inputs, written and read as a program file
-// holds them.
-class GraphViewSettings : public CautionFrameTest {
+class GraphViewSettings : public GraphViewTest {
 protected:
-    XYGraphView* view(GraphMode mode = rectangularMode) {
-        auto* g = static_cast<XYMonDev*>(XYMonDev::new_());
-        g->changeGraphModeTo(mode, "Graph");
-        g->addDataInputAt(g->nextInputName(), 1);
-        g->addDataInputAt(g->nextInputName(), 2);
-        made.push_back(g);
-        auto* v = static_cast<XYGraphView*>(XYGraphView::new_());
-        v->model(g);
-        v->outsideOrigin({0, 0});
-        v->outsideExtent({320, 240});
-        made.push_back(v);
-        return v;
-    }
-    static std::string saved(DepObject* v, int level = 1) {
-        Owned<MemStream> out(MemStream::new_());
-        v->saveToLevel(out.get(), level);
-        return out->readBuffer() ? out->readBuffer() : "";
-    }
-    static Raised read(DepObject* v, const std::string& text) {
-        return raised([&] {
-            Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text.c_str())));
-            v->getFrom(in.get());
-        });
-    }
     static bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 };
 
@@ -97,6 +72,11 @@ TEST_F(GraphViewSettings, EverySettingReadsBackAsWritten) {
          }},
         {"another display mode and grid", rectangularMode,
          [](XYGraphView* v) { v->displayMode(7)->xyDisplay()->gridType(gridLines); }},
+        {"a plot background and a tic-label font of their own", rectangularMode,
+         [](XYGraphView* v) {
+             v->xyDisplay()->backgroundColorIndex(currentDispDriver->allocColorByName("Yellow"));
+             v->ticLabelFont(currentDispDriver->allocFontByNamePointSizeBoldItalic("DejaVu Sans", 14, true, false));
+         }},
         {"a polar graph with its span, corner and reference", polarMode,
          [](XYGraphView* v) {
              v->xyDisplay()->gridType(gridSmith);
@@ -121,7 +101,7 @@ TEST_F(GraphViewSettings, WritesOnlyWhatIsSetAndReadsItIntoTheDisplay) {
     const std::string plain = saved(v, 0);
     EXPECT_TRUE(has(plain, "(displayMode 63)\n(graphType cartesian)\n(gridType axis)\n(scale 0\n")) << plain;
     EXPECT_TRUE(has(plain, "(domain 0 1 4 linear)\n(trace 0 onScale 0\n")) << plain;
-    for (const char* absent : {"(marker", "stepSize", "trackingEnabled", "markerInterpolate"})
+    for (const char* absent : {"(marker", "stepSize", "trackingEnabled", "markerInterpolate", "displayBg", "ticfont"})
         EXPECT_FALSE(has(plain, absent)) << absent << "\n" << plain;
 
     v->showMarkers(3);
