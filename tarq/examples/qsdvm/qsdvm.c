@@ -14,11 +14,12 @@
 #define VI_ERROR_FAIL_ID_QUERY ((ViStatus)0xBFFC0011L)
 #define VI_ERROR_INV_RESPONSE ((ViStatus)0xBFFC0012L)
 
-/* The longest answer read; readings and identities are far shorter. */
+/* The longest answer read; readings and identities are far shorter. An error message
+   fits in the 256 characters the function panel's message control promises. */
 enum { answerBytes = 256 };
 
 /* The last error the instrument reported, for error_message. */
-static char lastInstrumentError[answerBytes];
+static char lastInstrumentError[answerBytes - 32];
 
 static ViStatus send(ViSession vi, const char* text) {
     int32_t actual = 0;
@@ -44,7 +45,7 @@ static ViStatus checkInstrument(ViSession vi) {
     ViStatus s = query(vi, "SYST:ERR?", answer);
     if (s) return s;
     if (atoi(answer) == 0) return VI_SUCCESS;
-    snprintf(lastInstrumentError, sizeof lastInstrumentError, "%s", answer);
+    strncpy(lastInstrumentError, answer, sizeof lastInstrumentError - 1);
     return (ViStatus)QSDVM_ERROR_INSTRUMENT;
 }
 
@@ -119,7 +120,8 @@ ViStatus _VI_FUNC qsdvm_error_message(ViSession vi, ViStatus status, ViChar mess
     case QSDVM_ERROR_SESSION: text = "Not a session of this driver"; break;
     case QSDVM_WARN_OVERLOAD: text = "Reading above the range"; break;
     case QSDVM_ERROR_INSTRUMENT:
-        snprintf(message, answerBytes, "Instrument reported %s", lastInstrumentError);
+        strcpy(message, "Instrument reported ");
+        strcat(message, lastInstrumentError);
         return VI_SUCCESS;
     case 0xBFFC0002: text = "Range must be above 0"; break;
     case 0xBFFC0003: text = "Trigger source must be a word of at most 16 characters"; break;

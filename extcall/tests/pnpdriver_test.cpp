@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "extcall/dllfunc.h"
+#include "extcall/plugdvr.h"
+#include "extcall/pplib.h"
+#include "instio/ppdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "values/cstring.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+const char* vxipnpFolder();
+const char* qsdvmSourceFolder();
+
+namespace {
+
+const char* const dvmScript = R"((instrument "dvm"
+  (idn "Simulated,DVM-1,0001,1.0")
+  (serial)
+  (vxi11 "inst0")
+  (setting "VOLT:RANG" "10" (allowed "0.1" "1" "10" "100"))
+  (setting "TRIG:SOUR" "IMM" (allowed "IMM" "BUS" "EXT"))
+  (query "MEAS:VOLT?" "+1.23450000E+00"))
+)";
+
+Container* integer(std::int32_t x) { return LongInt::new_()->longValue(x); }
+Container* real(double x) { return Real::new_()->realValue(x); }
+Container* text(const char* s) { return CString::new_()->strValue(s); }
+Container* reals(std::vector<double> xs) {
+    auto* v = Real::new_();
+    v->numDims(1);
+    v->curNumElements(static_cast<std::int32_t>(xs.size()));
+    for (std::size_t i = 0; i < xs.size(); ++i) v->realValueAt(xs[i], static_cast<std::int32_t>(i));
+    return v;
+}
+
+// The error raised by body: its number, message and lines; "" when none was.
+template <class Body>
+std::string raised(Body body) {
+    std::string failure;
+    escGuard(body, [&](int code) {
+        failure = std::to_string(code) + " " + errorState.errorMessageBuffer;
+        for (const std::string& line : errorInfoLines()) failure += " | " + line;
+    });
+    errClear();
+    return failure;
+}
+
+std::string valueText(Container* v) {
+    if (!v) return "nil";
+    std::string out;
+    for (std::int32_t k = 0; k < v->curNumElements(); ++k) {
+        if (k) out += ",";
+        if (v->isCString()) out += static_cast<CString*>(v)->textAt(k);
+        else if (v->isReal()) out += std::to_string(static_cast<Real*>(v)->realValueAt(k));
+        else out += std::to_string(static_cast<LongInt*>(v)->longValueAt(&k));
+    }
+    return out;
+}
+
+class PnpDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PPLib::freeAll();
+        configure("dvm", "qsdvm", "dvmlan");
+    }
+    void TearDown() override {
+        PlugDvr::freeAll();
+        PPLib::freeAll();
+    }
+    static void configure(const char* name, const char* prefix, const char* address) {
+        auto* entry = static_cast<PPDevice*>(PPDevice::new_());
+        entry->vxippPrefix(prefix)->vxippAddrString(address);
+        IOPath::atNamePut(name, entry);
+    }
+    // Calls a driver function with the session first; its outputs, "|" between them.
+    std::string call(PlugDvr* session, const char* name, std::vector<Container*> rest) {
+        DLLFunc* f = session->library()->symFuncNamed(name, -1);
+        std::vector<Container*> args{integer(session->viSession())};
+        args.insert(args.end(), rest.begin(), rest.end());
+        f->executeWithArgs(args.data(), static_cast<int>(args.size()));
+        std::string out;
+        for (int i = 1; i <= f->numOutputs(); ++i) out += (i > 1 ? "|" : "") + valueText(f->outputSignalAt(i));
+        return out;
+    }
+
+    InstrumentSim sim_{dvmScript};
+    ScopedEnv framework_{"VXIPNPPATH", vxipnpFolder()};
+};
+
+TEST_F(PnpDriver, InitConfigureReadAndCloseAgainstTheSimulator) {
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("DVM");
+    EXPECT_EQ(PlugDvr::driverNamed("dvm"), session);
+    session->doInitIfNeeded();
+    ASSERT_TRUE(session->isOpen());
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(10), text("BUS")}), "0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "0|1.234500");
+    // Above the range the reading comes with the driver's warning 0x3FFC0800.
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(1), text("IMM")}), "0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "1073481728|1.234500");
+    // An array goes in and comes back with the readings added; a text comes back.
+    EXPECT_EQ(call(session, "qsdvm_readMany", {integer(3), reals({1, 2, -1})}), "0|2.234500,3.234500,0.234500");
+    EXPECT_EQ(call(session, "qsdvm_idn", {text(std::string(64, ' ').c_str())}), "0|Simulated,DVM-1,0001,1.0");
+    session->doCloseIfNeeded();
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_FALSE(session->needClose());
+}
+
+TEST_F(PnpDriver, ADriverErrorComesBackWithTheDriversText) {
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("dvm");
+    session->doInitIfNeeded();
+    const std::string answer = call(session, "qsdvm_configure", {real(1), text("NONE")});
+    const std::int32_t status = std::stoi(answer);
+    EXPECT_EQ(raised([&] {
+                  session->callErrorMessage(status, -1);
+                  PlugDvr::handleErrorCaution(status, 815);
+              }).substr(0, 200),
+              "815 Error returned from VXIplug&play function call, error value 0xbffc0802  | Instrument reported -224,"
+              "\"Illegal parameter value\"");
+    EXPECT_EQ(raised([&] { PlugDvr::handleErrorCaution(static_cast<std::int32_t>(0xBFFC0002), 815); }),
+              "815 Error returned from VXIplug&play function call, error value 0xbffc0002 error in second parameter");
+}
+
+TEST_F(PnpDriver, AFailingInitLeavesTheSessionClosed) {
+    configure("nowhere", "qsdvm", "noSuchUnit");
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("nowhere");
+    EXPECT_EQ(raised([&] { session->doInitIfNeeded(); }),
+              "816 Error returned from VXIplug&play init() function call, error value 0xbffc0800  | Cannot open the "
+              "instrument's resource | Error returned while calling init function 'qsdvm_init' | Possibly the "
+              "configured address string is incorrect, check the | hardware and the configured address in Qel's IO "
+              "Plug&Play Configuration | F VXI also verify the Resource Manager has been run since the cardcage was "
+              "powered on. | Also check the instrument connections and power status.");
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_FALSE(session->needClose());
+}
+
+TEST_F(PnpDriver, SessionsShareTheLibraryWhichGoesWithTheLast) {
+    configure("dvm2", "qsdvm", "COM1");
+    PlugDvr* first = PlugDvr::createPlugDvrForIODeviceName("dvm");
+    PlugDvr* second = PlugDvr::createPlugDvrForIODeviceName("dvm2");
+    EXPECT_EQ(first->library(), second->library());
+    EXPECT_EQ(PPLib::numPPLibs(), 1);
+    EXPECT_EQ(first->library()->definesList().find("QSDVM_TRIG_BUS")->c_str(), std::string("\"BUS\""));
+    EXPECT_EQ(*first->library()->definesList().find("vi_warn_nsup_reset"), "0x3FFC0102L");
+    EXPECT_FALSE(first->library()->isValidName("QSDVM_TRIG_BUS"));
+    EXPECT_TRUE(first->library()->isValidName("reading"));
+    int users = 0;
+    first->addPlugNPort(reinterpret_cast<Object*>(&users));
+    first->removePlugNPort(reinterpret_cast<Object*>(&users));
+    EXPECT_EQ(PPLib::numPPLibs(), 1);
+    second->addPlugNPort(reinterpret_cast<Object*>(&users));
+    second->removePlugNPort(reinterpret_cast<Object*>(&users));
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+    EXPECT_EQ(PlugDvr::numDrivers(), 0);
+}
+
+TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
+    TempFolder framework;
+    const std::string b = framework.path() + "/linux/";
+    const std::string source = qsdvmSourceFolder();
+    const std::string built = std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so";
+    ScopedEnv here("VXIPNPPATH", framework.path().c_str());
+    PPLib::freeAll();
+    const auto missing = [&](const std::string& first) { return "700 File '" + first + "' was not found"; };
+    auto* lib = static_cast<PPLib*>(PPLib::new_());
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "include/qsdvm.h"));
+    std::filesystem::create_directories(b + "qsdvm");
+    std::filesystem::copy_file(source + "/qsdvm.h", b + "qsdvm/qsdvm.h");
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "bin/qsdvm_64.so"));
+    std::filesystem::create_symlink(built, b + "qsdvm/qsdvm_64.so");
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "qsdvm/qsdvm.fp"));
+    std::filesystem::copy_file(source + "/qsdvm.fp", b + "qsdvm/qsdvm.fp");
+    EXPECT_EQ(raised([&] {
+                  lib->prefixName("qsdvm");
+                  lib->parseDotH();
+                  lib->parseFpFile();
+              }),
+              "");
+    EXPECT_EQ(lib->helpFileName(), b + "qsdvm/qsdvm.hlp");
+    EXPECT_EQ(lib->initFuncName(), "qsdvm_init");
+    lib->free();
+}
+
+}  // namespace
+}  // namespace qel
