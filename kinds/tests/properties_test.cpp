@@ -156,6 +156,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FILLBAR", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"TANK", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"COLORALARM", with(clearing, {"isIndexingEnabled", "split", "split2", "hilabel", "midlabel", "lowlabel"})},
+        {"PNPTRANS", transactions},
     };
     return keys;
 }

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "extcall/plugdvr.h"
+#include "extcall/pplib.h"
+#include "instio/iodevcreat.h"
+#include "instio/ppdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "kinds/plug.h"
+#include "kinds/plugtrans.h"
+#include "kinds/tests/kindrun.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/testsupport/raised.h"
+
+namespace qel {
+
+const char* vxipnpFolder();
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The simulator's voltmeter, configured as "dvm" for the example plug-and-play driver,
+// reached over VXI-11.
+class PnpObject : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        PPLib::freeAll();
+        auto* entry = static_cast<PPDevice*>(PPDevice::new_());
+        entry->vxippPrefix("qsdvm")->vxippAddrString("dvmlan");
+        IODevCreat::manager()->addDeviceNamedAt(entry, "dvm", 0);
+    }
+    void TearDown() override {
+        dropPrograms();
+        PlugDvr::freeAll();
+        PPLib::freeAll();
+        KindRunTest::TearDown();
+    }
+    std::string sent() {
+        std::string lines;
+        const std::string transcript = sim_.sim().control("transcript");
+        for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = transcript.substr(at, end - at);
+            if (line.find(" in ") != std::string::npos) lines += line.substr(line.rfind(" \"") + 1) + "\n";
+        }
+        return lines;
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (vxi11 \"inst0\")\n"
+                       " (setting \"VOLT:RANG\" \"10\" (allowed \"1\" \"10\"))\n"
+                       " (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\"))\n"
+                       " (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n"};
+    ScopedEnv framework_{"VXIPNPPATH", vxipnpFolder()};
+};
+
+TEST_P(PnpObject, CallsTheDriverAndPrintsTheReading) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Reading 1.2345", "Readings [2.2345, 3.2345, 0.2345]",
+                                 "Identity \"Simulated,DVM-1,0001,1.0\"", "-> stop"}));
+    auto* object = static_cast<Plug*>(program->deviceAt(0));
+    ASSERT_NE(object->driverIfExists(), nullptr);
+    EXPECT_TRUE(object->driverIfExists()->isOpen());
+    EXPECT_EQ(object->returnValue(), 0);
+    dropPrograms();
+    // The last object gone, the session is closed and the library unloaded.
+    EXPECT_EQ(PlugDvr::numDrivers(), 0);
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+    // init asks the identity and resets; each reading is checked against the range.
+    std::string measure;
+    for (int i = 0; i < 4; ++i) measure += "\"MEAS:VOLT?\"\n\"VOLT:RANG?\"\n";
+    EXPECT_EQ(sent(), "\"*IDN?\"\n\"*RST\"\n\"VOLT:RANG 10;TRIG:SOUR BUS\"\n\"SYST:ERR?\"\n" + measure + "\"*IDN?\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
