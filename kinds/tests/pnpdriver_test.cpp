@@ -12,6 +12,7 @@
 #include "kinds/plugtrans.h"
 #include "kinds/tests/kindrun.h"
 #include "model/rootcontext.h"
+#include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
@@ -23,6 +24,12 @@ const char* vxipnpFolder();
 namespace {
 
 using Log = std::vector<std::string>;
+
+class CautionRecorder : public ClassRecord {
+public:
+    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    std::vector<std::string> cautions;
+};
 
 // The simulator's voltmeter, configured as "dvm" for the example plug-and-play driver,
 // reached over VXI-11.
@@ -76,6 +83,49 @@ TEST_P(PnpObject, CallsTheDriverAndPrintsTheReading) {
     std::string measure;
     for (int i = 0; i < 4; ++i) measure += "\"MEAS:VOLT?\"\n\"VOLT:RANG?\"\n";
     EXPECT_EQ(sent(), "\"*IDN?\"\n\"*RST\"\n\"VOLT:RANG 10;TRIG:SOUR BUS\"\n\"SYST:ERR?\"\n" + measure + "\"*IDN?\"\n");
+}
+
+// The instrument refuses the trigger source: the driver's error stops the run, with the
+// driver's own text for its status and the transaction that failed.
+TEST_P(PnpObject, ADriverErrorStopsTheRunWithItsText) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    auto* object = static_cast<Plug*>(program->deviceAt(0));
+    object->parseAt("qsdvm_configure(instrHandle, range, \"EXT\")", 0);
+    EXPECT_EQ(run(program), (Log{"-> error 815"}));
+    EXPECT_STREQ(errorState.errorMessageBuffer,
+                 "Error returned from VXIplug&play function call, error value 0xbffc0802 ");
+    EXPECT_EQ(errorInfoLines(), (std::vector<std::string>{
+                                    "Instrument reported -224,\"Illegal parameter value\"",
+                                    "Error occurred while calling a VXIplug&play Driver.",
+                                    "Erroring call was in transaction number 1",
+                                    "Transaction was calling 'qsdvm_configure(instrHandle, range, \"EXT\")'"}));
+    EXPECT_EQ(object->returnValueAt(0), static_cast<std::int32_t>(0xBFFC0802));
+    errClear();
+}
+
+// A reading above the range comes with the driver's warning: a caution naming the
+// transaction, unless the object ignores cautions; the run goes on either way.
+TEST_P(PnpObject, AWarningIsACautionUnlessIgnored) {
+    CautionRecorder recorder;
+    errorState.errorReporter = &recorder;
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        recorder.cautions.clear();
+        RootContext* program = load("pnpdvm.qel");
+        ASSERT_NE(program, nullptr);
+        auto* object = static_cast<Plug*>(program->deviceAt(0));
+        object->ignoreCautionsFromTransactions(ignore);
+        object->parseAt("qsdvm_configure(instrHandle, 1, QSDVM_TRIG_BUS)", 0);
+        object->parseAt("/NOP/ qsdvm_readMany(instrHandle, 3, readings)", 2);
+        const Log log = run(program);
+        EXPECT_EQ(log.front(), "Reading 1.2345");
+        EXPECT_EQ(log.back(), "-> stop");
+        EXPECT_EQ(recorder.cautions, ignore ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"VXIplug&play driver returned unknown caution value"});
+        dropPrograms();
+    }
+    errorState.errorReporter = Object::classRecord();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
