@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "expr/exprnode.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
 #include "instio/iodevcreat.h"
@@ -11,9 +13,11 @@
 #include "kinds/plug.h"
 #include "kinds/plugtrans.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/raised.h"
 
@@ -126,6 +130,61 @@ TEST_P(PnpObject, AWarningIsACautionUnlessIgnored) {
         dropPrograms();
     }
     errorState.errorReporter = Object::classRecord();
+}
+
+// A call is checked against the function's parameters before anything is called.
+TEST_P(PnpObject, CallsThatDoNotFitTheFunctionAreRefused) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    auto* object = static_cast<Plug*>(program->deviceAt(0));
+    const std::string lines =
+        " | If you have updated this VXIplug&play driver (.h, .fp, etc) | since you wrote this Qel program, the "
+        "instrument vendor may have changed | the function.  You may have to Cut this transaction and rebuild it.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"qsdvm_read(instrHandle, reading)", ""},
+        {"/NOP/ qsdvm_read(instrHandle, reading)", ""},
+        {"qsdvm_read(instrHandle, reading, 3)",
+         "600 Syntax error: Too many parameters given, function requires 2 parameters." + lines},
+        {"qsdvm_read(instrHandle)", "600 Syntax error: Not enough parameters given, function requires 2 parameters." + lines},
+        {"qsdvm_read()", "600 Syntax error: Function panel requires 2 parameters to function." + lines},
+        {"reading", "600 Syntax error: must be a function call similar to 'xoe5120_abort(instrHandle)"},
+        {"qsdvm_nothing(1)",
+         "602 Function was not found: qsdvm_nothing() | Error in Driver: | .h file does not match .fp file. | "
+         "Function is in .fp file but is NOT in .h file."},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string failure;
+        escGuard(
+            [&] {
+                const char* body = std::strncmp(text, "/NOP/ ", 6) == 0 ? text + 6 : text;
+                PlugTrans::checkFunctionCall(body, object)->free();
+            },
+            [&](int code) {
+                failure = std::to_string(code) + " " + errorState.errorMessageBuffer;
+                for (const std::string& line : errorInfoLines()) failure += " | " + line;
+            });
+        errClear();
+        EXPECT_EQ(failure, expected) << text;
+        EXPECT_EQ(object->pasteAllowed(text), expected.empty()) << text;
+    }
+}
+
+// The file keeps the driver's prefix, the device and the choice to ignore cautions.
+TEST_P(PnpObject, TheFileKeepsTheDeviceAndTheCautionChoice) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    static_cast<Plug*>(program->deviceAt(0))->ignoreCautionsFromTransactions(true);
+    const std::string saved = savedDeviceList(program);
+    EXPECT_NE(saved.find("(prefix \"qsdvm\")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("(ioDev \"dvm\")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("(caution off)"), std::string::npos) << saved;
+    Owned<RootContext> again(readDeviceList(saved));
+    ASSERT_NE(again.get(), nullptr);
+    auto* object = static_cast<Plug*>(again->deviceAt(0));
+    EXPECT_EQ(object->ioDeviceName(), "dvm");
+    EXPECT_TRUE(object->ignoreCautionsFromTransactions());
+    EXPECT_EQ(object->numTransactions(), 4);
+    EXPECT_EQ(savedDeviceList(again.get()), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
