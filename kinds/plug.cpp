@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,11 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/propertylist.h"
+#include "runtime/strarray.h"
 #include "runtime/stream.h"
+#include "runtime/typedprops.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -76,7 +82,66 @@ Object* Plug::initialize() {
     return this;
 }
 
+PropertyList* Plug::createPropertyList() {
+    Owned<PropertyList> list(super::createPropertyList());
+    TypedProps<Plug>(list.get()).add<propTextList, &Plug::parmInfo, &Plug::parmInfo>("parmInfo", "", PROP_HIDDEN);
+    return list.release();
+}
+
+StrArray* Plug::parmInfo() {
+    if (savedParmInfo_) savedParmInfo_->free();
+    savedParmInfo_ = StrArray::new_();
+    const int n = std::min(static_cast<int>(ioText().size()), numTransactions());
+    for (int i = 0; i < n; ++i) {
+        auto* t = static_cast<PlugTrans*>(transAt(i));
+        savedParmInfo_->addStr(std::to_string(t->numParms()).c_str());
+        for (const PlugTrans::ParmInfo& p : t->parmInfos())
+            savedParmInfo_->addStr(p.flag ? ("T " + std::to_string(p.size)).c_str() : "F");
+    }
+    return savedParmInfo_;
+}
+
+Plug* Plug::parmInfo(StrArray* list) {
+    if (loadedParmInfo_) loadedParmInfo_->free();
+    loadedParmInfo_ = list;
+    return this;
+}
+
+Object* Plug::awake() {
+    super::awake();
+    Owned<StrArray> loaded(loadedParmInfo_);
+    loadedParmInfo_ = nullptr;
+    int next = 0;
+    // The next text of the list; 401 past its end.
+    const auto take = [&]() -> std::string {
+        if (next >= loaded->size()) errorNumberWithStr(401, "parmInfo");
+        return loaded->strAt(next++);
+    };
+    const int n = std::min(static_cast<int>(ioText().size()), numTransactions());
+    for (int i = 0; i < n; ++i) {
+        auto* t = static_cast<PlugTrans*>(transAt(i));
+        int count = 0;
+        if (loaded) count = std::atoi(take().c_str());
+        else escGuard([&] { count = t->numArguments(); }, [&](int) { errClear(); count = 32; });
+        t->numParms(count);
+        for (PlugTrans::ParmInfo& p : t->parmInfos()) {
+            const std::string text = loaded ? take() : "F";
+            if (text.compare(0, 1, "F") == 0) {
+                p = {0, true};
+            } else if (text.size() > 2) {
+                char* end = nullptr;
+                const long size = std::strtol(text.c_str() + 2, &end, 10);
+                if (end != text.c_str() + 2) p.size = static_cast<std::int32_t>(size);
+            }
+        }
+    }
+    return this;
+}
+
 Object* Plug::free() {
+    for (StrArray* list : {savedParmInfo_, loadedParmInfo_})
+        if (list) list->free();
+    savedParmInfo_ = loadedParmInfo_ = nullptr;
     if (PlugDvr* session = session_) {
         session_ = nullptr;
         session->removePlugNPort(this);

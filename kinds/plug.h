@@ -25,6 +25,12 @@ class Plug : public TransList {
 public:
     Object* initialize() override;
     Object* free() override;
+    PropertyList* createPropertyList() override;
+    // Each transaction's parameter count, then per parameter "T " and its buffer size,
+    // or "F" for none. The setter keeps the list for awake, which applies it.
+    StrArray* parmInfo();
+    Plug* parmInfo(StrArray* list);
+    Object* awake() override;
 
     const std::string& ioDeviceName() const { return deviceName_; }
     Plug* ioDeviceName(const char* name);
@@ -72,6 +78,9 @@ private:
     void updatePlugSymbols();
     void callAll();
 
+    StrArray* savedParmInfo_ = nullptr;
+    // The list read with the object, until its awake applies it.
+    StrArray* loadedParmInfo_ = nullptr;
     std::string deviceName_;
     PlugDvr* session_ = nullptr;
     int currentTrans_ = 0;

@@ -187,6 +187,36 @@ TEST_P(PnpObject, TheFileKeepsTheDeviceAndTheCautionChoice) {
     EXPECT_EQ(savedDeviceList(again.get()), saved);
 }
 
+// Each transaction's parameters keep their buffer sizes; a file without them gives each
+// parameter of the call's arguments no buffer ("T 0"), and a parameter saved without
+// one ("F") reads back the same way.
+TEST_P(PnpObject, TheFileKeepsTheParameterBuffers) {
+    RootContext* program = load("pnpdvm.qel");
+    ASSERT_NE(program, nullptr);
+    auto* idn = static_cast<PlugTrans*>(static_cast<Plug*>(program->deviceAt(0))->transAt(3));
+    ASSERT_EQ(idn->numParms(), 2);
+    EXPECT_EQ(idn->parmInfos()[1].size, 0);
+    idn->parmInfos()[1].size = 256;
+    idn->parmInfos()[0].flag = false;
+    const std::string saved = savedDeviceList(program);
+    const std::string block = "(parmInfo 14\n";
+    ASSERT_NE(saved.find(block), std::string::npos) << saved;
+    std::string block_ = saved.substr(saved.find(block) + block.size());
+    block_ = block_.substr(0, block_.find(')'));
+    std::vector<std::string> texts;
+    for (std::size_t at = block_.find('"'); at != std::string::npos; at = block_.find('"', block_.find('"', at + 1) + 1))
+        texts.push_back(block_.substr(at + 1, block_.find('"', at + 1) - at - 1));
+    EXPECT_EQ(texts, (std::vector<std::string>{"3", "T 0", "T 0", "T 0", "2", "T 0", "T 0", "3", "T 0", "T 0", "T 0",
+                                               "2", "F", "T 256"}));
+    Owned<RootContext> again(readDeviceList(saved));
+    ASSERT_NE(again.get(), nullptr);
+    auto* read = static_cast<PlugTrans*>(static_cast<Plug*>(again->deviceAt(0))->transAt(3));
+    ASSERT_EQ(read->numParms(), 2);
+    EXPECT_EQ(read->parmInfos()[0].size, 0);
+    EXPECT_TRUE(read->parmInfos()[0].flag);
+    EXPECT_EQ(read->parmInfos()[1].size, 256);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 }  // namespace
