@@ -7,6 +7,7 @@
 #include "extcall/dllfunc.h"
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
+#include "extcall/tests/callvalues.h"
 #include "instio/ppdevice.h"
 #include "instio/tests/instrumentsim.h"
 #include "runtime/errors.h"
@@ -31,17 +32,6 @@ const char* const dvmScript = R"((instrument "dvm"
   (query "MEAS:VOLT?" "+1.23450000E+00"))
 )";
 
-Container* integer(std::int32_t x) { return LongInt::new_()->longValue(x); }
-Container* real(double x) { return Real::new_()->realValue(x); }
-Container* text(const char* s) { return CString::new_()->strValue(s); }
-Container* reals(std::vector<double> xs) {
-    auto* v = Real::new_();
-    v->numDims(1);
-    v->curNumElements(static_cast<std::int32_t>(xs.size()));
-    for (std::size_t i = 0; i < xs.size(); ++i) v->realValueAt(xs[i], static_cast<std::int32_t>(i));
-    return v;
-}
-
 // The error raised by body: its number, message and lines; "" when none was.
 template <class Body>
 std::string raised(Body body) {
@@ -52,18 +42,6 @@ std::string raised(Body body) {
     });
     errClear();
     return failure;
-}
-
-std::string valueText(Container* v) {
-    if (!v) return "nil";
-    std::string out;
-    for (std::int32_t k = 0; k < v->curNumElements(); ++k) {
-        if (k) out += ",";
-        if (v->isCString()) out += static_cast<CString*>(v)->textAt(k);
-        else if (v->isReal()) out += std::to_string(static_cast<Real*>(v)->realValueAt(k));
-        else out += std::to_string(static_cast<LongInt*>(v)->longValueAt(&k));
-    }
-    return out;
 }
 
 class PnpDriver : public ::testing::Test {
@@ -87,9 +65,7 @@ protected:
         std::vector<Container*> args{integer(session->viSession())};
         args.insert(args.end(), rest.begin(), rest.end());
         f->executeWithArgs(args.data(), static_cast<int>(args.size()));
-        std::string out;
-        for (int i = 1; i <= f->numOutputs(); ++i) out += (i > 1 ? "|" : "") + valueText(f->outputSignalAt(i));
-        return out;
+        return outputs(f);
     }
 
     InstrumentSim sim_{dvmScript};
@@ -101,14 +77,14 @@ TEST_F(PnpDriver, InitConfigureReadAndCloseAgainstTheSimulator) {
     EXPECT_EQ(PlugDvr::driverNamed("dvm"), session);
     session->doInitIfNeeded();
     ASSERT_TRUE(session->isOpen());
-    EXPECT_EQ(call(session, "qsdvm_configure", {real(10), text("BUS")}), "0");
-    EXPECT_EQ(call(session, "qsdvm_read", {}), "0|1.234500");
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(10), text("BUS")}), "Int32:0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "Int32:0|Real:1.234500");
     // Above the range the reading comes with the driver's warning 0x3FFC0800.
-    EXPECT_EQ(call(session, "qsdvm_configure", {real(1), text("IMM")}), "0");
-    EXPECT_EQ(call(session, "qsdvm_read", {}), "1073481728|1.234500");
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(1), text("IMM")}), "Int32:0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "Int32:1073481728|Real:1.234500");
     // An array goes in and comes back with the readings added; a text comes back.
-    EXPECT_EQ(call(session, "qsdvm_readMany", {integer(3), reals({1, 2, -1})}), "0|2.234500,3.234500,0.234500");
-    EXPECT_EQ(call(session, "qsdvm_idn", {text(std::string(64, ' ').c_str())}), "0|Simulated,DVM-1,0001,1.0");
+    EXPECT_EQ(call(session, "qsdvm_readMany", {integer(3), reals({1, 2, -1})}), "Int32:0|Real:2.234500,3.234500,0.234500");
+    EXPECT_EQ(call(session, "qsdvm_idn", {text(std::string(64, ' ').c_str())}), "Int32:0|Text:Simulated,DVM-1,0001,1.0");
     session->doCloseIfNeeded();
     EXPECT_FALSE(session->isOpen());
     EXPECT_FALSE(session->needClose());
@@ -118,7 +94,7 @@ TEST_F(PnpDriver, ADriverErrorComesBackWithTheDriversText) {
     PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("dvm");
     session->doInitIfNeeded();
     const std::string answer = call(session, "qsdvm_configure", {real(1), text("NONE")});
-    const std::int32_t status = std::stoi(answer);
+    const std::int32_t status = std::stoi(answer.substr(answer.find(':') + 1));
     EXPECT_EQ(raised([&] {
                   session->callErrorMessage(status, -1);
                   PlugDvr::handleErrorCaution(status, 815);

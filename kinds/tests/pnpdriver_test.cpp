@@ -12,6 +12,7 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/plug.h"
 #include "kinds/plugtrans.h"
+#include "kinds/tests/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
@@ -28,12 +29,6 @@ const char* vxipnpFolder();
 namespace {
 
 using Log = std::vector<std::string>;
-
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 // The simulator's voltmeter, configured as "dvm" for the example plug-and-play driver,
 // reached over VXI-11.
@@ -53,15 +48,7 @@ protected:
         PPLib::freeAll();
         KindRunTest::TearDown();
     }
-    std::string sent() {
-        std::string lines;
-        const std::string transcript = sim_.sim().control("transcript");
-        for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string::npos; at = end + 1) {
-            const std::string line = transcript.substr(at, end - at);
-            if (line.find(" in ") != std::string::npos) lines += line.substr(line.rfind(" \"") + 1) + "\n";
-        }
-        return lines;
-    }
+    std::string sent() { return sim_.received(); }
 
     InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (vxi11 \"inst0\")\n"
                        " (setting \"VOLT:RANG\" \"10\" (allowed \"1\" \"10\"))\n"
