@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "instio/tests/instrumentsim.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 #include "values/real.h"
@@ -163,6 +166,86 @@ TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
     EXPECT_EQ(lib->helpFileName(), b + "qsdvm/qsdvm.hlp");
     EXPECT_EQ(lib->initFuncName(), "qsdvm_init");
     lib->free();
+}
+
+// A framework folder of drivers that list a child driver, and a name that is no panel
+// file, in their function panel files.
+class PnpChildren : public PnpDriver {
+protected:
+    void SetUp() override {
+        PnpDriver::SetUp();
+        const std::string source = qsdvmSourceFolder();
+        const std::string built = std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so";
+        std::ifstream in(source + "/qsdvm.fp", std::ios::binary);
+        std::string fp{std::istreambuf_iterator<char>(in), {}};
+        const auto word = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                               static_cast<char>(v)};
+        };
+        const std::string listAt = word(static_cast<std::uint32_t>(fp.size()));
+        fp.replace(36, 4, listAt);
+        fp += word(2) + word(11) + std::string("qschild.FP", 11) + word(8) + std::string("bad.txt", 8);
+        for (const char* parent : {"qsdvm", "qsdvm2"}) {
+            const std::string home = linux_ + parent + "/";
+            std::filesystem::create_directories(home);
+            std::filesystem::copy_file(source + "/qsdvm.h", home + parent + ".h");
+            std::filesystem::create_symlink(built, home + parent + "_64.so");
+            std::ofstream(home + parent + ".fp", std::ios::binary) << fp;
+        }
+        const std::string child = linux_ + "support/qschild/";
+        std::filesystem::create_directories(child);
+        std::ofstream(child + "qschild.h") << "#define QSCHILD_LIMIT 7\nViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]);\n";
+        std::filesystem::create_symlink(built, child + "qschild_64.so");
+        std::filesystem::copy_file(source + "/qsdvm.fp", child + "qschild.fp");
+        PPLib::freeAll();
+        errorState.errorReporter = &recorder_;
+    }
+    void TearDown() override {
+        errorState.errorReporter = Object::classRecord();
+        PnpDriver::TearDown();
+    }
+    static PPLib* read(const char* prefix) {
+        auto* lib = static_cast<PPLib*>(PPLib::new_());
+        lib->prefixName(prefix);
+        lib->parseDotH();
+        lib->parseFpFile();
+        PPLib::addPPLib(lib);
+        return lib;
+    }
+
+    TempFolder framework_;
+    const std::string linux_ = framework_.path() + "/linux/";
+    ScopedEnv here_{"VXIPNPPATH", framework_.path().c_str()};
+    CautionRecorder recorder_;
+};
+
+TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
+    PPLib* first = read("qsdvm");
+    EXPECT_EQ(recorder_.cautions, std::vector<std::string>{"Bad .fp file: illegal AutoLoadList name, cannot load child"});
+    ASSERT_EQ(first->numChildren(), 1);
+    PPLib* child = first->libraryAt(0);
+    EXPECT_TRUE(child->autoLoadListed());
+    EXPECT_EQ(PPLib::ppChildLibForPrefix("qschild"), child);
+    EXPECT_EQ(first->prefixNameForChild(0), "qschild");
+    EXPECT_EQ(first->fpPath(), linux_ + "qsdvm/qsdvm.fp");
+    EXPECT_EQ(child->fpPath(), linux_ + "support/qschild/qschild.fp");
+    // The parent knows its child's constants; the child's functions are its own.
+    ASSERT_NE(first->definesList().find("QSCHILD_LIMIT"), nullptr);
+    EXPECT_EQ(*first->definesList().find("QSCHILD_LIMIT"), "7");
+    EXPECT_NE(first->symFuncNamed("qsdvm_idn", 0), nullptr);
+    EXPECT_EQ(first->symFuncNamed("qsdvm_read", 0), nullptr);
+    EXPECT_EQ(first->totNumNodes(), 16);
+    EXPECT_EQ(raised([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
+
+    PPLib* second = read("qsdvm2");
+    EXPECT_EQ(second->libraryAt(0), child);
+    EXPECT_EQ(child->numParents(), 2);
+    EXPECT_EQ(PPLib::numPPLibs(), 3);
+    first->free();
+    EXPECT_EQ(child->numParents(), 1);
+    EXPECT_EQ(PPLib::numPPLibs(), 2);
+    second->free();
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
 }
 
 }  // namespace

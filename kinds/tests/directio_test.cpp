@@ -10,7 +10,7 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intfevent.h"
 #include "kinds/miodevice.h"
-#include "kinds/tests/cautionrecorder.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/outputterm.h"

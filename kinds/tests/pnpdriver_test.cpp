@@ -12,7 +12,7 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/plug.h"
 #include "kinds/plugtrans.h"
-#include "kinds/tests/cautionrecorder.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/rootcontext.h"
