@@ -81,6 +81,12 @@ Object* PlugTrans::free() {
     return IOTrans::free();
 }
 
+Object* PlugTrans::copy() const {
+    PlugTrans* twin = parse(str());
+    twin->parmInfos_ = parmInfos_;
+    return twin;
+}
+
 const char* PlugTrans::str() const {
     static std::string shared;
     shared = (isEnabled() ? "" : disabledMark) + text_;

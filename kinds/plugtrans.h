@@ -32,6 +32,8 @@ public:
 
     static PlugTrans* parse(const char* text);
     Object* free() override;
+    // A twin with its own parse of the text and the same parameter buffers.
+    Object* copy() const override;
     // The text, after "/NOP/ " when disabled.
     const char* str() const override;
     // The called function's name; 999 for a text that calls nothing.

@@ -202,6 +202,11 @@ TEST_P(PnpObject, TheFileKeepsTheParameterBuffers) {
     EXPECT_EQ(read->parmInfos()[0].size, 0);
     EXPECT_TRUE(read->parmInfos()[0].flag);
     EXPECT_EQ(read->parmInfos()[1].size, 256);
+    // A copy is a call of its own with the same buffers.
+    Owned<PlugTrans> twin(static_cast<PlugTrans*>(read->copy()));
+    EXPECT_STREQ(twin->str(), "qsdvm_idn(instrHandle, identity)");
+    EXPECT_EQ(twin->functionName(), "qsdvm_idn");
+    EXPECT_EQ(twin->parmInfos()[1].size, 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PnpObject, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
