@@ -61,6 +61,16 @@ Container* bufferFor(const CParam& p, std::int32_t size) {
     return v;
 }
 
+// Refuses a call whose arguments do not fit n parameters; the tree is freed first when
+// the caller hands it over.
+void checkArguments(ExprNode* tree, int n, bool owned) {
+    const int given = static_cast<int>(argumentsOf(tree).size());
+    ExprNode* freed = owned ? tree : nullptr;
+    if (given == 0 && n != 0) refuseCall(freed, "Function panel requires ", n, " parameters to function.");
+    if (given > n) refuseCall(freed, "Too many parameters given, function requires ", n, " parameters.");
+    if (given < n) refuseCall(freed, "Not enough parameters given, function requires ", n, " parameters.");
+}
+
 }  // namespace
 
 PlugTrans* PlugTrans::parse(const char* text) {
@@ -113,11 +123,7 @@ ExprNode* PlugTrans::checkFunctionCall(const char* text, Plug* owner) {
                  tree->free();
                  escRaise(code);
              });
-    const int n = f->numParams();
-    const int given = static_cast<int>(argumentsOf(tree).size());
-    if (given == 0 && n != 0) refuseCall(tree, "Function panel requires ", n, " parameters to function.");
-    if (given > n) refuseCall(tree, "Too many parameters given, function requires ", n, " parameters.");
-    if (given < n) refuseCall(tree, "Not enough parameters given, function requires ", n, " parameters.");
+    checkArguments(tree, f->numParams(), true);
     return tree;
 }
 
@@ -128,7 +134,10 @@ std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) 
     f->charStarIsValidOutput(true);
     const FpPanel* panel = owner->fpPanelNamed(name.c_str());
     if (!panel) errNumberWithStrStr(801, "Function Panel not found for function ", name.c_str());
-    checkFunctionCall(text_.c_str(), owner)->free();
+    // The tree is the parse of the text: checking it again is checking the text, unparsed.
+    if (!tree_ || tree_->op() != ExprOp::FUNCTION)
+        errNumberWithStrStr(600, "must be a function call similar to '", "xoe5120_abort(instrHandle)");
+    checkArguments(tree_, f->numParams(), false);
 
     const std::vector<ExprNode*> expressions = argumentsOf(tree_);
     std::vector<Container*> args;

@@ -52,7 +52,7 @@ TEST(FpFile, TheExampleDriverReadsWhole) {
     const FpFile fp = readFpFile(exampleFile(), context());
     EXPECT_EQ(fp.header.instrPrefix, "qsdvm");
     EXPECT_EQ(fp.header.instrName, "Simulated DVM");
-    ASSERT_EQ(fp.nodes.size(), 8u);
+    ASSERT_EQ(fp.nodes.size(), 9u);
     EXPECT_EQ(fp.nodes[0].help, "Simulated DVM driver.");
     ASSERT_TRUE(fp.initPanel.found());
     EXPECT_EQ(fp.panelAt(fp.initPanel)->name, "qsdvm_init");

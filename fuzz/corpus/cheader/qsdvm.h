@@ -38,6 +38,7 @@ ViStatus _VI_FUNC qsdvm_init(ViRsrc resourceName, ViBoolean idQuery, ViBoolean r
 ViStatus _VI_FUNC qsdvm_configure(ViSession vi, ViReal64 range, ViString trigger);
 ViStatus _VI_FUNC qsdvm_read(ViSession vi, ViPReal64 reading);
 ViStatus _VI_FUNC qsdvm_readMany(ViSession vi, ViInt32 count, ViAReal64 readings);
+ViStatus _VI_FUNC qsdvm_toMillivolts(ViSession vi, ViReal64 volts, ViPReal64 millivolts);
 ViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]);
 ViStatus _VI_FUNC qsdvm_error_message(ViSession vi, ViStatus status, ViChar message[]);
 ViStatus _VI_FUNC qsdvm_close(ViSession vi);

@@ -42,6 +42,11 @@ FUNCTIONS = [
         (INPUT, 1, 1005, "Count", "5", ""),
         (INPUT, 2, 1009, "Readings", "", "Values the readings are added to."),
         (RETVAL, -1, 1001, "Status", None, "")]),
+    ("qsdvm_toMillivolts", "Converts volts to millivolts.", [
+        (INPUT, 0, 1000, "Instrument Handle", "", ""),
+        (INPUT, 1, 1004, "Volts", "1.0", ""),
+        (OUTPUT, 2, 1008, "Millivolts", None, ""),
+        (RETVAL, -1, 1001, "Status", None, "")]),
     ("qsdvm_idn", "Reads the identity.", [
         (INPUT, 0, 1000, "Instrument Handle", "", ""),
         (OUTPUT, 1, 1010, "Identity", None, ""),

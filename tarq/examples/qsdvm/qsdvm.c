@@ -104,6 +104,13 @@ ViStatus _VI_FUNC qsdvm_readMany(ViSession vi, ViInt32 count, ViAReal64 readings
     return VI_SUCCESS;
 }
 
+/* Needs no instrument: the conversion programs time calls of a driver function with. */
+ViStatus _VI_FUNC qsdvm_toMillivolts(ViSession vi, ViReal64 volts, ViPReal64 millivolts) {
+    (void)vi;
+    *millivolts = volts * 1000.0;
+    return VI_SUCCESS;
+}
+
 ViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]) {
     char answer[answerBytes];
     ViStatus s = query(vi, "*IDN?", answer);
