@@ -121,6 +121,24 @@ TEST_F(PnpDriver, AFailingInitLeavesTheSessionClosed) {
     EXPECT_FALSE(session->needClose());
 }
 
+TEST_F(PnpDriver, InstrumentsThatCannotHaveASessionAreRefused) {
+    configure("plain", "", "dvmlan");
+    configure("unknown", "nosuchdriver", "dvmlan");
+    const std::pair<const char*, std::string> cases[] = {
+        {"ghost", "801 Configuration error:  Device 'ghost' not configured | Add instrument via the Instrument menu choice"},
+        {"plain",
+         "801 Configuration error:  Device 'plain' not configured for VXIplug&play | Device is not configured for "
+         "VXIplug&play and cannot be used in a To/From VXIplug&play device. | Configure it using I/O->Instrument "
+         "Manager->Edit->Advanced I/O Config | and try to load again"},
+        {"unknown", "700 File '" + std::string(vxipnpFolder()) + "/linux/include/nosuchdriver.h' was not found"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(raised([&] { PlugDvr::createPlugDvrForIODeviceName(name); }), expected) << name;
+        EXPECT_EQ(PlugDvr::numDrivers(), 0);
+        EXPECT_EQ(PPLib::numPPLibs(), 0);
+    }
+}
+
 TEST_F(PnpDriver, SessionsShareTheLibraryWhichGoesWithTheLast) {
     configure("dvm2", "qsdvm", "COM1");
     PlugDvr* first = PlugDvr::createPlugDvrForIODeviceName("dvm");
