@@ -8,18 +8,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build/release}" && pwd)
-work=$(mktemp -d)
-cleanup() {
-    # Closing its input ends the simulator.
-    exec 3>&-
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/input"
-"$build/tools/qelsim" "$here/pnpdvm.qelsim" <"$work/input" >"$work/ready" &
-exec 3>"$work/input"
-until grep -q '^READY' "$work/ready"; do sleep 0.05; done
+simscript="$here/pnpdvm.qelsim"
+. "$here/simulator.sh"
 vxi11=$(sed -n 's/.* vxi11=\([^ ]*\).*/\1/p' "$work/ready")
 echo "21 dvmlan vxi11 127.0.0.1:$vxi11 inst0" >"$work/tarq.units"
 QEL_TARQ_UNITS="$work/tarq.units" LD_LIBRARY_PATH="$build/tarq" XDG_CONFIG_HOME="$work" \
