@@ -14,10 +14,11 @@
 
 #include "extcall/plugdvr.h"
 #include "extcall/pplib.h"
-#include "instio/iodevcreat.h"
 #include "instio/ppdevice.h"
 #include "kinds/plug.h"
 #include "kinds/plugtrans.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "values/real.h"
 #include "values/termsymtab.h"
@@ -56,15 +57,22 @@ void BM_TransactionCall(benchmark::State& state) {
     ::setenv("VXIPNPPATH", vxipnpFolder(), 1);
     auto* entry = static_cast<PPDevice*>(PPDevice::new_());
     entry->vxippPrefix("qsdvm")->vxippAddrString("none");
-    IODevCreat::manager()->addDeviceNamedAt(entry, "dvm", 0);
+    IOPath::atNamePut("dvm", entry);
     Owned<Plug> object(static_cast<Plug*>(Plug::new_()));
     object->ioDeviceName("dvm");
     Owned<PlugTrans> call(PlugTrans::parse("qsdvm_toMillivolts(instrHandle, volts, millivolts)"));
     Owned<TermSymTab> names(static_cast<TermSymTab*>(TermSymTab::new_()));
     names->addNameValueOwnedDirtyRemove("volts", Real::new_()->realValue(1.5), 1, 0, 0);
-    object->driver();
+    bool ready = true;
+    escGuard([&] { object->driver(); },
+             [&](int) {
+                 ready = false;
+                 state.SkipWithError(errorState.errorMessageBuffer);
+                 errClear();
+             });
     for (auto _ : state)
-        for (std::int64_t i = 0; i < calls; ++i) benchmark::DoNotOptimize(call->evalWith(names.get(), object.get()));
+        for (std::int64_t i = 0; ready && i < calls; ++i)
+            benchmark::DoNotOptimize(call->evalWith(names.get(), object.get()));
     state.SetItemsProcessed(state.iterations() * calls);
     object.reset();
     PlugDvr::freeAll();
