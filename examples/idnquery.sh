@@ -9,18 +9,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build/release}" && pwd)
 bus=${2:-serial}
-work=$(mktemp -d)
-cleanup() {
-    # Closing its input ends the simulator.
-    exec 3>&-
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/input"
-"$build/tools/qelsim" "$here/idnquery.qelsim" <"$work/input" >"$work/ready" &
-exec 3>"$work/input"
-until grep -q '^READY' "$work/ready"; do sleep 0.05; done
+simscript="$here/idnquery.qelsim"
+. "$here/simulator.sh"
 if [ "$bus" = gpib ]; then
     vxi11=$(sed -n 's/.* vxi11=\([^ ]*\).*/\1/p' "$work/ready")
     echo "7 gpib1 vxi11 127.0.0.1:$vxi11 gpib0" >"$work/tarq.units"

@@ -79,13 +79,13 @@ void DLLLib::freeFunctions() {
     functions_.clear();
 }
 
-void DLLLib::importFromFile(const char* libraryPath, const char* headerPath) {
+void DLLLib::importFromFile(const char* libraryPath, const char* headerPath, CDefines* defines) {
     dropLibrary();
     freeFunctions();
     dotHName_ = headerPath ? headerPath : "";
     sharedLibFileName_ = libraryPath ? libraryPath : "";
     std::vector<CPrototype> prototypes;
-    if (!dotHName_.empty()) parseCHeaderFile(dotHName_.c_str(), prototypes);
+    if (!dotHName_.empty()) parseCHeaderFile(dotHName_.c_str(), prototypes, defines != nullptr, defines);
     for (CPrototype& p : prototypes) functions_.push_back(DLLFunc::fromPrototype(std::move(p)));
     if (!functions_.empty()) {
         NameSpace* names = createNameSpace();

@@ -13,6 +13,7 @@
 
 namespace qel {
 
+class CDefines;
 class DLLFunc;
 
 class DLLLib : public Library {
@@ -27,7 +28,8 @@ public:
 
     // Reads the header into functions, entered in the library's name space under their
     // names; the shared library is not opened yet. An empty header path imports none.
-    void importFromFile(const char* libraryPath, const char* headerPath);
+    // The header's #define constants go into defines when it is given.
+    void importFromFile(const char* libraryPath, const char* headerPath, CDefines* defines = nullptr);
     // The same files, unchanged since the import.
     bool isLibrarySame(const char* libraryPath, const char* headerPath) const;
     // Loads the shared library when this object holds none (700, 716 or the system's

@@ -48,6 +48,7 @@
 #include "kinds/msgbox.h"
 #include "kinds/multidev.h"
 #include "kinds/numberbuild.h"
+#include "kinds/plug.h"
 #include "kinds/oncycle.h"
 #include "kinds/pcesc.h"
 #include "kinds/random.h"

@@ -210,7 +210,8 @@ void TransList::updateSymbols() {
     for (std::int16_t n = 1; n <= numInputs(); ++n)
         if (InputTerm* pin = inputAt(n); pin->isDataPin()) add(pin->name(), pin->signal());
     for (std::int16_t n = 1; n <= numOutputs(); ++n)
-        if (OutputTerm* pin = outputAt(n); pin->isDataPin()) add(pin->name(), pin->signal());
+        if (OutputTerm* pin = outputAt(n); pin->isDataPin())
+            if (!outputsMayShareInputNames() || !symbols_->nameExists(pin->name())) add(pin->name(), pin->signal());
     symbolsDirty_ = false;
 }
 

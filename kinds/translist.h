@@ -83,6 +83,9 @@ public:
     bool reparseAllExpressionsIntoCautionInfo() override;
 
 protected:
+    // Whether a data output may carry the name of a data input (one value in, another
+    // out under one name) instead of raising 621.
+    virtual bool outputsMayShareInputNames() const { return false; }
     // The current values of the data inputs, as the engine left them on the pins.
     void refreshInputSymbols();
     TermSymTab* symbolTable() const { return symbols_; }

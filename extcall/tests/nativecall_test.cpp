@@ -8,6 +8,7 @@
 #include "extcall/compiledservices.h"
 #include "extcall/dllfunc.h"
 #include "extcall/dlllib.h"
+#include "extcall/tests/callvalues.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
@@ -22,45 +23,6 @@ const char* testFuncsLibrary();
 const char* testFuncsHeader();
 
 namespace {
-
-Container* real(double x) { return Real::new_()->realValue(x); }
-Container* integer(std::int32_t x) { return LongInt::new_()->longValue(x); }
-Container* text(const char* s) { return CString::new_()->strValue(s); }
-Container* reals(std::vector<double> xs) {
-    auto* v = Real::new_();
-    v->numDims(1);
-    v->curNumElements(static_cast<std::int32_t>(xs.size()));
-    for (std::size_t i = 0; i < xs.size(); ++i) v->realValueAt(xs[i], static_cast<std::int32_t>(i));
-    return v;
-}
-Container* texts(std::vector<const char*> ss) {
-    auto* v = CString::new_();
-    v->numDims(1);
-    v->curNumElements(static_cast<std::int32_t>(ss.size()));
-    for (std::size_t i = 0; i < ss.size(); ++i) v->storeTextAt(ss[i], static_cast<std::int32_t>(i));
-    return v;
-}
-
-// Values as text: each output of the last call, "|" between them.
-std::string outputs(const DLLFunc* f) {
-    std::string out;
-    for (int i = 1; i <= f->numOutputs(); ++i) {
-        Container* v = f->outputSignalAt(i);
-        if (i > 1) out += "|";
-        if (!v) {
-            out += "nil";
-            continue;
-        }
-        out += std::string(v->typeStr()) + ":";
-        for (std::int32_t k = 0; k < v->curNumElements(); ++k) {
-            if (k) out += ",";
-            if (v->isCString()) out += static_cast<CString*>(v)->textAt(k);
-            else if (v->isReal()) out += std::to_string(static_cast<Real*>(v)->realValueAt(k));
-            else out += std::to_string(static_cast<LongInt*>(v)->longValueAt(&k));
-        }
-    }
-    return out;
-}
 
 // The outputs of a call, or its error: its message and information lines.
 std::string raised(DLLFunc* f, std::vector<Container*> args) {

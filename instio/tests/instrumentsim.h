@@ -36,6 +36,16 @@ public:
         errClear();
     }
     SimProcess& sim() { return sim_; }
+    // The messages the instruments received, as the transcript quotes them, one a line.
+    std::string received() {
+        std::string lines;
+        const std::string transcript = sim_.control("transcript");
+        for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = transcript.substr(at, end - at);
+            if (line.find(" in ") != std::string::npos) lines += line.substr(line.rfind(" \"") + 1) + "\n";
+        }
+        return lines;
+    }
 
 private:
     std::string unitLines(const std::vector<std::string>& serial) const {

@@ -10,6 +10,7 @@
 #include "instio/tests/instrumentsim.h"
 #include "kinds/intfevent.h"
 #include "kinds/miodevice.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/outputterm.h"
@@ -26,12 +27,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
-
 // A serial instrument of the simulator, configured as "dvm" on select code 9.
 class DirectIO : public KindRunTest {
 protected:
@@ -47,18 +42,7 @@ protected:
         dropPrograms();
         KindRunTest::TearDown();
     }
-    std::string sent() {
-        std::string lines;
-        for (const std::string& line : split(sim_.sim().control("transcript")))
-            if (line.find(" in ") != std::string::npos) lines += line.substr(line.rfind(" \"") + 1) + "\n";
-        return lines;
-    }
-    static std::vector<std::string> split(const std::string& text) {
-        std::vector<std::string> lines;
-        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(text.substr(at, end - at));
-        return lines;
-    }
+    std::string sent() { return sim_.received(); }
 
     InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (serial)\n"
                        " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"

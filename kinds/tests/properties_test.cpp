@@ -164,12 +164,14 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"DLISTBOX",
          {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "multipleSelection", "okText",
           "cancelText", "selectAllText", "clearAllText", "maxItemsDisplayed"}},
+        {"PNPTRANS", with(transactions, {"parmInfo"})},
     };
     return keys;
 }
 
 // Keys whose setter takes nothing: the setting follows the object's own state.
-const Names setterIgnores = {"size"};
+// parmInfo: kept for the reading of the object it belongs to, read from its transactions.
+const Names setterIgnores = {"size", "parmInfo"};
 
 // Keys that are two names of one setting: writing the second changes the first.
 const std::map<std::string, std::string> twins = {{"sizeFixed", "isSizeFixed"}, {"name", "labelValue"}};

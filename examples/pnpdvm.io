@@ -1,0 +1,7 @@
+(sysconfig
+	(iodevice "dvm"
+		(type VXIpp)
+		(ppFile "qsdvm")
+		(ppAddr "dvmlan")
+	)
+)

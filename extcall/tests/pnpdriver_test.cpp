@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "extcall/dllfunc.h"
+#include "extcall/plugdvr.h"
+#include "extcall/pplib.h"
+#include "extcall/tests/callvalues.h"
+#include "instio/ppdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/testsupport/cautionrecorder.h"
+#include "values/cstring.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+const char* vxipnpFolder();
+const char* qsdvmSourceFolder();
+
+namespace {
+
+const char* const dvmScript = R"((instrument "dvm"
+  (idn "Simulated,DVM-1,0001,1.0")
+  (serial)
+  (vxi11 "inst0")
+  (setting "VOLT:RANG" "10" (allowed "0.1" "1" "10" "100"))
+  (setting "TRIG:SOUR" "IMM" (allowed "IMM" "BUS" "EXT"))
+  (query "MEAS:VOLT?" "+1.23450000E+00"))
+)";
+
+// The error raised by body: its number, message and lines; "" when none was.
+template <class Body>
+std::string raised(Body body) {
+    std::string failure;
+    escGuard(body, [&](int code) {
+        failure = std::to_string(code) + " " + errorState.errorMessageBuffer;
+        for (const std::string& line : errorInfoLines()) failure += " | " + line;
+    });
+    errClear();
+    return failure;
+}
+
+class PnpDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PPLib::freeAll();
+        configure("dvm", "qsdvm", "dvmlan");
+    }
+    void TearDown() override {
+        PlugDvr::freeAll();
+        PPLib::freeAll();
+    }
+    static void configure(const char* name, const char* prefix, const char* address) {
+        auto* entry = static_cast<PPDevice*>(PPDevice::new_());
+        entry->vxippPrefix(prefix)->vxippAddrString(address);
+        IOPath::atNamePut(name, entry);
+    }
+    // Calls a driver function with the session first; its outputs, "|" between them.
+    std::string call(PlugDvr* session, const char* name, std::vector<Container*> rest) {
+        DLLFunc* f = session->library()->symFuncNamed(name, -1);
+        std::vector<Container*> args{integer(session->viSession())};
+        args.insert(args.end(), rest.begin(), rest.end());
+        f->executeWithArgs(args.data(), static_cast<int>(args.size()));
+        return outputs(f);
+    }
+
+    InstrumentSim sim_{dvmScript};
+    ScopedEnv framework_{"VXIPNPPATH", vxipnpFolder()};
+};
+
+TEST_F(PnpDriver, InitConfigureReadAndCloseAgainstTheSimulator) {
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("DVM");
+    EXPECT_EQ(PlugDvr::driverNamed("dvm"), session);
+    session->doInitIfNeeded();
+    ASSERT_TRUE(session->isOpen());
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(10), text("BUS")}), "Int32:0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "Int32:0|Real:1.234500");
+    // Above the range the reading comes with the driver's warning 0x3FFC0800.
+    EXPECT_EQ(call(session, "qsdvm_configure", {real(1), text("IMM")}), "Int32:0");
+    EXPECT_EQ(call(session, "qsdvm_read", {}), "Int32:1073481728|Real:1.234500");
+    // An array goes in and comes back with the readings added; a text comes back.
+    EXPECT_EQ(call(session, "qsdvm_readMany", {integer(3), reals({1, 2, -1})}), "Int32:0|Real:2.234500,3.234500,0.234500");
+    EXPECT_EQ(call(session, "qsdvm_idn", {text(std::string(64, ' ').c_str())}), "Int32:0|Text:Simulated,DVM-1,0001,1.0");
+    session->doCloseIfNeeded();
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_FALSE(session->needClose());
+}
+
+TEST_F(PnpDriver, ADriverErrorComesBackWithTheDriversText) {
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("dvm");
+    session->doInitIfNeeded();
+    const std::string answer = call(session, "qsdvm_configure", {real(1), text("NONE")});
+    const std::int32_t status = std::stoi(answer.substr(answer.find(':') + 1));
+    EXPECT_EQ(raised([&] {
+                  session->callErrorMessage(status, -1);
+                  PlugDvr::handleErrorCaution(status, 815);
+              }).substr(0, 200),
+              "815 Error returned from VXIplug&play function call, error value 0xbffc0802  | Instrument reported -224,"
+              "\"Illegal parameter value\"");
+    EXPECT_EQ(raised([&] { PlugDvr::handleErrorCaution(static_cast<std::int32_t>(0xBFFC0002), 815); }),
+              "815 Error returned from VXIplug&play function call, error value 0xbffc0002 error in second parameter");
+}
+
+TEST_F(PnpDriver, AFailingInitLeavesTheSessionClosed) {
+    configure("nowhere", "qsdvm", "noSuchUnit");
+    PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("nowhere");
+    EXPECT_EQ(raised([&] { session->doInitIfNeeded(); }),
+              "816 Error returned from VXIplug&play init() function call, error value 0xbffc0800  | Cannot open the "
+              "instrument's resource | Error returned while calling init function 'qsdvm_init' | Possibly the "
+              "configured address string is incorrect, check the | hardware and the configured address in Qel's IO "
+              "Plug&Play Configuration | F VXI also verify the Resource Manager has been run since the cardcage was "
+              "powered on. | Also check the instrument connections and power status.");
+    EXPECT_FALSE(session->isOpen());
+    EXPECT_FALSE(session->needClose());
+}
+
+TEST_F(PnpDriver, InstrumentsThatCannotHaveASessionAreRefused) {
+    configure("plain", "", "dvmlan");
+    configure("unknown", "nosuchdriver", "dvmlan");
+    const std::pair<const char*, std::string> cases[] = {
+        {"ghost", "801 Configuration error:  Device 'ghost' not configured | Add instrument via the Instrument menu choice"},
+        {"plain",
+         "801 Configuration error:  Device 'plain' not configured for VXIplug&play | Device is not configured for "
+         "VXIplug&play and cannot be used in a To/From VXIplug&play device. | Configure it using I/O->Instrument "
+         "Manager->Edit->Advanced I/O Config | and try to load again"},
+        {"unknown", "700 File '" + std::string(vxipnpFolder()) + "/linux/include/nosuchdriver.h' was not found"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(raised([&] { PlugDvr::createPlugDvrForIODeviceName(name); }), expected) << name;
+        EXPECT_EQ(PlugDvr::numDrivers(), 0);
+        EXPECT_EQ(PPLib::numPPLibs(), 0);
+    }
+}
+
+TEST_F(PnpDriver, SessionsShareTheLibraryWhichGoesWithTheLast) {
+    configure("dvm2", "qsdvm", "COM1");
+    PlugDvr* first = PlugDvr::createPlugDvrForIODeviceName("dvm");
+    PlugDvr* second = PlugDvr::createPlugDvrForIODeviceName("dvm2");
+    EXPECT_EQ(first->library(), second->library());
+    EXPECT_EQ(PPLib::numPPLibs(), 1);
+    EXPECT_EQ(first->library()->definesList().find("QSDVM_TRIG_BUS")->c_str(), std::string("\"BUS\""));
+    EXPECT_EQ(*first->library()->definesList().find("vi_warn_nsup_reset"), "0x3FFC0102L");
+    EXPECT_FALSE(first->library()->isValidName("QSDVM_TRIG_BUS"));
+    EXPECT_TRUE(first->library()->isValidName("reading"));
+    int users = 0;
+    first->addPlugNPort(reinterpret_cast<Object*>(&users));
+    first->removePlugNPort(reinterpret_cast<Object*>(&users));
+    EXPECT_EQ(PPLib::numPPLibs(), 1);
+    second->addPlugNPort(reinterpret_cast<Object*>(&users));
+    second->removePlugNPort(reinterpret_cast<Object*>(&users));
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+    EXPECT_EQ(PlugDvr::numDrivers(), 0);
+}
+
+TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
+    TempFolder framework;
+    const std::string b = framework.path() + "/linux/";
+    const std::string source = qsdvmSourceFolder();
+    const std::string built = std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so";
+    ScopedEnv here("VXIPNPPATH", framework.path().c_str());
+    PPLib::freeAll();
+    const auto missing = [&](const std::string& first) { return "700 File '" + first + "' was not found"; };
+    auto* lib = static_cast<PPLib*>(PPLib::new_());
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "include/qsdvm.h"));
+    std::filesystem::create_directories(b + "qsdvm");
+    std::filesystem::copy_file(source + "/qsdvm.h", b + "qsdvm/qsdvm.h");
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "bin/qsdvm_64.so"));
+    std::filesystem::create_symlink(built, b + "qsdvm/qsdvm_64.so");
+    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "qsdvm/qsdvm.fp"));
+    std::filesystem::copy_file(source + "/qsdvm.fp", b + "qsdvm/qsdvm.fp");
+    EXPECT_EQ(raised([&] {
+                  lib->prefixName("qsdvm");
+                  lib->parseDotH();
+                  lib->parseFpFile();
+              }),
+              "");
+    EXPECT_EQ(lib->helpFileName(), b + "qsdvm/qsdvm.hlp");
+    EXPECT_EQ(lib->initFuncName(), "qsdvm_init");
+    lib->free();
+}
+
+// A framework folder of drivers that list a child driver, and a name that is no panel
+// file, in their function panel files.
+class PnpChildren : public PnpDriver {
+protected:
+    void SetUp() override {
+        PnpDriver::SetUp();
+        const std::string source = qsdvmSourceFolder();
+        const std::string built = std::string(vxipnpFolder()) + "/linux/bin/qsdvm_64.so";
+        std::ifstream in(source + "/qsdvm.fp", std::ios::binary);
+        std::string fp{std::istreambuf_iterator<char>(in), {}};
+        const auto word = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                               static_cast<char>(v)};
+        };
+        const std::string listAt = word(static_cast<std::uint32_t>(fp.size()));
+        fp.replace(36, 4, listAt);
+        fp += word(2) + word(11) + std::string("qschild.FP", 11) + word(8) + std::string("bad.txt", 8);
+        for (const char* parent : {"qsdvm", "qsdvm2"}) {
+            const std::string home = linux_ + parent + "/";
+            std::filesystem::create_directories(home);
+            std::filesystem::copy_file(source + "/qsdvm.h", home + parent + ".h");
+            std::filesystem::create_symlink(built, home + parent + "_64.so");
+            std::ofstream(home + parent + ".fp", std::ios::binary) << fp;
+        }
+        const std::string child = linux_ + "support/qschild/";
+        std::filesystem::create_directories(child);
+        std::ofstream(child + "qschild.h") << "#define QSCHILD_LIMIT 7\nViStatus _VI_FUNC qsdvm_idn(ViSession vi, ViChar identity[]);\n";
+        std::filesystem::create_symlink(built, child + "qschild_64.so");
+        std::filesystem::copy_file(source + "/qsdvm.fp", child + "qschild.fp");
+        PPLib::freeAll();
+        errorState.errorReporter = &recorder_;
+    }
+    void TearDown() override {
+        errorState.errorReporter = Object::classRecord();
+        PnpDriver::TearDown();
+    }
+    static PPLib* read(const char* prefix) {
+        auto* lib = static_cast<PPLib*>(PPLib::new_());
+        lib->prefixName(prefix);
+        lib->parseDotH();
+        lib->parseFpFile();
+        PPLib::addPPLib(lib);
+        return lib;
+    }
+
+    TempFolder framework_;
+    const std::string linux_ = framework_.path() + "/linux/";
+    ScopedEnv here_{"VXIPNPPATH", framework_.path().c_str()};
+    CautionRecorder recorder_;
+};
+
+TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
+    PPLib* first = read("qsdvm");
+    EXPECT_EQ(recorder_.cautions, std::vector<std::string>{"Bad .fp file: illegal AutoLoadList name, cannot load child"});
+    ASSERT_EQ(first->numChildren(), 1);
+    PPLib* child = first->libraryAt(0);
+    EXPECT_TRUE(child->autoLoadListed());
+    EXPECT_EQ(PPLib::ppChildLibForPrefix("qschild"), child);
+    EXPECT_EQ(first->prefixNameForChild(0), "qschild");
+    EXPECT_EQ(first->fpPath(), linux_ + "qsdvm/qsdvm.fp");
+    EXPECT_EQ(child->fpPath(), linux_ + "support/qschild/qschild.fp");
+    // The parent knows its child's constants; the child's functions are its own.
+    ASSERT_NE(first->definesList().find("QSCHILD_LIMIT"), nullptr);
+    EXPECT_EQ(*first->definesList().find("QSCHILD_LIMIT"), "7");
+    EXPECT_NE(first->symFuncNamed("qsdvm_idn", 0), nullptr);
+    EXPECT_EQ(first->symFuncNamed("qsdvm_read", 0), nullptr);
+    EXPECT_EQ(first->totNumNodes(), 18);
+    EXPECT_EQ(raised([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
+
+    PPLib* second = read("qsdvm2");
+    EXPECT_EQ(second->libraryAt(0), child);
+    EXPECT_EQ(child->numParents(), 2);
+    EXPECT_EQ(PPLib::numPPLibs(), 3);
+    first->free();
+    EXPECT_EQ(child->numParents(), 1);
+    EXPECT_EQ(PPLib::numPPLibs(), 2);
+    second->free();
+    EXPECT_EQ(PPLib::numPPLibs(), 0);
+}
+
+}  // namespace
+}  // namespace qel

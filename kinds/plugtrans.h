@@ -1,0 +1,60 @@
+#pragma once
+
+// One call of a plug-and-play driver function, written as a function call over the
+// owning object's pin names and the driver's constants ("qsdvm_read(instrHandle,
+// reading)"). Running it evaluates the arguments, passes the session where the
+// function's panel expects one, calls the function and leaves each output parameter
+// written as a plain name in the object's table under that name. "/NOP/ " before the
+// text disables it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "textio/iotrans.h"
+
+namespace qel {
+
+class ExprNode;
+class Plug;
+class TermSymTab;
+
+class PlugTrans : public IOTrans {
+    QEL_CLASS(PlugTrans, IOTrans)
+public:
+    // A parameter given a fresh buffer of size elements instead of its argument's value
+    // (when flag is set and size is not 0).
+    struct ParmInfo {
+        std::int32_t size = 5000;
+        bool flag = true;
+    };
+
+    static PlugTrans* parse(const char* text);
+    Object* free() override;
+    // A twin with its own parse of the text and the same parameter buffers.
+    Object* copy() const override;
+    // The text, after "/NOP/ " when disabled.
+    const char* str() const override;
+    // The called function's name; 999 for a text that calls nothing.
+    std::string functionName() const;
+    // Every entry {5000, set}.
+    void numParms(int n) { parmInfos_.assign(static_cast<std::size_t>(n), ParmInfo{}); }
+    int numParms() const { return static_cast<int>(parmInfos_.size()); }
+    std::vector<ParmInfo>& parmInfos() { return parmInfos_; }
+    // The arguments the text gives.
+    int numArguments() const;
+
+    // The parsed call when it fits the owner's function of its name (600 otherwise); the
+    // caller frees it.
+    static ExprNode* checkFunctionCall(const char* text, Plug* owner);
+    // Calls the function; the status it returned, none when disabled.
+    std::optional<std::int32_t> evalWith(TermSymTab* table, Plug* owner);
+
+private:
+    std::string text_;
+    ExprNode* tree_ = nullptr;
+    std::vector<ParmInfo> parmInfos_;
+};
+
+}  // namespace qel
