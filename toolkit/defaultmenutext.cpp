@@ -988,7 +988,9 @@ const char defaultMenuText[] = R"menu((&File
         (name "Record")
         (interface
           (output 1 (name "Record") (optional no) (type data)))
-        (implementation (value Record (fields (A Text (datum "Text field")) (B Real (datum 1.25)))))
+        (implementation (value Record
+          (schema (numFields 2) (fieldName "A" (type Text)) (fieldName "B" (type Real)))
+          (data (record ("A" "Text field") ("B" 1.25)))))
         (views (icon) (detail) (active detail)))
     )
   )
