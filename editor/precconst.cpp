@@ -38,6 +38,9 @@ Object* PRecConst::initialize() {
     recordView_ = static_cast<RecView*>(RecView::new_());
     recordView_->borderWidth(0);
     recordView_->attachTo(this);
+    recordView_->backgroundColorIndex(backgroundColorIndex());
+    recordView_->foregroundColorIndex(foregroundColorIndex());
+    recordView_->font(font());
     return this;
 }
 

@@ -4,6 +4,8 @@
 #include "editor/kindvalueviews.h"
 #include "editor/pconstant.h"
 #include "editor/pformula.h"
+#include "editor/precconst.h"
+#include "editor/recview.h"
 #include "editor/realslider.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "expr/symbolicexpr.h"
@@ -12,11 +14,13 @@
 #include "kinds/forcount.h"
 #include "kinds/formula.h"
 #include "kinds/ifelse.h"
+#include "kinds/recconst.h"
 #include "model/outputterm.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "values/real.h"
+#include "values/record.h"
 #include "values/tests/mathtesting.h"
 #include "values/tests/valuetesting.h"
 
@@ -88,6 +92,27 @@ TEST_F(OpenViewPictures, IfThenElseShowsEachConditionOverElse) {
     m->addExprAt("A==B", 1);
     Owned<PIfElse> v(static_cast<PIfElse*>(PIfElse::new_()));
     expectPicture(m.get(), v.get(), {120, 70}, "ifelseview.png");
+}
+
+// Three records of a Real, a Text and an Int32 array field, the second on view: the
+// index row, the field table and the steps, all four enabled.
+TEST_F(OpenViewPictures, TheRecordConstantShowsOneRecordWithItsSteps) {
+    ASSERT_NE(driver, nullptr);
+    const char* names[] = {"gain", "name", "codes"};
+    const double gains[] = {0.5, 1.5, 2.5};
+    const char* texts[] = {"low", "mid", "high"};
+    Owned<Container> gain(wrap(qdcCreateDouble1DArray(3, gains)));
+    Owned<Container> name(wrap(qdcCreateString1DArray(3, texts)));
+    Owned<Container> codes(longArray({1, 2, 3, 4, 5, 6}));
+    codes->numDims(2)->curNumElements(3, 2);
+    Container* values[] = {gain.get(), name.get(), codes.get()};
+    Owned<RecConst> m(static_cast<RecConst*>(RecConst::new_()));
+    m->addOutput()->name("Record");
+    m->dataContainer(Record::buildRecordArray(3, values, names));
+    Owned<PRecConst> v(static_cast<PRecConst*>(PRecConst::new_()));
+    v->model(m.get());
+    v->recordView()->indexFieldValue(1)->updateContents();
+    expectPicture(m.get(), v.get(), v->defaultExtent() + PackedPoint(20, 0), "recconstarray.png");
 }
 
 // Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
