@@ -6,7 +6,6 @@
 #include "editor/recview.h"
 #include "kinds/recconst.h"
 #include "runtime/classrecord.h"
-#include "runtime/collection.h"
 #include "runtime/nvlist.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
@@ -44,13 +43,12 @@ Object* PRecConst::initialize() {
     return this;
 }
 
+// Sub-views are not copied with a view: the copy gets a copy of the editor.
 Object* PRecConst::copy() const {
     auto* twin = static_cast<PRecConst*>(super::copy());
-    twin->recordView_ = nullptr;
-    if (twin->subViews())
-        for (int i = 0; i < twin->subViews()->size(); ++i)
-            if (auto* r = dynamic_cast<RecView*>(twin->subViews()->at(i))) twin->recordView_ = r;
-    if (twin->recordView_) twin->recordView_->dependentMessage(twin, Selector("updateFromRecord:"));
+    twin->recordView_ = static_cast<RecView*>(recordView_->copy());
+    twin->recordView_->attachTo(twin);
+    twin->recordView_->dependentMessage(twin, Selector("updateFromRecord:"));
     twin->createFieldList();
     return twin;
 }

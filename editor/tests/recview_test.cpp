@@ -228,14 +228,22 @@ TEST_F(RecViewTest, RecordsAreAddedInsertedAndDeletedWhereShown) {
     EXPECT_FALSE(v->isSizeChangeableBigger());
 }
 
-// A field's number format is saved by field name and read back onto that field; a
-// format for a field the record lacks is skipped with a caution.
+// A field's number format goes with a copy of the view, is saved by field name and read
+// back onto that field; a format for a field the record lacks is skipped with a caution.
 TEST_F(RecViewTest, FieldFormatsAreSavedByNameAndReadBack) {
     RecConst* m = recConst(textAndReal(0));
     PRecConst* v = view(m);
     Formatter* own = Formatter::new_();
     own->realNotation(Formatter::scientific);
     static_cast<GenField*>(v->recordView()->dataViewAt(1))->formatter(own);
+    Owned<PRecConst> twin(static_cast<PRecConst*>(v->copy()));
+    ASSERT_NE(twin->recordView(), v->recordView());
+    auto* twinB = dynamic_cast<GenField*>(twin->recordView()->dataViewAt(1));
+    ASSERT_NE(twinB, nullptr);
+    EXPECT_NE(twinB->formatter(), own);
+    EXPECT_EQ(twinB->formatter()->realNotation(), Formatter::scientific);
+    EXPECT_STREQ(twinB->str(), v->recordView()->dataViewAt(1)->str());
+
     Owned<MemStream> out(MemStream::new_());
     v->saveToLevel(out.get(), 1);
     ASSERT_NE(out->readBuffer(), nullptr);
