@@ -13,6 +13,7 @@
 #include "editor/labeledfieldsview.h"
 #include "editor/pcomcontrol.h"
 #include "editor/pconstant.h"
+#include "editor/pdeclvar.h"
 #include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
