@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -79,7 +80,7 @@ std::array<View*, 4> RealSlider::parts() const { return {minText_, maxText_, zer
 // ---- Value and limits
 
 double RealSlider::realValue() const {
-    auto* value = dynamic_cast<Real*>(model());
+    auto* value = dynamic_cast<Container*>(model());
     return value ? value->realValue() : 0.0;
 }
 
@@ -112,11 +113,16 @@ RealSlider* RealSlider::realValue(double v) {
     return storeValue(v);
 }
 
+// An Int32 value takes the nearest whole number.
 RealSlider* RealSlider::storeValue(double v) {
-    if (auto* value = dynamic_cast<Real*>(model())) {
-        value->realValue(v);
-        value->changed(Change::any);
-    }
+    auto* value = dynamic_cast<Container*>(model());
+    if (auto* real = dynamic_cast<Real*>(value))
+        real->realValue(v);
+    else if (auto* whole = dynamic_cast<LongInt*>(value))
+        whole->longValue(static_cast<std::int32_t>(std::lround(std::clamp(v, -2147483648.0, 2147483647.0))));
+    else
+        return this;
+    value->changed(Change::any);
     return this;
 }
 
@@ -208,7 +214,7 @@ RealSlider* RealSlider::makeHorizontal() {
 View* RealSlider::model(Object* m) {
     View::model(m);
     digital_->model(m);
-    auto* value = dynamic_cast<Real*>(m);
+    auto* value = dynamic_cast<Container*>(m);
     const double v = value ? value->realValue() : 0.0;
     minText_->privateModel(realOf(v));
     maxText_->privateModel(realOf(v));

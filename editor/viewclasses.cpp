@@ -17,6 +17,7 @@
 #include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
+#include "editor/pslider.h"
 #include "editor/precconst.h"
 #include "editor/ptabvg.h"
 #include "editor/ptextdisplay.h"

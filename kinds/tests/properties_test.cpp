@@ -156,6 +156,8 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FILLBAR", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"TANK", with(clearing, {"isIndexingEnabled", "split", "split2", "range"})},
         {"COLORALARM", with(clearing, {"isIndexingEnabled", "split", "split2", "hilabel", "midlabel", "lowlabel"})},
+        {"SLIDER", with(constantProperties, {"range", "detents"})},
+        {"KNOB", with(constantProperties, {"range", "detents"})},
     };
     return keys;
 }
