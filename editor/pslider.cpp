@@ -78,6 +78,8 @@ void PSlider::showValue() {
     }
     if (widget_->model() != value) widget_->model(value);
     widget_->isLogarithmic(logarithmic_);
+    widget_->doSliderTics(tics_);
+    widget_->userSpacing(labelSpacing_);
     takeLimits();
     if (m->inputTagged("MaxValue")) widget_->maxText()->disableEditing();
     if (m->inputTagged("MinValue")) widget_->minText()->disableEditing();
@@ -159,16 +161,16 @@ void PSlider::getFrom(const char* keyword, Stream* reader) {
         is(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
     } else if (is(keyword, "fastmode")) {
         fastMode_ = is(reader->nextArg(), "on");
-    } else if (is(keyword, "extratics")) {
-        tics_ = true;
-    } else if (is(keyword, "noTics")) {
-        tics_ = false;
+    } else if (is(keyword, "extratics") || is(keyword, "noTics")) {
+        tics_ = is(keyword, "extratics");
+        if (widget_) widget_->doSliderTics(tics_);
     } else if (is(keyword, "logDevice")) {
         logarithmic_ = true;
         if (Slider* m = slider()) m->isLogarithmic(true);
         if (widget_) widget_->isLogarithmic(true);
     } else if (is(keyword, "labelSpacing")) {
         labelSpacing_ = reader->nextInt16();
+        if (widget_) widget_->userSpacing(labelSpacing_);
     } else {
         super::getFrom(keyword, reader);
     }

@@ -3,7 +3,8 @@
 // The open view of the Slider: the slider widget over the whole view, showing the
 // object's Int32 or Real value between the object's limits. A drag stores the value and
 // runs the object as an entry into a Constant does; limits edited on the widget become
-// the object's. The view keeps its orientation and its scale settings in the program.
+// the object's. The view keeps its orientation and its scale settings in the program;
+// the read-out is always shown (its brief mode is kept, not applied).
 
 #include "editor/ptabvg.h"
 
@@ -21,6 +22,7 @@ public:
     Slider* slider() const;
     RealSlider* sliderWidget() const { return widget_; }
     bool isVertical() const { return vertical_; }
+    bool showsTics() const { return tics_; }
     PSlider* makeVertical();
     PSlider* makeHorizontal();
     // The widget's notice: 12 the operator set the value, 13 the limits.

@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/ticmarks.h"
 #include "values/longint.h"
 #include "values/real.h"
 
@@ -55,6 +56,11 @@ Object* RealSlider::initialize() {
     digital_->dependentMessage(this, Selector("setValue"));
     digital_->centerJustify();
     for (View* v : parts()) v->font(font_);
+    tics_ = TicMarks::new_();
+    tics_->setFont(font_);
+    // The limit labels stand at the ends already.
+    tics_->drawTicMarks(false)->labelMaxMin(false);
+    tics_->setUserLabelSpacing(2);
     makeVertical();
     return this;
 }
@@ -65,6 +71,8 @@ Object* RealSlider::free() {
     if (dragging_ && currentDispDriver && currentDispDriver->getMouseFocus() == this)
         currentDispDriver->setMouseFocus(nullptr);
     if (zero_ && !zeroShown_) zero_->free();
+    if (tics_) tics_->free();
+    tics_ = nullptr;
     while (subViews() && subViews()->size() > 0) {
         auto* v = static_cast<View*>(subViews()->at(subViews()->size() - 1));
         v->removeFromSuperView();
@@ -196,6 +204,23 @@ void RealSlider::tellDependent(int code) {
 
 // ---- Looks
 
+bool RealSlider::doSliderTics() const { return tics_->drawingTicMarks(); }
+
+RealSlider* RealSlider::doSliderTics(bool flag) {
+    flag ? tics_->drawTicMarks(true)->drawTicLabels(true) : tics_->drawTicMarks(false);
+    organizeContents();
+    repaint();
+    return this;
+}
+
+std::int16_t RealSlider::userSpacing() const { return tics_->getUserLabelSpacing(); }
+
+RealSlider* RealSlider::userSpacing(std::int16_t mode) {
+    tics_->setUserLabelSpacing(mode);
+    repaint();
+    return this;
+}
+
 RealSlider* RealSlider::makeVertical() {
     vertical_ = true;
     minText_->rightJustify();
@@ -237,6 +262,7 @@ View* RealSlider::foregroundColorIndex(ColorIndex c) {
 
 View* RealSlider::font(FontIndex f) {
     font_ = f;
+    tics_->setFont(f);
     for (View* v : parts())
         if (v) v->font(f);
     return this;

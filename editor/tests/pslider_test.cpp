@@ -87,7 +87,7 @@ TEST_F(PSliderTest, LimitsFollowTheWidgetAndTheInputs) {
     EXPECT_EQ(w->upperLimit(), 80);
 }
 
-// The orientation is kept in the view's block and read back.
+// The orientation and the tick marks are kept in the view's block and read back.
 TEST_F(PSliderTest, TheOrientationIsSavedAndRead) {
     v->makeHorizontal();
     Owned<MemStream> out(MemStream::new_());
@@ -98,6 +98,10 @@ TEST_F(PSliderTest, TheOrientationIsSavedAndRead) {
     v->getFrom(in.get());
     EXPECT_TRUE(v->isVertical());
     EXPECT_TRUE(v->sliderWidget()->isVertical());
+    EXPECT_TRUE(v->sliderWidget()->doSliderTics());
+    Owned<MemStream> again(MemStream::new_());
+    v->saveToLevel(again.get(), 1);
+    EXPECT_NE(std::string(again->readBuffer()).find("(extratics)"), std::string::npos) << again->readBuffer();
 }
 
 }  // namespace

@@ -115,15 +115,20 @@ TEST_F(OpenViewPictures, TheRecordConstantShowsOneRecordWithItsSteps) {
     expectPicture(m.get(), v.get(), v->defaultExtent() + PackedPoint(20, 0), "recconstarray.png");
 }
 
-// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
+// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels, or a scale
+// of tick marks and labels beside the track and a narrower thumb.
 TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
     ASSERT_NE(driver, nullptr);
     struct Case {
         bool vertical;
+        bool tics;
         PackedPoint extent;
         const char* file;
     };
-    for (const Case& c : {Case{true, {90, 220}, "slidervertical.png"}, Case{false, {240, 90}, "sliderhorizontal.png"}}) {
+    for (const Case& c : {Case{true, false, {90, 220}, "slidervertical.png"},
+                          Case{false, false, {240, 90}, "sliderhorizontal.png"},
+                          Case{true, true, {90, 220}, "sliderverticaltics.png"},
+                          Case{false, true, {240, 90}, "sliderhorizontaltics.png"}}) {
         Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(0));
         Owned<RealSlider> slider(RealSlider::new_());
         slider->backgroundColorIndex(driver->allocColorByName("Object"));
@@ -131,6 +136,7 @@ TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
         slider->model(value.get());
         slider->lowerLimit(-1)->upperLimit(1);
         if (!c.vertical) slider->makeHorizontal();
+        slider->doSliderTics(c.tics);
         slider->realValue(0.5);
         slider->outsideOrigin({0, 0});
         slider->outsideExtent(c.extent);
