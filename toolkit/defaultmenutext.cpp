@@ -895,7 +895,7 @@ const char defaultMenuText[] = R"menu((&File
         (interface
           (output 1 (name "Int32") (optional no) (type data)))
         (implementation (value Int32 (values range 0 100) (datum 0)) (detents 1) (initValue Int32 (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (extratics)) (active detail)))
     )
     ("&Real Slider" [visibleWhen isLoadable] [desc "Lets the user set a real number with a slider"]
       createObject: `(component 0 "Slider"
@@ -903,7 +903,7 @@ const char defaultMenuText[] = R"menu((&File
         (interface
           (output 1 (name "Real") (optional no) (type data)))
         (implementation (value Real (values range 0 1) (datum 0)) (detents 0.001) (initValue Real (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (extratics)) (active detail)))
     )
     ("Integer &Knob" [visibleWhen isLoadable] [desc "Lets the user set an integer with a knob"]
       createObject: `(component 0 "Knob"
