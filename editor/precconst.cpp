@@ -97,29 +97,27 @@ MenuView* PRecConst::defaultMenu() {
     return menu;
 }
 
-PRecConst* PRecConst::addRecord() {
+// The records after n move up by one, which leaves record n twice in a row; the view
+// shows the second.
+void PRecConst::duplicateRecordAt(bool atShown) {
     RecConst* m = recConst();
     Container* value = m ? m->dataContainer() : nullptr;
-    if (!value) return this;
+    if (!value) return;
     const std::int32_t count = value->curNumElements();
+    const std::int32_t n = atShown ? recordView_->indexFieldValue() : count - 1;
     value->curNumElements(count + 1);
-    value->scalarValueAtOffset(value->scalarValueAtOffset(count - 1), count);
-    recordView_->indexFieldValue(count);
+    for (std::int32_t k = count; k > n; --k) value->scalarValueAtOffset(value->scalarValueAtOffset(k - 1), k);
+    recordView_->indexFieldValue(n + 1);
     m->changed(Change::configuration);
+}
+
+PRecConst* PRecConst::addRecord() {
+    duplicateRecordAt(false);
     return this;
 }
 
-// The records from the one shown on move up by one, which leaves it twice in a row.
 PRecConst* PRecConst::insertRecord() {
-    RecConst* m = recConst();
-    Container* value = m ? m->dataContainer() : nullptr;
-    if (!value) return this;
-    const std::int32_t shown = recordView_->indexFieldValue();
-    const std::int32_t count = value->curNumElements();
-    value->curNumElements(count + 1);
-    for (std::int32_t k = count; k > shown; --k) value->scalarValueAtOffset(value->scalarValueAtOffset(k - 1), k);
-    recordView_->indexFieldValue(shown + 1);
-    m->changed(Change::configuration);
+    duplicateRecordAt(true);
     return this;
 }
 

@@ -46,6 +46,8 @@ public:
 
 private:
     void bindEditor();
+    // Add Record copies the last record, Insert Record the one shown.
+    void duplicateRecordAt(bool atShown);
     void getFormattersFrom(Stream* reader);
 
     RecView* recordView_ = nullptr;
