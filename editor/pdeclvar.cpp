@@ -128,6 +128,9 @@ PDeclVar* PDeclVar::updateFromRecord(int code) {
 
 // ---- Showing the settings
 
+// As much as the rows and the record's names take.
+PackedPoint PDeclVar::defaultExtent() { return ViewGroup::defaultExtent(); }
+
 // The record is about to go: the editor lets go of it at once, and the view shows the
 // settings again only once the new value is there.
 void PDeclVar::updateBecauseChangedAt(Object* sender, Change change, int index) {
@@ -182,7 +185,7 @@ void PDeclVar::refresh() {
         foregroundColorIndex(foregroundColorIndex());
         font(font());
         createFieldList();
-        if (superView()) extent(defaultExtent());
+        if (superView()) resize(defaultExtent());
     }
     repaint();
 }

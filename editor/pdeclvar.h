@@ -32,6 +32,7 @@ public:
     PDeclVar* typeChosen(Object* value);
     PDeclVar* numDimsChosen(Object* value);
     PDeclVar* updateFromRecord(int code);
+    PackedPoint defaultExtent() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
 protected:

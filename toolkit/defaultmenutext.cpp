@@ -1014,7 +1014,7 @@ const char defaultMenuText[] = R"menu((&File
     ("Declare &Variable" [visibleWhen isLoadable] [desc "Declares a variable with its type"]
       createObject: `(component 0 "DeclVar"
         (implementation (value Real (datum 0)) (noname))
-        (views (icon) (detail) (active icon)))
+        (views (icon) (detail) (active detail)))
     )
   )
   [separator]
