@@ -6,6 +6,7 @@
 
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/ptabvg.h"
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "model/outputterm.h"
@@ -99,11 +100,22 @@ MenuView* DevCarrier::defaultMenu() {
     if (addItems) text += addTerminalItems(m && m->isUserFunction());
     if (!m || m->wantDeleteTerminalMenuSelection()) text += deleteTerminalItems;
     text += ownMenuItems();
-    if (!m || m->wantCutMenuSelection()) text += cutItems;
     MenuView* menu = MenuView::new_();
     menu->receiver(this);
     menu->readFromString(text.c_str());
     menu->title(m ? m->defaultName() : "");
+    // The open view's own entries send to the view.
+    if (auto* client = dynamic_cast<PTabVG*>(clientView()))
+        if (Owned<MenuView> own(client->defaultMenu()); own && own->size() > 0) {
+            if (addItems) menu->addSeparator();
+            menu->appendMenu(own.get());
+        }
+    if (!m || m->wantCutMenuSelection()) {
+        Owned<MenuView> cut(MenuView::new_());
+        cut->receiver(this);
+        cut->readFromString(cutItems);
+        menu->appendMenu(cut.get());
+    }
     return menu;
 }
 

@@ -15,6 +15,7 @@ namespace qel {
 class ExecutionVG;
 class Formatter;
 class InitVG;
+class MenuView;
 class NPortDevice;
 class NumFormatVG;
 class PropDlg;
@@ -67,6 +68,9 @@ public:
     // cleared, a constant's initial value), and the constants' "Execution" group.
     InitVG* initGroup() const { return initGroup_; }
     ExecutionVG* executionGroup() const { return executionGroup_; }
+
+    // The view's own entries of the object menu, the caller's to free; nil for none.
+    virtual MenuView* defaultMenu() { return nullptr; }
 
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }

@@ -9,6 +9,8 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/ticmarks.h"
+#include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
@@ -54,6 +56,11 @@ Object* RealSlider::initialize() {
     digital_->dependentMessage(this, Selector("setValue"));
     digital_->centerJustify();
     for (View* v : parts()) v->font(font_);
+    tics_ = TicMarks::new_();
+    tics_->setFont(font_);
+    // The limit labels stand at the ends already.
+    tics_->drawTicMarks(false)->labelMaxMin(false);
+    tics_->setUserLabelSpacing(2);
     makeVertical();
     return this;
 }
@@ -64,6 +71,8 @@ Object* RealSlider::free() {
     if (dragging_ && currentDispDriver && currentDispDriver->getMouseFocus() == this)
         currentDispDriver->setMouseFocus(nullptr);
     if (zero_ && !zeroShown_) zero_->free();
+    if (tics_) tics_->free();
+    tics_ = nullptr;
     while (subViews() && subViews()->size() > 0) {
         auto* v = static_cast<View*>(subViews()->at(subViews()->size() - 1));
         v->removeFromSuperView();
@@ -79,7 +88,7 @@ std::array<View*, 4> RealSlider::parts() const { return {minText_, maxText_, zer
 // ---- Value and limits
 
 double RealSlider::realValue() const {
-    auto* value = dynamic_cast<Real*>(model());
+    auto* value = dynamic_cast<Container*>(model());
     return value ? value->realValue() : 0.0;
 }
 
@@ -112,11 +121,16 @@ RealSlider* RealSlider::realValue(double v) {
     return storeValue(v);
 }
 
+// An Int32 value takes the nearest whole number.
 RealSlider* RealSlider::storeValue(double v) {
-    if (auto* value = dynamic_cast<Real*>(model())) {
-        value->realValue(v);
-        value->changed(Change::any);
-    }
+    auto* value = dynamic_cast<Container*>(model());
+    if (auto* real = dynamic_cast<Real*>(value))
+        real->realValue(v);
+    else if (auto* whole = dynamic_cast<LongInt*>(value))
+        whole->longValue(static_cast<std::int32_t>(std::lround(std::clamp(v, -2147483648.0, 2147483647.0))));
+    else
+        return this;
+    value->changed(Change::any);
     return this;
 }
 
@@ -190,6 +204,23 @@ void RealSlider::tellDependent(int code) {
 
 // ---- Looks
 
+bool RealSlider::doSliderTics() const { return tics_->drawingTicMarks(); }
+
+RealSlider* RealSlider::doSliderTics(bool flag) {
+    flag ? tics_->drawTicMarks(true)->drawTicLabels(true) : tics_->drawTicMarks(false);
+    organizeContents();
+    repaint();
+    return this;
+}
+
+std::int16_t RealSlider::userSpacing() const { return tics_->getUserLabelSpacing(); }
+
+RealSlider* RealSlider::userSpacing(std::int16_t mode) {
+    tics_->setUserLabelSpacing(mode);
+    repaint();
+    return this;
+}
+
 RealSlider* RealSlider::makeVertical() {
     vertical_ = true;
     minText_->rightJustify();
@@ -208,7 +239,7 @@ RealSlider* RealSlider::makeHorizontal() {
 View* RealSlider::model(Object* m) {
     View::model(m);
     digital_->model(m);
-    auto* value = dynamic_cast<Real*>(m);
+    auto* value = dynamic_cast<Container*>(m);
     const double v = value ? value->realValue() : 0.0;
     minText_->privateModel(realOf(v));
     maxText_->privateModel(realOf(v));
@@ -231,6 +262,7 @@ View* RealSlider::foregroundColorIndex(ColorIndex c) {
 
 View* RealSlider::font(FontIndex f) {
     font_ = f;
+    tics_->setFont(f);
     for (View* v : parts())
         if (v) v->font(f);
     return this;

@@ -18,6 +18,7 @@ namespace qel {
 class CXField;
 class GenField;
 class Real;
+class TicMarks;
 
 class RealSlider : public View3d {
     QEL_CLASS(RealSlider, View3d)
@@ -53,6 +54,14 @@ public:
     CXField* maxText() const { return maxText_; }
     CXField* digitalView() const { return digital_; }
     GenField* zeroLabel() const { return zero_; }
+    // A scale of tick marks and labels beside the track in place of the end marks; the
+    // thumb is drawn narrower to leave it room.
+    bool doSliderTics() const;
+    RealSlider* doSliderTics(bool flag);
+    RealSlider* toggleSliderTics() { return doSliderTics(!doSliderTics()); }
+    std::int16_t userSpacing() const;
+    RealSlider* userSpacing(std::int16_t mode);
+    TicMarks* ticMarks() const { return tics_; }
     RealSlider* makeVertical();
     RealSlider* makeHorizontal();
     bool isVertical() const { return vertical_; }
@@ -88,6 +97,7 @@ public:
     static constexpr int inset = 14;
     static constexpr int thumbLong = 31;
     static constexpr int thumbShort = 16;
+    static constexpr int thumbNarrow = 21;
     static constexpr int hotBand = 100;
     static constexpr int offTrack = 32767;
 
@@ -105,6 +115,7 @@ private:
     CXField* maxText_ = nullptr;
     GenField* zero_ = nullptr;
     CXField* digital_ = nullptr;
+    TicMarks* tics_ = nullptr;
     Object* dependent_ = nullptr;
     Selector message_ = Selector(0);
     PackedPoint thumb_;

@@ -7,6 +7,8 @@
 #include "editor/realslider.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/ticmarks.h"
+#include "values/container.h"
 #include "values/real.h"
 
 namespace qel {
@@ -45,6 +47,11 @@ void RealSlider::organizeContents() {
     PackedPoint maxExt = maxText_->defaultExtent(), minExt = minText_->defaultExtent();
     const PackedPoint zeroExt = zero_->defaultExtent();
     bool zeroShown = false;
+    auto* whole = dynamic_cast<Container*>(model());
+    tics_->doIntTics(whole && whole->isLongInt());
+    tics_->doVerticalTics(vertical_);
+    tics_->doLogTicMarks(logarithmic_);
+    tics_->setLowerLimit(lowerLimit())->setUpperLimit(upperLimit());
     if (vertical_) {
         digital_->outsideExtent({e.x(), rd.y()});
         digital_->outsideOrigin(o);
@@ -78,6 +85,8 @@ void RealSlider::organizeContents() {
         zero_->outsideOrigin({o.x() + 12 + p0 - zeroExt.x() / 2, bottom - 42 - zeroExt.y()});
         zeroShown = p0 != offTrack && zero_->outsideTop() > digital_->outsideBottom();
     }
+    // The scale labels zero itself.
+    zeroShown = zeroShown && !doSliderTics();
     if (zeroShown && !zeroShown_) zero_->attachTo(this);
     if (!zeroShown && zeroShown_) zero_->removeFromSuperView();
     zeroShown_ = zeroShown;
@@ -105,9 +114,11 @@ bool RealSlider::zeroBetweenLabels() const { return zeroShown_; }
 void RealSlider::displayView(DispDriver& d, Region* clip) {
     d.setClipRegion(clip);
     const PackedPoint o = origin(), e = extent();
-    const PackedPoint S = vertical_ ? PackedPoint(thumbLong, thumbShort) : PackedPoint(thumbShort, thumbLong);
+    const bool tics = doSliderTics();
+    const int along = tics ? thumbNarrow : thumbLong;
+    const PackedPoint S = vertical_ ? PackedPoint(along, thumbShort) : PackedPoint(thumbShort, along);
     const int p0 = pixelOffsetOf(0.0);
-    PackedPoint channelAt, channelSize;
+    PackedPoint channelAt, channelSize, T = o + thumb_;
     if (vertical_) {
         const int base = readOutHeight() ? digital_->outsideBottom() : o.y();
         const int trackTop = base + inset, trackBottom = o.y() + e.y() - 15;
@@ -115,20 +126,29 @@ void RealSlider::displayView(DispDriver& d, Region* clip) {
         const int lineX = o.x() + e.x() - S.x() / 2 - 8;
         channelAt = {lineX, trackTop}, channelSize = {6, len};
         auto mark = [&](int y) { d.drawLineFromToColorIndexLineTypeRule({lineX - 6, y}, {lineX - 6 - endMark, y}, foreground_, 1, rulePlain); };
-        mark(trackTop);
-        mark(trackBottom);
-        if (zeroBetweenLabels()) mark(trackTop + p0);
+        if (tics) {
+            T = T + PackedPoint(10, 0);
+            tics_->drawTicMarksAt(d, {1, trackTop - o.y()}, {lineX - o.x() - 4, len - 1}, o, foreground_, clip);
+        } else {
+            mark(trackTop);
+            mark(trackBottom);
+            if (zeroBetweenLabels()) mark(trackTop + p0);
+        }
     } else {
         const int trackLeft = o.x() + inset, trackRight = o.x() + e.x() - 15;
         const int len = trackRight - trackLeft + 1;
         const int lineY = o.y() + e.y() - S.y() / 2 - 8;
         channelAt = {trackLeft, lineY}, channelSize = {len, 6};
         auto mark = [&](int x) { d.drawLineFromToColorIndexLineTypeRule({x, lineY - 6}, {x, lineY - 6 - endMark}, foreground_, 1, rulePlain); };
-        mark(trackRight);
-        mark(trackLeft);
-        if (zeroBetweenLabels()) mark(trackLeft + p0);
+        if (tics) {
+            T = T + PackedPoint(0, 10);
+            tics_->drawTicMarksAt(d, {trackLeft - o.x(), 1}, {len - 1, lineY - o.y() - 4}, o, foreground_, clip);
+        } else {
+            mark(trackRight);
+            mark(trackLeft);
+            if (zeroBetweenLabels()) mark(trackLeft + p0);
+        }
     }
-    const PackedPoint T = o + thumb_;
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(channelAt - PackedPoint(2, 2), channelSize + PackedPoint(4, 4),
                                                                           shadowColorIndex(), black(), backgroundColorIndex(),
                                                                           highlightColorIndex());

@@ -39,6 +39,19 @@ constexpr int notWhileRunning = 900;
 // The frame's own block for the views a menu text names: its open view, with its pins
 // shown when the text says so, when the text makes "detail" the active view and the
 // kind has such a view; else its icon.
+// What the menu's "(detail ...)" entry holds beyond its key: the open view's settings.
+std::string detailSettings(const std::string& views) {
+    const std::size_t at = views.find("(detail");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + 7;
+    int depth = 1;
+    for (std::size_t i = from; i < views.size(); ++i) {
+        if (views[i] == '(') ++depth;
+        if (views[i] == ')' && --depth == 0) return views.substr(from, i - from);
+    }
+    return {};
+}
+
 std::string frameBlockFor(NPortDevice* object) {
     const int kind = object->devTypeIndex();
     const bool hasOpen =
@@ -47,7 +60,7 @@ std::string frameBlockFor(NPortDevice* object) {
         if (block.key != "views" || !hasOpen) continue;
         if (block.inside.find("(active detail)") == std::string::npos) continue;
         const bool pins = block.inside.find("(terminals on)") != std::string::npos;
-        return std::string("(active open)\n(open)\n") + (pins ? "(terminals on)\n" : "");
+        return "(active open)\n(open" + detailSettings(block.inside) + ")\n" + (pins ? "(terminals on)\n" : "");
     }
     return "(active icon)\n(icon)\n";
 }

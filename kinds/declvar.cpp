@@ -1,5 +1,8 @@
 #include "kinds/declvar.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "expr/symbolicexpr.h"
 #include "model/context.h"
 #include "model/declglobs.h"
@@ -16,6 +19,8 @@
 #include "runtime/stream.h"
 #include "runtime/typedprops.h"
 #include "values/container.h"
+#include "values/enum.h"
+#include "values/record.h"
 
 namespace qel {
 
@@ -204,6 +209,67 @@ DeclVar* DeclVar::globalNameStr(const char* text) {
             propagateError();
         });
     setTitle(("Declare " + name_).c_str());
+    return this;
+}
+
+namespace {
+
+// The dimensions a template of type t may have: n when allowed, else the type's own,
+// or fallback where two are allowed.
+std::int16_t allowedNumDims(std::int16_t t, std::int16_t n, std::int16_t fallback) {
+    if (t == EVAL_ENUM || t == EVAL_OBJECT) return 0;
+    if (t == EVAL_WAVEFORM || t == EVAL_SPECTRUM) return 1;
+    if (t == EVAL_COORD || t == EVAL_RECORD) return n == 0 || n == 1 ? n : fallback;
+    return std::clamp<std::int16_t>(n, 0, 10);
+}
+
+void shapeAs(Container* value, std::int16_t n) {
+    value->numDims(n);
+    if (n == 0) return;
+    std::vector<std::int32_t> ones(static_cast<std::size_t>(n), 1);
+    value->dimSizes(ones.data());
+}
+
+}  // namespace
+
+template <class F>
+void DeclVar::redeclare(F change) {
+    const bool was = declared_;
+    undeclare();
+    change();
+    if (was) {
+        const Store store = storeFor(scope_);
+        declareIn(store);
+        if (!isRunning()) store.uncompile();
+    }
+    changed(Change::configuration);
+}
+
+DeclVar* DeclVar::changeType(std::int16_t evaltype) {
+    if (value_ && value_->evaltype() == evaltype) return this;
+    Owned<Container> fresh(Container::ofType(evaltype));
+    if (!fresh) return this;
+    if (evaltype == EVAL_RECORD) {
+        Owned<Container> real(Container::ofType(EVAL_REAL));
+        static_cast<Record*>(fresh.get())->addFieldNamed(real.get(), "field1");
+    }
+    if (evaltype == EVAL_ENUM) static_cast<Enum*>(fresh.get())->addEnumStr("JUNK");
+    shapeAs(fresh.get(), allowedNumDims(evaltype, value_ ? value_->numDims() : 0, 0));
+    fresh->name(name_.c_str());
+    if (value_ && (value_->isRecord() || value_->isComObject())) changed(Change::cleared);
+    redeclare([&] {
+        if (value_) value_->free();
+        value_ = fresh.release();
+    });
+    return this;
+}
+
+DeclVar* DeclVar::changeNumDims(std::int16_t n) {
+    if (!value_) return this;
+    n = allowedNumDims(value_->evaltype(), n, 1);
+    if (n == value_->numDims()) return this;
+    if (value_->isRecord()) changed(Change::cleared);
+    redeclare([&] { shapeAs(value_, n); });
     return this;
 }
 

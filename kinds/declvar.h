@@ -41,6 +41,13 @@ public:
     // made again under it (622 for an invalid name, the old one then kept).
     DeclVar* globalNameStr(const char* text);
 
+    // A new template of another type (a Record with the Real field "field1", an Enum
+    // with the member "JUNK"), or the template with n dimensions of size 1; each type
+    // keeps to the dimensions it allows. The variable is declared again with it, and
+    // the views hear of the new configuration.
+    DeclVar* changeType(std::int16_t evaltype);
+    DeclVar* changeNumDims(std::int16_t n);
+
     // Declares or removes the declaration as the object is placed, moved or removed; a
     // Global one stays while the object only moves.
     using NPortDevice::context;
@@ -59,6 +66,9 @@ private:
     // Declares as placing does: a name taken gives the next free one.
     void declareRenamingOnClash();
     void named(const char* text);
+    // Runs change between taking the declaration away and making it again.
+    template <class F>
+    void redeclare(F change);
 
     Container* value_ = nullptr;
     std::int32_t scope_ = globalScope;

@@ -59,6 +59,7 @@
 #include "kinds/rtclock.h"
 #include "kinds/samplehold.h"
 #include "kinds/setvalue.h"
+#include "kinds/slider.h"
 #include "kinds/shiftreg.h"
 #include "kinds/slidingcoll.h"
 #include "kinds/signalbuild.h"

@@ -898,7 +898,7 @@ const char defaultMenuText[] = R"menu((&File
         (interface
           (output 1 (name "Int32") (optional no) (type data)))
         (implementation (value Int32 (values range 0 100) (datum 0)) (detents 1) (initValue Int32 (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (extratics)) (active detail)))
     )
     ("&Real Slider" [visibleWhen isLoadable] [desc "Lets the user set a real number with a slider"]
       createObject: `(component 0 "Slider"
@@ -906,7 +906,7 @@ const char defaultMenuText[] = R"menu((&File
         (interface
           (output 1 (name "Real") (optional no) (type data)))
         (implementation (value Real (values range 0 1) (datum 0)) (detents 0.001) (initValue Real (datum 0)))
-        (views (icon) (detail) (active detail)))
+        (views (icon) (detail (extratics)) (active detail)))
     )
     ("Integer &Knob" [visibleWhen isLoadable] [desc "Lets the user set an integer with a knob"]
       createObject: `(component 0 "Knob"
@@ -991,7 +991,9 @@ const char defaultMenuText[] = R"menu((&File
         (name "Record")
         (interface
           (output 1 (name "Record") (optional no) (type data)))
-        (implementation (value Record (fields (A Text (datum "Text field")) (B Real (datum 1.25)))))
+        (implementation (value Record
+          (schema (numFields 2) (fieldName "A" (type Text)) (fieldName "B" (type Real)))
+          (data (record ("A" "Text field") ("B" 1.25)))))
         (views (icon) (detail) (active detail)))
     )
   )
@@ -1015,7 +1017,7 @@ const char defaultMenuText[] = R"menu((&File
     ("Declare &Variable" [visibleWhen isLoadable] [desc "Declares a variable with its type"]
       createObject: `(component 0 "DeclVar"
         (implementation (value Real (datum 0)) (noname))
-        (views (icon) (detail) (active icon)))
+        (views (icon) (detail) (active detail)))
     )
   )
   [separator]

@@ -165,6 +165,8 @@ const std::map<std::string, Names>& keysOfKinds() {
          {"autoTimeout", "timeout", "popupTitle", "showTitle", "position", "size", "multipleSelection", "okText",
           "cancelText", "selectAllText", "clearAllText", "maxItemsDisplayed"}},
         {"PNPTRANS", with(transactions, {"parmInfo"})},
+        {"SLIDER", with(constantProperties, {"range", "detents"})},
+        {"KNOB", with(constantProperties, {"range", "detents"})},
     };
     return keys;
 }

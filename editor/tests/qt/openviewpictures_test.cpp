@@ -4,6 +4,8 @@
 #include "editor/kindvalueviews.h"
 #include "editor/pconstant.h"
 #include "editor/pformula.h"
+#include "editor/precconst.h"
+#include "editor/recview.h"
 #include "editor/realslider.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "expr/symbolicexpr.h"
@@ -12,11 +14,13 @@
 #include "kinds/forcount.h"
 #include "kinds/formula.h"
 #include "kinds/ifelse.h"
+#include "kinds/recconst.h"
 #include "model/outputterm.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tests/qt/screenfixture.h"
 #include "values/real.h"
+#include "values/record.h"
 #include "values/tests/mathtesting.h"
 #include "values/tests/valuetesting.h"
 
@@ -90,15 +94,41 @@ TEST_F(OpenViewPictures, IfThenElseShowsEachConditionOverElse) {
     expectPicture(m.get(), v.get(), {120, 70}, "ifelseview.png");
 }
 
-// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels.
+// Three records of a Real, a Text and an Int32 array field, the second on view: the
+// index row, the field table and the steps, all four enabled.
+TEST_F(OpenViewPictures, TheRecordConstantShowsOneRecordWithItsSteps) {
+    ASSERT_NE(driver, nullptr);
+    const char* names[] = {"gain", "name", "codes"};
+    const double gains[] = {0.5, 1.5, 2.5};
+    const char* texts[] = {"low", "mid", "high"};
+    Owned<Container> gain(wrap(qdcCreateDouble1DArray(3, gains)));
+    Owned<Container> name(wrap(qdcCreateString1DArray(3, texts)));
+    Owned<Container> codes(longArray({1, 2, 3, 4, 5, 6}));
+    codes->numDims(2)->curNumElements(3, 2);
+    Container* values[] = {gain.get(), name.get(), codes.get()};
+    Owned<RecConst> m(static_cast<RecConst*>(RecConst::new_()));
+    m->addOutput()->name("Record");
+    m->dataContainer(Record::buildRecordArray(3, values, names));
+    Owned<PRecConst> v(static_cast<PRecConst*>(PRecConst::new_()));
+    v->model(m.get());
+    v->recordView()->indexFieldValue(1)->updateContents();
+    expectPicture(m.get(), v.get(), v->defaultExtent() + PackedPoint(20, 0), "recconstarray.png");
+}
+
+// Range -1 to 1 at 0.5: the zero label and its mark between the limit labels, or a scale
+// of tick marks and labels beside the track and a narrower thumb.
 TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
     ASSERT_NE(driver, nullptr);
     struct Case {
         bool vertical;
+        bool tics;
         PackedPoint extent;
         const char* file;
     };
-    for (const Case& c : {Case{true, {90, 220}, "slidervertical.png"}, Case{false, {240, 90}, "sliderhorizontal.png"}}) {
+    for (const Case& c : {Case{true, false, {90, 220}, "slidervertical.png"},
+                          Case{false, false, {240, 90}, "sliderhorizontal.png"},
+                          Case{true, true, {90, 220}, "sliderverticaltics.png"},
+                          Case{false, true, {240, 90}, "sliderhorizontaltics.png"}}) {
         Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(0));
         Owned<RealSlider> slider(RealSlider::new_());
         slider->backgroundColorIndex(driver->allocColorByName("Object"));
@@ -106,6 +136,7 @@ TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
         slider->model(value.get());
         slider->lowerLimit(-1)->upperLimit(1);
         if (!c.vertical) slider->makeHorizontal();
+        slider->doSliderTics(c.tics);
         slider->realValue(0.5);
         slider->outsideOrigin({0, 0});
         slider->outsideExtent(c.extent);

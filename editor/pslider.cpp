@@ -1,0 +1,179 @@
+#include "editor/pslider.h"
+
+#include <cstring>
+
+#include "editor/cxfield.h"
+#include "editor/realslider.h"
+#include "kinds/slider.h"
+#include "model/inputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/stream.h"
+#include "values/container.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PSlider, nullptr, QEL_METHOD("updateFromSlider::", &PSlider::updateFromSlider));
+
+namespace {
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+Object* PSlider::initialize() {
+    super::initialize();
+    doLayout(false);
+    edgeTopBottomLeftRight(0, 0, 0, 0);
+    return this;
+}
+
+// Sub-views are not copied with a view: the copy makes its widget when it shows.
+Object* PSlider::copy() const {
+    auto* twin = static_cast<PSlider*>(super::copy());
+    twin->widget_ = nullptr;
+    if (twin->model()) twin->showValue();
+    return twin;
+}
+
+Slider* PSlider::slider() const { return dynamic_cast<Slider*>(device()); }
+
+PSlider* PSlider::makeVertical() {
+    vertical_ = true;
+    orient();
+    return this;
+}
+
+PSlider* PSlider::makeHorizontal() {
+    vertical_ = false;
+    orient();
+    return this;
+}
+
+void PSlider::orient() {
+    if (!widget_) return;
+    vertical_ ? widget_->makeVertical() : widget_->makeHorizontal();
+    // The keyboard order follows the parts' places.
+    CXField* const vertical[] = {widget_->digitalView(), widget_->maxText(), widget_->minText()};
+    CXField* const horizontal[] = {widget_->minText(), widget_->digitalView(), widget_->maxText()};
+    for (CXField* f : vertical) removeField(f);
+    for (CXField* f : vertical_ ? vertical : horizontal) addField(f);
+    if (superView()) extent(extent());
+}
+
+// The widget is made when the value first shows; an Int32 and a Real share it.
+void PSlider::showValue() {
+    Slider* m = slider();
+    Container* value = m ? m->dataContainer() : nullptr;
+    if (!value) return;
+    if (!value->isReal() && !value->isLongInt()) errorNumberWithStr(999, "invalid model type");
+    if (!widget_) {
+        widget_ = static_cast<RealSlider*>(RealSlider::new_());
+        widget_->borderWidth(0);
+        widget_->attachTo(this);
+        widget_->backgroundColorIndex(backgroundColorIndex());
+        widget_->foregroundColorIndex(foregroundColorIndex());
+        widget_->font(font());
+        widget_->dependentMessage(this, Selector("updateFromSlider::"));
+        orient();
+    }
+    if (widget_->model() != value) widget_->model(value);
+    widget_->isLogarithmic(logarithmic_);
+    widget_->doSliderTics(tics_);
+    widget_->userSpacing(labelSpacing_);
+    takeLimits();
+    if (m->inputTagged("MaxValue")) widget_->maxText()->disableEditing();
+    if (m->inputTagged("MinValue")) widget_->minText()->disableEditing();
+    if (m->inputTagged("Detents")) m->disableDetent();
+    if (superView()) extent(extent());
+}
+
+void PSlider::takeLimits() {
+    Slider* m = slider();
+    if (!widget_ || !m) return;
+    double detent = 0;
+    static_cast<const Slider*>(m)->detentSize(&detent);
+    widget_->lowerLimit(m->lowerLimit());
+    widget_->upperLimit(m->upperLimit());
+    widget_->detentSize(detent);
+    widget_->repaint();
+}
+
+PSlider* PSlider::updateFromSlider(int code, int) {
+    Slider* m = slider();
+    if (!m) return this;
+    if (code == 12) {
+        m->setModifiedIfNotInitialized();
+        m->autoTrigger();
+    } else if (code == 13) {
+        m->lowerLimit(widget_->lowerLimit());
+        m->upperLimit(widget_->upperLimit());
+        m->setModified();
+    }
+    return this;
+}
+
+Rectangle* PSlider::extent(PackedPoint e) {
+    Rectangle* r = super::extent(e);
+    if (widget_) {
+        widget_->outsideOrigin({0, 0});
+        widget_->outsideExtent(extent());
+    }
+    return r;
+}
+
+PackedPoint PSlider::defaultExtent() {
+    const PackedPoint own = super::defaultExtent();
+    return widget_ ? own + widget_->defaultExtent() : own;
+}
+
+View* PSlider::enableEditing() {
+    if (widget_) widget_->enableEditing();
+    return this;
+}
+
+View* PSlider::disableEditing() {
+    if (widget_) widget_->disableEditing();
+    return this;
+}
+
+void PSlider::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    if (sender && sender == model()) {
+        if (change == Change::any || change == Change::value || change == Change::newModel) showValue();
+        if (change == Change::range) takeLimits();
+        if (change == Change::editingOn) enableEditing();
+        if (change == Change::editingOff) disableEditing();
+    }
+    super::updateBecauseChangedAt(sender, change, index);
+}
+
+void PSlider::saveToLevel(Stream* writer, int level) {
+    super::saveToLevel(writer, level);
+    const auto n = static_cast<std::int16_t>(level);
+    writer->atPutNameValue(n, "layout", vertical_ ? "vertical" : "horizontal");
+    writer->atPutNameValue(n, "fastmode", fastMode_ ? "on" : "off");
+    if (tics_) writer->atPutName(n, "extratics")->closeBlock();
+    if (logarithmic_) writer->atPutName(n, "logDevice")->closeBlock();
+    if (labelSpacing_ != 2) writer->atPutNameValue(n, "labelSpacing", std::to_string(labelSpacing_).c_str());
+}
+
+void PSlider::getFrom(const char* keyword, Stream* reader) {
+    if (is(keyword, "layout")) {
+        is(reader->nextArg(), "horizontal") ? makeHorizontal() : makeVertical();
+    } else if (is(keyword, "fastmode")) {
+        fastMode_ = is(reader->nextArg(), "on");
+    } else if (is(keyword, "extratics") || is(keyword, "noTics")) {
+        tics_ = is(keyword, "extratics");
+        if (widget_) widget_->doSliderTics(tics_);
+    } else if (is(keyword, "logDevice")) {
+        logarithmic_ = true;
+        if (Slider* m = slider()) m->isLogarithmic(true);
+        if (widget_) widget_->isLogarithmic(true);
+    } else if (is(keyword, "labelSpacing")) {
+        labelSpacing_ = reader->nextInt16();
+        if (widget_) widget_->userSpacing(labelSpacing_);
+    } else {
+        super::getFrom(keyword, reader);
+    }
+}
+
+}  // namespace qel
