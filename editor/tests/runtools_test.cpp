@@ -10,6 +10,7 @@
 #include "editor/callgraphdlg.h"
 #include "editor/callstackdlg.h"
 #include "editor/callstackrows.h"
+#include "editor/contview.h"
 #include "editor/internalsmenu.h"
 #include "editor/listview.h"
 #include "editor/profilerdlg.h"
@@ -25,15 +26,24 @@
 #include "model/runcontrol.h"
 #include "model/tests/modeltesting.h"
 #include "model/userfunc.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/editview.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
 #include "toolkit/treeview.h"
+#include "toolkit/viewgroup.h"
+#include "values/declsymtab.h"
+#include "values/globalwatch.h"
 #include "values/hal.h"
+#include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 namespace {
@@ -260,8 +270,10 @@ TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
     w->nameField()->insertStr("level");
     w->add();
     w->addName("LEVEL");
-    EXPECT_EQ(w->rowsView()->modelSize(), 1);
-    EXPECT_STREQ(w->rowsView()->lines()->strAt(0), "level:   Undefined");
+    ASSERT_EQ(w->rowCount(), 1);
+    EXPECT_STREQ(w->rowGroup(0)->title(), "level:   Undefined");
+    EXPECT_EQ(w->valueView(0), nullptr) << "no value, no value view";
+    EXPECT_STREQ(w->pauseBox(0)->label(), "Pause after modify");
     running = true;
     modelSession().runState = RunState::Run;
     w->updateForProgramState();
@@ -270,44 +282,125 @@ TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
     w->updateForProgramState();
     EXPECT_TRUE(w->nameField()->editEnabled());
     w->clear();
-    EXPECT_EQ(w->rowsView()->modelSize(), 0);
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(w->fieldVG()->subViews()->size(), 1) << "only the name field is left";
 }
 
-// Each assignment of a watched global reaches the window while it is up. Stopped, the
-// row shows the value at once; while the run goes on the row waits for the tick
-// unless its check mark asks to pause, when the run is paused with the value shown.
-// Closed, the window hears nothing.
-TEST_F(RunToolsTest, AnAssignedGlobalReachesTheWatchWindowWhileItIsUp) {
-    static int pauses = 0;
-    pauses = 0;
-    runToolLinks().pauseProgram = [] { ++pauses; };
+// The text a watch row's value view shows: a cell view's value or elements, a group's
+// parts each in braces after its label.
+std::string shownValue(View* v) {
+    if (auto* cells = dynamic_cast<ContView*>(v)) {
+        const Container* c = cells->container();
+        if (c->numDims() == 0) return c->conciseString();
+        std::string elements;
+        for (std::int32_t i = 0; i < c->size(); ++i)
+            elements += (i ? " " : "") + std::to_string(int(*static_cast<const double*>(c->scalarValueAtOffset(i))));
+        return "[" + elements + "]";
+    }
+    std::string text;
+    for (int i = 0; v && v->subViews() && i < v->subViews()->size(); ++i) {
+        auto* part = static_cast<View*>(v->subViews()->at(i));
+        if (auto* label = dynamic_cast<StringView*>(part))
+            text += label->str();
+        else
+            text += "{" + shownValue(part) + "}";
+    }
+    return text;
+}
+
+// A row shows a scalar, an array and a record each in a view of its own; a record's
+// fields each show their own value, a nested record field by field.
+TEST_F(RunToolsTest, WatchRowsShowRecordsFieldByFieldAndArraysWhole) {
     frame->showWatchWindow();
     WatchDlg* w = frame->runTools()->watch;
-    w->addName("level");
-    const auto assign = [](double v) {
-        Owned<Container> value(realScalar(v));
-        Hal::atGlobalSymbolPutValue("level", value.get());
+    Owned<Container> seven(realScalar(7)), one(realScalar(1)), pair(realArray({2, 3}));
+    Container* innerFields[] = {seven.get()};
+    const char* innerNames[] = {"k"};
+    Owned<Container> inner(Record::buildRecordScalar(1, innerFields, innerNames));
+    Container* fields[] = {one.get(), pair.get(), inner.get()};
+    const char* names[] = {"a", "b", "in"};
+    Owned<Container> rec(Record::buildRecordScalar(3, fields, names));
+    Owned<Container> array(realArray({4, 5, 6}));
+    Hal::atGlobalSymbolPutValue("r", rec.get());
+    Hal::atGlobalSymbolPutValue("arr", array.get());
+    w->addName("r");
+    w->addName("arr");
+    ASSERT_EQ(w->rowCount(), 2);
+    EXPECT_EQ(std::string(w->rowGroup(0)->title()), "r:   Record Scalar");
+    EXPECT_EQ(shownValue(w->valueView(0)), "{a:{1}}{b:{[2 3]}}{in:{{k:{7}}}}");
+    EXPECT_EQ(std::string(w->rowGroup(1)->title()), "arr:   Real Array 1D");
+    EXPECT_EQ(shownValue(w->valueView(1)), "[4 5 6]");
+    Owned<Container> two(realScalar(2));
+    Hal::atGlobalSymbolPutValue("r", two.get());
+    w->refresh();
+    EXPECT_EQ(std::string(w->rowGroup(0)->title()), "r:   Real Scalar");
+    EXPECT_EQ(shownValue(w->valueView(0)), "2") << "a record's row takes a plain value";
+    Hal::removeGlobalSymbol("r");
+    Hal::removeGlobalSymbol("arr");
+}
+
+// Each assignment of a watched variable reaches the window while it is up, an
+// undeclared global's and a declared one's, stored whole or in place. Stopped, the row
+// shows the value at once; while the run goes on the row waits for the tick unless its
+// box asks to pause, when the run is paused with the value shown. A store to another
+// variable of the same name is not the watched one's. Closed, the window hears nothing.
+TEST_F(RunToolsTest, AnAssignedVariableReachesTheWatchWindowWhileItIsUp) {
+    static int pauses = 0;
+    runToolLinks().pauseProgram = [] { ++pauses; };
+    Owned<Container> other(namedReal("gain", 0));
+    DeclGlobs::declareVariableScope(namedReal("gain", 0), DeclGlobs::globalScope);
+    using Assign = void (*)(double);
+    const struct {
+        const char* name;
+        Assign assign;
+    } cases[] = {
+        {"level",
+         [](double v) {
+             Owned<Container> value(realScalar(v));
+             Hal::atGlobalSymbolPutValue("level", value.get());
+         }},
+        {"gain", [](double v) { DeclGlobs::setDeclaredVariableValue("gain", realScalar(v)); }},
+        // What compiled code does once it has found the variable: its number written
+        // into the value the table holds.
+        {"gain",
+         [](double v) {
+             DeclSymTab* table = DeclGlobs::declaredVars();
+             const int i = table->offsetOfNameEvenIfNotSet("gain");
+             static_cast<Real*>(table->valueAtOffset(i))->realValue(v);
+             table->markSetAtOffset(i);
+         }},
     };
-    const auto shown = [&] { return std::string(w->rowsView()->lines()->strAt(0)); };
-    assign(3);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  3");
-    running = true;
-    modelSession().runState = RunState::Run;
-    assign(5);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  3") << "shown at the screen's pace";
-    w->tick();
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  5");
-    w->rowsView()->select(0);
-    assign(6);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
-    EXPECT_EQ(pauses, 1);
-    modelSession().runState = RunState::Stop;
-    running = false;
-    w->closeTool();
-    assign(7);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
-    EXPECT_EQ(pauses, 1);
+    for (const auto& c : cases) {
+        pauses = 0;
+        frame->showWatchWindow();
+        WatchDlg* w = frame->runTools()->watch;
+        w->clear();
+        w->addName(c.name);
+        const auto shown = [&] { return std::string(w->rowGroup(0)->title()) + " = " + shownValue(w->valueView(0)); };
+        c.assign(3);
+        const std::string type = std::string(c.name) + ":   Real Scalar = ";
+        EXPECT_EQ(shown(), type + "3") << c.name;
+        running = true;
+        modelSession().runState = RunState::Run;
+        c.assign(5);
+        EXPECT_EQ(shown(), type + "3") << c.name << ": shown at the screen's pace";
+        w->tick();
+        EXPECT_EQ(shown(), type + "5") << c.name;
+        w->pauseBox(0)->setState(true);
+        c.assign(6);
+        EXPECT_EQ(shown(), type + "6") << c.name;
+        EXPECT_EQ(pauses, 1) << c.name;
+        globalAssigned(c.name, other.get());
+        EXPECT_EQ(pauses, 1) << c.name << ": another variable of that name";
+        modelSession().runState = RunState::Stop;
+        running = false;
+        w->closeTool();
+        c.assign(7);
+        EXPECT_EQ(shown(), type + "6") << c.name;
+        EXPECT_EQ(pauses, 1) << c.name;
+    }
     Hal::removeGlobalSymbol("level");
+    DeclGlobs::reset();
     runToolLinks().pauseProgram = nullptr;
 }
 
