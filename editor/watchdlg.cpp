@@ -1,5 +1,7 @@
 #include "editor/watchdlg.h"
 
+#include <algorithm>
+
 #include "editor/runtoollinks.h"
 #include "editor/watchvalueview.h"
 #include "model/runcontrol.h"
@@ -156,9 +158,16 @@ void WatchDlg::showRow(int i) {
         TitledVG* group = TitledVG::new_();
         group->makeHorizontal()->canStretchY(false);
         group->leftJustify()->spaceViewsEqually(false)->stretchViewsToFill(false);
+        // Rows come after the window took its look: each takes it as it is made.
+        group->backgroundColorIndex(backgroundColorIndex());
+        group->foregroundColorIndex(foregroundColorIndex());
+        group->font(font());
         group->attachTo(fieldVG());
         CheckBox* box = CheckBox::new_();
         box->label("Pause after modify");
+        box->backgroundColorIndex(backgroundColorIndex());
+        box->foregroundColorIndex(foregroundColorIndex());
+        box->font(font());
         box->setDefaultExtent();
         box->attachTo(group);
         addField(box);
@@ -175,6 +184,8 @@ void WatchDlg::showRow(int i) {
     }
     if (const Container* value = WatchList::valueOf(row.name)) {
         views.value = watchValueView(value);
+        views.value->backgroundColorIndex(backgroundColorIndex(), backgroundColorIndex(), backgroundColorIndex());
+        views.value->foregroundColorIndex(foregroundColorIndex());
         views.value->attachTo(views.group);
     }
     views.pause->attachTo(views.group);
@@ -194,7 +205,9 @@ void WatchDlg::relayout() {
     while (rowCount() > int(list_.rows().size())) dropRow();
     for (int i = 0; i < int(list_.rows().size()); ++i) showRow(i);
     if (!isActive()) return;
-    extent(extent());
+    // The window grows to show its rows whole, never shrinks under the user's hand.
+    const PackedPoint now = extent(), wanted = defaultExtent();
+    extent({std::max(now.x(), wanted.x()), std::max(now.y(), wanted.y())});
     repaint();
 }
 

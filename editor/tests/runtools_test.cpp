@@ -10,10 +10,15 @@
 #include "editor/callgraphdlg.h"
 #include "editor/callstackdlg.h"
 #include "editor/callstackrows.h"
+#include "editor/contextcarrier.h"
 #include "editor/contview.h"
+#include "editor/devcarrier.h"
+#include "editor/genfield.h"
 #include "editor/internalsmenu.h"
 #include "editor/listview.h"
+#include "editor/objectinview.h"
 #include "editor/profilerdlg.h"
+#include "editor/profileroptions.h"
 #include "editor/profiletable.h"
 #include "editor/runtoollinks.h"
 #include "editor/runtoolwindows.h"
@@ -39,6 +44,7 @@
 #include "toolkit/titledvg.h"
 #include "toolkit/treeview.h"
 #include "toolkit/viewgroup.h"
+#include "toolkit/window.h"
 #include "values/declsymtab.h"
 #include "values/globalwatch.h"
 #include "values/hal.h"
@@ -155,6 +161,34 @@ TEST_F(RunToolsTest, CallStackWindowTogglesAndReopensWhereItWas) {
     EXPECT_FALSE(frame->callStackAllowed());
 }
 
+// A function's window brought into view from under the call stack window moves beside
+// it, inside the main window; one already clear of it stays where it is.
+TEST_F(RunToolsTest, AWindowBroughtIntoViewMovesOutFromUnderAToolWindow) {
+    frame->toggleCallStack();
+    CallStackDlg* tool = frame->runTools()->callStack;
+    ASSERT_TRUE(bringObjectIntoView(half));
+    auto* window = dynamic_cast<Window*>(ContextCarrier::forContext(half));
+    ASSERT_NE(window, nullptr);
+    const auto box = [](const View* v) {
+        const PackedPoint o = v->outsideOrigin(), e = v->outsideExtent();
+        return std::vector<int>{o.x(), o.y(), o.x() + e.x(), o.y() + e.y()};
+    };
+    const auto overlap = [&] {
+        const std::vector<int> a = box(window), b = box(tool);
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    window->outsideExtent({200, 150});
+    tool->outsideOrigin(window->outsideOrigin() + PackedPoint(150, 40));
+    ASSERT_TRUE(overlap());
+    ASSERT_TRUE(bringObjectIntoView(half));
+    EXPECT_FALSE(overlap()) << "the window left from under the tool window";
+    const std::vector<int> client = box(window->superView()), moved = box(window);
+    EXPECT_TRUE(moved[0] >= client[0] && moved[1] >= client[1] && moved[2] <= client[2] && moved[3] <= client[3]);
+    EXPECT_EQ(window->outsideExtent(), PackedPoint(200, 150));
+    ASSERT_TRUE(bringObjectIntoView(half));
+    EXPECT_EQ(box(window), moved) << "clear already: it stays";
+}
+
 TEST_F(RunToolsTest, ProfileTableSortsByTheClickedColumn) {
     ProfileTable t;
     t.rows({{"b", 3, 30, 0.3}, {"A", 1, 60, 0.6}, {"c", 2, 10, 0.1}});
@@ -240,6 +274,67 @@ TEST_F(RunToolsTest, ProfilerWindowShowsTheProgramsContextsAndSwitchesProfiling)
     frame->freeRunTools();
     EXPECT_FALSE(profilerEnabled()) << "a new program starts with profiling off";
     EXPECT_FALSE(frame->profilerVisible());
+}
+
+// A user object deleted while the window is up loses its row at once; the chosen row
+// stays on the row it was (one up when a row above it went).
+TEST_F(RunToolsTest, ADeletedUserObjectLeavesTheProfilerAtOnce) {
+    frame->toggleProfiler();
+    ProfilerDlg* w = frame->runTools()->profiler;
+    ASSERT_EQ(w->table().rows().size(), 3u);
+    int boxRow = -1;
+    for (int i = 0; i < 3; ++i)
+        if (w->contextOfRow(i) == box) boxRow = i;
+    ASSERT_GE(boxRow, 0);
+    const int chosen = boxRow == 2 ? 1 : 2;
+    Context* chosenContext = w->contextOfRow(chosen);
+    w->body()->highlight(chosen);
+    // Deleted as the work area deletes it, with its frame when it has one.
+    auto* frameOfBox = dynamic_cast<DevCarrier*>(box->viewIfExists());
+    if (frameOfBox && frameOfBox->workArea()) {
+        frameOfBox->cut();
+    } else {
+        root->removeDevice(box);
+        box->free();
+    }
+    box = nullptr;
+    ASSERT_EQ(w->table().rows().size(), 2u);
+    EXPECT_EQ(w->body()->modelSize(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(w->contextOfRow(i), nullptr);
+    EXPECT_EQ(w->contextOfRow(w->body()->highlightedLine()), chosenContext);
+}
+
+// The options dialog shows the window's settings; what it holds on OK changes the
+// digits shown, which contexts are listed and how the table is saved. A digit count
+// that is no number keeps the old one.
+TEST_F(RunToolsTest, ProfilerOptionsSetDigitsListedContextsAndSaving) {
+    frame->toggleProfiler();
+    ProfilerDlg* w = frame->runTools()->profiler;
+    Owned<ProfilerOptionsDlg> dialog(ProfilerOptionsDlg::new_());
+    dialog->fill(w->options());
+    EXPECT_STREQ(dialog->percentField()->str(), "2");
+    EXPECT_STREQ(dialog->secondsField()->str(), "3");
+    EXPECT_FALSE(dialog->onlyExecutedBox()->isActive());
+    EXPECT_STREQ(dialog->fileButton()->label(), "profile.dat");
+    EXPECT_TRUE(dialog->overwriteBox()->isActive());
+    EXPECT_FALSE(dialog->commaBox()->isActive());
+    dialog->percentField()->str("4");
+    dialog->secondsField()->str("many");
+    dialog->onlyExecutedBox()->setState(true);
+    dialog->overwriteBox()->setState(false);
+    dialog->commaBox()->setState(true);
+    ProfilerOptions chosen = dialog->chosen();
+    EXPECT_EQ(chosen.percentDigits, 4);
+    EXPECT_EQ(chosen.secondsDigits, 3) << "no number: the count it had";
+    w->applyOptions(chosen);
+    EXPECT_TRUE(w->table().rows().empty()) << "none of the contexts ran";
+    EXPECT_FALSE(w->overwriteOnSave);
+    EXPECT_TRUE(w->commaDelimited);
+    chosen.showOnlyExecuted = false;
+    w->applyOptions(chosen);
+    ASSERT_EQ(w->table().rows().size(), 3u);
+    const std::string percent = w->table().cell(0, 2);
+    EXPECT_EQ(percent.size() - percent.find('.') - 1, 4u) << percent;
 }
 
 TEST_F(RunToolsTest, WatchRowsShowTypeShapeAndValue) {
