@@ -217,6 +217,14 @@ public:
     DevCarrier* repaintBorder();
     DevCarrier* beginExecution();
     DevCarrier* endExecution();
+    // The data-flow display: a box travels along each line of every data output, of the
+    // outputs whose flag is set (one per output from the first), or of the error
+    // output, one line after the other; nothing while the frame is not shown.
+    DevCarrier* fireAllTorpedoes() { return fireTorpedoes(nullptr, 0); }
+    DevCarrier* fireSomeTorpedoes(const std::uint8_t* flags, int count) { return fireTorpedoes(flags, count); }
+    DevCarrier* fireErrorTorpedoes();
+    // The line into input n carries its value to the frame.
+    DevCarrier* animateInput(std::int16_t n);
     DevCarrier* setBreakpoint();
     DevCarrier* clearBreakpoint();
     // After pins were added or removed: the client keeps its width and grows to the strips.
@@ -304,6 +312,7 @@ public:
     DevCarrier* deleteOutputPin(std::int16_t n) { return deletePin(false, n); }
 
 protected:
+    DevCarrier* fireTorpedoes(const std::uint8_t* flags, int count);
     DevCarrier* deletePinChosen(bool input);
     DevCarrier* deletePin(bool input, std::int16_t n);
     DevCarrier* inputGoingAt(std::int16_t n);

@@ -82,6 +82,7 @@ bool DevCarrier::setProperties() {
 // The object's name shows in the title; its run and error marks in the border.
 void DevCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (sender && sender == model() && change == Change::highlight) repaintBorder();
+    if (sender && sender == model() && change == Change::dataArrived) animateInput(static_cast<std::int16_t>(index));
     if (sender && sender == model() && pinChangedAt(change, static_cast<std::int16_t>(index))) return;
     if (sender && sender == model() && change == Change::title && titleBar_) {
         titleBar_->str(sender->name());

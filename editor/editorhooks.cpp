@@ -1,12 +1,15 @@
 #include "editor/editorhooks.h"
 
+#include "editor/devcarrier.h"
 #include "editor/mstitlebar.h"
 #include "editor/operatorpopups.h"
 #include "editor/popuppanel.h"
+#include "editor/profilerdlg.h"
 #include "editor/ptabvg.h"
 #include "expr/symbolicexpr.h"
 #include "model/editorlinks.h"
 #include "model/ipfiler.h"
+#include "model/nportdev.h"
 #include "runtime/errors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
@@ -39,6 +42,15 @@ void showParseError() {
     ErrorView::copyErrorInfoToLastError();
 }
 
+void fireTorpedoes(NPortDevice* device, const std::uint8_t* flags, int count, bool error) {
+    auto* frame = dynamic_cast<DevCarrier*>(device->viewIfExists());
+    if (!frame) return;
+    if (error)
+        frame->fireErrorTorpedoes();
+    else
+        frame->fireSomeTorpedoes(flags, count);
+}
+
 }  // namespace
 
 void editorInstallHooks() {
@@ -50,6 +62,8 @@ void editorInstallHooks() {
     formulas.showParseError = &showParseError;
     SymbolicExpr::setHooks(formulas);
     editorLinks().makePopupPanel = &makePopupPanel;
+    editorLinks().fireTorpedoes = &fireTorpedoes;
+    editorLinks().contextFreed = &ProfilerDlg::contextFreed;
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
     installOperatorPopups();
 }

@@ -1,5 +1,7 @@
 #include "editor/profilerdlg.h"
 
+#include <algorithm>
+
 #include "editor/columnlist.h"
 #include "editor/objectinview.h"
 #include "model/locuflib.h"
@@ -9,9 +11,11 @@
 #include "runtime/block.h"
 #include "runtime/collection.h"
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/help.h"
 #include "toolkit/viewgroup.h"
 #include "values/runsession.h"
 
@@ -20,12 +24,16 @@ namespace qel {
 QEL_DEFINE_CLASS(ProfilerDlg, nullptr, QEL_METHOD("toggleProfiling", &ProfilerDlg::toggleProfiling),
                  QEL_METHOD("refreshData", &ProfilerDlg::refreshData), QEL_METHOD("clear", &ProfilerDlg::clear),
                  QEL_METHOD("saveData", &ProfilerDlg::saveData),
+                 QEL_METHOD("profilerOptions", &ProfilerDlg::profilerOptions), QEL_METHOD("help", &ProfilerDlg::help),
                  QEL_METHOD("clickOnHeader:", &ProfilerDlg::clickOnHeader),
                  QEL_METHOD("doubleClickOnLine", &ProfilerDlg::doubleClickOnLine));
 
 namespace {
 
 RootContext* program() { return dynamic_cast<RootContext*>(processSession().program); }
+
+// One profiler window exists at a time.
+ProfilerDlg* existing = nullptr;
 const char* toggleLabel(bool on) { return on ? " Stop Profiling " : " Start Profiling "; }
 
 }  // namespace
@@ -45,12 +53,16 @@ Object* ProfilerDlg::initialize() {
     addButtonMessageReceiver("Refresh", "refreshData", this);
     addButtonMessageReceiver("Clear", "clear", this);
     addButtonMessageReceiver("Save", "saveData", this);
+    addButtonMessageReceiver("Options...", "profilerOptions", this);
+    addButtonMessageReceiver("Help", "help", this);
     title("Profiler");
     allowUserResize(true);
+    existing = this;
     return this;
 }
 
 Object* ProfilerDlg::free() {
+    if (existing == this) existing = nullptr;
     qel::profilerEnabled(false);
     return super::free();
 }
@@ -95,9 +107,59 @@ ProfilerDlg* ProfilerDlg::saveData() {
     return this;
 }
 
+ProfilerOptions ProfilerDlg::options() const {
+    return {table_.percentDigits, table_.secondsDigits, !includeNeverRan, saveFileName, overwriteOnSave, commaDelimited};
+}
+
+ProfilerDlg* ProfilerDlg::profilerOptions() {
+    Owned<ProfilerOptionsDlg> dialog(ProfilerOptionsDlg::new_());
+    dialog->fill(options());
+    dialog->setDefaultExtent();
+    if (currentDispDriver) dialog->centerWithin(currentDispDriver);
+    if (dialog->edit()) applyOptions(dialog->chosen());
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::applyOptions(const ProfilerOptions& chosen) {
+    saveFileName = chosen.saveFileName;
+    overwriteOnSave = chosen.overwrite;
+    commaDelimited = chosen.commaDelimited;
+    const bool digits = chosen.percentDigits != table_.percentDigits || chosen.secondsDigits != table_.secondsDigits;
+    table_.percentDigits = chosen.percentDigits;
+    table_.secondsDigits = chosen.secondsDigits;
+    if (chosen.showOnlyExecuted == includeNeverRan) {
+        includeNeverRan = !chosen.showOnlyExecuted;
+        return refreshData();
+    }
+    if (digits) relayoutData();
+    return this;
+}
+
+ProfilerDlg* ProfilerDlg::help() {
+    Help::help("Profiler");
+    return this;
+}
+
 ProfilerDlg* ProfilerDlg::clickOnHeader(int column) {
     table_.clickOnHeader(column);
     relayoutData();
+    return this;
+}
+
+void ProfilerDlg::contextFreed(Context* context) {
+    if (existing) existing->contextDelete(context);
+}
+
+ProfilerDlg* ProfilerDlg::contextDelete(Context* context) {
+    const std::vector<ProfileRow>& rows = table_.rows();
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const ProfileRow& r) { return r.id == context->profileId(); });
+    if (at == rows.end()) return this;
+    const int removed = int(at - rows.begin());
+    int chosen = body_->highlightedLine();
+    table_.removeContext(context->profileId());
+    if (chosen >= 0 && (removed < chosen || chosen >= int(rows.size()))) --chosen;
+    relayoutData();
+    if (chosen >= 0) body_->highlight(chosen);
     return this;
 }
 

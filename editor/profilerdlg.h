@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/profileroptions.h"
 #include "editor/profiletable.h"
 #include "editor/toolwindow.h"
 
@@ -29,12 +30,24 @@ public:
     ToolWindow* refresh() override { return refreshData(); }
     ProfilerDlg* clear();
     ProfilerDlg* saveData();
+    // The "Profiler Options" dialog; OK applies what it holds, Cancel nothing.
+    ProfilerDlg* profilerOptions();
+    ProfilerOptions options() const;
+    // New digit counts lay the table out again; a change of the contexts listed reads
+    // the profile again.
+    ProfilerDlg* applyOptions(const ProfilerOptions& chosen);
+    ProfilerDlg* help();
     // The list's choice: opens the context of the row.
     ProfilerDlg* doubleClickOnLine();
     // The context a row stands for; nil when it is gone.
     Context* contextOfRow(int row) const;
     // The header buttons, one per column.
     ProfilerDlg* clickOnHeader(int column);
+    // A context being freed loses its row at once; the chosen row stays on the row it
+    // was, or moves up when the last row went.
+    ProfilerDlg* contextDelete(Context* context);
+    // The window that exists, if any, hears of every context freed.
+    static void contextFreed(Context* context);
 
     const ProfileTable& table() const { return table_; }
     ListView* body() const { return body_; }

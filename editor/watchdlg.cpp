@@ -1,12 +1,16 @@
 #include "editor/watchdlg.h"
 
-#include "editor/listview.h"
+#include <algorithm>
+
 #include "editor/runtoollinks.h"
+#include "editor/watchvalueview.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
 #include "runtime/strarray.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
+#include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 #include "values/globalwatch.h"
 
@@ -33,10 +37,12 @@ namespace {
 // Milliseconds between refreshes while a run goes on.
 constexpr int screenPace = 200;
 
-// The window that is up hears of every global assigned.
+// The window that is up hears of every variable assigned; a store to another variable
+// of a watched name (a function's own, or one a declaration hides) is not the one shown.
 WatchDlg* hearing = nullptr;
-void heard(const char* name) {
-    if (hearing) hearing->update(name);
+void heard(const char* name, const Container* value) {
+    if (!hearing || hearing->watched().indexOf(name) < 0 || WatchList::valueOf(name) != value) return;
+    hearing->update(name);
 }
 
 }  // namespace
@@ -44,13 +50,10 @@ void heard(const char* name) {
 Object* WatchDlg::initialize() {
     super::initialize();
     fieldVG()->betweenSpace(10);
+    fieldVG()->topJustify()->spaceViewsEqually(false)->stretchViewsToFill(false);
     nameField_ = WatchNameField::new_();
     nameField_->borderWidth(1);
     addField(nameField_);
-    rowsView_ = ListView::new_();
-    rowsView_->useCheckMarkHighlight();
-    rowsView_->enableMultiSelection();
-    addField(rowsView_);
     setButtonsVertical();
     addButtonMessageReceiver("Add", "add", this);
     addButtonMessageReceiver("Clear", "clear", this);
@@ -144,21 +147,68 @@ WatchDlg* WatchDlg::tick() {
     return this;
 }
 
-// The check marks are the rows' pause requests.
+// The boxes are the rows' pause requests.
 void WatchDlg::readPauseMarks() {
-    for (int i = 0; i < int(list_.rows().size()); ++i) list_.pauseAfterModify(i, rowsView_->isSelected(i));
+    for (int i = 0; i < rowCount(); ++i) list_.pauseAfterModify(i, rows_[std::size_t(i)].pause->isActive());
+}
+
+void WatchDlg::showRow(int i) {
+    const WatchRow& row = list_.rows()[std::size_t(i)];
+    if (i == rowCount()) {
+        TitledVG* group = TitledVG::new_();
+        group->makeHorizontal()->canStretchY(false);
+        group->leftJustify()->spaceViewsEqually(false)->stretchViewsToFill(false);
+        // Rows come after the window took its look: each takes it as it is made.
+        group->backgroundColorIndex(backgroundColorIndex());
+        group->foregroundColorIndex(foregroundColorIndex());
+        group->font(font());
+        group->attachTo(fieldVG());
+        CheckBox* box = CheckBox::new_();
+        box->label("Pause after modify");
+        box->backgroundColorIndex(backgroundColorIndex());
+        box->foregroundColorIndex(foregroundColorIndex());
+        box->font(font());
+        box->setDefaultExtent();
+        box->attachTo(group);
+        addField(box);
+        rows_.push_back({group, nullptr, box});
+    }
+    RowViews& views = rows_[std::size_t(i)];
+    views.group->title(row.title.c_str());
+    // The value view goes before the box.
+    views.pause->attachTo(nullptr);
+    if (views.value) {
+        views.value->attachTo(nullptr);
+        views.value->free();
+        views.value = nullptr;
+    }
+    if (const Container* value = WatchList::valueOf(row.name)) {
+        views.value = watchValueView(value);
+        views.value->backgroundColorIndex(backgroundColorIndex(), backgroundColorIndex(), backgroundColorIndex());
+        views.value->foregroundColorIndex(foregroundColorIndex());
+        views.value->attachTo(views.group);
+    }
+    views.pause->attachTo(views.group);
+    views.pause->setState(row.pauseAfterModify);
+    views.group->setDefaultExtent();
+}
+
+void WatchDlg::dropRow() {
+    RowViews views = rows_.back();
+    rows_.pop_back();
+    removeField(views.pause);
+    views.group->attachTo(nullptr);
+    views.group->free();
 }
 
 void WatchDlg::relayout() {
-    StrArray* lines = StrArray::new_();
-    for (int i = 0; i < int(list_.rows().size()); ++i) lines->addStr(list_.line(i).c_str());
-    rowsView_->privateModel(lines);
-    rowsView_->resizeSelections();
-    for (int i = 0; i < int(list_.rows().size()); ++i)
-        if (list_.rows()[std::size_t(i)].pauseAfterModify) rowsView_->select(i);
-    rowsView_->unHighlight();
-    rowsView_->layoutScrollbars();
-    if (isActive()) repaint();
+    while (rowCount() > int(list_.rows().size())) dropRow();
+    for (int i = 0; i < int(list_.rows().size()); ++i) showRow(i);
+    if (!isActive()) return;
+    // The window grows to show its rows whole, never shrinks under the user's hand.
+    const PackedPoint now = extent(), wanted = defaultExtent();
+    extent({std::max(now.x(), wanted.x()), std::max(now.y(), wanted.y())});
+    repaint();
 }
 
 }  // namespace qel

@@ -15,6 +15,7 @@
 #include "editor/listview.h"
 #include "editor/instrumentmanagerdlg.h"
 #include "editor/maintoolbar.h"
+#include "editor/objectinview.h"
 #include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/runtoolwindows.h"
@@ -383,6 +384,7 @@ DevCarrier* WorkspaceFrame::bringForwardWindowOf(NPortDevice* device) {
     for (View* v = frame->superView(); v; v = v->superView())
         if (auto* window = dynamic_cast<Window*>(v); window && isInMDIWindowList(window)) {
             activateRestoring(window);
+            moveClearOfToolWindows(window);
             break;
         }
     return frame;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/askfile.h"
 #include "editor/contextview.h"
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
@@ -18,30 +19,6 @@
 #include "toolkit/statusbar.h"
 
 namespace qel {
-
-namespace {
-
-// The dialog, made on first use, asks for a file to write, proposing the name given or
-// else the folder last looked at; empty when cancelled.
-std::string askFileToWrite(FileDlg*& dialog, const char* title, const char* proposed, const char* description = nullptr,
-                           const char* filter = nullptr) {
-    if (!dialog) dialog = static_cast<FileDlg*>(FileDlg::new_());
-    dialog->title(title);
-    dialog->removeAllButtons();
-    dialog->addOKButton();
-    dialog->addCancelButton();
-    if (description) dialog->extensionDescription(description);
-    dialog->str(proposed ? proposed : dialog->directoryName().c_str());
-    if (filter) dialog->extensionFilter(filter);
-    dialog->prepareForSaveAs();
-    dialog->setDefaultExtent();
-    dialog->centerWithin(currentDispDriver);
-    dialog->areYouSureDialog(true);
-    dialog->fileMustExist(false);
-    return dialog->edit() ? dialog->str() : "";
-}
-
-}  // namespace
 
 bool WorkspaceFrame::saveAllowed() { return !isRunning() && !(rootContext_ && rootContext_->isSecured()); }
 

@@ -2,6 +2,7 @@
 
 #include "engine/pcode.h"
 #include "model/context.h"
+#include "model/editorlinks.h"
 #include "model/profiler.h"
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
@@ -53,6 +54,18 @@ PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
     if (context && !context->isKindOf(Context::classRecord())) context = context->calledFunction();
     if (!context) return nullptr;
     return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
+}
+
+void PCodeEngineHost::fireAllTorpedoes(NPortDevice* device) {
+    if (editorLinks().fireTorpedoes) editorLinks().fireTorpedoes(device, nullptr, 0, false);
+}
+
+void PCodeEngineHost::fireSomeTorpedoes(NPortDevice* device, const std::uint8_t* flags, std::int32_t count) {
+    if (editorLinks().fireTorpedoes) editorLinks().fireTorpedoes(device, flags, count, false);
+}
+
+void PCodeEngineHost::fireErrorTorpedoes(NPortDevice* device) {
+    if (editorLinks().fireTorpedoes) editorLinks().fireTorpedoes(device, nullptr, 0, true);
 }
 
 PCodeEngineHost* PCodeEngineHost::standard() {

@@ -49,9 +49,10 @@ public:
     // 0 when done; else the offset of the code to run before asking again.
     virtual std::int32_t executeAsyncPcode(NPortDevice*, QDC**) { return 0; }
 
-    virtual void fireAllTorpedoes(NPortDevice*) {}
-    virtual void fireSomeTorpedoes(NPortDevice*, const std::uint8_t*, std::int32_t) {}
-    virtual void fireErrorTorpedoes(NPortDevice*) {}
+    // Standard: the editor's data-flow display, when there is an editor.
+    virtual void fireAllTorpedoes(NPortDevice* device);
+    virtual void fireSomeTorpedoes(NPortDevice* device, const std::uint8_t* flags, std::int32_t count);
+    virtual void fireErrorTorpedoes(NPortDevice* device);
 
     // Each time the engine takes up a thread to run it.
     virtual void threadSwitched(std::int32_t, std::int32_t) {}

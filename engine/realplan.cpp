@@ -43,6 +43,9 @@ bool bindRealPlanVariables(const RealPlan& plan, NPortDevice* current, double** 
         if (!q || q->vs->kind != QEL_DOUBLE) return false;
         const Object* storesFrom = var.currentKnown ? var.current : current;
         if (var.store && (found.current != storesFrom || !table->isOwnedAtOffset(i) || q->refCount != 1)) return false;
+        // A store in the plan tells nobody; while someone listens the stores go the
+        // way that tells.
+        if (var.store && assignmentsHeard()) return false;
         at[RealPlan::maxRegs + v] = static_cast<double*>(q->data);
     }
     return true;

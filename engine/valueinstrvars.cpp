@@ -209,7 +209,6 @@ void storeDeclVar(const PCodeWord* ip, RegisterFiles& regs, const CodeRefs& refs
     Owned<Container> copy(copyOf(value.get()));
     table->atNamePutValue(table->nameAt(i), copy.get());
     (void)copy.release();
-    table->setSetYetAtOffset(i);
     if (cache) *cache = {DeclSymTab::generation(), current, table, i, table->placeAt(i)};
 }
 

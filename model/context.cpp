@@ -121,6 +121,7 @@ Object* Context::initialize() {
 }
 
 Object* Context::free() {
+    if (editorLinks().contextFreed) editorLinks().contextFreed(this);
     inferredState_ = inferenceSuspended;
     for (Object** part : {reinterpret_cast<Object**>(&nameSpace_), &contextCarrier_, &popupPanel_}) {
         if (*part) (*part)->free();

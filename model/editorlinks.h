@@ -3,6 +3,7 @@
 // What the model tells the editor and asks of it. The editor fills these when it opens
 // its windows; without an editor they stay empty and the model tells nobody.
 
+#include <cstdint>
 #include <vector>
 
 namespace qel {
@@ -28,6 +29,12 @@ struct EditorLinks {
     // A new pop-up panel window for the context (a PopupWindow); nil when none can be
     // shown. The context owns it.
     Object* (*makePopupPanel)(Context* context) = nullptr;
+    // The data-flow display: values seen leaving the object along its lines, those of
+    // every data output (flags nil), of the outputs whose flag is set (one flag per
+    // output from the first), or of the error output (error).
+    void (*fireTorpedoes)(NPortDevice* device, const std::uint8_t* flags, int count, bool error) = nullptr;
+    // A context is being freed: the windows that list it drop its row.
+    void (*contextFreed)(Context* context) = nullptr;
 };
 
 EditorLinks& editorLinks();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/region.h"
@@ -290,6 +291,18 @@ PolyLine* PolyLine::unHighlight(View* v) {
     for (EchoBox*& box : endMarkers) {
         box->erase();
         box = static_cast<EchoBox*>(box->free());
+    }
+    return this;
+}
+
+PolyLine* PolyLine::animateClipBy(Region* clip) {
+    if (numPoints_ < 2) return this;
+    constexpr PackedPoint size(11, 11), half(5, 5);
+    Owned<EchoBox> box(EchoBox::new_());
+    box->backgroundColorIndex(background_)->extent(size);
+    for (int i = 0; i + 1 < numPoints_; ++i) {
+        box->origin(points_[i] - half);
+        box->smoothMoveToSizeSpeedAccelClipBy(points_[i + 1] - half, size, rate, rate, clip);
     }
     return this;
 }

@@ -74,6 +74,11 @@ public:
     static bool anyHighlighted();
     void setRealClipRegion(View* v);
 
+    // An 11 by 11 box in the line's background colour travels from its first point to
+    // its last, segment by segment at the torpedo rate, clipped by clip (nil: the
+    // driver's); the data-flow display shows values moving this way. Returns when the
+    // box has arrived, leaving nothing drawn.
+    PolyLine* animateClipBy(Region* clip);
     // Speed of the box that travels along a line, 1 to 10.
     static void torpedoRate(int n);
     static int torpedoRate();

@@ -141,6 +141,7 @@ DeclSymTab* DeclSymTab::atNamePutValue(const char* name, Container* value) {
     entry.value = value;
     createEventSinkOfAt(value, i);
     entry.setYet = 1;
+    globalAssigned(entry.name, value);
     return this;
 }
 
@@ -181,7 +182,7 @@ std::uint8_t DeclSymTab::isOwnedAtOffset(int i) const {
 
 DeclSymTab* DeclSymTab::setSetYetAtOffset(int i) {
     checkOffset(i);
-    entries_[i].setYet = 1;
+    markSetAtOffset(i);
     return this;
 }
 

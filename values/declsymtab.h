@@ -5,12 +5,14 @@
 // telling whether it has been set and one telling whether a reset may clear it.
 // Assignments are checked against the declaration (declaredVarMatches). Object
 // variables with events get their event sink made and dropped as they are set and
-// reset, through a hook that the ActiveX layer fills.
+// reset, through a hook that the ActiveX layer fills. Every store, in place too, is
+// told to whoever watches assignments (globalwatch.h).
 
 #include <atomic>
 #include <cstdint>
 
 #include "runtime/depobject.h"
+#include "values/globalwatch.h"
 #include "values/symtab.h"
 
 namespace qel {
@@ -85,7 +87,10 @@ public:
     Container* ownedValueAtOffset(int i) const {
         return entries_.inRange(i) && entries_[i].owned ? entries_[i].value : nullptr;
     }
-    void markSetAtOffset(int i) { entries_[i].setYet = 1; }
+    void markSetAtOffset(int i) {
+        entries_[i].setYet = 1;
+        globalAssigned(entries_[i].name, entries_[i].value);
+    }
     // Nil outside the table.
     DeclVarPlace* placeAt(int i) { return entries_.inRange(i) ? &entries_[i] : nullptr; }
 

@@ -15,24 +15,19 @@ TermSymTab* globals() {
     return table;
 }
 
-GlobalAssigned hearer = nullptr;
-
 }  // namespace
+
+GlobalAssigned detail::globalHearer = nullptr;
 
 Container* Hal::atGlobalSymbol(const char* name) { return dynamic_cast<Container*>(globals()->atName(name)); }
 
 void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
-    Owned<Object> copy(value ? value->copy() : nullptr);
+    Owned<Container> copy(value ? static_cast<Container*>(value->copy()) : nullptr);
     globals()->atNamePutValueOwnedDirty(name, copy.get(), 1, 1);
-    (void)copy.release();
-    globalAssigned(name);
+    globalAssigned(name, copy.release());
 }
 
-void watchGlobalAssignments(GlobalAssigned h) { hearer = h; }
-
-void globalAssigned(const char* name) {
-    if (hearer) hearer(name);
-}
+void watchGlobalAssignments(GlobalAssigned h) { detail::globalHearer = h; }
 
 int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }
 

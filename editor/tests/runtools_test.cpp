@@ -10,9 +10,15 @@
 #include "editor/callgraphdlg.h"
 #include "editor/callstackdlg.h"
 #include "editor/callstackrows.h"
+#include "editor/contextcarrier.h"
+#include "editor/contview.h"
+#include "editor/devcarrier.h"
+#include "editor/genfield.h"
 #include "editor/internalsmenu.h"
 #include "editor/listview.h"
+#include "editor/objectinview.h"
 #include "editor/profilerdlg.h"
+#include "editor/profileroptions.h"
 #include "editor/profiletable.h"
 #include "editor/runtoollinks.h"
 #include "editor/runtoolwindows.h"
@@ -25,15 +31,25 @@
 #include "model/runcontrol.h"
 #include "model/tests/modeltesting.h"
 #include "model/userfunc.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/editview.h"
 #include "toolkit/menuitem.h"
+#include "toolkit/stringview.h"
+#include "toolkit/titledvg.h"
 #include "toolkit/treeview.h"
+#include "toolkit/viewgroup.h"
+#include "toolkit/window.h"
+#include "values/declsymtab.h"
+#include "values/globalwatch.h"
 #include "values/hal.h"
+#include "values/real.h"
+#include "values/record.h"
 
 namespace qel {
 namespace {
@@ -145,6 +161,34 @@ TEST_F(RunToolsTest, CallStackWindowTogglesAndReopensWhereItWas) {
     EXPECT_FALSE(frame->callStackAllowed());
 }
 
+// A function's window brought into view from under the call stack window moves beside
+// it, inside the main window; one already clear of it stays where it is.
+TEST_F(RunToolsTest, AWindowBroughtIntoViewMovesOutFromUnderAToolWindow) {
+    frame->toggleCallStack();
+    CallStackDlg* tool = frame->runTools()->callStack;
+    ASSERT_TRUE(bringObjectIntoView(half));
+    auto* window = dynamic_cast<Window*>(ContextCarrier::forContext(half));
+    ASSERT_NE(window, nullptr);
+    const auto box = [](const View* v) {
+        const PackedPoint o = v->outsideOrigin(), e = v->outsideExtent();
+        return std::vector<int>{o.x(), o.y(), o.x() + e.x(), o.y() + e.y()};
+    };
+    const auto overlap = [&] {
+        const std::vector<int> a = box(window), b = box(tool);
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    window->outsideExtent({200, 150});
+    tool->outsideOrigin(window->outsideOrigin() + PackedPoint(150, 40));
+    ASSERT_TRUE(overlap());
+    ASSERT_TRUE(bringObjectIntoView(half));
+    EXPECT_FALSE(overlap()) << "the window left from under the tool window";
+    const std::vector<int> client = box(window->superView()), moved = box(window);
+    EXPECT_TRUE(moved[0] >= client[0] && moved[1] >= client[1] && moved[2] <= client[2] && moved[3] <= client[3]);
+    EXPECT_EQ(window->outsideExtent(), PackedPoint(200, 150));
+    ASSERT_TRUE(bringObjectIntoView(half));
+    EXPECT_EQ(box(window), moved) << "clear already: it stays";
+}
+
 TEST_F(RunToolsTest, ProfileTableSortsByTheClickedColumn) {
     ProfileTable t;
     t.rows({{"b", 3, 30, 0.3}, {"A", 1, 60, 0.6}, {"c", 2, 10, 0.1}});
@@ -232,6 +276,67 @@ TEST_F(RunToolsTest, ProfilerWindowShowsTheProgramsContextsAndSwitchesProfiling)
     EXPECT_FALSE(frame->profilerVisible());
 }
 
+// A user object deleted while the window is up loses its row at once; the chosen row
+// stays on the row it was (one up when a row above it went).
+TEST_F(RunToolsTest, ADeletedUserObjectLeavesTheProfilerAtOnce) {
+    frame->toggleProfiler();
+    ProfilerDlg* w = frame->runTools()->profiler;
+    ASSERT_EQ(w->table().rows().size(), 3u);
+    int boxRow = -1;
+    for (int i = 0; i < 3; ++i)
+        if (w->contextOfRow(i) == box) boxRow = i;
+    ASSERT_GE(boxRow, 0);
+    const int chosen = boxRow == 2 ? 1 : 2;
+    Context* chosenContext = w->contextOfRow(chosen);
+    w->body()->highlight(chosen);
+    // Deleted as the work area deletes it, with its frame when it has one.
+    auto* frameOfBox = dynamic_cast<DevCarrier*>(box->viewIfExists());
+    if (frameOfBox && frameOfBox->workArea()) {
+        frameOfBox->cut();
+    } else {
+        root->removeDevice(box);
+        box->free();
+    }
+    box = nullptr;
+    ASSERT_EQ(w->table().rows().size(), 2u);
+    EXPECT_EQ(w->body()->modelSize(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(w->contextOfRow(i), nullptr);
+    EXPECT_EQ(w->contextOfRow(w->body()->highlightedLine()), chosenContext);
+}
+
+// The options dialog shows the window's settings; what it holds on OK changes the
+// digits shown, which contexts are listed and how the table is saved. A digit count
+// that is no number keeps the old one.
+TEST_F(RunToolsTest, ProfilerOptionsSetDigitsListedContextsAndSaving) {
+    frame->toggleProfiler();
+    ProfilerDlg* w = frame->runTools()->profiler;
+    Owned<ProfilerOptionsDlg> dialog(ProfilerOptionsDlg::new_());
+    dialog->fill(w->options());
+    EXPECT_STREQ(dialog->percentField()->str(), "2");
+    EXPECT_STREQ(dialog->secondsField()->str(), "3");
+    EXPECT_FALSE(dialog->onlyExecutedBox()->isActive());
+    EXPECT_STREQ(dialog->fileButton()->label(), "profile.dat");
+    EXPECT_TRUE(dialog->overwriteBox()->isActive());
+    EXPECT_FALSE(dialog->commaBox()->isActive());
+    dialog->percentField()->str("4");
+    dialog->secondsField()->str("many");
+    dialog->onlyExecutedBox()->setState(true);
+    dialog->overwriteBox()->setState(false);
+    dialog->commaBox()->setState(true);
+    ProfilerOptions chosen = dialog->chosen();
+    EXPECT_EQ(chosen.percentDigits, 4);
+    EXPECT_EQ(chosen.secondsDigits, 3) << "no number: the count it had";
+    w->applyOptions(chosen);
+    EXPECT_TRUE(w->table().rows().empty()) << "none of the contexts ran";
+    EXPECT_FALSE(w->overwriteOnSave);
+    EXPECT_TRUE(w->commaDelimited);
+    chosen.showOnlyExecuted = false;
+    w->applyOptions(chosen);
+    ASSERT_EQ(w->table().rows().size(), 3u);
+    const std::string percent = w->table().cell(0, 2);
+    EXPECT_EQ(percent.size() - percent.find('.') - 1, 4u) << percent;
+}
+
 TEST_F(RunToolsTest, WatchRowsShowTypeShapeAndValue) {
     Container* g = namedReal("gain", 2.5);
     DeclGlobs::declareVariableScope(g, DeclGlobs::globalScope);
@@ -260,8 +365,10 @@ TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
     w->nameField()->insertStr("level");
     w->add();
     w->addName("LEVEL");
-    EXPECT_EQ(w->rowsView()->modelSize(), 1);
-    EXPECT_STREQ(w->rowsView()->lines()->strAt(0), "level:   Undefined");
+    ASSERT_EQ(w->rowCount(), 1);
+    EXPECT_STREQ(w->rowGroup(0)->title(), "level:   Undefined");
+    EXPECT_EQ(w->valueView(0), nullptr) << "no value, no value view";
+    EXPECT_STREQ(w->pauseBox(0)->label(), "Pause after modify");
     running = true;
     modelSession().runState = RunState::Run;
     w->updateForProgramState();
@@ -270,44 +377,125 @@ TEST_F(RunToolsTest, WatchWindowTakesNamesAndRefusesTypingWhileRunning) {
     w->updateForProgramState();
     EXPECT_TRUE(w->nameField()->editEnabled());
     w->clear();
-    EXPECT_EQ(w->rowsView()->modelSize(), 0);
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(w->fieldVG()->subViews()->size(), 1) << "only the name field is left";
 }
 
-// Each assignment of a watched global reaches the window while it is up. Stopped, the
-// row shows the value at once; while the run goes on the row waits for the tick
-// unless its check mark asks to pause, when the run is paused with the value shown.
-// Closed, the window hears nothing.
-TEST_F(RunToolsTest, AnAssignedGlobalReachesTheWatchWindowWhileItIsUp) {
-    static int pauses = 0;
-    pauses = 0;
-    runToolLinks().pauseProgram = [] { ++pauses; };
+// The text a watch row's value view shows: a cell view's value or elements, a group's
+// parts each in braces after its label.
+std::string shownValue(View* v) {
+    if (auto* cells = dynamic_cast<ContView*>(v)) {
+        const Container* c = cells->container();
+        if (c->numDims() == 0) return c->conciseString();
+        std::string elements;
+        for (std::int32_t i = 0; i < c->size(); ++i)
+            elements += (i ? " " : "") + std::to_string(int(*static_cast<const double*>(c->scalarValueAtOffset(i))));
+        return "[" + elements + "]";
+    }
+    std::string text;
+    for (int i = 0; v && v->subViews() && i < v->subViews()->size(); ++i) {
+        auto* part = static_cast<View*>(v->subViews()->at(i));
+        if (auto* label = dynamic_cast<StringView*>(part))
+            text += label->str();
+        else
+            text += "{" + shownValue(part) + "}";
+    }
+    return text;
+}
+
+// A row shows a scalar, an array and a record each in a view of its own; a record's
+// fields each show their own value, a nested record field by field.
+TEST_F(RunToolsTest, WatchRowsShowRecordsFieldByFieldAndArraysWhole) {
     frame->showWatchWindow();
     WatchDlg* w = frame->runTools()->watch;
-    w->addName("level");
-    const auto assign = [](double v) {
-        Owned<Container> value(realScalar(v));
-        Hal::atGlobalSymbolPutValue("level", value.get());
+    Owned<Container> seven(realScalar(7)), one(realScalar(1)), pair(realArray({2, 3}));
+    Container* innerFields[] = {seven.get()};
+    const char* innerNames[] = {"k"};
+    Owned<Container> inner(Record::buildRecordScalar(1, innerFields, innerNames));
+    Container* fields[] = {one.get(), pair.get(), inner.get()};
+    const char* names[] = {"a", "b", "in"};
+    Owned<Container> rec(Record::buildRecordScalar(3, fields, names));
+    Owned<Container> array(realArray({4, 5, 6}));
+    Hal::atGlobalSymbolPutValue("r", rec.get());
+    Hal::atGlobalSymbolPutValue("arr", array.get());
+    w->addName("r");
+    w->addName("arr");
+    ASSERT_EQ(w->rowCount(), 2);
+    EXPECT_EQ(std::string(w->rowGroup(0)->title()), "r:   Record Scalar");
+    EXPECT_EQ(shownValue(w->valueView(0)), "{a:{1}}{b:{[2 3]}}{in:{{k:{7}}}}");
+    EXPECT_EQ(std::string(w->rowGroup(1)->title()), "arr:   Real Array 1D");
+    EXPECT_EQ(shownValue(w->valueView(1)), "[4 5 6]");
+    Owned<Container> two(realScalar(2));
+    Hal::atGlobalSymbolPutValue("r", two.get());
+    w->refresh();
+    EXPECT_EQ(std::string(w->rowGroup(0)->title()), "r:   Real Scalar");
+    EXPECT_EQ(shownValue(w->valueView(0)), "2") << "a record's row takes a plain value";
+    Hal::removeGlobalSymbol("r");
+    Hal::removeGlobalSymbol("arr");
+}
+
+// Each assignment of a watched variable reaches the window while it is up, an
+// undeclared global's and a declared one's, stored whole or in place. Stopped, the row
+// shows the value at once; while the run goes on the row waits for the tick unless its
+// box asks to pause, when the run is paused with the value shown. A store to another
+// variable of the same name is not the watched one's. Closed, the window hears nothing.
+TEST_F(RunToolsTest, AnAssignedVariableReachesTheWatchWindowWhileItIsUp) {
+    static int pauses = 0;
+    runToolLinks().pauseProgram = [] { ++pauses; };
+    Owned<Container> other(namedReal("gain", 0));
+    DeclGlobs::declareVariableScope(namedReal("gain", 0), DeclGlobs::globalScope);
+    using Assign = void (*)(double);
+    const struct {
+        const char* name;
+        Assign assign;
+    } cases[] = {
+        {"level",
+         [](double v) {
+             Owned<Container> value(realScalar(v));
+             Hal::atGlobalSymbolPutValue("level", value.get());
+         }},
+        {"gain", [](double v) { DeclGlobs::setDeclaredVariableValue("gain", realScalar(v)); }},
+        // What compiled code does once it has found the variable: its number written
+        // into the value the table holds.
+        {"gain",
+         [](double v) {
+             DeclSymTab* table = DeclGlobs::declaredVars();
+             const int i = table->offsetOfNameEvenIfNotSet("gain");
+             static_cast<Real*>(table->valueAtOffset(i))->realValue(v);
+             table->markSetAtOffset(i);
+         }},
     };
-    const auto shown = [&] { return std::string(w->rowsView()->lines()->strAt(0)); };
-    assign(3);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  3");
-    running = true;
-    modelSession().runState = RunState::Run;
-    assign(5);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  3") << "shown at the screen's pace";
-    w->tick();
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  5");
-    w->rowsView()->select(0);
-    assign(6);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
-    EXPECT_EQ(pauses, 1);
-    modelSession().runState = RunState::Stop;
-    running = false;
-    w->closeTool();
-    assign(7);
-    EXPECT_EQ(shown(), "level:   Real Scalar  =  6");
-    EXPECT_EQ(pauses, 1);
+    for (const auto& c : cases) {
+        pauses = 0;
+        frame->showWatchWindow();
+        WatchDlg* w = frame->runTools()->watch;
+        w->clear();
+        w->addName(c.name);
+        const auto shown = [&] { return std::string(w->rowGroup(0)->title()) + " = " + shownValue(w->valueView(0)); };
+        c.assign(3);
+        const std::string type = std::string(c.name) + ":   Real Scalar = ";
+        EXPECT_EQ(shown(), type + "3") << c.name;
+        running = true;
+        modelSession().runState = RunState::Run;
+        c.assign(5);
+        EXPECT_EQ(shown(), type + "3") << c.name << ": shown at the screen's pace";
+        w->tick();
+        EXPECT_EQ(shown(), type + "5") << c.name;
+        w->pauseBox(0)->setState(true);
+        c.assign(6);
+        EXPECT_EQ(shown(), type + "6") << c.name;
+        EXPECT_EQ(pauses, 1) << c.name;
+        globalAssigned(c.name, other.get());
+        EXPECT_EQ(pauses, 1) << c.name << ": another variable of that name";
+        modelSession().runState = RunState::Stop;
+        running = false;
+        w->closeTool();
+        c.assign(7);
+        EXPECT_EQ(shown(), type + "6") << c.name;
+        EXPECT_EQ(pauses, 1) << c.name;
+    }
     Hal::removeGlobalSymbol("level");
+    DeclGlobs::reset();
     runToolLinks().pauseProgram = nullptr;
 }
 

@@ -18,6 +18,8 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "values/compatmode.h"
+#include "values/container.h"
+#include "values/globalwatch.h"
 #include "values/real.h"
 #include "values/runsession.h"
 
@@ -146,6 +148,27 @@ TEST_F(ContextRun, ARunLeavesXAsPythonComputesIt) {
         EXPECT_EQ(executeMode(0), 0) << what;
         EXPECT_TRUE(isStopped()) << what;
         EXPECT_EQ(x(), pythonsX) << what;
+    });
+}
+
+// While someone listens for assignments, every turn's store of x is told, in every
+// build (a loop that would store in place goes the way that tells), and the run
+// computes what it computes unheard.
+TEST_F(ContextRun, EachStoreOfXIsHeardWhileSomeoneListens) {
+    static std::vector<double> heard;
+    eachBuild([&](std::int16_t mode, bool debug, const std::string& what) {
+        buildLoop(mode, debug);
+        prepareFrom(0.1);
+        heard.clear();
+        watchGlobalAssignments([](const char* name, const Container* value) {
+            if (std::strcmp(name, "x") == 0) heard.push_back(const_cast<Container*>(value)->realValue());
+        });
+        EXPECT_EQ(executeMode(0), 0) << what;
+        watchGlobalAssignments(nullptr);
+        EXPECT_EQ(x(), pythonsX) << what;
+        ASSERT_EQ(heard.size(), std::size_t(turns)) << what;
+        EXPECT_EQ(heard.back(), pythonsX) << what;
+        EXPECT_EQ(heard[0], 0.05) << what << ": 0.1*0.5 + 0";
     });
 }
 

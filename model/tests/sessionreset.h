@@ -14,10 +14,13 @@ namespace qel {
 
 inline void resetSessionState() {
     modelSession().reset();
-    // The pop-up panel maker is filled by the editor's start-up, not by a session.
-    const auto makePopupPanel = editorLinks().makePopupPanel;
+    // The pop-up panel maker, the data-flow display and the windows that hear of freed
+    // contexts are filled by the editor's start-up, not by a session.
+    const EditorLinks started = editorLinks();
     editorLinks() = EditorLinks{};
-    editorLinks().makePopupPanel = makePopupPanel;
+    editorLinks().makePopupPanel = started.makePopupPanel;
+    editorLinks().fireTorpedoes = started.fireTorpedoes;
+    editorLinks().contextFreed = started.contextFreed;
     // The process's own run session as a process starts: the standard mode, the default
     // angle unit and no program.
     processSession() = RunSession{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
+#include "toolkit/polyline.h"
 #include "toolkit/sensor.h"
 #include "toolkit/stdcursors.h"
 #include "toolkit/tests/loopfixture.h"
@@ -237,6 +239,35 @@ TEST_F(Echo, AnAnimationEndsErasedOnItsTargetAndDrawsNothingWhenItStays) {
     EXPECT_FALSE(echo->visible());
     EXPECT_EQ(echo->origin(), PackedPoint(200, 150));
     EXPECT_EQ(echo->extent(), PackedPoint(100, 60));
+}
+
+// The box of the data-flow display starts near the line's first point, runs along each
+// segment in turn without leaving the line, ends near the last point and leaves
+// nothing drawn.
+TEST_F(Echo, ALinesBoxTravelsAlongEverySegmentToItsEnd) {
+    Owned<PolyLine> line(PolyLine::new_());
+    line->addPoint({20, 20})->addPoint({120, 20})->addPoint({120, 80});
+    line->backgroundColorIndex(7);
+    ticking.step = 0.02;
+    driver->takeLog();
+    line->animateClipBy(nullptr);
+    const L drawn = driver->takeLog();
+    EXPECT_TRUE(edgesLeft(drawn).empty());
+    std::vector<PackedPoint> tops;
+    for (const std::string& fill : drawn) {
+        int x = 0, y = 0, w = 0, h = 0, c = 0;
+        if (std::sscanf(fill.c_str(), "fill c%d %d,%d+%d,%d", &c, &x, &y, &w, &h) != 5 || w != 11 || h != 2) continue;
+        EXPECT_EQ(c, 7) << fill;
+        // A top or a bottom edge, two pixels thick; the box's centre is 5 in from its
+        // top-left corner.
+        const bool onFirst = (y == 15 || y == 24) && x >= 15 && x <= 115;
+        const bool onSecond = x == 115 && y >= 15 && y <= 84;
+        EXPECT_TRUE(onFirst || onSecond) << fill;
+        tops.push_back({x, y});
+    }
+    ASSERT_GT(tops.size(), 8u);
+    EXPECT_TRUE(tops.front().y() == 15 && tops.front().x() < 40) << RecordingDriver::text(tops.front());
+    EXPECT_TRUE(tops.back().x() == 115 && tops.back().y() > 60) << RecordingDriver::text(tops.back());
 }
 
 }  // namespace

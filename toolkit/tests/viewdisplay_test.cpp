@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "runtime/classrecord.h"
+#include "runtime/owned.h"
 #include "toolkit/region.h"
 #include "toolkit/tests/logview.h"
 #include "toolkit/tests/recordingdriver.h"
+#include "toolkit/visibleregion.h"
 
 namespace qel {
 namespace {
@@ -102,6 +104,30 @@ TEST_F(Display, TheAreaIsClippedToWhatTheAncestorsShow) {
     c->display();
     a->displayAtSize({200, 200}, {10, 10});
     EXPECT_TRUE(driver->log.empty());
+}
+
+// What can be seen of a view: B less C, which lies in front of it; C within A, which
+// holds it; A less whatever the driver holds after it.
+TEST_F(Display, TheVisibleRegionLeavesOutWhatLiesInFrontAndOutside) {
+    const auto seen = [](View* v) {
+        Owned<Region> r(visibleRegionOf(v));
+        int area = 0;
+        for (int i = 0; i < r->size(); ++i) area += r->rectAt(i)->width * r->rectAt(i)->height;
+        return area;
+    };
+    EXPECT_EQ(seen(b), 30 * 20 - 10 * 15) << "C covers B's right part from y 25 down";
+    EXPECT_EQ(seen(c), 30 * 20);
+    c->outsideOrigin({100, 50});
+    EXPECT_EQ(seen(c), 10 * 10) << "only the corner inside A";
+    EXPECT_EQ(seen(b), 30 * 20);
+    LogView* front = LogView::make("D", {0, 0}, {60, 40});
+    front->attachTo(driver);
+    EXPECT_EQ(seen(a), 100 * 50 - 50 * 30);
+    EXPECT_EQ(seen(b), 30 * 20 - 30 * 20) << "a view in front of its holder hides it";
+    front->erase();
+    EXPECT_EQ(seen(a), 100 * 50) << "an erased view hides nothing";
+    front->removeFromSuperView();
+    front->free();
 }
 
 // A border of 5 all round: the hooks of the border see the outside, the content the

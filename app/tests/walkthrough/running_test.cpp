@@ -221,7 +221,8 @@ TEST_P(WatchAGlobal, TheWatchWindowShowsTheVariableChanging) {
     // The window opens centred; its parts are found from its title bar.
     const Box title = titleBarShown(activeTitle, 100, 200, "watch-window");
     if (title.empty()) return;
-    const Box firstRow{title.x + 5, title.y + 48, 220, 14};
+    // The first row: its title and, below it, the view of the value.
+    const Box firstRow{title.x + 5, title.y + 48, 220, 40};
     click({title.x + 119, title.y + 26});
     xdotool({"type", "y"});
     click({title.x + 269, title.y + 75});
