@@ -19,6 +19,7 @@
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/errorview.h"
+#include "toolkit/polyline.h"
 #include "toolkit/printsettings.h"
 #include "toolkit/screendriver.h"
 #include "toolkit/statusbar.h"
@@ -74,7 +75,7 @@ public:
                 p.alignmentSpacing,
                 p.binaryRunTime,
                 workspace_->compatMode(),
-                p.showDataFlow.value_or(defaultDataFlowRate)};
+                static_cast<std::int16_t>(PolyLine::torpedoRate())};
     }
     void applyGeneralPreferences(const GeneralPreferences& g) override {
         Preferences p = workspace_->preferences();
@@ -135,7 +136,6 @@ public:
     }
 
 private:
-    static constexpr std::int16_t defaultDataFlowRate = 6;
     Workspace* workspace_;
     // Not kept in the preferences file: every session starts with it on.
     bool printIoConfiguration_ = true;

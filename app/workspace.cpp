@@ -16,6 +16,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/polyline.h"
 #include "toolkit/printsettings.h"
 
 namespace qel {
@@ -84,6 +85,7 @@ Workspace* Workspace::readSysPreferences() {
     if (!reported([&] { preferences_ = readPreferences(preferencesFilePath()); })) preferences_ = Preferences{};
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     if (preferences_.printerMagnification) printSettings().printExpansion = *preferences_.printerMagnification;
+    if (preferences_.showDataFlow) PolyLine::torpedoRate(*preferences_.showDataFlow);
     if (preferences_.httpServer) reported([&] { WebManager::readBlockText(*preferences_.httpServer); });
     if (DispDriver* driver = currentDispDriver) {
         reported([&] { applyDisplayTables(preferences_, driver->colorTable(), driver->fontTable()); });
@@ -97,6 +99,7 @@ Workspace* Workspace::preferences(const Preferences& p) {
     engineSession().debuggingEnabledForCompiler = preferences_.debuggingEnabled;
     modelSession().deleteGlobalsAtPrerun = preferences_.delGlob;
     if (preferences_.printerMagnification) printSettings().printExpansion = *preferences_.printerMagnification;
+    if (preferences_.showDataFlow) PolyLine::torpedoRate(*preferences_.showDataFlow);
     return this;
 }
 
