@@ -19,7 +19,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(FileSelect, "****C");
+QEL_DEFINE_CLASS(FileSelect, "#@**@@@iiiiCssss@@@CCCCCCCCCCCC@****C");
 
 namespace {
 

@@ -329,6 +329,7 @@ void Plug::saveImplementationToLevel(Stream* writer, int level) {
             prefix.clear();
             errClear();
         });
+    if (prefix.empty()) prefix = readPrefix_;
     if (!prefix.empty()) writer->atPutName(at, "prefix")->putStr(prefix.c_str())->closeBlock();
     writer->atPutName(at, "ioDev")->putStr(deviceName_.c_str())->closeBlock();
     if (ignoreCautions_) writer->atPutNameValue(at, "caution", "off");
@@ -337,7 +338,7 @@ void Plug::saveImplementationToLevel(Stream* writer, int level) {
 void Plug::getComponentFrom(const char* key, Stream* reader) {
     if (std::strcmp(key, "prefix") == 0) {
         const char* word = reader->nextArg();
-        defaultPrefix() = word ? word : "";
+        readPrefix_ = defaultPrefix() = word ? word : "";
     } else if (std::strcmp(key, "ioDev") == 0) {
         ioDeviceName(reader->nextArg());
     } else if (std::strcmp(key, "createFromMenu") == 0) {

@@ -82,6 +82,8 @@ private:
     // The list read with the object, until its awake applies it.
     StrArray* loadedParmInfo_ = nullptr;
     std::string deviceName_;
+    // The prefix the file named, written back while no configured device names one.
+    std::string readPrefix_;
     PlugDvr* session_ = nullptr;
     int currentTrans_ = 0;
     int returnIndex_ = -1;

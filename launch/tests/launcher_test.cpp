@@ -306,6 +306,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"compiledcall.qel", {255, "File 'HEADER' was not found"}},
         {"compiledraise.qel", {255, "File 'HEADER' was not found"}},
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
+        // No plug-and-play device is configured here.
+        {"pnpdvm.qel", {255, "Device 'dvm' not configured"}},
         // No ActiveX control loads here: its first use stops the run.
         {"activex.qel", {255, "Error code -565\n"}},
     };

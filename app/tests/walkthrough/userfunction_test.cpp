@@ -47,9 +47,14 @@ TEST_P(UserFunctionFromASelection, TheSavedProgramPrintsWhatTheOriginalPrinted) 
         },
         "edit-menu");
     click({menu.x + 30, textBands(open, menu)[createUserFunctionRow]});
-    // The name dialog comes up with the next free name; Return accepts it.
-    settledWhen([&](const Picture& s) { return !s.changed(open, {0, menu.bottom(), s.width, 200}).empty(); },
-                "name-dialog");
+    // The name dialog comes up, above the middle of the screen and right of the menu, with
+    // the next free name; Return accepts it.
+    settledWhen(
+        [&](const Picture& s) {
+            return !s.changed(open, {menu.right(), menuBarBottom, s.width - menu.right(), s.height - menuBarBottom})
+                        .empty();
+        },
+        "name-dialog");
     key("Return");
     settledWhen(
         [&](const Picture& s) { return s.crop(squareBox) != selected.crop(squareBox) && s.crop(menu) != open.crop(menu); },
