@@ -390,7 +390,12 @@ DevCarrier* DevCarrier::toAltView(std::int32_t type) {
     return this;
 }
 
-DevCarrier* DevCarrier::open() { return clientType_ == clientIcon && openView() ? toAltView(clientOpen) : this; }
+DevCarrier* DevCarrier::open() {
+    if (clientType_ != clientIcon) return this;
+    // A file that kept only the icon leaves the open view to be made from the kind.
+    if (!openView_ && !openViewInfo_) openViewInfo_ = sc_strdup("");
+    return openView() ? toAltView(clientOpen) : this;
+}
 
 DevCarrier* DevCarrier::close() { return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this; }
 

@@ -8,16 +8,23 @@
 #include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "toolkit/menuview.h"
 #include "toolkit/stringview.h"
 #include "values/cstring.h"
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PCall, nullptr, QEL_METHOD("setFuncName:element:", &PCall::setFuncName));
+QEL_DEFINE_CLASS(PCall, nullptr, QEL_METHOD("setFuncName:element:", &PCall::setFuncName),
+                 QEL_METHOD("canConfigurePinout", &PCall::canConfigurePinout),
+                 QEL_METHOD("configurePinout", &PCall::configurePinout));
 
 namespace {
 
 Call* callOf(NPortDevice* d) { return dynamic_cast<Call*>(d); }
+
+const char* const callMenu = R"menu(
+("Configure &Pinout" [visibleWhen canConfigurePinout] [desc "Configures the input and output pins as defined by the called function"] configurePinout)
+)menu";
 
 }  // namespace
 
@@ -51,6 +58,23 @@ PCall* PCall::setFuncName(Object* text, int) {
     call->NPortDevice::name(("Call " + name).c_str());
     call->changed(Change::title);
     call->configurePinout();
+    return this;
+}
+
+MenuView* PCall::defaultMenu() {
+    MenuView* menu = MenuView::new_();
+    menu->receiver(this);
+    menu->readFromString(callMenu);
+    return menu;
+}
+
+bool PCall::canConfigurePinout() {
+    Call* call = callOf(device());
+    return call && !call->isLocked() && !call->isRunning() && !call->isPaused() && call->symFunc();
+}
+
+PCall* PCall::configurePinout() {
+    if (Call* call = callOf(device())) call->configurePinout();
     return this;
 }
 

@@ -354,6 +354,26 @@ TEST_F(EditCommandsTest, AligningOneFrameDoesNothing) {
     EXPECT_FALSE(frame->rootCarrier()->isModified());
 }
 
+// A file that kept only an object's icon still lets it open: Restore makes the kind's open
+// view, which a save then keeps.
+TEST_F(EditCommandsTest, AnObjectSavedAsAnIconOnlyOpensOnRestore) {
+    openDrawn();
+    auto formulaFrame = [&]() -> DevCarrier* {
+        for (int i = 0; i < context()->numDevices(); ++i)
+            if (dynamic_cast<Formula*>(context()->deviceAt(i))) return frameAt(i);
+        return nullptr;
+    };
+    DevCarrier* formula = formulaFrame();
+    ASSERT_NE(formula, nullptr);
+    ASSERT_EQ(formula->clientType(), clientIcon);
+    ASSERT_EQ(formula->openViewIfExists(), nullptr);
+    formula->restore();
+    EXPECT_EQ(formula->clientType(), clientOpen);
+    EXPECT_NE(dynamic_cast<PFormula*>(formula->openViewIfExists()), nullptr);
+    saveAndReopen();
+    EXPECT_EQ(formulaFrame()->clientType(), clientOpen);
+}
+
 }  // namespace
 
 }  // namespace qel

@@ -275,6 +275,7 @@ TEST_F(ValueViewsTest, CallFunctionsNameIsTypedInItsView) {
     EXPECT_STREQ(call->function(), "lib.Half");
     EXPECT_STREQ(call->name(), "Call lib.Half");
     EXPECT_TRUE(call->isModified());
+    EXPECT_FALSE(v->canConfigurePinout()) << "no function has that name here";
 
     static_cast<Container*>(v->nameField()->model())->str("1abc");
     EXPECT_EQ(raisedCode([&] { v->setFuncName(v->nameField()->model(), 0); }), 629);
