@@ -390,11 +390,12 @@ DevCarrier* DevCarrier::toAltView(std::int32_t type) {
     return this;
 }
 
-DevCarrier* DevCarrier::open() {
-    if (clientType_ != clientIcon) return this;
+DevCarrier* DevCarrier::open() { return clientType_ == clientIcon && openView() ? toAltView(clientOpen) : this; }
+
+DevCarrier* DevCarrier::restore() {
     // A file that kept only the icon leaves the open view to be made from the kind.
-    if (!openView_ && !openViewInfo_) openViewInfo_ = sc_strdup("");
-    return openView() ? toAltView(clientOpen) : this;
+    if (clientType_ == clientIcon && !openViewAvailable()) openViewInfo_ = sc_strdup("");
+    return open();
 }
 
 DevCarrier* DevCarrier::close() { return iconView() && clientType_ != clientIcon ? toAltView(clientIcon) : this; }

@@ -279,7 +279,8 @@ public:
     bool cloneAllowed() const;
     bool replacementAllowed() const;
     bool deleteAllowed() const { return notRunning() && notImported(); }
-    DevCarrier* restore() { return open(); }
+    // Opens the object, with its kind's open view when none was kept.
+    DevCarrier* restore();
     DevCarrier* clone();
     DevCarrier* replace();
     // Cut: the object and its lines leave the work area; 900 while the program runs.
