@@ -183,12 +183,12 @@ void PlugDvr::callInit() {
                  } else if (code == 604) {
                      errAddInfo("The PREFIX_init() function is a required function, see VPP-3.x");
                      errAddInfo("The init function was not found in the DLL/shared library (although it is in the .fp).");
-                     errAddInfo("This VXIplug&play driver does not conform to the specification.");
+                     errAddInfo("This VXIplug&play driver does not conform to the VXIplug&play standard.");
                  }
                  escRaise(code);
              });
     if (f->numOutputs() != 2) {
-        errAddInfo("Dot H file specification for init() function does not conform to VXIplug&play specification.");
+        errAddInfo("The .h file's init() prototype does not conform to the VXIplug&play standard.");
         errAddInfo("Should be Prefix_init(ViRsrc, ViBoolean, ViBoolean, ViPSession)");
         errNumberWithStrStr(801, "Init Function has bad parameter types", " specified in .h file.");
     }
@@ -234,7 +234,7 @@ void PlugDvr::callClose() {
     f->executeWithArgs(&arg, 1);
     if (f->numOutputs() != 1) {
         session_.reset();
-        errAddInfo("Dot H file specification for close() function does not conform to VXIplug&play specification.");
+        errAddInfo("The .h file's close() prototype does not conform to the VXIplug&play standard.");
         errAddInfo("Should be  'ViStatus Prefix_close(ViSession vi)'");
         errNumberWithStrStr(801, "Close Function has bad parameter types", " specified in .h file.");
     }

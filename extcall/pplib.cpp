@@ -169,8 +169,8 @@ void PPLib::parseDotH() {
     defines_ = CDefines();
     for (const auto& [n, v] : visaConstants)
         if (!defines_.find(n)) defines_.add(n, v);
-    errAddInfo("See specification VPP-3.x for the installation directory specification.");
-    errAddInfo("See specification VPP-3.x for the specific data types, defines, etc allowed in VXIplug&play header files.");
+    errAddInfo("See the VXIplug&play standard VPP-3.x for the installation folders.");
+    errAddInfo("See the VXIplug&play standard VPP-3.x for the data types, defines, etc allowed in VXIplug&play header files.");
     errAddInfo("For example, char, float, and unsigned are not allowed.");
     importFromFile(sharedLibFileName().c_str(), headerPath_.c_str(), &defines_);
     errClear();
@@ -203,8 +203,8 @@ void PPLib::parseFpFile() {
     if (autoLoadListed_) return;
     const bool noInit = !fp_.initPanel.found();
     if (noInit || !fp_.closePanel.found()) {
-        errAddInfo(noInit ? "The VXIplug&play specification VPP-3.x requires an initialize function."
-                          : "The VXIplug&play specification VPP-3.x requires a close function.");
+        errAddInfo(noInit ? "The VXIplug&play standard VPP-3.x requires an initialize function."
+                          : "The VXIplug&play standard VPP-3.x requires a close function.");
         errAddInfo("For this driver, the function should be named:");
         errAddInfo((noInit ? initFuncName() : closeFuncName()).c_str());
         errNumberWithStrStrStr(405, noInit ? "Required 'init' function" : "Required 'close' function",

@@ -167,7 +167,7 @@ std::vector<std::string> readAutoLoadList(FpReader& in, std::int32_t offset, boo
         } else if (cautions) {
             errAddCautionInfo("AutoLoadList name must end in '.fp', name in main .fp file is");
             errAddCautionInfo(name.c_str());
-            errAddCautionInfo("See the VPP-3.3 specification");
+            errAddCautionInfo("See the VXIplug&play standard VPP-3.3");
             errCaution("Bad .fp file: illegal AutoLoadList name, cannot load child");
         }
     }
@@ -192,7 +192,7 @@ FpUserDataType readUserDataType(FpReader& in, bool cautions) {
         errAddCautionInfo(t.dataTypeStr.c_str());
         errAddCautionInfo("This is in the 'Data Types List' in the .fp file, may or may not be used by any functions.");
         errAddCautionInfo("Xo Qel will not be able to call functions which use this unrecognized data type.");
-        errAddCautionInfo("See Specification VPP-3.x for allowed data types.");
+        errAddCautionInfo("See the VXIplug&play standard VPP-3.x for allowed data types.");
         errCaution("Unknown Data Type encountered while parsing .fp file");
     }
     return t;
@@ -212,12 +212,12 @@ void cautionPanel(const FpNode& node, const FpPanel& panel) {
     if (panel.fnPos < 0) {
         errAddCautionInfo("Common control panels are not allowed in VXIplug&play Drivers, exist in function:");
         errAddCautionInfo(node.name.c_str());
-        errAddCautionInfo(" See VXIplug&play Specification VPP-3.3");
+        errAddCautionInfo(" See the VXIplug&play standard VPP-3.3");
     } else if (panel.fnPos > 0) {
         errAddCautionInfo("Multiple function panels per window are not allowed in VXIplug&play Drivers.");
         errAddCautionInfo("Exist in function:");
         errAddCautionInfo(node.name.c_str());
-        errAddCautionInfo(" See VXIplug&play Specification VPP-3.3");
+        errAddCautionInfo(" See the VXIplug&play standard VPP-3.3");
     } else {
         return;
     }

@@ -153,7 +153,7 @@ std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) 
         [&] {
             for (std::size_t i = first; i < expressions.size(); ++i) {
                 if (i >= maxParameters) {
-                    errAddInfo("See the VPP-3.4 Specification");
+                    errAddInfo("See the VXIplug&play standard VPP-3.4");
                     errNumberWithStrStr(600, "VXIplug&play driver functions", " are allowed a maximum of 18 parameters.");
                 }
                 const CParam& p = f->argAt(static_cast<int>(i));
