@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "toolkit/tests/xvfb/xwindowsearch.h"
+
 namespace qel {
 
 const char* qelPath();
@@ -74,10 +76,8 @@ void Walkthrough::launch() {
     const std::string title = "Xo Qel - " + baseName(program_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (window_ == 0 && qel_.running() && std::chrono::steady_clock::now() < deadline) {
-        const std::string id = runToEnd({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-                                        folder_.path());
-        if (!id.empty()) window_ = std::stoul(id);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window_ = findVisibleWindow("^" + title + "$");
+        if (window_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(window_, 0u) << "no window titled " << title << " appeared";
 }

@@ -14,6 +14,7 @@
 
 #include "runtime/testsupport/tempfolder.h"
 #include "toolkit/tests/xvfb/xvfbdisplay.h"
+#include "toolkit/tests/xvfb/xwindowsearch.h"
 
 extern char** environ;
 
@@ -72,10 +73,9 @@ protected:
     }
     // The main window's id once it is on the screen with that title (or class); empty after a minute
     // (a first start under the sanitizers on a busy machine can take over ten seconds).
-    std::string window(const std::string& title = "^Xo Qel$", const char* by = "--name") {
+    std::string window(const std::string& title = "^Xo Qel$", qel::WindowField by = qel::WindowField::name) {
         for (int i = 0; i < 600; ++i) {
-            std::string id = xdotool({"search", "--onlyvisible", by, title});
-            if (!id.empty()) return id.substr(0, id.find('\n'));
+            if (const unsigned long id = qel::findVisibleWindow(title, by)) return std::to_string(id);
             ::usleep(100000);
         }
         return "";
@@ -108,12 +108,7 @@ protected:
         std::stringstream err;
         err << std::ifstream(folder_.path() + "/stderr").rdbuf();
         std::string titles;
-        std::stringstream ids(xdotool({"search", "--onlyvisible", "--name", "."}));
-        for (std::string id; std::getline(ids, id);) {
-            std::string name = xdotool({"getwindowname", id});
-            if (!name.empty() && name.back() == '\n') name.pop_back();
-            titles += "\n  " + name;
-        }
+        for (const std::string& title : qel::visibleWindowTitles()) titles += "\n  " + title;
         return state + "; visible windows:" + titles + "\nstderr:\n" + err.str();
     }
 
@@ -182,7 +177,7 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
         args.emplace_back(qel::askingProgramPath());
         start(args, c.runner);
         // The screen opened for a pop-up has no title.
-        const std::string id = window("^qel$", "--class");
+        const std::string id = window("^qel$", qel::WindowField::windowClass);
         ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
         int status = -1;
         if (c.click) {
@@ -203,7 +198,7 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
 // box and the pop-up stays; after it, a typed 7 leaves on "Value" and the program prints it.
 TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     start({qel::askingValueProgramPath()}, qel::qelrunPath());
-    const std::string id = window("^qel$", "--class");
+    const std::string id = window("^qel$", qel::WindowField::windowClass);
     ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
     // The field starts with its default value selected: typing replaces it.
     xdotool({"type", "--window", id, "--delay", "100", "12"});
