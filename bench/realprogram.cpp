@@ -185,21 +185,30 @@ BENCHMARK_CAPTURE(BM_LoopFile, fast, "fast", false)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_LoopFile, ole, "ole", false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoopFile, ole_debugging, "ole", true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CallFile(benchmark::State& state, const char* mode, const char* body, bool typed, bool debugging) {
-    runVariant(state, {"callhalf.qel", mode, calls, body, typed}, debugging);
+// The calls in every mode: the function's body and whether its input is typed, row by row.
+void registerCallRows() {
+    struct Body {
+        const char* name;
+        const char* formula;
+        bool typed;
+    };
+    constexpr Body bodies[] = {{"typed", "A*0.5 + 1", true},
+                               {"untyped", "A*0.5 + 1", false},
+                               {"sqrt_typed", "sqrt(A) + 1", true},
+                               {"sqrt_untyped", "sqrt(A) + 1", false}};
+    for (const char* mode : {"compat", "fast", "ole"})
+        for (const Body& b : bodies) {
+            const Variant v{"callhalf.qel", mode, calls, b.formula, b.typed};
+            benchmark::RegisterBenchmark((std::string("BM_CallFile/") + b.name + "_" + mode).c_str(),
+                                         [v](benchmark::State& state) { runVariant(state, v, false); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    benchmark::RegisterBenchmark("BM_CallFile/typed_ole_debugging", [](benchmark::State& state) {
+        runVariant(state, {"callhalf.qel", "ole", calls, "A*0.5 + 1", true}, true);
+    })->Unit(benchmark::kMillisecond)->Iterations(3);
 }
-BENCHMARK_CAPTURE(BM_CallFile, typed_fast, "fast", "A*0.5 + 1", true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CallFile, typed_ole, "ole", "A*0.5 + 1", true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CallFile, typed_ole_debugging, "ole", "A*0.5 + 1", true, true)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_CallFile, untyped_ole, "ole", "A*0.5 + 1", false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CallFile, sqrt_untyped_ole, "ole", "sqrt(A) + 1", false, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_CallFile, sqrt_typed_ole, "ole", "sqrt(A) + 1", true, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+const int callRowsRegistered = (registerCallRows(), 0);
 
 // A chain of n Formulas, each adding 1 to what the one before gives, as a program file.
 std::string chainText(int n) {
