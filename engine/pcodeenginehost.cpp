@@ -7,6 +7,7 @@
 #include "runtime/errors.h"
 #include "runtime/eventservice.h"
 #include "runtime/namederrors.h"
+#include "runtime/selector.h"
 
 namespace qel {
 
@@ -54,6 +55,13 @@ PCode* PCodeEngineHost::pCodeOf(NPortDevice* context) {
     if (context && !context->isKindOf(Context::classRecord())) context = context->calledFunction();
     if (!context) return nullptr;
     return static_cast<PCode*>(static_cast<Context*>(context)->pCode());
+}
+
+std::int32_t PCodeEngineHost::executeAsyncPcode(NPortDevice* device, QDC** registers) {
+    if (!device) return 0;
+    static const SelectorId next = device->selectorFor("executeAsyncPcode:");
+    if (!device->respondsTo(next)) return 0;
+    return static_cast<std::int32_t>(device->performWith(next, reinterpret_cast<Word>(registers)));
 }
 
 void PCodeEngineHost::fireAllTorpedoes(NPortDevice* device) {

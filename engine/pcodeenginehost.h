@@ -46,8 +46,10 @@ public:
     virtual void callingDevice(NPortDevice*, NPortDevice*) {}
     virtual bool warpedCarrier(NPortDevice*) { return false; }
     virtual void warpClose(NPortDevice*) {}
-    // 0 when done; else the offset of the code to run before asking again.
-    virtual std::int32_t executeAsyncPcode(NPortDevice*, QDC**) { return 0; }
+    // 0 when done; else the offset of the code to run before asking again. Standard:
+    // the object's answer to executeAsyncPcode: (the kinds that run blocks of their own
+    // code register it), else 0.
+    virtual std::int32_t executeAsyncPcode(NPortDevice* device, QDC** registers);
 
     // Standard: the editor's data-flow display, when there is an editor.
     virtual void fireAllTorpedoes(NPortDevice* device);

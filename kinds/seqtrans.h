@@ -92,6 +92,11 @@ public:
     // Whether the log record is bound under the name too: the Sequencer binds only the
     // names an expression can read, so that lookups stay short in long sequences.
     bool bindsName = true;
+    // Compiled run: where the test expression's block starts, counted from the Sequencer's
+    // block-running instruction (negative), and the register its name stands for in
+    // later blocks (a logging transaction only).
+    std::int32_t pcodeOffset = 0;
+    std::int32_t testNameQdcReg = 0;
 
     // Running.
     bool evalEnabledWith(TermSymTab* symbols);

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
 #include "kinds/translist.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
 #include "runtime/classrecord.h"
@@ -36,6 +38,10 @@ constexpr const char* execTransPin = "ExecTrans";
 constexpr const char* thisTest = "thisTest";
 constexpr const char* execTransControl = "Exec Trans";
 
+// The Sequencer that runs transactions by Exec Trans or stepping: its compiled run
+// leaves the highlight where the last transaction run on demand put it.
+const Sequencer* onDemand = nullptr;
+
 // The saved words of the log fields, in the order they are written.
 const struct {
     const char* word;
@@ -48,7 +54,8 @@ const struct {
 
 }  // namespace
 
-QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans));
+QEL_DEFINE_CLASS(Sequencer, nullptr, QEL_METHOD("execTrans", &Sequencer::execTrans),
+                 QEL_METHOD("executeAsyncPcode:", &Sequencer::executeAsyncPcode));
 
 Object* Sequencer::free() {
     clearList();
@@ -229,6 +236,10 @@ StrArray* Sequencer::dataOutputNames() const {
     return names.release();
 }
 
+bool Sequencer::runsOnDemand() const {
+    return controlInputNamed(execTransControl) || inputTagged(execTransPin) || inputNamed(execTransPin);
+}
+
 OutputTerm* Sequencer::outputFor(const char* name) const {
     OutputTerm* pin = outputTagged(name);
     return pin ? pin : outputNamed(name);
@@ -277,6 +288,7 @@ void Sequencer::getComponentFrom(const char* name, Stream* reader) {
 bool Sequencer::contextEntry() {
     const bool answer = NPortSym::contextEntry();
     currentIndex_ = 0;
+    resultPending_ = false;
     return answer;
 }
 
@@ -352,6 +364,11 @@ std::vector<int> Sequencer::execTransList() {
 }
 
 Sequencer* Sequencer::execTrans() {
+    // The previous holder comes back however the run ends.
+    struct Holder {
+        const Sequencer* previous;
+        ~Holder() { onDemand = previous; }
+    } holder{std::exchange(onDemand, this)};
     updateSeqSymbols();
     repeatCount_ = 0;
     InputTerm* pin = controlInputNamed(execTransControl);
@@ -369,6 +386,7 @@ Sequencer* Sequencer::execTrans() {
 bool Sequencer::stepAllowed() { return (isPaused() || breakpointHit()) && isReady(); }
 
 void Sequencer::stepTrans(int index) {
+    onDemand = this;
     updateSeqSymbols();
     repeatCount_ = 0;
     if (list_.empty()) return;
@@ -378,11 +396,17 @@ void Sequencer::stepTrans(int index) {
     }
     executeTransNum(index < 0 ? 0 : index);
     if (currentIndex_ >= numTransactions()) currentIndex_ = 0;
+    highlight(currentIndex_);
 }
+
+bool Sequencer::runsTransactionsOnDemand() const { return onDemand == this; }
+
+void Sequencer::highlight(int index) { changedAt(currentTransaction, index); }
 
 void Sequencer::executeTransNum(int index) {
     SeqTrans* t = transAt(index);
     currentIndex_ = index;
+    highlight(index);
     TermSymTab* symbols = updatedSymbolTable();
     t->evalWith(symbols, logFields_);
     nextTrans(t);
@@ -449,10 +473,12 @@ void Sequencer::execute() {
     std::size_t k = 0;
     if (byName) currentIndex_ = named.front();
     TermSymTab* symbols = updatedSymbolTable();
+    const bool showFlow = modelSession().execFlowEnabled;
     double lastLook = eventClockSeconds();
     escGuard(
         [&] {
             while (currentIndex_ < n) {
+                if (showFlow) highlight(currentIndex_);
                 // A long sequence lets events through, so that Stop can end it.
                 if (const double now = eventClockSeconds(); now - lastLook >= 0.2) {
                     lastLook = now;
@@ -467,6 +493,7 @@ void Sequencer::execute() {
             }
         },
         [&](int code) {
+            highlight(currentIndex_);
             if (currentIndex_ >= 0 && currentIndex_ < n) {
                 SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
                 if (code == 913) t->dropLogRecord();
@@ -475,6 +502,7 @@ void Sequencer::execute() {
             escRaise(code);
         });
     if (log) fillLog(log);
+    if (showFlow) highlight(-1);
 }
 
 }  // namespace qel

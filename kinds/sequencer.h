@@ -20,6 +20,7 @@ class Container;
 class Record;
 class StrArray;
 class SymbolicExpr;
+class PCode;
 class TermSymTab;
 
 class Sequencer : public NPortSym {
@@ -64,6 +65,8 @@ public:
     Sequencer* execTrans();
     // Runs one transaction and applies its next action.
     void executeTransNum(int index);
+    // Whether this Sequencer ran the last transactions run by Exec Trans or stepping.
+    bool runsTransactionsOnDemand() const;
     // Stepping while the program is paused: the highlighted transaction (negative for
     // none: the first) runs; 312 for an index past the list.
     bool stepAllowed();
@@ -80,6 +83,20 @@ public:
     bool contextEntry() override;
     int currentIndex() const { return currentIndex_; }
 
+    // Compiled: each test expression becomes a block of code that the engine runs when
+    // executeAsyncPcode names it; the Sequencer checks each result and picks the next
+    // block (sequencercode.cpp). Not with an Exec Trans input, which runs on demand.
+    bool canGenOwnPCode() const override;
+    void genPCodeInto(PCode& code) override;
+    NPortDevice* inferTypes() override;
+    int executeAsyncStart() override;
+    // Sent by selector from the engine (the register array): the offset of the next
+    // block from the asking instruction, 0 at the end of the sequence.
+    std::int32_t executeAsyncPcode(void* registers);
+    // The change the views hear with the index of the transaction about to run (-1: none).
+    static constexpr Change currentTransaction = static_cast<Change>(42);
+    void executeAsyncStop() override;
+
 private:
     void clearList();
     // Which transactions' names an expression reads, and so are bound in the symbols.
@@ -92,6 +109,10 @@ private:
     std::vector<int> transNumbersNamedIn(Container* value, const char* invalidLine) const;
     void fillLog(Record* log);
     OutputTerm* outputFor(const char* name) const;
+    // An Exec Trans control input or an ExecTrans data input: never compiled.
+    bool runsOnDemand() const;
+    // Tells the views which transaction runs (-1: none).
+    void highlight(int index);
     void evalLogProc(TermSymTab* symbols);
 
     // Raw pointers keep the class copyable as the object system clones it; free() frees them.
@@ -103,6 +124,11 @@ private:
     LogFieldSet logFields_;
     SymbolicExpr* logProc_ = nullptr;
     Record* defaultLogRec_ = nullptr;
+    // Compiled run: a block has run and its result waits for its check; the Log output's
+    // record; the register of "thisTest".
+    bool resultPending_ = false;
+    Record* logOutputRecord_ = nullptr;
+    std::int32_t thisTestReg_ = 0;
 };
 
 }  // namespace qel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,10 +11,14 @@
 #include "expr/smplnode.h"
 #include "expr/symbolicexpr.h"
 #include "model/inputterm.h"
+#include "model/modelsession.h"
 #include "kinds/seqtrans.h"
 #include "kinds/sequencer.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
+#include "engine/codelister.h"
+#include "engine/enginesession.h"
+#include "engine/pcode.h"
 #include "engine/pcodeengine.h"
 #include "model/outputterm.h"
 #include "model/runcontrol.h"
@@ -21,12 +26,29 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/eventservice.h"
+#include "runtime/classrecord.h"
+#include "runtime/depobject.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/golden.h"
+#include "runtime/testsupport/testpaths.h"
+#include "values/compatmode.h"
 #include "values/record.h"
 #include "values/termsymtab.h"
 
 namespace qel {
+
+// Hears which transaction the Sequencer tells its views is running.
+class HeardTransactions : public DepObject {
+    QEL_CLASS(HeardTransactions, DepObject)
+public:
+    void updateBecauseChangedAt(Object*, Change change, int index) override {
+        if (change == Sequencer::currentTransaction) heard.push_back(index);
+    }
+    std::vector<int> heard;
+};
+
+QEL_DEFINE_CLASS(HeardTransactions, nullptr);
 
 namespace {
 
@@ -496,7 +518,129 @@ TEST_P(SequencerRun, ResultsRecordAndReturnMatchTheHandComputedOutcome) {
     EXPECT_EQ(run(faulty), Log{"-> error 77"});
 }
 
+// The program's Sequencer with its seven transactions replaced by these.
+Sequencer* withTransactions(RootContext* program, const std::vector<const char*>& lines) {
+    auto* s = dynamic_cast<Sequencer*>(deviceNamed(program, "Sequencer"));
+    EXPECT_NE(s, nullptr);
+    if (!s) return nullptr;
+    EXPECT_EQ(static_cast<std::size_t>(s->numTransactions()), lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) s->parseAt(lines[k], static_cast<int>(k));
+    return s;
+}
+
+// Skipped transactions, names that later tests read (thisTest holds the running test's
+// fresh record) and GOTO give the same log in every mode; compiled, the tests run as
+// blocks of code.
+TEST_P(SequencerRun, SkipsNamesAndJumpsLogAlikeInEveryMode) {
+    const char* off = "pad DSBL TESTEX:0 \t";
+    const struct {
+        std::vector<const char*> lines;
+        const char* log;
+        const char* returned;
+    } cases[] = {
+        {{"off1 DSBL LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "off2 ENBL:a>5 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "first LOGEN TESTEX:Measure(a)*3 \tRANGEEX: 0 LE 1 LE 2 \t",
+          "second LOGEN TESTEX:first.Result + (thisTest.Name == \"second\") \tLIMITEX: 0 EQ 4 \t",
+          "done EXECEX:0 \tTRTN:first.Pass*10 + second.Pass*100 \t", off, off},
+         "Log {off1: {Name: \"\", Result: 0, Pass: 0}, off2: {Name: \"\", Result: 0, Pass: 0}, first: {Name: "
+         "\"first\", Result: 3, Pass: 0}, second: {Name: \"second\", Result: 4, Pass: 1}}",
+         "Return 100"},
+        {{"d1 DSBL LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "d2 ENBL:0 LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t", off, off, off, off, off},
+         "Log {d1: {Name: \"\", Result: 0, Pass: 0}, d2: {Name: \"\", Result: 0, Pass: 0}}", "Return 0"},
+        {{"g LOGEN TESTEX:Measure(a) \tLIMITEX: 0 EQ 1 \tPASSOP TGOTO:LAST \t",
+          "skipped LOGEN TESTEX:Measure(a) \tRANGEEX: 0 LE 1 LE 2 \t",
+          "last LOGEN TESTEX:g.Result*5 \tRANGEEX: 0 LE 1 LE 9 \tPASSOP TRTN:thisTest.Result \t", off, off, off,
+          off},
+         "Log {g: {Name: \"g\", Result: 1, Pass: 1}, skipped: {Name: \"\", Result: 0, Pass: 0}, last: {Name: "
+         "\"last\", Result: 5, Pass: 1}}",
+         "Return 5"},
+    };
+    for (const auto& c : cases) {
+        RootContext* program = load("sequencer.qel");
+        ASSERT_NE(program, nullptr);
+        ASSERT_NE(withTransactions(program, c.lines), nullptr);
+        EXPECT_EQ(sortedRun(program), (Log{"-> stop", c.log, c.returned})) << c.lines.front();
+    }
+}
+
+// With execution flow shown, each transaction is highlighted as it runs and none after
+// the run. The interpreted run highlights the transactions its enable check skips too.
+TEST_P(SequencerRun, HighlightsEachTransactionAsItRuns) {
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    auto* s = dynamic_cast<Sequencer*>(deviceNamed(program, "Sequencer"));
+    ASSERT_NE(s, nullptr);
+    Owned<HeardTransactions> views(static_cast<HeardTransactions*>(HeardTransactions::new_()));
+    s->addDependent(views.get());
+    modelSession().execFlowEnabled = true;
+    run(program);
+    modelSession().execFlowEnabled = false;
+    s->removeDependent(views.get());
+    const std::vector<int> expected = GetParam() == COMPAT_3X ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1}
+                                                              : std::vector<int>{0, 1, 2, 3, 6, -1};
+    EXPECT_EQ(views->heard, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SequencerRun, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+class SequencerCode : public KindTest {};
+
+// Compiled, the Sequencer sets up its input and "thisTest", branches over one block per
+// test (each ending with no current object and a return), starts, runs the blocks from
+// one instruction and stops, then hands its Return and Log outputs on. Each transaction
+// knows its block's place from that instruction back.
+TEST_F(SequencerCode, EachTestIsABlockTheRunningInstructionReaches) {
+    setCompatMode(COMPAT_50);
+    RootContext* program = load("sequencer.qel");
+    ASSERT_NE(program, nullptr);
+    engineSession().debuggingEnabledForCompiler = false;
+    program->inferFromTheLeaves();
+    program->compile();
+    auto* code = static_cast<PCode*>(program->pCode());
+    ASSERT_NE(code, nullptr);
+    const std::string listing = listCode(code->words(), code->refs());
+    expectGolden(std::string(testDataDir()) + "/code_sequencer.txt", listing);
+    auto* s = dynamic_cast<Sequencer*>(deviceNamed(program, "Sequencer"));
+    ASSERT_NE(s, nullptr);
+    const std::size_t runner = listing.find(": pcode_async_device <Sequencer>");
+    ASSERT_NE(runner, std::string::npos);
+    const int at = std::stoi(listing.substr(runner - 3, 3));
+    int previous = -at;
+    for (int i = 0; i < s->numTransactions(); ++i) {
+        const int offset = s->transAt(i)->pcodeOffset;
+        EXPECT_GT(offset, previous) << i;
+        previous = offset;
+        char line[16];
+        std::snprintf(line, sizeof line, "\n    %03d: ", at + offset);
+        EXPECT_NE(listing.find(line), std::string::npos) << i;
+    }
+    EXPECT_LT(previous, 0);
+}
+
+// Transactions run on demand (an Exec Trans control input or an ExecTrans data input)
+// keep the Sequencer interpreted; so does an empty test expression, which raises its
+// error there.
+TEST(SequencerCompiled, CompilesWithoutOnDemandInputs) {
+    Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
+    s->addTransStr("a LOGEN TESTEX:1 \tRANGEEX: 0 LE 1 LE 2 \t");
+    EXPECT_TRUE(s->canGenOwnPCode());
+    s->addControlInputNamedAt("Exec Trans", 1);
+    EXPECT_FALSE(s->canGenOwnPCode());
+    s->deleteControlInputs();
+    EXPECT_TRUE(s->canGenOwnPCode());
+    for (const bool tagged : {false, true}) {
+        InputTerm* pin = s->addInputAt(1);
+        if (tagged) pin->tag("ExecTrans");
+        else pin->name("ExecTrans");
+        EXPECT_FALSE(s->canGenOwnPCode()) << tagged;
+        s->deleteInput(1);
+        EXPECT_TRUE(s->canGenOwnPCode()) << tagged;
+    }
+    s->transAt(0)->expr(SeqTrans::procName, "");
+    EXPECT_FALSE(s->canGenOwnPCode());
+}
 
 }  // namespace
 

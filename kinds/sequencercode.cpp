@@ -1,0 +1,184 @@
+// The Sequencer compiled: every test expression is a block of code in the context's
+// code, and the engine asks the Sequencer which block runs next. The Sequencer checks
+// each block's result and evaluates everything else (enable conditions, limits, calls,
+// next actions, logging) as the interpreted run does.
+
+#include <utility>
+#include <vector>
+
+#include "engine/exprgen.h"
+#include "engine/pcode.h"
+#include "engine/pcodeop.h"
+#include "engine/registertable.h"
+#include "engine/sparescalar.h"
+#include "expr/exprnode.h"
+#include "expr/smplnode.h"
+#include "expr/symbolicexpr.h"
+#include "kinds/sequencer.h"
+#include "model/inputterm.h"
+#include "model/modelsession.h"
+#include "model/outputterm.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "values/container.h"
+#include "values/inferredtype.h"
+#include "values/record.h"
+#include "values/termsymtab.h"
+
+namespace qel {
+
+namespace {
+
+constexpr const char* thisTestName = "thisTest";
+
+PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
+
+ExprNode* testTree(const SeqTrans* t) {
+    const SymbolicExpr* e = t->expr(SeqTrans::procName);
+    return e ? e->exprTree() : nullptr;
+}
+
+// The register takes its own reference to the container; the one it held goes.
+void shareInto(QDC** registers, std::int32_t reg, QDC* q) {
+    ++q->refCount;
+    if (QDC* old = std::exchange(registers[reg], q)) qdcFree(old);
+}
+
+}  // namespace
+
+bool Sequencer::canGenOwnPCode() const {
+    if (runsOnDemand()) return false;
+    // An empty test expression raises its error in the interpreted run.
+    for (const SeqTrans* t : list_)
+        if (!testTree(t)) return false;
+    return true;
+}
+
+NPortDevice* Sequencer::inferTypes() {
+    Owned<TermSymTab> types(TermSymTab::new_());
+    for (std::int16_t i = 1; i <= numInputs(); ++i) {
+        const InputTerm* pin = inputAt(i);
+        if (!pin->isDataPin()) continue;
+        if (types->nameExists(pin->name())) errorNumberWithStrWithStrWithStr(621, pin->name(), "", "");
+        InferredTypeRef type(pin->inferredType());
+        if (!type) type.reset(InferredType::newAnyAny());
+        types->atNamePutValueOwnedDirty(pin->name(), type.release(), 1, 0);
+    }
+    for (SeqTrans* t : list_) {
+        if (ExprNode* tree = testTree(t)) tree->inferTypesWith(types.get());
+        // Later tests may read this one's log record by its name.
+        if (t->logEnable == 1)
+            types->atNamePutValueOwnedDirty(t->name().c_str(), InferredType::newTypeShape(EVAL_RECORD, SHAPE_SCALAR), 1, 0);
+    }
+    return NPortSym::inferTypes();
+}
+
+void Sequencer::genPCodeInto(PCode& code) {
+    const PCodeWord self = code.refer(this);
+    code.emit({op(PCodeOp::set_current_device), self});
+    RegisterTable names;
+    for (std::int16_t i = 1; i <= numInputs(); ++i) {
+        InputTerm* pin = inputAt(i);
+        if (!pin->isDataPin()) continue;
+        code.emit({op(PCodeOp::setup_input_container), code.refer(pin), pin->qdcReg()});
+        names.atNamePutValue(pin->name(), pin->qdcReg());
+    }
+    thisTestReg_ = code.nextQDCVar();
+    names.atNamePutValue(thisTestName, thisTestReg_);
+    const std::int32_t skip = *code.curSizePtr();
+    code.emit({op(PCodeOp::branch), 0});
+    std::vector<std::int32_t> starts;
+    for (SeqTrans* t : list_) {
+        starts.push_back(*code.curSizePtr());
+        ExprGen(code, names).genPCodeInto(testTree(t));
+        // Entered after the block: only later blocks read this transaction's record.
+        if (t->logEnable == 1) {
+            t->testNameQdcReg = code.nextQDCVar();
+            names.atNamePutValue(t->name().c_str(), t->testNameQdcReg);
+        }
+        // The code names no nil object: the Sequencer is current again, as it is for the
+        // instruction the block returns to.
+        code.emit({op(PCodeOp::set_current_device), self, op(PCodeOp::gosub_return)});
+    }
+    code.emit({op(PCodeOp::start_async_device), self});
+    const std::int32_t runner = *code.curSizePtr();
+    code.firstInstr()[skip + 1] = runner - 2 - skip;
+    code.emit({op(PCodeOp::pcode_async_device), self, op(PCodeOp::stop_async_device), self});
+    for (std::size_t k = 0; k < list_.size(); ++k) list_[k]->pcodeOffset = starts[k] - runner;
+    for (const char* tag : {"Return", "Log"}) {
+        OutputTerm* pin = outputFor(tag);
+        if (!pin) continue;
+        pin->qdcReg(code.nextQDCVar());
+        code.emit({op(PCodeOp::cleanup_output_container), code.refer(pin), pin->qdcReg()});
+    }
+}
+
+int Sequencer::executeAsyncStart() {
+    logOutputRecord_ = initExec();
+    resultPending_ = false;
+    return 5;
+}
+
+std::int32_t Sequencer::executeAsyncPcode(void* registers) {
+    auto** regs = static_cast<QDC**>(registers);
+    TermSymTab* symbols = updatedSymbolTable();
+    const int n = numTransactions();
+    if (resultPending_) {
+        resultPending_ = false;
+        SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
+        QDC* q = regs[testTree(t)->qdcReg()];
+        SimpleValue result;
+        // A plain Int32 or Real scalar is compared as the number it holds, as a wrapper
+        // of it would be; anything else is checked through a wrapper of the register's
+        // container, which stays the register's.
+        if (q && q->vs == realScalarDesc) {
+            result.d = *static_cast<const double*>(q->data);
+        } else if (q && q->vs == intScalarDesc) {
+            result.kind = SimpleValue::Int32;
+            result.i = *static_cast<const std::int32_t*>(q->data);
+        } else {
+            result.kind = SimpleValue::Value;
+            if (q) ++q->refCount;
+            result.value = Container::makeContainerWrapperFor(q);
+        }
+        const auto dropWrapper = [&] {
+            if (!result.value) return;
+            if (q) --q->refCount;
+            result.value->qdp(nullptr);
+            result.value->free();
+            result.value = nullptr;
+        };
+        escGuard([&] { t->evalGutsWith(symbols, result, logFields_); },
+                 [&](int code) {
+                     dropWrapper();
+                     escRaise(code);
+                 });
+        dropWrapper();
+        if (t->logRecord()) evalLogProc(symbols);
+        nextTrans(t);
+    }
+    // Unlike the interpreted run, a skipped transaction takes no next action.
+    while (currentIndex_ < n && !list_[static_cast<std::size_t>(currentIndex_)]->evalEnabledWith(symbols))
+        ++currentIndex_;
+    if (currentIndex_ >= n) return 0;
+    if (modelSession().execFlowEnabled) highlight(currentIndex_);
+    SeqTrans* t = list_[static_cast<std::size_t>(currentIndex_)];
+    t->nextAction(SeqTrans::cont);
+    t->setupLogRecordWith(symbols, logFields_);
+    if (t->logEnable == 1 && t->logRecord()) {
+        QDC* record = t->logRecord()->writableQdp();
+        shareInto(regs, thisTestReg_, record);
+        shareInto(regs, t->testNameQdcReg, record);
+    }
+    resultPending_ = true;
+    return t->pcodeOffset;
+}
+
+void Sequencer::executeAsyncStop() {
+    // The stop of a call inside a block names the Sequencer too; the sequence goes on.
+    if (resultPending_) return;
+    if (logOutputRecord_ && logOutputRecord_->numFields() == 0) fillLog(logOutputRecord_);
+    if (modelSession().execFlowEnabled && !runsTransactionsOnDemand()) highlight(-1);
+}
+
+}  // namespace qel
