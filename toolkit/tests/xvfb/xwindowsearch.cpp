@@ -4,9 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <regex.h>
+
 #include <functional>
 #include <memory>
-#include <regex>
 
 namespace qel {
 namespace {
@@ -82,14 +83,16 @@ bool walk(Display* display, Window parent, const std::function<bool(Window)>& vi
 }  // namespace
 
 unsigned long findVisibleWindow(const std::string& pattern, WindowField field) {
-    const std::regex wanted(pattern, std::regex::extended | std::regex::icase);
+    regex_t wanted;
+    if (regcomp(&wanted, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) return 0;
+    const std::unique_ptr<regex_t, void (*)(regex_t*)> held(&wanted, regfree);
     const Server server;
     Display* display = server.display();
     if (!display) return 0;
     Window found = 0;
     walk(display, DefaultRootWindow(display), [&](Window window) {
         const std::string text = field == WindowField::name ? title(display, window) : windowClass(display, window);
-        if (text.empty() || !std::regex_search(text, wanted)) return false;
+        if (text.empty() || regexec(&wanted, text.c_str(), 0, nullptr, 0) != 0) return false;
         found = window;
         return true;
     });
