@@ -8,15 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/runquietly.h"
 #include "bench/timedrun.h"
 #include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -54,20 +51,6 @@ std::string directIO() {
     return loop("  (device 2 IODEVICE\n   (properties (transactions 3 \"WRITE TEXT \\\"INIT\\\" EOL\""
                 " \"WRITE TEXT \\\"MEAS:VOLT?\\\" EOL\" \"READ TEXT reading REAL64\"))\n"
                 "   (interface (output 1 (name \"reading\")))\n   (implementation (iopath \"dvm\")))\n");
-}
-
-// Runs argv with its output to /dev/null; answers whether it exited 0.
-bool runQuietly(std::vector<const char*> argv) {
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    const bool ok = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
-                    waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ok;
 }
 
 void BM_ComponentDriverReadLoop(benchmark::State& state) {

@@ -41,11 +41,9 @@ struct KindName {
     std::uint8_t kind;
     const char* name;
 };
-// The first name of a kind is the one written; the others are read too.
 constexpr KindName kindNames[] = {
-    {cid::kDiscrete, "Enum"},         {cid::kInteger, "Int16"},       {cid::kInteger, "Int"},
-    {cid::kContinuous, "Real"},       {cid::kString, "Text"},         {cid::kString, "String"},
-    {cid::kIntArray, "Int16 Array"},  {cid::kIntArray, "Int Array"},  {cid::kRealArray, "Real Array"},
+    {cid::kDiscrete, "Enum"}, {cid::kInteger, "Int16"},          {cid::kContinuous, "Real"},
+    {cid::kString, "Text"},   {cid::kIntArray, "Int16 Array"},   {cid::kRealArray, "Real Array"},
 };
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
@@ -56,18 +54,6 @@ const char* IdNPort::compTypeStr(std::uint8_t kind) {
     for (const KindName& k : kindNames)
         if (k.kind == kind) return k.name;
     return nullptr;
-}
-
-std::uint8_t IdNPort::compKindForTypeName(const char* text) {
-    for (const KindName& k : kindNames)
-        if (text && std::strcmp(k.name, text) == 0) return k.kind;
-    return 255;
-}
-
-Object* IdNPort::initialize() {
-    super::initialize();
-    createdFromMenu_ = false;
-    return this;
 }
 
 Object* IdNPort::free() {
@@ -428,7 +414,6 @@ void IdNPort::useDriverNamed(const char* deviceName, bool rename) {
 
 void IdNPort::getComponentFrom(const char* key, Stream* reader) {
     if (std::strcmp(key, "createFromMenu") == 0) {
-        createdFromMenu_ = true;
         idFileRead_.clear();
     } else if (std::strcmp(key, "filename") == 0) {
         const char* file = reader->nextArg();

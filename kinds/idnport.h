@@ -19,7 +19,6 @@ class Terminal;
 class IdNPort : public NPortDevice {
     QEL_CLASS(IdNPort, NPortDevice)
 public:
-    Object* initialize() override;
     Object* free() override;
 
     Driver* driver() const { return driver_; }
@@ -61,9 +60,8 @@ public:
     void getInterfaceComponentFrom(const char* key, Stream* reader) override;
     Object* awake() override;
 
-    // Kind names of components as pins and saved states show them, and back.
+    // The name of a component kind as messages show it; nil for none.
     static const char* compTypeStr(std::uint8_t kind);
-    static std::uint8_t compKindForTypeName(const char* text);
 
 private:
     // The component a pin stands for; 405 with the message lines when the driver lacks it.
@@ -79,8 +77,8 @@ private:
     Driver* driver_ = nullptr;
     std::string addressLabel_ = "Address";
     std::string timeoutLabel_ = "Timeout";
+    // The ID file a saved program names, for a device it has to configure.
     std::string idFileRead_;
-    bool createdFromMenu_ = false;
 };
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -403,6 +404,17 @@ TEST_F(DriverFileTest, FilesGoUpAndDown) {
     errClear();
 }
 
+// A driver of a Real R, a Text T of 20 characters and an INTEGER Ci per case whose SET
+// list holds the case's statements.
+std::string caseDriver(std::size_t count, const std::function<std::string(std::size_t)>& statements) {
+    std::string source = "REVISION 2.0;\nEOL 10;\nCOMPONENT R; TYPE REAL; END COMPONENT;\n"
+                         "COMPONENT T; TYPE STRING 20; END COMPONENT;\n";
+    for (std::size_t i = 0; i < count; ++i)
+        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; " + statements(i) +
+                  " END ACTIONS; END COMPONENT;\n";
+    return source;
+}
+
 // Values written under FORMAT images: numbers in numeric images, texts padded or cut,
 // bytes and words, non-decimal digits; the faults of an image reported by number.
 TEST_F(DriverFileTest, FormatImagesWrite) {
@@ -436,11 +448,9 @@ TEST_F(DriverFileTest, FormatImagesWrite) {
         {"K", 0, "as it is", "as it is", 0},
         {"K,K", 1, nullptr, "", 1086},
     };
-    std::string source = "REVISION 2.0;\nEOL 10;\nCOMPONENT R; TYPE REAL; END COMPONENT;\n"
-                         "COMPONENT T; TYPE STRING 20; END COMPONENT;\n";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; OUTPUT " +
-                  (cases[i].text ? "T" : "R") + " FORMAT '" + cases[i].image + "'; END ACTIONS; END COMPONENT;\n";
+    const std::string source = caseDriver(std::size(cases), [&](std::size_t i) {
+        return std::string("OUTPUT ") + (cases[i].text ? "T" : "R") + " FORMAT '" + cases[i].image + "';";
+    });
     CidImage img = CidImage::read(compileSource("images", source), "dvm");
     RecordingBus bus;
     ActionInterpreter in(img, bus, "dvm");
@@ -487,12 +497,10 @@ TEST_F(DriverFileTest, FormatImagesRead) {
         {"A", false, "x\n", 0, nullptr, 0, 1085},
         {"D", true, "1\n", 0, nullptr, 0, 1084},
     };
-    std::string source = "REVISION 2.0;\nEOL 10;\nCOMPONENT R; TYPE REAL; END COMPONENT;\n"
-                         "COMPONENT T; TYPE STRING 20; END COMPONENT;\n";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; OUTPUT STRING \"Q" +
-                  std::to_string(i) + "\"; ENTER " + (cases[i].text ? "T" : "R") + " FORMAT '" + cases[i].image +
-                  "'; END ACTIONS; END COMPONENT;\n";
+    const std::string source = caseDriver(std::size(cases), [&](std::size_t i) {
+        return "OUTPUT STRING \"Q" + std::to_string(i) + "\"; ENTER " + (cases[i].text ? "T" : "R") + " FORMAT '" +
+               cases[i].image + "';";
+    });
     CidImage img = CidImage::read(compileSource("enters", source), "dvm");
     RecordingBus bus;
     ActionInterpreter in(img, bus, "dvm");
