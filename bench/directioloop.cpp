@@ -6,10 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runquietly.h"
 #include "bench/timedrun.h"
 #include "runtime/testsupport/simprocess.h"
 #include "runtime/testsupport/tempfolder.h"
@@ -42,20 +39,6 @@ std::string program() {
            "   (interface (input 1 (name \"n\")) (output 1 (name \"id\")))\n"
            "   (implementation (iopath \"dvm\")))\n"
            "  (configuration (connect D0:1 D1:1))))\n";
-}
-
-// Runs argv with its output to /dev/null; answers whether it exited 0.
-bool runQuietly(std::vector<const char*> argv) {
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = 0;
-    const bool ok = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0 &&
-                    waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return ok;
 }
 
 // The same loop in C: one session, a query and its answer each time round.

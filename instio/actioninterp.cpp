@@ -1,12 +1,13 @@
 #include "instio/actioninterp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
+#include "instio/actionformat.h"
 #include "instio/drivermessage.h"
 #include "runtime/errors.h"
 
@@ -80,12 +81,12 @@ public:
         if (target > code_.size()) in_.fail(1067);
         pos = target;
     }
-    // A FORMAT image: its length, and the items after an item count when not 0.
-    bool skipFormat() {
+    // A FORMAT image: its length, and when not 0 an item count and the items; empty for
+    // none.
+    std::span<const std::uint8_t> format() {
         const std::uint16_t length = u16();
-        if (length == 0) return false;
-        need(1u + length);
-        return true;
+        if (length == 0) return {};
+        return {need(1u + length), 1u + length};
     }
 
 private:
@@ -199,7 +200,7 @@ double ActionInterpreter::popNumber(Run& run) const {
 // Runs ----------------------------------------------------------------------------------
 
 // Answers whether the error check is skipped: when the list asked so, or when none ran.
-bool ActionInterpreter::runProtected(int list, int component, bool recalling) {
+bool ActionInterpreter::runProtected(int list, int component, bool recalling, bool prefix) {
     if (list == 0) return true;
     if (!img_.isActionList(list)) fail(1069);
     // The caller's component comes back however the run ends.
@@ -211,15 +212,35 @@ bool ActionInterpreter::runProtected(int list, int component, bool recalling) {
     component_ = component;
     Run run;
     run.recalling = recalling;
+    if (prefix) writePrefix(run);
     runList(list, run);
     flush(run);
     return run.skipErrorCheck;
 }
 
-void ActionInterpreter::runList(int list, Run& run) {
+void ActionInterpreter::writePrefix(Run& run) {
+    const int list = img_.setting(cid::header::kPrefix);
+    if (list == 0 || bus_.subAddress().empty()) return;
+    if (!img_.isActionList(list)) fail(1069);
     Code code(*this, img_.record(list));
-    while (step(code, run)) {
-    }
+    const std::vector<FormatItem> items = readFormatItems(code.format(), {device_, line_});
+    if (!items.empty()) output(run, formatOutput(items, ActionValue::ofText(bus_.subAddress()), {device_, line_}));
+}
+
+// Nested SET, GET and GOSUB lists share one bound on depth, and a run from its outermost
+// list one bound on statements, so that a driver calling itself or looping without exit
+// fails instead of exhausting the stack or hanging the program.
+void ActionInterpreter::runList(int list, Run& run) {
+    if (depth_ == 0) statements_ = 0;
+    if (depth_ >= kMaxNesting) fail(1058);
+    struct Nest {
+        int& depth;
+        ~Nest() { --depth; }
+    } nest{++depth_};
+    Code code(*this, img_.record(list));
+    do {
+        if (++statements_ > statementLimit) fail(1068);
+    } while (step(code, run));
 }
 
 void ActionInterpreter::setNumber(int component, double value) {
@@ -227,7 +248,7 @@ void ActionInterpreter::setNumber(int component, double value) {
     line_ = 0;
     const std::uint8_t type = componentRecord(component)[comp::kType];
     store(component, ActionValue::ofNumber(type == cid::kContinuous ? value : toInt16(value)));
-    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }
 
@@ -235,21 +256,21 @@ void ActionInterpreter::setText(int component, const std::string& value) {
     forStack_.clear();
     line_ = 0;
     store(component, ActionValue::ofText(value));
-    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false);
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }
 
 void ActionInterpreter::get(int component) {
     forStack_.clear();
     line_ = 0;
-    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kGetList), component, false);
+    const bool skip = runProtected(cidI16(componentRecord(component) + comp::kGetList), component, false, true);
     if (!skip) errorCheck(component);
 }
 
 void ActionInterpreter::runActions(int list, int component) {
     forStack_.clear();
     line_ = 0;
-    runProtected(list, component, false);
+    runProtected(list, component, false, false);
 }
 
 // The driver's ERROR component, read after a component that asks for the check: any
@@ -258,13 +279,13 @@ void ActionInterpreter::errorCheck(int component) {
     const int error = img_.setting(cid::header::kError);
     if (!errorChecking || error == 0 || error == component || !(componentRecord(component)[comp::kFlags] & cid::kErrCheck))
         return;
-    runProtected(cidI16(componentRecord(error) + comp::kGetList), error, false);
+    runProtected(cidI16(componentRecord(error) + comp::kGetList), error, false, false);
     const double code = number(error);
     if (code == 0) return;
     const int text = img_.setting(cid::header::kErrorString);
     std::string detail;
     if (text != 0) {
-        runProtected(cidI16(componentRecord(text) + comp::kGetList), text, false);
+        runProtected(cidI16(componentRecord(text) + comp::kGetList), text, false, false);
         detail = this->text(text);
     }
     char message[600];
@@ -276,41 +297,37 @@ void ActionInterpreter::errorCheck(int component) {
 // What the instrument sends up to its END, into a new file of that name.
 void ActionInterpreter::upload(const std::string& file) {
     if (!bus_.live()) return;
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
+    const DriverBus::File f = bus_.openFile(file, true);
+    if (!f) {
         char text[120];
         std::snprintf(text, sizeof text, "Cannot create file %.80s", file.c_str());
         raiseDriverText(1050, text, line_);
     }
     unsigned char byte = 0;
     bool end = false;
-    while (!end && bus_.readByte(byte, end)) std::fputc(byte, f);
-    std::fclose(f);
+    while (!end && bus_.readByte(byte, end)) std::fputc(byte, f.get());
 }
 
 // A file sent to the instrument whole, in pieces of 512 bytes, the last with END when the
 // driver asks for END.
 void ActionInterpreter::download(const std::string& file) {
     if (!bus_.live()) return;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) {
+    const DriverBus::File f = bus_.openFile(file, false);
+    if (!f) {
         char text[120];
         std::snprintf(text, sizeof text, "Cannot open file %.80s", file.c_str());
         raiseDriverText(1049, text, line_);
     }
     const bool endFlag = (img_.setting(cid::header::kFlags) & cid::kFlagEoi) != 0;
     char chunk[512];
-    std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
     while (n > 0) {
-        const int c = std::fgetc(f);
+        const int c = std::fgetc(f.get());
         const bool last = c == EOF;
-        if (!last) std::ungetc(c, f);
+        if (!last) std::ungetc(c, f.get());
         bus_.write(std::string(chunk, n), last && endFlag);
-        n = last ? 0 : std::fread(chunk, 1, sizeof chunk, f);
+        n = last ? 0 : std::fread(chunk, 1, sizeof chunk, f.get());
     }
-    std::fclose(f);
 }
 
 // With debugging on, each line run is appended to the trace file, opened and closed for
@@ -349,7 +366,7 @@ void ActionInterpreter::waitForStatusBit(double bit, double timeout) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout > 0 ? timeout : 604800.0);
     for (;;) {
         const int status = bus_.serialPoll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bus_.pause(0.01);
         if (std::chrono::steady_clock::now() > deadline) fail(1116);
         if (status & (1 << n)) return;
     }
@@ -460,12 +477,15 @@ void ActionInterpreter::recallState(const std::vector<std::uint8_t>& state) {
     const int recall = img_.setting(cid::header::kRecall);
     if (recall != 0) {
         store(recall, ActionValue::ofNumber(1));
-        runProtected(cidI16(componentRecord(recall) + comp::kSetList), recall, true);
+        runProtected(cidI16(componentRecord(recall) + comp::kSetList), recall, true, true);
     }
+    // The sub-address goes with the first SET of the recall only.
+    bool first = recall == 0;
     for (const auto& [ord, mark] : marks) {
         if (mark != 0x08) continue;
         markValid(ord);
-        runProtected(cidI16(componentRecord(ord) + comp::kSetList), ord, true);
+        runProtected(cidI16(componentRecord(ord) + comp::kSetList), ord, true, first);
+        first = false;
     }
     if (recall != 0) cidPutU16(componentRecord(recall) + comp::kMaxLength, 0);
 }
@@ -522,15 +542,21 @@ std::string ActionInterpreter::readItem(bool text, std::size_t limit) {
     }
 }
 
-void ActionInterpreter::enter(int target, Run& run) {
+void ActionInterpreter::enter(int target, const std::vector<FormatItem>& format, Run& run) {
     flush(run);
     const bool text = target != 0 && componentRecord(target)[comp::kType] == cid::kString;
     if (!bus_.live()) {
         if (target == 0) push(run, ActionValue::ofNumber(0));
         return;
     }
-    const std::string item = readItem(text, text ? cidU16(componentRecord(target) + comp::kMaxLength) : 0);
-    ActionValue v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
+    const std::size_t capacity = text ? cidU16(componentRecord(target) + comp::kMaxLength) : 0;
+    ActionValue v;
+    if (!format.empty()) {
+        v = formatEnter(format, text, capacity, bus_, {device_, line_});
+    } else {
+        const std::string item = readItem(text, capacity);
+        v = text ? ActionValue::ofText(item) : ActionValue::ofNumber(std::strtod(item.c_str(), nullptr));
+    }
     if (target == 0) push(run, std::move(v));
     else store(target, v);
 }
@@ -736,8 +762,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     }
     case kOutput: {
         const ActionValue v = readOperand(code, run);
-        if (code.skipFormat()) fail(1134);
-        output(run, v.isText() ? v.str : actionCompact(v.num, 12));
+        const std::vector<FormatItem> items = readFormatItems(code.format(), {device_, line_});
+        output(run, !items.empty() ? formatOutput(items, v, {device_, line_})
+                    : v.isText()   ? v.str
+                                   : actionCompact(v.num, 12));
         break;
     }
     case kEnter: {
@@ -746,8 +774,10 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         if (mode == kModeComponent) target = resolve(code.i16());
         else if (mode == kModeDefault) target = resolve(-1);
         else if (mode != kModeStack) fail(1134);
-        if (code.skipFormat()) fail(1134);
-        enter(target, run);
+        const std::span<const std::uint8_t> image = code.format();
+        // The image's source text follows it.
+        if (!image.empty()) code.text();
+        enter(target, readFormatItems(image, {device_, line_}), run);
         break;
     }
     case kUploadInline:
@@ -822,7 +852,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
         const int ord = code.i16();
         flush(run);
         const std::uint8_t* r = componentRecord(ord);
-        runProtected(cidI16(r + (op == kSet ? comp::kSetList : comp::kGetList)), ord, run.recalling);
+        runProtected(cidI16(r + (op == kSet ? comp::kSetList : comp::kGetList)), ord, run.recalling, false);
         break;
     }
     case kFlush:
@@ -984,7 +1014,7 @@ bool ActionInterpreter::step(Code& code, Run& run) {
             seconds = v.num;
         }
         flush(run);
-        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        if (seconds > 0) bus_.pause(seconds);
         break;
     }
     case kTrigger:

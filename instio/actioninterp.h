@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "instio/actionformat.h"
 #include "instio/actionvalue.h"
 #include "instio/cidimage.h"
 #include "instio/driverbus.h"
@@ -51,6 +52,8 @@ public:
     const char* traceFile = "/tmp/debug.out";
     bool errorChecking = true;
     bool incremental = true;
+    // Statements one run may execute, nested lists included, before it fails with 1068.
+    long statementLimit = 50'000'000;
 
 private:
     struct Run {
@@ -62,7 +65,10 @@ private:
     };
     class Code;
 
-    bool runProtected(int list, int component, bool recalling);
+    // With the prefix, the instrument's sub-address goes first, under the driver's PREFIX
+    // image.
+    bool runProtected(int list, int component, bool recalling, bool prefix);
+    void writePrefix(Run& run);
     void runList(int list, Run& run);
     // One statement; false at the list's end.
     bool step(Code& code, Run& run);
@@ -90,7 +96,7 @@ private:
 
     void output(Run& run, const std::string& bytes);
     void flush(Run& run);
-    void enter(int target, Run& run);
+    void enter(int target, const std::vector<FormatItem>& format, Run& run);
     void waitForStatusBit(double bit, double timeout);
     void traceLine() const;
     void upload(const std::string& file);
@@ -107,6 +113,9 @@ private:
     int component_ = 0;
     int line_ = 0;
     std::vector<std::pair<double, double>> forStack_;
+    static constexpr int kMaxNesting = 64;
+    int depth_ = 0;
+    long statements_ = 0;
 };
 
 }  // namespace qel

@@ -1,36 +1,45 @@
 #include "instio/actionvalue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace qel {
 
+void actionDigits(double x, std::string& d, int& e) {
+    d.assign(17, '0');
+    e = 0;
+    if (x == 0.0) return;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
+    d[0] = buf[0];
+    for (int i = 1; i < 17; ++i) d[static_cast<std::size_t>(i)] = buf[i + 1];
+    e = std::atoi(buf + 19) + 1;
+}
+
+void actionRoundDigits(std::string& d, int n, int& e) {
+    if (n >= 17) return;
+    bool carry = n >= 0 && d[static_cast<std::size_t>(n)] >= '5';
+    for (int i = std::max(n, 0); i < 17; ++i) d[static_cast<std::size_t>(i)] = '0';
+    for (int i = n - 1; carry && i >= 0; --i) {
+        char& c = d[static_cast<std::size_t>(i)];
+        carry = c == '9';
+        c = carry ? '0' : static_cast<char>(c + 1);
+    }
+    if (carry) {
+        d = "1" + std::string(16, '0');
+        ++e;
+    }
+}
+
 std::string actionCompact(double x, int digits, char radix, bool leadingSpace) {
     // 17 digits d1 d2 ... of |x| and e with |x| = 0.d1d2... x 10^e.
-    std::string d(17, '0');
+    std::string d;
     int e = 0;
-    if (x != 0.0) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
-        d[0] = buf[0];
-        for (int i = 1; i < 17; ++i) d[static_cast<std::size_t>(i)] = buf[i + 1];
-        e = std::atoi(buf + 19) + 1;
-    }
+    actionDigits(x, d, e);
     std::string out = x < 0 ? "-" : leadingSpace ? " " : "";
-    if (digits < 17) {
-        bool carry = d[static_cast<std::size_t>(digits)] >= '5';
-        for (int i = digits; i < 17; ++i) d[static_cast<std::size_t>(i)] = '0';
-        for (int i = digits - 1; carry && i >= 0; --i) {
-            char& c = d[static_cast<std::size_t>(i)];
-            carry = c == '9';
-            c = carry ? '0' : static_cast<char>(c + 1);
-        }
-        if (carry) {
-            d = "1" + std::string(16, '0');
-            ++e;
-        }
-    }
+    actionRoundDigits(d, digits, e);
     if (x == 0.0) return out + "0";
     if (e < -3 || e > 6) {
         std::size_t last = d.find_last_not_of('0');

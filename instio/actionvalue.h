@@ -17,6 +17,13 @@ struct ActionValue {
     bool isText() const { return kind == text; }
 };
 
+// The 17 significant digits of |x| and its exponent e, |x| = 0.d1d2... x 10^e; all zeros
+// and 0 for 0.
+void actionDigits(double x, std::string& digits, int& exponent);
+// Rounds the digits half up to their first n (none when n is 0); a carry raises the
+// exponent.
+void actionRoundDigits(std::string& digits, int n, int& exponent);
+
 // The compact form of a number with the given significant digits (1 to 16): fixed for
 // magnitudes from .0001 below 1000000, else an exponent form; trailing zeros dropped.
 std::string actionCompact(double x, int digits, char radix = '.', bool leadingSpace = false);

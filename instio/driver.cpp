@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "instio/driverfile.h"
+#include "instio/gpibdevice.h"
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "runtime/errors.h"
@@ -35,6 +36,7 @@ public:
     void setLive(bool on) override { driver_.ioDevice()->isLive(on); }
     void setAddress(long address) override {
         DriverBus::setAddress(address);
+        driver_.setDeviceAddress(address);
         setLive(address > 0);
     }
     double timeout() const override { return driver_.ioDevice()->timeout(); }
@@ -72,9 +74,9 @@ Driver* Driver::driverNamed(const std::string& deviceName) {
     return nullptr;
 }
 
-Driver* Driver::create(const std::string& deviceName) {
+Driver* Driver::create(const std::string& deviceName, const char* defaultIdFile) {
     if (configuredDevice(deviceName) == nullptr)
-        IODevCreat::createDefaultDriverDefaultIdFileBusType(deviceName.c_str(), nullptr, -1);
+        IODevCreat::createDefaultDriverDefaultIdFileBusType(deviceName.c_str(), defaultIdFile, -1);
     std::unique_ptr<Driver> d(new Driver(deviceName));
     d->copyConfigInfo();
     d->image_ = loadDriverFile(d->idFileName_, deviceName.c_str());
@@ -90,6 +92,12 @@ IODevice* Driver::ioDevice() const {
     IODevice* device = configuredDevice(deviceName_);
     if (device == nullptr) notConfigured(deviceName_);
     return device;
+}
+
+void Driver::setDeviceAddress(long address) const {
+    auto* gpib = dynamic_cast<GpibDevice*>(ioDevice());
+    if (gpib == nullptr) errNumberWithStrStr(313, "STORE ADDR", "for non-Xo-IB devices");
+    if (address != gpib->fullAddress()) gpib->fullAddress(static_cast<int>(address));
 }
 
 void Driver::addState(const void* user) {
@@ -134,6 +142,7 @@ void Driver::copyConfigInfo() {
         resetNeeded_ = true;
     address_ = address;
     subAddress_ = subAddress.substr(0, 16);
+    bus_->setSubAddress(subAddress_);
     if (interp_) {
         interp_->incremental = device->isIncremental();
         interp_->errorChecking = device->errorChecking();

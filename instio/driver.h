@@ -29,8 +29,9 @@ public:
     // The first driver of the device, its name compared ignoring case; nil when none.
     static Driver* driverNamed(const std::string& deviceName);
     // Loads the configured driver of the device and registers it; raises when the device
-    // is missing (801), has no ID file name (801) or its file cannot be loaded.
-    static Driver* create(const std::string& deviceName);
+    // is missing (801), has no ID file name (801) or its file cannot be loaded. The file a
+    // saved program named is offered when the device has to be configured first.
+    static Driver* create(const std::string& deviceName, const char* defaultIdFile = nullptr);
     static void freeAll();
 
     const std::string& deviceName() const { return deviceName_; }
@@ -47,6 +48,10 @@ public:
     const void* currentVector() const { return currentVector_; }
     void currentVector(const void* user) { currentVector_ = user; }
     bool resetNeeded() const { return resetNeeded_; }
+
+    // The full address of the device, as ADDR and a Component Driver's address pin set
+    // it; 313 for a device that has none (only GPIB instruments do).
+    void setDeviceAddress(long address) const;
 
     // Takes over the device's settings: its address (a change asks for a reset), time-out,
     // live, incremental and error-checking modes.

@@ -1,9 +1,23 @@
 #include "instio/driverbus.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "instio/busdevice.h"
 #include "instio/iodevice.h"
 
 namespace qel {
+
+DriverBus::File DriverBus::openFile(const std::string& name, bool forWriting) {
+    if (forWriting) {
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+    }
+    return File(std::fopen(name.c_str(), forWriting ? "wb" : "rb"));
+}
+
+void DriverBus::pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 bool DeviceBus::live() const { return device_->isLive(); }
 

@@ -3,6 +3,8 @@
 // What the panel-driver actions do on the bus, kept apart so that a driver runs against
 // an instrument of the I/O configuration or, in tests, against a recorder.
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -20,6 +22,14 @@ public:
     virtual bool readByte(unsigned char& byte, bool& end) = 0;
     virtual void command(Command c) = 0;
     virtual int serialPoll() = 0;
+    // WAIT and the interval of polling for a status bit.
+    virtual void pause(double seconds);
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    using File = std::unique_ptr<std::FILE, CloseFile>;
+    // The file UPLOAD writes (replaced) or DOWNLOAD reads; empty when it cannot be opened.
+    virtual File openFile(const std::string& name, bool forWriting);
     // Binary data comes in the other byte order than this host's.
     virtual bool needSwap() const { return false; }
     // The instrument's address, sub-address, live mode and time-out as actions see and

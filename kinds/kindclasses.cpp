@@ -33,6 +33,7 @@
 #include "kinds/fromthru.h"
 #include "kinds/gate.h"
 #include "kinds/ifelse.h"
+#include "kinds/idnport.h"
 #include "kinds/importlib.h"
 #include "kinds/inputdlg.h"
 #include "kinds/internals.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -401,6 +402,175 @@ TEST_F(DriverFileTest, FilesGoUpAndDown) {
     const Raised missing = raised([&] { in.setNumber(img.findComponent("NOFILE"), 1); });
     EXPECT_EQ(messageCode(missing), 1049);
     errClear();
+}
+
+// A driver of a Real R, a Text T of 20 characters and an INTEGER Ci per case whose SET
+// list holds the case's statements.
+std::string caseDriver(std::size_t count, const std::function<std::string(std::size_t)>& statements) {
+    std::string source = "REVISION 2.0;\nEOL 10;\nCOMPONENT R; TYPE REAL; END COMPONENT;\n"
+                         "COMPONENT T; TYPE STRING 20; END COMPONENT;\n";
+    for (std::size_t i = 0; i < count; ++i)
+        source += "COMPONENT C" + std::to_string(i) + "; TYPE INTEGER; SET ACTIONS; " + statements(i) +
+                  " END ACTIONS; END COMPONENT;\n";
+    return source;
+}
+
+// Values written under FORMAT images: numbers in numeric images, texts padded or cut,
+// bytes and words, non-decimal digits; the faults of an image reported by number.
+TEST_F(DriverFileTest, FormatImagesWrite) {
+    const struct {
+        const char* image;
+        double number;
+        const char* text;  // the value when not nil
+        std::string sent;
+        int message;
+    } cases[] = {
+        {"DDD.DD", 12.375, nullptr, " 12.38", 0},
+        {"DDD.DD", 0.5, nullptr, "   .50", 0},
+        {"DDD.DD", 0, nullptr, "  0.00", 0},
+        {"DDD.DD", -12.375, nullptr, "-12.38", 0},
+        {"SDDD.DD", -12.375, nullptr, " -12.38", 0},
+        {"ZZZZ.D", 12.3, nullptr, "0012.3", 0},
+        {"DD.D", 1234.5, nullptr, "", 1075},
+        {"DD.DD", -12.5, nullptr, "", 1075},
+        {"D.DDE", 12345, nullptr, "1.23E+04", 0},
+        {"D.DDE", -12345, nullptr, "", 1076},
+        {"4A", 0, "ab", "ab  ", 0},
+        {"4A", 0, "abcdef", "abcd", 0},
+        {"4A", 7, nullptr, "", 1085},
+        {"DDD", 0, "ab", "", 1084},
+        {"B", 300, nullptr, ",", 0},
+        {"B", 40000, nullptr, "\xff", 0},
+        {"B", -40000, nullptr, std::string(1, '\0'), 0},
+        {"B", 65.4, nullptr, "A", 0},
+        {"W", 258, nullptr, "\x01\x02", 0},
+        {"8b", 5, nullptr, std::string(29, '0') + "101", 0},
+        {"K", 0, "as it is", "as it is", 0},
+        {"K,K", 1, nullptr, "", 1086},
+    };
+    const std::string source = caseDriver(std::size(cases), [&](std::size_t i) {
+        return std::string("OUTPUT ") + (cases[i].text ? "T" : "R") + " FORMAT '" + cases[i].image + "';";
+    });
+    CidImage img = CidImage::read(compileSource("images", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        bus.sent.clear();
+        const Raised r = raised([&] {
+            in.setNumber(img.findComponent("R"), c.number);
+            in.setText(img.findComponent("T"), c.text ? c.text : "");
+            in.setNumber(img.findComponent("C" + std::to_string(i)), 1);
+        });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.image << " " << r.message;
+        if (c.message == 0) {
+            EXPECT_EQ(bus.sent, (std::vector<std::string>{c.sent + "\n"})) << c.image << " " << c.number;
+        }
+    }
+}
+
+// Values read under FORMAT images, and where the reading stops: at the field's width, at
+// the line feed that ends the statement, or before it with '#'.
+TEST_F(DriverFileTest, FormatImagesRead) {
+    const struct {
+        const char* image;
+        bool text;
+        const char* answer;
+        double number;
+        const char* got;
+        std::size_t left;
+        int message;
+    } cases[] = {
+        {"K", false, " -1.5E+3\n", -1500, nullptr, 0, 0},
+        {"K", false, "abc\n", 0, nullptr, 0, 1079},
+        {"DDDDD", false, "12345678\n", 12345, nullptr, 4, 0},
+        {"K", false, "12\r\n", 12, nullptr, 0, 0},
+        {"K,#", false, "12\r\n", 12, nullptr, 1, 0},
+        {"H", false, "3,25\n", 3.25, nullptr, 0, 0},
+        {"4A", true, "abcdefg\n", 0, "abcd", 0, 0},
+        {"+", true, "line\r\nrest\n", 0, "line", 5, 0},
+        {"K", true, "a text\r\n", 0, "a text", 0, 0},
+        {"B,W", false, "\x01\x02\x03\n", 0, nullptr, 0, 1086},
+        {"W", false, "\x01\x02\n", 258, nullptr, 0, 0},
+        {"8h", false, "7fffffff\n", 2147483647, nullptr, 0, 0},
+        {"A", false, "x\n", 0, nullptr, 0, 1085},
+        {"D", true, "1\n", 0, nullptr, 0, 1084},
+    };
+    const std::string source = caseDriver(std::size(cases), [&](std::size_t i) {
+        return "OUTPUT STRING \"Q" + std::to_string(i) + "\"; ENTER " + (cases[i].text ? "T" : "R") + " FORMAT '" +
+               cases[i].image + "';";
+    });
+    CidImage img = CidImage::read(compileSource("enters", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        bus.pending.clear();
+        bus.replies["Q" + std::to_string(i) + "\n"] = c.answer;
+        const Raised r = raised([&] { in.setNumber(img.findComponent("C" + std::to_string(i)), 1); });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.image << " " << r.message;
+        if (c.message != 0) continue;
+        if (c.got) {
+            EXPECT_EQ(in.text(img.findComponent("T")), c.got) << c.image;
+        } else {
+            EXPECT_EQ(in.number(img.findComponent("R")), c.number) << c.image;
+        }
+        EXPECT_EQ(bus.pending.size(), c.left) << c.image;
+    }
+}
+
+// The instrument's sub-address goes ahead of what a component's own SET or GET sends,
+// under the driver's PREFIX image; not ahead of the lists these run, nor without one.
+TEST_F(DriverFileTest, TheSubAddressPrefixesAComponentsOwnList) {
+    const std::string source = "REVISION 2.0;\nEOL 10;\nPREFIX \"K,X\";\n"
+                               "COMPONENT V; TYPE REAL; SET ACTIONS; OUTPUT STRING \"V\"; END ACTIONS;\n"
+                               "  GET ACTIONS; OUTPUT STRING \"V?\"; ENTER V; END ACTIONS; END COMPONENT;\n"
+                               "COMPONENT W; TYPE REAL; SET ACTIONS; OUTPUT STRING \"W\"; FLUSH; SET V; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("prefix", source), "dvm");
+    RecordingBus bus;
+    bus.replies = {{"12 V?\n", "3\n"}};
+    ActionInterpreter in(img, bus, "dvm");
+    bus.setSubAddress("12");
+    const Raised r = raised([&] {
+        in.setNumber(img.findComponent("V"), 1);
+        in.setNumber(img.findComponent("W"), 1);
+        bus.setSubAddress("");
+        in.setNumber(img.findComponent("V"), 1);
+        bus.setSubAddress("12");
+        in.get(img.findComponent("V"));
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(bus.sent, (std::vector<std::string>{"12 V\n", "12 W\n", "V\n", "V\n", "12 V?\n"}));
+    EXPECT_EQ(in.number(img.findComponent("V")), 3);
+}
+
+// A list that calls itself or loops without exit fails with a message instead of
+// exhausting the stack or hanging, and leaves the interpreter fit for the next run.
+TEST_F(DriverFileTest, RunawayListsAreStopped) {
+    const std::string source =
+        "REVISION 2.0;\n"
+        "COMPONENT N; TYPE INTEGER; END COMPONENT;\n"
+        "COMPONENT SELF; TYPE INTEGER; SET ACTIONS; SET SELF; END ACTIONS; END COMPONENT;\n"
+        "ACTIONS AGAIN; GOSUB AGAIN; END ACTIONS;\n"
+        "COMPONENT DEEP; TYPE INTEGER; SET ACTIONS; GOSUB AGAIN; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT SPIN; TYPE INTEGER; SET ACTIONS; LOOP; N = 1; END LOOP; END ACTIONS; END COMPONENT;\n"
+        "COMPONENT COUNT; TYPE INTEGER; SET ACTIONS; FOR N = 1 TO 2000; NEXT N; END ACTIONS; END COMPONENT;\n";
+    CidImage img = CidImage::read(compileSource("runaway", source), "dvm");
+    RecordingBus bus;
+    ActionInterpreter in(img, bus, "dvm");
+    in.statementLimit = 10000;
+    const struct {
+        const char* component;
+        int message;
+    } cases[] = {{"SELF", 1058}, {"DEEP", 1058}, {"SPIN", 1068}, {"COUNT", 0}, {"SPIN", 1068}, {"COUNT", 0}};
+    for (const auto& c : cases) {
+        const Raised r = raised([&] { in.setNumber(img.findComponent(c.component), 1); });
+        errClear();
+        EXPECT_EQ(messageCode(r), c.message) << c.component << " " << r.message;
+    }
+    EXPECT_EQ(in.number(img.findComponent("N")), 2001);
 }
 
 TEST(DriverMessage, UnknownCodesShowTheirNumber) {

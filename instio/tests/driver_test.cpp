@@ -125,6 +125,19 @@ TEST_F(DriverTest, InitializeRunsOnceAndRecallSendsOnlyChanges) {
     EXPECT_EQ(count(t, "VOLT:RANG 100"), 1) << t;
 }
 
+// ADDR changes the address of instruments that have one; a serial instrument has none.
+TEST_F(DriverTest, OnlyAddressedInstrumentsTakeANewAddress) {
+    device->idFileName(
+        source("addr", "REVISION 2.0;\nCOMPONENT A; TYPE INTEGER; SET ACTIONS; ADDR = A; END ACTIONS; END COMPONENT;\n").c_str());
+    const Raised r = raised([] {
+        Driver* d = Driver::create("dvm");
+        d->setReal(d->image().findComponent("A"), 714);
+    });
+    EXPECT_EQ(r.code, 313);
+    EXPECT_EQ(r.message, "STORE ADDR is not supported for non-Xo-IB devices");
+    EXPECT_EQ(device->fullAddress(), 9);
+}
+
 // The interpreter alone on the configured device, as a Component Driver will use it.
 TEST_F(DriverTest, SetsRangeAndTriggerAndReadsInALoop) {
     CidImage img = CidImage::read(compiledExample("dmm"), "dvm");

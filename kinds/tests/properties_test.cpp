@@ -96,6 +96,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"USERFUNCTION", contextProperties},
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
+        {"XOIDINCR", {}},
         {"POLARPLOT", clearing},
         {"XYPLOT", clearing},
         {"YPLOT", clearing},

@@ -1,0 +1,468 @@
+#include "kinds/idnport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "instio/cidformat.h"
+#include "instio/driver.h"
+#include "instio/iodevcreat.h"
+#include "instio/iodevice.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/stream.h"
+#include "values/container.h"
+#include "values/cstring.h"
+#include "values/inferredtype.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(IdNPort, nullptr, QEL_METHOD("addressPinPing", &IdNPort::addressPinPing),
+                 QEL_METHOD("timeoutPinPing", &IdNPort::timeoutPinPing), QEL_METHOD("resetComp", &IdNPort::resetComp));
+
+namespace comp = cid::component;
+
+namespace {
+
+constexpr const char* initializePin = "Initialize";
+constexpr const char* resetPin = "Reset";
+
+struct KindName {
+    std::uint8_t kind;
+    const char* name;
+};
+constexpr KindName kindNames[] = {
+    {cid::kDiscrete, "Enum"}, {cid::kInteger, "Int16"},          {cid::kContinuous, "Real"},
+    {cid::kString, "Text"},   {cid::kIntArray, "Int16 Array"},   {cid::kRealArray, "Real Array"},
+};
+
+bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
+
+}  // namespace
+
+const char* IdNPort::compTypeStr(std::uint8_t kind) {
+    for (const KindName& k : kindNames)
+        if (k.kind == kind) return k.name;
+    return nullptr;
+}
+
+Object* IdNPort::free() {
+    driver(nullptr);
+    return super::free();
+}
+
+IdNPort* IdNPort::driver(Driver* d) {
+    if (d == driver_) return this;
+    if (Driver* old = driver_) {
+        driver_ = nullptr;
+        old->removeState(this);
+    }
+    if (!d) return this;
+    const bool first = d->numStates() == 0;
+    driver_ = d;
+    d->addState(this);
+    if (first && isComponentDriver()) d->interpreter().pokeInitial();
+    return this;
+}
+
+IODevice* IdNPort::ioDevice() const { return driver_ ? driver_->ioDevice() : nullptr; }
+
+const char* IdNPort::helpLinkName() const {
+    static std::string link;
+    if (!driver_) return super::helpLinkName();
+    std::string file = driver_->idFileName();
+    file = file.substr(file.rfind('/') + 1);
+    link = file.substr(0, file.rfind('.')) + ".ih";
+    return link.c_str();
+}
+
+// Pins.
+
+int IdNPort::findComponentOf(const Terminal* pin) const {
+    const char* name = pin->tag() ? pin->tag() : pin->name();
+    return driver_ && name ? driver_->image().findComponent(name) : 0;
+}
+
+namespace {
+
+// Whether a data pin among the first `count` of a side stands for the component.
+template <class Pin>
+bool hasPinFor(const std::string& component, Pin* (NPortDevice::*at)(std::int16_t) const, const NPortDevice* d,
+               std::int16_t count) {
+    for (std::int16_t n = 1; n <= count; ++n) {
+        const Pin* pin = (d->*at)(n);
+        if (!pin || !pin->isDataPin()) continue;
+        const char* name = pin->tag() ? pin->tag() : pin->name();
+        if (name && component == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StrArray* IdNPort::dataInputNames() const {
+    Owned<StrArray> names(super::dataInputNames());
+    if (!driver_) return names.release();
+    CidImage& img = driver_->image();
+    const int skipped[] = {img.setting(cid::header::kInitialize), img.setting(cid::header::kRecall),
+                           img.setting(cid::header::kStore)};
+    std::vector<std::string> offered;
+    for (int ord : img.componentChain()) {
+        const std::string name = img.componentName(ord);
+        if (!isScalar(img.componentType(ord)) || std::find(std::begin(skipped), std::end(skipped), ord) != std::end(skipped))
+            continue;
+        const std::uint8_t* r = img.record(ord).data();
+        const bool settable =
+            !(r[comp::kFlags] & cid::kHideIn) && (cidI16(r + comp::kSetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
+        if (settable && !hasPinFor(name, &NPortDevice::inputAt, this, numInputs())) offered.push_back(name);
+    }
+    std::sort(offered.begin(), offered.end());
+    for (const std::string& s : offered) names->addStr(s.c_str());
+    return names.release();
+}
+
+StrArray* IdNPort::dataOutputNames() const {
+    Owned<StrArray> names(super::dataOutputNames());
+    if (!driver_) return names.release();
+    CidImage& img = driver_->image();
+    std::vector<std::string> offered;
+    for (int ord : img.componentChain()) {
+        const std::string name = img.componentName(ord);
+        if (!isScalar(img.componentType(ord))) continue;
+        const std::uint8_t* r = img.record(ord).data();
+        const bool readable =
+            !(r[comp::kFlags] & cid::kHideOut) && (cidI16(r + comp::kGetList) != 0 || cidI16(r + comp::kFirstControl) != 0);
+        if (readable && !hasPinFor(name, &NPortDevice::outputAt, this, numOutputs())) offered.push_back(name);
+    }
+    std::sort(offered.begin(), offered.end());
+    for (const std::string& s : offered) names->addStr(s.c_str());
+    return names.release();
+}
+
+int IdNPort::componentOf(const Terminal* pin, const char* side) const {
+    if (const int ord = findComponentOf(pin)) return ord;
+    const char* name = pin->tag() ? pin->tag() : pin->name();
+    errAddInfo("The .id or .cid file has changed such that this component no longer exists.");
+    errAddInfo(std::strcmp(side, "input") == 0 ? "Please delete this input terminal." : "Please delete this output terminal.");
+    errorNumberWithStrWithStrWithStr(405, "Component in the .id file ", (std::string("for ") + side + " ").c_str(),
+                                     name ? name : "");
+}
+
+// The maxima leave room for every component still offered.
+void IdNPort::setComponentMaxima() {
+    Owned<StrArray> inputs(dataInputNames());
+    Owned<StrArray> outputs(dataOutputNames());
+    maxNumInputs(static_cast<std::int16_t>(numDataInputs() + inputs->size()));
+    maxNumOutputs(static_cast<std::int16_t>(numDataOutputs() + outputs->size()));
+}
+
+void IdNPort::dataPinsFollowComponents() {
+    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    CidImage& img = driver_->image();
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* pin = inputAt(n);
+        if (!pin->isDataPin()) continue;
+        const int ord = componentOf(pin, "input");
+        const std::string component = img.componentName(ord);
+        const std::uint8_t kind = img.componentType(ord);
+        if (!isScalar(kind)) errorNumberWithStrWithStrWithStr(313, "Array component ", "as an input: ", component.c_str());
+        if (hasPinFor(component, &NPortDevice::inputAt, this, static_cast<std::int16_t>(n - 1))) {
+            errAddInfo("Already have an input for this component");
+            errorNumberWithStrWithStr(315, component.c_str(), "for input");
+        }
+        if (pin->tag() && pin->requiredType() != EVAL_ANY) continue;
+        pin->lockConstraints(false);
+        pin->tag(component.c_str());
+        pin->requireType(kind == cid::kContinuous ? EVAL_REAL : kind == cid::kString ? EVAL_TEXT : EVAL_INT16);
+        pin->requireShape(SHAPE_SCALAR);
+        pin->lockConstraints(true);
+    }
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+        OutputTerm* pin = outputAt(n);
+        if (!pin->isDataPin()) continue;
+        const int ord = componentOf(pin, "output");
+        const std::string component = img.componentName(ord);
+        if (!isScalar(img.componentType(ord)))
+            errorNumberWithStrWithStrWithStr(313, "Array component ", "as an output: ", component.c_str());
+        if (hasPinFor(component, &NPortDevice::outputAt, this, static_cast<std::int16_t>(n - 1))) {
+            errAddInfo("Already have an output for this component");
+            errorNumberWithStrWithStr(315, component.c_str(), "for output");
+        }
+        if (pin->tag()) continue;
+        pin->tag(component.c_str());
+        pin->lockConstraints(true);
+    }
+    setComponentMaxima();
+}
+
+NPortDevice* IdNPort::deleteInput(std::int16_t n) {
+    super::deleteInput(n);
+    setComponentMaxima();
+    return this;
+}
+
+NPortDevice* IdNPort::deleteOutput(std::int16_t n) {
+    super::deleteOutput(n);
+    setComponentMaxima();
+    return this;
+}
+
+StrArray* IdNPort::controlInputNames() const {
+    Owned<StrArray> names(super::controlInputNames());
+    if (driver_ && driver_->image().setting(cid::header::kInitialize) != 0 && !controlInputNamed(resetPin))
+        names->addStr(initializePin);
+    names->addStr(addressLabel_.c_str());
+    names->addStr(timeoutLabel_.c_str());
+    return names.release();
+}
+
+void IdNPort::configControlInputNamedAt(const char* name, std::int16_t n) {
+    const char* handler = nullptr;
+    std::int16_t type = EVAL_INT32;
+    if (std::strcmp(name, resetPin) == 0 || std::strcmp(name, initializePin) == 0) {
+        handler = "resetComp";
+    } else if (name == addressLabel_) {
+        handler = "addressPinPing";
+    } else if (name == timeoutLabel_) {
+        handler = "timeoutPinPing";
+        type = EVAL_REAL;
+    } else {
+        return super::configControlInputNamedAt(name, n);
+    }
+    InputTerm* pin = inputAt(n);
+    pin->unlock();
+    pin->message(selectorFor(handler));
+    pin->requireType(type);
+    pin->requireShape(SHAPE_SCALAR);
+    pin->lock();
+    if (std::strcmp(handler, "resetComp") != 0) changed(Change::value);
+}
+
+// Control pins.
+
+void IdNPort::addressPinPing() {
+    const InputTerm* pin = controlInputNamed(addressLabel_.c_str());
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
+    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    auto* device = dynamic_cast<IODevice*>(IOPath::atName(driver_->deviceName().c_str()));
+    if (!device) {
+        errAddInfo("Use the Instrument menu choice to add an instrument");
+        errorNumberWithStrWithStrWithStr(801, "Device '", driver_->deviceName().c_str(), "' not configured");
+    }
+    const std::int32_t address = pin->signal()->longValue();
+    if (address != device->fullAddress()) driver_->setDeviceAddress(address);
+    device->isLive(address > 0);
+    IODevCreat::manager()->propagateChanges();
+    driver_->copyConfigInfo();
+}
+
+void IdNPort::timeoutPinPing() {
+    const InputTerm* pin = controlInputNamed(timeoutLabel_.c_str());
+    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
+    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    const double seconds = pin->signal()->realValue();
+    IODevice* device = driver_->ioDevice();
+    if (seconds != device->timeout()) device->timeout(seconds);
+}
+
+void IdNPort::resetComp() {
+    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    driver_->currentVector(nullptr);
+    const InputTerm* pin = controlInputNamed(initializePin);
+    if (!pin) pin = controlInputNamed(resetPin);
+    const int ord = driver_->image().setting(cid::header::kInitialize);
+    if (!pin || !pin->signal() || ord == 0) return;
+    const std::uint8_t kind = driver_->image().componentType(ord);
+    if (kind != cid::kDiscrete && kind != cid::kInteger) {
+        const char* shown = compTypeStr(kind);
+        errorNumberWithStrWithStrWithStr(999, "bad type '", shown ? shown : "unknown",
+                                         "' in ID of INITIALIZE component, expected INTEGER");
+    }
+    driver_->setReal(ord, pin->signal()->shortValue());
+    changed(Change::value);
+}
+
+// Running.
+
+NPortDevice* IdNPort::preRun() {
+    super::preRun();
+    if (!driver_ || driver_->deviceName().empty()) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!dynamic_cast<IODevice*>(IOPath::atName(driver_->deviceName().c_str()))) {
+        errAddInfo("Use the Instrument menu choice to add instrument.");
+        errorNumberWithStrWithStrWithStr(801, "Device/Instrument '", driver_->deviceName().c_str(), "' is missing");
+    }
+    dataPinsFollowComponents();
+    return this;
+}
+
+NPortDevice* IdNPort::inferTypes() {
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+        const OutputTerm* pin = outputAt(n);
+        if (!pin->isDataPin()) continue;
+        const int ord = findComponentOf(pin);
+        const std::uint8_t kind = ord ? driver_->image().componentType(ord) : 0;
+        const std::int16_t type = kind == cid::kContinuous ? EVAL_REAL
+                                  : kind == cid::kString   ? EVAL_TEXT
+                                  : isScalar(kind)         ? EVAL_INT32
+                                                           : EVAL_ANY;
+        setOutputInferredTypeAtTo(n, InferredType::newTypeShape(type, isScalar(kind) ? SHAPE_SCALAR : SHAPE_ANY));
+    }
+    return super::inferTypes();
+}
+
+void IdNPort::copyDataIn() {
+    CidImage& img = driver_->image();
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        const InputTerm* pin = inputAt(n);
+        if (!pin->isDataPin()) continue;
+        const int ord = componentOf(pin, "input");
+        Container* value = pin->signal();
+        switch (img.componentType(ord)) {
+        case cid::kDiscrete:
+        case cid::kInteger: driver_->setReal(ord, value ? value->shortValue() : 0); break;
+        case cid::kContinuous: driver_->setReal(ord, value ? value->realValue() : 0); break;
+        case cid::kString: driver_->setText(ord, value && value->str() ? value->str() : ""); break;
+        default: errorNumberWithStr(999, "Unknown comp type");
+        }
+    }
+}
+
+void IdNPort::copyDataOut() {
+    CidImage& img = driver_->image();
+    ActionInterpreter& in = driver_->interpreter();
+    for (std::int16_t n = 1; n <= numOutputs(); ++n) {
+        OutputTerm* pin = outputAt(n);
+        if (!pin->isDataPin()) continue;
+        const int ord = componentOf(pin, "output");
+        driver_->get(ord);
+        Container* value = nullptr;
+        switch (img.componentType(ord)) {
+        case cid::kDiscrete:
+        case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
+        case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
+        case cid::kString: value = CString::new_()->strValue(in.text(ord).c_str()); break;
+        default: errorNumberWithStr(999, "Unknown comp type");
+        }
+        pin->replaceSignal(value);
+    }
+}
+
+void IdNPort::execute() {
+    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    ActionInterpreter& in = driver_->interpreter();
+    IODevice* device = driver_->ioDevice();
+    const bool live = device->isLive();
+    in.panelMode = false;
+    escGuard(
+        [&] {
+            driver_->currentVector(nullptr);
+            if (live) device->activate();
+            driver_->doResetIfNeeded();
+            copyDataIn();
+            copyDataOut();
+            driver_->storeState();
+            if (live) device->deactivate();
+            in.panelMode = true;
+            changed(Change::value);
+        },
+        [&](int code) {
+            in.panelMode = true;
+            if (live) {
+                device->resetIO();
+                device->unlockIO();
+            }
+            changed(Change::value);
+            escSetCode(code);
+            propagateError();
+        });
+}
+
+// Saved form.
+
+void IdNPort::saveImplementationToLevel(Stream* writer, int level) {
+    super::saveImplementationToLevel(writer, level);
+    const auto at = static_cast<std::int16_t>(level);
+    std::string file = idFileRead_;
+    if (IODevice* device = driver_ ? dynamic_cast<IODevice*>(IOPath::atName(driver_->deviceName().c_str())) : nullptr)
+        file = device->idFileName();
+    writer->atPutName(at, "filename")->putStr(file.c_str())->closeBlock();
+    writer->atPutName(at, "driver")->putStr(driver_ ? driver_->deviceName().c_str() : "")->closeBlock();
+}
+
+void IdNPort::getImplementationFrom(Stream* reader) {
+    idFileRead_.clear();
+    super::getImplementationFrom(reader);
+}
+
+void IdNPort::useDriverNamed(const char* deviceName, bool rename) {
+    const std::string device = deviceName ? deviceName : "";
+    Driver* d = Driver::driverNamed(device);
+    if (!d) d = Driver::create(device, rename && !idFileRead_.empty() ? idFileRead_.c_str() : nullptr);
+    driver(d);
+    if (rename) name(std::string(name()).c_str());
+}
+
+void IdNPort::getComponentFrom(const char* key, Stream* reader) {
+    if (std::strcmp(key, "createFromMenu") == 0) {
+        idFileRead_.clear();
+    } else if (std::strcmp(key, "filename") == 0) {
+        const char* file = reader->nextArg();
+        idFileRead_ = file ? file : "";
+    } else if (std::strcmp(key, "driver") == 0) {
+        useDriverNamed(reader->nextArg(), true);
+    } else {
+        super::getComponentFrom(key, reader);
+    }
+}
+
+void IdNPort::getInterfaceComponentFrom(const char* key, Stream* reader) {
+    if (std::strcmp(key, "driver") == 0) useDriverNamed(reader->nextArg(), false);
+    else super::getInterfaceComponentFrom(key, reader);
+}
+
+// Pins whose components the driver no longer has stay, with a caution; an old program's
+// Int32 inputs become Int16 ones.
+void IdNPort::checkPinsAgainstDriver() {
+    const auto missing = [&](const char* tag, const char* side, int n) {
+        if (!idFileRead_.empty() && driver_)
+            errAddCautionInfo((driver_->deviceName() + ":  wanted ID filename " + idFileRead_).c_str());
+        char line[200];
+        std::snprintf(line, sizeof line, "Component '%.80s' not found for %s '%d', please delete this %s before running",
+                      tag ? tag : "", side, n, side);
+        caution(line);
+    };
+    for (std::int16_t n = 1; n <= numInputs(); ++n) {
+        InputTerm* pin = inputAt(n);
+        if (!pin->isDataPin()) continue;
+        if (pin->requiredType() == EVAL_INT32) {
+            pin->lockConstraints(false);
+            pin->requireType(EVAL_INT16);
+            pin->lockConstraints(true);
+            changed(Change::title);
+        }
+        if (findComponentOf(pin) == 0) missing(pin->tag() ? pin->tag() : pin->name(), "input", n);
+    }
+    for (std::int16_t n = numOutputs(); n >= 1; --n) {
+        const OutputTerm* pin = outputAt(n);
+        if (pin->isDataPin() && findComponentOf(pin) == 0) missing(pin->tag() ? pin->tag() : pin->name(), "output", n);
+    }
+}
+
+Object* IdNPort::awake() {
+    super::awake();
+    checkPinsAgainstDriver();
+    if (driver_) setComponentMaxima();
+    return this;
+}
+
+}  // namespace qel

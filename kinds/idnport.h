@@ -1,0 +1,84 @@
+#pragma once
+
+// Component Driver: reads and writes single components of one instrument's panel driver
+// without its panels. Each data input sets the component its tag names, each data output
+// reads its component back from the instrument. The driver is shared by every object
+// naming the same configured instrument.
+
+#include <cstdint>
+#include <string>
+
+#include "model/nportdev.h"
+
+namespace qel {
+
+class Driver;
+class IODevice;
+class Terminal;
+
+class IdNPort : public NPortDevice {
+    QEL_CLASS(IdNPort, NPortDevice)
+public:
+    Object* free() override;
+
+    Driver* driver() const { return driver_; }
+    // Binds the object to the driver; the driver's first user puts its components back
+    // to their initial values.
+    IdNPort* driver(Driver* d);
+    virtual bool isComponentDriver() const { return true; }
+    IODevice* ioDevice() const;
+    const char* helpLinkName() const override;
+
+    // Pins offered to the editor: the names of the components not yet on a pin. A pin
+    // stands for the component its tag names, or while it has none its name; it takes the
+    // component's type and tag when it is checked (dataPinsFollowComponents).
+    StrArray* dataInputNames() const override;
+    StrArray* dataOutputNames() const override;
+    StrArray* controlInputNames() const override;
+    void configControlInputNamedAt(const char* name, std::int16_t n) override;
+    NPortDevice* deleteInput(std::int16_t n) override;
+    NPortDevice* deleteOutput(std::int16_t n) override;
+    // Tags and types the data pins after their components; 405 for a pin whose component
+    // the driver lacks, 315 for a second pin of a component on one side.
+    void dataPinsFollowComponents();
+    const std::string& addressPinLabel() const { return addressLabel_; }
+    const std::string& timeoutPinLabel() const { return timeoutLabel_; }
+
+    // Control pins.
+    void addressPinPing();
+    void timeoutPinPing();
+    void resetComp();
+
+    NPortDevice* preRun() override;
+    NPortDevice* inferTypes() override;
+    void execute() override;
+
+    bool hasImplementation() const override { return true; }
+    void saveImplementationToLevel(Stream* writer, int level) override;
+    void getImplementationFrom(Stream* reader) override;
+    void getComponentFrom(const char* key, Stream* reader) override;
+    void getInterfaceComponentFrom(const char* key, Stream* reader) override;
+    Object* awake() override;
+
+    // The name of a component kind as messages show it; nil for none.
+    static const char* compTypeStr(std::uint8_t kind);
+
+private:
+    // The component a pin stands for; 405 with the message lines when the driver lacks it.
+    int componentOf(const Terminal* pin, const char* side) const;
+    // The same, 0 when the driver lacks it.
+    int findComponentOf(const Terminal* pin) const;
+    void copyDataIn();
+    void copyDataOut();
+    void setComponentMaxima();
+    void useDriverNamed(const char* deviceName, bool rename);
+    void checkPinsAgainstDriver();
+
+    Driver* driver_ = nullptr;
+    std::string addressLabel_ = "Address";
+    std::string timeoutLabel_ = "Timeout";
+    // The ID file a saved program names, for a device it has to configure.
+    std::string idFileRead_;
+};
+
+}  // namespace qel

@@ -1,0 +1,213 @@
+// Component Driver objects against the simulator's voltmeter through its example panel
+// driver: run in every mode, saved and read, their pins offered and refused.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "instio/driver.h"
+#include "instio/iodevcreat.h"
+#include "instio/rsdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "kinds/idnport.h"
+#include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
+#include "model/inputterm.h"
+#include "model/outputterm.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+#include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "runtime/scmemory.h"
+#include "runtime/sctext.h"
+#include "runtime/strarray.h"
+#include "runtime/testsupport/cautionrecorder.h"
+#include "runtime/testsupport/raised.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "values/longint.h"
+#include "values/real.h"
+
+namespace qel {
+
+const char* xoidcPath();
+const char* driversDir();
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The voltmeter "dvm" on select code 9, its driver the example source, compiled into a
+// folder that is also the install folder where the compiler is looked for.
+class CompDriver : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        savedInstall_ = installDir;
+        installDir = sc_strdup(folder_.path().c_str());
+        std::filesystem::create_symlink(xoidcPath(), folder_.file("xoidc"));
+        std::ifstream in(std::string(driversDir()) + "/dmm.id", std::ios::binary);
+        const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        device_ = RSDevice::new_();
+        device_->timeout(2.0);
+        device_->idFileName(folder_.write("dmm.id", source).c_str());
+        IODevCreat::manager()->addDeviceNamedAt(device_, "dvm", 9);
+    }
+    void TearDown() override {
+        dropPrograms();
+        Driver::freeAll();
+        sc_free(installDir);
+        installDir = savedInstall_;
+        KindRunTest::TearDown();
+    }
+    static IdNPort* driverObject(RootContext* program) { return static_cast<IdNPort*>(program->deviceAt(0)); }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
+                       "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
+                       "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
+                       "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
+                       "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n"};
+    TempFolder folder_;
+    RSDevice* device_ = nullptr;
+    char* savedInstall_ = nullptr;
+};
+
+// The range goes to the instrument, the reading and the range come back; INITIALIZE runs
+// once, before the first run's values.
+TEST_P(CompDriver, SetsTheRangeAndReadsTheMeasurement) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Range 1", "Reading 1.2345"}));
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Range 1", "Reading 1.2345"}));
+    // Each component's actions end in the driver's error check.
+    const std::string check = "\"SYST:ERR?\\n\"\n";
+    const std::string once = "\"*RST\\n\"\n\"*CLS\\n\"\n" + check;
+    const std::string pass = "\"VOLT:RANG 1\\n\"\n" + check + "\"INIT\\n\"\n\"MEAS:VOLT?\\n\"\n" + check +
+                             "\"VOLT:RANG?\\n\"\n" + check;
+    EXPECT_EQ(sim_.received(), once + pass + pass);
+}
+
+// Not live, the driver sends nothing and reads 0 for every answer: the range's GET list
+// finds no CASE for 0 and takes its last value (3); the reading keeps its initial 0.
+TEST_P(CompDriver, NotLiveSendsNothing) {
+    device_->isLive(false);
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(sortedRun(program), (Log{"-> stop", "Range 3", "Reading 0"}));
+    EXPECT_EQ(sim_.received(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CompDriver, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+class CompDriverFile : public CompDriver {};
+
+// The file keeps the driver's device and ID file; objects of one device share one driver,
+// which leaves with its last object.
+TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    const std::string saved = savedDeviceList(program);
+    const std::string file = std::string("(filename \"") + device_->idFileName() + "\"";
+    EXPECT_NE(saved.find(file), std::string::npos) << saved;
+    EXPECT_NE(saved.find("(driver \"dvm\""), std::string::npos) << saved;
+    {
+        Owned<RootContext> again(readDeviceList(saved));
+        ASSERT_NE(again.get(), nullptr);
+        EXPECT_EQ(savedDeviceList(again.get()), saved);
+        EXPECT_EQ(driverObject(again.get())->driver(), driverObject(program)->driver());
+        EXPECT_EQ(Driver::numDrivers(), 1);
+    }
+    dropPrograms();
+    EXPECT_EQ(Driver::numDrivers(), 0);
+}
+
+// What the editor offers; the pins it adds take their components' tags and types, and a
+// pin of no component or of a component already on a pin is refused.
+TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    IdNPort* object = driverObject(program);
+    const auto list = [](StrArray* names) {
+        Owned<StrArray> owned(names);
+        std::vector<std::string> out;
+        for (int i = 0; i < owned->size(); ++i) out.emplace_back(owned->strAt(i));
+        return out;
+    };
+    // VRANGE has its pins already; RESETTING is the INITIALIZE component; ERRNUM has no SET
+    // list and no panel field; MEASURE, READING and TRIGSRC are on the panel.
+    EXPECT_EQ(list(object->dataInputNames()), (std::vector<std::string>{"MEASURE", "READING", "TRIGSRC"}));
+    EXPECT_EQ(list(object->dataOutputNames()), (std::vector<std::string>{"ERRNUM", "MEASURE", "TRIGSRC"}));
+    EXPECT_EQ(list(object->controlInputNames()), (std::vector<std::string>{"Initialize", "Address", "Timeout"}));
+    const struct {
+        const char* name;
+        bool input;
+        int code;
+    } cases[] = {
+        {"TRIGSRC", true, 0}, {"TRIGSRC", true, 315}, {"NOPE", true, 405},
+        {"ERRNUM", false, 0}, {"READING", false, 315}, {"NOPE", false, 405},
+    };
+    for (const auto& c : cases) {
+        const auto n = static_cast<std::int16_t>((c.input ? object->numInputs() : object->numOutputs()) + 1);
+        if (c.input) object->addDataInputAt(c.name, n);
+        else object->addDataOutputAt(c.name, n);
+        const Raised r = raised([&] { object->dataPinsFollowComponents(); });
+        errClear();
+        EXPECT_EQ(r.code, c.code) << c.name << " " << r.message;
+        if (r.code != 0) c.input ? object->deleteInput(n) : object->deleteOutput(n);
+    }
+    ASSERT_NE(object->inputTagged("TRIGSRC"), nullptr);
+    EXPECT_STREQ(object->inputTagged("TRIGSRC")->name(), "TRIGSRC");
+    EXPECT_EQ(object->inputTagged("TRIGSRC")->requiredType(), EVAL_INT16);
+    EXPECT_NE(object->outputTagged("ERRNUM"), nullptr);
+    // Room for the pins there are and those still offered: MEASURE and READING in, MEASURE
+    // and TRIGSRC out.
+    EXPECT_EQ(object->maxNumInputs(), 4);
+    EXPECT_EQ(object->maxNumOutputs(), 5);
+}
+
+// A pin naming a component the driver no longer has loads, with a caution naming it; it
+// fails only when the object runs.
+TEST_F(CompDriverFile, APinOfAComponentGoneLoadsWithACaution) {
+    std::string text = fileDeviceList("compdriver.qel");
+    const std::string from = "(tag \"READING\")";
+    text.replace(text.find(from), from.size(), "(tag \"GONE\")");
+    CautionRecorder recorder;
+    errorState.errorReporter = &recorder;
+    Owned<RootContext> program(readDeviceList(text));
+    errorState.errorReporter = nullptr;
+    ASSERT_NE(program.get(), nullptr);
+    ASSERT_EQ(recorder.cautions.size(), 1u);
+    EXPECT_NE(recorder.cautions[0].find("Component 'GONE' not found for output '1', please delete this output before running"),
+              std::string::npos)
+        << recorder.cautions[0];
+    const Raised r = raised([&] { driverObject(program.get())->execute(); });
+    errClear();
+    EXPECT_EQ(r.code, 405);
+}
+
+// The Timeout pin sets the device's time-out; the Initialize pin sets the INITIALIZE
+// component, which resets the instrument.
+TEST_F(CompDriverFile, ControlPins) {
+    RootContext* program = load("compdriver.qel");
+    ASSERT_NE(program, nullptr);
+    IdNPort* object = driverObject(program);
+    InputTerm* timeout = object->addControlInputNamedAt("Timeout", static_cast<std::int16_t>(object->numInputs() + 1));
+    InputTerm* reset = object->addControlInputNamedAt("Initialize", static_cast<std::int16_t>(object->numInputs() + 1));
+    const Raised r = raised([&] {
+        timeout->newOwnedSignal(Real::new_()->realValue(4.5));
+        object->timeoutPinPing();
+        reset->newOwnedSignal(LongInt::new_()->longValue(1));
+        object->resetComp();
+    });
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(device_->timeout(), 4.5);
+    EXPECT_EQ(sim_.received(), "\"*RST\\n\"\n\"*CLS\\n\"\n\"SYST:ERR?\\n\"\n");
+}
+
+}  // namespace
+}  // namespace qel
