@@ -4,7 +4,9 @@
 #include "app/workspace.h"
 #include "engine/enginesession.h"
 #include "engine/executeengine.h"
+#include "model/exectrail.h"
 #include "model/modelsession.h"
+#include "model/runcontrol.h"
 #include "model/rootcontext.h"
 
 namespace qel {
@@ -58,6 +60,7 @@ Workspace* Workspace::toggleExecFlow() {
     const bool on = modelSession().execFlowEnabled = !modelSession().execFlowEnabled;
     if (engine_ && isCompilerEnabled()) engine_->showExecFlow(on);
     if (RootContext* program = rootContext()) program->updateAllExecutedHighlight();
+    if (on && !qel::isStopped()) markTascorTrail();
     return this;
 }
 

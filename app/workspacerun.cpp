@@ -3,6 +3,7 @@
 
 #include "app/workspace.h"
 #include "engine/executeengine.h"
+#include "model/exectrail.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "runtime/escapeframe.h"
@@ -52,6 +53,7 @@ int Workspace::runProgram() {
     RootContext* program = rootContext();
     if (!program || isRunning()) return 0;
     if (isPaused() || breakpointHit()) {
+        clearTascorTrail(true);
         prepareForContinue();
         return program->continue_();
     }
@@ -62,7 +64,9 @@ int Workspace::runProgram() {
 }
 
 Workspace* Workspace::pauseProgram() {
-    if (isRunning() && debuggingEnabled()) qel::executeEngine()->pauseProgram();
+    if (!isRunning() || !debuggingEnabled()) return this;
+    qel::executeEngine()->pauseProgram();
+    markTascorTrail();
     return this;
 }
 
@@ -78,15 +82,22 @@ int Workspace::stepProgram() {
 }
 
 int Workspace::stepOverFunc() { return stepBy(&RootContext::stepOver); }
-int Workspace::stepOutOfFunc() { return stepBy(&RootContext::stepOut); }
 
-// A step from the stopped state prepares the run first.
+int Workspace::stepOutOfFunc() {
+    if (rootContext()) clearTascorTrail(true);
+    return stepBy(&RootContext::stepOut);
+}
+
+// A step from the stopped state prepares the run first; the loops the step leaves at
+// work show as executing.
 int Workspace::stepBy(int (RootContext::*step)()) {
     RootContext* program = rootContext();
     if (!program) return 0;
     program->clearCurrentHilight();
     prepareForContinue();
-    return (program->*step)();
+    const int answer = (program->*step)();
+    markTascorTrail();
+    return answer;
 }
 
 bool Workspace::canBeContinued() const {

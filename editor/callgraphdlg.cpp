@@ -6,9 +6,12 @@
 
 #include "editor/objectinview.h"
 #include "model/editorlinks.h"
+#include "model/library.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/stdcursors.h"
@@ -31,6 +34,44 @@ TreeNode* insert(TreeView* tree, TreeNode* parent, const std::string& text, NPor
     r.stateMask = TreeItem::stateExpanded;
     r.state = open ? TreeItem::stateExpanded : 0;
     return tree->insertItemWithParentAfterChild(&r, parent, TreeView::insertLast);
+}
+
+// "Caller: is inferred, 2 calls:" with one child per function called, named by where
+// it lives.
+void showCalleesOnTree(NPortDevice* caller, TreeView* tree, TreeNode* parent) {
+    Owned<Collection> callees(caller->allCallees());
+    const int n = callees ? callees->size() : 0;
+    TreeNode* node =
+        insert(tree, parent, caller->callGraphInfo() + ", " + std::to_string(n) + " call" + (n > 1 ? "s:" : ":"),
+               caller, true);
+    for (int i = 0; i < n; ++i) {
+        auto* callee = dynamic_cast<NPortDevice*>(callees->at(i));
+        OwnedBlock<char> location(callee ? callee->objectLocation() : nullptr);
+        insert(tree, node, location ? location.get() : "<UF not found>", callee, true);
+    }
+}
+
+// The objects inside the library's user functions, at every depth.
+long devicesInFunctionsOf(const Library* library) {
+    long n = 0;
+    for (int i = 0; i < library->size(); ++i)
+        if (const auto* function = dynamic_cast<const Context*>(library->at(i))) n += function->numChildDevices();
+    return n;
+}
+
+// The imported libraries of user functions, as the tree counts them.
+struct ImportedCounts {
+    long libraries = 0, functions = 0, devices = 0;
+};
+
+ImportedCounts importedCounts(const RootContext* program) {
+    ImportedCounts c;
+    for (const Library* library : program->librariesOfType(Library::importedUserFunctions)) {
+        ++c.libraries;
+        c.functions += library->size();
+        c.devices += devicesInFunctionsOf(library);
+    }
+    return c;
 }
 
 }  // namespace
@@ -66,7 +107,7 @@ TreeNode* CallGraphDlg::showCallGraphOnTree(Context* context, TreeView* tree, Tr
     for (int i = 0; i < context->numDevices(); ++i) {
         NPortDevice* d = context->deviceAt(i);
         if (d->numCallees() >= 1) {
-            insert(tree, node, d->callGraphInfo(), d, true);
+            showCalleesOnTree(d, tree, node);
         } else if (auto* inner = dynamic_cast<Context*>(d); inner && d->isUserObject()) {
             showCallGraphOnTree(inner, tree, node, level + 1, expandTo);
         }
@@ -74,27 +115,47 @@ TreeNode* CallGraphDlg::showCallGraphOnTree(Context* context, TreeView* tree, Tr
     return node;
 }
 
+// The main program, then its local functions by name, then each imported library's
+// functions in library order.
 void CallGraphDlg::fillTree(RootContext* program, TreeView* tree) {
     tree->deleteAllItems();
     if (!program) return;
     program->createCallGraph();
-    const long total = 1L + program->numChildDevices() + program->numLocUFs() + program->numLocDevices();
+    const ImportedCounts imported = importedCounts(program);
+    const long total = 1L + program->numChildDevices() + program->numLocUFs() + program->numLocDevices() +
+                       imported.functions + imported.devices;
     TreeNode* top = insert(tree, TreeView::insertRoot, "Program Call Graph (" + std::to_string(total) + " devices total)",
                            program, true);
     showCallGraphOnTree(program, tree, top, 0, 3);
     LocUFLib* library = program->localFunctions();
-    if (!library || library->size() == 0) return;
-    TreeNode* local = insert(tree, top,
-                             "Local UserFunctions (" + std::to_string(program->numLocDevices()) + " devs in " +
-                                 std::to_string(program->numLocUFs()) + " UFs)",
-                             nullptr, true);
-    std::vector<Context*> functions;
-    for (int i = 0; i < library->size(); ++i)
-        if (auto* f = dynamic_cast<Context*>(library->at(i))) functions.push_back(f);
-    std::stable_sort(functions.begin(), functions.end(), [](const Context* a, const Context* b) {
-        return sc_stricmp(a->name() ? a->name() : "", b->name() ? b->name() : "") < 0;
-    });
-    for (Context* f : functions) showCallGraphOnTree(f, tree, local, 0, 1);
+    if (library && library->size() > 0) {
+        TreeNode* local = insert(tree, top,
+                                 "Local UserFunctions (" + std::to_string(program->numLocDevices()) + " devs in " +
+                                     std::to_string(program->numLocUFs()) + " UFs)",
+                                 nullptr, true);
+        std::vector<Context*> functions;
+        for (int i = 0; i < library->size(); ++i)
+            if (auto* f = dynamic_cast<Context*>(library->at(i))) functions.push_back(f);
+        std::stable_sort(functions.begin(), functions.end(), [](const Context* a, const Context* b) {
+            return sc_stricmp(a->name() ? a->name() : "", b->name() ? b->name() : "") < 0;
+        });
+        for (Context* f : functions) showCallGraphOnTree(f, tree, local, 0, 1);
+    }
+    if (imported.libraries == 0) return;
+    TreeNode* external = insert(tree, top,
+                                "External Libraries (" + std::to_string(imported.devices) + " devs in " +
+                                    std::to_string(imported.libraries) + " libs, " +
+                                    std::to_string(imported.functions) + " UFs)",
+                                nullptr, true);
+    for (Library* library : program->librariesOfType(Library::importedUserFunctions)) {
+        TreeNode* node = insert(tree, external,
+                                std::string(library->name() ? library->name() : "") + " (" +
+                                    std::to_string(devicesInFunctionsOf(library)) + " devices in " +
+                                    std::to_string(library->size()) + " UFs)",
+                                nullptr, true);
+        for (int i = 0; i < library->size(); ++i)
+            if (auto* f = dynamic_cast<Context*>(library->at(i))) showCallGraphOnTree(f, tree, node, 0, 1);
+    }
 }
 
 ToolWindow* CallGraphDlg::refresh() {

@@ -6,6 +6,7 @@
 #include "editor/dialogparts.h"
 #include "editor/filedlg.h"
 #include "editor/genfield.h"
+#include "model/modelsession.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "toolkit/bistatecontrol.h"
@@ -89,10 +90,13 @@ ProfilerOptions ProfilerOptionsDlg::chosen() const {
     return o;
 }
 
+// Naming a file changes nothing of the program: its modified mark is put back.
 ProfilerOptionsDlg* ProfilerOptionsDlg::chooseFileName() {
     const std::string current = file_->label() ? file_->label() : "";
+    const bool modified = modelSession().modified;
     const std::string name =
         askFileToWrite(fileDialog_, "Save data filename", current.empty() ? nullptr : current.c_str(), "data files", "dat");
+    modelSession().modified = modified;
     if (!name.empty()) {
         file_->label(name.c_str());
         file_->repaint();

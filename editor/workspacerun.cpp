@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "editor/contextcarrier.h"
 #include "editor/maintoolbar.h"
 #include "editor/pvalueview.h"
 #include "editor/rootcarrier.h"
@@ -103,6 +104,13 @@ bool insideUserFunction(const NPortDevice* device) {
     return false;
 }
 
+// A function's window is in front: a hold back in its caller shows the caller's window.
+bool functionInFront(const WorkspaceFrame* frame) {
+    const auto* carrier = dynamic_cast<const ContextCarrier*>(frame->activeWindow());
+    const Context* shown = carrier ? carrier->contextModel() : nullptr;
+    return shown && shown->isUserFunction();
+}
+
 }  // namespace
 
 // A run that holds shows the object that runs next; any other state takes the mark off.
@@ -115,7 +123,7 @@ WorkspaceFrame* WorkspaceFrame::displayRunState() {
     if (rootContext_ && !holds) rootContext_->clearCurrentHilight();
     if (holds && runner_)
         if (NPortDevice* next = runner_->pendingDevice()) {
-            if (insideUserFunction(next)) bringForwardWindowOf(next);
+            if (insideUserFunction(next) || functionInFront(this)) bringForwardWindowOf(next);
             next->setNextToExecuteHighlight(true);
         }
     if (qel::isRunning()) {

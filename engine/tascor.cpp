@@ -6,6 +6,7 @@
 #include "engine/pcodeenginehost.h"
 #include "model/context.h"
 #include "model/inbuffer.h"
+#include "model/ipfiler.h"
 #include "model/interpsession.h"
 #include "model/outbuffer.h"
 #include "model/task.h"
@@ -50,6 +51,7 @@ Object* Tascor::free() {
     freeChild();
     if (mainTask_) mainTask_->free();
     mainTask_ = nullptr;
+    dropAllTasks();
     if (tasks_) tasks_->free();
     tasks_ = nullptr;
     return ExecuteEngine::free();
@@ -69,15 +71,31 @@ void Tascor::addTask(Task* task) {
 }
 
 Tascor* Tascor::removeTask(Task* task) {
-    tasks_->remove(task);
+    dropTask(task);
     return this;
+}
+
+void Tascor::taskFreed(Task* task) {
+    if (current_ == task) current_ = nullptr;
+    tasks_->remove(task);
+}
+
+void Tascor::dropTask(Task* task) {
+    tasks_->remove(task);
+    task->leave(this);
+}
+
+void Tascor::dropAllTasks() {
+    current_ = nullptr;
+    if (!tasks_) return;
+    for (int i = 0; i < tasks_->size(); ++i) taskOf(tasks_->at(i))->leave(this);
+    tasks_->clear();
 }
 
 int Tascor::numTasks() const { return tasks_->size(); }
 
 Tascor* Tascor::forgetTasks() {
-    current_ = nullptr;
-    tasks_->clear();
+    dropAllTasks();
     return this;
 }
 
@@ -90,8 +108,7 @@ Tascor* Tascor::reset() {
 }
 
 void Tascor::killAllThreads() {
-    current_ = nullptr;
-    tasks_->clear();
+    dropAllTasks();
     freeChild();
     interpSession().priorityLevel = 1;
     clearRequests();
@@ -186,7 +203,7 @@ RunState Tascor::continueGuts() {
             first = false;
             switch (status) {
                 case TaskStatus::Done:
-                    tasks_->remove(task);
+                    dropTask(task);
                     idle = false;
                     break;
                 case TaskStatus::Ran:
@@ -253,7 +270,7 @@ NPortDevice* Tascor::nextPendingDevice() {
                     tasks_->prev();
                     return d;
                 case TaskStatus::Done:
-                    tasks_->remove(task);
+                    dropTask(task);
                     allLow = false;
                     break;
                 case TaskStatus::Waiting:
@@ -285,6 +302,17 @@ Collection* Tascor::activeObjects() const {
         for (const Thread* thread : taskOf(tasks_->at(i))->threadStack())
             for (const auto* list : {&thread->iterators(), &thread->blockers(), &thread->sleepers()})
                 for (NPortDevice* d : *list) all->addIfAbsent(d);
+    return all;
+}
+
+Collection* Tascor::activeIterators() const {
+    Collection* all = Collection::new_();
+    for (int i = 0; i < tasks_->size(); ++i)
+        for (const Thread* thread : taskOf(tasks_->at(i))->threadStack())
+            // A loop between turns waits among the blockers for its body.
+            for (const auto* list : {&thread->iterators(), &thread->blockers()})
+                for (NPortDevice* d : *list)
+                    if (d->optMask() & optIterator) all->addIfAbsent(d);
     return all;
 }
 

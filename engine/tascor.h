@@ -6,12 +6,15 @@
 // child engine) and step out. Control codes travel as values through the task and
 // thread steps; only real errors, a pause taken inside a step over (950) and an abort
 // (951) are raised. The tasks are not owned: the main window and the contexts keep
-// them; the engine owns its list and its child engine.
+// them (a task freed leaves the list, so a run that ended part-way never leaves the
+// list holding a task that an edit freed); the engine owns its list and its child
+// engine.
 
 #include <atomic>
 #include <cstdint>
 
 #include "engine/executeengine.h"
+#include "model/exectrail.h"
 #include "model/interpprocess.h"
 #include "model/task.h"
 
@@ -21,7 +24,7 @@ class Collection;
 class List;
 class PCodeEngineHost;
 
-class Tascor : public ExecuteEngine, public InterpProcess {
+class Tascor : public ExecuteEngine, public InterpProcess, public TrailSource {
     QEL_CLASS(Tascor, ExecuteEngine)
 public:
     Object* initialize() override;
@@ -58,9 +61,10 @@ public:
     NPortDevice* nextPendingDevice();
     Tascor* parent() const { return static_cast<Tascor*>(parentEngine()); }
     NPortDevice* rootContextOf(NPortDevice* device) override;
+    void taskFreed(Task* task) override;
     [[nodiscard]] bool runTasksPaused() override;
-    // The iterators, blockers and sleepers of every thread, once each; the caller owns it.
-    Collection* activeObjects() const;
+    Collection* activeObjects() const override;
+    Collection* activeIterators() const override;
 
 protected:
     void killAllThreads() override;
@@ -78,6 +82,9 @@ private:
     TaskStatus stepTask(Task* task);
     bool isInnerContext(const NPortDevice* device) const;
     void freeChild();
+    // Out of the list, and the task no longer tells this engine when it is freed.
+    void dropTask(Task* task);
+    void dropAllTasks();
     void clearPause();
     // Services the user interface when the display driver's heartbeat has moved.
     void serviceUser() {

@@ -14,6 +14,7 @@
 #include "model/modelsession.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
@@ -266,6 +267,20 @@ void Formula::execute() {
         }
     }
     restoreSymbols(symbols);
+}
+
+void Formula::findAndBindToSymFunc() {
+    if (ExprNode* tree = formulaInput() ? nullptr : expression_->exprTree()) tree->findAndBindToSymFunc(updatedSymbolTable());
+}
+
+int Formula::numCallees() const {
+    const ExprNode* tree = formulaInput() ? nullptr : expression_->exprTree();
+    return tree ? tree->numCallees() : 0;
+}
+
+Collection* Formula::allCallees() const {
+    const ExprNode* tree = formulaInput() ? nullptr : expression_->exprTree();
+    return tree ? tree->allCalleesInto(Collection::new_()) : nullptr;
 }
 
 NPortDevice* Formula::inferTypes() {

@@ -57,6 +57,11 @@ public:
 
     void execute() override;
     NPortDevice* inferTypes() override;
+    // The user functions the expression calls (a text arriving on the "Formula" input
+    // calls none known beforehand).
+    void findAndBindToSymFunc() override;
+    int numCallees() const override;
+    Collection* allCallees() const override;
     bool canGenOwnPCode() const override { return !formulaInput(); }
     void genPCodeInto(PCode& code) override;
     // The obsolete "isLocked" unlocks every data input and makes it optional.

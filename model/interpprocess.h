@@ -17,6 +17,8 @@ public:
     [[nodiscard]] virtual bool runTasksPaused() = 0;
     // Where the search for an error pin stops for the object.
     virtual NPortDevice* rootContextOf(NPortDevice* device) = 0;
+    // The task is being freed: the engine must not serve or walk it again.
+    virtual void taskFreed(Task* task) = 0;
 
 protected:
     ~InterpProcess() = default;

@@ -1,6 +1,7 @@
 #include "model/runcontrol.h"
 
 #include "model/context.h"
+#include "model/exectrail.h"
 #include "model/modelsession.h"
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
@@ -55,6 +56,7 @@ void setStopState() {
         engine_->stopTasks();
     }
     if (isStopped()) return;
+    concludeTascorTrail();
     if (NPortDevice* program = runSession().program) {
         Context::clearErrorSource();
         // Ended by its end or by Stop (951): neither is an error.
@@ -73,6 +75,7 @@ void setBreakState() {
 
 void setErrorState() {
     if (!errorOccurred()) show(RunState::Error);
+    concludeTascorTrail();
 }
 
 }  // namespace qel

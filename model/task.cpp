@@ -1,5 +1,6 @@
 #include "model/task.h"
 
+#include "model/interpprocess.h"
 #include "model/interpsession.h"
 #include "model/nportdev.h"
 #include "model/thread.h"
@@ -20,6 +21,10 @@ Object* Task::initialize() {
 }
 
 Object* Task::free() {
+    if (InterpProcess* process = process_) {
+        process_ = nullptr;
+        process->taskFreed(this);
+    }
     if (baseThread_) baseThread_->free();
     baseThread_ = nullptr;
     stack_.clear();
@@ -52,6 +57,11 @@ Task* Task::activate(InterpProcess* process) {
     process_ = process;
     if (Thread* t = top()) t->activate(this);
     pending_ = nullptr;
+    return this;
+}
+
+Task* Task::leave(const InterpProcess* process) {
+    if (process_ == process) process_ = nullptr;
     return this;
 }
 

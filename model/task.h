@@ -31,7 +31,8 @@ class Task : public DepObject {
     QEL_CLASS(Task, DepObject)
 public:
     Object* initialize() override;
-    // Frees the base thread, not the other threads on the stack.
+    // Frees the base thread, not the other threads on the stack; the engine serving it
+    // lets go of it.
     Object* free() override;
 
     Thread* baseThread() const { return baseThread_; }
@@ -48,6 +49,8 @@ public:
     NPortDevice* pendingDevice() const { return pending_; }
 
     Task* activate(InterpProcess* process);
+    // The engine let go of it (the task is done, or the engine forgot or freed it).
+    Task* leave(const InterpProcess* process);
     Task* flush();
     Task* addDevice(NPortDevice* device);
     // The non-nil elements, in order.

@@ -432,6 +432,33 @@ TEST_F(WorkspaceRun, AWatchedDeclaredGlobalShowsItsValueAsTheRunGoes) {
     }
 }
 
+// The 3.x mode's trail: a loop that a step leaves at work shows as executing; Stop ends
+// the run with the loop shown as executed instead. A program freed after a failed run
+// leaves the engine nothing to walk when the next run concludes the last one's trail.
+TEST_F(WorkspaceRun, TheExecutionTrailFollowsTheLoopsAtWork) {
+    RootContext* p = load(callingProgram("compat"));
+    NPortDevice* loop = p->deviceAt(0);
+    NPortDevice* formula = p->deviceAt(1);
+    for (int steps = 0; steps < 5 && !(isPaused() && workspace_->pendingDevice() == formula); ++steps)
+        ASSERT_EQ(workspace_->stepProgram(), 0);
+    ASSERT_EQ(workspace_->pendingDevice(), formula);
+    EXPECT_TRUE(loop->haveExecutionHighlight());
+    EXPECT_FALSE(loop->hasExecutedFlag());
+    workspace_->stopProgram();
+    EXPECT_EQ(loop->execHighlight(), 1);
+    EXPECT_TRUE(loop->hasExecutedFlag());
+
+    load(callingProgram("compat", "10/(A-2)"));
+    EXPECT_NE(raisedCode([&] { (void)workspace_->runProgram(); }), 0);
+    ASSERT_TRUE(errorOccurred());
+    errClear();
+
+    load(program("compat"));
+    const Raised r = raised([&] { (void)workspace_->runProgram(); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_TRUE(isStopped());
+}
+
 TEST_F(WorkspaceRun, TheProfilerTableListsTheContextsOfAProfiledRun) {
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.word);

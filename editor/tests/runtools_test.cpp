@@ -26,6 +26,7 @@
 #include "editor/watchdlg.h"
 #include "editor/watchlist.h"
 #include "model/declglobs.h"
+#include "model/library.h"
 #include "model/locuflib.h"
 #include "model/profiler.h"
 #include "model/runcontrol.h"
@@ -337,6 +338,25 @@ TEST_F(RunToolsTest, ProfilerOptionsSetDigitsListedContextsAndSaving) {
     EXPECT_EQ(percent.size() - percent.find('.') - 1, 4u) << percent;
 }
 
+// The file button asks for the name in a file dialog that starts from the name held;
+// the name chosen labels the button, and the program's modified mark stays as it was.
+TEST_F(RunToolsTest, TheProfilerFileButtonNamesTheSaveFile) {
+    frame->toggleProfiler();
+    Owned<ProfilerOptionsDlg> dialog(ProfilerOptionsDlg::new_());
+    dialog->fill(frame->runTools()->profiler->options());
+    std::string held = "profile.dat";
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        modelSession().modified = modified;
+        const std::string name = config.path() + (modified ? "/second.dat" : "/first.dat");
+        EXPECT_EQ(acceptFileDialog([&] { dialog->chooseFileName(); }, name), held);
+        EXPECT_EQ(dialog->fileButton()->label(), name);
+        EXPECT_EQ(modelSession().modified, modified);
+        held = name;
+    }
+    EXPECT_EQ(dialog->chosen().saveFileName, held);
+}
+
 TEST_F(RunToolsTest, WatchRowsShowTypeShapeAndValue) {
     Container* g = namedReal("gain", 2.5);
     DeclGlobs::declareVariableScope(g, DeclGlobs::globalScope);
@@ -518,6 +538,47 @@ TEST_F(RunToolsTest, CallGraphTreeHoldsMainThenTheLocalFunctions) {
     TreeNode* function = top->lastChild->firstChild;
     ASSERT_NE(function, nullptr);
     EXPECT_NE(std::string(function->item->text).find("(1 call)"), std::string::npos) << function->item->text;
+}
+
+// A formula that calls functions lists them under its own item by where they live;
+// the functions of an imported library follow the local ones under the library.
+TEST_F(RunToolsTest, CallGraphListsAFormulasCalleesAndTheImportedLibraries) {
+    auto* library = ExtUFLib::new_();
+    library->name("lib");
+    UserFunc* twice = UserFunc::new_();
+    twice->name("Twice");
+    Context* inner = Context::new_();
+    inner->name("Inner");
+    twice->addDevice(inner);
+    library->add(twice);
+    root->addLibrary(library, Library::importedUserFunctions);
+    Owned<TreeView> tree(TreeView::new_());
+    CallGraphDlg::fillTree(root, tree.get());
+    TreeNode* top = tree->getChildItem(tree->getRootItem());
+    ASSERT_NE(top, nullptr);
+    const int total = 1 + root->numChildDevices() + 1 + 2 + 1 + 1;
+    EXPECT_EQ(std::string(top->item->text), "Program Call Graph (" + std::to_string(total) + " devices total)");
+    L under;
+    for (TreeNode* n = top->firstChild; n; n = n->next) under.emplace_back(n->item->text);
+    ASSERT_EQ(under.size(), 3u);
+    EXPECT_EQ(under[2], "External Libraries (1 devs in 1 libs, 1 UFs)");
+    TreeNode* lib = top->lastChild->firstChild;
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(std::string(lib->item->text), "lib (1 devices in 1 UFs)");
+    ASSERT_NE(lib->firstChild, nullptr);
+    EXPECT_EQ(std::string(lib->firstChild->item->text).rfind("Twice: is", 0), 0u) << lib->firstChild->item->text;
+    EXPECT_EQ(reinterpret_cast<NPortDevice*>(lib->firstChild->item->data), twice);
+
+    TreeNode* calls = top->firstChild->firstChild;
+    ASSERT_NE(calls, nullptr);
+    const std::string text = calls->item->text;
+    EXPECT_EQ(text.rfind("Caller: is", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 9), ", 1 call:") << text;
+    EXPECT_EQ(reinterpret_cast<NPortDevice*>(calls->item->data), caller);
+    ASSERT_NE(calls->firstChild, nullptr);
+    EXPECT_EQ(calls->firstChild, calls->lastChild);
+    EXPECT_EQ(std::string(calls->firstChild->item->text), "Half");
+    EXPECT_EQ(reinterpret_cast<NPortDevice*>(calls->firstChild->item->data), half);
 }
 
 TEST_F(RunToolsTest, InternalsMenuListsWhatThisBuildCanDo) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/maintoolbar.h"
+#include "editor/tests/fakerunner.h"
 #include "editor/tests/workspacetesting.h"
 #include "editor/workspaceframe.h"
 #include "model/locuflib.h"
@@ -27,28 +28,6 @@
 
 namespace qel {
 namespace {
-
-// Records what the frame asks; its switches are the test's.
-class FakeRunner final : public WorkspaceRunner {
-public:
-    void run() override { calls.push_back("run"); }
-    void step(Step how) override { calls.push_back(how == Step::into ? "into" : how == Step::over ? "over" : "out"); }
-    void pause() override { calls.push_back("pause"); }
-    void stop() override { calls.push_back("stop"); }
-    NPortDevice* pendingDevice() override { return pending; }
-    bool stoppedAtBreakpoint() override { return atBreakpoint; }
-    bool debuggingEnabled() override { return debugging; }
-    bool breakpointsActivated() override { return breakpoints; }
-    void activateBreakpoints(bool on) override { breakpoints = on; }
-    void toggleDataFlow() override { modelSession().dataFlowEnabled = !modelSession().dataFlowEnabled; }
-    void toggleExecFlow() override { modelSession().execFlowEnabled = !modelSession().execFlowEnabled; }
-
-    std::vector<std::string> calls;
-    NPortDevice* pending = nullptr;
-    bool atBreakpoint = false;
-    bool debugging = true;
-    bool breakpoints = true;
-};
 
 class WorkspaceRunTest : public WidgetTest {
 protected:
@@ -213,7 +192,8 @@ protected:
 
 // A hold inside a user function brings the function's window forward with the object
 // that runs next marked, as the user must see where the run stands; a hold in the
-// main program leaves the windows as they are.
+// main program leaves the windows as they are, unless the run came back to it out of
+// the function whose window is in front.
 TEST_F(RunHoldTest, AHoldInsideAUserFunctionShowsTheFunctionsWindow) {
     NPortDevice* call = frame->rootContext()->deviceAt(0);
     holdAt(call);
@@ -231,6 +211,8 @@ TEST_F(RunHoldTest, AHoldInsideAUserFunctionShowsTheFunctionsWindow) {
     frame->activateRestoring(frame->mainWindow());
     holdAt(body);
     EXPECT_EQ(frame->activeWindow(), window);
+    holdAt(call);
+    EXPECT_EQ(frame->activeWindow(), frame->mainWindow());
 }
 
 }  // namespace

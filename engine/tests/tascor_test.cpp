@@ -15,6 +15,8 @@
 #include "model/qthread.h"
 #include "model/task.h"
 #include "model/thread.h"
+#include "runtime/collection.h"
+#include "runtime/owned.h"
 
 namespace qel {
 namespace {
@@ -243,6 +245,39 @@ TEST_F(Compat, AnErrorNoPinTakesLeavesTheEngine) {
     start();
     run();
     EXPECT_EQ(log, (EventLog{"F", "-> error 911"}));
+}
+
+// A run that ended in an error leaves its tasks with the engine; compiling again (as an
+// edit and the next run do) frees the user object's task, and the engine lets go of it:
+// walking its list afterwards touches no freed task.
+TEST_F(Compat, TasksFreedAfterAnErrorLeaveTheEngine) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, outer);
+    start();
+    run();
+    ASSERT_EQ(log.back(), "-> error 911");
+    const int held = engine->numTasks();
+    outer->compile();
+    EXPECT_EQ(engine->numTasks(), held - 1);
+    Owned<Collection> active(engine->activeObjects());
+    EXPECT_EQ(active->size(), 0);
+}
+
+// An engine freed before the tasks it served: freeing them afterwards reaches no engine.
+TEST_F(Compat, TasksOutliveTheEngineThatServedThem) {
+    Context* outer = userObject("U1", 0, 0, nullptr);
+    GraphKind* f = maker("F", 0, 0);
+    f->onExecute = [] { errNumber(911); };
+    put({f}, outer);
+    start();
+    run();
+    engine->free();
+    engine = Tascor::new_();
+    outer->compile();
+    main->compile();
+    SUCCEED();
 }
 
 // Main: A -> U -> B, and inside the user object U: P -> Q, Q with a breakpoint.
