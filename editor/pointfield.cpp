@@ -64,7 +64,12 @@ Button* PointField::selectEdit() {
 
 PackedPoint PointField::defaultExtent() {
     const double m = currentDispDriver ? currentDispDriver->magnification() : 1;
-    return {static_cast<int>(20 * m), static_cast<int>(9 * m)};
+    return {static_cast<int>(20 * m), defaultHeight()};
+}
+
+int PointField::defaultHeight() {
+    const double m = currentDispDriver ? currentDispDriver->magnification() : 1;
+    return static_cast<int>(9 * m);
 }
 
 std::vector<PackedPoint> PointField::markerPoints(PackedPoint c, int type, double m) {

@@ -21,6 +21,8 @@ public:
     // The next type, after the last the first, then the button's own press.
     Button* selectEdit() override;
     PackedPoint defaultExtent() override;
+    // The height a point field asks for, which rows of samples leave for its marks.
+    static int defaultHeight();
     void displayView(DispDriver& d, Region* region) override;
 
     // The marker of a type centred on c, scaled by m (each offset cut to a whole number);

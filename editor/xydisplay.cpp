@@ -254,11 +254,18 @@ XYDisplay* XYDisplay::updateTraces(bool draw) {
     for (XYTrace* t : traces_) t->updateTraceDataWithin(*d, show ? clipList() : nullptr, show);
     changedAt(Change::value, 0);
     if (show) d->flush();
+    if (trackingEnabled_) trackDomain();
     return this;
 }
 
+// A strip chart's data start again at 0, and so does its X range.
 XYDisplay* XYDisplay::clearTraceDataOnly() {
     for (XYTrace* t : traces_) t->clear();
+    if (trackingEnabled_) {
+        pendingUpdates_ = 0;
+        const double min = scales_[0]->domainMin(), max = scales_[0]->domainMax();
+        if (min != 0) mapDomain(0, max - min);
+    }
     return this;
 }
 

@@ -54,6 +54,13 @@ public:
     // A strip chart: its X range moves along with the data.
     bool trackingEnabled() const { return trackingEnabled_; }
     XYDisplay* trackingEnabled(bool f) { return trackingEnabled_ = f, this; }
+    // After each update while tracking: when the newest data lie beyond the right edge,
+    // the picture scrolls them into view and ahead by the data expected during about
+    // five scrolls, from the measured update rate and scroll time.
+    XYDisplay* trackDomain();
+    // The pixels to scroll left: the overshoot and the lead, the lead at most a fifth of
+    // the width.
+    static int trackingShift(int over, double updatesPerSecond, double scrollSeconds, double pixelsPerX, int width);
 
     // Markers: 0 and 1 follow traces, 2 shows their difference.
     int numMarkers() const { return static_cast<int>(markers_.size()); }
@@ -112,6 +119,9 @@ private:
     std::vector<XYMarker*> markers_;
     bool markerInterpolate_ = false;
     bool trackingEnabled_ = false;
+    double lastScrollTime_ = 0;
+    double avgScrollDuration_ = 0;
+    std::int32_t pendingUpdates_ = 0;
 };
 
 }  // namespace qel

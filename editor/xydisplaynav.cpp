@@ -9,6 +9,7 @@
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
+#include "runtime/clock.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
@@ -108,6 +109,28 @@ int XYDisplay::dataBottom() {
     for (XYTrace* t : traces_)
         if (t->numPoints() > 0) v = std::max<int>(v, t->minYValue());
     return v == -32768 ? center().y() : v;
+}
+
+int XYDisplay::trackingShift(int over, double rate, double scrollSeconds, double pixelsPerX, int width) {
+    const auto lead = static_cast<long>(rate * scrollSeconds * 5.0);
+    const int most = 2 * width / 10;
+    const double ahead = std::trunc(static_cast<double>(lead) * pixelsPerX);
+    return over + (ahead >= most ? most : static_cast<int>(ahead));
+}
+
+XYDisplay* XYDisplay::trackDomain() {
+    ++pendingUpdates_;
+    const int over = dataRight() - right();
+    if (over <= 0) return this;
+    const double now = clockUnixSeconds();
+    const double rate = pendingUpdates_ / std::max(now - lastScrollTime_, 0.001);
+    myScroll(-trackingShift(over, rate, avgScrollDuration_, scales_[0]->xscale(), width()), 0);
+    if (DispDriver* d = currentDispDriver) d->flush();
+    const double after = clockUnixSeconds();
+    avgScrollDuration_ = (avgScrollDuration_ + (after - now)) / 2;
+    lastScrollTime_ = after;
+    pendingUpdates_ = 0;
+    return this;
 }
 
 XYDisplay* XYDisplay::moveMarker(XYMarker* m) {

@@ -38,7 +38,7 @@ constexpr NamedMode namedModes[] = {{"graphOnly", 0}, {"annotGraph", 7}, {"scrol
 
 XYGraphView* XYGraphView::displayMode(std::int32_t mode) {
     displayMode_ = mode;
-    layOut();
+    applyMode();
     if (superView()) display();
     return this;
 }
@@ -55,6 +55,7 @@ XYGraphView* XYGraphView::addScale() {
     char name[24];
     std::snprintf(name, sizeof name, "%c%d name", display_->isPolar() ? 'R' : 'Y', i + 1);
     display_->scaleNumber(i)->scaleName(name);
+    yNameButtons_.push_back(partButton(name, "Edit Y Scale", "setRightScale:", i));
     TicMarks* tics = TicMarks::new_();
     tics->drawTicMarks(false)->drawTicLabels(true);
     tics->doVerticalTics(true)->labelMaxMin(true)->leftJustify()->setFont(ticFont_);
@@ -62,6 +63,7 @@ XYGraphView* XYGraphView::addScale() {
     // Placed by the next layout; until then the labels have no room.
     rightTicOrigins_.emplace_back();
     rightTicExtents_.emplace_back();
+    applyMode();
     return this;
 }
 
@@ -80,12 +82,18 @@ bool XYGraphView::moreScalesAllowed() const {
 
 XYGraphView* XYGraphView::addTrace() {
     if (display_->numTraces() >= maxTraces) errorNumberWithStr(999, "Too many traces");
-    display_->addTraceWithModel(this);
+    const int t = display_->addTraceWithModel(this);
+    XYDevice* g = graph();
+    const char* name = g && t < g->numTraces() ? g->nameOfTrace(t) : "...";
+    display_->traceNumber(t)->traceName(name);
+    traceButtons_.push_back(partButton(name, "Edit Trace Info.", "setTraceAttributes:", t));
+    applyMode();
     return this;
 }
 
 XYGraphView* XYGraphView::trackingEnabled(bool f) {
     display_->trackingEnabled(f);
+    layOut();
     return this;
 }
 

@@ -1,6 +1,8 @@
-// Where the graph view puts its parts: the plot area in the middle, the Y scale's name
-// above the legend and the Y tic labels on its left, the X tic labels and the X scale's
-// name below it, and the stack of marker readouts along the bottom; and how it draws
+// Where the graph view puts its parts: the plot area in the middle with the scroll bars
+// along its left and bottom edges, the Y scale's name button above the column of trace
+// buttons and the Y tic labels left of the plot, the X tic labels and the X scale's name
+// button below it, the right-hand scales in columns right of it, the Auto Scale button
+// in the bottom row and the stack of marker readouts along the bottom; and how it draws
 // the parts that are not views of their own.
 
 #include <algorithm>
@@ -9,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "editor/pointfield.h"
 #include "editor/xydisplay.h"
 #include "editor/xygraphview.h"
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "editor/xytrace.h"
+#include "kinds/xydevice.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/inputevent.h"
+#include "toolkit/scrollbar.h"
 #include "toolkit/ticmarks.h"
 #include "values/real.h"
 
@@ -27,7 +31,6 @@ namespace {
 double mag() { return currentDispDriver ? currentDispDriver->magnification() : 1; }
 int innerBorder() { return static_cast<int>(mag() * 5.0); }
 int smallSpace() { return static_cast<int>(mag() * 3.0); }
-int sampleLength() { return static_cast<int>(mag() * 24.0); }
 
 // The polar annotations: the span, and the size of one division.
 std::string spanText(double span) {
@@ -79,23 +82,115 @@ void XYGraphView::syncTics() {
         t->doLogTicMarks(r->range().map == logMap);
         t->setLowerLimit(r->rangeMin())->setUpperLimit(r->rangeMax());
         t->useMyMajorMinor(std::fabs(r->range().major), std::fabs(r->range().minor));
-        t->setUserLabelSpacing(r->range().labelSpacing);
+        t->setUserLabelSpacing(polar ? 0 : r->range().labelSpacing);
         useFormat(t, r->hasOwnRangeFormatter(), r->rangeFormatter());
     }
 }
 
-// The right-hand scales whose labels show: shown scales of a cartesian graph.
+// The right-hand scales that take a column: shown scales from 1.
 bool XYGraphView::rightScaleShown(int i) const {
-    return !display_->isPolar() && i >= 1 && i < display_->numScales() &&
-           i <= static_cast<int>(rightTics_.size()) && display_->scaleNumber(i)->showScale();
+    return i >= 1 && i <= static_cast<int>(rightTics_.size()) && scaleShown(i);
 }
 
-int XYGraphView::legendWidth(DispDriver& d) const {
-    if (!(displayMode_ & showTraces)) return 0;
-    int w = 0;
-    for (int t = 0; t < display_->numTraces(); ++t)
-        w = std::max(w, d.widthOfStringInFont(display_->traceNumber(t)->traceName().c_str(), ticFont_));
-    return w == 0 ? 0 : w + sampleLength() + 3 * smallSpace();
+// Scale i's column right of the plot: its labels or, in polar graphs, its span and
+// units texts, and its name button above them.
+int XYGraphView::rightColumnWidth(int i, DispDriver& d) const {
+    const int ss = smallSpace();
+    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
+    XYGraticule* s = display_->scaleNumber(i);
+    const int button = names ? yNameButtons_[static_cast<std::size_t>(i)]->outsideExtent().x() : 0;
+    if (display_->isPolar()) {
+        if (!names) return 0;
+        const int span = d.widthOfStringInFont(spanText(s->polarVertSpan()).c_str(), ticFont_);
+        const int units = d.widthOfStringInFont(unitsText(std::fabs(s->range().major)).c_str(), ticFont_);
+        return std::max({button, span, units}) + 2 * ss;
+    }
+    TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
+    const int labels = tics && t->getUserLabelSpacing() != 0 ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
+    return std::max(labels + 2 * ss, button) + 2 * ss;
+}
+
+int XYGraphView::topSpace(bool extraShown, bool extraSpacing) const {
+    int t = 0;
+    if ((displayMode_ & showScaleFields) && extraShown) t += yNameButtons_[0]->outsideExtent().y() + smallSpace();
+    if ((displayMode_ & showTicLabels) && !display_->isPolar() && (yTics_->getUserLabelSpacing() != 0 || extraSpacing))
+        t += currentDispDriver->heightOf(ticFont_) / 2;
+    return t;
+}
+
+int XYGraphView::leftSpace(bool extraShown, DispDriver& d) const {
+    const int ss = smallSpace();
+    const bool polar = display_->isPolar();
+    XYGraticule* s0 = display_->scaleNumber(0);
+    int w1 = 0;
+    if (displayMode_ & showScaleFields) {
+        const int span = polar ? d.widthOfStringInFont(spanText(s0->polarVertSpan()).c_str(), ticFont_) : 0;
+        const int units = polar ? d.widthOfStringInFont(unitsText(std::fabs(s0->range().major)).c_str(), ticFont_) : 0;
+        if (!extraShown) w1 = std::max({int(yNameButtons_[0]->outsideExtent().x()), span, units}) + 2 * ss;
+        else if (polar) w1 = std::max(span, units) + 2 * ss;
+    }
+    int w2 = 0;
+    if (displayMode_ & showTraces) {
+        for (Button* b : traceButtons_) w2 = std::max<int>(w2, b->outsideExtent().x());
+        if (!traceButtons_.empty()) w2 += 2 * ss;
+    }
+    int l = std::max(w1, w2);
+    const int bar = vScrollBar_->outsideExtent().x();
+    if ((displayMode_ & showTicLabels) && !polar) {
+        const int sp = yTics_->getUserLabelSpacing();
+        const int labels = yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+        if (w1 == 0 && w2 == 0) {
+            if (sp != 0) {
+                l += labels + 2 * ss;
+            } else if (xTics_->getUserLabelSpacing() != 0) {
+                const int third = xTics_->computeFieldWidth(xTics_->getUpperLimit(), xTics_->getLowerLimit(), d) / 3;
+                l += (displayMode_ & showScrollBars) ? std::max(0, third - bar) : third;
+            }
+        } else if (sp != 0) {
+            // The labels stand between the trace buttons and the plot.
+            l += labels + 2 * ss;
+        }
+    }
+    if (displayMode_ & showScrollBars) l += bar + ss;
+    return l;
+}
+
+int XYGraphView::bottomSpace() const {
+    const int ss = smallSpace(), fh = currentDispDriver->heightOf(ticFont_);
+    const bool names = displayMode_ & showScaleFields, autoB = displayMode_ & showAutoScale;
+    const bool tracking = display_->trackingEnabled();
+    int b = 0;
+    if (display_->isPolar()) {
+        if (names) b = fh + 2 * ss;
+        if (autoB) b += autoScaleButton_->outsideExtent().y() + 2 * ss;
+    } else {
+        if (names || autoB) b = xNameButton_->outsideExtent().y() + 2 * ss;
+        if ((displayMode_ & showTicLabels) && xTics_->getUserLabelSpacing() != 0) {
+            if (tracking && names && autoB) b += autoScaleButton_->outsideExtent().y();
+            b += static_cast<int>(fh * 1.6);
+        } else if (tracking && names && autoB) {
+            b += autoScaleButton_->outsideExtent().y();
+        }
+    }
+    if (displayMode_ & showScrollBars) b += hScrollBar_->outsideExtent().y() + ss;
+    return b;
+}
+
+int XYGraphView::rightSpace(bool extraShown, std::vector<int>& widths, DispDriver& d) const {
+    widths.assign(static_cast<std::size_t>(display_->numScales()), 0);
+    if (!extraShown) {
+        if ((displayMode_ & showTicLabels) && xTics_->getUserLabelSpacing() != 0 && !display_->isPolar())
+            return xTics_->computeFieldWidth(xTics_->getUpperLimit(), xTics_->getLowerLimit(), d) / 3;
+        return 0;
+    }
+    if (!(displayMode_ & (showScaleFields | showTicLabels))) return 0;
+    int r = 0;
+    for (int i = 1; i < display_->numScales(); ++i) {
+        if (!rightScaleShown(i)) continue;
+        widths[static_cast<std::size_t>(i)] = rightColumnWidth(i, d);
+        r += widths[static_cast<std::size_t>(i)];
+    }
+    return r;
 }
 
 int XYGraphView::markersHeight() const {
@@ -114,13 +209,21 @@ Rectangle* XYGraphView::extent(PackedPoint e) {
 }
 
 void XYGraphView::layOut() {
-    if (!display_ || !currentDispDriver) return;
+    if (!xNameButton_ || !currentDispDriver) return;
     DispDriver& d = *currentDispDriver;
-    const int ib = innerBorder(), ss = smallSpace();
+    const int ib = innerBorder(), ss = smallSpace(), magInt = static_cast<int>(mag());
     const PackedPoint o = origin(), c = o + extent();
+    syncButtons();
     syncTics();
     const bool polar = display_->isPolar();
+    const bool names = displayMode_ & showScaleFields, bars = displayMode_ & showScrollBars;
     const int fh = d.heightOf(ticFont_);
+    bool extraShown = false, extraSpacing = false;
+    for (int i = 1; i < display_->numScales(); ++i) {
+        if (!rightScaleShown(i)) continue;
+        extraShown = true;
+        extraSpacing = extraSpacing || display_->scaleNumber(i)->range().labelSpacing != 0;
+    }
     // The readouts of the markers that are on, stacked upward from the bottom.
     int bottom = c.y() - ib;
     bool anyMarker = false;
@@ -134,76 +237,169 @@ void XYGraphView::layOut() {
         anyMarker = true;
     }
     const int cy = anyMarker ? bottom : c.y();
-    const int yW = polar || !(displayMode_ & showTicLabels) ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
-    const int xH = static_cast<int>(fh * 1.6);
-    const int left = std::max(legendWidth(d), polar ? d.widthOfStringInFont("Span:8.888", ticFont_) + 2 * ss : 0) +
-                     (polar ? 0 : yW + 2 * ss) + ss;
-    const int top = fh + 2 * ss + (polar ? 0 : fh / 2);
-    int right = polar ? ss : std::max(ss, xTics_->computeFieldWidth(xTics_->getUpperLimit(),
-                                                                    xTics_->getLowerLimit(), d) / 3);
-    // Each right-hand scale's labels take a column of their own right of the plot.
-    rightTicOrigins_.assign(rightTics_.size(), {});
-    rightTicExtents_.assign(rightTics_.size(), {});
-    std::vector<int> rightWidths(rightTics_.size(), 0);
-    int rightColumns = 0;
-    for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
-        if (!rightScaleShown(i)) continue;
-        TicMarks* t = rightTics_[static_cast<std::size_t>(i - 1)];
-        const int w = (displayMode_ & showTicLabels) ? t->computeFieldWidth(t->getUpperLimit(), t->getLowerLimit(), d) : 0;
-        const int nameW = (displayMode_ & showScaleFields)
-                              ? d.widthOfStringInFont(display_->scaleNumber(i)->scaleName().c_str(), ticFont_)
-                              : 0;
-        rightWidths[static_cast<std::size_t>(i - 1)] = std::max(w, nameW) + 2 * ss;
-        rightColumns += rightWidths[static_cast<std::size_t>(i - 1)];
-    }
-    right = std::max(right, rightColumns + ss);
-    const int buttonSpace = displayMode_ & showAutoScale ? autoScaleButton_->outsideExtent().y() + 2 * ss : 0;
-    const int bottomSpace = std::max(polar ? fh + 2 * ss : xH + fh + 3 * ss, buttonSpace);
+    for (Button* b : {xNameButton_, autoScaleButton_}) b->outsideExtent(b->defaultExtent());
+    for (Button* b : yNameButtons_) b->outsideExtent(b->defaultExtent());
+    for (Button* b : traceButtons_) b->outsideExtent(b->defaultExtent());
+    std::vector<int> widths;
+    const int left = leftSpace(extraShown, d), top = topSpace(extraShown, extraSpacing);
+    const int right = rightSpace(extraShown, widths, d), below = bottomSpace();
     const PackedPoint p(o.x() + left, o.y() + top);
-    const PackedPoint q(c.x() - right, cy - bottomSpace);
+    const PackedPoint q(c.x() - right, cy - below);
     display_->outsideOrigin(p);
     display_->outsideExtent(PackedPoint::max(q - p, {0, 0}));
-    // Kept relative to the view's origin: the parts that are views move with it.
-    xTicOrigin_ = PackedPoint(p.x(), q.y() + 2 * ss) - o;
-    xTicExtent_ = {q.x() - p.x(), xH};
-    yTicOrigin_ = PackedPoint(p.x() - ss - yW - ss, p.y()) - o;
-    yTicExtent_ = {yW + 2 * ss, q.y() - p.y()};
-    legendOrigin_ = {ss, fh + 3 * ss};
-    int x = q.x() + ss;
-    for (std::size_t k = 0; k < rightTics_.size(); ++k) {
-        if (rightWidths[k] == 0) continue;
-        rightTicOrigins_[k] = PackedPoint(x, p.y()) - o;
-        rightTicExtents_[k] = {rightWidths[k], q.y() - p.y()};
-        x += rightWidths[k];
+    const PackedPoint pe = display_->outsideExtent();
+    const int vbar = vScrollBar_->outsideExtent().x(), hbar = hScrollBar_->outsideExtent().y();
+    vScrollBar_->outsideExtent({vbar, pe.y()});
+    vScrollBar_->outsideOrigin({p.x() - ss - vbar, p.y()});
+    hScrollBar_->outsideExtent({pe.x(), hbar});
+    hScrollBar_->outsideOrigin({p.x(), p.y() + pe.y() + ss});
+    // The tic labels, kept relative to the view's origin so that they move with it.
+    const int yW = polar ? 0 : yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d);
+    const int below0 = p.y() + pe.y();
+    xTicOrigin_ = PackedPoint(p.x(), below0 + (bars ? hbar + ss : 0) + 2 * ss) - o;
+    xTicExtent_ = {pe.x(), static_cast<int>(fh * 1.6)};
+    yTicOrigin_ = PackedPoint(p.x() - (bars ? vbar + ss : 0) - yW - 2 * ss, p.y()) - o;
+    yTicExtent_ = {yW + 2 * ss, pe.y()};
+    // The X name button, centred under the plot, in the bottom row.
+    Button* xb = xNameButton_;
+    const PackedPoint xe = xb->outsideExtent();
+    xb->outsideOrigin({p.x() + pe.x() / 2 - xe.x() / 2, cy - ss - xe.y()});
+    // Scale 0's name button at the top left; in polar graphs its span and units below.
+    Button* b0 = yNameButtons_[0];
+    const int b0h = b0->outsideExtent().y();
+    b0->outsideOrigin({o.x() + ss, o.y() + ss});
+    spanAt_.assign(static_cast<std::size_t>(display_->numScales()), {});
+    spanAt_[0] = PackedPoint(o.x() + ss, o.y() + ss + b0h + ss) - o;
+    // The right-hand scales' columns.
+    rightTicOrigins_.assign(rightTics_.size(), {});
+    rightTicExtents_.assign(rightTics_.size(), {});
+    int x = q.x();
+    for (int i = 1; i < display_->numScales(); ++i) {
+        if (!rightScaleShown(i)) continue;
+        const auto k = static_cast<std::size_t>(i - 1);
+        const int column = x + 2 * magInt;
+        rightTicOrigins_[k] = PackedPoint(column, p.y()) - o;
+        rightTicExtents_[k] = {widths[static_cast<std::size_t>(i)] - 2 * ss, pe.y()};
+        Button* b = yNameButtons_[static_cast<std::size_t>(i)];
+        b->outsideOrigin({column, o.y() + ss});
+        spanAt_[static_cast<std::size_t>(i)] = PackedPoint(column, o.y() + ss + b->outsideExtent().y() + ss) - o;
+        x += widths[static_cast<std::size_t>(i)];
     }
-    placeAutoScaleButton(o.x() + ss, cy - ss);
+    // The bottom row, stacked upward from the bottom-left corner.
+    int rowY = cy - ss;
+    if (polar && names) rowY -= fh + ss;
+    if (!polar && names && display_->trackingEnabled()) {
+        stepAt_ = PackedPoint(o.x() + ss, rowY - fh) - o;
+        rowY -= fh + ss;
+        const int stepRight = o.x() + ss + d.widthOfStringInFont(stepText().c_str(), ticFont_);
+        if (xb->outsideOrigin().x() < stepRight) xb->outsideOrigin({stepRight + ss, xb->outsideOrigin().y()});
+    }
+    if (displayMode_ & showAutoScale) {
+        Button* a = autoScaleButton_;
+        const PackedPoint ae = a->outsideExtent();
+        const int ax = names ? o.x() + ss : p.x() + ss + pe.x() / 2 - ae.x() / 2;
+        a->outsideOrigin({ax, rowY - ae.y()});
+        a->backgroundColorIndex(backgroundColorIndex());
+        a->foregroundColorIndex(foregroundColorIndex());
+        rowY -= ae.y() + ss;
+        if (!polar && names && xb->outsideOrigin().x() < ax + ae.x()) xb->outsideOrigin({ax + ae.x() + ss, xb->outsideOrigin().y()});
+    }
+    if (!polar) {
+        if (xb->outsideOrigin().x() < o.x()) xb->outsideOrigin({o.x() + ss, xb->outsideOrigin().y()});
+        const int r = xb->outsideOrigin().x() + xb->outsideExtent().x();
+        if (r > c.x()) xb->outsideExtent({std::max<int>(0, c.x() - 2 * ss - xb->outsideOrigin().x()), xe.y()});
+    }
+    // The trace buttons share the height between the names above and the bottom row.
+    int y0 = o.y() + ss;
+    if (names) y0 = polar ? o.y() + spanAt_[0].y() + 2 * (fh + ss) : b0->outsideOrigin().y() + b0h + ss;
+    const int n = static_cast<int>(traceButtons_.size());
+    if (n > 0) {
+        const int h = traceButtons_[0]->outsideExtent().y();
+        const int gap = std::max(0, (rowY - n * (ss + h) - y0) / (n + 1));
+        int y = y0;
+        for (Button* b : traceButtons_) {
+            y += gap + 1;
+            b->outsideOrigin({o.x() + ss, y});
+            y += ss + h;
+        }
+    }
 }
 
-// Below the legend, left of the X scale's name.
-void XYGraphView::placeAutoScaleButton(int left, int bottom) {
-    Button* b = autoScaleButton_;
-    if (!(displayMode_ & showAutoScale)) {
-        if (b->superView()) b->removeFromSuperView();
-        return;
-    }
-    if (!b->superView()) b->attachTo(this);
-    b->backgroundColorIndex(backgroundColorIndex());
-    b->foregroundColorIndex(foregroundColorIndex());
-    b->outsideOrigin({left, bottom - b->outsideExtent().y()});
-}
-
+// A square plot as large as the widest of the bottom row and the tallest of the left
+// column (room for at least four traces), with the annotation around it.
 PackedPoint XYGraphView::defaultExtent() {
-    int markers = 0;
-    for (int i = 0; i < display_->numMarkers(); ++i)
-        if (display_->markerNumber(i)->markerEnabled()) markers += display_->markerNumber(i)->defaultExtent().y() + 3;
-    return super::defaultExtent() + PackedPoint(360, 260 + markers);
+    if (!currentDispDriver) return super::defaultExtent() + PackedPoint(360, 260);
+    DispDriver& d = *currentDispDriver;
+    const int ib = innerBorder(), ss = smallSpace(), fh = d.heightOf(ticFont_);
+    syncTics();
+    const bool polar = display_->isPolar();
+    const PackedPoint xName = xNameButton_->defaultExtent(), yName = yNameButtons_[0]->defaultExtent();
+    const PackedPoint autoB = autoScaleButton_->defaultExtent();
+    const int xLabels = xTics_->computeFieldWidth(xTics_->getUpperLimit(), xTics_->getLowerLimit(), d);
+    const int bottomWidth = xName.x() + xLabels + ss;
+    const int bottomHeight = (polar ? std::max<int>(autoB.y(), fh) + fh : xName.y() + fh) + 3 * ss +
+                             hScrollBar_->defaultExtent().y();
+    const bool labelled = (displayMode_ & showTicLabels) && !polar && yTics_->getUserLabelSpacing() != 0 &&
+                          yTics_->getUserLabelSpacing() != 10000;
+    const int yLabels = labelled ? yTics_->computeFieldWidth(yTics_->getUpperLimit(), yTics_->getLowerLimit(), d) : 0;
+    int columnWidth = std::max({int(yName.x()), yLabels}) + vScrollBar_->defaultExtent().x() + ss;
+    columnWidth = std::max(columnWidth, autoB.x() + ib);
+    int columnHeight = yName.y() + fh + 4 * ss;
+    const int rows = std::max(display_->numTraces(), 4);
+    for (int k = 0; k < rows; ++k) {
+        Button* b = traceButton(k) ? traceButton(k) : traceButton(0);
+        const PackedPoint e = b ? b->defaultExtent() : PackedPoint();
+        columnWidth = std::max(columnWidth, e.x() + yLabels + ib + ss);
+        columnHeight += e.y() + PointField::defaultHeight();
+    }
+    int rightWidth = 0;
+    for (int i = 1; i < display_->numScales(); ++i)
+        if (rightScaleShown(i)) rightWidth += rightColumnWidth(i, d) + 2 * ss;
+    const int side = std::max({100, bottomWidth, columnHeight});
+    int w = side + rightWidth + columnWidth, h = side + bottomHeight;
+    for (int i = 0; i < display_->numMarkers(); ++i) {
+        XYMarker* m = display_->markerNumber(i);
+        if (!m->markerEnabled()) continue;
+        w = std::max<int>(w, m->defaultExtent().x());
+        h += m->defaultExtent().y() + 3;
+    }
+    h += ss + ib;
+    return super::defaultExtent() + PackedPoint(w, h);
 }
 
-// The names, the tic labels and the legend: the parts that are not views of their own.
+// A strip chart's step between points, which its X panel edits.
+std::string XYGraphView::stepText() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "Step Size: %g", graph() ? graph()->impliedXStep() : 1.0);
+    return text;
+}
+
+// A sample of each trace's line and point under its button.
+void XYGraphView::drawSampleTraces(DispDriver& d, Region* clip) {
+    const int dx = static_cast<int>(mag() * 5.0), dy = static_cast<int>(mag() * 4.0), ss = smallSpace();
+    for (int t = 0; t < display_->numTraces() && t < static_cast<int>(traceButtons_.size()); ++t) {
+        Button* b = traceButtons_[static_cast<std::size_t>(t)];
+        if (!b->superView()) continue;
+        XYTrace* trace = display_->traceNumber(t);
+        const PackedPoint bo = b->outsideOrigin(), be = b->outsideExtent();
+        const PackedPoint a(bo.x() + dx, bo.y() + be.y() + dy), z(bo.x() + be.x() - dx, a.y());
+        const PackedPoint m((a.x() + z.x()) / 2, a.y());
+        d.fillColorIndexAtSizeRuleClipBy(backgroundColorIndex(), {a.x(), a.y() - ss}, {z.x() - a.x() + 1, 8}, 3, clip);
+        const std::int16_t line = trace->lineType();
+        if (line != 0) {
+            if (line == 2) d.drawLineFromToColorIndexLineTypeRuleClipBy(m, m, trace->colorIndex(), line, 3, clip);
+            else d.drawLineFromToColorIndexLineTypeRuleClipBy(a, z, trace->colorIndex(), line, 3, clip);
+        }
+        if (trace->pointType() != 5 && trace->pointType() != 6)
+            PointField::displayPointAt(d, m, trace->pointType(), trace->colorIndex(), clip);
+    }
+}
+
+// The tic labels, the polar spans and units and the trace samples: the parts that are
+// not views of their own.
 void XYGraphView::displayView(DispDriver& d, Region* clip) {
     super::displayView(d, clip);
-    XYGraticule* s = display_->scaleNumber(0);
-    const int ss = smallSpace(), fh = d.heightOf(ticFont_);
+    if (displayMode_ == 0) return;
     const ColorIndex fg = foregroundColorIndex(), bg = backgroundColorIndex();
     const auto text = [&](const std::string& t, PackedPoint at) {
         d.textWriteLengthAtFontForegroundBackgroundRuleClipBy(t.c_str(), static_cast<int>(t.size()), at, ticFont_,
@@ -211,83 +407,29 @@ void XYGraphView::displayView(DispDriver& d, Region* clip) {
     };
     syncTics();
     const PackedPoint o = origin();
-    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
-    if (names) text(s->scaleName(), yNameAt());
-    if (display_->isPolar()) {
-        if (names) {
-            text(spanText(s->polarVertSpan()), {o.x() + ss, o.y() + 2 * ss + fh});
-            const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
-            text(smith ? " " : unitsText(std::fabs(s->range().major)), {o.x() + ss, o.y() + 3 * ss + 2 * fh});
-        }
-    } else {
-        if (tics) {
-            xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
-            yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
-        }
-        if (names) text(s->domainName(), xNameAt(d));
-        for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
-            if (!rightScaleShown(i)) continue;
-            const auto k = static_cast<std::size_t>(i - 1);
-            if (tics) rightTics_[k]->drawTicMarksAt(d, rightTicOrigins_[k] + PackedPoint(ss, 0), rightTicExtents_[k], o, fg, clip);
-            if (names) text(display_->scaleNumber(i)->scaleName(), rightNameAt(i));
-        }
-    }
-    // The legend: each trace's name after a sample of its line.
-    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t) {
-        XYTrace* trace = display_->traceNumber(t);
-        const PackedPoint at = legendRowAt(t, d);
-        const int ly = at.y() + fh / 2;
-        d.drawLineFromToColorIndexLineTypeRuleClipBy({at.x(), ly}, {at.x() + sampleLength(), ly},
-                                                     trace->colorIndex(), trace->lineType() == 0 ? 1 : trace->lineType(),
-                                                     3, clip);
-        text(trace->traceName(), {at.x() + sampleLength() + ss, at.y()});
-    }
-}
-
-PackedPoint XYGraphView::yNameAt() const { return {origin().x() + smallSpace(), origin().y() + smallSpace()}; }
-
-PackedPoint XYGraphView::xNameAt(DispDriver& d) const {
-    const PackedPoint po = display_->outsideOrigin(), pe = display_->outsideExtent();
-    const int w = d.widthOfStringInFont(display_->scaleNumber(0)->domainName().c_str(), ticFont_);
-    return {po.x() + pe.x() / 2 - w / 2, origin().y() + xTicOrigin_.y() + xTicExtent_.y() + smallSpace()};
-}
-
-// Above its column of labels, level with scale 0's name.
-PackedPoint XYGraphView::rightNameAt(int i) const {
-    const auto k = static_cast<std::size_t>(i - 1);
-    return {origin().x() + rightTicOrigins_[k].x() + smallSpace(), origin().y() + smallSpace()};
-}
-
-PackedPoint XYGraphView::legendRowAt(int t, DispDriver& d) const {
-    const int rows = display_->isPolar() ? 3 : 1;
     const int fh = d.heightOf(ticFont_), ss = smallSpace();
-    const PackedPoint legend = origin() + legendOrigin_;
-    return {legend.x(), legend.y() + (rows - 1) * (fh + ss) + ss + t * (fh + 2 * ss)};
-}
-
-// With editing on, a double click on a scale's name or a trace's legend entry opens its
-// dialog.
-bool XYGraphView::doubleClick() {
-    if (!(displayMode_ & fieldsEditable) || !currentDispDriver) return super::doubleClick();
-    DispDriver& d = *currentDispDriver;
-    const PackedPoint p = currentEvent.position;
-    const int fh = d.heightOf(ticFont_);
-    const auto hit = [&](PackedPoint at, const std::string& text, int extra) {
-        const int w = d.widthOfStringInFont(text.c_str(), ticFont_) + extra;
-        return p.x() >= at.x() && p.x() < at.x() + w && p.y() >= at.y() && p.y() < at.y() + fh;
-    };
-    XYGraticule* s = display_->scaleNumber(0);
-    if (displayMode_ & showScaleFields) {
-        if (hit(yNameAt(), s->scaleName(), 0)) return setRightScale(0), true;
-        if (!display_->isPolar() && hit(xNameAt(d), s->domainName(), 0)) return setRightScale(-1), true;
-        for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i)
-            if (rightScaleShown(i) && hit(rightNameAt(i), display_->scaleNumber(i)->scaleName(), 0))
-                return setRightScale(i), true;
+    const bool names = displayMode_ & showScaleFields, tics = displayMode_ & showTicLabels;
+    if (displayMode_ & showTraces) drawSampleTraces(d, clip);
+    if (display_->isPolar()) {
+        for (int i = 0; i < display_->numScales() && names; ++i) {
+            if (!scaleShown(i)) continue;
+            XYGraticule* s = display_->scaleNumber(i);
+            const PackedPoint at = o + spanAt_[static_cast<std::size_t>(i)];
+            text(spanText(s->polarVertSpan()), at);
+            const bool smith = s->gridType() == gridSmith || s->gridType() == gridInvSmith;
+            text(smith ? " " : unitsText(std::fabs(s->range().major)), {at.x(), at.y() + fh + ss});
+        }
+        return;
     }
-    for (int t = 0; t < display_->numTraces() && (displayMode_ & showTraces); ++t)
-        if (hit(legendRowAt(t, d), display_->traceNumber(t)->traceName(), sampleLength() + smallSpace()))
-            return setTraceAttributes(t), true;
-    return super::doubleClick();
+    if (names && display_->trackingEnabled()) text(stepText(), o + stepAt_);
+    if (!tics) return;
+    xTics_->drawTicMarksAt(d, xTicOrigin_, xTicExtent_, o, fg, clip);
+    yTics_->drawTicMarksAt(d, yTicOrigin_, yTicExtent_, o, fg, clip);
+    for (int i = 1; i <= static_cast<int>(rightTics_.size()); ++i) {
+        if (!rightScaleShown(i)) continue;
+        const auto k = static_cast<std::size_t>(i - 1);
+        rightTics_[k]->drawTicMarksAt(d, rightTicOrigins_[k] + PackedPoint(ss, 0), rightTicExtents_[k], o, fg, clip);
+    }
 }
 
 }  // namespace qel

@@ -413,8 +413,9 @@ XYGraphView* XYGraphView::setRightScale(int scale) {
     panel->forGraph(display_)->forDevice(graph())->atScale(x ? 0 : scale)->isXAxis(x)->alwaysShown(scale <= 0);
     panel->fillInValues();
     ViewGroup* labels = ScaleInfoVG::returnScaleTextVG(display_->isPolar(), display_->trackingEnabled(), 0, false, scale);
+    Button* button = x ? xNameButton_ : yNameButton(scale);
     const std::string name = x ? s->domainName() : s->scaleName();
-    if (!editPanel("Edit " + name, labels, panel, outsideCenter(), [panel] { panel->accept(); })) return this;
+    if (!editPanel("Edit " + name, labels, panel, belowButton(button), [panel] { panel->accept(); })) return this;
     layOut();
     if (superView()) display();
     changedAt(static_cast<Change>(13), 15);
@@ -427,9 +428,10 @@ XYGraphView* XYGraphView::setTraceAttributes(int trace) {
     if (!t) return this;
     TraceInfoVG* panel = TraceInfoVG::new_();
     panel->forGraph(display_)->atTrace(trace);
-    if (!editPanel("Edit " + t->traceName(), TraceInfoVG::returnTraceTextVG(0), panel, outsideCenter(),
+    if (!editPanel("Edit " + t->traceName(), TraceInfoVG::returnTraceTextVG(0), panel, belowButton(traceButton(trace)),
                    [panel] { panel->accept(); }))
         return this;
+    if (syncButtons()) traceNameEdited();
     layOut();
     if (superView()) display();
     changedAt(static_cast<Change>(13), 15);

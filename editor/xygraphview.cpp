@@ -9,12 +9,12 @@
 #include "editor/xygraticule.h"
 #include "editor/xymarker.h"
 #include "kinds/xydevice.h"
-#include "model/inputterm.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/scrollbar.h"
 #include "toolkit/ticmarks.h"
 
 namespace qel {
@@ -41,7 +41,9 @@ QEL_DEFINE_CLASS(XYGraphView, nullptr, QEL_METHOD("plotObject", &XYGraphView::pl
                  QEL_METHOD("bufferModeChanged", &XYGraphView::bufferModeChanged),
                  QEL_METHOD("markerModeChanged", &XYGraphView::markerModeChanged),
                  QEL_METHOD("moreScalesAllowed", &XYGraphView::moreScalesAllowed),
-                 QEL_METHOD("addScaleAndLayout", &XYGraphView::addScaleAndLayout));
+                 QEL_METHOD("addScaleAndLayout", &XYGraphView::addScaleAndLayout),
+                 QEL_METHOD("setRightScale:", &XYGraphView::setRightScale),
+                 QEL_METHOD("setTraceAttributes:", &XYGraphView::setTraceAttributes));
 
 Object* XYGraphView::initialize() {
     super::initialize();
@@ -59,12 +61,18 @@ Object* XYGraphView::initialize() {
     autoScaleButton_->label("Auto Scale")->action(Block::new_()->receiverSelector(this, "autoScale"));
     autoScaleButton_->font(ticFont_);
     autoScaleButton_->outsideExtent(autoScaleButton_->defaultExtent());
+    xNameButton_ = partButton("X name", "Edit X Scale", "setRightScale:", -1);
+    yNameButtons_.push_back(partButton("Y name", "Edit Y Scale", "setRightScale:", 0));
+    vScrollBar_ = VScrollBar::new_();
+    hScrollBar_ = HScrollBar::new_();
+    for (VScrollBar* bar : {hScrollBar_, vScrollBar_}) bar->outsideExtent(bar->defaultExtent());
     xTics_ = TicMarks::new_();
     xTics_->drawTicMarks(false)->drawTicLabels(true);
     xTics_->doVerticalTics(false)->labelMaxMin(true)->setFont(ticFont_);
     yTics_ = TicMarks::new_();
     yTics_->drawTicMarks(false)->drawTicLabels(true);
     yTics_->doVerticalTics(true)->labelMaxMin(true)->rightJustify()->setFont(ticFont_);
+    applyMode();
     return this;
 }
 
@@ -77,8 +85,13 @@ Object* XYGraphView::free() {
     }
     display_->removeDependent(this);
     if (XYDevice* g = graph()) g->removeDependent(this);
-    if (autoScaleButton_->superView()) autoScaleButton_->removeFromSuperView();
+    removeParts();
     autoScaleButton_->free();
+    xNameButton_->free();
+    for (Button* b : yNameButtons_) b->free();
+    for (Button* b : traceButtons_) b->free();
+    hScrollBar_->free();
+    vScrollBar_->free();
     xTics_->free();
     yTics_->free();
     for (TicMarks* t : rightTics_) t->free();
@@ -98,20 +111,15 @@ View* XYGraphView::model(Object* m) {
     return this;
 }
 
-// The traces follow the graph's trace inputs: added at the end, removed from the last.
+// The traces follow the graph's trace inputs: added at the end, removed from the last;
+// each is named after its pin.
 void XYGraphView::followTraces() {
     XYDevice* g = graph();
     const int wanted = g ? g->numTraces() : 0;
-    while (display_->numTraces() < wanted) display_->addTraceWithModel(this);
-    while (display_->numTraces() > wanted) display_->deleteTrace(display_->numTraces() - 1);
-    for (int t = 0; t < display_->numTraces(); ++t) display_->traceNumber(t)->traceName(traceName(t).c_str());
-}
-
-std::string XYGraphView::traceName(int t) const {
-    XYDevice* g = graph();
-    if (!g) return {};
-    InputTerm* pin = g->inputAt(g->pinNumberForTrace(t));
-    return pin && pin->name() ? pin->name() : "";
+    while (display_->numTraces() < wanted) addTrace();
+    while (display_->numTraces() > wanted) deleteTrace(display_->numTraces() - 1);
+    for (int t = 0; t < display_->numTraces(); ++t) display_->traceNumber(t)->traceName(g->nameOfTrace(t));
+    syncButtons();
 }
 
 const std::vector<TraceCurve*>& XYGraphView::xmodelForTrace(int t) {
@@ -133,7 +141,36 @@ View3d* XYGraphView::backgroundColorIndex(ColorIndex c) {
     const ColorIndex plot = display_->backgroundColorIndex();
     super::backgroundColorIndex(c);
     display_->backgroundColorIndex(plot);
+    if (!xNameButton_) return this;
+    for (Button* b : partButtons()) b->backgroundColorIndex(c);
+    hScrollBar_->backgroundColorIndex(c);
+    vScrollBar_->backgroundColorIndex(c);
     return this;
+}
+
+View* XYGraphView::foregroundColorIndex(ColorIndex c) {
+    super::foregroundColorIndex(c);
+    if (!xNameButton_) return this;
+    for (Button* b : partButtons()) b->foregroundColorIndex(c);
+    hScrollBar_->foregroundColorIndex(c);
+    vScrollBar_->foregroundColorIndex(c);
+    return this;
+}
+
+View* XYGraphView::font(FontIndex f) {
+    super::font(f);
+    if (xNameButton_)
+        for (Button* b : partButtons()) b->font(f);
+    return this;
+}
+
+// The parts that the display mode may leave detached, so that they keep the view's
+// colours and font while they are.
+std::vector<Button*> XYGraphView::partButtons() const {
+    std::vector<Button*> parts{xNameButton_};
+    parts.insert(parts.end(), yNameButtons_.begin(), yNameButtons_.end());
+    parts.insert(parts.end(), traceButtons_.begin(), traceButtons_.end());
+    return parts;
 }
 
 // Commands.
@@ -187,7 +224,9 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
             display_->autoScale(index == 1 || index == 2 ? index : 0);
         } else if (change == Change::inputAdded || code == graphchange::traceRemoved ||
                    code == graphchange::traceRenamed) {
-            followTraces();
+            // The removed trace's pin is still there while the graph tells of it.
+            if (code == graphchange::traceRemoved) deleteTrace(index);
+            else followTraces();
             layOut();
             if (superView()) display();
         } else if (change == Change::value) {
@@ -204,9 +243,12 @@ void XYGraphView::updateBecauseChangedAt(Object* sender, Change change, int inde
         }
     }
     // New limits: the labels may take another width, so the whole view is drawn again.
-    if (sender == display_ && (code == 13 || code == 0) && superView() && !isErased()) {
-        layOut();
-        display();
+    if (sender == display_ && (code == 13 || code == 0)) {
+        if (syncButtons()) traceNameEdited();
+        if (superView() && !isErased()) {
+            layOut();
+            display();
+        }
     }
     super::updateBecauseChangedAt(sender, change, index);
 }

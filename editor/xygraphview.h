@@ -1,10 +1,11 @@
 #pragma once
 
 // The open view of the graph kinds: the plot area with its annotation around it: the
-// scales' names and tic labels (or, on polar graphs, the span and the size of a
-// division), a legend of the traces with a sample of each line, and the readout lines
-// of the markers that are on. The view follows its graph object: new data redraw or
-// rescale the traces, added and removed inputs add and remove traces.
+// scales' name buttons and tic labels (or, on polar graphs, the span and the size of a
+// division), a button per trace with a sample of its line, scroll bars, an Auto Scale
+// button, and the readout lines of the markers that are on. The view follows its graph
+// object: new data redraw or rescale the traces, added and removed inputs add and remove
+// traces.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ class Button;
 class Formatter;
 class MenuView;
 class TicMarks;
+class VScrollBar;
 class XYDevice;
 class XYDisplay;
 
@@ -99,7 +101,17 @@ public:
     XYGraphView* addScaleAndLayout();
     bool moreScalesAllowed() const;
     XYGraphView* addTrace();
+    XYGraphView* deleteTrace(int t);
     XYGraphView* trackingEnabled(bool f);
+    // The buttons that show the names and open their dialogs: the X scale's, one per
+    // scale and one per trace; and the scroll bars.
+    Button* xNameButton() const { return xNameButton_; }
+    Button* yNameButton(int scale) const;
+    Button* traceButton(int t) const;
+    VScrollBar* hScrollBar() const { return hScrollBar_; }
+    VScrollBar* vScrollBar() const { return vScrollBar_; }
+    // The trace buttons' texts become the names of the graph's trace pins.
+    XYGraphView* traceNameEdited();
 
     // The properties dialog: the General card's groups, the plot's background on the
     // Colors card, the tic-label font on the Fonts card, a Traces and a Scales card of
@@ -138,31 +150,45 @@ public:
     // The plot area keeps the graph background of its own.
     using PTabVG::backgroundColorIndex;
     View3d* backgroundColorIndex(ColorIndex c) override;
+    using PTabVG::foregroundColorIndex;
+    View* foregroundColorIndex(ColorIndex c) override;
+    using PTabVG::font;
+    View* font(FontIndex f) override;
     Rectangle* extent(PackedPoint e) override;
     using PTabVG::extent;
     PackedPoint defaultExtent() override;
     void displayView(DispDriver& d, Region* clip) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
     bool keyboardEvent() override;
-    bool doubleClick() override;
 
 private:
-    // Where the names and legend rows are drawn.
-    PackedPoint yNameAt() const;
-    PackedPoint xNameAt(DispDriver& d) const;
-    PackedPoint legendRowAt(int t, DispDriver& d) const;
-    PackedPoint rightNameAt(int scale) const;
     bool rightScaleShown(int scale) const;
+    bool scaleShown(int scale) const;
+    Button* partButton(const char* text, const char* tip, const char* selector, int arg);
+    // Attaches the parts the display mode shows, enabled when the names are editable,
+    // and lays them out.
+    void applyMode();
+    void removeParts();
+    std::vector<Button*> partButtons() const;
+    // The buttons show the scales' and traces' names; answers whether a trace's changed.
+    bool syncButtons();
+    // Where an edit dialog of a button opens: below the button's middle.
+    PackedPoint belowButton(const Button* b) const;
+    void drawSampleTraces(DispDriver& d, Region* clip);
+    std::string stepText() const;
+    // The spaces around the plot area.
+    int topSpace(bool extraShown, bool extraSpacing) const;
+    int leftSpace(bool extraShown, DispDriver& d) const;
+    int bottomSpace() const;
+    int rightSpace(bool extraShown, std::vector<int>& widths, DispDriver& d) const;
+    int rightColumnWidth(int scale, DispDriver& d) const;
     void followTraces();
     void showMarker(int i, bool on);
-    void placeAutoScaleButton(int left, int bottom);
     XYGraphView* setMarkers(int count);
     // The height the shown markers' readout lines take.
     int markersHeight() const;
     void layOut();
     void syncTics();
-    std::string traceName(int t) const;
-    int legendWidth(DispDriver& d) const;
 
     XYDisplay* display_ = nullptr;
     Button* autoScaleButton_ = nullptr;
@@ -174,7 +200,15 @@ private:
     std::vector<PackedPoint> rightTicExtents_;
     FontIndex ticFont_ = 0;
     PackedPoint xTicOrigin_, xTicExtent_, yTicOrigin_, yTicExtent_;
-    PackedPoint legendOrigin_;
+    Button* xNameButton_ = nullptr;
+    std::vector<Button*> yNameButtons_;
+    std::vector<Button*> traceButtons_;
+    VScrollBar* hScrollBar_ = nullptr;
+    VScrollBar* vScrollBar_ = nullptr;
+    // Polar graphs: where each scale's span text stands, relative to the view's origin;
+    // its units text stands one line lower.
+    std::vector<PackedPoint> spanAt_;
+    PackedPoint stepAt_;
     std::int32_t displayMode_ = 63;
     Pages* pages_ = nullptr;
 };

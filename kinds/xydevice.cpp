@@ -191,6 +191,19 @@ NPortDevice* XYDevice::deleteInput(std::int16_t n) {
     return DispDevice::deleteInput(n);
 }
 
+const char* XYDevice::nameOfTrace(int t) const {
+    const InputTerm* pin = inputAt(pinNumberForTrace(t));
+    return pin && pin->name() ? pin->name() : "";
+}
+
+XYDevice* XYDevice::nameOfTrace(const char* text, int t) {
+    InputTerm* pin = inputAt(pinNumberForTrace(t));
+    if (!pin || !text) return this;
+    pin->name(text);
+    pin->changed(Change::title);
+    return this;
+}
+
 void XYDevice::updateBecauseChangedAt(Object* sender, Change change, int index) {
     if (change == Change::title && sender && sender->isKindOf(InputTerm::classRecord())) {
         for (std::int16_t n = 1; n <= numInputs(); ++n) {

@@ -74,6 +74,10 @@ public:
     int numTraces();
     virtual std::int16_t pinNumberForTrace(int t) const;
     virtual int traceNumberForPin(std::int16_t p) const;
+    // A trace's name is its pin's; renaming the trace renames the pin, which tells its
+    // dependents (the graph's views among them).
+    const char* nameOfTrace(int t) const;
+    XYDevice* nameOfTrace(const char* text, int t);
     const std::vector<TraceCurve*>& ymodelForTrace(int t);
     virtual const std::vector<TraceCurve*>& xmodelForTrace(int t);
     const TraceCurve& impliedX() const { return impliedX_; }

@@ -1364,7 +1364,7 @@ const char defaultMenuText[] = R"menu((&File
       (interface
         (input 1 (name "Trace1") (optional no) (type data)))
       (implementation (graphMode strip) (tracePin 1) (bufferSize 10000))
-      (views (icon (iconImage "display.icn")) (detail) (active detail)))
+      (views (icon (iconImage "display.icn")) (detail (gridType off) (domain 0 20 4 linear) (stepSize 1) (trackingEnabled 1)) (active detail)))
   )
   ("&Complex Plane" [visibleWhen isLoadable] [desc "Plots data as complex plane"]
     createObject: `(component 0 "YPlot"

@@ -340,8 +340,9 @@ TEST_F(GraphProperties, AddRightScaleNamesItAndMakesRoomForItsLabels) {
         EXPECT_FALSE(add->isVisible());
         const char* second = mode == polarMode ? "R2 name" : "Y2 name";
         EXPECT_EQ(v->xyDisplay()->scaleNumber(1)->scaleName(), second);
-        // Polar graphs show their scales as spans, not as columns of labels.
-        EXPECT_EQ(v->xyDisplay()->outsideExtent().x() < plotWidth, mode != polarMode) << mode;
+        // Each further scale takes a column right of the plot: its labels, or a polar
+        // scale's name, span and units.
+        EXPECT_LT(v->xyDisplay()->outsideExtent().x(), plotWidth) << mode;
         v->xyDisplay()->scaleNumber(1)->showScale(false);
         v->xyDisplay()->scaleNumber(2)->showScale(false);
         v->extent(v->extent());
