@@ -8,6 +8,7 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
@@ -28,11 +29,11 @@ void handshake(ComLink* link) {
     link->sendAMessage(hello.get());
     link->setTimeOut(displayWait);
     Owned<NetMsg> display(link->receiveAnyMessage());
-    if (!display) errNumberWithStr(999, "The client sent no display parameters");
+    if (!display) errNamed(NamedError::noDisplayParameters);
     if (display->msgCode() != +RemoteCode::displayParameters) {
         errAddInfo("Client is incorrect version. Please update");
         errAddInfo("to latest version of Xo QEL");
-        errNumberWithStr(999, "The client sent no display parameters");
+        errNamed(NamedError::noDisplayParameters);
     }
     // The display and geometry name the window of a service that opens one.
     OwnedBlock<char> screen(display->nextText());

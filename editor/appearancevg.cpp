@@ -4,6 +4,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
@@ -79,7 +80,7 @@ Object* AppearanceVG::initialize() {
     return this;
 }
 
-Object* AppearanceVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* AppearanceVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 AppearanceVG* AppearanceVG::registerProperties(FrameAppearance* record) {
     record_ = record;

@@ -7,6 +7,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "toolkit/button.h"
 #include "toolkit/colortable.h"
@@ -52,7 +53,7 @@ Object* ColorField::initialize() {
     return this;
 }
 
-Object* ColorField::copy() const { errorNumberWithStr(999, "copy not yet implemented"); }
+Object* ColorField::copy() const { raiseNamed(this, NamedError::copyNotYetImplemented); }
 
 void ColorField::sizeName() {
     const int w = std::max(0, default_ >= 0 ? defaultNameWidth : nameWidth);

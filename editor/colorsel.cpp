@@ -5,6 +5,7 @@
 
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 
@@ -41,7 +42,7 @@ Object* ColorSel::free() {
     return super::free();
 }
 
-Object* ColorSel::copy() const { errorNumberWithStr(999, "copy not implemented yet"); }
+Object* ColorSel::copy() const { raiseNamed(this, NamedError::copyNotImplementedYet); }
 
 ColorSel* ColorSel::defaultColorIndex(ColorIndex c) {
     defaultRow_ = true;
@@ -153,7 +154,7 @@ int ColorSel::entryAt(PackedPoint p) const {
 
 int ColorSel::closestColorTo(PackedPoint p) const {
     const int entry = entryAt(p);
-    if (entry < 0) errorNumberWithStr(999, "ndx > numColors");
+    if (entry < 0) raiseNamed(this, NamedError::colorIndexPastEnd);
     return entry;
 }
 

@@ -31,6 +31,7 @@
 #include "runtime/owned.h"
 #include "expr/symbolicexpr.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/mdiframe.h"
 #include "toolkit/pixmapview.h"
@@ -48,7 +49,7 @@ NPortDevice* makeCaller(UserFunc* function, std::vector<std::int16_t>* inputPins
                         std::vector<std::int16_t>* outputPins = nullptr) {
     Owned<NPortDevice> held(newStandInOfKind("CALL"));
     auto* call = dynamic_cast<Call*>(held.get());
-    if (!call) errNumberWithStr(999, "Can't make a Call object");
+    if (!call) errNamed(NamedError::cannotMakeCall);
     std::vector<std::int16_t> ins(function->numInputs() + 1, 0), outs(function->numOutputs() + 1, 0);
     for (std::int16_t i = 1; i <= function->numInputs(); ++i) {
         const InputTerm* from = function->inputAt(i);

@@ -15,6 +15,7 @@
 #include "model/nportdev.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -118,7 +119,7 @@ Context* ContextView::makeUserObjectTitled(const char* title) {
     ctx->stopProgram();
     Owned<NPortDevice> made(newStandInOfKind("CONTEXT"));
     auto* object = dynamic_cast<Context*>(made.get());
-    if (!object) errNumberWithStr(999, "Can't make a UserObject");
+    if (!object) errNamed(NamedError::cannotMakeUserObject);
     object->name(title);
     object->trigMode(ctx->trigMode());
     made.release();

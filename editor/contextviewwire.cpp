@@ -16,6 +16,7 @@
 #include "model/runcontrol.h"
 #include "model/terminal.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
@@ -169,7 +170,7 @@ bool ContextView::drawLineFromIsOutputIsTerm(PinHit pin, bool isOutput, bool isT
     const PinHit source = isOutput ? pin : target, destination = isOutput ? target : pin;
     if (qel::isRunning()) errNumber(900);
     if (destination.end->context() != source.end->context())
-        errNumberWithStr(999, "Cant connect a line across contexts");
+        errNamed(NamedError::lineAcrossContexts);
     const auto kind = [](LineEnd* end, LineEndKind pinView) {
         return dynamic_cast<DevCarrier*>(end->endView()) ? LineEndKind::device : pinView;
     };

@@ -5,6 +5,7 @@
 
 #include "model/nportdev.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -50,7 +51,7 @@ std::string FindResults::statusText(bool stopped) const {
 }
 
 void FindResults::sortOn(int column) {
-    if (column < 0 || column >= numColumns) errNumberWithStr(999, "could not sort field");
+    if (column < 0 || column >= numColumns) errNamed(NamedError::sortColumnUnknown);
     const bool down = descending_[std::size_t(column)];
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
         const int order = sc_stricmp(a.cells[std::size_t(column)].c_str(), b.cells[std::size_t(column)].c_str());

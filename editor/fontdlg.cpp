@@ -7,6 +7,7 @@
 #include "editor/fonttypes.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "toolkit/bistatecontrol.h"
@@ -120,7 +121,7 @@ void FontDlg::fillSizes(const std::vector<int>& sizes, int selected) {
 
 FontDlg* FontDlg::defaultFontFontValue(FontIndex def, FontIndex font) {
     const auto& types = fontTypesOffered();
-    if (types.empty()) errorNumberWithStr(999, "No font types available");
+    if (types.empty()) raiseNamed(this, NamedError::noFontTypes);
     default_ = def;
     current_ = font;
     currentType_ = typeOfFont(font);
@@ -266,7 +267,7 @@ void FontDlg::setCharSetField() {
         lines->addStr("\u30a2\u30a4\u30a6\u30a8\u30aa");
         lines->addStr("\u4e9c\u4e95\u5b87\u7d75\u5fa1");
         break;
-    default: errorNumberWithStr(999, "Bad font charSet");
+    default: raiseNamed(this, NamedError::badFontCharSet);
     }
     lines->changed(Change::value);
 }

@@ -7,6 +7,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -43,7 +44,7 @@ Object* FontField::initialize() {
     return this;
 }
 
-Object* FontField::copy() const { errorNumberWithStr(999, "copy not yet implemented"); }
+Object* FontField::copy() const { raiseNamed(this, NamedError::copyNotYetImplemented); }
 
 Object* FontField::free() {
     defaultName_ = static_cast<char*>(sc_free(defaultName_));

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "values/container.h"
@@ -194,7 +195,7 @@ Rectangle* HomoField::extent(PackedPoint e) {
 // ---- Switches
 
 HomoField* HomoField::enableIndexing() {
-    if (container() && !container()->isArray()) errorNumberWithStr(999, "indexing not allowed on scalar field");
+    if (container() && !container()->isArray()) raiseNamed(this, NamedError::indexingOfScalarField);
     indexed_ = true;
     return this;
 }

@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/stringview.h"
 #include "values/enum.h"
@@ -135,7 +136,7 @@ Object* NumFormatVG::initialize() {
     return this;
 }
 
-Object* NumFormatVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* NumFormatVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 std::vector<View*> NumFormatVG::ownedViews() const {
     return {global_, intLabel_, realLabel_, digitsLabel_, fill_[0], fill_[1], base_, notation_,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scfile.h"
 #include "runtime/sctext.h"
 
@@ -68,7 +69,7 @@ void ProfileTable::sort() {
 }
 
 void ProfileTable::clickOnHeader(int column) {
-    if (column < 0 || column >= columns_) errNumberWithStr(999, "could not sort field");
+    if (column < 0 || column >= columns_) errNamed(NamedError::sortColumnUnknown);
     sortDirection_ = column == lastClicked_ ? 1 - sortDirection_ : defaultDirection(column);
     sortField_ = column;
     lastClicked_ = column;

@@ -3,6 +3,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bistatecontrol.h"
 
 namespace qel {
@@ -53,7 +54,7 @@ Object* InitVG::initialize() {
     return this;
 }
 
-Object* InitVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* InitVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 bool InitVG::isInitPrerunCBActive() const { return prerun_->isActive(); }
 bool InitVG::isInitActivateCBActive() const { return activate_->isActive(); }
@@ -101,7 +102,7 @@ Object* ExecutionVG::initialize() {
     return this;
 }
 
-Object* ExecutionVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* ExecutionVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 ExecutionVG* ExecutionVG::waitForEventOn() { return enable(auto_, false), this; }
 ExecutionVG* ExecutionVG::waitForEventOff() { return enable(auto_, true), this; }

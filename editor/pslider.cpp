@@ -7,6 +7,7 @@
 #include "kinds/slider.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 
@@ -65,7 +66,7 @@ void PSlider::showValue() {
     Slider* m = slider();
     Container* value = m ? m->dataContainer() : nullptr;
     if (!value) return;
-    if (!value->isReal() && !value->isLongInt()) errorNumberWithStr(999, "invalid model type");
+    if (!value->isReal() && !value->isLongInt()) raiseNamed(this, NamedError::sliderModelType);
     if (!widget_) {
         widget_ = static_cast<RealSlider*>(RealSlider::new_());
         widget_->borderWidth(0);

@@ -6,6 +6,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
@@ -32,9 +33,9 @@ bool firstWordIs(const char* words, const char* word) {
 }
 
 // "on" or "off"; anything else raises 999 with the message given.
-bool onOff(Object* reader, const char* word, const char* unknown) {
+bool onOff(Object* reader, const char* word, const char* setting) {
     if (is(word, "on")) return true;
-    if (!is(word, "off")) reader->errorNumberWithStr(999, unknown);
+    if (!is(word, "off")) raiseNamed(reader, NamedError::unknownOnOffWord, setting);
     return false;
 }
 
@@ -96,9 +97,9 @@ void PToggle::saveToLevel(Stream* writer, int level) {
 
 void PToggle::getFrom(const char* keyword, Stream* reader) {
     if (is(keyword, "scaled")) {
-        scaled_ = onOff(this, reader->nextArg(), "unknown scaled mode specification");
+        scaled_ = onOff(this, reader->nextArg(), "scaled");
     } else if (is(keyword, "showTitle")) {
-        showCaption_ = onOff(this, reader->nextArg(), "unknown title mode specification");
+        showCaption_ = onOff(this, reader->nextArg(), "title");
     } else if (is(keyword, "onFilename") || is(keyword, "offFilename")) {
         char*& file = is(keyword, "onFilename") ? onFile_ : offFile_;
         sc_free(file);
@@ -107,7 +108,7 @@ void PToggle::getFrom(const char* keyword, Stream* reader) {
         const char* word = reader->nextArg();
         int k = 0;
         while (k < numFormats && !firstWordIs(formatWords[k], word)) ++k;
-        if (k == numFormats) errorNumberWithStr(999, "unknown format specification");
+        if (k == numFormats) raiseNamed(this, NamedError::unknownFormatWord);
         format_ = static_cast<std::uint8_t>(k);
     } else {
         super::getFrom(keyword, reader);

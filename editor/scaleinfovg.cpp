@@ -12,6 +12,7 @@
 #include "kinds/xydevice.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
 #include "toolkit/stringview.h"
@@ -131,7 +132,7 @@ Object* ScaleInfoVG::initialize() {
     return this;
 }
 
-Object* ScaleInfoVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* ScaleInfoVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 // The fields that fillInValues never attached are the panel's own to free.
 Object* ScaleInfoVG::free() {

@@ -15,6 +15,7 @@
 #include "runtime/editmodel.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
 #include "runtime/scmemory.h"
@@ -102,7 +103,7 @@ TermAttrEd* TermAttrEd::container(Container* c) {
 }
 
 TermAttrEd* TermAttrEd::modelIsInputNport(Terminal* p, bool input, NPortDevice* owner) {
-    if (!input && !p->constraintsLocked()) errNumberWithStr(999, "Unlocked output term is no longer allowed.");
+    if (!input && !p->constraintsLocked()) errNamed(NamedError::unlockedOutputPin);
     model(p);
     isInput_ = input;
     nameLocked_ = p->nameLocked();
@@ -249,7 +250,7 @@ TermAttrEd* TermAttrEd::setFieldValues() {
     if (!p) return this;
     nameField_->editModel()->readFromStr(p->name());
     const std::int16_t mode = p->pinType();
-    if (mode < 0 || mode > 3) errNumberWithStrStr(999, "Unknown value for mode ", std::to_string(mode).c_str());
+    if (mode < 0 || mode > 3) errNamed(NamedError::unknownPinMode, mode);
     modeField_->enumValue(mode);
     if (isInput_) {
         const std::int16_t t = p->requiredType();

@@ -10,6 +10,7 @@
 #include "editor/xytrace.h"
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/cstring.h"
 #include "values/enum.h"
 
@@ -41,7 +42,7 @@ Object* TraceInfoVG::initialize() {
     return this;
 }
 
-Object* TraceInfoVG::copy() const { errorNumberWithStr(999, "copy NYI for this VG, not needed"); }
+Object* TraceInfoVG::copy() const { raiseNamed(this, NamedError::copyOfGroupNotNeeded); }
 
 TraceInfoVG* TraceInfoVG::forGraph(XYDisplay* g) {
     graph_ = g;

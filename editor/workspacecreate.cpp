@@ -24,6 +24,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -97,7 +98,7 @@ NPortDevice* WorkspaceFrame::objectFromMenuText(const char* text) {
     } restore{wasModified};
     Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup(text)));
     const char* key = in->nextKey();
-    if (!key || strcasecmp(key, "component") != 0) errNumberWithStr(999, "Error in menu choice");
+    if (!key || strcasecmp(key, "component") != 0) errNamed(NamedError::menuChoiceError);
     in->nextInt32();
     const char* word = in->nextArg();
     const std::string kind = word ? word : "";

@@ -31,6 +31,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scfile.h"
 #include "runtime/scinstall.h"
@@ -217,7 +218,7 @@ Object* WorkspaceFrame::initialize() {
     return this;
 }
 
-Object* WorkspaceFrame::copy() const { errorNumberWithStr(999, "Cannot copy Workspace"); }
+Object* WorkspaceFrame::copy() const { raiseNamed(this, NamedError::workspaceCopy); }
 
 // The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {

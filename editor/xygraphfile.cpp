@@ -14,6 +14,7 @@
 #include "editor/xytrace.h"
 #include "kinds/xydevice.h"
 #include "model/nportdev.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
 #include "toolkit/ticmarks.h"
@@ -50,7 +51,7 @@ XYGraphView* XYGraphView::displayModeStr(const char* text) {
 }
 
 XYGraphView* XYGraphView::addScale() {
-    if (display_->numScales() >= maxScales) errorNumberWithStr(999, "Too many scales");
+    if (display_->numScales() >= maxScales) raiseNamed(this, NamedError::tooManyScales);
     const int i = display_->addScaleNumber();
     char name[24];
     std::snprintf(name, sizeof name, "%c%d name", display_->isPolar() ? 'R' : 'Y', i + 1);
@@ -81,7 +82,7 @@ bool XYGraphView::moreScalesAllowed() const {
 }
 
 XYGraphView* XYGraphView::addTrace() {
-    if (display_->numTraces() >= maxTraces) errorNumberWithStr(999, "Too many traces");
+    if (display_->numTraces() >= maxTraces) raiseNamed(this, NamedError::tooManyTraces);
     const int t = display_->addTraceWithModel(this);
     XYDevice* g = graph();
     const char* name = g && t < g->numTraces() ? g->nameOfTrace(t) : "...";
@@ -173,7 +174,7 @@ void XYGraphView::getFrom(const char* keyword, Stream* reader) {
         display_->mapDomain(min, max, cycles, is(reader->nextArg(), "log") ? logMap : linearMap);
     } else if (is(keyword, "trace")) {
         const int i = reader->nextInt16();
-        if (i >= maxTraces) errorNumberWithStr(999, "Too many traces");
+        if (i >= maxTraces) raiseNamed(this, NamedError::tooManyTraces);
         while (i >= display_->numTraces()) addTrace();
         XYTrace* t = display_->traceNumber(i);
         if (!t) return;

@@ -8,6 +8,7 @@
 #include "editor/genfield.h"
 #include "editor/quietmath.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "toolkit/dispdriver.h"
 
@@ -122,7 +123,7 @@ XYGraticule* XYGraticule::rangeLabelSpacing(std::int16_t code) {
 // Limits.
 
 void XYGraticule::clipToValue(double& limit, double v) const {
-    if (isPolar()) errorNumberWithStr(999, "cannot specify min/max in polar mode");
+    if (isPolar()) raiseNamed(this, NamedError::limitsInPolarMode);
     constexpr double big = 1.7976931348623158e+307, tiny = 2.2250738585072014e-304;
     if (v > big) v = big;
     else if (v < -big) v = -big;
@@ -177,7 +178,7 @@ XYGraticule* XYGraticule::setMap(Axis& a, std::int16_t map) {
     if (map == linearMap) a.min = std::min(a.min, a.savedMin);
     if (map == logMap) {
         a.map = linearMap;
-        if (isPolar()) errorNumberWithStr(999, "log scaling in polar mode not supported");
+        if (isPolar()) raiseNamed(this, NamedError::logScalingInPolarMode);
         if (a.max <= 0) errorNumber(520);
         a.savedMin = a.min;
         a.min = std::max(a.min, a.max / std::pow(10.0, a.logCycles));
@@ -196,7 +197,7 @@ XYGraticule* XYGraticule::setLogCycles(Axis& a, double c) {
 void XYGraticule::remapAxis(Axis& a) {
     if (a.map == linearMap) snapAxis(a.min, a.max, a.major, a.majorStep);
     else if (a.map == logMap) checkLogLimits();
-    else errorNumberWithStr(999, "bad mapping value");
+    else raiseNamed(this, NamedError::badMappingValue);
     notScaled();
 }
 

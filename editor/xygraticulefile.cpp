@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/xygraticule.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "values/formatter.h"
@@ -59,7 +60,7 @@ XYGraticule* XYGraticule::polarRefCornerStr(const char* keyword) {
     for (std::int16_t c = 0; c < static_cast<std::int16_t>(std::size(cornerWords)); ++c) {
         if (is(keyword, cornerWords[c])) return refCorner_ = c, this;
     }
-    errorNumberWithStrWithStr(999, "invalid polar corner: ", keyword ? keyword : "");
+    raiseNamed(this, NamedError::invalidPolarCorner, keyword);
 }
 
 void XYGraticule::saveToLevel(Stream* writer, int level) {

@@ -6,6 +6,7 @@
 
 #include "editor/xygraticule.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -50,7 +51,7 @@ PackedPoint XYGraticule::polarRefPt() const {
 
 void XYGraticule::scalePolar() {
     if (domain_.map == logMap || range_.map == logMap)
-        errorNumberWithStr(999, "log scaling in polar mode not supported");
+        raiseNamed(this, NamedError::logScalingInPolarMode);
     const int x0 = traceOrigin_.x(), y0 = traceOrigin_.y(), w = traceExtent_.x(), h = traceExtent_.y();
     yscale_ = std::fabs(polarVertSpan_) > 1e-200 ? (1.0 - h) / polarVertSpan_ : 0;
     xscale_ = -yscale_;

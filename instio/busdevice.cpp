@@ -11,6 +11,7 @@
 #include "runtime/qdc.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "textio/blockheader.h"
 #include "textio/iotranscodes.h"
@@ -121,7 +122,7 @@ IODevice* BusDevice::downloadStateFromNumBytesCmnd(const void* state, int count,
 IOPath* BusDevice::writeBinBlockEncodingAngleUnitsCount(Container* value, int encoding, int angleUnits,
                                                       std::int32_t count) {
     const std::int16_t format = standard_ == Ieee4882 ? std::int16_t{DefiniteBlock} : binblockFormat_;
-    if (format < DefiniteBlock || format > TBlock) errorNumberWithStr(999, "unknown binblock format");
+    if (format < DefiniteBlock || format > TBlock) raiseNamed(this, NamedError::unknownBlockFormat);
     toWriteMode();
     const std::int32_t start = position_;
     writeBinaryEncodingAngleUnitsCount(value, encoding, angleUnits, count);
@@ -206,9 +207,9 @@ std::int32_t BusDevice::readBlockHeader(bool* definite) {
 IOPath* BusDevice::readBinBlockEncodingNumFieldsAngleUnitsCountConsumeEOL(Container* value, int encoding,
                                                                        int numFields, int angleUnits, List* count,
                                                                        bool consumeEOL) {
-    if (!value) errorNumberWithStr(999, "undefined arg");
+    if (!value) raiseNamed(this, NamedError::undefinedArgument);
     const int size = binaryElementSize(encoding, numFields);
-    if (size == 0) errorNumberWithStrWithInt(999, "unknown binary encoding ", encoding);
+    if (size == 0) raiseNamed(this, NamedError::unknownBinaryEncoding, encoding);
     bool definite = false;
     const std::int64_t elements = readBlockHeader(&definite) / size;
     std::int64_t product = 1;

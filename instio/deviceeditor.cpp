@@ -11,6 +11,7 @@
 #include "instio/iodevice.h"
 #include "instio/sysconfig.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/nvlist.h"
 #include "runtime/owned.h"
 
@@ -25,7 +26,7 @@ bool sameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str
 // A fresh device of the bus type; 999 for a type this build has no device for.
 IODevice* newDevice(int busType) {
     IOPath* made = busType >= 1 && busType <= 4 ? SysConfig::newDeviceOfBusType(busType) : nullptr;
-    if (!made) IODevice::classRecord()->errorNumberWithStrWithInt(999, "Invalid device type ", busType);
+    if (!made) raiseNamed(IODevice::classRecord(), NamedError::invalidDeviceType, busType);
     return static_cast<IODevice*>(made);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 
 namespace qel {
@@ -359,7 +360,7 @@ void GpibNat::serviceException() {
     case 3:
     case 4:
     case 12:
-    case 16: errorNumberWithStrWithInt(999, "National card, error ", number);
+    case 16: raiseNamed(this, NamedError::cardError, number);
     case 5: lines = noSystemController; break;
     case 6:
     case 14: break;
@@ -368,7 +369,7 @@ void GpibNat::serviceException() {
     case 9: lines = dma; break;
     case 11: lines = unsupported; break;
     case 15: lines = pollQueue; break;
-    default: errorNumberWithStrWithInt(999, "Unrecognized National card error ", number);
+    default: raiseNamed(this, NamedError::unrecognizedCardError, number);
     }
     for (const char* line : lines) addErrorInfo(line);
     errorNumber(811);

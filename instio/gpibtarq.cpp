@@ -9,6 +9,7 @@
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -228,7 +229,7 @@ void GpibTARQ::tarqError(const char* info) {
     switch (number) {
     case 3: errorNumberWithStrWithInt(801, "No Xo-IB interface at address: ", code);
     case 4: errorNumberWithStrWithInt(801, "Invalid device descriptor for Xo-IB Interface: ", code);
-    case 5: errorNumberWithStr(999, "TARQ call made with bad parameter");
+    case 5: raiseNamed(this, NamedError::tarqBadParameter);
     case 6:
         if (remoteGateway_) gatewayLost();
         errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));

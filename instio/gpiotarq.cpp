@@ -8,6 +8,7 @@
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -152,7 +153,7 @@ int GpioTarq::readDataIntoCountTermReason(void* buffer, int n, int* reason) {
 }
 
 int GpioTarq::getStatus(int kind) {
-    if (kind != 0) errorNumberWithStrWithInt(999, "unknown status parameter ", kind);
+    if (kind != 0) raiseNamed(this, NamedError::unknownStatusParameter, kind);
     std::int32_t lines = 0;
     check(tarq().tq_gpiostat(eid(), StatusLines, &lines), "Could not read the GPIO status lines");
     return lines & 3;
@@ -167,7 +168,7 @@ GpioTarq* GpioTarq::assertValue(std::int16_t kind, long value) {
         check(tq.tq_gpioctrl(eid(), PctlMode, value != 0 ? 0 : 1));
         check(tq.tq_gpioctrl(session_, Pctl, value != 0 ? 1 : 0), "Could not assert GPIO PCTL lines");
     } else {
-        errorNumberWithStrWithInt(999, "unknown control parameter ", kind);
+        raiseNamed(this, NamedError::unknownControlParameter, kind);
     }
     return this;
 }
@@ -185,7 +186,7 @@ void GpioTarq::tarqError(const char* info) {
     case 4:
         addErrorInfo("Refer to the Qel installation manual");
         errorNumberWithStrWithInt(801, "Invalid device descriptor for GPIO Interface:", code);
-    case 5: errorNumberWithStr(999, "TARQ call made with bad parameter");
+    case 5: raiseNamed(this, NamedError::tarqBadParameter);
     case 6:
         if (remoteGateway_) gatewayLost();
         errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));
@@ -198,7 +199,7 @@ void GpioTarq::tarqError(const char* info) {
     case 11:
         addErrorInfo("Unable to acquire lock ");
         errorNumberWithStrWithInt(811, "with GPIO interface ", code);
-    case 12: errorNumberWithStrWithStr(999, "Unlock attempted without prior lock on device", name());
+    case 12: raiseNamed(this, NamedError::unlockWithoutLock, name());
     case 15:
         if (remoteGateway_) addGatewayTimeoutInfo();
         errorNumberWithStrWithInt(811, "with GPIO interface at ", code);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "instio/sysconfig.h"
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -65,7 +66,7 @@ void InterfaceEditor::busTypeChanged(const Object& who, int kind) {
         lastAccepted_ = field_ = slot_.selectCode;
         return;
     }
-    if (kind < 1 || kind > 4) who.errorNumberWithStrWithInt(999, "Invalid device type ", kind);
+    if (kind < 1 || kind > 4) raiseNamed(&who, NamedError::invalidDeviceType, kind);
     busKind_ = kind;
     setNewSelectCode();
 }

@@ -11,6 +11,7 @@
 #include "instio/iodriver.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "textio/iotranscodes.h"
@@ -317,12 +318,12 @@ IOBuffer* IODevice::execute(int) { unsupported("Command"); }
 IOPath* IODevice::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(
     Container* value, int encoding, int signPrefix, int prefixKind, const char* prefixText, bool widthGiven, int width,
     bool precisionGiven, int minDigits, int justify, std::int32_t count) {
-    if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) errorNumberWithStr(999, "unknown data type");
+    if (encoding < ENCODING_INT32 || encoding > ENCODING_HEX) raiseNamed(this, NamedError::dataTypeUnknown);
     if (prefixKind != PREFIX_DEFAULT)
         return super::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(
             value, encoding, signPrefix, prefixKind, prefixText, widthGiven, width, precisionGiven, minDigits, justify,
             count);
-    if (encoding == ENCODING_INT32) errorNumberWithStr(999, "unknown prefix type");
+    if (encoding == ENCODING_INT32) raiseNamed(this, NamedError::unknownPrefixType);
     // An instrument takes the radix from the program message's own prefix.
     return super::writeIntValueEncodePrefixFieldWidthPrecisionJustifyCount(
         value, encoding, signPrefix, PREFIX_TEXT, encoding == ENCODING_OCT ? "#Q" : "#H", widthGiven, width,

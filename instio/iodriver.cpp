@@ -10,6 +10,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/scfile.h"
 #include "runtime/strfifo.h"
 #include "values/timestamp.h"
@@ -62,10 +63,7 @@ IODriver* IODriver::atName(const char* name) {
 void IODriver::atChannelPut(int code, IODriver* driver) {
     if (!driver) return;
     if (driver->channel_ != code)
-        classRecord()->errorNumberWithStr(
-            999, ("Attempt to change channel number from " + std::to_string(code) + " to " +
-                  std::to_string(driver->channel_))
-                     .c_str());
+        raiseNamed(classRecord(), NamedError::channelNumberChange, code, " to " + std::to_string(driver->channel_));
     IODriver* replaced = nullptr;
     {
         const std::lock_guard hold(registryLock);
@@ -323,7 +321,7 @@ void IODriver::logLocked(const unsigned char* bytes, int n, int mode) {
 }
 
 IODriver* IODriver::logBytesCountMode(const void* bytes, int n, int mode) {
-    if (!logsMode(mode)) errorNumberWithStrWithInt(999, "unknown 'mode' descriptor ", mode);
+    if (!logsMode(mode)) raiseNamed(this, NamedError::unknownLogMode, mode);
     {
         const std::lock_guard hold(logLock_);
         logLocked(static_cast<const unsigned char*>(bytes), std::max(n, 0), mode);

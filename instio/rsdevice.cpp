@@ -6,6 +6,7 @@
 
 #include "instio/rstarq.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "textio/iotranscodes.h"
 
@@ -173,7 +174,7 @@ RSDevice* RSDevice::break_() {
 
 int RSDevice::getStatus(int kind) {
     setSerialState();
-    if (kind != 1) errorNumberWithStrWithInt(999, "unknown status parameter ", kind);
+    if (kind != 1) raiseNamed(this, NamedError::unknownStatusParameter, kind);
     return readyForReceive();
 }
 

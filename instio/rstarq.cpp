@@ -8,6 +8,7 @@
 #include "instio/tarqtransfer.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -218,7 +219,7 @@ int RSTarq::getStatus(int kind) {
     case 3: check(tq.tq_serialmclstat(eid(), 8192, &value), "Unable to get DTR status"); return value;
     case 4: check(tq.tq_serialstat(eid(), 6, &value), "Unable to get DSR status"); return (value & 2) ? 1 : 0;
     case 5: check(tq.tq_serialstat(eid(), 6, &value), "Unable to get CTS status"); return (value & 4) ? 1 : 0;
-    default: errorNumberWithStr(999, "Unknown Status");
+    default: raiseNamed(this, NamedError::unknownStatusLine);
     }
 }
 
@@ -229,7 +230,7 @@ RSTarq* RSTarq::assertValue(int kind, int value) {
     else if (kind == 3)
         check(tq.tq_serialmclctrl(eid(), 8192, value != 0), "Unable to set DTR status");
     else
-        errorNumberWithStr(999, "Unknown Control");
+        raiseNamed(this, NamedError::unknownControlLine);
     return this;
 }
 
@@ -278,7 +279,7 @@ void RSTarq::tarqError(const char* info) {
     case 11:
         addErrorInfo("Another process has locked the serial interface");
         errorNumberWithStrWithInt(811, "with serial interface ", code);
-    case 12: errorNumberWithStrWithStr(999, "Unlock attempted without prior lock on device", name());
+    case 12: raiseNamed(this, NamedError::unlockWithoutLock, name());
     case 15: errorNumberWithStrWithInt(811, "with serial interface at ", code);
     case 17: errorNumber(811);
     default: errorNumberWithStrWithStr(811, "TARQ error: ", tq.tq_geterrstr(number));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "textio/iotranscodes.h"
 
 namespace qel {
@@ -19,12 +20,12 @@ SimInterface* SimInterface::status(int selector, int value) {
 
 int SimInterface::getStatus(int selector) {
     const auto found = status_.find(selector);
-    if (found == status_.end()) errorNumberWithStr(999, "Unknown Status");
+    if (found == status_.end()) raiseNamed(this, NamedError::unknownStatusLine);
     return found->second;
 }
 
 SimInterface* SimInterface::assertValue(std::int16_t line, long value) {
-    if (line < CONTROL_CTL || line > CONTROL_DTR) errorNumberWithStr(999, "Unknown Control");
+    if (line < CONTROL_CTL || line > CONTROL_DTR) raiseNamed(this, NamedError::unknownControlLine);
     lines_.push_back(std::to_string(line) + "=" + std::to_string(value));
     return this;
 }

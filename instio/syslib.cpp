@@ -11,6 +11,7 @@
 #include "platform/installprefix.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 
 namespace qel {
@@ -64,7 +65,7 @@ void* SysLib::findFunctionPtr(const char* name) const { return handle_ ? ::dlsym
 
 void* SysLib::getAnyFunctionPtr(const char* name) const {
     void* entry = findFunctionPtr(name);
-    if (!entry) errorNumberWithStrWithStrWithStr(999, "Function was not loadable: '", name, "'");
+    if (!entry) raiseNamed(this, NamedError::functionNotLoadable, name);
     return entry;
 }
 

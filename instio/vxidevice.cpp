@@ -14,6 +14,7 @@
 #include "instio/vxidriver.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/nvlist.h"
 #include "runtime/stream.h"
 
@@ -201,7 +202,7 @@ int VXIDevice::eid() {
         // A24 sizes come in 256-byte units: whole 64 KB units, rounded up.
         const std::uint32_t size = addressSpace_ == 24 ? (std::uint32_t{info.memory_size} * 256 + 65535) / 65536
                                                        : info.memory_size;
-        if (size > 65535) errorNumberWithStr(999, "Bad TARQ Parameter");
+        if (size > 65535) raiseNamed(this, NamedError::badTarqParameter);
         memorySize_ = static_cast<std::uint16_t>(size);
     }
     check(tq.tq_onintr(deviceSession_, &VXIDevice::interruptHandler));
@@ -566,9 +567,9 @@ void VXIDevice::tarqError(const char* info) {
         errorNumberWithStr(801, text);
     case 9: errorNumber(915);
     case 3: errorNumberWithStrWithInt(801, "No device at logical address:", fullAddress());
-    case 4: errorNumberWithStrWithStr(999, "Invalid device descriptor for", full.c_str());
+    case 4: raiseNamed(this, NamedError::invalidDeviceDescriptor, full);
     case 8: errorNumberWithStr(313, "Attempted action ");
-    case 12: errorNumberWithStrWithStr(999, "Unlock attempted without prior lock on device", full.c_str());
+    case 12: raiseNamed(this, NamedError::unlockWithoutLock, full);
     case 15:
     case 17:
         if (remoteGateway_) {

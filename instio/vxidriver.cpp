@@ -7,6 +7,7 @@
 #include "instio/tarqtransfer.h"
 #include "instio/vxiregisters.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/strfifo.h"
 #include "textio/iotranscodes.h"
 #include "values/container.h"
@@ -130,7 +131,7 @@ IODriver* VXIDriver::lockInterface() {
     errorNumberWithStr(313, "Interface locking/unlocking is not supported on VXI");
 }
 IODriver* VXIDriver::unlockInterface() { return lockInterface(); }
-IODriver* VXIDriver::cleanupLocks() { errorNumberWithStr(999, "Whoops, how did I get here?"); }
+IODriver* VXIDriver::cleanupLocks() { raiseNamed(this, NamedError::vxiLockCleanup); }
 
 VXIDriver* VXIDriver::globalEnable() {
     check(tarq().tq_intron());
@@ -237,7 +238,7 @@ void VXIDriver::logLine(bool countFirst, const std::function<std::string(long)>&
 }
 
 VXIDriver* VXIDriver::logBytesCountModeFromDevice(const void* bytes, int n, int mode, int la) {
-    if (mode != LogRead && mode != LogWrite) errorNumberWithStrWithInt(999, "unknown 'mode' descriptor ", mode);
+    if (mode != LogRead && mode != LogWrite) raiseNamed(this, NamedError::unknownLogMode, mode);
     const char direction = mode == LogRead ? '<' : '>';
     for (int i = 0; i < n; ++i) {
         const unsigned char b = static_cast<const unsigned char*>(bytes)[i];
@@ -263,7 +264,7 @@ VXIDriver* VXIDriver::logWSCommandBytes(int la, int command) {
     case 0xEEFF: what = "SET LOCK"; break;
     case 0xEFFF: what = "CLEAR LOCK"; break;
     case 0xFFFF: what = "CLEAR"; break;
-    default: errorNumberWithStr(999, "Unknown word serial command");
+    default: raiseNamed(this, NamedError::unknownWordSerialCommand);
     }
     char filled[40];
     std::snprintf(filled, sizeof filled, "LA:%ld ! %s", static_cast<long>(la), what);
@@ -277,9 +278,9 @@ VXIDriver* VXIDriver::logWSCommandBytes(int la, int command) {
 
 VXIDriver* VXIDriver::logMemAccess(const VxiRegisterEntry& entry, int la, Container* value, int mode, int space,
                                    bool increment) {
-    if (mode != LogRead && mode != LogWrite) errorNumberWithStrWithInt(999, "unknown 'mode' descriptor ", mode);
+    if (mode != LogRead && mode != LogWrite) raiseNamed(this, NamedError::unknownLogMode, mode);
     static constexpr const char* spaces[] = {"A16", "A24", "A32"};
-    if (space < 0 || space > 2) errorNumberWithStr(999, "Unknown memory space");
+    if (space < 0 || space > 2) raiseNamed(this, NamedError::unknownMemorySpace);
     const char direction = mode == LogRead ? '<' : '>';
     const int step = increment ? vxiEncodingSize(entry.encoding()) : 0;
     // Elements shown as 32-bit integers; a REAL32 one by its whole part.
@@ -325,7 +326,7 @@ VXIDriver* VXIDriver::logInterrupt(int la, std::int32_t value, int type) {
     const Row* row = nullptr;
     for (const Row& r : rows)
         if (r.type == type) row = &r;
-    if (!row) errorNumberWithStr(999, "Unknown Interrupt to Log");
+    if (!row) raiseNamed(this, NamedError::unknownInterruptToLog);
     logLine(true, [&](long count) {
         char text[100];
         if (row->showsValue)
@@ -376,7 +377,7 @@ void VXIDriver::tarqError(const char* info) {
         errorNumberWithStr(801, text);
     case 9: errorNumber(915);
     case 3: errorNumberWithStrWithInt(801, "No device at logical address:", channel_);
-    case 4: errorNumberWithStrWithStr(999, "Invalid device descriptor for", name());
+    case 4: raiseNamed(this, NamedError::invalidDeviceDescriptor, name());
     case 8: errorNumberWithStr(313, "Attempted action ");
     case 11: errorNumberWithStrWithStr(811, "with VXI device", name());
     case 12: errorNumberWithStrWithStr(811, " Unlock attempted without prior lock on interface: ", name());

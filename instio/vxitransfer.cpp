@@ -10,6 +10,7 @@
 #include "instio/tarqfunctions.h"
 #include "instio/vxidevice.h"
 #include "instio/vxidriver.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "textio/iotranscodes.h"
 #include "values/container.h"
@@ -42,7 +43,7 @@ public:
 
     void run(Container* value, int count, const VxiRegisterEntry& logged) {
         size_ = vxiEncodingSize(encoding_);
-        if (size_ == 0) d_.errorNumberWithStr(999, "Unknown encoding");
+        if (size_ == 0) raiseNamed(&d_, NamedError::unknownRegisterEncoding);
         // The instrument's memory is known once its sessions are open.
         d_.vxiEid();
         const std::int32_t byteAccess = memory_ ? d_.memByteAccess_ : d_.a16ByteAccess_;
@@ -65,7 +66,7 @@ public:
             pack(source);
         } else {
             if (encoding_ == ENCODING_REAL32 ? !value->isReal() : !value->isLongInt())
-                d_.errorNumberWithStr(999, encoding_ == ENCODING_REAL32 ? "arg must be real" : "arg must be integer");
+                raiseNamed(&d_, NamedError::registerArgumentType, encoding_ == ENCODING_REAL32 ? "real" : "integer");
             if (count < 0) {
                 d_.addErrorInfo("Count transaction field");
                 d_.errorNumber(404);

@@ -3,6 +3,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/hal.h"
@@ -27,9 +28,9 @@ void Accumulator::clear() {
 NPortDevice* Accumulator::preRun() {
     Clearable::preRun();
     sumInput_ = inputTagged("InData");
-    if (!sumInput_) errorNumberWithStr(999, "Required input 'InData' missing");
+    if (!sumInput_) raiseNamed(this, NamedError::requiredInputMissing, "'InData'");
     sumOutput_ = outputTagged("accumData");
-    if (!sumOutput_) errorNumberWithStr(999, "Required output 'accumData' missing");
+    if (!sumOutput_) raiseNamed(this, NamedError::requiredOutputMissing, "'accumData'");
     return this;
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "values/container.h"
@@ -74,7 +75,7 @@ void AllocAry::setMaxNumInputs() {
 }
 
 AllocAry* AllocAry::type(std::int16_t evaltype) {
-    if (arrayType_) errorNumberWithStr(999, "the array type is already set");
+    if (arrayType_) raiseNamed(this, NamedError::arrayTypeAlreadySet);
     Owned<Container> value(Container::ofType(evaltype));
     if (!value) errorNumberWithStrWithStr(641, "data type: ", Container::strForType(evaltype));
     arrayType_ = evaltype;
@@ -93,7 +94,7 @@ AllocAry* AllocAry::type(std::int16_t evaltype) {
 
 AllocAry* AllocAry::initEnum(Fill fill) {
     if (fill != initValueFill && !rampable(arrayType_))
-        errorNumberWithStr(999, "only Int32 and Real arrays are filled with ramps");
+        raiseNamed(this, NamedError::rampOfOtherType);
     if (fill != fill_) {
         // The inputs of the other way of filling go.
         if (fill == initValueFill) {
@@ -143,7 +144,7 @@ void AllocAry::getComponentFrom(const char* name, Stream* reader) {
         const std::string word = text();
         for (std::int16_t k = 0; k < 3; ++k)
             if (word == fillNames[k]) return static_cast<void>(initEnum(static_cast<Fill>(k)));
-        errorNumberWithStrWithStr(999, "Cannot find enum str:", word.c_str());
+        raiseNamed(this, NamedError::unknownEnumWord, word);
     } else if (std::strcmp(name, "initialValue") == 0 && initValue_) {
         initValue_->getFrom(reader);
     } else if (std::strcmp(name, "from") == 0 && rampFrom_) {
@@ -158,10 +159,10 @@ void AllocAry::getComponentFrom(const char* name, Stream* reader) {
 }
 
 void AllocAry::execute() {
-    if (!arrayType_) errorNumberWithStr(999, "the array type is not set");
+    if (!arrayType_) raiseNamed(this, NamedError::arrayTypeNotSet);
     OutputTerm* out = outputTagged("Array");
     if (!out) out = outputAt(1);
-    if (!out) errorNumberWithStr(999, "required data output 'Array' is missing");
+    if (!out) raiseNamed(this, NamedError::requiredDataOutputMissing, "'Array'");
     if (!outArray_ || out->signal() != outArray_) {
         outArray_ = Container::ofType(arrayType_);
         out->replaceSignal(outArray_);

@@ -8,6 +8,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
@@ -179,7 +180,7 @@ void BiVarRegr::execute() {
     fitted->curNumElements(n);
 
     const std::int32_t kind = fit();
-    if (kind < linear || kind > polynomial) errorNumberWithStr(999, "unknown regression type");
+    if (kind < linear || kind > polynomial) raiseNamed(this, NamedError::unknownRegressionType);
     Result r;
     r.fitted.resize(2 * static_cast<std::size_t>(n));
     if (kind == polynomial) {

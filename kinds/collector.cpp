@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/typedprops.h"
@@ -56,7 +57,7 @@ void Collector::clear() {
 NPortDevice* Collector::preRun() {
     Clearable::preRun();
     dataInput_ = inputTagged("Data");
-    if (!dataInput_) errorNumberWithStr(999, "required data input 'Data' is missing");
+    if (!dataInput_) raiseNamed(this, NamedError::requiredDataInputMissing, "'Data'");
     return this;
 }
 
@@ -211,7 +212,7 @@ void Collector::output() {
         lastSlice_ = sliceCapacity_ = 0;
     }
     OutputTerm* out = outputTagged("Array");
-    if (!out) errorNumberWithStr(999, "required data output 'Array' is missing");
+    if (!out) raiseNamed(this, NamedError::requiredDataOutputMissing, "'Array'");
     Owned<Container> done(collected_);
     collected_ = nullptr;
     if (Container* held = out->signal(); held && held->class_() == done->class_())

@@ -9,6 +9,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/qdcconform.h"
@@ -85,7 +86,7 @@ Comparator* Comparator::relation(std::int32_t code) {
             relation_ = code;
             return this;
         }
-    errorNumberWithStrWithInt(999, "No string for enum value:", code);
+    raiseNamed(this, NamedError::noWordForEnumValue, code);
 }
 
 void Comparator::getAttributeFrom(const char* word, Stream* reader) {
@@ -96,7 +97,7 @@ void Comparator::getAttributeFrom(const char* word, Stream* reader) {
             relation_ = e->value;
             return;
         }
-    errorNumberWithStrWithStr(999, "Cannot find enum str:", text ? text : "");
+    raiseNamed(this, NamedError::unknownEnumWord, text);
 }
 
 void Comparator::verifyInputTerminal(InputTerm* pin) {
@@ -110,9 +111,9 @@ void Comparator::verifyInputTerminal(InputTerm* pin) {
 
 void Comparator::execute() {
     InputTerm* ref = inputTagged("RefValue");
-    if (!ref) errorNumberWithStr(999, "required data input 'ref' is missing");
+    if (!ref) raiseNamed(this, NamedError::requiredDataInputMissing, "'ref'");
     InputTerm* test = inputTagged("TestValue");
-    if (!test) errorNumberWithStr(999, "required data input 'test' is missing");
+    if (!test) raiseNamed(this, NamedError::requiredDataInputMissing, "'test'");
     if (!failureList_) {
         failureList_ = static_cast<Coord*>(Coord::new_());
         failureList_->numExplicitFields(2);

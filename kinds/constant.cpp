@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
@@ -210,7 +211,7 @@ void Constant::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 Constant* Constant::setDefaultValue() {
     InputTerm* pin = controlInputNamed(defaultValueInput);
-    if (!pin) errorNumberWithStr(999, "Can't find default value terminal");
+    if (!pin) raiseNamed(this, NamedError::terminalNotFound, "default value");
     Container* arriving = pin->signal();
     if (!arriving || !value_) return this;
     const std::int16_t dims = value_->numDims();
@@ -296,7 +297,7 @@ bool Constant::isReady() {
 }
 
 void Constant::putValueOut() {
-    if (!value_) errorNumberWithStr(999, "The constant has no value");
+    if (!value_) raiseNamed(this, NamedError::constantHasNoValue);
     OutputTerm* out = outputAt(1);
     if (!out) return;
     Container* held = out->signal();

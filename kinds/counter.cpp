@@ -2,6 +2,7 @@
 
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/inferredtype.h"
 #include "values/real.h"
 
@@ -28,7 +29,7 @@ void Counter::clear() {
 
 NPortDevice* Counter::preRun() {
     Clearable::preRun();
-    if (numDataOutputs() < 1) errorNumberWithStr(999, "Required output 'Count' missing");
+    if (numDataOutputs() < 1) raiseNamed(this, NamedError::requiredOutputMissing, "'Count'");
     return this;
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
@@ -75,13 +76,13 @@ void DDE::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 DDE* DDE::appNamePing() {
     InputTerm* pin = controlInputNamed(appLabel);
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input 'app' missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "'app'");
     return app_ == pin->signal()->str() ? this : appName(pin->signal()->str());
 }
 
 DDE* DDE::topicNamePing() {
     InputTerm* pin = controlInputNamed(topicLabel);
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input 'topic' missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "'topic'");
     return topic_ == pin->signal()->str() ? this : topicName(pin->signal()->str());
 }
 

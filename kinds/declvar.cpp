@@ -14,6 +14,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
@@ -119,7 +120,7 @@ DeclVar::Store DeclVar::storeFor(std::int32_t scope) const {
     if (scope == contextScope) store.context = dynamic_cast<Context*>(context());
     if (scope == libraryScope) {
         auto* function = dynamic_cast<UserFunc*>(context());
-        if (!function) errorNumberWithStr(999, "can't have a DeclVar Local to Library thats NOT inside a UF");
+        if (!function) raiseNamed(this, NamedError::libraryLocalOutsideFunction);
         store.library = dynamic_cast<LocUFLib*>(function->library());
     }
     return store;
@@ -291,7 +292,7 @@ NPortDevice* DeclVar::context(NPortDevice* newContext) {
 
 NPortDevice* DeclVar::preRun() {
     WithRunLock<NPortDevice>::preRun();
-    if (!declared_) errorNumberWithStr(999, "How did you get this DeclareVar to not be declared?");
+    if (!declared_) raiseNamed(this, NamedError::declVarNotDeclared);
     return this;
 }
 

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/declglobs.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
@@ -87,7 +88,7 @@ void DelGlob::deleteOne(const char* name) {
             if (DeclSymTab* table = names->closestDeclaringTable(name, false)) return static_cast<void>(table->unSetAtName(name));
             [[fallthrough]];
         default:
-            errorNumberWithStrWithIntWithStr(999, "in SetVar, bad NS type found ", item.type, name);
+            raiseNamed(this, NamedError::setVarBadNamespaceType, item.type, name);
     }
 }
 

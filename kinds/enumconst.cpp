@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
@@ -59,7 +60,7 @@ void EnumConst::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 EnumConst* EnumConst::setEnumList() {
     InputTerm* pin = controlInputNamed(enumValuesInput);
-    if (!pin) errorNumberWithStr(999, "Can't find enum list terminal");
+    if (!pin) raiseNamed(this, NamedError::terminalNotFound, "enum list");
     enumValues(pin->signal());
     terminate();
     return this;
@@ -68,7 +69,7 @@ EnumConst* EnumConst::setEnumList() {
 EnumConst* EnumConst::enumValues(Container* entries) {
     if (!entries) errorNumberWithStr(400, "for 'Enum Values' list");
     auto* value = static_cast<Enum*>(dataContainer());
-    if (!value || !value->isEnum()) errorNumberWithStr(999, "The selection control holds no Enum");
+    if (!value || !value->isEnum()) raiseNamed(this, NamedError::selectionHoldsNoEnum);
     Container* texts = entries;
     if (!entries->isEnum()) {
         texts = entries->isCString() ? entries : entries->as(CString::classRecord());

@@ -7,6 +7,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
@@ -24,7 +25,7 @@ constexpr const char* timeoutLabel = "Timeout";
 
 void EventWait::prepareOutput(NPortDevice* object, const char* outputName) {
     OutputTerm* out = object->outputAt(1);
-    if (!out) object->errorNumberWithStrWithStrWithStr(999, "required output '", outputName, "' is missing");
+    if (!out) raiseNamed(object, NamedError::requiredOutputNamedMissing, outputName);
     if (!out->signal()) out->signal(LongInt::new_());
 }
 
@@ -81,7 +82,7 @@ bool EventWait::configTimeoutInput(NPortDevice* object, const char* name, std::i
 
 double EventWait::timeoutValue(NPortDevice* object) {
     InputTerm* pin = object->controlInputNamed(timeoutLabel);
-    if (!pin) object->errorNumberWithStr(999, "Timeout input missing");
+    if (!pin) raiseNamed(object, NamedError::timeoutInputMissing);
     return pin->signal()->realValue();
 }
 

@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scinstall.h"
@@ -102,7 +103,7 @@ std::int32_t FileSelect::modeOfThisRun() const {
         const std::string word = inputTextOr(this, "Dialog Mode", "");
         for (const PropEnumEntry* m = modes; m->internalName; ++m)
             if (word == m->internalName) return m->value;
-        errorNumberWithStrWithStr(999, "Cannot find enum str:", word.c_str());
+        raiseNamed(this, NamedError::unknownEnumWord, word);
     }
     const std::int32_t mode = value->longValue();
     if (mode != Reading && mode != Writing) errorNumberWithIntWithIntWithInt(301, mode, Reading, Writing);

@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "values/compatmode.h"
 #include "values/container.h"
 #include "values/cstring.h"
@@ -26,7 +27,7 @@ void FromGlob::execute() {
     OutputTerm* out = nullptr;
     for (std::int16_t n = 1; n <= numOutputs() && !out; ++n)
         if (outputAt(n)->isDataPin()) out = outputAt(n);
-    if (!out) errorNumberWithStr(999, "Required output 'Data' not found");
+    if (!out) raiseNamed(this, NamedError::requiredOutputNotFound, "'Data'");
     const std::string name = globalNameStr();
     NameScope* names = scope();
     Container* value = nullptr;

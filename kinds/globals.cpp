@@ -7,6 +7,7 @@
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
@@ -52,7 +53,7 @@ InputTerm* Globals::globalNameInput() const { return controlInputNamed(globalNam
 
 void Globals::globalNamePing() {
     const InputTerm* in = globalNameInput();
-    if (!in) errorNumberWithStr(999, "Required input globalName missing");
+    if (!in) raiseNamed(this, NamedError::requiredInputMissing, "globalName");
     const Container* value = in->signal();
     const char* text = value ? value->str() : "";
     if (std::string(text) == globalNameStr()) return;

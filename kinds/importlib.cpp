@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -181,7 +182,7 @@ void Import::pingHfileName() {
 
 RootContext* Import::program() const {
     auto* root = dynamic_cast<RootContext*>(rootContext());
-    if (!root) errorNumberWithStr(999, "Import Library outside a program");
+    if (!root) raiseNamed(this, NamedError::importOutsideProgram);
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/screendumper.h"
 #include "values/inferredtype.h"
@@ -59,6 +60,6 @@ Object* BigRedBox::initialize() {
     return this;
 }
 
-void BigRedBox::execute() { classRecord()->errorNumberWithStr(999, "Testing errors, cause a Big Red Box"); }
+void BigRedBox::execute() { raiseNamed(classRecord(), NamedError::bigRedBox); }
 
 }  // namespace qel

@@ -11,6 +11,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/iotransbuilder.h"
 #include "values/container.h"
@@ -180,14 +181,14 @@ const char* IntfTrans::str() const {
         case Mta: line += " MTA"; break;
         case Msg: {
             const BusMessage* m = busMessageOf(busMessage_);
-            if (!m) errorNumberWithStr(999, "unknown Xo-IB message ");
+            if (!m) raiseNamed(this, NamedError::unknownBusMessage);
             line += std::string(" MSG ") + m->mnemonic;
             break;
         }
-        default: errorNumberWithStrWithInt(999, "unknown Xo-IB message ", sendOperation_);
+        default: raiseNamed(this, NamedError::unknownBusMessage, sendOperation_);
         }
     } else {
-        errorNumberWithStrWithInt(999, "unknown mode ", mode_);
+        raiseNamed(this, NamedError::unknownTransactionMode, mode_);
     }
     // One text for all interface operations, valid until the next str.
     static std::string text;
@@ -225,11 +226,11 @@ IntfTrans* IntfTrans::evalWithDriver(TermSymTab* symTab, IODriver* driver) {
         case Remote: gpib->remote(); break;
         case Abort: gpib->abort(); break;
         case LocalLockout: gpib->localLockout(); break;
-        default: errorNumberWithStr(999, "unknown command");
+        default: raiseNamed(this, NamedError::unknownBusCommand);
         }
         return this;
     }
-    if (mode_ != Send) errorNumberWithStr(999, "unknown mode");
+    if (mode_ != Send) raiseNamed(this, NamedError::unknownMode);
     std::vector<GpibDriver::BusByte> bytes;
     const auto add = [&](int byte, bool atn) { bytes.push_back({static_cast<std::uint8_t>(byte), atn, false}); };
     // Each item of the list: a number gives its low 8 bits, a text each of its characters.
@@ -264,7 +265,7 @@ IntfTrans* IntfTrans::evalWithDriver(TermSymTab* symTab, IODriver* driver) {
     case Unt: add(0x5F, true); break;
     case Mla: add(gpib->myListenAddress(), true); break;
     case Mta: add(gpib->myTalkAddress(), true); break;
-    default: errorNumberWithStrWithInt(999, "unknown Xo-IB message ", sendOperation_);
+    default: raiseNamed(this, NamedError::unknownBusMessage, sendOperation_);
     }
     if (!bytes.empty()) gpib->sendCount(bytes.data(), static_cast<int>(bytes.size()));
     return this;

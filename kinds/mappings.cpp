@@ -9,6 +9,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
@@ -90,7 +91,7 @@ ToFunc* ToFunc::numDims(std::int32_t n) {
 }
 
 ToFunc* ToFunc::xMappingsAt(std::int32_t d, std::int16_t mapping) {
-    if (mapping != 1 && mapping != 2) errorNumberWithStrWithInt(999, "Unrecognized value for mapping ", mapping);
+    if (mapping != 1 && mapping != 2) raiseNamed(this, NamedError::unrecognizedMapping, mapping);
     mappings_.at(static_cast<std::size_t>(d)) = mapping;
     return this;
 }

@@ -9,6 +9,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/stream.h"
@@ -64,7 +65,7 @@ ClassRecord* MIntfTrans::transactionClass() const { return IntfTrans::classRecor
 
 NPortDevice* MIntfTrans::preRun() {
     super::preRun();
-    if (channel_ < 0) errorNumberWithStr(999, "I/O channel unspecified");
+    if (channel_ < 0) raiseNamed(this, NamedError::ioChannelUnspecified);
     driver_ = IODriver::atChannelAtGateway(channel_, gateway_.c_str());
     if (!driver_) {
         char text[64];

@@ -15,6 +15,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/memory.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -170,7 +171,7 @@ void MIODevice::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 MIODevice* MIODevice::timeoutPinPing() {
     InputTerm* pin = controlInputNamed(timeoutLabel);
-    if (!pin) errorNumberWithStr(999, "Timeout input missing");
+    if (!pin) raiseNamed(this, NamedError::timeoutInputMissing);
     if (deviceName_.empty()) return this;
     IODevice* device = needDevice(deviceName_.c_str());
     const double seconds = pin->signal()->realValue();
@@ -186,7 +187,7 @@ MIODevice* MIODevice::timeoutPinPing() {
 
 MIODevice* MIODevice::devicenamePinPing() {
     InputTerm* pin = controlInputNamed(devicenameLabel);
-    if (!pin) errorNumberWithStr(999, "Devicename input missing");
+    if (!pin) raiseNamed(this, NamedError::deviceNameInputMissing);
     if (deviceName_.empty()) return this;
     const std::string wanted = pin->signal()->str();
     IODevice* device = needDevice(wanted.c_str());

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "textio/iostream.h"
@@ -132,7 +133,7 @@ void MIOStream::runTransactions() {
                     read = ioPathForRead();
                     openRead = false;
                 }
-                if (mode == IO_READ && !read) errorNumberWithStr(999, "READ I/O path undefined");
+                if (mode == IO_READ && !read) raiseNamed(this, NamedError::ioPathUndefined, "READ");
                 if (read) {
                     if (flushFirst) read->flushBuffers();
                     read->rwMode(IOBuffer::ReadMode);
@@ -149,7 +150,7 @@ void MIOStream::runTransactions() {
                     write = ioPathForWrite();
                     openWrite = false;
                 }
-                if (mode == IO_WRITE && !write) errorNumberWithStr(999, "WRITE I/O path undefined");
+                if (mode == IO_WRITE && !write) raiseNamed(this, NamedError::ioPathUndefined, "WRITE");
                 if (write) {
                     if (mode == IO_WRITE) write->rwMode(IOBuffer::WriteMode);
                     t->evalWithDeviceState(symbols, write, nullptr);

@@ -9,6 +9,7 @@
 #include "model/outputterm.h"
 #include "runtime/change.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/scpath.h"
@@ -208,7 +209,7 @@ void MsgBox::getComponentFrom(const char* name, Stream* reader) {
         const std::string word = text();
         for (std::int32_t k = 0; k < presetCount; ++k)
             if (word == presets[k].text) return static_cast<void>(buttons(k));
-        errorNumberWithStrWithStr(999, "Cannot find enum str:", word.c_str());
+        raiseNamed(this, NamedError::unknownEnumWord, word);
     } else if (std::strcmp(name, "buttonLabel1") == 0 || std::strcmp(name, "buttonLabel2") == 0) {
         readLabels_[static_cast<std::size_t>(name[11] - '1')] = text();
     } else if (std::strcmp(name, "buttonLabel3") == 0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kinds/tracecurve.h"
+#include "runtime/namederrors.h"
 #include "runtime/object.h"
 #include "values/container.h"
 #include "values/cpxparts.h"
@@ -12,7 +13,7 @@ namespace qel {
 PlotTakes plotTakesFor(int mode, const Container* value, const Object* source) {
     const std::int16_t nf = value->numExplicitFields();
     const bool spectrum = value->isSpectrum();
-    const auto cannot = [source]() -> PlotTakes { source->errorNumberWithStr(999, "cannot plot data"); };
+    const auto cannot = [source]() -> PlotTakes { raiseNamed(source, NamedError::cannotPlotData); };
     // A mapping X reads implied values when there is no mapping to read.
     const auto mapped = [value](PlotTake y) {
         return PlotTakes{value->isMapped() && !value->isScalar() ? PlotTake::mapping : PlotTake::implied, y};
@@ -40,7 +41,7 @@ PlotTakes plotTakesFor(int mode, const Container* value, const Object* source) {
         case 7:
             if (nf != 1) cannot();
             return {PlotTake::implied, PlotTake::field0};
-        default: source->errorNumberWithStr(999, "bad display mode");
+        default: raiseNamed(source, NamedError::badDisplayMode);
     }
 }
 
@@ -86,7 +87,7 @@ void appendMappedX(TraceCurve& curve, const Container* value, std::int32_t n, co
             for (std::int32_t k = 0; k < n; ++k) curve.append(k == 0 ? lower : std::pow(10.0, from + k * step));
             return;
         }
-        default: source->errorNumberWithStr(999, "unknown domain mapping");
+        default: raiseNamed(source, NamedError::unknownDomainMapping);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "values/container.h"
 #include "values/cstring.h"
 #include "values/exprop.h"
@@ -105,7 +106,7 @@ const char* PlugTrans::str() const {
 
 std::string PlugTrans::functionName() const {
     if (!tree_ || (tree_->op() != ExprOp::FUNCTION && tree_->op() != ExprOp::NAMECONST))
-        errNumberWithStr(999, "Trans is not function");
+        errNamed(NamedError::transNotFunction);
     return tree_->opStr() ? tree_->opStr() : "";
 }
 
@@ -168,7 +169,7 @@ std::optional<std::int32_t> PlugTrans::evalWith(TermSymTab* table, Plug* owner) 
             escRaise(code);
         });
     f->executeWithArgs(args.data(), static_cast<int>(args.size()));
-    if (f->numOutputs() < 1) errNumberWithStrStr(999, "Function must have at least", " one output, the return value");
+    if (f->numOutputs() < 1) errNamed(NamedError::functionWithoutReturnValue);
     Container* returned = f->outputSignalAt(1);
     std::int32_t zero = 0;
     const std::int32_t status = returned && returned->isLongInt() ? static_cast<LongInt*>(returned)->longValueAt(&zero) : 0;

@@ -4,6 +4,7 @@
 
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/container.h"
 
@@ -18,7 +19,7 @@ RecConst* RecConst::isSchemaFixed(int flag) {
 
 Constant* RecConst::setDefaultValue() {
     InputTerm* pin = controlInputNamed("Default Value");
-    if (!pin) errorNumberWithStr(999, "Can't find default value terminal");
+    if (!pin) raiseNamed(this, NamedError::terminalNotFound, "default value");
     Container* arriving = pin->signal();
     Container* value = dataContainer();
     if (!arriving || !value) return this;

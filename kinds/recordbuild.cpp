@@ -8,6 +8,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
@@ -96,7 +97,7 @@ StrArray* ToRecord::dataInputNames() const { return oneName(nextInputName()); }
 bool ToRecord::isValidName(const char* text) const { return SymbolicExpr::isValidNameIsIO(text, false); }
 
 void ToRecord::execute() {
-    if (numOutputs() < 1) errorNumberWithStr(999, "Required output 'Record' not found");
+    if (numOutputs() < 1) raiseNamed(this, NamedError::requiredOutputNotFound, "'Record'");
     std::vector<Container*> values;
     std::vector<const char*> names;
     for (InputTerm* pin : dataInputs(this)) {
@@ -191,11 +192,11 @@ void SubRecord::getComponentFrom(const char* name, Stream* reader) {
 
 void SubRecord::execute() {
     OutputTerm* out = outputTagged("record");
-    if (!out) errorNumberWithStr(999, "Required output Record not found");
+    if (!out) raiseNamed(this, NamedError::requiredOutputNotFound, "Record");
     InputTerm* recordPin = inputTagged("record");
-    if (!recordPin) errorNumberWithStr(999, "Required input Record not found");
+    if (!recordPin) raiseNamed(this, NamedError::requiredInputNotFound, "Record");
     InputTerm* fieldsPin = inputTagged("fields");
-    if (!fieldsPin) errorNumberWithStr(999, "Required input 'fields' not found");
+    if (!fieldsPin) raiseNamed(this, NamedError::requiredInputNotFound, "'fields'");
     Record* record = recordOn(this, recordPin);
     if (!record) errorNumberWithStrWithStr(400, "on input terminal", " 'Record'");
     Container* given = fieldsPin->signal();
@@ -249,7 +250,7 @@ Object* MergeRec::initialize() {
 StrArray* MergeRec::dataInputNames() const { return oneName(nextInputName()); }
 
 void MergeRec::execute() {
-    if (numOutputs() < 1) errorNumberWithStr(999, "Required output 'Record' not found");
+    if (numOutputs() < 1) raiseNamed(this, NamedError::requiredOutputNotFound, "'Record'");
     Owned<Record> merged;
     for (InputTerm* pin : dataInputs(this)) {
         Container* value = pin->signal();

@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/eventservice.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/owned.h"
 #include "values/cstring.h"
@@ -67,7 +68,7 @@ bool halCompare(std::int16_t op, Container* ref, Container* test) {
 }
 
 bool compareRef(const SimpleValue& reference, const SimpleValue& result, std::int16_t op) {
-    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    if (!isRelOp(op)) errNamed(NamedError::unknownSpecRelation);
     Operand ref(reference), test(result);
     coerce(ref, test);
     if (ref.v.kind == SimpleValue::Int32) {
@@ -106,7 +107,7 @@ SimpleValue arith(std::int16_t op, const SimpleValue& a, const SimpleValue& b) {
         out.d = op == 100 ? x.v.d + y.v.d : op == 101 ? x.v.d - y.v.d : op == 102 ? x.v.d * y.v.d : x.v.d / y.v.d;
         return out;
     }
-    if (x.v.kind != SimpleValue::Value) errNumberWithStr(999, "bad data type");
+    if (x.v.kind != SimpleValue::Value) errNamed(NamedError::badSpecDataType);
     out.kind = SimpleValue::Value;
     out.value = Hal::executeWith(static_cast<ExprOp>(op), copyOf(x.v.value), copyOf(y.v.value));
     return out;
@@ -135,19 +136,19 @@ SeqTrans::~SeqTrans() {
 }
 
 const char* SeqTrans::strForRelOp(std::int16_t op) {
-    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    if (!isRelOp(op)) errNamed(NamedError::unknownSpecRelation);
     return relDisplay[op - 10];
 }
 
 const char* SeqTrans::saveStrForRelOp(std::int16_t op) {
-    if (!isRelOp(op)) errNumberWithStr(999, "unknown Spec Relation");
+    if (!isRelOp(op)) errNamed(NamedError::unknownSpecRelation);
     return relSaved[op - 10];
 }
 
 std::int16_t SeqTrans::relOpStr(const char* text) {
     for (std::int16_t op = 10; op <= 15; ++op)
         if (std::strcmp(text, relDisplay[op - 10]) == 0) return op;
-    errNumberWithStrStr(999, "unknown Spec Relation: ", text);
+    errNamed(NamedError::unknownSpecRelationText, text);
 }
 
 std::int16_t SeqTrans::reverseOp(std::int16_t op) {

@@ -7,6 +7,7 @@
 #include "expr/symbolicexpr.h"
 #include "kinds/seqtrans.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -296,11 +297,11 @@ void appendBranch(std::string& out, const SeqTrans& t, const SeqTrans::Branch& b
     static const char* const calls[] = {"", "CALLEX:", "IFEX:"};
     static const char* const nexts[] = {"", "TRTN:", "TGOTO:", "TRPT:", "TERR:", "TEVAL:"};
     if (writeOp) {
-        if (b.op < 0 || b.op > 2) errNumberWithStr(999, (std::string("unknown ") + side + " OPTION").c_str());
+        if (b.op < 0 || b.op > 2) errNamed(NamedError::unknownTransactionOption, side);
         if (b.op != 0) out += std::string(calls[b.op]) + t.exprText(call) + " ";
     }
     if (b.next == 0) return;
-    if (b.next < 0 || b.next > 5) errNumberWithStr(999, (std::string("unknown ") + side + " NEXT OPTION").c_str());
+    if (b.next < 0 || b.next > 5) errNamed(NamedError::unknownTransactionNext, side);
     out += std::string(nexts[b.next]) + t.exprText(operand) + " ";
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/eventservice.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -372,7 +373,7 @@ Sequencer* Sequencer::execTrans() {
     updateSeqSymbols();
     repeatCount_ = 0;
     InputTerm* pin = controlInputNamed(execTransControl);
-    if (!pin) errorNumberWithStr(999, "Required input 'Exec Trans' missing");
+    if (!pin) raiseNamed(this, NamedError::requiredInputMissing, "'Exec Trans'");
     Container* value = pin->signal();
     if (!value || value->curNumElements() <= 0)
         errorNumberWithStrWithStrWithStr(400, "", "", "Must give transaction name(s) on Exec Trans input");
@@ -455,7 +456,7 @@ void Sequencer::nextTrans(SeqTrans* t) {
         std::snprintf(message, sizeof message, "Sequencer Transaction Escape:  %ld", static_cast<long>(code));
         escRaiseUserError(code, message);
     }
-    default: errorNumberWithStr(999, "Bad next transaction value");
+    default: raiseNamed(this, NamedError::badNextTransaction);
     }
 }
 

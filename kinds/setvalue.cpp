@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
@@ -105,7 +106,7 @@ void SetValue::configControlInputNamedAt(const char* name, std::int16_t n) {
 void SetValue::execute() {
     NPortSym::execute();
     OutputTerm* out = numOutputs() > 0 ? outputAt(1) : nullptr;
-    if (!out) errorNumberWithStr(999, "Required output not found");
+    if (!out) raiseNamed(this, NamedError::outputNotFound);
     const std::string outName = out->name();
     const std::string left = left_->strValue();
     std::size_t len = left.size();

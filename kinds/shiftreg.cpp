@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
@@ -80,7 +81,7 @@ void ShiftReg::clear() {
 
 void ShiftReg::execute() {
     const std::int16_t n = depth();
-    if (n < 1) errorNumberWithStr(999, "Must have at least one output");
+    if (n < 1) raiseNamed(this, NamedError::shiftRegisterWithoutOutput);
     Container* in = inputAt(1)->signal();
     Owned<Container> latest(in ? static_cast<Container*>(in->copy()) : nullptr);
     OutputTerm* last = outputAt(n);

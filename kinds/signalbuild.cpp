@@ -7,6 +7,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
@@ -48,11 +49,11 @@ void rename(Terminal* pin, const char* name) {
 std::int16_t modeForText(const NPortDevice* owner, const std::string& text) {
     for (std::int16_t m = 0; m < 2; ++m)
         if (text == modeTexts[m]) return m;
-    owner->errorNumberWithStrWithStr(999, "Unrecognized value for mode ", text.c_str());
+    raiseNamed(owner, NamedError::unrecognizedMode, text);
 }
 
 void checkMode(const NPortDevice* owner, std::int16_t mode) {
-    if (mode != startStopFreq && mode != centerSpanFreq) owner->errorNumberWithStrWithInt(999, "Unrecognized value for mode ", mode);
+    if (mode != startStopFreq && mode != centerSpanFreq) raiseNamed(owner, NamedError::unrecognizedMode, mode);
 }
 
 // A new value of the type and shape on an output that has none.
@@ -152,7 +153,7 @@ ToSpec* ToSpec::freqMode(std::int16_t mode) {
 }
 
 ToSpec* ToSpec::xMapping(std::int16_t mapping) {
-    if (mapping != 1 && mapping != 2) errorNumberWithStrWithInt(999, "Unrecognized value for mapping ", mapping);
+    if (mapping != 1 && mapping != 2) raiseNamed(this, NamedError::unrecognizedMapping, mapping);
     mapping_ = mapping;
     return this;
 }
@@ -217,7 +218,7 @@ NPortDevice* ToSpec::preRun() {
 
 void ToSpec::execute() {
     InputTerm* in = inputTagged("Array");
-    if (!in) errorNumberWithStr(999, "required input 'Array' not found");
+    if (!in) raiseNamed(this, NamedError::requiredInputNotFoundLower, "'Array'");
     Container* array = in->signal();
     if (!array) errorNumberWithStr(400, "-- 'Array' input signal must be non-nil");
     if (numOutputs() < 1) errorNumberWithStr(308, "Spectrum");

@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/sctext.h"
@@ -104,9 +105,9 @@ void Slider::configControlInputNamedAt(const char* name, std::int16_t n) {
     Constant::configControlInputNamedAt(name, n);
 }
 
-bool Slider::arriving(const char* tag, const char* missing, double* v) {
+bool Slider::arriving(const char* tag, const char* label, double* v) {
     InputTerm* pin = inputTagged(tag);
-    if (!pin) errorNumberWithStr(999, missing);
+    if (!pin) raiseNamed(this, NamedError::terminalNotFound, label);
     Container* value = pin->signal();
     if (!value) return false;
     *v = value->realValue();
@@ -115,7 +116,7 @@ bool Slider::arriving(const char* tag, const char* missing, double* v) {
 }
 
 Slider* Slider::setMinValue() {
-    if (double v = 0; arriving("MinValue", "Can't find min value terminal", &v)) {
+    if (double v = 0; arriving("MinValue", "min value", &v)) {
         lower_ = v;
         changed(Change::range);
     }
@@ -123,7 +124,7 @@ Slider* Slider::setMinValue() {
 }
 
 Slider* Slider::setMaxValue() {
-    if (double v = 0; arriving("MaxValue", "Can't find max value terminal", &v)) {
+    if (double v = 0; arriving("MaxValue", "max value", &v)) {
         upper_ = v;
         changed(Change::range);
     }
@@ -131,7 +132,7 @@ Slider* Slider::setMaxValue() {
 }
 
 Slider* Slider::setDetentValue() {
-    if (double v = 0; arriving("Detents", "Can't find detent terminal", &v)) {
+    if (double v = 0; arriving("Detents", "detent", &v)) {
         detentSize(static_cast<const double*>(&v));
         changed(Change::range);
     }

@@ -40,7 +40,7 @@ public:
 private:
     // The real arriving at the input tagged tag, checked for a logarithmic scale; false
     // when the input holds nothing.
-    bool arriving(const char* tag, const char* missing, double* v);
+    bool arriving(const char* tag, const char* label, double* v);
 
     double lower_ = 0;
     double upper_ = 0;

@@ -7,6 +7,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -125,7 +126,7 @@ void RVecColl::clear() {
 
 void RVecColl::collect() {
     InputTerm* data = inputTagged("Data");
-    if (!data) errorNumberWithStr(999, "required data input 'Data' is missing");
+    if (!data) raiseNamed(this, NamedError::requiredDataInputMissing, "'Data'");
     Container* in = data->signal();
     if (!in) return;
     if (in->isEnum()) in = in->as(CString::classRecord());
@@ -160,7 +161,7 @@ void RVecColl::collect() {
 
 void RVecColl::output() {
     OutputTerm* out = outputTagged("Array");
-    if (!out) errorNumberWithStr(999, "required data output 'Array' is missing");
+    if (!out) raiseNamed(this, NamedError::requiredDataOutputMissing, "'Array'");
     if (!window_) {
         out->replaceSignal(nullptr);
     } else {

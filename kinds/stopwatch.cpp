@@ -6,6 +6,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/eventservice.h"
+#include "runtime/namederrors.h"
 #include "values/inferredtype.h"
 #include "values/real.h"
 
@@ -48,9 +49,10 @@ void StopWatch::startTiming() { startSeconds_ = eventClockSeconds(); }
 // Whole microseconds, as the stopwatch counts them.
 void StopWatch::readTiming() { elapsedMicroseconds_ = std::round((eventClockSeconds() - startSeconds_) * 1e6); }
 
-void StopWatch::showInterval(OutputTerm* out, const char* missing) {
+void StopWatch::showInterval(OutputTerm* out, const char* label) {
     if (!timerComponent_) {
-        if (!out) errorNumberWithStr(999, missing);
+        if (!out && label) raiseNamed(this, NamedError::requiredOutputIsMissing, label);
+        if (!out) raiseNamed(this, NamedError::requiredOutputAbsent);
         timerComponent_ = static_cast<Real*>(Real::new_());
         out->sharedSignal(timerComponent_);
         changed(Change::value);
@@ -72,7 +74,7 @@ void StopWatch::executeDataPins() {
 void StopWatch::executeXeqPin() {
     if (!timerStarted_) errorNumber(941);
     readTiming();
-    showInterval(outputAt(1), "Required output is missing");
+    showInterval(outputAt(1), nullptr);
 }
 
 bool StopWatch::pingWithMode(std::int16_t n, Container* value, int mode) {
@@ -91,7 +93,7 @@ bool StopWatch::isReady() { return readyToFire_; }
 
 void StopWatch::execute() {
     readyToFire_ = false;
-    showInterval(outputTagged("dTime"), "Required output 'dTime' is missing");
+    showInterval(outputTagged("dTime"), "'dTime'");
 }
 
 }  // namespace qel

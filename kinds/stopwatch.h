@@ -41,8 +41,9 @@ public:
 private:
     void startTiming();
     void readTiming();
-    // Gives the output the result object the first time, then stores the interval in it.
-    void showInterval(OutputTerm* out, const char* missing);
+    // Gives the output the result object the first time, then stores the interval in it;
+    // label names the output a missing one is reported by, nil for the first output.
+    void showInterval(OutputTerm* out, const char* label);
 
     Real* timerComponent_ = nullptr;
     double startSeconds_ = 0;

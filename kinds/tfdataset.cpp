@@ -13,6 +13,7 @@
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/qdcdesc.h"
@@ -290,7 +291,7 @@ void FromDataSet::execute() {
     refreshInputSymbols();
     found_ = endOfData_ = false;
     OutputTerm* out = recordsOutput();
-    if (!out) errorNumberWithStr(999, "No output terminal found");
+    if (!out) raiseNamed(this, NamedError::noOutputPin);
     MemStream* in = reader();
     Owned<TermSymTab> symbols(TermSymTab::new_());
     std::string matches;

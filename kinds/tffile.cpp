@@ -11,6 +11,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
@@ -117,7 +118,7 @@ TFFile* TFFile::fileNameDirection(const char* name, int mode) {
         ioPathForWrite(path);
     } else {
         if (!anotherUses(path) && path != readPath_ && path != writePath_) path->free();
-        errorNumberWithStr(999, "bad io mode");
+        raiseNamed(this, NamedError::badIoMode);
     }
     changed(Change::value);
     return this;
@@ -126,11 +127,11 @@ TFFile* TFFile::fileNameDirection(const char* name, int mode) {
 TFFile* TFFile::fileName(const char* name) {
     if (ioDirection_ == Reads) return fileNameDirection(name, ReadFile);
     if (ioDirection_ == Writes) return fileNameDirection(name, writeMode_);
-    errorNumberWithStr(999, "bi-directional I/O mode not allowd");
+    raiseNamed(this, NamedError::fileBothDirections);
 }
 
 TFFile* TFFile::setWriteModeTo(int mode) {
-    if (!writePath_) errorNumberWithStr(999, "Cannot find path for file");
+    if (!writePath_) raiseNamed(this, NamedError::filePathMissing);
     IOStream* shared = writePath_;
     for (TFFile* other : std::vector<TFFile*>(allFileObjects()))
         if (other->writePath_ == shared) other->fileNameDirection(other->writePath_->givenName(), mode);
@@ -166,7 +167,7 @@ void TFFile::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 TFFile* TFFile::fileNamePing() {
     InputTerm* pin = fileNameLabel_.empty() ? nullptr : controlInputNamed(fileNameLabel_.c_str());
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "fileName");
     const char* name = pin->signal()->str();
     const char* current = fileName();
     if (current && std::strcmp(current, name) == 0) return this;

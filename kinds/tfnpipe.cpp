@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "textio/fdchannel.h"
@@ -75,13 +76,13 @@ void TFNPipe::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 TFNPipe* TFNPipe::readPipeNamePing() {
     InputTerm* pin = controlInputNamed(readLabel);
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input readPipeName missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "readPipeName");
     return readPipeName(pin->signal()->str());
 }
 
 TFNPipe* TFNPipe::writePipeNamePing() {
     InputTerm* pin = controlInputNamed(writeLabel);
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input writePipeName missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "writePipeName");
     return writePipeName(pin->signal()->str());
 }
 

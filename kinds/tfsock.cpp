@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -119,13 +120,13 @@ void TFSock::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 TFSock* TFSock::hostNamePing() {
     InputTerm* pin = controlInputNamed(hostLabel_.c_str());
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input hostName missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "hostName");
     return hostName(pin->signal()->str());
 }
 
 TFSock* TFSock::portNumberPing() {
     InputTerm* pin = controlInputNamed(portLabel_.c_str());
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input portNumber missing");
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "portNumber");
     return portNumber(pin->signal()->longValue());
 }
 
@@ -157,11 +158,11 @@ bool TFSock::connected() const {
 }
 
 void TFSock::openForRead() {
-    if (!connected()) errorNumberWithStr(999, "openForRead failed - Not Connected");
+    if (!connected()) raiseNamed(this, NamedError::socketNotConnected, "openForRead");
 }
 
 void TFSock::openForWrite() {
-    if (!connected()) errorNumberWithStr(999, "openForWrite failed - Not Connected");
+    if (!connected()) raiseNamed(this, NamedError::socketNotConnected, "openForWrite");
 }
 
 void TFSock::copyAttrsToIOPath() {

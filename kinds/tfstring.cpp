@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/iostream.h"
 #include "textio/iotranscodes.h"
@@ -40,7 +41,7 @@ void TFString::execute() {
         return;
     }
     OutputTerm* result = outputNamed("result");
-    if (!result) errorNumberWithStr(999, "Required output 'result' is missing");
+    if (!result) raiseNamed(this, NamedError::requiredOutputIsMissing, "'result'");
     Owned<CString> text(CString::new_());
     text->numDims(1);
     if (writePath_) writePath_->writeToCString(text.get());

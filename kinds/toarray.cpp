@@ -6,6 +6,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/typedprops.h"
@@ -100,11 +101,11 @@ NPortDevice* ToArray::preRun() {
 
 void ToArray::putDataIntoArray() {
     InputTerm* datumPin = inputTagged("Datum");
-    if (!datumPin) errorNumberWithStr(999, "Required input 'Datum' is missing");
+    if (!datumPin) raiseNamed(this, NamedError::requiredInputIsMissing, "'Datum'");
     Container* datum = datumPin->signal();
     if (!datum) errorNumberWithStr(400, "-- 'Datum' input signal must be non-nil");
     InputTerm* arrayPin = inputTagged("Array");
-    if (!arrayPin) errorNumberWithStr(999, "Required input 'Array' is missing");
+    if (!arrayPin) raiseNamed(this, NamedError::requiredInputIsMissing, "'Array'");
     Container* array = arrayPin->signal();
     if (!array && !workArray_) return;
     if (!workArray_) {
@@ -127,7 +128,7 @@ void ToArray::putDataIntoArray() {
     std::int32_t at[maxDims] = {};
     for (std::int32_t k = 1; k <= numDims_; ++k) {
         InputTerm* pin = inputTagged(indexName(k).c_str());
-        if (!pin || !pin->signal()) errorNumberWithStr(999, ("Required input '" + indexName(k) + "' is missing").c_str());
+        if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputIsMissing, "'" + indexName(k) + "'");
         const auto i = static_cast<std::int32_t>(pin->signal()->realValue());
         const std::int32_t size = workArray_->dimSizeAt(static_cast<std::int16_t>(k));
         if (i < 0 || i >= size) {
@@ -143,7 +144,7 @@ void ToArray::executeDataPins() { putDataIntoArray(); }
 
 void ToArray::executeXeqPin() {
     OutputTerm* out = outputTagged("Array");
-    if (!out) errorNumberWithStr(999, "Required output 'Array' is missing");
+    if (!out) raiseNamed(this, NamedError::requiredOutputIsMissing, "'Array'");
     out->replaceSignal(workArray_);
     workArray_ = nullptr;
 }

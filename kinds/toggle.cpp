@@ -1,6 +1,7 @@
 #include "kinds/toggle.h"
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/container.h"
 #include "values/longint.h"
@@ -13,7 +14,7 @@ bool Toggle::isOn() const { return dataContainer() && dataContainer()->longValue
 
 Toggle* Toggle::switchTo(bool on) {
     Container* value = dataContainer();
-    if (!value) errorNumberWithStr(999, "The toggle has no value");
+    if (!value) raiseNamed(this, NamedError::toggleHasNoValue);
     // Through initWith, so a value of another number type read from a file takes it too.
     Owned<LongInt> state(static_cast<LongInt*>(LongInt::new_())->longValue(on ? 1 : 0));
     value->initWith(state.get());

@@ -6,6 +6,7 @@
 #include "expr/namescope.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "values/compatmode.h"
 #include "values/container.h"
@@ -48,7 +49,7 @@ Object* ToGlob::initialize() {
 
 void ToGlob::execute() {
     const InputTerm* in = inputTagged("Data");
-    if (!in) errorNumberWithStr(999, "Required input 'Data' not found");
+    if (!in) raiseNamed(this, NamedError::requiredInputNotFound, "'Data'");
     Container* value = in->signal();
     const std::string name = globalNameStr();
     NameScope* names = scope();
@@ -85,7 +86,7 @@ void ToGlob::execute() {
             if (storeDeclared()) return;
             [[fallthrough]];
         default:
-            errorNumberWithStrWithIntWithStr(999, "in SetVar, bad NS type found ", item.type, name.c_str());
+            raiseNamed(this, NamedError::setVarBadNamespaceType, item.type, name);
     }
 }
 

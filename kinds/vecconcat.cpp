@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
@@ -27,7 +28,7 @@ StrArray* VecConcat::dataInputNames() const {
 
 void VecConcat::execute() {
     OutputTerm* out = numDataOutputs() >= 1 ? outputAt(1) : nullptr;
-    if (!out) errorNumberWithStr(999, "required output 'Array' is missing");
+    if (!out) raiseNamed(this, NamedError::requiredOutputNamedMissing, "Array");
     std::vector<Container*> values;
     for (std::int16_t n = 1; n <= numInputs(); ++n)
         if (InputTerm* pin = inputAt(n); pin->isDataPin() && pin->signal()) values.push_back(pin->signal());

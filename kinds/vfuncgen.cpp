@@ -4,6 +4,7 @@
 
 #include "model/modelsession.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/typedprops.h"
@@ -165,10 +166,10 @@ void VFuncGen::execute() {
         case 1: break;
         case 2: phase *= 0.017453292519943295; break;
         case 3: phase *= 0.015707963267948967; break;
-        default: errorNumberWithStrWithInt(999, "Unknown value for deg/radians, ", unit);
+        default: raiseNamed(this, NamedError::unknownPhaseUnit, unit);
     }
     const std::int32_t shape = function_->enumValue();
-    if (shape < sine || shape > dcOnly) errorNumberWithStrWithInt(999, "Function value unknown:", shape);
+    if (shape < sine || shape > dcOnly) raiseNamed(this, NamedError::unknownFunctionShape, shape);
     // The periodic shapes fold the phase into their first period from above.
     if (shape >= square && phase < 0) phase = std::fmod(phase, twoPi) + twoPi;
     auto* x = static_cast<double*>(wave->writableBits());

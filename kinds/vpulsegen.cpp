@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/enum.h"
 #include "values/longint.h"
@@ -44,7 +45,7 @@ double edgeFactor(const Object* source, std::int32_t thresholds) {
         case 0: return 1;
         case 1: return 1.25;
         case 2: return 1.6666666666666667;
-        default: source->errorNumberWithStr(999, "unknown pulse definition");
+        default: raiseNamed(source, NamedError::unknownPulseDefinition);
     }
 }
 

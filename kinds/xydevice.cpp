@@ -7,6 +7,7 @@
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/strarray.h"
@@ -347,18 +348,18 @@ XYDevice* XYDevice::newTracesRecord() {
     return this;
 }
 
-Container* XYDevice::taggedValue(const char* tag, const char* missing) const {
+Container* XYDevice::taggedValue(const char* tag, const char* label) const {
     InputTerm* pin = inputTagged(tag);
-    if (!pin) errorNumberWithStrWithStrWithStr(999, missing, "", "");
+    if (!pin) raiseNamed(this, NamedError::requiredInputMissing, label);
     return pin->signal();
 }
 
-Container* XYDevice::scalesRecord() const { return taggedValue("ScalesRecord", "Required input 'Scales' missing"); }
+Container* XYDevice::scalesRecord() const { return taggedValue("ScalesRecord", "'Scales'"); }
 
-Container* XYDevice::tracesRecord() const { return taggedValue("TracesRecord", "Required input 'Traces' missing"); }
+Container* XYDevice::tracesRecord() const { return taggedValue("TracesRecord", "'Traces'"); }
 
 XYDevice* XYDevice::newTitle() {
-    Container* value = taggedValue("Title", "Required input 'Title' missing");
+    Container* value = taggedValue("Title", "'Title'");
     const char* text = value ? value->str() : nullptr;
     if (!text) return this;
     const char* now = NPortDevice::name();

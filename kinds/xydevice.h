@@ -128,7 +128,7 @@ protected:
     bool isImplied(const TraceCurve* c) const { return c == &impliedX_; }
     TraceCurve& impliedXValues() { return impliedX_; }
     void clearFamilyRequest() { familyCurves_ = false; }
-    Container* taggedValue(const char* tag, const char* missing) const;
+    Container* taggedValue(const char* tag, const char* label) const;
     // The prefix with the smallest number from 1 that no pin's name bears.
     const char* numberedInputName(const char* prefix) const;
 

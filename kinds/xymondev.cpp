@@ -5,6 +5,7 @@
 #include "kinds/plotpoints.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "values/complex.h"
 #include "values/container.h"
@@ -92,7 +93,7 @@ void XYMonDev::verifyInputTerminal(InputTerm* pin) {
             case complexMode:
                 if (!coord && !v->canBe(Complex::classRecord())) errorNumberWithStr(303, "complex or coord");
                 break;
-            default: errorNumberWithStr(999, "bad display mode");
+            default: raiseNamed(this, NamedError::badDisplayMode);
         }
     }
     XYDevice::verifyInputTerminal(pin);

@@ -412,9 +412,7 @@ StrArray* NPortDevice::outputsToAddForName(const char* text) const {
 }
 
 void NPortDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
-    const std::string text = std::string("Unrecognized control input \"") + (name ? name : "") + "\" at pin " +
-                             std::to_string(n);
-    raiseNamed(this, NamedError::unknownControlInput, text);
+    raiseNamed(this, NamedError::unknownControlInput, name, "\" at pin " + std::to_string(n));
 }
 
 Container* NPortDevice::componentNamed(const char*) { return nullptr; }

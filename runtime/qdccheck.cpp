@@ -23,11 +23,11 @@ namespace {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    qdcInternal(text);
+    errInternal(text);
 }
 
 void checkRecord(const VS* vs) {
-    if (vs->curNumPairs < 0 || vs->curNumPairs > vs->capacity) qdcInternal("record curNumPairs invalid");
+    if (vs->curNumPairs < 0 || vs->curNumPairs > vs->capacity) qdcInternal(NamedError::recordPairCountInvalid);
     std::int64_t end = 0;
     for (int i = 0; i < vs->curNumPairs; ++i) {
         const QdcField& f = vs->fields[i];
@@ -51,27 +51,27 @@ void checkRecord(const VS* vs) {
 void checkArray(const VS* vs) {
     std::int64_t count = 1;
     for (int k = vs->numDims - 1; k >= 0; --k) {
-        if (vs->dimOffsets[k] != count) qdcInternal("dimOffset invalid");
+        if (vs->dimOffsets[k] != count) qdcInternal(NamedError::dimOffsetInvalid);
         count *= vs->dimSizes[k];
         count = std::min<std::int64_t>(count, qdcLimit);
     }
-    if (count != vs->curNumElements) qdcInternal("dimSizes and curNumElements not in sync");
+    if (count != vs->curNumElements) qdcInternal(NamedError::dimSizesOutOfSync);
     if (vs->curNumElements > 0) {
         // Records without fields take no bytes, so an array of them takes none either.
         if (vs->numBytesRequired <= 0 && qdcElementSize(vs) > 0)
             finding("numBytesRequired = %d -- an illegal value", vs->numBytesRequired);
         if (vs->numBytesRequired != static_cast<std::int64_t>(vs->curNumElements) * qdcElementSize(vs))
-            qdcInternal("numBytesRequired and numElem*elemSize not in sync");
+            qdcInternal(NamedError::byteCountOutOfSync);
     }
     if (!vs->mappings) return;
     if (vs->kind == QEL_WAVEFORM && vs->mappings[0].lowerLimit != 0.0)
-        qdcInternal("Waveform mapping does not start at 0.0");
+        qdcInternal(NamedError::waveformMappingNotFromZero);
     for (int k = 0; k < vs->numDims; ++k) {
         const QdcMapping& m = vs->mappings[k];
         if (m.type == QDC_NOT_MAPPED) continue;
-        if (m.type != QDC_LINEAR && m.type != QDC_LOG) qdcInternal("unknown mapping type");
-        if (qdcBadMappingLimit(m.lowerLimit)) qdcInternal("mapping start value looks bad");
-        if (qdcBadMappingLimit(m.upperLimit)) qdcInternal("mapping end value looks bad");
+        if (m.type != QDC_LINEAR && m.type != QDC_LOG) qdcInternal(NamedError::unknownMappingType);
+        if (qdcBadMappingLimit(m.lowerLimit)) qdcInternal(NamedError::mappingStartBad);
+        if (qdcBadMappingLimit(m.upperLimit)) qdcInternal(NamedError::mappingEndBad);
     }
 }
 
@@ -83,16 +83,16 @@ int qdcBadMappingLimit(double v) { return std::isnan(v) || std::fabs(v) > 1e100 
 
 int32_t qdcCheckDesc(const VS* vs) {
     return qdcStatus([&] {
-        if (!vs) qdcInternal("nil VS");
+        if (!vs) qdcInternal(NamedError::nilDescriptor);
         const bool holdsText = qdcHoldsText(vs);
-        if (holdsText && !vs->hasIndirect) qdcInternal("hasIndirect flag is not set, it should be");
-        if (!holdsText && vs->hasIndirect) qdcInternal("hasIndirect flag is set, it should not be");
+        if (holdsText && !vs->hasIndirect) qdcInternal(NamedError::indirectFlagMissing);
+        if (!holdsText && vs->hasIndirect) qdcInternal(NamedError::indirectFlagStray);
         switch (vs->kind) {
         case QEL_COORD:
-            if (vs->numCoordDims < 2 || vs->numCoordDims > 10) qdcInternal("coord numCoordDims invalid");
+            if (vs->numCoordDims < 2 || vs->numCoordDims > 10) qdcInternal(NamedError::coordDimCountInvalid);
             break;
         case QEL_ENUM:
-            if (vs->curNumPairs < 0 || vs->curNumPairs > vs->capacity) qdcInternal("enum curNumPairs invalid");
+            if (vs->curNumPairs < 0 || vs->curNumPairs > vs->capacity) qdcInternal(NamedError::enumPairCountInvalid);
             break;
         case QEL_RECORD: checkRecord(vs); break;
         case QEL_ARRAY: case QEL_WAVEFORM: case QEL_SPECTRUM:

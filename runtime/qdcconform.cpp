@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/num.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
@@ -66,7 +67,7 @@ bool qdcConforms(const VS* vs1, const VS* vs2, int16_t level) {
             for (int k = 0; k < numDimsOf(vs1); ++k)
                 if (vs1->dimSizes[k] != vs2->dimSizes[k]) return false;
             return true;
-        default: qdcInternal("do not recognize constraint level ");
+        default: errInternal("do not recognize constraint level ");
         }
     });
 }
@@ -113,7 +114,7 @@ int32_t qdcConformTo(QDC* qdc, const QDC* model) {
 int32_t qdcDimSize(const VS* vs, int16_t n) {
     return qdcEntry(0, [&] {
         if (!qdcIsArrayDesc(vs)) {
-            if (n != 0) qdcInternal("array dims not yet defined");
+            if (n != 0) qdcInternal(NamedError::arrayDimsOfScalar);
             return 1;
         }
         if (n < 1 || n > vs->numDims) errNumber(431);
@@ -165,7 +166,7 @@ QdcMapping* qdcMappingAt(QDC* qdc, int16_t n) {
     return qdcEntry<QdcMapping*>(nullptr, [&] {
         qdcRequire(qdc);
         VS* vs = qdc->vs;
-        if (!qdcIsArrayDesc(vs)) qdcInternal("array dims not yet defined");
+        if (!qdcIsArrayDesc(vs)) qdcInternal(NamedError::arrayDimsOfScalar);
         if (n < 1 || n > vs->numDims) errNumber(431);
         if (!vs->mappings) vs->mappings = static_cast<QdcMapping*>(sc_calloc(vs->numDims, sizeof(QdcMapping)));
         return &vs->mappings[n - 1];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/objectrecord.h"
 #include "runtime/qdcdesc.h"
 #include "runtime/qdcentry.h"
@@ -243,7 +244,7 @@ QDC* qdcCopy(const QDC* qdc) {
         const VS* vs = qdc->vs;
         QdcPtr copy;
         switch (vs->kind) {
-        case QEL_NIL: case QEL_NOPING: qdcInternal("Dunno what type this is");
+        case QEL_NIL: case QEL_NOPING: qdcInternal(NamedError::unknownTypeToCreate);
         case QEL_RECORD: case QEL_ARRAY: case QEL_WAVEFORM: case QEL_SPECTRUM:
             copy = qdcNewBare(qdcCopyDesc(vs));
             copy->data = qdcCopyValue(nullptr, qdc->data, vs);

@@ -1,3 +1,4 @@
+#include "runtime/namederrors.h"
 #include "runtime/qdcdesc.h"
 
 #include <algorithm>
@@ -267,7 +268,7 @@ VS* qdcCopyDesc(const VS* vs) {
         case QEL_ENUM: return copyEnumDesc(vs);
         case QEL_RECORD: return copyRecordDesc(vs);
         case QEL_ARRAY: case QEL_WAVEFORM: case QEL_SPECTRUM: return copyArrayDesc(vs);
-        default: qdcInternal("unknown type");
+        default: qdcInternal(NamedError::unknownDescriptorType);
         }
     });
 }
@@ -279,7 +280,7 @@ void qdcReleaseDesc(VS* vs) {
         if (vs->refCount < 0 || isShared(vs)) {
             // Released once too often: the shared ones keep a reference of their own.
             ++vs->refCount;
-            qdcInternal("refCount invalid!");
+            qdcInternal(NamedError::refCountInvalid);
         }
         freeDesc(vs);
         return 0;
@@ -297,7 +298,7 @@ const char* qdcTypeName(const VS* vs) {
                                             "PComplex", "Text", nullptr, nullptr,   "Coord",    "Enum",
                                             "Record", nullptr, "Waveform", "Spectrum", "Object", "Library"};
         const std::int32_t kind = qdcDescKind(vs);
-        if (kind < 1 || kind > QEL_LIBRARY || !names[kind]) qdcInternal("unknown data type");
+        if (kind < 1 || kind > QEL_LIBRARY || !names[kind]) qdcInternal(NamedError::dataTypeUnknown);
         return names[kind];
     });
 }

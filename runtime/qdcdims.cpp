@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdc.h"
 #include "runtime/qdcconform.h"
 #include "runtime/qdcdesc.h"
@@ -88,7 +89,7 @@ void reshape(QDC* qdc, int16_t numDims) {
 // Checks a dimension number (from 1) of an array container before it is changed.
 VS* changeableArray(QDC* qdc, int32_t dim) {
     qdcRequire(qdc);
-    if (!qdcIsArrayDesc(qdc->vs)) qdcInternal("array dims not yet defined");
+    if (!qdcIsArrayDesc(qdc->vs)) qdcInternal(NamedError::arrayDimsOfScalar);
     if (dim < 1 || dim > qdc->vs->numDims) errNumber(431);
     return qdcOwnDesc(qdc);
 }
@@ -131,7 +132,7 @@ int32_t qdcSetNumDims(QDC* qdc, int16_t numDims) {
 int32_t qdcSetDimSizes(QDC* qdc, const int32_t* sizes) {
     return qdcStatus([&] {
         qdcRequire(qdc);
-        if (!qdcIsArrayDesc(qdc->vs)) qdcInternal("num dims not yet defined");
+        if (!qdcIsArrayDesc(qdc->vs)) qdcInternal(NamedError::dimsOfScalar);
         if (!sizes) qdcInvalid("QDC dimension sizes are nil");
         VS* vs = qdcOwnDesc(qdc);
         bool changed = false;

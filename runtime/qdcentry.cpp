@@ -1,6 +1,7 @@
 #include "runtime/qdcentry.h"
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/qdcerrorstate.h"
 #include "runtime/sctext.h"
 
@@ -8,7 +9,7 @@ namespace qel {
 
 void qdcInvalid(const char* text) { errNumberWithStr(630, text); }
 
-void qdcInternal(const char* text) { errInternal(text); }
+void qdcInternal(NamedError which) { errNamed(which); }
 
 #ifdef QDC_RECORD_ERRORS
 

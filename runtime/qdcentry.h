@@ -13,6 +13,8 @@
 
 namespace qel {
 
+enum class NamedError : std::uint16_t;
+
 #ifdef QDC_RECORD_ERRORS
 extern int qdcEntryDepth;
 void qdcRecordError(int code);
@@ -61,6 +63,6 @@ std::int32_t qdcStatus(Body&& body) {
 
 // The errors every part of the core raises.
 [[noreturn]] void qdcInvalid(const char* text);   // 630
-[[noreturn]] void qdcInternal(const char* text);  // 999
+[[noreturn]] void qdcInternal(NamedError which);  // an internal row
 
 }  // namespace qel

@@ -27,9 +27,9 @@ VS* recordOf(const VS* vs) {
     return record && record->kind == QEL_RECORD ? const_cast<VS*>(record) : nullptr;
 }
 
-VS* requireRecord(const QDC* qdc, const char* text) {
+VS* requireRecord(const QDC* qdc, NamedError which) {
     VS* record = recordOf(qdcRequire(qdc)->vs);
-    if (!record) qdcInternal(text);
+    if (!record) qdcInternal(which);
     return record;
 }
 
@@ -293,7 +293,7 @@ bool qdcRecordsConform(const VS* vs1, const VS* vs2, int16_t level) {
 
 QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element) {
     return qdcEntry<QDC*>(nullptr, [&] {
-        const VS* record = requireRecord(qdc, "not of type Record");
+        const VS* record = requireRecord(qdc, NamedError::recordExpected);
         if (field < 0 || field >= record->curNumPairs) errNumber(431);
         if (element < 0 || element >= recordCount(qdc)) errNumber(431);
         const QdcField& f = record->fields[field];
@@ -313,7 +313,7 @@ QDC* qdcGetFieldOfElement(const QDC* qdc, int16_t field, int32_t element) {
 
 QDC* qdcGetField(const QDC* qdc, int16_t field) {
     return qdcEntry<QDC*>(nullptr, [&] {
-        const VS* record = requireRecord(qdc, "not of type Record");
+        const VS* record = requireRecord(qdc, NamedError::recordExpected);
         if (field < 0 || field >= record->curNumPairs) errNumber(431);
         if (qdc->vs->kind == QEL_RECORD) return qdcGetFieldOfElement(qdc, field, 0);
         const VS* fd = record->fields[field].vs;
@@ -344,7 +344,7 @@ int32_t qdcMergeRecordDesc(VS* vs, const VS* other) {
     return qdcStatus([&] {
         VS* record = recordOf(vs);
         const VS* more = recordOf(other);
-        if (!record || !more) qdcInternal("not a record");
+        if (!record || !more) qdcInternal(NamedError::notRecord);
         for (int i = 0; i < more->curNumPairs; ++i) {
             if (qdcFieldIndex(record, more->fields[i].name) >= 0) {
                 char text[100];
@@ -362,7 +362,7 @@ int32_t qdcMergeRecordDesc(VS* vs, const VS* other) {
 int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t position) {
     return qdcStatus([&] {
         if (!name || !*name) errNumberWithStr(628, "''");
-        const VS* old = requireRecord(qdc, "not a record");
+        const VS* old = requireRecord(qdc, NamedError::notRecord);
         const int16_t count = old->curNumPairs;
         if (position < 0 || position > count) errNumberWithIntIntInt(401, position, 0, count);
         if (qdcFieldIndex(old, name) >= 0)
@@ -418,7 +418,7 @@ int32_t qdcAddFieldAt(QDC* qdc, const QDC* value, const char* name, int16_t posi
 int32_t qdcDeleteField(QDC* qdc, const char* name) {
     return qdcStatus([&] {
         if (!name || !*name) errNumberWithStr(628, "''");
-        const VS* old = requireRecord(qdc, "not a record");
+        const VS* old = requireRecord(qdc, NamedError::notRecord);
         const int16_t index = qdcFieldIndex(old, name);
         if (index < 0) errNamed(NamedError::deleteOfUnknownField, name);
         qdcDropPendingValue(qdc);
@@ -455,7 +455,7 @@ int32_t qdcDeleteField(QDC* qdc, const char* name) {
 
 QDC* qdcSelectFields(const QDC* qdc, const char* const* names, int16_t count) {
     return qdcEntry<QDC*>(nullptr, [&] {
-        const VS* source = requireRecord(qdc, "not a record");
+        const VS* source = requireRecord(qdc, NamedError::notRecord);
         count = std::max<int16_t>(count, 0);
         QdcPtr result = qdcNewBare(qdcNewRecordDesc(8));
         VS* record = result->vs;

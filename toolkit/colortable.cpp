@@ -6,6 +6,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "toolkit/listingline.h"
@@ -265,7 +266,7 @@ void ColorTable::freeColorListSize(const ColorIndex* indices, int count) {
 
 bool ColorTable::atPropertyChangeToColorMono(ColorIndex property, ColorIndex color, std::uint8_t grayScale) {
     Color* c = colorAt(property);
-    if (c->type() != colorProperty) errorNumberWithStr(999, "Bad offset for set property");
+    if (c->type() != colorProperty) raiseNamed(this, NamedError::setOfNonProperty);
     c->grayScale(grayScale);
     if (color == c->baseColor()) return false;
     c->baseColor(color);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/namederrors.h"
 #include "toolkit/stdcursors.h"
 
 namespace qel {
@@ -36,7 +37,7 @@ void DispDriver::pushCursor(CursorHandle c) {
 }
 
 void DispDriver::popCursor() {
-    if (cursorStack.empty()) errorNumberWithStr(999, "Empty Cursor Stack");
+    if (cursorStack.empty()) raiseNamed(this, NamedError::emptyCursorStack);
     const CursorHandle c = cursorStack.back();
     cursorStack.pop_back();
     setCursor(c);

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/eventpump.h"
 #include "toolkit/help.h"
@@ -295,7 +296,7 @@ bool DispDriver::doubleClick() {
 
 Object* DispDriver::findCmdTargetReceiverForSelector(Selector s) {
     if (Object* target = cmdTargetFor(s)) return target;
-    errorNumberWithStrWithStrWithStr(999, "Menu item '", msgSelectorText(s), "' cannot be routed");
+    raiseNamed(this, NamedError::menuItemNotRouted, msgSelectorText(s));
 }
 
 Object* DispDriver::cmdTargetFor(Selector s) {

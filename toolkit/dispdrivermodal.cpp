@@ -6,6 +6,7 @@
 
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/toolkithost.h"
 
@@ -95,7 +96,7 @@ DispDriver* DispDriver::clearModalBehavior() {
 View* DispDriver::topModalView() { return modalStack.empty() ? nullptr : modalStack.back().view; }
 
 DispDriver* DispDriver::addingModalView(View* v) {
-    if (modalStack.size() >= modalStackSize) errorNumberWithStr(999, "Too many nested dialogs");
+    if (modalStack.size() >= modalStackSize) raiseNamed(this, NamedError::tooManyNestedDialogs);
     setModalBehavior();
     ModalEntry entry{v, {}};
     if (modalStack.empty()) {

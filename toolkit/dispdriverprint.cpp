@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/printsettings.h"
 
@@ -17,7 +18,7 @@ std::FILE* DispDriver::openPrintFile() {
     const std::string& command = s.printCommand;
     const std::size_t first = command.find_first_not_of(" \t");
     if (!s.printToFile || (first != std::string::npos && command[first] == '|'))
-        errorNumberWithStr(999, "Pipes not supported on this system");
+        raiseNamed(this, NamedError::printPipesUnsupported);
     const std::string name = command + "/page" + std::to_string(printSettings().printFileCounter++);
     // The default folder is in /tmp, where anyone may have made it or planted a link in
     // it: another user's writable folder is refused and a link is never followed.

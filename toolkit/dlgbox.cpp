@@ -7,6 +7,7 @@
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
@@ -62,7 +63,7 @@ Object* DlgBox::initialize() {
     return this;
 }
 
-Object* DlgBox::copy() const { errorNumberWithStr(999, "copy not yet implemented"); }
+Object* DlgBox::copy() const { raiseNamed(this, NamedError::copyNotYetImplemented); }
 
 Object* DlgBox::free() {
     if (fieldList_) fieldList_ = static_cast<Collection*>(fieldList_->free());
@@ -164,7 +165,7 @@ Button* DlgBox::addButtonMessageReceiver(const char* label, Selector message, Ob
         return b;
     }
     const SelectorId id = selectorFor(message);
-    if (id == 0) errorNumberWithStr(999, "Invalid selector for button");
+    if (id == 0) raiseNamed(this, NamedError::buttonSelectorInvalid);
     b->onAction(Block::new_()->receiverSelector(receiver, id));
     const char* name = msgSelectorText(id);
     if (sc_strcmp(name, "accept") == 0 && defaultButtonIndex_ == -1) {

@@ -5,6 +5,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/mdiframe.h"
@@ -38,7 +39,7 @@ Object* DockedFrame::initialize() {
     return this;
 }
 
-Object* DockedFrame::copy() const { errorNumberWithStr(999, "DockedFrame copy not implemented"); }
+Object* DockedFrame::copy() const { raiseNamed(this, NamedError::frameCopyNotImplemented, "DockedFrame"); }
 
 Object* DockedFrame::free() {
     if (stretchGroup_) stretchGroup_ = static_cast<ViewGroup*>(stretchGroup_->free());

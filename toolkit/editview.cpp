@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/editmodel.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/scfile.h"
 #include "runtime/sctext.h"
 #include "runtime/stream.h"
@@ -340,7 +341,7 @@ View* EditView::disableEditing() {
 }
 
 EditView* EditView::centerJustify() {
-    if (editEnabled_) errorNumberWithStr(999, "can't center when edit enabled");
+    if (editEnabled_) raiseNamed(this, NamedError::centerWhileEditing);
     centered_ = true;
     return this;
 }
@@ -350,7 +351,7 @@ EditView* EditView::leftJustify() {
     return this;
 }
 
-EditView* EditView::rightJustify() { errorNumberWithStr(999, "Right justification not supported"); }
+EditView* EditView::rightJustify() { raiseNamed(this, NamedError::rightJustifyUnsupported); }
 
 View* EditView::font(FontIndex f) { return fontLocked_ ? this : SimpleText::font(f); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "toolkit/inputevent.h"
 
 namespace qel {
@@ -143,7 +144,7 @@ EventPlayer::LineResult EventPlayer::parseLine(const std::string& line) {
             state = false;
             parsedKind_ = up;
         } else {
-            errNumberWithStrStr(999, "Event Playback parse error near:  ", op.c_str());
+            errNamed(NamedError::eventPlaybackParseError, op);
         }
         return event;
     };
@@ -197,7 +198,7 @@ EventPlayer::LineResult EventPlayer::parseLine(const std::string& line) {
         speed_ = number(w, 1);
         return instruction;
     }
-    errNumberWithStrStr(999, "Event Playback unknown event type:  ", op.c_str());
+    errNamed(NamedError::eventPlaybackUnknownType, op);
 }
 
 double EventPlayer::dueIn(double now) const {

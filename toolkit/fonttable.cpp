@@ -4,6 +4,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
 #include "runtime/sctext.h"
@@ -142,7 +143,7 @@ const char* FontTable::nameOfFont(FontIndex i) const { return fontAt(i)->name();
 
 FontIndex FontTable::allocFontByPropertyName(const char* name) const {
     const FontIndex i = searchForFontPropertyNamed(name);
-    if (i < 0) errorNumberWithStrWithStr(999, "Request for nonexistent font property name: ", name);
+    if (i < 0) raiseNamed(this, NamedError::unknownFontProperty, name);
     return i;
 }
 
@@ -159,7 +160,7 @@ FontIndex FontTable::allocFontByNamePointSizeBoldItalic(const char* face, std::i
 
 bool FontTable::atPropertyChangeToFont(FontIndex property, FontIndex font) {
     Fonts* f = fontAt(property);
-    if (!f->isProperty()) errorNumberWithStr(999, "Bad offset for set property");
+    if (!f->isProperty()) raiseNamed(this, NamedError::setOfNonProperty);
     if (font == f->baseFont()) return false;
     f->baseFont(font);
     return true;
@@ -192,7 +193,7 @@ void FontTable::saveGutsOfFontTo(FontIndex i, Stream* writer) const {
     case charSetAscii: break;
     case charSetKanji: setWord = "kanji"; break;
     case charSetSymbol: setWord = "symbol"; break;
-    default: errorNumberWithStr(999, "Unknown font charSet");
+    default: raiseNamed(this, NamedError::unknownFontCharSet);
     }
     writer->putStr(f->name())->putShort(f->pointSize());
     if (f->bold()) writer->putValue("bold");
@@ -203,7 +204,7 @@ void FontTable::saveGutsOfFontTo(FontIndex i, Stream* writer) const {
 void FontTable::saveFontTo(FontIndex i, Stream* writer) const {
     const Fonts* f = fontAt(i);
     if (f->fontType() == fontProperty)
-        errorNumberWithStrWithStr(999, "calling save of property font illegal: ", f->name());
+        raiseNamed(this, NamedError::saveOfPropertyFont, f->name());
     saveGutsOfFontTo(i, writer);
     writer->closeBlock();
 }

@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/dockedframe.h"
 #include "toolkit/inputevent.h"
@@ -75,7 +76,7 @@ Object* MDIFrame::initialize() {
     return this;
 }
 
-Object* MDIFrame::copy() const { errorNumberWithStr(999, "MDIFrame copy not implemented"); }
+Object* MDIFrame::copy() const { raiseNamed(this, NamedError::frameCopyNotImplemented, "MDIFrame"); }
 
 Object* MDIFrame::free() {
     for (DockedFrame** dock : {&topDock_, &bottomDock_, &leftDock_, &rightDock_})

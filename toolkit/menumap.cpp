@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 
 namespace qel {
@@ -30,7 +31,7 @@ int MenuMap::addHandle(MenuView* menu, void* handle) {
     int i = 0;
     while (i < capacity_ && slots_[i].menuId) ++i;
     if (i == capacity_) {
-        if (capacity_ >= maxMenus) errorNumberWithStr(999, "Too many menus");
+        if (capacity_ >= maxMenus) raiseNamed(this, NamedError::tooManyMenus);
         expand();
     }
     slots_[i] = {menu, handle};

@@ -8,6 +8,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -102,7 +103,7 @@ void MenuView::addNative(MenuItem* item, int position, bool insert) {
 void MenuView::checkRoomFor(MenuItem* item) {
     if (!items_ || items_->size() < menuItemsPerMenu) return;
     item->free();
-    errorNumberWithStr(999, "Too many items in a menu");
+    raiseNamed(this, NamedError::tooManyMenuItems);
 }
 
 MenuView* MenuView::add(MenuItem* item) {
@@ -261,7 +262,7 @@ MenuView* MenuView::parseFrom(MenuReader* reader) {
         }
         case ']': break;
         case '#': menuSkipLine(reader); break;
-        default: errorNumberWithStr(999, "menu parse error");
+        default: raiseNamed(this, NamedError::menuParseError);
         }
     }
     return this;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/sctext.h"
 #include "toolkit/availablefonts.h"
 #include "toolkit/devicecontext.h"
@@ -102,7 +103,7 @@ int forEachTabPiece(const QString& text, const QFontMetrics& metrics, Piece&& pi
 void MSWindow::createAvailableFontList() {
     if (qel::createAvailableFontList()) return;
     messageBoxLevel("No TrueType Fonts found.  Xo Qel requires at least one TrueType font to run.", 2);
-    classRecord()->errorNumberWithStr(999, "No TrueType fonts found.");
+    raiseNamed(classRecord(), NamedError::noTrueTypeFonts);
 }
 
 // A face that is not installed is stood in for by its metric-compatible family, else by

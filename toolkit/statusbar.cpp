@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -326,7 +327,7 @@ const char* StatusBar::strForCompatState(int state) const {
     case 1: return "QEL 3";
     case 2: return "QEL 4";
     case 3: return "STD";
-    default: errorNumberWithStr(999, "Need code for new mode");
+    default: raiseNamed(this, NamedError::unknownCompatibilityMode);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -66,7 +67,7 @@ TitledVG* TitledVG::enableCheckBox() {
 }
 
 TitledVG* TitledVG::setState(bool ticked) {
-    if (!hasCheckBox_) errorNumberWithStr(999, "not check can't enable");
+    if (!hasCheckBox_) raiseNamed(this, NamedError::enableWithoutCheckBox);
     if (ticked == ticked_) return this;
     ticked_ = ticked;
     repaintNonClientArea();
@@ -130,8 +131,8 @@ View* TitledVG::font(FontIndex f) {
     return ViewGroup::font(f);
 }
 
-TitledVG* TitledVG::makeConcave() { errorNumberWithStr(999, "TitledVG can only be flat"); }
-TitledVG* TitledVG::makeConvex() { errorNumberWithStr(999, "TitledVG can only be flat"); }
+TitledVG* TitledVG::makeConcave() { raiseNamed(this, NamedError::titledGroupOnlyFlat); }
+TitledVG* TitledVG::makeConvex() { raiseNamed(this, NamedError::titledGroupOnlyFlat); }
 
 int TitledVG::titleWidth(DispDriver& d) const { return title_ ? d.widthOfStringInFont(title_, titleFont_) : 0; }
 

@@ -9,6 +9,7 @@
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "toolkit/bitmapbutton.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tooltip.h"
@@ -150,7 +151,7 @@ Button* ToolBar::addButtonMenuBarStrMenuItemStr(const char* label, const char* m
                       "' in the menu file.";
         addErrorInfo(missingItem.c_str());
         addErrorInfo("See the Help howto section on customizing QEL menus");
-        errorNumberWithStr(999, "Menu item corresponding to Toolbar item not found");
+        raiseNamed(this, NamedError::toolbarItemNotInMenus);
     }
     const bool checks = installedMenus->hasCheckMarkSelector(found);
     const ButtonBinding binding{found, installedMenus->hasVisibilitySelector(found) ? "isVisible" : nullptr,

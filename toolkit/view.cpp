@@ -3,6 +3,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/region.h"
@@ -191,7 +192,7 @@ void View::releaseModel() {
 
 View* View::attachTo(View* v) {
     if (v == superView_) return this;
-    if (v && (v == this || v->isDescendentOf(this))) errorNumberWithStr(999, "View recursion");
+    if (v && (v == this || v->isDescendentOf(this))) raiseNamed(this, NamedError::viewRecursion);
     const bool wasShown = shownOnDriver();
     if (superView_) {
         if (!v && containsFocus()) currentDispDriver->setFocus(nullptr);
@@ -227,7 +228,7 @@ View* View::removeAllSubViews() {
 }
 
 View* View::addSubView(View* v) {
-    if (v == this || v == superView_) errorNumberWithStr(999, "View recursion");
+    if (v == this || v == superView_) raiseNamed(this, NamedError::viewRecursion);
     if (!subViews_) subViews_ = Collection::new_();
     subViews_->addIfAbsent(v);
     return this;

@@ -218,7 +218,7 @@ const void* recordPathIn(const AccessPathElement* path, int16_t count, const voi
     case PATH_SUBSCRIPTS:
         if (!qdcIsArrayDesc(vs)) errNumber(416);
         return subscriptStepIn(path, count, src, dst, p, i, vs);
-    default: qdcInternal("inCopySubAryRecInto with func info");
+    default: qdcInternal(NamedError::subArrayCopyOfFunction);
     }
 }
 

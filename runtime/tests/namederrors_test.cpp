@@ -33,13 +33,13 @@ TEST(NamedErrorCatalogue, RowsAreUniqueAndTheirNumbersCatalogued) {
     for (std::size_t i = 0; i < namedErrorCount; ++i) {
         const NamedErrorRow& row = namedErrorTable[i];
         EXPECT_TRUE(names.insert(row.name).second) << "name twice: " << row.name;
-        // A row whose every text comes from the raise has none of its own to compare.
+        // A row that shows texts says something of its own, not only what the raise gives it.
+        const bool anyText = std::any_of(std::begin(row.texts), std::end(row.texts), [](const char* t) { return t; });
         const bool ownText = std::any_of(std::begin(row.texts), std::end(row.texts),
                                          [](const char* t) { return t && t != errorDetailSlot; });
-        if (ownText) {
-            EXPECT_TRUE(texts.insert({slotText(row.texts[0]), slotText(row.texts[1]), slotText(row.texts[2])}).second)
-                << row.name << " repeats another row's texts";
-        }
+        EXPECT_EQ(ownText, anyText) << row.name << " has only the raise's details";
+        EXPECT_TRUE(texts.insert({slotText(row.texts[0]), slotText(row.texts[1]), slotText(row.texts[2])}).second)
+            << row.name << " repeats another row's texts";
         const ErrorText* numbered = errorRowFor(row.number);
         ASSERT_NE(numbered, nullptr) << row.name << " raises " << row.number << ", which the catalogue lacks";
         if (row.kind == ErrorKind::internal) {
