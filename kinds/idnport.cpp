@@ -15,6 +15,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -167,7 +168,7 @@ void IdNPort::setComponentMaxima() {
 }
 
 void IdNPort::dataPinsFollowComponents() {
-    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     CidImage& img = driver_->image();
     for (std::int16_t n = 1; n <= numInputs(); ++n) {
         InputTerm* pin = inputAt(n);
@@ -252,8 +253,8 @@ void IdNPort::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 void IdNPort::addressPinPing() {
     const InputTerm* pin = controlInputNamed(addressLabel_.c_str());
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
-    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "fileName");
+    if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     auto* device = dynamic_cast<IODevice*>(IOPath::atName(driver_->deviceName().c_str()));
     if (!device) {
         errAddInfo("Use the Instrument menu choice to add an instrument");
@@ -268,15 +269,15 @@ void IdNPort::addressPinPing() {
 
 void IdNPort::timeoutPinPing() {
     const InputTerm* pin = controlInputNamed(timeoutLabel_.c_str());
-    if (!pin || !pin->signal()) errorNumberWithStr(999, "Required input fileName missing");
-    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!pin || !pin->signal()) raiseNamed(this, NamedError::requiredInputMissing, "fileName");
+    if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     const double seconds = pin->signal()->realValue();
     IODevice* device = driver_->ioDevice();
     if (seconds != device->timeout()) device->timeout(seconds);
 }
 
 void IdNPort::resetComp() {
-    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     driver_->currentVector(nullptr);
     const InputTerm* pin = controlInputNamed(initializePin);
     if (!pin) pin = controlInputNamed(resetPin);
@@ -285,8 +286,7 @@ void IdNPort::resetComp() {
     const std::uint8_t kind = driver_->image().componentType(ord);
     if (kind != cid::kDiscrete && kind != cid::kInteger) {
         const char* shown = compTypeStr(kind);
-        errorNumberWithStrWithStrWithStr(999, "bad type '", shown ? shown : "unknown",
-                                         "' in ID of INITIALIZE component, expected INTEGER");
+        raiseNamed(this, NamedError::initializeComponentNotInteger, shown ? shown : "unknown");
     }
     driver_->setReal(ord, pin->signal()->shortValue());
     changed(Change::value);
@@ -296,7 +296,7 @@ void IdNPort::resetComp() {
 
 NPortDevice* IdNPort::preRun() {
     super::preRun();
-    if (!driver_ || driver_->deviceName().empty()) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!driver_ || driver_->deviceName().empty()) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     if (!dynamic_cast<IODevice*>(IOPath::atName(driver_->deviceName().c_str()))) {
         errAddInfo("Use the Instrument menu choice to add instrument.");
         errorNumberWithStrWithStrWithStr(801, "Device/Instrument '", driver_->deviceName().c_str(), "' is missing");
@@ -332,7 +332,7 @@ void IdNPort::copyDataIn() {
         case cid::kInteger: driver_->setReal(ord, value ? value->shortValue() : 0); break;
         case cid::kContinuous: driver_->setReal(ord, value ? value->realValue() : 0); break;
         case cid::kString: driver_->setText(ord, value && value->str() ? value->str() : ""); break;
-        default: errorNumberWithStr(999, "Unknown comp type");
+        default: raiseNamed(this, NamedError::componentTypeUnknown);
         }
     }
 }
@@ -351,14 +351,14 @@ void IdNPort::copyDataOut() {
         case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
         case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
         case cid::kString: value = CString::new_()->strValue(in.text(ord).c_str()); break;
-        default: errorNumberWithStr(999, "Unknown comp type");
+        default: raiseNamed(this, NamedError::componentTypeUnknown);
         }
         pin->replaceSignal(value);
     }
 }
 
 void IdNPort::execute() {
-    if (!driver_) errorNumberWithStrWithStr(999, "null I/O device name for ", name());
+    if (!driver_) raiseNamed(this, NamedError::ioDeviceNameMissing, name());
     ActionInterpreter& in = driver_->interpreter();
     IODevice* device = driver_->ioDevice();
     const bool live = device->isLive();
