@@ -165,6 +165,7 @@ public:
     DevCarrier* printAllUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
     DevCarrier* printObjectPageUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
     DevCarrier* printObject();
+    DevCarrier* plotObject();
     // The copy a page shows; nil for an object with neither an open view nor a shown icon.
     DevCarrier* printPicture();
 

@@ -8,6 +8,8 @@
 #include "editor/ppconfig.h"
 #include "model/context.h"
 #include "model/nportdev.h"
+#include "runtime/classrecord.h"
+#include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
@@ -66,7 +68,7 @@ DevCarrier* DevCarrier::printObjectPageUsingDriver(const char* title, PPConfig* 
             ContextCarrier* window = ContextCarrier::forContext(static_cast<Context*>(m));
             if (!window) return;
             window->printObjectPageUsingDriver(title, options, layout);
-            window->detailView()->printSubObjectsUsingDriver(title, options, layout);
+            if (ContextView* w = window->detailView()) w->printSubObjectsUsingDriver(title, options, layout);
             return;
         }
         if (!options->shouldPrintObjects()) return;
@@ -118,6 +120,17 @@ DevCarrier* DevCarrier::printObject() {
     if (d) d->popCursor();
     if (failed) escRaise(failed);
     return this;
+}
+
+// The open view plots when it can, else the icon view; 313 when neither can.
+DevCarrier* DevCarrier::plotObject() {
+    for (View* v : {openView(), iconView()}) {
+        if (!v || !v->respondsTo("plotObject")) continue;
+        v->perform("plotObject");
+        return this;
+    }
+    NPortDevice* m = device();
+    errorNumberWithStrWithStrWithStr(313, "Plot", "to device ", m ? m->class_()->name() : "");
 }
 
 }  // namespace qel

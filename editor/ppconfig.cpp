@@ -8,8 +8,7 @@
 
 namespace qel {
 
-QEL_DEFINE_CLASS(PPConfig, nullptr, QEL_METHOD("shouldPrintSubs", static_cast<bool (PPConfig::*)() const>(&PPConfig::shouldPrintSubs)),
-                 QEL_METHOD("shouldPrintObjects", static_cast<bool (PPConfig::*)() const>(&PPConfig::shouldPrintObjects)));
+QEL_DEFINE_CLASS(PPConfig, nullptr);
 
 namespace {
 

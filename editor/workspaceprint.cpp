@@ -16,6 +16,7 @@
 #include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
 #include "editor/workspaceframe.h"
+#include "model/context.h"
 #include "model/library.h"
 #include "model/nportdev.h"
 #include "model/progfile.h"
@@ -49,7 +50,7 @@ const char* modeName(int mode) {
         case 1: return "Qel 3 Compatibility";
         case 2: return "Qel 4 Compatibility";
         case 3: return "Qel 5 Compatibility";
-        default: errorNumberWithStr(999, "Need code for new mode");
+        default: errNumberWithStr(999, "Need code for new mode");
     }
 }
 

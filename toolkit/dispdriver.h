@@ -391,8 +391,6 @@ public:
     // The driver that prints for this one; nil when there is none.
     virtual DispDriver* createPrintDriver() { return nullptr; }
     virtual void screenDump() {}
-    // A printer's page of every view attached to it; other drivers have no pages.
-    virtual void renderPage() {}
     // Prepares a new print file for the printer driver's output.
     virtual void initPrintFile(std::FILE* file);
 

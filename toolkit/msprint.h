@@ -30,7 +30,7 @@ public:
     void updateHwFontTable() override;
     void updateHwColorTable() override;
     // Draws every view attached to the driver on a page of its own.
-    void renderPage() override;
+    void renderPage();
     int horzRes() const { return horzRes_; }
     int vertRes() const { return vertRes_; }
 

@@ -357,7 +357,8 @@ PrintLayout* PrintLayout::printLine(const char* text) {
 PrintLayout* PrintLayout::flushPage() {
     if (usedHeight() <= 0) return this;
     setPageNumber();
-    printDriver_->renderPage();
+    // The page is the printer driver's own: it is reached by its message.
+    printDriver_->perform("renderPage");
     pagePosition_ = PackedPoint();
     return this;
 }

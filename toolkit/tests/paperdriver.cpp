@@ -10,7 +10,7 @@ namespace qel {
 
 std::vector<Page> Paper::pages;
 PackedPoint PrintingScreen::paperSize{600, 733};
-QEL_DEFINE_CLASS(Paper, nullptr);
+QEL_DEFINE_CLASS(Paper, nullptr, QEL_METHOD("renderPage", &Paper::renderPage));
 QEL_DEFINE_CLASS(PrintingScreen, nullptr);
 
 void Paper::renderPage() {

@@ -18,7 +18,7 @@ class Paper : public RecordingDriver {
     QEL_CLASS(Paper, RecordingDriver)
 public:
     static std::vector<Page> pages;
-    void renderPage() override;
+    void renderPage();
 
 private:
     void describe(View* v, Page& page);
