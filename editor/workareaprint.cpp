@@ -73,9 +73,15 @@ WorkAreaPrint* WorkAreaPrint::of(ContextView* w, bool withIDs) {
     return picture;
 }
 
+// It owns its copies.
 Object* WorkAreaPrint::free() {
     for (PolyLine* line : lines_) line->free();
     lines_.clear();
+    while (subViews() && subViews()->size() > 0) {
+        auto* v = static_cast<View*>(subViews()->firstElement());
+        v->removeFromSuperView();
+        v->free();
+    }
     return super::free();
 }
 

@@ -132,7 +132,10 @@ TEST_F(Printout, AWorkAreaLargerThanAPageBreaksIntoTilesAndEndsWithAnIndex) {
     EXPECT_NE(text(1).find("Main: Detail View"), std::string::npos);
     const std::string index = text(n);
     EXPECT_NE(index.find("Index Page"), std::string::npos) << index;
-    EXPECT_NE(index.find("Main: Afterwards"), std::string::npos) << index;
+    // Under the level it shares with the title before it.
+    EXPECT_EQ(index.find("Main: Afterwards"), std::string::npos) << index;
+    EXPECT_NE(index.find("Afterwards"), std::string::npos) << index;
+    EXPECT_NE(text(n - 1).find("a line after the tiles"), std::string::npos);
     EXPECT_NE(index.find(std::to_string(n - 1)), std::string::npos) << index;
 }
 
