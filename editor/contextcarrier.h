@@ -14,6 +14,9 @@
 
 namespace qel {
 
+class PPConfig;
+class PrintLayout;
+
 class Context;
 class ContextView;
 class IOPanel;
@@ -56,6 +59,13 @@ public:
     ContextCarrier* delayedGetPanelViewFrom(Stream* reader);
     ContextCarrier* setClientView(View* v) { return setClientViewClearSelectList(v, true); }
     ContextCarrier* setClientViewClearSelectList(View* v, bool clear);
+
+    // Printing (contextcarrierprint.cpp): the window's pages, then, unless it is nested
+    // and the options leave out nested user objects, the pages of its objects.
+    ContextCarrier* printAllUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    ContextCarrier* printObjectPageUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    // The work area's group; the options are not read.
+    ContextCarrier* printDetailUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
 
     // Opening and closing in the main window; warping opens a window for a run and
     // puts it back as it was afterwards.

@@ -24,6 +24,8 @@ class ContextCarrier;
 class DevCarrier;
 class EchoBox;
 class NPortDevice;
+class PPConfig;
+class PrintLayout;
 class RootContext;
 class RubberLine;
 struct SelectionSplit;
@@ -63,6 +65,9 @@ public:
     ContextView* freeViewsOf(const NPortDevice* model);
     // Frees lines, frames and labels and empties the bounds.
     ContextView* clear();
+
+    // The pages of the objects it holds (contextviewprint.cpp).
+    ContextView* printSubObjectsUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
 
     // Questions and hand-offs.
     ContextView* context() const;

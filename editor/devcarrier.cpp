@@ -16,6 +16,8 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(DevCarrier, nullptr, QEL_METHOD("defaultMenu", &DevCarrier::defaultMenu),
+                 QEL_METHOD("printObject", &DevCarrier::printObject),
+                 QEL_METHOD("plotObject", &DevCarrier::plotObject),
                  QEL_METHOD("restoreAllowed", &DevCarrier::restoreAllowed),
                  QEL_METHOD("notImported", &DevCarrier::notImported),
                  QEL_METHOD("minimizeAllowed", &DevCarrier::minimizeAllowed),

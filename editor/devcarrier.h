@@ -21,6 +21,8 @@ class PropDlg;
 class IOPanel;
 class MenuView;
 class NPortDevice;
+class PPConfig;
+class PrintLayout;
 class Stream;
 class TitleBar;
 
@@ -156,6 +158,16 @@ public:
     DevCarrier* isFound(bool flag) { return found_ = flag, this; }
     bool isFound() const { return found_; }
     DevCarrier* showDownStreamFrom(bool flag);
+
+    // Printing (devcarrierprint.cpp): the object's page of a printout (its picture made
+    // from a copy of the frame, labelled with its number, and its description), or the
+    // contents of a user object when the options ask for them; and the object alone.
+    DevCarrier* printAllUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    DevCarrier* printObjectPageUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
+    DevCarrier* printObject();
+    DevCarrier* plotObject();
+    // The copy a page shows; nil for an object with neither an open view nor a shown icon.
+    DevCarrier* printPicture();
 
     // Pins and the lines that end at them.
     PackedPoint locationOfInput(std::int16_t i) override;

@@ -14,8 +14,10 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/errorview.h"
+#include "toolkit/printlayout.h"
 #include "toolkit/statusbar.h"
 #include "toolkit/window.h"
+#include "values/timestamp.h"
 
 namespace qel {
 
@@ -66,6 +68,7 @@ void editorInstallHooks() {
     editorLinks().contextFreed = &ProfilerDlg::contextFreed;
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
     installOperatorPopups();
+    PrintLayout::dateText(&TimeStamp::localDateTimeStr);
 }
 
 }  // namespace qel

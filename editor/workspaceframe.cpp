@@ -15,6 +15,7 @@
 #include "editor/listview.h"
 #include "editor/instrumentmanagerdlg.h"
 #include "editor/maintoolbar.h"
+#include "editor/ppconfig.h"
 #include "editor/objectinview.h"
 #include "editor/prefdlg.h"
 #include "editor/rootcarrier.h"
@@ -73,6 +74,11 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("saveDocumentationAllowed", &WorkspaceFrame::saveDocumentationAllowed),
                  QEL_METHOD("fileSaveDocumentation", &WorkspaceFrame::fileSaveDocumentation),
                  QEL_METHOD("setGlobalProperties", &WorkspaceFrame::setGlobalProperties),
+                 QEL_METHOD("printScreen", &WorkspaceFrame::printScreen),
+                 QEL_METHOD("printProgram", &WorkspaceFrame::printProgram),
+                 QEL_METHOD("printAllAllowed", &WorkspaceFrame::printAllAllowed),
+                 QEL_METHOD("printSelectedObjects", &WorkspaceFrame::printSelectedObjects),
+                 QEL_METHOD("printSetup", &WorkspaceFrame::printSetup),
                  QEL_METHOD("IODeviceCreate", &WorkspaceFrame::IODeviceCreate),
                  QEL_METHOD("notRunningAndIOAvailable", &WorkspaceFrame::notRunningAndIOAvailable),
                  QEL_METHOD("notRunningAndIOAvailable:", &WorkspaceFrame::notRunningAndIOAvailableText),
@@ -233,6 +239,8 @@ Object* WorkspaceFrame::free() {
     }
     if (docEngine_) docEngine_->free();
     docEngine_ = nullptr;
+    if (printOptions_) printOptions_->free();
+    printOptions_ = nullptr;
     if (mruFileList_) mruFileList_->free();
     mruFileList_ = nullptr;
     if (toolbar_) toolbar_->removeFromSuperView()->free();

@@ -9,6 +9,7 @@
 // The application's own state (compatibility mode, engine, preferences) stays with the
 // application, which the frame asks through WorkspaceApplication.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 namespace qel {
 
 class Context;
+class ContextCarrier;
 class DevCarrier;
 class DocEngine;
 class Explorer;
@@ -28,6 +30,8 @@ class ListView;
 class MainToolBar;
 class MenuBar;
 class NPortDevice;
+class PPConfig;
+class PrintLayout;
 class PreferenceSettings;
 class RootCarrier;
 class RootContext;
@@ -169,6 +173,22 @@ public:
     WorkspaceFrame* preferenceSettings(PreferenceSettings* s) { return preferenceSettings_ = s, this; }
     bool preferencesAllowed() const { return preferenceSettings_ != nullptr; }
     WorkspaceFrame* setGlobalProperties();
+    // Printing (workspaceprint.cpp): the File menu's commands, a context window's Print,
+    // and the page builders they share. The Print Options dialog is made on first use.
+    WorkspaceFrame* printScreen();
+    WorkspaceFrame* screenDump();
+    WorkspaceFrame* printProgram();
+    bool printAllAllowed();
+    WorkspaceFrame* printSelectedObjects();
+    WorkspaceFrame* printSetup();
+    WorkspaceFrame* printContextCarrier(ContextCarrier* carrier);
+    PPConfig* printOptions();
+    // The options with the preferences' print settings shown: nil when cancelled.
+    PPConfig* askPrintOptions();
+    WorkspaceFrame* printInitStuffUsingDriver(PPConfig* options, PrintLayout* layout);
+    WorkspaceFrame* printMainAllUsingDriver(PPConfig* options, PrintLayout* layout);
+    WorkspaceFrame* printLocalUFsUsingDriver(PPConfig* options, PrintLayout* layout);
+    WorkspaceFrame* printSummaryPageUsing(PrintLayout* layout);
     // The Instrument Manager; an I/O object it asks for is placed on the work area.
     WorkspaceFrame* IODeviceCreate();
     bool notRunningAndIOAvailable();
@@ -316,6 +336,9 @@ private:
     void installEmptyProgram();
     void changeToEmptyProgram(bool open);
     std::string askProgramFile(const char* title, bool forOpen);
+    // A layout titled with the program's file name, filled by pages, then printed; under
+    // the wait cursor, the error of pages passed on after the printout.
+    void printDocument(const std::function<void(PrintLayout*)>& pages);
     void openSavedWindows();
     void inferLoadedTypes();
 
@@ -335,6 +358,7 @@ private:
     StrFifo* mruFileList_ = nullptr;
     bool disallowClose_ = false;
     PreferenceSettings* preferenceSettings_ = nullptr;
+    PPConfig* printOptions_ = nullptr;
 };
 
 }  // namespace qel

@@ -31,7 +31,13 @@ void DispDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
     Clearable::configControlInputNamedAt(name, n);
 }
 
+// The frame that presents the object prints it; without one nothing can.
 DispDevice* DispDevice::printObject() {
+    Object* frame = viewIfExists();
+    if (frame && frame->respondsTo("printObject")) {
+        frame->perform("printObject");
+        return this;
+    }
     addErrorInfo("All display views have been secured or");
     addErrorInfo("print not supported for this display.");
     errorNumberWithStrWithStrWithStr(405, "Printable view", "for display ", name());

@@ -15,7 +15,7 @@ public:
     // "Print", then "Clear" for a kind that offers it.
     StrArray* controlInputNames() const override;
     void configControlInputNamedAt(const char* name, std::int16_t n) override;
-    // No view that prints is drawn yet: 405, as for a display whose views cannot print.
+    // The object's frame prints it; without a frame that prints, 405.
     DispDevice* printObject();
 
 protected:

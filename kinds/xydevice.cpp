@@ -318,8 +318,13 @@ void XYDevice::configControlInputNamedAt(const char* name, std::int16_t n) {
     DispDevice::configControlInputNamedAt(name, n);
 }
 
+// The frame plots through its graph view; without a frame, as printing.
 XYDevice* XYDevice::plotObject() {
-    printObject();
+    Object* frame = viewIfExists();
+    if (frame && frame->respondsTo("plotObject"))
+        frame->perform("plotObject");
+    else
+        printObject();
     return this;
 }
 

@@ -13,7 +13,7 @@ namespace qel {
 QEL_DEFINE_CLASS(MSPrint, "#@ii@@@@iCCCCCiC@@i@@@d@@@isi@sCC^^^@@CC^^id@ii^i",
                  QEL_METHOD("renderPage", &MSPrint::renderPage));
 
-MSPrint::PrinterChoice MSPrint::printerChoice;
+PrinterChoice& MSPrint::printerChoice = qel::printerChoice();
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/mswindow.h"
+#include "toolkit/printsettings.h"
 
 class QPrinter;
 
@@ -15,13 +16,8 @@ namespace qel {
 class MSPrint : public MSWindow {
     QEL_CLASS(MSPrint, MSWindow)
 public:
-    // The printer printouts go to, as the print dialog chose it: a PDF file when one is
-    // named, else the named printer, else the system's default printer.
-    struct PrinterChoice {
-        std::string outputFile;
-        std::string printerName;
-    };
-    static PrinterChoice printerChoice;
+    // The printer printouts go to (printsettings.h).
+    static PrinterChoice& printerChoice;
 
     // Raises 801 when there is no printer at all; nil when the job cannot start. The
     // arguments are not used.

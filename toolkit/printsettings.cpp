@@ -21,6 +21,11 @@ PrintSettings& printSettings() {
     return settings;
 }
 
+PrinterChoice& printerChoice() {
+    static PrinterChoice choice;
+    return choice;
+}
+
 void PrintSettings::setPrintCommand(const char* command) { printCommand = skipBlanks(command); }
 
 void PrintSettings::setPlotCommand(const char* command) { plotCommand = skipBlanks(command); }

@@ -55,4 +55,12 @@ struct PrintSettings {
 // The settings every driver shares.
 PrintSettings& printSettings();
 
+// Where printouts go, as the print dialog chose it: a PDF file when one is named, else
+// the named printer, else the system's default printer.
+struct PrinterChoice {
+    std::string outputFile;
+    std::string printerName;
+};
+PrinterChoice& printerChoice();
+
 }  // namespace qel

@@ -1,0 +1,258 @@
+// WorkspaceFrame: the File menu's printing. A printout is laid out page by page in a
+// PrintLayout; freeing the layout finishes the document, so an error while pages are
+// built is passed on only after what was laid out has been printed.
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "editor/ppconfig.h"
+#include "editor/prconfig.h"
+#include "editor/prefdlg.h"
+#include "editor/rootcarrier.h"
+#include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "model/library.h"
+#include "model/nportdev.h"
+#include "model/progfile.h"
+#include "model/rootcontext.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
+#include "runtime/owned.h"
+#include "runtime/scpath.h"
+#include "runtime/strarray.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/printlayout.h"
+#include "toolkit/stdcursors.h"
+#include "values/compatmode.h"
+
+namespace qel {
+
+namespace {
+
+// The printer dialog as every command shows it: nil when cancelled.
+PrConfig* askPrinter(const char* title) {
+    PrConfig* p = PrConfig::globalPrintConfig();
+    p->title(title);
+    p->setDefaultExtent();
+    if (currentDispDriver) p->centerWithin(currentDispDriver);
+    return p->edit();
+}
+
+const char* modeName(int mode) {
+    switch (mode) {
+        case 1: return "Qel 3 Compatibility";
+        case 2: return "Qel 4 Compatibility";
+        case 3: return "Qel 5 Compatibility";
+        default: errNumberWithStr(999, "Need code for new mode");
+    }
+}
+
+}  // namespace
+
+PPConfig* WorkspaceFrame::printOptions() {
+    if (!printOptions_) printOptions_ = PPConfig::new_();
+    return printOptions_;
+}
+
+PPConfig* WorkspaceFrame::askPrintOptions() {
+    PPConfig* options = printOptions();
+    options->setDefaultExtent();
+    if (currentDispDriver) options->centerWithin(currentDispDriver);
+    const PrintPreferences settings = preferenceSettings_ ? preferenceSettings_->printPreferences() : PrintPreferences{};
+    return options->editWith(settings);
+}
+
+bool WorkspaceFrame::printAllAllowed() { return !isSecured(); }
+
+WorkspaceFrame* WorkspaceFrame::printScreen() {
+    if (askPrinter("Print Screen")) screenDump();
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::screenDump() {
+    DispDriver* d = currentDispDriver;
+    if (!d) return this;
+    const bool snap = DevCarrier::snapToGridEnabled();
+    DevCarrier::snapToGridEnabled(false);
+    d->pushCursor(stdCursors[waitCursor]);
+    int failed = 0;
+    escGuard([&] { d->screenDump(); }, [&](int code) { failed = code; });
+    d->popCursor();
+    DevCarrier::snapToGridEnabled(snap);
+    if (failed) escRaise(failed);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printSetup() {
+    PrConfig::globalPrintConfig()->title("Print Setup");
+    PrConfig::globalPrintConfig()->printSetup();
+    return this;
+}
+
+void WorkspaceFrame::printDocument(const std::function<void(PrintLayout*)>& pages) {
+    DispDriver* d = currentDispDriver;
+    if (d) d->pushCursor(stdCursors[waitCursor]);
+    int failed = 0;
+    escGuard(
+        [&] {
+            Owned<PrintLayout> layout(PrintLayout::new_());
+            RootCarrier* main = rootCarrier();
+            layout->setMainTitle(main ? main->currentFileName() : nullptr);
+            pages(layout.get());
+        },
+        [&](int code) { failed = code; });
+    if (d) d->popCursor();
+    if (failed) escRaise(failed);
+    repaint();
+}
+
+WorkspaceFrame* WorkspaceFrame::printProgram() {
+    PPConfig* options = askPrintOptions();
+    if (!options || !askPrinter("Print Program")) return this;
+    printDocument([&](PrintLayout* layout) {
+        printMainAllUsingDriver(options, layout);
+        printLocalUFsUsingDriver(options, layout);
+    });
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printContextCarrier(ContextCarrier* carrier) {
+    if (!carrier) return this;
+    PPConfig* options = askPrintOptions();
+    const char* name = carrier->contextModel() ? carrier->contextModel()->name() : "";
+    if (!options || !askPrinter(("Print " + std::string(name ? name : "")).c_str())) return this;
+    printDocument([&](PrintLayout* layout) {
+        printInitStuffUsingDriver(options, layout);
+        carrier->printObjectPageUsingDriver(name, options, layout);
+        if (ContextView* w = carrier->detailView()) w->printSubObjectsUsingDriver(name, options, layout);
+    });
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printSelectedObjects() {
+    PPConfig* options = printOptions();
+    const bool objects = options->shouldPrintObjects(), subs = options->shouldPrintSubs();
+    options->shouldPrintObjects(true)->shouldPrintSubs(false);
+    auto putBack = [&] { options->shouldPrintObjects(objects)->shouldPrintSubs(subs); };
+    Collection* selection = ContextView::selectList();
+    Owned<Collection> frames(selection ? static_cast<Collection*>(selection->copy()) : Collection::new_());
+    if (!askPrinter("Print Selected Objects")) {
+        putBack();
+        return this;
+    }
+    RootCarrier* main = rootCarrier();
+    const std::string title = main && main->contextModel() && main->contextModel()->name() ? main->contextModel()->name() : "";
+    int failed = 0;
+    escGuard(
+        [&] {
+            // Nothing selected stops before a print job starts.
+            if (frames->size() == 0) errorNumberWithStr(312, "objects");
+            printDocument([&](PrintLayout* layout) {
+                layout->startGroup();
+                bool userObjects = false, titled = false;
+                auto printFrame = [&](DevCarrier* f) {
+                    NPortDevice* m = f->device();
+                    const std::string page = title + ": " + (m && m->name() ? m->name() : "");
+                    f->printObjectPageUsingDriver(page.c_str(), options, layout);
+                };
+                for (int i = 0; i < frames->size(); ++i) {
+                    auto* f = static_cast<DevCarrier*>(frames->at(i));
+                    if (f->device() && f->device()->isUserObject()) {
+                        userObjects = true;
+                        continue;
+                    }
+                    if (!titled) {
+                        layout->addTitle((title + ": Object Views").c_str());
+                        layout->endGroup();
+                        layout->startGroup();
+                        titled = true;
+                    }
+                    printFrame(f);
+                }
+                layout->endGroup();
+                layout->startGroup();
+                for (int i = 0; userObjects && i < frames->size(); ++i) {
+                    auto* f = static_cast<DevCarrier*>(frames->at(i));
+                    if (f->device() && f->device()->isUserObject()) printFrame(f);
+                }
+                layout->endGroup();
+            });
+        },
+        [&](int code) { failed = code; });
+    putBack();
+    if (failed) escRaise(failed);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printInitStuffUsingDriver(PPConfig* options, PrintLayout* layout) {
+    if (!options->shouldPrintIndexPage()) layout->turnOffPageHeader();
+    if (options->shouldPrintSummaryPage()) printSummaryPageUsing(layout);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printMainAllUsingDriver(PPConfig* options, PrintLayout* layout) {
+    printInitStuffUsingDriver(options, layout);
+    RootCarrier* main = rootCarrier();
+    if (!main) return this;
+    const char* name = main->contextModel() ? main->contextModel()->name() : "Main";
+    main->printAllUsingDriver(name, options, layout);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printLocalUFsUsingDriver(PPConfig* options, PrintLayout* layout) {
+    if (!rootContext_ || !rootContext_->hasLocalUF()) return this;
+    Owned<StrArray> names(rootContext_->localUFNames());
+    Library* local = rootContext_->getLibraryNamed("local");
+    for (int i = 0; local && i < names->size(); ++i) {
+        auto* function = dynamic_cast<Context*>(local->getFunctionNamed(names->strAt(i)));
+        ContextCarrier* window = function ? ContextCarrier::forContext(function) : nullptr;
+        if (!window) continue;
+        const std::string name = names->strAt(i);
+        window->printObjectPageUsingDriver(name.c_str(), options, layout);
+        if (ContextView* w = window->detailView()) w->printSubObjectsUsingDriver(name.c_str(), options, layout);
+    }
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printSummaryPageUsing(PrintLayout* layout) {
+    layout->startGroup();
+    RootCarrier* main = rootCarrier();
+    const char* file = main ? main->currentFileName() : nullptr;
+    if (!file || !*file) {
+        layout->addTextToBottom("No Save File Name.");
+    } else {
+        OwnedBlock<char> path(sc_abspath(file));
+        layout->addTextToBottom(("Save File Name: " + std::string(path ? path.get() : file)).c_str());
+        struct stat st {};
+        if (::stat(file, &st) == 0) {
+            std::string when = std::ctime(&st.st_mtime);
+            if (!when.empty() && when.back() == '\n') when.pop_back();
+            layout->addTextToBottom(("Save File Last Revised: " + when).c_str());
+        }
+    }
+    if (rootContext_)
+        if (const char* rev = ProgramFile::revNameFromRevNum(rootContext_->revNumber()))
+            layout->addTextToBottom(("Save File Format: " + std::string(rev)).c_str());
+    layout->addTextToBottom("Xo Qel Revision: 5.0");
+    layout->addTextToBottom(("Execution mode: " + std::string(modeName(currentCompatMode()))).c_str());
+    layout->endGroup();
+    StrArray* description = rootContext_ ? rootContext_->description() : nullptr;
+    if (!description || description->size() == 0) return this;
+    layout->startGroup();
+    layout->addTitle("Program Description:");
+    for (int i = 0; i < description->size(); ++i) {
+        const char* line = description->strAt(i);
+        layout->addTextNoSpacing(("     " + std::string(line ? line : "")).c_str());
+    }
+    layout->endGroup();
+    return this;
+}
+
+}  // namespace qel

@@ -1,0 +1,61 @@
+#include "toolkit/tests/paperdriver.h"
+
+#include "runtime/classrecord.h"
+#include "runtime/collection.h"
+#include "toolkit/printlayout.h"
+#include "toolkit/dockedframe.h"
+#include "toolkit/rectangle.h"
+
+namespace qel {
+
+std::vector<Page> Paper::pages;
+PackedPoint PrintingScreen::paperSize{600, 733};
+QEL_DEFINE_CLASS(Paper, nullptr, QEL_METHOD("renderPage", &Paper::renderPage));
+QEL_DEFINE_CLASS(PrintingScreen, nullptr);
+
+void Paper::renderPage() {
+    Page page;
+    describe(this, page);
+    pages.push_back(page);
+}
+
+// Containers are looked into; what lies off the page is not on it.
+void Paper::describe(View* v, Page& page) {
+    Collection* subs = v->subViews();
+    for (int i = 0; subs && i < subs->size(); ++i) {
+        auto* s = static_cast<View*>(subs->at(i));
+        const bool container = dynamic_cast<PrintLayout*>(s) || s->isKindOf(Frame::classRecord());
+        if (container) {
+            describe(s, page);
+            continue;
+        }
+        if (!rectsIntersect(s->outsideOrigin(), s->outsideExtent(), origin(), extent())) continue;
+        const std::string at = text(s->outsideOrigin());
+        if (s->isStringView())
+            page.push_back("'" + std::string(s->str()) + "' " + at);
+        else
+            page.push_back("box " + std::to_string(s->outsideWidth()) + "x" + std::to_string(s->outsideHeight()) + " " +
+                           at);
+    }
+}
+
+DispDriver* PrintingScreen::createPrintDriver() {
+    Paper* p = Paper::new_();
+    p->extent(paperSize);
+    p->colorTable(colorTable());
+    p->fontTable(fontTable());
+    p->clearErasedFlag();
+    return p;
+}
+
+void PrintingTest::SetUp() {
+    WidgetTest::SetUp();
+    driver->free();
+    driver = static_cast<LoopDriver*>(PrintingScreen::new_()->install({640, 480}));
+    driver->owner(owner);
+    driver->initializeScreenDriver();
+    PrintingScreen::paperSize = {600, 733};
+    Paper::pages.clear();
+}
+
+}  // namespace qel
