@@ -22,7 +22,12 @@
 namespace qel {
 
 QEL_DEFINE_CLASS(Explorer, nullptr,
-                 QEL_METHOD("treeViewCallback:withParam:", &Explorer::treeViewCallbackWithParam));
+                 QEL_METHOD("treeViewCallback:withParam:", &Explorer::treeViewCallbackWithParam),
+                 QEL_METHOD("cmContextNotSecured", &Explorer::cmContextNotSecured),
+                 QEL_METHOD("cmOpen", &Explorer::cmOpen), QEL_METHOD("cmFind", &Explorer::cmFind),
+                 QEL_METHOD("cmDocument", &Explorer::cmDocument), QEL_METHOD("cmCalls", &Explorer::cmCalls),
+                 QEL_METHOD("cmCallers", &Explorer::cmCallers),
+                 QEL_METHOD("cmReferencesToGlobal", &Explorer::cmReferencesToGlobal));
 
 namespace {
 
@@ -161,10 +166,11 @@ ToolWindow* Explorer::refresh() {
 
 Explorer* Explorer::treeViewCallbackWithParam(int code, TreeItem* item) {
     const ExplorerNode* node = nodeOf(item);
-    if (code != TreeView::dblClick || !node || !node->object) return this;
-    if (node->kind == ExplorerNode::userObject || node->kind == ExplorerNode::localFunction ||
-        node->kind == ExplorerNode::importedFunction)
-        bringObjectIntoView(node->object, true);
+    if (!node) return this;
+    selected_ = *node;
+    selectedLabel_ = item->text ? item->text : "";
+    if (code == TreeView::rightClick) return performTreeItemContextMenu();
+    if (code == TreeView::dblClick) cmOpen();
     return this;
 }
 

@@ -4,7 +4,10 @@
 // its nested user objects, the local user functions, the imported, compiled and remote
 // function libraries with their functions, and the declared global variables. Each item
 // carries its node kind (the numbers Find takes as scope levels) and the object it
-// stands for; a double click on a user object or user function opens its window.
+// stands for; a double click on a user object or user function opens its window, and
+// the right button offers the node's commands.
+
+#include <string>
 
 #include "editor/toolwindow.h"
 
@@ -48,10 +51,25 @@ public:
     TreeView* treeView() const { return tree_; }
     // "Secured Program" alone for a secured program.
     static void create(RootContext* program, const char* programName, TreeView* tree);
-    // The tree's notifications: a double click opens a user object or function.
+    // The tree's notifications: each item with a node becomes the selected one; a double
+    // click opens a user object or function, the right button shows the node's menu.
     Explorer* treeViewCallbackWithParam(int code, TreeItem* item);
     // The node of an item; nil for the folders that carry none.
     static const ExplorerNode* nodeOf(const TreeItem* item);
+
+    // The node's commands (explorercommands.cpp), on the selected node.
+    const ExplorerNode& selectedNode() const { return selected_; }
+    const std::string& selectedLabel() const { return selectedLabel_; }
+    // The menu's text for the selected node's kind; empty for kinds without one.
+    std::string contextMenuText() const;
+    Explorer* performTreeItemContextMenu();
+    bool cmContextNotSecured();
+    Explorer* cmOpen();
+    Explorer* cmFind();
+    Explorer* cmDocument();
+    Explorer* cmCalls();
+    Explorer* cmCallers();
+    Explorer* cmReferencesToGlobal();
 
 protected:
     Place& place() override;
@@ -60,6 +78,8 @@ protected:
 
 private:
     TreeView* tree_ = nullptr;
+    ExplorerNode selected_{0, nullptr};
+    std::string selectedLabel_;
 };
 
 }  // namespace qel

@@ -16,6 +16,7 @@
 namespace qel {
 
 class CheckBox;
+class Context;
 class DiamondBox;
 class FindResDlg;
 class GenField;
@@ -72,6 +73,10 @@ public:
     FindDlg* findStartingInLevelSearchFor(Object* scope, int level, const char* text, bool recurse = true);
     // The objects listed as the results, each as one hit of its own text.
     FindDlg* postFindResults(const std::string& title, const std::vector<NPortDevice*>& objects);
+    // As the program's call graph binds them (findcalls.cpp): the user functions that the
+    // function's objects call, and the objects that call it, each listed once.
+    FindDlg* postCallees(Context* function);
+    FindDlg* postCallers(Context* function);
 
     // What the dialog's fields ask for, into its request.
     FindDlg* getSearchCriteriaFromDlg();

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "editor/funcdlg.h"
 #include "editor/genfield.h"
+#include "editor/objectinview.h"
 #include "expr/symbolicexpr.h"
 #include "kinds/callfunc.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
 #include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
 #include "toolkit/menuview.h"
 #include "toolkit/stringview.h"
 #include "values/cstring.h"
@@ -16,15 +22,48 @@ namespace qel {
 
 QEL_DEFINE_CLASS(PCall, nullptr, QEL_METHOD("setFuncName:element:", &PCall::setFuncName),
                  QEL_METHOD("canConfigurePinout", &PCall::canConfigurePinout),
-                 QEL_METHOD("configurePinout", &PCall::configurePinout));
+                 QEL_METHOD("configurePinout", &PCall::configurePinout),
+                 QEL_METHOD("canEditSource", &PCall::canEditSource),
+                 QEL_METHOD("editUserFunctionSource", &PCall::editUserFunctionSource),
+                 QEL_METHOD("canSelectFunction", &PCall::canSelectFunction),
+                 QEL_METHOD("selectSymFunction", &PCall::selectSymFunction));
 
 namespace {
 
 Call* callOf(NPortDevice* d) { return dynamic_cast<Call*>(d); }
 
 const char* const callMenu = R"menu(
+("Edit &UserFunction" [visibleWhen canEditSource] [desc "Displays the edit window of the named UserFunction"] editUserFunctionSource)
+("Select &Function" [visibleWhen canSelectFunction] [desc "Lists the functions currently known to Qel"] selectSymFunction)
 ("Configure &Pinout" [visibleWhen canConfigurePinout] [desc "Configures the input and output pins as defined by the called function"] configurePinout)
 )menu";
+
+RootContext* programOf(Call* call) { return call ? dynamic_cast<RootContext*>(call->rootContext()) : nullptr; }
+
+// The user function the name stands for; nil for any other function and for none.
+UserFunc* userFunctionOf(Call* call) {
+    RootContext* program = programOf(call);
+    return program ? dynamic_cast<UserFunc*>(program->symFuncNamed(call->function())) : nullptr;
+}
+
+bool hasFunctions(RootContext* program) {
+    if (!program) return false;
+    if (program->hasLocalUF()) return true;
+    for (int kind : {FuncDlg::importedUserFunctions, FuncDlg::compiledFunctions, FuncDlg::remoteFunctions})
+        if (!FuncDlg::functionNamesInLibrary(program, kind, nullptr).empty()) return true;
+    return false;
+}
+
+// The object calls the function of that name: titled after it, with its pins.
+void callFunctionNamed(Call* call, const std::string& name) {
+    call->function(name.c_str());
+    call->NPortDevice::name(("Call " + name).c_str());
+    call->changed(Change::title);
+    call->configurePinout();
+}
+
+// Where the browser was left and what it showed, while the process runs.
+FuncDlg::Place remembered;
 
 }  // namespace
 
@@ -54,10 +93,7 @@ PCall* PCall::setFuncName(Object* text, int) {
         refresh();
         call->errorNumberWithStr(629, name.c_str());
     }
-    call->function(name.c_str());
-    call->NPortDevice::name(("Call " + name).c_str());
-    call->changed(Change::title);
-    call->configurePinout();
+    callFunctionNamed(call, name);
     return this;
 }
 
@@ -75,6 +111,36 @@ bool PCall::canConfigurePinout() {
 
 PCall* PCall::configurePinout() {
     if (Call* call = callOf(device())) call->configurePinout();
+    return this;
+}
+
+bool PCall::canEditSource() {
+    Call* call = callOf(device());
+    return call && !call->isLocked() && userFunctionOf(call);
+}
+
+PCall* PCall::editUserFunctionSource() {
+    if (UserFunc* function = userFunctionOf(callOf(device()))) bringObjectIntoView(function, true);
+    return this;
+}
+
+bool PCall::canSelectFunction() {
+    Call* call = callOf(device());
+    return call && !call->isLocked() && !call->isRunning() && !call->isPaused() && hasFunctions(programOf(call));
+}
+
+PCall* PCall::selectSymFunction() {
+    Call* call = callOf(device());
+    if (!call) return this;
+    Owned<FuncDlg> dialog(FuncDlg::new_());
+    dialog->userFunctionsOnly(true);
+    dialog->createViews(programOf(call));
+    const bool accepted = dialog->editAt(remembered);
+    const std::string name = accepted ? dialog->functionString() : std::string();
+    dialog.reset();
+    if (name.empty()) return this;
+    callFunctionNamed(call, name);
+    refresh();
     return this;
 }
 

@@ -3,7 +3,8 @@
 // The open view of Call Function: the name of the function it calls, edited in place. A
 // new name becomes the object's title ("Call" and the name) and the pins follow the
 // function's parameters; a name that is no valid (dotted) name is refused (629). Its menu
-// makes the pins follow the function again.
+// opens the user function named, chooses a function in the function browser, and makes
+// the pins follow the function again.
 
 #include "editor/pvalueview.h"
 
@@ -21,6 +22,14 @@ public:
     // Not while locked or running, and only when the name stands for a function.
     bool canConfigurePinout();
     PCall* configurePinout();
+    // The name stands for a local or imported user function.
+    bool canEditSource();
+    PCall* editUserFunctionSource();
+    // Not while locked or running, and only when the program has functions to offer.
+    bool canSelectFunction();
+    // The function browser's choice becomes the name; the browser opens where it was
+    // left, on the lines last chosen.
+    PCall* selectSymFunction();
 
 protected:
     void install() override;

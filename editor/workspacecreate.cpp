@@ -117,9 +117,14 @@ WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
                  escRaise(code);
              });
     if (d) d->popCursor();
-    if (!object) return this;
+    if (object) placeNewObject(object.release());
+    return this;
+}
+
+bool WorkspaceFrame::placeNewObject(NPortDevice* made) {
+    Owned<NPortDevice> object(made);
     Owned<DevCarrier> frame(ContextView::frameMaker ? ContextView::frameMaker(object.get()) : nullptr);
-    if (!frame) return this;
+    if (!frame) return false;
     {
         const std::string block = frameBlockFor(object.get());
         Owned<MemStream> views(MemStream::new_()->readFromMemory(sc_strdup(block.c_str())));
@@ -133,7 +138,7 @@ WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
     RootCarrier* main = rootCarrier();
     ContextView* target = ContextView::placeOutline(main ? main->detailView() : nullptr, {{PackedPoint(), size}},
                                                     size, at);
-    if (!target) return this;
+    if (!target) return false;
     frame->outsideOrigin(at);
     DevCarrier* placed = frame.release();
     object.release();
@@ -142,7 +147,7 @@ WorkspaceFrame* WorkspaceFrame::createObject(const char* text) {
     target->computeBounds();
     target->displayAtSize(placed->outsideOrigin(), placed->outsideExtent());
     StatusBar::displayReady();
-    return this;
+    return true;
 }
 
 }  // namespace qel

@@ -109,6 +109,7 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("toggleStandardToolbar", &WorkspaceFrame::toggleStandardToolbar),
                  QEL_METHOD("standardToolbarVisible", &WorkspaceFrame::standardToolbarVisible),
                  QEL_METHOD("findSomething", &WorkspaceFrame::findSomething),
+                 QEL_METHOD("browseFunctions", &WorkspaceFrame::browseFunctions),
                  QEL_METHOD("findResults", &WorkspaceFrame::findResults),
                  QEL_METHOD("findAllowed", &WorkspaceFrame::findAllowed),
                  QEL_METHOD("findResultsExist", &WorkspaceFrame::findResultsExist),

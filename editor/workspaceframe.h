@@ -309,6 +309,9 @@ public:
     // block, 900 while a program runs.
     WorkspaceFrame* createObject(const char* text);
     NPortDevice* objectFromMenuText(const char* text);
+    // The user puts the object (taken over) down on a work area; false when it was not
+    // placed, and the object is gone.
+    bool placeNewObject(NPortDevice* object);
     bool isLoadable();
     // For a placing item: also whether the kind its object text names is built.
     bool isLoadableText(const char* text);
@@ -318,6 +321,13 @@ public:
     // The Device menu's ActiveX reference lists (workspaceactivex.cpp), offered while no
     // run goes on and edited in the standard compatibility mode only.
     WorkspaceFrame* showTypeLibraryList();
+
+    // The Function & Object Browser (workspacebrowse.cpp): the function chosen becomes a
+    // Formula (built-in functions and operators, kinds 5 to 7) or a Call Function (the
+    // library kinds) that the user puts down; the dialog opens where it was left, on the
+    // lines last chosen.
+    WorkspaceFrame* browseFunctions();
+    WorkspaceFrame* createDeviceWithStr(int kind, const char* text);
     WorkspaceFrame* showActiveXControlList();
     bool typeLibListAvailable();
 

@@ -267,6 +267,10 @@ bool WorkspaceFrame::keyboardEvent() {
             if (!idle) break;
             runProgram();
             return true;
+        case 9:
+            if (runOnly || !isLoadable()) break;
+            browseFunctions();
+            return true;
         case 13:
             if (!runOnly) openRootCarrier();
             return true;

@@ -168,4 +168,8 @@ void* DLLLib::pascalFunctionPtr(const char* name) const {
 
 void* DLLLib::dataPtr(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
+void DLLLib::eachFunctionName(const std::function<void(const char*)>& each) const {
+    for (const auto* f : functions_) each(f->name());
+}
+
 }  // namespace qel

@@ -43,6 +43,7 @@ public:
     // Ignoring case; nil when none.
     DLLFunc* functionNamed(const char* name) const;
     Object* callableNamed(const char* name) const override;
+    void eachFunctionName(const std::function<void(const char*)>& each) const override;
 
     void* cFunctionPtr(const char* name) const;
     void* stdcallFunctionPtr(const char* name, int argumentBytes) const;

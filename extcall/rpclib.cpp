@@ -123,4 +123,8 @@ Object* RPCLib::callableNamed(const char* text) const {
     return nullptr;
 }
 
+void RPCLib::eachFunctionName(const std::function<void(const char*)>& each) const {
+    for (const auto* f : functions_) each(f->name());
+}
+
 }  // namespace qel

@@ -38,6 +38,7 @@ public:
     // The same file on the same host, still served.
     bool isLibrarySame(const char* path, const char* host) const;
     Object* callableNamed(const char* name) const override;
+    void eachFunctionName(const std::function<void(const char*)>& each) const override;
     int numFunctions() const { return static_cast<int>(functions_.size()); }
     RPCFunc* functionAt(int i) const { return functions_[i]; }
 

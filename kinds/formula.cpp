@@ -13,6 +13,7 @@
 #include "model/inputterm.h"
 #include "model/modelsession.h"
 #include "model/outputterm.h"
+#include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -134,6 +135,28 @@ Formula* Formula::function(const char* text) {
     expression_->changed();
     name(text);
     return this;
+}
+
+void Formula::configurePinout() {
+    const ExprNode* tree = expression_ ? expression_->exprTree() : nullptr;
+    if (!tree) return;
+    for (int i = 0; i < tree->numFuncParams(); ++i) {
+        const auto n = static_cast<std::int16_t>(i + 1);
+        InputTerm* pin = addDataInputAt(tree->nameOfFuncParamAt(i).c_str(), n);
+        pin->unlock();
+        pin->optional(true);
+        changedAt(Change::inputAdded, n);
+    }
+    if (!tree->wantsResultOutput() && numOutputs() > 0) {
+        changedAt(Change::outputDeleting, 1);
+        deleteOutput(1);
+        changedAt(Change::outputDeleted, 1);
+    }
+    for (int j = 1; j <= tree->numOutputsWanted(); ++j) {
+        const auto n = static_cast<std::int16_t>(j);
+        addDataOutputAt(tree->nameOfOutputWantedAt(j).c_str(), n);
+        changedAt(Change::outputAdded, n);
+    }
 }
 
 InputTerm* Formula::formulaInput() const { return inputTagged(formulaPinName); }

@@ -40,6 +40,9 @@ public:
     Formula* exprStrs(StrArray* lines);
     // The only line becomes the text (the function browser's boxes), and the object's name.
     Formula* function(const char* text);
+    // Pins for the function of the text: an input per parameter, and the outputs the
+    // call writes in place of "Result" when it wants none.
+    void configurePinout();
     // The input tagged "Formula", or nil.
     InputTerm* formulaInput() const;
     // A text arriving on the "Formula" input replaces the text; its syntax error is raised.

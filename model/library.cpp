@@ -70,14 +70,19 @@ NPortDevice* Library::getFunctionNamed(const char* name) const {
     return nullptr;
 }
 
+void Library::eachFunctionName(const std::function<void(const char*)>& each) const {
+    eachFunction([&](NPortDevice* function) {
+        if (!function->isHidden()) each(function->name());
+    });
+}
+
 StrArray* Library::funcNames(bool qualified) const {
     Owned<StrArray> names(static_cast<StrArray*>(StrArray::new_()));
-    eachFunction([&](NPortDevice* function) {
-        if (function->isHidden()) return;
+    eachFunctionName([&](const char* function) {
         if (qualified && name_)
-            names->addStr((std::string(name_) + "." + function->name()).c_str());
+            names->addStr((std::string(name_) + "." + function).c_str());
         else
-            names->addStr(function->name());
+            names->addStr(function);
     });
     return names.release();
 }

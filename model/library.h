@@ -7,6 +7,7 @@
 // answer the run messages the program sends down to its libraries.
 
 #include <cstdint>
+#include <functional>
 
 #include "runtime/depobject.h"
 
@@ -53,6 +54,9 @@ public:
     // The names of the functions not hidden, in order; qualified ("lib.f") when asked
     // and the library has a name. The caller owns the array.
     StrArray* funcNames(bool qualified) const;
+    // Each function's name as funcNames lists it, unqualified; kinds that hold functions
+    // outside the list name their own.
+    virtual void eachFunctionName(const std::function<void(const char*)>& each) const;
 
     // The list: nil and 0 once cleared.
     Collection* libObjects() const { return libObjects_; }

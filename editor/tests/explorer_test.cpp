@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/contextcarrier.h"
 #include "editor/explorer.h"
+#include "editor/finddlg.h"
+#include "editor/findresdlg.h"
 #include "editor/tests/workspacetesting.h"
 #include "model/context.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "toolkit/menuitem.h"
+#include "toolkit/menuview.h"
 #include "toolkit/treeview.h"
 
 namespace qel {
@@ -21,6 +29,24 @@ protected:
                    (node ? std::to_string(node->kind) : "-") + "\n";
             outline(n->firstChild, depth + 1, out);
         }
+    }
+    // The item of that label, depth first; nil when none.
+    static TreeNode* itemNamed(TreeNode* n, const std::string& label) {
+        for (; n; n = n->next) {
+            if (label == n->item->text) return n;
+            if (TreeNode* inside = itemNamed(n->firstChild, label)) return inside;
+        }
+        return nullptr;
+    }
+    TreeNode* itemNamed(const std::string& label) {
+        TreeNode* root = frame->explorer()->treeView()->getRootItem();
+        return root ? itemNamed(root->firstChild, label) : nullptr;
+    }
+    // The labels of the results window's rows, in its order, and its title.
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (const auto& r : frame->findDlg()->findResDlg()->results().rows()) out.push_back(r.cells[1]);
+        return out;
     }
     std::string outline() {
         std::string out;
@@ -53,6 +79,70 @@ TEST_F(ExplorerTest, ShowsTheProgramsTreeAndOpensWhatIsDoubleClicked) {
     EXPECT_FALSE(frame->programExplorerVisible());
     frame->getProgramFrom(program("callstack.qel").c_str());
     EXPECT_EQ(outline(), "") << "hidden, it keeps nothing";
+}
+
+// calls.qel: Main's Caller calls Half; Quarter's Twice Half calls Half twice. Calls lists the user functions called inside the node, Called By the
+// objects that call it, each once.
+TEST_F(ExplorerTest, CallsAndCalledByListTheCallGraph) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    struct Case {
+        const char* node;
+        const char* command;
+        std::string title;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"Half", "cmCallers", "\"Half\" called by:", {"Caller", "Twice Half"}},
+        {"Quarter", "cmCalls", "\"Quarter\" calls these UserFunctions:", {"Half"}},
+        {"Half", "cmCalls", "\"Half\" calls these UserFunctions:", {}},
+        {"Main", "cmCalls", "\"Main\" calls these UserFunctions:", {"Half"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + c.command);
+        TreeNode* item = itemNamed(c.node);
+        ASSERT_NE(item, nullptr);
+        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+        EXPECT_EQ(frame->explorer()->selectedLabel(), c.node);
+        msgSend(frame->explorer(), c.command);
+        FindResDlg* results = frame->findDlg()->findResDlg();
+        ASSERT_NE(results, nullptr);
+        EXPECT_TRUE(results->isActive());
+        EXPECT_STREQ(results->titleBar()->str(), c.title.c_str());
+        std::vector<std::string> rows = listed();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// The menu offers what the node's kind allows; a node that is no user object or
+// function opens nothing.
+TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
+    frame->getProgramFrom(program("calls.qel").c_str());
+    frame->toggleProgramExplorer();
+    struct Case {
+        const char* node;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"calls.qel", {"Find...", "Document..."}},
+        {"Main", {"&Open", "Find...", "Document...", "C&alls"}},
+        {"Half", {"&Open", "Find...", "Document...", "C&alls", "Called &By"}},
+        {"Local User Functions", {"Find...", "Document..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        TreeNode* item = itemNamed(c.node);
+        ASSERT_NE(item, nullptr);
+        frame->explorer()->treeViewCallbackWithParam(TreeView::click, item->item);
+        Owned<MenuView> menu(MenuView::new_());
+        menu->receiver(frame->explorer());
+        menu->readFromString(frame->explorer()->contextMenuText().c_str());
+        std::vector<std::string> labels;
+        for (int i = 0; i < menu->size(); ++i)
+            if (MenuItem* entry = menu->itemAt(i); entry && entry->str() && *entry->str()) labels.emplace_back(entry->str());
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/funcdlg.h"
+#include "editor/listview.h"
+#include "editor/tests/workspacetesting.h"
+#include "model/locuflib.h"
+#include "model/rootcontext.h"
+#include "model/userfunc.h"
+#include "runtime/owned.h"
+#include "runtime/strarray.h"
+#include "toolkit/textview.h"
+
+namespace qel {
+namespace {
+
+std::vector<std::string> linesOf(const ListView* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->modelSize(); ++i) out.emplace_back(list->formattedStrAt(i));
+    return out;
+}
+
+int lineNamed(const ListView* list, const std::string& text) {
+    const std::vector<std::string> lines = linesOf(list);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == text) return int(i);
+    return -1;
+}
+
+// callstack.qel holds the local user function Half (input A, output X); the program
+// imports a library "tools" with Twice and an empty library "none" too.
+class FuncDlgTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        WorkspaceFixture::SetUp();
+        frame->getProgramFrom(copyOfProgram("callstack.qel").c_str());
+        program()->addLibrary(library("tools", {"Twice"}), Library::importedUserFunctions);
+        program()->addLibrary(library("none", {}), Library::importedUserFunctions);
+    }
+    RootContext* program() const { return frame->rootContext(); }
+    static Library* library(const char* name, const std::vector<const char*>& functions) {
+        auto* lib = ExtUFLib::new_();
+        lib->name(name);
+        for (const char* f : functions) {
+            UserFunc* u = UserFunc::new_();
+            u->name(f);
+            lib->add(u);
+        }
+        return lib;
+    }
+    FuncDlg* made(bool userFunctionsOnly) {
+        dialog.reset(FuncDlg::new_());
+        dialog->userFunctionsOnly(userFunctionsOnly);
+        dialog->createViews(program());
+        return dialog.get();
+    }
+    // Chooses the lines of that text in the three lists.
+    void choose(const char* type, const char* category = nullptr, const char* member = nullptr) {
+        dialog->typeIndex(lineNamed(dialog->typeList(), type));
+        if (category) dialog->catIndex(lineNamed(dialog->categoryList(), category));
+        if (member) dialog->funcIndex(lineNamed(dialog->memberList(), member));
+    }
+    std::string confirmLabel() const { return dialog->buttonAt(0)->label(); }
+    static FuncDlg* shown() { return dynamic_cast<FuncDlg*>(DispDriver::topModalView()); }
+    void press(const char* label) {
+        if (FuncDlg* d = shown()) click(d->buttonNamed(label)->outsideOrigin() + PackedPoint(5, 5));
+    }
+
+    Owned<FuncDlg> dialog;
+};
+
+// The full browser offers every kind; the user-functions-only one the library kinds,
+// each confirmed with "OK".
+TEST_F(FuncDlgTest, ModesOfferTheirKindsAndConfirmLabels) {
+    struct Case {
+        bool userFunctionsOnly;
+        const char* title;
+        const char* closeLabel;
+        const char* initialType;
+        std::vector<std::string> types;
+        std::vector<std::string> confirmLabels;
+    };
+    const Case cases[] = {
+        {false,
+         "Function & Object Browser",
+         "Close",
+         "ActiveX Objects",
+         {"Operators", "Built-in Functions", "Local User Functions", "Imported User Functions", "Remote User Functions",
+          "Compiled Functions", "ActiveX Objects"},
+         {"Create Formula", "Create Formula", " Create Call  ", " Create Call  ", " Create Call  ", " Create Call  ",
+          "Create Formula"}},
+        {true,
+         "Select Function",
+         "Cancel",
+         "Local User Functions",
+         {"Local User Functions", "Imported User Functions", "Remote User Functions", "Compiled Functions"},
+         {"OK", "OK", "OK", "OK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        made(c.userFunctionsOnly);
+        EXPECT_EQ(dialog->titleBar() ? std::string(dialog->titleBar()->str()) : "", c.title);
+        EXPECT_STREQ(dialog->buttonAt(1)->label(), c.closeLabel);
+        EXPECT_EQ(linesOf(dialog->typeList()), c.types);
+        EXPECT_EQ(dialog->typeList()->formattedStrAt(dialog->typeIndex()), std::string(c.initialType));
+        std::vector<std::string> labels;
+        for (int i = 0; i < int(c.types.size()); ++i) {
+            dialog->typeIndex(i);
+            labels.push_back(confirmLabel());
+        }
+        EXPECT_EQ(labels, c.confirmLabels);
+    }
+}
+
+// Each kind's groups and members, the call line shown and the text the dialog answers.
+TEST_F(FuncDlgTest, AChosenMemberGivesItsCallTextAndTheTextToInsert) {
+    struct Case {
+        const char* type;
+        const char* category;
+        std::vector<std::string> categories;
+        std::vector<std::string> members;
+        const char* member;
+        std::string callLine;
+        std::string inserted;
+    };
+    const Case cases[] = {
+        {"Local User Functions", "<All>", {"<All>"}, {"Half"}, "Half", "Half(A)", "Half"},
+        {"Imported User Functions", "<All>", {"<All>", "none", "tools"}, {"tools.Twice"}, "tools.Twice",
+         "Twice( )", "tools.Twice"},
+        {"Imported User Functions", "tools", {"<All>", "none", "tools"}, {"Twice"}, "Twice", "Twice( )",
+         "tools.Twice"},
+        {"Imported User Functions", "none", {"<All>", "none", "tools"}, {}, nullptr, "", ""},
+        // No library of the kind: no "<All>" either.
+        {"Compiled Functions", nullptr, {}, {}, nullptr, "", ""},
+        {"Built-in Functions", "Complex Parts", {}, {"conj", "im", "j", "mag", "phase", "re"}, "mag", "mag(x)", "mag(x)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.category ? c.category : "-"));
+        made(false);
+        choose(c.type, c.category, c.member);
+        if (!c.categories.empty()) {
+            EXPECT_EQ(linesOf(dialog->categoryList()), c.categories);
+        }
+        EXPECT_EQ(linesOf(dialog->memberList()), c.members);
+        EXPECT_EQ(dialog->callLine(), c.callLine);
+        EXPECT_EQ(dialog->functionString(), c.inserted);
+        if (!c.callLine.empty()) {
+            EXPECT_STREQ(dialog->descriptionView()->lines()->strAt(0), c.callLine.c_str());
+        }
+    }
+}
+
+// Confirming with no members beeps and keeps the dialog; Close leaves with nothing made.
+TEST_F(FuncDlgTest, ConfirmingWithoutMembersKeepsTheDialogOpen) {
+    const int devices = program()->numDevices();
+    bool stillShown = false;
+    pump.steps.push_back([&] {
+        ASSERT_NE(shown(), nullptr);
+        shown()->typeIndex(lineNamed(shown()->typeList(), "Compiled Functions"));
+    });
+    pump.steps.push_back([&] { press(" Create Call  "); });
+    pump.steps.push_back([&] { stillShown = shown() != nullptr; });
+    pump.steps.push_back([&] { press("Close"); });
+    const int beeps = driver->beeps;
+    frame->browseFunctions();
+    pump.steps.clear();
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(driver->beeps, beeps + 1);
+    EXPECT_EQ(program()->numDevices(), devices);
+}
+
+}  // namespace
+}  // namespace qel
