@@ -96,7 +96,9 @@ TEST_F(ExplorerTest, CallsAndCalledByListTheCallGraph) {
         {"Half", "cmCallers", "\"Half\" called by:", {"Caller", "Twice Half"}},
         {"Quarter", "cmCalls", "\"Quarter\" calls these UserFunctions:", {"Half"}},
         {"Half", "cmCalls", "\"Half\" calls these UserFunctions:", {}},
-        {"Main", "cmCalls", "\"Main\" calls these UserFunctions:", {"Half"}},
+        // Box's formula calls Quarter from inside the user object.
+        {"Quarter", "cmCallers", "\"Quarter\" called by:", {"Deep"}},
+        {"Main", "cmCalls", "\"Main\" calls these UserFunctions:", {"Half", "Quarter"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.node) + " " + c.command);

@@ -308,6 +308,8 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
         // No plug-and-play device is configured here.
         {"pnpdvm.qel", {255, "Device 'dvm' not configured"}},
+        // Nor an instrument whose driver the Component Driver could load.
+        {"compdriver.qel", {255, "Driver for instrument not found: \"dvm\""}},
         // No ActiveX control loads here: its first use stops the run.
         {"activex.qel", {255, "Error code -565\n"}},
     };

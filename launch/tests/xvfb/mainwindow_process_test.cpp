@@ -178,7 +178,7 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
         start(args, c.runner);
         // The screen opened for a pop-up has no title.
         const std::string id = window("^qel$", qel::WindowField::windowClass);
-        ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
+        ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
         int status = -1;
         if (c.click) {
             // A click that came before the pop-up stood is clicked again.
@@ -199,7 +199,7 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
 TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     start({qel::askingValueProgramPath()}, qel::qelrunPath());
     const std::string id = window("^qel$", qel::WindowField::windowClass);
-    ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up";
+    ASSERT_FALSE(id.empty()) << "no window appeared for the pop-up; " << diagnosis();
     // The field starts with its default value selected: typing replaces it.
     xdotool({"type", "--window", id, "--delay", "100", "12"});
     xdotool({"key", "--window", id, "Return"});
