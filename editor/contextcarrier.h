@@ -20,6 +20,7 @@ class PrintLayout;
 class Context;
 class ContextView;
 class IOPanel;
+class MenuView;
 class PropDlg;
 class Stream;
 
@@ -173,14 +174,86 @@ public:
     ContextCarrier* removeUserProgButtons();
     View* toPanelButton() const { return toPanelButton_; }
     View* toDetailButton() const { return toDetailButton_; }
-    // The main program's window adds its own property pages; a context window has none.
-    virtual ContextCarrier* addPropertiesTo(PropDlg*) { return this; }
-    virtual ContextCarrier* setPropertiesFrom(PropDlg*) { return this; }
+    // The window's menu (contextcarriermenu.cpp), built afresh each time from the model's
+    // answers; the caller frees it. The client menu holds a user object's conversions.
+    MenuView* defaultMenu();
+    MenuView* defaultClientMenu();
+    bool rightButtonDown() override { return true; }
+    bool rightButtonUp() override;
+    // Menu tests.
+    bool notRunning() const;
+    bool notImported() const;
+    bool sizingAllowed();
+    bool cloneAllowed() const { return notRunning() && notImported(); }
+    bool deleteAllowed() const;
+    bool moreDataInputsAllowed() const;
+    bool moreDataOutputsAllowed() const;
+    bool moreControlInputsAllowed() const;
+    bool exceptionHandlerAllowed() const;
+    bool deleteInputsAllowed() const;
+    bool deleteOutputsAllowed() const;
+    bool canBeUnpacked() const;
+    bool canBecomeUserFunction() const;
+    bool programExplorerVisible() const;
+    // Menu commands.
+    ContextCarrier* moveFromUser();
+    ContextCarrier* sizeFromUser();
+    ContextCarrier* help();
+    ContextCarrier* editDescription();
+    ContextCarrier* insertTemplate();
+    ContextCarrier* addDataInput();
+    ContextCarrier* addDataOutput();
+    ContextCarrier* addControlInput();
+    ContextCarrier* deleteInput();
+    ContextCarrier* deleteOutput();
+    ContextCarrier* locate();
+    ContextCarrier* findCalls();
+    ContextCarrier* findCallers();
+    ContextCarrier* createPanelFromMenu();
+    // Asks first; Yes deletes the panel.
+    ContextCarrier* deletePanelFromMenu();
+    ContextCarrier* makeUserFunction();
+    ContextCarrier* unpack();
+    // The context itself (contextcarrierobject.cpp): a user object goes with its frame on
+    // the parent's work area, a user function leaves the program's functions; 900 while
+    // a program runs.
+    ContextCarrier* deleteContext();
+    ContextCarrier* clone();
+    // The context's object text and a picture of the window go to the clipboard.
+    ContextCarrier* copyToClipboard();
+    // The view that shows the model: this window for its own, else what its panel or
+    // work area answer; nil when none does.
+    View* presentationViewFor(Object* m);
+
+    // The properties dialog (contextcarrierprops.cpp): the title, the trig mode and how
+    // the panel pops up while a program runs. The main program's window has pages of
+    // its own instead.
+    ContextCarrier* setProperties();
+    virtual ContextCarrier* addPropertiesTo(PropDlg* dialog);
+    virtual ContextCarrier* setPropertiesFrom(PropDlg* dialog);
+    // 621 or 629 for a title a user function may not take; a user object takes any.
+    void verifyTitleStr(const char* text) const;
+    bool showOnExecAllowed() const;
+    bool showOnExec() const;
+    ContextCarrier* createPopUpPanel();
+    // Off drops the pop-up panel; on needs a panel.
+    ContextCarrier* toggleShowOnExec();
+    ContextCarrier* trigModeDeg() { return trigMode(2, false); }
+    ContextCarrier* trigModeRad() { return trigMode(1, false); }
+    ContextCarrier* trigModeGrad() { return trigMode(3, false); }
+    ContextCarrier* trigModeDegAndRepaint() { return trigMode(2, true); }
+    ContextCarrier* trigModeRadAndRepaint() { return trigMode(1, true); }
+    ContextCarrier* trigModeGradAndRepaint() { return trigMode(3, true); }
+    bool isDegMode() const;
+    bool isRadMode() const;
+    bool isGradMode() const;
+    bool panelViewActive() const { return clientType_ == clientTypePanel; }
 
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
     View* buildFromInfo(int type, char*& info, View* present, const char* twice);
     ContextCarrier* deletePin(bool input, std::int16_t n);
+    ContextCarrier* trigMode(std::int16_t mode, bool repaint);
     // 900 while a program runs.
     void refuseWhileRunning() const;
     // Frees the strip held there unless it is the new one.

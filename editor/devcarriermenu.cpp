@@ -1,34 +1,26 @@
 // DevCarrier: the object menu, built afresh each time it opens from the model's answers,
 // and the frame's own commands behind it (restore, clone, replace, cut, the description).
 
-#include <cstdio>
 #include <string>
 
 #include "editor/contextview.h"
+#include "editor/descriptiondlg.h"
 #include "editor/devcarrier.h"
+#include "editor/objectmenuitems.h"
 #include "editor/ptabvg.h"
-#include "model/inputterm.h"
 #include "model/nportdev.h"
-#include "model/outputterm.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
 #include "runtime/owned.h"
-#include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
-#include "toolkit/editview.h"
 #include "toolkit/inputevent.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/menuview.h"
-#include "toolkit/okbox.h"
-#include "values/container.h"
 
 namespace qel {
 
 namespace {
-
-// The open description box, so that its Insert Template button reaches its text.
-OKBox* openDescriptionBox = nullptr;
 
 constexpr int objectMenuKey = 33;
 
@@ -40,65 +32,20 @@ const char* const frameItems = R"menu(
 [separator]
 )menu";
 
-const char* const cloneItem =
-    R"menu(("Cl&one" [visibleWhen cloneAllowed] [desc "Duplicates the object"] clone))menu";
 const char* const replaceItem =
     R"menu(("Re&place" [visibleWhen replacementAllowed] [desc "Replaces this object with another"] replace))menu";
-
-const char* const infoItems = R"menu(
-("&Help" [desc "Displays the online Help topic for the object"] help)
-[separator]
-("Prop&erties" [desc "Displays the properties of the object"] setProperties)
-("&Description" [desc "Displays the description of the object"] editDescription)
-[separator]
-)menu";
-
-const char* const dataInputItem =
-    R"menu(("&Data Input...\aCtrl+A" [visibleWhen moreDataInputsAllowed] [desc "Adds a data input terminal to the object"] addDataInput))menu";
-const char* const controlInputItem =
-    R"menu(("&Control Input..." [visibleWhen moreControlInputsAllowed] [desc "Adds a control input terminal to the object"] addControlInput))menu";
-const char* const dataOutputItem =
-    R"menu(("Data &Output...\aCtrl+A" [visibleWhen moreDataOutputsAllowed] [desc "Adds a data output terminal to the object"] addDataOutput))menu";
-const char* const errorOutputItem =
-    R"menu(("&Error Output" [visibleWhen exceptionHandlerAllowed] [desc "Adds a error output terminal to the object"] addExceptionHandler))menu";
-
-const char* const deleteTerminalItems = R"menu(
-("De&lete Terminal"
-  ("&Input...\aCtrl+D" [visibleWhen deleteInputsAllowed] [desc "Deletes an input terminal from the object"] deleteInput)
-  ("&Output...\aCtrl+D" [visibleWhen deleteOutputsAllowed] [desc "Deletes an output terminal from the object"] deleteOutput))
-)menu";
-
-const char* const cutItems = R"menu(
-[separator]
-("&Cut" [visibleWhen deleteAllowed] [desc "Cuts the object to a buffer"] delete)
-)menu";
-
-std::string addTerminalItems(bool userFunction) {
-    std::string items = std::string("(\"Add &Terminal\" ") + dataInputItem;
-    if (userFunction)
-        items += dataOutputItem;
-    else
-        items += std::string(controlInputItem) + "[separator]" + dataOutputItem + errorOutputItem;
-    return items + ")";
-}
-
-std::string padded(const char* text, int width) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%-*.*s", width, width, text ? text : "");
-    return line;
-}
 
 }  // namespace
 
 MenuView* DevCarrier::defaultMenu() {
     NPortDevice* m = device();
     std::string text = frameItems;
-    if (!m || m->wantCloneMenuSelection()) text += cloneItem;
+    if (!m || m->wantCloneMenuSelection()) text += objectmenu::cloneItem;
     if (!m || m->wantReplaceMenuSelection()) text += replaceItem;
-    text += infoItems;
+    text += objectmenu::infoItems;
     const bool addItems = !m || m->wantAddTerminalMenuSelection();
-    if (addItems) text += addTerminalItems(m && m->isUserFunction());
-    if (!m || m->wantDeleteTerminalMenuSelection()) text += deleteTerminalItems;
+    if (addItems) text += objectmenu::addTerminalItems(m && m->isUserFunction());
+    if (!m || m->wantDeleteTerminalMenuSelection()) text += objectmenu::deleteTerminalItems;
     text += ownMenuItems();
     MenuView* menu = MenuView::new_();
     menu->receiver(this);
@@ -113,7 +60,7 @@ MenuView* DevCarrier::defaultMenu() {
     if (!m || m->wantCutMenuSelection()) {
         Owned<MenuView> cut(MenuView::new_());
         cut->receiver(this);
-        cut->readFromString(cutItems);
+        cut->readFromString((std::string("[separator]") + objectmenu::cutItem).c_str());
         menu->appendMenu(cut.get());
     }
     return menu;
@@ -188,76 +135,18 @@ DevCarrier* DevCarrier::cut() {
     return this;
 }
 
-std::string DevCarrier::descriptionTitle() {
-    NPortDevice* m = device();
-    const char* n = name();
-    std::string title = std::string("Description of \"") + (n ? n : "") + "\"";
-    const char* kind = m ? m->defaultName() : nullptr;
-    if (title.size() < 35 && kind && (!n || std::string(n) != kind)) title += std::string(" (") + kind + ")";
-    return title;
-}
+std::string DevCarrier::descriptionTitle() { return qel::descriptionTitle(name(), device()); }
 
-// Pins are listed from 1: the sequence pins are not the user's to describe.
-std::string DevCarrier::descriptionTemplate() {
-    NPortDevice* m = device();
-    const int ins = m ? m->numInputs() : 0, outs = m ? m->numOutputs() : 0;
-    const char* n = name();
-    std::string text = std::string("Title: ") + (n ? n : "") + "\nInputs:\n";
-    if (ins == 0) {
-        text += "        None\n";
-    } else {
-        text += "        Name              Type      Shape\n        ------------------------------------\n";
-        for (int i = 1; i <= ins; ++i) {
-            const InputTerm* pin = m->inputAt(static_cast<std::int16_t>(i));
-            text += "        " + padded(pin->name(), 16) + "  " + padded(Container::strForType(pin->requiredType()), 8) +
-                    "  " + padded(Container::strForShape(pin->requiredShape()), 8) + "\n";
-        }
-    }
-    text += "\nOutputs:\n";
-    if (outs == 0) return text + "        None\n";
-    text += "        Name           \n        ---------------\n";
-    for (int i = 1; i <= outs; ++i)
-        text += "        " + padded(m->outputAt(static_cast<std::int16_t>(i))->name(), 16) + "\n";
-    return text;
-}
+std::string DevCarrier::descriptionTemplate() { return qel::descriptionTemplate(name(), device()); }
 
 DevCarrier* DevCarrier::insertTemplate() {
-    if (openDescriptionBox && openDescriptionBox->textView())
-        openDescriptionBox->textView()->insertStr(descriptionTemplate().c_str());
+    insertIntoOpenDescription(descriptionTemplate());
     return this;
 }
 
 DevCarrier* DevCarrier::editDescription() {
-    DispDriver* d = currentDispDriver;
-    if (d) {
-        d->setFocus(static_cast<View*>(nullptr));
-        if (d->getFocus()) return this;
-    }
     NPortDevice* m = device();
-    const bool editable = notImported() && !(m && m->isLocked());
-    Owned<OKBox> box(OKBox::new_());
-    openDescriptionBox = box.get();
-    struct Clear {
-        ~Clear() { openDescriptionBox = nullptr; }
-    } clear;
-    if (m && m->description())
-        for (int i = 0; i < m->description()->size(); ++i) box->print(m->description()->strAt(i));
-    if (editable) {
-        box->addCancelButton();
-        box->addButtonMessageReceiver("Insert Template", "insertTemplate", this);
-        box->addButtonMessageReceiver("Insert File", "insertFile", box->textView());
-        box->addButtonMessageReceiver("Clear All", "clearAllText", box->textView());
-        box->enableEditing();
-    }
-    box->title(descriptionTitle().c_str());
-    box->textSize(50, 12);
-    if (d) box->centerWithin(d);
-    if (box->edit() && editable && m) {
-        StrArray* lines = StrArray::new_();
-        if (StrArray* typed = box->textView()->lines()) lines->addContentsOf(typed);
-        m->description(lines);
-        setModified();
-    }
+    if (editDescriptionOf(m, name(), notImported() && !(m && m->isLocked()), this)) setModified();
     return this;
 }
 

@@ -105,6 +105,26 @@ const ExplorerNode* Explorer::nodeOf(const TreeItem* item) {
     return item && item->data ? reinterpret_cast<const ExplorerNode*>(item->data) : nullptr;
 }
 
+namespace {
+
+TreeNode* nodeShowing(const TreeView* tree, TreeNode* n, const NPortDevice* object) {
+    for (; n; n = tree->getNextSiblingItem(n)) {
+        if (const ExplorerNode* node = Explorer::nodeOf(n->item); node && node->object == object) return n;
+        if (TreeNode* inner = nodeShowing(tree, tree->getChildItem(n), object)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Explorer::showObject(const NPortDevice* object) {
+    TreeNode* n = object ? nodeShowing(tree_, tree_->getChildItem(tree_->getRootItem()), object) : nullptr;
+    if (!n) return false;
+    tree_->ensureVisible(n);
+    tree_->selectItem(n);
+    return true;
+}
+
 void Explorer::create(RootContext* program, const char* programName, TreeView* tree) {
     tree->deleteAllItems();
     if (!program) return;

@@ -56,6 +56,8 @@ public:
     Explorer* treeViewCallbackWithParam(int code, TreeItem* item);
     // The node of an item; nil for the folders that carry none.
     static const ExplorerNode* nodeOf(const TreeItem* item);
+    // Selects the item of the object and scrolls it into sight; false when it has none.
+    bool showObject(const NPortDevice* object);
 
     // The node's commands (explorercommands.cpp), on the selected node.
     const ExplorerNode& selectedNode() const { return selected_; }

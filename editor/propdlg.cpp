@@ -3,13 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "editor/contextcarrier.h"
 #include "editor/devcarrier.h"
 #include "editor/linedialog.h"
 #include "editor/panelcarrier.h"
+#include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/editmodel.h"
+#include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "toolkit/bistatecontrol.h"
@@ -56,6 +60,10 @@ bool sameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 }  // namespace
 
+EditView* PropDlg::newTextField(const char* text, int columns) { return textField(text, columns); }
+
+const char* PropDlg::textOf(EditView* field) { return fieldText(field); }
+
 Object* PropDlg::initialize() {
     super::initialize();
     addOKButton();
@@ -73,6 +81,7 @@ PropDlg* PropDlg::addHelpButton() {
 
 PropDlg* PropDlg::help() {
     if (carrier_ && carrier_->device()) carrier_->help();
+    if (window_) window_->help();
     return this;
 }
 
@@ -106,6 +115,7 @@ PropDlg* PropDlg::prepareTitleVGs() {
 }
 
 NPortDevice* PropDlg::object() const {
+    if (window_) return window_->contextModel();
     return carrier_ ? carrier_->device() : frame_ ? frame_->device() : nullptr;
 }
 
@@ -122,6 +132,17 @@ PropDlg* PropDlg::addTitleToMain() {
         info += id ? id.get() : "";
     }
     label(info.c_str())->attachTo(titleInfoColumn_);
+    return this;
+}
+
+PropDlg* PropDlg::addPopUpTitleToMain() {
+    if (!mainTabGroup_) return this;
+    prepareTitleVGs();
+    const Context* m = window_ ? window_->contextModel() : nullptr;
+    label("Execution Window Title:")->attachTo(titleLabelColumn_);
+    popUpTitleField_ = textField(m ? m->popupTitle() : "", 30);
+    popUpTitleField_->attachTo(titleFieldColumn_);
+    label("")->attachTo(titleInfoColumn_);
     return this;
 }
 
@@ -211,7 +232,25 @@ void PropDlg::startEdit() {
     super::startEdit();
 }
 
+DlgBox* PropDlg::accept() {
+    if (titleField_ && titleCheck_ && titleField_->editEnabled()) {
+        bool refused = false;
+        escGuard([&] { titleCheck_(fieldText(titleField_)); },
+                 [&](int) {
+                     refused = true;
+                     if (errorState.errorReporter) errorState.errorReporter->reportError();
+                     errClear();
+                 });
+        if (refused) return this;
+    }
+    return super::accept();
+}
+
 PropDlg* PropDlg::setProperties() {
+    if (window_) {
+        applyContextTitles();
+        return this;
+    }
     if (!carrier_ && !frame_) return this;
     NPortDevice* m = object();
     if (titleField_ && m) {
@@ -241,6 +280,25 @@ PropDlg* PropDlg::setProperties() {
     applyLooks();
     carrier_->setModified();
     return this;
+}
+
+// A context's name is its title; the main program's is the file's, and only its
+// execution window's title is the user's.
+void PropDlg::applyContextTitles() {
+    Context* m = window_->contextModel();
+    if (!m) return;
+    if (titleField_) {
+        const char* text = fieldText(titleField_);
+        if (!m->name() || std::strcmp(m->name(), text) != 0) {
+            m->name(text);
+            m->changed(Change::title);
+            m->setModified();
+        }
+    }
+    if (popUpTitleField_ && !sameText(fieldText(popUpTitleField_), m->popupTitle())) {
+        m->popupTitle(fieldText(popUpTitleField_));
+        m->setModified();
+    }
 }
 
 }  // namespace qel

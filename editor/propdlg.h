@@ -4,12 +4,15 @@
 // rolodex of tabs. The frame adds the standard entries, its views add their own pages,
 // and on OK the dialog applies the standard entries before the views apply theirs.
 
+#include <functional>
+
 #include "toolkit/dlgbox.h"
 
 namespace qel {
 
 class CheckBox;
 class ColorField;
+class ContextCarrier;
 class DevCarrier;
 class EditView;
 class FontField;
@@ -29,6 +32,11 @@ public:
     // The dialog of an object's frame on an operator panel.
     PropDlg* panelFrame(PanelCarrier* frame) { return frame_ = frame, this; }
     PanelCarrier* panelFrame() const { return frame_; }
+    // The dialog of a context's edit window.
+    PropDlg* contextWindow(ContextCarrier* window) { return window_ = window, this; }
+    ContextCarrier* contextWindow() const { return window_; }
+    // Checked as OK is pressed: a title it refuses keeps the dialog open.
+    PropDlg* titleCheck(std::function<void(const char*)> check) { return titleCheck_ = std::move(check), this; }
     PropDlg* setCarrierType(int) { return this; }
     RoloDex* roloDex() const { return roloDex_; }
     PropDlg* addHelpButton();
@@ -39,6 +47,8 @@ public:
     PropDlg* addToMainTab(ViewGroup* group);
     PropDlg* prepareTitleVGs();
     PropDlg* addTitleToMain();
+    // The main program's title of its execution window, never checked.
+    PropDlg* addPopUpTitleToMain();
     PropDlg* addVariableNameToMain();
     PropDlg* addShowTitleBarToMain();
     PropDlg* addShowTerminalsToMain();
@@ -51,7 +61,12 @@ public:
     PropDlg* addToFontTab(ViewGroup* group);
     PropDlg* disableEditingForImportedUF();
 
+    // A one-line text field of the given width in characters, and its text.
+    static EditView* newTextField(const char* text, int columns);
+    static const char* textOf(EditView* field);
+
     EditView* titleField() const { return titleField_; }
+    EditView* popUpTitleField() const { return popUpTitleField_; }
     EditView* variableNameField() const { return variableNameField_; }
     CheckBox* showTitleBarBox() const { return showTitleBarBox_; }
     CheckBox* showTerminalsBox() const { return showTerminalsBox_; }
@@ -69,6 +84,9 @@ public:
     bool claimKindPages() { return !kindPagesClaimed_ && (kindPagesClaimed_ = true); }
     bool kindPagesClaimed() const { return kindPagesClaimed_; }
 
+    // OK: a title the check refuses is reported and the dialog stays up.
+    DlgBox* accept() override;
+
     // Applies the standard entries to the carrier (OK).
     PropDlg* setProperties();
 
@@ -85,10 +103,13 @@ private:
     TitledVG* openViewGroup();
     // Applies the Colors and Fonts entries to the frame.
     void applyLooks();
+    void applyContextTitles();
 
     RoloDex* roloDex_ = nullptr;
     DevCarrier* carrier_ = nullptr;
     PanelCarrier* frame_ = nullptr;
+    ContextCarrier* window_ = nullptr;
+    std::function<void(const char*)> titleCheck_;
     ViewGroup* mainTabGroup_ = nullptr;
     ViewGroup* titleRow_ = nullptr;
     ViewGroup* titleLabelColumn_ = nullptr;
@@ -98,6 +119,7 @@ private:
     TitledVG* openViewGroup_ = nullptr;
     TitledVG* debugGroup_ = nullptr;
     EditView* titleField_ = nullptr;
+    EditView* popUpTitleField_ = nullptr;
     EditView* variableNameField_ = nullptr;
     CheckBox* breakpointBox_ = nullptr;
     CheckBox* showTitleBarBox_ = nullptr;

@@ -8,11 +8,11 @@
 #include "editor/devcarrier.h"
 #include "editor/fontfield.h"
 #include "editor/framecolors.h"
+#include "editor/labelledgroup.h"
 #include "editor/panelcarrier.h"
 #include "editor/propdlg.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/rolodex.h"
-#include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 
@@ -95,54 +95,6 @@ ViewGroup* fixedVertical() {
     return ViewGroup::vertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
 }
 
-// A titled group of labels beside their fields, a column each.
-class LabelledGroup {
-public:
-    LabelledGroup(ViewGroup* page, const char* title, int gap) {
-        group_ = TitledVG::new_();
-        group_->title(title);
-        group_->makeHorizontal()->canStretchX(false)->canStretchY(false);
-        if (gap >= 0) group_->betweenSpace(gap);
-        group_->attachTo(page);
-        labels_ = ViewGroup::vertical()->edge(false)->rightJustify();
-        labels_->attachTo(group_);
-        fields_ = ViewGroup::vertical()->edge(false)->leftJustify();
-        fields_->attachTo(group_);
-    }
-    template <class Field>
-    Field* add(const char* text, Field* field) {
-        // Each label as high as its field, so that it stands level with it.
-        StringView* s = StringView::new_();
-        s->str(text);
-        s->setDefaultExtent();
-        s->outsideExtent({s->outsideWidth(), std::max(s->outsideHeight(), field->outsideHeight())});
-        s->attachTo(labels_);
-        field->attachTo(fields_);
-        return field;
-    }
-
-private:
-    TitledVG* group_;
-    ViewGroup* labels_;
-    ViewGroup* fields_;
-};
-
-FontField* fontField(FontIndex defaultFont, FontIndex value) {
-    FontField* f = FontField::new_();
-    f->defaultFontIndex(defaultFont);
-    f->fontValue(value);
-    f->setDefaultExtent();
-    return f;
-}
-
-ColorField* colorField(ColorIndex defaultColor, ColorIndex value) {
-    ColorField* f = ColorField::new_();
-    f->setDefaultIndex(defaultColor);
-    f->enumValue(value);
-    f->setDefaultExtent();
-    return f;
-}
-
 }  // namespace
 
 PropDlg* PropDlg::addFontsTab() {
@@ -152,10 +104,10 @@ PropDlg* PropDlg::addFontsTab() {
     if (!looks) return this;
     if (looks->titleFont() >= 0)
         titleFontField_ = LabelledGroup(fontsPage_, "Title", -1)
-                              .add("Text:  ", fontField(frameColors().titleFont, looks->titleFont()));
+                              .add("Text:  ", newFontField(frameColors().titleFont, looks->titleFont()));
     if (looks->haveFont()) {
         objectFontField_ =
-            LabelledGroup(fontsPage_, "Object", -1).add("Text:  ", fontField(looks->defaultFont(), looks->font()));
+            LabelledGroup(fontsPage_, "Object", -1).add("Text:  ", newFontField(looks->defaultFont(), looks->font()));
         if (looks->wantAutoResize()) {
             autoResizeBox_ = CheckBox::new_();
             autoResizeBox_->label("Automatically Resize Object on Font Change");
@@ -183,13 +135,13 @@ PropDlg* PropDlg::addColorsTab() {
     constexpr int columnGap = 15;
     if (looks->titleBg() >= 0) {
         LabelledGroup title(colorsPage_, "Title", columnGap);
-        titleBgColorField_ = title.add("Background:", colorField(frameColors().title, looks->titleBg()));
-        titleTextColorField_ = title.add("Text:", colorField(frameColors().titleText, looks->titleFg()));
+        titleBgColorField_ = title.add("Background:", newColorField(frameColors().title, looks->titleBg()));
+        titleTextColorField_ = title.add("Text:", newColorField(frameColors().titleText, looks->titleFg()));
     }
     if (looks->haveFg() || looks->haveBg()) {
         LabelledGroup object(colorsPage_, "Object", columnGap);
-        if (looks->haveBg()) objectBgColorField_ = object.add("Background:", colorField(looks->defaultBg(), looks->bg()));
-        if (looks->haveFg()) objectTextColorField_ = object.add("Text:", colorField(looks->defaultFg(), looks->fg()));
+        if (looks->haveBg()) objectBgColorField_ = object.add("Background:", newColorField(looks->defaultBg(), looks->bg()));
+        if (looks->haveFg()) objectTextColorField_ = object.add("Text:", newColorField(looks->defaultFg(), looks->fg()));
     }
     return this;
 }

@@ -63,6 +63,12 @@ View* RootCarrier::moveToSize(PackedPoint p, PackedPoint s) {
     return this;
 }
 
+ContextCarrier* RootCarrier::createPanel() {
+    const bool had = hasPanelView();
+    super::createPanel();
+    return had ? this : createPopUpPanel();
+}
+
 // The program's name shows in the titles; its run state in the main window's tool bar
 // and status bar.
 void RootCarrier::updateBecauseChangedAt(Object* sender, Change change, int index) {

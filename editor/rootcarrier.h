@@ -31,6 +31,11 @@ public:
     Rectangle* extent(PackedPoint e) override;
     View* moveToSize(PackedPoint p, PackedPoint s) override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
+    // A new main panel pops up whenever the program runs.
+    ContextCarrier* createPanel() override;
+    // Its own pages: the execution window, the trig mode, binary reads and the panel.
+    ContextCarrier* addPropertiesTo(PropDlg* dialog) override;
+    ContextCarrier* setPropertiesFrom(PropDlg* dialog) override;
 
 private:
     char* currentFileName_ = nullptr;

@@ -1,0 +1,84 @@
+// ContextCarrier: the window's answers for its context as an object: deleting, cloning
+// and copying it, and which view shows a model.
+
+#include "editor/contextcarrier.h"
+#include "editor/contextview.h"
+#include "editor/devcarrier.h"
+#include "model/nportdev.h"
+#include "editor/popuppanel.h"
+#include "editor/workspaceframe.h"
+#include "model/context.h"
+#include "runtime/collection.h"
+#include "runtime/errors.h"
+#include "runtime/msgruntime.h"
+#include "runtime/owned.h"
+#include "toolkit/dispdriver.h"
+#include "toolkit/mdiframe.h"
+
+namespace qel {
+
+namespace {
+
+// A user object's frame on the work area of the context that holds it.
+DevCarrier* frameOf(const Context* m) {
+    return m && m->isUserObject() && !m->isRootContext() ? dynamic_cast<DevCarrier*>(m->viewIfExists()) : nullptr;
+}
+
+}  // namespace
+
+bool ContextCarrier::deleteAllowed() const {
+    const Context* m = contextModel();
+    auto* panel = m ? dynamic_cast<PopUpPanel*>(m->popupPanel()) : nullptr;
+    if ((panel && panel->isShowing()) || !notRunning()) return false;
+    return notImported();
+}
+
+// The window goes with its context: nothing of it may be used afterwards.
+ContextCarrier* ContextCarrier::deleteContext() {
+    if (!notRunning()) errorNumber(900);
+    Context* m = contextModel();
+    if (!m) return this;
+    m->stopProgram();
+    if (DevCarrier* frame = frameOf(m)) {
+        frame->cut();
+        return nullptr;
+    }
+    if (!m->isUserFunction()) return this;
+    if (!erased()) erase();
+    m->removeUF(m);
+    m->deleteLocalUF(m);
+    if (auto* w = dynamic_cast<WorkspaceFrame*>(mainMDIFrame())) w->updateExplorer();
+    return nullptr;
+}
+
+ContextCarrier* ContextCarrier::clone() {
+    if (currentDispDriver) currentDispDriver->setFocus(static_cast<View*>(nullptr));
+    if (DevCarrier* frame = frameOf(contextModel())) frame->clone();
+    return this;
+}
+
+ContextCarrier* ContextCarrier::copyToClipboard() {
+    DispDriver* d = currentDispDriver;
+    if (!d) return this;
+    std::string text;
+    if (DevCarrier* frame = frameOf(contextModel()); frame && frame->workArea()) {
+        Owned<Collection> list(Collection::new_());
+        list->add(frame);
+        text = frame->workArea()->objectsText(list.get());
+    }
+    ImageHandle picture = d->getImage(this);
+    d->setClipboardObjectsLengthImage(text.c_str(), static_cast<int>(text.size()), picture);
+    if (picture) d->freeInternalImage(picture);
+    return this;
+}
+
+View* ContextCarrier::presentationViewFor(Object* m) {
+    if (m == model()) return this;
+    if (panelView_ && panelView_->respondsTo("presentationViewFor:"))
+        if (auto* shown = reinterpret_cast<View*>(msgSend(panelView_, "presentationViewFor:", reinterpret_cast<Word>(m))))
+            return shown;
+    auto* object = dynamic_cast<NPortDevice*>(m);
+    return detailView_ && object ? detailView_->presentationViewFor(object) : nullptr;
+}
+
+}  // namespace qel

@@ -1,0 +1,38 @@
+#pragma once
+
+// A titled group of a properties page whose labels stand, right-justified, in a column
+// beside their fields; and the colour and font fields such groups hold.
+
+#include "toolkit/drawingtypes.h"
+
+namespace qel {
+
+class ColorField;
+class FontField;
+class TitledVG;
+class View;
+class ViewGroup;
+
+class LabelledGroup {
+public:
+    // gap: pixels between the columns; below 0 the group's own spacing.
+    LabelledGroup(ViewGroup* page, const char* title, int gap);
+    // Each label as high as its field, so that it stands level with it.
+    template <class Field>
+    Field* add(const char* text, Field* field) {
+        addRow(text, static_cast<View*>(field));
+        return field;
+    }
+    TitledVG* group() const { return group_; }
+
+private:
+    void addRow(const char* text, View* field);
+    TitledVG* group_;
+    ViewGroup* labels_;
+    ViewGroup* fields_;
+};
+
+ColorField* newColorField(ColorIndex defaultColor, ColorIndex value);
+FontField* newFontField(FontIndex defaultFont, FontIndex value);
+
+}  // namespace qel

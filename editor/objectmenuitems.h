@@ -1,0 +1,18 @@
+#pragma once
+
+// Menu text of the items an object's frame and a context's edit window both offer,
+// each sent to the menu's receiver.
+
+#include <string>
+
+namespace qel::objectmenu {
+
+extern const char* const cloneItem;
+// Help, then Properties and Description, each group followed by a separator.
+extern const char* const infoItems;
+extern const char* const deleteTerminalItems;
+extern const char* const cutItem;
+// A user function takes data pins only.
+std::string addTerminalItems(bool userFunction);
+
+}  // namespace qel::objectmenu
