@@ -6,6 +6,7 @@
 
 #include "editor/colorfield.h"
 #include "editor/contextcarrier.h"
+#include "editor/dialogparts.h"
 #include "editor/fontfield.h"
 #include "editor/labelledgroup.h"
 #include "editor/panelview.h"
@@ -26,7 +27,6 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/editview.h"
 #include "toolkit/stdcursors.h"
-#include "toolkit/stringview.h"
 #include "toolkit/titledvg.h"
 #include "toolkit/viewgroup.h"
 
@@ -57,15 +57,6 @@ TitledVG* titledGroup(const char* title, ViewGroup* in) {
     g->makeVertical()->canStretchX(false)->canStretchY(false)->spaceViewsEqually(false);
     g->attachTo(in);
     return g;
-}
-
-CheckBox* box(const char* label, bool state, ViewGroup* in) {
-    CheckBox* b = CheckBox::new_();
-    b->label(label);
-    b->setState(state);
-    b->setDefaultExtent();
-    b->attachTo(in);
-    return b;
 }
 
 RadioVG* trigModeButtons(const ContextCarrier* w, ViewGroup* in) {
@@ -200,17 +191,14 @@ ContextCarrier* ContextCarrier::addPropertiesTo(PropDlg* dialog) {
     }
     TitledVG* popup = titledGroup("Pop-Up Panel", general);
     ViewGroup* titleRow = row();
-    StringView* label = StringView::new_();
-    label->str("Panel Title:");
-    label->setDefaultExtent();
-    label->attachTo(titleRow);
+    addLabel("Panel Title:", titleRow);
     controls.popupTitle = PropDlg::newTextField(m ? m->popupTitle() : "", 20);
     controls.popupTitle->attachTo(titleRow);
     titleRow->attachTo(popup);
-    controls.showOnExec = box("Show Panel On Execute", showOnExec(), popup);
-    controls.lockPanel = box("Lock Panel Position", m && !m->popupMoveable(), popup);
-    controls.titleBar = box("Show Title Bar", m && m->showPopupTitle(), popup);
-    controls.border = box("Show Border", m && m->showPopupBorder(), popup);
+    controls.showOnExec = addBox<CheckBox>("Show Panel On Execute", showOnExec(), popup);
+    controls.lockPanel = addBox<CheckBox>("Lock Panel Position", m && !m->popupMoveable(), popup);
+    controls.titleBar = addBox<CheckBox>("Show Title Bar", m && m->showPopupTitle(), popup);
+    controls.border = addBox<CheckBox>("Show Border", m && m->showPopupBorder(), popup);
     disableUnless(showOnExecAllowed() && stopped, popup);
     dialog->addToMainTab(general);
 
@@ -258,17 +246,14 @@ ContextCarrier* RootCarrier::addPropertiesTo(PropDlg* dialog) {
     const bool stopped = isStopped();
     ViewGroup* general = row();
     TitledVG* execution = titledGroup("Execution Window", general);
-    controls.showOnExec = box("Show On Execute", showOnExec(), execution);
+    controls.showOnExec = addBox<CheckBox>("Show On Execute", showOnExec(), execution);
     disableUnless(showOnExecAllowed() && stopped, execution);
     controls.trigMode = trigModeButtons(this, general);
     disableUnless(m && !m->isSecured() && stopped, controls.trigMode->superView());
     TitledVG* transactions = titledGroup("Transaction Operations", general);
     transactions->betweenSpace(0);
-    controls.filterNAN = box("Convert Infinity to 9.9E37", IOPath::filterNAN(), transactions);
-    StringView* second = StringView::new_();
-    second->str("on Binary Reads");
-    second->setDefaultExtent();
-    second->attachTo(transactions);
+    controls.filterNAN = addBox<CheckBox>("Convert Infinity to 9.9E37", IOPath::filterNAN(), transactions);
+    addLabel("on Binary Reads", transactions);
     disableUnless(stopped, transactions);
     dialog->addToMainTab(general);
     if (auto* panel = dynamic_cast<PanelView*>(panelView())) {
