@@ -51,13 +51,13 @@ protected:
 TEST_F(StringViewTest, JustifiedAndCentredVertically) {
     label->str("Hello");  // 40 wide in an 80-pixel view
     struct Case {
-        StringView* (StringView::*justify)();
+        void (*justify)(StringView&);
         int x;
     };
-    for (const Case& c : std::vector<Case>{{&StringView::leftJustify, 10},
-                                           {&StringView::rightJustify, 50},
-                                           {&StringView::centerJustify, 30}}) {
-        (label->*c.justify)();
+    for (const Case& c : std::vector<Case>{{[](StringView& v) { v.leftJustify(); }, 10},
+                                           {[](StringView& v) { v.rightJustify(); }, 50},
+                                           {[](StringView& v) { v.centerJustify(); }, 30}}) {
+        c.justify(*label);
         EXPECT_EQ(drawn(), (Log{"text 'Hello" + textAt(c.x)}));
     }
 }
