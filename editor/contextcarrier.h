@@ -22,6 +22,7 @@ class ContextView;
 class IOPanel;
 class PropDlg;
 class Stream;
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
 
 // Which view fills the window.
 enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, clientTypeDetail = 3 };
@@ -179,7 +180,7 @@ public:
 
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
-    View* buildFromInfo(int type, char*& info, View* present, const char* twice);
+    View* buildFromInfo(int type, char*& info, View* present, NamedError twice);
     ContextCarrier* deletePin(bool input, std::int16_t n);
     // 900 while a program runs.
     void refuseWhileRunning() const;

@@ -12,6 +12,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -142,7 +143,7 @@ DevCarrier* DevCarrier::addControlInput() {
     Owned<StrArray> names(m->controlInputNames());
     Owned<ListDlg> dialog(ListDlg::new_());
     dialog->title("Select input to add");
-    if (offerUnused(dialog.get(), names.get(), m, true) == 0) raiseInternal("No more control inputs allowed");
+    if (offerUnused(dialog.get(), names.get(), m, true) == 0) raiseNamed(this, NamedError::noControlInputLeft);
     bool accepted = false;
     runCentred(dialog.get(), accepted);
     if (!accepted) return this;
@@ -199,7 +200,7 @@ DevCarrier* DevCarrier::deletePinChosen(bool input) {
         if (Terminal* pin = pinAt(i); pin && pin->isOptional() && ++seen == k) found = i;
     const char* what = input ? "as an input terminal name to delete" : "as an output terminal name to delete";
     if (found < 0) errorNumberWithStrWithStr(405, chosen.c_str(), what);
-    if (!sc_strieq(pinAt(found)->name(), chosen.c_str())) raiseInternal("term name mismatch");
+    if (!sc_strieq(pinAt(found)->name(), chosen.c_str())) raiseNamed(this, NamedError::deletedPinNameMismatch);
     return input ? deleteInputPin(static_cast<std::int16_t>(found)) : deleteOutputPin(static_cast<std::int16_t>(found));
 }
 
