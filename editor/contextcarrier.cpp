@@ -14,6 +14,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -219,8 +220,8 @@ View* ContextCarrier::clientView() {
     return nullptr;
 }
 
-View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, const char* twice) {
-    if (present) raiseInternal(twice);
+View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, NamedError twice) {
+    if (present) raiseNamed(this, twice);
     Context* m = contextModel();
     if (!m || !IPFiler::classesBound() || m->devTypeIndex() < 0) return nullptr;
     // Without a view class of that kind the text stays: it is written back as read.
@@ -266,12 +267,12 @@ View* ContextCarrier::buildFromInfo(int type, char*& info, View* present, const 
 
 ContextView* ContextCarrier::detailView() {
     if (detailViewInfo_) {
-        buildFromInfo(detailViewClient, detailViewInfo_, detailView_, "detailView and detailViewInfo both exist.");
+        buildFromInfo(detailViewClient, detailViewInfo_, detailView_, NamedError::detailViewAndInfoBothExist);
     } else if (!detailView_) {
         // A context that the program file gave no work area gets one from empty text, on
         // which the work area places all of its objects.
         char* none = sc_strdup("");
-        buildFromInfo(detailViewClient, none, nullptr, "");
+        buildFromInfo(detailViewClient, none, nullptr, NamedError::detailViewAndInfoBothExist);
         sc_free(none);
     }
     return detailView_;
@@ -279,7 +280,7 @@ ContextView* ContextCarrier::detailView() {
 
 View* ContextCarrier::panelView() {
     if (panelViewInfo_)
-        buildFromInfo(panelViewClient, panelViewInfo_, panelView_, "panelView and panelViewInfo both exist.");
+        buildFromInfo(panelViewClient, panelViewInfo_, panelView_, NamedError::panelViewAndInfoBothExist);
     return panelView_;
 }
 
@@ -329,7 +330,7 @@ ContextCarrier* ContextCarrier::setClientViewClearSelectList(View* v, bool) {
         clientType_ = clientTypePanel;
         v->attachTo(this);
     } else {
-        raiseInternal("Unknown alternate view");
+        raiseNamed(this, NamedError::unknownAlternateView);
     }
     // Behind the title bar.
     for (View* part : {static_cast<View*>(inputPanel_), static_cast<View*>(outputPanel_), panelView_,

@@ -23,6 +23,7 @@ class IOPanel;
 class MenuView;
 class PropDlg;
 class Stream;
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
 
 // Which view fills the window.
 enum ContextClient : std::int32_t { clientTypeNone = 0, clientTypePanel = 2, clientTypeDetail = 3 };
@@ -251,7 +252,7 @@ public:
 
 protected:
     // Builds a view from its saved text; the program is not marked modified by it.
-    View* buildFromInfo(int type, char*& info, View* present, const char* twice);
+    View* buildFromInfo(int type, char*& info, View* present, NamedError twice);
     ContextCarrier* deletePin(bool input, std::int16_t n);
     ContextCarrier* trigMode(std::int16_t mode, bool repaint);
     // 900 while a program runs.

@@ -25,6 +25,7 @@ class PPConfig;
 class PrintLayout;
 class Stream;
 class TitleBar;
+enum class NamedError : std::uint16_t;  // runtime/namederrors.h
 
 // Which view fills a frame.
 enum FrameClient : std::int32_t { clientUnknown = 0, clientIcon = 1, clientOpen = 5 };
@@ -344,7 +345,7 @@ protected:
     // Frees the strip held there unless it is the new one.
     DevCarrier* holdStrip(IOPanel*& field, IOPanel* strip);
     // Builds a view from its remembered text; the program is not marked modified.
-    View* buildRemembered(std::int32_t type, char*& info, View* present, const char* twice);
+    View* buildRemembered(std::int32_t type, char*& info, View* present, NamedError twice);
     std::int16_t nearestOf(PackedPoint p, int from, int to, bool outputs, bool freeOnly);
 
     IdList* inputConnections_ = nullptr;

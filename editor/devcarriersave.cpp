@@ -17,6 +17,7 @@
 #include "model/nportdev.h"
 #include "runtime/escapeframe.h"
 #include "runtime/memstream.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/sctext.h"
@@ -47,8 +48,8 @@ bool onlyExtent(const char* text) {
 
 // Views
 
-View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present, const char* twice) {
-    if (present) raiseInternal(twice);
+View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present, NamedError twice) {
+    if (present) raiseNamed(this, twice);
     NPortDevice* m = device();
     if (!m || !IPFiler::classesBound()) return nullptr;
     // The stand-in for a view not built yet would drop the settings of that view's block.
@@ -95,12 +96,12 @@ View* DevCarrier::buildRemembered(std::int32_t type, char*& info, View* present,
 }
 
 View* DevCarrier::iconView() {
-    if (iconViewInfo_) buildRemembered(clientIcon, iconViewInfo_, iconView_, "iconView and iconViewInfo both exist.");
+    if (iconViewInfo_) buildRemembered(clientIcon, iconViewInfo_, iconView_, NamedError::iconViewAndInfoBothExist);
     return iconView_;
 }
 
 View* DevCarrier::openView() {
-    if (openViewInfo_) buildRemembered(clientOpen, openViewInfo_, openView_, "openView and openViewInfo both exist.");
+    if (openViewInfo_) buildRemembered(clientOpen, openViewInfo_, openView_, NamedError::openViewAndInfoBothExist);
     return openView_;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/framecolors.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
@@ -171,7 +172,7 @@ void IconView::getFrom(const char* keyword, Stream* reader) {
         else if (sameText(mode, "scaled"))
             pictureMode(modeScaled);
         else
-            raiseInternal("unknown display mode");
+            raiseNamed(this, NamedError::unknownPictureMode);
     } else if (std::strcmp(keyword, "iconImage") == 0) {
         removeCurrentImage();
         attachImage(reader->nextString(1));

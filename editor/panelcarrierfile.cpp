@@ -7,6 +7,7 @@
 #include "editor/framecolors.h"
 #include "editor/panelcarrier.h"
 #include "editor/titlebar.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
 
@@ -80,7 +81,7 @@ void PanelCarrier::getFrom(const char* keyword, Stream* reader) {
         else if (is(value, "convex"))
             makeConvexNoRepaint();
         else
-            raiseInternal("unknown border style");
+            raiseNamed(this, NamedError::unknownBorderStyle);
     } else if (tables && is(keyword, "bg")) {
         backgroundColorIndex(d->getColorFrom(reader));
     } else if (tables && is(keyword, "fg")) {

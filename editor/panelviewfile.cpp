@@ -14,6 +14,7 @@
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
 
@@ -40,7 +41,7 @@ void PanelView::saveToLevel(Stream* writer, int level) {
     for (PanelCarrier* frame : frames()) {
         NPortDevice* object = frame->device();
         const int index = context && object ? context->offsetOf(object) : -1;
-        if (index < 0) raiseInternal("Invalid widget model");
+        if (index < 0) raiseNamed(this, NamedError::widgetModelInvalid);
         writer->atPutName(at, "widget")
             ->putLong(index)
             ->putValue(IPFiler::typeOfViewFor(frame->clientView(), object))
@@ -70,7 +71,7 @@ void PanelView::getFrom(const char* keyword, Stream* reader) {
     } else if (is(keyword, "pictureMode")) {
         const char* word = reader->nextArg();
         if (!is(word, "actual") && !is(word, "centered") && !is(word, "scaled") && !is(word, "tiled"))
-            raiseInternal("unknown display mode");
+            raiseNamed(this, NamedError::unknownPictureMode);
     } else if (is(keyword, "pictureImage") || is(keyword, "pixmapImage") || is(keyword, "newPixmapImage")) {
         // Background pictures are not drawn on panels yet: the panel shows its colour.
         cautionWithStr("ignoring unknown keyword '%s'", keyword);
@@ -81,7 +82,7 @@ void PanelView::getFrom(const char* keyword, Stream* reader) {
 
 PanelView* PanelView::readWidget(Stream* reader) {
     auto* context = dynamic_cast<Context*>(model());
-    if (!context) raiseInternal("Invalid widget model");
+    if (!context) raiseNamed(this, NamedError::widgetModelInvalid);
     NPortDevice* object = context->deviceAt(reader->nextInt32());
     const char* word = reader->nextArg();
     std::string type = word ? word : "";

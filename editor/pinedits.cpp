@@ -8,6 +8,7 @@
 #include "model/nportdev.h"
 #include "model/outputterm.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
@@ -92,7 +93,7 @@ bool addControlInput(NPortDevice* m, const std::function<void()>& showing) {
     Owned<StrArray> names(m->controlInputNames());
     Owned<ListDlg> dialog(ListDlg::new_());
     dialog->title("Select input to add");
-    if (offerUnused(dialog.get(), names.get(), m, true) == 0) m->raiseInternal("No more control inputs allowed");
+    if (offerUnused(dialog.get(), names.get(), m, true) == 0) raiseNamed(m, NamedError::noControlInputLeft);
     if (!runCentred(dialog.get())) return false;
     const int k = dialog->selectedStrOffset();
     if (k < 0) m->errorNumberWithStr(303, "name from list");
@@ -142,7 +143,7 @@ int chooseOptionalPin(NPortDevice* m, bool input, PackedPoint at) {
         if (Terminal* pin = pinAt(i); pin && pin->isOptional() && ++seen == k) found = i;
     const char* what = input ? "as an input terminal name to delete" : "as an output terminal name to delete";
     if (found < 0) m->errorNumberWithStrWithStr(405, chosen.c_str(), what);
-    if (!sc_strieq(pinAt(found)->name(), chosen.c_str())) m->raiseInternal("term name mismatch");
+    if (!sc_strieq(pinAt(found)->name(), chosen.c_str())) raiseNamed(m, NamedError::deletedPinNameMismatch);
     return found;
 }
 

@@ -14,6 +14,7 @@
 #include "model/terminal.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/dispdriver.h"
@@ -87,13 +88,13 @@ void TermView::displayView(DispDriver& d, Region* region) {
 // The line-end side
 
 PackedPoint TermView::locationOfOutput(std::int16_t i) {
-    if (i != 1) raiseInternal("How the heck did we get here?");
+    if (i != 1) raiseNamed(this, NamedError::lineEndPinNotOne);
     const int left = context_ ? context_->hostView()->outsideLeft() : 0;
     return {left, outsideTop() + outsideHeight() / 2};
 }
 
 PackedPoint TermView::locationOfInput(std::int16_t i) {
-    if (i != 1) raiseInternal("How the heck did we get here?");
+    if (i != 1) raiseNamed(this, NamedError::lineEndPinNotOne);
     const int right = context_ ? context_->hostView()->outsideRight() : 0;
     return {right, outsideTop() + outsideHeight() / 2};
 }
@@ -103,13 +104,13 @@ PolyLine* TermView::outputConnectionsAt(int i) const {
 }
 
 LineEnd* TermView::atInputAttach(std::int16_t, PolyLine* line) {
-    if (inputLine_) raiseInternal("Already had a connection");
+    if (inputLine_) raiseNamed(this, NamedError::lineEndAlreadyConnected);
     inputLine_ = line;
     return this;
 }
 
 LineEnd* TermView::atInputRemove(std::int16_t, PolyLine* line) {
-    if (line != inputLine_) raiseInternal("Removing ??? line");
+    if (line != inputLine_) raiseNamed(this, NamedError::lineEndRemovesOtherLine);
     inputLine_ = nullptr;
     return this;
 }
@@ -121,7 +122,7 @@ LineEnd* TermView::atOutputAttach(std::int16_t, PolyLine* line) {
 }
 
 LineEnd* TermView::atOutputRemove(std::int16_t i, PolyLine* line, LineEnd* dest, std::int16_t destPin) {
-    if (!outputList_ || !outputList_->contains(line)) raiseInternal("Removing ??? line, none to remove");
+    if (!outputList_ || !outputList_->contains(line)) raiseNamed(this, NamedError::lineEndRemovesUnheldLine);
     outputList_->remove(line);
     if (dest && dest->endView())
         if (auto* target = static_cast<NPortDevice*>(dest->endView()->model()))

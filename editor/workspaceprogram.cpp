@@ -21,6 +21,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/scinstall.h"
 #include "toolkit/dispdriver.h"
@@ -202,7 +203,7 @@ WorkspaceFrame* WorkspaceFrame::open(const char* path) {
 
 WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
     if (isRunning()) errorNumber(notWhileRunning);
-    if (!application_) raiseInternal("no application reads program files");
+    if (!application_) raiseNamed(this, NamedError::noProgramReader);
     application_->stopProgram();
     if (!confirmChanges()) return this;
     changeToEmptyProgram(false);
@@ -214,7 +215,7 @@ WorkspaceFrame* WorkspaceFrame::getProgramFrom(const char* path) {
                 StatusBar::displayStr(("Loading " + chosen).c_str());
                 Owned<RootContext> program(application_->readProgramFile(path, chosen));
                 auto* carrier = dynamic_cast<RootCarrier*>(ContextCarrier::forContext(program.get()));
-                if (!carrier) raiseInternal("the main program has no Main window");
+                if (!carrier) raiseNamed(this, NamedError::programWithoutMainWindow);
                 installProgram(program.release(), carrier);
                 rootContext_->changed(Change::title);
                 display.hold();

@@ -10,6 +10,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 
 namespace qel {
 
@@ -61,10 +62,7 @@ Driver::~Driver() = default;
 int Driver::numDrivers() { return static_cast<int>(registry().size()); }
 
 Driver* Driver::driverAt(int index) {
-    if (index < 0 || index >= numDrivers()) {
-        const std::string text = "No driver exists at offset " + std::to_string(index);
-        errInternal(text.c_str());
-    }
+    if (index < 0 || index >= numDrivers()) errNamed(NamedError::noDriverAtOffset, index);
     return registry()[static_cast<std::size_t>(index)].get();
 }
 

@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -20,17 +21,16 @@ QEL_DEFINE_CLASS(ColorAlarm, nullptr, QEL_METHOD("setHiText", &ColorAlarm::setHi
 
 namespace {
 
-// Each band's text pin: its name (also its tag), its action and the fault's text.
+// Each band's text pin: its name (also its tag) and its action.
 struct TextPin {
     const char* name;
     const char* action;
-    const char* missing;
 };
 // Tested low first, as bands are numbered.
 constexpr TextPin textPins[3] = {
-    {"Low Text", "setLowText", "Can't find Low Text terminal"},
-    {"Mid Text", "setMidText", "Can't find Mid Text terminal"},
-    {"High Text", "setHiText", "Can't find High Text terminal"},
+    {"Low Text", "setLowText"},
+    {"Mid Text", "setMidText"},
+    {"High Text", "setHiText"},
 };
 
 }  // namespace
@@ -92,7 +92,7 @@ void ColorAlarm::configControlInputNamedAt(const char* name, std::int16_t n) {
 ColorAlarm* ColorAlarm::takeText(Band b) {
     const TextPin& p = textPins[b];
     InputTerm* pin = inputTagged(p.name);
-    if (!pin) raiseInternal(p.missing);
+    if (!pin) raiseNamed(this, NamedError::terminalNotFound, p.name);
     Container* value = pin->signal();
     if (!value) return this;
     const char* s = value->isCString() ? static_cast<CString*>(value)->str() : nullptr;

@@ -6,6 +6,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/strarray.h"
 #include "runtime/change.h"
@@ -66,7 +67,7 @@ NPortDevice* DeMux::preRun() {
     dataPin_ = inputAt(1);
     addrPin_ = inputAt(2);
     numAddrOutputs_ = static_cast<std::int16_t>(numDataOutputs());
-    if (numAddrOutputs_ < 1) errInternal("required data output is missing");
+    if (numAddrOutputs_ < 1) errNamed(NamedError::dataOutputMissing);
     return this;
 }
 

@@ -5,6 +5,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/container.h"
 #include "values/inferredtype.h"
 
@@ -21,7 +22,7 @@ Object* Gate::initialize() {
 
 NPortDevice* Gate::preRun() {
     NPortDevice::preRun();
-    if (numDataInputs() < 1) errInternal("required data input is missing");
+    if (numDataInputs() < 1) errNamed(NamedError::dataInputMissing);
     held_ = nullptr;
     return this;
 }
@@ -33,7 +34,7 @@ void Gate::execute() {
         return;
     }
     OutputTerm* out = outputAt(1);
-    if (!out) errInternal("required data output is missing");
+    if (!out) errNamed(NamedError::dataOutputMissing);
     held_ = value ? static_cast<Container*>(value->copy()) : nullptr;
     out->replaceSignal(held_);
 }

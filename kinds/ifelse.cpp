@@ -13,6 +13,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/strarray.h"
@@ -122,7 +123,7 @@ void IfElse::execute() {
     NPortSym::execute();
     TermSymTab* symbols = updatedSymbolTable();
     const auto n = static_cast<std::int16_t>(numConditions());
-    if (n == 0 || !outputAt(n + 1)) errInternal("an If/Then/Else needs a condition and an output for each and for Else");
+    if (n == 0 || !outputAt(n + 1)) errNamed(NamedError::ifElseShape);
     const std::int16_t previous = fired_;
     if (previous >= 1 && previous <= n + 1) invalidateOutputAt(previous);
     fired_ = -1;
@@ -160,7 +161,7 @@ void IfElse::queryOutputPinsState(std::uint8_t* fired) const {
 void IfElse::genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>& guards) {
     const int n = numConditions();
     if (n == 0 || guards.size() < static_cast<std::size_t>(n + 1))
-        errInternal("an If/Then/Else needs a condition and an output for each and for Else");
+        errNamed(NamedError::ifElseShape);
     code.emit({op(PCodeOp::set_current_device), code.refer(this)});
     RegisterTable registers;
     for (std::int16_t i = 1; i <= numInputs(); ++i)
@@ -173,7 +174,7 @@ void IfElse::genPCodeIntoWithGuards(PCode& code, const std::vector<std::int32_t>
         // A syntax error kept since the condition was read shows now.
         if (!condition->exprTree()) condition->reparseIsIO(false);
         ExprNode* tree = condition->exprTree();
-        if (!tree) errInternal("an empty If/Then/Else condition");
+        if (!tree) errNamed(NamedError::ifElseEmptyCondition);
         ExprGen(code, registers).genPCodeInto(tree);
         value = tree->qdcReg();
         const std::int32_t test = here(code);

@@ -5,6 +5,7 @@
 #include "kinds/scalerange.h"
 #include "model/inputterm.h"
 #include "runtime/classrecord.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/propertylist.h"
 #include "runtime/stream.h"
@@ -22,9 +23,9 @@ namespace {
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The real on the pin tagged tag; false when the pin holds nothing.
-bool pinReal(Indicator* owner, const char* tag, const char* missing, double* v) {
+bool pinReal(Indicator* owner, const char* tag, const char* label, double* v) {
     InputTerm* pin = owner->inputTagged(tag);
-    if (!pin) owner->raiseInternal(missing);
+    if (!pin) raiseNamed(owner, NamedError::terminalNotFound, label);
     Container* value = pin->signal();
     if (!value) return false;
     *v = value->realValue();
@@ -77,7 +78,7 @@ void Indicator::configControlInputNamedAt(const char* name, std::int16_t n) {
 
 Indicator* Indicator::setlowSplit() {
     double x = 0;
-    if (!pinReal(this, "Low Limit", "Can't find the Low Limit terminal", &x) || x == low_) return this;
+    if (!pinReal(this, "Low Limit", "the Low Limit", &x) || x == low_) return this;
     if (high_ < x) high_ = x;
     low_ = x;
     changed(Change::limits);
@@ -86,7 +87,7 @@ Indicator* Indicator::setlowSplit() {
 
 Indicator* Indicator::sethighSplit() {
     double x = 0;
-    if (!pinReal(this, "High Limit", "Can't find the High Limit terminal", &x) || x == high_) return this;
+    if (!pinReal(this, "High Limit", "the High Limit", &x) || x == high_) return this;
     if (low_ > x) low_ = x;
     high_ = x;
     changed(Change::limits);

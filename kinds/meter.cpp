@@ -26,20 +26,20 @@ namespace {
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
-// Each sub-range bound's pin: its name (also its tag), its action and the text of the
-// fault when the tagged pin is gone.
+// Each sub-range bound's pin: its name (also its tag), its action and what the error
+// calls it when the tagged pin is gone.
 struct BoundPin {
     const char* name;
     const char* action;
-    const char* missing;
+    const char* label;
 };
 constexpr BoundPin boundPins[Meter::subRanges * 2] = {
-    {"Range 1 Min", "setRedMin", "Can't find the Red Min terminal"},
-    {"Range 1 Max", "setRedMax", "Can't find the Red Max terminal"},
-    {"Range 2 Min", "setYellowMin", "Can't find the Yellow Min terminal"},
-    {"Range 2 Max", "setYellowMax", "Can't find the Yellow Max terminal"},
-    {"Range 3 Min", "setGreenMin", "Can't find the Green Min terminal"},
-    {"Range 3 Max", "setGreenMax", "Can't find the Green Max terminal"},
+    {"Range 1 Min", "setRedMin", "the Red Min"},
+    {"Range 1 Max", "setRedMax", "the Red Max"},
+    {"Range 2 Min", "setYellowMin", "the Yellow Min"},
+    {"Range 2 Max", "setYellowMax", "the Yellow Max"},
+    {"Range 3 Min", "setGreenMin", "the Green Min"},
+    {"Range 3 Max", "setGreenMax", "the Green Max"},
 };
 
 // A new meter's sub-ranges, before the menu's template shows them.
@@ -128,7 +128,7 @@ template <int K, bool Max>
 Meter* Meter::setSubBound() {
     const BoundPin& p = boundPins[K * 2 + (Max ? 1 : 0)];
     double* bound = Max ? &sub_[K].max : &sub_[K].min;
-    if (range_.takeBound(this, p.name, p.missing, bound)) changed(Change::limits);
+    if (range_.takeBound(this, p.name, p.label, bound)) changed(Change::limits);
     return this;
 }
 

@@ -4,6 +4,7 @@
 #include "model/outputterm.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "values/container.h"
 
 namespace qel {
@@ -37,8 +38,8 @@ NPortDevice* SampleHold::preRun() {
     seqPin_ = sequenceInput();
     dataPin_ = inputTagged("InData");
     outPin_ = numOutputs() >= 1 ? outputAt(1) : nullptr;
-    if (!dataPin_) errInternal("required data input is missing");
-    if (!outPin_) errInternal("required data output is missing");
+    if (!dataPin_) errNamed(NamedError::dataInputMissing);
+    if (!outPin_) errNamed(NamedError::dataOutputMissing);
     return this;
 }
 

@@ -5,6 +5,7 @@
 #include "model/inputterm.h"
 #include "model/nportdev.h"
 #include "runtime/msgruntime.h"
+#include "runtime/namederrors.h"
 #include "runtime/strarray.h"
 #include "values/container.h"
 #include "values/real.h"
@@ -55,9 +56,9 @@ bool ScaleRange::bindPin(NPortDevice* owner, const char* name, std::int16_t n) {
     return true;
 }
 
-bool ScaleRange::takeBound(NPortDevice* owner, const char* tag, const char* missing, double* bound) const {
+bool ScaleRange::takeBound(NPortDevice* owner, const char* tag, const char* label, double* bound) const {
     InputTerm* pin = owner->inputTagged(tag);
-    if (!pin) owner->raiseInternal(missing);
+    if (!pin) raiseNamed(owner, NamedError::terminalNotFound, label);
     Container* value = pin->signal();
     if (!value) return false;
     const double v = value->realValue();
@@ -75,9 +76,7 @@ void ScaleRange::addPinNames(StrArray* names) {
 void ScaleRange::takeEnd(NPortDevice* owner, bool maxEnd) {
     Real* end = maxEnd ? max_ : min_;
     double v = end->realValue();
-    if (!takeBound(owner, maxEnd ? "Max Value" : "Min Value",
-                   maxEnd ? "Can't find max value terminal" : "Can't find min value terminal", &v))
-        return;
+    if (!takeBound(owner, maxEnd ? "Max Value" : "Min Value", maxEnd ? "max value" : "min value", &v)) return;
     end->realValue(v);
     end->changed();
     owner->changed(Change::range);

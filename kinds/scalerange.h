@@ -36,8 +36,9 @@ public:
     // there is no such pin; 520 for a value <= 0 on a logarithmic scale); the owner
     // announces a changed range when the stored value changed.
     void takeEnd(NPortDevice* owner, bool maxEnd);
-    // The pin of a bound that is a plain double: the same checks, the value into *bound.
-    bool takeBound(NPortDevice* owner, const char* tag, const char* missing, double* bound) const;
+    // The pin of a bound that is a plain double: the same checks, the value into *bound;
+    // label names the pin in the error when it is missing.
+    bool takeBound(NPortDevice* owner, const char* tag, const char* label, double* bound) const;
 
     // Sets the pin at n to take a real scalar, tagged tag, performing message.
     static void bindRealPin(NPortDevice* owner, std::int16_t n, const char* tag, const char* message);

@@ -67,7 +67,7 @@ bool qdcConforms(const VS* vs1, const VS* vs2, int16_t level) {
             for (int k = 0; k < numDimsOf(vs1); ++k)
                 if (vs1->dimSizes[k] != vs2->dimSizes[k]) return false;
             return true;
-        default: errInternal("do not recognize constraint level ");
+        default: qdcInternal(NamedError::descriptorConstraintLevelUnknown);
         }
     });
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/namederrors.h"
 #include "runtime/stream.h"
 #include "toolkit/mdiframe.h"
 #include "toolkit/window.h"
@@ -39,7 +40,8 @@ void Window::saveToLevel(Stream* writer, int level) {
         put("wndRestoredExtent", restoredExtent_);
     }
     static const char* const states[] = {"res", "min", "max"};
-    if (windowState_ < windowRestored || windowState_ > windowMaximized) raiseInternal("unknown window state");
+    if (windowState_ < windowRestored || windowState_ > windowMaximized)
+        raiseNamed(this, NamedError::unknownWindowState);
     writer->atPutNameValue(at, "wndState", states[windowState_]);
 }
 

@@ -77,7 +77,9 @@ TEST_F(IconTest, ItsEntriesReadBack) {
     IconView* w = icon(object(0, 0));
     read(w, saved(v).c_str());
     EXPECT_EQ(saved(w), saved(v));
-    EXPECT_EQ(raisedCode([&] { read(w, "(pictureMode tiled)\n"); }), 999);
+    const Raised r = raised([&] { read(w, "(pictureMode tiled)\n"); });
+    EXPECT_EQ(r.code, 999);
+    EXPECT_EQ(r.message, "Internal Error:  unknown display mode specification");
 }
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST_F(Panels, ABadPanelBlockIsRefusedWithItsReason) {
     };
     for (const Case& c : std::vector<Case>{
              {"(widget 0 sideways\n(relativeOrigin 0 0)\n)", 999, "Unknown widget type"},
-             {"(widget 0 detail\n(borderStyle wavy)\n)", 999, "unknown border style"},
-             {"(pictureMode stretched)", 999, "unknown display mode"},
+             {"(widget 0 detail\n(borderStyle wavy)\n)", 999, "unknown borderStyle specification"},
+             {"(pictureMode stretched)", 999, "unknown display mode specification"},
              {"(widget 9 detail\n)", 401, ""},
          }) {
         ContextCarrier* w = open(withPanel(c.blocks));
