@@ -61,15 +61,7 @@ SpinField* SpinField::realValue(double v) {
         v -= d;
     else if (v < min)
         v += d;
-    Container* value = container();
-    if (auto* real = dynamic_cast<Real*>(value))
-        real->realValue(v);
-    else if (auto* whole = dynamic_cast<LongInt*>(value))
-        whole->realValue(v);
-    else
-        return this;
-    value->changed();
-    return this;
+    return store(v, Change::any);
 }
 
 // Linear steps meet the limits in their stored roles; a logarithmic step moves to the
@@ -86,6 +78,10 @@ SpinField* SpinField::addDetent(double s) {
     } else {
         v = std::max(std::min(now + s, upper_), lower_);
     }
+    return store(v, Change::value);
+}
+
+SpinField* SpinField::store(double v, Change notice) {
     Container* value = container();
     if (auto* real = dynamic_cast<Real*>(value))
         real->realValue(v);
@@ -93,7 +89,7 @@ SpinField* SpinField::addDetent(double s) {
         whole->realValue(v);
     else
         return this;
-    value->changed(Change::value);
+    value->changed(notice);
     return this;
 }
 

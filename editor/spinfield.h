@@ -61,6 +61,7 @@ public:
     bool doubleClick() override;
 
 private:
+    SpinField* store(double v, Change notice);
     // Holds a button: steps at once, then after half a second every tenth while the
     // pointer stays on a button.
     void spin(double step);
