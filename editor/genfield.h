@@ -45,9 +45,11 @@ public:
     std::string strAt(int i) const override;
     GenField* strAtPut(const char* t, int i) override;
 
-private:
+protected:
     // Element i formatted in at most width characters.
     std::string formatAt(int i, Formatter* f, int width) const;
+
+private:
 
     Formatter* formatter_ = nullptr;
     bool padding_ = true;

@@ -25,6 +25,9 @@ Object* PSlider::initialize() {
     super::initialize();
     doLayout(false);
     edgeTopBottomLeftRight(0, 0, 0, 0);
+    // A new knob is horizontal and shows its scale, as its widget is by default.
+    vertical_ = !isKnob();
+    tics_ = isKnob();
     return this;
 }
 
@@ -68,8 +71,7 @@ void PSlider::showValue() {
     if (!value) return;
     if (!value->isReal() && !value->isLongInt()) raiseNamed(this, NamedError::sliderModelType);
     if (!widget_) {
-        widget_ = static_cast<RealSlider*>(RealSlider::new_());
-        widget_->borderWidth(0);
+        widget_ = defaultRealSlider();
         widget_->attachTo(this);
         widget_->backgroundColorIndex(backgroundColorIndex());
         widget_->foregroundColorIndex(foregroundColorIndex());
@@ -86,6 +88,12 @@ void PSlider::showValue() {
     if (m->inputTagged("MinValue")) widget_->minText()->disableEditing();
     if (m->inputTagged("Detents")) m->disableDetent();
     if (superView()) extent(extent());
+}
+
+RealSlider* PSlider::defaultRealSlider() {
+    RealSlider* w = RealSlider::new_();
+    w->borderWidth(0);
+    return w;
 }
 
 void PSlider::takeLimits() {
@@ -152,7 +160,9 @@ void PSlider::saveToLevel(Stream* writer, int level) {
     const auto n = static_cast<std::int16_t>(level);
     writer->atPutNameValue(n, "layout", vertical_ ? "vertical" : "horizontal");
     writer->atPutNameValue(n, "fastmode", fastMode_ ? "on" : "off");
-    if (tics_) writer->atPutName(n, "extratics")->closeBlock();
+    // Each kind writes only what differs from its widget's default.
+    if (isKnob() && !tics_) writer->atPutName(n, "noTics")->closeBlock();
+    if (!isKnob() && tics_) writer->atPutName(n, "extratics")->closeBlock();
     if (logarithmic_) writer->atPutName(n, "logDevice")->closeBlock();
     if (labelSpacing_ != 2) writer->atPutNameValue(n, "labelSpacing", std::to_string(labelSpacing_).c_str());
 }

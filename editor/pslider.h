@@ -20,6 +20,9 @@ public:
     Object* copy() const override;
 
     Slider* slider() const;
+    // The knob's view shows a knob where the slider's shows a slider.
+    virtual bool isKnob() const { return false; }
+    virtual RealSlider* defaultRealSlider();
     RealSlider* sliderWidget() const { return widget_; }
     bool isVertical() const { return vertical_; }
     bool showsTics() const { return tics_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/cxfield.h"
+#include "editor/detentsnap.h"
 #include "editor/framecolors.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
@@ -26,9 +27,6 @@ double limitOf(const CXField* label) {
     auto* value = label ? dynamic_cast<Real*>(label->model()) : nullptr;
     return value ? value->realValue() : 0.0;
 }
-
-// Half-way rounds away from zero.
-long roundedAway(double k) { return static_cast<long>(k >= 0 ? k + 0.5 : k - 0.5); }
 
 }  // namespace
 
@@ -101,17 +99,10 @@ RealSlider* RealSlider::realValue(double v) {
     if (d != 0) {
         if (logarithmic_) {
             // Limits that are not positive have no logarithmic steps: clamped only.
-            if (v <= 0) v = min;
-            if (min <= 0) return storeValue(v);
-            const long n = roundedAway(d * std::log10(v / min));
-            v = std::clamp(min * std::pow(10.0, static_cast<double>(n) / d), min, max);
+            if (min <= 0) return storeValue(v <= 0 ? min : v);
+            v = snapToDecades(v, min, max, d);
         } else {
-            // Snaps to the nearest multiple of the detent counted from zero; a half goes down.
-            const double r = std::fmod(v, d);
-            if (r > 0)
-                v = r <= d / 2 ? v - r : v + (d - r);
-            else
-                v = std::abs(r) < d / 2 ? v - r : v - (d + r);
+            v = snapToDetent(v, d);
         }
     }
     if (v > max)

@@ -57,13 +57,13 @@ public:
     // A scale of tick marks and labels beside the track in place of the end marks; the
     // thumb is drawn narrower to leave it room.
     bool doSliderTics() const;
-    RealSlider* doSliderTics(bool flag);
+    virtual RealSlider* doSliderTics(bool flag);
     RealSlider* toggleSliderTics() { return doSliderTics(!doSliderTics()); }
     std::int16_t userSpacing() const;
     RealSlider* userSpacing(std::int16_t mode);
     TicMarks* ticMarks() const { return tics_; }
-    RealSlider* makeVertical();
-    RealSlider* makeHorizontal();
+    virtual RealSlider* makeVertical();
+    virtual RealSlider* makeHorizontal();
     bool isVertical() const { return vertical_; }
     View* model(Object* m) override;
     using View::model;
@@ -79,7 +79,7 @@ public:
     // ---- Geometry, drawing, mouse (realsliderview.cpp)
     Rectangle* extent(PackedPoint e) override;
     using View3d::extent;
-    void organizeContents();
+    virtual void organizeContents();
     // Where v lies along the track from its top (vertical) or left end; 32767 outside.
     int pixelOffsetOf(double v);
     PackedPoint thumbOffset() const { return thumb_; }
@@ -89,8 +89,12 @@ public:
     bool leftButtonDown() override;
     bool cursorMove() override;
     bool leftButtonUp() override;
-    bool isInHotArea() const;
-    void updateSliderPosition();
+    // Whether a press at the event's position takes hold of the handle.
+    virtual bool pressTakesHandle() const;
+    // The hot area: leaving it while dragging restores the value at the press.
+    virtual bool isInHotArea() const;
+    // The value under the pointer.
+    virtual void updateSliderPosition();
     void endEdit();
 
     static constexpr int margin = 4;
@@ -104,12 +108,14 @@ public:
 private:
     // The limit labels, the zero label and the read-out.
     std::array<View*, 4> parts() const;
-    void tellDependent(int code);
     RealSlider* storeValue(double v);
     // The thumb's offset for the present value.
     PackedPoint thumbOffsetNow();
     int readOutHeight() const;
     bool zeroBetweenLabels() const;
+
+protected:
+    void tellDependent(int code);
 
     CXField* minText_ = nullptr;
     CXField* maxText_ = nullptr;

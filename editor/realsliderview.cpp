@@ -188,10 +188,7 @@ PackedPoint RealSlider::defaultExtent() {
 
 bool RealSlider::leftButtonDown() {
     if (!editEnabled_) return false;
-    const PackedPoint p = currentEvent.position;
-    const bool inColumn = vertical_ ? p.x() >= left() + thumb_.x() && p.x() <= left() + thumb_.x() + thumbLong
-                                    : p.y() >= top() + thumb_.y() && p.y() <= top() + thumb_.y() + thumbLong;
-    if (!inColumn) {
+    if (!pressTakesHandle()) {
         endEdit();
         return false;
     }
@@ -204,6 +201,12 @@ bool RealSlider::leftButtonDown() {
     d->setMouseFocus(this);
     dragging_ = true;
     return true;
+}
+
+bool RealSlider::pressTakesHandle() const {
+    const PackedPoint p = currentEvent.position;
+    return vertical_ ? p.x() >= left() + thumb_.x() && p.x() <= left() + thumb_.x() + thumbLong
+                     : p.y() >= top() + thumb_.y() && p.y() <= top() + thumb_.y() + thumbLong;
 }
 
 void RealSlider::updateSliderPosition() {

@@ -19,6 +19,7 @@
 #include "editor/panelview.h"
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
+#include "editor/pknob.h"
 #include "editor/pslider.h"
 #include "editor/precconst.h"
 #include "editor/ptabvg.h"

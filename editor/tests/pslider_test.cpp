@@ -3,7 +3,9 @@
 #include <string>
 
 #include "editor/cxfield.h"
+#include "editor/pknob.h"
 #include "editor/pslider.h"
+#include "editor/realknob.h"
 #include "editor/realslider.h"
 #include "editor/tests/fieldfixture.h"
 #include "kinds/slider.h"
@@ -102,6 +104,39 @@ TEST_F(PSliderTest, TheOrientationIsSavedAndRead) {
     Owned<MemStream> again(MemStream::new_());
     v->saveToLevel(again.get(), 1);
     EXPECT_NE(std::string(again->readBuffer()).find("(extratics)"), std::string::npos) << again->readBuffer();
+}
+
+// The knob's view turns a knob, horizontal with its scale by default, and writes only
+// a scale switched off; a drag on it sets the object's value.
+TEST_F(PSliderTest, TheKnobsViewShowsAKnobAndSavesWhatDiffers) {
+    v->free();
+    v = PKnob::new_();
+    v->model(m.get());
+    place(v, {0, 0}, {200, 220});
+    driver->setFocus(nullptr);
+    auto* knob = dynamic_cast<RealKnob*>(v->sliderWidget());
+    ASSERT_NE(knob, nullptr);
+    EXPECT_FALSE(knob->isVertical());
+    EXPECT_TRUE(knob->doSliderTics());
+    auto saved = [&] {
+        Owned<MemStream> out(MemStream::new_());
+        v->saveToLevel(out.get(), 1);
+        return std::string(out->readBuffer() ? out->readBuffer() : "");
+    };
+    EXPECT_EQ(saved().find("Tics"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("(layout horizontal)"), std::string::npos) << saved();
+    Owned<MemStream> in(MemStream::new_()->readFromMemory(sc_strdup("(noTics)\n")));
+    v->getFrom(in.get());
+    EXPECT_FALSE(knob->doSliderTics());
+    EXPECT_NE(saved().find("(noTics)"), std::string::npos) << saved();
+    m->clearModified();
+    const PackedPoint top = knob->origin() + knob->center() - PackedPoint(0, knob->radius());
+    send(InputMessage::leftButtonDown, {.point = top});
+    dispatchNext();
+    send(InputMessage::leftButtonUp, {.point = top});
+    dispatchNext();
+    EXPECT_EQ(m->dataContainer()->longValue(), 50);
+    EXPECT_TRUE(m->isModified());
 }
 
 }  // namespace

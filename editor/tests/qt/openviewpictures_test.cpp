@@ -6,6 +6,8 @@
 #include "editor/pformula.h"
 #include "editor/precconst.h"
 #include "editor/recview.h"
+#include "editor/enumslider.h"
+#include "editor/realknob.h"
 #include "editor/realslider.h"
 #include "editor/tests/qt/goldenpicture.h"
 #include "expr/symbolicexpr.h"
@@ -19,6 +21,7 @@
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/tests/qt/screenfixture.h"
+#include "values/enum.h"
 #include "values/real.h"
 #include "values/record.h"
 #include "values/tests/mathtesting.h"
@@ -144,6 +147,44 @@ TEST_F(OpenViewPictures, TheSliderDrawsItsTrackAndThumbInBothOrientations) {
         expectGoldenPictureOf(driver, slider.get(), c.file);
         slider->removeFromSuperView();
     }
+}
+
+// Range -1 to 1 at 0.5: the lit ring, the scale round it with the limits at its ends,
+// the pointer two thirds of the way from the lower limit.
+TEST_F(OpenViewPictures, TheKnobDrawsItsFaceAndPointerInBothOrientations) {
+    ASSERT_NE(driver, nullptr);
+    for (const bool vertical : {false, true}) {
+        Owned<Real> value(static_cast<Real*>(Real::new_())->realValue(0));
+        Owned<RealKnob> knob(RealKnob::new_());
+        knob->backgroundColorIndex(driver->allocColorByName("Object"));
+        knob->foregroundColorIndex(driver->allocColorByName("Black"));
+        knob->model(value.get());
+        knob->lowerLimit(-1)->upperLimit(1);
+        if (vertical) knob->makeVertical();
+        knob->realValue(0.5);
+        knob->outsideOrigin({0, 0});
+        knob->outsideExtent({200, 220});
+        knob->attachTo(driver);
+        expectGoldenPictureOf(driver, knob.get(), vertical ? "knobvertical.png" : "knobhorizontal.png");
+        knob->removeFromSuperView();
+    }
+}
+
+// Three choices, the middle one chosen: the labels and ticks beside the sunken track.
+TEST_F(OpenViewPictures, TheEnumerationSliderDrawsItsTrackKnobAndLabels) {
+    ASSERT_NE(driver, nullptr);
+    Owned<Enum> choices(Enum::new_());
+    for (const char* s : {"Low", "Medium", "High"}) choices->addEnumStr(s);
+    choices->strValue("Medium");
+    Owned<EnumSlider> slider(EnumSlider::new_());
+    slider->backgroundColorIndex(driver->allocColorByName("Object"));
+    slider->foregroundColorIndex(driver->allocColorByName("Black"));
+    slider->model(choices.get());
+    slider->outsideOrigin({0, 0});
+    slider->outsideExtent({120, 100});
+    slider->attachTo(driver);
+    expectGoldenPictureOf(driver, slider.get(), "enumslider.png");
+    slider->removeFromSuperView();
 }
 
 }  // namespace
