@@ -308,11 +308,15 @@ Collection* Tascor::activeObjects() const {
 Collection* Tascor::activeIterators() const {
     Collection* all = Collection::new_();
     for (int i = 0; i < tasks_->size(); ++i)
-        for (const Thread* thread : taskOf(tasks_->at(i))->threadStack())
-            // A loop between turns waits among the blockers for its body.
+        for (const Thread* thread : taskOf(tasks_->at(i))->threadStack()) {
+            // A loop between turns waits among the blockers for its body; during a turn
+            // it hosts the thread of its body.
+            NPortDevice* host = thread->host();
+            if (host && (host->optMask() & optIterator)) all->addIfAbsent(host);
             for (const auto* list : {&thread->iterators(), &thread->blockers()})
                 for (NPortDevice* d : *list)
                     if (d->optMask() & optIterator) all->addIfAbsent(d);
+        }
     return all;
 }
 

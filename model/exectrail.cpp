@@ -38,9 +38,16 @@ void markTascorTrail() {
 }
 
 void concludeTascorTrail() {
+    if (const TrailSource* engine = source()) concludeTascorTrail(engine->activeIterators());
+}
+
+Collection* tascorTrailAtWork() {
     const TrailSource* engine = source();
-    if (!engine) return;
-    eachOf(engine->activeIterators(), [](NPortDevice* d) {
+    return engine ? engine->activeIterators() : nullptr;
+}
+
+void concludeTascorTrail(Collection* atWork) {
+    eachOf(atWork, [](NPortDevice* d) {
         d->setExecHighlight(1);
         d->setHasExecutedFlag(true);
     });

@@ -28,5 +28,10 @@ void clearTascorTrail(bool nextToo);
 void markTascorTrail();
 // The loops at work lose their highlight and show as executed.
 void concludeTascorTrail();
+// The loops at work, taken before an error's search for a pin aborts them; nil outside
+// the 3.x mode. Concluding them shows them executed when no pin takes the error; the
+// list is freed either way.
+Collection* tascorTrailAtWork();
+void concludeTascorTrail(Collection* atWork);
 
 }  // namespace qel

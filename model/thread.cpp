@@ -1,5 +1,6 @@
 #include "model/thread.h"
 
+#include "model/exectrail.h"
 #include "model/interpprocess.h"
 #include "model/interpsession.h"
 #include "model/modelsession.h"
@@ -8,7 +9,9 @@
 #include "model/profiler.h"
 #include "model/task.h"
 #include "runtime/classrecord.h"
+#include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/owned.h"
 #include "runtime/timer.h"
 #include "values/longint.h"
 
@@ -17,6 +20,12 @@ namespace qel {
 QEL_DEFINE_CLASS(Thread, nullptr);
 
 namespace {
+
+// No pin took the error: the loops at work before the search show as executed.
+[[noreturn]] void raiseUntaken(Collection* atWork, int code) {
+    concludeTascorTrail(atWork);
+    escRaise(code);
+}
 
 // The lists hold a few objects at most: plain loops, which cost less than the
 // unrolled searches of the library on so few.
@@ -310,6 +319,10 @@ Thread* Thread::handleEscape(NPortDevice* device, int code, bool raised) {
 }
 
 Thread* Thread::takeError(NPortDevice* device, InterpProcess* process, int code) {
+    // The loops at work, before finding the root context lets go of finished threads and
+    // the search aborts the loops around the object: an error no pin takes shows them as
+    // executed, as the run's end would.
+    Owned<Collection> atWork(tascorTrailAtWork());
     NPortDevice* root = process ? process->rootContextOf(device) : nullptr;
     // A raise in no object's name (a value's, a class's) is the running object's own;
     // it is noted so, for the reporter and for the engines around this one.
@@ -330,9 +343,9 @@ Thread* Thread::takeError(NPortDevice* device, InterpProcess* process, int code)
     if (candidate) candidate->abort();
     OutputTerm* pin = candidate ? candidate->exceptionHandler() : nullptr;
     while (!pin) {
-        if (!candidate || candidate == root) escRaise(code);
+        if (!candidate || candidate == root) raiseUntaken(atWork.release(), code);
         candidate = candidate->callingDevice();
-        if (!candidate) escRaise(code);
+        if (!candidate) raiseUntaken(atWork.release(), code);
         candidate->nrAbort();
         pin = candidate->exceptionHandler();
     }

@@ -10,7 +10,9 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/echobox.h"
 #include "toolkit/mdiframe.h"
+#include "toolkit/region.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/visibleregion.h"
 
 namespace qel {
 
@@ -266,8 +268,10 @@ void Window::smoothMoveFromOldSizeToNewSize(PackedPoint o1, PackedPoint e1, Pack
     MDIFrame* f = mainMDIFrame();
     Owned<EchoBox> echo(EchoBox::new_());
     echo->backgroundColorIndex(f ? f->defaultWorkspaceBgIndex() : 0)->origin(o1)->extent(e1);
-    Region* clip = f ? f->mdiClientView()->clipList() : nullptr;
-    echo->smoothMoveToSizeSpeedAccelClipBy(o2, e2, 9, 9, clip);
+    // The client keeps no clip list: the outline stays within what can be seen of it,
+    // never over a tool window or dialog in front.
+    Owned<Region> clip(f ? visibleRegionOf(f->mdiClientView()) : nullptr);
+    echo->smoothMoveToSizeSpeedAccelClipBy(o2, e2, 9, 9, clip.get());
 }
 
 // The place of the state being left, relative to the client area.

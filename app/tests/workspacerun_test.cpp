@@ -448,9 +448,14 @@ TEST_F(WorkspaceRun, TheExecutionTrailFollowsTheLoopsAtWork) {
     EXPECT_EQ(loop->execHighlight(), 1);
     EXPECT_TRUE(loop->hasExecutedFlag());
 
-    load(callingProgram("compat", "10/(A-2)"));
+    // An error ends the run part-way through the loop's third turn: the loop shows as
+    // executed, as Stop would show it.
+    p = load(callingProgram("compat", "10/(A-2)"));
+    loop = p->deviceAt(0);
     EXPECT_NE(raisedCode([&] { (void)workspace_->runProgram(); }), 0);
     ASSERT_TRUE(errorOccurred());
+    EXPECT_EQ(loop->execHighlight(), 1);
+    EXPECT_TRUE(loop->hasExecutedFlag());
     errClear();
 
     load(program("compat"));

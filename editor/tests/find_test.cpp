@@ -45,8 +45,10 @@ protected:
             if (auto* f = dynamic_cast<Context*>(functions->at(i))) walk(walk, f);
         return found;
     }
-    // Find from the menu: the dialog gets the text and its settings, then Find.
-    void findFromDialog(const char* text, const std::function<void(FindDlg*)>& settings = {}) {
+    // Find from the menu (or as the command given opens it): the dialog gets the text
+    // and its settings, then Find.
+    void findFromDialog(const char* text, const std::function<void(FindDlg*)>& settings = {},
+                        const std::function<void()>& open = {}) {
         pump.steps.push_back([&] {
             auto* dialog = dynamic_cast<FindDlg*>(DispDriver::topModalView());
             ASSERT_NE(dialog, nullptr);
@@ -62,9 +64,10 @@ protected:
         pump.steps.push_back([this] {
             if (dynamic_cast<FindDlg*>(DispDriver::topModalView())) type("\x1b");
         });
-        frame->findSomething();
+        open ? open() : (void)frame->findSomething();
         pump.steps.clear();
     }
+    bool control(char letter) { return controlKey(frame, letter); }
     FindResDlg* results() { return frame->findDlg()->findResDlg(); }
     std::vector<std::string> column(int c) {
         std::vector<std::string> out;
@@ -96,6 +99,22 @@ TEST_F(FindTest, FindByNameListsTheHitsAndGoToSelectsTheObjectInItsWindow) {
     results()->doubleClickOnLine(0);
     EXPECT_FALSE(results()->isActive());
     EXPECT_FALSE(deepFrame->isFound()) << "the mark goes with the window";
+}
+
+// Ctrl+F finds as the menu does; Ctrl+R shows the results again once they were put away,
+// and only when there are results.
+TEST_F(FindTest, ControlFFindsAndControlRShowsTheResultsAgain) {
+    control('r');
+    EXPECT_FALSE(frame->findResultsExist());
+    findFromDialog("deep", {}, [this] { EXPECT_TRUE(control('f')); });
+    ASSERT_TRUE(frame->findResultsExist());
+    ASSERT_TRUE(results()->isActive());
+    results()->keepVisible();
+    results()->doubleClickOnLine(0);
+    ASSERT_FALSE(results()->isActive());
+    EXPECT_TRUE(control('r'));
+    EXPECT_TRUE(results()->isActive());
+    EXPECT_EQ(results()->results().hitCount(), 1);
 }
 
 TEST_F(FindTest, TheDialogsSettingsShapeTheSearch) {

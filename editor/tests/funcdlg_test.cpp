@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editor/funcdlg.h"
 #include "editor/listview.h"
 #include "editor/tests/workspacetesting.h"
+#include "kinds/formula.h"
+#include "model/inputterm.h"
 #include "model/locuflib.h"
 #include "model/rootcontext.h"
 #include "model/userfunc.h"
@@ -169,6 +172,37 @@ TEST_F(FuncDlgTest, ConfirmingWithoutMembersKeepsTheDialogOpen) {
     EXPECT_TRUE(stillShown);
     EXPECT_EQ(driver->beeps, beeps + 1);
     EXPECT_EQ(program()->numDevices(), devices);
+}
+
+// Ctrl+I opens the browser; the Formula made from a built-in function follows the pointer
+// and is put down on the main program where the press comes, with a pin for the
+// function's argument.
+TEST_F(FuncDlgTest, ControlIPlacesAFormulaForTheChosenFunction) {
+    frame->openRootCarrier();
+    const int devices = program()->numDevices();
+    const PackedPoint place = area()->screenOrigin() + PackedPoint(150, 120);
+    pump.steps.push_back([&] {
+        FuncDlg* d = shown();
+        ASSERT_NE(d, nullptr);
+        d->typeIndex(lineNamed(d->typeList(), "Built-in Functions"));
+        d->catIndex(lineNamed(d->categoryList(), "Complex Parts"));
+        d->funcIndex(lineNamed(d->memberList(), "mag"));
+        press("Create Formula");
+    });
+    pump.steps.push_back([&] { click(place); });
+    EXPECT_TRUE(controlKey(frame, 'i'));
+    pump.steps.clear();
+    ASSERT_EQ(program()->numDevices(), devices + 1);
+    auto* made = dynamic_cast<Formula*>(program()->deviceAt(devices));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->numInputs(), 1);
+    EXPECT_STREQ(made->inputAt(1)->name(), "x");
+    auto* shownFrame = dynamic_cast<View*>(made->viewIfExists());
+    ASSERT_NE(shownFrame, nullptr);
+    // Where the press came, give or take the grid.
+    const PackedPoint off = shownFrame->outsideOrigin() - place;
+    EXPECT_LE(std::abs(off.x()), 10);
+    EXPECT_LE(std::abs(off.y()), 10);
 }
 
 }  // namespace

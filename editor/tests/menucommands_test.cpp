@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/tests/fakerunner.h"
 #include "editor/tests/workspacetesting.h"
+#include "model/modelsession.h"
 #include "runtime/msgruntime.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
@@ -35,12 +37,18 @@ protected:
         WorkspaceFixture::SetUp();
         copy = copyOfProgram("drawnprogram.qel", "drawn.qel");
         frame->getProgramFrom(copy.c_str());
+        frame->runner(&runner);
+    }
+    void TearDown() override {
+        frame->runner(nullptr);
+        WorkspaceFixture::TearDown();
     }
     // From whatever the last command left: the program of the state, with its Main
     // window open and active.
     void enter(State s) {
         pump.steps.clear();
         running = false;
+        modelSession().runState = RunState::Stop;
         answering->answer = 2;
         errClear();
         if (s == State::noProgram) {
@@ -50,7 +58,9 @@ protected:
         }
         frame->openRootCarrier();
         if (s == State::selection) area()->selectAllObjects();
-        if (s == State::running) running = true;
+        // The run state the engine would leave, so that the debugging items see it too.
+        running = s == State::running;
+        if (running) modelSession().runState = RunState::Run;
         // Stopped: a run ended after the program was edited.
         if (s == State::stopped) frame->rootCarrier()->setModified();
         reporter.reports.clear();
@@ -92,6 +102,7 @@ protected:
     }
 
     std::string copy;
+    FakeRunner runner;
 };
 
 // Opening each pull-down asks every item's tests of the command target: none may fail.
@@ -150,6 +161,8 @@ TEST_F(MenuCommandsTest, EveryEnabledItemRunsWithoutASeriousError) {
                 if (e.path == path) item = e.item;
             ASSERT_NE(item, nullptr) << path;
             for (int i = 0; i < 6; ++i) pump.steps.push_back([this] { type("\x1b"); });
+            // The probes wait for a press: one on the status bar picks nothing.
+            pump.steps.push_back([this] { click({700, 590}); });
             const int code = raisedCode([&] { item->execute(); });
             expectNoSeriousError(code, std::string(stateNames[int(s)]) + " " + path);
             errClear();

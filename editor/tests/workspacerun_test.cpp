@@ -50,14 +50,7 @@ protected:
         modelSession().runState = s;
         frame->displayRunState();
     }
-    // A key whose text is one control character, as a control letter gives it.
-    bool control(char letter) {
-        currentEvent = InputEvent{};
-        currentEvent.kind = EventKind::keyboardEvent;
-        currentEvent.keyText[0] = static_cast<char>(letter - 'a' + 1);
-        currentEvent.keyTextLength = 1;
-        return frame->keyboardEvent();
-    }
+    bool control(char letter) { return controlKey(frame, letter); }
     std::string shownPicture() {
         PixmapView* p = frame->standardToolbar()->shownPicture();
         return p && p->fileName() ? p->fileName() : "";

@@ -23,6 +23,7 @@
 #include "runtime/testsupport/testpaths.h"
 #include "toolkit/button.h"
 #include "toolkit/dlgbox.h"
+#include "toolkit/inputevent.h"
 #include "toolkit/tests/widgetfixture.h"
 
 namespace qel {
@@ -40,6 +41,16 @@ public:
     std::vector<std::string> asked;
     std::string shownTitle;
 };
+
+// The frame gets a key whose text is one control character, as a control letter gives
+// it; answers whether the frame used it.
+inline bool controlKey(WorkspaceFrame* frame, char letter) {
+    currentEvent = InputEvent{};
+    currentEvent.kind = EventKind::keyboardEvent;
+    currentEvent.keyText[0] = static_cast<char>(letter - 'a' + 1);
+    currentEvent.keyTextLength = 1;
+    return frame->keyboardEvent();
+}
 
 class WorkspaceFixture : public WidgetTest {
 protected:

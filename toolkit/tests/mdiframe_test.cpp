@@ -251,6 +251,30 @@ TEST_F(MDIFrameTest, AStateChangeOnTheScreenAnimatesAnOutline) {
     EXPECT_EQ(w->outsideOrigin(), P(2, 478 - Window::iconHeight()));
 }
 
+// The outline stays out of a tool window in front of the client area: exclusive-or lines
+// drawn there would stay behind when the tool window draws itself meanwhile.
+TEST_F(MDIFrameTest, TheStateChangeOutlineKeepsOutOfAWindowInFront) {
+    open({640, 480});
+    Window* w = attach(1, true)[0];
+    View3d* tool = View3d::new_();
+    // Over the window's right part and all the way down past its icon's place.
+    tool->outsideOrigin({100, 0});
+    tool->outsideExtent({540, 480});
+    tool->attachTo(driver);
+    driver->takeLog();
+    w->minimize();
+    // The outline's exclusive-or fills with the clips they are drawn under; the tool
+    // window's own repaint is not the outline.
+    std::vector<std::string> outline;
+    for (const std::string& line : driver->takeLog())
+        if (line.rfind("clip", 0) == 0 || (line.rfind("fill", 0) == 0 && line.compare(line.size() - 3, 3, " r6") == 0))
+            outline.push_back(line);
+    EXPECT_GT(outline.size(), 8u);
+    EXPECT_EQ(RecordingDriver::filledOutside(outline, {0, 0}, {100, 480}), std::vector<std::string>{});
+    tool->removeFromSuperView();
+    tool->free();
+}
+
 TEST_F(MDIFrameTest, RestoringReturnsToThePlaceRelativeToTheClientArea) {
     open({640, 480});
     Window* w = attach(1, true)[0];
