@@ -9,6 +9,7 @@
 #include "editor/devcarrier.h"
 #include "editor/formulaviews.h"
 #include "editor/iconview.h"
+#include "editor/idincrview.h"
 #include "editor/kindvalueviews.h"
 #include "editor/labeledfieldsview.h"
 #include "editor/numdimsview.h"

@@ -156,6 +156,11 @@ void ActionInterpreter::markValid(int ord) {
     std::uint8_t* r = componentRecord(ord);
     if (r[comp::kAlways255] != kDontCareValidity) r[comp::kAlways255] = kValid;
     r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+    post(ord);
+}
+
+void ActionInterpreter::post(int ord) const {
+    if (posted) posted(ord);
 }
 
 void ActionInterpreter::store(int ord, const ActionValue& v) {
@@ -259,6 +264,8 @@ void ActionInterpreter::setText(int component, const std::string& value) {
     const bool skip = runProtected(cidI16(componentRecord(component) + comp::kSetList), component, false, true);
     if (!skip) errorCheck(component);
 }
+
+void ActionInterpreter::storeNumber(int component, double value) { store(component, ActionValue::ofNumber(value)); }
 
 void ActionInterpreter::get(int component) {
     forStack_.clear();
@@ -379,6 +386,7 @@ void ActionInterpreter::invalidateAll() {
         std::uint8_t* r = componentRecord(ord);
         r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
         r[comp::kAlways255] = kInvalid;
+        post(ord);
     }
 }
 
@@ -387,6 +395,7 @@ void ActionInterpreter::validateAll() {
         std::uint8_t* r = componentRecord(ord);
         r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
         r[comp::kAlways255] = kValid;
+        post(ord);
     }
 }
 
@@ -408,6 +417,7 @@ void ActionInterpreter::pokeInitial() {
         default: break;
         }
         r[comp::kAlways255] = r[comp::kValidity];
+        post(ord);
     }
 }
 
@@ -440,15 +450,18 @@ std::uint8_t* ActionInterpreter::valueAt(int ord) const {
 
 std::vector<std::uint8_t> ActionInterpreter::saveState() const {
     std::vector<std::uint8_t> state(img_.savedSize(), 0);
-    for (int ord : img_.componentChain()) {
-        const std::uint8_t* r = componentRecord(ord);
-        const std::size_t n = valueBytes(r);
-        if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) continue;
-        std::uint8_t* slot = state.data() + img_.savedOffset(ord);
-        slot[0] = r[comp::kAlways255];
-        if (n != 0) std::memcpy(slot + 1, valueAt(ord), n);
-    }
+    for (int ord : img_.componentChain()) saveComponent(ord, state);
     return state;
+}
+
+void ActionInterpreter::saveComponent(int ord, std::vector<std::uint8_t>& state) const {
+    const std::uint8_t* r = componentRecord(ord);
+    if (r[comp::kType] < cid::kDiscrete || r[comp::kType] > cid::kRealArray) return;
+    if (state.size() != img_.savedSize()) fail(1103);
+    const std::size_t n = valueBytes(r);
+    std::uint8_t* slot = state.data() + img_.savedOffset(ord);
+    slot[0] = r[comp::kAlways255];
+    if (n != 0) std::memcpy(slot + 1, valueAt(ord), n);
 }
 
 void ActionInterpreter::recallState(const std::vector<std::uint8_t>& state) {
@@ -867,20 +880,29 @@ bool ActionInterpreter::step(Code& code, Run& run) {
     }
     case kInvalidateAll: invalidateAll(); break;
     case kInvalidate: {
-        std::uint8_t* r = componentRecord(code.i16());
+        const int ord = code.i16();
+        std::uint8_t* r = componentRecord(ord);
         r[comp::kAlways255] = kInvalid;
         r[comp::kFlags] = static_cast<std::uint8_t>((r[comp::kFlags] & ~0x10) | 0x08);
+        post(ord);
         break;
     }
     case kValidateAll: validateAll(); break;
     case kPokeInitial: pokeInitial(); break;
     case kValidate: {
-        std::uint8_t* r = componentRecord(code.i16());
+        const int ord = code.i16();
+        std::uint8_t* r = componentRecord(ord);
         r[comp::kAlways255] = kValid;
         if ((r[comp::kFlags] & 0x18) == 0x08) r[comp::kFlags] = static_cast<std::uint8_t>(r[comp::kFlags] & ~0x18);
+        post(ord);
         break;
     }
-    case kDontCare: componentRecord(code.i16())[comp::kAlways255] = kDontCareValidity; break;
+    case kDontCare: {
+        const int ord = code.i16();
+        componentRecord(ord)[comp::kAlways255] = kDontCareValidity;
+        post(ord);
+        break;
+    }
     case kSelectInline: select(code, readOperand(code, run)); break;
     case kSelect: select(code, pop(run)); break;
     case kEndSelect:

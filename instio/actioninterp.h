@@ -25,6 +25,8 @@ public:
     // run and the driver's error check made. Raises 810 with the driver message.
     void setNumber(int component, double value);
     void setText(int component, const std::string& value);
+    // The value alone: nothing is run.
+    void storeNumber(int component, double value);
     // Runs the component's GET list, which reads its value from the instrument.
     void get(int component);
     // Runs one action list for a component (0: none), as a panel's button does.
@@ -33,8 +35,14 @@ public:
     // Every component not marked to be skipped back to its initial value and validity;
     // nothing is sent.
     void pokeInitial();
+    // Every saved component invalid, to be sent again at the next recall.
+    void invalidateAll();
+    // Every saved component valid, as after a reset.
+    void validateAll();
     // The saved state: a slot per component, its validity byte and its value.
     std::vector<std::uint8_t> saveState() const;
+    // One component's validity and value into its slot of a saved state.
+    void saveComponent(int component, std::vector<std::uint8_t>& state) const;
     // Restores the saved components of a state and sends those that changed (all of them
     // outside incremental mode), running RECALL around them.
     void recallState(const std::vector<std::uint8_t>& state);
@@ -48,6 +56,8 @@ public:
     bool panelMode = false;
     std::function<void(int panel, bool show)> showPanel;
     std::function<void(const std::string& text)> notify;
+    // Told of every component whose value or validity a run changes.
+    std::function<void(int component)> posted;
     // Where the lines run are traced while debugging.
     const char* traceFile = "/tmp/debug.out";
     bool errorChecking = true;
@@ -74,8 +84,6 @@ private:
     bool step(Code& code, Run& run);
     void arithmetic(int op, Run& run);
     void errorCheck(int component);
-    void invalidateAll();
-    void validateAll();
 
     [[noreturn]] void fail(int code) const;
     void push(Run& run, ActionValue v) const;
@@ -91,6 +99,7 @@ private:
     ActionValue fetch(int ord) const;
     void store(int ord, const ActionValue& v);
     void markValid(int ord);
+    void post(int ord) const;
     ActionValue readOperand(Code& code, Run& run);
     void select(Code& code, const ActionValue& selector);
 

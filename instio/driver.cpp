@@ -10,6 +10,7 @@
 #include "instio/iodevcreat.h"
 #include "instio/iodevice.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
 
 namespace qel {
@@ -79,6 +80,16 @@ Driver* Driver::create(const std::string& deviceName, const char* defaultIdFile)
     d->copyConfigInfo();
     d->image_ = loadDriverFile(d->idFileName_, deviceName.c_str());
     d->interp_ = std::make_unique<ActionInterpreter>(d->image_, *d->bus_, deviceName);
+    Driver* self = d.get();
+    d->interp_->posted = [self](int ord) {
+        if (DriverViews* v = self->viewsOf(self->currentVector_)) v->postViewUpdate(ord);
+    };
+    d->interp_->showPanel = [self](int panel, bool show) {
+        if (DriverViews* v = self->viewsOf(self->currentVector_)) v->panelShow(panel, show);
+    };
+    d->interp_->notify = [self](const std::string& text) {
+        if (DriverViews* v = self->viewsOf(self->currentVector_)) v->notifyMessage(text);
+    };
     d->copyConfigInfo();
     registry().push_back(std::move(d));
     return registry().back().get();
@@ -98,13 +109,20 @@ void Driver::setDeviceAddress(long address) const {
     if (address != gpib->fullAddress()) gpib->fullAddress(static_cast<int>(address));
 }
 
-void Driver::addState(const void* user) {
-    states_.push_back(user);
+void Driver::addState(const void* user, DriverViews* views) {
+    states_.emplace_back(user, views);
     currentVector_ = nullptr;
 }
 
+DriverViews* Driver::viewsOf(const void* user) const {
+    if (user == nullptr) return nullptr;
+    for (const auto& [u, views] : states_)
+        if (u == user) return views;
+    return nullptr;
+}
+
 void Driver::removeState(const void* user) {
-    std::erase(states_, user);
+    std::erase_if(states_, [user](const auto& s) { return s.first == user; });
     if (currentVector_ == user) currentVector_ = nullptr;
     if (!states_.empty()) return;
     auto& drivers = registry();
@@ -186,6 +204,41 @@ void Driver::doResetIfNeeded() {
     if (resetNeeded_) runInitialize();
 }
 
+void Driver::resetInstrument() {
+    resetNeeded_ = false;
+    interp_->validateAll();
+    IODevice* device = ioDevice();
+    const bool live = device->isLive();
+    if (live) device->activate();
+    escGuard(
+        [&] {
+            if (const int initialize = image_.setting(cid::header::kInitialize)) {
+                escGuard(
+                    [&] {
+                        device->idStateKnown(true);
+                        interp_->setNumber(initialize, 1);
+                    },
+                    [&](int) {
+                        const std::string message = errorState.errorMessageBuffer;
+                        const std::vector<std::string> info = errorInfoLines();
+                        errClear();
+                        errAddCautionInfo(message.c_str());
+                        for (const std::string& line : info) errAddCautionInfo(line.c_str());
+                        errCaution("Error occurred during RESET of instrument.");
+                    });
+            }
+            storeState();
+        },
+        [&](int code) {
+            if (live) {
+                device->resetIO();
+                device->unlockIO();
+            }
+            escRaise(code);
+        });
+    if (live) device->deactivate();
+}
+
 void Driver::recallVector(const void* user, const std::vector<std::uint8_t>& state) {
     withUpdateSuspended([&] {
         const bool known = ioDevice()->idStateKnown();
@@ -204,6 +257,10 @@ void Driver::recallVector(const void* user, const std::vector<std::uint8_t>& sta
             forget.done = true;
         }
     });
+}
+
+void Driver::setSavedCompsInvalid() {
+    interp_->invalidateAll();
 }
 
 void Driver::storeState() {

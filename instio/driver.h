@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instio/actioninterp.h"
@@ -16,6 +17,18 @@
 namespace qel {
 
 class IODevice;
+
+// What a driver tells the object whose state it holds current: the components a run
+// changed, the panels its actions show or hide, its messages.
+class DriverViews {
+public:
+    virtual void postViewUpdate(int component) = 0;
+    virtual void panelShow(int panel, bool show) = 0;
+    virtual void notifyMessage(const std::string& text) = 0;
+
+protected:
+    ~DriverViews() = default;
+};
 
 class Driver {
 public:
@@ -42,7 +55,7 @@ public:
     ActionInterpreter& interpreter() { return *interp_; }
 
     // The objects using the driver; the last to leave frees it.
-    void addState(const void* user);
+    void addState(const void* user, DriverViews* views = nullptr);
     void removeState(const void* user);
     int numStates() const { return static_cast<int>(states_.size()); }
     const void* currentVector() const { return currentVector_; }
@@ -64,10 +77,19 @@ public:
 
     // Runs INITIALIZE when the instrument's state is not known to the driver.
     void doResetIfNeeded();
+    // Resets the instrument as a new object does: every saved component valid, then
+    // INITIALIZE (when the driver has one) set to 1 with the I/O held while the device is
+    // live. An error of INITIALIZE becomes the caution the user sees.
+    void resetInstrument();
     // Brings the instrument to the state of the user, sending only what changed when the
     // user's state is already current and the instrument is incremental.
     void recallVector(const void* user, const std::vector<std::uint8_t>& state);
     void storeState();
+    // A component's validity and value into its slot of a user's state.
+    void updateComp(int ord, std::vector<std::uint8_t>& state) const { interp_->saveComponent(ord, state); }
+    // Every saved component marked invalid, as a new user finds them when others share
+    // the driver.
+    void setSavedCompsInvalid();
 
 private:
     explicit Driver(std::string deviceName);
@@ -82,7 +104,9 @@ private:
     CidImage image_;
     std::unique_ptr<DriverBus> bus_;
     std::unique_ptr<ActionInterpreter> interp_;
-    std::vector<const void*> states_;
+    DriverViews* viewsOf(const void* user) const;
+
+    std::vector<std::pair<const void*, DriverViews*>> states_;
     const void* currentVector_ = nullptr;
     bool resetNeeded_ = true;
 };

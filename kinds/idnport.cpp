@@ -42,9 +42,11 @@ struct KindName {
     std::uint8_t kind;
     const char* name;
 };
+// Each kind's name first, then the names older programs saved.
 constexpr KindName kindNames[] = {
-    {cid::kDiscrete, "Enum"}, {cid::kInteger, "Int16"},          {cid::kContinuous, "Real"},
-    {cid::kString, "Text"},   {cid::kIntArray, "Int16 Array"},   {cid::kRealArray, "Real Array"},
+    {cid::kDiscrete, "Enum"},    {cid::kInteger, "Int16"},          {cid::kContinuous, "Real"},
+    {cid::kString, "Text"},      {cid::kIntArray, "Int16 Array"},   {cid::kRealArray, "Real Array"},
+    {cid::kInteger, "Int"},      {cid::kString, "String"},          {cid::kIntArray, "Int Array"},
 };
 
 bool isScalar(std::uint8_t kind) { return kind >= cid::kDiscrete && kind <= cid::kString; }
@@ -55,6 +57,12 @@ const char* IdNPort::compTypeStr(std::uint8_t kind) {
     for (const KindName& k : kindNames)
         if (k.kind == kind) return k.name;
     return nullptr;
+}
+
+std::uint8_t IdNPort::compTypeNamed(const char* name) {
+    for (const KindName& k : kindNames)
+        if (std::strcmp(k.name, name) == 0) return k.kind;
+    return 0;
 }
 
 Object* IdNPort::free() {
@@ -71,10 +79,27 @@ IdNPort* IdNPort::driver(Driver* d) {
     if (!d) return this;
     const bool first = d->numStates() == 0;
     driver_ = d;
-    d->addState(this);
+    d->addState(this, dynamic_cast<DriverViews*>(this));
     if (first && isComponentDriver()) d->interpreter().pokeInitial();
     return this;
 }
+
+void IdNPort::setCurrent() {
+    if (driver_) driver_->currentVector(nullptr);
+}
+
+void IdNPort::setName() {
+    if (!driver_) return;
+    name(driver_->ioDevice()->fullName().c_str());
+    changed(Change::title);
+}
+
+void IdNPort::prepareRun() {
+    driver_->currentVector(nullptr);
+    driver_->doResetIfNeeded();
+}
+
+void IdNPort::runEnded() { changed(Change::value); }
 
 IODevice* IdNPort::ioDevice() const { return driver_ ? driver_->ioDevice() : nullptr; }
 
@@ -365,15 +390,14 @@ void IdNPort::execute() {
     in.panelMode = false;
     escGuard(
         [&] {
-            driver_->currentVector(nullptr);
             if (live) device->activate();
-            driver_->doResetIfNeeded();
+            prepareRun();
             copyDataIn();
             copyDataOut();
             driver_->storeState();
             if (live) device->deactivate();
             in.panelMode = true;
-            changed(Change::value);
+            runEnded();
         },
         [&](int code) {
             in.panelMode = true;
@@ -381,7 +405,7 @@ void IdNPort::execute() {
                 device->resetIO();
                 device->unlockIO();
             }
-            changed(Change::value);
+            runEnded();
             escSetCode(code);
             propagateError();
         });
@@ -415,6 +439,7 @@ void IdNPort::useDriverNamed(const char* deviceName, bool rename) {
 void IdNPort::getComponentFrom(const char* key, Stream* reader) {
     if (std::strcmp(key, "createFromMenu") == 0) {
         idFileRead_.clear();
+        createdFromMenu_ = true;
     } else if (std::strcmp(key, "filename") == 0) {
         const char* file = reader->nextArg();
         idFileRead_ = file ? file : "";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "model/nportdev.h"
 
@@ -22,10 +23,16 @@ public:
     Object* free() override;
 
     Driver* driver() const { return driver_; }
-    // Binds the object to the driver; the driver's first user puts its components back
-    // to their initial values.
-    IdNPort* driver(Driver* d);
+    // Binds the object to the driver; the driver's first Component Driver puts its
+    // components back to their initial values.
+    virtual IdNPort* driver(Driver* d);
     virtual bool isComponentDriver() const { return true; }
+    // Which state the driver holds current for this object: none, the instrument's own.
+    virtual void setCurrent();
+    // Named after the instrument's full name.
+    virtual void setName();
+    // True once after the object was made from the Instrument Manager's template.
+    bool takeCreatedFromMenu() { return std::exchange(createdFromMenu_, false); }
     IODevice* ioDevice() const;
     const char* helpLinkName() const override;
 
@@ -62,6 +69,14 @@ public:
 
     // The name of a component kind as messages show it; nil for none.
     static const char* compTypeStr(std::uint8_t kind);
+    // The kind a saved name stands for, older names included; 0 for none.
+    static std::uint8_t compTypeNamed(const char* name);
+
+protected:
+    // Brings the instrument to the object's state before the pins' values go to it.
+    virtual void prepareRun();
+    // Shows the outcome of a run, also of one that failed.
+    virtual void runEnded();
 
 private:
     // The component a pin stands for; 405 with the message lines when the driver lacks it.
@@ -79,6 +94,7 @@ private:
     std::string timeoutLabel_ = "Timeout";
     // The ID file a saved program names, for a device it has to configure.
     std::string idFileRead_;
+    bool createdFromMenu_ = false;
 };
 
 }  // namespace qel

@@ -66,6 +66,7 @@
 #include "kinds/signalbuild.h"
 #include "kinds/sequencer.h"
 #include "kinds/start.h"
+#include "kinds/statevec.h"
 #include "kinds/stop.h"
 #include "kinds/stopwatch.h"
 #include "kinds/tfdataset.h"

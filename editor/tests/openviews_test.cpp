@@ -11,6 +11,7 @@
 #include "editor/tests/frametesting.h"
 #include "editor/viewclasses.h"
 #include "kinds/comcontrol.h"
+#include "kinds/idnport.h"
 #include "model/ipfiler.h"
 #include "runtime/classrecord.h"
 #include "runtime/memstream.h"
@@ -73,6 +74,8 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         if (std::string(entry.carrierClassName) != "DevCarrier" || (entry.optMask & 0x10)) continue;
         NPortDevice* m = IPFiler::newDeviceOfKind(index);
         made.push_back(m);
+        // A panel driver's object opens on its instrument's driver only (its own tests).
+        if (m->isKindOf(IdNPort::classRecord())) continue;
         DevCarrier* f = frame(m, {10, 10}, {150, 90});
         read(f, "(active open)\n(open)\n(icon)\n");
         f->awake();

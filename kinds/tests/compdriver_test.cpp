@@ -4,17 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "instio/driver.h"
-#include "instio/iodevcreat.h"
-#include "instio/rsdevice.h"
-#include "instio/tests/instrumentsim.h"
 #include "kinds/idnport.h"
+#include "kinds/tests/driverfixture.h"
 #include "kinds/tests/kindrun.h"
 #include "kinds/tests/kindtext.h"
 #include "model/inputterm.h"
@@ -22,60 +17,19 @@
 #include "model/rootcontext.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
-#include "runtime/scinstall.h"
-#include "runtime/scmemory.h"
-#include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
-#include "runtime/testsupport/tempfolder.h"
 #include "values/longint.h"
 #include "values/real.h"
 
 namespace qel {
 
-const char* xoidcPath();
-const char* driversDir();
-
 namespace {
 
 using Log = std::vector<std::string>;
 
-// The voltmeter "dvm" on select code 9, its driver the example source, compiled into a
-// folder that is also the install folder where the compiler is looked for.
-class CompDriver : public KindRunTest {
-protected:
-    void SetUp() override {
-        KindRunTest::SetUp();
-        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
-        savedInstall_ = installDir;
-        installDir = sc_strdup(folder_.path().c_str());
-        std::filesystem::create_symlink(xoidcPath(), folder_.file("xoidc"));
-        std::ifstream in(std::string(driversDir()) + "/dmm.id", std::ios::binary);
-        const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        device_ = RSDevice::new_();
-        device_->timeout(2.0);
-        device_->idFileName(folder_.write("dmm.id", source).c_str());
-        IODevCreat::manager()->addDeviceNamedAt(device_, "dvm", 9);
-    }
-    void TearDown() override {
-        dropPrograms();
-        Driver::freeAll();
-        sc_free(installDir);
-        installDir = savedInstall_;
-        KindRunTest::TearDown();
-    }
-    static IdNPort* driverObject(RootContext* program) { return static_cast<IdNPort*>(program->deviceAt(0)); }
-
-    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Simulated,DVM-1,0001,1.0\") (serial)\n"
-                       "  (setting \"VOLT:RANG\" \"10\" (allowed \"0.1\" \"1\" \"10\" \"100\"))\n"
-                       "  (setting \"TRIG:SOUR\" \"IMM\" (allowed \"IMM\" \"BUS\" \"EXT\"))\n"
-                       "  (command \"INIT\") (command \"*RST\") (command \"*CLS\")\n"
-                       "  (query \"MEAS:VOLT?\" \"+1.23450000E+00\"))\n"};
-    TempFolder folder_;
-    RSDevice* device_ = nullptr;
-    char* savedInstall_ = nullptr;
-};
+class CompDriver : public DriverFixture {};
 
 // The range goes to the instrument, the reading and the range come back; INITIALIZE runs
 // once, before the first run's values.
@@ -104,7 +58,7 @@ TEST_P(CompDriver, NotLiveSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompDriver, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
-class CompDriverFile : public CompDriver {};
+class CompDriverFile : public DriverFixture {};
 
 // The file keeps the driver's device and ID file; objects of one device share one driver,
 // which leaves with its last object.
@@ -119,7 +73,7 @@ TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
         Owned<RootContext> again(readDeviceList(saved));
         ASSERT_NE(again.get(), nullptr);
         EXPECT_EQ(savedDeviceList(again.get()), saved);
-        EXPECT_EQ(driverObject(again.get())->driver(), driverObject(program)->driver());
+        EXPECT_EQ(driverObject<IdNPort>(again.get())->driver(), driverObject<IdNPort>(program)->driver());
         EXPECT_EQ(Driver::numDrivers(), 1);
     }
     dropPrograms();
@@ -131,7 +85,7 @@ TEST_F(CompDriverFile, SavedAndReadSharingOneDriver) {
 TEST_F(CompDriverFile, PinsOfferedAddedAndRefused) {
     RootContext* program = load("compdriver.qel");
     ASSERT_NE(program, nullptr);
-    IdNPort* object = driverObject(program);
+    IdNPort* object = driverObject<IdNPort>(program);
     const auto list = [](StrArray* names) {
         Owned<StrArray> owned(names);
         std::vector<std::string> out;
@@ -185,7 +139,7 @@ TEST_F(CompDriverFile, APinOfAComponentGoneLoadsWithACaution) {
     EXPECT_NE(recorder.cautions[0].find("Component 'GONE' not found for output '1', please delete this output before running"),
               std::string::npos)
         << recorder.cautions[0];
-    const Raised r = raised([&] { driverObject(program.get())->execute(); });
+    const Raised r = raised([&] { driverObject<IdNPort>(program.get())->execute(); });
     errClear();
     EXPECT_EQ(r.code, 405);
 }
@@ -195,7 +149,7 @@ TEST_F(CompDriverFile, APinOfAComponentGoneLoadsWithACaution) {
 TEST_F(CompDriverFile, ControlPins) {
     RootContext* program = load("compdriver.qel");
     ASSERT_NE(program, nullptr);
-    IdNPort* object = driverObject(program);
+    IdNPort* object = driverObject<IdNPort>(program);
     InputTerm* timeout = object->addControlInputNamedAt("Timeout", static_cast<std::int16_t>(object->numInputs() + 1));
     InputTerm* reset = object->addControlInputNamedAt("Initialize", static_cast<std::int16_t>(object->numInputs() + 1));
     const Raised r = raised([&] {

@@ -97,6 +97,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"VECTORCONCATENATOR", {}},
         {"WAITSRQ", {}},
         {"XOIDINCR", {}},
+        {"XOIDSTATE", {}},
         {"POLARPLOT", clearing},
         {"XYPLOT", clearing},
         {"YPLOT", clearing},

@@ -308,8 +308,9 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"ufimport.qel", {255, "File 'FILE' was not found"}},
         // No plug-and-play device is configured here.
         {"pnpdvm.qel", {255, "Device 'dvm' not configured"}},
-        // Nor an instrument whose driver the Component Driver could load.
+        // Nor an instrument whose driver the Component and Panel Drivers could load.
         {"compdriver.qel", {255, "Driver for instrument not found: \"dvm\""}},
+        {"paneldriver.qel", {255, "Driver for instrument not found: \"dvm\""}},
         // No ActiveX control loads here: its first use stops the run.
         {"activex.qel", {255, "Error code -565\n"}},
     };
