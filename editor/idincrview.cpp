@@ -8,6 +8,7 @@
 #include "kinds/idnport.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/namederrors.h"
 #include "runtime/escapeframe.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/menuview.h"
@@ -32,7 +33,7 @@ View* IdIncrView::model(Object* m) {
     IdNPort* o = object();
     if (!o) return this;
     Driver* d = o->driver();
-    if (!d) errNumberWithStr(999, "model: on an ID with nil driver");
+    if (!d) raiseNamed(this, NamedError::driverObjectWithoutDriver);
     if (!o->takeCreatedFromMenu()) return this;
     escGuard(
         [&] {

@@ -357,7 +357,7 @@ void IdNPort::copyDataIn() {
         case cid::kInteger: driver_->setReal(ord, value ? value->shortValue() : 0); break;
         case cid::kContinuous: driver_->setReal(ord, value ? value->realValue() : 0); break;
         case cid::kString: driver_->setText(ord, value && value->str() ? value->str() : ""); break;
-        default: raiseNamed(this, NamedError::componentTypeUnknown);
+        default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
         }
     }
 }
@@ -376,7 +376,7 @@ void IdNPort::copyDataOut() {
         case cid::kInteger: value = LongInt::new_()->longValue(static_cast<std::int32_t>(in.number(ord))); break;
         case cid::kContinuous: value = Real::new_()->realValue(in.number(ord)); break;
         case cid::kString: value = CString::new_()->strValue(in.text(ord).c_str()); break;
-        default: raiseNamed(this, NamedError::componentTypeUnknown);
+        default: raiseNamed(this, NamedError::componentTypeUnknown, img.componentType(ord));
         }
         pin->replaceSignal(value);
     }

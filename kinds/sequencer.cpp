@@ -402,7 +402,7 @@ void Sequencer::stepTrans(int index) {
 
 bool Sequencer::runsTransactionsOnDemand() const { return onDemand == this; }
 
-void Sequencer::highlight(int index) { changedAt(currentTransaction, index); }
+void Sequencer::highlight(int index) { changedAt(Change::currentTransaction, index); }
 
 void Sequencer::executeTransNum(int index) {
     SeqTrans* t = transAt(index);

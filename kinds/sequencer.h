@@ -93,8 +93,6 @@ public:
     // Sent by selector from the engine (the register array): the offset of the next
     // block from the asking instruction, 0 at the end of the sequence.
     std::int32_t executeAsyncPcode(void* registers);
-    // The change the views hear with the index of the transaction about to run (-1: none).
-    static constexpr Change currentTransaction = static_cast<Change>(42);
     void executeAsyncStop() override;
 
 private:

@@ -39,7 +39,7 @@ constexpr ValidityName validityNames[] = {{0, "Zero"}, {cid::kValid, "Valid"}, {
 // A saved validity name that is none of the four.
 constexpr std::uint8_t unknownValidity = static_cast<std::uint8_t>(-100);
 
-[[noreturn]] void unknownKind(std::uint8_t kind) { errNumberWithStr(999, ("Unknown comp type " + std::to_string(kind)).c_str()); }
+[[noreturn]] void unknownKind(std::uint8_t kind) { errNamed(NamedError::componentTypeUnknown, kind); }
 
 [[noreturn]] void mismatch(const char* wanted, const char* found) {
     errNumberWithStrStrStr(640, wanted, found ? found : "", "");
@@ -76,7 +76,7 @@ void StateVec::recallState() { driver()->recallVector(this, state_); }
 
 const std::uint8_t* StateVec::slot(int ord) const {
     const std::uint32_t at = driver()->image().savedOffset(ord);
-    if (at >= state_.size()) errInternal("component outside the state");
+    if (at >= state_.size()) raiseNamed(this, NamedError::componentOutsideState);
     return state_.data() + at;
 }
 
@@ -93,7 +93,7 @@ double StateVec::valueAtOrd(int ord) const {
     const std::uint8_t kind = driver()->image().componentType(ord);
     if (kind == cid::kDiscrete || kind == cid::kInteger) return shortValueAtOrd(ord);
     if (kind == cid::kContinuous) return realValueAtOrd(ord);
-    errNumberWithStr(999, ("Can't get value of type " + std::to_string(kind)).c_str());
+    raiseNamed(this, NamedError::componentValueTypeUnknown, kind);
 }
 
 double StateVec::realValueAtOrd(int ord) const { return cidF64(slot(ord) + 1); }
@@ -208,17 +208,17 @@ void StateVec::updateViews() {
             if (std::find(viewUpdates_.rbegin(), viewUpdates_.rend(), w) == viewUpdates_.rend()) viewUpdates_.push_back(w);
         }
     }
-    changedAt(widgetsChanged, 0);
+    changedAt(Change::widgetsChanged, 0);
     viewUpdates_.clear();
 }
 
 void StateVec::panelShow(int panel, bool show) {
-    changedAt(show ? panelShown : panelHidden, panel);
+    changedAt(show ? Change::panelShown : Change::panelHidden, panel);
 }
 
 void StateVec::notifyMessage(const std::string& text) {
     message_ = text;
-    changedAt(driverMessage, 0);
+    changedAt(Change::driverMessage, 0);
 }
 
 // Running.
@@ -233,7 +233,7 @@ void StateVec::runEnded() {
 bool StateVec::haveSyncComponent() const { return driver() && driver()->image().setting(cid::header::kSync) != 0; }
 
 void StateVec::sync() {
-    if (!haveSyncComponent()) errNumberWithStr(999, "sync comp does not exist!");
+    if (!haveSyncComponent()) raiseNamed(this, NamedError::syncComponentMissing);
     setCurrent();
     const int ord = driver()->image().setting(cid::header::kSync);
     ActionInterpreter& in = driver()->interpreter();

@@ -18,13 +18,6 @@ namespace qel {
 class StateVec : public IdNPort, public DriverViews {
     QEL_CLASS(StateVec, IdNPort)
 public:
-    // What the object tells its view: redraw the widgets listed (viewUpdateList), show or
-    // hide a driver panel (index: the panel), show the driver's message (lastMessage).
-    static constexpr Change widgetsChanged = static_cast<Change>(51);
-    static constexpr Change panelShown = static_cast<Change>(52);
-    static constexpr Change panelHidden = static_cast<Change>(53);
-    static constexpr Change driverMessage = static_cast<Change>(54);
-
     using IdNPort::driver;
     IdNPort* driver(Driver* d) override;
     bool isComponentDriver() const override { return false; }

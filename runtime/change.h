@@ -39,6 +39,11 @@ enum class Change : std::int16_t {
     outputDeleting = 31,   // index: the output about to be deleted
     highlight = 39,        // a highlight or the breakpoint mark of the object changed
     configuration = 40,    // the object's configuration changed (its shape, its settings)
+    currentTransaction = 42, // index: the transaction about to run (-1: none)
+    widgetsChanged = 51,   // a panel driver's changed widgets are listed for redrawing
+    panelShown = 52,       // index: the driver panel shown
+    panelHidden = 53,      // index: the driver panel hidden
+    driverMessage = 54,    // the driver has a message to show
     postRun = 56,          // an iterator's run ended (compiled modes)
     preRun = 57,           // an iterator's run begins (compiled modes)
     editingOn = 56,        // a constant's value may be edited

@@ -27,7 +27,7 @@ class PanelDriverViewLog : public DepObject {
     QEL_CLASS(PanelDriverViewLog, DepObject)
 public:
     void updateBecauseChangedAt(Object*, Change change, int) override {
-        if (change != StateVec::widgetsChanged) return;
+        if (change != Change::widgetsChanged) return;
         std::vector<std::string> redrawn;
         CidImage& img = model->driver()->image();
         for (std::int16_t widget : model->viewUpdateList())

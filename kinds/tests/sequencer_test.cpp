@@ -43,7 +43,7 @@ class HeardTransactions : public DepObject {
     QEL_CLASS(HeardTransactions, DepObject)
 public:
     void updateBecauseChangedAt(Object*, Change change, int index) override {
-        if (change == Sequencer::currentTransaction) heard.push_back(index);
+        if (change == Change::currentTransaction) heard.push_back(index);
     }
     std::vector<int> heard;
 };
