@@ -1,6 +1,7 @@
 // Tree evaluation: every node computes a new value that its caller owns; a node frees
 // the operand values it computed unless the operator answers one of them.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -324,6 +325,26 @@ Container* ExprNode::evalFunction(Object* symTab) {
     return evalFunctionNumParmsParmListParms(funcRow_->funcCode, n, args.release(), area);
 }
 
+namespace {
+
+// The cross-cast costs more than a small call: the last answer is kept while no callee
+// has been freed since, so that its address still holds the same function.
+FormulaCallee* calleeOf(Object* function) {
+    static Object* lastFunction = nullptr;
+    static FormulaCallee* lastCallee = nullptr;
+    static std::uint64_t lastGeneration = 0;
+    if (function && function == lastFunction && FormulaCallee::generation() == lastGeneration) return lastCallee;
+    FormulaCallee* callee = dynamic_cast<FormulaCallee*>(function);
+    if (callee) {
+        lastFunction = function;
+        lastCallee = callee;
+        lastGeneration = FormulaCallee::generation();
+    }
+    return callee;
+}
+
+}  // namespace
+
 Container* ExprNode::callBoundFunction(Collection* taken) {
     // The function takes the arguments it accepts; what is left is freed here.
     Container* area[maxArguments + 1] = {};
@@ -338,7 +359,7 @@ Container* ExprNode::callBoundFunction(Collection* taken) {
                 if (area[i]) area[i]->free();
         }
     } leftovers{area, n};
-    auto* callee = dynamic_cast<FormulaCallee*>(symFunc_);
+    FormulaCallee* callee = calleeOf(symFunc_);
     if (!callee) raiseNamed(this, NamedError::functionNodeUnbound);
     Container* value = callee->callFromFormula(this, area, n);
     return value ? value : Real::new_();

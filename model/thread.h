@@ -53,9 +53,11 @@ public:
     Thread* abort(int code);
     void addSubThread(Thread* sub) override;
     // Nothing left to run or wait for (always when not active).
-    bool isEmpty() const {
-        return !active_ || (Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() &&
-                            blockers_.empty() && finished_.empty());
+    bool isEmpty() const { return !active_ || isEmptyOfWork(); }
+    // Never started and nothing left on it: as good as a new one.
+    bool isUnused() const {
+        return !active_ && !hostTask_ && !host_ && !errorHandler_ && !orderFirst_ && returnCode_ == 0 &&
+               blockCount_ == 0 && priority_ == 1 && isEmptyOfWork();
     }
     // Active with nothing to take and only blocked objects to wait for: nextDevice
     // answers nil and changes nothing, and the thread is not empty.
@@ -103,6 +105,10 @@ protected:
     Thread* startAfresh(Task* task);
 
 private:
+    bool isEmptyOfWork() const {
+        return Queue::isEmpty() && iterators_.empty() && junctions_.empty() && sleepers_.empty() && blockers_.empty() &&
+               finished_.empty();
+    }
     // The helpers of a step, inline: the 3.x engine calls them on every object it runs.
     inline void begin(Task* task);
     inline void clearWork();

@@ -66,6 +66,8 @@ Object* UserFunc::free() {
         callers_ = nullptr;
     }
     freeWaitQueue();
+    if (callThread_) callThread_->free();
+    callThread_ = nullptr;
     callingDevice_ = nullptr;
     // No error may name a freed function.
     if (errorState.errorSource == this) errorState.errorSource = nullptr;
@@ -232,11 +234,11 @@ UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
         }
         return this;
     }
-    Owned<Thread> thread(Thread::new_());
+    Thread* thread = callThread();
     escGuard(
         [&] {
             callingDevice_ = callerDevice(previous);
-            this->thread(thread.get());
+            this->thread(thread);
             activate();
             errorState.errorSource = this;
             bindArguments(args);
@@ -245,12 +247,26 @@ UserFunc* UserFunc::executeWithArgsCount(Container** args, int count) {
         [&](int code) {
             // The error source stays the object that raised it.
             terminate();
-            this->thread(nullptr);
+            releaseCallThread();
             escRaise(code);
         });
-    this->thread(nullptr);
+    releaseCallThread();
     errorState.errorSource = previous;
     return this;
+}
+
+Thread* UserFunc::callThread() {
+    if (!callThread_) callThread_ = Thread::new_();
+    return callThread_;
+}
+
+void UserFunc::releaseCallThread() {
+    thread(nullptr);
+    // A thread something was left on goes; the next call starts on a new one.
+    if (callThread_ && !callThread_->isUnused()) {
+        callThread_->free();
+        callThread_ = nullptr;
+    }
 }
 
 UserFunc* UserFunc::executeWithArgsInCountOutCount(Container** area, int inCount, int outCount) {

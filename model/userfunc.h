@@ -17,6 +17,7 @@ namespace qel {
 class IdQueue;
 class InterpProcess;
 class Library;
+class Thread;
 
 class UserFunc : public Context, public FormulaCallee {
     QEL_CLASS(UserFunc, Context)
@@ -117,6 +118,9 @@ private:
     void verifyArguments(Container** args, int count);
     void bindArguments(Container** args);
     void refuseRecursion() const;
+    // The thread a call from outside compiled code runs on, kept for the next call.
+    Thread* callThread();
+    void releaseCallThread();
     // The first caller waiting for the lock, handed it.
     void wakeNextWaiting();
     void freeWaitQueue();
@@ -125,6 +129,7 @@ private:
     Library* library_ = nullptr;
     NPortDevice* callingDevice_ = nullptr;
     IdQueue* waitQueue_ = nullptr;
+    Thread* callThread_ = nullptr;
     std::int32_t lockCount_ = 0;
     bool needsPreRun_ = true;
     bool hidden_ = false;
