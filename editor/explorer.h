@@ -66,6 +66,8 @@ public:
     bool cmContextNotSecured();
     Explorer* cmOpen();
     Explorer* cmFind();
+    Explorer* cmPrint();
+    Explorer* cmPrintExp();
     Explorer* cmDocument();
     Explorer* cmCalls();
     Explorer* cmCallers();
