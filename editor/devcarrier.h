@@ -167,6 +167,8 @@ public:
     DevCarrier* printObjectPageUsingDriver(const char* title, PPConfig* options, PrintLayout* layout);
     DevCarrier* printObject();
     DevCarrier* plotObject();
+    // The open view's own print-out of its kind (transactions, texts), after the page.
+    DevCarrier* printExtendedObjectUsing(PrintLayout* layout);
     // The copy a page shows; nil for an object with neither an open view nor a shown icon.
     DevCarrier* printPicture();
 

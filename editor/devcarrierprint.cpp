@@ -6,6 +6,7 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/ppconfig.h"
+#include "editor/ptabvg.h"
 #include "model/context.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
@@ -22,12 +23,14 @@ namespace qel {
 namespace {
 
 // Frames keep their sizes while copies are made; the switch is back also after an error.
-template <class Body>
-void withoutSnapping(Body&& body) {
+// After runs when body is done, also when body failed; the first error is passed on.
+template <class Body, class After>
+void withoutSnapping(Body&& body, After&& after) {
     const bool snap = DevCarrier::snapToGridEnabled();
     DevCarrier::snapToGridEnabled(false);
     int failed = 0;
     escGuard(body, [&](int code) { failed = code; });
+    escGuard(after, [&](int code) { failed = failed ? failed : code; });
     DevCarrier::snapToGridEnabled(snap);
     if (failed) escRaise(failed);
 }
@@ -89,7 +92,14 @@ DevCarrier* DevCarrier::printObjectPageUsingDriver(const char* title, PPConfig* 
             layout->resetPageToLeftWithSpacing(20);
         }
         if (started) layout->endGroup();
+    }, [&] {
+        if (options->shouldPrintObjects()) printExtendedObjectUsing(layout);
     });
+    return this;
+}
+
+DevCarrier* DevCarrier::printExtendedObjectUsing(PrintLayout* layout) {
+    if (auto* view = dynamic_cast<PTabVG*>(openView())) view->printObjSpecificStuffUsing(layout);
     return this;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/editorhooks.h"
 
 #include "editor/devcarrier.h"
+#include "editor/helpwindows.h"
 #include "editor/mstitlebar.h"
 #include "editor/operatorpopups.h"
 #include "editor/popuppanel.h"
@@ -69,6 +70,7 @@ void editorInstallHooks() {
     IPFiler::defaultDetailView(PTabVGnf::classRecord());
     installOperatorPopups();
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
+    installHelpWindows();
 }
 
 }  // namespace qel

@@ -25,7 +25,8 @@ QEL_DEFINE_CLASS(Explorer, nullptr,
                  QEL_METHOD("treeViewCallback:withParam:", &Explorer::treeViewCallbackWithParam),
                  QEL_METHOD("cmContextNotSecured", &Explorer::cmContextNotSecured),
                  QEL_METHOD("cmOpen", &Explorer::cmOpen), QEL_METHOD("cmFind", &Explorer::cmFind),
-                 QEL_METHOD("cmDocument", &Explorer::cmDocument), QEL_METHOD("cmCalls", &Explorer::cmCalls),
+                 QEL_METHOD("cmDocument", &Explorer::cmDocument), QEL_METHOD("cmPrint", &Explorer::cmPrint),
+                 QEL_METHOD("cmPrintExp", &Explorer::cmPrintExp), QEL_METHOD("cmCalls", &Explorer::cmCalls),
                  QEL_METHOD("cmCallers", &Explorer::cmCallers),
                  QEL_METHOD("cmReferencesToGlobal", &Explorer::cmReferencesToGlobal));
 

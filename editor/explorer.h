@@ -68,6 +68,8 @@ public:
     bool cmContextNotSecured();
     Explorer* cmOpen();
     Explorer* cmFind();
+    Explorer* cmPrint();
+    Explorer* cmPrintExp();
     Explorer* cmDocument();
     Explorer* cmCalls();
     Explorer* cmCallers();

@@ -10,6 +10,7 @@
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/findengine.h"
+#include "model/library.h"
 #include "model/rootcontext.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
@@ -31,6 +32,11 @@ constexpr const char* calledByItem =
     R"(("Called &By" [desc "Displays list of UserFunctions the selected item is called by"] cmCallers))";
 constexpr const char* referencesItem =
     R"(("&References" [desc "Finds all references to selected global"] cmReferencesToGlobal))";
+constexpr const char* printItem =
+    R"(("Print..." [desc "Initiates Print, starting at the selected item"] cmPrint))";
+constexpr const char* printProgramItem = R"(("Print Program..." [desc "Prints the entire program"] cmPrint))";
+constexpr const char* printExplorerItem =
+    R"(("Print Program Explorer..." [desc "Prints a fully expanded Program Explorer"] cmPrintExp))";
 constexpr const char* bar = "[separator]";
 
 WorkspaceFrame* mainWindow() { return dynamic_cast<WorkspaceFrame*>(mainFrame); }
@@ -59,17 +65,19 @@ std::string Explorer::contextMenuText() const {
     };
     switch (selected_.kind) {
     case ExplorerNode::program:
+        add({findItem, printProgramItem, printExplorerItem, documentItem});
+        break;
     case ExplorerNode::localFunctions:
     case ExplorerNode::importedLibrary:
     case ExplorerNode::importedFunctions:
-        add({findItem, documentItem});
+        add({findItem, printItem, documentItem});
         break;
     case ExplorerNode::userObject:
-        add({openItem, findItem, documentItem, bar, callsItem});
+        add({openItem, findItem, printItem, documentItem, bar, callsItem});
         break;
     case ExplorerNode::localFunction:
     case ExplorerNode::importedFunction:
-        add({openItem, findItem, documentItem, bar, callsItem, calledByItem});
+        add({openItem, findItem, printItem, documentItem, bar, callsItem, calledByItem});
         break;
     case ExplorerNode::declaredGlobal:
         add({referencesItem});
@@ -102,6 +110,22 @@ Explorer* Explorer::cmOpen() {
 
 Explorer* Explorer::cmFind() {
     if (WorkspaceFrame* frame = mainWindow()) frame->findDlg()->findStartingInLevel(selected_.object, selected_.kind);
+    return this;
+}
+
+// A library's node carries no object: its library is found by the node's label.
+Explorer* Explorer::cmPrint() {
+    WorkspaceFrame* frame = mainWindow();
+    if (!frame) return this;
+    Object* context = contextOf(selected_);
+    if (selected_.kind == ExplorerNode::importedLibrary && frame->rootContext())
+        context = frame->rootContext()->getLibraryNamed(selectedLabel_.c_str());
+    frame->printFromContext(selected_.kind, context);
+    return this;
+}
+
+Explorer* Explorer::cmPrintExp() {
+    if (WorkspaceFrame* frame = mainWindow()) frame->printExplorerOnly();
     return this;
 }
 

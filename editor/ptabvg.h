@@ -18,6 +18,7 @@ class InitVG;
 class MenuView;
 class NPortDevice;
 class NumFormatVG;
+class PrintLayout;
 class PropDlg;
 class Stream;
 class ViewGroup;
@@ -71,6 +72,9 @@ public:
 
     // The view's own entries of the object menu, the caller's to free; nil for none.
     virtual MenuView* defaultMenu() { return nullptr; }
+
+    // The kind's own print-out after the object's page (its transactions, its texts).
+    virtual PTabVG* printObjSpecificStuffUsing(PrintLayout*) { return this; }
 
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }

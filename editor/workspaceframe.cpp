@@ -12,6 +12,7 @@
 #include "editor/devcarrier.h"
 #include "editor/docengine.h"
 #include "editor/filedlg.h"
+#include "editor/helpwindows.h"
 #include "editor/listview.h"
 #include "editor/instrumentmanagerdlg.h"
 #include "editor/maintoolbar.h"
@@ -45,6 +46,7 @@
 #include "toolkit/dispdriver.h"
 #include "toolkit/dlgbox.h"
 #include "toolkit/errorview.h"
+#include "toolkit/help.h"
 #include "toolkit/menubar.h"
 #include "toolkit/menuitem.h"
 #include "toolkit/statusbar.h"
@@ -61,6 +63,8 @@ QEL_DEFINE_CLASS(WorkspaceFrame, nullptr, QEL_METHOD("openWindow:", &WorkspaceFr
                  QEL_METHOD("openRootCarrier", &WorkspaceFrame::openRootCarrier),
                  QEL_METHOD("fileExit", &WorkspaceFrame::fileExit), QEL_METHOD("quit", &WorkspaceFrame::quit),
                  QEL_METHOD("showVersion", &WorkspaceFrame::showVersion),
+                 QEL_METHOD("help:", &WorkspaceFrame::help),
+                 QEL_METHOD("helpInstruments", &WorkspaceFrame::helpInstruments),
                  QEL_METHOD("notRunningOrUpdating", &WorkspaceFrame::notRunningOrUpdating),
                  QEL_METHOD("notRunning", &WorkspaceFrame::notRunning),
                  QEL_METHOD("fileNew", &WorkspaceFrame::fileNew), QEL_METHOD("fileOpen", &WorkspaceFrame::fileOpen),
@@ -229,6 +233,7 @@ Object* WorkspaceFrame::copy() const { raiseNamed(this, NamedError::workspaceCop
 
 // The program goes with its windows, and the frame with the windows still listed.
 Object* WorkspaceFrame::free() {
+    freeHelpWindows();
     freeRunTools();
     freeFindDlg();
     freeExplorer();
@@ -525,6 +530,16 @@ bool WorkspaceFrame::notRunningAndCertainIOAvailableText(const char* text) {
 
 WorkspaceFrame* WorkspaceFrame::showVersion() {
     qelShowAbout(true);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::help(const char* key) {
+    Help::help(key);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::helpInstruments() {
+    Help::helpInstruments();
     return this;
 }
 

@@ -26,6 +26,7 @@ class DocEngine;
 class Explorer;
 class FileDlg;
 class FindDlg;
+class Library;
 class ListView;
 class MainToolBar;
 class MenuBar;
@@ -182,12 +183,20 @@ public:
     WorkspaceFrame* printSelectedObjects();
     WorkspaceFrame* printSetup();
     WorkspaceFrame* printContextCarrier(ContextCarrier* carrier);
+    // The explorer's Print from a node of that kind (ExplorerNode::Kind): the program, the
+    // local functions, the imported functions (all, or those of the library given), else
+    // the window of the context given.
+    WorkspaceFrame* printFromContext(int kind, Object* context);
+    WorkspaceFrame* printExplorerOnly();
+    WorkspaceFrame* printOverviewPageUsing(PrintLayout* layout);
     PPConfig* printOptions();
     // The options with the preferences' print settings shown: nil when cancelled.
     PPConfig* askPrintOptions();
     WorkspaceFrame* printInitStuffUsingDriver(PPConfig* options, PrintLayout* layout);
     WorkspaceFrame* printMainAllUsingDriver(PPConfig* options, PrintLayout* layout);
     WorkspaceFrame* printLocalUFsUsingDriver(PPConfig* options, PrintLayout* layout);
+    // The imported libraries' user functions; of the library of that name only, unless nil.
+    WorkspaceFrame* printExternalUFsUsingDriverLibrary(PPConfig* options, PrintLayout* layout, Library* library);
     WorkspaceFrame* printSummaryPageUsing(PrintLayout* layout);
     // The Instrument Manager; an I/O object it asks for is placed on the work area.
     WorkspaceFrame* IODeviceCreate();
@@ -214,6 +223,9 @@ public:
     // tool bar.
     PackedPoint absoluteToRelative(PackedPoint p) const;
     WorkspaceFrame* showVersion();
+    // The Help menu: help by key, and an instrument help file the user picks.
+    WorkspaceFrame* help(const char* key);
+    WorkspaceFrame* helpInstruments();
     bool notRunningOrUpdating();
     bool notRunning() { return notRunningOrUpdating(); }
     // Whether a program runs, as the application tells it; nil: never.
@@ -349,6 +361,8 @@ private:
     // A layout titled with the program's file name, filled by pages, then printed; under
     // the wait cursor, the error of pages passed on after the printout.
     void printDocument(const std::function<void(PrintLayout*)>& pages);
+    // The front pages, then the window's page and the pages of its objects.
+    void printCarrierUsingDriver(ContextCarrier* carrier, PPConfig* options, PrintLayout* layout);
     void openSavedWindows();
     void inferLoadedTypes();
 

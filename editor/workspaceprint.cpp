@@ -4,13 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "editor/contextcarrier.h"
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
+#include "editor/explorer.h"
 #include "editor/ppconfig.h"
 #include "editor/prconfig.h"
 #include "editor/prefdlg.h"
@@ -18,6 +21,7 @@
 #include "editor/workspaceframe.h"
 #include "model/context.h"
 #include "model/library.h"
+#include "model/locuflib.h"
 #include "model/nportdev.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
@@ -26,10 +30,12 @@
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
 #include "runtime/scpath.h"
+#include "runtime/sctext.h"
 #include "runtime/strarray.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/stdcursors.h"
+#include "toolkit/treeview.h"
 #include "values/compatmode.h"
 
 namespace qel {
@@ -51,6 +57,23 @@ const char* modeName(int mode) {
         case 2: return "Qel 4 Compatibility";
         case 3: return "Qel 5 Compatibility";
         default: errNumberWithStr(999, "Need code for new mode");
+    }
+}
+
+// Each user function of the library by name, ignoring case: its window's page, then the
+// pages of the objects inside.
+void printFunctionsOf(Library* library, PPConfig* options, PrintLayout* layout) {
+    std::vector<Context*> functions;
+    for (int i = 0; library && i < library->size(); ++i)
+        if (auto* f = dynamic_cast<Context*>(library->at(i))) functions.push_back(f);
+    std::stable_sort(functions.begin(), functions.end(),
+                     [](Context* a, Context* b) { return sc_stricmp(a->name(), b->name()) < 0; });
+    for (Context* function : functions) {
+        ContextCarrier* window = ContextCarrier::forContext(function);
+        if (!window) continue;
+        const std::string name = function->name() ? function->name() : "";
+        window->printObjectPageUsingDriver(name.c_str(), options, layout);
+        if (ContextView* w = window->detailView()) w->printSubObjectsUsingDriver(name.c_str(), options, layout);
     }
 }
 
@@ -119,6 +142,7 @@ WorkspaceFrame* WorkspaceFrame::printProgram() {
     printDocument([&](PrintLayout* layout) {
         printMainAllUsingDriver(options, layout);
         printLocalUFsUsingDriver(options, layout);
+        printExternalUFsUsingDriverLibrary(options, layout, nullptr);
     });
     return this;
 }
@@ -128,11 +152,74 @@ WorkspaceFrame* WorkspaceFrame::printContextCarrier(ContextCarrier* carrier) {
     PPConfig* options = askPrintOptions();
     const char* name = carrier->contextModel() ? carrier->contextModel()->name() : "";
     if (!options || !askPrinter(("Print " + std::string(name ? name : "")).c_str())) return this;
+    printDocument([&](PrintLayout* layout) { printCarrierUsingDriver(carrier, options, layout); });
+    return this;
+}
+
+void WorkspaceFrame::printCarrierUsingDriver(ContextCarrier* carrier, PPConfig* options, PrintLayout* layout) {
+    printInitStuffUsingDriver(options, layout);
+    const char* model = carrier->contextModel() ? carrier->contextModel()->name() : nullptr;
+    const std::string name = model ? model : "";
+    carrier->printObjectPageUsingDriver(name.c_str(), options, layout);
+    if (ContextView* w = carrier->detailView()) w->printSubObjectsUsingDriver(name.c_str(), options, layout);
+}
+
+WorkspaceFrame* WorkspaceFrame::printFromContext(int kind, Object* context) {
+    if (kind == ExplorerNode::program) return printProgram();
+    PPConfig* options = askPrintOptions();
+    if (!options || !askPrinter("Print Program")) return this;
     printDocument([&](PrintLayout* layout) {
-        printInitStuffUsingDriver(options, layout);
-        carrier->printObjectPageUsingDriver(name, options, layout);
-        if (ContextView* w = carrier->detailView()) w->printSubObjectsUsingDriver(name, options, layout);
+        if (kind == ExplorerNode::localFunctions) {
+            printInitStuffUsingDriver(options, layout);
+            printLocalUFsUsingDriver(options, layout);
+        } else if (kind == ExplorerNode::importedLibrary || kind == ExplorerNode::importedFunctions) {
+            printInitStuffUsingDriver(options, layout);
+            // A library's node prints that library's functions alone.
+            Library* library = kind == ExplorerNode::importedLibrary ? dynamic_cast<Library*>(context) : nullptr;
+            printExternalUFsUsingDriverLibrary(options, layout, library);
+        } else if (ContextCarrier* carrier = ContextCarrier::forContext(dynamic_cast<Context*>(context))) {
+            printCarrierUsingDriver(carrier, options, layout);
+        }
     });
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printExplorerOnly() {
+    if (!askPrinter("Print Program Explorer")) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    printOverviewPageUsing(layout.get());
+    return this;
+}
+
+// The explorer's tree, or one made for the page, fully laid out at the page's width.
+WorkspaceFrame* WorkspaceFrame::printOverviewPageUsing(PrintLayout* layout) {
+    Owned<Explorer> made;
+    Explorer* source = explorer_;
+    if (!source) {
+        made.reset(Explorer::new_());
+        made->refresh();
+        source = made.get();
+    }
+    Owned<TreeView> tree(static_cast<TreeView*>(source->treeView()->copy()));
+    made.reset();
+    tree->setDefaultExtent();
+    if (TreeNode* first = tree->getChildItem(tree->getRootItem())) {
+        tree->expandBranch(first);
+        tree->ensureVisible(first);
+    }
+    tree->makeFlat();
+    tree->font(tree->font());
+    tree->borderColorIndex(0);
+    tree->borderWidth(1);
+    tree->disableVScrollbar();
+    tree->disableHScrollbar();
+    tree->selectItem(nullptr);
+    tree->setMinimumExtentUsingFont();
+    tree->outsideWidth(layout->outsideWidth() - layout->margin() - 10);
+    layout->startGroup();
+    layout->addTitle("Program Explorer Overview");
+    layout->addViewToBottom(tree.release());
+    layout->endGroup();
     return this;
 }
 
@@ -194,6 +281,7 @@ WorkspaceFrame* WorkspaceFrame::printSelectedObjects() {
 WorkspaceFrame* WorkspaceFrame::printInitStuffUsingDriver(PPConfig* options, PrintLayout* layout) {
     if (!options->shouldPrintIndexPage()) layout->turnOffPageHeader();
     if (options->shouldPrintSummaryPage()) printSummaryPageUsing(layout);
+    if (options->shouldPrintProgramOverView()) printOverviewPageUsing(layout);
     return this;
 }
 
@@ -207,17 +295,15 @@ WorkspaceFrame* WorkspaceFrame::printMainAllUsingDriver(PPConfig* options, Print
 }
 
 WorkspaceFrame* WorkspaceFrame::printLocalUFsUsingDriver(PPConfig* options, PrintLayout* layout) {
-    if (!rootContext_ || !rootContext_->hasLocalUF()) return this;
-    Owned<StrArray> names(rootContext_->localUFNames());
-    Library* local = rootContext_->getLibraryNamed("local");
-    for (int i = 0; local && i < names->size(); ++i) {
-        auto* function = dynamic_cast<Context*>(local->getFunctionNamed(names->strAt(i)));
-        ContextCarrier* window = function ? ContextCarrier::forContext(function) : nullptr;
-        if (!window) continue;
-        const std::string name = names->strAt(i);
-        window->printObjectPageUsingDriver(name.c_str(), options, layout);
-        if (ContextView* w = window->detailView()) w->printSubObjectsUsingDriver(name.c_str(), options, layout);
-    }
+    if (rootContext_ && rootContext_->hasLocalUF()) printFunctionsOf(rootContext_->localFunctions(), options, layout);
+    return this;
+}
+
+WorkspaceFrame* WorkspaceFrame::printExternalUFsUsingDriverLibrary(PPConfig* options, PrintLayout* layout,
+                                                                   Library* library) {
+    if (!rootContext_) return this;
+    for (Library* imported : rootContext_->librariesOfType(Library::importedUserFunctions))
+        if (!library || sc_stricmp(library->name(), imported->name()) == 0) printFunctionsOf(imported, options, layout);
     return this;
 }
 

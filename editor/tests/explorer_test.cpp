@@ -127,10 +127,10 @@ TEST_F(ExplorerTest, EachKindOfNodeHasItsOwnMenu) {
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {"calls.qel", {"Find...", "Document..."}},
-        {"Main", {"&Open", "Find...", "Document...", "C&alls"}},
-        {"Half", {"&Open", "Find...", "Document...", "C&alls", "Called &By"}},
-        {"Local User Functions", {"Find...", "Document..."}},
+        {"calls.qel", {"Find...", "Print Program...", "Print Program Explorer...", "Document..."}},
+        {"Main", {"&Open", "Find...", "Print...", "Document...", "C&alls"}},
+        {"Half", {"&Open", "Find...", "Print...", "Document...", "C&alls", "Called &By"}},
+        {"Local User Functions", {"Find...", "Print...", "Document..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);

@@ -6,12 +6,27 @@
 #include "editor/devcarrier.h"
 #include "editor/ppconfig.h"
 #include "editor/prefdlg.h"
+#include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "runtime/strarray.h"
 #include "toolkit/printlayout.h"
 #include "toolkit/tests/paperdriver.h"
 
 namespace qel {
+
+// An open view whose kind prints its own lines after the object's page, as objects with
+// transactions do.
+class ListingView : public PTabVG {
+    QEL_CLASS(ListingView, PTabVG)
+public:
+    PTabVG* printObjSpecificStuffUsing(PrintLayout* layout) override {
+        layout->addTextToBottom("WRITE TEXT a EOL");
+        return this;
+    }
+};
+
+QEL_DEFINE_CLASS(ListingView, nullptr);
+
 namespace {
 
 // Frames printed onto the paper of a printing screen.
@@ -95,6 +110,29 @@ TEST_F(ObjectPage, WithoutObjectViewsOrAnyPictureOnlyTheDescriptionIsLeft) {
     l->free();
     ASSERT_EQ(Paper::pages.size(), 1u);
     EXPECT_EQ(texts(Paper::pages[0]), (std::vector<std::string>{"'Description:'", "'     alone'"}));
+}
+
+// The kind's own lines follow the page when object views are printed, and only then.
+TEST_F(ObjectPage, AnOpenViewAddsItsKindsOwnLinesAfterThePage) {
+    for (bool objects : {true, false}) {
+        Paper::pages.clear();
+        options->shouldPrintObjects(objects);
+        DevCarrier* f = shown(12, {});
+        ListingView* listing = ListingView::new_();
+        listing->outsideExtent({80, 40});
+        f->openView(listing);
+        PrintLayout* l = PrintLayout::new_();
+        l->startGroup();
+        l->addTextToBottom("first");
+        f->printObjectPageUsingDriver("Main: Sum", options, l);
+        l->endGroup();
+        l->free();
+        ASSERT_EQ(Paper::pages.size(), 1u);
+        const std::vector<std::string> expected =
+            objects ? std::vector<std::string>{"'first'", "'(12)'", "box", "'WRITE TEXT a EOL'"}
+                    : std::vector<std::string>{"'first'"};
+        EXPECT_EQ(texts(Paper::pages[0]), expected) << objects;
+    }
 }
 
 TEST_F(ObjectPage, PrintingLeavesSnappingToTheGridOn) {

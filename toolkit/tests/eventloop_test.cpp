@@ -177,10 +177,15 @@ TEST_F(Routing, KeysClimbTheFocusChainAndMouseEventsGoToTheMouseFocus) {
 // keys still get it.
 class F1Help : public Routing {
 protected:
-    static void viewer(const char* key) { eventLog.push_back(std::string("Help ") + key); }
+    static void engine(const char*, int command, const char*, int) {
+        eventLog.push_back(command == Help::helpFinder ? "Help contents" : "Help other");
+    }
+    static void none(const char*, const char*) {}
+    static void pick() {}
+    static constexpr Help::Viewer viewer{&engine, &none, &pick};
     void SetUp() override {
         Routing::SetUp();
-        Help::viewer(viewer);
+        Help::viewer(&viewer);
     }
     void TearDown() override {
         Help::viewer(nullptr);
@@ -217,7 +222,7 @@ TEST_F(F1Help, ThenTheLastSelectedObjectThenTheContents) {
     host.active = active;
     EXPECT_EQ(pressF1(), (L{"selected help", "fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
     active->selection->remove(selected);
-    EXPECT_EQ(pressF1(), (L{"Help qel-contents", "fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
+    EXPECT_EQ(pressF1(), (L{"Help contents", "fk1 keyboardEvent 0,0", "fk2 keyboardEvent 0,0"}));
     host.active = nullptr;
     active->selection->free();
     active->free();
