@@ -70,6 +70,7 @@ QEL_DEFINE_CLASS(ContextCarrier, nullptr, QEL_METHOD("open", &ContextCarrier::op
                  QEL_METHOD("makeUserFunction", &ContextCarrier::makeUserFunction),
                  QEL_METHOD("canBeUnpacked", &ContextCarrier::canBeUnpacked),
                  QEL_METHOD("unpack", &ContextCarrier::unpack), QEL_METHOD("locate", &ContextCarrier::locate),
+                 QEL_METHOD("print", &ContextCarrier::print),
                  QEL_METHOD("programExplorerVisible", &ContextCarrier::programExplorerVisible),
                  QEL_METHOD("findCalls", &ContextCarrier::findCalls),
                  QEL_METHOD("findCallers", &ContextCarrier::findCallers),

@@ -207,6 +207,8 @@ public:
     ContextCarrier* addControlInput();
     ContextCarrier* deleteInput();
     ContextCarrier* deleteOutput();
+    // The main window prints this window with its print options and printer dialog.
+    ContextCarrier* print();
     ContextCarrier* locate();
     ContextCarrier* findCalls();
     ContextCarrier* findCallers();

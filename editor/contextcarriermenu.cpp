@@ -101,7 +101,8 @@ MenuView* ContextCarrier::defaultMenu() {
     menu->readFromString(text.c_str());
     menu->title(m ? m->defaultName() : "");
     if (Owned<MenuView> client(defaultClientMenu()); client->size() > 0) menu->appendMenu(client.get());
-    text = locateItem;
+    text = secured ? "" : std::string(R"menu(("&Print..." [desc "Prints the )menu") + (function ? "UserFunction" : "UserObject") + R"menu("] print))menu";
+    text += locateItem;
     if (!secured) text += std::string(function ? "" : "[separator]") + callsItem;
     if (function) text += calledByItem;
     if (!secured) text += panelItems;
@@ -195,6 +196,11 @@ ContextCarrier* ContextCarrier::sizeFromUser() {
 
 ContextCarrier* ContextCarrier::help() {
     if (Context* m = contextModel()) Help::help(m->helpLinkName());
+    return this;
+}
+
+ContextCarrier* ContextCarrier::print() {
+    if (WorkspaceFrame* w = workspace()) w->printContextCarrier(this);
     return this;
 }
 

@@ -154,9 +154,9 @@ TEST_F(ContextWindowMenu, TheMenuFollowsTheKindOfContextAndWhetherItIsSecured) {
         std::string menu;
     } cases[] = {
         {"a user object", object, false,
-         window + objectPins + "Make User&Function|Un&pack|Loc&ate|-|C&alls|" + panel + "-|C&lose"},
+         window + objectPins + "Make User&Function|Un&pack|&Print...|Loc&ate|-|C&alls|" + panel + "-|C&lose"},
         {"a secured user object", object, true, window + objectPins + "Make User&Function|Loc&ate|-|C&lose"},
-        {"a user function", function, false, window + functionPins + "Loc&ate|C&alls|Called &By|" + panel + "-|C&lose"},
+        {"a user function", function, false, window + functionPins + "&Print...|Loc&ate|C&alls|Called &By|" + panel + "-|C&lose"},
         {"a secured user function", function, true, window + functionPins + "Loc&ate|Called &By|-|C&lose"},
     };
     for (const Case& c : cases) {
