@@ -7,6 +7,7 @@
 #include "editor/panelview.h"
 #include "editor/propdlg.h"
 #include "editor/radiovg.h"
+#include "editor/tests/menulabels.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/viewclasses.h"
 #include "kinds/operatordialogs.h"
@@ -27,27 +28,8 @@
 namespace qel {
 namespace {
 
-// The labels as shown ("-" a separator), sub-menus in brackets.
-std::string labels(MenuView* menu) {
-    std::string out;
-    for (int i = 0; i < menu->size(); ++i) {
-        MenuItem* item = menu->itemAt(i);
-        if (!out.empty()) out += "|";
-        out += item->str() ? item->str() : "-";
-        if (item->subMenu()) out += "[" + labels(item->subMenu()) + "]";
-    }
-    return out;
-}
-
-MenuItem* itemLabelled(MenuView* menu, const std::string& label) {
-    for (int i = 0; i < menu->size(); ++i) {
-        MenuItem* item = menu->itemAt(i);
-        if (item->subMenu())
-            if (MenuItem* inner = itemLabelled(item->subMenu(), label)) return inner;
-        if (item->str() && label == item->str()) return item;
-    }
-    return nullptr;
-}
+using menutesting::itemLabelled;
+using menutesting::labels;
 
 bool shown(MenuView* menu, const std::string& label) {
     MenuItem* item = itemLabelled(menu, label);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/tests/menulabels.h"
 #include "editor/tests/workareatesting.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -40,17 +41,8 @@ QEL_DEFINE_CLASS(FixedKind, nullptr);
 
 namespace {
 
-// The labels as shown ("-" a separator), sub-menus in brackets.
-std::string labels(MenuView* menu) {
-    std::string out;
-    for (int i = 0; i < menu->size(); ++i) {
-        MenuItem* item = menu->itemAt(i);
-        if (!out.empty()) out += "|";
-        out += item->str() ? item->str() : "-";
-        if (item->subMenu()) out += "[" + labels(item->subMenu()) + "]";
-    }
-    return out;
-}
+using menutesting::itemLabelled;
+using menutesting::labels;
 
 // The visible items, sub-menus walked, by label.
 std::vector<std::string> visible(MenuView* menu) {
@@ -65,16 +57,6 @@ std::vector<std::string> visible(MenuView* menu) {
         }
     }
     return out;
-}
-
-MenuItem* itemLabelled(MenuView* menu, const std::string& label) {
-    for (int i = 0; i < menu->size(); ++i) {
-        MenuItem* item = menu->itemAt(i);
-        if (item->subMenu())
-            if (MenuItem* inner = itemLabelled(item->subMenu(), label)) return inner;
-        if (item->str() && label == item->str()) return item;
-    }
-    return nullptr;
 }
 
 bool has(const std::vector<std::string>& list, const std::string& s) {
