@@ -92,6 +92,8 @@ protected:
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = 0;
+                endedHow_ = WIFEXITED(status) ? "qel ended with status " + std::to_string(WEXITSTATUS(status))
+                                              : "qel ended by signal " + std::to_string(WTERMSIG(status));
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             ::usleep(100000);
@@ -102,9 +104,8 @@ protected:
     // What a failed wait saw: whether qel still runs, what it wrote to its standard error and
     // which titled windows the server shows, so a slow start can be told from a crash.
     std::string diagnosis() {
-        std::string state = "qel still running";
-        const int status = ended(1);
-        if (status != -1 || pid_ == 0) state = "qel ended with status " + std::to_string(status);
+        if (pid_ > 0) ended(1);
+        const std::string state = pid_ > 0 ? "qel still running" : endedHow_;
         std::stringstream err;
         err << std::ifstream(folder_.path() + "/stderr").rdbuf();
         std::string titles;
@@ -124,6 +125,7 @@ protected:
     qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
     qel::ScopedEnv leaks_{"LSAN_OPTIONS", suppressions().c_str()};
     pid_t pid_ = 0;
+    std::string endedHow_;
 };
 
 // The window takes the geometry asked for; File > Exit ends the process with status 0.
@@ -137,11 +139,14 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
     // A menu drops the keys that came before it opened: they are typed until it takes them.
     xdotool({"mousemove", "--window", id, "12", "8", "click", "1"});
     int status = -1;
-    for (int tries = 0; tries < 20 && status == -1; ++tries) {
+    for (int tries = 0; tries < 20 && status == -1 && qel::findVisibleWindow("^Xo Qel$"); ++tries) {
         xdotool({"key", "--window", id, "Up", "Return"});
         status = ended(5);
     }
-    EXPECT_EQ(status, 0);
+    // Once the window has gone the process is ending; under the sanitizers the leak check at
+    // the end reads the debugging information, which takes a minute on a busy machine.
+    if (status == -1) status = ended(1200);
+    EXPECT_EQ(status, 0) << diagnosis();
 }
 
 // The program named on the command line opens in the Main window: the title names it.
@@ -182,14 +187,15 @@ TEST_F(QelWindowProcess, MessageBoxOfARunWithoutTheEditorAsksOnTheScreen) {
         int status = -1;
         if (c.click) {
             // A click that came before the pop-up stood is clicked again.
-            for (int tries = 0; tries < 20 && status == -1; ++tries) {
+            for (int tries = 0; tries < 20 && status == -1 && qel::findVisibleWindow("^qel$", qel::WindowField::windowClass);
+                 ++tries) {
                 xdotool({"mousemove", "--window", id, c.click->x, c.click->y, "click", "1"});
                 status = ended(10);
             }
-        } else {
-            status = ended(600);
         }
-        EXPECT_EQ(status, 0);
+        // The time-out, or the end of a process whose pop-up has gone (see above).
+        if (status == -1) status = ended(1200);
+        EXPECT_EQ(status, 0) << diagnosis();
         EXPECT_EQ(printed(), c.printed);
     }
 }
@@ -204,13 +210,13 @@ TEST_F(QelWindowProcess, InputDialogTakesOnlyAnAcceptedValue) {
     xdotool({"type", "--window", id, "--delay", "100", "12"});
     xdotool({"key", "--window", id, "Return"});
     ::usleep(1500000);
-    EXPECT_EQ(ended(1), -1) << "a refused value must not end the pop-up";
+    EXPECT_EQ(ended(1), -1) << "a refused value must not end the pop-up; " << diagnosis();
     // Return closes the refusal box; the focus is back in the field, its text selected.
     xdotool({"key", "--window", id, "Return"});
     ::usleep(1500000);
     xdotool({"type", "--window", id, "--delay", "100", "7"});
     xdotool({"key", "--window", id, "Return"});
-    EXPECT_EQ(ended(200), 0);
+    EXPECT_EQ(ended(1200), 0) << diagnosis();
     EXPECT_EQ(printed(), "value 7\n");
 }
 
