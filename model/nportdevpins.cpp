@@ -321,14 +321,27 @@ OutputTerm* NPortDevice::addExceptionHandler() {
     return pin;
 }
 
+// A pin's lines go with it. The editor's view takes them away first; a kind that drops a
+// pin in a program without views would otherwise leave lines naming the pin's number,
+// which the next pin then takes.
 NPortDevice* NPortDevice::deleteInput(std::int16_t n) {
     checkInput(n);
+    if (inputs_[n]->hasConnection()) disconnectInput(n);
     removePin(inputs_, inputCount_, n);
     return this;
 }
 
 NPortDevice* NPortDevice::deleteOutput(std::int16_t n) {
     checkOutput(n);
+    for (OutputTerm* output = outputs_[n]; output->hasSuccessors();) {
+        NPortDevice* destination = output->destDeviceAt(0);
+        const std::int16_t pin = output->destPinAt(0);
+        const InputTerm* input = destination->inputAt(pin);
+        if (input->sourceDevice() == this && input->sourcePin() == n)
+            destination->disconnectInput(pin);
+        else
+            output->disconnectFrom(destination, pin);
+    }
     removePin(outputs_, outputCount_, n);
     return this;
 }

@@ -270,6 +270,28 @@ TEST_F(Objects, OneOutputFeedsSeveralInputsInConnectionOrder) {
     EXPECT_FALSE(b->inputAt(1)->hasConnection());
 }
 
+// Without a view to take the lines away first, a deleted pin's lines go with it; the
+// later pins keep theirs under their new numbers.
+TEST_F(Objects, DeletingAConnectedPinTakesItsLinesAway) {
+    FakeKind* source = kindWithOutputs(2);
+    FakeKind* a = kindWithInputs(2);
+    FakeKind* b = kindWithInputs(1);
+    a->connectInputTo(1, source, 1);
+    b->connectInputTo(1, source, 1);
+    a->connectInputTo(2, source, 2);
+
+    source->deleteOutput(1);
+    EXPECT_FALSE(b->inputAt(1)->hasConnection());
+    EXPECT_FALSE(a->inputAt(1)->hasConnection());
+    EXPECT_EQ(a->inputAt(2)->sourcePin(), 1);
+    ASSERT_EQ(source->outputAt(1)->numConnections(), 1);
+    EXPECT_EQ(source->outputAt(1)->destDeviceAt(0), a);
+
+    a->deleteInput(2);
+    EXPECT_EQ(source->outputAt(1)->numConnections(), 0);
+    EXPECT_EQ(a->numInputs(), 1);
+}
+
 TEST_F(Objects, ASecondSourceIsRefusedAndTheFirstKept) {
     FakeKind* first = kindWithOutputs(1);
     FakeKind* second = kindWithOutputs(1);
