@@ -385,7 +385,9 @@ void PIOPath::updateBecauseChangedAt(Object* sender, Change change, int index) {
         switch (change) {
         case Change::newModel:
             listView_->model(model());
+            // The lines take clicks and keys except while a compiled run holds the list.
             if (isCompilerEnabled() && (isRunning() || isPaused())) listView_->disableEditing();
+            else listView_->enableEditing();
             break;
         case Change::transactions: listView_->homeUp(); break;
         case Change::postRun: listView_->enableEditing(); break;

@@ -54,14 +54,15 @@ protected:
         for (int i = 0; i < view->listView()->modelSize(); ++i) out.emplace_back(view->listView()->formattedStrAt(i));
         return out;
     }
+    void pressInDialog(const char* button) {
+        Button* b = PSequencer::transDialog()->buttonNamed(button);
+        const PackedPoint p = b->outsideOrigin() + b->outsideExtent().half();
+        send(InputMessage::leftButtonDown, {.point = p});
+        send(InputMessage::leftButtonUp, {.point = p});
+    }
     // The dialog's button is pressed as soon as it opens.
     void pressInNextDialog(const char* button) {
-        pump.steps.push_back([this, button] {
-            Button* b = PSequencer::transDialog()->buttonNamed(button);
-            const PackedPoint p = b->outsideOrigin() + b->outsideExtent().half();
-            send(InputMessage::leftButtonDown, {.point = p});
-            send(InputMessage::leftButtonUp, {.point = p});
-        });
+        pump.steps.push_back([this, button] { pressInDialog(button); });
     }
 
     Sequencer* seq = nullptr;
@@ -131,6 +132,24 @@ TEST_F(PSequencerTest, APastedTransactionTheDialogCannotShowIsRefused) {
     EXPECT_EQ(code, 600);
     EXPECT_EQ(seq->numTransactions(), 2);
     EXPECT_EQ(seq->transAt(0)->name(), "test1");
+}
+
+// A click on a line highlights it; a double click opens the dialog on it.
+TEST_F(PSequencerTest, TheLinesTakeClicks) {
+    const PackedPoint p = view->listView()->positionOf(*driver, 1) + PackedPoint(5, 3);
+    send(InputMessage::leftButtonDown, {.point = p});
+    send(InputMessage::leftButtonUp, {.point = p});
+    dispatchNext();
+    EXPECT_EQ(view->highlightedLine(), 1);
+    std::string shownName;
+    pump.steps.push_back([&] {
+        shownName = PSequencer::transDialog()->textField(SeqTransBuffer::name)->str();
+        pressInDialog("Cancel");
+    });
+    send(InputMessage::leftButtonDoubleClick, {.point = p});
+    send(InputMessage::leftButtonUp, {.point = p});
+    dispatchNext();
+    EXPECT_EQ(shownName, "volts");
 }
 
 // The running transaction is highlighted as the Sequencer tells it.
