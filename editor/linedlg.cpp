@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/homofield.h"
 #include "runtime/classrecord.h"
@@ -67,6 +68,7 @@ LineDlg* LineDlg::initEditFieldDependent(View* v, bool follows) {
     if (!follows) return this;
     if (auto* e = dynamic_cast<EnumField*>(v)) e->dependentMessage(this, Selector("updateDialog"));
     if (auto* h = dynamic_cast<HomoField*>(v)) h->dependentMessage(this, Selector("updateDialog"));
+    if (auto* c = dynamic_cast<EnumCycField*>(v)) c->dependentMessage(this, Selector("updateDialog"));
     return this;
 }
 
@@ -188,6 +190,26 @@ LineDlg* LineDlg::clearViewToEnd() {
     if (removed && bottom > nextPosition_.y() + smallGap) needsResize_ = true;
     repaintStrip(nextPosition_.y(), -1);
     return this;
+}
+
+void LineDlg::placeLines(const std::vector<Line>& lines) {
+    const auto sameViews = [](const std::vector<View*>& held, const Line& wanted) {
+        if (held.size() != wanted.size()) return false;
+        for (const Item& i : wanted)
+            if (std::find(held.begin(), held.end(), i.view) == held.end()) return false;
+        return true;
+    };
+    for (const Line& l : lines) {
+        if (currentLine_ >= numLines) break;
+        if (!sameViews(line(currentLine_), l)) {
+            clearLine(currentLine_);
+            lineDirty_ = true;
+        }
+        for (const Item& i : l) addViewBigSpaceMinNumChars(i.view, i.big, i.minChars);
+        nextLineView();
+    }
+    clearViewToEnd();
+    endLayout();
 }
 
 void LineDlg::repaintStrip(int y, int h) {

@@ -54,6 +54,18 @@ public:
     LineDlg* nextLineView();
     LineDlg* clearViewToEnd();
 
+    // One view of a wanted line: after a small or big gap, at least n characters wide.
+    struct Item {
+        View* view;
+        bool big = false;
+        int minChars = -1;
+    };
+    using Line = std::vector<Item>;
+    // Puts the wanted lines in place from the current one on, clears the rest and fits
+    // the dialog to them. A line whose views differ from the wanted ones is cleared
+    // first, so a layout run again with unchanged choices moves and repaints nothing.
+    void placeLines(const std::vector<Line>& lines);
+
     // The area the lines stand in; its top-left corner is where a layout starts.
     ViewGroup* lineArea() const { return area_; }
     bool onLine(const View* v, int k) const;

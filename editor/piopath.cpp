@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/transdlg.h"
+#include "editor/translistadapter.h"
 #include "kinds/miostream.h"
 #include "kinds/translist.h"
 #include "model/nportdev.h"
@@ -10,6 +11,7 @@
 #include "runtime/block.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
+#include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
 #include "runtime/owned.h"
@@ -43,7 +45,7 @@ const char* const transMenu = R"menu(
 // class of the transactions it was copied from.
 struct PasteBuffer {
     std::string text;
-    ClassRecord* transactionClass = nullptr;
+    std::string transactionKind;
 };
 
 PasteBuffer& buffer() {
@@ -62,18 +64,51 @@ PIOPath* ownerOf(const View* v) {
     return nullptr;
 }
 
+// The I/O transaction kinds: the lines are the object's own, the dialog is the
+// transaction dialog, for the kinds it can show.
+class IOTransLines : public TransListAdapter {
+public:
+    explicit IOTransLines(TransList* list) : list_(list) {}
+    Object* list() const override { return list_; }
+    int numTransactions() const override { return list_->numTransactions(); }
+    int numLines() const override { return int(list_->ioText().size()); }
+    const char* lineAt(int i) const override { return list_->ioText()[std::size_t(i)].c_str(); }
+    void insertTransAt(int index) override { list_->insertTransAt(index); }
+    void deleteTransAt(int index) override { list_->deleteTransAt(index); }
+    void addTransStr(const char* text) override { list_->addTransStr(text); }
+    std::string saveStrAt(int index) const override { return list_->transAt(index)->saveStr(); }
+    std::string transactionKind() const override { return list_->transactionClass()->name(); }
+    void pasteAt(const char* text, int index) override {
+        list_->parseAt(text, index);
+        if (auto* editable = dynamic_cast<MIOPath*>(list_)) PIOPath::sharedTransDialog()->transParseTestAt(editable, index);
+        list_->updateTextAt(index);
+    }
+    bool editable() const override { return dynamic_cast<MIOPath*>(list_) != nullptr; }
+    bool editAt(int index, PackedPoint where) override {
+        TransDlg* dialog = PIOPath::sharedTransDialog();
+        dialog->outsideOrigin(where);
+        return dialog->transEditAt(static_cast<MIOPath*>(list_), index) != nullptr;
+    }
+
+private:
+    TransList* list_;
+};
+
 }  // namespace
 
 // ---- The lines
 
-TransList* TransLines::owner() const { return dynamic_cast<TransList*>(model()); }
-
-int TransLines::modelSize() const { return owner() ? int(owner()->ioText().size()) : 0; }
+int TransLines::modelSize() const {
+    PIOPath* view = ownerOf(this);
+    TransListAdapter* list = view ? view->transList() : nullptr;
+    return list ? list->numLines() : 0;
+}
 
 const char* TransLines::formattedStrAt(int i) const {
-    TransList* t = owner();
-    if (!t || i < 0 || i >= int(t->ioText().size())) return nullptr;
-    return t->ioText()[std::size_t(i)].c_str();
+    PIOPath* view = ownerOf(this);
+    TransListAdapter* list = view ? view->transList() : nullptr;
+    if (!list || i < 0 || i >= list->numLines()) return nullptr;
+    return list->lineAt(i);
 }
 
 bool TransLines::rightButtonUp() {
@@ -116,12 +151,28 @@ Object* PIOPath::copy() const {
     for (int i = 0; twin->subViews() && i < twin->subViews()->size(); ++i)
         if (auto* lines = dynamic_cast<TransLines*>(static_cast<Object*>(twin->subViews()->at(i)))) twin->listView_ = lines;
     if (twin->listView_) twin->listView_->selectedAction(Block::new_()->receiverSelector(twin, "selectLine"));
+    twin->adapter_ = nullptr;
     twin->createFieldList();
     return twin;
 }
 
-TransList* PIOPath::transList() const { return dynamic_cast<TransList*>(model()); }
-MIOPath* PIOPath::editableList() const { return dynamic_cast<MIOPath*>(model()); }
+Object* PIOPath::free() {
+    delete adapter_;
+    adapter_ = nullptr;
+    return super::free();
+}
+
+TransListAdapter* PIOPath::makeAdapter(Object* m) const {
+    auto* list = dynamic_cast<TransList*>(m);
+    return list ? new IOTransLines(list) : nullptr;
+}
+
+TransListAdapter* PIOPath::transList() const {
+    if (adapter_ && adapter_->list() == model()) return adapter_;
+    delete adapter_;
+    adapter_ = model() ? makeAdapter(model()) : nullptr;
+    return adapter_;
+}
 
 TransDlg* PIOPath::sharedTransDialog() {
     if (!sharedDialog()) sharedDialog() = TransDlg::new_();
@@ -144,18 +195,20 @@ bool PIOPath::canDoTransOperations() const {
     return !runOnly && !(device() && device()->isLocked());
 }
 
+std::string PIOPath::menuText() const { return transMenu; }
+
 MenuView* PIOPath::defaultMenu() {
     if (!canDoTransOperations()) return nullptr;
     MenuView* menu = MenuView::new_();
     menu->receiver(this);
-    menu->readFromString(transMenu);
+    menu->readFromString(menuText().c_str());
     return menu;
 }
 
 int PIOPath::highlightedLine() const { return listView_->highlightedLine(); }
 
 void PIOPath::announce(Change change, int index) {
-    if (TransList* t = transList()) t->changedAt(change, index);
+    if (auto* m = dynamic_cast<DepObject*>(model())) m->changedAt(change, index);
 }
 
 PIOPath* PIOPath::highlightAndShowNow(int index) {
@@ -173,15 +226,13 @@ PIOPath* PIOPath::editTrans() {
 PIOPath* PIOPath::selectLine() { return editTransAt(highlightedLine()); }
 
 PIOPath* PIOPath::editTransAt(int index) {
-    MIOPath* list = editableList();
-    if (!list || !canDoTransOperations()) return nullptr;
+    TransListAdapter* list = transList();
+    if (!list || !list->editable() || !canDoTransOperations()) return nullptr;
     const int j = index > 0 ? index : 0;
-    const int last = int(list->ioText().size()) - 1;
-    if (j >= last && list->ioText()[std::size_t(last)].empty() && j >= list->numTransactions()) return insertTransAt(last);
-    TransDlg* dialog = sharedTransDialog();
-    dialog->outsideOrigin({outsideOrigin().x() + outsideWidth(), outsideOrigin().y()});
-    Object* accepted = nullptr;
-    escGuard([&] { accepted = dialog->transEditAt(list, j); },
+    const int last = list->numLines() - 1;
+    if (j >= last && !*list->lineAt(last) && j >= list->numTransactions()) return insertTransAt(last);
+    bool accepted = false;
+    escGuard([&] { accepted = list->editAt(j, {outsideOrigin().x() + outsideWidth(), outsideOrigin().y()}); },
              [&](int) {
                  listView_->highlightAndShow(j);
                  propagateError();
@@ -203,8 +254,8 @@ PIOPath* PIOPath::insertTrans() {
 }
 
 PIOPath* PIOPath::insertTransAt(int index) {
-    TransList* list = transList();
-    if (!list || index < 0 || !editableList() || !canDoTransOperations()) return nullptr;
+    TransListAdapter* list = transList();
+    if (!list || index < 0 || !list->editable() || !canDoTransOperations()) return nullptr;
     list->insertTransAt(index);
     announce(Change::lineInserted, index);
     listView_->highlightAndShow(index);
@@ -230,7 +281,7 @@ PIOPath* PIOPath::insertTransAt(int index) {
 }
 
 PIOPath* PIOPath::addTransStr(const char* text) {
-    TransList* list = transList();
+    TransListAdapter* list = transList();
     if (!list) return this;
     const int n = list->numTransactions();
     list->addTransStr(text);
@@ -246,21 +297,21 @@ bool PIOPath::cutAllowed() const {
 
 bool PIOPath::pasteAllowed() const {
     return notImported() && transList() && !buffer().text.empty() &&
-           buffer().transactionClass == transList()->transactionClass();
+           buffer().transactionKind == transList()->transactionKind();
 }
 
 PIOPath* PIOPath::copyTrans() {
-    TransList* list = transList();
+    TransListAdapter* list = transList();
     const int i = highlightedLine();
     if (!list || i < 0 || i >= list->numTransactions()) return this;
-    buffer().text = list->transAt(i)->saveStr();
-    buffer().transactionClass = list->transactionClass();
+    buffer().text = list->saveStrAt(i);
+    buffer().transactionKind = list->transactionKind();
     return this;
 }
 
 PIOPath* PIOPath::deleteTrans() {
     copyTrans();
-    TransList* list = transList();
+    TransListAdapter* list = transList();
     const int i = highlightedLine();
     if (!list || i < 0 || i >= list->numTransactions()) return this;
     list->deleteTransAt(i);
@@ -271,16 +322,14 @@ PIOPath* PIOPath::deleteTrans() {
 }
 
 PIOPath* PIOPath::pasteTrans() {
-    TransList* list = transList();
+    TransListAdapter* list = transList();
     if (!list || buffer().text.empty()) return this;
     const int h = highlightedLine();
     const int i = h >= 0 && h <= list->numTransactions() ? h : 0;
     list->insertTransAt(i);
     escGuard(
         [&] {
-            list->parseAt(buffer().text.c_str(), i);
-            if (MIOPath* editable = editableList()) sharedTransDialog()->transParseTestAt(editable, i);
-            list->updateTextAt(i);
+            list->pasteAt(buffer().text.c_str(), i);
             announce(Change::lineInserted, i);
             listView_->highlightAndShow(i);
             setModified();
@@ -336,11 +385,17 @@ void PIOPath::updateBecauseChangedAt(Object* sender, Change change, int index) {
         switch (change) {
         case Change::newModel:
             listView_->model(model());
+            // The lines take clicks and keys except while a compiled run holds the list.
             if (isCompilerEnabled() && (isRunning() || isPaused())) listView_->disableEditing();
+            else listView_->enableEditing();
             break;
         case Change::transactions: listView_->homeUp(); break;
         case Change::postRun: listView_->enableEditing(); break;
         case Change::preRun: listView_->disableEditing(); break;
+        case Change::currentTransaction:
+            if (index < 0) listView_->unHighlight();
+            else highlightAndShowNow(index);
+            break;
         default: break;
         }
     }

@@ -15,15 +15,14 @@
 namespace qel {
 
 class MenuView;
-class MIOPath;
 class TransDlg;
-class TransList;
+class TransListAdapter;
 
-// The list of a transaction object's lines: its model is the object itself.
+// The list of a transaction object's lines: its model is the object itself, its lines
+// come through the view's adapter.
 class TransLines : public ListView {
     QEL_CLASS(TransLines, ListView)
 public:
-    TransList* owner() const;
     int modelSize() const override;
     const char* formattedStrAt(int i) const override;
     bool rightButtonUp() override;
@@ -36,10 +35,10 @@ class PIOPath : public PTabVG {
 public:
     Object* initialize() override;
     Object* copy() const override;
+    Object* free() override;
 
-    TransList* transList() const;
-    // Nil for a kind whose transactions the dialog cannot show.
-    MIOPath* editableList() const;
+    // The model as a list of transactions; nil without a model the view can show.
+    TransListAdapter* transList() const;
     TransLines* listView() const { return listView_; }
 
     // The shared dialog, made at the first edit.
@@ -72,11 +71,19 @@ public:
     void setFocus() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
+protected:
+    // The adapter for the model, the caller's: the transaction kinds' here.
+    virtual TransListAdapter* makeAdapter(Object* model) const;
+    // The entries of the view's menu, in the menu syntax.
+    virtual std::string menuText() const;
+
 private:
     void announce(Change change, int index);
     void build();
 
     TransLines* listView_ = nullptr;
+    // Made for the model on first use and again when the model changes.
+    mutable TransListAdapter* adapter_ = nullptr;
 };
 
 }  // namespace qel

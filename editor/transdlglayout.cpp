@@ -20,21 +20,6 @@ namespace qel {
 
 namespace {
 
-struct Item {
-    View* view;
-    bool big = false;
-    int minChars = -1;
-};
-
-using Line = std::vector<Item>;
-
-bool sameViews(const std::vector<View*>& held, const Line& wanted) {
-    if (held.size() != wanted.size()) return false;
-    for (const Item& i : wanted)
-        if (std::find(held.begin(), held.end(), i.view) == held.end()) return false;
-    return true;
-}
-
 bool equalsNoCase(const std::string& a, const char* b) {
     if (a.size() != std::char_traits<char>::length(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -44,8 +29,8 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 // The layout's lines as it builds them.
 struct Lines {
-    std::vector<Line> lines;
-    Line& current() { return lines.back(); }
+    std::vector<LineDlg::Line> lines;
+    LineDlg::Line& current() { return lines.back(); }
     void add(View* v, bool big = false, int minChars = -1) { current().push_back({v, big, minChars}); }
     void next() { lines.emplace_back(); }
 };
@@ -409,17 +394,7 @@ void TransDlg::updateDialog() {
     default: return;
     }
 
-    for (const Line& l : out.lines) {
-        if (currentLine() >= numLines) break;
-        if (!sameViews(line(currentLine()), l)) {
-            clearLine(currentLine());
-            lineDirty(true);
-        }
-        for (const Item& i : l) addViewBigSpaceMinNumChars(i.view, i.big, i.minChars);
-        nextLineView();
-    }
-    clearViewToEnd();
-    endLayout();
+    placeLines(out.lines);
     laidOut_ = true;
     checkFields();
 }

@@ -21,6 +21,7 @@
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
 #include "editor/pknob.h"
+#include "editor/psequencer.h"
 #include "editor/pslider.h"
 #include "editor/precconst.h"
 #include "editor/ptabvg.h"

@@ -18,6 +18,7 @@ class Object;
 class Record;
 class SymbolicExpr;
 class TermSymTab;
+struct SeqTransBuffer;
 struct SimpleValue;
 
 // Which fields the log records get, by position.
@@ -116,6 +117,13 @@ public:
     void resetLogRecord();
     // Forgets the record without freeing it (the unwinding that dropped it owns it).
     void dropLogRecord() { logRecord_ = nullptr; }
+    // The dialog's buffer (seqtransbuffer.cpp): settings the transaction lacks get the
+    // dialog's defaults; storing takes only what the chosen kinds use, in order, and
+    // raises 601 for a text they need that is blank.
+    void loadTransBuffer(SeqTransBuffer& buffer) const;
+    void unloadTransBuffer(const SeqTransBuffer& buffer);
+    static const std::string& testStr(const std::string& text, const char* label);
+
     // The saved text is computed again once the transaction changes.
     void edited() { transactionText_.clear(); }
 

@@ -9,6 +9,7 @@
 
 #include "expr/exprnode.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/seqtransbuffer.h"
 #include "kinds/translist.h"
 #include "model/inputterm.h"
 #include "model/modelsession.h"
@@ -126,6 +127,45 @@ Sequencer* Sequencer::parseAt(const char* text, int index) {
     delete list_[static_cast<std::size_t>(index)];
     list_[static_cast<std::size_t>(index)] = t.release();
     makeTransNameUniqueAt(index);
+    return this;
+}
+
+std::unique_ptr<SeqTrans> Sequencer::defaultTransaction() const {
+    return SeqTrans::parse((defaultTransName() + " LOGEN TESTEX:testFunc(a)").c_str());
+}
+
+Sequencer* Sequencer::insertTransAt(int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    std::unique_ptr<SeqTrans> t = defaultTransaction();
+    t->owningNPort(this);
+    list_.insert(list_.begin() + index, t.release());
+    symbolsStale();
+    return this;
+}
+
+Sequencer* Sequencer::deleteTransAt(int index) {
+    delete transAt(index);
+    list_.erase(list_.begin() + index);
+    symbolsStale();
+    return this;
+}
+
+Sequencer* Sequencer::getTransAt(SeqTransBuffer& buffer, int index) {
+    if (index == numTransactions()) insertTransAt(index);
+    transAt(index)->loadTransBuffer(buffer);
+    return this;
+}
+
+Sequencer* Sequencer::putTransAt(const SeqTransBuffer& buffer, int index) {
+    if (index == numTransactions()) {
+        auto t = std::make_unique<SeqTrans>();
+        t->owningNPort(this);
+        list_.push_back(t.release());
+    }
+    transAt(index)->unloadTransBuffer(buffer);
+    makeTransNameUniqueAt(index);
+    symbolsStale();
+    uncompile();
     return this;
 }
 

@@ -41,6 +41,16 @@ public:
     Sequencer* addTransStr(const char* text);
     // Replaces the transaction at the index with the text's (431 outside the list).
     Sequencer* parseAt(const char* text, int index);
+    // "<default name> LOGEN TESTEX:testFunc(a)".
+    std::unique_ptr<SeqTrans> defaultTransaction() const;
+    // Inserts the default transaction before the index (at the end: appends it).
+    Sequencer* insertTransAt(int index);
+    Sequencer* deleteTransAt(int index);
+    // The dialog's buffer from and into the transaction at the index; at the end a new
+    // transaction is appended first (the default one to fill from, an empty one to
+    // store into); beyond it, 431. Storing makes the name unique and uncompiles.
+    Sequencer* getTransAt(SeqTransBuffer& buffer, int index);
+    Sequencer* putTransAt(const SeqTransBuffer& buffer, int index);
     // "test<N>", N from the count + 1 up, the first no transaction has.
     std::string defaultTransName() const;
     bool transNameUsed(const char* name) const;

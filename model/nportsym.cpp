@@ -49,6 +49,10 @@ void NPortSym::updateSymbols() {
     symbols_->isDirty(0);
 }
 
+void NPortSym::symbolsStale() {
+    if (symbols_) symbols_->isDirty(1);
+}
+
 TermSymTab* NPortSym::updatedSymbolTable() {
     if (!symbols_ || symbols_->isDirty()) updateSymbols();
     return symbols_;

@@ -23,6 +23,8 @@ public:
     NPortDevice* deleteInput(std::int16_t n) override;
     // Rebuilds the table from the data inputs; 621 for a name two of them carry.
     void updateSymbols();
+    // The table is rebuilt at its next use.
+    void symbolsStale();
     // The table, rebuilt first when missing or out of step.
     TermSymTab* updatedSymbolTable();
     void updateInputTerminal(InputTerm* pin) override;

@@ -1,0 +1,130 @@
+#include "editor/psequencer.h"
+
+#include <deque>
+#include <string>
+
+#include "editor/propdlg.h"
+#include "editor/seqconfigvg.h"
+#include "editor/seqdlg.h"
+#include "editor/translistadapter.h"
+#include "kinds/sequencer.h"
+#include "runtime/classrecord.h"
+#include "runtime/owned.h"
+#include "toolkit/printlayout.h"
+#include "toolkit/rolodex.h"
+
+namespace qel {
+
+QEL_DEFINE_CLASS(PSequencer, nullptr, QEL_METHOD("printTrans", &PSequencer::printTrans),
+                 QEL_METHOD("printTransAllowed", &PSequencer::printTransAllowed));
+
+namespace {
+
+SeqDlg*& sharedDialog() {
+    static SeqDlg* dialog = nullptr;
+    return dialog;
+}
+
+// The Sequencer as a transaction list: its lines are the transactions' summaries, its
+// dialog the sequence transaction dialog. A pasted or stored transaction uncompiles.
+class SequencerLines : public TransListAdapter {
+public:
+    explicit SequencerLines(Sequencer* s) : seq_(s) {}
+    Object* list() const override { return seq_; }
+    int numTransactions() const override { return seq_->numTransactions(); }
+    int numLines() const override { return seq_->numTransactions() + 1; }
+    const char* lineAt(int i) const override {
+        // A deque keeps the other lines in place while one is made again.
+        if (int(lines_.size()) < numLines()) lines_.resize(std::size_t(numLines()));
+        lines_[std::size_t(i)] = i < numTransactions() ? seq_->transAt(i)->str() : "";
+        return lines_[std::size_t(i)].c_str();
+    }
+    void insertTransAt(int index) override { seq_->insertTransAt(index); }
+    void deleteTransAt(int index) override { seq_->deleteTransAt(index); }
+    void addTransStr(const char* text) override { seq_->addTransStr(text); }
+    std::string saveStrAt(int index) const override { return seq_->transAt(index)->saveStr(); }
+    std::string transactionKind() const override { return "SeqTrans"; }
+    void pasteAt(const char* text, int index) override {
+        seq_->parseAt(text, index);
+        PSequencer::transDialog()->transParseTestAt(seq_, index);
+        seq_->uncompile();
+    }
+    bool editable() const override { return true; }
+    bool editAt(int index, PackedPoint where) override {
+        SeqDlg* dialog = PSequencer::transDialog();
+        dialog->outsideOrigin(where);
+        return dialog->transEditAt(seq_, index);
+    }
+
+private:
+    Sequencer* seq_;
+    mutable std::deque<std::string> lines_;
+};
+
+const char* const printEntry = R"menu(
+("Print Trans" [visibleWhen printTransAllowed] [desc "Prints the detailed dialog box for the currently highlighted transaction"] printTrans)
+)menu";
+
+}  // namespace
+
+SeqDlg* PSequencer::transDialog() {
+    if (!sharedDialog()) sharedDialog() = SeqDlg::new_();
+    return sharedDialog();
+}
+
+void PSequencer::freeTransDialog() {
+    if (sharedDialog()) sharedDialog()->free();
+    sharedDialog() = nullptr;
+}
+
+SeqDlg* PSequencer::getANewDlg() { return SeqDlg::new_(); }
+
+Sequencer* PSequencer::sequencer() const { return dynamic_cast<Sequencer*>(model()); }
+
+TransListAdapter* PSequencer::makeAdapter(Object* m) const {
+    auto* s = dynamic_cast<Sequencer*>(m);
+    return s ? new SequencerLines(s) : nullptr;
+}
+
+std::string PSequencer::menuText() const { return PIOPath::menuText() + printEntry; }
+
+bool PSequencer::printTransAllowed() const {
+    const int i = highlightedLine();
+    return sequencer() && i >= 0 && i < sequencer()->numTransactions();
+}
+
+PSequencer* PSequencer::printTrans() {
+    if (!printTransAllowed()) return this;
+    Owned<PrintLayout> layout(PrintLayout::new_());
+    layout->startGroup();
+    getANewDlg()->transPrintDlgFor(sequencer(), highlightedLine(), layout.get());
+    layout->endGroup();
+    return this;
+}
+
+PTabVG* PSequencer::addPropertiesTo(PropDlg* dialog) {
+    super::addPropertiesTo(dialog);
+    if (!sequencer()) return this;
+    loggingTab_ = SeqConfigVG::new_();
+    loggingTab_->configureSequencer(sequencer());
+    dialog->roloDex()->addTabVg(SeqConfigVG::defaultTabName(), loggingTab_);
+    return this;
+}
+
+PTabVG* PSequencer::setPropertiesFrom(PropDlg* dialog) {
+    // The base's apply ends by forgetting the pages.
+    SeqConfigVG* tab = loggingTab_;
+    super::setPropertiesFrom(dialog);
+    if (tab) {
+        tab->accept();
+        setModified();
+    }
+    return this;
+}
+
+PTabVG* PSequencer::cancelledPropertiesFrom(PropDlg* dialog) {
+    loggingTab_ = nullptr;
+    return super::cancelledPropertiesFrom(dialog);
+}
+
+}  // namespace qel
