@@ -172,16 +172,26 @@ PIOPath* PIOPath::editTrans() {
 
 PIOPath* PIOPath::selectLine() { return editTransAt(highlightedLine()); }
 
+bool PIOPath::hasTransDialog() const { return editableList() != nullptr; }
+
+Object* PIOPath::transEditAt(int index) {
+    TransDlg* dialog = sharedTransDialog();
+    dialog->outsideOrigin({outsideOrigin().x() + outsideWidth(), outsideOrigin().y()});
+    return dialog->transEditAt(editableList(), index);
+}
+
+void PIOPath::transParseTestAt(int index) {
+    if (MIOPath* editable = editableList()) sharedTransDialog()->transParseTestAt(editable, index);
+}
+
 PIOPath* PIOPath::editTransAt(int index) {
-    MIOPath* list = editableList();
-    if (!list || !canDoTransOperations()) return nullptr;
+    TransList* list = transList();
+    if (!list || !hasTransDialog() || !canDoTransOperations()) return nullptr;
     const int j = index > 0 ? index : 0;
     const int last = int(list->ioText().size()) - 1;
     if (j >= last && list->ioText()[std::size_t(last)].empty() && j >= list->numTransactions()) return insertTransAt(last);
-    TransDlg* dialog = sharedTransDialog();
-    dialog->outsideOrigin({outsideOrigin().x() + outsideWidth(), outsideOrigin().y()});
     Object* accepted = nullptr;
-    escGuard([&] { accepted = dialog->transEditAt(list, j); },
+    escGuard([&] { accepted = transEditAt(j); },
              [&](int) {
                  listView_->highlightAndShow(j);
                  propagateError();
@@ -204,8 +214,8 @@ PIOPath* PIOPath::insertTrans() {
 
 PIOPath* PIOPath::insertTransAt(int index) {
     TransList* list = transList();
-    if (!list || index < 0 || !editableList() || !canDoTransOperations()) return nullptr;
-    list->insertTransAt(index);
+    if (!list || index < 0 || !hasTransDialog() || !canDoTransOperations()) return nullptr;
+    if (!list->insertTransAt(index)) return nullptr;
     announce(Change::lineInserted, index);
     listView_->highlightAndShow(index);
     // Cancelling an insertion leaves the list and the buffer as they were.
@@ -279,7 +289,7 @@ PIOPath* PIOPath::pasteTrans() {
     escGuard(
         [&] {
             list->parseAt(buffer().text.c_str(), i);
-            if (MIOPath* editable = editableList()) sharedTransDialog()->transParseTestAt(editable, i);
+            transParseTestAt(i);
             list->updateTextAt(i);
             announce(Change::lineInserted, i);
             listView_->highlightAndShow(i);

@@ -48,7 +48,7 @@ public:
     static const std::string& pasteBuffer();
     static void pasteBuffer(const char* text);
 
-    MenuView* defaultMenu();
+    virtual MenuView* defaultMenu();
     bool canDoTransOperations() const;
     int highlightedLine() const;
     PIOPath* editTrans();
@@ -60,10 +60,10 @@ public:
     PIOPath* addTransStr(const char* text);
     PIOPath* deleteTrans();
     PIOPath* copyTrans();
-    PIOPath* pasteTrans();
+    virtual PIOPath* pasteTrans();
     bool notImportedTest() const { return notImported(); }
     bool cutAllowed() const;
-    bool pasteAllowed() const;
+    virtual bool pasteAllowed() const;
     PIOPath* highlightAndShowNow(int index);
 
     bool keyboardEvent() override;
@@ -72,8 +72,15 @@ public:
     void setFocus() override;
     void updateBecauseChangedAt(Object* sender, Change change, int index) override;
 
-private:
+protected:
+    // The kind's transaction dialog: whether there is one, an edit of the line at index
+    // (non-nil when accepted), and the check of a pasted line.
+    virtual bool hasTransDialog() const;
+    virtual Object* transEditAt(int index);
+    virtual void transParseTestAt(int index);
     void announce(Change change, int index);
+
+private:
     void build();
 
     TransLines* listView_ = nullptr;
