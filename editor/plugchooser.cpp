@@ -194,6 +194,7 @@ void PlugChooser::showHelp(const std::string& text) {
         foregroundColorIndex());
     helpText_->attachTo(helpArea_);
     helpText_->setDefaultExtent();
+    helpArea_->extent(helpArea_->extent());
     helpArea_->repaint();
 }
 

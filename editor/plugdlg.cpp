@@ -454,7 +454,8 @@ void PlugDlg::newFunctionCallString(const std::string& text) {
         font(), text.c_str(), std::max(40, panel_->width - 24), backgroundColorIndex(), foregroundColorIndex());
     callView_->attachTo(callArea_);
     callView_->setDefaultExtent();
-    callView_->outsideOrigin({2, 2});
+    // Setting the extent lays the area out again, with the new text in it.
+    callArea_->extent(callArea_->extent());
     callArea_->repaint();
 }
 
