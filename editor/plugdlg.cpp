@@ -619,8 +619,6 @@ PlugDlg* PlugDlg::controlValueChangedAtIndex(int k) {
 
 // ---- Buttons
 
-bool PlugDlg::cancel() { return super::cancel(); }
-
 PlugDlg* PlugDlg::help() {
     Help::help("VXI_Pnp_ToFrom");
     return this;

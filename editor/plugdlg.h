@@ -91,7 +91,6 @@ public:
     void recreateEditLineFromParmTab();
     DlgBox* accept() override;
     PlugDlg* disableTrans();
-    bool cancel() override;
     PlugDlg* help();
     PlugDlg* instrHelp();
 

@@ -290,6 +290,29 @@ TEST_F(PPlugTest, RefusedFunctionsAreRecordedWithTheirReasons) {
     PlugChooser::recordBadFunction("", "");
 }
 
+// A return control must be a status: the long integer types, or the driver's ViStatus.
+TEST_F(PPlugTest, OnlyStatusTypesAreReturnTypes) {
+    struct Case {
+        int id;
+        bool ok;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{4, true}, Case{5, true}, Case{2, false}, Case{16, false},
+                          Case{1001, true}, Case{1000, false}, Case{1004, false}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(object->dataTypeIdOkForReturnType(c.id), c.ok);
+    }
+}
+
+// Inserting outside the list is refused before the chooser opens.
+TEST_F(PPlugTest, InsertingOutsideTheListIsRefused) {
+    const Raised r = raised([&] { object->insertTransAt(1); });
+    EXPECT_EQ(r.code, 431);
+    errClear();
+    errorState.errorSource = nullptr;
+    EXPECT_EQ(object->chooserDialog(), nullptr);
+    EXPECT_EQ(object->numTransactions(), 0);
+}
+
 // A pasted call must be one the driver takes: a refused one is not offered, and forced
 // leaves no blank line behind. "/NOP/ " is looked past.
 TEST_F(PPlugTest, PastingTakesOnlyCallsTheDriverKnows) {
