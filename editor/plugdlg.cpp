@@ -158,12 +158,15 @@ bool PlugDlg::runEdit(Plug* model, int index) {
     function_ = model->symFuncForFuncName(functionName_.c_str());
     function_->charStarIsValidOutput(true);
     parmMap_ = indicesIntoControlsForParms(*panel_);
-    if (function_->numParams() != numParms()) {
+    // A position without a control counts as a mismatch: the panel then describes fewer
+    // parameters than its positions claim.
+    const int described = static_cast<int>(parmMap_.size() - std::count(parmMap_.begin(), parmMap_.end(), -1));
+    if (described != numParms() || function_->numParams() != numParms()) {
         char line[80];
         errAddInfo("Function prototypes in .h and .fp do not match");
         std::snprintf(line, sizeof line, "Function in .h file contains %d parameters", function_->numParams());
         errAddInfo(line);
-        std::snprintf(line, sizeof line, "Function in .fp file contains %d parameters", numParms());
+        std::snprintf(line, sizeof line, "Function in .fp file contains %d parameters", described);
         errAddInfo(line);
         errAddInfo("Please modify the .h or .fp to be consistent");
         errorNumberWithStr(611, functionName_.c_str());
