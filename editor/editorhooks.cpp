@@ -4,10 +4,12 @@
 #include "editor/helpwindows.h"
 #include "editor/mstitlebar.h"
 #include "editor/operatorpopups.h"
+#include "editor/plugchooser.h"
 #include "editor/popuppanel.h"
 #include "editor/profilerdlg.h"
 #include "editor/ptabvg.h"
 #include "expr/symbolicexpr.h"
+#include "kinds/plug.h"
 #include "model/editorlinks.h"
 #include "model/ipfiler.h"
 #include "model/nportdev.h"
@@ -71,6 +73,7 @@ void editorInstallHooks() {
     installOperatorPopups();
     PrintLayout::dateText(&TimeStamp::localDateTimeStr);
     installHelpWindows();
+    Plug::functionChooser(&PlugChooser::chooseNewFP);
 }
 
 }  // namespace qel

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "editor/iotranslines.h"
 #include "editor/transdlg.h"
-#include "editor/translistadapter.h"
 #include "kinds/miostream.h"
 #include "kinds/translist.h"
 #include "model/nportdev.h"
@@ -64,37 +64,39 @@ PIOPath* ownerOf(const View* v) {
     return nullptr;
 }
 
-// The I/O transaction kinds: the lines are the object's own, the dialog is the
-// transaction dialog, for the kinds it can show.
-class IOTransLines : public TransListAdapter {
-public:
-    explicit IOTransLines(TransList* list) : list_(list) {}
-    Object* list() const override { return list_; }
-    int numTransactions() const override { return list_->numTransactions(); }
-    int numLines() const override { return int(list_->ioText().size()); }
-    const char* lineAt(int i) const override { return list_->ioText()[std::size_t(i)].c_str(); }
-    void insertTransAt(int index) override { list_->insertTransAt(index); }
-    void deleteTransAt(int index) override { list_->deleteTransAt(index); }
-    void addTransStr(const char* text) override { list_->addTransStr(text); }
-    std::string saveStrAt(int index) const override { return list_->transAt(index)->saveStr(); }
-    std::string transactionKind() const override { return list_->transactionClass()->name(); }
-    void pasteAt(const char* text, int index) override {
-        list_->parseAt(text, index);
-        if (auto* editable = dynamic_cast<MIOPath*>(list_)) PIOPath::sharedTransDialog()->transParseTestAt(editable, index);
-        list_->updateTextAt(index);
-    }
-    bool editable() const override { return dynamic_cast<MIOPath*>(list_) != nullptr; }
-    bool editAt(int index, PackedPoint where) override {
-        TransDlg* dialog = PIOPath::sharedTransDialog();
-        dialog->outsideOrigin(where);
-        return dialog->transEditAt(static_cast<MIOPath*>(list_), index) != nullptr;
-    }
-
-private:
-    TransList* list_;
-};
 
 }  // namespace
+
+// ---- The I/O transaction kinds' lines
+
+Object* IOTransLines::list() const { return list_; }
+int IOTransLines::numTransactions() const { return list_->numTransactions(); }
+int IOTransLines::numLines() const { return int(list_->ioText().size()); }
+const char* IOTransLines::lineAt(int i) const { return list_->ioText()[std::size_t(i)].c_str(); }
+bool IOTransLines::insertTransAt(int index) { return list_->insertTransAt(index) != nullptr; }
+void IOTransLines::insertBlankAt(int index) { list_->insertTransAt(index); }
+void IOTransLines::deleteTransAt(int index) { list_->deleteTransAt(index); }
+void IOTransLines::addTransStr(const char* text) { list_->addTransStr(text); }
+std::string IOTransLines::saveStrAt(int index) const { return list_->transAt(index)->saveStr(); }
+std::string IOTransLines::transactionKind() const { return list_->transactionClass()->name(); }
+
+void IOTransLines::parseTestAt(int index) {
+    if (auto* editable = dynamic_cast<MIOPath*>(list_)) PIOPath::sharedTransDialog()->transParseTestAt(editable, index);
+}
+
+void IOTransLines::pasteAt(const char* text, int index) {
+    list_->parseAt(text, index);
+    parseTestAt(index);
+    list_->updateTextAt(index);
+}
+
+bool IOTransLines::editable() const { return dynamic_cast<MIOPath*>(list_) != nullptr; }
+
+bool IOTransLines::editAt(int index, PackedPoint where) {
+    TransDlg* dialog = PIOPath::sharedTransDialog();
+    dialog->outsideOrigin(where);
+    return dialog->transEditAt(static_cast<MIOPath*>(list_), index) != nullptr;
+}
 
 // ---- The lines
 
@@ -256,7 +258,7 @@ PIOPath* PIOPath::insertTrans() {
 PIOPath* PIOPath::insertTransAt(int index) {
     TransListAdapter* list = transList();
     if (!list || index < 0 || !list->editable() || !canDoTransOperations()) return nullptr;
-    list->insertTransAt(index);
+    if (!list->insertTransAt(index)) return nullptr;
     announce(Change::lineInserted, index);
     listView_->highlightAndShow(index);
     // Cancelling an insertion leaves the list and the buffer as they were.
@@ -297,7 +299,7 @@ bool PIOPath::cutAllowed() const {
 
 bool PIOPath::pasteAllowed() const {
     return notImported() && transList() && !buffer().text.empty() &&
-           buffer().transactionKind == transList()->transactionKind();
+           buffer().transactionKind == transList()->transactionKind() && transList()->takes(buffer().text.c_str());
 }
 
 PIOPath* PIOPath::copyTrans() {
@@ -326,7 +328,7 @@ PIOPath* PIOPath::pasteTrans() {
     if (!list || buffer().text.empty()) return this;
     const int h = highlightedLine();
     const int i = h >= 0 && h <= list->numTransactions() ? h : 0;
-    list->insertTransAt(i);
+    list->insertBlankAt(i);
     escGuard(
         [&] {
             list->pasteAt(buffer().text.c_str(), i);

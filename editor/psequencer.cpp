@@ -39,7 +39,11 @@ public:
         lines_[std::size_t(i)] = i < numTransactions() ? seq_->transAt(i)->str() : "";
         return lines_[std::size_t(i)].c_str();
     }
-    void insertTransAt(int index) override { seq_->insertTransAt(index); }
+    bool insertTransAt(int index) override {
+        seq_->insertTransAt(index);
+        return true;
+    }
+    void insertBlankAt(int index) override { seq_->insertTransAt(index); }
     void deleteTransAt(int index) override { seq_->deleteTransAt(index); }
     void addTransStr(const char* text) override { seq_->addTransStr(text); }
     std::string saveStrAt(int index) const override { return seq_->transAt(index)->saveStr(); }

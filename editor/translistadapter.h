@@ -24,12 +24,17 @@ public:
     virtual int numLines() const = 0;
     // The line at i, valid until the line is asked for again.
     virtual const char* lineAt(int i) const = 0;
-    virtual void insertTransAt(int index) = 0;
+    // Whether a transaction was inserted: a kind may ask the user which, and be cancelled.
+    virtual bool insertTransAt(int index) = 0;
+    // An empty transaction at the index, for a paste to fill.
+    virtual void insertBlankAt(int index) = 0;
     virtual void deleteTransAt(int index) = 0;
     virtual void addTransStr(const char* text) = 0;
     virtual std::string saveStrAt(int index) const = 0;
     // A copied transaction pastes only into a list whose transactions are of its kind.
     virtual std::string transactionKind() const = 0;
+    // Whether the copied text is one this list takes, beyond its kind.
+    virtual bool takes(const char*) const { return true; }
     // The text as the transaction at the index; raises when the list cannot hold it.
     virtual void pasteAt(const char* text, int index) = 0;
     // Whether the dialog can show these transactions.

@@ -25,6 +25,7 @@
 #include "editor/pslider.h"
 #include "editor/precconst.h"
 #include "editor/ptabvg.h"
+#include "editor/pplug.h"
 #include "editor/piopath.h"
 #include "editor/piostreamviews.h"
 #include "editor/ptextdisplay.h"

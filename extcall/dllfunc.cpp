@@ -10,6 +10,16 @@
 
 namespace qel {
 
+std::int16_t pinTypeOf(std::int16_t cType) {
+    switch (cType) {
+    case cTypeInt16: return cTypeInt32;
+    case 22: return cTypeReal;  // a 32-bit real
+    case cTypeQDC:
+    case cTypeQeldata: return 0;
+    default: return cType;
+    }
+}
+
 QEL_DEFINE_CLASS(DLLFunc, nullptr);
 
 DLLFunc* DLLFunc::fromPrototype(CPrototype prototype) {

@@ -20,6 +20,10 @@ class Collection;
 class Container;
 class DLLLib;
 
+// A pin takes a compiled parameter's value as the nearest type a pin has: the handles
+// and records any value.
+std::int16_t pinTypeOf(std::int16_t cType);
+
 class DLLFunc : public DepObject, public FormulaCallee {
     QEL_CLASS(DLLFunc, DepObject)
 public:

@@ -27,18 +27,6 @@ struct Signature {
     std::vector<std::string> outputs;
 };
 
-// A pin takes a compiled parameter's value as the nearest type a pin has: the handles
-// and records any value.
-std::int16_t pinTypeOf(std::int16_t cType) {
-    switch (cType) {
-    case cTypeInt16: return cTypeInt32;
-    case 22: return cTypeReal;  // a 32-bit real
-    case cTypeQDC:
-    case cTypeQeldata: return 0;
-    default: return cType;
-    }
-}
-
 Signature signatureOf(Object* f, bool charStarOutputs) {
     Signature s;
     if (auto* c = dynamic_cast<DLLFunc*>(f)) {

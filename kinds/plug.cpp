@@ -59,6 +59,11 @@ Container* constantValue(const std::string& text) {
     return CString::new_()->strValue(text.c_str());
 }
 
+Plug::FunctionChooser& chooserHook() {
+    static Plug::FunctionChooser chooser = nullptr;
+    return chooser;
+}
+
 bool panelMatches(const FpFile& fp, const FpPanel& panel, const std::string& name) {
     if (panel.name == name) return true;
     const std::string& instr = fp.header.instrPrefix;
@@ -138,7 +143,11 @@ Object* Plug::awake() {
     return this;
 }
 
+void Plug::functionChooser(FunctionChooser chooser) { chooserHook() = chooser; }
+
 Object* Plug::free() {
+    if (chooserDialog_) chooserDialog_->free();
+    chooserDialog_ = nullptr;
     for (StrArray* list : {savedParmInfo_, loadedParmInfo_})
         if (list) list->free();
     savedParmInfo_ = loadedParmInfo_ = nullptr;
@@ -184,6 +193,20 @@ void Plug::doCloseIfNeeded() {
 
 IOTrans* Plug::parse(const char* text) { return PlugTrans::parse(text); }
 IOTrans* Plug::defaultTransaction() { return parse("func()"); }
+
+TransList* Plug::insertTransAt(int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    PlugTrans* t = chooseNewFP();
+    return t ? insertTransactionAt(t, index) : nullptr;
+}
+
+PlugTrans* Plug::chooseNewFP() { return chooserHook() ? chooserHook()(this) : nullptr; }
+
+Plug* Plug::insertBlankTransAt(int index) {
+    if (index < 0 || index > numTransactions()) errorNumber(431);
+    insertTransactionAt(parse("func()"), index);
+    return this;
+}
 
 bool Plug::pasteAllowed(const char* text) {
     const char* body = text ? text : "";
@@ -237,6 +260,13 @@ bool Plug::hasDataOutputNamed(const char* name) const {
         if (OutputTerm* pin = outputAt(n); pin->isDataPin() && strcasecmp(pin->name(), name) == 0) return true;
     return false;
 }
+
+bool Plug::dataTypeIdOkForReturnType(int id) {
+    if (id == 0 || id == 1 || id == 4 || id == 5) return true;
+    return id >= 1000 && userDataTypeForId(id) == 21;
+}
+
+int Plug::userDataTypeForId(int id) { return library()->userDataTypeForId(id); }
 
 // Running.
 

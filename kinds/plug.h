@@ -20,9 +20,16 @@ class PlugDvr;
 class PPLib;
 struct FpPanel;
 
+class PlugTrans;
+
 class Plug : public TransList {
     QEL_CLASS(Plug, TransList)
 public:
+    // The function chooser, a dialog the editor supplies: a new transaction calling the
+    // chosen function, nil when the user chose none.
+    using FunctionChooser = PlugTrans* (*)(Plug*);
+    static void functionChooser(FunctionChooser chooser);
+
     Object* initialize() override;
     Object* free() override;
     PropertyList* createPropertyList() override;
@@ -48,6 +55,15 @@ public:
 
     IOTrans* parse(const char* text) override;
     IOTrans* defaultTransaction() override;
+    // A transaction for the function the user chooses (431 outside 0..count); nil, and
+    // nothing changed, when none is chosen.
+    TransList* insertTransAt(int index) override;
+    PlugTrans* chooseNewFP();
+    // A call of no function, to be replaced by a pasted text.
+    Plug* insertBlankTransAt(int index);
+    // The chooser dialog, kept from its first use until the object is freed.
+    Object* chooserDialog() const { return chooserDialog_; }
+    void chooserDialog(Object* dialog) { chooserDialog_ = dialog; }
     // Whether the text is a call the driver takes ("/NOP/ " skipped).
     bool pasteAllowed(const char* text);
     // The status of the transaction at index while it runs or after it failed; else 0.
@@ -63,6 +79,9 @@ public:
     // The function's panel, nil when no panel file has it.
     const FpPanel* fpPanelNamed(const char* name);
     bool hasDataOutputNamed(const char* name) const;
+    // Status-like types only: the long integers and ViStatus.
+    bool dataTypeIdOkForReturnType(int id);
+    int userDataTypeForId(int id);
 
     void execute() override;
     NPortDevice* postRun(bool endedInError) override;
@@ -85,6 +104,7 @@ private:
     // The prefix the file named, written back while no configured device names one.
     std::string readPrefix_;
     PlugDvr* session_ = nullptr;
+    Object* chooserDialog_ = nullptr;
     int currentTrans_ = 0;
     int returnIndex_ = -1;
     std::int32_t returnValue_ = 0;

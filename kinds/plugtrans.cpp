@@ -28,16 +28,6 @@ namespace {
 constexpr const char* disabledMark = "/NOP/ ";
 constexpr int maxParameters = 18;
 
-// The argument expressions of a call, in order.
-std::vector<ExprNode*> argumentsOf(const ExprNode* call) {
-    std::vector<ExprNode*> out;
-    ExprNode* list = call ? call->childNode() : nullptr;
-    if (!list) return out;
-    ExprNode* first = list->op() == ExprOp::OP_SEQUENCE ? list->childNode() : list;
-    for (ExprNode* a = first; a; a = a->sibling()) out.push_back(a);
-    return out;
-}
-
 ExprNode* parseCall(const char* text) {
     Object* parsed = SymbolicExpr::parseIsIO(text, false);
     return dynamic_cast<ExprNode*>(parsed);
@@ -65,7 +55,7 @@ Container* bufferFor(const CParam& p, std::int32_t size) {
 // Refuses a call whose arguments do not fit n parameters; the tree is freed first when
 // the caller hands it over.
 void checkArguments(ExprNode* tree, int n, bool owned) {
-    const int given = static_cast<int>(argumentsOf(tree).size());
+    const int given = static_cast<int>(PlugTrans::argumentsOf(tree).size());
     ExprNode* freed = owned ? tree : nullptr;
     if (given == 0 && n != 0) refuseCall(freed, "Function panel requires ", n, " parameters to function.");
     if (given > n) refuseCall(freed, "Too many parameters given, function requires ", n, " parameters.");
@@ -73,6 +63,15 @@ void checkArguments(ExprNode* tree, int n, bool owned) {
 }
 
 }  // namespace
+
+std::vector<ExprNode*> PlugTrans::argumentsOf(const ExprNode* call) {
+    std::vector<ExprNode*> out;
+    ExprNode* list = call ? call->childNode() : nullptr;
+    if (!list) return out;
+    ExprNode* first = list->op() == ExprOp::OP_SEQUENCE ? list->childNode() : list;
+    for (ExprNode* a = first; a; a = a->sibling()) out.push_back(a);
+    return out;
+}
 
 PlugTrans* PlugTrans::parse(const char* text) {
     const char* body = text ? text : "";
@@ -84,6 +83,14 @@ PlugTrans* PlugTrans::parse(const char* text) {
     t->text_ = body;
     t->enabled(disabled ? 0 : 1);
     return t;
+}
+
+PlugTrans* PlugTrans::parseNewStr(const char* text) {
+    ExprNode* tree = parseCall(text ? text : "");
+    if (tree_) tree_->free();
+    tree_ = tree;
+    text_ = text ? text : "";
+    return this;
 }
 
 Object* PlugTrans::free() {

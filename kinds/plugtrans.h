@@ -34,6 +34,8 @@ public:
     Object* free() override;
     // A twin with its own parse of the text and the same parameter buffers.
     Object* copy() const override;
+    // A new call text; the parameter buffers stay.
+    PlugTrans* parseNewStr(const char* text);
     // The text, after "/NOP/ " when disabled.
     const char* str() const override;
     // The called function's name; 999 for a text that calls nothing.
@@ -42,6 +44,9 @@ public:
     void numParms(int n) { parmInfos_.assign(static_cast<std::size_t>(n), ParmInfo{}); }
     int numParms() const { return static_cast<int>(parmInfos_.size()); }
     std::vector<ParmInfo>& parmInfos() { return parmInfos_; }
+    const ExprNode* tree() const { return tree_; }
+    // The argument expressions of a parsed call, in order.
+    static std::vector<ExprNode*> argumentsOf(const ExprNode* call);
     // The arguments the text gives.
     int numArguments() const;
 

@@ -164,7 +164,15 @@ TransList* TransList::addTransaction(IOTrans* t) {
 
 TransList* TransList::insertTransAt(int index) {
     checkIndex(index, numTransactions());
-    IOTrans* t = owned(defaultTransaction());
+    return insertTransactionAt(defaultTransaction(), index);
+}
+
+TransList* TransList::insertTransactionAt(IOTrans* transaction, int index) {
+    if (index < 0 || index > numTransactions()) {
+        if (transaction) transaction->free();
+        errorNumber(431);
+    }
+    IOTrans* t = owned(transaction);
     list_.insert(list_.begin() + index, t);
     lines_.insert(lines_.begin() + index, std::string());
     padBlankIoText();

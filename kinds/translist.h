@@ -52,7 +52,8 @@ public:
     // Each changes the list only after the line parsed.
     TransList* parseAt(const char* text, int index);
     TransList* addTransStr(const char* text);
-    TransList* insertTransAt(int index);
+    // A new default transaction with an empty line at index; nil when none was made.
+    virtual TransList* insertTransAt(int index);
     TransList* deleteTransAt(int index);
     TransList* updateTextAt(int index);
     // Appends the transaction (taken) with an empty line for it.
@@ -83,6 +84,8 @@ public:
     bool reparseAllExpressionsIntoCautionInfo() override;
 
 protected:
+    // Inserts the transaction (taken) with an empty line of its own at index.
+    TransList* insertTransactionAt(IOTrans* t, int index);
     // Whether a data output may carry the name of a data input (one value in, another
     // out under one name) instead of raising 621.
     virtual bool outputsMayShareInputNames() const { return false; }
