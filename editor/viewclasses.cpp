@@ -10,6 +10,7 @@
 #include "editor/formulaviews.h"
 #include "editor/iconview.h"
 #include "editor/idincrview.h"
+#include "editor/idstatevw.h"
 #include "editor/kindvalueviews.h"
 #include "editor/labeledfieldsview.h"
 #include "editor/numdimsview.h"

@@ -66,6 +66,8 @@ View* View::setErasedFlag() {
 }
 
 View* View::clearErasedFlag() {
+    // A driver panel its driver has not shown keeps itself and its views erased.
+    if (idPanelKludgeNotVisible()) return this;
     if (erased_) clipListsDirty = true;
     erased_ = false;
     if (subViews_)

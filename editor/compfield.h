@@ -1,0 +1,69 @@
+#pragma once
+
+// The text box of a driver panel that shows one component of the instrument: its value,
+// the label of its discrete value, or a button's caption. It keeps no value of its own:
+// every draw reads the component's validity and value from the Panel Driver object's
+// copy of the state and formats them.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/idwidget.h"
+#include "instio/actionformat.h"
+#include "toolkit/textview.h"
+
+namespace qel {
+
+class StateVec;
+
+class CompField : public TextView, public IdWidget {
+    QEL_CLASS(CompField, TextView)
+public:
+    Object* initialize() override;
+
+    void stateVector(StateVec* s) { stateVector_ = s; }
+    StateVec* stateVector() const { return stateVector_; }
+
+    std::string compName() const;
+    std::uint8_t state() const;
+    double realValue() const;
+    std::int16_t shortValue() const;
+    std::uint16_t u_shortValue() const { return static_cast<std::uint16_t>(shortValue()); }
+    const char* strValue() const;
+
+    // The text of discrete value n: the widget's label for it while it has labels, else
+    // the value's own name; a button's caption, its component's name without label.
+    std::string labelAt(int n) const;
+    std::string label() const;
+    // The field's text, in one buffer all fields share (at most 999 characters): "?" for
+    // an invalid component, "*" for one that does not matter, unless valid is set.
+    const char* formattedStrAt(int n) const override { return formattedStrAt(n, false); }
+    const char* formattedStrAt(int n, bool valid) const;
+    int modelSize() const override { return 1; }
+
+    // Redraws; a HIGHLIGHT toggle first shows a non-zero value inverted.
+    void displayIdWidget();
+    void setFlippedFgBg();
+    void setNormalFgBg();
+    bool flipped() const { return flipped_; }
+    View* disableEditing() override;
+    // The edit a click makes, sent to the instrument.
+    bool leftButtonDown() override;
+
+private:
+    std::span<const std::uint8_t> widgetRecord() const;
+    int component() const;
+    std::uint8_t kind() const;
+    std::uint8_t style() const;
+    std::vector<FormatItem> formatItems() const;
+    std::string formattedText() const;
+    std::string numberText() const;
+    void exchangeColors();
+
+    StateVec* stateVector_ = nullptr;
+    bool flipped_ = false;
+};
+
+}  // namespace qel
