@@ -13,6 +13,7 @@
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/pixmapview.h"
 
 namespace qel {
 
@@ -61,11 +62,19 @@ Object* PanelView::initialize() {
 Object* PanelView::copy() const {
     auto* twin = static_cast<PanelView*>(super::copy());
     twin->carbonCopy_ = true;
+    twin->pictureView_ = nullptr;
+    twin->cancelledPropertiesFrom(nullptr);
     twin->copyFramesFrom(this);
     return twin;
 }
 
 PanelView* PanelView::copyFramesFrom(const PanelView* source) {
+    pictureMode_ = source->pictureMode_;
+    if (source->pictureView_) {
+        pictureView_ = static_cast<PixmapView*>(source->pictureView_->copy());
+        pictureView_->attachTo(this);
+        pictureView_->moveToBack();
+    }
     for (PanelCarrier* f : source->frames()) {
         auto* twin = static_cast<PanelCarrier*>(f->copy());
         addDevice(twin, false);
@@ -166,6 +175,7 @@ PanelView* PanelView::clear() {
         removeDevice(f);
         f->free();
     }
+    freePicture();
     removeAllSubViews();
     boundsLeft_ = boundsTop_ = boundsRight_ = boundsBottom_ = 0;
     return this;
@@ -329,6 +339,7 @@ ColorIndex PanelView::defaultBgIndex() { return frameColors().panelView; }
 
 View3d* PanelView::backgroundColorIndex(ColorIndex c) {
     if (carbonCopy_) return this;
+    if (pictureView_) pictureView_->backgroundColorIndex(c);
     return super::backgroundColorIndex(c);
 }
 
