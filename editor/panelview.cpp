@@ -63,6 +63,7 @@ Object* PanelView::copy() const {
     auto* twin = static_cast<PanelView*>(super::copy());
     twin->carbonCopy_ = true;
     twin->pictureView_ = nullptr;
+    twin->defaultButtonCarrier_ = twin->escapeButtonCarrier_ = nullptr;
     twin->cancelledPropertiesFrom(nullptr);
     twin->copyFramesFrom(this);
     return twin;
@@ -149,11 +150,14 @@ PanelView* PanelView::addDevice(PanelCarrier* frame, bool translate) {
         if (auto* detail = dynamic_cast<PTabVG*>(client)) detail->onDetailView(false);
         if (auto* fields = dynamic_cast<TabVG*>(client)) fields->doWrap(false);
     }
+    handleButtonCarrierStuffFor(frame->clientView(), frame);
     computeBounds();
     return this;
 }
 
 PanelView* PanelView::removeDevice(PanelCarrier* frame) {
+    if (defaultButtonCarrier_ == frame) defaultButtonCarrier_ = nullptr;
+    if (escapeButtonCarrier_ == frame) escapeButtonCarrier_ = nullptr;
     removeField(frame);
     fieldOrderStale_ = true;
     frame->removeFromSuperView();

@@ -56,6 +56,16 @@ public:
     void activateFieldOnTab(View* v) override;
     void activateFieldOnBackTab(View* v) override;
 
+    // The frames whose views are the panel's Enter and Escape buttons; the first button
+    // placed or read keeps a role, a later one gives it up.
+    PanelCarrier* defaultButtonCarrier() const { return defaultButtonCarrier_; }
+    PanelCarrier* escapeButtonCarrier() const { return escapeButtonCarrier_; }
+    PanelView* handleButtonCarrierStuffFor(View* view, PanelCarrier* frame);
+    PanelView* removeDefaultButtonCarrier();
+    PanelView* removeEscapeButtonCarrier();
+    // Focus requests and the buttons' role changes from the views on the panel.
+    View* superViewNotifyCode(View* sender, std::int16_t code) override;
+
     // The background picture, behind every frame; nil when the panel has none.
     PixmapView* pictureView() const { return pictureView_; }
     int pictureMode() const { return pictureMode_; }
@@ -130,6 +140,9 @@ private:
     PanelView* readWidget(Stream* reader);
     PanelView* readPicture(const char* keyword, Stream* reader);
     PanelView* coverWithPicture();
+    // The main program's panel while its window shows it; nil otherwise.
+    PanelView* shownMainPanel() const;
+    View* focusOnNextFrame(View* focused);
     PanelView* copyFramesFrom(const PanelView* source);
 
     int gridSize_ = defaultGridSize;
@@ -141,6 +154,8 @@ private:
     bool carbonCopy_ = false;
     int pictureMode_ = 1;
     PixmapView* pictureView_ = nullptr;
+    PanelCarrier* defaultButtonCarrier_ = nullptr;
+    PanelCarrier* escapeButtonCarrier_ = nullptr;
     ViewGroup* mainPage_ = nullptr;
     GenField* gridField_ = nullptr;
     SelectPixmapVG* pictureSelector_ = nullptr;
