@@ -56,6 +56,7 @@ public:
     ContextCarrier* detailView(ContextView* v);
     bool detailViewAvailable() const { return detailView_ || detailViewInfo_; }
     View* panelView();
+    View* panelViewIfExists() const { return panelView_; }
     bool hasPanelView() const { return panelView_ || panelViewInfo_; }
     ContextCarrier* delayedGetDetailViewFrom(Stream* reader);
     ContextCarrier* delayedGetPanelViewFrom(Stream* reader);

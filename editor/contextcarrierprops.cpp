@@ -142,6 +142,7 @@ ContextCarrier* ContextCarrier::setProperties() {
     DispDriver* d = currentDispDriver;
     if (d) d->pushCursor(stdCursors[waitCursor]);
     Owned<PropDlg> dialog(PropDlg::new_());
+    PanelView* panel = nullptr;
     int failed = 0;
     escGuard(
         [&] {
@@ -160,23 +161,35 @@ ContextCarrier* ContextCarrier::setProperties() {
             dialog->addColorsTab();
             dialog->addFontsTab();
             addPropertiesTo(dialog.get());
+            if ((panel = dynamic_cast<PanelView*>(panelView_))) panel->addPropertiesTo(dialog.get());
             if (m && (m->isImported() || m->isLocked())) dialog->disableEditingForImportedUF();
             dialog->setDefaultExtent();
             if (d) dialog->centerWithin(d);
         },
         [&](int code) { failed = code; });
     if (d) d->popCursor();
-    if (failed) escRaise(failed);
+    if (failed) {
+        if (panel) panel->cancelledPropertiesFrom(dialog.get());
+        escRaise(failed);
+    }
     if (dialog->edit()) {
         const bool shown = !erased();
         if (shown) erase();
         dialog->setProperties();
-        if (notImported()) setPropertiesFrom(dialog.get());
+        if (notImported()) {
+            setPropertiesFrom(dialog.get());
+            // A picture that cannot be loaded is reported after the window is back.
+            escGuard([&] { if (panel) panel->setPropertiesFrom(dialog.get()); }, [&](int code) { failed = code; });
+        }
         if (shown) repaint();
     }
+    // Cancelled, or applied: the page is gone with the dialog.
+    if (panel) panel->cancelledPropertiesFrom(dialog.get());
     controls = {};
     dialog.reset();
-    return syncUpCarbonCopies();
+    syncUpCarbonCopies();
+    if (failed) escRaise(failed);
+    return this;
 }
 
 ContextCarrier* ContextCarrier::addPropertiesTo(PropDlg* dialog) {

@@ -15,7 +15,6 @@
 #include "toolkit/button.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/stringview.h"
-#include "toolkit/viewgroup.h"
 
 namespace qel {
 
@@ -24,19 +23,9 @@ QEL_DEFINE_CLASS(DeviceConfigDlg, nullptr, QEL_METHOD("busTypeChanged", &DeviceC
 
 namespace {
 
-StringView* caption(const char* text, ViewGroup* into) {
-    StringView* label = StringView::new_();
-    label->str(text)->rightJustify();
-    label->attachTo(into);
-    return label;
-}
-
-GenField* line(const std::string& text, bool editable, ViewGroup* into) {
+GenField* line(const std::string& text) {
     GenField* field = GenField::new_();
     field->str(text.c_str());
-    if (!editable) field->disableEditing();
-    field->setDefaultExtent();
-    field->attachTo(into);
     return field;
 }
 
@@ -46,41 +35,24 @@ std::string textOf(const GenField* field) { return field->str() ? field->str() :
 
 DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
     title("Device Configuration");
-    ViewGroup* columns = ViewGroup::horizontal()->spaceViewsEqually(false)->edge(true);
-    ViewGroup* labels = ViewGroup::vertical()->edge(true);
-    ViewGroup* fields = ViewGroup::vertical()->edge(true);
-    labels->attachTo(columns);
-    fields->attachTo(columns);
     const bool editable = editor.editable();
-
-    caption("Name:", labels);
-    name_ = line(editor.name(), editable, fields);
-    caption("Interface:", labels);
+    name_ = line(editor.name());
+    addLineLabeledArg("Name:", name_, editable);
     busType_ = EnumField::new_();
     busType_->name("Interface Type");
     for (const auto& [kind, text] : DeviceEditor::offeredKinds()) busType_->addEnumStrValue(text.c_str(), kind);
     reported([&] { busType_->enumValue(editor.busType()); });
     busType_->dependentMessage(this, "busTypeChanged");
-    if (!editable) busType_->disableEditing();
-    busType_->setDefaultExtent();
-    busType_->attachTo(fields);
-    addressLabel_ = caption(DeviceEditor::addressLabel(editor.busType()), labels);
-    address_ = line(std::to_string(editor.address()), editable, fields);
-    caption("Gateway:", labels);
+    addLineLabeledArg("Interface:", busType_, editable);
+    addressLabel_ = StringView::new_();
+    addressLabel_->str(DeviceEditor::addressLabel(editor.busType()));
+    address_ = line(std::to_string(editor.address()));
+    addLineLabelArg(addressLabel_, address_, editable);
     gateway_ = Button::new_();
     gateway_->label(editor.gateway().c_str());
     gateway_->action(Block::new_()->receiverSelector(this, "showGatewayListBox"));
-    if (!editable) gateway_->disableEditing();
-    gateway_->setDefaultExtent();
-    gateway_->attachTo(fields);
-
-    addField(columns);
-    addField(name_);
-    addField(busType_);
-    addField(address_);
-    addField(gateway_);
-    addOKButton();
-    addCancelButton();
+    addLineLabeledArg("Gateway:", gateway_, editable);
+    layoutLines();
     setDefaultExtent();
     if (currentDispDriver) centerWithin(currentDispDriver);
     return this;
@@ -88,6 +60,9 @@ DeviceConfigDlg* DeviceConfigDlg::show(DeviceEditor& editor) {
 
 DeviceConfigDlg* DeviceConfigDlg::busTypeChanged() {
     addressLabel_->str(DeviceEditor::addressLabel(busType_->enumValue()));
+    addressLabel_->outsideExtent({addressLabel_->defaultExtent().x(), addressLabel_->outsideHeight()});
+    layoutLines();
+    if (!erased()) repaint();
     // An address of one interface type means nothing for another.
     address_->str("0");
     return this;

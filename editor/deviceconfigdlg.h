@@ -4,7 +4,7 @@
 // one instrument, shown from and fed to instio's DeviceEditor. On OK the fields go to the
 // editor; an entry it refuses is reported and the dialog opens again as it was typed.
 
-#include "toolkit/dlgbox.h"
+#include "editor/nvdialog.h"
 
 namespace qel {
 
@@ -14,8 +14,8 @@ class EnumField;
 class GenField;
 class StringView;
 
-class DeviceConfigDlg : public DlgBox {
-    QEL_CLASS(DeviceConfigDlg, DlgBox)
+class DeviceConfigDlg : public NVDialog {
+    QEL_CLASS(DeviceConfigDlg, NVDialog)
 public:
     // Runs the dialog modally on the editor; answers whether it was accepted. The
     // manager's commands take it as their dialog.

@@ -5,6 +5,7 @@
 #include "editor/enumcycfield.h"
 #include "editor/enumfield.h"
 #include "editor/homofield.h"
+#include "editor/linearea.h"
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/errors.h"
@@ -16,32 +17,12 @@
 
 namespace qel {
 
-// The area of the lines: its views stand where the layout puts them, and its size is
-// theirs plus a margin.
-class LineArea : public ViewGroup {
-    QEL_CLASS(LineArea, ViewGroup)
-public:
-    PackedPoint defaultExtent() override {
-        PackedPoint far = outsideOrigin();
-        if (subViews())
-            for (int i = 0; i < subViews()->size(); ++i) {
-                auto* v = static_cast<View*>(subViews()->at(i));
-                far = PackedPoint::max(far, v->outsideCorner());
-            }
-        return far - outsideOrigin() + PackedPoint(LineDlg::smallGap, LineDlg::smallGap);
-    }
-};
-
-QEL_DEFINE_CLASS(LineArea, nullptr);
 QEL_DEFINE_CLASS(LineDlg, nullptr, QEL_METHOD("updateDialog", &LineDlg::updateDialog));
 
 Object* LineDlg::initialize() {
     super::initialize();
     if (area_) return this;
-    area_ = LineArea::new_();
-    area_->doLayout(false);
-    area_->canStretchX(false)->canStretchY(false);
-    area_->borderWidth(0);
+    area_ = LineArea::make(smallGap);
     area_->attachTo(fieldVG());
     extentMarker_ = View3d::new_();
     extentMarker_->borderWidth(0);

@@ -13,6 +13,7 @@
 #include "runtime/collection.h"
 #include "runtime/msgruntime.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/pixmapview.h"
 
 namespace qel {
 
@@ -61,11 +62,20 @@ Object* PanelView::initialize() {
 Object* PanelView::copy() const {
     auto* twin = static_cast<PanelView*>(super::copy());
     twin->carbonCopy_ = true;
+    twin->pictureView_ = nullptr;
+    twin->defaultButtonCarrier_ = twin->escapeButtonCarrier_ = nullptr;
+    twin->cancelledPropertiesFrom(nullptr);
     twin->copyFramesFrom(this);
     return twin;
 }
 
 PanelView* PanelView::copyFramesFrom(const PanelView* source) {
+    pictureMode_ = source->pictureMode_;
+    if (source->pictureView_) {
+        pictureView_ = static_cast<PixmapView*>(source->pictureView_->copy());
+        pictureView_->attachTo(this);
+        pictureView_->moveToBack();
+    }
     for (PanelCarrier* f : source->frames()) {
         auto* twin = static_cast<PanelCarrier*>(f->copy());
         addDevice(twin, false);
@@ -140,11 +150,14 @@ PanelView* PanelView::addDevice(PanelCarrier* frame, bool translate) {
         if (auto* detail = dynamic_cast<PTabVG*>(client)) detail->onDetailView(false);
         if (auto* fields = dynamic_cast<TabVG*>(client)) fields->doWrap(false);
     }
+    handleButtonCarrierStuffFor(frame->clientView(), frame);
     computeBounds();
     return this;
 }
 
 PanelView* PanelView::removeDevice(PanelCarrier* frame) {
+    if (defaultButtonCarrier_ == frame) defaultButtonCarrier_ = nullptr;
+    if (escapeButtonCarrier_ == frame) escapeButtonCarrier_ = nullptr;
     removeField(frame);
     fieldOrderStale_ = true;
     frame->removeFromSuperView();
@@ -166,6 +179,7 @@ PanelView* PanelView::clear() {
         removeDevice(f);
         f->free();
     }
+    freePicture();
     removeAllSubViews();
     boundsLeft_ = boundsTop_ = boundsRight_ = boundsBottom_ = 0;
     return this;
@@ -329,6 +343,7 @@ ColorIndex PanelView::defaultBgIndex() { return frameColors().panelView; }
 
 View3d* PanelView::backgroundColorIndex(ColorIndex c) {
     if (carbonCopy_) return this;
+    if (pictureView_) pictureView_->backgroundColorIndex(c);
     return super::backgroundColorIndex(c);
 }
 

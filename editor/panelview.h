@@ -3,8 +3,9 @@
 // The operator panel of a context: a free surface on which copies of some of its
 // objects' views sit, each in a panel frame. Frames stay where they are put (on the
 // panel's grid); Tab visits them row by row. A carbon copy shows a copy of a context's
-// own panel and follows it; it cannot be changed itself. The panel's block of a program
-// file holds its grid, background and one "widget" block per frame.
+// own panel and follows it; it cannot be changed itself. A background picture lies behind
+// every frame. The panel's block of a program file holds its grid, picture, background
+// and one "widget" block per frame.
 
 #include <cstdint>
 #include <vector>
@@ -14,8 +15,11 @@
 namespace qel {
 
 class DevCarrier;
+class GenField;
 class NPortDevice;
 class PanelCarrier;
+class PixmapView;
+class SelectPixmapVG;
 
 class PanelView : public PTabVG {
     QEL_CLASS(PanelView, PTabVG)
@@ -51,6 +55,33 @@ public:
     View* firstEditFieldNoAutoExec();
     void activateFieldOnTab(View* v) override;
     void activateFieldOnBackTab(View* v) override;
+
+    // The frames whose views are the panel's Enter and Escape buttons; the first button
+    // placed or read keeps a role, a later one gives it up.
+    PanelCarrier* defaultButtonCarrier() const { return defaultButtonCarrier_; }
+    PanelCarrier* escapeButtonCarrier() const { return escapeButtonCarrier_; }
+    PanelView* handleButtonCarrierStuffFor(View* view, PanelCarrier* frame);
+    PanelView* removeDefaultButtonCarrier();
+    PanelView* removeEscapeButtonCarrier();
+    // Focus requests and the buttons' role changes from the views on the panel.
+    View* superViewNotifyCode(View* sender, std::int16_t code) override;
+
+    // The background picture, behind every frame; nil when the panel has none.
+    PixmapView* pictureView() const { return pictureView_; }
+    int pictureMode() const { return pictureMode_; }
+    PanelView* pictureMode(int mode);
+    // Places the picture of that file (a caution when it cannot be found).
+    PanelView* attachImage(const char* fileName);
+    PanelView* freePicture();
+    using PTabVG::extent;
+    Rectangle* extent(PackedPoint e) override;
+
+    // The "Panel" page of the properties dialog: grid and background picture.
+    PTabVG* addPropertiesTo(PropDlg* dialog) override;
+    PTabVG* setPropertiesFrom(PropDlg* dialog) override;
+    PTabVG* cancelledPropertiesFrom(PropDlg* dialog) override;
+    GenField* gridField() const { return gridField_; }
+    SelectPixmapVG* pictureSelector() const { return pictureSelector_; }
 
     // Grid, bounds and scrolling.
     int gridSize() const { return gridSize_; }
@@ -107,6 +138,11 @@ public:
 
 private:
     PanelView* readWidget(Stream* reader);
+    PanelView* readPicture(const char* keyword, Stream* reader);
+    PanelView* coverWithPicture();
+    // The main program's panel while its window shows it; nil otherwise.
+    PanelView* shownMainPanel() const;
+    View* focusOnNextFrame(View* focused);
     PanelView* copyFramesFrom(const PanelView* source);
 
     int gridSize_ = defaultGridSize;
@@ -116,6 +152,13 @@ private:
     int boundsBottom_ = 0;
     bool fieldOrderStale_ = false;
     bool carbonCopy_ = false;
+    int pictureMode_ = 1;
+    PixmapView* pictureView_ = nullptr;
+    PanelCarrier* defaultButtonCarrier_ = nullptr;
+    PanelCarrier* escapeButtonCarrier_ = nullptr;
+    ViewGroup* mainPage_ = nullptr;
+    GenField* gridField_ = nullptr;
+    SelectPixmapVG* pictureSelector_ = nullptr;
 };
 
 }  // namespace qel

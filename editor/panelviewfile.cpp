@@ -1,7 +1,7 @@
 // PanelView: its block of a program file. The panel writes its extent, then either that
 // it is a carbon copy (and nothing else: it is rebuilt from its context's own panel) or
-// its grid, one "widget" block per frame, naming the object by its place in the context
-// and the kind's view the frame shows, and its background colour.
+// its grid, its picture, one "widget" block per frame, naming the object by its place in
+// the context and the kind's view the frame shows, and its background colour.
 
 #include <cstring>
 #include <string>
@@ -11,12 +11,17 @@
 #include "editor/panelview.h"
 #include "model/context.h"
 #include "model/ipfiler.h"
+#include "model/modelsession.h"
 #include "model/nportdev.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
+#include "runtime/escapeframe.h"
 #include "runtime/namederrors.h"
+#include "runtime/owned.h"
+#include "runtime/scpath.h"
 #include "runtime/stream.h"
 #include "toolkit/dispdriver.h"
+#include "toolkit/pixmapview.h"
 
 namespace qel {
 
@@ -26,6 +31,15 @@ bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 // The kinds of the old form show their detail view where an old file says "icon".
 constexpr std::uint32_t oldFormMask = 0x10;
+
+// The picture modes by their saved words, in mode order.
+constexpr const char* pictureModeWords[] = {"scaled", "centered", "tiled", "actual"};
+constexpr int pictureModeCount = 4;
+
+// Files of format 1.2 and older may name a picture this system cannot read; such a
+// picture is dropped.
+constexpr std::int32_t lastLenientPictureRevision = 12000;
+constexpr int invalidPictureFormat = 729;
 
 }  // namespace
 
@@ -37,6 +51,14 @@ void PanelView::saveToLevel(Stream* writer, int level) {
         return;
     }
     if (gridSize_ != defaultGridSize) writer->atPutName(at, "gridSize")->putLong(gridSize_)->closeBlock();
+    if (pictureView_) {
+        const bool known = pictureMode_ >= 0 && pictureMode_ < pictureModeCount;
+        writer->atPutName(at, "pictureMode")->putValue(known ? pictureModeWords[pictureMode_] : "")->closeBlock();
+        if (const char* name = pictureView_->fileName()) {
+            OwnedBlock<char> relative(sc_installrelpath(name, installBitmaps));
+            writer->atPutName(at, "pictureImage")->putStr(relative ? relative.get() : name)->closeBlock();
+        }
+    }
     auto* context = dynamic_cast<Context*>(model());
     for (PanelCarrier* frame : frames()) {
         NPortDevice* object = frame->device();
@@ -70,11 +92,12 @@ void PanelView::getFrom(const char* keyword, Stream* reader) {
         if (d && d->colorTable()) super::backgroundColorIndex(d->getColorFrom(reader));
     } else if (is(keyword, "pictureMode")) {
         const char* word = reader->nextArg();
-        if (!is(word, "actual") && !is(word, "centered") && !is(word, "scaled") && !is(word, "tiled"))
-            raiseNamed(this, NamedError::unknownPictureMode);
+        int mode = 0;
+        while (mode < pictureModeCount && !is(word, pictureModeWords[mode])) ++mode;
+        if (mode == pictureModeCount) raiseNamed(this, NamedError::unknownPictureMode);
+        pictureMode(mode);
     } else if (is(keyword, "pictureImage") || is(keyword, "pixmapImage") || is(keyword, "newPixmapImage")) {
-        // Background pictures are not drawn on panels yet: the panel shows its colour.
-        cautionWithStr("ignoring unknown keyword '%s'", keyword);
+        readPicture(keyword, reader);
     } else {
         super::getFrom(keyword, reader);
     }
@@ -113,6 +136,30 @@ PanelView* PanelView::readWidget(Stream* reader) {
     frame->clientExtent(view->outsideExtent());
     if (placed) frame->outsideOrigin(at);
     view->awake();
+    return this;
+}
+
+PanelView* PanelView::readPicture(const char* keyword, Stream* reader) {
+    const bool older = !is(keyword, "pictureImage");
+    if (is(keyword, "pixmapImage")) pictureMode(pictureCentered);
+    if (is(keyword, "newPixmapImage")) pictureMode(pictureActual);
+    const char* word = reader->nextString(1);
+    const std::string name = word ? word : "";
+    int failed = 0;
+    escGuard([&] { attachImage(name.c_str()); }, [&](int code) { failed = code; });
+    if (failed && !(older && failed == invalidPictureFormat &&
+                    modelSession().loadRevision <= lastLenientPictureRevision))
+        escRaise(failed);
+    if (is(keyword, "newPixmapImage")) {
+        const int x = reader->nextInt32();
+        const int y = reader->nextInt32();
+        if (pictureView_) {
+            pictureView_->outsideExtent(pictureView_->defaultExtent());
+            pictureView_->outsideOrigin({x, y});
+        }
+    } else {
+        coverWithPicture();
+    }
     return this;
 }
 

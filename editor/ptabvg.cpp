@@ -142,6 +142,11 @@ PTabVG* PTabVG::cancelledPropertiesFrom(PropDlg*) {
     return this;
 }
 
+bool PTabVG::isEnterButton() { subclassResponsibility("isEnterButton"); }
+bool PTabVG::isEscapeButton() { subclassResponsibility("isEscapeButton"); }
+PTabVG* PTabVG::isEnterButton(bool) { subclassResponsibility("isEnterButton:"); }
+PTabVG* PTabVG::isEscapeButton(bool) { subclassResponsibility("isEscapeButton:"); }
+
 // Fields
 
 View* PTabVG::fieldNamed(const char* text) {

@@ -76,6 +76,14 @@ public:
     // The kind's own print-out after the object's page (its transactions, its texts).
     virtual PTabVG* printObjSpecificStuffUsing(PrintLayout*) { return this; }
 
+    // An operator panel may make a button view its Enter or Escape button; such a view
+    // keeps the roles in its model. Other views are never asked about the roles.
+    virtual bool canBeDefaultButton() { return false; }
+    virtual bool isEnterButton();
+    virtual bool isEscapeButton();
+    virtual PTabVG* isEnterButton(bool flag);
+    virtual PTabVG* isEscapeButton(bool flag);
+
     virtual bool isSimpleObject() { return false; }
     virtual bool deleteTitleBarOnPanel() { return false; }
     virtual bool allowDoubleClickWhenImported() { return false; }

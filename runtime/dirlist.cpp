@@ -42,6 +42,22 @@ namespace {
 
 int textLength(const char* text) { return static_cast<int>(sc_strlen(text)); }
 
+// A filter names one extension (".txt") or several (".gif;*.icn;*.bmp"), compared
+// ignoring case.
+bool hasListedExtension(const char* name, const char* filter) {
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    const std::size_t length = std::strlen(dot);
+    for (const char* at = filter; *at;) {
+        while (*at == '*' || *at == ';') ++at;
+        const char* end = std::strchr(at, ';');
+        const std::size_t n = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        if (n == length && sc_strnicmp(at, dot, static_cast<int>(n)) == 0) return true;
+        at += n;
+    }
+    return false;
+}
+
 bool startsWith(const char* name, const char* prefix, int n) { return sc_strncmp(name, prefix, n) == 0; }
 
 }  // namespace
@@ -87,10 +103,7 @@ DirList* DirList::reRead() {
     }
     for (const DirEntry* e; (e = dirRead(dir.get()));) {
         if (std::strcmp(e->name, ".") == 0) continue;
-        if (extension_) {
-            const char* dot = std::strrchr(e->name, '.');
-            if (!(dot && sc_stricmp(dot, extension_) == 0) && !isDirectory(e->name)) continue;
-        }
+        if (extension_ && !hasListedExtension(e->name, extension_) && !isDirectory(e->name)) continue;
         addStrLength(e->name, e->nameLength);
     }
     sc_sortptrs(names_, count_, false, 0, [](const char* a, const char* b) { return sc_stricmp(a, b); });

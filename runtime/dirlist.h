@@ -23,6 +23,7 @@ public:
 
     Object* initialize() override;
 
+    // ".txt", or several as ".gif;*.icn;*.bmp"; nil lists every file.
     DirList* extension(const char* filter);
     DirList* open(const char* path);
     DirList* reRead();

@@ -39,9 +39,12 @@ enum FrameZone : std::int16_t {
 // Codes of superViewNotify:code:, told up the chain of containers.
 enum NotifyCode : std::int16_t {
     notifySubViewResized = 26,  // a sub-view changed its size
+    notifyWantsFocus = 56,      // the sender asks for the keyboard focus
     notifyNoFieldLeft = 58,     // no field is left to take the focus
     notifyTookFocus = 60,       // the sender took the keyboard focus
     notifyFieldsChanged = 61,   // the set of fields changed
+    notifyEnterRole = 62,       // the sender's Enter button role changed
+    notifyEscapeRole = 63,      // the sender's Escape button role changed
 };
 
 class View : public ViewGraphics {

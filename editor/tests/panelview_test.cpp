@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,10 @@
 #include "editor/panelcarrier.h"
 #include "editor/panelview.h"
 #include "editor/popuppanel.h"
+#include "editor/genfield.h"
+#include "editor/listview.h"
+#include "editor/propdlg.h"
+#include "editor/selectpixmapvg.h"
 #include "editor/tests/workareatesting.h"
 #include "editor/titlebar.h"
 #include "editor/viewclasses.h"
@@ -15,10 +21,20 @@
 #include "model/ipfiler.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
+#include "runtime/collection.h"
 #include "runtime/memstream.h"
 #include "runtime/owned.h"
+#include "runtime/scinstall.h"
+#include "runtime/scpath.h"
+#include "runtime/strarray.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/tempfolder.h"
+#include "toolkit/inputevent.h"
+#include "toolkit/pixmapview.h"
+#include "toolkit/rolodex.h"
+#include "values/longint.h"
 #include "runtime/testsupport/raised.h"
+#include "toolkit/tests/loopfixture.h"
 #include "toolkit/tests/widgetfixture.h"
 #include "values/panelhost.h"
 #include "values/runsession.h"
@@ -247,6 +263,210 @@ TEST_F(Panels, ABadPanelBlockIsRefusedWithItsReason) {
         EXPECT_EQ(r.code, c.code) << c.blocks;
         EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.blocks << ": " << r.message;
     }
+}
+
+// The install folder's bitmaps hold a 10 x 2 picture and one of a format that cannot be
+// read.
+class PanelPictures : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        std::filesystem::create_directories(install.file("bitmaps/sub"));
+        install.write("bitmaps/mark.xbm", "#define mark_width 10\n#define mark_height 2\n"
+                                          "static unsigned char mark_bits[] = {\n 0x01, 0x02, 0xff, 0x03 };\n");
+        install.write("bitmaps/new.gif", std::string("GIF89a\1\0\1\0\0\0\0", 13));
+        savedInstall = installDir;
+        installDir = sc_strdup(install.path().c_str());
+    }
+    void TearDown() override {
+        sc_free(installDir);
+        installDir = savedInstall;
+        Panels::TearDown();
+    }
+    // The panel's page as the properties dialog holds it; set, then applied.
+    void applyPage(PanelView* panel, const std::function<void()>& set) {
+        Owned<PropDlg> d(PropDlg::new_());
+        panel->addPropertiesTo(d.get());
+        ASSERT_NE(d->roloDex()->vgAtLabel("Panel"), nullptr);
+        set();
+        panel->setPropertiesFrom(d.get());
+    }
+    std::string bitmap(const char* name) const { return install.file(std::string("bitmaps/") + name); }
+
+    TempFolder install;
+    char* savedInstall = nullptr;
+};
+
+TEST_F(PanelPictures, ThePanelPageKeepsTheGridAtLeastOne) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    for (auto [typed, kept] : std::vector<std::pair<int, int>>{{0, 1}, {-4, 1}, {1, 1}, {7, 7}, {25, 25}}) {
+        const int grid = typed;
+        applyPage(panel, [&] {
+            auto* field = static_cast<LongInt*>(panel->gridField()->model());
+            EXPECT_EQ(field->longValue(), panel->gridSize());
+            field->longValue(grid);
+        });
+        EXPECT_EQ(panel->gridSize(), kept) << typed;
+    }
+}
+
+TEST_F(PanelPictures, APictureChosenOnThePageLiesBehindTheFramesAndIsSavedAndReadBack) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    panel->extent({300, 200});
+    controls->clearModified();
+    applyPage(panel, [&] {
+        EXPECT_EQ(panel->pictureSelector()->displayMode(), pictureCentered);
+        EXPECT_STREQ(panel->pictureSelector()->nameField()->str(), SelectPixmapVG::noneLine);
+        panel->pictureSelector()->fileSelectedFromBrowse(bitmap("mark.xbm").c_str());
+    });
+    PixmapView* picture = panel->pictureView();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->superView(), panel);
+    EXPECT_EQ(panel->subViews()->at(0), static_cast<Object*>(picture));
+    EXPECT_EQ(picture->outsideOrigin(), panel->origin());
+    EXPECT_EQ(picture->outsideExtent(), P(300, 200));
+    EXPECT_EQ(picture->width(), 10);
+    EXPECT_EQ(panel->frames().size(), 2u);
+    EXPECT_TRUE(controls->isModified());
+    // The frames keep their Tab order: the picture is no field.
+    EXPECT_EQ(panel->fields()->size(), 2);
+
+    const std::string text = saved();
+    EXPECT_NE(text.find("(pictureMode centered)"), std::string::npos) << text;
+    EXPECT_NE(text.find("(pictureImage \"mark.xbm\")"), std::string::npos) << text;
+    EXPECT_LT(text.find("(pictureImage"), text.find("(widget 0"));
+    ContextCarrier* again = open(text);
+    ASSERT_NE(again, nullptr);
+    auto* reread = dynamic_cast<PanelView*>(again->panelView());
+    ASSERT_NE(reread, nullptr);
+    ASSERT_NE(reread->pictureView(), nullptr);
+    EXPECT_EQ(reread->pictureView()->fileName(), bitmap("mark.xbm"));
+    EXPECT_EQ(reread->pictureView()->outsideExtent(), reread->extent());
+    EXPECT_EQ(reread->frames().size(), 2u);
+    EXPECT_EQ(saved(), text);
+
+    // Actual size makes the panel the picture's size; no picture leaves the panel bare.
+    applyPage(reread, [&] { reread->pictureSelector()->displayMode(pictureActual); });
+    ASSERT_NE(reread->pictureView(), nullptr);
+    EXPECT_EQ(reread->pictureView()->pictureMode(), pictureActual);
+    EXPECT_EQ(reread->extent(), reread->pictureView()->defaultExtent());
+    applyPage(reread, [&] {
+        ListView* list = reread->pictureSelector()->fileList();
+        EXPECT_STREQ(list->lines()->strAt(list->highlightedLine()), "mark.xbm");
+        list->highlight(0);
+        list->performChangeAction();
+        EXPECT_EQ(reread->pictureSelector()->fileName(), "");
+    });
+    EXPECT_EQ(reread->pictureView(), nullptr);
+    EXPECT_EQ(saved().find("picture"), std::string::npos);
+}
+
+// The window's own dialog carries the panel's page, and OK applies it with the rest.
+TEST_F(PanelPictures, TheWindowsPropertiesDialogHasThePanelPage) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    ScriptedPump pump;
+    EventPump* pumpBefore = DispDriver::eventPump();
+    DispDriver::eventPump(&pump);
+    bool shown = false;
+    pump.steps.push_back([&] {
+        auto* dialog = dynamic_cast<PropDlg*>(DispDriver::topModalView());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->roloDex()->vgAtLabel("Panel"), nullptr);
+        shown = true;
+        static_cast<LongInt*>(panel->gridField()->model())->longValue(0);
+        panel->pictureSelector()->fileSelectedFromBrowse(bitmap("mark.xbm").c_str());
+    });
+    pump.steps.push_back([&] { windowInputMessage(driver, InputMessage::character, {.text = "\r"}); });
+    w->setProperties();
+    DispDriver::eventPump(pumpBefore);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(panel->gridSize(), 1);
+    ASSERT_NE(panel->pictureView(), nullptr);
+    EXPECT_EQ(panel->pictureView()->fileName(), bitmap("mark.xbm"));
+    // The page went with the dialog.
+    EXPECT_EQ(panel->pictureSelector(), nullptr);
+}
+
+TEST_F(PanelPictures, APictureThatCannotBeReadLeavesThePanelWithoutOne) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    const Raised r = raised([&] {
+        applyPage(panel, [&] { panel->pictureSelector()->fileName(bitmap("new.gif").c_str()); });
+    });
+    EXPECT_EQ(r.code, 729);
+    EXPECT_EQ(panel->pictureView(), nullptr);
+    EXPECT_EQ(panel->subViews()->size(), 2);
+}
+
+TEST_F(PanelPictures, OlderPictureBlocksReadWithTheirModes) {
+    struct Case {
+        const char* format;
+        const char* blocks;
+        int code;
+        int mode;  // -1: no picture
+        const char* file;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2.3", "(pictureMode tiled)\n(pictureImage \"mark.xbm\")", 0, pictureTiled, "mark.xbm"},
+             {"2.3", "(pixmapImage \"mark.xbm\")", 0, pictureCentered, "mark.xbm"},
+             {"2.3", "(newPixmapImage \"mark.xbm\" 30 40)", 0, pictureActual, "mark.xbm"},
+             // A picture that is not there leaves a caution and keeps its name.
+             {"2.3", "(newPixmapImage \"gone.gif\" 0 0)", 0, pictureActual, "gone.gif"},
+             {"1.2", "(pixmapImage \"new.gif\")", 0, -1, ""},
+             {"2.3", "(pixmapImage \"new.gif\")", 729, -1, ""},
+             {"1.2", "(pictureImage \"new.gif\")", 729, -1, ""},
+         }) {
+        std::string text = withPanel(c.blocks);
+        text.replace(text.find("\"2.3\""), 5, std::string("\"") + c.format + "\"");
+        ContextCarrier* w = open(text);
+        ASSERT_NE(w, nullptr) << c.blocks;
+        PanelView* panel = nullptr;
+        const Raised r = raised([&] { panel = dynamic_cast<PanelView*>(w->panelView()); });
+        EXPECT_EQ(r.code, c.code) << c.format << " " << c.blocks;
+        if (c.code) continue;
+        ASSERT_NE(panel, nullptr) << c.blocks;
+        if (c.mode < 0) {
+            EXPECT_EQ(panel->pictureView(), nullptr) << c.blocks;
+            continue;
+        }
+        ASSERT_NE(panel->pictureView(), nullptr) << c.blocks;
+        EXPECT_EQ(panel->pictureMode(), c.mode) << c.blocks;
+        EXPECT_EQ(panel->pictureView()->pictureMode(), c.mode) << c.blocks;
+        EXPECT_EQ(sc_basename(panel->pictureView()->fileName()), std::string(c.file)) << c.blocks;
+        const P e = c.mode == pictureActual ? panel->pictureView()->defaultExtent() : panel->extent();
+        EXPECT_EQ(panel->pictureView()->outsideExtent(), e) << c.blocks;
+    }
+}
+
+TEST_F(PanelPictures, ACarbonCopyHasNoPageAndKeepsItsColour) {
+    ContextCarrier* w = open(testFileText("panel.qel"));
+    ASSERT_NE(w, nullptr);
+    PanelView* panel = addBoth(w);
+    ASSERT_NE(panel, nullptr);
+    panel->attachImage("mark.xbm");
+    Owned<PanelView> twin(static_cast<PanelView*>(panel->copy()));
+    ASSERT_TRUE(twin->carbonCopy());
+    // The copy has a picture of its own.
+    ASSERT_NE(twin->pictureView(), nullptr);
+    EXPECT_NE(twin->pictureView(), panel->pictureView());
+    EXPECT_EQ(twin->frames().size(), 2u);
+    Owned<PropDlg> d(PropDlg::new_());
+    twin->addPropertiesTo(d.get());
+    EXPECT_EQ(d->roloDex()->vgAtLabel("Panel"), nullptr);
+    const ColorIndex before = twin->backgroundColorIndex();
+    twin->backgroundColorIndex(before + 1);
+    EXPECT_EQ(twin->backgroundColorIndex(), before);
 }
 
 // The user function "Dial" has a panel with its Toggle; the panel functions reach its

@@ -68,6 +68,13 @@ TEST_F(DirectoryListing, AFilterKeepsDirectoriesAndMatchingFilesSortedIgnoringCa
     list->extension(nullptr);
     list->reRead();
     EXPECT_EQ(names(list), (Names{"../", "a.txt", "B.TXT", "c.doc", "d/", "reply", "report", "Zeta.txt"}));
+    // Several extensions: each whole, none a prefix of another.
+    list->extension(".doc;*.TXT");
+    list->reRead();
+    EXPECT_EQ(names(list), (Names{"../", "a.txt", "B.TXT", "c.doc", "d/", "Zeta.txt"}));
+    list->extension(".do;*.tx");
+    list->reRead();
+    EXPECT_EQ(names(list), (Names{"../", "d/"}));
 }
 
 TEST_F(DirectoryListing, TheSameDirectoryIsReadOnceButOneSpelledInOtherCaseIsAnother) {
