@@ -181,7 +181,8 @@ ContextCarrier* ContextCarrier::setProperties() {
             // A picture that cannot be loaded is reported after the window is back.
             escGuard([&] { if (panel) panel->setPropertiesFrom(dialog.get()); }, [&](int code) { failed = code; });
         }
-        if (shown) repaint();
+        // Shown again, not only repainted: the erase above marked the window erased.
+        if (shown) show();
     }
     // Cancelled, or applied: the page is gone with the dialog.
     if (panel) panel->cancelledPropertiesFrom(dialog.get());
