@@ -26,12 +26,6 @@
 namespace qel {
 namespace {
 
-// Program files with real work areas: the kind table's work-area class is ContextView.
-ClassRecord* windowClassNamed(const char* name) {
-    if (std::string_view(name) == "ContextView") return ContextView::classRecord();
-    return programKindClassNamed(name);
-}
-
 // The user object "Scale" (inputs A and B, output X) of userobject.qel, with two objects
 // inside and four lines, two of them from its inputs and one to its output.
 class ContextWindows : public WorkAreaTest {

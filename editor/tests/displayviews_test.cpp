@@ -38,7 +38,7 @@
 namespace qel {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 using P = PackedPoint;
 
 Container* integer(int v) { return static_cast<LongInt*>(LongInt::new_())->longValue(v); }
@@ -85,11 +85,11 @@ protected:
 TEST_F(DisplayViewTest, TheAlphaNumericShowsEachValueAndAClear) {
     auto* m = display<AlphaNumeric>();
     auto* v = view<PAlphaNumeric>(m);
-    EXPECT_EQ(v->shownLines(), Lines{});
+    EXPECT_EQ(v->shownLines(), TextLines{});
     struct Step {
         const char* what;
         Container* value;  // nil for a clear
-        Lines shown;
+        TextLines shown;
     };
     const Step steps[] = {
         {"first value", integer(7), {"7"}},
@@ -114,7 +114,7 @@ TEST_F(DisplayViewTest, TheLogKeepsItsBufferAndShowsTheLastLine) {
     read(v, "(bufferSize 4)\n");
     EXPECT_EQ(m->bufferSize(), 4);
     for (int i = 1; i <= 6; ++i) show(m, integer(i));
-    EXPECT_EQ(v->shownLines(), (Lines{"3", "4", "5", "6"}));
+    EXPECT_EQ(v->shownLines(), (TextLines{"3", "4", "5", "6"}));
     const TextView* t = v->textView();
     EXPECT_GE(t->yOriginOf(3), t->top());
     EXPECT_LE(t->yOriginOf(3) + t->lineHeight() - 1, t->bottom()) << "the last line is in sight";
@@ -122,7 +122,7 @@ TEST_F(DisplayViewTest, TheLogKeepsItsBufferAndShowsTheLastLine) {
     read(v, "(bufferSize 9)\n");
     EXPECT_EQ(m->bufferSize(), 4) << "a file's buffer size came with the object";
     m->clear();
-    EXPECT_EQ(v->shownLines(), Lines{});
+    EXPECT_EQ(v->shownLines(), TextLines{});
     EXPECT_TRUE(recording->cautions.empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(DisplayViewTest, TheNumberFormatIsWrittenAndReadBack) {
     auto* read_ = view<PAlphaNumeric>(to);
     read(read_, saved(written).c_str());
     for (AlphaNumeric* m : {from, to}) show(m, integer(255));
-    EXPECT_NE(written->shownLines(), Lines{"255"});
+    EXPECT_NE(written->shownLines(), TextLines{"255"});
     EXPECT_EQ(read_->shownLines(), written->shownLines()) << saved(written);
     const std::string log = saved(view<PLogAlpha>(display<LogAlpha>()));
     EXPECT_NE(log.find("(noformatter)"), std::string::npos) << log;
@@ -165,7 +165,7 @@ TEST_F(DisplayViewTest, TheNumberPageGivesTheDisplayItsOwnFormat) {
         else
             v->cancelledPropertiesFrom(dialog.get());
         EXPECT_EQ(m->numberFormat().isOwn(), accepted);
-        EXPECT_EQ(v->shownLines() == Lines{"255"}, !accepted);
+        EXPECT_EQ(v->shownLines() == TextLines{"255"}, !accepted);
         EXPECT_EQ(saved(v).find("formatter") != std::string::npos, accepted) << saved(v);
     }
     auto* label = static_cast<Label*>(Label::new_());
@@ -216,9 +216,9 @@ TEST_F(DisplayViewTest, TheLabelShowsItsTextAndKeepsItsJustification) {
     auto* m = static_cast<Label*>(Label::new_());
     made.push_back(m);
     auto* v = view<PLabel>(m);
-    EXPECT_EQ(v->shownLines(), Lines{"Label"});
+    EXPECT_EQ(v->shownLines(), TextLines{"Label"});
     m->labelStr("Total");
-    EXPECT_EQ(v->shownLines(), Lines{"Total"});
+    EXPECT_EQ(v->shownLines(), TextLines{"Total"});
     read(v, "(just c)\n");
     EXPECT_EQ(v->textView()->justification(), 3);
     EXPECT_NE(saved(v).find("(just c)"), std::string::npos) << saved(v);

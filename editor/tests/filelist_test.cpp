@@ -25,7 +25,7 @@ namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 // A folder of programs, a text file and two sub-folders, under a file dialog.
 class FileListTest : public WidgetTest {
@@ -48,8 +48,8 @@ protected:
         fs::remove_all(dir);
         WidgetTest::TearDown();
     }
-    Lines shown() const {
-        Lines out;
+    TextLines shown() const {
+        TextLines out;
         StrArray* lines = dialog->texts();
         for (int i = 0; i < lines->size(); ++i) out.emplace_back(lines->strAt(i));
         return out;
@@ -83,18 +83,18 @@ protected:
 
 TEST_F(FileListTest, FoldersComeFirstThenTheFilesThatPassTheFilter) {
     dialog->str((dir + "*.qel").c_str());
-    EXPECT_EQ(shown(), (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
+    EXPECT_EQ(shown(), (TextLines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
     dialog->str((dir + "*.*").c_str());
-    EXPECT_EQ(shown(), (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}));
+    EXPECT_EQ(shown(), (TextLines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}));
 }
 
 TEST_F(FileListTest, TypingAFilterRelistsAndOKWithItKeepsTheDialogOpen) {
     dialog->str(dir.c_str());
-    Lines seen;
+    TextLines seen;
     std::string field;
     const bool ok = run({[&] { keys("*.TXT"), type("\r"); }, [&] { seen = shown(), field = dialog->str(); }});
     EXPECT_FALSE(ok);
-    EXPECT_EQ(seen, (Lines{"../", "Another/", "sub/", "beta.txt"}));
+    EXPECT_EQ(seen, (TextLines{"../", "Another/", "sub/", "beta.txt"}));
     EXPECT_EQ(field, dir + "*.TXT");
 }
 
@@ -189,14 +189,14 @@ TEST_F(FileListTest, TheMissingFileMessageShowsALongNameWhole) {
     const std::string name = dir + std::string(300, 'x') + ".qel";
     dialog->fileMustExist(true);
     dialog->str(name.c_str());
-    Lines message;
+    TextLines message;
     run({[&] { type("\r"); },
          [&] {
              StrArray* lines = static_cast<OKBox*>(DispDriver::topModalView())->textView()->lines();
              for (int i = 0; i < lines->size(); ++i) message.emplace_back(lines->strAt(i));
              type("\r");
          }});
-    EXPECT_EQ(message, (Lines{name, "File not found.", "Please verify the correct file name was given."}));
+    EXPECT_EQ(message, (TextLines{name, "File not found.", "Please verify the correct file name was given."}));
 }
 
 // A folder that cannot be listed shows no entries and keeps what was typed.
@@ -209,10 +209,10 @@ TEST_F(FileListTest, AFolderThatCannotBeReadListsNothing) {
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
         dialog->str(dir.c_str());
-        Lines seen;
+        TextLines seen;
         std::string field;
         run({[&] { keys(folder.substr(dir.size())); }, [&] { seen = shown(), field = dialog->str(); }});
-        EXPECT_EQ(seen, Lines{});
+        EXPECT_EQ(seen, TextLines{});
         EXPECT_EQ(field, folder);
     }
 }
@@ -252,7 +252,7 @@ TEST_F(FileDlgTest, TheFileTypesOfferedFollowTheFilterAndDescription) {
 TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) {
     dlg->prepareForSaveAs();
     dlg->name(dir.c_str());
-    Lines programs, all;
+    TextLines programs, all;
     EXPECT_TRUE(run({[&] { programs = shown(), keys("report"); },
                      [&] {
                          dlg->typesField()->enumValue(2);  // All Files
@@ -260,8 +260,8 @@ TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) 
                          all = shown();
                          type("\r");
                      }}));
-    EXPECT_EQ(programs, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
-    EXPECT_EQ(all, (Lines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}));
+    EXPECT_EQ(programs, (TextLines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "gamma.qel"}));
+    EXPECT_EQ(all, (TextLines{"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}));
     EXPECT_EQ(std::string(dlg->str()), dir + "report.qel");
     EXPECT_EQ(dlg->directoryName(), dir);
 }

@@ -27,7 +27,7 @@
 namespace qel {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 class PIOPathTest : public WidgetTest {
 protected:
@@ -78,7 +78,7 @@ TEST_F(PIOPathTest, CancellingANewTransactionLeavesTheListAndTheBufferAsTheyWere
     cancelNextDialog();
     // The empty last row opens the dialog on a new default transaction.
     EXPECT_EQ(view->editTransAt(2), nullptr);
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
     EXPECT_EQ(PIOPath::pasteBuffer(), "WRITE TEXT b EOL");
     EXPECT_FALSE(writer->isModified());
 }
@@ -86,11 +86,11 @@ TEST_F(PIOPathTest, CancellingANewTransactionLeavesTheListAndTheBufferAsTheyWere
 TEST_F(PIOPathTest, CutAndPasteMoveATransactionWithinAndBetweenObjects) {
     view->listView()->highlight(0);
     view->deleteTrans();
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT b EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT b EOL", ""}));
     // Nothing highlighted: the paste goes to the top.
     view->listView()->unHighlight();
     view->pasteTrans();
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
 
     // To String holds the same transactions, so takes the buffer too.
     TFString* other = TFString::new_();
@@ -98,7 +98,7 @@ TEST_F(PIOPathTest, CutAndPasteMoveATransactionWithinAndBetweenObjects) {
     otherView->model(other);
     EXPECT_TRUE(otherView->pasteAllowed());
     otherView->pasteTrans();
-    EXPECT_EQ(other->ioText(), (Lines{"WRITE TEXT a EOL", ""}));
+    EXPECT_EQ(other->ioText(), (TextLines{"WRITE TEXT a EOL", ""}));
     otherView->free();
     other->free();
 
@@ -124,7 +124,7 @@ TEST_F(PIOPathTest, APastedTextTheObjectCannotReadIsRefused) {
     EXPECT_EQ(r.code, 600);
     EXPECT_NE(std::find(info.begin(), info.end(), "Cannot paste the cut transaction to this device."), info.end());
     errClear();
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT a EOL", "WRITE TEXT b EOL", ""}));
 }
 
 TEST_F(PIOPathTest, TheListKeysMoveCutAndPaste) {
@@ -133,11 +133,11 @@ TEST_F(PIOPathTest, TheListKeysMoveCutAndPaste) {
     press("\x0e");  // Ctrl+N
     EXPECT_EQ(view->highlightedLine(), 1);
     press("\x0b");  // Ctrl+K
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT a EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT a EOL", ""}));
     press("\x10");  // Ctrl+P
     EXPECT_EQ(view->highlightedLine(), 0);
     press("\x19");  // Ctrl+Y
-    EXPECT_EQ(writer->ioText(), (Lines{"WRITE TEXT b EOL", "WRITE TEXT a EOL", ""}));
+    EXPECT_EQ(writer->ioText(), (TextLines{"WRITE TEXT b EOL", "WRITE TEXT a EOL", ""}));
 }
 
 class PToFileTest : public WidgetTest {

@@ -43,23 +43,18 @@ QEL_DEFINE_CLASS(NamingKind, nullptr);
 namespace {
 
 // The compiled register every pin of the table test reads.
-QDC* pinRegister = nullptr;
-
-ClassRecord* windowClassNamed(const char* name) {
-    if (std::string_view(name) == "ContextView") return ContextView::classRecord();
-    return programKindClassNamed(name);
-}
+QDC* attributePinRegister = nullptr;
 
 class PinInfo : public WorkAreaTest {
 protected:
     // Dialogs get their title bars.
     void SetUp() override {
         WorkAreaTest::SetUp();
-        modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t) { return pinRegister; };
+        modelHooks().compiledRegisterValue = [](NPortDevice*, std::int32_t) { return attributePinRegister; };
     }
     void TearDown() override {
         modelHooks().compiledRegisterValue = nullptr;
-        pinRegister = nullptr;
+        attributePinRegister = nullptr;
         modelSession().runState = RunState::Stop;
         dialog.reset();
         for (RootContext* p : programs) p->free();
@@ -117,7 +112,7 @@ TEST_F(PinInfo, EachKindOfPinShowsItsTitleModeRequirementsAndValue) {
         TestFrame* f = object({10, 10}, 1, 1);
         NPortDevice* m = f->device();
         Owned<Container> value(Real::new_()->realValue(2.5));
-        pinRegister = k.withValue ? value->writableQdp() : nullptr;
+        attributePinRegister = k.withValue ? value->writableQdp() : nullptr;
         Terminal* pin = nullptr;
         if (k.input) {
             pin = m->inputAt(1)->pinType(k.pinType)->requireType(k.type)->requireShape(k.shape);
@@ -168,7 +163,7 @@ TEST_F(PinInfo, TheDebugGroupShowsWithADebugLevelWhenProgramsCompile) {
         setCompatMode(k.mode);
         TestFrame* f = object({10, 10}, 1, 1);
         Owned<Container> value(Real::new_()->realValue(2.5));
-        pinRegister = k.withValue ? value->writableQdp() : nullptr;
+        attributePinRegister = k.withValue ? value->writableQdp() : nullptr;
         Terminal* pin = f->device()->outputAt(1);
         pin->qdcReg(7);
         TermAttrEd* d = open(pin, false, f->device());

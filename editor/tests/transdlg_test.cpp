@@ -24,7 +24,7 @@ using Layout = std::vector<std::vector<std::string>>;
 
 // What each line of the dialog shows, left to right: a choice's shown entry, a text
 // field's text.
-Layout shown(TransDlg* dialog) {
+Layout shownLayout(TransDlg* dialog) {
     Layout lines;
     for (int k = 0; k < LineDlg::numLines; ++k) {
         std::vector<std::string> texts;
@@ -137,7 +137,7 @@ TEST_F(TransDlgTest, EachTransactionShowsTheFieldsItsActionAndFormatNeed) {
         while (list->numTransactions() > 0) list->deleteTransAt(0);
         ASSERT_EQ(raisedCode([&] { list->addTransStr(c.transaction); }), 0);
         Layout seen;
-        EXPECT_EQ(editWith(list, 0, [&] { seen = shown(dialog); }), nullptr);
+        EXPECT_EQ(editWith(list, 0, [&] { seen = shownLayout(dialog); }), nullptr);
         EXPECT_EQ(seen, c.lines);
         EXPECT_EQ(list->ioText()[0], c.transaction);
     }
@@ -246,12 +246,12 @@ TEST_F(TransDlgTest, ReadArraySizesTravelAsOneTextWithoutTheStar) {
             choose(ChoiceArrayMode, 1);
             dialog->sizeField(0)->str("5");
             dialog->updateDialog();
-            EXPECT_EQ(shown(dialog)[2], (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
+            EXPECT_EQ(shownLayout(dialog)[2], (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
         },
         "OK");
     EXPECT_EQ(dialog->record().array, "5");
     std::vector<std::string> again;
-    editWith(both, 0, [&] { again = shown(dialog)[2]; });
+    editWith(both, 0, [&] { again = shownLayout(dialog)[2]; });
     EXPECT_EQ(again, (std::vector<std::string>{"ARRAY 2D", "TO END:", "(", "*", ",", "5", ")"}));
     // Sizes not given start at 10.
     EXPECT_STREQ(dialog->sizeField(1)->str(), "10");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "editor/savedcoords.h"
 #include "model/inbuffer.h"
@@ -79,6 +80,11 @@ RootContext* readProgram(const std::string& text) {
     RootContext* program = nullptr;
     escGuard([&] { program = ProgramFile::getContextFrom(in.get(), false); }, [](int) { errClear(); });
     return program;
+}
+
+ClassRecord* windowClassNamed(const char* name) {
+    if (std::string_view(name) == "ContextView") return ContextView::classRecord();
+    return programKindClassNamed(name);
 }
 
 TestFrame* TestFrame::for_(NPortDevice* device) {

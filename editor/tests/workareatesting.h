@@ -29,6 +29,9 @@ class WidgetDriver;
 std::string testFileText(const std::string& name);
 // The program read from its text; nil when it does not load. The caller frees it.
 RootContext* readProgram(const std::string& text);
+// The kind table's classes with ContextView as the work-area class: programs read through
+// it have real work areas.
+ClassRecord* windowClassNamed(const char* name);
 
 // Inputs k > 0 on the left edge at top + 10k, outputs on the right edge likewise; the
 // sequence pins at the middle of the top and bottom edges. Its block is its origin. A

@@ -15,6 +15,7 @@
 #include "engine/split.h"
 #include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/kindoptions.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
@@ -24,10 +25,6 @@
 namespace qel {
 
 namespace {
-
-constexpr std::uint32_t optJunction = 0x0600;
-constexpr std::uint32_t optIterator = 0x20;
-constexpr std::uint32_t optAsync = 0x10000;
 
 class BlobSortTest : public GraphTest {
 protected:

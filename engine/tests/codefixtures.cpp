@@ -5,6 +5,7 @@
 #include "engine/registertable.h"
 #include "engine/tests/declaringscope.h"
 #include "engine/tests/graphfixtures.h"
+#include "engine/tests/kindoptions.h"
 #include "engine/tests/loopkinds.h"
 #include "expr/tests/evalfixture.h"
 #include "expr/tests/parsecase.h"
@@ -51,10 +52,6 @@ QEL_DEFINE_CLASS(FormulaObject, nullptr);
 namespace codefixture {
 
 namespace {
-
-constexpr std::uint32_t optIterator = 0x20;
-constexpr std::uint32_t optContext = 0x0300;
-constexpr std::uint32_t optBreak = 0x0A00;
 
 // A graph fixture made through the maker.
 auto graph(std::vector<NPortDevice*> (*fixture)(graphfixture::Obj)) {

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/kindoptions.h"
 
 namespace qel::graphfixture {
-
-constexpr std::uint32_t optConfirm = 0x0200;
-constexpr std::uint32_t optTimer = 0x0400;
-constexpr std::uint32_t optJunction = 0x0600;
-constexpr std::uint32_t optCollector = 0x0F00;
 
 using Obj = std::function<GraphKind*(const char*, int, int, std::uint32_t)>;
 using Fixture = std::function<std::vector<NPortDevice*>(Obj)>;

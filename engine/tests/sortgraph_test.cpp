@@ -5,13 +5,12 @@
 #include "engine/buildgraph.h"
 #include "engine/split.h"
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/kindoptions.h"
 #include "runtime/owned.h"
 
 namespace qel {
 
 namespace {
-
-constexpr std::uint32_t optJunction = 0x0600;
 
 class SortGraphTest : public GraphTest {
 protected:

@@ -11,6 +11,7 @@
 #include "engine/splittrace.h"
 #include "engine/tests/graphfixtures.h"
 #include "engine/tests/graphtesting.h"
+#include "engine/tests/kindoptions.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/golden.h"
 #include "runtime/testsupport/raised.h"
@@ -22,7 +23,6 @@ namespace qel {
 namespace {
 
 constexpr std::uint32_t optOnCycle = 0x0100;
-constexpr std::uint32_t optContext = 0x0300;
 
 // Addresses differ from run to run.
 std::string masked(std::string s) {

@@ -7,6 +7,7 @@
 
 #include "engine/tests/codefixtures.h"
 #include "engine/tests/interptesting.h"
+#include "engine/tests/kindoptions.h"
 #include "engine/tests/loopkinds.h"
 #include "model/rootcontext.h"
 #include "model/inbuffer.h"
@@ -20,9 +21,6 @@
 
 namespace qel {
 namespace {
-
-constexpr std::uint32_t optIterator = 0x20;
-constexpr std::uint32_t optBreak = 0x0A00;
 
 using Compat = InterpTest;
 

@@ -3,6 +3,7 @@
 // Test helpers: a formula's symbol table and enclosing context, and evaluation of a
 // formula text in a compatibility mode to its value text or its error.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -20,6 +21,13 @@
 #include "values/trigmode.h"
 
 namespace qel {
+
+// A formula in a compatibility mode and the text of what it gives (of its last statement).
+struct FormulaCase {
+    std::int16_t mode;
+    const char* formula;
+    const char* expected;
+};
 
 // A formula's symbol table: names with values the table owns (a nil value is a name
 // that holds nothing).

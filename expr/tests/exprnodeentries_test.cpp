@@ -19,7 +19,7 @@ QDC* intHandle(std::int32_t v) { return qdcCreateLongScalar(v); }
 QDC* realHandle(double v) { return qdcCreateDoubleScalar(v); }
 
 // A Real array of the values, mapped over [from, thru] unless from == thru.
-QDC* realArray(std::vector<double> values, double from = 0, double thru = 0) {
+QDC* realQdc(std::vector<double> values, double from = 0, double thru = 0) {
     Real* a = Real::new_();
     a->numDims(1);
     a->curNumElements(static_cast<std::int32_t>(values.size()));
@@ -129,10 +129,10 @@ TEST(EvalPCodeBuiltIn, CountsAreCheckedBeforeAnyCall) {
 TEST(EvalFunction, ArgumentsArePreparedAndMappingsFollowTheFunction) {
     // bitAnd makes a scalar conformal to the array and promotes both to one type.
     const FuncNameEntry* bitAnd = funcTableLookup("bitAnd");
-    QDC* mixed[] = {realArray({3, 6, 7}), realHandle(5)};
+    QDC* mixed[] = {realQdc({3, 6, 7}), realHandle(5)};
     EXPECT_EQ(taken(ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(bitAnd, 2, mixed, nullptr)),
               "Int32 1, 4, 5");
-    QDC* mapped[] = {realArray({1, 2}, 0, 1), realArray({1, 2}, 0, 5)};
+    QDC* mapped[] = {realQdc({1, 2}, 0, 1), realQdc({1, 2}, 0, 5)};
     EXPECT_EQ(raisedCode([&] { ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(bitAnd, 2, mapped, nullptr); }),
               451);
     errClear();
@@ -141,7 +141,7 @@ TEST(EvalFunction, ArgumentsArePreparedAndMappingsFollowTheFunction) {
         bool mapped;  // the result keeps the argument's mapping
     };
     for (const Case& c : {Case{"sqrt", true}, Case{"sum", false}}) {
-        QDC* h[] = {realArray({1, 4, 9, 16}, 0, 3)};
+        QDC* h[] = {realQdc({1, 4, 9, 16}, 0, 3)};
         QDC* answer = ExprNode::evalPCodeBuiltInNumParmsParmsCurrentDevice(funcTableLookup(c.function), 1, h, nullptr);
         Container* value = ExprNode::makeContainerWrapperFor(answer);
         EXPECT_EQ(value->isMapped(), c.mapped) << c.function;

@@ -9,9 +9,6 @@
 namespace qel {
 namespace {
 
-constexpr ParseSettings v50{COMPAT_50, false, false}, v50a{COMPAT_50, false, true}, v4x{COMPAT_4X, false, false},
-    v4xa{COMPAT_4X, false, true}, v3x{COMPAT_3X, false, false}, io50{COMPAT_50, true, false};
-
 struct Row {
     ParseSettings settings;
     const char* text;

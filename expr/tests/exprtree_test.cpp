@@ -17,8 +17,6 @@
 namespace qel {
 namespace {
 
-constexpr ParseSettings v50a{COMPAT_50, false, true};
-
 struct Tree {
     explicit Tree(const char* text, ParseSettings s = v50a) : node(static_cast<ExprNode*>(parseWith(s, text).tree)) {}
     ~Tree() {

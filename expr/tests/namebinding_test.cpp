@@ -9,12 +9,6 @@
 namespace qel {
 namespace {
 
-struct Case {
-    std::int16_t mode;
-    const char* formula;
-    const char* expected;
-};
-
 class NameBindingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,8 +26,8 @@ protected:
         userFunction->free();
     }
 
-    void expectAll(std::initializer_list<Case> cases) {
-        for (const Case& c : cases) EXPECT_EQ(evaluated(c.mode, c.formula, names.table()), c.expected) << c.formula;
+    void expectAll(std::initializer_list<FormulaCase> cases) {
+        for (const FormulaCase& c : cases) EXPECT_EQ(evaluated(c.mode, c.formula, names.table()), c.expected) << c.formula;
     }
 
     // The tree of the formula, bound in the mode; the caller frees it.

@@ -22,6 +22,11 @@ struct ParseSettings {
     bool assignment = false;
 };
 
+// The settings the parser tests name: a mode, with assignments ("a") or in a transaction.
+inline constexpr ParseSettings v50{COMPAT_50, false, false}, v50a{COMPAT_50, false, true},
+    v4x{COMPAT_4X, false, false}, v4xa{COMPAT_4X, false, true}, v3x{COMPAT_3X, false, false},
+    io50{COMPAT_50, true, false};
+
 // Sets the compatibility mode for the life of the object.
 class ModeScope {
 public:

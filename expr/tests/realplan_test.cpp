@@ -113,7 +113,7 @@ struct Binding {
     std::function<Container*()> make;  // nil: a declaration with no value yet
 };
 
-struct Case {
+struct PlanCase {
     const char* formula;
     std::vector<Binding> inputs;    // the formula's table
     std::vector<Binding> declared;  // the context's declared variables
@@ -123,7 +123,7 @@ struct Case {
 // Runs the formula four turns in the mode, through the plan when run (and it answers)
 // or always through the tree evaluator, and lists what each turn answered, raised and
 // left in every variable.
-std::vector<std::string> turns(std::int16_t mode, const Case& c, bool plan, int* planned) {
+std::vector<std::string> turns(std::int16_t mode, const PlanCase& c, bool plan, int* planned) {
     ModeScope scope(mode);
     Owned<DeclaringScope> context(static_cast<DeclaringScope*>(DeclaringScope::new_()));
     ScopeAsRoot root(context.get());
@@ -165,7 +165,7 @@ std::vector<std::string> turns(std::int16_t mode, const Case& c, bool plan, int*
 
 TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
     auto r = [](double v) { return [v] { return real(v); }; };
-    const std::vector<Case> cases = {
+    const std::vector<PlanCase> cases = {
         {"x = x*0.5 + i", {{"i", r(2)}}, {{"x", r(3)}}, 3},
         {"x*0.5 + i", {{"i", r(2)}}, {{"x", r(3)}}, 3},
         {"x = (x - i) / 4 - (i*i)", {{"i", r(-2.5)}}, {{"x", r(1e-300)}}, 3},
@@ -204,7 +204,7 @@ TEST(RealPlan, AnswersStoresAndRaisesAsTheTreeEvaluator) {
         {"x = x + 1; x * i", {{"i", r(2)}}, {{"x", r(3)}}, 0},
     };
     for (std::int16_t mode : {COMPAT_3X, COMPAT_4X, COMPAT_50}) {
-        for (const Case& c : cases) {
+        for (const PlanCase& c : cases) {
             int planned = 0, none = 0;
             const std::vector<std::string> general = turns(mode, c, false, &none);
             const std::vector<std::string> fast = turns(mode, c, true, &planned);

@@ -13,12 +13,6 @@ QEL_DEFINE_CLASS(EvalScope, nullptr);
 
 namespace {
 
-struct Case {
-    std::int16_t mode;
-    const char* formula;
-    const char* expected;
-};
-
 class TreeEvalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,8 +42,8 @@ protected:
         names.set("m", m);
     }
 
-    void expectAll(std::initializer_list<Case> cases) {
-        for (const Case& c : cases) EXPECT_EQ(evaluated(c.mode, c.formula, names.table()), c.expected) << c.formula;
+    void expectAll(std::initializer_list<FormulaCase> cases) {
+        for (const FormulaCase& c : cases) EXPECT_EQ(evaluated(c.mode, c.formula, names.table()), c.expected) << c.formula;
     }
 
     EvalNames names;

@@ -29,12 +29,6 @@ std::string typeText(const ExprNode* node) {
     return node->typedCode() ? out + " typed" : out;
 }
 
-struct Case {
-    std::int16_t mode;
-    const char* formula;
-    const char* expected;  // of the last statement
-};
-
 class TypeInferenceTest : public ::testing::Test {
 protected:
     // The inputs' types, as an object kind builds them from its pins.
@@ -69,8 +63,8 @@ protected:
         return out;
     }
 
-    void expectAll(std::initializer_list<Case> cases) {
-        for (const Case& c : cases) EXPECT_EQ(inferred(c.mode, c.formula), c.expected) << c.mode << " " << c.formula;
+    void expectAll(std::initializer_list<FormulaCase> cases) {
+        for (const FormulaCase& c : cases) EXPECT_EQ(inferred(c.mode, c.formula), c.expected) << c.mode << " " << c.formula;
     }
 
     EvalScope* scope = EvalScope::new_();

@@ -37,7 +37,7 @@ const char* const dvmScript = R"((instrument "dvm"
 
 // The error raised by body: its number, message and lines; "" when none was.
 template <class Body>
-std::string raised(Body body) {
+std::string raisedText(Body body) {
     std::string failure;
     escGuard(body, [&](int code) {
         failure = std::to_string(code) + " " + errorState.errorMessageBuffer;
@@ -98,20 +98,20 @@ TEST_F(PnpDriver, ADriverErrorComesBackWithTheDriversText) {
     session->doInitIfNeeded();
     const std::string answer = call(session, "qsdvm_configure", {real(1), text("NONE")});
     const std::int32_t status = std::stoi(answer.substr(answer.find(':') + 1));
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(raisedText([&] {
                   session->callErrorMessage(status, -1);
                   PlugDvr::handleErrorCaution(status, 815);
               }).substr(0, 200),
               "815 Error returned from VXIplug&play function call, error value 0xbffc0802  | Instrument reported -224,"
               "\"Illegal parameter value\"");
-    EXPECT_EQ(raised([&] { PlugDvr::handleErrorCaution(static_cast<std::int32_t>(0xBFFC0002), 815); }),
+    EXPECT_EQ(raisedText([&] { PlugDvr::handleErrorCaution(static_cast<std::int32_t>(0xBFFC0002), 815); }),
               "815 Error returned from VXIplug&play function call, error value 0xbffc0002 error in second parameter");
 }
 
 TEST_F(PnpDriver, AFailingInitLeavesTheSessionClosed) {
     configure("nowhere", "qsdvm", "noSuchUnit");
     PlugDvr* session = PlugDvr::createPlugDvrForIODeviceName("nowhere");
-    EXPECT_EQ(raised([&] { session->doInitIfNeeded(); }),
+    EXPECT_EQ(raisedText([&] { session->doInitIfNeeded(); }),
               "816 Error returned from VXIplug&play init() function call, error value 0xbffc0800  | Cannot open the "
               "instrument's resource | Error returned while calling init function 'qsdvm_init' | Possibly the "
               "configured address string is incorrect, check the | hardware and the configured address in Qel's IO "
@@ -133,7 +133,7 @@ TEST_F(PnpDriver, InstrumentsThatCannotHaveASessionAreRefused) {
         {"unknown", "700 File '" + std::string(vxipnpFolder()) + "/linux/include/nosuchdriver.h' was not found"},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(raised([&] { PlugDvr::createPlugDvrForIODeviceName(name); }), expected) << name;
+        EXPECT_EQ(raisedText([&] { PlugDvr::createPlugDvrForIODeviceName(name); }), expected) << name;
         EXPECT_EQ(PlugDvr::numDrivers(), 0);
         EXPECT_EQ(PPLib::numPPLibs(), 0);
     }
@@ -168,14 +168,14 @@ TEST_F(PnpDriver, DriverFilesAreFoundInTheFramework) {
     PPLib::freeAll();
     const auto missing = [&](const std::string& first) { return "700 File '" + first + "' was not found"; };
     auto* lib = static_cast<PPLib*>(PPLib::new_());
-    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "include/qsdvm.h"));
+    EXPECT_EQ(raisedText([&] { lib->prefixName("qsdvm"); }), missing(b + "include/qsdvm.h"));
     std::filesystem::create_directories(b + "qsdvm");
     std::filesystem::copy_file(source + "/qsdvm.h", b + "qsdvm/qsdvm.h");
-    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "bin/qsdvm_64.so"));
+    EXPECT_EQ(raisedText([&] { lib->prefixName("qsdvm"); }), missing(b + "bin/qsdvm_64.so"));
     std::filesystem::create_symlink(built, b + "qsdvm/qsdvm_64.so");
-    EXPECT_EQ(raised([&] { lib->prefixName("qsdvm"); }), missing(b + "qsdvm/qsdvm.fp"));
+    EXPECT_EQ(raisedText([&] { lib->prefixName("qsdvm"); }), missing(b + "qsdvm/qsdvm.fp"));
     std::filesystem::copy_file(source + "/qsdvm.fp", b + "qsdvm/qsdvm.fp");
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(raisedText([&] {
                   lib->prefixName("qsdvm");
                   lib->parseDotH();
                   lib->parseFpFile();
@@ -253,7 +253,7 @@ TEST_F(PnpChildren, ParentsShareTheChildWhichGoesWithTheLast) {
     EXPECT_NE(first->symFuncNamed("qsdvm_idn", 0), nullptr);
     EXPECT_EQ(first->symFuncNamed("qsdvm_read", 0), nullptr);
     EXPECT_EQ(first->totNumNodes(), 18);
-    EXPECT_EQ(raised([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
+    EXPECT_EQ(raisedText([&] { child->addPlugDvr(nullptr); }).substr(0, 3), "999");
 
     PPLib* second = read("qsdvm2");
     EXPECT_EQ(second->libraryAt(0), child);

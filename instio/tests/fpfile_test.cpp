@@ -33,7 +33,7 @@ FpReadContext context() {
 
 // The error of reading the bytes, "" when they read: the number, the message and the
 // information lines.
-std::string refusal(const std::vector<std::uint8_t>& bytes) {
+std::string fileRefusal(const std::vector<std::uint8_t>& bytes) {
     std::string failure;
     escGuard([&] { readFpFile(bytes, context()); },
              [&](int code) {
@@ -109,14 +109,14 @@ TEST(FpFile, DamagedFilesAreRefused) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;
         put32(bytes, c.at, c.value);
-        EXPECT_EQ(refusal(bytes).substr(0, std::string(c.expected).size()), c.expected) << c.what;
+        EXPECT_EQ(fileRefusal(bytes).substr(0, std::string(c.expected).size()), c.expected) << c.what;
     }
 }
 
 TEST(FpFile, EveryTruncationIsRefused) {
     const std::vector<std::uint8_t> good = exampleFile();
     for (std::size_t n = 0; n < good.size(); ++n) {
-        const std::string failure = refusal(std::vector<std::uint8_t>(good.begin(), good.begin() + n));
+        const std::string failure = fileRefusal(std::vector<std::uint8_t>(good.begin(), good.begin() + n));
         EXPECT_EQ(failure.substr(0, 3), "729") << n << " bytes: " << failure;
     }
 }

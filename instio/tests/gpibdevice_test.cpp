@@ -23,8 +23,8 @@ namespace qel {
 const char* gpibStandinPath();
 
 // A GPIB interface that records what would reach the bus instead of sending it.
-class RecordingBus : public GpibDriver {
-    QEL_CLASS(RecordingBus, GpibDriver)
+class RecordingGpib : public GpibDriver {
+    QEL_CLASS(RecordingGpib, GpibDriver)
 public:
     int eid() override { return session_ = 1; }
     GpibDriver* timeout(double seconds) override {
@@ -39,7 +39,7 @@ public:
         sent.push_back(std::string(assertEOI_ ? "data+EOI " : "data ") + std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(n)));
         return this;
     }
-    RecordingBus* ownAddress(int address) {
+    RecordingGpib* ownAddress(int address) {
         myAddress_ = address;
         return this;
     }
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-QEL_DEFINE_CLASS(RecordingBus, nullptr);
+QEL_DEFINE_CLASS(RecordingGpib, nullptr);
 
 namespace {
 
@@ -66,8 +66,8 @@ protected:
         IODriver::removeAll();
         errClear();
     }
-    RecordingBus* bus(int code = 7) {
-        auto* made = RecordingBus::new_();
+    RecordingGpib* bus(int code = 7) {
+        auto* made = RecordingGpib::new_();
         made->channel(code);
         IODriver::atChannelPut(code, made);
         return made;
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(GpibRulesTest, CommandBytesLogWithTheirMeaningOnTheBus) {
-    RecordingBus* b = bus()->ownAddress(21);
+    RecordingGpib* b = bus()->ownAddress(21);
     const struct {
         unsigned char byte;
         const char* line;
@@ -97,7 +97,7 @@ TEST_F(GpibRulesTest, CommandBytesLogWithTheirMeaningOnTheBus) {
 }
 
 TEST_F(GpibRulesTest, AddressingIsSentOnlyWhenTheBusIsNotAlreadyAddressedSo) {
-    RecordingBus* b = bus()->ownAddress(21);
+    RecordingGpib* b = bus()->ownAddress(21);
     b->addressToTalkReadTerm(5, 10);
     b->addressToTalkReadTerm(5, 10);
     b->addressToTalkReadTerm(6, 10);
@@ -115,7 +115,7 @@ TEST_F(GpibRulesTest, AddressingIsSentOnlyWhenTheBusIsNotAlreadyAddressedSo) {
 }
 
 TEST_F(GpibRulesTest, ABusByteListGoesOutInRunsThatShareAtnAndEndAtEoi) {
-    RecordingBus* b = bus();
+    RecordingGpib* b = bus();
     const GpibDriver::BusByte entries[] = {{63, true, false}, {37, true, false}, {64, true, false},
                                            {'A', false, true}, {'B', false, false}, {'C', false, false}};
     b->sendCount(entries, 6);
@@ -123,7 +123,7 @@ TEST_F(GpibRulesTest, ABusByteListGoesOutInRunsThatShareAtnAndEndAtEoi) {
 }
 
 TEST_F(GpibRulesTest, InstrumentStateIsKnownPerPrimaryOrSecondaryAddress) {
-    RecordingBus* b = bus();
+    RecordingGpib* b = bus();
     b->idStateKnownForSubchannel(true, 1203);
     EXPECT_TRUE(b->idStateKnownForSubchannel(1203));
     EXPECT_FALSE(b->idStateKnownForSubchannel(1204));
@@ -168,7 +168,7 @@ TEST_F(GpibRulesTest, ASelectCodeHeldByAnotherBusIsRefused) {
 }
 
 TEST_F(GpibRulesTest, AnUnsetAddressReachesNothing) {
-    RecordingBus* b = bus();
+    RecordingGpib* b = bus();
     Owned<GpibDevice> device(GpibDevice::new_());
     device->channel(7);
     device->deviceAddress(-1);
@@ -182,7 +182,7 @@ TEST_F(GpibRulesTest, AnUnsetAddressReachesNothing) {
 }
 
 TEST_F(GpibRulesTest, EndIsAssertedOnlyWhenTheDeviceAllowsIt) {
-    RecordingBus* b = bus();
+    RecordingGpib* b = bus();
     Owned<GpibDevice> device(GpibDevice::new_());
     device->fullAddress(705);
     device->writeDataLengthEnd("a", 1, true);
@@ -244,7 +244,7 @@ TEST_F(GpibRulesTest, UnlockingALibraryInterfaceThatIsNotLockedRaises811) {
 
 // A GPIB instrument of the simulator through each interface kind.
 
-constexpr const char* script =
+constexpr const char* gpibScript =
     "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (gpib 5) (delay answer 0 byte 0 command 0)\n"
     " (query \"MEAS:VOLT?\" \"1.2345\") (block \"CURV?\" int16 big definite 1000))\n";
 
@@ -299,7 +299,7 @@ protected:
     }
     std::string transcript() { return sim.sim().control("transcript"); }
 
-    InstrumentSim sim{script, {}};
+    InstrumentSim sim{gpibScript, {}};
     ScopedEnv gateway{"QEL_GPIB_STANDIN", ("127.0.0.1:" + sim.sim().value("vxi11")).c_str()};
     GpibDevice* device = nullptr;
 };

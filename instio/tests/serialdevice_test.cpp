@@ -18,7 +18,7 @@
 namespace qel {
 namespace {
 
-constexpr const char* script =
+constexpr const char* serialScript =
     "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\") (serial) (delay answer 0 byte 0 command 0))\n";
 
 class SerialDeviceTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
         return ::cfgetospeed(&t);
     }
 
-    InstrumentSim sim{script};
+    InstrumentSim sim{serialScript};
     RSDevice* device = nullptr;
 };
 

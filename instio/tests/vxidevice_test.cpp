@@ -43,7 +43,7 @@ bool saysInfo(const Refusal& r, const std::string& line) {
     return false;
 }
 
-constexpr const char* script =
+constexpr const char* vxiScript =
     "(instrument \"dvm\" (idn \"Sim,DVM,1,1.0\"))\n"
     "(vximainframe \"vxi0\" (device 24 register (memory A24 0x200000 0x200000)) (device 25 message \"dvm\"))\n";
 
@@ -76,7 +76,7 @@ protected:
         return v;
     }
 
-    InstrumentSim sim{script, {}};
+    InstrumentSim sim{vxiScript, {}};
     VXIDevice* regs = nullptr;
 };
 

@@ -17,24 +17,13 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/tempfolder.h"
 #include "runtime/testsupport/testpaths.h"
 #include "values/comobject.h"
 
 namespace qel {
 namespace {
-
-// Collects the cautions shown while it is the error reporter.
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override {
-        cautions.emplace_back(text);
-        for (int i = 0; errorState.cautionInfo && i < errorState.cautionInfo->size(); ++i)
-            cautions.back() += std::string("|") + errorState.cautionInfo->strAt(i);
-        errReleaseLines(errorState.cautionInfo);
-    }
-    std::vector<std::string> cautions;
-};
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,7 +50,7 @@ protected:
         errClear();
         KindRunTest::TearDown();
     }
-    CautionRecorder recorder;
+    CautionLineRecorder recorder;
 };
 
 // The control is never created: a run says so once, and the first use of its variable
@@ -114,7 +103,7 @@ protected:
         errClear();
         KindTest::TearDown();
     }
-    CautionRecorder recorder;
+    CautionLineRecorder recorder;
     RootContext* program(const std::string& objects) {
         const std::string text = "(device 0 ROOTCONTEXT\n (deviceList\n" + objects + " )\n)\n";
         Owned<MemStream> in(MemStream::new_());

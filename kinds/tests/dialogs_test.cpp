@@ -20,7 +20,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // The operator as a test plays one: the last request seen and the answer to give.
-struct Operator {
+struct MessageOperator {
     static MessageRequest asked;
     static PopupAnswer answer;
     static bool answers(const MessageRequest& request, PopupAnswer& given) {
@@ -29,8 +29,8 @@ struct Operator {
         return true;
     }
 };
-MessageRequest Operator::asked;
-PopupAnswer Operator::answer;
+MessageRequest MessageOperator::asked;
+PopupAnswer MessageOperator::answer;
 
 class Dialogs : public KindRunTest {
 protected:
@@ -61,17 +61,17 @@ TEST_P(Dialogs, MessageBoxFiresTheOutputOfTheAnswer) {
     };
     RootContext* program = load("msgbox.qel");
     ASSERT_NE(program, nullptr);
-    operatorDialogs().messageBox = &Operator::answers;
+    operatorDialogs().messageBox = &MessageOperator::answers;
     for (const Case& c : cases) {
-        Operator::answer = c.answer;
+        MessageOperator::answer = c.answer;
         EXPECT_EQ(run(program), c.log) << c.answer.chosen;
     }
-    EXPECT_EQ(Operator::asked.message, "Go on?");
-    EXPECT_EQ(Operator::asked.buttons, (std::vector<std::string>{"OK", "Cancel"}));
-    EXPECT_EQ(Operator::asked.defaultButton, 1);
-    EXPECT_EQ(Operator::asked.symbol, 0);
-    EXPECT_EQ(Operator::asked.place.title, "Check");
-    EXPECT_EQ(Operator::asked.place.timeout, 5);
+    EXPECT_EQ(MessageOperator::asked.message, "Go on?");
+    EXPECT_EQ(MessageOperator::asked.buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_EQ(MessageOperator::asked.defaultButton, 1);
+    EXPECT_EQ(MessageOperator::asked.symbol, 0);
+    EXPECT_EQ(MessageOperator::asked.place.title, "Check");
+    EXPECT_EQ(MessageOperator::asked.place.timeout, 5);
 }
 
 // Nothing can show the pop-up (no display): the run stops with 914 rather than wait.
@@ -105,12 +105,6 @@ TEST_P(Dialogs, CustomSymbolRefusedDuringARun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Dialogs, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
-
-std::vector<std::string> outputNames(const NPortDevice* device) {
-    std::vector<std::string> names;
-    for (std::int16_t n = 1; n <= device->numOutputs(); ++n) names.emplace_back(device->outputAt(n)->Terminal::name());
-    return names;
-}
 
 // The outputs follow the button set; the "Timeout" output stays after them.
 TEST_F(KindTest, MessageBoxOutputsFollowItsButtons) {

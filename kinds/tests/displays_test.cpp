@@ -25,7 +25,7 @@
 namespace qel {
 namespace {
 
-using Lines = std::deque<std::string>;
+using ShownLines = std::deque<std::string>;
 
 template <class K>
 K* named(RootContext* program, const std::string& name) {
@@ -57,7 +57,7 @@ TEST_P(DisplayRun, DisplaysKeepWhatTheyReceived) {
     // The loop that feeds the log has no run in the 3.x mode yet.
     if (GetParam() != COMPAT_3X) {
         auto* log = named<LogAlpha>(program, "Log");
-        EXPECT_EQ(log->lines(), (Lines{"2", "3", "4"}));
+        EXPECT_EQ(log->lines(), (ShownLines{"2", "3", "4"}));
         ASSERT_EQ(log->containers().size(), 3u);
         EXPECT_EQ(dataText(log->containers().front()), "2");
     }
@@ -141,7 +141,7 @@ TEST_F(Displays, LoggingKeepsItsHistoryToItsBufferSize) {
     ASSERT_NE(program, nullptr);
     auto* log = named<LogAlpha>(program, "Log");
     log->bufferSize(10);
-    Lines expected;
+    ShownLines expected;
     for (int k = 0; k < 5; ++k) {
         auto* four = static_cast<LongInt*>(LongInt::new_());
         four->numDims(1);

@@ -15,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/sctext.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/cautionrecorder.h"
 
 namespace qel {
 namespace {
@@ -122,13 +123,6 @@ TEST_F(Filing, KindsWriteWhatTheyRead) {
         EXPECT_EQ(saved(again), first) << c.file;
     }
 }
-
-// Collects the cautions shown while it is the error reporter.
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 class OldFiles : public Filing {
 protected:

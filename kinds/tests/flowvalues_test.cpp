@@ -6,6 +6,7 @@
 #include "kinds/demux.h"
 #include "kinds/forcount.h"
 #include "kinds/tests/kindrun.h"
+#include "kinds/tests/kindtext.h"
 #include "model/outputterm.h"
 #include "model/rootcontext.h"
 
@@ -70,12 +71,6 @@ TEST_P(FlowValues, DeMultiplexerSendsEachValueToTheAddressedOutputOnly) {
 INSTANTIATE_TEST_SUITE_P(Modes, FlowValues, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
 
 namespace {
-
-std::vector<std::string> outputNames(const NPortDevice* device) {
-    std::vector<std::string> names;
-    for (std::int16_t n = 1; n <= device->numOutputs(); ++n) names.emplace_back(device->outputAt(n)->Terminal::name());
-    return names;
-}
 
 // In the 3.x mode the values stay on the pins: only the output chosen last holds one.
 TEST_F(KindTest, DeMultiplexerDropsThePreviousOutputsValue) {

@@ -14,6 +14,7 @@
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
 #include "values/record.h"
+#include "values/tests/valuetesting.h"
 
 namespace qel {
 namespace {
@@ -53,7 +54,6 @@ public:
     bool isTracking = false;
 };
 
-Container* wrap(QDC* q) { return Container::makeContainerWrapperFor(q); }
 Container* text(const char* t) { return wrap(qdcCreateStringScalar(t)); }
 Container* number(double v) { return wrap(qdcCreateDoubleScalar(v)); }
 

@@ -24,6 +24,7 @@
 #include "values/enum.h"
 #include "values/real.h"
 #include "values/runsession.h"
+#include "values/tests/valuetesting.h"
 
 namespace qel {
 
@@ -43,7 +44,6 @@ namespace {
 using Values = std::vector<double>;
 using Heard = std::vector<std::pair<int, int>>;
 
-Container* wrap(QDC* q) { return Container::makeContainerWrapperFor(q); }
 Container* real(double v) { return wrap(qdcCreateDoubleScalar(v)); }
 Container* reals(const Values& v) { return wrap(qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data())); }
 Container* mapped(const Values& v, double lower, double upper, std::int16_t mapping) {

@@ -34,7 +34,7 @@ QEL_DEFINE_CLASS(IndicatorViewLog, nullptr);
 
 namespace {
 
-using Heard = std::vector<int>;
+using HeardAspects = std::vector<int>;
 
 // The indicators with their own classes: the Meter row is the probe's elsewhere.
 class Indicators : public KindTest {
@@ -157,10 +157,10 @@ TEST_F(Indicators, AnUnchangedNumberTellsTheViewsNothing) {
         k->container()->addDependent(values.get());
         feed(k, "Data", 5);
         feed(k, "Data", 6);
-        EXPECT_EQ(values->heard, Heard{aspectOf(Change::value)});
+        EXPECT_EQ(values->heard, HeardAspects{aspectOf(Change::value)});
         k->clear();
         feed(k, "Data", 6);
-        EXPECT_EQ(views->heard, (Heard{aspectOf(Change::value), aspectOf(Change::cleared), aspectOf(Change::executedNewValue)}));
+        EXPECT_EQ(views->heard, (HeardAspects{aspectOf(Change::value), aspectOf(Change::cleared), aspectOf(Change::executedNewValue)}));
         k->container()->removeDependent(values.get());
         k->removeDependent(views.get());
     }
@@ -180,7 +180,7 @@ TEST_F(Indicators, RangePinsMoveTheEnds) {
         feed(k, "Max Value", 50);
         EXPECT_EQ(range.max(), 50);
         feed(k, "Max Value", 50);
-        EXPECT_EQ(views->heard, Heard{aspectOf(Change::range)});
+        EXPECT_EQ(views->heard, HeardAspects{aspectOf(Change::range)});
         feed(k, "Min Value", 1);
         range.isLogarithmic(true);
         for (double bad : {0.0, -3.0}) {
@@ -202,7 +202,7 @@ TEST_F(Indicators, MeterSubRangePinsMoveBoundsOnly) {
     EXPECT_EQ(m->subRange(1).max, 0.9);
     EXPECT_EQ(m->subRange(2).min, -0.1);
     EXPECT_FALSE(m->subRange(1).shown);
-    EXPECT_EQ(views->heard, (Heard{aspectOf(Change::limits), aspectOf(Change::limits)}));
+    EXPECT_EQ(views->heard, (HeardAspects{aspectOf(Change::limits), aspectOf(Change::limits)}));
     m->inputTagged("Range 2 Max")->tag("gone");
     EXPECT_EQ(raisedCode([&] { m->setYellowMax(); }), 999);
 }
@@ -220,7 +220,7 @@ TEST_F(Indicators, LimitPinsKeepLowBelowHigh) {
     feed(t, "High Limit", 10);
     EXPECT_EQ(t->lowSplitValue(), 10);
     EXPECT_EQ(t->highSplitValue(), 10);
-    EXPECT_EQ(views->heard, (Heard{aspectOf(Change::limits), aspectOf(Change::limits)}));
+    EXPECT_EQ(views->heard, (HeardAspects{aspectOf(Change::limits), aspectOf(Change::limits)}));
     t->lowSplitValue(90);
     EXPECT_EQ(t->highSplitValue(), 10);
 }
@@ -256,7 +256,7 @@ TEST_F(Indicators, ColorAlarmBands) {
     a->setHiText();
     a->setHiText();
     EXPECT_STREQ(a->hiTextStr(), "Hot");
-    EXPECT_EQ(views->heard, Heard{aspectOf(Change::range)});
+    EXPECT_EQ(views->heard, HeardAspects{aspectOf(Change::range)});
     a->inputTagged("High Text")->signal(nullptr);
     a->inputTagged("High Text")->tag("gone");
     EXPECT_EQ(raisedCode([&] { a->setHiText(); }), 999);

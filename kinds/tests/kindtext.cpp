@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/nportdev.h"
+#include "model/outputterm.h"
 #include "model/progfile.h"
 #include "model/rootcontext.h"
 #include "runtime/memstream.h"
@@ -27,6 +29,12 @@ NPortDevice* deviceNamed(RootContext* program, const std::string& name) {
     for (int i = 0; i < program->numDevices(); ++i)
         if (name == program->deviceAt(i)->name()) return program->deviceAt(i);
     return nullptr;
+}
+
+std::vector<std::string> outputNames(const NPortDevice* device) {
+    std::vector<std::string> names;
+    for (std::int16_t n = 1; n <= device->numOutputs(); ++n) names.emplace_back(device->outputAt(n)->Terminal::name());
+    return names;
 }
 
 std::string dataText(Container* value) {

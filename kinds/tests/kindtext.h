@@ -4,6 +4,7 @@
 // program as its file has it from the main program's object list on.
 
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -13,6 +14,9 @@ class RootContext;
 
 // The program's object of that name; nil when there is none.
 NPortDevice* deviceNamed(RootContext* program, const std::string& name);
+
+// The names of the object's outputs, first to last.
+std::vector<std::string> outputNames(const NPortDevice* device);
 
 // The value's data as saved, blank space folded to single spaces: "[ 1 2 ]", "(1.5, -2)".
 std::string dataText(Container* value);

@@ -54,13 +54,13 @@ enum class Limit {
     Unprivileged,  // runs as nobody when started as root, so permissions count
 };
 
-struct Outcome {
+struct ChildOutcome {
     int signal = 0;  // the signal that ended the child, 0 when it exited
     int code = -1;   // the error it raised, 0 for none
 };
 
 // fileLimit: the bytes a file may hold under FullDisk and Killed.
-Outcome inChild(Limit limit, const std::function<int()>& body, rlim_t fileLimit = 4) {
+ChildOutcome inChild(Limit limit, const std::function<int()>& body, rlim_t fileLimit = 4) {
     int report[2];
     if (::pipe(report) != 0) return {};
     const pid_t pid = ::fork();
@@ -80,7 +80,7 @@ Outcome inChild(Limit limit, const std::function<int()>& body, rlim_t fileLimit 
         ::_exit(0);
     }
     ::close(report[1]);
-    Outcome outcome;
+    ChildOutcome outcome;
     if (::read(report[0], &outcome.code, sizeof outcome.code) != sizeof outcome.code) outcome.code = -1;
     ::close(report[0]);
     int status = 0;
@@ -195,16 +195,16 @@ TEST_P(ReplacedFiles, NoFailureLosesTheOldFileAndOnlyFilesAreReplaced) {
         // A pipe with a reader never blocks the writer's open.
         const int reader = c.kind == Fifo ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
 
-        const Outcome saved = inChild(c.limit, [&] { return save(writes); });
+        const ChildOutcome saved = inChild(c.limit, [&] { return save(writes); });
         EXPECT_EQ(saved.code, c.saveCode);
         EXPECT_EQ(entries(folder), before) << "a failed save leaves nothing behind";
         // A To File of a pipe or a device writes into it as it stands; the program's own
         // error ends that run.
-        const Outcome ran = inChild(c.limit, [&] { return runOf(c.kind == File ? writes : fails); });
+        const ChildOutcome ran = inChild(c.limit, [&] { return runOf(c.kind == File ? writes : fails); });
         if (c.kind == File) {
             EXPECT_EQ(ran.code, c.runCode);
         }
-        const Outcome failed = inChild(c.limit, [&] { return runOf(fails); });
+        const ChildOutcome failed = inChild(c.limit, [&] { return runOf(fails); });
         EXPECT_NE(failed.code, 0);
         if (reader >= 0) ::close(reader);
 
@@ -286,7 +286,7 @@ TEST_P(ReplacedFiles, WithoutHardLinksTheBackupIsACopy) {
         std::ofstream(target, std::ios::binary) << largeOld;
         std::ofstream(backup, std::ios::binary) << olderText;
         linkRefusal = c.refusal;
-        const Outcome saved = inChild(c.limit, [&] { return save(writes); }, 1 << 16);
+        const ChildOutcome saved = inChild(c.limit, [&] { return save(writes); }, 1 << 16);
         linkRefusal = 0;
         EXPECT_EQ(saved.code, c.saveCode);
         EXPECT_EQ(saved.signal, c.limit == Limit::Killed ? SIGXFSZ : 0);

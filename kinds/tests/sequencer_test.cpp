@@ -56,7 +56,7 @@ using Log = std::vector<std::string>;
 
 // The error number a call raised, 0 when it raised none.
 template <class F>
-int raised(F&& f) {
+int raisedNumber(F&& f) {
     int code = 0;
     escGuard([&] { f(); }, [&](int c) { code = c; });
     errClear();
@@ -66,7 +66,7 @@ int raised(F&& f) {
 
 std::unique_ptr<SeqTrans> parsed(const char* text) {
     std::unique_ptr<SeqTrans> t;
-    const int code = raised([&] { t = SeqTrans::parse(text); });
+    const int code = raisedNumber([&] { t = SeqTrans::parse(text); });
     EXPECT_EQ(code, 0) << text;
     return t;
 }
@@ -136,10 +136,10 @@ TEST(SequenceTransactionText, BadTextsAreRefusedWithTheirError) {
         {"n EXECEX:a PASSOP TRTN:1", 601},          // EXEC takes its next action directly
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(raised([&] { SeqTrans::parse(c.text); }), c.error) << c.text;
+        EXPECT_EQ(raisedNumber([&] { SeqTrans::parse(c.text); }), c.error) << c.text;
     }
     const std::string longName(600, 'x');
-    EXPECT_EQ(raised([&] { SeqTrans::parse((longName + " TESTEX:a").c_str()); }), 620);
+    EXPECT_EQ(raisedNumber([&] { SeqTrans::parse((longName + " TESTEX:a").c_str()); }), 620);
 }
 
 TEST(SequenceTransactionText, ValidNames) {
@@ -191,7 +191,7 @@ TEST(SequenceTransaction, LimitBoundaries) {
     for (const auto& c : cases) {
         std::unique_ptr<SeqTrans> t = parsed(c.text);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0) << c.text;
+        EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0) << c.text;
         EXPECT_EQ(t->passed(), c.passed) << c.text;
     }
 }
@@ -200,18 +200,18 @@ TEST(SequenceTransaction, NextActionsFromEvaluatedTexts) {
     Owned<TermSymTab> symbols(TermSymTab::new_());
     LogFieldSet fields;
     std::unique_ptr<SeqTrans> t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TEVAL:\"rtn:7\"");
-    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0);
+    EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0);
     EXPECT_EQ(t->nextAction(), SeqTrans::ret);
     ASSERT_NE(t->returnVal(), nullptr);
     EXPECT_EQ(t->returnVal()->longValue(), 7);
     t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TEVAL:\"eval x\"");
-    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 630);
+    EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 630);
     t = parsed("t TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP IFEX:0 TRTN:5");
-    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 0);
+    EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 0);
     EXPECT_EQ(t->nextAction(), SeqTrans::cont);
     // A limits clause without its values refuses to run.
     t = parsed("t TESTEX:1");
-    EXPECT_EQ(raised([&] { t->evalWith(symbols.get(), fields); }), 400);
+    EXPECT_EQ(raisedNumber([&] { t->evalWith(symbols.get(), fields); }), 400);
 }
 
 TEST(SequencerNames, UniqueAndDefaultNames) {
@@ -223,7 +223,7 @@ TEST(SequencerNames, UniqueAndDefaultNames) {
     EXPECT_EQ(s->transAt(3)->name(), "TEST1x1");
     EXPECT_EQ(s->transAt(4)->name(), "test1x2");
     EXPECT_EQ(s->transNumberNamed("TEST4"), 2);
-    EXPECT_EQ(raised([&] { s->transAt(5); }), 431);
+    EXPECT_EQ(raisedNumber([&] { s->transAt(5); }), 431);
 }
 
 
@@ -258,7 +258,7 @@ TEST(SequencerNextActions, TheRunFollowsTheChosenActions) {
         s->addOutputAt(1)->name("Return");
         s->addOutputAt(2)->name("Log");
         for (const char* line : c.lines) s->addTransStr(line);
-        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << what;
+        EXPECT_EQ(raisedNumber([&] { s->execute(); }), c.error) << what;
         std::string logged;
         for (int i = 0; i < s->numTransactions(); ++i)
             if (s->transAt(i)->logRecord()) logged += s->transAt(i)->name() + " ";
@@ -314,7 +314,7 @@ TEST(SequencerNextActions, TheExecTransInputRunsTheNamedTransactions) {
         Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
         ASSERT_NE(names, nullptr) << c.names;
         s->inputAt(1)->verify(names);
-        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.names;
+        EXPECT_EQ(raisedNumber([&] { s->execute(); }), c.error) << c.names;
         names->free();
         std::string logged;
         for (int i = 0; i < s->numTransactions(); ++i)
@@ -341,7 +341,7 @@ TEST(SequencerNextActions, TheLoggingExpressionRunsAfterLoggedTransactions) {
         Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
         s->addTransStr(c.line);
         s->logProc("noSuchFunction(thisTest.Pass)");  // 602 whenever it runs
-        EXPECT_EQ(raised([&] { s->execute(); }), c.error) << c.line;
+        EXPECT_EQ(raisedNumber([&] { s->execute(); }), c.error) << c.line;
     }
 }
 
@@ -375,7 +375,7 @@ TEST(SequencerNextActions, AnEndlessSequenceEndsOnStop) {
     installExecuteEngine(engine.get());
     Owned<Sequencer> s(static_cast<Sequencer*>(Sequencer::new_()));
     s->addTransStr("again LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TGOTO:again");
-    EXPECT_EQ(raised([&] { s->execute(); }), 951);
+    EXPECT_EQ(raisedNumber([&] { s->execute(); }), 951);
     EXPECT_EQ(events.served, 1);
     installExecuteEngine(nullptr);
     eventServiceSource(previous);
@@ -389,12 +389,12 @@ TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
     s->addOutputAt(1)->name("Return");
     for (const char* line : {"a LOGEN TESTEX:1 RANGEEX: 0 LE 1 LE 2 PASSOP TRTN:4", "b LOGEN TESTEX:9 LIMITEX: 0 LT 2 FAILOP TERR:33"})
         s->addTransStr(line);
-    EXPECT_EQ(raised([&] { s->execTrans(); }), 999);
+    EXPECT_EQ(raisedNumber([&] { s->execTrans(); }), 999);
     Owned<StrArray> offered(s->controlInputNames());
     ASSERT_GT(offered->size(), 0);
     EXPECT_STREQ(offered->strAt(offered->size() - 1), "Exec Trans");
     InputTerm* pin = s->addControlInputNamedAt("exec trans", 1);
-    EXPECT_EQ(raised([&] { s->perform(pin->message()); }), 400);
+    EXPECT_EQ(raisedNumber([&] { s->perform(pin->message()); }), 400);
     const struct {
         const char* names;
         int error;
@@ -403,7 +403,7 @@ TEST(SequencerNextActions, TheExecTransControlInputRunsTransactionsOnDemand) {
     for (const auto& c : cases) {
         Container* names = SymbolicExpr::parseEvalWith(c.names, nullptr);
         pin->verify(names);
-        EXPECT_EQ(raised([&] { s->perform(pin->message()); }), c.error) << c.names;
+        EXPECT_EQ(raisedNumber([&] { s->perform(pin->message()); }), c.error) << c.names;
         names->free();
         if (c.returned != 0) {
             EXPECT_EQ(s->outputAt(1)->signal()->realValue(), c.returned) << c.names;
@@ -426,11 +426,11 @@ TEST(SequencerNextActions, SteppingRunsTheHighlightedTransaction) {
         const char* ran;
     } cases[] = {{-1, 2, "a"}, {1, 2, "b"}, {2, 0, "c"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(raised([&] { s->stepTrans(c.index); }), 0);
+        EXPECT_EQ(raisedNumber([&] { s->stepTrans(c.index); }), 0);
         EXPECT_EQ(s->currentIndex(), c.next) << c.index;
         EXPECT_NE(s->transAt(s->transNumberNamed(c.ran))->logRecord(), nullptr) << c.ran;
     }
-    EXPECT_EQ(raised([&] { s->stepTrans(3); }), 312);
+    EXPECT_EQ(raisedNumber([&] { s->stepTrans(3); }), 312);
     EXPECT_FALSE(s->stepAllowed());
 }
 

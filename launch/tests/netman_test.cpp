@@ -10,6 +10,7 @@
 #include "extcall/netman.h"
 #include "extcall/rpcfunc.h"
 #include "extcall/rpclib.h"
+#include "launch/tests/remotelibrary.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/testsupport/managerprocess.h"
@@ -29,8 +30,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-const std::string remoteLibrary = std::string(launchDataPath()) + "/remotelib.qel";
 
 // The names of the functions the service has under alias, asked on the link.
 std::vector<std::string> functionsUnder(ComLink* link, const char* alias) {

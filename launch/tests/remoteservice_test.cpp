@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "launch/tests/remotelibrary.h"
 #include "textio/remotereplies.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
@@ -33,8 +34,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
-
-const std::string remoteLibrary = std::string(launchDataPath()) + "/remotelib.qel";
 
 pid_t spawn(std::vector<std::string> words) {
     std::vector<char*> argv;

@@ -24,11 +24,6 @@ QEL_DEFINE_CLASS(OtherKindContext, nullptr);
 
 namespace {
 
-Container* named(Container* value, const char* name) {
-    value->name(name);
-    return value;
-}
-
 class ContextVariables : public KindTableTest {
 protected:
     Context* context() { return make<Context>(); }

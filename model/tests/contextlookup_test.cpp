@@ -24,11 +24,6 @@ namespace {
 
 constexpr double none = NAN;  // nil expected
 
-Container* named(Container* value, const char* name) {
-    value->name(name);
-    return value;
-}
-
 double realOf(Container* value) { return value ? value->realValue() : none; }
 
 // Main declares g and y, Outer (in Main) y, x and w, Inner (in Outer) x without value

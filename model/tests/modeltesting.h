@@ -22,6 +22,7 @@
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "values/container.h"
+#include "values/tests/valuetesting.h"
 
 namespace qel {
 
@@ -111,15 +112,14 @@ struct RecordingThread : InterpThread {
     std::vector<std::pair<NPortDevice*, std::int16_t>> handed;
 };
 
-inline Container* wrap(QDC* qdc) { return Container::makeContainerWrapperFor(qdc); }
-inline Container* realScalar(double v) { return wrap(qdcCreateDoubleScalar(v)); }
-inline Container* longScalar(std::int32_t v) { return wrap(qdcCreateLongScalar(v)); }
-// A Real scalar named as a variable declaration names it.
-inline Container* namedReal(const char* name, double v = 0) {
-    Container* value = realScalar(v);
+// The value, given the name.
+inline Container* named(Container* value, const char* name) {
     value->name(name);
     return value;
 }
+
+// A Real scalar named as a variable declaration names it.
+inline Container* namedReal(const char* name, double v = 0) { return named(realScalar(v), name); }
 inline Container* realArray(std::vector<double> v) {
     return wrap(qdcCreateDouble1DArray(static_cast<std::int32_t>(v.size()), v.data()));
 }

@@ -22,8 +22,8 @@
 namespace qel {
 
 // A kind whose set-up fails in its own name once its pins exist.
-class FailingKind : public FakeKind {
-    QEL_CLASS(FailingKind, FakeKind)
+class FailingSetUpKind : public FakeKind {
+    QEL_CLASS(FailingSetUpKind, FakeKind)
 public:
     Object* initialize() override {
         FakeKind::initialize();
@@ -33,7 +33,7 @@ public:
     }
 };
 
-QEL_DEFINE_CLASS(FailingKind, nullptr);
+QEL_DEFINE_CLASS(FailingSetUpKind, nullptr);
 
 // A kind that declares a variable in its context.
 
@@ -369,7 +369,7 @@ TEST_F(Objects, FreeingTheErrorSourceIsRefusedAndLeavesItIntact) {
 }
 
 TEST_F(Objects, AKindThatFailsToSetUpIsFreedWithItsPins) {
-    const Raised r = raised([] { FailingKind::new_(); });
+    const Raised r = raised([] { FailingSetUpKind::new_(); });
     EXPECT_EQ(r.code, 999);
     EXPECT_EQ(errorState.errorSource, nullptr);
 }

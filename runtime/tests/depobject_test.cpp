@@ -9,6 +9,7 @@
 #include "runtime/depobject.h"
 #include "runtime/errors.h"
 #include "runtime/stream.h"
+#include "runtime/testsupport/cautionrecorder.h"
 
 namespace qel {
 
@@ -90,12 +91,6 @@ QEL_DEFINE_CLASS(DepNamed, nullptr);
 QEL_DEFINE_CLASS(ScriptedReader, nullptr);
 
 namespace {
-
-class RecordingReporter : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 class Dependents : public ::testing::Test {
 protected:
@@ -254,7 +249,7 @@ protected:
         errorState.errorReporter = Object::classRecord();
         Dependents::TearDown();
     }
-    RecordingReporter recorder;
+    CautionRecorder recorder;
 };
 
 TEST_F(KeywordProtocol, GetFromHandsEachKeywordOnAndClosesEachBlock) {

@@ -15,17 +15,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/helpviewer.h"
+#include "runtime/testsupport/cautionrecorder.h"
 
 namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 TEST(HelpViewer, WebPagesOpenAtTheTopicAndOtherFilesWhole) {
     struct Case {

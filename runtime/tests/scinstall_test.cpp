@@ -15,7 +15,7 @@
 namespace qel {
 namespace {
 
-std::string take(char* text) {
+std::string takeText(char* text) {
     std::string s = text ? text : "(nil)";
     sc_free(text);
     return s;
@@ -49,8 +49,8 @@ TEST_F(Install, EditionGlobals) {
         EXPECT_STREQ(installDir, "");
     }
     edition = saved;
-    EXPECT_EQ(take(sc_productregkey(1)), "Software\\Tessaly\\Qel\\5.0");
-    EXPECT_EQ(take(sc_productregkey(2)), "Software\\Tessaly\\Qel RunTime\\5.0");
+    EXPECT_EQ(takeText(sc_productregkey(1)), "Software\\Tessaly\\Qel\\5.0");
+    EXPECT_EQ(takeText(sc_productregkey(2)), "Software\\Tessaly\\Qel RunTime\\5.0");
 }
 
 TEST_F(Install, InstallDirComesFromTheEditionsRegistryKey) {
@@ -67,7 +67,7 @@ TEST_F(Install, InstallDirComesFromTheEditionsRegistryKey) {
 TEST_F(Install, WorkingAndHomeDirectoriesLoseTheirTrailingSeparator) {
     char cwd[PATH_MAX];
     ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
-    EXPECT_EQ(take(sc_getcwd()), cwd);
+    EXPECT_EQ(takeText(sc_getcwd()), cwd);
 
     const struct {
         const char* home;
@@ -75,7 +75,7 @@ TEST_F(Install, WorkingAndHomeDirectoriesLoseTheirTrailingSeparator) {
     } cases[] = {{"/home/u/", "/home/u"}, {"/", "/"}, {"", "/opt/qel"}, {nullptr, "/opt/qel"}};
     for (const auto& c : cases) {
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(take(sc_gethomedir()), c.answer) << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(takeText(sc_gethomedir()), c.answer) << (c.home ? c.home : "(unset)");
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(Install, TempDirIsAnAbsoluteTmpdirOrTmp) {
     } cases[] = {{"/var/tmp/", "/var/tmp"}, {"relative", "/tmp"}, {"", "/tmp"}, {nullptr, "/tmp"}};
     for (const auto& c : cases) {
         ScopedEnv tmp("TMPDIR", c.tmpdir);
-        EXPECT_EQ(take(sc_tempdir()), c.answer);
+        EXPECT_EQ(takeText(sc_tempdir()), c.answer);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/memstream.h"
 #include "runtime/sctext.h"
 #include "runtime/tests/streamtesting.h"
+#include "runtime/testsupport/cautionrecorder.h"
 
 namespace qel {
 namespace {
@@ -406,12 +407,6 @@ public:
 QEL_DEFINE_CLASS(NameReader, nullptr);
 
 namespace {
-
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 TEST(BlockTextKeywords, AnUnknownKeywordGivesOneCautionAndItsBlockIsSkipped) {
     CautionRecorder recorder;

@@ -9,17 +9,12 @@
 #include "runtime/nvlist.h"
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
 #include "textio/tests/memoryiopath.h"
 
 namespace qel {
 namespace {
-
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 class NamedPaths : public ::testing::Test {
 protected:

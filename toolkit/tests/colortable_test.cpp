@@ -11,7 +11,7 @@
 namespace qel {
 namespace {
 
-constexpr int defaultSize = 196;
+constexpr int defaultColors = 196;
 
 struct Rgb {
     int r, g, b;
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ColorTableTest, DefaultEntriesTakeTheirFixedIndices) {
-    ASSERT_EQ(table->size(), defaultSize);
+    ASSERT_EQ(table->size(), defaultColors);
     struct Row {
         int index;
         const char* name;
@@ -178,7 +178,7 @@ TEST_F(ColorTableTest, AllocationByNameKnowsNoFailure) {
     EXPECT_EQ(table->alloc3dColorsByNameTsBs("Nowhere", &ts, &bs), 0);
     EXPECT_EQ(ts, 0);
     EXPECT_EQ(bs, 0);
-    EXPECT_EQ(table->size(), defaultSize);
+    EXPECT_EQ(table->size(), defaultColors);
     EXPECT_TRUE(watcher->colorUpdates.empty());
 
     // A first request makes the pair and tells the drivers once; the next reuses it.
@@ -187,7 +187,7 @@ TEST_F(ColorTableTest, AllocationByNameKnowsNoFailure) {
     EXPECT_EQ(bs, 197);
     EXPECT_EQ(table->alloc3dColorsByIndexTsBs(64, &ts, &bs), 64);
     EXPECT_EQ(ts, 196);
-    EXPECT_EQ(table->size(), defaultSize + 2);
+    EXPECT_EQ(table->size(), defaultColors + 2);
     ASSERT_EQ(watcher->colorUpdates.size(), 1u);
     EXPECT_EQ(watcher->colorUpdates[0].pending, (std::vector<int>{196, 197}));
     EXPECT_FALSE(watcher->colorUpdates[0].repaint);
@@ -201,7 +201,7 @@ TEST_F(ColorTableTest, RgbOfAStandardColourCountsOnItAndIsNeverReleased) {
     table->freeColor(62);
     EXPECT_EQ(table->colorAt(62)->type(), colorStandard);
     EXPECT_EQ(table->colorAt(62)->refCount(), 1);
-    EXPECT_EQ(table->size(), defaultSize);
+    EXPECT_EQ(table->size(), defaultColors);
     EXPECT_TRUE(watcher->colorUpdates.empty());
     expectAllInstalled();
 }
@@ -311,10 +311,10 @@ TEST_F(ColorTableTest, ANewDriverIsShownTheInstalledEntriesOnly) {
     ASSERT_EQ(watcher->colorUpdates.size(), 1u);
     const TableWatcher::ColorUpdate& seen = watcher->colorUpdates[0];
     EXPECT_TRUE(seen.installed.empty());
-    EXPECT_EQ(seen.pending.size(), static_cast<std::size_t>(defaultSize - 1));
+    EXPECT_EQ(seen.pending.size(), static_cast<std::size_t>(defaultColors - 1));
     EXPECT_FALSE(seen.repaint);
     EXPECT_EQ(list(ColorTable::pendingList), (std::vector<int>{102}));
-    EXPECT_EQ(list(ColorTable::installedList).size(), static_cast<std::size_t>(defaultSize - 1));
+    EXPECT_EQ(list(ColorTable::installedList).size(), static_cast<std::size_t>(defaultColors - 1));
 }
 
 TEST_F(ColorTableTest, TheLastDriverToLeaveFreesTheTable) {
@@ -334,7 +334,7 @@ TEST_F(ColorTableTest, TheListingShowsInstalledEntries) {
     ListingSink* sink = ListingSink::new_();
     table->showColorTableOn(sink);
     const std::vector<std::string>& l = sink->lines;
-    ASSERT_EQ(l.size(), static_cast<std::size_t>(defaultSize + 3));
+    ASSERT_EQ(l.size(), static_cast<std::size_t>(defaultColors + 3));
     EXPECT_EQ(l[0], "[  0]: Standard [Black] --> <0,0,0>\n");
     EXPECT_EQ(l[100], "[100]: Property [Detail View] --> Index (8) [Lightest Gray]\n");
     EXPECT_EQ(l[147], "[147]: Hidden Property [Error Object] --> Index (12) [Med Red]\n");

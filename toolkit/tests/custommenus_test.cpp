@@ -17,12 +17,6 @@ namespace {
 
 using L = std::vector<std::string>;
 
-L labels(const MenuView* m) {
-    L out;
-    for (int i = 0; i < m->size(); ++i) out.emplace_back(m->itemAt(i)->str() ? m->itemAt(i)->str() : "-");
-    return out;
-}
-
 class CustomMenuTest : public MenuTest {
 protected:
     void SetUp() override {

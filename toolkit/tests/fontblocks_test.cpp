@@ -13,7 +13,7 @@ namespace {
 
 // A preferences block as the table writes it: the re-pointed visible properties, the
 // Japanese face name with its bytes above 127 escaped.
-const std::string preferences =
+const std::string fontPreferences =
     "  (Property \"Menu Text\" \"Arial\" 9 bold italic)\n"
     "  (Property \"Object Text\" \"Courier New\" 12)\n"
     "  (Property \"Tool Tip Text\" \"Symbol\" 10 symbol)\n"
@@ -52,8 +52,8 @@ TEST_F(FontBlocks, AProgramFileSavesEveryVisibleProperty) {
 }
 
 TEST_F(FontBlocks, PreferencesReadAndSaveToTheSameBytes) {
-    read(preferences);
-    EXPECT_EQ(saved(false), preferences);
+    read(fontPreferences);
+    EXPECT_EQ(saved(false), fontPreferences);
     EXPECT_EQ(table->size(), 36);
     const Fonts* menu = table->fontAt(table->fontAt(property("Menu Text"))->baseFont());
     EXPECT_TRUE(menu->bold() && menu->italic());
@@ -66,7 +66,7 @@ TEST_F(FontBlocks, PreferencesReadAndSaveToTheSameBytes) {
     ASSERT_EQ(watcher->fontUpdates.size(), 1u);
     EXPECT_EQ(watcher->fontUpdates[0].dirty, (std::vector<int>{9, 11, 26, 27, 33, 34, 35}));
 
-    read(preferences);  // nothing new
+    read(fontPreferences);  // nothing new
     EXPECT_EQ(table->size(), 36);
     EXPECT_EQ(watcher->fontUpdates.size(), 1u);
 

@@ -11,7 +11,7 @@
 namespace qel {
 namespace {
 
-constexpr int defaultSize = 33;
+constexpr int defaultFonts = 33;
 
 class FontTableTest : public ::testing::Test {
 protected:
@@ -47,8 +47,8 @@ TEST_F(FontTableTest, DefaultBaseFontsDependOnTheLanguage) {
                         {4, "Arial", 18, false},      {5, "Arial", 12, false},      {6, "Arial", 10, true},
                         {7, "Courier New", 14, false}, {8, "Courier New", 12, false}};
     FontTable* kanji = makeTable(true);
-    ASSERT_EQ(table->size(), defaultSize);
-    ASSERT_EQ(kanji->size(), defaultSize);
+    ASSERT_EQ(table->size(), defaultFonts);
+    ASSERT_EQ(kanji->size(), defaultFonts);
     for (FontTable* t : {table, kanji}) {
         EXPECT_STREQ(t->nameOfFont(0), "GUNK");
         EXPECT_EQ(t->fontAt(0)->pointSize(), 4);
@@ -93,7 +93,7 @@ TEST_F(FontTableTest, PropertiesReferToTheirBaseFonts) {
         EXPECT_EQ(f->pointSize(), -1);
         EXPECT_EQ(f->charSet(), charSetUnknown);
     }
-    for (int i = 9; i < defaultSize; ++i) EXPECT_NE(table->fontAt(i)->baseFont(), 4);
+    for (int i = 9; i < defaultFonts; ++i) EXPECT_NE(table->fontAt(i)->baseFont(), 4);
     EXPECT_EQ(property("Arial"), -1);  // base fonts are no properties
 }
 
@@ -176,7 +176,7 @@ TEST_F(FontTableTest, DriversRebuildOnAttachingAndTheLastOneFreesTheTable) {
     watcher->fonts = table;
     table->addDriver(watcher);
     ASSERT_EQ(watcher->fontUpdates.size(), 1u);
-    EXPECT_EQ(watcher->fontUpdates[0].dirty.size(), static_cast<std::size_t>(defaultSize));
+    EXPECT_EQ(watcher->fontUpdates[0].dirty.size(), static_cast<std::size_t>(defaultFonts));
     EXPECT_FALSE(table->fontAt(0)->dirty());
     EXPECT_EQ(table->removeDriver(watcher), nullptr);
     table = nullptr;

@@ -22,12 +22,6 @@
 namespace qel {
 namespace {
 
-std::vector<std::string> labels(const MenuView* m) {
-    std::vector<std::string> out;
-    for (int i = 0; i < m->size(); ++i) out.emplace_back(m->itemAt(i)->str() ? m->itemAt(i)->str() : "-");
-    return out;
-}
-
 using L = std::vector<std::string>;
 
 TEST_F(MenuTest, BuiltInStyleItemKeepsLabelAndReadsAttributes) {

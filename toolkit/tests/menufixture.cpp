@@ -1,3 +1,4 @@
+#include "toolkit/menuitem.h"
 #include "toolkit/tests/menufixture.h"
 
 #include "runtime/classrecord.h"
@@ -44,6 +45,12 @@ MenuView* MenuTest::read(const char* text) {
     menus.push_back(m);
     m->readFromString(text);
     return m;
+}
+
+std::vector<std::string> labels(const MenuView* m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < m->size(); ++i) out.emplace_back(m->itemAt(i)->str() ? m->itemAt(i)->str() : "-");
+    return out;
 }
 
 }  // namespace qel

@@ -54,4 +54,7 @@ protected:
     std::vector<MenuView*> menus;
 };
 
+// The menu's item texts, "-" for a separator.
+std::vector<std::string> labels(const MenuView* m);
+
 }  // namespace qel

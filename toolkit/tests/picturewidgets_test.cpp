@@ -14,8 +14,6 @@ namespace {
 
 using P = PackedPoint;
 
-std::string text(P p) { return RecordingDriver::text(p); }
-
 class PictureWidgetTest : public WidgetTest {
 protected:
     void TearDown() override {
@@ -48,7 +46,7 @@ TEST_F(PictureWidgetTest, PictureIsCentredWithParityTowardTheOrigin) {
     // 16 x 15 picture: on a 24 x 22 button (inside 20 x 18) the heights' parity differs.
     for (const Case& c : std::vector<Case>{{{24, 22}, "104,103"}, {{25, 23}, "103,104"}, {{24, 23}, "104,104"}}) {
         BitmapButton* b = button(c.extent);
-        EXPECT_EQ(text(b->currentPixmap()->outsideOrigin()), c.origin) << text(c.extent);
+        EXPECT_EQ(RecordingDriver::text(b->currentPixmap()->outsideOrigin()), c.origin) << RecordingDriver::text(c.extent);
     }
 }
 
@@ -92,14 +90,14 @@ TEST_F(PictureWidgetTest, OnlyTwoDisplayModes) {
     EXPECT_FALSE(b->canStretchX());
     b->displayMode(0);
     EXPECT_TRUE(b->canStretchX());
-    EXPECT_EQ(text(b->currentPixmap()->outsideExtent()), "20,18");
+    EXPECT_EQ(RecordingDriver::text(b->currentPixmap()->outsideExtent()), "20,18");
 }
 
 TEST_F(PictureWidgetTest, DefaultExtentFitsPictureAndTitle) {
     BitmapButton* b = button({24, 22});
-    EXPECT_EQ(text(b->defaultExtent()), "24,22");  // 16 + 4 + 4, 15 + 4 + 3
+    EXPECT_EQ(RecordingDriver::text(b->defaultExtent()), "24,22");  // 16 + 4 + 4, 15 + 4 + 3
     b->titleVisible(true);
-    EXPECT_EQ(text(b->defaultExtent()), "32,36");  // "Run" 24 wide, 13 + 1 high
+    EXPECT_EQ(RecordingDriver::text(b->defaultExtent()), "32,36");  // "Run" 24 wide, 13 + 1 high
 }
 
 class ToggleTest : public PictureWidgetTest {

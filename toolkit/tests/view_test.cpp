@@ -7,6 +7,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/strarray.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/tests/logview.h"
 #include "toolkit/tests/recordingdriver.h"
@@ -23,19 +24,6 @@ View* view(P origin, P extent) {
     return v;
 }
 
-// Keeps each caution with its information lines instead of printing it.
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override {
-        std::string s = text;
-        StrArray*& info = errorState.cautionInfo;
-        for (int i = 0; info && i < info->size(); ++i) s += std::string("|") + info->strAt(i);
-        errReleaseLines(info);
-        cautions.push_back(s);
-    }
-    std::vector<std::string> cautions;
-};
-
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override { errorState.errorReporter = &recorder; }
@@ -44,7 +32,7 @@ protected:
         errorState.cautionCancel = true;
         errClear();
     }
-    CautionRecorder recorder;
+    CautionLineRecorder recorder;
 };
 
 TEST_F(ViewTest, AttachingKeepsTreeAndErasedFlagsInStep) {

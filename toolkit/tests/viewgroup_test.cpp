@@ -45,8 +45,6 @@ namespace {
 
 using P = PackedPoint;
 
-std::string text(P p) { return RecordingDriver::text(p); }
-
 class ViewGroupTest : public WidgetTest {
 protected:
     void TearDown() override {
@@ -73,10 +71,10 @@ TEST_F(ViewGroupTest, SpareRoomIsSpreadAsEqualGaps) {
     ViewGroup* g = row({40, 40, 40});
     g->extent({200, 30});
     // Free room 60; step (60 + 10) / 3; half a step before the first.
-    EXPECT_EQ(text(at(g, 0)->outsideOrigin()), "116,55");
-    EXPECT_EQ(text(at(g, 1)->outsideOrigin()), "180,55");
-    EXPECT_EQ(text(at(g, 2)->outsideOrigin()), "243,55");
-    EXPECT_EQ(text(at(g, 2)->outsideExtent()), "40,20");
+    EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideOrigin()), "116,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 1)->outsideOrigin()), "180,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 2)->outsideOrigin()), "243,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 2)->outsideExtent()), "40,20");
 }
 
 TEST_F(ViewGroupTest, OneStretchableViewTakesAllTheRoom) {
@@ -84,10 +82,10 @@ TEST_F(ViewGroupTest, OneStretchableViewTakesAllTheRoom) {
     g->bottomJustify();  // ignored while stretching: all are centred
     at(g, 1)->stretchX = true;
     g->extent({200, 30});
-    EXPECT_EQ(text(at(g, 0)->outsideOrigin()), "105,55");
-    EXPECT_EQ(text(at(g, 1)->outsideOrigin()), "150,55");
-    EXPECT_EQ(text(at(g, 1)->outsideExtent()), "100,20");
-    EXPECT_EQ(text(at(g, 2)->outsideOrigin()), "255,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideOrigin()), "105,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 1)->outsideOrigin()), "150,55");
+    EXPECT_EQ(RecordingDriver::text(at(g, 1)->outsideExtent()), "100,20");
+    EXPECT_EQ(RecordingDriver::text(at(g, 2)->outsideOrigin()), "255,55");
 }
 
 TEST_F(ViewGroupTest, JustificationAcrossTheRow) {
@@ -102,7 +100,7 @@ TEST_F(ViewGroupTest, JustificationAcrossTheRow) {
         g->spaceViewsEqually(false);
         (g->*c.justify)();
         g->extent({200, 40});
-        EXPECT_EQ(text(at(g, 0)->outsideOrigin()), c.origin);
+        EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideOrigin()), c.origin);
     }
 }
 
@@ -122,8 +120,8 @@ TEST_F(ViewGroupTest, ColumnPlacesByHorizontalJustification) {
         g->spaceViewsEqually(false);
         (g->*c.justify)();
         g->extent({300, 100});
-        EXPECT_EQ(text(at(g, 0)->outsideOrigin()), c.first);
-        EXPECT_EQ(text(at(g, 1)->outsideOrigin()), c.second);
+        EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideOrigin()), c.first);
+        EXPECT_EQ(RecordingDriver::text(at(g, 1)->outsideOrigin()), c.second);
     }
 }
 
@@ -131,8 +129,8 @@ TEST_F(ViewGroupTest, StretchAcrossGivesTheFullInsideHeight) {
     ViewGroup* g = row({40, 40});
     at(g, 0)->stretchY = true;
     g->extent({200, 60});
-    EXPECT_EQ(text(at(g, 0)->outsideExtent()), "40,50");
-    EXPECT_EQ(text(at(g, 1)->outsideExtent()), "40,20");
+    EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideExtent()), "40,50");
+    EXPECT_EQ(RecordingDriver::text(at(g, 1)->outsideExtent()), "40,20");
 }
 
 TEST_F(ViewGroupTest, DefaultExtentAddsSizesSpacesAndEdges) {
@@ -152,25 +150,25 @@ TEST_F(ViewGroupTest, DefaultExtentAddsSizesSpacesAndEdges) {
         ViewGroup* g = row({30, 40, 50});
         if (!c.horizontal) g->makeVertical();
         g->viewsSameSize(c.sameSize)->doLayout(c.layout);
-        EXPECT_EQ(text(g->defaultExtent()), c.want) << c.name;
+        EXPECT_EQ(RecordingDriver::text(g->defaultExtent()), c.want) << c.name;
     }
-    EXPECT_EQ(text(keep(ViewGroup::vertical())->defaultExtent()), "10,10");
+    EXPECT_EQ(RecordingDriver::text(keep(ViewGroup::vertical())->defaultExtent()), "10,10");
     Box* huge = Box::make("huge", {30000, 10}, row({}));
-    EXPECT_EQ(text(static_cast<ViewGroup*>(huge->superView())->defaultExtent()), "20000,20");
+    EXPECT_EQ(RecordingDriver::text(static_cast<ViewGroup*>(huge->superView())->defaultExtent()), "20000,20");
 }
 
 TEST_F(ViewGroupTest, SameSizeGivesEveryViewTheLargest) {
     ViewGroup* g = row({30, 40, 50});
     g->viewsSameSize(true)->extent(g->defaultExtent());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(text(at(g, i)->outsideExtent()), "50,20");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(RecordingDriver::text(at(g, i)->outsideExtent()), "50,20");
 }
 
 TEST_F(ViewGroupTest, WithoutLayoutOnlyTheGroupResizes) {
     ViewGroup* g = row({40});
     at(g, 0)->outsideOrigin({7, 7});
     g->doLayout(false)->extent({200, 30});
-    EXPECT_EQ(text(at(g, 0)->outsideOrigin()), "7,7");
-    EXPECT_EQ(text(g->extent()), "200,30");
+    EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideOrigin()), "7,7");
+    EXPECT_EQ(RecordingDriver::text(g->extent()), "200,30");
 }
 
 TEST_F(ViewGroupTest, FixedViewsNeverStretch) {
@@ -179,11 +177,11 @@ TEST_F(ViewGroupTest, FixedViewsNeverStretch) {
     auto* fixed = FixedView::new_()->minimumExtent({100, 30});
     fixed->attachTo(g);
     g->extent({400, 40});
-    EXPECT_EQ(text(fixed->outsideExtent()), "100,30");
-    EXPECT_EQ(text(at(g, 0)->outsideExtent()), "285,20");
+    EXPECT_EQ(RecordingDriver::text(fixed->outsideExtent()), "100,30");
+    EXPECT_EQ(RecordingDriver::text(at(g, 0)->outsideExtent()), "285,20");
     g->viewsSameSize(true)->reLayout();
-    EXPECT_EQ(text(fixed->outsideExtent()), "100,30");
-    EXPECT_EQ(text(keep(FixedView::new_())->defaultExtent()), "20,20");
+    EXPECT_EQ(RecordingDriver::text(fixed->outsideExtent()), "100,30");
+    EXPECT_EQ(RecordingDriver::text(keep(FixedView::new_())->defaultExtent()), "20,20");
 }
 
 TEST_F(ViewGroupTest, ScrollOffsetsStayBetweenGroupMinusContentAndZero) {
@@ -201,7 +199,7 @@ TEST_F(ViewGroupTest, ScrollOffsetsStayBetweenGroupMinusContentAndZero) {
     EXPECT_EQ(g->yScrollOffset(), -250);
     g->scroll(0, 1000);
     EXPECT_EQ(g->yScrollOffset(), 0);
-    EXPECT_EQ(text(content->outsideOrigin()), "0,0");
+    EXPECT_EQ(RecordingDriver::text(content->outsideOrigin()), "0,0");
 }
 
 TEST_F(ViewGroupTest, HitTestAnswersTheTopmostLeaf) {

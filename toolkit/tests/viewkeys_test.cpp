@@ -7,6 +7,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/memstream.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "toolkit/view.h"
 
 namespace qel {
@@ -30,13 +31,6 @@ void read(View* v, const char* text) {
     v->getFrom(in);
     in->free();
 }
-
-// Keeps cautions instead of printing them.
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    std::vector<std::string> cautions;
-};
 
 TEST(ViewKeys, WrittenKeys) {
     View* v = View::new_();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "runtime/errors.h"
@@ -19,7 +20,7 @@
 namespace qel {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 class ComplexValues : public ::testing::Test {
 protected:
@@ -43,20 +44,20 @@ TEST_F(ComplexValues, TypeTableGivesTheClasses) {
     EXPECT_EQ(raisedCode([&] { array->complexValue(); }), 410);
 }
 
-struct ParseCase {
+struct ComplexParseCase {
     const char* text;
     bool polar;
     double first, second;
 };
 
 TEST_F(ComplexValues, ParsesEveryWrittenForm) {
-    const ParseCase cases[] = {
+    const ComplexParseCase cases[] = {
         {"(1, 2)", false, 1, 2},      {"  (3.5,-4)", false, 3.5, -4}, {"1 2", false, 1, 2},
         {"5/6", false, 5, 6},         {"7", false, 7, 0},             {"", false, 0, 0},
         {"(1, @2)", true, 1, 2},      {"2 0.5", true, 2, 0.5},        {"(4,@-1)", true, 4, -1},
         {"\t(9", true, 9, 0},         {"1k 2m", false, 1000, 0.002},
     };
-    for (const ParseCase& c : cases) {
+    for (const ComplexParseCase& c : cases) {
         double pair[2] = {-1, -1};
         if (c.polar)
             PComplex::deformatPComplex(c.text, pair);

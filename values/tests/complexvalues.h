@@ -2,6 +2,8 @@
 
 // Helpers of the complex value tests: values made from lists of pairs and read back.
 
+#include <gtest/gtest.h>
+
 #include <complex>
 #include <cstdint>
 #include <initializer_list>
@@ -35,5 +37,20 @@ inline Container* matrixOf(Container* scalar, std::int32_t rows, std::int32_t co
 }
 
 inline std::vector<Pair> pairs(const Container* value) { return elementsOf<Pair>(value); }
+
+// Pairs equal within TOL in each part.
+inline void expectNear(const std::vector<Pair>& got, const std::vector<Pair>& want, double tol = 1e-12) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].real(), want[i].real(), tol) << i;
+        EXPECT_NEAR(got[i].imag(), want[i].imag(), tol) << i;
+    }
+}
+
+// A pair equal to another within TOLERANCE in each part.
+inline void expectNear(Pair got, Pair want, double tolerance = 1e-14) {
+    EXPECT_NEAR(got.real(), want.real(), tolerance) << got << " vs " << want;
+    EXPECT_NEAR(got.imag(), want.imag(), tolerance) << got << " vs " << want;
+}
 
 }  // namespace qel

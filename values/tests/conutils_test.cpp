@@ -16,6 +16,7 @@
 #include "runtime/sctext.h"
 #include "runtime/tests/qdc/qdcfixture.h"
 #include "runtime/testsupport/raised.h"
+#include "values/tests/subscripts.h"
 
 namespace qel {
 namespace {
@@ -228,17 +229,6 @@ TEST_F(ConUtils, RemovingAtSeveralIndicesKeepsTheRestInOrder) {
     QDC* q = longArray({1, 2, 3});
     EXPECT_EQ(raised([&] { conRemoveValuesAt(q, outside, 2); }).code, 431);
     EXPECT_THAT(longs(q), ElementsAre(1, 2, 3));
-}
-
-SubArraySpec specOf(std::vector<std::array<int32_t, 3>> subscripts) {
-    SubArraySpec spec{};
-    spec.numDims = static_cast<int16_t>(subscripts.size());
-    for (size_t k = 0; k < subscripts.size(); ++k) {
-        spec.kind[k] = subscripts[k][0];
-        spec.first[k] = subscripts[k][1];
-        spec.last[k] = subscripts[k][2];
-    }
-    return spec;
 }
 
 TEST_F(ConUtils, CopySubArrayOut) {

@@ -9,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
 #include "runtime/testsupport/raised.h"
+#include "values/tests/coordvalues.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -16,11 +17,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-Coord* coords(std::int16_t fields, std::vector<double> values) {
-    const auto n = static_cast<std::int32_t>(values.size()) / fields;
-    return static_cast<Coord*>(wrap(qdcCreateCoord1DArray(n, fields, values.data())));
-}
 
 class CoordTest : public ::testing::Test {
 protected:

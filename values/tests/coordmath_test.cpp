@@ -20,6 +20,8 @@
 #include "values/hal.h"
 #include "values/real.h"
 #include "values/record.h"
+#include "values/tests/coordvalues.h"
+#include "values/tests/savedvalues.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -27,11 +29,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-Coord* coords(std::int16_t fields, std::vector<double> values) {
-    const auto n = static_cast<std::int32_t>(values.size()) / fields;
-    return static_cast<Coord*>(wrap(qdcCreateCoord1DArray(n, fields, values.data())));
-}
 
 Coord* point(double x, double y) { return static_cast<Coord*>(wrap(qdcCreate2DCoordScalar(x, y))); }
 
@@ -317,14 +314,6 @@ TEST_F(CoordMath, BuildingAndInitialising) {
     Owned<Coord> wide(static_cast<Coord*>(wrap(qdcCreate3DCoordScalar(1, 2, 3))));
     EXPECT_EQ(raisedCode([&] { c->initWith(wide.get()); }), 435);
     EXPECT_THAT(tuples(c.get()), ElementsAre(0, 7, 1, 8));
-}
-
-std::string saved(Container* value) {
-    MemStream* out = MemStream::new_();
-    value->saveToLevel(out, 1);
-    std::string text = out->readBuffer() ? out->readBuffer() : "";
-    out->free();
-    return text;
 }
 
 Container* readCoord(const std::string& blocks) {

@@ -3,19 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
+#include "values/tests/complexvalues.h"
 
 namespace qel {
 namespace {
 
-constexpr double pi = 3.141592653589793;
-
-void expectNear(Cpx got, Cpx want, double tolerance = 1e-14) {
-    EXPECT_NEAR(got.real(), want.real(), tolerance) << got << " vs " << want;
-    EXPECT_NEAR(got.imag(), want.imag(), tolerance) << got << " vs " << want;
-}
+using std::numbers::pi;
 
 TEST(CpxFuncs, KnownValues) {
     expectNear(cpxTan(0), 0);

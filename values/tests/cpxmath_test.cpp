@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 class ComplexMaths : public ::testing::Test {
 protected:
@@ -52,14 +53,6 @@ protected:
         return Value(answer);
     }
 };
-
-void expectNear(const std::vector<Pair>& got, const std::vector<Pair>& want, double tol = 1e-12) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].real(), want[i].real(), tol) << i;
-        EXPECT_NEAR(got[i].imag(), want[i].imag(), tol) << i;
-    }
-}
 
 TEST_F(ComplexMaths, OperatorsThroughTheDispatcher) {
     Value product = run(ExprOp::MULTIPLY, complexArray({{1, 2}, {3, -1}}), complexArray({{3, 4}, {0, 1}}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -17,20 +18,12 @@
 namespace qel {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 class ComplexMatrices : public ::testing::Test {
 protected:
     void TearDown() override { errClear(); }
 };
-
-void expectNear(const std::vector<Pair>& got, const std::vector<Pair>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].real(), want[i].real(), 1e-12) << i;
-        EXPECT_NEAR(got[i].imag(), want[i].imag(), 1e-12) << i;
-    }
-}
 
 // [[1+i, 2], [3, 4-i]]: determinant (1+i)(4-i) - 6 = -1 + 3i.
 Container* sample() { return matrixOf(complexScalar(0, 0), 2, 2, {{1, 1}, {2, 0}, {3, 0}, {4, -1}}); }

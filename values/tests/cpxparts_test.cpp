@@ -1,6 +1,7 @@
 #include "values/cpxparts.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
@@ -8,7 +9,7 @@
 namespace qel {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 TEST(CpxParts, PhaseNearTheAxes) {
     struct Case {

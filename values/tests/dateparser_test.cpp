@@ -11,19 +11,13 @@
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
 #include "values/datelexer.h"
+#include "values/tests/timetesting.h"
 #include "values/tsformat.h"
 
 namespace qel {
 namespace {
 
 using ::testing::HasSubstr;
-
-const Object* source() { return Object::classRecord(); }
-
-void pinZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-}
 
 constexpr const char* eastern = "EST5EDT,M3.2.0,M11.1.0";
 

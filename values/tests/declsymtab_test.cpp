@@ -11,7 +11,6 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/scmemory.h"
-#include "runtime/strarray.h"
 #include "runtime/testsupport/raised.h"
 #include "values/record.h"
 #include "values/tests/valuetesting.h"
@@ -22,13 +21,6 @@ namespace {
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::vector<std::string> infoLines() {
-    std::vector<std::string> out;
-    if (StrArray* lines = errorState.errorInfo)
-        for (int i = 0; i < lines->size(); ++i) out.emplace_back(lines->strAt(i));
-    return out;
-}
 
 class DeclSymTabTest : public ::testing::Test {
 protected:
@@ -101,7 +93,7 @@ TEST_F(DeclSymTabTest, ResetsClearOverwritableVariablesOnly) {
         const Raised r = raised([&] { table->unSetAtName(name); });
         EXPECT_EQ(r.code, 445) << name;
         EXPECT_THAT(r.message, HasSubstr(std::string("Declared Variable ") + name + " which has not"));
-        EXPECT_THAT(infoLines(), ElementsAre("Value for Declared Variable has not yet been set"));
+        EXPECT_THAT(errorInfoLines(), ElementsAre("Value for Declared Variable has not yet been set"));
         errClear();
     }
     EXPECT_EQ(raisedCode([&] { table->unSetAtName("unknown"); }), 0);
@@ -157,7 +149,7 @@ TEST_F(DeclSymTabTest, AssignmentsThatDoNotMatchTheDeclarationRaise444) {
         const Raised r = raised([&] { t->declaredVarMatches("x", assigned); });  // frees assigned
         EXPECT_EQ(r.code, 444) << c.what;
         EXPECT_EQ(r.message, std::string("Invalid assignment of Declared Variable x") + c.reason) << c.what;
-        EXPECT_EQ(infoLines(), c.lines) << c.what;
+        EXPECT_EQ(errorInfoLines(), c.lines) << c.what;
         errClear();
     }
 }

@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <thread>
 #include <vector>
 
 namespace qel {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // The spectrum by its defining sums, the reference for any size.
 std::vector<double> directSpectrum(const std::vector<double>& x) {

@@ -12,6 +12,7 @@
 
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/raised.h"
+#include "values/tests/intvalues.h"
 
 namespace qel {
 namespace {
@@ -59,7 +60,6 @@ protected:
 constexpr const char* overflowPlus = "Numeric data overflow in function +";
 constexpr const char* overflowMinus = "Numeric data overflow in function -";
 constexpr const char* overflowTimes = "Numeric data overflow in function *";
-constexpr const char* byZero = "Division/Modulo by zero";
 
 TEST_F(IntArith, Int32Rules) {
     check<std::int32_t>({

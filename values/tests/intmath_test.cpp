@@ -29,7 +29,7 @@ struct Operand {
 };
 
 Operand scalar(std::int32_t v) { return {{v}, false}; }
-Operand vec(Ints v) { return {std::move(v), true}; }
+Operand intVector(Ints v) { return {std::move(v), true}; }
 
 Container* make(bool shorts, const Operand& o) {
     const std::vector<std::int32_t> sizes = o.vector ? Ints{static_cast<std::int32_t>(o.elements.size())} : Ints{};
@@ -51,7 +51,6 @@ struct OpCase {
 constexpr const char* plusOverflow = "Numeric data overflow in function +";
 constexpr const char* minusOverflow = "Numeric data overflow in function -";
 constexpr const char* timesOverflow = "Numeric data overflow in function *";
-constexpr const char* byZero = "Division/Modulo by zero";
 
 class IntOperators : public ::testing::Test {
 protected:
@@ -80,8 +79,8 @@ TEST_F(IntOperators, Int32Rules) {
         {false, ExprOp::ADD, scalar(2147483647), scalar(1), {2147483647}, 514, plusOverflow},
         {false, ExprOp::SUBTRACT, scalar(-2147483647 - 1), scalar(1), {-2147483647 - 1}, 514, minusOverflow},
         {false, ExprOp::MULTIPLY, scalar(65536), scalar(65536), {65536}, 514, timesOverflow},
-        {false, ExprOp::ADD, vec({1, 2147483647}), vec({1, 1}), {2, 2147483647}, 514, plusOverflow},
-        {false, ExprOp::MULTIPLY, vec({1, 2, 3}), scalar(2), {2, 4, 6}},
+        {false, ExprOp::ADD, intVector({1, 2147483647}), intVector({1, 1}), {2, 2147483647}, 514, plusOverflow},
+        {false, ExprOp::MULTIPLY, intVector({1, 2, 3}), scalar(2), {2, 4, 6}},
         {false, ExprOp::DIVIDE, scalar(-7), scalar(2), {-3}},
         {false, ExprOp::DIVIDE, scalar(7), scalar(-2), {-3}},
         {false, ExprOp::DIV, scalar(7), scalar(2), {3}},
@@ -89,20 +88,20 @@ TEST_F(IntOperators, Int32Rules) {
         {false, ExprOp::MODULO, scalar(7), scalar(-2), {1}},
         {false, ExprOp::DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
         {false, ExprOp::MODULO, scalar(5), scalar(0), {5}, 511, byZero},
-        {false, ExprOp::DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
+        {false, ExprOp::DIVIDE, intVector({4, 6}), intVector({2, 0}), {2, 6}, 511, byZero},
         {false, ExprOp::EXPON, scalar(0), scalar(0), {1}},
         {false, ExprOp::EXPON, scalar(0), scalar(-1), {0}, 513, "Zero cannot be raised to a non-positive power (-1)"},
         {false, ExprOp::EXPON, scalar(2), scalar(-1), {1}},
         {false, ExprOp::EXPON, scalar(-2), scalar(-1), {-1}},
         {false, ExprOp::EXPON, scalar(10), scalar(10), {10}, 403, "Int32 value is out of range "},
         {false, ExprOp::EXPON, scalar(-3), scalar(3), {-27}},
-        {false, ExprOp::EXPON, vec({2, 3}), vec({3, 2}), {8, 9}},
+        {false, ExprOp::EXPON, intVector({2, 3}), intVector({3, 2}), {8, 9}},
         {false, ExprOp::AND, scalar(5), scalar(0), {0}},
         {false, ExprOp::OR, scalar(5), scalar(0), {1}},
         {false, ExprOp::XOR, scalar(5), scalar(7), {0}},
-        {false, ExprOp::AND, vec({0, 2, 3}), vec({1, 0, -4}), {0, 0, 1}},
-        {false, ExprOp::XOR, vec({0, 2, 3}), scalar(1), {1, 0, 0}},
-        {false, ExprOp::LNOT, vec({0, 3}), std::nullopt, {1, 0}},
+        {false, ExprOp::AND, intVector({0, 2, 3}), intVector({1, 0, -4}), {0, 0, 1}},
+        {false, ExprOp::XOR, intVector({0, 2, 3}), scalar(1), {1, 0, 0}},
+        {false, ExprOp::LNOT, intVector({0, 3}), std::nullopt, {1, 0}},
         {false, ExprOp::SUBTRACT, scalar(3), scalar(7), {-4}},
     });
 }
@@ -112,13 +111,13 @@ TEST_F(IntOperators, Int16Rules) {
         {true, ExprOp::ADD, scalar(32767), scalar(1), {32767}, 514, plusOverflow},
         {true, ExprOp::MULTIPLY, scalar(200), scalar(200), {200}, 514, timesOverflow},
         {true, ExprOp::SUBTRACT, scalar(-32768), scalar(1), {-32768}, 514, minusOverflow},
-        {true, ExprOp::ADD, vec({30000, -5}), vec({-30000, 5}), {0, 0}},
+        {true, ExprOp::ADD, intVector({30000, -5}), intVector({-30000, 5}), {0, 0}},
         {true, ExprOp::DIVIDE, scalar(-7), scalar(2), {-3}},
         {true, ExprOp::DIV, scalar(7), scalar(2), {3}},
         {true, ExprOp::MODULO, scalar(-7), scalar(2), {-1}},
         {true, ExprOp::DIVIDE, scalar(5), scalar(0), {5}, 511, byZero},
         {true, ExprOp::MODULO, scalar(5), scalar(0), {5}, 511, byZero},
-        {true, ExprOp::DIVIDE, vec({4, 6}), vec({2, 0}), {2, 6}, 511, byZero},
+        {true, ExprOp::DIVIDE, intVector({4, 6}), intVector({2, 0}), {2, 6}, 511, byZero},
         {true, ExprOp::EXPON, scalar(2), scalar(-1), {0}},
         {true, ExprOp::EXPON, scalar(-2), scalar(-1), {0}},
         {true, ExprOp::EXPON, scalar(2), scalar(14), {16384}},
@@ -129,18 +128,18 @@ TEST_F(IntOperators, Int16Rules) {
 
 TEST_F(IntOperators, AnAbsentOperandCopiesFillsOrRefuses) {
     run({
-        {false, ExprOp::ADD, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, ExprOp::SUBTRACT, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, ExprOp::MULTIPLY, vec({1, -2}), std::nullopt, {1, -2}},
-        {false, ExprOp::DIVIDE, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
-        {false, ExprOp::MODULO, vec({1, -2}), std::nullopt, {1, -2}, 511, byZero},
-        {false, ExprOp::EXPON, vec({0, -2}), std::nullopt, {1, 1}},
-        {false, ExprOp::AND, vec({1, 0}), std::nullopt, {0, 0}},
-        {false, ExprOp::OR, vec({5, 0}), std::nullopt, {1, 0}},
-        {false, ExprOp::XOR, vec({-5, 0}), std::nullopt, {1, 0}},
-        {true, ExprOp::ADD, vec({1, -2}), std::nullopt, {1, -2}},
-        {true, ExprOp::EXPON, vec({7, 0}), std::nullopt, {1, 1}},
-        {true, ExprOp::DIV, vec({7, 0}), std::nullopt, {7, 0}, 511, byZero},
+        {false, ExprOp::ADD, intVector({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::SUBTRACT, intVector({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::MULTIPLY, intVector({1, -2}), std::nullopt, {1, -2}},
+        {false, ExprOp::DIVIDE, intVector({1, -2}), std::nullopt, {1, -2}, 511, byZero},
+        {false, ExprOp::MODULO, intVector({1, -2}), std::nullopt, {1, -2}, 511, byZero},
+        {false, ExprOp::EXPON, intVector({0, -2}), std::nullopt, {1, 1}},
+        {false, ExprOp::AND, intVector({1, 0}), std::nullopt, {0, 0}},
+        {false, ExprOp::OR, intVector({5, 0}), std::nullopt, {1, 0}},
+        {false, ExprOp::XOR, intVector({-5, 0}), std::nullopt, {1, 0}},
+        {true, ExprOp::ADD, intVector({1, -2}), std::nullopt, {1, -2}},
+        {true, ExprOp::EXPON, intVector({7, 0}), std::nullopt, {1, 1}},
+        {true, ExprOp::DIV, intVector({7, 0}), std::nullopt, {7, 0}, 511, byZero},
     });
 }
 

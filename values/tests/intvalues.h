@@ -46,4 +46,7 @@ inline std::vector<std::int32_t> intsOf(const Container* value) {
     return elementsOf<std::int32_t>(value);
 }
 
+// The message of a division or modulo by zero.
+inline constexpr const char* byZero = "Division/Modulo by zero";
+
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "runtime/errors.h"
 #include "runtime/testsupport/raised.h"
@@ -15,7 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 class MathFuncs : public ::testing::Test {
 protected:

@@ -11,11 +11,11 @@
 namespace qel {
 namespace {
 
-struct Record : ComObjRec {
-    Record() : ComObjRec{} { declaredObjectKind = COM_DECLARED_ANY; }
-    ~Record() { sc_free(declaredObjectType); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
+struct DeclRecord : ComObjRec {
+    DeclRecord() : ComObjRec{} { declaredObjectKind = COM_DECLARED_ANY; }
+    ~DeclRecord() { sc_free(declaredObjectType); }
+    DeclRecord(const DeclRecord&) = delete;
+    DeclRecord& operator=(const DeclRecord&) = delete;
 };
 
 // What each saved declaration sets, and the text the record then saves.
@@ -42,7 +42,7 @@ TEST(ObjectDeclarations, ReadAndWrittenBack) {
         {"ON Lib.Class", COM_DECLARED_ANY, true, true, "Lib.Class", "ANY ON Lib.Class"},
     };
     for (const Case& c : cases) {
-        Record record;
+        DeclRecord record;
         readObjectDeclaration(&record, c.text);
         EXPECT_EQ(record.declaredObjectKind, c.kind) << c.text;
         EXPECT_EQ(record.isDeclared != 0, c.declared) << c.text;
@@ -53,7 +53,7 @@ TEST(ObjectDeclarations, ReadAndWrittenBack) {
 }
 
 TEST(ObjectDeclarations, AnEmptyTextChangesNothing) {
-    Record record;
+    DeclRecord record;
     record.declaredObjectKind = COM_DECLARED_COM;
     readObjectDeclaration(&record, "");
     EXPECT_EQ(record.declaredObjectKind, COM_DECLARED_COM);
@@ -61,7 +61,7 @@ TEST(ObjectDeclarations, AnEmptyTextChangesNothing) {
 }
 
 TEST(ObjectDeclarations, AKindOutsideTheThreeIsRefused) {
-    Record record;
+    DeclRecord record;
     record.declaredObjectKind = 7;
     const Raised r = raised([&] { objectDeclarationText(&record); });
     EXPECT_EQ(r.code, 999);

@@ -24,7 +24,7 @@ using ::testing::HasSubstr;
 struct RecordFree {
     void operator()(qeldata* r) const { Container::freeDTQeldata(r); }
 };
-using Record = std::unique_ptr<qeldata, RecordFree>;
+using OwnedRecord = std::unique_ptr<qeldata, RecordFree>;
 
 // 2 x 3: 1 2 3 / 4 5 6.
 Container* twoByThree() {
@@ -56,7 +56,7 @@ TEST_F(QeldataTest, TypeCodesBothWays) {
 
 TEST_F(QeldataTest, ARealMatrixRoundTripsByCopy) {
     Value v(twoByThree());
-    Record r(v->packDTQeldataCopyRawbits(v.get(), 1));
+    OwnedRecord r(v->packDTQeldataCopyRawbits(v.get(), 1));
     EXPECT_EQ(r->type, QELDATA_REAL);
     ASSERT_EQ(r->numDims, 2);
     EXPECT_THAT(std::vector<std::int32_t>(r->dimSizes, r->dimSizes + 2), ElementsAre(2, 3));
@@ -91,7 +91,7 @@ TEST_F(QeldataTest, MappingsRoundTrip) {
     Value v(realArray({1, 10, 100, 1000}));
     v->atDimPutRange(1, 1, 1000);
     v->atDimPutMapping(1, QDC_LOG);
-    Record r(v->packDTQeldataCopyRawbits(v.get(), 1));
+    OwnedRecord r(v->packDTQeldataCopyRawbits(v.get(), 1));
     ASSERT_EQ(r->mapped, 1);
     EXPECT_EQ(r->mappings[0].from, 1);
     EXPECT_EQ(r->mappings[0].to, 1000);
@@ -105,7 +105,7 @@ TEST_F(QeldataTest, MappingsRoundTrip) {
 
 TEST_F(QeldataTest, ScalarsAndValuesWithoutAType) {
     Value n(longScalar(-7));
-    Record r(n->packDTQeldataCopyRawbits(n.get(), 1));
+    OwnedRecord r(n->packDTQeldataCopyRawbits(n.get(), 1));
     EXPECT_EQ(r->type, QELDATA_INT32);
     EXPECT_EQ(r->numDims, 0);
     EXPECT_EQ(r->dimSizes, nullptr);
@@ -114,7 +114,7 @@ TEST_F(QeldataTest, ScalarsAndValuesWithoutAType) {
     EXPECT_EQ(back->longValue(), -7);
 
     Value small(wrap(qdcCreateShortScalar(3)));
-    Record untyped(small->packDTQeldataCopyRawbits(small.get(), 1));
+    OwnedRecord untyped(small->packDTQeldataCopyRawbits(small.get(), 1));
     EXPECT_EQ(untyped->type, 0);
     EXPECT_EQ(Container::unpackDTQeldata(untyped.get()), nullptr);
     EXPECT_EQ(Container::unpackDTQeldata(nullptr), nullptr);
@@ -125,7 +125,7 @@ TEST_F(QeldataTest, TextsAreCopiedBothWays) {
     Value t(textScalar("volts"));
     char* own = *static_cast<char* const*>(t->rawBits());
     {
-        Record r(t->packDTQeldataCopyRawbits(t.get(), 1));
+        OwnedRecord r(t->packDTQeldataCopyRawbits(t.get(), 1));
         EXPECT_EQ(r->type, QELDATA_TEXT);
         ASSERT_NE(r->value, own);
         EXPECT_STREQ(static_cast<const char*>(r->value), "volts");
@@ -140,7 +140,7 @@ TEST_F(QeldataTest, TextsAreCopiedBothWays) {
     sc_free(shared);
 
     Value a(textArray({"a", nullptr, "ccc"}));
-    Record r(a->packDTQeldataCopyRawbits(a.get(), 1));
+    OwnedRecord r(a->packDTQeldataCopyRawbits(a.get(), 1));
     auto* texts = static_cast<char**>(r->value);
     EXPECT_STREQ(texts[2], "ccc");
     EXPECT_NE(texts[2], elementsOf<char*>(a.get())[2]);
@@ -153,7 +153,7 @@ TEST_F(QeldataTest, TextsAreCopiedBothWays) {
 TEST_F(QeldataTest, EnumsPassTheirTextsAndKeepTheirChoice) {
     Owned<Enum> e(Enum::new_());
     e->addEnumStrValue("low", 10)->addEnumStrValue("high", 20)->strValue("high");
-    Record r(e->packDTQeldataCopyRawbits(e.get(), 1));
+    OwnedRecord r(e->packDTQeldataCopyRawbits(e.get(), 1));
     EXPECT_EQ(r->type, QELDATA_ENUM);
     ASSERT_EQ(r->numEnumStrings, 2);
     EXPECT_STREQ(r->enumStrings[1], "high");
@@ -230,21 +230,21 @@ TEST_F(QeldataTest, RunningOutOfMemoryLeavesNothingBehind) {
     v->atDimPutRange(2, 0, 1);
     v->atDimPutMapping(2, QDC_LINEAR);
     expectEachAllocationFailureRaises([&] {
-        Record r(v->packDTQeldataCopyRawbits(v.get(), 1));
+        OwnedRecord r(v->packDTQeldataCopyRawbits(v.get(), 1));
         Value back(Container::unpackDTQeldata(r.get()));
     });
 }
 
 TEST_F(QeldataTest, BuiltInFunctionsApplyToARecord) {
     Value v(realArray({-1.5, 2, -3}));
-    Record arg(v->packDTQeldataCopyRawbits(v.get(), 1));
+    OwnedRecord arg(v->packDTQeldataCopyRawbits(v.get(), 1));
     qeldata* args[1] = {arg.get()};
-    Record sum(applyFunctionToQeldata(args, 1, "Sum"));
+    OwnedRecord sum(applyFunctionToQeldata(args, 1, "Sum"));
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->type, QELDATA_REAL);
     EXPECT_EQ(sum->numDims, 0);
     EXPECT_EQ(*static_cast<const double*>(sum->value), -2.5);
-    Record size(applyFunctionToQeldata(args, 1, "TOTSIZE"));
+    OwnedRecord size(applyFunctionToQeldata(args, 1, "TOTSIZE"));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->type, QELDATA_INT32);
     EXPECT_EQ(*static_cast<const std::int32_t*>(size->value), 3);

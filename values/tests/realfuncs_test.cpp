@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 Container* vec(std::initializer_list<double> v) { return realArray(v); }

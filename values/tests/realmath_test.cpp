@@ -185,7 +185,7 @@ TEST_F(RealMathTest, SumAndProduct) {
 }
 
 // One operator applied in place, the result being the receiver.
-struct OpCase {
+struct RealOpCase {
     ExprOp op;
     std::vector<double> left;
     std::optional<std::vector<double>> right;  // nullopt: absent; one element: a scalar
@@ -203,7 +203,7 @@ Container* valueOf(const std::vector<double>& v) {
 }
 
 TEST_F(RealMathTest, ArithmeticInPlace) {
-    const OpCase cases[] = {
+    const RealOpCase cases[] = {
         {ExprOp::ADD, {1, 2}, {{0}}, {1, 2}},
         {ExprOp::ADD, {1, 2}, {{0.5, -1}}, {1.5, 1}},
         {ExprOp::SUBTRACT, {1, 2}, {{0}}, {1, 2}},
@@ -245,7 +245,7 @@ TEST_F(RealMathTest, ArithmeticInPlace) {
         {ExprOp::MODULO, {1, 2}, std::nullopt, {1, 2}, 511},
         {ExprOp::DIV, {1, 2}, std::nullopt, {1, 2}, 511},
     };
-    for (const OpCase& c : cases) {
+    for (const RealOpCase& c : cases) {
         Value left(valueOf(c.left));
         Value right(c.right ? valueOf(*c.right) : nullptr);
         std::feclearexcept(FE_ALL_EXCEPT);

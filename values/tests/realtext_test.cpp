@@ -11,13 +11,12 @@
 #include "runtime/classrecord.h"
 #include "runtime/testsupport/raised.h"
 #include "values/formatter.h"
+#include "values/tests/timetesting.h"
 
 namespace qel {
 namespace {
 
 using ::testing::HasSubstr;
-
-const Object* source() { return Object::classRecord(); }
 
 class RealText : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "runtime/sctext.h"
 #include "runtime/testsupport/raised.h"
 #include "values/record.h"
+#include "values/tests/savedvalues.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -19,14 +20,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::string saved(Container* value) {
-    MemStream* out = MemStream::new_();
-    value->saveToLevel(out, 1);
-    std::string text = out->readBuffer() ? out->readBuffer() : "";
-    out->free();
-    return text;
-}
 
 // A new Record read from the blocks as an owner reads them; the raise, if any, in r.
 Container* readRecord(const std::string& blocks, Raised& r) {

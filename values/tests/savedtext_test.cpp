@@ -18,6 +18,7 @@
 #include "runtime/testsupport/raised.h"
 #include "values/container.h"
 #include "values/enum.h"
+#include "values/tests/savedvalues.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -33,17 +34,6 @@ std::string savedAt(Container* value, int level, bool compact = false) {
     std::string text = out->readBuffer() ? out->readBuffer() : "";
     out->free();
     return text;
-}
-
-// A new value of the type read from the blocks of text as its owner reads them.
-Container* readValue(const char* type, const std::string& blocks) {
-    Container* value = Container::ofTypeStr(type);
-    MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(("(value " + blocks + ")").c_str()));
-    in->nextKey();
-    const Raised r = raised([&] { value->getFrom(in); });
-    in->free();
-    EXPECT_EQ(r.code, 0) << r.message;
-    return value;
 }
 
 Raised readFailure(Container* value, const std::string& blocks) {

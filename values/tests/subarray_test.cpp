@@ -9,12 +9,12 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/qdc.h"
-#include "runtime/strarray.h"
 #include "runtime/testsupport/allocationfailures.h"
 #include "runtime/testsupport/raised.h"
 #include "values/conutils.h"
 #include "values/enum.h"
 #include "values/record.h"
+#include "values/tests/subscripts.h"
 #include "values/tests/valuetesting.h"
 
 namespace qel {
@@ -23,26 +23,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-using Subscript = std::array<std::int32_t, 3>;  // kind, first, last
 constexpr std::int32_t I = SUBSCRIPT_INDEX, R = SUBSCRIPT_RANGE, ALL = SUBSCRIPT_ALL;
-
-SubArraySpec specOf(std::vector<Subscript> subscripts) {
-    SubArraySpec spec{};
-    spec.numDims = static_cast<std::int16_t>(subscripts.size());
-    for (std::size_t k = 0; k < subscripts.size(); ++k) {
-        spec.kind[k] = subscripts[k][0];
-        spec.first[k] = subscripts[k][1];
-        spec.last[k] = subscripts[k][2];
-    }
-    return spec;
-}
-
-std::vector<std::string> infoLines() {
-    std::vector<std::string> out;
-    if (StrArray* lines = errorState.errorInfo)
-        for (int i = 0; i < lines->size(); ++i) out.emplace_back(lines->strAt(i));
-    return out;
-}
 
 // rows x columns holding 0, 1, 2 ... in row-major order.
 Container* matrix(std::int32_t rows, std::int32_t columns) {
@@ -144,7 +125,7 @@ TEST_F(SubArrays, BadSubscriptsAreRefusedBeforeAnythingIsRead) {
         const Raised r = raised([&] { a->copySubArrayTo(&spec, nullptr); });
         EXPECT_EQ(r.code, c.code) << c.what;
         EXPECT_THAT(r.message, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(infoLines(), c.lines) << c.what;
+        EXPECT_EQ(errorInfoLines(), c.lines) << c.what;
         errClear();
     }
     SubArraySpec outside = specOf({{I, 0, 0}});
@@ -238,7 +219,7 @@ TEST_F(SubArrays, AssignmentsCheckShapeAndTypeBeforeChangingAnything) {
         SubArraySpec spec = specOf({c.subscript});
         const Raised r = raised([&] { a->copyIntoSubArrayFrom(&spec, source.get()); });
         EXPECT_EQ(r.code, c.code) << c.what;
-        EXPECT_EQ(infoLines(), c.lines) << c.what;
+        EXPECT_EQ(errorInfoLines(), c.lines) << c.what;
         errClear();
     }
     EXPECT_THAT(reals(a.get()), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
@@ -256,7 +237,7 @@ TEST_F(SubArrays, AssignmentsCheckShapeAndTypeBeforeChangingAnything) {
     SubArraySpec first = specOf({{I, 0, 0}});
     const Raised coord = raised([&] { pairs->copyIntoSubArrayFrom(&first, triple.get()); });
     EXPECT_EQ(coord.code, 416);
-    EXPECT_THAT(infoLines(), ElementsAre("Left and Right-hand sides of assignment have incompatible types",
+    EXPECT_THAT(errorInfoLines(), ElementsAre("Left and Right-hand sides of assignment have incompatible types",
                                          "Number of Coordinate Dimensions do not match"));
 }
 
@@ -367,7 +348,7 @@ TEST_F(SubArrays, RecordPathsThatCannotBeAssignedAreRefused) {
         });
         EXPECT_EQ(r.code, c.code) << c.what;
         EXPECT_THAT(r.message, HasSubstr(c.message)) << c.what;
-        EXPECT_EQ(infoLines(), c.lines) << c.what;
+        EXPECT_EQ(errorInfoLines(), c.lines) << c.what;
         errClear();
         Value v(rec->getFieldNamed("v"));
         EXPECT_THAT(reals(v.get()), ElementsAre(0, 0, 0)) << c.what;
@@ -389,7 +370,7 @@ TEST_F(SubArrays, ARecordPathSelectsAtMostTenDimensions) {
     const Raised r = raised([&] { rows->copyIntoSubArrayRecordNumSubsFromSourceAlt(path, 3, source.get(), &converted); });
     EXPECT_EQ(r.code, 433);
     EXPECT_THAT(r.message, HasSubstr("(maximum = 10)"));
-    EXPECT_THAT(infoLines(),
+    EXPECT_THAT(errorInfoLines(),
                 ElementsAre("Right-hand side would have to be too many dimensions as well to match left-hand-side"));
 }
 
@@ -411,7 +392,7 @@ TEST_F(SubArrays, AnEnumFieldTakesOnlyAnEnumOfTheSameTexts) {
     Container* converted = nullptr;
     const Raised r = raised([&] { rec->copyIntoSubArrayRecordNumSubsFromSourceAlt(toE, 1, other.get(), &converted); });
     EXPECT_EQ(r.code, 416);
-    EXPECT_THAT(infoLines(), ElementsAre("Left and Right-hand sides of assignment have incompatible types",
+    EXPECT_THAT(errorInfoLines(), ElementsAre("Left and Right-hand sides of assignment have incompatible types",
                                          "Enum possible string values do not match"));
 }
 

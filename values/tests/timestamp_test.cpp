@@ -1,3 +1,4 @@
+#include "values/tests/timetesting.h"
 #include "values/timestamp.h"
 
 #include <gmock/gmock.h>
@@ -17,14 +18,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-void pinZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-}
-
-// 1 January 1970, 01:02:05 UTC.
-constexpr double thursday = clockEpochOffset + 3725;
 
 TEST(TimeStamp, ClassSideTextsAndZones) {
     pinZone("UTC0");

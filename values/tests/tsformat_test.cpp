@@ -1,3 +1,4 @@
+#include "values/tests/timetesting.h"
 #include "values/tsformat.h"
 
 #include <gmock/gmock.h>
@@ -25,11 +26,6 @@ const bool utcZone = [] {
     tzset();
     return true;
 }();
-
-const Object* source() { return Object::classRecord(); }
-
-// 1 January 1970, 01:02:05 UTC.
-constexpr double thursday = clockEpochOffset + 3725;
 
 TEST(TsCalendar, DayNumbersAndTheirInverse) {
     EXPECT_EQ(tsDayNumber(1, 1, 1970), 719164);

@@ -1,3 +1,5 @@
+#include "values/tests/savedvalues.h"
+#include "values/tests/signalvalues.h"
 #include "values/waveform.h"
 
 #include <gmock/gmock.h>
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -27,19 +30,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Pair = std::complex<double>;
 
-constexpr double pi = 3.141592653589793;
-
-Waveform* waveform(double span, const std::vector<double>& samples) {
-    return static_cast<Waveform*>(
-        wrap(qdcCreateWaveform(static_cast<std::int32_t>(samples.size()), 0, span, QDC_LINEAR, samples.data())));
-}
-
-Spectrum* spectrum(double start, double stop, const std::vector<Pair>& bins, std::int32_t mapping = QDC_LINEAR) {
-    return static_cast<Spectrum*>(wrap(qdcCreateSpectrum(static_cast<std::int32_t>(bins.size()), start, stop, mapping,
-                                                         reinterpret_cast<const double*>(bins.data()))));
-}
+using std::numbers::pi;
 
 // n samples over the span of a cosine of the frequency.
 std::vector<double> cosine(int n, double span, double hz) {
@@ -285,25 +277,6 @@ TEST_F(Signals, AlternatesFollowTheirOwnerAndRefuseChanges) {
     EXPECT_THAT(range(time), ElementsAre(0, 0.75));
     EXPECT_EQ(raisedCode([&] { static_cast<Waveform*>(time)->timebase(2); }), 999);
     EXPECT_THAT(range(time), ElementsAre(0, 0.75));
-}
-
-// The owner's reading of a value of the type from its blocks.
-Container* readValue(const char* type, const std::string& blocks) {
-    Container* value = Container::ofTypeStr(type);
-    MemStream* in = MemStream::new_()->readFromMemory(sc_strdup(("(value " + blocks + ")").c_str()));
-    in->nextKey();
-    const Raised r = raised([&] { value->getFrom(in); });
-    in->free();
-    EXPECT_EQ(r.code, 0) << r.message;
-    return value;
-}
-
-std::string saved(Container* value) {
-    MemStream* out = MemStream::new_();
-    value->saveToLevel(out, 1);
-    std::string text = out->readBuffer() ? out->readBuffer() : "";
-    out->free();
-    return text;
 }
 
 TEST_F(Signals, SavedTextReadsBackWithItsMapping) {

@@ -1,3 +1,4 @@
+#include "values/tests/signalvalues.h"
 #include "values/wavemath.h"
 
 #include <gmock/gmock.h>
@@ -23,15 +24,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-Container* waveform(double span, const std::vector<double>& samples) {
-    return wrap(qdcCreateWaveform(static_cast<std::int32_t>(samples.size()), 0, span, QDC_LINEAR, samples.data()));
-}
-
-Container* spectrum(double start, double stop, const std::vector<Pair>& bins) {
-    return wrap(qdcCreateSpectrum(static_cast<std::int32_t>(bins.size()), start, stop, QDC_LINEAR,
-                                  reinterpret_cast<const double*>(bins.data())));
-}
 
 class SignalMaths : public ::testing::Test {
 protected:
@@ -140,7 +132,7 @@ TEST_F(SignalMaths, FunctionsThatMeanNothingForASignalAreRefused) {
         {false, FuncCode::CONVOLVE, 999, "convolve function not yet implemented in Spectrum"},
     };
     for (const auto& c : cases) {
-        Value v(c.wave ? waveform(1, {1, 2, 3}) : spectrum(0, 2, {{1, 0}, {2, 0}}));
+        Value v(c.wave ? static_cast<Container*>(waveform(1, {1, 2, 3})) : spectrum(0, 2, {{1, 0}, {2, 0}}));
         Container* arg = realScalar(1);
         const Raised r = raised([&] { v->applyArgsCount(c.code, &arg, 1); });
         EXPECT_EQ(r.code, c.error) << funcNameForCode(c.code);

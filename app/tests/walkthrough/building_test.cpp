@@ -24,14 +24,8 @@ constexpr Point deviceMenu{240, 9}, formulaEntry{262, 30};
 constexpr Point displayMenu{352, 9}, alphaNumericEntry{380, 30};
 constexpr Point forCountPlace{80, 160}, formulaPlace{210, 160}, displayPlace{360, 140};
 constexpr Point countOut{175, 191}, formulaIn{214, 190}, formulaOut{338, 190}, displayIn{364, 171};
-constexpr Point formulaField{275, 190}, background{300, 350};
-constexpr Point runButton{146, 33};
-constexpr Box displayField{368, 162, 116, 18};
-constexpr int statusBarHeight = 24;
-constexpr std::uint32_t frameBodyColor = 0x78b8d2;
-constexpr std::uint32_t importantStatus = 0x000080;
-
-Box statusBar(const Picture& s) { return {4, s.height - statusBarHeight + 4, 300, statusBarHeight - 8}; }
+constexpr Point formulaField{275, 190}, buildingBackground{300, 350};
+constexpr Box builtDisplayField{368, 162, 116, 18};
 
 int darkPixels(const Picture& s, Box b) {
     int dark = 0;
@@ -42,8 +36,6 @@ int darkPixels(const Picture& s, Box b) {
         }
     return dark;
 }
-
-std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -103,7 +95,7 @@ TEST_P(BuildAProgram, FromTheMenusToARunningProgram) {
     for (int i = 0; i < 8; ++i) key("BackSpace");
     xdotool({"type", "A*A"});
     key("Return");
-    click(background);
+    click(buildingBackground);
     expectGolden(settled(), "built");
 
     key("ctrl+s");
@@ -131,7 +123,7 @@ TEST_P(BuildAProgram, FromTheMenusToARunningProgram) {
     click(runButton);
     const Picture ran = settledWhen(
         [&](const Picture& s) {
-            return darkPixels(s, displayField) > 8 && s.count(statusBar(s), importantStatus) == 0;
+            return darkPixels(s, builtDisplayField) > 8 && s.count(statusBar(s), importantStatus) == 0;
         },
         "built-ran");
     expectGolden(ran, "builtran");

@@ -18,7 +18,6 @@ namespace {
 
 // Where the program on the command line shows its parts, in the main window's
 // coordinates: a For Count of 10 feeding a Formula of A*2 feeding an AlphaNumeric.
-constexpr Point runButton{146, 33};
 constexpr Point stepIntoButton{217, 33};
 constexpr Point formulaFrame{192, 134};
 constexpr Point background{200, 250};
@@ -26,16 +25,12 @@ constexpr Box formulaBox{160, 120, 70, 40};
 constexpr Box displayBox{250, 100, 135, 60};
 // Inside the field's sunken edge.
 constexpr Box displayField{265, 131, 100, 16};
-constexpr int statusBarHeight = 24;
 
 constexpr std::uint32_t black = 0x000000;
 constexpr std::uint32_t nextToRun = 0xffff00;
-constexpr std::uint32_t importantStatus = 0x000080;
 constexpr std::uint32_t errorColor = 0xcf0e30;
 constexpr std::uint32_t errorTitle = 0xd01435;
 constexpr std::uint32_t activeTitle = 0x000080;
-
-Box statusBar(const Picture& s) { return {4, s.height - statusBarHeight + 4, 300, statusBarHeight - 8}; }
 
 // The display holds text: the final value, once the run ended. Text is drawn smoothed,
 // so its dark pixels count, not only the black ones.
@@ -48,8 +43,6 @@ bool displayShowsText(const Picture& s) {
         }
     return dark > 8;
 }
-
-std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
 
 }  // namespace
 

@@ -19,12 +19,9 @@ namespace {
 constexpr Point squareFrame{155, 100};
 constexpr Box squareBox{120, 85, 70, 30};
 constexpr Point editMenuTitle{55, 10};
-constexpr int menuBarBottom = 20;
 // Cut, Copy, Paste, Select All, Delete Line, Clean Up Lines, Find, Find Results, Add To
 // Panel, Align, Create UserObject, then Create UserFunction.
 constexpr size_t createUserFunctionRow = 11;
-
-std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // acts and then checks the settled screen; later features add their steps to the table
 // in walkthrough_test.cpp.
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,21 @@ namespace qel {
 struct Point {
     int x = 0, y = 0;
 };
+
+// What every screen of the walkthrough has in the same place and colour.
+inline constexpr Point runButton{146, 33};
+inline constexpr int menuBarBottom = 20;
+inline constexpr int statusBarHeight = 24;
+inline constexpr std::uint32_t frameBodyColor = 0x78b8d2;
+inline constexpr std::uint32_t importantStatus = 0x000080;
+
+// The status bar's text, inside its frame.
+inline Box statusBar(const Picture& s) { return {4, s.height - statusBarHeight + 4, 300, statusBarHeight - 8}; }
+
+// The parameter's name: the screen with or without a window manager.
+inline std::string screenName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "UnderTwm" : "NoWindowManager";
+}
 
 // The centre rows of the bands of text inside a box, top to bottom: one per menu entry,
 // greyed entries and the title included; a separator's thin rule is no band.

@@ -16,11 +16,8 @@ const char* layoutlessProgram();
 namespace {
 
 // What the program on the command line shows, in the main window's coordinates.
-constexpr std::uint32_t frameBodyColor = 0x78b8d2;
-constexpr int menuBarBottom = 20;
-constexpr int statusBarHeight = 24;
 // The Formula object: a point on it away from its pins, and its label inside the border.
-constexpr Point formulaFrame{212, 150};
+constexpr Point placedFormulaFrame{212, 150};
 constexpr Box formulaLabel{200, 134, 44, 20};
 // Far enough to leave every other object alone; the frame lands on the grid near there.
 constexpr Point dragBy{60, 100};
@@ -112,8 +109,6 @@ int placesOf(const Picture& p, Box area, std::uint32_t c) {
     return places;
 }
 
-std::string screenName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderTwm" : "NoWindowManager"; }
-
 Point centre(Box b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
 
 Box shifted(Box b, Point d) { return {b.x + d.x, b.y + d.y, b.width, b.height}; }
@@ -193,9 +188,9 @@ public:
         const Picture title = before.crop(mainWindowTitle);
         const Picture label = before.crop(formulaLabel);
         const Box target = shifted(formulaLabel, dragBy);
-        press(formulaFrame);
-        moveTo({formulaFrame.x + dragBy.x / 2, formulaFrame.y + dragBy.y / 2});
-        moveTo({formulaFrame.x + dragBy.x, formulaFrame.y + dragBy.y});
+        press(placedFormulaFrame);
+        moveTo({placedFormulaFrame.x + dragBy.x / 2, placedFormulaFrame.y + dragBy.y / 2});
+        moveTo({placedFormulaFrame.x + dragBy.x, placedFormulaFrame.y + dragBy.y});
         const Picture dragging = settled();
         release();
         EXPECT_EQ(dragging.crop(mainWindowTitle), title) << "the main window moved; see " << keep(dragging, "dragging");
@@ -228,7 +223,7 @@ public:
     // Esc closes it.
     void openTheObjectMenu(int) {
         const Picture before = settled();
-        const Point at{formulaFrame.x + dragBy.x, formulaFrame.y + dragBy.y};
+        const Point at{placedFormulaFrame.x + dragBy.x, placedFormulaFrame.y + dragBy.y};
         Box menu;
         const Picture open = objectMenuAt(before, at, menu);
         EXPECT_GE(textBands(open, menu).size(), 12U) << "see " << keep(open, "objectmenu");
@@ -240,7 +235,7 @@ public:
     // its frame is drawn anew with one more pin.
     void addAnInputFromTheObjectMenu(int) {
         const Picture before = settled();
-        const Point at{formulaFrame.x + dragBy.x, formulaFrame.y + dragBy.y};
+        const Point at{placedFormulaFrame.x + dragBy.x, placedFormulaFrame.y + dragBy.y};
         Box menu;
         const Picture open = objectMenuAt(before, at, menu);
         const std::vector<int> rows = textBands(open, menu);

@@ -20,6 +20,9 @@ const char* qelsimSampleScript();
 
 namespace qel::qelsim {
 
+// The identity line the simulated DVM answers.
+inline const std::string dvmIdn = "Simulated,DVM-1,0001,1.0\n";
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {

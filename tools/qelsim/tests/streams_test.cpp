@@ -16,8 +16,6 @@
 namespace qel::qelsim {
 namespace {
 
-const std::string dvmIdn = "Simulated,DVM-1,0001,1.0\n";
-
 class QelsimStreams : public SimTest {
 protected:
     // A TCP connection to the instrument, closed at the end of the test.

@@ -15,8 +15,6 @@
 namespace qel::qelsim {
 namespace {
 
-const std::string dvmIdn = "Simulated,DVM-1,0001,1.0\n";
-
 CLIENT* connectRpc(int port, u_long program, u_long version) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

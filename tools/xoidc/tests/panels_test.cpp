@@ -47,7 +47,7 @@ double operandNumber(const Body& b, int at) {
     return d;
 }
 
-const std::string kHead =
+const std::string kPanelHead =
     "REVISION 2.0;\n"
     "COMPONENT X; TYPE INTEGER; END COMPONENT;\n"
     "COMPONENT Y; TYPE INTEGER; END COMPONENT;\n"
@@ -55,7 +55,7 @@ const std::string kHead =
     "COMPONENT W; TYPE RARRAY 3 16; END COMPONENT;\n";  // ids 1, 2, 3, 4 (5 is W's area)
 
 TEST(XoidcPanels, AControlLinkedElsewhereGetsALinkRecord) {
-    auto r = records(kHead +
+    auto r = records(kPanelHead +
                      "PANEL P;\n"
                      "  DISPLAY 1 1 X;\n"
                      "  DISPLAY 1 30 X;\n"
@@ -75,7 +75,7 @@ TEST(XoidcPanels, AControlLinkedElsewhereGetsALinkRecord) {
 }
 
 TEST(XoidcPanels, PanelsTakeTheirDefaults) {
-    auto r = records(kHead +
+    auto r = records(kPanelHead +
                      "PANEL MAIN; STYLE 'NOENGR';\n"
                      "  PANEL INNER; BACKGROUND (0 130 70); END PANEL;\n"
                      "  PANEL PLAIN; END PANEL;\n"
@@ -100,7 +100,7 @@ TEST(XoidcPanels, PanelsTakeTheirDefaults) {
 TEST(XoidcPanels, TracesTakeColoursInTurnAndGraphsTheirSize) {
     std::string xy = "PANEL P; XY; SIZE 100 50;\n";
     for (int i = 0; i < 5; ++i) xy += " TRACE W[2 *]; END TRACE;\n";
-    auto r = records(kHead + xy + "END XY; END PANEL;");
+    auto r = records(kPanelHead + xy + "END XY; END PANEL;");
     const std::vector<std::vector<int>> colours = {
         {255, 255, 0, 110}, {0, 255, 255, 111}, {255, 0, 255, 112}, {0, 200, 50, 113}, {255, 255, 255, 108}};
     for (int i = 0; i < 5; ++i) {
@@ -118,7 +118,7 @@ TEST(XoidcPanels, TracesTakeColoursInTurnAndGraphsTheirSize) {
 }
 
 TEST(XoidcPanels, ControlsGetDefaultSizesFromTheirText) {
-    auto r = records(kHead +
+    auto r = records(kPanelHead +
                      "PANEL P;\n"
                      "  BUTTON X; LABEL 'Go' 'Stop'; END BUTTON;\n"
                      "  BUTTON 1 1 Y;\n"
@@ -148,7 +148,7 @@ TEST(XoidcPanels, ControlsGetDefaultSizesFromTheirText) {
 }
 
 TEST(XoidcPanels, ColoursByNameAndByValue) {
-    auto r = records(kHead +
+    auto r = records(kPanelHead +
                      "PANEL P;\n"
                      "  COLOR_ALARM X; SIZE 5 5; HIGH_COLOR (230 30 30); MID_COLOR YELLOW; LOW_LIMIT Y; END COLOR_ALARM;\n"
                      "END PANEL;");
