@@ -8,6 +8,12 @@ if(failed)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${failed}):\n${listing}")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
+# Programs that start an X server of their own run one at a time: X servers started together
+# can take each other's sockets, and a client then cannot reach its server.
+set(lock "")
+if(LABELS MATCHES "_xvfb$")
+  set(lock " RESOURCE_LOCK xserver")
+endif()
 set(script "")
 set(count 0)
 foreach(line IN LISTS lines)
@@ -20,7 +26,7 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND script "add_test([==[${PREFIX}${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES LABELS [==[${LABELS}]==] "
-      "WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+      "WORKING_DIRECTORY [==[${WORKDIR}]==]${lock})\n")
     math(EXPR count "${count} + 1")
   endif()
 endforeach()

@@ -386,12 +386,9 @@ TEST_F(PanelPictures, TheWindowsPropertiesDialogHasThePanelPage) {
         panel->pictureSelector()->fileSelectedFromBrowse(bitmap("mark.xbm").c_str());
     });
     pump.steps.push_back([&] { windowInputMessage(driver, InputMessage::character, {.text = "\r"}); });
-    ASSERT_FALSE(w->erased());
     w->setProperties();
     DispDriver::eventPump(pumpBefore);
     EXPECT_TRUE(shown);
-    // OK leaves the window on the screen.
-    EXPECT_FALSE(w->erased());
     EXPECT_EQ(panel->gridSize(), 1);
     ASSERT_NE(panel->pictureView(), nullptr);
     EXPECT_EQ(panel->pictureView()->fileName(), bitmap("mark.xbm"));

@@ -21,6 +21,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/qdc.h"
+#include "runtime/testsupport/cautionrecorder.h"
 #include "values/container.h"
 #include "values/tests/valuetesting.h"
 
@@ -92,15 +93,6 @@ public:
     void updateBecauseChangedAt(Object*, Change change, int index) override { changes.emplace_back(aspectOf(change), index); }
     std::vector<std::pair<int, int>> changes;
     std::vector<NPortDevice*> freed;
-};
-
-// Collects the cautions shown while it is the error reporter.
-class CautionRecorder : public ClassRecord {
-public:
-    void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
-    void errorBeep() override { ++beeps; }
-    std::vector<std::string> cautions;
-    int beeps = 0;
 };
 
 struct RecordingThread : InterpThread {

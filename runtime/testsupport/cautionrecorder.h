@@ -14,7 +14,9 @@ namespace qel {
 class CautionRecorder : public ClassRecord {
 public:
     void reportCautionIn(const char* text, Object*) override { cautions.emplace_back(text); }
+    void errorBeep() override { ++beeps; }
     std::vector<std::string> cautions;
+    int beeps = 0;
 };
 
 // Keeps each caution's text with the lines added to it, each after a "|".

@@ -113,17 +113,12 @@ protected:
         return state + "; visible windows:" + titles + "\nstderr:\n" + err.str();
     }
 
-    // Under the sanitizers the leak checker passes over what fontconfig and the D-Bus
-    // library keep to the end of the process.
-    std::string suppressions() {
-        const std::string file = folder_.path() + "/lsan.supp";
-        std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-        return "suppressions=" + file + ":print_suppressions=0";
-    }
-
     qel::TempFolder folder_;
     qel::ScopedEnv config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
-    qel::ScopedEnv leaks_{"LSAN_OPTIONS", suppressions().c_str()};
+    // These processes are tested for how they end, not for leaks (the in-process tests check
+    // those): at the end of a process with Qt's threads the leak checker's own tracer can
+    // crash on a busy machine ("Tracer caught signal 11") and end the process with status 1.
+    qel::ScopedEnv leaks_{"LSAN_OPTIONS", "detect_leaks=0"};
     pid_t pid_ = 0;
     std::string endedHow_;
 };
@@ -143,8 +138,8 @@ TEST_F(QelWindowProcess, FileExitEndsWithStatusZero) {
         xdotool({"key", "--window", id, "Up", "Return"});
         status = ended(5);
     }
-    // Once the window has gone the process is ending; under the sanitizers the leak check at
-    // the end reads the debugging information, which takes a minute on a busy machine.
+    // Once the window has gone the process is ending, which a sanitizer build on a busy
+    // machine can take many seconds to do.
     if (status == -1) status = ended(1200);
     EXPECT_EQ(status, 0) << diagnosis();
 }
