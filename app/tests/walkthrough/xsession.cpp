@@ -86,7 +86,9 @@ XSession::XSession(const std::string& folder, bool windowManager, int width, int
     if (fd < 0) return;
     {
         std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0",
-                                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+                                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                      // No reset when the last client leaves, which would turn away the next.
+                                      "-noreset"};
         server_ = Child(argv, "", folder + "/xvfb.log");
     }
     ::close(fd);

@@ -30,8 +30,10 @@ public:
             if (::getppid() != parent) ::_exit(1);
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
+            // Without -noreset the server resets when its last client leaves, and a client that
+            // connects meanwhile is turned away: the next test's program could not start.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
