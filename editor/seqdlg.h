@@ -2,7 +2,7 @@
 
 // The sequence transaction dialog ("Sequence Transaction"): one transaction of a
 // Sequencer as choice and text fields on lines that follow its kind (TEST or EXEC), its
-// specification and its pass and fail actions. The Sequencer fills the buffer from the
+// nominal value and limits, and its pass and fail actions. The Sequencer fills the buffer from the
 // transaction and stores it back after OK; the detail view opens the dialog, checks a
 // pasted transaction with it and prints one through it.
 

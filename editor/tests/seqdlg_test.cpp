@@ -125,9 +125,9 @@ TEST_F(SeqDlgTest, EachTransactionShowsTheLinesItsKindsNeed) {
     }
 }
 
-// The user turns a test into EXEC and back: the specification and fail lines go and
+// The user turns a test into EXEC and back: the limits line and the fail line go and
 // come back, EXEC shows the fixed "LOGGING DISABLED", and OK stores an EXEC text.
-TEST_F(SeqDlgTest, SwitchingToExecDropsTheSpecificationAndTheFailSide) {
+TEST_F(SeqDlgTest, SwitchingToExecDropsTheLimitsAndTheFailSide) {
     reset("t LOGEN TESTEX:a \tRANGEEX: 0 LE .5 LE 1 \tPASSOP CALLEX:beep() \tFAILOP TRTN:2 ");
     Layout asExec, asTestAgain;
     bool fixedShown = false, fixedEditable = true;
