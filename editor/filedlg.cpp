@@ -108,7 +108,10 @@ FileDlg* FileDlg::getFilename() {
     types_->enumValue(0);
     types_->setDefaultExtent();
     areYouSureDialog(!openMode_);
-    applyFilter(list.front().second);
+    // A wildcard the dialog starts with filters the listing, as one typed into the field does.
+    const std::string start = FileList::str();
+    const std::string startName = start.substr(start.find_last_of('/') + 1);
+    applyFilter(startName.find('*') != std::string::npos ? startName : list.front().second);
     setDefaultExtent();
     DlgBox* answer = DlgBox::edit();
     directory_ = FileList::directoryName();

@@ -266,6 +266,21 @@ TEST_F(FileDlgTest, SavingListsThePatternAndGivesATypedNameTheDefaultExtension) 
     EXPECT_EQ(dlg->directoryName(), dir);
 }
 
+// File Selection's start: no file types, a folder and a wildcard.
+TEST_F(FileDlgTest, AWildcardToStartWithFiltersTheListing) {
+    const std::pair<const char*, TextLines> cases[] = {
+        {"*.TXT", {"../", "Another/", "sub/", "beta.txt"}},
+        {"gamma.qel", {"../", "Another/", "sub/", "Alpha.qel", "alpine.QEL", "beta.txt", "gamma.qel"}},
+    };
+    for (const auto& [start, listed] : cases) {
+        dlg->prepareForOpen()->disableExtension();
+        dlg->str((dir + start).c_str());
+        TextLines seen;
+        EXPECT_FALSE(run({[&] { seen = shown(); }}));
+        EXPECT_EQ(seen, listed) << start;
+    }
+}
+
 // After a serious error an existing file is refused, not offered for replacing.
 TEST_F(FileDlgTest, AfterASeriousErrorAnExistingFileCannotBeChosenForSaving) {
     modelSession().seriousErrorHappened = true;
