@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "model/declglobs.h"
+#include "model/errorhighlights.h"
 #include "model/modelhooks.h"
 #include "model/modelsession.h"
 #include "model/runcontrol.h"
@@ -54,6 +55,7 @@ int Context::executeMode(std::int16_t mode, RunSession& session) {
     RunEngine* engine = executeEngine();
     const RunSessionScope inForce(session);
     clearErrorSource();
+    clearErrorHighlights(this);
     if (isStopped() && mode >= 2 && mode <= 4 && modelSession().deleteGlobalsAtPrerun) deleteGlobals(session);
     setRunState();
     RunState outcome = RunState::Pause;

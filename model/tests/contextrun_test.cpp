@@ -221,21 +221,24 @@ TEST_F(ContextRun, GlobalsAreDeletedBeforeARunAndBeforeAStepFromStopped) {
 }
 
 // An error highlight set on the failing object and its callers goes when the next run
-// starts, and the source is forgotten.
+// starts, and the source is forgotten; also when the error dialog forgot the source
+// already (it does once the error is shown).
 TEST_F(ContextRun, ARunClearsTheErrorSourceAlongItsCallers) {
     Context* inner = make<Context>();
-    inner->context(program);
+    program->addDevice(inner);
     FakeKind* failing = make<FakeKind>();
-    failing->context(inner);
-    for (NPortDevice* d : {static_cast<NPortDevice*>(failing), static_cast<NPortDevice*>(inner)})
-        d->setErrorHighlight(true);
-    errorState.errorSource = failing;
-    EXPECT_EQ(program->executeMode(0), 0);
-    EXPECT_EQ(errorState.errorSource, nullptr);
-    EXPECT_FALSE(failing->haveErrorHighlight());
-    EXPECT_FALSE(inner->haveErrorHighlight());
-    failing->context(nullptr);
-    inner->context(nullptr);
+    inner->addDevice(failing);
+    for (const bool sourceKept : {true, false}) {
+        for (NPortDevice* d : {static_cast<NPortDevice*>(failing), static_cast<NPortDevice*>(inner)})
+            d->setErrorHighlight(true);
+        errorState.errorSource = sourceKept ? failing : nullptr;
+        EXPECT_EQ(program->executeMode(0), 0);
+        EXPECT_EQ(errorState.errorSource, nullptr);
+        EXPECT_FALSE(failing->haveErrorHighlight()) << sourceKept;
+        EXPECT_FALSE(inner->haveErrorHighlight()) << sourceKept;
+    }
+    inner->removeDevice(failing);
+    program->removeDevice(inner);
 }
 
 // The Stop object's request reaches the engine while it runs; the run then ends
