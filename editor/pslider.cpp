@@ -124,7 +124,8 @@ PSlider* PSlider::updateFromSlider(int code, int) {
 Rectangle* PSlider::extent(PackedPoint e) {
     Rectangle* r = super::extent(e);
     if (widget_) {
-        widget_->outsideOrigin({0, 0});
+        // Origins are the window's: the widget goes where the view is now.
+        widget_->outsideOrigin(outsideOrigin());
         widget_->outsideExtent(extent());
     }
     return r;

@@ -13,6 +13,8 @@
 #include "editor/contextview.h"
 #include "editor/devcarrier.h"
 #include "editor/pformula.h"
+#include "editor/pslider.h"
+#include "editor/realslider.h"
 #include "editor/symexprfield.h"
 #include "editor/rootcarrier.h"
 #include "editor/tests/workspacetesting.h"
@@ -196,6 +198,34 @@ TEST_F(EditCommandsTest, CloneAddsACopyWhereTheUserClicks) {
     EXPECT_LE(std::abs(frameAt(4)->outsideOrigin().x() - (area()->origin().x() + 300)), DevCarrier::gridUnit);
     saveAndReopen();
     EXPECT_EQ(context()->numDevices(), 5);
+}
+
+// A clone of a slider or a knob shows its widget, over the whole of its open view.
+TEST_F(EditCommandsTest, ACloneOfASliderOrAKnobShowsItsWidget) {
+    const char* const kinds[] = {"Slider", "Knob"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string text = std::string("(component 0 \"") + kinds[k] +
+                                 "\" (interface (output 1 (name \"Real\") (optional no) (type data)))\n"
+                                 "  (implementation (value Real (values range 0 1) (datum 0)) (detents 0.001)"
+                                 " (initValue Real (datum 0)))\n"
+                                 "  (views (icon) (detail) (active detail)))";
+        const auto y = static_cast<std::int16_t>(20 + 220 * k);
+        pump.steps.push_back([&] { click(area()->origin() + PackedPoint(20, y)); });
+        frame->createObject(text.c_str());
+        pump.steps.push_back([&] { click(area()->origin() + PackedPoint(250, y)); });
+        frameAt(2 * k)->clone();
+        pump.steps.clear();
+    }
+    ASSERT_EQ(context()->numDevices(), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto* view = dynamic_cast<PSlider*>(frameAt(i)->openView());
+        ASSERT_NE(view, nullptr) << i;
+        RealSlider* widget = view->sliderWidget();
+        ASSERT_NE(widget, nullptr) << i;
+        EXPECT_EQ(widget->superView(), view) << i;
+        EXPECT_EQ(widget->outsideOrigin(), view->outsideOrigin()) << i;
+        EXPECT_EQ(widget->outsideExtent(), view->extent()) << i;
+    }
 }
 
 // A copy pastes into another program as well: the clipboard holds all it needs.
