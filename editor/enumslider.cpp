@@ -214,9 +214,9 @@ void EnumSlider::displayView(DispDriver& d, Region* clip) {
     drawTics(d);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex({t.x - 2, t.y - 2}, {t.w + 4, t.h + 4},
                                                                           shadowColorIndex(), shared.black,
-                                                                          backgroundColorIndex(), highlightColorIndex());
+                                                                          backgroundColorIndex(), highlightColorIndex(), clip);
     d.fillColorIndexAtSizeRule(shadowColorIndex(), {t.x, t.y}, {t.w, t.h}, rulePlain);
-    drawKnobAt(d, knobOrigin());
+    drawKnobAt(d, knobOrigin(), clip);
     if (d.getFocus() == this)
         d.drawMarqueeAtCornerColorClipBy({t.x - 5, t.y - 5}, {t.x + t.w + 4, t.y + t.h + 4}, foreground_, clip);
 }
@@ -237,11 +237,11 @@ void EnumSlider::drawTics(DispDriver& d) {
 }
 
 // A raised knob with a grip across its middle.
-void EnumSlider::drawKnobAt(DispDriver& d, PackedPoint p) {
+void EnumSlider::drawKnobAt(DispDriver& d, PackedPoint p, Region* clip) {
     const PackedPoint k = knobExtent();
     d.fillColorIndexAtSizeRule(backgroundColorIndex(), p + PackedPoint(2, 2), k - PackedPoint(4, 4), rulePlain);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(p, k, highlightColorIndex(), backgroundColorIndex(),
-                                                                          shadowColorIndex(), shared.black);
+                                                                          shadowColorIndex(), shared.black, clip);
     if (vertical_) {
         d.fillColorIndexAtSizeRule(shadowColorIndex(), {p.x() + 1, p.y() + k.y() / 2 - 1}, {k.x() - 3, 1}, rulePlain);
         d.fillColorIndexAtSizeRule(highlightColorIndex(), {p.x() + 1, p.y() + k.y() / 2}, {k.x() - 3, 1}, rulePlain);

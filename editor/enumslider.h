@@ -91,7 +91,7 @@ private:
     // The step between labels along the track, 0 with fewer than two.
     int stepAlong(int length) const;
     void drawTics(DispDriver& d);
-    void drawKnobAt(DispDriver& d, PackedPoint p);
+    void drawKnobAt(DispDriver& d, PackedPoint p, Region* clip);
     bool isInHotArea() const;
     void updateKnobPosition();
     // Moves the knob to choice i, drawing the two places.

@@ -41,7 +41,7 @@ void PBarIndicator::drawBody(DispDriver& d, PackedPoint at, PackedPoint size, Re
     d.setClipRegion(clip);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(at - PackedPoint(2, 2), size + PackedPoint(4, 4),
                                                                           shadowColorIndex(), black(),
-                                                                          backgroundColorIndex(), highlightColorIndex());
+                                                                          backgroundColorIndex(), highlightColorIndex(), clip);
 }
 
 // The tube ends in a bulb at its minimum, filled in the colour of the scale's minimum.
@@ -186,7 +186,7 @@ void PColorAlarm::displayView(DispDriver& d, Region* clip) {
         d.fillArcRadiusStartSweepColorIndexLineTypeRuleWidthClipBy(centre, r + 1, 3.2, 3.2, c, 1, ruleCopy, 0, clip);
     } else {
         d.setClipRegion(clip);
-        if (border3d_) d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, {W, A}, Q, ts, bs);
+        if (border3d_) d.draw3dBoxAtSizeWidthTopIndexBottomIndex(o, {W, A}, Q, ts, bs, clip);
         d.fillColorIndexAtSizeRuleClipBy(c, o + PackedPoint(Q, Q), {W - 2 * Q + 1, A - 2 * Q + 1}, ruleCopy, clip);
     }
     const std::string text = alarm->text(band);

@@ -151,11 +151,11 @@ void RealSlider::displayView(DispDriver& d, Region* clip) {
     }
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(channelAt - PackedPoint(2, 2), channelSize + PackedPoint(4, 4),
                                                                           shadowColorIndex(), black(), backgroundColorIndex(),
-                                                                          highlightColorIndex());
+                                                                          highlightColorIndex(), clip);
     d.fillColorIndexAtSizeRule(shadowColorIndex(), channelAt, channelSize, rulePlain);
     d.fillColorIndexAtSizeRule(backgroundColorIndex(), T + PackedPoint(2, 2), S - PackedPoint(4, 4), rulePlain);
     d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(T, S, highlightColorIndex(), backgroundColorIndex(),
-                                                                          shadowColorIndex(), black());
+                                                                          shadowColorIndex(), black(), clip);
     if (vertical_) {
         d.fillColorIndexAtSizeRule(highlightColorIndex(), T + PackedPoint(2, S.y() / 2 - 1), {S.x() - 4, 1}, rulePlain);
         d.fillColorIndexAtSizeRule(shadowColorIndex(), T + PackedPoint(2, S.y() / 2), {S.x() - 4, 1}, rulePlain);

@@ -160,19 +160,19 @@ void SpinField::displayView(DispDriver& d, Region* region) {
     super::displayView(d, region);
     if (!editEnabled()) return;
     d.setClipRegion(region);
-    drawUpButtonPushedDownButtonPushed(d, upPushed && d.getFocus() == this, downPushed && d.getFocus() == this);
+    drawUpButtonPushedDownButtonPushed(d, upPushed && d.getFocus() == this, downPushed && d.getFocus() == this, region);
 }
 
-void SpinField::drawUpButtonPushedDownButtonPushed(DispDriver& d, bool up, bool down) {
+void SpinField::drawUpButtonPushedDownButtonPushed(DispDriver& d, bool up, bool down, Region* clip) {
     const PackedPoint o = origin();
     const int h = height(), half = h / 2, x0 = o.x() + valueWidth();
     const ColorIndex face = borderColorIndex();
     if (h % 2 != 0) d.fillColorIndexAtSizeRule(face, {x0 + 1, o.y() + h - half - 1}, {h - 1, 1}, 3);
     auto button = [&](int y, bool pushed, bool upward) {
         pushed ? d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(
-                     {x0 + 1, y}, {h - 1, half}, defBorderIndex(), shadowColorIndex(), face, highlightColorIndex())
+                     {x0 + 1, y}, {h - 1, half}, defBorderIndex(), shadowColorIndex(), face, highlightColorIndex(), clip)
                : d.draw3dFieldAtSizeTopBorderIndexTopIndexBottomIndexBottomBorderIndex(
-                     {x0 + 1, y}, {h - 1, half}, highlightColorIndex(), face, shadowColorIndex(), defBorderIndex());
+                     {x0 + 1, y}, {h - 1, half}, highlightColorIndex(), face, shadowColorIndex(), defBorderIndex(), clip);
         d.fillColorIndexAtSizeRule(face, {x0 + 3, y + 2}, {h - 5, half - 4}, 3);
         d.drawArrowAtSizeColorIndexVerticalUpLeftPushed({x0 + 1, y}, {h - 1, half},
                                                         editEnabled() ? foregroundColorIndex() : shadowColorIndex(),

@@ -53,7 +53,7 @@ public:
     // 0 the up button, 1 the down button, at the event's position.
     bool isEventOnButton(int which) const;
     void displayView(DispDriver& d, Region* region) override;
-    void drawUpButtonPushedDownButtonPushed(DispDriver& d, bool up, bool down);
+    void drawUpButtonPushedDownButtonPushed(DispDriver& d, bool up, bool down, Region* clip);
 
     // ---- Input
     bool keyboardEvent() override;

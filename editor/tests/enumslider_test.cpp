@@ -6,6 +6,7 @@
 #include "editor/enumslider.h"
 #include "editor/tests/fieldfixture.h"
 #include "runtime/classrecord.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "runtime/owned.h"
 #include "toolkit/dispdriver.h"
 #include "toolkit/inputevent.h"
@@ -161,6 +162,14 @@ TEST_F(EnumSliderTest, OneChoiceKeepsTheKnobInPlace) {
         ticks += call.starts_with("line") && call.find(from) != std::string::npos && call.find(to) != std::string::npos;
     EXPECT_EQ(ticks, 1);
     slider->model(nullptr);
+}
+
+// Repairing part of the slider draws its track and knob only there.
+TEST_F(EnumSliderTest, RepaintingPartOfTheSliderDrawsOnlyThere) {
+    const PackedPoint o(0, 60), s(120, 50);
+    driver->takeLog();
+    slider->displayAtSize(o, s);
+    EXPECT_EQ(RecordingDriver::filledOutside(driver->takeLog(), o, s), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "runtime/owned.h"
 #include "runtime/sctext.h"
 #include "toolkit/inputevent.h"
+#include "toolkit/tests/recordingdriver.h"
 #include "values/container.h"
 #include "values/tests/valuetesting.h"
 
@@ -137,6 +138,18 @@ TEST_F(PSliderTest, TheKnobsViewShowsAKnobAndSavesWhatDiffers) {
     dispatchNext();
     EXPECT_EQ(m->dataContainer()->longValue(), 50);
     EXPECT_TRUE(m->isModified());
+}
+
+// Repairing part of the view, as when a window edge or the work area's border cuts it,
+// draws the track and the thumb only there.
+TEST_F(PSliderTest, RepaintingPartOfTheViewDrawsOnlyThere) {
+    for (const PackedPoint o : {PackedPoint(0, 150), PackedPoint(30, 0)}) {
+        const PackedPoint s(60, 40);
+        driver->takeLog();
+        v->displayAtSize(o, s);
+        const std::vector<std::string> log = driver->takeLog();
+        EXPECT_EQ(RecordingDriver::filledOutside(log, o, s), std::vector<std::string>{}) << RecordingDriver::text(o);
+    }
 }
 
 }  // namespace
