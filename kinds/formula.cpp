@@ -39,7 +39,7 @@ constexpr const char* formulaPinName = "Formula";
 // The newest save format whose Formulas name their first output freely.
 constexpr std::int32_t lastFreeResultRevision = 20000;
 
-bool isResult(const char* name) { return name && std::string(name) == resultName; }
+bool isResult(const char* name) { return name && std::strcmp(name, resultName) == 0; }
 
 PCodeWord op(PCodeOp o) { return static_cast<PCodeWord>(o); }
 

@@ -44,6 +44,15 @@ NPortDevice* callerDevice(Object* caller) {
     return caller && caller->isKindOf(NPortDevice::classRecord()) ? static_cast<NPortDevice*>(caller) : nullptr;
 }
 
+// The conversion, out of the argument's alternates and a value of its own; nil when it
+// is not one of them.
+Container* takenConversion(Container* arg, Container* conversion) {
+    Collection* alternates = arg ? arg->alternates() : nullptr;
+    if (!alternates || !alternates->remove(conversion)) return nullptr;
+    conversion->isAlternate(false);
+    return conversion;
+}
+
 template <std::size_t N>
 void releaseAll(QDC* (&list)[N]) {
     for (QDC*& qdc : list)
@@ -192,8 +201,10 @@ void UserFunc::bindArguments(Container** args) {
         if (!pin->verify(arg)) continue;
         Container* value = pin->signal();
         if (value != arg) {
-            // The pin converted it: the function keeps a copy of the conversion.
-            value = static_cast<Container*>(value->copy());
+            // The pin converted it: the function keeps the conversion, taken from the
+            // argument when it is the argument's, else a copy.
+            Container* taken = takenConversion(arg, value);
+            value = taken ? taken : static_cast<Container*>(value->copy());
             pin->signal(nullptr)->rawSignal(nullptr);
             if (arg) arg->free();
         }

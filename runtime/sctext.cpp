@@ -108,10 +108,15 @@ std::int16_t sc_strnicmp(const char* a, const char* b, int n) { return compareTe
 bool sc_strieq(const char* a, const char* b) {
     if (!a) a = "";
     if (!b) b = "";
+    // Mostly the bytes agree as they are: case is folded only where they differ.
     for (;; ++a, ++b) {
-        const char ca = lowerAscii(*a);
-        if (ca != lowerAscii(*b)) return false;
-        if (ca == 0) return true;
+        const char ca = *a;
+        const char cb = *b;
+        if (ca == cb) {
+            if (ca == 0) return true;
+        } else if (lowerAscii(ca) != lowerAscii(cb)) {
+            return false;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/collection.h"
 #include "runtime/escapeframe.h"
+#include "runtime/inlinescalar.h"
 #include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "runtime/qdccheck.h"
@@ -167,6 +168,11 @@ Object* Container::copyFrom(const Object* other) {
     if (other->class_() != class_())
         raiseNamed(this, NamedError::otherValueOfWrongClass, class_()->className());
     if (other != this) {
+        // A scalar held alone takes the value in place: no container is made or freed.
+        if (assignScalarInPlace(handle_, static_cast<const Container*>(other)->handle_)) {
+            noteChange();
+            return this;
+        }
         QDC* copied = qdcCopy(static_cast<const Container*>(other)->handle_);
         qdcFree(handle_);
         handle_ = copied;

@@ -21,6 +21,7 @@
 #include "model/inbuffer.h"
 #include "model/ipfiler.h"
 #include "model/outbuffer.h"
+#include "model/outputterm.h"
 #include "model/rootcontext.h"
 #include "model/runcontrol.h"
 #include "model/userfunc.h"
@@ -332,6 +333,30 @@ TEST_F(UserFuncCall, OutsideCallsReuseOneChildEngine) {
         f->terminate();
         f->deactivate();
         busy[0]->free();
+    }
+}
+
+// An argument the typed input converts is taken as its conversion: the function's
+// input holds a Real of its own from then on, whatever becomes of the argument.
+TEST_F(UserFuncCall, AConvertedOutsideArgumentIsTheFunctionsOwn) {
+    for (const std::int16_t mode : everyMode) {
+        newProgram(mode);
+        UserFunc* f = function("Twice", "A*2");
+        for (const std::int32_t a : {4, 5}) {
+            Container* args[] = {LongInt::new_()->longValue(a)};
+            f->executeWithArgsCount(args, 1);
+            f->terminate();
+            f->deactivate();
+            EXPECT_EQ(args[0], nullptr) << modeName(mode);
+            ASSERT_TRUE(f->isOutputValidAt(1)) << modeName(mode);
+            EXPECT_EQ(f->outputSignalAt(1)->realValue(), 2 * a) << modeName(mode);
+            if (isCompilerEnabled()) continue;
+            Container* held = f->inputBufferAt(1)->outputAt(1)->signal();
+            ASSERT_NE(held, nullptr) << modeName(mode);
+            EXPECT_EQ(held->class_(), Real::classRecord()) << modeName(mode);
+            EXPECT_FALSE(held->isAlternate()) << modeName(mode);
+            EXPECT_EQ(held->realValue(), a) << modeName(mode);
+        }
     }
 }
 

@@ -108,6 +108,28 @@ TEST_F(ContainerTest, CopyFromReplacesTheHandleKeepingTheName) {
     EXPECT_EQ(a->copyFrom(a.get()), a.get());
 }
 
+// A scalar takes another's value in its own record when it holds that record alone;
+// whoever else holds the record, the value it came from, and the conversions made
+// before all see what a fresh copy would leave them.
+TEST_F(ContainerTest, CopyFromOfAScalarTouchesNoOtherHolder) {
+    for (const bool shared : {false, true}) {
+        Value a(realScalar(1));
+        ASSERT_EQ(a->as(LongInt::classRecord())->qdp()->value.int32, 1);
+        QDC* other = shared ? qdcRetain(a->writableQdp()) : nullptr;
+        Value b(realScalar(7));
+        a->copyFrom(b.get());
+        EXPECT_EQ(reals(a.get())[0], 7) << shared;
+        EXPECT_EQ(a->as(LongInt::classRecord())->qdp()->value.int32, 7) << shared;
+        if (other) {
+            EXPECT_EQ(other->value.real64, 1) << "the other holder's value changed";
+            EXPECT_NE(a->qdp(), other);
+            qdcFree(other);
+        }
+        static_cast<double*>(b->writableBits())[0] = 3;
+        EXPECT_EQ(reals(a.get())[0], 7) << shared;
+    }
+}
+
 TEST_F(ContainerTest, CopyFromRefusesNilAndOtherClasses) {
     Value real(realScalar(1));
     Value integer(longScalar(1));
