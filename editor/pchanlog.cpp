@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/owned.h"
 #include "runtime/stream.h"
+#include "runtime/strarray.h"
 #include "runtime/strfifo.h"
 #include "toolkit/bistatecontrol.h"
 #include "toolkit/button.h"
@@ -58,6 +59,7 @@ Object* PChanLog::initialize() {
     fileButton_->attachTo(fileRow_);
     logView_ = TextView::new_();
     logView_->disableEditing();
+    logView_->privateModel(StrArray::new_());
     logView_->enableLogging();
     // A new view shows a screenful of lines, each whole.
     logView_->textSize(24, 10);
@@ -79,12 +81,37 @@ ChanLog* PChanLog::monitor() const { return dynamic_cast<ChanLog*>(device()); }
 
 bool PChanLog::fileRowShown() const { return fileRow_ && fileRow_->superView() == this; }
 
+// The driver followed while it is registered. The I/O configuration may be released
+// (its drivers freed) before the program's views go: the view then touches nothing of it.
+IODriver* PChanLog::liveDriver() const {
+    for (int i = 0; followed_ && i < IODriver::driverCount(); ++i)
+        if (IODriver::getDriverAt(i) == followed_) return followed_;
+    return nullptr;
+}
+
 void PChanLog::follow(IODriver* driver) {
     if (driver == followed_) return;
-    if (followed_) followed_->removeDependent(this);
+    if (IODriver* old = liveDriver()) {
+        old->removeDependent(this);
+        old->logStream()->removeDependent(this);
+    }
     followed_ = driver;
-    if (followed_) followed_->addDependent(this);
-    logView_->model(followed_ ? followed_->logStream() : nullptr);
+    if (followed_) {
+        followed_->addDependent(this);
+        followed_->logStream()->addDependent(this);
+    }
+    showLog();
+}
+
+// The log's lines are copied, so that the text view never holds the driver's own.
+void PChanLog::showLog() {
+    StrArray* lines = logView_->lines();
+    lines->clear();
+    if (IODriver* d = liveDriver()) {
+        StrFifo* log = d->logStream();
+        for (int i = 0; i < log->size(); ++i) lines->addStr(log->strAt(i));
+    }
+    lines->changed();
 }
 
 void PChanLog::bindToAnInterface(ChanLog* m) {
@@ -140,11 +167,15 @@ View* PChanLog::model(Object* m) {
 }
 
 int PChanLog::bufferLines() const {
-    return followed_ ? followed_->logStream()->maxElements() : IODriver::defaultLogLines;
+    IODriver* d = liveDriver();
+    return d ? d->logStream()->maxElements() : IODriver::defaultLogLines;
 }
 
 PChanLog* PChanLog::bufferLines(int n) {
-    if (followed_) followed_->logStream()->maxElements(n);
+    if (IODriver* d = liveDriver()) {
+        d->logStream()->maxElements(n);
+        showLog();
+    }
     return this;
 }
 
@@ -224,8 +255,10 @@ PChanLog* PChanLog::setFileNameEditStatus() {
 }
 
 void PChanLog::updateBecauseChangedAt(Object* sender, Change change, int index) {
+    IODriver* d = liveDriver();
+    if (d && sender == d->logStream()) showLog();
     ChanLog* m = monitor();
-    if (m && (sender == m || (followed_ && sender == followed_)) &&
+    if (m && (sender == m || (d && sender == d)) &&
         (change == Change::value || change == Change::title || change == Change::lineChanged)) {
         const char* file = m->logFilename();
         if (file && std::strcmp(fileButton_->label(), file) != 0) fileButton_->label(file);

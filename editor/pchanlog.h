@@ -62,7 +62,9 @@ public:
     void getFrom(const char* keyword, Stream* reader) override;
 
 private:
+    IODriver* liveDriver() const;
     void follow(IODriver* driver);
+    void showLog();
     void bindToAnInterface(ChanLog* m);
     void forgetPage();
 

@@ -15,6 +15,7 @@
 #include "runtime/collection.h"
 #include "runtime/errors.h"
 #include "runtime/owned.h"
+#include "runtime/strarray.h"
 #include "runtime/strfifo.h"
 #include "runtime/testsupport/raised.h"
 #include "toolkit/bistatecontrol.h"
@@ -83,14 +84,24 @@ TEST_F(PChanLogTest, ANewMonitorTakesTheOnlyInterfaceAndShowsItsLog) {
     EXPECT_TRUE(m->clearAtPrerun());
     EXPECT_FALSE(m->clearAtActivate());
     serial->logBytesCountMode("Q\n", 2, IODriver::LogWrite);
-    ASSERT_EQ(v->logView()->lines(), serial->logStream());
-    EXPECT_STREQ(v->logView()->lines()->strAt(v->logView()->lines()->size() - 1), "00001  >  0x0a  <LF> ");
+    StrArray* shown = v->logView()->lines();
+    ASSERT_EQ(shown->size(), serial->logStream()->size());
+    EXPECT_STREQ(shown->strAt(shown->size() - 1), "00001  >  0x0a  <LF> ");
     // A second monitor of the interface leaves the settings as they are.
     m->clearAtActivate(true);
     ChanLog* other = monitor();
     viewOf(other);
     EXPECT_EQ(other->ioDriver(), serial);
     EXPECT_TRUE(other->clearAtActivate());
+}
+
+// At the end of a session the I/O configuration goes before the program's views: the
+// view lets go of the freed interface without touching it.
+TEST_F(PChanLogTest, AViewOutlivingItsInterfaceLetsItGoQuietly) {
+    interfaceAt(9);
+    PChanLog* v = viewOf(monitor());
+    IODriver::removeAll();
+    EXPECT_EQ(v->bufferLines(), IODriver::defaultLogLines);
 }
 
 TEST_F(PChanLogTest, WithNoInterfaceTheMissingInstrumentIsNamed) {
