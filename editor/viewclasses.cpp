@@ -19,6 +19,7 @@
 #include "editor/pconstant.h"
 #include "editor/pdeclvar.h"
 #include "editor/panelview.h"
+#include "editor/pchanlog.h"
 #include "editor/pformula.h"
 #include "editor/pindicators.h"
 #include "editor/pknob.h"

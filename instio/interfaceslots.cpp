@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "instio/sysconfig.h"
 #include "runtime/object.h"
 
 namespace qel {
@@ -51,9 +52,9 @@ int InterfaceSlots::matching(const InterfaceSlot& record) const {
 }
 
 std::string InterfaceSlots::interfaceName(int busKind, int selectCode) {
-    static constexpr const char* kinds[] = {"Xo-IB", "GPIO", "Serial", "VXI"};
-    if (busKind < 1 || busKind > 4) return {};
-    return kinds[busKind - 1] + std::to_string(selectCode);
+    const char* kind = busKind == 5 ? nullptr : SysConfig::textForBusType(busKind);
+    if (!kind) return {};
+    return kind + std::to_string(selectCode);
 }
 
 int InterfaceSlots::checkConflict(const Object& who, int busKind, int selectCode, bool remote, const std::string& host,

@@ -16,6 +16,7 @@
 #include "instio/iodriver.h"
 #include "instio/ppdevice.h"
 #include "instio/rsdevice.h"
+#include "instio/tcpdevice.h"
 #include "instio/vxidevice.h"
 #include "instio/syslib.h"
 #include "instio/tarqfunctions.h"
@@ -267,6 +268,7 @@ IOPath* SysConfig::newDeviceOfBusType(int busType) {
     case 3: return RSDevice::new_();
     case 4: return VXIDevice::new_();
     case 5: return PPDevice::new_();
+    case 6: return TcpDevice::new_();
     default: return nullptr;
     }
 }

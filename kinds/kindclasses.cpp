@@ -9,6 +9,7 @@
 #include "kinds/beep.h"
 #include "kinds/bivarregr.h"
 #include "kinds/callfunc.h"
+#include "kinds/chanlog.h"
 #include "kinds/collector.h"
 #include "kinds/comcontrol.h"
 #include "kinds/comparator.h"

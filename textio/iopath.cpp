@@ -114,7 +114,7 @@ int IOPath::typeVXIOnly() const {
     const int bus = busType();
     constexpr int vxi = 4;
     if (bus == vxi) return bus;
-    errorNumberWithStr(821, bus == 1 ? "Xo-IB" : bus == 3 ? "Serial" : "GPIO");
+    errorNumberWithStr(821, bus == 1 ? "Xo-IB" : bus == 3 ? "Serial" : bus == 6 ? "TCP" : "GPIO");
 }
 
 IOPath* IOPath::readRegisterCountIncrementEncodingOffsetName(Container*, int, bool, int, std::int32_t, const char*) {

@@ -10,6 +10,7 @@
 #include "editor/ptabvg.h"
 #include "editor/tests/frametesting.h"
 #include "editor/viewclasses.h"
+#include "kinds/chanlog.h"
 #include "kinds/comcontrol.h"
 #include "kinds/idnport.h"
 #include "model/ipfiler.h"
@@ -76,6 +77,8 @@ TEST_F(OpenViewTable, EveryBuiltKindOpensDrawsAndCloses) {
         made.push_back(m);
         // A panel driver's object opens on its instrument's driver only (its own tests).
         if (m->isKindOf(IdNPort::classRecord())) continue;
+        // A Bus I/O Monitor opens on an interface only, which a new one asks for (its own tests).
+        if (m->isKindOf(ChanLog::classRecord())) continue;
         DevCarrier* f = frame(m, {10, 10}, {150, 90});
         read(f, "(active open)\n(open)\n(icon)\n");
         f->awake();

@@ -2,7 +2,7 @@
 
 // Test fixture part: the instrument simulator on a script, the instrument I/O library
 // attached, and its unit table naming the simulator's serial line, VXI-11 device, GPIB
-// gateway, GPIO port and VXI mainframe.
+// gateway, GPIO port, VXI mainframe and instrument socket.
 
 #include <string>
 #include <vector>
@@ -59,6 +59,8 @@ private:
             lines += "12 gpio0 gpio 127.0.0.1:" + gpio + "\n";
         // 16: its VXI mainframe "vxi0", when the script has one.
         if (const std::string vxi = sim_.value("vxi.vxi0"); !vxi.empty()) lines += "16 vxi0 vxi 127.0.0.1:" + vxi + "\n";
+        // 20: the socket of its instrument "dvm", when the script gives it one.
+        if (const std::string tcp = sim_.value("tcp.dvm"); !tcp.empty()) lines += "20 dvmtcp tcp 127.0.0.1:" + tcp + "\n";
         return lines + "21 dvmlan vxi11 127.0.0.1:" + sim_.value("vxi11") + " inst0\n" +
                "7 gpib1 vxi11 127.0.0.1:" + sim_.value("vxi11") + " gpib0\n";
     }

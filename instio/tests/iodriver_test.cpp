@@ -92,6 +92,25 @@ TEST_F(IODriverTest, FileLoggingCompletesTheFileAfterEveryCall) {
     EXPECT_EQ(fileText(folder.file("bus.log")), "");
 }
 
+// A log file that cannot be opened is named in the error; the log keeps its line and
+// takes the next ones once file logging is off.
+TEST_F(IODriverTest, ALogFileThatCannotBeOpenedIsNamed) {
+    TempFolder folder;
+    RSTarq* driver = serial(9);
+    const std::string file = folder.file("missing/bus.log");
+    driver->logFilename(file.c_str());
+    driver->enableFileLogging();
+    const Raised r = raised([&] { driver->logBytesCountMode("A", 1, IODriver::LogWrite); });
+    EXPECT_EQ(r.code, 700);
+    EXPECT_NE(r.message.find(file), std::string::npos) << r.message;
+    errClear();
+    driver->disableFileLogging();
+    driver->logBytesCountMode("B", 1, IODriver::LogRead);
+    StrFifo* log = driver->logStream();
+    ASSERT_EQ(log->size(), 4);
+    EXPECT_EQ(std::string(log->strAt(3)).substr(5), "  <  0x42   B   ");
+}
+
 TEST_F(IODriverTest, TheRegistryFindsDriversIgnoringCase) {
     RSTarq* local = serial(9);
     RSTarq* remote = serial(9, "lab-pc");

@@ -66,6 +66,7 @@ const std::map<std::string, Names>& keysOfKinds() {
         {"FROMSTRING", transactions},
         {"GATE", {}},
         {"IFTHENELSE", {"cases"}},
+        {"IOBUSLOGGER", {}},
         {"IODEVICE", transactions},
         {"JUNCTION", {}},
         {"LABEL", {"labelValue"}},

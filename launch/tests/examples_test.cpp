@@ -34,12 +34,12 @@ namespace {
 const char* const leakOptions = "use_tls=0:print_suppressions=0";
 
 // The example that queries an instrument, run as its README says: the script starts the
-// simulator and qelrun on the build the tests use, with the instrument on its serial line
-// and on its GPIB bus.
+// simulator and qelrun on the build the tests use, with the instrument on its serial line,
+// on its GPIB bus and on its own socket.
 TEST(InstrumentExample, QueriesTheSimulatorAndReadsItsBlock) {
     const qel::ScopedEnv leaks("LSAN_OPTIONS", leakOptions);
     const std::string build = std::string(qel::qelrunPath()) + "/../..";
-    for (const char* bus : {"serial", "gpib"}) {
+    for (const char* bus : {"serial", "gpib", "tcp"}) {
         SCOPED_TRACE(bus);
         const std::string command = std::string(qel::exampleScriptPath()) + " " + build + " " + bus + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");

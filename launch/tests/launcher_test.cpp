@@ -267,6 +267,7 @@ const std::map<std::string, FixtureEnd>& listedEnds() {
         {"multidevice.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"intfevent.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"lanquery.qel", {255, "Driver for instrument not found: \"lan\""}},
+        {"busmonitor.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"vximessage.qel", {255, "Driver for instrument not found: \"dvm\""}},
         {"vxiregisters.qel", {255, "Driver for instrument not found: \"regs\""}},
         // A Device Event keeps the name of an instrument missing when read: the run names it.

@@ -1,0 +1,63 @@
+// Direct I/O on an instrument reached over its own socket (a TCP device of the
+// simulator's instrument, select code 20).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "instio/tcpdevice.h"
+#include "instio/tests/instrumentsim.h"
+#include "kinds/tests/kindrun.h"
+#include "model/rootcontext.h"
+#include "runtime/errors.h"
+
+namespace qel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class TcpDirectIO : public KindRunTest {
+protected:
+    void SetUp() override {
+        KindRunTest::SetUp();
+        ASSERT_TRUE(sim_.sim().ready()) << sim_.sim().readyLine();
+        device_ = TcpDevice::new_();
+        device_->timeout(2.0);
+        IODevCreat::manager()->addDeviceNamedAt(device_, "dvm", 20);
+    }
+    void TearDown() override {
+        dropPrograms();
+        KindRunTest::TearDown();
+    }
+
+    InstrumentSim sim_{"(instrument \"dvm\" (idn \"Sim,DVM,7,1.0\") (tcp)\n"
+                       " (setting \"VOLT:RANG\" \"10\" (allowed \"10\" \"100\"))\n"
+                       " (block \"CURV?\" real64 big definite 4))\n",
+                       {}};
+    TcpDevice* device_ = nullptr;
+};
+
+TEST_P(TcpDirectIO, QueriesTheInstrumentAndReadsABlock) {
+    RootContext* program = load("devicequery.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "Curve [0, 1, 1.22464679914735e-16, -1]", "-> stop"}));
+    EXPECT_EQ(sim_.received(), "\"*IDN?\\n\"\n\"VOLT:RANG 100\\n\"\n\"CURV?\\n\"\n");
+}
+
+// The read ends at the time-out the Timeout input gave; the error leaves through the
+// object's error pin, and the next run talks again.
+TEST_P(TcpDirectIO, ATimeOutLeavesThroughTheErrorPin) {
+    sim_.sim().control("fault dvm noanswer");
+    RootContext* program = load("devicetimeout.qel");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(run(program), (Log{"Caught 811", "-> stop"}));
+    EXPECT_EQ(device_->timeout(), 0.2);
+    errClear();
+    EXPECT_EQ(run(program), (Log{"Id \"Sim,DVM,7,1.0\"", "-> stop"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TcpDirectIO, ::testing::Values(COMPAT_3X, COMPAT_4X, COMPAT_50), modeName);
+
+}  // namespace
+}  // namespace qel
