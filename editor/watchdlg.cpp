@@ -128,7 +128,7 @@ ToolWindow* WatchDlg::showTool() {
     super::showTool();
     if (opening && currentDispDriver) timer_ = currentDispDriver->setITimerMessageReceiver(screenPace, "tick", this);
     hearing = this;
-    watchGlobalAssignments(heard);
+    watchGlobalAssignments(processSession(), heard);
     return this;
 }
 
@@ -137,7 +137,7 @@ ToolWindow* WatchDlg::closeTool() {
     timer_ = 0;
     if (hearing == this) {
         hearing = nullptr;
-        watchGlobalAssignments(nullptr);
+        watchGlobalAssignments(processSession(), nullptr);
     }
     return super::closeTool();
 }

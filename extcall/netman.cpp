@@ -11,6 +11,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/comlink.h"
 #include "textio/farpeer.h"
@@ -317,7 +318,7 @@ void NetMan::decipherStatus(NetMsg* msg, const std::string& service, const std::
     }
     case +RemoteStatus::authenticationFailed:
         errNumberWithStrStr(868, loginName(host).c_str(), host.c_str());
-    default: errNumberWithStr(999, "Unknown Status");
+    default: errNamed(NamedError::unknownStatus);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "values/cstring.h"
 #include "values/longint.h"
 
@@ -43,7 +44,7 @@ std::int32_t longOutput(DLLFunc* f, int n) {
 
 PnpSettings settingsOf(const std::string& name) {
     const std::optional<PnpSettings> settings = pnpSettingsOf(name.c_str());
-    if (!settings) errNumberWithStrStr(999, "No Config for device ", name.c_str());
+    if (!settings) errNamed(NamedError::noDeviceConfig, name);
     return *settings;
 }
 
@@ -144,7 +145,7 @@ Object* PlugDvr::free() {
         library_ = nullptr;
         library->removePlugDvr(this);
     }
-    if (!users_.empty()) errInternal("Freeing Driver before all models freed");
+    if (!users_.empty()) errNamed(NamedError::driverFreedBeforeModels);
     return DepObject::free();
 }
 
@@ -288,7 +289,7 @@ void PlugDvr::callErrorMessage(std::int32_t status, int offset) {
 }
 
 void PlugDvr::handleErrorCaution(std::int32_t status, int error) {
-    if (status == 0) errInternal("got into handleError with no err!");
+    if (status == 0) errNamed(NamedError::driverErrorWithoutStatus);
     const auto code = static_cast<std::uint32_t>(status);
     for (const Warning& w : warnings)
         if (code == w.status) {

@@ -15,6 +15,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/scfile.h"
 
 namespace qel {
@@ -132,7 +133,7 @@ void PPLib::freeAll() {
 
 PPLib* PPLib::createForIODev(const char* deviceName) {
     const std::optional<PnpSettings> settings = pnpSettingsOf(deviceName);
-    if (!settings) errNumberWithStrStr(999, "No Config for device ", deviceName);
+    if (!settings) errNamed(NamedError::noDeviceConfig, deviceName);
     auto* library = static_cast<PPLib*>(PPLib::new_());
     escGuard(
         [&] {
@@ -242,7 +243,7 @@ void PPLib::loadChildren() {
 
 PPLib* PPLib::libraryAt(int offset) const {
     if (offset < 0) return const_cast<PPLib*>(this);
-    if (offset >= numChildren()) errInternal("bad child offset");
+    if (offset >= numChildren()) errNamed(NamedError::badChildOffset);
     return children_[static_cast<std::size_t>(offset)];
 }
 
@@ -260,17 +261,17 @@ int PPLib::userDataTypeForId(int id) const {
         const int childCode = c->fp_.userDataTypeForId(id, &found);
         if (found) return childCode;
     }
-    if (!autoLoadListed_) errNumberWithStrStrStr(999, "user data type ", std::to_string(id).c_str(), " not found");
+    if (!autoLoadListed_) errNamed(NamedError::userDataTypeNotFound, id);
     return 22;
 }
 
 void PPLib::addPlugDvr(PlugDvr* session) {
-    if (autoLoadListed_) errInternal("child can't have drivers");
+    if (autoLoadListed_) errNamed(NamedError::childLibraryWithDrivers);
     plugDvrs_.push_back(session);
 }
 
 void PPLib::removePlugDvr(PlugDvr* session) {
-    if (autoLoadListed_) errInternal("child can't have drivers");
+    if (autoLoadListed_) errNamed(NamedError::childLibraryWithDrivers);
     std::erase(plugDvrs_, session);
     if (plugDvrs_.empty()) free();
 }
@@ -279,12 +280,12 @@ void PPLib::addChild(PPLib* child) { children_.push_back(child); }
 void PPLib::removeChild(PPLib* child) { std::erase(children_, child); }
 
 void PPLib::addParent(PPLib* parent) {
-    if (!autoLoadListed_) errInternal("nonchild can't have parents");
+    if (!autoLoadListed_) errNamed(NamedError::parentOfTopLibrary);
     parents_.push_back(parent);
 }
 
 void PPLib::removeParent(PPLib* parent) {
-    if (!autoLoadListed_) errInternal("nonchild can't have parents");
+    if (!autoLoadListed_) errNamed(NamedError::parentOfTopLibrary);
     std::erase(parents_, parent);
     if (parents_.empty()) free();
 }

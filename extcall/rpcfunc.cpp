@@ -8,6 +8,7 @@
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/escapeframe.h"
+#include "runtime/namederrors.h"
 #include "runtime/owned.h"
 #include "textio/comlink.h"
 #include "values/container.h"
@@ -122,7 +123,7 @@ void RPCFunc::decipherStatus(NetMsg* reply) const {
         errNumberWithStrStr(865, alias, host);
     }
     case +RemoteStatus::debugTerminated: errNumber(871);
-    default: errNumberWithStr(999, "Unknown Status");
+    default: errNamed(NamedError::unknownStatus);
     }
 }
 

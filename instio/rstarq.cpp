@@ -219,7 +219,7 @@ int RSTarq::getStatus(int kind) {
     case 3: check(tq.tq_serialmclstat(eid(), 8192, &value), "Unable to get DTR status"); return value;
     case 4: check(tq.tq_serialstat(eid(), 6, &value), "Unable to get DSR status"); return (value & 2) ? 1 : 0;
     case 5: check(tq.tq_serialstat(eid(), 6, &value), "Unable to get CTS status"); return (value & 4) ? 1 : 0;
-    default: raiseNamed(this, NamedError::unknownStatusLine);
+    default: raiseNamed(this, NamedError::unknownStatus);
     }
 }
 

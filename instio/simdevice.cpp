@@ -20,7 +20,7 @@ SimInterface* SimInterface::status(int selector, int value) {
 
 int SimInterface::getStatus(int selector) {
     const auto found = status_.find(selector);
-    if (found == status_.end()) raiseNamed(this, NamedError::unknownStatusLine);
+    if (found == status_.end()) raiseNamed(this, NamedError::unknownStatus);
     return found->second;
 }
 

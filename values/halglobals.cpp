@@ -17,8 +17,6 @@ TermSymTab* globals() {
 
 }  // namespace
 
-GlobalAssigned detail::globalHearer = nullptr;
-
 Container* Hal::atGlobalSymbol(const char* name) { return dynamic_cast<Container*>(globals()->atName(name)); }
 
 void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
@@ -26,8 +24,6 @@ void Hal::atGlobalSymbolPutValue(const char* name, const Container* value) {
     globals()->atNamePutValueOwnedDirty(name, copy.get(), 1, 1);
     globalAssigned(name, copy.release());
 }
-
-void watchGlobalAssignments(GlobalAssigned h) { detail::globalHearer = h; }
 
 int Hal::offsetOfGlobalName(const char* name) { return globals()->offsetOfName(name); }
 

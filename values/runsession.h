@@ -1,7 +1,7 @@
 #pragma once
 
 // What a run reads wherever it stands: the compatibility mode it runs in, the angle unit
-// of the context running and the program it runs. One session is in force at a time: the
+// of the context running, the program it runs and who hears its assignments. One session is in force at a time: the
 // process's own, or one that a run installs for its length (RunSessionScope), so that a
 // call served while the main program is paused leaves the main program's state as it
 // was. The value classes read the mode and the unit here and need nothing above them;
@@ -20,6 +20,9 @@ class NPortDevice;
 // 2 degrees, 3 gradians.
 inline constexpr std::int16_t defaultAngleUnit = 2;
 
+// Told of a variable just stored, by name with the value it now holds (globalwatch.h).
+using GlobalAssigned = void (*)(const char* name, const Container* value);
+
 struct RunSession {
     std::int16_t compatMode = COMPAT_50;
     std::int16_t angleUnit = defaultAngleUnit;
@@ -28,6 +31,9 @@ struct RunSession {
     // The record of the last error caught during the run, which errorInfo() copies; nil
     // when there is none. Not owned.
     Container* trappedError = nullptr;
+    // Who hears of each assignment the run makes to a variable it could watch; nil:
+    // nobody. A run in a session of its own is heard by nobody who listens to another.
+    GlobalAssigned assignmentHearer = nullptr;
 };
 
 // The session in force; the process's own unless a scope installed another.

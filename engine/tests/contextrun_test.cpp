@@ -160,16 +160,43 @@ TEST_F(ContextRun, EachStoreOfXIsHeardWhileSomeoneListens) {
         buildLoop(mode, debug);
         prepareFrom(0.1);
         heard.clear();
-        watchGlobalAssignments([](const char* name, const Container* value) {
+        watchGlobalAssignments(processSession(), [](const char* name, const Container* value) {
             if (std::strcmp(name, "x") == 0) heard.push_back(const_cast<Container*>(value)->realValue());
         });
         EXPECT_EQ(executeMode(0), 0) << what;
-        watchGlobalAssignments(nullptr);
+        watchGlobalAssignments(processSession(), nullptr);
         EXPECT_EQ(x(), pythonsX) << what;
         ASSERT_EQ(heard.size(), std::size_t(turns)) << what;
         EXPECT_EQ(heard.back(), pythonsX) << what;
         EXPECT_EQ(heard[0], 0.05) << what << ": 0.1*0.5 + 0";
     });
+}
+
+// The process's session has a listener (the Watch window of the main program): a run in a
+// session of its own, as a call served while the main program is paused runs, tells it
+// nothing and computes what it computes; the same program run in the process's session
+// is heard at every turn.
+TEST_F(ContextRun, ARunInASessionOfItsOwnIsNotHeard) {
+    static int heard;
+    watchGlobalAssignments(processSession(), [](const char* name, const Container*) {
+        if (std::strcmp(name, "x") == 0) ++heard;
+    });
+    eachBuild([&](std::int16_t mode, bool debug, const std::string& what) {
+        buildLoop(mode, debug);
+        RunSession own = processSession();
+        own.assignmentHearer = nullptr;
+        own.program = program;
+        prepareFrom(0.1);
+        heard = 0;
+        EXPECT_EQ(program->executeMode(0, own), 0) << what;
+        EXPECT_EQ(x(), pythonsX) << what;
+        EXPECT_EQ(heard, 0) << what;
+        prepareFrom(0.1);
+        heard = 0;
+        EXPECT_EQ(executeMode(0), 0) << what;
+        EXPECT_EQ(heard, turns) << what;
+    });
+    watchGlobalAssignments(processSession(), nullptr);
 }
 
 // Paused at a tick, the run holds at the next object; continued, it ends where an
