@@ -1,7 +1,8 @@
 #pragma once
 
 // The object kinds of the generated programs that the program-file benchmarks read and
-// write (every object is of one plain kind), and the engine benchmarks' loop.
+// write (every object is of one plain kind), and the engine benchmarks' loop. Each source
+// that includes it has a copy of its own, so that the benchmarks still link as one program.
 
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "runtime/msgruntime.h"
 
 namespace qel {
+namespace {
 
 class BenchKind : public NPortDevice {
     QEL_CLASS(BenchKind, NPortDevice)
@@ -40,4 +42,5 @@ inline void startBenchKinds() {
     });
 }
 
+}  // namespace
 }  // namespace qel

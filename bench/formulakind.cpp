@@ -28,7 +28,7 @@
 
 namespace qel {
 
-const char* programPath();
+const char* formulaProgramPath();
 
 namespace {
 
@@ -41,7 +41,7 @@ public:
         installLayers();
         runOnly = true;
         setCompatMode(COMPAT_50);
-        Owned<ProgramText> text(ProgramText::readFile(programPath()));
+        Owned<ProgramText> text(ProgramText::readFile(formulaProgramPath()));
         program_ = ProgramFile::getContextFrom(text.get(), false);
         if (!program_) return;
         processSession().program = program_;

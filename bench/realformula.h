@@ -1,8 +1,8 @@
 #pragma once
 
 // A Formula with Real inputs as the compiler meets it, for the benchmarks of calls from
-// compiled loops. Include it in the one source of a benchmark program: it defines the
-// class.
+// compiled loops. Each source that includes it has a copy of its own, so that the
+// benchmarks still link as one program.
 
 #include <string>
 
@@ -20,6 +20,7 @@
 #include "values/termsymtab.h"
 
 namespace qel {
+namespace {
 
 // Its tree writes its code.
 class RealFormula : public NPortDevice {
@@ -46,4 +47,5 @@ public:
 };
 QEL_DEFINE_CLASS(RealFormula, "");
 
+}  // namespace
 }  // namespace qel

@@ -26,7 +26,7 @@ constexpr std::size_t maxServices = 50;
 constexpr double managerWait = 60;
 constexpr int firstCallBackPort = 5001;
 
-std::vector<QrpcService*>& table() {
+std::vector<QrpcService*>& serviceTable() {
     static std::vector<QrpcService*> all;
     return all;
 }
@@ -123,18 +123,18 @@ void startService(QrpcService* service) {
 }  // namespace
 
 void registerService(QrpcService* service) {
-    if (table().size() >= maxServices) fail(401, "50");
-    table().push_back(service);
+    if (serviceTable().size() >= maxServices) fail(401, "50");
+    serviceTable().push_back(service);
 }
 
 void unregisterService(QrpcService* service) {
-    auto& all = table();
+    auto& all = serviceTable();
     const auto found = std::find(all.begin(), all.end(), service);
     if (found == all.end()) fail(405);
     all.erase(found);
 }
 
-const std::vector<QrpcService*>& services() { return table(); }
+const std::vector<QrpcService*>& services() { return serviceTable(); }
 
 }  // namespace qel::qapi
 

@@ -23,7 +23,7 @@ namespace qel {
 namespace {
 
 constexpr int maxBuiltInArgs = 32;
-constexpr int maxCoordFields = 10;
+constexpr int mostCoordFields = 10;
 
 ClassRecord* nodeClass() { return ExprNode::classRecord(); }
 
@@ -206,9 +206,9 @@ QDC* ExprNode::evalPCodeNumParmsParms(ExprOp kind, int n, QDC** handles) {
         return chosen;
     }
     case ExprOp::BUILDCOORD: {
-        if (n > maxCoordFields) {
+        if (n > mostCoordFields) {
             freeHandles(n, handles);
-            nodeClass()->errorNumberWithIntWithStr(610, maxCoordFields, " for function coord()");
+            nodeClass()->errorNumberWithIntWithStr(610, mostCoordFields, " for function coord()");
         }
         Operands operands(n, handles);
         std::vector<Container*> values = operands.raw();

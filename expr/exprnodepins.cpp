@@ -7,7 +7,7 @@ namespace qel {
 
 namespace {
 
-bool isBinaryOperator(ExprOp op) {
+bool isBinaryOpCode(ExprOp op) {
     const int code = static_cast<int>(op);
     return (code >= 10 && code <= 15) || code == 19 || (code >= 21 && code <= 23) || (code >= 100 && code <= 106);
 }
@@ -61,7 +61,7 @@ bool isGlobalTarget(const ExprNode* target) { return target && target->opStr() &
 
 int ExprNode::numFuncParams() const {
     const ExprNode* x = childNode();
-    if (isBinaryOperator(op_)) return 2;
+    if (isBinaryOpCode(op_)) return 2;
     switch (op_) {
     case ExprOp::LNOT: case ExprOp::CAST: case ExprOp::ARRAY_SLICE: return 1;
     case ExprOp::REALCONST: case ExprOp::INTCONST: case ExprOp::NAMECONST: return 0;
@@ -83,7 +83,7 @@ int ExprNode::numFuncParams() const {
 
 std::string ExprNode::nameOfFuncParamAt(int i) const {
     const ExprNode* x = childNode();
-    if (isBinaryOperator(op_)) return i == 0 ? (x ? x->text() : "") : (x && x->sibling_ ? x->sibling_->text() : "");
+    if (isBinaryOpCode(op_)) return i == 0 ? (x ? x->text() : "") : (x && x->sibling_ ? x->sibling_->text() : "");
     switch (op_) {
     case ExprOp::LNOT: case ExprOp::CAST: return x ? x->text() : "";
     case ExprOp::ARRAY_SLICE: return textOf(this);

@@ -20,7 +20,7 @@ QEL_DEFINE_CLASS(PlugDvr, nullptr);
 
 namespace {
 
-std::vector<PlugDvr*>& registry() {
+std::vector<PlugDvr*>& pnpSessions() {
     static std::vector<PlugDvr*> sessions;
     return sessions;
 }
@@ -42,7 +42,7 @@ std::int32_t longOutput(DLLFunc* f, int n) {
     return v && v->isLongInt() ? static_cast<LongInt*>(v)->longValueAt(&zero) : 0;
 }
 
-PnpSettings settingsOf(const std::string& name) {
+PnpSettings settingsNamed(const std::string& name) {
     const std::optional<PnpSettings> settings = pnpSettingsOf(name.c_str());
     if (!settings) errNamed(NamedError::noDeviceConfig, name);
     return *settings;
@@ -81,28 +81,28 @@ PlugDvr* PlugDvr::createPlugDvrForIODeviceName(const char* name) {
                  session->free();
                  escRaise(code);
              });
-    registry().push_back(session);
+    pnpSessions().push_back(session);
     return session;
 }
 
 PlugDvr* PlugDvr::driverNamed(const char* name) {
-    for (PlugDvr* d : registry())
+    for (PlugDvr* d : pnpSessions())
         if (name && strcasecmp(d->name_.c_str(), name) == 0) return d;
     return nullptr;
 }
 
-int PlugDvr::numDrivers() { return static_cast<int>(registry().size()); }
+int PlugDvr::numDrivers() { return static_cast<int>(pnpSessions().size()); }
 
 void PlugDvr::freeAll() {
-    while (!registry().empty()) {
-        PlugDvr* d = registry().back();
+    while (!pnpSessions().empty()) {
+        PlugDvr* d = pnpSessions().back();
         d->users_.clear();
         d->free();
     }
 }
 
 void PlugDvr::getLibrary() {
-    const PnpSettings settings = settingsOf(name_);
+    const PnpSettings settings = settingsNamed(name_);
     if (settings.prefix.empty()) {
         errAddInfo("Device is not configured for VXIplug&play and cannot be used in a To/From VXIplug&play device.");
         errAddInfo("Configure it using I/O->Instrument Manager->Edit->Advanced I/O Config");
@@ -139,7 +139,7 @@ void PlugDvr::removePlugNPort(Object* user) {
 }
 
 Object* PlugDvr::free() {
-    std::erase(registry(), this);
+    std::erase(pnpSessions(), this);
     if (PPLib* library = library_) {
         escGuard([&] { doCloseIfNeeded(); }, [](int) { errClear(); });
         library_ = nullptr;
@@ -164,7 +164,7 @@ void PlugDvr::doCloseIfNeeded() {
 }
 
 void PlugDvr::callInit() {
-    const PnpSettings settings = settingsOf(name_);
+    const PnpSettings settings = settingsNamed(name_);
     PPLib* lib = library();
     const std::string name = lib->initFuncName();
     DLLFunc* f = lib->functionNamed(name.c_str());
@@ -223,7 +223,7 @@ void PlugDvr::callInit() {
 }
 
 void PlugDvr::callClose() {
-    settingsOf(name_);
+    settingsNamed(name_);
     PPLib* lib = library();
     const std::string name = lib->closeFuncName();
     DLLFunc* f = lib->functionNamed(name.c_str());

@@ -30,7 +30,7 @@ ReadEnd readEndOf(int reason) {
 namespace {
 
 std::mutex registryLock;
-std::vector<IODriver*>& registry() {
+std::vector<IODriver*>& ioDriverRegistry() {
     static std::vector<IODriver*> drivers;
     return drivers;
 }
@@ -48,14 +48,14 @@ const char* const controlNames[32] = {"<NUL>", "<SOH>", "<STX>", "<ETX>", "<EOT>
 
 IODriver* IODriver::atChannelAtGateway(int code, const char* gateway) {
     const std::lock_guard hold(registryLock);
-    for (IODriver* driver : registry())
+    for (IODriver* driver : ioDriverRegistry())
         if (driver->channel_ == code && sameText(driver->gatewayName(), gateway)) return driver;
     return nullptr;
 }
 
 IODriver* IODriver::atName(const char* name) {
     const std::lock_guard hold(registryLock);
-    for (IODriver* driver : registry())
+    for (IODriver* driver : ioDriverRegistry())
         if (sameText(driver->name(), name)) return driver;
     return nullptr;
 }
@@ -67,7 +67,7 @@ void IODriver::atChannelPut(int code, IODriver* driver) {
     IODriver* replaced = nullptr;
     {
         const std::lock_guard hold(registryLock);
-        auto& drivers = registry();
+        auto& drivers = ioDriverRegistry();
         const auto old = std::find_if(drivers.begin(), drivers.end(), [&](IODriver* d) {
             return d != driver && d->channel_ == code && sameText(d->gatewayName(), driver->gatewayName());
         });
@@ -89,7 +89,7 @@ bool IODriver::removeDriver(IODriver* driver) {
     if (driver->dependents() && driver->dependents()->size() > 0) return false;
     {
         const std::lock_guard hold(registryLock);
-        auto& drivers = registry();
+        auto& drivers = ioDriverRegistry();
         drivers.erase(std::remove(drivers.begin(), drivers.end(), driver), drivers.end());
     }
     driver->free();
@@ -98,13 +98,13 @@ bool IODriver::removeDriver(IODriver* driver) {
 
 IODriver* IODriver::getDriverAt(int index) {
     const std::lock_guard hold(registryLock);
-    const auto& drivers = registry();
+    const auto& drivers = ioDriverRegistry();
     return index >= 0 && index < static_cast<int>(drivers.size()) ? drivers[static_cast<std::size_t>(index)] : nullptr;
 }
 
 int IODriver::driverCount() {
     const std::lock_guard hold(registryLock);
-    return static_cast<int>(registry().size());
+    return static_cast<int>(ioDriverRegistry().size());
 }
 
 void IODriver::surrenderChannels() {
@@ -127,7 +127,7 @@ void IODriver::removeAll() {
     std::vector<IODriver*> drivers;
     {
         const std::lock_guard hold(registryLock);
-        drivers.swap(registry());
+        drivers.swap(ioDriverRegistry());
     }
     for (IODriver* driver : drivers) driver->free();
 }

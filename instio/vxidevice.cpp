@@ -27,7 +27,7 @@ namespace {
 // Word-serial commands as the bus log shows them.
 enum : int { ReadStatus = 0xCFFF, Trigger = 0xEDFF, SetLock = 0xEEFF, ClearLock = 0xEFFF, Clear = 0xFFFF };
 constexpr int scpiDriverKind = 6;
-constexpr long mostFullAddress = 100000;
+constexpr long mostVxiAddress = 100000;
 
 bool containsAnyCase(const char* text, const char* part) {
     std::string a(text), b(part);
@@ -99,7 +99,7 @@ const char* VXIDevice::fullAddrStr() const {
 VXIDevice* VXIDevice::fullAddress(int n) {
     int code = 0, la = 0;
     if (n > 0) {
-        if (n > mostFullAddress || n < 1000) errorNumberWithStr(801, "Invalid Address");
+        if (n > mostVxiAddress || n < 1000) errorNumberWithStr(801, "Invalid Address");
         la = n % 1000;
         code = n / 1000;
         if (la > 255) {

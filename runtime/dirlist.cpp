@@ -12,6 +12,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/scpath.h"
 #include "runtime/sctext.h"
+#include "runtime/textlength.h"
 
 namespace qel {
 
@@ -39,8 +40,6 @@ QEL_DEFINE_CLASS(DirList, "#@^^iii***",
                  QEL_METHOD("clear", &DirList::clear));
 
 namespace {
-
-int textLength(const char* text) { return static_cast<int>(sc_strlen(text)); }
 
 // A filter names one extension (".txt") or several (".gif;*.icn;*.bmp"), compared
 // ignoring case.

@@ -11,6 +11,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/scopedfile.h"
 #include "runtime/sctext.h"
+#include "runtime/textlength.h"
 
 namespace qel {
 
@@ -27,8 +28,6 @@ QEL_DEFINE_CLASS(EditModel, "#@*iiic",
                  QEL_METHOD("computeMaxWidth", &EditModel::computeMaxWidth));
 
 namespace {
-
-int textLength(const char* text) { return static_cast<int>(sc_strlen(text)); }
 
 struct TextFree {
     void operator()(char* text) const { sc_free(text); }

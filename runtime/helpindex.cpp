@@ -42,14 +42,14 @@ namespace {
 // Longest line one read takes, line feed included.
 constexpr int indexLineSize = 1000;
 
-const char* skipBlanks(const char* p) {
+const char* skipIndexBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
     return p;
 }
 
 // A quoted text up to its closing quote, or a word ending at a blank, tab or line end.
 std::string field(const char*& p) {
-    p = skipBlanks(p);
+    p = skipIndexBlanks(p);
     if (*p == '"') {
         const char* start = ++p;
         while (*p && *p != '"' && *p != '\n') ++p;

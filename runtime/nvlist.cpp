@@ -47,7 +47,7 @@ QEL_DEFINE_CLASS(NVList, "#@ii$C",
                  QEL_METHOD("freeContents", &NVList::freeContents));
 
 namespace {
-constexpr int minCapacity = 8;
+constexpr int minPairCapacity = 8;
 }  // namespace
 
 Object* NVList::initialize() {
@@ -57,7 +57,7 @@ Object* NVList::initialize() {
 }
 
 NVList* NVList::capacity(int n) {
-    n = std::max(n, minCapacity);
+    n = std::max(n, minPairCapacity);
     // Pairs cut off take their names with them.
     freeNames(std::min(n, count_));
     count_ = std::min(count_, n);
@@ -214,7 +214,7 @@ Object* NVList::free() {
 }
 
 void NVList::growForAdd() {
-    if (count_ >= capacity_) capacity(capacity_ == 0 ? minCapacity : 2 * capacity_);
+    if (count_ >= capacity_) capacity(capacity_ == 0 ? minPairCapacity : 2 * capacity_);
 }
 
 void NVList::freeNames(int from) {

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/namederrors.h"
 #include "runtime/scmemory.h"
+#include "runtime/textlength.h"
 
 namespace qel {
 
@@ -81,8 +82,6 @@ char* concat(std::initializer_list<const char*> parts) {
 }
 
 bool inSet(unsigned char c, const char* set) { return c != 0 && set && std::strchr(set, c); }
-
-int textLength(const char* s) { return static_cast<int>(sc_strlen(s)); }
 
 // Moves the bytes [from, to) of s to its start and ends it there.
 char* keepBytes(char* s, int from, int to) {

@@ -9,6 +9,7 @@
 #include "runtime/scmemory.h"
 #include "runtime/scopedfile.h"
 #include "runtime/sctext.h"
+#include "runtime/textlength.h"
 
 namespace qel {
 
@@ -44,8 +45,6 @@ namespace {
 
 // Longest piece that one read of a line takes, line feed included.
 constexpr int linePieceSize = 300;
-
-int textLength(const char* text) { return static_cast<int>(sc_strlen(text)); }
 
 // Heap block size that allocatedSize counts for a request of n bytes.
 std::size_t blockSize(std::size_t n) { return std::max<std::size_t>(16, 8 * ((n + 15) / 8)); }

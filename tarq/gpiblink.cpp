@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tarq/busrequests.h"
 #include "tarq/gpiblibrary.h"
 #include "tarq/tarq.h"
 #include "tarq/waiting.h"
@@ -37,8 +38,6 @@ int codeFor(std::int32_t milliseconds) {
         if (codeMicroseconds[k] >= wanted) return k;
     return 17;
 }
-
-enum Request { requestSrq = 2, requestListener = 3, requestSystemController = 4, requestController = 5, requestAddress = 8 };
 
 constexpr std::uint8_t unlisten = 0x3f;
 constexpr std::uint8_t takeControl = 0x09;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tarq/busrequests.h"
 #include "tarq/opening.h"
 #include "tarq/tarq.h"
 #include "tarq/unittable.h"
@@ -17,8 +18,6 @@ enum Command : std::uint8_t {
     serialPollEnable = 0x18, serialPollDisable = 0x19, listenBase = 0x20, unlisten = 0x3f, talkBase = 0x40,
     untalk = 0x5f, secondaryBase = 0x60
 };
-
-enum Request { requestSrq = 2, requestListener = 3, requestSystemController = 4, requestController = 5, requestAddress = 8 };
 
 }  // namespace
 

@@ -21,8 +21,6 @@ namespace qel::tq {
 
 namespace {
 
-constexpr std::int32_t connectTimeout = 10000;
-
 bool readNumber(std::string_view text, int low, int high, int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty() && value >= low && value <= high;

@@ -16,14 +16,14 @@ namespace qel::tq {
 
 namespace {
 
-enum Request : std::int32_t {
+enum SerialRequest : std::int32_t {
     baud = 1, parity = 2, stopBits = 3, width = 4, handshake = 5, reset = 9,
     readBufferSize = 10, writeBufferSize = 11, receiveBufferSize = 13, lines = 6
 };
 constexpr std::int32_t lineRts = 4096;
 constexpr std::int32_t lineDtr = 8192;
 constexpr std::int32_t maxBufferSize = 1 << 24;
-constexpr std::int32_t flushOutput = 2;
+constexpr std::int32_t drainOutput = 2;
 
 struct Speed {
     std::int32_t rate;
@@ -148,7 +148,7 @@ int SerialLink::sendBreak() { return ::tcsendbreak(fd(), 0) < 0 ? TQ_EIO : 0; }
 
 int SerialLink::flush(std::int32_t mask) {
     if (const int e = StreamLink::flush(mask)) return e;
-    return mask & flushOutput && ::tcdrain(fd()) < 0 ? TQ_EIO : 0;
+    return mask & drainOutput && ::tcdrain(fd()) < 0 ? TQ_EIO : 0;
 }
 
 int SerialLink::lock() {

@@ -10,6 +10,9 @@ namespace qel::tq {
 
 class Deadline;
 
+// How long a back end waits for a connection to its instrument or gateway, in ms.
+constexpr std::int32_t connectTimeout = 10000;
+
 // Splits "host:port" (port optional: defaultPort); false when the port is not a number
 // from 1 to 65535.
 bool splitHostPort(const std::string& text, std::string& host, std::uint16_t& port, std::uint16_t defaultPort);

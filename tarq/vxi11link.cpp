@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tarq/tarq.h"
+#include "tarq/tcpconnect.h"
 #include "tarq/waiting.h"
 #include "vxi11.h"
 
@@ -21,7 +22,6 @@ constexpr std::size_t channelCapacity = 256 * 1024;
 // The most a read asks for per call, well inside the channel's capacity.
 constexpr std::uint32_t readChunk = channelCapacity - 4096;
 constexpr std::uint32_t answerLimit = 64;
-constexpr std::int32_t connectTimeout = 10000;
 // The RPC reply may come this much after the device's own time-out.
 constexpr std::int32_t replyGrace = 2000;
 constexpr std::int32_t closeTimeout = 1000;

@@ -15,7 +15,7 @@
 namespace qel::tq {
 namespace {
 
-int errorOf(const std::string& answer) {
+int vxiErrorOf(const std::string& answer) {
     if (answer == "E no device") return TQ_ENOTFOUND;
     if (answer == "E bus error" || answer == "E no memory in that space") return TQ_EIO;
     if (answer == "E not message based") return TQ_ENOTSUPPORTED;
@@ -69,7 +69,7 @@ int VxiLink::ask(const std::string& request, std::string& answer) {
 int VxiLink::done(const std::string& request) {
     std::string answer;
     if (const int e = ask(request, answer)) return e;
-    return answer == "OK" ? 0 : errorOf(answer);
+    return answer == "OK" ? 0 : vxiErrorOf(answer);
 }
 
 void VxiLink::sortEvents() {
@@ -101,7 +101,7 @@ int VxiLink::receive(char* buffer, std::int32_t count, int term, const Deadline&
             continue;
         }
         if (answer.size() < 4 || answer.compare(0, 2, "D ") || (answer[2] != '0' && answer[2] != '1'))
-            return errorOf(answer);
+            return vxiErrorOf(answer);
         ends = answer[2] == '1';
         if (!bytesOf(answer, answer.size() > 4 ? 4 : answer.size(), bytes) || bytes.size() > static_cast<std::size_t>(count))
             return TQ_EIO;
@@ -147,7 +147,7 @@ int VxiLink::local() { return done("G " + std::to_string(la_) + " 0"); }
 int VxiLink::readStb(std::uint8_t& status) {
     std::string answer;
     if (const int e = ask("S " + std::to_string(la_), answer)) return e;
-    if (answer.compare(0, 2, "S ")) return errorOf(answer);
+    if (answer.compare(0, 2, "S ")) return vxiErrorOf(answer);
     status = static_cast<std::uint8_t>(std::atoi(answer.c_str() + 2));
     return 0;
 }
@@ -177,7 +177,7 @@ int VxiLink::rmInfo(std::int32_t logicalAddress, std::uint16_t& deviceClass, std
     if (const int e = ask("I " + std::to_string(logicalAddress), answer)) return e;
     unsigned values[4] = {};
     if (std::sscanf(answer.c_str(), "I %u %u %u %u", &values[0], &values[1], &values[2], &values[3]) != 4)
-        return errorOf(answer);
+        return vxiErrorOf(answer);
     for (unsigned v : values)
         if (v > UINT16_MAX) return TQ_EIO;
     deviceClass = static_cast<std::uint16_t>(values[0]);
@@ -206,7 +206,7 @@ int VxiLink::busMove(bool write, int space, std::uint32_t offset, int width, boo
     std::string answer;
     if (const int e = ask(request + std::to_string(count), answer)) return e;
     std::string bytes;
-    if (answer.compare(0, 2, "D ") || !bytesOf(answer, 2, bytes)) return errorOf(answer);
+    if (answer.compare(0, 2, "D ") || !bytesOf(answer, 2, bytes)) return vxiErrorOf(answer);
     if (bytes.size() != count * size) return TQ_EIO;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t v = 0;

@@ -23,9 +23,9 @@ QEL_DEFINE_CLASS(FarPeer, nullptr);
 
 namespace {
 
-constexpr double forever = 1e300;
+constexpr double neverDue = 1e300;
 
-double deadlineAfter(double timeout) { return timeout > 0 ? clockUnixSeconds() + timeout : forever; }
+double deadlineAfter(double timeout) { return timeout > 0 ? clockUnixSeconds() + timeout : neverDue; }
 
 [[noreturn]] void connectFailed(int error, const char* host) {
     switch (error) {

@@ -17,12 +17,12 @@ namespace {
 std::string quoted(const char* text) { return CString::convertToQStr(text ? text : ""); }
 std::string unquoted(const std::string& text) { return CString::revertFromQStr(text.c_str()); }
 
-bool isRealFamily(std::int16_t e) {
+bool isNumericFamily(std::int16_t e) {
     return e == ENCODING_INT32 || e == ENCODING_REAL || e == ENCODING_COORD || e == ENCODING_CPX || e == ENCODING_PCX;
 }
 
 bool readsWithWidth(std::int16_t e) {
-    return e == ENCODING_STR || e == ENCODING_QSTR || e == ENCODING_OCT || e == ENCODING_HEX || isRealFamily(e);
+    return e == ENCODING_STR || e == ENCODING_QSTR || e == ENCODING_OCT || e == ENCODING_HEX || isNumericFamily(e);
 }
 
 // Which of date, time and hour format a time-stamp kind shows.
@@ -129,7 +129,7 @@ void IOTrans::loadWrite(TransBuffer& b) {
             loadDigits();
         }
         if (e == ENCODING_PCX) b.angleUnits = s_.angleUnits;
-        if (isRealFamily(e)) {
+        if (isNumericFamily(e)) {
             b.sign = s_.signMode;
             b.digitsFlag = s_.digitsGiven != 0;
             if (e != ENCODING_INT32) b.notation = s_.notation;
@@ -158,7 +158,7 @@ void IOTrans::loadWrite(TransBuffer& b) {
         break;
     case FORMAT_CONTAINER:
         b.containerEncoding = e;
-        if (isRealFamily(e) || e == ENCODING_WF || e == ENCODING_SPEC) loadDigits();
+        if (isNumericFamily(e) || e == ENCODING_WF || e == ENCODING_SPEC) loadDigits();
         break;
     case FORMAT_REG:
     case FORMAT_MEM:
@@ -294,7 +294,7 @@ void IOTrans::unloadWrite(const TransBuffer& b) {
             unloadDigits();
         }
         if (e == ENCODING_PCX) s_.angleUnits = b.angleUnits;
-        if (isRealFamily(e)) {
+        if (isNumericFamily(e)) {
             s_.signMode = b.sign;
             s_.digitsGiven = b.digitsFlag;
             if (e != ENCODING_INT32) s_.notation = b.notation;
@@ -320,7 +320,7 @@ void IOTrans::unloadWrite(const TransBuffer& b) {
         break;
     case FORMAT_CONTAINER:
         s_.encoding = b.containerEncoding;
-        if (isRealFamily(s_.encoding) || s_.encoding == ENCODING_WF || s_.encoding == ENCODING_SPEC) unloadDigits();
+        if (isNumericFamily(s_.encoding) || s_.encoding == ENCODING_WF || s_.encoding == ENCODING_SPEC) unloadDigits();
         break;
     case FORMAT_REG:
         text(TransText::WriteRegName, b.writeReg.name.c_str());

@@ -81,7 +81,7 @@ std::string requestRecord(HttpRequest* r) {
 }
 
 // A quoted text as the block reader reads it back.
-std::string quoted(const std::string& text) {
+std::string blockQuoted(const std::string& text) {
     Owned<MemStream> out(MemStream::new_());
     out->putStr(text.c_str());
     std::string written = out->readBuffer() ? out->readBuffer() : "\"\"";
@@ -104,18 +104,18 @@ void WebManager::setInitialValues() {
 
 std::string WebManager::blockText() {
     std::string text = webServerRunning() ? "(enabled)\n" : "(disabled)\n";
-    text += "(Directory " + quoted(httpGetDocRoot()) + ")\n";
+    text += "(Directory " + blockQuoted(httpGetDocRoot()) + ")\n";
     char number[64];
     std::snprintf(number, sizeof number, "(Port %hd)\n", static_cast<short>(webGetPort()));
     text += number;
     std::snprintf(number, sizeof number, "(Timeout %.16G)\n", webGetTimeout());
     text += number;
     const std::string address = httpGetListenAddress();
-    if (address != "127.0.0.1") text += "(Address " + quoted(address) + ")\n";
+    if (address != "127.0.0.1") text += "(Address " + blockQuoted(address) + ")\n";
     if (httpPutAllowed()) text += "(AllowPut yes)\n";
     std::lock_guard<std::mutex> hold(settings().lock);
     if (!settings().user.empty())
-        text += "(User " + quoted(settings().user) + ")\n(Password " + quoted(settings().password) + ")\n";
+        text += "(User " + blockQuoted(settings().user) + ")\n(Password " + blockQuoted(settings().password) + ")\n";
     return text;
 }
 

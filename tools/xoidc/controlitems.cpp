@@ -8,7 +8,7 @@ namespace qel::xoidc {
 
 namespace {
 
-enum Item : unsigned {
+enum ControlItem : unsigned {
     kPosition = 1u << 0, kSize = 1u << 1, kFont = 1u << 2, kStyle = 1u << 3, kBackground = 1u << 4,
     kForeground = 1u << 5, kLabel = 1u << 6, kTitle = 1u << 7, kFormat = 1u << 8, kHit = 1u << 9,
     kUpdate = 1u << 10, kStep = 1u << 11, kLimits = 1u << 12, kAlarmColours = 1u << 13, kScale = 1u << 14,

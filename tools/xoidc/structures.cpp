@@ -12,8 +12,8 @@ namespace {
 
 enum NestKind { kIf = 1, kSelect, kLoop, kFor, kWhile };
 constexpr std::size_t kMaxNesting = 20;
-constexpr double kAutoValue = 3.141592653589793e17;
-constexpr double kInfValue = 9.9e37;
+constexpr double kAutoNumber = 3.141592653589793e17;
+constexpr double kInfNumber = 9.9e37;
 
 }  // namespace
 
@@ -164,9 +164,9 @@ void Parser::caseValue(bool withPrefix) {
     if (tok_.kind == Tok::Number) {
         number(tok_.number);
     } else if (tok_.is(Kw::AUTO)) {
-        number(kAutoValue);
+        number(kAutoNumber);
     } else if (tok_.is(Kw::INF)) {
-        number(kInfValue);
+        number(kInfNumber);
     } else {
         diagnostics_.error(29);
     }
