@@ -60,6 +60,7 @@ std::string ContextView::objectsText(Collection* list) {
     Owned<MemStream> out(MemStream::new_());
     out->cloneSave(true);
     out->saveObjectsSave(true);
+    out->securedSave(modelSession().securedSaving);
     ProgramFile::saveHeader(nullptr, out.get(), false);
     out->atPutName(0, "device")->putValue("0")->putValue("ROOTCONTEXT")->newLine();
     out->atPutName(1, "deviceList")->newLine();
@@ -187,7 +188,8 @@ std::vector<std::pair<PackedPoint, PackedPoint>> ContextView::frameOutline(Packe
 }
 
 ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<std::pair<PackedPoint, PackedPoint>>& rects,
-                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused) {
+                                       PackedPoint extent, PackedPoint& at, const char* okay, const char* refused,
+                                       Collection* exclude) {
     // Drawn over a work area whose last change is not yet on the screen, the outline
     // would be half painted over and leave its other half behind.
     if (currentDispDriver) currentDispDriver->repairDamagedArea();
@@ -198,7 +200,7 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     box->origin(pointer)->extent(extent);
     box->show();
     const bool placed = box->moveFromUserSnapByShowXYShowUnavailableCursorExcludeConviewsValidConviewOkayMessageErrorMessage(
-        PackedPoint(), 1, true, true, nullptr, nullptr, okay, refused);
+        PackedPoint(), 1, true, true, exclude, nullptr, okay, refused);
     // The press that put the outline down ends with its release, not on the objects.
     Sensor::waitNoButton();
     StatusBar::displayXYClear();
@@ -206,6 +208,8 @@ ContextView* ContextView::placeOutline(View* scrollContext, const std::vector<st
     if (!placed) return nullptr;
     at = box->origin();
     ContextView* target = ConViewUtils::contextContainingPtWillModify(at, true);
+    // The pointer was checked; the outline's corner may still lie in an excluded one.
+    if (target && !EchoBox::isLegalExcludeConviews(target, exclude)) target = nullptr;
     if (!target)
         StatusBar::displayImportantStr("Objects cannot be dropped on the Workspace");
     else
