@@ -184,8 +184,9 @@ public:
 
     // The clipboard holds objects as program text: a main program holding them and the
     // lines among them, with its work area holding their frames. Error 900 while the
-    // program runs (Cut and Paste).
-    std::string objectsText(Collection* frames);
+    // program runs (Cut and Paste). A user function given goes with them as the main
+    // program's function.
+    std::string objectsText(Collection* frames, NPortDevice* function = nullptr);
     ContextView* copySelectedObjects();
     ContextView* cutSelectedObjects();
     ContextView* pasteObjects();

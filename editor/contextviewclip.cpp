@@ -5,6 +5,7 @@
 // a main program of its own and moves its objects, frames and lines into the work area
 // the user points at, where the context gives each object a new identifier.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -52,7 +53,7 @@ std::vector<DevCarrier*> ContextView::framesInContextOrder(Collection* list) con
     return frames;
 }
 
-std::string ContextView::objectsText(Collection* list) {
+std::string ContextView::objectsText(Collection* list, NPortDevice* function) {
     Context* context = contextModel();
     if (!context) return {};
     std::vector<NPortDevice*> objects;
@@ -64,6 +65,14 @@ std::string ContextView::objectsText(Collection* list) {
     ProgramFile::saveHeader(nullptr, out.get(), false);
     out->atPutName(0, "device")->putValue("0")->putValue("ROOTCONTEXT")->newLine();
     out->atPutName(1, "deviceList")->newLine();
+    if (function) {
+        out->atPutName(2, "UserFunctions")->newLine();
+        out->atPutName(3, "nextID")->putLong(std::max(function->IDNumber() + 1, 1))->closeBlock();
+        out->atPutName(3, "context")->putLong(function->IDNumber())->newLine();
+        function->saveToLevel(out.get(), 4);
+        out->closeBlockAt(3);
+        out->closeBlockAt(2);
+    }
     context->saveObjectsToLevel(objects, out.get(), 2, true);
     out->closeBlockAt(1);
     out->atPutName(1, "contextCarrier")->newLine();

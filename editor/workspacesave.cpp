@@ -154,16 +154,17 @@ void WorkspaceFrame::checkFileExistence(const char* path) {
 }
 
 WorkspaceFrame* WorkspaceFrame::saveSecuredContext(const char* path, Context* context) {
-    auto* frame = context ? dynamic_cast<DevCarrier*>(context->viewIfExists()) : nullptr;
-    ContextView* area = frame ? frame->workArea() : nullptr;
-    if (!area) return this;
+    const bool function = context && context->isUserFunction();
+    auto* frame = context && !function ? dynamic_cast<DevCarrier*>(context->viewIfExists()) : nullptr;
+    ContextView* area = frame ? frame->workArea() : rootCarrier() ? rootCarrier()->detailView() : nullptr;
+    if (!area || (!frame && !function)) return this;
     PushedCursor cursor(writeFileCursor);
     if (application_) application_->stopProgram();
     Owned<Collection> list(Collection::new_());
-    list->add(frame);
+    if (frame) list->add(frame);
     std::string text;
     modelSession().securedSaving = true;
-    escGuard([&] { text = area->objectsText(list.get()); },
+    escGuard([&] { text = area->objectsText(list.get(), function ? context : nullptr); },
              [](int code) {
                  modelSession().securedSaving = false;
                  escRaise(code);

@@ -654,5 +654,40 @@ TEST_F(UserFunctionWindowTest, AFunctionWithoutInputsIsCalledWithEmptyParenthese
     EXPECT_STREQ(program->deviceAt(objects)->name(), "Show()");
 }
 
+// A secured copy of one user object or user function: a file there already is kept as a
+// backup, the copy reads back locked, and the program itself stays open to edits.
+TEST_F(UserFunctionWindowTest, SaveSecuredVersionWritesTheContextLocked) {
+    ContextCarrier* functionWindow = partWindow();
+    ASSERT_NE(functionWindow, nullptr);
+    functionWindow->createPanel();
+    select({at(0)});
+    Context* object = area()->makeUserObjectTitled("Counter");
+    ASSERT_NE(object, nullptr);
+    ContextCarrier* objectWindow = ContextCarrier::forContext(object);
+    const std::string path = folder.path() + "/part.qel";
+    std::ofstream(path) << "older";
+    const struct Case {
+        const char* what;
+        ContextCarrier* w;
+        bool asFunction;
+    } cases[] = {{"a user object", objectWindow, false}, {"a user function", functionWindow, true}};
+    std::string before = "older";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.w->canBeSecured()) << c.what;
+        acceptFileDialog([&] { c.w->saveSecuredVersion(); }, path);
+        EXPECT_EQ(fileText(folder.path() + "/part.bak"), before) << c.what;
+        before = fileText(path);
+        ContextView* read = nullptr;
+        Owned<RootContext> copy(ContextView::readObjectsText(before.c_str(), read));
+        ASSERT_NE(copy, nullptr) << c.what;
+        auto* secured = dynamic_cast<Context*>(c.asFunction ? copy->localFunctionNamed("Part") : copy->deviceAt(0));
+        ASSERT_NE(secured, nullptr) << c.what;
+        EXPECT_STREQ(secured->name(), c.w->contextModel()->name()) << c.what;
+        EXPECT_TRUE(secured->isSecured()) << c.what;
+        EXPECT_FALSE(c.w->contextModel()->isSecured()) << c.what;
+        EXPECT_EQ(copy->numDevices(), c.asFunction ? 0 : 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qel
