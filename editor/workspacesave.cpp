@@ -101,7 +101,11 @@ std::string WorkspaceFrame::securedNameFor(const char* programName) {
     return name + ".qxe";
 }
 
-bool WorkspaceFrame::saveSecuredAllowed() { return saveAllowed(); }
+// The main program's window decides, as it does for its own Save Secured Version.
+bool WorkspaceFrame::saveSecuredAllowed() {
+    RootCarrier* main = rootCarrier();
+    return saveAllowed() && main && main->canBeSecured();
+}
 
 // The copy is saved through the same writer as the program; the program itself keeps
 // its name, its modified flag and its place in the recent files.
