@@ -10,7 +10,6 @@
 #include "kinds/outputcopy.h"
 #include "model/inputterm.h"
 #include "model/outputterm.h"
-#include "runtime/change.h"
 #include "runtime/classrecord.h"
 #include "runtime/errors.h"
 #include "runtime/msgruntime.h"
@@ -82,17 +81,7 @@ IfElse* IfElse::function(const char* text) {
     return this;
 }
 
-void IfElse::configurePinout() {
-    const ExprNode* tree = conditions_.empty() ? nullptr : conditions_.front()->exprTree();
-    if (!tree) return;
-    for (int i = 0; i < tree->numFuncParams(); ++i) {
-        const auto n = static_cast<std::int16_t>(i + 1);
-        InputTerm* pin = addDataInputAt(tree->nameOfFuncParamAt(i).c_str(), n);
-        pin->unlock();
-        pin->optional(true);
-        changedAt(Change::inputAdded, n);
-    }
-}
+void IfElse::configurePinout() { addArgumentInputs(conditions_.empty() ? nullptr : conditions_.front()); }
 
 void IfElse::getComponentFrom(const char* name, Stream* reader) {
     if (std::string(name) == "expr")
